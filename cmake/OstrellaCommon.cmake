@@ -1,0 +1,51 @@
+# Shared compile settings: every library and program of the project links
+# ost_settings.
+add_library(ost_settings INTERFACE)
+target_compile_options(ost_settings INTERFACE -Wall -Wextra)
+if(OST_WERROR)
+  target_compile_options(ost_settings INTERFACE -Werror)
+endif()
+target_compile_definitions(ost_settings INTERFACE
+  QT_DISABLE_DEPRECATED_UP_TO=0x060400
+  QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+  QT_USE_QSTRINGBUILDER)
+
+if(OST_SANITIZE)
+  target_compile_options(ost_settings INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(ost_settings INTERFACE -fsanitize=address,undefined)
+endif()
+if(OST_FUZZ)
+  target_compile_options(ost_settings INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  target_link_options(ost_settings INTERFACE -fsanitize=address,undefined)
+endif()
+
+# ost_add_test_suite(NAME <folder> SOURCES ... LIBS ... [WIDGETS])
+# One Qt Test executable per subsystem folder. Each test class in it is
+# marked with OST_TEST(ClassName) and becomes its own CTest test
+# "<folder>.<ClassName>", so a failing class is named in CTest's summary.
+function(ost_add_test_suite)
+  cmake_parse_arguments(T "WIDGETS" "NAME" "SOURCES;LIBS" ${ARGN})
+  set(exe tst_${T_NAME})
+  add_executable(${exe} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
+  target_link_libraries(${exe} PRIVATE ost_testsupport ${T_LIBS} Qt6::Test ost_settings)
+  if(T_WIDGETS)
+    target_compile_definitions(${exe} PRIVATE OST_TEST_WIDGETS=1)
+    target_link_libraries(${exe} PRIVATE Qt6::Widgets)
+  endif()
+  set(classes "")
+  foreach(src IN LISTS T_SOURCES)
+    get_filename_component(abs ${src} ABSOLUTE)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${abs})
+    file(STRINGS ${abs} lines REGEX "^OST_TEST\\([A-Za-z0-9_]+\\)")
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "^OST_TEST\\(([A-Za-z0-9_]+)\\).*" "\\1" cls "${line}")
+      list(APPEND classes ${cls})
+    endforeach()
+  endforeach()
+  foreach(cls IN LISTS classes)
+    add_test(NAME ${T_NAME}.${cls} COMMAND ${exe} -class ${cls})
+    set_tests_properties(${T_NAME}.${cls} PROPERTIES
+      TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OST_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;OST_BUILD_DIR=${PROJECT_BINARY_DIR}")
+  endforeach()
+endfunction()

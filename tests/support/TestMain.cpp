@@ -1,0 +1,61 @@
+// Shared main of the test executables: "-class Name" runs one registered
+// class, no such option runs them all; other options go to QTest.
+
+#include "OstTest.h"
+
+#ifdef OST_TEST_WIDGETS
+#include <QApplication>
+using OstTestApp = QApplication;
+#else
+#include <QGuiApplication>
+using OstTestApp = QGuiApplication;
+#endif
+
+#include <QStandardPaths>
+
+#include <cstdio>
+#include <cstring>
+
+namespace ost {
+std::vector<TestEntry> &testRegistry()
+{
+    static std::vector<TestEntry> registry;
+    return registry;
+}
+} // namespace ost
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    const char *only = nullptr;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "-class") == 0 && i + 1 < argc) {
+            only = argv[++i];
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int qtArgc = int(args.size());
+    args.push_back(nullptr);
+
+    OstTestApp app(qtArgc, args.data());
+    QStandardPaths::setTestModeEnabled(true);
+
+    int failed = 0;
+    bool ran = false;
+    for (const auto &entry : ost::testRegistry()) {
+        if (only && std::strcmp(only, entry.name) != 0)
+            continue;
+        ran = true;
+        auto object = entry.make();
+        failed += QTest::qExec(object.get(), qtArgc, args.data());
+    }
+    if (!ran) {
+        std::fprintf(stderr, "no test class named %s\n", only ? only : "(any)");
+        return 2;
+    }
+    return failed == 0 ? 0 : 1;
+}
