@@ -49,3 +49,15 @@ function(ost_add_test_suite)
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OST_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;OST_BUILD_DIR=${PROJECT_BINARY_DIR}")
   endforeach()
 endfunction()
+
+# ost_core_folder(): a folder whose every .cpp and .h belongs to the core.
+function(ost_core_folder)
+  file(GLOB src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  target_sources(ostrella_core PRIVATE ${src})
+endfunction()
+
+# ost_folder_test_sources(<var>): the tst_*.cpp files of the current tests folder.
+function(ost_folder_test_sources var)
+  file(GLOB src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  set(${var} ${src} PARENT_SCOPE)
+endfunction()
