@@ -18,10 +18,13 @@ bool savePDFDocument(QWidget *parent, QTextDocument *document, QString &error)
         QString(), QStringLiteral("PDF files (*.pdf)"), nullptr);
     if (fileName.isEmpty())
         return false;
-    if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-        fileName += QStringLiteral(".pdf");
     if (!isFileWritable(fileName, error, true))
         return false;
+    if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        fileName += QStringLiteral(".pdf");
+        if (!isFileWritable(fileName, error, true))
+            return false;
+    }
 
     QPrinter printer(QPrinter::ScreenResolution);
     printer.setFullPage(true);
