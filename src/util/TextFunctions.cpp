@@ -1,8 +1,8 @@
 #include "util/TextFunctions.h"
 
+#include "model/RangeList.h"
+
 #include <QCoreApplication>
-#include <QList>
-#include <QPair>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -16,41 +16,6 @@ QString tr(const char *text)
 bool isNameChar(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '@';
-}
-
-bool readNumber(const QString &text, quint32 &n)
-{
-    bool ok = false;
-    const qulonglong v = text.trimmed().toULongLong(&ok);
-    if (!ok || v > 0xffffffffULL)
-        return false;
-    n = quint32(v);
-    return true;
-}
-
-// Range text: numbers and dash-joined ranges separated by commas; "*" alone
-// is every number.
-bool readRanges(const QString &text, QList<QPair<quint32, quint32>> &ranges)
-{
-    if (text.trimmed() == QLatin1String("*")) {
-        ranges.append({ 0u, 0xffffffffu });
-        return true;
-    }
-    const QStringList items = text.split(QLatin1Char(','));
-    for (const QString &item : items) {
-        const int dash = int(item.indexOf(QLatin1Char('-')));
-        quint32 first = 0;
-        quint32 last = 0;
-        if (dash < 0) {
-            if (!readNumber(item, first))
-                return false;
-            last = first;
-        } else if (!readNumber(item.left(dash), first) || !readNumber(item.mid(dash + 1), last) || last < first) {
-            return false;
-        }
-        ranges.append({ first, last });
-    }
-    return true;
 }
 
 } // namespace
@@ -245,14 +210,13 @@ bool addToRange(unsigned value, QString range, QString &result)
         result = QString::number(value);
         return true;
     }
-    QList<QPair<quint32, quint32>> ranges;
-    if (!readRanges(range, ranges))
+    Q_UINT32RangeList ranges;
+    unsigned int position = 0;
+    if (!ranges.updateList(range, position))
         return false;
-    for (const auto &r : ranges) {
-        if (value >= r.first && value <= r.second) {
-            result = range;
-            return true;
-        }
+    if (ranges.isInRange(value)) {
+        result = range;
+        return true;
     }
     result = range + QLatin1Char(',') + QString::number(value);
     return true;
