@@ -108,8 +108,14 @@ HttpReply Commands::run(const HttpRequest &original)
         req.body = plain;
     }
 
+    static const QSet<QString> known = {
+        "authorize", "resetpass", "getbroadcast", "heartbeat", "chpass", "getstudylist", "setstudy",
+        "releasestudy", "studyinfo", "getimage", "getlut", "getrecord", "putrecord", "lock", "unlock",
+        "reclist", "ptlist", "sequence", "getseqs", "changekeys"};
     HttpReply reply;
-    if (cmd == QLatin1String("authorize"))
+    if (!known.contains(cmd))
+        reply = HttpReply::make(kind, 404, "Unknown command");
+    else if (cmd == QLatin1String("authorize"))
         reply = authorize(req);
     else if (cmd == QLatin1String("resetpass"))
         reply = resetPassword(req);
@@ -151,8 +157,6 @@ HttpReply Commands::run(const HttpRequest &original)
         reply = sequences(req);
     else if (cmd == QLatin1String("changekeys"))
         reply = changeKeys(req);
-    else
-        reply = HttpReply::make(kind, 404, "Unknown command");
 
     if (req.has(QStringLiteral("compress")))
         reply.body = qCompress(reply.body);
@@ -664,7 +668,7 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
             break;
         }
     }
-    if (f.size() < 10)
+    if (f.size() < 7)
         return HttpReply::make(kind, 500, "No record line with the new keys");
     RecordKeys to{session.study, f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt()};
     if (!current->hasPlate(to.plate))
