@@ -11,7 +11,9 @@ constexpr qsizetype maxBody = 256 * 1024 * 1024;
 } // namespace
 
 HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id)
-    : QObject(srv), socket(s), server(srv)
+    : QObject(srv)
+    , socket(s)
+    , server(srv)
 {
     state.id = id;
     socket->setParent(this);
@@ -35,8 +37,7 @@ void HttpConnection::readMore()
     if (closing)
         return;
     buffer += socket->readAll();
-    while (parseOne()) {
-    }
+    while (parseOne()) { }
     processNext();
 }
 

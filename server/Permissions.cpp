@@ -70,6 +70,8 @@ bool Permissions::load(const QByteArray &xml, const QString &login, unsigned stu
                     row.modifyLevels = RangeText(text);
                 else if (child == QLatin1String("WRITELEVELS"))
                     row.writeLevels = RangeText(text);
+                else if (child == QLatin1String("INTERNALQC"))
+                    row.internalQc = text.toInt();
                 else if (child == QLatin1String("OSTTABS"))
                     row.tabs = RangeText(text);
                 else if (child == QLatin1String("TOOLS"))

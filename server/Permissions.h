@@ -9,7 +9,8 @@
 
 // One accepted permission record of a user's permission XML: a role
 // assignment (sites or patients) with its permission row.
-struct PermRow {
+struct PermRow
+{
     QString roleName;
     RangeText sites;
     RangeText patients;
@@ -23,6 +24,8 @@ struct PermRow {
     QSet<int> data;
     QSet<int> qc;
     QSet<int> reason;
+    // Internal queries: 0 none, 1 pending and resolved ones, 2 all.
+    int internalQc = 0;
 };
 
 // The rights of one user in one study, read from the same permission XML

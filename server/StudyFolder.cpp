@@ -23,17 +23,27 @@ bool readFile(const QString &path, QByteArray &out)
 const QHash<QString, QString> &tableFiles()
 {
     static const QHash<QString, QString> files = {
-        {"setup", "setup.json"},       {"tips", "tips"},
-        {"server.config", "server.config"},
-        {"pagemap", "pagemap"},        {"visitmap", "visitmap"},
-        {"missingmap", "missingmap"},  {"centers", "centers"},
-        {"watermark", "watermark"},    {"qcproblemmap", "qcproblemmap"},
-        {"crftypemap", "crftypemap"},  {"crfbkgdmap", "crfbkgdmap"},
-        {"qcsort", "qcsort"},          {"editchecks", "editchecks"},
-        {"cplatemap", "cplatemap"},    {"cvisitmap", "cvisitmap"},
-        {"ccyclemap", "ccyclemap"},    {"ctermmap", "ctermmap"},
-        {"qcmessages", "qcmessages"},  {"qccovers", "qccovers"},
-        {"qctitles", "qctitles"},      {"lutmap", "lutmap"},
+        { "setup", "setup.json" },
+        { "tips", "tips" },
+        { "server.config", "server.config" },
+        { "pagemap", "pagemap" },
+        { "visitmap", "visitmap" },
+        { "missingmap", "missingmap" },
+        { "centers", "centers" },
+        { "watermark", "watermark" },
+        { "qcproblemmap", "qcproblemmap" },
+        { "crftypemap", "crftypemap" },
+        { "crfbkgdmap", "crfbkgdmap" },
+        { "qcsort", "qcsort" },
+        { "editchecks", "editchecks" },
+        { "cplatemap", "cplatemap" },
+        { "cvisitmap", "cvisitmap" },
+        { "ccyclemap", "ccyclemap" },
+        { "ctermmap", "ctermmap" },
+        { "qcmessages", "qcmessages" },
+        { "qccovers", "qccovers" },
+        { "qctitles", "qctitles" },
+        { "lutmap", "lutmap" },
     };
     return files;
 }
@@ -107,7 +117,7 @@ bool StudyFolder::image(const QString &imageId, bool highRes, QByteArray &out, Q
     // A background asked with a visit or type suffix falls back to the
     // plate's plain background, as the study's background map allows.
     while (true) {
-        const QStringList exts = {QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("pdf")};
+        const QStringList exts = { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("pdf") };
         for (const QString &ext : exts) {
             const QString base = dir + folder + id;
             if (highRes && readFile(base + QStringLiteral("_hd.") + ext, out)) {
@@ -200,7 +210,7 @@ void StudyFolder::readCenters()
             if (f.contains(QLatin1String("ERROR MONITOR"))) {
                 site.errorMonitor = true;
             } else if (f.trimmed() == QLatin1String("*")) {
-                site.ranges.append({0, 281474976710655ULL});
+                site.ranges.append({ 0, 281474976710655ULL });
             } else if (f.contains(QLatin1Char(' '))) {
                 const int sp = f.indexOf(QLatin1Char(' '));
                 bool ok1 = false;
@@ -208,7 +218,7 @@ void StudyFolder::readCenters()
                 const quint64 lo = f.left(sp).toULongLong(&ok1);
                 const quint64 hi = f.mid(sp + 1).toULongLong(&ok2);
                 if (ok1 && ok2 && lo <= hi)
-                    site.ranges.append({lo, hi});
+                    site.ranges.append({ lo, hi });
             }
         }
         siteList.append(site);

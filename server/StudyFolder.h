@@ -47,7 +47,8 @@ private:
     void readSetup();
     void readCenters();
 
-    struct Site {
+    struct Site
+    {
         unsigned number = 0;
         bool errorMonitor = false;
         QList<QPair<quint64, quint64>> ranges;

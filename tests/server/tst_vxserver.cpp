@@ -24,8 +24,7 @@ QByteArray seedFile(const QString &relative)
 }
 
 // A signed-in connection with study 254 selected.
-std::unique_ptr<VxHttpClient> studySession(const VxServerProcess &server, const QString &login,
-                                           const QString &password)
+std::unique_ptr<VxHttpClient> studySession(const VxServerProcess &server, const QString &login, const QString &password)
 {
     auto c = std::make_unique<VxHttpClient>(server.port());
     if (!c->open() || !c->signIn(login, password))
@@ -133,22 +132,20 @@ private slots:
         QCOMPARE(refused.status, 403);
         QCOMPARE(refused.contentType, QByteArray("vessaro/password-changed"));
         const QString fresh = QStringLiteral("New+pass%7word9");
-        QCOMPARE(c.get("/DEdid?cmd=chpass&&username=siteuser&password=" + VxHttpClient::encode(fresh)
-                       + "&validity=30")
+        QCOMPARE(c.get("/DEdid?cmd=chpass&&username=siteuser&password=" + VxHttpClient::encode(fresh) + "&validity=30")
                      .status,
-                 200);
+            200);
         QCOMPARE(c.get("/DEdid?cmd=chpass&username=monitor&password=Other12345").status, 403);
 
         VxHttpClient again(server.port());
         QVERIFY(again.open());
         QVERIFY(!again.signIn("siteuser", sitePassword));
-        const VxReply auth = again.get("/DEdid?cmd=authorize&username=siteuser&password="
-                                       + VxHttpClient::encode(fresh) + "&prog=Ost&protocol=2016.0.1&heartbeat=3");
+        const VxReply auth = again.get("/DEdid?cmd=authorize&username=siteuser&password=" + VxHttpClient::encode(fresh)
+            + "&prog=Ost&protocol=2016.0.1&heartbeat=3");
         QCOMPARE(auth.status, 200);
         QVERIFY(auth.body.contains("PassExpiry:30\n"));
-        QVERIFY(again.get("/DEdid?cmd=chpass&username=siteuser&password=" + VxHttpClient::encode(sitePassword))
-                    .status
-                == 200);
+        QVERIFY(again.get("/DEdid?cmd=chpass&username=siteuser&password=" + VxHttpClient::encode(sitePassword)).status
+            == 200);
     }
 
     void compressesBothWays()
@@ -161,9 +158,8 @@ private slots:
         QCOMPARE(lut.status, 200);
         QCOMPARE(qUncompress(lut.body), seedFile("studies/254/lut/labtests"));
         // A compressed save body is read in the same form.
-        const QByteArray body = plate2Line(3, 1, "81.0") ;
-        const VxReply saved =
-            c.post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2&compressed", qCompress(body));
+        const QByteArray body = plate2Line(3, 1, "81.0");
+        const VxReply saved = c.post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2&compressed", qCompress(body));
         QCOMPARE(saved.status, 200);
         QVERIFY(saved.body.startsWith("d|1|1|0000/0000000|254|2|3|1001|10/11/2026|81.0|"));
         const VxReply broken = c.post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2&compressed", "not zlib");
@@ -212,13 +208,13 @@ private slots:
         QCOMPARE(r.status, 200);
         QCOMPARE(r.contentType, QByteArray("vessaro/authorization"));
         const QString body = QString::fromUtf8(r.body);
-        QVERIFY(QRegularExpression("^Time:\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$",
-                                   QRegularExpression::MultilineOption)
-                    .match(body)
-                    .hasMatch());
-        for (const char *line : {"PassExpiry:365", "isRouterUser:true", "IsSysAdmin:false", "StudyAdmins:254",
-                                 "PasswordRules:8,1,90,3,5,5,,0", "UserEmail:mona.monitor@example.org",
-                                 "UserFullName:Mona Monitor", "MaxMediaSize:"})
+        QVERIFY(
+            QRegularExpression("^Time:\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$", QRegularExpression::MultilineOption)
+                .match(body)
+                .hasMatch());
+        for (const char *line : { "PassExpiry:365", "isRouterUser:true", "IsSysAdmin:false", "StudyAdmins:254",
+                 "PasswordRules:8,1,90,3,5,5,,0", "UserEmail:mona.monitor@example.org", "UserFullName:Mona Monitor",
+                 "MaxMediaSize:" })
             QVERIFY2(body.contains(QLatin1String(line)), line);
         QCOMPARE(c.get("/DEdid?cmd=heartbeat").status, 200);
     }
@@ -261,8 +257,8 @@ private slots:
     {
         QTest::addColumn<QString>("info");
         QTest::addColumn<QString>("file");
-        for (const char *t : {"pagemap", "visitmap", "missingmap", "centers", "server.config", "watermark",
-                              "qcproblemmap", "crftypemap", "crfbkgdmap", "qcsort"})
+        for (const char *t : { "pagemap", "visitmap", "missingmap", "centers", "server.config", "watermark",
+                 "qcproblemmap", "crftypemap", "crfbkgdmap", "qcsort" })
             QTest::newRow(t) << QString::fromLatin1(t) << QStringLiteral("studies/254/") + QLatin1String(t);
     }
 
@@ -361,7 +357,7 @@ private slots:
     void savesWithServerStamps()
     {
         QByteArray body = plate2Line(4, 1, "80") + queryLine(4, 6, 3, 1, "*")
-                          + "r|3|1|0000/0000000|254|2|4|1001|7|OTH|Checked twice|*|*\r\n";
+            + "r|3|1|0000/0000000|254|2|4|1001|7|OTH|Checked twice|*|*\r\n";
         const VxReply saved = c->post("/DEdid?cmd=putrecord&id=1001&visit=4&plate=2", body);
         QCOMPARE(saved.status, 200);
         QCOMPARE(saved.contentType, QByteArray("vessaro/recordsaved"));
@@ -415,8 +411,7 @@ private slots:
         QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2", record + marker).status, 200);
         QVERIFY(c->get("/DEdid?cmd=getrecord&id=1001&visit=3&plate=2").body.contains("|2|Not done|monitor "));
         const QByteArray unmark = "d|7|1|0000/0000000|254|2|3|1001|2|Not done|x|*|\r\n";
-        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2", plate2Line(3, 1, "77") + unmark).status,
-                 200);
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2", plate2Line(3, 1, "77") + unmark).status, 200);
         QVERIFY(!c->get("/DEdid?cmd=getrecord&id=1001&visit=3&plate=2").body.contains("Not done"));
     }
 
@@ -429,8 +424,8 @@ private slots:
                                         << QByteArray("d|1|1|0000/0000000|254|2|6|1001|x|*|*|\r\n") << 500;
         QTest::newRow("keys differ") << QByteArray("id=1001&visit=7&plate=2") << plate2Line(6, 1, "1") << 500;
         QTest::newRow("undefined plate") << QByteArray("id=1001&visit=6&plate=9") << plate2Line(6, 1, "1") << 404;
-        QTest::newRow("short query") << QByteArray("id=1001&visit=6&plate=2")
-                                     << plate2Line(6, 1, "1") + "q|1|1|x\r\n" << 500;
+        QTest::newRow("short query") << QByteArray("id=1001&visit=6&plate=2") << plate2Line(6, 1, "1") + "q|1|1|x\r\n"
+                                     << 500;
         QTest::newRow("bad keys") << QByteArray("id=abc&visit=6&plate=2") << plate2Line(6, 1, "1") << 500;
     }
 
@@ -464,8 +459,8 @@ private slots:
     void changesKeysWithQueries()
     {
         const QByteArray line = "d|3|1|0000/0000000|254|3|2|1001|Headache|1|04/11/2026|0|14:15|GLU|1|x|*|\r\n";
-        const VxReply moved = c->post("/DEdid?cmd=changekeys&id=1001&visit=1&plate=3&reason=Wrong%20visit%20%26%20page",
-                                      line);
+        const VxReply moved
+            = c->post("/DEdid?cmd=changekeys&id=1001&visit=1&plate=3&reason=Wrong%20visit%20%26%20page", line);
         QCOMPARE(moved.status, 200);
         QCOMPARE(moved.contentType, QByteArray("vessaro/keyschanged"));
         QCOMPARE(c->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=3").status, 404);
@@ -573,9 +568,18 @@ private slots:
         // no values, no queries).
         const VxReply hidden = site->get("/DEdid?cmd=getrecord&id=1002&visit=0&plate=1");
         QCOMPARE(hidden.status, 200);
-        QCOMPARE(hidden.body, QByteArray("d|9|4|0000/0000000|254|1|0|1002||||||1|monitor 26/11/02 10:00:00|"
-                                         "monitor 26/11/02 10:00:00|\n"));
+        QCOMPARE(hidden.body,
+            QByteArray("d|9|4|0000/0000000|254|1|0|1002||||||1|monitor 26/11/02 10:00:00|"
+                       "monitor 26/11/02 10:00:00|\n"));
         QVERIFY(site->get("/DEdid?cmd=reclist&id=1002").body.startsWith("1002|0|1|9|4|"));
+
+        // An internal query reaches only users who may see internal queries.
+        const QByteArray forSite = site->get("/DEdid?cmd=getrecord&id=1001&visit=0&plate=1").body;
+        QVERIFY(forSite.startsWith("d|1|1|"));
+        QVERIFY(!forSite.contains("q|"));
+        auto monitor = studySession(server, "monitor", monitorPassword);
+        QVERIFY(monitor);
+        QVERIFY(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=0&plate=1").body.contains("\nq|1|1|"));
     }
 
     void refusesWritesBeyondTheRights_data()
@@ -588,7 +592,8 @@ private slots:
         QTest::newRow("delete") << QByteArray("id=1001&visit=1&plate=2")
                                 << QByteArray("d|7|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|128|35|0|2|*|*|\r\n");
         QTest::newRow("modify level") << QByteArray("id=1002&visit=0&plate=1")
-                                      << QByteArray("d|1|2|0000/0000000|254|1|0|1002|DEF|01/01/1980|1|1|10:05|1|*|*|\r\n");
+                                      << QByteArray(
+                                             "d|1|2|0000/0000000|254|1|0|1002|DEF|01/01/1980|1|1|10:05|1|*|*|\r\n");
         QTest::newRow("new query") << QByteArray("id=1001&visit=6&plate=2")
                                    << plate2Line(6, 1, "80") + queryLine(6, 6, 3, 1, "*");
         QTest::newRow("mark lost") << QByteArray("id=1001&visit=6&plate=2")

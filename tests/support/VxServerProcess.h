@@ -58,7 +58,8 @@ private:
 };
 
 // A reply as read off the wire.
-struct VxReply {
+struct VxReply
+{
     bool received = false;
     int status = 0;
     QByteArray reason;
