@@ -128,9 +128,14 @@ HttpReply Commands::run(const HttpRequest &original)
     static const QSet<QString> known = { "authorize", "resetpass", "getbroadcast", "heartbeat", "chpass",
         "getstudylist", "setstudy", "releasestudy", "studyinfo", "getimage", "getlut", "getrecord", "putrecord", "lock",
         "unlock", "reclist", "ptlist", "sequence", "getseqs", "changekeys" };
+    // The verb follows the command, as the client sends it: a body only
+    // with the commands that carry one.
+    const bool wantsPost = cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys");
     HttpReply reply;
     if (!known.contains(cmd))
         reply = HttpReply::make(kind, 404, "Unknown command");
+    else if (wantsPost != (req.method == "POST"))
+        reply = HttpReply::make(kind, 500, wantsPost ? "This command needs POST" : "This command needs GET");
     else if (cmd == QLatin1String("authorize"))
         reply = authorize(req);
     else if (cmd == QLatin1String("resetpass"))

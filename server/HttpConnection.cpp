@@ -18,10 +18,7 @@ HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id)
     state.id = id;
     socket->setParent(this);
     connect(socket, &QSslSocket::readyRead, this, &HttpConnection::readMore);
-    connect(socket, &QSslSocket::disconnected, this, [this] {
-        server->sessionEnded(state);
-        deleteLater();
-    });
+    connect(socket, &QSslSocket::disconnected, this, &HttpConnection::end);
     readMore();
 }
 
@@ -97,6 +94,7 @@ void HttpConnection::processNext()
         if (out.drop) {
             closing = true;
             socket->abort();
+            end();
             return;
         }
         if (out.stallMs > 0) {
@@ -121,6 +119,16 @@ void HttpConnection::finish(const HttpReply &reply, bool close)
         closing = true;
         socket->disconnectFromHost();
     }
+}
+
+// The session ends with its connection: its locks go with it.
+void HttpConnection::end()
+{
+    if (ended)
+        return;
+    ended = true;
+    server->sessionEnded(state);
+    deleteLater();
 }
 
 void HttpConnection::fail(int status, const QByteArray &reason)

@@ -429,6 +429,16 @@ private slots:
         QTest::newRow("bad keys") << QByteArray("id=abc&visit=6&plate=2") << plate2Line(6, 1, "1") << 500;
     }
 
+    void wantsTheVerbOfTheCommand()
+    {
+        QCOMPARE(c->get("/DEdid?cmd=putrecord&id=1001&visit=6&plate=2").status, 500);
+        QCOMPARE(c->post("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2", QByteArray()).status, 500);
+        // A POST with an empty body is still a POST.
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=6&plate=2", QByteArray()).status, 500);
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=6&plate=2", QByteArray()).reason,
+            QByteArray("Record has 0 fields, plate 2 needs 15"));
+    }
+
     void refusesMalformedSaves()
     {
         QFETCH(QByteArray, target);
