@@ -31,7 +31,7 @@ bool HttpConnection::isLoopbackPeer() const
 
 void HttpConnection::readMore()
 {
-    if (closing)
+    if (closing || broken)
         return;
     buffer += socket->readAll();
     while (parseOne()) { }
@@ -48,7 +48,7 @@ bool HttpConnection::parseOne()
     }
     const QList<QByteArray> lines = buffer.left(end).split('\n');
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    if (first.size() != 3 || !first.at(2).startsWith("HTTP/1.")) {
+    if (first.size() != 3 || !first.at(1).startsWith('/') || !first.at(2).startsWith("HTTP/1.")) {
         fail(400, "Bad request line");
         return false;
     }
@@ -108,6 +108,8 @@ void HttpConnection::processNext()
         }
         finish(out.reply, req.close);
     }
+    if (!busy && !closing && broken && pending.isEmpty())
+        finish(brokenReply, true);
 }
 
 void HttpConnection::finish(const HttpReply &reply, bool close)
@@ -133,9 +135,8 @@ void HttpConnection::end()
 
 void HttpConnection::fail(int status, const QByteArray &reason)
 {
-    HttpReply r;
-    r.status = status;
-    r.reason = reason;
-    finish(r, true);
+    broken = true;
+    brokenReply.status = status;
+    brokenReply.reason = reason;
     buffer.clear();
 }

@@ -38,4 +38,8 @@ private:
     bool busy = false;
     bool closing = false;
     bool ended = false;
+    // A request that cannot be read ends the connection once the replies
+    // to the requests before it are out.
+    bool broken = false;
+    HttpReply brokenReply;
 };

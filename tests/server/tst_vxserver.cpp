@@ -103,6 +103,21 @@ private slots:
         QVERIFY(c.isOpen());
     }
 
+    void answersAnUnreadableRequestAfterTheOnesBefore()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        c.send("GET", "/DEdid?cmd=heartbeat");
+        c.send("GET", "/DEdid?cmd=heartbeat with blanks");
+        const VxReply first = c.read();
+        const VxReply second = c.read();
+        QCOMPARE(first.status, 200);
+        QCOMPARE(first.contentType, QByteArray("vessaro/heartbeat"));
+        QCOMPARE(second.status, 400);
+        QVERIFY(!c.read(1000).received);
+        QVERIFY(!c.isOpen());
+    }
+
     void refusesWithoutSignIn()
     {
         VxHttpClient c(server.port());
