@@ -234,6 +234,8 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         return out;
     }
     requestLog.append(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
+    if (requestLog.size() > 20000)
+        requestLog.removeFirst();
     if (req.path != "/DEdid") {
         out.reply = HttpReply::make("error", 404, "Unknown path");
         return out;

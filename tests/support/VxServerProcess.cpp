@@ -41,7 +41,7 @@ bool VxServerProcess::start(QString *error)
     data = std::make_unique<QTemporaryDir>();
     process.setProgram(program());
     process.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir() });
-    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
     if (!process.waitForStarted(5000)) {
         if (error)
@@ -58,7 +58,7 @@ bool VxServerProcess::start(QString *error)
     const QList<QByteArray> lines = out.split('\n');
     if (lines.size() < 2 || !lines.at(0).startsWith("listening on ") || !lines.at(1).startsWith("control token ")) {
         if (error)
-            *error = QStringLiteral("vxserver said: ") + QString::fromUtf8(out + process.readAllStandardError());
+            *error = QStringLiteral("vxserver said: ") + QString::fromUtf8(out);
         stop();
         return false;
     }
