@@ -1,5 +1,7 @@
 #include "widgets/DisplayForm.h"
 
+#include "util/ClientModes.h"
+#include "util/gui/FileDialogs.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXhtmlView.h"
@@ -132,7 +134,7 @@ void DisplayForm::setText(const QString &text, bool plain, bool wrap)
     printBtn->setEnabled(!text.isEmpty());
     saveBtn->setEnabled(!text.isEmpty());
     const bool html = !plain && !text.isEmpty();
-    const bool web = WidgetServices::instance().isWebClient();
+    const bool web = isWebClient();
     if (html && !web) {
         dispText->hide();
         webFm->show();
@@ -170,7 +172,7 @@ void DisplayForm::setShowPrint(bool print, bool landscape)
         landscapeCk->hide();
         return;
     }
-    printBtn->setText(WidgetServices::instance().isWebClient() ? tr("&Email") : tr("&Print"));
+    printBtn->setText(isWebClient() ? tr("&Email") : tr("&Print"));
     printBtn->show();
     landscapeCk->setVisible(landscape);
 }
@@ -179,14 +181,14 @@ void DisplayForm::setShowSave(bool show, const QString &label)
 {
     if (!label.isEmpty())
         saveBtn->setText(label);
-    saveBtn->setVisible(show && !WidgetServices::instance().isWebClient());
+    saveBtn->setVisible(show && !isWebClient());
 }
 
 void DisplayForm::setShowSave2(bool show, const QString &label)
 {
     if (!label.isEmpty())
         save2Btn->setText(label);
-    save2Btn->setVisible(show && !WidgetServices::instance().isWebClient());
+    save2Btn->setVisible(show && !isWebClient());
 }
 
 void DisplayForm::setDisplayFont(const QFont &font)
@@ -201,7 +203,7 @@ void DisplayForm::slotOk()
 
 void DisplayForm::slotEnablePrint()
 {
-    if (WidgetServices::instance().isWebClient())
+    if (isWebClient())
         return;
     const bool on = webMode || !dispText->toPlainText().isEmpty();
     printBtn->setEnabled(on);
@@ -211,8 +213,7 @@ void DisplayForm::slotEnablePrint()
 void DisplayForm::slotSave()
 {
     const QString caption = windowTitle() + tr(" - Save As Text");
-    const QString name = WidgetServices::instance().getSaveFileName(
-        this, caption, QString(), tr("Text Files (*.txt);;All Files (*)"), nullptr);
+    const QString name = getSaveFileName(this, caption, QString(), tr("Text Files (*.txt);;All Files (*)"));
     if (name.isEmpty())
         return;
     QFile file(name);
@@ -235,7 +236,7 @@ void DisplayForm::doEmail(bool) { }
 void DisplayForm::slotPrint()
 {
     const bool landscape = landscapeCk->isVisible() && landscapeCk->isChecked();
-    if (WidgetServices::instance().isWebClient()) {
+    if (isWebClient()) {
         doEmail(landscape);
         return;
     }

@@ -1,6 +1,7 @@
 #include "widgets/VXeditMenu.h"
 
-#include "widgets/WidgetServices.h"
+#include "util/Beep.h"
+#include "util/KeyFilters.h"
 
 #include <QAction>
 #include <QApplication>
@@ -146,11 +147,9 @@ void VXeditMenu::slotPaste()
         return;
     const QString pasted = QApplication::clipboard()->text(QClipboard::Clipboard);
     if (!pasted.isEmpty()) {
-        WidgetServices &services = WidgetServices::instance();
-        const bool valid
-            = asciiOnly ? services.isValidPaste(pasted, noPipe, true) : services.isValidUtfPaste(pasted, noPipe);
+        const bool valid = asciiOnly ? isValidPaste(pasted, noPipe, true) : isValidUtfPaste(pasted, noPipe);
         if (!valid) {
-            VX::beep();
+            systemBeep();
             return;
         }
     }
@@ -201,21 +200,21 @@ bool VXeditMenu::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (noPipe && key->text() == QLatin1String("|")) {
-            VX::beep();
+            systemBeep();
             return true;
         }
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         const bool pasteKey = (key->key() == Qt::Key_V && mods == Qt::ControlModifier)
             || (key->key() == Qt::Key_Insert && mods == Qt::ShiftModifier);
         if (pasteKey && refusesPipeIn(false)) {
-            VX::beep();
+            systemBeep();
             return true;
         }
     } else if (event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()
             && refusesPipeIn(true)) {
-            VX::beep();
+            systemBeep();
             return true;
         }
     }

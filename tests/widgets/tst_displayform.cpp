@@ -1,5 +1,7 @@
 #include "OstTest.h"
 
+#include "util/ClientModes.h"
+#include "util/gui/FileDialogs.h"
 #include "widgets/DisplayForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
@@ -66,6 +68,8 @@ private slots:
     {
         WidgetServices::reset();
         ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+        setWebClient(false);
     }
 
     void emptyTextDisablesPrintAndSave()
@@ -129,14 +133,9 @@ private slots:
         QVERIFY(form.printBtn->isEnabled());
 
         const QString name = dir.filePath(QStringLiteral("saved.txt"));
-        QString caption;
-        WidgetServices::instance().getSaveFileName
-            = [&](QWidget *, const QString &c, const QString &, const QString &, QString *) {
-                  caption = c;
-                  return name;
-              };
+        FileDialogSeam::setNextAnswer({ name });
         form.slotSave();
-        QCOMPARE(caption, QStringLiteral("Ostrella - Report - Save As Text"));
+        QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("Ostrella - Report - Save As Text"));
         QFile file(name);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -164,8 +163,7 @@ private slots:
         form.setWindowTitle(QStringLiteral("Ostrella - Log"));
         form.setText(QStringLiteral("x"));
         const QString name = dir.filePath(QStringLiteral("missing/<b>.txt"));
-        WidgetServices::instance().getSaveFileName
-            = [&](QWidget *, const QString &, const QString &, const QString &, QString *) { return name; };
+        FileDialogSeam::setNextAnswer({ name });
         MesgForm::setNextAnswer(1);
         form.slotSave();
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
@@ -175,7 +173,7 @@ private slots:
 
     void webClient()
     {
-        WidgetServices::instance().isWebClient = [] { return true; };
+        setWebClient(true);
         MailForm form;
         form.setShowSave(true, QStringLiteral("Save Log"));
         QVERIFY(form.saveBtn->isHidden());

@@ -1,7 +1,7 @@
 #include "OstTest.h"
 
+#include "util/Beep.h"
 #include "widgets/VXeditMenu.h"
-#include "widgets/WidgetServices.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,10 +33,10 @@ private slots:
     void init()
     {
         beeps = 0;
-        WidgetServices::instance().beep = [this] { ++beeps; };
+        setBeepHandler([this] { ++beeps; });
         QApplication::clipboard()->clear();
     }
-    void cleanup() { WidgetServices::reset(); }
+    void cleanup() { setBeepHandler(nullptr); }
 
     void actionsInOrder()
     {
