@@ -4,7 +4,10 @@
 #include "widgets/VXtabBar.h"
 #include "widgets/VXtabWidget.h"
 
+#include <QAbstractItemView>
+#include <QHelpEvent>
 #include <QSignalSpy>
+#include <QToolTip>
 
 namespace {
 struct ProbeBar : VXtabBar
@@ -129,6 +132,16 @@ private slots:
         QCOMPARE(box.toolTip(), QStringLiteral("Pending"));
         emit box.activated(0);
         QCOMPARE(box.toolTip(), QStringLiteral("Saved as final"));
+
+        // Hovering an item of the open list shows that item's tip.
+        box.show();
+        box.showPopup();
+        QWidget *port = box.view()->viewport();
+        const QRect second = box.view()->visualRect(box.model()->index(1, 0));
+        QHelpEvent help(QEvent::ToolTip, second.center(), port->mapToGlobal(second.center()));
+        QCoreApplication::sendEvent(port, &help);
+        QCOMPARE(QToolTip::text(), QStringLiteral("Pending"));
+        box.hidePopup();
     }
 };
 

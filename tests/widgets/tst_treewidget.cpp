@@ -152,6 +152,13 @@ private slots:
         QCOMPARE(VXtreeWidgetItem::getItemColor(VXtreeWidgetItem::ColorMode(7)), QColor(Qt::black));
         item.setText(0, QStringLiteral("x"), true);
         QCOMPARE(item.textAlignment(0), int(Qt::AlignTop));
+
+        // Rows are at least 18 pixels high, or what the owner asks.
+        VXtreeWidget rows;
+        (new VXtreeWidgetItem(&rows))->setText(0, QStringLiteral("row"));
+        QVERIFY(rows.sizeHintForRow(0) >= 18);
+        rows.setItemMinHeight(40);
+        QCOMPARE(rows.sizeHintForRow(0), 40);
     }
 
     void inputOnlyAnnounces()
