@@ -63,6 +63,14 @@ int readPair(const char *&t)
 void appendPadded(QByteArray &out, long long value, int width)
 {
     char digits[32];
+    if (value >= 0 && value < 10000) {
+        int n = 0;
+        for (long long v = value; n < width || v > 0; v /= 10)
+            digits[n++] = char('0' + v % 10);
+        while (n > 0)
+            out += digits[--n];
+        return;
+    }
     std::snprintf(digits, sizeof digits, "%0*lld", width, value);
     out += digits;
 }
@@ -297,6 +305,7 @@ QByteArray VXcalendar(int dayNumber, const char *format)
         return QByteArrayLiteral("*");
 
     QByteArray out;
+    out.reserve(qsizetype(len) + 8);
     for (size_t i = 0; i < len;) {
         const char ch = upper(format[i]);
         if (ch == 'Y') {
