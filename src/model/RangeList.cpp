@@ -5,17 +5,21 @@
 
 namespace {
 
-template <typename Value> constexpr Value wholeMax();
-template <> constexpr unsigned int wholeMax<unsigned int>()
+template <typename Value>
+constexpr Value wholeMax();
+template <>
+constexpr unsigned int wholeMax<unsigned int>()
 {
     return Q_UINT32RangeList::maxValue;
 }
-template <> constexpr unsigned long long wholeMax<unsigned long long>()
+template <>
+constexpr unsigned long long wholeMax<unsigned long long>()
 {
     return Q_UINT64RangeList::maxValue;
 }
 
-template <typename Value> QString rangeText(Value low, Value high)
+template <typename Value>
+QString rangeText(Value low, Value high)
 {
     if (low == 0 && high == wholeMax<Value>())
         return QStringLiteral("*");
@@ -46,7 +50,8 @@ bool convertNumber(const QString &digits, unsigned long long &value)
 Q_UINT32Range::Q_UINT32Range(unsigned int a, unsigned int b)
     : low(std::min(a, b))
     , high(std::max(a, b))
-{ }
+{
+}
 
 QString Q_UINT32Range::GetRangeString() const
 {
@@ -56,7 +61,8 @@ QString Q_UINT32Range::GetRangeString() const
 Q_UINT64Range::Q_UINT64Range(unsigned long long a, unsigned long long b)
     : low(std::min(a, b))
     , high(std::max(a, b))
-{ }
+{
+}
 
 QString Q_UINT64Range::GetRangeString() const
 {
@@ -135,7 +141,8 @@ bool VXRangeListBase<Value, Range>::updateList(const QString &text, unsigned int
     }
 }
 
-template <typename Value, typename Range> QString VXRangeListBase<Value, Range>::GetRangeString() const
+template <typename Value, typename Range>
+QString VXRangeListBase<Value, Range>::GetRangeString() const
 {
     QString out;
     for (int i = 0; i < ranges.size(); ++i) {
@@ -146,7 +153,8 @@ template <typename Value, typename Range> QString VXRangeListBase<Value, Range>:
     return out;
 }
 
-template <typename Value, typename Range> int VXRangeListBase<Value, Range>::indexHolding(Value v) const
+template <typename Value, typename Range>
+int VXRangeListBase<Value, Range>::indexHolding(Value v) const
 {
     for (int i = 0; i < ranges.size(); ++i) {
         if (ranges.at(i)->low <= v && v <= ranges.at(i)->high)
@@ -155,7 +163,8 @@ template <typename Value, typename Range> int VXRangeListBase<Value, Range>::ind
     return -1;
 }
 
-template <typename Value, typename Range> bool VXRangeListBase<Value, Range>::isInRange(Value v) const
+template <typename Value, typename Range>
+bool VXRangeListBase<Value, Range>::isInRange(Value v) const
 {
     return indexHolding(v) >= 0;
 }
@@ -174,7 +183,8 @@ bool VXRangeListBase<Value, Range>::isIntersecting(const VXRangeListBase *other)
     return false;
 }
 
-template <typename Value, typename Range> bool VXRangeListBase<Value, Range>::addToRange(Value v)
+template <typename Value, typename Range>
+bool VXRangeListBase<Value, Range>::addToRange(Value v)
 {
     const bool hasBelow = v > 0;
     const bool hasAbove = v < std::numeric_limits<Value>::max();
@@ -207,7 +217,8 @@ template <typename Value, typename Range> bool VXRangeListBase<Value, Range>::ad
     return true;
 }
 
-template <typename Value, typename Range> bool VXRangeListBase<Value, Range>::removeFromRange(Value v)
+template <typename Value, typename Range>
+bool VXRangeListBase<Value, Range>::removeFromRange(Value v)
 {
     const int i = indexHolding(v);
     if (i < 0)
@@ -227,7 +238,8 @@ template <typename Value, typename Range> bool VXRangeListBase<Value, Range>::re
     return true;
 }
 
-template <typename Value, typename Range> void VXRangeListBase<Value, Range>::mergeRange(const VXRangeListBase *other)
+template <typename Value, typename Range>
+void VXRangeListBase<Value, Range>::mergeRange(const VXRangeListBase *other)
 {
     if (!other || other == this) {
         if (other == this)
@@ -237,7 +249,8 @@ template <typename Value, typename Range> void VXRangeListBase<Value, Range>::me
     copyFrom(*other);
 }
 
-template <typename Value, typename Range> Value VXRangeListBase<Value, Range>::getMin() const
+template <typename Value, typename Range>
+Value VXRangeListBase<Value, Range>::getMin() const
 {
     if (ranges.isEmpty())
         return 0;
@@ -247,7 +260,8 @@ template <typename Value, typename Range> Value VXRangeListBase<Value, Range>::g
     return m;
 }
 
-template <typename Value, typename Range> Value VXRangeListBase<Value, Range>::getMax() const
+template <typename Value, typename Range>
+Value VXRangeListBase<Value, Range>::getMax() const
 {
     Value m = 0;
     for (const Range *r : ranges)
