@@ -39,8 +39,8 @@ inline Module *module(Study &study, const QString &name)
 }
 
 // Places an instance of the module on the plate; the references get one
-// box each (or `boxes` boxes) in a row at height y and the numbers that
-// follow the plate's highest one.
+// box each (or `boxes` boxes) in a row at height y, the numbers that follow
+// the plate's highest one and new field ids, as the setup gives them.
 inline ModuleRef *place(Module *module, Plate *plate, int y = 100, int boxes = 1)
 {
     unsigned int next = plate->maxFieldNumber(false) + 1;
@@ -52,6 +52,7 @@ inline ModuleRef *place(Module *module, Plate *plate, int y = 100, int boxes = 1
             x += 40;
         }
         f->setNumber(next++);
+        f->setID(plate->study->nextFieldID);
     }
     plate->getFieldList(true);
     return ref;
