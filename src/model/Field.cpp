@@ -111,15 +111,27 @@ void setBit(unsigned int *word, unsigned int bit, bool on)
         *word &= ~(1u << bit);
 }
 
-bool lockedIn(const Field *f, Field::PropertyType p, int depth)
+// Whether the field or anything above it (its style and its source field,
+// each with their own parents) locks the property. Walked with a bounded
+// stack so that a corrupt setup with a cycle still ends.
+bool lockedIn(const Field *f, Field::PropertyType p)
 {
     if (!f)
         return false;
-    if (depth < kMaxChain) {
-        if (lockedIn(f->style, p, depth + 1) || lockedIn(f->sourceField, p, depth + 1))
+    const Field *stack[kMaxChain];
+    int top = 0;
+    int budget = 4 * kMaxChain;
+    stack[top++] = f;
+    while (top > 0 && budget-- > 0) {
+        const Field *node = stack[--top];
+        if (testBit(&node->lockedBitmap, p))
             return true;
+        if (node->style && top < kMaxChain)
+            stack[top++] = node->style;
+        if (node->sourceField && top < kMaxChain)
+            stack[top++] = node->sourceField;
     }
-    return testBit(&f->lockedBitmap, p);
+    return false;
 }
 
 int decimalDigits(long long v)
@@ -474,12 +486,12 @@ QIcon Field::getIcon(Field_Type t)
 
 bool Field::lockedByParent(PropertyType p) const
 {
-    return lockedIn(style, p, 1) || lockedIn(sourceField, p, 1);
+    return lockedIn(style, p) || lockedIn(sourceField, p);
 }
 
 bool Field::isLocked(PropertyType p) const
 {
-    return lockedIn(this, p, 0);
+    return lockedIn(this, p);
 }
 
 bool Field::isInherited(PropertyType p) const

@@ -62,6 +62,25 @@ private slots:
         QCOMPARE(fr->getStyle(), QStringLiteral("Coded"));
     }
 
+    // A setup whose styles name each other still answers.
+    void styleCycleEnds()
+    {
+        Study study;
+        Field *a = new Field(&study, QStringLiteral("A"), true);
+        Field *b = new Field(&study, QStringLiteral("B"), true);
+        a->style = b;
+        b->style = a;
+        b->format = QStringLiteral("nn");
+        a->setInherited(Field::PROP_FORMAT, true);
+        b->setInherited(Field::PROP_FORMAT, true);
+        QVERIFY(!a->isLocked(Field::PROP_FORMAT));
+        a->getFormat();
+        a->getType();
+        a->getStyle();
+        a->getLabelDigits();
+        QVERIFY(!a->isEssential());
+    }
+
     void keyFieldsAndStudyDefaults()
     {
         Study study;

@@ -182,6 +182,38 @@ private slots:
         QVERIFY(p->sigWhenFinal());
     }
 
+    void importFromAnotherStudy()
+    {
+        Study from;
+        from.addDefaultStyles();
+        Module *m = fixture::module(from, QStringLiteral("M"));
+        Field *x = fixture::moduleField(m, QStringLiteral("X"), QStringLiteral("SimpleNumber"));
+        Module *gone = fixture::module(from, QStringLiteral("GONE"));
+        fixture::moduleField(gone, QStringLiteral("G"), QStringLiteral("SimpleNumber"));
+        Plate *source = fixture::plate(from, 4, true);
+        source->description = QStringLiteral("Vitals");
+        fixture::place(gone, source);
+        fixture::place(m, source, 200);
+
+        Study to;
+        to.addDefaultStyles();
+        Module *mine = fixture::module(to, QStringLiteral("M"));
+        Field *myX = fixture::moduleField(mine, QStringLiteral("X"), QStringLiteral("SimpleNumber"));
+        Plate *target = fixture::plate(to, 9);
+        const unsigned int nextId = to.nextFieldID;
+        target->import(source, { { x->id, myX } });
+        QCOMPARE(target->number, 4u);
+        QCOMPARE(target->description, QStringLiteral("Vitals"));
+        QVERIFY(target->sequenceCoded);
+        QCOMPARE(target->moduleRefs.size(), 1);
+        ModuleRef *ref = target->moduleRefs.first();
+        QCOMPARE(ref->getRootModule(), mine);
+        QCOMPARE(ref->moduleFields.first()->sourceField, myX);
+        QCOMPARE(ref->moduleFields.first()->id, nextId);
+        QCOMPARE(ref->moduleFields.first()->getNumber(true), 6u);
+        QCOMPARE(target->getField(6), ref->moduleFields.first());
+    }
+
     void crfRectsFollowThePageImage()
     {
         Study study;
