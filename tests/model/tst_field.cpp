@@ -371,6 +371,35 @@ private slots:
         QCOMPARE(date->storeLen, 8u);
     }
 
+    // The old binary setup's string fields that hold numerals become number
+    // fields of one generated style per string style.
+    void numeralsBecomeNumbers()
+    {
+        Study study;
+        study.addDefaultStyles();
+        Field *text = new Field(&study, QStringLiteral("Digits"), true);
+        text->type = Field::TYPE_STRING;
+        text->storeLen = 4;
+        Module *m = fixture::module(study, QStringLiteral("M"));
+        Field *a = fixture::moduleField(m, QStringLiteral("A"), QStringLiteral("Digits"));
+        Field *b = fixture::moduleField(m, QStringLiteral("B"), QStringLiteral("Digits"));
+        Field *plain = fixture::moduleField(m, QStringLiteral("C"), QStringLiteral("SimpleString"));
+        a->useType = b->useType = plain->useType = 2;
+        a->convertUseNumeralsToNumber();
+        b->convertUseNumeralsToNumber();
+        plain->convertUseNumeralsToNumber();
+        Field *generated = study.getStyle(QStringLiteral("VX_Gen_1"));
+        QVERIFY(generated);
+        QCOMPARE(study.getMappedNumberStyle(QStringLiteral("Digits")), generated);
+        QCOMPARE(generated->getType(), Field::TYPE_NUMBER);
+        QCOMPARE(generated->storeLen, 4u);
+        QCOMPARE(a->style, generated);
+        QCOMPARE(b->style, generated);
+        QCOMPARE(a->getType(), Field::TYPE_NUMBER);
+        QCOMPARE(plain->getType(), Field::TYPE_STRING);
+        QVERIFY(!study.getStyle(QStringLiteral("VX_Gen_2")));
+    }
+
     void copying()
     {
         Study study;
