@@ -27,8 +27,7 @@ bool isPageProblem(int problem)
 
 QC_record::QC_record(unsigned int f)
     : field(int(f))
-{
-}
+{ }
 
 QC_record::QC_record(const QString &line)
     : level(0)
@@ -109,7 +108,7 @@ QString QC_record::getQcReplyUser() const
 
 int QC_record::getProblemCode() const
 {
-    static const int codes[] = {0, 1, 2, 3, 4, 5, 6, 21, 22, 23};
+    static const int codes[] = { 0, 1, 2, 3, 4, 5, 6, 21, 22, 23 };
     for (int i = 0; i < 10; ++i) {
         if (codes[i] == problem)
             return i;
@@ -244,8 +243,8 @@ QString QC_record::getRecordString(Record *record, int study, int centerArg) con
     p << QString::number(field - 2) << QString::number(centerArg >= 0 ? centerArg : center);
     p << WireText::escape(report) << WireText::escape(page) << WireText::escape(reply) << WireText::escape(name)
       << WireText::escape(value) << QString::number(problem) << QString::number(type) << WireText::escape(query)
-      << WireText::escape(note) << WireText::escape(created) << WireText::escape(modified)
-      << WireText::escape(resolved) << QString::number(usage);
+      << WireText::escape(note) << WireText::escape(created) << WireText::escape(modified) << WireText::escape(resolved)
+      << QString::number(usage);
     return p.join(QLatin1Char('|'));
 }
 
@@ -296,8 +295,7 @@ QString qcUsageToLabels(const QString &codes)
 
 FieldQcList::FieldQcList(int f)
     : field(f)
-{
-}
+{ }
 
 FieldQcList::~FieldQcList()
 {

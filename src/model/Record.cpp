@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -45,21 +46,74 @@ Record::Record(const QString &line)
     finishRead();
 }
 
-Record::Record(QByteArrayView utf8)
+namespace {
+
+bool sameAscii(const QString &s, const char *p, qsizetype n)
+{
+    if (s.size() != n)
+        return false;
+    const QChar *c = s.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i].unicode() != char16_t(static_cast<unsigned char>(p[i])) || static_cast<unsigned char>(p[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Record::Record(QByteArrayView utf8, const Record *previous)
 {
     const char *p = utf8.data();
     const qsizetype n = utf8.size();
+    if (n == 0 || p[0] == '|') {
+        finishRead();
+        return;
+    }
+    // Every "|" ends one field. The list is sized exactly: a generous
+    // guess would push it out of the allocator's fast small-block cache.
+    const qsizetype count = qsizetype(std::count(p, p + n, '|'));
+    fields.resize(count);
+    QString *out = fields.data();
+    const QString *prev = previous ? previous->fields.constData() : nullptr;
+    const qsizetype prevCount = previous ? previous->fields.size() : 0;
+
+    // The plain ASCII fields of one line share one block of text, each with
+    // its own terminating zero; the block goes when its last field does, and
+    // changing a field that still shares it gives that field its own copy.
+    auto block = QTypedArrayData<char16_t>::allocate(n + count);
+    QString::DataPointer owner(block.first, block.second, 0);
+    char16_t *put = block.second;
+
     qsizetype from = 0;
-    // Most records have a few dozen fields; one guess saves regrowing.
-    fields.reserve(48);
-    while (from < n) {
-        const void *hit = std::memchr(p + from, '|', size_t(n - from));
-        if (!hit)
-            break;
-        const qsizetype bar = static_cast<const char *>(hit) - p;
-        if (bar == 0)
-            break;
-        fields.append(WireText::unescapeUtf8(p + from, bar - from));
+    for (qsizetype i = 0; i < count; ++i) {
+        // One pass finds the field's end and whether it needs more than a
+        // plain widening of ASCII bytes.
+        unsigned char seen = 0;
+        qsizetype bar = from;
+        for (;; ++bar) {
+            const unsigned char c = static_cast<unsigned char>(p[bar]);
+            if (c == '|')
+                break;
+            seen |= (c & 0x80) | (c == '\\' ? 1 : 0);
+        }
+        const qsizetype len = bar - from;
+        if (seen) {
+            out[i] = WireText::unescapeUtf8(p + from, len);
+        } else if (i < prevCount && sameAscii(prev[i], p + from, len)) {
+            out[i] = prev[i];
+        } else if (len == 0) {
+            out[i] = QString(QLatin1String(""));
+        } else if (block.first) {
+            for (qsizetype k = 0; k < len; ++k)
+                put[k] = char16_t(static_cast<unsigned char>(p[from + k]));
+            put[len] = 0;
+            block.first->ref();
+            out[i] = QString(QString::DataPointer(block.first, put, len));
+            put += len + 1;
+        } else {
+            out[i] = QString::fromLatin1(p + from, len);
+        }
         from = bar + 1;
     }
     finishRead();
@@ -174,6 +228,41 @@ QString Record::getRecordString() const
 
 void Record::appendWireLine(QByteArray &out) const
 {
+    // The usual record is plain ASCII: size the line once and copy.
+    qsizetype len = 4 + fields.size();
+    bool plain = true;
+    for (const QString &f : fields) {
+        const qsizetype fn = f.size();
+        len += fn;
+        const QChar *c = f.constData();
+        for (qsizetype k = 0; k < fn; ++k) {
+            const char16_t u = c[k].unicode();
+            if (u >= 0x80 || u == u'|' || u == u'\n' || u == u'\r') {
+                plain = false;
+                break;
+            }
+        }
+        if (!plain)
+            break;
+    }
+    if (plain) {
+        const qsizetype start = out.size();
+        out.resize(start + len);
+        char *d = out.data() + start;
+        *d++ = 'd';
+        *d++ = '|';
+        for (const QString &f : fields) {
+            const QChar *c = f.constData();
+            const qsizetype fn = f.size();
+            for (qsizetype k = 0; k < fn; ++k)
+                d[k] = char(c[k].unicode());
+            d += fn;
+            *d++ = '|';
+        }
+        *d++ = '\r';
+        *d++ = '\n';
+        return;
+    }
     out += "d|";
     for (const QString &f : fields) {
         WireText::appendEscapedUtf8(out, f);
@@ -450,7 +539,7 @@ void Record::mergeRSNs(Record *other)
 }
 
 void Record::addSignature(const QList<int> &nameFields, const QStringList &names, const QList<int> &dateFields,
-                          const QStringList &dates, const QList<int> &timeFields, const QStringList &times)
+    const QStringList &dates, const QList<int> &timeFields, const QStringList &times)
 {
     auto apply = [this](const QList<int> &idx, const QStringList &texts) {
         for (int i = 0; i < idx.size(); ++i) {
@@ -465,7 +554,7 @@ void Record::addSignature(const QList<int> &nameFields, const QStringList &names
 
 void Record::remSignature(const QList<int> &nameFields, const QList<int> &dateFields, const QList<int> &timeFields)
 {
-    for (const QList<int> *l : {&nameFields, &dateFields, &timeFields}) {
+    for (const QList<int> *l : { &nameFields, &dateFields, &timeFields }) {
         for (int i : *l) {
             if (i >= 0)
                 setField(unsigned(i), QString(QLatin1String("")));
@@ -475,11 +564,8 @@ void Record::remSignature(const QList<int> &nameFields, const QList<int> &dateFi
 
 QString Record::recStatusToLabels(const QString &codes)
 {
-    static const char *const labels[][2] = {{"0", "lost(0)"},
-                                            {"1", "final(1)"},
-                                            {"2", "incomplete(2)"},
-                                            {"3", "pending(3)"},
-                                            {"7", "deleted(7)"}};
+    static const char *const labels[][2] = { { "0", "lost(0)" }, { "1", "final(1)" }, { "2", "incomplete(2)" },
+        { "3", "pending(3)" }, { "7", "deleted(7)" } };
     QString s = codes;
     s.replace(QLatin1String(","), QLatin1String(", "));
     // Codes are marked first so that a digit inside a translated label is

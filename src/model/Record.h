@@ -23,8 +23,10 @@ public:
     explicit Record(int count);
     // The text after "d|" or "i|".
     explicit Record(const QString &line);
-    // The same from UTF-8 bytes, as the reply carries them.
-    explicit Record(QByteArrayView utf8Line);
+    // The same from UTF-8 bytes, as the reply carries them. A reply's
+    // records repeat many values of the record before them; given that
+    // record, equal fields share its text instead of holding a copy.
+    explicit Record(QByteArrayView utf8Line, const Record *previous = nullptr);
     ~Record() override;
 
     int count() const { return int(fields.size()); }
@@ -93,7 +95,7 @@ public:
     void mergeRSNs(Record *other);
 
     void addSignature(const QList<int> &nameFields, const QStringList &names, const QList<int> &dateFields,
-                      const QStringList &dates, const QList<int> &timeFields, const QStringList &times);
+        const QStringList &dates, const QList<int> &timeFields, const QStringList &times);
     void remSignature(const QList<int> &nameFields, const QList<int> &dateFields, const QList<int> &timeFields);
 
     static QString recStatusToLabels(const QString &codes);

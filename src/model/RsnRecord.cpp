@@ -15,8 +15,7 @@ QString tr(const char *text)
     return QCoreApplication::translate("QCoreApplication", text);
 }
 
-template <typename T>
-void wildcardStamps(T *self, const T *saved)
+template <typename T> void wildcardStamps(T *self, const T *saved)
 {
     const QString star = QStringLiteral("*");
     if (self->created.isEmpty() || !saved || self->created != saved->created)
@@ -29,8 +28,7 @@ void wildcardStamps(T *self, const T *saved)
 
 RSN_record::RSN_record(unsigned int f)
     : field(int(f))
-{
-}
+{ }
 
 RSN_record::RSN_record(const QString &line)
     : status(0)
@@ -116,8 +114,8 @@ QString rsnStatusToLabels(const QString &codes)
 {
     QString s = codes;
     s.replace(QLatin1String(","), QLatin1String(", "));
-    static const char *const labels[][2] = {
-        {"1", "approved(1)"}, {"2", "rejected(2)"}, {"3", "pending(3)"}, {"7", "deleted(7)"}};
+    static const char *const labels[][2]
+        = { { "1", "approved(1)" }, { "2", "rejected(2)" }, { "3", "pending(3)" }, { "7", "deleted(7)" } };
     // Replacing digit by digit would rewrite the digits inside labels put in
     // before; mark each code first, then put the labels in.
     for (int i = 0; i < 4; ++i) {
