@@ -70,9 +70,20 @@ Record::Record(QByteArrayView utf8, const Record *previous)
         finishRead();
         return;
     }
-    // Every "|" ends one field. The list is sized exactly: a generous
-    // guess would push it out of the allocator's fast small-block cache.
-    const qsizetype count = qsizetype(std::count(p, p + n, '|'));
+    // Every "|" ends one field. One pass counts them and tells whether the
+    // line is all plain ASCII without a "\\" (the usual case).
+    qsizetype count = 0;
+    unsigned char high = 0;
+    unsigned char slash = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const unsigned char c = static_cast<unsigned char>(p[k]);
+        count += c == '|';
+        high |= c;
+        slash |= c == '\\';
+    }
+    const bool plain = !(high & 0x80) && !slash;
+    // The list is sized exactly: a generous guess would push it out of the
+    // allocator's fast small-block cache.
     fields.resize(count);
     QString *out = fields.data();
     const QString *prev = previous ? previous->fields.constData() : nullptr;
@@ -91,11 +102,16 @@ Record::Record(QByteArrayView utf8, const Record *previous)
         // plain widening of ASCII bytes.
         unsigned char seen = 0;
         qsizetype bar = from;
-        for (;; ++bar) {
-            const unsigned char c = static_cast<unsigned char>(p[bar]);
-            if (c == '|')
-                break;
-            seen |= (c & 0x80) | (c == '\\' ? 1 : 0);
+        if (plain) {
+            while (p[bar] != '|')
+                ++bar;
+        } else {
+            for (;; ++bar) {
+                const unsigned char c = static_cast<unsigned char>(p[bar]);
+                if (c == '|')
+                    break;
+                seen |= (c & 0x80) | (c == '\\' ? 1 : 0);
+            }
         }
         const qsizetype len = bar - from;
         if (seen) {
