@@ -442,8 +442,18 @@ int Record::imageCount() const
 
 void Record::setNewRecPtr(Record *copy)
 {
+    if (newRecGone)
+        disconnect(newRecGone);
     newRec = copy;
     qcMap.setNewMapPtr(copy ? &copy->qcMap : nullptr);
+    // A copy destroyed while still linked must not leave the held record
+    // looking at freed queries.
+    if (copy && copy != this) {
+        newRecGone = connect(copy, &QObject::destroyed, this, [this] {
+            newRec = nullptr;
+            qcMap.setNewMapPtr(nullptr);
+        });
+    }
 }
 
 bool Record::isChanged()
@@ -524,7 +534,7 @@ void Record::mergeQCs(Record *other)
     if (other->qcMap.newMapPtr() == &qcMap)
         other->qcMap.setNewMapPtr(nullptr);
     if (other->newRec == this)
-        other->newRec = nullptr;
+        other->setNewRecPtr(nullptr);
     other->qcMap.clear();
 }
 

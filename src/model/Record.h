@@ -113,6 +113,9 @@ public:
 
 private:
     void finishRead();
+
+    // Unlinks the working copy when it goes first.
+    QMetaObject::Connection newRecGone;
 };
 
 QString recStatusToLabels(const QString &codes);

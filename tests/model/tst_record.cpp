@@ -494,6 +494,16 @@ private slots:
         QVERIFY(held->reasons.isEmpty());
         held.reset();
         QCOMPARE(copy->getQcList().size(), 3);
+
+        // A working copy that goes while linked unlinks itself.
+        Record next(QString::fromLatin1(sampleLine));
+        auto gone = std::make_unique<Record>(QString::fromLatin1(sampleLine));
+        gone->addQC(query(7, 1, 1));
+        next.setNewRecPtr(gone.get());
+        QCOMPARE(next.getQcList().size(), 1);
+        gone.reset();
+        QCOMPARE(next.getNewRecPtr(), nullptr);
+        QCOMPARE(next.getQcList().size(), 0);
     }
 
     void moduleRecord()
