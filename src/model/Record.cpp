@@ -1,22 +1,13 @@
 #include "model/Record.h"
 
 #include "model/WireText.h"
+#include "util/TextFunctions.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-// A stored page image's name: four characters, "/", seven characters, not
-// the "0000/0000000" that stands for no image.
-bool isFaxImage(const QString &name)
-{
-    return name.size() == 12 && !name.startsWith(QLatin1String("0000")) && name.at(4) == QLatin1Char('/');
-}
-
-} // namespace
 
 Record::Record() = default;
 
