@@ -99,7 +99,7 @@ private slots:
         row("template short", S, SF, "^^^-^^", 0, MAP_NONE, "ab", "ab", EDC_DATA_OK);
         row("template mismatch", S, SF, "^^^-^^", 0, MAP_NONE, "abcxde", "", EDC_DATA_BAD_FORMAT);
         row("template cut then mismatch", S, SF, "^^-^", 0, MAP_NONE, "abcdef", "", EDC_DATA_BAD_FORMAT);
-        row("open template", S, SF, "AB^", 8, MAP_NONE, "ABcdefgh", "ABcdefgh", EDC_DATA_OK);
+        row("field template sets the length", S, SF, "AB^", 8, MAP_NONE, "ABcdefgh", "ABc", EDC_DATA_TRUNCATED);
         row("to lower", S, SF, "", 5, MAP_TO_LOWER, "AbC", "abc", EDC_DATA_MODIFIED);
         row("cut then upper", S, SF, "", 3, MAP_TO_UPPER, "abcd", "ABC", EDC_DATA_MODIFIED);
         row("text cut", EDC_TYPE_TEXT, SF, "", 4, MAP_NONE, "line one", "line", EDC_DATA_TRUNCATED);
@@ -237,6 +237,12 @@ private slots:
         QCOMPARE(code, EDC_DATA_BAD_CODE);
         QCOMPARE(status->coerceValue(QStringLiteral("x"), code), QString());
         QCOMPARE(code, EDC_DATA_BAD_CODE);
+        // A column's own open template reaches to its store length.
+        auto text = fx.column(EDC_TYPE_STRING, fx.queries, 16);
+        text->format = QStringLiteral("Q^");
+        text->store_length = 6;
+        QCOMPARE(text->coerceValue(QStringLiteral("Qabcdefg"), code), QStringLiteral("Qabcde"));
+        QCOMPARE(code, EDC_DATA_TRUNCATED);
         // A blank typed into a coded column stores the unchosen code.
         Field *check = fx.field(Field::TYPE_CHECK);
         check->setValue(0, 2);
