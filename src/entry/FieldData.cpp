@@ -200,9 +200,9 @@ ColorCode FieldData::getColorCode(Record *rec, bool usePreference) const
     if ((usePreference && !(preferences & ShowFieldColor)) || !rec || !study || (rec->isLost(false) && column > 6))
         return EDC_COLOR_NORMAL;
     const unsigned int index = unsigned(column);
-    return colorOf(rec->getField(index), rec->getRSN(index, false), rec->countPending(index),
-        rec->countResolved(index), rec->countOutstanding(index), (unsigned long long)rec->getPatientID(),
-        rec->getVisitNumber(), rec->getPlateNumber());
+    return colorOf(rec->getField(index), rec->getRSN(index, false), rec->countPending(index), rec->countResolved(index),
+        rec->countOutstanding(index), (unsigned long long)rec->getPatientID(), rec->getVisitNumber(),
+        rec->getPlateNumber());
 }
 
 ColorCode FieldData::getColorCode(MOD_record *rec) const
@@ -211,8 +211,7 @@ ColorCode FieldData::getColorCode(MOD_record *rec) const
         return EDC_COLOR_NORMAL;
     const int i = moduleEntry(rec, column);
     if (i < 0)
-        return colorOf(QString(), nullptr, 0, 0, 0, rec->getPatientID(), rec->getVisitNumber(),
-            rec->getPlateNumber());
+        return colorOf(QString(), nullptr, 0, 0, 0, rec->getPatientID(), rec->getVisitNumber(), rec->getPlateNumber());
     const unsigned int entry = unsigned(i);
     return colorOf(rec->getField(entry), rec->getRSN(entry), rec->countPending(entry), rec->countResolved(entry),
         rec->countOutstanding(entry), rec->getPatientID(), rec->getVisitNumber(), rec->getPlateNumber());
@@ -247,18 +246,18 @@ QString FieldData::getFieldLabel(const QString &value) const
     };
     switch (plate->getNumber()) {
     case 0:
-        return column == 0 ? pick({{0, QT_TR_NOOP("new")}}) : QString();
+        return column == 0 ? pick({ { 0, QT_TR_NOOP("new") } }) : QString();
     case 510:
         if (column != 0)
             return QString();
-        return pick({{1, QT_TR_NOOP("approved")}, {2, QT_TR_NOOP("rejected")}, {3, QT_TR_NOOP("pending")}});
+        return pick({ { 1, QT_TR_NOOP("approved") }, { 2, QT_TR_NOOP("rejected") }, { 3, QT_TR_NOOP("pending") } });
     case 511:
         switch (column) {
         case 0:
-            return pick({{0, QT_TR_NOOP("pending")}, {1, QT_TR_NOOP("new, not in QC report")},
-                {2, QT_TR_NOOP("new, in report not sent")}, {3, QT_TR_NOOP("resolved NA")},
-                {4, QT_TR_NOOP("resolved irrelevant")}, {5, QT_TR_NOOP("resolved corrected")},
-                {6, QT_TR_NOOP("new, in report and sent")}, {7, QT_TR_NOOP("deleted")}});
+            return pick({ { 0, QT_TR_NOOP("pending") }, { 1, QT_TR_NOOP("new, not in QC report") },
+                { 2, QT_TR_NOOP("new, in report not sent") }, { 3, QT_TR_NOOP("resolved NA") },
+                { 4, QT_TR_NOOP("resolved irrelevant") }, { 5, QT_TR_NOOP("resolved corrected") },
+                { 6, QT_TR_NOOP("new, in report and sent") }, { 7, QT_TR_NOOP("deleted") } });
         case 14: {
             const StudyTables *tables = studyTables(study);
             QString label;
@@ -267,28 +266,28 @@ QString FieldData::getFieldLabel(const QString &value) const
             return label.isEmpty() ? tr("QC Problem Code %1").arg(a) : label;
         }
         case 15:
-            return pick({{1, QT_TR_NOOP("no")}, {2, QT_TR_NOOP("yes")}});
+            return pick({ { 1, QT_TR_NOOP("no") }, { 2, QT_TR_NOOP("yes") } });
         case 21:
-            return pick({{1, QT_TR_NOOP("external")}, {2, QT_TR_NOOP("internal")}});
+            return pick({ { 1, QT_TR_NOOP("external") }, { 2, QT_TR_NOOP("internal") } });
         default:
             return QString();
         }
     case 999:
         if (column == 0)
-            return pick({{0, QT_TR_NOOP("lost")}});
+            return pick({ { 0, QT_TR_NOOP("lost") } });
         if (column == 7)
-            return pick({{1, QT_TR_NOOP("Patient missed visit")}, {2, QT_TR_NOOP("Exam or test not performed")},
-                {3, QT_TR_NOOP("Data not available")}, {4, QT_TR_NOOP("Patient refused to continue")},
-                {5, QT_TR_NOOP("Patient moved away")}, {6, QT_TR_NOOP("Patient lost")},
-                {7, QT_TR_NOOP("Patient died")}, {8, QT_TR_NOOP("Terminated - study illness")},
-                {9, QT_TR_NOOP("Terminated - other illness")}, {10, QT_TR_NOOP("Other reason")}});
+            return pick({ { 1, QT_TR_NOOP("Patient missed visit") }, { 2, QT_TR_NOOP("Exam or test not performed") },
+                { 3, QT_TR_NOOP("Data not available") }, { 4, QT_TR_NOOP("Patient refused to continue") },
+                { 5, QT_TR_NOOP("Patient moved away") }, { 6, QT_TR_NOOP("Patient lost") },
+                { 7, QT_TR_NOOP("Patient died") }, { 8, QT_TR_NOOP("Terminated - study illness") },
+                { 9, QT_TR_NOOP("Terminated - other illness") }, { 10, QT_TR_NOOP("Other reason") } });
         return QString();
     default:
         if (type != EDC_TYPE_CHOICE)
             return QString();
-        return pick({{0, QT_TR_NOOP("lost")}, {1, QT_TR_NOOP("final")}, {2, QT_TR_NOOP("incomplete")},
-            {3, QT_TR_NOOP("pending")}, {4, QT_TR_NOOP("secondary")}, {5, QT_TR_NOOP("secondary")},
-            {6, QT_TR_NOOP("secondary")}});
+        return pick({ { 0, QT_TR_NOOP("lost") }, { 1, QT_TR_NOOP("final") }, { 2, QT_TR_NOOP("incomplete") },
+            { 3, QT_TR_NOOP("pending") }, { 4, QT_TR_NOOP("secondary") }, { 5, QT_TR_NOOP("secondary") },
+            { 6, QT_TR_NOOP("secondary") } });
     }
 }
 

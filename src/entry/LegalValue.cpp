@@ -77,8 +77,8 @@ bool constantMatches(unsigned int position, const QString &constant, const QStri
     return constant == value;
 }
 
-bool isLegalNumber(const Study *study, Field *field, const QString &value, const QString &legal, QString format,
-    unsigned int position)
+bool isLegalNumber(
+    const Study *study, Field *field, const QString &value, const QString &legal, QString format, unsigned int position)
 {
     const Plate *plate = field->getPlate();
     if (position == 8 && plate && plate->getNumber() == 501 && plate->isNew501Plate()) {

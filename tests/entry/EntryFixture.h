@@ -42,12 +42,12 @@ struct StudyFixture
         missing.map.insert(QStringLiteral("-1"), QStringLiteral("Not done"));
         missing.map.insert(QStringLiteral("NA"), QStringLiteral("Not available"));
         const QStringList blanks(8);
-        QString sites = (QStringList{QStringLiteral("1"), QStringLiteral("Site one")} + blanks
-                            + QStringList{QStringLiteral("1000 1999")})
+        QString sites = (QStringList { QStringLiteral("1"), QStringLiteral("Site one") } + blanks
+                            + QStringList { QStringLiteral("1000 1999") })
                             .join(QLatin1Char('|'))
             + QLatin1Char('\n')
-            + (QStringList{QStringLiteral("99"), QStringLiteral("Monitor")} + blanks
-                + QStringList{QStringLiteral("ERROR MONITOR"), QStringLiteral("2000 2999")})
+            + (QStringList { QStringLiteral("99"), QStringLiteral("Monitor") } + blanks
+                + QStringList { QStringLiteral("ERROR MONITOR"), QStringLiteral("2000 2999") })
                   .join(QLatin1Char('|'))
             + QLatin1Char('\n');
         QTextStream stream(&sites);

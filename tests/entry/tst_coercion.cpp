@@ -111,8 +111,7 @@ private slots:
         row("date too long", D, DF, "yy/mm/dd", 0, MAP_NONE, "09/12/310", "", EDC_DATA_BAD_FORMAT);
         row("date letter", D, DF, "yy/mm/dd", 0, MAP_NONE, "09/1a/31", "", EDC_DATA_BAD_FORMAT);
         row("date month name", D, DF, "yy/mmm/dd", 0, MAP_NONE, "09/dec/31", "09/dec/31", EDC_DATA_OK);
-        row("date month name upper", D, DF, "yy/mmm/dd", 0, MAP_TO_UPPER, "09/dec/31", "09/DEC/31",
-            EDC_DATA_MODIFIED);
+        row("date month name upper", D, DF, "yy/mmm/dd", 0, MAP_TO_UPPER, "09/dec/31", "09/DEC/31", EDC_DATA_MODIFIED);
         row("date keyword", D, DF, "yy/mm/dd", 0, MAP_NONE, "today", "", EDC_DATA_BAD_FORMAT);
         row("date without format", D, DF, "", 8, MAP_NONE, "anything", "anything", EDC_DATA_OK);
     }
@@ -154,17 +153,28 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("code");
-        QTest::newRow("one decimal kept") << 1 << "55.5" << "55.5" << int(EDC_DATA_OK);
-        QTest::newRow("second decimal dropped") << 1 << "55.55" << "55.5" << int(EDC_DATA_DECIMALS_DROPPED);
-        QTest::newRow("above range") << 1 << "101" << "" << int(EDC_DATA_TOO_LARGE);
-        QTest::newRow("below range") << 0 << "-1" << "" << int(EDC_DATA_TOO_LARGE);
-        QTest::newRow("not a number") << 1 << "abc" << "" << int(EDC_DATA_NOT_NUMBER);
-        QTest::newRow("zero decimal") << 0 << "50.0" << "50" << int(EDC_DATA_OK);
-        QTest::newRow("half dropped") << 0 << "50.5" << "50" << int(EDC_DATA_DECIMALS_DROPPED);
-        QTest::newRow("no integer part") << 0 << ".5" << "0" << int(EDC_DATA_DECIMALS_DROPPED);
-        QTest::newRow("plus disappears") << 0 << "+7" << "7" << int(EDC_DATA_OK);
-        QTest::newRow("exponent truncated") << 0 << "5e-1" << "0" << int(EDC_DATA_DECIMALS_DROPPED);
-        QTest::newRow("high end") << 0 << "100" << "100" << int(EDC_DATA_OK);
+        QTest::newRow("one decimal kept") << 1 << "55.5"
+                                          << "55.5" << int(EDC_DATA_OK);
+        QTest::newRow("second decimal dropped") << 1 << "55.55"
+                                                << "55.5" << int(EDC_DATA_DECIMALS_DROPPED);
+        QTest::newRow("above range") << 1 << "101"
+                                     << "" << int(EDC_DATA_TOO_LARGE);
+        QTest::newRow("below range") << 0 << "-1"
+                                     << "" << int(EDC_DATA_TOO_LARGE);
+        QTest::newRow("not a number") << 1 << "abc"
+                                      << "" << int(EDC_DATA_NOT_NUMBER);
+        QTest::newRow("zero decimal") << 0 << "50.0"
+                                      << "50" << int(EDC_DATA_OK);
+        QTest::newRow("half dropped") << 0 << "50.5"
+                                      << "50" << int(EDC_DATA_DECIMALS_DROPPED);
+        QTest::newRow("no integer part") << 0 << ".5"
+                                         << "0" << int(EDC_DATA_DECIMALS_DROPPED);
+        QTest::newRow("plus disappears") << 0 << "+7"
+                                         << "7" << int(EDC_DATA_OK);
+        QTest::newRow("exponent truncated") << 0 << "5e-1"
+                                            << "0" << int(EDC_DATA_DECIMALS_DROPPED);
+        QTest::newRow("high end") << 0 << "100"
+                                  << "100" << int(EDC_DATA_OK);
     }
     void visualAnalogue()
     {
@@ -190,19 +200,30 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("code");
         const int check = EDC_TYPE_CHECK;
-        QTest::newRow("check ticked") << check << "1" << "1" << int(EDC_DATA_OK);
-        QTest::newRow("check leading zero") << check << "01" << "1" << int(EDC_DATA_OK);
-        QTest::newRow("check unticked") << check << "0" << "0" << int(EDC_DATA_OK);
-        QTest::newRow("check no such code") << check << "2" << "0" << int(EDC_DATA_BAD_CODE);
-        QTest::newRow("check negative") << check << "-1" << "0" << int(EDC_DATA_BAD_CODE);
-        QTest::newRow("check fraction") << check << "1.5" << "0" << int(EDC_DATA_BAD_CODE);
-        QTest::newRow("check letter") << check << "x" << "0" << int(EDC_DATA_BAD_CODE);
+        QTest::newRow("check ticked") << check << "1"
+                                      << "1" << int(EDC_DATA_OK);
+        QTest::newRow("check leading zero") << check << "01"
+                                            << "1" << int(EDC_DATA_OK);
+        QTest::newRow("check unticked") << check << "0"
+                                        << "0" << int(EDC_DATA_OK);
+        QTest::newRow("check no such code") << check << "2"
+                                            << "0" << int(EDC_DATA_BAD_CODE);
+        QTest::newRow("check negative") << check << "-1"
+                                        << "0" << int(EDC_DATA_BAD_CODE);
+        QTest::newRow("check fraction") << check << "1.5"
+                                        << "0" << int(EDC_DATA_BAD_CODE);
+        QTest::newRow("check letter") << check << "x"
+                                      << "0" << int(EDC_DATA_BAD_CODE);
         const int choice = EDC_TYPE_CHOICE;
-        QTest::newRow("choice last box") << choice << "30" << "30" << int(EDC_DATA_OK);
-        QTest::newRow("choice beyond boxes") << choice << "40" << "0" << int(EDC_DATA_BAD_CODE);
+        QTest::newRow("choice last box") << choice << "30"
+                                         << "30" << int(EDC_DATA_OK);
+        QTest::newRow("choice beyond boxes") << choice << "40"
+                                             << "0" << int(EDC_DATA_BAD_CODE);
         const int combo = EDC_TYPE_COMBO;
-        QTest::newRow("combo last coding") << combo << "40" << "40" << int(EDC_DATA_OK);
-        QTest::newRow("combo no coding") << combo << "50" << "0" << int(EDC_DATA_BAD_CODE);
+        QTest::newRow("combo last coding") << combo << "40"
+                                           << "40" << int(EDC_DATA_OK);
+        QTest::newRow("combo no coding") << combo << "50"
+                                         << "0" << int(EDC_DATA_BAD_CODE);
     }
     void codes()
     {
@@ -213,7 +234,7 @@ private slots:
         StudyFixture fx;
         Field *f = fx.field(edcType == EDC_TYPE_CHECK ? Field::TYPE_CHECK : Field::TYPE_CHOICE);
         // Codings 0, 1 / 10, 20, 30 / 40; a choice of three boxes.
-        const unsigned short values[] = {0, 1, 20, 30, 40};
+        const unsigned short values[] = { 0, 1, 20, 30, 40 };
         for (int i = 0; i < 5; ++i)
             f->setValue(i, values[i]);
         if (edcType == EDC_TYPE_CHOICE)
@@ -257,12 +278,24 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("code");
-        QTest::newRow("fixed digits match") << "12nnnn" << "120345" << "120345" << int(EDC_DATA_OK);
-        QTest::newRow("fixed digits differ") << "12nnnn" << "345" << "345" << int(EDC_DATA_NOT_NUMBER);
-        QTest::newRow("zero padded") << "nnnn" << "7" << "0007" << int(EDC_DATA_OK);
-        QTest::newRow("too long") << "nnnn" << "12345" << "12345" << int(EDC_DATA_NOT_NUMBER);
-        QTest::newRow("not a number") << "nnnn" << "12a" << "12a" << int(EDC_DATA_NOT_NUMBER);
-        QTest::newRow("store length as format") << "" << "42" << "00042" << int(EDC_DATA_OK);
+        QTest::newRow("fixed digits match") << "12nnnn"
+                                            << "120345"
+                                            << "120345" << int(EDC_DATA_OK);
+        QTest::newRow("fixed digits differ") << "12nnnn"
+                                             << "345"
+                                             << "345" << int(EDC_DATA_NOT_NUMBER);
+        QTest::newRow("zero padded") << "nnnn"
+                                     << "7"
+                                     << "0007" << int(EDC_DATA_OK);
+        QTest::newRow("too long") << "nnnn"
+                                  << "12345"
+                                  << "12345" << int(EDC_DATA_NOT_NUMBER);
+        QTest::newRow("not a number") << "nnnn"
+                                      << "12a"
+                                      << "12a" << int(EDC_DATA_NOT_NUMBER);
+        QTest::newRow("store length as format") << ""
+                                                << "42"
+                                                << "00042" << int(EDC_DATA_OK);
     }
     void patientId()
     {
@@ -375,16 +408,34 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("expected");
         QTest::addColumn<int>("code");
-        QTest::newRow("us to short iso") << "yy/mm/dd" << "12/31/2009" << "mm/dd/yyyy" << "09/12/31" << int(EDC_DATA_OK);
-        QTest::newRow("iso to day first") << "dd/mm/yyyy" << "2010-02-03" << "yyyy-mm-dd" << "03/02/2010"
-                                          << int(EDC_DATA_OK);
-        QTest::newRow("month name") << "dd-mmm-yyyy" << "2009/12/31" << "yyyy/mm/dd" << "31-Dec-2009"
-                                    << int(EDC_DATA_OK);
-        QTest::newRow("leap day") << "yyyy/mm/dd" << "29/02/2000" << "dd/mm/yyyy" << "2000/02/29" << int(EDC_DATA_OK);
-        QTest::newRow("other length") << "yy/mm/dd" << "12/31/09" << "mm/dd/yyyy" << "" << int(EDC_DATA_BAD_FORMAT);
-        QTest::newRow("no such day") << "yy/mm/dd" << "02/30/2009" << "mm/dd/yyyy" << ""
-                                     << int(EDC_DATA_BAD_FORMAT);
-        QTest::newRow("no source format") << "yy/mm/dd" << "09-12-31" << "" << "09/12/31" << int(EDC_DATA_MODIFIED);
+        QTest::newRow("us to short iso") << "yy/mm/dd"
+                                         << "12/31/2009"
+                                         << "mm/dd/yyyy"
+                                         << "09/12/31" << int(EDC_DATA_OK);
+        QTest::newRow("iso to day first") << "dd/mm/yyyy"
+                                          << "2010-02-03"
+                                          << "yyyy-mm-dd"
+                                          << "03/02/2010" << int(EDC_DATA_OK);
+        QTest::newRow("month name") << "dd-mmm-yyyy"
+                                    << "2009/12/31"
+                                    << "yyyy/mm/dd"
+                                    << "31-Dec-2009" << int(EDC_DATA_OK);
+        QTest::newRow("leap day") << "yyyy/mm/dd"
+                                  << "29/02/2000"
+                                  << "dd/mm/yyyy"
+                                  << "2000/02/29" << int(EDC_DATA_OK);
+        QTest::newRow("other length") << "yy/mm/dd"
+                                      << "12/31/09"
+                                      << "mm/dd/yyyy"
+                                      << "" << int(EDC_DATA_BAD_FORMAT);
+        QTest::newRow("no such day") << "yy/mm/dd"
+                                     << "02/30/2009"
+                                     << "mm/dd/yyyy"
+                                     << "" << int(EDC_DATA_BAD_FORMAT);
+        QTest::newRow("no source format") << "yy/mm/dd"
+                                          << "09-12-31"
+                                          << ""
+                                          << "09/12/31" << int(EDC_DATA_MODIFIED);
     }
     void convertDate()
     {

@@ -95,27 +95,48 @@ private slots:
         QTest::addColumn<int>("edcType");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("label");
-        QTest::newRow("new page") << 0 << 0 << int(EDC_TYPE_CHOICE) << "0" << "new";
-        QTest::newRow("new page other") << 0 << 0 << int(EDC_TYPE_CHOICE) << "4" << "4";
-        QTest::newRow("reason approved") << 510 << 0 << int(EDC_TYPE_CHOICE) << "1" << "approved";
-        QTest::newRow("reason other column") << 510 << 3 << int(EDC_TYPE_CHOICE) << "1" << "";
-        QTest::newRow("query pending") << 511 << 0 << int(EDC_TYPE_CHOICE) << "0" << "pending";
-        QTest::newRow("query sent") << 511 << 0 << int(EDC_TYPE_CHOICE) << "6" << "new, in report and sent";
-        QTest::newRow("query deleted") << 511 << 0 << int(EDC_TYPE_CHOICE) << "7" << "deleted";
-        QTest::newRow("query status unknown") << 511 << 0 << int(EDC_TYPE_CHOICE) << "9" << "9";
-        QTest::newRow("problem label") << 511 << 14 << int(EDC_TYPE_CHOICE) << "1" << "Missing value";
-        QTest::newRow("problem without label") << 511 << 14 << int(EDC_TYPE_CHOICE) << "31" << "QC Problem Code 31";
-        QTest::newRow("refax yes") << 511 << 15 << int(EDC_TYPE_CHOICE) << "2" << "yes";
-        QTest::newRow("usage internal") << 511 << 21 << int(EDC_TYPE_CHOICE) << "2" << "internal";
-        QTest::newRow("lost page") << 999 << 0 << int(EDC_TYPE_CHOICE) << "0" << "lost";
-        QTest::newRow("lost reason") << 999 << 7 << int(EDC_TYPE_CHOICE) << "7" << "Patient died";
-        QTest::newRow("lost reason unknown") << 999 << 7 << int(EDC_TYPE_CHOICE) << "11" << "11";
-        QTest::newRow("record final") << 1 << 0 << int(EDC_TYPE_CHOICE) << "1" << "final";
-        QTest::newRow("record secondary") << 1 << 0 << int(EDC_TYPE_CHOICE) << "5" << "secondary";
-        QTest::newRow("record status not choice") << 1 << 0 << int(EDC_TYPE_NUMBER) << "1" << "";
-        QTest::newRow("validation level") << 1 << 1 << int(EDC_TYPE_CHOICE) << "2" << "Level two";
-        QTest::newRow("leading blank") << 1 << 0 << int(EDC_TYPE_CHOICE) << " 1" << "";
-        QTest::newRow("letter behind digits") << 1 << 0 << int(EDC_TYPE_CHOICE) << "1a" << "";
+        QTest::newRow("new page") << 0 << 0 << int(EDC_TYPE_CHOICE) << "0"
+                                  << "new";
+        QTest::newRow("new page other") << 0 << 0 << int(EDC_TYPE_CHOICE) << "4"
+                                        << "4";
+        QTest::newRow("reason approved") << 510 << 0 << int(EDC_TYPE_CHOICE) << "1"
+                                         << "approved";
+        QTest::newRow("reason other column") << 510 << 3 << int(EDC_TYPE_CHOICE) << "1"
+                                             << "";
+        QTest::newRow("query pending") << 511 << 0 << int(EDC_TYPE_CHOICE) << "0"
+                                       << "pending";
+        QTest::newRow("query sent") << 511 << 0 << int(EDC_TYPE_CHOICE) << "6"
+                                    << "new, in report and sent";
+        QTest::newRow("query deleted") << 511 << 0 << int(EDC_TYPE_CHOICE) << "7"
+                                       << "deleted";
+        QTest::newRow("query status unknown") << 511 << 0 << int(EDC_TYPE_CHOICE) << "9"
+                                              << "9";
+        QTest::newRow("problem label") << 511 << 14 << int(EDC_TYPE_CHOICE) << "1"
+                                       << "Missing value";
+        QTest::newRow("problem without label") << 511 << 14 << int(EDC_TYPE_CHOICE) << "31"
+                                               << "QC Problem Code 31";
+        QTest::newRow("refax yes") << 511 << 15 << int(EDC_TYPE_CHOICE) << "2"
+                                   << "yes";
+        QTest::newRow("usage internal") << 511 << 21 << int(EDC_TYPE_CHOICE) << "2"
+                                        << "internal";
+        QTest::newRow("lost page") << 999 << 0 << int(EDC_TYPE_CHOICE) << "0"
+                                   << "lost";
+        QTest::newRow("lost reason") << 999 << 7 << int(EDC_TYPE_CHOICE) << "7"
+                                     << "Patient died";
+        QTest::newRow("lost reason unknown") << 999 << 7 << int(EDC_TYPE_CHOICE) << "11"
+                                             << "11";
+        QTest::newRow("record final") << 1 << 0 << int(EDC_TYPE_CHOICE) << "1"
+                                      << "final";
+        QTest::newRow("record secondary") << 1 << 0 << int(EDC_TYPE_CHOICE) << "5"
+                                          << "secondary";
+        QTest::newRow("record status not choice") << 1 << 0 << int(EDC_TYPE_NUMBER) << "1"
+                                                  << "";
+        QTest::newRow("validation level") << 1 << 1 << int(EDC_TYPE_CHOICE) << "2"
+                                          << "Level two";
+        QTest::newRow("leading blank") << 1 << 0 << int(EDC_TYPE_CHOICE) << " 1"
+                                       << "";
+        QTest::newRow("letter behind digits") << 1 << 0 << int(EDC_TYPE_CHOICE) << "1a"
+                                              << "";
     }
     void labels()
     {
@@ -161,15 +182,14 @@ private slots:
         QTest::newRow("blank required") << "" << false << true << none << -1 << int(EDC_COLOR_ILLEGAL);
         QTest::newRow("missing code") << "NA" << false << false << none << -1 << int(EDC_COLOR_RESOLVED);
         QTest::newRow("missing code essential") << "NA" << true << false << none << -1 << int(EDC_COLOR_ILLEGAL);
-        QTest::newRow("outstanding over approved") << "3" << false << false << QList<int>{1} << 1
-                                                   << int(EDC_COLOR_UNRESOLVED);
+        QTest::newRow("outstanding over approved")
+            << "3" << false << false << QList<int> { 1 } << 1 << int(EDC_COLOR_UNRESOLVED);
         QTest::newRow("rejected reason") << "3" << false << false << none << 2 << int(EDC_COLOR_UNRESOLVED);
-        QTest::newRow("pending query") << "9" << false << false << QList<int>{0} << -1 << int(EDC_COLOR_PENDING);
+        QTest::newRow("pending query") << "9" << false << false << QList<int> { 0 } << -1 << int(EDC_COLOR_PENDING);
         QTest::newRow("pending reason") << "3" << false << false << none << 3 << int(EDC_COLOR_PENDING);
-        QTest::newRow("resolved query") << "9" << false << false << QList<int>{5} << -1 << int(EDC_COLOR_RESOLVED);
+        QTest::newRow("resolved query") << "9" << false << false << QList<int> { 5 } << -1 << int(EDC_COLOR_RESOLVED);
         QTest::newRow("approved reason") << "9" << false << false << none << 1 << int(EDC_COLOR_RESOLVED);
-        QTest::newRow("reason pending delete is none") << "9" << false << false << none << 4
-                                                       << int(EDC_COLOR_ILLEGAL);
+        QTest::newRow("reason pending delete is none") << "9" << false << false << none << 4 << int(EDC_COLOR_ILLEGAL);
     }
     void colours()
     {
@@ -199,7 +219,8 @@ private slots:
         if (queries.isEmpty() && reason < 0)
             QCOMPARE(int(data->getColorCode(&row)), colour);
 
-        QCOMPARE(data->isIllegalValue(rec.get()), value == QLatin1String("9") || (value == QLatin1String("NA") && essential));
+        QCOMPARE(data->isIllegalValue(rec.get()),
+            value == QLatin1String("9") || (value == QLatin1String("NA") && essential));
     }
 
     void colourPreferenceAndLostPages()
@@ -296,11 +317,11 @@ private slots:
         QCOMPARE(fx.column(EDC_TYPE_STRING, fx.plate, 3)->maxMissingCodeSize(), 2);
 
         auto numbers = fx.column(EDC_TYPE_NUMBER, fx.plate, 9);
-        for (const char *f : {"", "nn.n", "Snn", "19nn"}) {
+        for (const char *f : { "", "nn.n", "Snn", "19nn" }) {
             numbers->format = QString::fromLatin1(f);
             QVERIFY2(numbers->isNumberType(), f);
         }
-        for (const char *f : {"nn:nn", "n.n.n", "hh"}) {
+        for (const char *f : { "nn:nn", "n.n.n", "hh" }) {
             numbers->format = QString::fromLatin1(f);
             QVERIFY2(!numbers->isNumberType(), f);
         }

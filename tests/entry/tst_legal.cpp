@@ -21,52 +21,130 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("expected");
         const int num = Field::TYPE_NUMBER;
-        QTest::newRow("number low end") << num << "n" << "1-5" << "1" << true;
-        QTest::newRow("number inside") << num << "n" << "1-5" << "3" << true;
-        QTest::newRow("number high end") << num << "n" << "1-5" << "5" << true;
-        QTest::newRow("number below") << num << "n" << "1-5" << "0" << false;
-        QTest::newRow("number above") << num << "n" << "1-5" << "6" << false;
-        QTest::newRow("number no digits") << num << "n" << "1-5" << "abc" << false;
-        QTest::newRow("negative range") << num << "snn" << "-10--5" << "-7" << true;
-        QTest::newRow("outside negative range") << num << "snn" << "-10--5" << "-4" << false;
-        QTest::newRow("decimal format") << num << "nn.n" << "0~10" << "9.5" << true;
-        QTest::newRow("decimal value, whole format") << num << "nn" << "0~10" << "9.5" << true;
-        QTest::newRow("open low end reads 0") << num << "nn" << "~10" << "5" << false;
-        QTest::newRow("open high end accepts nothing") << num << "nn" << "10~" << "11" << false;
-        QTest::newRow("list of items") << num << "nn" << "1, 3~5, 9" << "4" << true;
-        QTest::newRow("beyond 2^48") << num << "" << "0-999999999999999" << "281474976710656" << false;
-        QTest::newRow("empty format needs a digit") << num << "" << "" << "abc" << false;
-        QTest::newRow("empty format, empty range") << num << "" << "" << "12" << true;
-        QTest::newRow("empty value") << num << "" << "" << "" << false;
+        QTest::newRow("number low end") << num << "n"
+                                        << "1-5"
+                                        << "1" << true;
+        QTest::newRow("number inside") << num << "n"
+                                       << "1-5"
+                                       << "3" << true;
+        QTest::newRow("number high end") << num << "n"
+                                         << "1-5"
+                                         << "5" << true;
+        QTest::newRow("number below") << num << "n"
+                                      << "1-5"
+                                      << "0" << false;
+        QTest::newRow("number above") << num << "n"
+                                      << "1-5"
+                                      << "6" << false;
+        QTest::newRow("number no digits") << num << "n"
+                                          << "1-5"
+                                          << "abc" << false;
+        QTest::newRow("negative range") << num << "snn"
+                                        << "-10--5"
+                                        << "-7" << true;
+        QTest::newRow("outside negative range") << num << "snn"
+                                                << "-10--5"
+                                                << "-4" << false;
+        QTest::newRow("decimal format") << num << "nn.n"
+                                        << "0~10"
+                                        << "9.5" << true;
+        QTest::newRow("decimal value, whole format") << num << "nn"
+                                                     << "0~10"
+                                                     << "9.5" << true;
+        QTest::newRow("open low end reads 0") << num << "nn"
+                                              << "~10"
+                                              << "5" << false;
+        QTest::newRow("open high end accepts nothing") << num << "nn"
+                                                       << "10~"
+                                                       << "11" << false;
+        QTest::newRow("list of items") << num << "nn"
+                                       << "1, 3~5, 9"
+                                       << "4" << true;
+        QTest::newRow("beyond 2^48") << num << ""
+                                     << "0-999999999999999"
+                                     << "281474976710656" << false;
+        QTest::newRow("empty format needs a digit") << num << ""
+                                                    << ""
+                                                    << "abc" << false;
+        QTest::newRow("empty format, empty range") << num << ""
+                                                   << ""
+                                                   << "12" << true;
+        QTest::newRow("empty value") << num << ""
+                                     << ""
+                                     << "" << false;
         const int str = Field::TYPE_STRING;
-        QTest::newRow("quoted item keeps comma") << str << "" << "\"a,b\", c" << "a,b" << true;
-        QTest::newRow("plain item") << str << "" << "\"a,b\", c" << "c" << true;
-        QTest::newRow("half of quoted item") << str << "" << "\"a,b\", c" << "a" << false;
-        QTest::newRow("case counts") << str << "" << "\"a,b\", c" << "C" << false;
-        QTest::newRow("malformed range") << str << "" << "a\"b" << "a\"b" << false;
-        QTest::newRow("string without range") << str << "" << "" << "anything" << true;
+        QTest::newRow("quoted item keeps comma") << str << ""
+                                                 << "\"a,b\", c"
+                                                 << "a,b" << true;
+        QTest::newRow("plain item") << str << ""
+                                    << "\"a,b\", c"
+                                    << "c" << true;
+        QTest::newRow("half of quoted item") << str << ""
+                                             << "\"a,b\", c"
+                                             << "a" << false;
+        QTest::newRow("case counts") << str << ""
+                                     << "\"a,b\", c"
+                                     << "C" << false;
+        QTest::newRow("malformed range") << str << ""
+                                         << "a\"b"
+                                         << "a\"b" << false;
+        QTest::newRow("string without range") << str << ""
+                                              << ""
+                                              << "anything" << true;
         const int date = Field::TYPE_DATE;
-        QTest::newRow("date default format") << date << "" << "" << "09/12/31" << true;
-        QTest::newRow("date other length") << date << "" << "" << "9/12/31" << false;
-        QTest::newRow("date no such day") << date << "yy/mm/dd" << "" << "09/02/30" << false;
-        QTest::newRow("date in range") << date << "yy/mm/dd" << "09/01/01-09/12/31" << "09/06/15" << true;
-        QTest::newRow("date out of range") << date << "yy/mm/dd" << "09/01/01-09/12/31" << "10/01/01" << false;
+        QTest::newRow("date default format") << date << ""
+                                             << ""
+                                             << "09/12/31" << true;
+        QTest::newRow("date other length") << date << ""
+                                           << ""
+                                           << "9/12/31" << false;
+        QTest::newRow("date no such day") << date << "yy/mm/dd"
+                                          << ""
+                                          << "09/02/30" << false;
+        QTest::newRow("date in range") << date << "yy/mm/dd"
+                                       << "09/01/01-09/12/31"
+                                       << "09/06/15" << true;
+        QTest::newRow("date out of range") << date << "yy/mm/dd"
+                                           << "09/01/01-09/12/31"
+                                           << "10/01/01" << false;
         const QString today = QDate::currentDate().toString(QStringLiteral("yy/MM/dd"));
         const QString tomorrow = QDate::currentDate().addDays(1).toString(QStringLiteral("yy/MM/dd"));
-        QTest::newRow("date up to today") << date << "yy/mm/dd" << "09/01/01~today" << today << true;
-        QTest::newRow("date after today") << date << "yy/mm/dd" << "09/01/01~today" << tomorrow << false;
+        QTest::newRow("date up to today") << date << "yy/mm/dd"
+                                          << "09/01/01~today" << today << true;
+        QTest::newRow("date after today") << date << "yy/mm/dd"
+                                          << "09/01/01~today" << tomorrow << false;
         const int choice = Field::TYPE_CHOICE;
-        QTest::newRow("choice without range") << choice << "" << "" << "x" << true;
-        QTest::newRow("choice in range") << choice << "" << "1,2" << "2" << true;
-        QTest::newRow("choice out of range") << choice << "" << "1,2" << "3" << false;
-        QTest::newRow("choice not whole") << choice << "" << "1,2" << "1.0" << false;
-        QTest::newRow("check in range") << int(Field::TYPE_CHECK) << "" << "0~1" << "1" << true;
+        QTest::newRow("choice without range") << choice << ""
+                                              << ""
+                                              << "x" << true;
+        QTest::newRow("choice in range") << choice << ""
+                                         << "1,2"
+                                         << "2" << true;
+        QTest::newRow("choice out of range") << choice << ""
+                                             << "1,2"
+                                             << "3" << false;
+        QTest::newRow("choice not whole") << choice << ""
+                                          << "1,2"
+                                          << "1.0" << false;
+        QTest::newRow("check in range") << int(Field::TYPE_CHECK) << ""
+                                        << "0~1"
+                                        << "1" << true;
         const int time = Field::TYPE_TIME;
-        QTest::newRow("time valid") << time << "hh:mm" << "" << "12:30" << true;
-        QTest::newRow("time no such hour") << time << "hh:mm" << "" << "24:00" << false;
-        QTest::newRow("time in range") << time << "hh:mm" << "08:00-17:00" << "12:00" << true;
-        QTest::newRow("time out of range") << time << "hh:mm" << "08:00-17:00" << "18:00" << false;
-        QTest::newRow("unknown type") << int(Field::TYPE_UNKNOWN) << "" << "" << "1" << false;
+        QTest::newRow("time valid") << time << "hh:mm"
+                                    << ""
+                                    << "12:30" << true;
+        QTest::newRow("time no such hour") << time << "hh:mm"
+                                           << ""
+                                           << "24:00" << false;
+        QTest::newRow("time in range") << time << "hh:mm"
+                                       << "08:00-17:00"
+                                       << "12:00" << true;
+        QTest::newRow("time out of range") << time << "hh:mm"
+                                           << "08:00-17:00"
+                                           << "18:00" << false;
+        QTest::newRow("unknown type") << int(Field::TYPE_UNKNOWN) << ""
+                                      << ""
+                                      << "1" << false;
     }
     void byType()
     {
@@ -164,7 +242,7 @@ private slots:
         plate->number = 501;
         Module *module = new Module(&fx.study, true, true);
         module->setName(QStringLiteral("QCNUM"));
-        for (const char *name : {"VXControlNum", "VXSiteNum", "VXReportDate"}) {
+        for (const char *name : { "VXControlNum", "VXSiteNum", "VXReportDate" }) {
             Field *f = new Field(module, true, false);
             f->type = Field::TYPE_NUMBER;
             f->name = f->shortName = QString::fromLatin1(name);

@@ -14,15 +14,24 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("format");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("short hour") << "9:05" << "hh:mm" << false;
-        QTest::newRow("lengths differ") << "09:05" << "hh:mm:ss" << false;
-        QTest::newRow("no hour 24") << "24:00" << "hh:mm" << false;
-        QTest::newRow("last second") << "23:59:59" << "hh:mm:ss" << true;
-        QTest::newRow("no minute 60") << "12:60" << "nn:nn" << false;
-        QTest::newRow("midnight") << "00:00" << "hh:mm" << true;
-        QTest::newRow("no second 60") << "12:00:60" << "hh:mm:ss" << false;
-        QTest::newRow("wrong separator") << "12.30" << "hh:mm" << false;
-        QTest::newRow("other length") << "12:3" << "hh:m" << false;
+        QTest::newRow("short hour") << "9:05"
+                                    << "hh:mm" << false;
+        QTest::newRow("lengths differ") << "09:05"
+                                        << "hh:mm:ss" << false;
+        QTest::newRow("no hour 24") << "24:00"
+                                    << "hh:mm" << false;
+        QTest::newRow("last second") << "23:59:59"
+                                     << "hh:mm:ss" << true;
+        QTest::newRow("no minute 60") << "12:60"
+                                      << "nn:nn" << false;
+        QTest::newRow("midnight") << "00:00"
+                                  << "hh:mm" << true;
+        QTest::newRow("no second 60") << "12:00:60"
+                                      << "hh:mm:ss" << false;
+        QTest::newRow("wrong separator") << "12.30"
+                                         << "hh:mm" << false;
+        QTest::newRow("other length") << "12:3"
+                                      << "hh:m" << false;
     }
     void times()
     {
@@ -40,13 +49,20 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<int>("startYear");
         QTest::addColumn<bool>("valid");
-        QTest::newRow("lengths differ") << "9/12/31" << "yy/mm/dd" << 0 << false;
-        QTest::newRow("valid") << "09/12/31" << "yy/mm/dd" << 0 << true;
-        QTest::newRow("leap day 2000") << "000229" << "yymmdd" << 0 << true;
-        QTest::newRow("no leap day 2001") << "010229" << "yymmdd" << 0 << false;
-        QTest::newRow("leap day 1900 is none") << "000229" << "yymmdd" << 1900 << false;
-        QTest::newRow("four digit year") << "2009-12-31" << "yyyy-mm-dd" << 0 << true;
-        QTest::newRow("no such month") << "09/13/01" << "yy/mm/dd" << 0 << false;
+        QTest::newRow("lengths differ") << "9/12/31"
+                                        << "yy/mm/dd" << 0 << false;
+        QTest::newRow("valid") << "09/12/31"
+                               << "yy/mm/dd" << 0 << true;
+        QTest::newRow("leap day 2000") << "000229"
+                                       << "yymmdd" << 0 << true;
+        QTest::newRow("no leap day 2001") << "010229"
+                                          << "yymmdd" << 0 << false;
+        QTest::newRow("leap day 1900 is none") << "000229"
+                                               << "yymmdd" << 1900 << false;
+        QTest::newRow("four digit year") << "2009-12-31"
+                                         << "yyyy-mm-dd" << 0 << true;
+        QTest::newRow("no such month") << "09/13/01"
+                                       << "yy/mm/dd" << 0 << false;
     }
     void dates()
     {
@@ -65,15 +81,24 @@ private slots:
         QTest::addColumn<QString>("second");
         QTest::addColumn<bool>("readable");
         QTest::addColumn<int>("sign");
-        QTest::newRow("a day apart") << "10/01/02 08:00:00" << "10/01/01 23:00:00" << true << 1;
-        QTest::newRow("earlier the same day") << "10/01/01 08:00:00" << "10/01/01 09:30:00" << true << -1;
-        QTest::newRow("equal") << "10/01/01 08:00:00" << "10/01/01 08:00:00" << true << 0;
-        QTest::newRow("bad first time") << "10/01/01 8:00:00" << "10/01/01 09:00:00" << false << 0;
-        QTest::newRow("bad second date") << "10/01/01 08:00:00" << "10/13/01 09:00:00" << false << 0;
-        QTest::newRow("no time") << "10/01/01" << "10/01/01" << false << 0;
-        QTest::newRow("both today") << "today" << "today" << true << 0;
-        QTest::newRow("before today") << "10/06/14 12:00:00" << "today" << true << -1;
-        QTest::newRow("today later the same day") << "today" << "10/06/15 13:00:00" << true << -1;
+        QTest::newRow("a day apart") << "10/01/02 08:00:00"
+                                     << "10/01/01 23:00:00" << true << 1;
+        QTest::newRow("earlier the same day") << "10/01/01 08:00:00"
+                                              << "10/01/01 09:30:00" << true << -1;
+        QTest::newRow("equal") << "10/01/01 08:00:00"
+                               << "10/01/01 08:00:00" << true << 0;
+        QTest::newRow("bad first time") << "10/01/01 8:00:00"
+                                        << "10/01/01 09:00:00" << false << 0;
+        QTest::newRow("bad second date") << "10/01/01 08:00:00"
+                                         << "10/13/01 09:00:00" << false << 0;
+        QTest::newRow("no time") << "10/01/01"
+                                 << "10/01/01" << false << 0;
+        QTest::newRow("both today") << "today"
+                                    << "today" << true << 0;
+        QTest::newRow("before today") << "10/06/14 12:00:00"
+                                      << "today" << true << -1;
+        QTest::newRow("today later the same day") << "today"
+                                                  << "10/06/15 13:00:00" << true << -1;
     }
     void compare()
     {
