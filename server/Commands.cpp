@@ -369,7 +369,9 @@ HttpReply Commands::studyInfo(const HttpRequest &req)
             return HttpReply::make(kind, 403, "The study is read-only");
     }
     QByteArray body;
-    if (!st->table(info, body))
+    // A study without a setup answers with an empty one: the program then
+    // knows that the setup has yet to be defined.
+    if (!st->table(info, body) && info != QLatin1String("setup"))
         return HttpReply::make(kind, 404, "Not found");
     return HttpReply::make(kind, 200, "OK", body);
 }

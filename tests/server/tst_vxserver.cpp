@@ -723,9 +723,15 @@ private slots:
         QVERIFY(c.signIn("monitor", monitorPassword));
         const QByteArray plain = c.get("/DEdid?cmd=getstudylist&checktoolperms").body;
         const QByteArray all = c.get("/DEdid?cmd=getstudylist&checktoolperms&nosetup").body;
+        // Such a study opens with an empty setup, not a failed one.
+        QCOMPARE(c.get("/DEdid?cmd=setstudy&study=254").status, 200);
+        const VxReply none = c.get("/DEdid?cmd=studyinfo&info=setup&compress");
         QVERIFY(QFile::rename(setup + ".away", setup));
         QCOMPARE(plain, QByteArray());
         QCOMPARE(all, QByteArray("254|Ostrella demo study|\n"));
+        QCOMPARE(none.status, 200);
+        QCOMPARE(none.contentType, QByteArray("vessaro/setup"));
+        QCOMPARE(qUncompress(none.body), QByteArray());
     }
 
     void refusesSetupChangesWithoutTheSetupTool()
@@ -839,6 +845,14 @@ private slots:
         const QByteArray otherPlate = "d|2|1|0000/0000000|254|1|9|1001|ABC|12/03/1970|2|1|09:30|1|x|*|\r\n";
         QCOMPARE(site->post("/DEdid?cmd=changekeys&id=1001&visit=9&plate=2&reason=x", otherPlate).status, 403);
         QCOMPARE(recordAs(*monitor, 9).at(9), QStringLiteral("72.5"));
+
+        // A page moved onto this one as its secondary record is blinded too.
+        const QByteArray second = "d|1|1|0000/0000000|254|2|9|1001|10/11/2026|64|120|40|0|1|x|*|\r\n";
+        QCOMPARE(monitor->post("/DEdid?cmd=changekeys&id=1001&visit=8&plate=2&reason=x&becomesecondary", second).status,
+            200);
+        const QByteArray withSecondary = site->get("/DEdid?cmd=getrecord&id=1001&visit=9&plate=2").body;
+        QVERIFY(withSecondary.contains("\ni|4|1|0000/0000000|254|2|9|1001|10/11/2026|||40|"));
+        QVERIFY(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=9&plate=2").body.contains("|10/11/2026|64|120|40|"));
     }
 
     // The hidden setting follows the setup's inheritance: a placed field
