@@ -85,8 +85,8 @@ bool Plate::isKeyFieldValid(Field *field, long low, long high, unsigned int maxS
     QString stripped = legalText;
     stripped.remove(QLatin1Char(' '));
     double lowest = 0, highest = 0;
-    const bool ok = isValidNum(stripped, qint32(low), qint32(high), int(maxStore)) && isValidNumRange(legalText, lowest, highest)
-        && static_cast<long long>(lowest) >= static_cast<long long>(low)
+    const bool ok = isValidNum(stripped, qint32(low), qint32(high), int(maxStore))
+        && isValidNumRange(legalText, lowest, highest) && static_cast<long long>(lowest) >= static_cast<long long>(low)
         && static_cast<long long>(highest) <= static_cast<long long>(high);
     if (!ok)
         return fail(tr("%1 field has invalid legal range (Range limits: %2).").arg(label, rangeText));
