@@ -27,7 +27,7 @@ void recordLine(const QByteArray &bytes)
 
     QByteArray wire;
     r.appendWireLine(wire);
-    check(wire == "d|" + (r.count() ? w1.toUtf8() + "|" : QByteArray()) + "\r\n");
+    check(wire == "d|" + w1.toUtf8() + "|\r\n");
 
     // The byte reader agrees with the text reader on well-formed UTF-8,
     // alone and sharing with the record before.

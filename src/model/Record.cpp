@@ -235,6 +235,10 @@ QString Record::getRecordString() const
 
 void Record::appendWireLine(QByteArray &out) const
 {
+    if (fields.isEmpty()) {
+        out += "d||\r\n";
+        return;
+    }
     // The usual record is plain ASCII: size the line once and copy.
     qsizetype len = 4 + fields.size();
     bool plain = true;

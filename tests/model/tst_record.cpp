@@ -72,7 +72,7 @@ private slots:
 
         QByteArray wire;
         r.appendWireLine(wire);
-        QCOMPARE(QString::fromUtf8(wire), count ? "d|" + written + "|\r\n" : QStringLiteral("d|\r\n"));
+        QCOMPARE(QString::fromUtf8(wire), "d|" + written + "|\r\n");
     }
 
     void fieldsNeverCarryBarOrLineBreak()
