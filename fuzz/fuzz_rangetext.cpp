@@ -31,8 +31,7 @@ template <typename List> void roundTrip(const QString &text)
     if (pos > unsigned(text.size()))
         std::abort();
     const QString out = list.GetRangeString();
-    // A whole range after other ranges prints as "*", which reads only alone.
-    if (!ok || (out.contains(QLatin1Char('*')) && out != QLatin1String("*")))
+    if (!ok)
         return;
     List again;
     unsigned int pos2 = 0;
