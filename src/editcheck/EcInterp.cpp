@@ -687,7 +687,7 @@ int execIf(node_s *n)
 int execReserve(node_s *n)
 {
     for (defn_s *d = n->value.defn; d; d = d->link) {
-        int rc = push_blank(d->type);
+        int rc = push_missing(n, nullptr, d->type);
         if (rc)
             return rc;
     }

@@ -41,7 +41,7 @@ inline int onMessage(int type, const char *text)
 
 inline const char *const *onMissing(const char *text)
 {
-    static const char *const nd[2] = {"ND", "Not done"};
+    static const char *const nd[2] = { "ND", "Not done" };
     return std::strcmp(text, "ND") == 0 ? nd : nullptr;
 }
 
@@ -72,6 +72,7 @@ inline int onStudyNode(node_s *node)
 // A clean language state: no program, no symbols, test hooks.
 inline void reset()
 {
+    exec_data.trace = 0;
     free_code();
     syminit();
     error_cnt = 0;

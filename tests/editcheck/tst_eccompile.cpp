@@ -49,111 +49,109 @@ private slots:
                                << QStringList();
         QTest::newRow("call with other count")
             << QByteArray("number f(number a) { return a * 2; }\nedit e() { f(1, 2); }")
-            << QStringList{"E: 'f' previously used with 1 arguments"};
+            << QStringList { "E: 'f' previously used with 1 arguments" };
         QTest::newRow("implicit number then string")
             << QByteArray("edit e() { g(1); }\nstring g(number x) { return \"a\"; }")
-            << QStringList{"E: 'g' previously implicitly declared NUMBER"};
+            << QStringList { "E: 'g' previously implicitly declared NUMBER" };
         QTest::newRow("implicit number then number")
             << QByteArray("edit e() { g(1); }\nnumber g(number x) { return x; }") << QStringList();
-        QTest::newRow("edit returns value") << QByteArray("edit e() { return 1; }")
-                                            << QStringList{"E: edits cannot return values"};
-        QTest::newRow("function without value") << QByteArray("number f() { return; }")
-                                                << QStringList{"E: functions must return values"};
+        QTest::newRow("edit returns value")
+            << QByteArray("edit e() { return 1; }") << QStringList { "E: edits cannot return values" };
+        QTest::newRow("function without value")
+            << QByteArray("number f() { return; }") << QStringList { "E: functions must return values" };
         QTest::newRow("edit called") << QByteArray("edit e() { }\nedit d() { e(); }")
-                                     << QStringList{"E: 'e' is an edit and cannot be called"};
+                                     << QStringList { "E: 'e' is an edit and cannot be called" };
         QTest::newRow("assignment in if")
             << QByteArray("number a;\nedit e() { if (a = 1) a = 2; }")
-            << QStringList{"W: 'if' statement expression contains assignment operator"};
+            << QStringList { "W: 'if' statement expression contains assignment operator" };
         QTest::newRow("assignment in while")
             << QByteArray("number a;\nedit e() { while (a = 0) a = 2; }")
-            << QStringList{"W: 'while' statement expression contains assignment operator"};
+            << QStringList { "W: 'while' statement expression contains assignment operator" };
         QTest::newRow("empty if") << QByteArray("number x;\nedit e() { if (x) ; }")
-                                  << QStringList{"W: 'if' statement without any actions"};
+                                  << QStringList { "W: 'if' statement without any actions" };
         QTest::newRow("assign to comparison") << QByteArray("number a, b, c;\nedit e() { a > b = c; }")
-                                              << QStringList{"E: LHS of expression not assignment compatible"};
+                                              << QStringList { "E: LHS of expression not assignment compatible" };
         QTest::newRow("second date format") << QByteArray("date format \"YY/MM/DD\"\ndate format \"DD/MM/YY\"")
-                                            << QStringList{"E: date format can only be specified once"};
-        QTest::newRow("break outside loop") << QByteArray("edit e() { break; }")
-                                            << QStringList{"E: 'break' statement not in a loop"};
-        QTest::newRow("continue outside loop") << QByteArray("edit e() { continue; }")
-                                               << QStringList{"E: 'continue' statement not in a loop"};
-        QTest::newRow("called, never defined") << QByteArray("edit e() { h(); }")
-                                               << QStringList{"E: 'h' not defined"};
+                                            << QStringList { "E: date format can only be specified once" };
+        QTest::newRow("break outside loop")
+            << QByteArray("edit e() { break; }") << QStringList { "E: 'break' statement not in a loop" };
+        QTest::newRow("continue outside loop")
+            << QByteArray("edit e() { continue; }") << QStringList { "E: 'continue' statement not in a loop" };
+        QTest::newRow("called, never defined")
+            << QByteArray("edit e() { h(); }") << QStringList { "E: 'h' not defined" };
         QTest::newRow("edit global") << QByteArray("edit x;")
-                                     << QStringList{"E: 'edit' cannot be used with global variable declarations"};
-        QTest::newRow("hides schema field") << QByteArray("number AGE;")
-                                            << QStringList{"W: variable 'AGE' hides previous/schema declaration"};
+                                     << QStringList { "E: 'edit' cannot be used with global variable declarations" };
+        QTest::newRow("hides schema field")
+            << QByteArray("number AGE;") << QStringList { "W: variable 'AGE' hides previous/schema declaration" };
         QTest::newRow("undefined name") << QByteArray("edit e() { zz = 1; }")
-                                        << QStringList{"E: 'zz' not defined or is a group or function",
-                                                       "E: LHS of expression not assignment compatible"};
-        QTest::newRow("function used as variable")
-            << QByteArray("number f() { return 1; }\nedit e() { f = 2; }")
-            << QStringList{"E: 'f' not defined or is a group or function",
-                           "E: LHS of expression not assignment compatible"};
+                                        << QStringList { "E: 'zz' not defined or is a group or function",
+                                               "E: LHS of expression not assignment compatible" };
+        QTest::newRow("function used as variable") << QByteArray("number f() { return 1; }\nedit e() { f = 2; }")
+                                                   << QStringList { "E: 'f' not defined or is a group or function",
+                                                          "E: LHS of expression not assignment compatible" };
         QTest::newRow("string minus string") << QByteArray("string s;\nedit e() { s = s - s; }")
-                                             << QStringList{"E: incompatible types for '-' operator"};
-        QTest::newRow("date times number") << QByteArray("date d;\nedit e() { d * 2; }")
-                                           << QStringList{"E: incompatible types for '*' operator"};
+                                             << QStringList { "E: incompatible types for '-' operator" };
+        QTest::newRow("date times number")
+            << QByteArray("date d;\nedit e() { d * 2; }") << QStringList { "E: incompatible types for '*' operator" };
         QTest::newRow("no message for mixed types")
             << QByteArray("date d; string s, t; number n;\nedit e() { n = d - d; s = s + t; d = d + 1; }")
             << QStringList();
         QTest::newRow("redefinition") << QByteArray("number f() { return 1; }\nnumber f() { return 2; }")
-                                      << QStringList{"E: 'f' previously defined"};
-        QTest::newRow("field as function") << QByteArray("edit AGE() { }")
-                                           << QStringList{"E: variable 'AGE' cannot be used as a function/edit"};
+                                      << QStringList { "E: 'f' previously defined" };
+        QTest::newRow("field as function")
+            << QByteArray("edit AGE() { }") << QStringList { "E: variable 'AGE' cannot be used as a function/edit" };
         QTest::newRow("not a function") << QByteArray("number x;\nedit e() { x(); }")
-                                        << QStringList{"E: 'x' is not a function"};
+                                        << QStringList { "E: 'x' is not a function" };
         QTest::newRow("vxtool text") << QByteArray("number n;\nedit e() { n = vxtool(\"Other\"); }")
-                                     << QStringList{
-                                            "W: vxtool() parameter not 'DEdavor', 'VXvalidate' or 'Ostrella'"};
+                                     << QStringList {
+                                            "W: vxtool() parameter not 'DEdavor', 'VXvalidate' or 'Ostrella'"
+                                        };
         QTest::newRow("enter value on qualified field")
             << QByteArray("string s;\nedit e() { s = vxvarinfo(AGE[1, 2, 3], VXVAR_ENTER_VALUE); }")
-            << QStringList{"W: fully qualified variable 'AGE' used with VXVAR_ENTER_VALUE"};
+            << QStringList { "W: fully qualified variable 'AGE' used with VXVAR_ENTER_VALUE" };
         QTest::newRow("qc field names") << QByteArray("number n;\nedit e() { n = vxeditqc(AGE, qcstatus, 1, "
                                                       "qcfield, 2, nosuch, 3); }")
-                                        << QStringList{"E: QC field 8 may not be modified",
-                                                       "E: 'nosuch' is not a QC field name"};
+                                        << QStringList { "E: QC field 8 may not be modified",
+                                               "E: 'nosuch' is not a QC field name" };
         QTest::newRow("reason field name") << QByteArray("string s;\nedit e() { s = vxreasoninfo(AGE, rsntext) + "
                                                          "vxreasoninfo(AGE, qcstatus); }")
-                                           << QStringList{"E: 'qcstatus' is not a reason field name"};
+                                           << QStringList { "E: 'qcstatus' is not a reason field name" };
         QTest::newRow("module qualifiers") << QByteArray("number n;\nedit e() { n = AE.AGE + AE[2].AGE + .AGE + "
                                                          "XX.AGE; }")
-                                           << QStringList{"E: module 'XX' is not defined"};
-        QTest::newRow("local with module") << QByteArray("number n;\nedit e() { n = AE.n; }")
-                                           << QStringList{
-                                                  "E: 'n' not defined, is a local or is a group or function"};
+                                           << QStringList { "E: module 'XX' is not defined" };
+        QTest::newRow("local with module")
+            << QByteArray("number n;\nedit e() { n = AE.n; }")
+            << QStringList { "E: 'n' not defined, is a local or is a group or function" };
         QTest::newRow("local with keys") << QByteArray("number n;\nedit e() { n = n[1, 2, 3]; }")
-                                         << QStringList{"E: 'n' not defined, is a local or is a group"};
+                                         << QStringList { "E: 'n' not defined, is a local or is a group" };
         QTest::newRow("index of no group") << QByteArray("number n;\nedit e() { n = n[1]; }")
-                                           << QStringList{"E: 'n' not defined or is not a group"};
-        QTest::newRow("too many parameters")
-            << QByteArray("edit e(number a0, number a1, number a2, number a3, number a4, number a5, number a6, "
-                          "number a7, number a8, number a9, number b0, number b1, number b2, number b3, number b4, "
-                          "number b5, number b6, number b7, number b8, number b9, number c0, number c1, number c2, "
-                          "number c3, number c4, number c5, number c6, number c7, number c8, number c9, number d0, "
-                          "number d1) { }")
-            << QStringList{"E: 'e' has more than 32 arguments"};
+                                           << QStringList { "E: 'n' not defined or is not a group" };
+        QTest::newRow("too many parameters") << QByteArray(
+            "edit e(number a0, number a1, number a2, number a3, number a4, number a5, number a6, "
+            "number a7, number a8, number a9, number b0, number b1, number b2, number b3, number b4, "
+            "number b5, number b6, number b7, number b8, number b9, number c0, number c1, number c2, "
+            "number c3, number c4, number c5, number c6, number c7, number c8, number c9, number d0, "
+            "number d1) { }") << QStringList { "E: 'e' has more than 32 arguments" };
         QTest::newRow("missing semicolon resumes")
             << QByteArray("number x;\nedit e() {\n x = 1\n x = 2;\n x = 3 x = 4;\n}")
-            << QStringList{"E: syntax error, near token 'x'", "E: syntax error, near token 'x'"};
-        QTest::newRow("second error within three tokens is not reported")
-            << QByteArray("number x;\nedit e() { x = 1 x; ) ; x = 2; }")
-            << QStringList{"E: syntax error, near token 'x'"};
-        QTest::newRow("unknown one-char token") << QByteArray("edit e() { ? }")
-                                                << QStringList{"E: syntax error, near token '?'"};
-        QTest::newRow("error at end of input") << QByteArray("edit e() {")
-                                               << QStringList{"E: syntax error, near token '"};
+            << QStringList { "E: syntax error, near token 'x'", "E: syntax error, near token 'x'" };
+        QTest::newRow("second error within three tokens is not reported") << QByteArray(
+            "number x;\nedit e() { x = 1 x; ) ; x = 2; }") << QStringList { "E: syntax error, near token 'x'" };
+        QTest::newRow("unknown one-char token")
+            << QByteArray("edit e() { ? }") << QStringList { "E: syntax error, near token '?'" };
+        QTest::newRow("error at end of input")
+            << QByteArray("edit e() {") << QStringList { "E: syntax error, near token '" };
         QTest::newRow("near a keyword") << QByteArray("edit e() { while while }")
-                                        << QStringList{"E: syntax error, near token 'while'"};
+                                        << QStringList { "E: syntax error, near token 'while'" };
         QTest::newRow("near a literal") << QByteArray("edit e() { 5 7; }")
-                                        << QStringList{"E: syntax error, near token '<constant 7>'"};
+                                        << QStringList { "E: syntax error, near token '<constant 7>'" };
         QTest::newRow("near a string") << QByteArray("edit e() { 5 \"x\"; }")
-                                       << QStringList{"E: syntax error, near token 'x'"};
-        QTest::newRow("near an unnamed token") << QByteArray("edit e() { 5 vxdirection; }")
-                                               << QStringList{"E: syntax error, near token '<unknown>'"};
+                                       << QStringList { "E: syntax error, near token 'x'" };
+        QTest::newRow("near an unnamed token")
+            << QByteArray("edit e() { 5 vxdirection; }") << QStringList { "E: syntax error, near token '<unknown>'" };
         QTest::newRow("broken function skipped to brace")
             << QByteArray("edit e() { ) ; }\nedit f() { h(); }")
-            << QStringList{"E: syntax error, near token ')'", "E: 'h' not defined"};
+            << QStringList { "E: syntax error, near token ')'", "E: 'h' not defined" };
     }
 
     void diagnostics()
@@ -176,7 +174,7 @@ private slots:
         QByteArray stream = StreamEncoder::encode("number x;");
         stream.insert(stream.size() - 2, char(0));
         compile_obj(stream.constData(), int(stream.size()));
-        QCOMPARE(ectest::messages(), QStringList{"E: Bad token: 0"});
+        QCOMPARE(ectest::messages(), QStringList { "E: Bad token: 0" });
     }
 
     void deepNestingIsBounded()
@@ -193,7 +191,7 @@ private slots:
         QCOMPARE(ectest::compileSource("number f(number a, string b) { number x, y; group g AGE, x, y; return a; }\n"
                                        "edit e() { }\n"
                                        "number n = 3, m;"),
-                 0);
+            0);
         defn_s *f = top("f");
         QVERIFY(f);
         QCOMPARE(f->flags & (DEFN_FUNCTION | DEFN_DEFINED | DEFN_EDIT), DEFN_FUNCTION | DEFN_DEFINED);
@@ -212,7 +210,7 @@ private slots:
         QCOMPARE(first->slot, 0);
         QCOMPARE(QByteArray(first->link->sym->name), QByteArray("x"));
         QCOMPARE(first->link->slot, 1);
-        int kinds[5] = {0};
+        int kinds[5] = { 0 };
         int i = 0;
         for (node_s *n = body; n && i < 5; n = n->next)
             kinds[i++] = n->kind;
@@ -241,8 +239,8 @@ private slots:
 
     void literalsAndLists()
     {
-        QCOMPARE(ectest::compileSource("number x;\nedit e() { x = -5; x = -2.5; x = -x; vxmessage(\"a\", \"b\"); }"),
-                 0);
+        QCOMPARE(
+            ectest::compileSource("number x;\nedit e() { x = -5; x = -2.5; x = -x; vxmessage(\"a\", \"b\"); }"), 0);
         node_s *s = top("e")->code;
         node_s *five = s->child[0]->child[2];
         QCOMPARE(five->kind, int(N_CONST));

@@ -66,37 +66,37 @@ private slots:
         QTest::addColumn<int>("line");
         QTest::addColumn<QStringList>("errors");
 
-        QTest::newRow("set line") << bytes({2, 0, 0, 1, 0}) << QStringList() << 256 << QStringList();
-        QTest::newRow("set line, next line") << bytes({2, 0, 0, 1, 0, 1}) << QStringList() << 257 << QStringList();
+        QTest::newRow("set line") << bytes({ 2, 0, 0, 1, 0 }) << QStringList() << 256 << QStringList();
+        QTest::newRow("set line, next line") << bytes({ 2, 0, 0, 1, 0, 1 }) << QStringList() << 257 << QStringList();
         QTest::newRow("file item starts at line 1")
-            << (bytes({2, 0, 0, 0, 9, 3}) + "a.ec" + bytes({0, 1})) << QStringList() << 2 << QStringList();
-        QTest::newRow("negative 32-bit") << bytes({76, 255, 255, 255, 254}) << QStringList{"int:-2"} << 0
+            << (bytes({ 2, 0, 0, 0, 9, 3 }) + "a.ec" + bytes({ 0, 1 })) << QStringList() << 2 << QStringList();
+        QTest::newRow("negative 32-bit") << bytes({ 76, 255, 255, 255, 254 }) << QStringList { "int:-2" } << 0
                                          << QStringList();
-        QTest::newRow("64-bit -1") << bytes({154, 255, 255, 255, 255, 255, 255, 255, 255}) << QStringList{"int:-1"}
+        QTest::newRow("64-bit -1") << bytes({ 154, 255, 255, 255, 255, 255, 255, 255, 255 }) << QStringList { "int:-1" }
                                    << 0 << QStringList();
-        QTest::newRow("64-bit large") << bytes({154, 0, 0, 1, 0, 0, 0, 0, 0}) << QStringList{"int:1099511627776"} << 0
-                                      << QStringList();
-        QTest::newRow("character constant unsigned") << bytes({97, 200}) << QStringList{"int:200"} << 0
-                                                     << QStringList();
-        QTest::newRow("one-char semicolon") << bytes({79, 59}) << QStringList{"';'"} << 0 << QStringList();
-        QTest::newRow("dedicated one-char codes") << bytes({98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108})
-                                                  << QStringList{"'('", "')'", "'{'", "'}'", "'+'", "'-'",
-                                                                 "'*'", "'/'", "'='", "'<'", "'>'"}
-                                                  << 0 << QStringList();
-        QTest::newRow("string literal") << (bytes({4}) + "a b" + bytes({0})) << QStringList{"str:a b"} << 0
+        QTest::newRow("64-bit large") << bytes({ 154, 0, 0, 1, 0, 0, 0, 0, 0 }) << QStringList { "int:1099511627776" }
+                                      << 0 << QStringList();
+        QTest::newRow("character constant unsigned")
+            << bytes({ 97, 200 }) << QStringList { "int:200" } << 0 << QStringList();
+        QTest::newRow("one-char semicolon") << bytes({ 79, 59 }) << QStringList { "';'" } << 0 << QStringList();
+        QTest::newRow("dedicated one-char codes")
+            << bytes({ 98, 99, 100, 101, 102, 103, 104, 105, 106, 107, 108 })
+            << QStringList { "'('", "')'", "'{'", "'}'", "'+'", "'-'", "'*'", "'/'", "'='", "'<'", "'>'" } << 0
+            << QStringList();
+        QTest::newRow("string literal") << (bytes({ 4 }) + "a b" + bytes({ 0 })) << QStringList { "str:a b" } << 0
                                         << QStringList();
-        QTest::newRow("float literal") << (bytes({77}) + "2.5" + bytes({0})) << QStringList{"float:2.5"} << 0
+        QTest::newRow("float literal") << (bytes({ 77 }) + "2.5" + bytes({ 0 })) << QStringList { "float:2.5" } << 0
                                        << QStringList();
-        QTest::newRow("text cut by the end") << (bytes({78}) + "abc") << QStringList{"ident:abc"} << 0
-                                             << QStringList();
-        QTest::newRow("number cut by the end") << bytes({76, 1, 2}) << QStringList{"int:258"} << 0
-                                               << QStringList();
+        QTest::newRow("text cut by the end")
+            << (bytes({ 78 }) + "abc") << QStringList { "ident:abc" } << 0 << QStringList();
+        QTest::newRow("number cut by the end")
+            << bytes({ 76, 1, 2 }) << QStringList { "int:258" } << 0 << QStringList();
         QTest::newRow("only line and file items")
-            << (bytes({3}) + "x" + bytes({0, 1, 1, 2, 0, 0, 0, 7})) << QStringList() << 7 << QStringList();
+            << (bytes({ 3 }) + "x" + bytes({ 0, 1, 1, 2, 0, 0, 0, 7 })) << QStringList() << 7 << QStringList();
         QTest::newRow("bad tokens, once per byte")
-            << bytes({0, 164, 255, 79, 44}) << QStringList{"','"} << 0
-            << QStringList{"E: Bad token: 0", "E: Bad token: 164", "E: Bad token: 255"};
-        QTest::newRow("keywords") << bytes({11, 10, 163, 53}) << QStringList{"268", "263", "365", "338"} << 0
+            << bytes({ 0, 164, 255, 79, 44 }) << QStringList { "','" } << 0
+            << QStringList { "E: Bad token: 0", "E: Bad token: 164", "E: Bad token: 255" };
+        QTest::newRow("keywords") << bytes({ 11, 10, 163, 53 }) << QStringList { "268", "263", "365", "338" } << 0
                                   << QStringList();
     }
 
@@ -151,8 +151,8 @@ private slots:
             set_object_file(stream.constData(), int(stream.size()));
             QCOMPARE(grammarlex(), int(e.token));
             if (e.spelling)
-                QCOMPARE(QByteArray(token_spelling(e.token) ? token_spelling(e.token) : e.spelling),
-                         QByteArray(e.spelling));
+                QCOMPARE(
+                    QByteArray(token_spelling(e.token) ? token_spelling(e.token) : e.spelling), QByteArray(e.spelling));
             QCOMPARE(grammarlex(), 0);
         }
     }
@@ -163,29 +163,27 @@ private slots:
         QTest::addColumn<QStringList>("tokens");
         QTest::addColumn<int>("line");
 
-        QTest::newRow("small int") << QByteArray("42") << QStringList{"int:42"} << 1;
-        QTest::newRow("int32 max") << QByteArray("2147483647") << QStringList{"int:2147483647"} << 1;
-        QTest::newRow("int64 form") << QByteArray("2147483648") << QStringList{"int:2147483648"} << 1;
-        QTest::newRow("int64 max") << QByteArray("9223372036854775807") << QStringList{"int:9223372036854775807"}
+        QTest::newRow("small int") << QByteArray("42") << QStringList { "int:42" } << 1;
+        QTest::newRow("int32 max") << QByteArray("2147483647") << QStringList { "int:2147483647" } << 1;
+        QTest::newRow("int64 form") << QByteArray("2147483648") << QStringList { "int:2147483648" } << 1;
+        QTest::newRow("int64 max") << QByteArray("9223372036854775807") << QStringList { "int:9223372036854775807" }
                                    << 1;
-        QTest::newRow("negative is minus then number") << QByteArray("-7") << QStringList{"'-'", "int:7"} << 1;
-        QTest::newRow("float") << QByteArray("3.25 1e3") << QStringList{"float:3.25", "float:1000"} << 1;
-        QTest::newRow("char constants") << QByteArray("'a' '\\n' '\\''") << QStringList{"int:97", "int:10", "int:39"}
+        QTest::newRow("negative is minus then number") << QByteArray("-7") << QStringList { "'-'", "int:7" } << 1;
+        QTest::newRow("float") << QByteArray("3.25 1e3") << QStringList { "float:3.25", "float:1000" } << 1;
+        QTest::newRow("char constants") << QByteArray("'a' '\\n' '\\''") << QStringList { "int:97", "int:10", "int:39" }
                                         << 1;
-        QTest::newRow("string escapes") << QByteArray("\"a\\\"b\\\\c\\td\"")
-                                        << QStringList{"str:a\"b\\c\td"} << 1;
-        QTest::newRow("utf-8 string") << QByteArray("\"Größe\"") << QStringList{QString::fromUtf8("str:Größe")} << 1;
-        QTest::newRow("identifiers") << QByteArray("AGE _x1") << QStringList{"ident:AGE", "ident:_x1"} << 1;
+        QTest::newRow("string escapes") << QByteArray("\"a\\\"b\\\\c\\td\"") << QStringList { "str:a\"b\\c\td" } << 1;
+        QTest::newRow("utf-8 string") << QByteArray("\"Größe\"") << QStringList { QString::fromUtf8("str:Größe") } << 1;
+        QTest::newRow("identifiers") << QByteArray("AGE _x1") << QStringList { "ident:AGE", "ident:_x1" } << 1;
         QTest::newRow("at forms") << QByteArray("@PID @VISIT @PLATE @T @(T @[")
-                                  << QStringList{"383", "384", "385", "332", "331", "333"} << 1;
-        QTest::newRow("two-char operators") << QByteArray("<= >= != == && ||")
-                                            << QStringList{"258", "259", "260", "261", "262", "263"} << 1;
-        QTest::newRow("other punctuation") << QByteArray(", ; ! % ^ . [ ] ?")
-                                           << QStringList{"','", "';'", "'!'", "'%'", "'^'", "'.'", "'['", "']'",
-                                                          "'?'"}
-                                           << 1;
-        QTest::newRow("lines and comments") << QByteArray("a\n// note\nb /* x\ny */ c\n")
-                                            << QStringList{"ident:a", "ident:b", "ident:c"} << 5;
+                                  << QStringList { "383", "384", "385", "332", "331", "333" } << 1;
+        QTest::newRow("two-char operators")
+            << QByteArray("<= >= != == && ||") << QStringList { "258", "259", "260", "261", "262", "263" } << 1;
+        QTest::newRow("other punctuation")
+            << QByteArray(", ; ! % ^ . [ ] ?")
+            << QStringList { "','", "';'", "'!'", "'%'", "'^'", "'.'", "'['", "']'", "'?'" } << 1;
+        QTest::newRow("lines and comments")
+            << QByteArray("a\n// note\nb /* x\ny */ c\n") << QStringList { "ident:a", "ident:b", "ident:c" } << 5;
     }
 
     void literalsRoundTrip()
@@ -236,8 +234,9 @@ private slots:
         StreamEncoder::appendInt64(s, -1);
         StreamEncoder::appendCharConst(s, 200);
         StreamEncoder::appendOneChar(s, ';');
-        QCOMPARE(s, bytes({2, 0, 0, 1, 0, 76, 255, 255, 255, 254, 154, 255, 255, 255, 255, 255, 255, 255, 255, 97, 200,
-                           79, 59}));
+        QCOMPARE(s,
+            bytes({ 2, 0, 0, 1, 0, 76, 255, 255, 255, 254, 154, 255, 255, 255, 255, 255, 255, 255, 255, 97, 200, 79,
+                59 }));
         QVERIFY(!StreamEncoder::appendKeyword(s, "nosuch"));
         QCOMPARE(StreamEncoder::keywordCode("VXVAR_ENTER_VALUE"), 53);
     }
