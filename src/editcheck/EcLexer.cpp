@@ -9,8 +9,12 @@
 #include <cstring>
 #include <vector>
 
+namespace {
+const char kNoFile[] = "<>";
+}
+
 int line_number = 0;
-const char *file_name = "<>";
+const char *file_name = kNoFile;
 
 namespace {
 
@@ -98,10 +102,8 @@ void lexer_release_names()
         if (n != file_name)
             std::free(n);
     file_names.clear();
-    if (file_name && std::strcmp(file_name, "<>") != 0) {
-        // keep the current name registered so that it is freed later
-        file_names.push_back(const_cast<char *>(file_name));
-    }
+    if (file_name && file_name != kNoFile)
+        file_names.push_back(const_cast<char *>(file_name)); // freed once it is no longer current
 }
 
 int grammarlex()
