@@ -124,97 +124,15 @@ int idebug(node_s *node, const char *format, ...)
     return 0;
 }
 
-void clear_entry(stkval_s &e)
+stkval_s *stack_overflow(node_s *node)
 {
-    if ((e.rtype == RT_STRING || e.rtype == RT_MISSING) && e.value.s)
-        std::free(e.value.s);
-    e = stkval_s();
+    ierror(node, "Interpreter Stack overflow");
+    return nullptr;
 }
 
-stkval_s *push_entry(node_s *node)
+void pop_underflow()
 {
-    if (sp >= RSTACK_SIZE) {
-        ierror(node, "Interpreter Stack overflow");
-        return nullptr;
-    }
-    stkval_s *e = &rstack[sp++];
-    *e = stkval_s();
-    return e;
-}
-
-int push_int(node_s *node, int64_t value, int type)
-{
-    stkval_s *e = push_entry(node);
-    if (!e)
-        return EX_FATAL;
-    e->rtype = RT_INT;
-    e->type = type;
-    e->value.i = value;
-    return EX_OK;
-}
-
-int push_float(node_s *node, double value, int type)
-{
-    stkval_s *e = push_entry(node);
-    if (!e)
-        return EX_FATAL;
-    e->rtype = RT_FLOAT;
-    e->type = type;
-    e->value.f = value;
-    return EX_OK;
-}
-
-int push_string(node_s *node, char *owned, int type)
-{
-    stkval_s *e = push_entry(node);
-    if (!e) {
-        std::free(owned);
-        return EX_FATAL;
-    }
-    e->rtype = RT_STRING;
-    e->type = type;
-    e->value.s = owned ? owned : ec_strdup("");
-    return EX_OK;
-}
-
-int push_missing(node_s *node, char *owned, int type)
-{
-    stkval_s *e = push_entry(node);
-    if (!e) {
-        std::free(owned);
-        return EX_FATAL;
-    }
-    e->rtype = RT_MISSING;
-    e->type = type;
-    e->value.s = owned;
-    return EX_OK;
-}
-
-int push_blank(int type)
-{
-    return push_missing(nullptr, nullptr, type);
-}
-
-void pop_entry()
-{
-    if (sp <= gp) {
-        ierror(nullptr, "Interpreter Error: unable to pop stack");
-        return;
-    }
-    clear_entry(rstack[--sp]);
-}
-
-void do_copy_stack(int dst, int src)
-{
-    if (dst == src)
-        return;
-    stkval_s &d = rstack[dst];
-    const stkval_s &s = rstack[src];
-    if ((d.rtype == RT_STRING || d.rtype == RT_MISSING) && d.value.s)
-        std::free(d.value.s);
-    d = s;
-    if ((s.rtype == RT_STRING || s.rtype == RT_MISSING) && s.value.s)
-        d.value.s = ec_strdup(s.value.s);
+    ierror(nullptr, "Interpreter Error: unable to pop stack");
 }
 
 void close_file_handles()
@@ -535,7 +453,26 @@ int truthOfTop(node_s *n, bool &truth)
 
 int execVarRvalue(node_s *n)
 {
-    int rc = exec_node(n->child[0]);
+    // The common case, a variable read, without a second trip through
+    // exec_node; the variable's node still counts as one instruction.
+    node_s *c = n->child[0];
+    if (c && c->kind == N_VAR && !c->next && c->value.defn && !(c->value.defn->flags & DEFN_FIELD)
+        && exec_data.trace <= 8) {
+        if (++insn_count >= INSN_LIMIT) {
+            ierror(c, "Instruction count limit exceeded");
+            return EX_LIMIT;
+        }
+        int idx = slotIndex(c->value.defn);
+        if (!validIndex(idx))
+            return wrongType(n, RT_ADDR);
+        stkval_s *e = push_entry(n);
+        if (!e)
+            return EX_FATAL;
+        e->rtype = RT_INT; // nothing owned until the copy below
+        do_copy_stack(sp - 1, idx);
+        return EX_OK;
+    }
+    int rc = exec_node(c);
     if (rc)
         return rc;
     if (sp <= 0)
@@ -557,27 +494,80 @@ int execVarRvalue(node_s *n)
     return EX_OK;
 }
 
-int execAssign(node_s *n)
+// An assignment; with `discard` (an expression statement) the value is moved
+// into a variable's slot instead of copied, as the statement drops it anyway.
+// "s = s + "text";" as a statement: the text is appended to the variable's
+// own string in place instead of copying the string twice. Taken only away
+// from the instruction limit, so that the limit falls on the same node.
+bool appendInPlace(node_s *n)
+{
+    node_s *target = n->child[0];
+    node_s *add = n->child[2];
+    if (!target || target->kind != N_VAR || target->next || !add || add->kind != N_ADD || add->next)
+        return false;
+    node_s *left = add->child[0];
+    node_s *right = add->child[2];
+    if (!left || left->kind != N_RVALUE || left->next || !right || right->kind != N_STRING || right->next)
+        return false;
+    node_s *leftVar = left->child[0];
+    defn_s *d = target->value.defn;
+    if (!leftVar || leftVar->kind != N_VAR || leftVar->next || leftVar->value.defn != d || !d || (d->flags & DEFN_FIELD)
+        || d->type != T_STRING || insn_count + 5 >= INSN_LIMIT)
+        return false;
+    int idx = slotIndex(d);
+    if (!validIndex(idx) || rstack[idx].rtype != RT_STRING || sp >= RSTACK_SIZE)
+        return false;
+    stkval_s &slot = rstack[idx];
+    size_t a = std::strlen(slot.value.s), b = std::strlen(right->value.str);
+    char *grown = static_cast<char *>(std::realloc(slot.value.s, a + b + 1));
+    if (!grown)
+        outmem();
+    std::memcpy(grown + a, right->value.str, b + 1);
+    slot.value.s = grown;
+    insn_count += 5; // target, "+", the read and its variable, the text
+    push_int(n, 0, T_INT); // the statement's value, dropped by the statement
+    return true;
+}
+
+int execAssign(node_s *n, bool discard)
 {
     int rc = EX_OK;
+    if (discard && appendInPlace(n))
+        return EX_OK;
     if (n->child[2] && (rc = exec_node(n->child[2])))
         return rc;
-    if ((rc = exec_node(n->child[0])))
-        return rc;
-    if (sp < 2)
-        return wrongType(n, sp > 0 ? top_entry().rtype : RT_VOID);
-    stkval_s &addr = top_entry();
-    if (addr.rtype != RT_ADDR)
-        return wrongType(n, addr.rtype);
-    defn_s *d = addr.defn;
-    if (d && (d->flags & DEFN_FIELD)) {
-        if (ec_hooks.storeField)
-            return ec_hooks.storeField(n);
-        ierror(n, "Interpreter error: unsupported operation '%s'", d->sym ? d->sym->name : "");
-        return EX_FATAL;
+    node_s *target = n->child[0];
+    defn_s *d = nullptr;
+    if (target && target->kind == N_VAR && !target->next && target->value.defn
+        && !(target->value.defn->flags & DEFN_FIELD) && exec_data.trace <= 8) {
+        // A plain variable: its address need not go through the stack; its
+        // node still counts as one instruction.
+        if (++insn_count >= INSN_LIMIT) {
+            ierror(target, "Instruction count limit exceeded");
+            return EX_LIMIT;
+        }
+        d = target->value.defn;
+        if (sp < 1)
+            return wrongType(n, RT_VOID);
+    } else {
+        if ((rc = exec_node(target)))
+            return rc;
+        if (sp < 2)
+            return wrongType(n, sp > 0 ? top_entry().rtype : RT_VOID);
+        stkval_s &addr = top_entry();
+        if (addr.rtype != RT_ADDR)
+            return wrongType(n, addr.rtype);
+        d = addr.defn;
+        if (d && (d->flags & DEFN_FIELD)) {
+            if (ec_hooks.storeField)
+                return ec_hooks.storeField(n);
+            ierror(n, "Interpreter error: unsupported operation '%s'", d->sym ? d->sym->name : "");
+            return EX_FATAL;
+        }
+        clear_entry(rstack[--sp]); // the address
+        discard = false;
     }
     int idx = d ? slotIndex(d) : -1;
-    clear_entry(rstack[--sp]); // the address
     if (!validIndex(idx) || idx == sp - 1)
         return wrongType(n, RT_ADDR);
     stkval_s &value = top_entry();
@@ -588,9 +578,16 @@ int execAssign(node_s *n)
     }
     if (rc)
         return rc;
-    int keep = rstack[idx].type;
-    do_copy_stack(idx, sp - 1);
-    rstack[idx].type = keep;
+    stkval_s &slot = rstack[idx];
+    int keep = slot.type;
+    if (discard) {
+        clear_entry(slot);
+        slot = value;
+        value = stkval_s();
+    } else {
+        do_copy_stack(idx, sp - 1);
+    }
+    slot.type = keep;
     return EX_OK;
 }
 
@@ -724,7 +721,19 @@ int execStatementOrValue(node_s *n)
 {
     switch (n->kind) {
     case N_EXPR: {
-        int rc = exec_node(n->child[0]);
+        node_s *c = n->child[0];
+        int rc;
+        if (c && c->kind == N_ASSIGN && !c->next && exec_data.trace <= 8) {
+            // counted here as exec_node would
+            if (++insn_count >= INSN_LIMIT) {
+                ierror(c, "Instruction count limit exceeded");
+                rc = EX_LIMIT;
+            } else {
+                rc = execAssign(c, true);
+            }
+        } else {
+            rc = exec_node(c);
+        }
         pop_entry();
         return rc;
     }
@@ -763,7 +772,7 @@ int execStatementOrValue(node_s *n)
     case N_GROUPELEM:
         return execGroupElem(n);
     case N_ASSIGN:
-        return execAssign(n);
+        return execAssign(n, false);
     case N_CALL:
         return execCall(n);
     case N_CONST:
@@ -827,6 +836,22 @@ int execStatementOrValue(node_s *n)
 }
 
 } // namespace
+
+int exec_operand(node_s *n)
+{
+    // Constants and variable reads, the usual operands, without the list
+    // walk of exec_node; they count as exec_node would count them.
+    if (n && !n->next && exec_data.trace <= 8 && (n->kind == N_CONST || n->kind == N_RVALUE)) {
+        if (++insn_count >= INSN_LIMIT) {
+            ierror(n, "Instruction count limit exceeded");
+            return EX_LIMIT;
+        }
+        if (n->kind == N_CONST)
+            return push_int(n, n->value.i, T_INT);
+        return execVarRvalue(n);
+    }
+    return exec_node(n);
+}
 
 int exec_node(node_s *list)
 {

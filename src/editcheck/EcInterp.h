@@ -5,6 +5,7 @@
 // walker `exec_node`.
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 struct node_s;
@@ -90,24 +91,115 @@ extern int debug_level;
 int interp(const char *list);
 int function_exists(const char *name);
 int exec_node(node_s *list);
+// One operand node (no list): the same as exec_node, faster for constants and variables.
+int exec_operand(node_s *node);
 int ierror(node_s *node, const char *format, ...) __attribute__((format(printf, 2, 3)));
 int idebug(node_s *node, const char *format, ...) __attribute__((format(printf, 2, 3)));
-void do_copy_stack(int dst, int src);
 
 // Checked stack operations, also used by the study data access: a push
 // beyond the run stack reports "Interpreter Stack overflow" and returns
 // null (the caller ends the node with EX_FATAL).
-stkval_s *push_entry(node_s *node);
-int push_int(node_s *node, int64_t value, int type);
-int push_float(node_s *node, double value, int type);
-int push_string(node_s *node, char *owned, int type); // takes the text
-int push_missing(node_s *node, char *owned, int type); // null text: blank
-int push_blank(int type);
-void pop_entry();
-void clear_entry(stkval_s &e);
+stkval_s *stack_overflow(node_s *node);
+void pop_underflow();
+char *ec_strdup(const char *text);
+
+inline void clear_entry(stkval_s &e)
+{
+    if ((e.rtype == RT_STRING || e.rtype == RT_MISSING) && e.value.s)
+        std::free(e.value.s);
+    e = stkval_s();
+}
+
+inline stkval_s *push_entry(node_s *node)
+{
+    if (sp >= RSTACK_SIZE)
+        return stack_overflow(node);
+    stkval_s *e = &rstack[sp++];
+    *e = stkval_s();
+    return e;
+}
+
+inline int push_int(node_s *node, int64_t value, int type)
+{
+    stkval_s *e = push_entry(node);
+    if (!e)
+        return EX_FATAL;
+    e->rtype = RT_INT;
+    e->type = type;
+    e->value.i = value;
+    return EX_OK;
+}
+
+inline int push_float(node_s *node, double value, int type)
+{
+    stkval_s *e = push_entry(node);
+    if (!e)
+        return EX_FATAL;
+    e->rtype = RT_FLOAT;
+    e->type = type;
+    e->value.f = value;
+    return EX_OK;
+}
+
+// Takes the text (null: the empty text).
+inline int push_string(node_s *node, char *owned, int type)
+{
+    stkval_s *e = push_entry(node);
+    if (!e) {
+        std::free(owned);
+        return EX_FATAL;
+    }
+    e->rtype = RT_STRING;
+    e->type = type;
+    e->value.s = owned ? owned : ec_strdup("");
+    return EX_OK;
+}
+
+// Takes the text; null is a blank.
+inline int push_missing(node_s *node, char *owned, int type)
+{
+    stkval_s *e = push_entry(node);
+    if (!e) {
+        std::free(owned);
+        return EX_FATAL;
+    }
+    e->rtype = RT_MISSING;
+    e->type = type;
+    e->value.s = owned;
+    return EX_OK;
+}
+
+inline int push_blank(int type)
+{
+    return push_missing(nullptr, nullptr, type);
+}
+
+inline void pop_entry()
+{
+    if (sp <= gp) {
+        pop_underflow();
+        return;
+    }
+    clear_entry(rstack[--sp]);
+}
+
 inline stkval_s &top_entry(int below = 0)
 {
     return rstack[sp - 1 - below];
+}
+
+// Copies entry src over entry dst (nothing when equal), duplicating an owned text.
+inline void do_copy_stack(int dst, int src)
+{
+    if (dst == src)
+        return;
+    stkval_s &d = rstack[dst];
+    const stkval_s &s = rstack[src];
+    if ((d.rtype == RT_STRING || d.rtype == RT_MISSING) && d.value.s)
+        std::free(d.value.s);
+    d = s;
+    if ((s.rtype == RT_STRING || s.rtype == RT_MISSING) && s.value.s)
+        d.value.s = ec_strdup(s.value.s);
 }
 
 void close_file_handles();

@@ -77,10 +77,10 @@ int convFail(node_s *node, int from, int to)
 // Both operands are executed: left below, right on top.
 int execOperands(node_s *node)
 {
-    int rc = exec_node(node->child[0]);
+    int rc = exec_operand(node->child[0]);
     if (rc)
         return rc;
-    return exec_node(node->child[2]);
+    return exec_operand(node->child[2]);
 }
 
 bool isBlank(const stkval_s &e)
@@ -104,10 +104,8 @@ int tableType(int kind, int lt, int rt)
 
 } // namespace
 
-int cast_type(stkval_s &e, node_s *node, int target)
+int cast_type_slow(stkval_s &e, node_s *node, int target)
 {
-    if (e.rtype == target)
-        return EX_OK;
     switch (target) {
     case RT_INT:
         if (e.rtype == RT_STRING) {
@@ -390,14 +388,15 @@ int do_arith(node_s *node)
             ierror(node, "Bad string operation");
             return EX_ERROR;
         }
+        // The left text is the entry's own: it grows in place.
         size_t a = std::strlen(l.value.s), b = std::strlen(r.value.s);
-        char *s = static_cast<char *>(std::malloc(a + b + 1));
+        char *s = static_cast<char *>(std::realloc(l.value.s, a + b + 1));
         if (!s)
             outmem();
-        std::memcpy(s, l.value.s, a);
         std::memcpy(s + a, r.value.s, b + 1);
+        l.value.s = s;
+        l.type = T_STRING;
         pop_entry();
-        setString(top_entry(), s, T_STRING);
         return EX_OK;
     }
     if ((l.rtype == RT_STRING && isBlank(r)) || (isBlank(l) && r.rtype == RT_STRING)) {
@@ -1028,8 +1027,23 @@ int do_value_builtin(node_s *node)
     default:
         break;
     }
+    node_s *arg = node->child[0];
+    if (node->kind == N_LENGTH && arg && !arg->next && arg->kind == N_RVALUE && exec_data.trace <= 8) {
+        // The length of a text variable, read in place rather than copied.
+        node_s *var = arg->child[0];
+        defn_s *d = var && var->kind == N_VAR && !var->next ? var->value.defn : nullptr;
+        if (d && !(d->flags & DEFN_FIELD)) {
+            int idx = (d->flags & DEFN_GLOBAL) ? d->slot : fp + d->slot;
+            if (idx >= 0 && idx < sp && rstack[idx].rtype == RT_STRING) {
+                if (insn_count + 2 < INSN_LIMIT) {
+                    insn_count += 2;
+                    return push_int(node, utf8_strlen(rstack[idx].value.s), T_INT);
+                }
+            }
+        }
+    }
     int before = sp;
-    if ((rc = exec_node(node->child[0])))
+    if ((rc = exec_node(arg)))
         return rc;
     int nargs = sp - before;
     auto need = [&](int n) {

@@ -3,6 +3,8 @@
 // Values on the run stack: conversions, operators, and the built-ins that
 // compute on plain values.
 
+#include "editcheck/EcInterp.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,7 +12,12 @@
 struct node_s;
 struct stkval_s;
 
-int cast_type(stkval_s &entry, node_s *node, int target);
+int cast_type_slow(stkval_s &entry, node_s *node, int target);
+// Converts one stack entry in place; 0, or 1 after reporting.
+inline int cast_type(stkval_s &entry, node_s *node, int target)
+{
+    return entry.rtype == target ? 0 : cast_type_slow(entry, node, target);
+}
 int do_strdat(node_s *node);
 int do_strtime(node_s *node);
 int do_mkprnt(node_s *node);

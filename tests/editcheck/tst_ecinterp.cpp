@@ -77,6 +77,8 @@ private slots:
         row("float modulus truncating to zero", "r = 5.0 % 0.5", "r", "missing:BLANK", 3,
             { "R: In 'test.ec', line 6 (%): modulus by zero" });
         row("strings join", "s = \"ab\" + \"cd\"", "s", "string:abcd");
+        row("string grows", "s = \"a\"; s = s + \"b\"; s = s + \"c\"; r = vxlength(s)", "s", "string:abc");
+        row("blank string grows", "s = s + \"b\"", "s", "string:b");
         row("strings do not subtract", "r = text() - text()", "r", "missing:BLANK", 1,
             { "R: In 'test.ec', line 6 (-): Bad string operation" });
         row("blank and string give the string", "s = blank() * text()", "s", "string:ab");
@@ -261,6 +263,26 @@ private slots:
         QCOMPARE(insn_count, base + perRound * n);
         QVERIFY(insn_count + perRound > 1000000);
         QCOMPARE(interp(QByteArray("e(" + QByteArray::number(n + 1) + ")").constData()), 7);
+    }
+
+    // The shortcuts for common statements count the same nodes as the plain
+    // walk, which a node trace (level 9) takes.
+    void shortcutsCountAlike()
+    {
+        QCOMPARE(ectest::compileSource("number r; string t;\n"
+                                       "number sq(number x) { return x * x; }\n"
+                                       "edit e(number n) { number i; i = 0; t = \"\";\n"
+                                       "  while (i < n) { r = sq(i) % 7 + vxlength(t); t = t + \"x\"; i = i + 1; } }"),
+            0);
+        QCOMPARE(interp("e(5)"), 0);
+        const int fast = insn_count;
+        const QString value = ectest::global("r") + ectest::global("t");
+        exec_data.trace = 9;
+        QCOMPARE(interp("e(5)"), 0);
+        exec_data.trace = 0;
+        QCOMPARE(insn_count, fast);
+        QCOMPARE(ectest::global("r") + ectest::global("t"), value);
+        QCOMPARE(value, QString("int:6string:xxxxx"));
     }
 
     void runErrors_data()
