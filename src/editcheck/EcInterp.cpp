@@ -465,11 +465,15 @@ int execVarRvalue(node_s *n)
         int idx = slotIndex(c->value.defn);
         if (!validIndex(idx))
             return wrongType(n, RT_ADDR);
-        stkval_s *e = push_entry(n);
-        if (!e)
+        if (sp >= RSTACK_SIZE) {
+            stack_overflow(n);
             return EX_FATAL;
-        e->rtype = RT_INT; // nothing owned until the copy below
-        do_copy_stack(sp - 1, idx);
+        }
+        const stkval_s &src = rstack[idx];
+        stkval_s &dst = rstack[sp++];
+        dst = src;
+        if ((src.rtype == RT_STRING || src.rtype == RT_MISSING) && src.value.s)
+            dst.value.s = ec_strdup(src.value.s);
         return EX_OK;
     }
     int rc = exec_node(c);

@@ -268,6 +268,22 @@ int do_compare(node_s *node)
         return rc;
     stkval_s *l = &top_entry(1);
     stkval_s *r = &top_entry(0);
+    int kind = node->kind;
+    if (l->rtype == RT_INT && r->rtype == RT_INT) {
+        // two integers, the usual case
+        int64_t a = l->value.i, b = r->value.i;
+        int result = kind == N_GT ? a > b
+            : kind == N_GE        ? a >= b
+            : kind == N_LT        ? a < b
+            : kind == N_LE        ? a <= b
+            : kind == N_EQ        ? a == b
+                                  : a != b;
+        --sp; // an integer owns nothing
+        stkval_s &t = top_entry();
+        t.value.i = result;
+        t.type = T_INT;
+        return EX_OK;
+    }
     if (l->rtype == RT_INT && l->type == T_DATE && r->rtype == RT_STRING) {
         if ((rc = do_strdat(node)))
             return rc;
@@ -289,7 +305,6 @@ int do_compare(node_s *node)
     }
     l = &top_entry(1);
     r = &top_entry(0);
-    int kind = node->kind;
     int result = 0;
     if (l->rtype == RT_STRING && r->rtype == RT_STRING) {
         int c = std::strcmp(l->value.s, r->value.s);
@@ -411,6 +426,19 @@ int do_arith(node_s *node)
         return EX_OK;
     }
     int lt = l.type, rt = r.type;
+    if (l.rtype == RT_INT && r.rtype == RT_INT && kind != N_DIV && kind != N_MOD) {
+        // two integers and no division, the usual case
+        int type = tableType(kind, lt, rt);
+        if (!type) {
+            ierror(node, "incompatible types for '%s' operator", node->name);
+            return EX_ERROR;
+        }
+        uint64_t a = uint64_t(l.value.i), b = uint64_t(r.value.i);
+        l.value.i = int64_t(kind == N_ADD ? a + b : kind == N_SUB ? a - b : a * b);
+        l.type = type;
+        --sp; // an integer owns nothing
+        return EX_OK;
+    }
     if (l.rtype == RT_FLOAT || r.rtype == RT_FLOAT) {
         if ((rc = cast_type(l, node, RT_FLOAT)) || (rc = cast_type(r, node, RT_FLOAT)))
             return rc;
