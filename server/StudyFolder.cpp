@@ -1,0 +1,338 @@
+#include "StudyFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace {
+
+bool readFile(const QString &path, QByteArray &out)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    out = f.readAll();
+    return true;
+}
+
+// Table name as asked on the wire -> file name in the study folder.
+const QHash<QString, QString> &tableFiles()
+{
+    static const QHash<QString, QString> files = {
+        { "setup", "setup.json" },
+        { "tips", "tips" },
+        { "server.config", "server.config" },
+        { "pagemap", "pagemap" },
+        { "visitmap", "visitmap" },
+        { "missingmap", "missingmap" },
+        { "centers", "centers" },
+        { "watermark", "watermark" },
+        { "qcproblemmap", "qcproblemmap" },
+        { "crftypemap", "crftypemap" },
+        { "crfbkgdmap", "crfbkgdmap" },
+        { "qcsort", "qcsort" },
+        { "editchecks", "editchecks" },
+        { "cplatemap", "cplatemap" },
+        { "cvisitmap", "cvisitmap" },
+        { "ccyclemap", "ccyclemap" },
+        { "ctermmap", "ctermmap" },
+        { "qcmessages", "qcmessages" },
+        { "qccovers", "qccovers" },
+        { "qctitles", "qctitles" },
+        { "lutmap", "lutmap" },
+    };
+    return files;
+}
+
+// The property word of a field definition: binary digits, the rightmost
+// one bit 0; anything else reads as no bits.
+quint32 propertyBits(const QJsonValue &v)
+{
+    const QString text = v.toString();
+    if (text.isEmpty() || text.size() > 32)
+        return 0;
+    quint32 bits = 0;
+    for (const QChar c : text) {
+        if (c != QLatin1Char('0') && c != QLatin1Char('1'))
+            return 0;
+        bits = (bits << 1) | (c == QLatin1Char('1') ? 1u : 0u);
+    }
+    return bits;
+}
+
+// "Yes" hides the field, "Masked" masks it; both are blinded.
+int hiddenOf(const QJsonObject &field)
+{
+    const QString v = field.value(QStringLiteral("blinded")).toString();
+    return v == QLatin1String("Yes") ? 1 : v == QLatin1String("Masked") ? 2 : 0;
+}
+
+struct Definition
+{
+    int hidden = 0;
+    quint32 locked = 0;
+    quint32 inherited = 0;
+};
+
+Definition definitionOf(const QJsonObject &field, bool hasLockWord)
+{
+    Definition d;
+    d.hidden = hiddenOf(field);
+    d.inherited = propertyBits(field.value(QStringLiteral("inheritedBitmap")));
+    if (hasLockWord)
+        d.locked = propertyBits(field.value(QStringLiteral("lockedBitmap")));
+    return d;
+}
+
+// The property bit of the hidden setting.
+constexpr quint32 hiddenBit = 1u << 8;
+
+} // namespace
+
+bool StudyFolder::isSafeName(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,127}$"));
+    return re.match(name).hasMatch() && !name.contains(QLatin1String(".."));
+}
+
+bool StudyFolder::open(const QString &folder, unsigned number)
+{
+    dir = folder;
+    studyNumber = number;
+    studyName = QStringLiteral("Study %1").arg(number);
+    readSetup();
+    readCenters();
+    return QFileInfo(dir).isDir();
+}
+
+bool StudyFolder::hasSetup() const
+{
+    return QFileInfo::exists(dir + QStringLiteral("/setup.json"));
+}
+
+bool StudyFolder::isKnownTable(const QString &info)
+{
+    return tableFiles().contains(info);
+}
+
+bool StudyFolder::table(const QString &info, QByteArray &out) const
+{
+    const auto it = tableFiles().constFind(info);
+    if (it == tableFiles().constEnd())
+        return false;
+    return readFile(dir + QLatin1Char('/') + it.value(), out);
+}
+
+QByteArray StudyFolder::permissionXml(const QString &login) const
+{
+    QByteArray xml;
+    if (isSafeName(login))
+        readFile(dir + QStringLiteral("/perms/") + login + QStringLiteral(".xml"), xml);
+    return xml;
+}
+
+bool StudyFolder::lookupTable(const QString &name, QByteArray &out) const
+{
+    return isSafeName(name) && readFile(dir + QStringLiteral("/lut/") + name, out);
+}
+
+bool StudyFolder::image(const QString &imageId, bool highRes, QByteArray &out, QString &format) const
+{
+    QString id = imageId;
+    QString folder;
+    if (id.startsWith(QLatin1Char('$'))) {
+        folder = QStringLiteral("/bkgd/");
+        id = id.mid(1);
+    } else {
+        folder = QStringLiteral("/images/");
+        // A raster name "yyww/ppppsss" is kept as "yyww_ppppsss".
+        id.replace(QLatin1Char('/'), QLatin1Char('_'));
+    }
+    const int dot = id.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        id = id.left(dot);
+    if (!isSafeName(id))
+        return false;
+    // A background asked with a visit or type suffix falls back to the
+    // plate's plain background, as the study's background map allows.
+    while (true) {
+        const QStringList exts = { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("pdf") };
+        for (const QString &ext : exts) {
+            const QString base = dir + folder + id;
+            if (highRes && readFile(base + QStringLiteral("_hd.") + ext, out)) {
+                format = ext;
+                return true;
+            }
+            if (readFile(base + QLatin1Char('.') + ext, out)) {
+                format = ext;
+                return true;
+            }
+        }
+        const int cut = id.lastIndexOf(QLatin1Char('_'));
+        if (folder != QLatin1String("/bkgd/") || cut <= 0)
+            return false;
+        id = id.left(cut);
+    }
+}
+
+unsigned StudyFolder::siteOf(quint64 pid) const
+{
+    for (const Site &s : siteList)
+        for (const auto &r : s.ranges)
+            if (pid >= r.first && pid <= r.second)
+                return s.number;
+    unsigned monitor = 0;
+    for (const Site &s : siteList)
+        if (s.errorMonitor)
+            monitor = s.number;
+    return monitor;
+}
+
+QList<unsigned> StudyFolder::sites() const
+{
+    QList<unsigned> out;
+    for (const Site &s : siteList)
+        out.append(s.number);
+    return out;
+}
+
+void StudyFolder::readSetup()
+{
+    fieldCounts.clear();
+    blinded.clear();
+    QByteArray json;
+    if (!readFile(dir + QStringLiteral("/setup.json"), json))
+        return;
+    const QJsonObject study = QJsonDocument::fromJson(json).object().value(QStringLiteral("study")).toObject();
+    const QString name = study.value(QStringLiteral("name")).toString();
+    if (!name.isEmpty())
+        studyName = name;
+
+    // Styles and module fields, so that a placed field's hidden setting is
+    // found the way the setup inherits it: from the module field when that
+    // locks it or the placed field inherits it, and on from the style.
+    QHash<QString, Definition> styles;
+    for (const QJsonValue &sv : study.value(QStringLiteral("styles")).toArray()) {
+        const QJsonObject o = sv.toObject();
+        styles.insert(o.value(QStringLiteral("name")).toString(), definitionOf(o, true));
+    }
+    struct ModuleField
+    {
+        Definition own;
+        bool hasStyle = false;
+        Definition style;
+    };
+    QHash<QPair<int, int>, ModuleField> moduleFields;
+    for (const QJsonValue &mv : study.value(QStringLiteral("modules")).toArray()) {
+        const QJsonObject m = mv.toObject();
+        const int moduleId = m.value(QStringLiteral("id")).toInt();
+        for (const QJsonValue &fv : m.value(QStringLiteral("fields")).toArray()) {
+            const QJsonObject f = fv.toObject();
+            ModuleField mf;
+            mf.own = definitionOf(f, true);
+            QString styleName = f.value(QStringLiteral("styleName")).toString().left(15);
+            if (styleName.isEmpty() || !styles.contains(styleName)) {
+                static const QHash<QString, QString> byType
+                    = { { "Number", "SimpleNumber" }, { "Choice", "SimpleChoice" }, { "Check", "SimpleCheck" },
+                          { "Date", "SimpleDate" }, { "Time", "SimpleTime" }, { "VAS", "SimpleVAS" } };
+                styleName = byType.value(f.value(QStringLiteral("type")).toString(), QStringLiteral("SimpleString"));
+            }
+            const auto st = styles.constFind(styleName);
+            if (st != styles.constEnd()) {
+                mf.hasStyle = true;
+                mf.style = st.value();
+            }
+            moduleFields.insert({ moduleId, f.value(QStringLiteral("id")).toInt(-1) }, mf);
+        }
+    }
+    const QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
+    for (const QJsonValue &pv : plates) {
+        const QJsonObject plate = pv.toObject();
+        const int number = plate.value(QStringLiteral("number")).toInt();
+        if (number < 1 || number > 511)
+            continue;
+        // Each placed field is one "|" field of the record line; the line
+        // adds status, level, image, study, plate, the screen status and
+        // the two stamps (the visit and patient fields are placed fields),
+        // and one more for a plate whose visit is coded in its barcode.
+        int placed = 0;
+        QList<int> hiddenHere;
+        const QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
+        for (const QJsonValue &rv : refs) {
+            const QJsonObject ref = rv.toObject();
+            const int moduleId = ref.value(QStringLiteral("moduleId")).toInt();
+            if (moduleId <= 0)
+                continue;
+            const QJsonArray fieldRefs = ref.value(QStringLiteral("fieldRefs")).toArray();
+            placed += fieldRefs.size();
+            for (const QJsonValue &fv : fieldRefs) {
+                const QJsonObject f = fv.toObject();
+                // "number" is the position in the record line plus one;
+                // the visit and patient-id fields (below 8) are never hidden.
+                const int number = f.value(QStringLiteral("number")).toInt();
+                if (number < 8)
+                    continue;
+                const Definition own = definitionOf(f, false);
+                const auto mf = moduleFields.constFind({ moduleId, f.value(QStringLiteral("fieldId")).toInt(-1) });
+                int hidden = own.hidden;
+                if (mf != moduleFields.constEnd()) {
+                    const bool styleLocks = mf->hasStyle && (mf->style.locked & hiddenBit);
+                    const bool moduleLocks = styleLocks || (mf->own.locked & hiddenBit);
+                    if (moduleLocks || (own.inherited & hiddenBit)) {
+                        hidden = mf->own.hidden;
+                        if (mf->hasStyle && (styleLocks || (mf->own.inherited & hiddenBit)))
+                            hidden = mf->style.hidden;
+                    }
+                }
+                if (hidden != 0)
+                    hiddenHere.append(number - 1);
+            }
+        }
+        std::sort(hiddenHere.begin(), hiddenHere.end());
+        if (!hiddenHere.isEmpty())
+            blinded.insert(unsigned(number), hiddenHere);
+        const bool barcode = plate.value(QStringLiteral("sequenceCoded")).toString() == QLatin1String("Barcode");
+        fieldCounts.insert(unsigned(number), placed + 8 + (barcode ? 1 : 0));
+    }
+}
+
+void StudyFolder::readCenters()
+{
+    siteList.clear();
+    QByteArray text;
+    if (!readFile(dir + QStringLiteral("/centers"), text))
+        return;
+    const QList<QByteArray> lines = text.split('\n');
+    for (QByteArray line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const QStringList fields = QString::fromUtf8(line).split(QLatin1Char('|'));
+        if (fields.size() < 11)
+            continue;
+        Site site;
+        site.number = fields.at(0).toUInt();
+        for (int i = 10; i < fields.size(); ++i) {
+            const QString &f = fields.at(i);
+            if (f.contains(QLatin1String("ERROR MONITOR"))) {
+                site.errorMonitor = true;
+            } else if (f.trimmed() == QLatin1String("*")) {
+                site.ranges.append({ 0, 281474976710655ULL });
+            } else if (f.contains(QLatin1Char(' '))) {
+                const int sp = f.indexOf(QLatin1Char(' '));
+                bool ok1 = false;
+                bool ok2 = false;
+                const quint64 lo = f.left(sp).toULongLong(&ok1);
+                const quint64 hi = f.mid(sp + 1).toULongLong(&ok2);
+                if (ok1 && ok2 && lo <= hi)
+                    site.ranges.append({ lo, hi });
+            }
+        }
+        siteList.append(site);
+    }
+}
