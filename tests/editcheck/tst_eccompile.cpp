@@ -2,7 +2,29 @@
 
 #include "EcFixture.h"
 
+#include <QTemporaryFile>
+
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
+
+// What a call prints on standard output.
+template <typename F> QByteArray captureStdout(F f)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return QByteArray();
+    std::fflush(stdout);
+    int saved = dup(1);
+    dup2(file.handle(), 1);
+    f();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
+}
 
 // A study field as the schema builder enters it.
 defn_s *addField(const char *name, int plate, int position, int type)
@@ -297,6 +319,40 @@ private slots:
         QCOMPARE(gp, 0);
         free_code();
         QCOMPARE(gp, 0);
+    }
+
+    void printedTree()
+    {
+        QCOMPARE(ectest::compileSource("number f(number a) {\n number x = 2;\n return a + 1.5;\n}"), 0);
+        const QByteArray tree = captureStdout([] { dump_node(0, top("f")->code); });
+        // Children print in the order child[1], child[2], child[0]; literals
+        // have none; a reserve node shows only its variables' initialisers.
+        QCOMPARE(tree,
+            QByteArray("reserve space (test.ec:3)\n"
+                       "|   'decl_expr' (type=INT) (test.ec:2)\n"
+                       "|       '=' (type=INT) (test.ec:2)\n"
+                       "|           |   const=2 (test.ec:2)\n"
+                       "|           'x' (type=INT) (test.ec:2)\n"
+                       "'return' (type=INT) (test.ec:3)\n"
+                       "    '+' (type=INT) (test.ec:3)\n"
+                       "        |   float=1.500000 (test.ec:3)\n"
+                       "        'rvalue' (type=INT) (test.ec:3)\n"
+                       "            'a' (type=INT) (test.ec:3)\n"));
+    }
+
+    void recompilationReclaimsEveryNode()
+    {
+        // Error recovery drops nodes and texts; releasing the program takes
+        // them back, so the pool is whole again.
+        ectest::compileSource("string s;\nedit e() { s = \"a\" \"b\"; ) ; s = s + \"c\" }\nnumber n = \"x\" 2;");
+        QVERIFY(error_cnt > 0);
+        free_code();
+        QCOMPARE(free_node_count % 1024, 0);
+        const int whole = free_node_count;
+        ectest::compileSource("edit e() { vxmessage(\"x\"); }");
+        QVERIFY(free_node_count < whole);
+        free_code();
+        QCOMPARE(free_node_count, whole);
     }
 
     void symbolTable()
