@@ -443,6 +443,12 @@ int execStatementOrValue(node_s *n);
 int truthOfTop(node_s *n, bool &truth)
 {
     stkval_s &e = top_entry();
+    if (e.rtype == RT_INT) {
+        truth = e.value.i != 0;
+        --sp; // an integer owns nothing
+        e = stkval_s();
+        return EX_OK;
+    }
     int rc = cast_type(e, n, RT_BOOL);
     if (rc)
         return rc;

@@ -615,10 +615,12 @@ int do_unary(node_s *node)
 
 int utf8_strlen(const char *text)
 {
+    if (!text)
+        return 0;
+    // Every byte but the continuation bytes (10xxxxxx) starts a character.
     int n = 0;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); p && *p; ++p)
-        if ((*p & 0xC0) != 0x80)
-            ++n;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p)
+        n += (*p & 0xC0) != 0x80;
     return n;
 }
 
