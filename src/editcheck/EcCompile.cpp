@@ -167,6 +167,8 @@ node_s *make_rval(node_s *node)
         return node;
     node_s *n = newnode(N_RVALUE, "rvalue");
     n->child[0] = node;
+    if (node->kind == N_VAR && !node->next && node->value.defn && !(node->value.defn->flags & DEFN_FIELD))
+        n->flags = NF_VARREAD;
     n->type = node->type;
     n->line = node->line;
     return n;

@@ -462,8 +462,7 @@ int execVarRvalue(node_s *n)
     // The common case, a variable read, without a second trip through
     // exec_node; the variable's node still counts as one instruction.
     node_s *c = n->child[0];
-    if (c && c->kind == N_VAR && !c->next && c->value.defn && !(c->value.defn->flags & DEFN_FIELD)
-        && exec_data.trace <= 8) {
+    if ((n->flags & NF_VARREAD) && exec_data.trace <= 8) {
         if (++insn_count >= INSN_LIMIT) {
             ierror(c, "Instruction count limit exceeded");
             return EX_LIMIT;

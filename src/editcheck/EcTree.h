@@ -151,7 +151,9 @@ enum {
 // True for the kind numbers that a construct of the language makes.
 bool node_kind_made(int kind);
 
-enum { NF_LVALUE = 0x1 };
+// NF_VARREAD: an N_RVALUE whose child is a program variable (not a study
+// field), read by the interpreter without a walk of the child.
+enum { NF_LVALUE = 0x1, NF_VARREAD = 0x100 };
 
 struct defn_s;
 struct symbol_s;
