@@ -6,15 +6,6 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("LutData", text);
-}
-
-} // namespace
-
 LutData::LutData(const QString &n)
     : name(n)
 {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 
-
 Record::Record() = default;
 
 Record::Record(int n)
@@ -37,23 +36,7 @@ Record::Record(const QString &line)
     finishRead();
 }
 
-namespace {
-
-bool sameAscii(const QString &s, const char *p, qsizetype n)
-{
-    if (s.size() != n)
-        return false;
-    const QChar *c = s.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (c[i].unicode() != char16_t(static_cast<unsigned char>(p[i])) || static_cast<unsigned char>(p[i]) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-Record::Record(QByteArrayView utf8, const Record *previous)
+Record::Record(QByteArrayView utf8)
 {
     const char *p = utf8.data();
     const qsizetype n = utf8.size();
@@ -77,8 +60,6 @@ Record::Record(QByteArrayView utf8, const Record *previous)
     // allocator's fast small-block cache.
     fields.resize(count);
     QString *out = fields.data();
-    const QString *prev = previous ? previous->fields.constData() : nullptr;
-    const qsizetype prevCount = previous ? previous->fields.size() : 0;
 
     // The plain ASCII fields of one line share one block of text, each with
     // its own terminating zero; the block goes when its last field does, and
@@ -107,8 +88,6 @@ Record::Record(QByteArrayView utf8, const Record *previous)
         const qsizetype len = bar - from;
         if (seen) {
             out[i] = WireText::unescapeUtf8(p + from, len);
-        } else if (i < prevCount && sameAscii(prev[i], p + from, len)) {
-            out[i] = prev[i];
         } else if (len == 0) {
             out[i] = QString(QLatin1String(""));
         } else if (block.first) {
@@ -235,6 +214,10 @@ QString Record::getRecordString() const
 
 void Record::appendWireLine(QByteArray &out) const
 {
+    if (fields.isEmpty()) {
+        out += "d||\r\n";
+        return;
+    }
     // The usual record is plain ASCII: size the line once and copy.
     qsizetype len = 4 + fields.size();
     bool plain = true;
