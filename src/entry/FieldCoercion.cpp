@@ -116,6 +116,13 @@ bool matchesPattern(const QString &value, const QString &F)
     return true;
 }
 
+// A part the value left out: its format with every digit position zero.
+// Only these become zeros; an "n" the user typed stays and is refused.
+QString zeroFilled(QString formatPart)
+{
+    return formatPart.replace(QLatin1Char('n'), kZero);
+}
+
 QString refuse(EDC_DataCode &code, EDC_DataCode why)
 {
     code = why;
@@ -599,7 +606,7 @@ QString FieldData::coercePattern(QString v, const QString &F, EDC_DataCode &code
         } else if (parts.size() < formatParts.size()) {
             if (v.contains(kColon)) {
                 for (int i = int(parts.size()); i < formatParts.size(); ++i)
-                    parts << formatParts.at(i);
+                    parts << zeroFilled(formatParts.at(i));
             } else {
                 // A bare value: split it from the right into the parts' widths.
                 QStringList chunks;
@@ -612,7 +619,10 @@ QString FieldData::coercePattern(QString v, const QString &F, EDC_DataCode &code
                 }
                 if (!rest.isEmpty())
                     return refuse(code, EDC_DATA_BAD_FORMAT);
-                parts = formatParts.mid(0, formatParts.size() - chunks.size()) + chunks;
+                const int missing = int(formatParts.size() - chunks.size());
+                for (int i = 0; i < missing; ++i)
+                    chunks.insert(i, zeroFilled(formatParts.at(i)));
+                parts = chunks;
             }
             code = EDC_DATA_MODIFIED;
         }
@@ -631,7 +641,6 @@ QString FieldData::coercePattern(QString v, const QString &F, EDC_DataCode &code
             }
         }
         v = parts.join(kColon);
-        v.replace(QLatin1Char('n'), kZero);
         if (v.size() != F.size())
             return refuse(code, EDC_DATA_BAD_FORMAT);
         for (int i = 0; i < F.size(); ++i)

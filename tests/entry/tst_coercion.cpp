@@ -84,6 +84,7 @@ private slots:
         row("time long minutes cut", T, TF, "hh:mm", 0, MAP_NONE, "12:345", "12:34", EDC_DATA_TRUNCATED);
         row("time long hours", T, TF, "hh:mm", 0, MAP_NONE, "123:45", "", EDC_DATA_BAD_FORMAT);
         row("time letter", T, TF, "hh:mm", 0, MAP_NONE, "12:3x", "", EDC_DATA_BAD_FORMAT);
+        row("time typed digit mark", T, TF, "hh:mm", 0, MAP_NONE, "n:5", "", EDC_DATA_BAD_FORMAT);
         row("time seconds bare", T, TF, "hh:mm:ss", 0, MAP_NONE, "5", "00:00:05", EDC_DATA_MODIFIED);
         row("time seconds appended", T, TF, "hh:mm:ss", 0, MAP_NONE, "9:5", "09:05:00", EDC_DATA_MODIFIED);
         row("time six digits", T, TF, "hh:mm:ss", 0, MAP_NONE, "123045", "12:30:45", EDC_DATA_MODIFIED);
