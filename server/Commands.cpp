@@ -1,0 +1,718 @@
+#include "Commands.h"
+
+#include "Permissions.h"
+#include "Session.h"
+#include "StudyFolder.h"
+#include "VxServer.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QMap>
+#include <QRandomGenerator>
+
+namespace {
+
+QStringList splitFields(const QString &line)
+{
+    QStringList f = line.split(QLatin1Char('|'));
+    if (!f.isEmpty() && f.last().isEmpty())
+        f.removeLast();
+    return f;
+}
+
+QString joinFields(const QStringList &f)
+{
+    return f.join(QLatin1Char('|')) + QLatin1Char('|');
+}
+
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char diff = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+bool hasAny(const QSet<int> &codes, std::initializer_list<int> wanted)
+{
+    for (int c : wanted)
+        if (codes.contains(c))
+            return true;
+    return false;
+}
+
+// The server's own check of a new password against its rules text
+// ("min,flags,...": bit 0 digit and non-digit, bit 1 lower and upper
+// case, bit 2 a special character).
+QString passwordProblem(const QString &pw, const QString &rules)
+{
+    for (const QChar c : pw)
+        if (c.unicode() < 32 || c.unicode() > 126)
+            return QStringLiteral("Invalid character (only ASCII is allowed)");
+    if (pw.contains(QLatin1Char(' ')) || pw.contains(QLatin1Char('&')) || pw.contains(QLatin1Char('=')))
+        return QStringLiteral("Invalid characters (space, & or = not allowed)");
+    const QStringList items = rules.split(QLatin1Char(','));
+    const uint minLength = items.size() >= 7 ? items.at(0).toUInt() : 8;
+    const uint flags = items.size() >= 7 ? items.at(1).toUInt() : 1;
+    bool digit = false, nonDigit = false, lower = false, upper = false, special = false;
+    for (const QChar c : pw) {
+        digit |= c.isDigit();
+        nonDigit |= !c.isDigit();
+        lower |= c >= QLatin1Char('a') && c <= QLatin1Char('z');
+        upper |= c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+        special |= !c.isLetterOrNumber() && c != QLatin1Char('_');
+    }
+    if ((flags & 1) && !(digit && nonDigit))
+        return QStringLiteral("Must contain number and letter");
+    if ((flags & 2) && !(lower && upper))
+        return QStringLiteral("Must contain lower case and upper case letter");
+    if ((flags & 4) && !special)
+        return QStringLiteral("Must contain a special character");
+    if (uint(pw.trimmed().size()) < minLength)
+        return QStringLiteral("Must contain at least %1 characters").arg(minLength);
+    return QString();
+}
+
+} // namespace
+
+Commands::Commands(VxServer &srv, Session &s) : server(srv), session(s) {}
+
+QByteArray Commands::replyKind(const QString &cmd)
+{
+    static const QHash<QString, QByteArray> kinds = {
+        {"authorize", "authorization"}, {"chpass", "password-changed"}, {"resetpass", "password-reset"},
+        {"getbroadcast", "getbroadcast"}, {"getstudylist", "studylist"}, {"setstudy", "setstudy"},
+        {"releasestudy", "releasestudy"}, {"getimage", "image/png"}, {"getlut", "getlut"},
+        {"getrecord", "record"}, {"putrecord", "recordsaved"}, {"lock", "lock"}, {"unlock", "lock"},
+        {"reclist", "recordlist"}, {"ptlist", "patientlist"}, {"sequence", "sequence"}, {"getseqs", "seqs"},
+        {"changekeys", "keyschanged"}, {"heartbeat", "heartbeat"}, {"studyinfo", "studyinfo"},
+    };
+    return kinds.value(cmd, cmd.toUtf8());
+}
+
+HttpReply Commands::run(const HttpRequest &original)
+{
+    HttpRequest req = original;
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    kind = replyKind(cmd);
+    if (cmd == QLatin1String("studyinfo") && StudyFolder::isKnownTable(req.value(QStringLiteral("info"))))
+        kind = req.value(QStringLiteral("info")).toUtf8();
+
+    if (req.has(QStringLiteral("compressed"))) {
+        const bool emptyForm = req.body.size() >= 4 && req.body.left(4) == QByteArray(4, '\0');
+        const QByteArray plain = qUncompress(req.body);
+        if (plain.isEmpty() && !emptyForm)
+            return HttpReply::make(kind, 500, "Unreadable compressed body");
+        req.body = plain;
+    }
+
+    static const QSet<QString> known = {
+        "authorize", "resetpass", "getbroadcast", "heartbeat", "chpass", "getstudylist", "setstudy",
+        "releasestudy", "studyinfo", "getimage", "getlut", "getrecord", "putrecord", "lock", "unlock",
+        "reclist", "ptlist", "sequence", "getseqs", "changekeys"};
+    HttpReply reply;
+    if (!known.contains(cmd))
+        reply = HttpReply::make(kind, 404, "Unknown command");
+    else if (cmd == QLatin1String("authorize"))
+        reply = authorize(req);
+    else if (cmd == QLatin1String("resetpass"))
+        reply = resetPassword(req);
+    else if (cmd == QLatin1String("getbroadcast"))
+        reply = broadcast(req);
+    else if (cmd == QLatin1String("heartbeat"))
+        reply = HttpReply::make(kind);
+    else if (!session.signedIn)
+        reply = HttpReply::make(kind, 403, "Not signed in");
+    else if (cmd == QLatin1String("chpass"))
+        reply = changePassword(req);
+    else if (cmd == QLatin1String("getstudylist"))
+        reply = studyList(req);
+    else if (cmd == QLatin1String("setstudy"))
+        reply = selectStudy(req);
+    else if (cmd == QLatin1String("releasestudy"))
+        reply = releaseStudy();
+    else if (!(current = server.study(session.study)))
+        reply = HttpReply::make(kind, 403, "No study selected");
+    else if (cmd == QLatin1String("studyinfo"))
+        reply = studyInfo(req);
+    else if (cmd == QLatin1String("getimage"))
+        reply = image(req);
+    else if (cmd == QLatin1String("getlut"))
+        reply = lookupTable(req);
+    else if (cmd == QLatin1String("getrecord"))
+        reply = getRecord(req);
+    else if (cmd == QLatin1String("putrecord"))
+        reply = putRecord(req);
+    else if (cmd == QLatin1String("lock") || cmd == QLatin1String("unlock"))
+        reply = lock(req, cmd == QLatin1String("lock"));
+    else if (cmd == QLatin1String("reclist"))
+        reply = recordList(req);
+    else if (cmd == QLatin1String("ptlist"))
+        reply = patientList(req);
+    else if (cmd == QLatin1String("sequence"))
+        reply = sequence();
+    else if (cmd == QLatin1String("getseqs"))
+        reply = sequences(req);
+    else if (cmd == QLatin1String("changekeys"))
+        reply = changeKeys(req);
+
+    if (req.has(QStringLiteral("compress")))
+        reply.body = qCompress(reply.body);
+    return reply;
+}
+
+QString Commands::stamp() const
+{
+    return session.login + QLatin1Char(' ')
+           + QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+}
+
+void Commands::fillStamps(QStringList &fields, const QList<int> &positions) const
+{
+    for (int p : positions)
+        if (p >= 0 && p < fields.size() && fields.at(p) == QLatin1String("*"))
+            fields[p] = stamp();
+}
+
+// ---- sign-in and passwords ------------------------------------------------
+
+HttpReply Commands::authorize(const HttpRequest &req)
+{
+    const QString login = req.value(QStringLiteral("username"));
+    const QByteArray password = req.value(QStringLiteral("password")).toUtf8();
+    UserRecord u;
+    if (login.isEmpty() || !server.store().user(login, u) || u.iterations <= 0
+        || !sameBytes(VxServer::hashPassword(password, u.salt, u.iterations), u.hash))
+        return HttpReply::make(kind, 403, "Invalid login name or password");
+
+    // A new sign-in on the connection starts a new session.
+    server.locks().releaseAll(session.id);
+    session.signedIn = true;
+    session.login = login;
+    session.study = 0;
+    session.perms = Permissions();
+
+    const qint64 days = qMax<qint64>(0, QDate::currentDate().daysTo(u.expiry));
+    QStringList lines;
+    lines << QStringLiteral("Time:") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
+          << QStringLiteral("PassExpiry:%1").arg(days)
+          << QStringLiteral("isRouterUser:") + (u.router ? QStringLiteral("true") : QStringLiteral("false"))
+          << QStringLiteral("IsSysAdmin:") + (u.sysAdmin ? QStringLiteral("true") : QStringLiteral("false"))
+          << QStringLiteral("StudyAdmins:") + u.studyAdmins
+          << QStringLiteral("PasswordRules:") + server.passwordRules()
+          << QStringLiteral("ServerVersion:2016.0.1")
+          << QStringLiteral("UserEmail:") + u.email << QStringLiteral("UserFullName:") + u.fullName
+          << QStringLiteral("MaxMediaSize:10485760");
+    return HttpReply::make(kind, 200, "OK", (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+}
+
+HttpReply Commands::changePassword(const HttpRequest &req)
+{
+    const QString login = req.value(QStringLiteral("username"));
+    const QString password = req.value(QStringLiteral("password"));
+    if (login != session.login)
+        return HttpReply::make(kind, 403, "Only the signed-in user's password can be changed");
+    const QString problem = passwordProblem(password, server.passwordRules());
+    if (!problem.isEmpty())
+        return HttpReply::make(kind, 403, problem.toUtf8());
+    UserRecord u;
+    if (!server.store().user(login, u))
+        return HttpReply::make(kind, 403, "Unknown user");
+    int days = server.passwordRules().split(QLatin1Char(',')).value(2).toInt();
+    if (req.has(QStringLiteral("validity")) && req.value(QStringLiteral("validity")).toInt() > 0)
+        days = req.value(QStringLiteral("validity")).toInt();
+    if (days <= 0)
+        days = 90;
+    QByteArray salt(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), 4);
+    u.salt = salt;
+    u.iterations = qMax(u.iterations, 10000);
+    u.hash = VxServer::hashPassword(password.toUtf8(), u.salt, u.iterations);
+    u.expiry = QDate::currentDate().addDays(days);
+    if (!server.store().putUser(u))
+        return HttpReply::make(kind, 500, "Cannot store the password");
+    return HttpReply::make(kind);
+}
+
+HttpReply Commands::resetPassword(const HttpRequest &req)
+{
+    const QString login = req.value(QStringLiteral("username"));
+    const QString email = req.value(QStringLiteral("email"));
+    server.store().addResetRequest(login, email);
+    UserRecord u;
+    if (!server.store().user(login, u) || u.email.compare(email, Qt::CaseInsensitive) != 0 || email.isEmpty())
+        return HttpReply::make(kind, 403, "Unknown login name or e-mail address");
+    return HttpReply::make(kind);
+}
+
+HttpReply Commands::broadcast(const HttpRequest &req)
+{
+    const QString type = req.value(QStringLiteral("type"));
+    QFile f(server.dataDir() + QStringLiteral("/broadcast/") + type + QStringLiteral(".html"));
+    if (!StudyFolder::isSafeName(type) || !f.open(QIODevice::ReadOnly))
+        return HttpReply::make(kind, 404, "No broadcast of this type");
+    return HttpReply::make(kind, 200, "OK", f.readAll());
+}
+
+// ---- studies --------------------------------------------------------------
+
+HttpReply Commands::studyList(const HttpRequest &req)
+{
+    QString body;
+    for (unsigned n : server.studyNumbers()) {
+        StudyFolder *st = server.study(n);
+        Permissions p;
+        if (!p.load(st->permissionXml(session.login), session.login, n))
+            continue;
+        if (!st->hasSetup() && !req.has(QStringLiteral("nosetup")))
+            continue;
+        body += QStringLiteral("%1|%2|\n").arg(n).arg(st->name());
+    }
+    return HttpReply::make(kind, 200, "OK", body.toUtf8());
+}
+
+HttpReply Commands::selectStudy(const HttpRequest &req)
+{
+    bool ok = false;
+    const unsigned number = req.value(QStringLiteral("study")).toUInt(&ok);
+    StudyFolder *st = ok ? server.study(number) : nullptr;
+    if (!st)
+        return HttpReply::make(kind, 404, "No such study");
+    const QByteArray xml = st->permissionXml(session.login);
+    Permissions p;
+    if (!p.load(xml, session.login, number))
+        return HttpReply::make(kind, 403, "You do not have permission on this study!",
+                               "<VESSARO><ERROR CODE=\"403\">You do not have permission on this study!</ERROR>"
+                               "</VESSARO>\n");
+    if (session.study != number)
+        server.locks().releaseAll(session.id);
+    session.study = number;
+    session.perms = p;
+    return HttpReply::make(kind, 200, "OK", xml);
+}
+
+HttpReply Commands::releaseStudy()
+{
+    server.locks().releaseAll(session.id);
+    session.study = 0;
+    session.perms = Permissions();
+    return HttpReply::make(kind);
+}
+
+HttpReply Commands::studyInfo(const HttpRequest &req)
+{
+    const QString info = req.value(QStringLiteral("info"));
+    if (!StudyFolder::isKnownTable(info))
+        return HttpReply::make(kind, 404, "Unknown study information");
+    StudyFolder *st = current;
+    const unsigned other = req.value(QStringLiteral("study")).toUInt();
+    if (other != 0 && other != session.study) {
+        st = server.study(other);
+        Permissions p;
+        if (!st)
+            return HttpReply::make(kind, 404, "No such study");
+        if (!p.load(st->permissionXml(session.login), session.login, other))
+            return HttpReply::make(kind, 403, "You do not have permission on this study!");
+    }
+    QByteArray body;
+    if (!st->table(info, body))
+        return HttpReply::make(kind, 404, "Not found");
+    return HttpReply::make(kind, 200, "OK", body);
+}
+
+HttpReply Commands::image(const HttpRequest &req)
+{
+    QByteArray bytes;
+    QString format;
+    if (!current->image(req.value(QStringLiteral("imageid")), req.has(QStringLiteral("hdimage")), bytes, format))
+        return HttpReply::make("image/png", 404, "No such image");
+    return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
+}
+
+HttpReply Commands::lookupTable(const HttpRequest &req)
+{
+    QByteArray table;
+    if (!current->lookupTable(req.value(QStringLiteral("name")), table))
+        return HttpReply::make(kind, 404, "No such lookup table");
+    const QString key = req.value(QStringLiteral("key"));
+    if (key.isEmpty())
+        return HttpReply::make(kind, 200, "OK", table);
+    // With a key, only the entry of that key (and the table's header lines).
+    QByteArray out;
+    for (const QByteArray &line : table.split('\n')) {
+        const QString text = QString::fromUtf8(line).remove(QLatin1Char('\r'));
+        if (text.startsWith(QLatin1Char('#')) || text.section(QLatin1Char('|'), 0, 0) == key)
+            out += line + '\n';
+    }
+    return HttpReply::make(kind, 200, "OK", out);
+}
+
+// ---- records --------------------------------------------------------------
+
+bool Commands::keysFrom(const HttpRequest &req, RecordKeys &k, bool needVisit, bool needPlate) const
+{
+    bool ok = false;
+    k.study = session.study;
+    k.pid = req.value(QStringLiteral("id")).toULongLong(&ok);
+    if (!ok)
+        return false;
+    if (needVisit) {
+        k.visit = req.value(QStringLiteral("visit")).toUInt(&ok);
+        if (!ok)
+            return false;
+    }
+    if (needPlate) {
+        k.plate = req.value(QStringLiteral("plate")).toUInt(&ok);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+const PermRow *Commands::row(const RecordKeys &k) const
+{
+    return session.perms.governing(k.pid, current->siteOf(k.pid), k.visit, k.plate);
+}
+
+QString Commands::recordLines(const RecordKeys &k, const PermRow *r)
+{
+    Store &db = server.store();
+    QStringList f = splitFields(db.record(k));
+    if (f.isEmpty())
+        return QString();
+    const bool hidden = !r->getLevels.contains(f.value(1).toUInt());
+    if (hidden) {
+        // The page exists but lies at a level the user may not see: its
+        // keys only, with the hidden status.
+        f[0] = QStringLiteral("9");
+        for (int i = 7; i < f.size() - 3; ++i)
+            f[i].clear();
+        return QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n');
+    }
+    QString out = QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n');
+    for (const QString &l : db.secondaries(k))
+        out += QStringLiteral("i|") + l + QLatin1Char('\n');
+    for (const QString &l : db.queries(k))
+        out += QStringLiteral("q|") + l + QLatin1Char('\n');
+    for (const QString &l : db.reasons(k))
+        out += QStringLiteral("r|") + l + QLatin1Char('\n');
+    const QString marker = db.lostMarker(k);
+    if (!marker.isEmpty())
+        out += QStringLiteral("d|") + marker + QLatin1Char('\n');
+    return out;
+}
+
+HttpReply Commands::getRecord(const HttpRequest &req)
+{
+    RecordKeys k;
+    if (!keysFrom(req, k, true, true))
+        return HttpReply::make(kind, 500, "Bad record keys");
+    const PermRow *r = row(k);
+    if (!r)
+        return HttpReply::make(kind, 403, "No permission on this page");
+    const QString lines = recordLines(k, r);
+    if (lines.isEmpty())
+        return HttpReply::make(kind, 404, "No such record");
+    return HttpReply::make(kind, 200, "OK", lines.toUtf8());
+}
+
+HttpReply Commands::putRecord(const HttpRequest &req)
+{
+    RecordKeys k;
+    if (!keysFrom(req, k, true, true))
+        return HttpReply::make(kind, 500, "Bad record keys");
+    if (!current->hasPlate(k.plate))
+        return HttpReply::make(kind, 404, "Plate " + QByteArray::number(k.plate) + " is not defined");
+    if (server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
+        return HttpReply::make(kind, 409, "Page is locked by another user");
+    if (session.perms.readOnly())
+        return HttpReply::make(kind, 403, "The study is read-only");
+    const PermRow *r = row(k);
+    if (!r)
+        return HttpReply::make(kind, 403, "No permission on this page");
+
+    QStringList record;
+    QStringList marker;
+    QList<QStringList> queries;
+    QList<QStringList> reasons;
+    for (QString line : QString::fromUtf8(req.body).split(QLatin1Char('\n'))) {
+        line.remove(QLatin1Char('\r'));
+        if (line.size() < 2 || line.at(1) != QLatin1Char('|'))
+            continue;
+        const QChar tag = line.at(0);
+        const QStringList f = splitFields(line.mid(2));
+        if (tag == QLatin1Char('d') && record.isEmpty())
+            record = f;
+        else if (tag == QLatin1Char('d'))
+            marker = f;
+        else if (tag == QLatin1Char('q'))
+            queries.append(f);
+        else if (tag == QLatin1Char('r'))
+            reasons.append(f);
+    }
+    const int n = current->fieldCount(k.plate);
+    if (record.size() != n)
+        return HttpReply::make(kind, 500,
+                               QStringLiteral("Record has %1 fields, plate %2 needs %3")
+                                   .arg(record.size()).arg(k.plate).arg(n).toUtf8());
+    if (record.at(4).toUInt() != k.plate || record.at(5).toUInt() != k.visit || record.at(6).toULongLong() != k.pid)
+        return HttpReply::make(kind, 500, "The record's keys differ from the request's");
+    for (const QStringList &q : queries)
+        if (q.size() < 22)
+            return HttpReply::make(kind, 500, "A query line has too few fields");
+    for (const QStringList &rs : reasons)
+        if (rs.size() < 12)
+            return HttpReply::make(kind, 500, "A reason line has too few fields");
+    if (!marker.isEmpty() && marker.size() < 11)
+        return HttpReply::make(kind, 500, "A lost marker line has too few fields");
+
+    Store &db = server.store();
+    const QStringList old = splitFields(db.record(k));
+    const int status = record.at(0).toInt();
+    const int level = record.at(1).toInt();
+    const bool exists = !old.isEmpty();
+    const int oldLevel = exists ? old.value(1).toInt() : level;
+    auto modify = [&](int from, int to) { return r->modifyLevels.contains(uint(from)) && r->writeLevels.contains(uint(to)); };
+    auto write = [&](int at) { return r->writeLevels.contains(uint(at)); };
+
+    // Every right is checked before anything is written.
+    if (status == 7) {
+        if (!exists)
+            return HttpReply::make(kind, 404, "No record to delete");
+        if (!hasAny(r->data, {3}) || !modify(oldLevel, level))
+            return HttpReply::make(kind, 403, "No permission to delete this page");
+    } else if (exists) {
+        const bool changed = old.mid(0, n - 2) != record.mid(0, n - 2);
+        if (changed && (!hasAny(r->data, {2, 7}) || !modify(oldLevel, level)))
+            return HttpReply::make(kind, 403, "No permission to change this page");
+    } else if (!hasAny(r->data, {1}) || !write(level)) {
+        return HttpReply::make(kind, 403, "No permission to create this page");
+    }
+    for (const QStringList &q : queries) {
+        const int qs = q.at(0).toInt();
+        const bool known = !db.query(k, q.at(7).toInt() + 2, q.at(14).toInt()).isEmpty();
+        const bool allowed = qs == 7 ? hasAny(r->qc, {3, 9})
+                             : known ? hasAny(r->qc, {2, 4, 5, 8, 11})
+                                     : hasAny(r->qc, {1, 7});
+        if (!allowed || !write(q.at(1).toInt()))
+            return HttpReply::make(kind, 403, "No permission on this page's queries");
+    }
+    for (const QStringList &rs : reasons) {
+        const int st = rs.at(0).toInt();
+        const bool known = !db.reason(k, rs.at(7).toInt() + 2).isEmpty();
+        const bool allowed = st == 7 ? hasAny(r->reason, {3, 8})
+                             : known ? hasAny(r->reason, {2, 4, 7, 9}) || r->data.contains(2)
+                                     : hasAny(r->reason, {1, 6}) || r->data.contains(2);
+        if (!allowed)
+            return HttpReply::make(kind, 403, "No permission on this page's reasons");
+    }
+    if (!marker.isEmpty() && !r->data.contains(4))
+        return HttpReply::make(kind, 403, "No permission to mark this page lost");
+
+    // The server stamps what the client marked with "*" and keeps the keys
+    // of the request in every line.
+    auto keyed = [&](QStringList &f) {
+        f[3] = QString::number(k.study);
+        f[4] = QString::number(k.plate);
+        f[5] = QString::number(k.visit);
+        f[6] = QString::number(k.pid);
+    };
+    keyed(record);
+    fillStamps(record, {n - 2, n - 1});
+    if (!db.begin())
+        return HttpReply::make(kind, 500, "The store is busy");
+    bool ok = status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record));
+    for (QStringList q : queries) {
+        keyed(q);
+        fillStamps(q, {18, 19, 20});
+        if (q.at(11).startsWith(QLatin1String("* ")))
+            q[11] = stamp() + q.at(11).mid(1);
+        const int field = q.at(7).toInt() + 2;
+        const int problem = q.at(14).toInt();
+        ok = ok && (q.at(0).toInt() == 7 ? db.deleteQuery(k, field, problem)
+                                         : db.putQuery(k, field, problem, joinFields(q)));
+    }
+    for (QStringList rs : reasons) {
+        keyed(rs);
+        fillStamps(rs, {10, 11});
+        const int field = rs.at(7).toInt() + 2;
+        ok = ok && (rs.at(0).toInt() == 7 ? db.deleteReason(k, field) : db.putReason(k, field, joinFields(rs)));
+    }
+    if (!marker.isEmpty()) {
+        keyed(marker);
+        fillStamps(marker, {9, 10});
+        ok = ok && (marker.at(0).toInt() == 7 ? db.deleteLostMarker(k) : db.putLostMarker(k, joinFields(marker)));
+    }
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return HttpReply::make(kind, 500, "The record could not be stored");
+    }
+    return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
+}
+
+HttpReply Commands::lock(const HttpRequest &req, bool take)
+{
+    RecordKeys k;
+    if (!keysFrom(req, k, false, false))
+        return HttpReply::make(kind, 500, "Bad keys");
+    LockTable::Lock l;
+    l.session = session.id;
+    l.login = session.login;
+    l.study = k.study;
+    l.pid = k.pid;
+    bool ok = true;
+    if (req.has(QStringLiteral("visit"))) {
+        l.visit = req.value(QStringLiteral("visit")).toUInt(&ok);
+        if (ok && req.has(QStringLiteral("plate")))
+            l.plate = req.value(QStringLiteral("plate")).toUInt(&ok);
+    }
+    if (!ok)
+        return HttpReply::make(kind, 500, "Bad keys");
+    if (!take) {
+        server.locks().release(l.session, l.study, l.pid, l.visit, l.plate);
+        return HttpReply::make(kind);
+    }
+    const unsigned site = current->siteOf(k.pid);
+    const bool visible = l.visit < 0 ? session.perms.patientVisible(k.pid, site)
+                                     : session.perms.governing(k.pid, site, unsigned(l.visit),
+                                                               l.plate < 0 ? 0 : unsigned(l.plate)) != nullptr;
+    if (!visible)
+        return HttpReply::make(kind, 403, "No permission on this patient");
+    LockTable::Lock holder;
+    if (!server.locks().take(l, &holder))
+        return HttpReply::make(kind, 409, "Locked by another user: " + holder.login.toUtf8());
+    return HttpReply::make(kind);
+}
+
+HttpReply Commands::recordList(const HttpRequest &req)
+{
+    RecordKeys k;
+    if (!keysFrom(req, k, false, false))
+        return HttpReply::make(kind, 500, "Bad keys");
+    QString body;
+    for (const Store::Row &row : server.store().records(k.study, k.pid)) {
+        const PermRow *r = this->row(row.keys);
+        if (!r)
+            continue;
+        QStringList f = splitFields(row.line);
+        if (f.size() < 7)
+            continue;
+        const QString status = r->getLevels.contains(f.at(1).toUInt()) ? f.at(0) : QStringLiteral("9");
+        body += QStringLiteral("%1|%2|%3|%4|%5|%6|\n")
+                    .arg(row.keys.pid)
+                    .arg(row.keys.visit)
+                    .arg(row.keys.plate)
+                    .arg(status, f.at(1), f.at(2));
+    }
+    if (body.isEmpty())
+        return HttpReply::make(kind, 404, "No records");
+    return HttpReply::make(kind, 200, "OK", body.toUtf8());
+}
+
+HttpReply Commands::patientList(const HttpRequest &req)
+{
+    bool ok = false;
+    const unsigned site = req.value(QStringLiteral("site")).toUInt(&ok);
+    if (!ok)
+        return HttpReply::make(kind, 500, "Bad site");
+    // The patient's status is that of its least finished page.
+    QMap<quint64, int> patients;
+    for (const Store::Row &row : server.store().records(session.study, 0, true)) {
+        if (current->siteOf(row.keys.pid) != site || !session.perms.patientVisible(row.keys.pid, site))
+            continue;
+        const int status = splitFields(row.line).value(0).toInt();
+        int &worst = patients[row.keys.pid];
+        if (status >= 1 && status <= 3 && status > worst)
+            worst = status;
+    }
+    QString body;
+    for (auto it = patients.constBegin(); it != patients.constEnd(); ++it)
+        body += QStringLiteral("%1|%2|\n").arg(it.key()).arg(it.value());
+    if (body.isEmpty())
+        return HttpReply::make(kind, 404, "No patients");
+    return HttpReply::make(kind, 200, "OK", body.toUtf8());
+}
+
+HttpReply Commands::sequence()
+{
+    const quint64 n = server.store().nextSequence();
+    if (n == 0)
+        return HttpReply::make(kind, 500, "No sequence number");
+    return HttpReply::make(kind, 200, "OK", QByteArray::number(n) + '\n');
+}
+
+HttpReply Commands::sequences(const HttpRequest &req)
+{
+    RecordKeys k;
+    if (!keysFrom(req, k, false, true))
+        return HttpReply::make(kind, 500, "Bad keys");
+    QByteArray body;
+    for (const Store::Row &row : server.store().records(k.study, k.pid))
+        if (row.keys.plate == k.plate && this->row(row.keys))
+            body += QByteArray::number(row.keys.visit) + '\n';
+    return HttpReply::make(kind, 200, "OK", body);
+}
+
+HttpReply Commands::changeKeys(const HttpRequest &req)
+{
+    RecordKeys from;
+    if (!keysFrom(req, from, true, true))
+        return HttpReply::make(kind, 500, "Bad record keys");
+    QStringList f;
+    for (QString line : QString::fromUtf8(req.body).split(QLatin1Char('\n'))) {
+        line.remove(QLatin1Char('\r'));
+        if (line.startsWith(QLatin1String("d|"))) {
+            f = splitFields(line.mid(2));
+            break;
+        }
+    }
+    if (f.size() < 7)
+        return HttpReply::make(kind, 500, "No record line with the new keys");
+    RecordKeys to{session.study, f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt()};
+    if (!current->hasPlate(to.plate))
+        return HttpReply::make(kind, 404, "Plate " + QByteArray::number(to.plate) + " is not defined");
+    if (f.size() != current->fieldCount(to.plate))
+        return HttpReply::make(kind, 500, "The record line does not fit the new plate");
+    if (session.perms.readOnly())
+        return HttpReply::make(kind, 403, "The study is read-only");
+    const PermRow *oldRow = row(from);
+    const PermRow *newRow = row(to);
+    if (!oldRow || !newRow || !oldRow->data.contains(2) || !hasAny(newRow->data, {1, 2}))
+        return HttpReply::make(kind, 403, "No permission to change these keys");
+    LockTable &locks = server.locks();
+    if (locks.blocker(session.id, from.study, from.pid, from.visit, from.plate)
+        || locks.blocker(session.id, to.study, to.pid, to.visit, to.plate))
+        return HttpReply::make(kind, 409, "Page is locked by another user");
+    Store &db = server.store();
+    const QStringList old = splitFields(db.record(from));
+    if (old.isEmpty())
+        return HttpReply::make(kind, 404, "No such record");
+    const bool targetExists = !db.record(to).isEmpty();
+    const bool secondary = req.has(QStringLiteral("becomesecondary"));
+    if (targetExists && !secondary)
+        return HttpReply::make(kind, 409, "A record with the new keys exists");
+
+    f[3] = QString::number(to.study);
+    fillStamps(f, {int(f.size()) - 2, int(f.size()) - 1});
+    if (!db.begin())
+        return HttpReply::make(kind, 500, "The store is busy");
+    bool ok = true;
+    if (targetExists) {
+        // The moved page becomes a secondary record of the page already there.
+        f[0] = QStringLiteral("4");
+        ok = db.putSecondary(to, f.value(2), joinFields(f)) && db.deleteRecord(from);
+    } else {
+        // Queries and reasons go with their page, so none is left behind.
+        ok = db.putRecord(to, joinFields(f)) && db.moveMeta(from, to);
+        ok = ok && (from.pid == to.pid && from.visit == to.visit && from.plate == to.plate
+                    ? true
+                    : db.deleteRecord(from));
+    }
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return HttpReply::make(kind, 500, "The keys could not be changed");
+    }
+    return HttpReply::make(kind, 200, "OK", ("d|" + joinFields(f) + '\n').toUtf8());
+}

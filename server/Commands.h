@@ -1,0 +1,54 @@
+#pragma once
+
+#include "HttpMessage.h"
+#include "Store.h"
+
+#include <QStringList>
+
+class VxServer;
+class StudyFolder;
+struct Session;
+struct PermRow;
+
+// The "/DEdid" commands of the stand-in: one method per command, each
+// answering with the reply kind, status and body the client expects.
+class Commands
+{
+public:
+    Commands(VxServer &server, Session &session);
+
+    HttpReply run(const HttpRequest &req);
+    // The reply kind (content type after "vessaro/") of a command.
+    static QByteArray replyKind(const QString &cmd);
+
+private:
+    HttpReply authorize(const HttpRequest &req);
+    HttpReply changePassword(const HttpRequest &req);
+    HttpReply resetPassword(const HttpRequest &req);
+    HttpReply broadcast(const HttpRequest &req);
+    HttpReply studyList(const HttpRequest &req);
+    HttpReply selectStudy(const HttpRequest &req);
+    HttpReply releaseStudy();
+    HttpReply studyInfo(const HttpRequest &req);
+    HttpReply image(const HttpRequest &req);
+    HttpReply lookupTable(const HttpRequest &req);
+    HttpReply getRecord(const HttpRequest &req);
+    HttpReply putRecord(const HttpRequest &req);
+    HttpReply lock(const HttpRequest &req, bool take);
+    HttpReply recordList(const HttpRequest &req);
+    HttpReply patientList(const HttpRequest &req);
+    HttpReply sequence();
+    HttpReply sequences(const HttpRequest &req);
+    HttpReply changeKeys(const HttpRequest &req);
+
+    bool keysFrom(const HttpRequest &req, RecordKeys &k, bool needVisit, bool needPlate) const;
+    const PermRow *row(const RecordKeys &k) const;
+    QString recordLines(const RecordKeys &k, const PermRow *row);
+    QString stamp() const;
+    void fillStamps(QStringList &fields, const QList<int> &positions) const;
+
+    VxServer &server;
+    Session &session;
+    StudyFolder *current = nullptr;
+    QByteArray kind;
+};

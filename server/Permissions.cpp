@@ -1,0 +1,115 @@
+#include "Permissions.h"
+
+#include <QXmlStreamReader>
+
+namespace {
+
+QSet<int> codeSet(const QString &text)
+{
+    QSet<int> out;
+    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &p : parts) {
+        bool ok = false;
+        const int v = p.trimmed().toInt(&ok);
+        if (ok)
+            out.insert(v);
+    }
+    return out;
+}
+
+bool covers(const RangeText &r, quint64 v)
+{
+    return r.isAll() || r.contains(v);
+}
+
+} // namespace
+
+bool Permissions::load(const QByteArray &xml, const QString &login, unsigned study)
+{
+    rows.clear();
+    studyReadOnly = false;
+    QXmlStreamReader xr(xml);
+    while (!xr.atEnd() && !xr.hasError()) {
+        if (xr.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = xr.name().toString();
+        if (name == QLatin1String("STUDYMODE")) {
+            studyReadOnly = xr.readElementText() != QLatin1String("RW");
+        } else if (name == QLatin1String("PERMREC")) {
+            PermRow row;
+            bool accepted = true;
+            while (!xr.atEnd() && !xr.hasError()) {
+                const auto tok = xr.readNext();
+                if (tok == QXmlStreamReader::EndElement && xr.name() == QLatin1String("PERMREC"))
+                    break;
+                if (tok != QXmlStreamReader::StartElement)
+                    continue;
+                const QString child = xr.name().toString();
+                const QString text = xr.readElementText(QXmlStreamReader::SkipChildElements);
+                if (child == QLatin1String("USER"))
+                    accepted = accepted && !text.isEmpty() && text == login;
+                else if (child == QLatin1String("STUDYID"))
+                    accepted = accepted && !text.isEmpty() && text.toUInt() == study;
+                else if (child == QLatin1String("SITES"))
+                    row.sites = RangeText(text);
+                else if (child == QLatin1String("PATIENTS"))
+                    row.patients = RangeText(text);
+                else if (child == QLatin1String("VISITS"))
+                    row.visits = RangeText(text);
+                else if (child == QLatin1String("PLATES"))
+                    row.plates = RangeText(text);
+                else if (child == QLatin1String("DATA"))
+                    row.data = codeSet(text);
+                else if (child == QLatin1String("QC"))
+                    row.qc = codeSet(text);
+                else if (child == QLatin1String("REASON"))
+                    row.reason = codeSet(text);
+                else if (child == QLatin1String("GETLEVELS"))
+                    row.getLevels = RangeText(text);
+                else if (child == QLatin1String("MODIFYLEVELS"))
+                    row.modifyLevels = RangeText(text);
+                else if (child == QLatin1String("WRITELEVELS"))
+                    row.writeLevels = RangeText(text);
+                else if (child == QLatin1String("OSTTABS"))
+                    row.tabs = RangeText(text);
+                else if (child == QLatin1String("TOOLS"))
+                    row.tools = RangeText(text);
+                else if (child == QLatin1String("NAME"))
+                    row.roleName = text;
+            }
+            if (accepted)
+                rows.append(row);
+        }
+    }
+    return !rows.isEmpty();
+}
+
+const PermRow *Permissions::governing(quint64 pid, unsigned site, unsigned visit, unsigned plate) const
+{
+    for (const PermRow &row : rows) {
+        const bool byPatient = !row.patients.isAll();
+        const bool covered = byPatient ? row.patients.contains(pid) : covers(row.sites, site);
+        if (!covered || !covers(row.visits, visit))
+            continue;
+        if (plate != 0 && !covers(row.plates, plate))
+            continue;
+        return &row;
+    }
+    return nullptr;
+}
+
+bool Permissions::patientVisible(quint64 pid, unsigned site) const
+{
+    for (const PermRow &row : rows)
+        if (covers(row.sites, site) && covers(row.patients, pid))
+            return true;
+    return false;
+}
+
+bool Permissions::siteVisible(unsigned site) const
+{
+    for (const PermRow &row : rows)
+        if (covers(row.sites, site) || !row.patients.isAll())
+            return true;
+    return false;
+}

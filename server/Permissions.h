@@ -1,0 +1,52 @@
+#pragma once
+
+#include "RangeText.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+// One accepted permission record of a user's permission XML: a role
+// assignment (sites or patients) with its permission row.
+struct PermRow {
+    QString roleName;
+    RangeText sites;
+    RangeText patients;
+    RangeText visits;
+    RangeText plates;
+    RangeText getLevels;
+    RangeText modifyLevels;
+    RangeText writeLevels;
+    RangeText tabs;
+    RangeText tools;
+    QSet<int> data;
+    QSet<int> qc;
+    QSet<int> reason;
+};
+
+// The rights of one user in one study, read from the same permission XML
+// that the select-study reply carries, so the stand-in decides every read
+// and write itself and never trusts the client's own checks.
+class Permissions
+{
+public:
+    // Reads the records meant for this login and study; false when the
+    // document holds none.
+    bool load(const QByteArray &xml, const QString &login, unsigned study);
+
+    bool readOnly() const { return studyReadOnly; }
+    bool isEmpty() const { return rows.isEmpty(); }
+
+    // The first row, in document order, whose assignment covers the patient
+    // (by patient range, or by site when the patient range is "*") and whose
+    // row covers the visit and, unless plate is 0, the plate.
+    const PermRow *governing(quint64 pid, unsigned site, unsigned visit, unsigned plate) const;
+    bool patientVisible(quint64 pid, unsigned site) const;
+    // True when some assignment may reach the site at all.
+    bool siteVisible(unsigned site) const;
+
+private:
+    QList<PermRow> rows;
+    bool studyReadOnly = false;
+};

@@ -1,0 +1,328 @@
+#include "Store.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// One prepared statement with bound values; finalised on scope exit.
+class Stmt
+{
+public:
+    Stmt(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
+    Stmt(sqlite3 *db, const QByteArray &sql) : Stmt(db, sql.constData()) {}
+    ~Stmt() { sqlite3_finalize(st); }
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+
+    Stmt &bind(const QString &v)
+    {
+        const QByteArray u = v.toUtf8();
+        sqlite3_bind_text(st, ++n, u.constData(), int(u.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt &bind(const QByteArray &v)
+    {
+        sqlite3_bind_blob(st, ++n, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt &bind(qint64 v)
+    {
+        sqlite3_bind_int64(st, ++n, v);
+        return *this;
+    }
+    Stmt &keys(const RecordKeys &k)
+    {
+        return bind(qint64(k.study)).bind(qint64(k.pid)).bind(qint64(k.visit)).bind(qint64(k.plate));
+    }
+    bool step() { return st && sqlite3_step(st) == SQLITE_ROW; }
+    bool run() { return st && sqlite3_step(st) == SQLITE_DONE; }
+    QString text(int col) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, col)),
+                                 sqlite3_column_bytes(st, col));
+    }
+    QByteArray blob(int col) const
+    {
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col));
+    }
+    qint64 integer(int col) const { return sqlite3_column_int64(st, col); }
+
+private:
+    sqlite3_stmt *st = nullptr;
+    int n = 0;
+};
+
+const char *const schema = R"(
+CREATE TABLE IF NOT EXISTS users(login TEXT PRIMARY KEY, fullname TEXT, email TEXT, salt BLOB, hash BLOB,
+  iterations INTEGER, expiry TEXT, router INTEGER, sysadmin INTEGER, studyadmins TEXT);
+CREATE TABLE IF NOT EXISTS resets(login TEXT, email TEXT, at TEXT);
+CREATE TABLE IF NOT EXISTS records(study INTEGER, pid INTEGER, visit INTEGER, plate INTEGER, line TEXT,
+  PRIMARY KEY(study, pid, visit, plate));
+CREATE TABLE IF NOT EXISTS lost(study INTEGER, pid INTEGER, visit INTEGER, plate INTEGER, line TEXT,
+  PRIMARY KEY(study, pid, visit, plate));
+CREATE TABLE IF NOT EXISTS queries(study INTEGER, pid INTEGER, visit INTEGER, plate INTEGER, field INTEGER,
+  problem INTEGER, line TEXT, PRIMARY KEY(study, pid, visit, plate, field, problem));
+CREATE TABLE IF NOT EXISTS reasons(study INTEGER, pid INTEGER, visit INTEGER, plate INTEGER, field INTEGER,
+  line TEXT, PRIMARY KEY(study, pid, visit, plate, field));
+CREATE TABLE IF NOT EXISTS secondary(study INTEGER, pid INTEGER, visit INTEGER, plate INTEGER, image TEXT,
+  line TEXT, PRIMARY KEY(study, pid, visit, plate, image));
+CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER);
+)";
+
+const char *const keyWhere = " WHERE study=? AND pid=? AND visit=? AND plate=?";
+
+} // namespace
+
+Store::~Store()
+{
+    if (db)
+        sqlite3_close(db);
+}
+
+bool Store::open(const QString &path, QString &error)
+{
+    if (sqlite3_open(path.toUtf8().constData(), &db) != SQLITE_OK) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=NORMAL");
+    if (!exec(schema)) {
+        error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
+}
+
+bool Store::exec(const char *sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+bool Store::begin()
+{
+    return exec("BEGIN IMMEDIATE");
+}
+
+bool Store::commit()
+{
+    return exec("COMMIT");
+}
+
+void Store::rollback()
+{
+    exec("ROLLBACK");
+}
+
+bool Store::user(const QString &login, UserRecord &out)
+{
+    Stmt s(db, "SELECT login, fullname, email, salt, hash, iterations, expiry, router, sysadmin, studyadmins "
+               "FROM users WHERE login=?");
+    s.bind(login);
+    if (!s.step())
+        return false;
+    out.login = s.text(0);
+    out.fullName = s.text(1);
+    out.email = s.text(2);
+    out.salt = s.blob(3);
+    out.hash = s.blob(4);
+    out.iterations = int(s.integer(5));
+    out.expiry = QDate::fromString(s.text(6), Qt::ISODate);
+    out.router = s.integer(7) != 0;
+    out.sysAdmin = s.integer(8) != 0;
+    out.studyAdmins = s.text(9);
+    return true;
+}
+
+bool Store::putUser(const UserRecord &u)
+{
+    Stmt s(db, "INSERT OR REPLACE INTO users VALUES(?,?,?,?,?,?,?,?,?,?)");
+    s.bind(u.login).bind(u.fullName).bind(u.email).bind(u.salt).bind(u.hash).bind(qint64(u.iterations));
+    s.bind(u.expiry.toString(Qt::ISODate)).bind(qint64(u.router)).bind(qint64(u.sysAdmin)).bind(u.studyAdmins);
+    return s.run();
+}
+
+bool Store::addResetRequest(const QString &login, const QString &email)
+{
+    Stmt s(db, "INSERT INTO resets VALUES(?,?,datetime('now'))");
+    s.bind(login).bind(email);
+    return s.run();
+}
+
+int Store::resetRequestCount()
+{
+    Stmt s(db, "SELECT count(*) FROM resets");
+    return s.step() ? int(s.integer(0)) : 0;
+}
+
+QString Store::record(const RecordKeys &k)
+{
+    Stmt s(db, (QByteArray("SELECT line FROM records") + keyWhere));
+    s.keys(k);
+    return s.step() ? s.text(0) : QString();
+}
+
+bool Store::putRecord(const RecordKeys &k, const QString &line)
+{
+    Stmt s(db, "INSERT OR REPLACE INTO records VALUES(?,?,?,?,?)");
+    s.keys(k).bind(line);
+    return s.run();
+}
+
+bool Store::deleteRecord(const RecordKeys &k)
+{
+    for (const char *table : {"records", "queries", "reasons", "secondary"}) {
+        Stmt s(db, (QByteArray("DELETE FROM ") + table + keyWhere));
+        s.keys(k);
+        if (!s.run())
+            return false;
+    }
+    return true;
+}
+
+QString Store::lostMarker(const RecordKeys &k)
+{
+    Stmt s(db, (QByteArray("SELECT line FROM lost") + keyWhere));
+    s.keys(k);
+    return s.step() ? s.text(0) : QString();
+}
+
+bool Store::putLostMarker(const RecordKeys &k, const QString &line)
+{
+    Stmt s(db, "INSERT OR REPLACE INTO lost VALUES(?,?,?,?,?)");
+    s.keys(k).bind(line);
+    return s.run();
+}
+
+bool Store::deleteLostMarker(const RecordKeys &k)
+{
+    Stmt s(db, (QByteArray("DELETE FROM lost") + keyWhere));
+    s.keys(k);
+    return s.run();
+}
+
+QStringList Store::queries(const RecordKeys &k)
+{
+    QStringList out;
+    Stmt s(db, (QByteArray("SELECT line FROM queries") + keyWhere + " ORDER BY field, problem"));
+    s.keys(k);
+    while (s.step())
+        out.append(s.text(0));
+    return out;
+}
+
+QString Store::query(const RecordKeys &k, int field, int problem)
+{
+    Stmt s(db, (QByteArray("SELECT line FROM queries") + keyWhere + " AND field=? AND problem=?"));
+    s.keys(k).bind(qint64(field)).bind(qint64(problem));
+    return s.step() ? s.text(0) : QString();
+}
+
+bool Store::putQuery(const RecordKeys &k, int field, int problem, const QString &line)
+{
+    Stmt s(db, "INSERT OR REPLACE INTO queries VALUES(?,?,?,?,?,?,?)");
+    s.keys(k).bind(qint64(field)).bind(qint64(problem)).bind(line);
+    return s.run();
+}
+
+bool Store::deleteQuery(const RecordKeys &k, int field, int problem)
+{
+    Stmt s(db, (QByteArray("DELETE FROM queries") + keyWhere + " AND field=? AND problem=?"));
+    s.keys(k).bind(qint64(field)).bind(qint64(problem));
+    return s.run();
+}
+
+QStringList Store::reasons(const RecordKeys &k)
+{
+    QStringList out;
+    Stmt s(db, (QByteArray("SELECT line FROM reasons") + keyWhere + " ORDER BY field"));
+    s.keys(k);
+    while (s.step())
+        out.append(s.text(0));
+    return out;
+}
+
+QString Store::reason(const RecordKeys &k, int field)
+{
+    Stmt s(db, (QByteArray("SELECT line FROM reasons") + keyWhere + " AND field=?"));
+    s.keys(k).bind(qint64(field));
+    return s.step() ? s.text(0) : QString();
+}
+
+bool Store::putReason(const RecordKeys &k, int field, const QString &line)
+{
+    Stmt s(db, "INSERT OR REPLACE INTO reasons VALUES(?,?,?,?,?,?)");
+    s.keys(k).bind(qint64(field)).bind(line);
+    return s.run();
+}
+
+bool Store::deleteReason(const RecordKeys &k, int field)
+{
+    Stmt s(db, (QByteArray("DELETE FROM reasons") + keyWhere + " AND field=?"));
+    s.keys(k).bind(qint64(field));
+    return s.run();
+}
+
+QStringList Store::secondaries(const RecordKeys &k)
+{
+    QStringList out;
+    Stmt s(db, (QByteArray("SELECT line FROM secondary") + keyWhere + " ORDER BY image"));
+    s.keys(k);
+    while (s.step())
+        out.append(s.text(0));
+    return out;
+}
+
+bool Store::putSecondary(const RecordKeys &k, const QString &image, const QString &line)
+{
+    Stmt s(db, "INSERT OR REPLACE INTO secondary VALUES(?,?,?,?,?,?)");
+    s.keys(k).bind(image).bind(line);
+    return s.run();
+}
+
+bool Store::moveMeta(const RecordKeys &from, const RecordKeys &to)
+{
+    for (const char *table : {"queries", "reasons", "secondary"}) {
+        Stmt s(db, (QByteArray("UPDATE OR REPLACE ") + table + " SET study=?, pid=?, visit=?, plate=?" + keyWhere));
+        s.keys(to).keys(from);
+        if (!s.run())
+            return false;
+    }
+    return true;
+}
+
+QList<Store::Row> Store::records(unsigned study, quint64 pid, bool allPatients)
+{
+    QList<Row> out;
+    Stmt s(db, allPatients ? "SELECT pid, visit, plate, line FROM records WHERE study=? ORDER BY pid, visit, plate"
+                           : "SELECT pid, visit, plate, line FROM records WHERE study=? AND pid=? "
+                             "ORDER BY visit, plate");
+    s.bind(qint64(study));
+    if (!allPatients)
+        s.bind(qint64(pid));
+    while (s.step())
+        out.append({{study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2))}, s.text(3)});
+    return out;
+}
+
+QList<Store::Row> Store::lostMarkers(unsigned study, quint64 pid, bool allPatients)
+{
+    QList<Row> out;
+    Stmt s(db, allPatients ? "SELECT pid, visit, plate, line FROM lost WHERE study=? ORDER BY pid, visit, plate"
+                           : "SELECT pid, visit, plate, line FROM lost WHERE study=? AND pid=? ORDER BY visit, plate");
+    s.bind(qint64(study));
+    if (!allPatients)
+        s.bind(qint64(pid));
+    while (s.step())
+        out.append({{study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2))}, s.text(3)});
+    return out;
+}
+
+quint64 Store::nextSequence()
+{
+    exec("INSERT OR IGNORE INTO counters VALUES('sequence', 1000)");
+    exec("UPDATE counters SET value=value+1 WHERE name='sequence'");
+    Stmt s(db, "SELECT value FROM counters WHERE name='sequence'");
+    return s.step() ? quint64(s.integer(0)) : 0;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+struct sqlite3;
+
+struct RecordKeys {
+    unsigned study = 0;
+    quint64 pid = 0;
+    unsigned visit = 0;
+    unsigned plate = 0;
+};
+
+struct UserRecord {
+    QString login;
+    QString fullName;
+    QString email;
+    QByteArray salt;
+    QByteArray hash;
+    int iterations = 0;
+    QDate expiry;
+    bool router = false;
+    bool sysAdmin = false;
+    QString studyAdmins;
+};
+
+// The stand-in's SQLite file: users with salted password hashes, records
+// with their queries, reasons, secondary records and lost markers, the
+// password-reset requests and the sequence counter. Every value goes in as
+// a bound parameter.
+class Store
+{
+public:
+    Store() = default;
+    ~Store();
+    Store(const Store &) = delete;
+    Store &operator=(const Store &) = delete;
+
+    bool open(const QString &path, QString &error);
+
+    bool begin();
+    bool commit();
+    void rollback();
+
+    bool user(const QString &login, UserRecord &out);
+    bool putUser(const UserRecord &user);
+    bool addResetRequest(const QString &login, const QString &email);
+    int resetRequestCount();
+
+    // Record lines are kept as the text after the "d|", "q|", "r|" or "i|"
+    // tag, every field followed by "|".
+    QString record(const RecordKeys &k);
+    bool putRecord(const RecordKeys &k, const QString &line);
+    bool deleteRecord(const RecordKeys &k); // with its queries, reasons and secondaries
+    QString lostMarker(const RecordKeys &k);
+    bool putLostMarker(const RecordKeys &k, const QString &line);
+    bool deleteLostMarker(const RecordKeys &k);
+    QStringList queries(const RecordKeys &k);
+    QString query(const RecordKeys &k, int field, int problem);
+    bool putQuery(const RecordKeys &k, int field, int problem, const QString &line);
+    bool deleteQuery(const RecordKeys &k, int field, int problem);
+    QStringList reasons(const RecordKeys &k);
+    QString reason(const RecordKeys &k, int field);
+    bool putReason(const RecordKeys &k, int field, const QString &line);
+    bool deleteReason(const RecordKeys &k, int field);
+    QStringList secondaries(const RecordKeys &k);
+    bool putSecondary(const RecordKeys &k, const QString &image, const QString &line);
+    bool moveMeta(const RecordKeys &from, const RecordKeys &to);
+
+    struct Row {
+        RecordKeys keys;
+        QString line;
+    };
+    // Records and lost markers of a patient (pid 0 with all = every patient).
+    QList<Row> records(unsigned study, quint64 pid, bool allPatients = false);
+    QList<Row> lostMarkers(unsigned study, quint64 pid, bool allPatients = false);
+
+    quint64 nextSequence();
+
+private:
+    bool exec(const char *sql);
+    sqlite3 *db = nullptr;
+};

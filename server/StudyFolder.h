@@ -1,0 +1,61 @@
+#pragma once
+
+#include "RangeText.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+// One study of the data folder (studies/<number>/): its setup, its
+// configuration tables, lookup tables, images and each user's permission
+// XML. Only fixed table names and checked file names are ever opened.
+class StudyFolder
+{
+public:
+    bool open(const QString &dir, unsigned number);
+
+    unsigned number() const { return studyNumber; }
+    QString name() const { return studyName; }
+    QString path() const { return dir; }
+    bool hasSetup() const;
+
+    // The bytes of a configuration table ("setup", "centers", "pagemap" ...);
+    // false for an unknown table name or a table the study lacks.
+    bool table(const QString &info, QByteArray &out) const;
+    static bool isKnownTable(const QString &info);
+
+    // The user's permission XML; empty when the user has no role here.
+    QByteArray permissionXml(const QString &login) const;
+    bool lookupTable(const QString &name, QByteArray &out) const;
+    // Page images by their image id: backgrounds ("$plt001_...") and
+    // raster names ("2612/0001001"); the format goes to format.
+    bool image(const QString &imageId, bool highRes, QByteArray &out, QString &format) const;
+
+    // The site whose ranges hold the patient, else the error-monitor site,
+    // else 0.
+    unsigned siteOf(quint64 pid) const;
+    QList<unsigned> sites() const;
+
+    bool hasPlate(unsigned plate) const { return fieldCounts.contains(plate); }
+    // The number of "|" fields of a record line of the plate.
+    int fieldCount(unsigned plate) const { return fieldCounts.value(plate, -1); }
+
+    static bool isSafeName(const QString &name);
+
+private:
+    void readSetup();
+    void readCenters();
+
+    struct Site {
+        unsigned number = 0;
+        bool errorMonitor = false;
+        QList<QPair<quint64, quint64>> ranges;
+    };
+
+    QString dir;
+    unsigned studyNumber = 0;
+    QString studyName;
+    QList<Site> siteList;
+    QHash<unsigned, int> fieldCounts;
+};

@@ -1,0 +1,293 @@
+#include "VxServer.h"
+
+#include "Commands.h"
+#include "HttpConnection.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+
+namespace {
+
+bool copyTree(const QString &from, const QString &to)
+{
+    QDir src(from);
+    if (!src.exists() || !QDir().mkpath(to))
+        return false;
+    const QFileInfoList entries = src.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo &fi : entries) {
+        const QString target = to + QLatin1Char('/') + fi.fileName();
+        if (fi.isDir()) {
+            if (!copyTree(fi.filePath(), target))
+                return false;
+        } else if (!QFile::copy(fi.filePath(), target)) {
+            return false;
+        } else {
+            QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+        }
+    }
+    return true;
+}
+
+QStringList splitFields(const QString &line)
+{
+    QStringList f = line.split(QLatin1Char('|'));
+    if (!f.isEmpty() && f.last().isEmpty())
+        f.removeLast();
+    return f;
+}
+
+} // namespace
+
+VxServer::VxServer(QObject *parent) : QObject(parent) {}
+
+VxServer::~VxServer() = default;
+
+QByteArray VxServer::hashPassword(const QByteArray &password, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt, iterations, 32);
+}
+
+bool VxServer::start(const Options &options, QString &error)
+{
+    opts = options;
+    if (!prepareData(error))
+        return false;
+
+    QFile certFile(opts.certFile);
+    QFile keyFile(opts.keyFile);
+    if (!certFile.open(QIODevice::ReadOnly) || !keyFile.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("cannot read the certificate or key (%1, %2)").arg(opts.certFile, opts.keyFile);
+        return false;
+    }
+    const QList<QSslCertificate> chain = QSslCertificate::fromData(certFile.readAll(), QSsl::Pem);
+    const QSslKey key(keyFile.readAll(), QSsl::Rsa, QSsl::Pem);
+    if (chain.isEmpty() || key.isNull()) {
+        error = QStringLiteral("the certificate or key is not readable PEM");
+        return false;
+    }
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.setLocalCertificateChain(chain);
+    conf.setPrivateKey(key);
+    conf.setPeerVerifyMode(QSslSocket::VerifyNone);
+
+    server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(conf);
+    server->setHandshakeTimeout(10000);
+    connect(server.get(), &QSslServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket *s = server->nextPendingConnection())
+            new HttpConnection(static_cast<QSslSocket *>(s), this, nextSession++);
+    });
+    if (!server->listen(opts.address, opts.port)) {
+        error = server->errorString();
+        return false;
+    }
+    token = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
+            + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    return true;
+}
+
+quint16 VxServer::port() const
+{
+    return server ? server->serverPort() : 0;
+}
+
+StudyFolder *VxServer::study(unsigned number)
+{
+    auto it = studies.find(number);
+    return it == studies.end() ? nullptr : &it.value();
+}
+
+QList<unsigned> VxServer::studyNumbers() const
+{
+    QList<unsigned> out = studies.keys();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+bool VxServer::prepareData(QString &error)
+{
+    QDir data(opts.dataDir);
+    const bool fresh = !data.exists() || data.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (fresh && !copyTree(opts.seedDir, opts.dataDir)) {
+        error = QStringLiteral("cannot copy the seed %1 into %2").arg(opts.seedDir, opts.dataDir);
+        return false;
+    }
+    const QString dbPath = opts.dataDir + QStringLiteral("/store.sqlite");
+    const bool newStore = !QFileInfo::exists(dbPath);
+    if (!db.open(dbPath, error))
+        return false;
+
+    QDir studiesDir(opts.dataDir + QStringLiteral("/studies"));
+    const QStringList names = studiesDir.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &n : names) {
+        bool ok = false;
+        const unsigned number = n.toUInt(&ok);
+        if (!ok || number == 0)
+            continue;
+        studies[number].open(studiesDir.filePath(n), number);
+    }
+    QFile rulesFile(opts.dataDir + QStringLiteral("/password.rules"));
+    rules = rulesFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(rulesFile.readAll()).simplified()
+                                                 : QStringLiteral("8,1,90,3,5,5,,0");
+    return !newStore || importSeed(error);
+}
+
+bool VxServer::importSeed(QString &error)
+{
+    QFile usersFile(opts.dataDir + QStringLiteral("/users.json"));
+    if (!usersFile.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("the data folder has no users.json");
+        return false;
+    }
+    db.begin();
+    const QJsonArray users = QJsonDocument::fromJson(usersFile.readAll()).object().value("users").toArray();
+    for (const QJsonValue &v : users) {
+        const QJsonObject o = v.toObject();
+        UserRecord u;
+        u.login = o.value("login").toString();
+        u.fullName = o.value("fullName").toString();
+        u.email = o.value("email").toString();
+        u.salt = QByteArray::fromHex(o.value("salt").toString().toLatin1());
+        u.hash = QByteArray::fromHex(o.value("hash").toString().toLatin1());
+        u.iterations = o.value("iterations").toInt();
+        const int days = o.value("passwordValidDays").toInt(365);
+        u.expiry = QDate::currentDate().addDays(days);
+        u.router = o.value("router").toBool();
+        u.sysAdmin = o.value("sysAdmin").toBool();
+        u.studyAdmins = o.value("studyAdmins").toString();
+        if (!u.login.isEmpty() && !u.hash.isEmpty())
+            db.putUser(u);
+    }
+
+    // Seed records: a "d|" line names the page that the "q|", "r|" and
+    // "i|" lines after it belong to; a second "d|" line of status 0 for the
+    // same page is its lost marker. Lines of an undefined plate are skipped.
+    for (auto it = studies.begin(); it != studies.end(); ++it) {
+        StudyFolder &st = it.value();
+        QFile f(st.path() + QStringLiteral("/records.txt"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        RecordKeys current;
+        bool haveCurrent = false;
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        for (QByteArray raw : lines) {
+            if (raw.endsWith('\r'))
+                raw.chop(1);
+            const QString line = QString::fromUtf8(raw);
+            if (line.size() < 3 || line.at(1) != QLatin1Char('|'))
+                continue;
+            const QChar tag = line.at(0);
+            QStringList f = splitFields(line.mid(2));
+            if (f.size() < 7)
+                continue;
+            RecordKeys k{st.number(), f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt()};
+            if (!st.hasPlate(k.plate))
+                continue;
+            f[3] = QString::number(st.number());
+            const QString stored = f.join(QLatin1Char('|')) + QLatin1Char('|');
+            if (tag == QLatin1Char('d')) {
+                const bool marker = haveCurrent && current.pid == k.pid && current.visit == k.visit
+                                    && current.plate == k.plate && f.at(0) == QLatin1String("0");
+                if (marker) {
+                    db.putLostMarker(k, stored);
+                } else {
+                    db.putRecord(k, stored);
+                    current = k;
+                    haveCurrent = true;
+                }
+            } else if (tag == QLatin1Char('q') && f.size() > 14) {
+                db.putQuery(k, f.at(7).toInt() + 2, f.at(14).toInt(), stored);
+            } else if (tag == QLatin1Char('r') && f.size() > 7) {
+                db.putReason(k, f.at(7).toInt() + 2, stored);
+            } else if (tag == QLatin1Char('i') && f.size() > 2) {
+                db.putSecondary(k, f.at(2), stored);
+            }
+        }
+    }
+    if (!db.commit()) {
+        error = QStringLiteral("cannot write the seed into the store");
+        return false;
+    }
+    return true;
+}
+
+VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
+{
+    Outcome out;
+    if (req.path.startsWith("/control/")) {
+        out.reply = control(conn, req);
+        return out;
+    }
+    requestLog.append(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
+    if (req.path != "/DEdid") {
+        out.reply = HttpReply::make("error", 404, "Unknown path");
+        return out;
+    }
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    const auto fault = faults.constFind(cmd);
+    if (fault != faults.constEnd()) {
+        if (fault->drop) {
+            out.drop = true;
+            return out;
+        }
+        out.stallMs = fault->stallMs;
+        if (fault->status != 0) {
+            out.reply = HttpReply::make(Commands::replyKind(cmd), fault->status, fault->reason);
+            return out;
+        }
+    }
+    Commands commands(*this, conn.session());
+    out.reply = commands.run(req);
+    return out;
+}
+
+HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
+{
+    const QByteArray given = req.value(QStringLiteral("token")).toUtf8();
+    if (!conn.isLoopbackPeer() || token.isEmpty() || given.size() != token.size()
+        || QCryptographicHash::hash(given, QCryptographicHash::Sha256)
+               != QCryptographicHash::hash(token, QCryptographicHash::Sha256))
+        return HttpReply::make("text/plain", 403, "Bad control token");
+    const QByteArray op = req.path.mid(9);
+    if (op == "log")
+        return HttpReply::make("text/plain", 200, "OK", requestLog.join(QLatin1Char('\n')).toUtf8());
+    if (op == "clearlog") {
+        requestLog.clear();
+        return HttpReply::make("text/plain");
+    }
+    if (op == "fault") {
+        const QString cmd = req.value(QStringLiteral("cmd"));
+        if (cmd.isEmpty())
+            return HttpReply::make("text/plain", 400, "cmd is required");
+        Fault f;
+        f.status = req.value(QStringLiteral("status")).toInt();
+        f.reason = req.value(QStringLiteral("reason")).toUtf8();
+        f.stallMs = qBound(0, req.value(QStringLiteral("stall")).toInt(), 600000);
+        f.drop = req.has(QStringLiteral("drop"));
+        faults.insert(cmd, f);
+        return HttpReply::make("text/plain");
+    }
+    if (op == "clear") {
+        faults.clear();
+        return HttpReply::make("text/plain");
+    }
+    return HttpReply::make("text/plain", 404, "Unknown control operation");
+}
+
+void VxServer::sessionEnded(const Session &session)
+{
+    lockTable.releaseAll(session.id);
+}

@@ -1,0 +1,676 @@
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include <QDate>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+using ost::VxHttpClient;
+using ost::VxReply;
+using ost::VxServerProcess;
+
+namespace {
+
+const QString monitorPassword = QStringLiteral("Monitor254!");
+const QString sitePassword = QStringLiteral("Site254go");
+
+QByteArray seedFile(const QString &relative)
+{
+    QFile f(QStringLiteral(OST_SERVER_SEED "/") + relative);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A signed-in connection with study 254 selected.
+std::unique_ptr<VxHttpClient> studySession(const VxServerProcess &server, const QString &login,
+                                           const QString &password)
+{
+    auto c = std::make_unique<VxHttpClient>(server.port());
+    if (!c->open() || !c->signIn(login, password))
+        return nullptr;
+    if (c->get("/DEdid?cmd=setstudy&study=254").status != 200)
+        return nullptr;
+    return c;
+}
+
+// A plate 2 record line (15 fields) of patient 1001 at the visit, with
+// the level and weight given and both stamps left to the server.
+QByteArray plate2Line(int visit, int level, const QString &weight, int status = 1)
+{
+    return QStringLiteral("d|%1|%2|0000/0000000|254|2|%3|1001|10/11/2026|%4|120|40|0|1|*|*|\r\n")
+        .arg(status)
+        .arg(level)
+        .arg(visit)
+        .arg(weight)
+        .toUtf8();
+}
+
+QByteArray queryLine(int visit, int wireField, int problem, int status, const QString &created)
+{
+    return QStringLiteral("q|%1|1|0000/0000000|254|2|%2|1001|%3|1||||Weight (kg)|80|%4|1|Is this right?||%5|*||1\r\n")
+        .arg(status)
+        .arg(visit)
+        .arg(wireField)
+        .arg(problem)
+        .arg(created)
+        .toUtf8();
+}
+
+const QRegularExpression stampPattern(QStringLiteral("^monitor \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
+
+} // namespace
+
+// The wire itself: TLS, keep-alive, order, encoding, compression, the log.
+class VxServerWire : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void trustsOnlyItsCertificate()
+    {
+        VxHttpClient trusted(server.port());
+        QVERIFY(trusted.open());
+        VxHttpClient untrusted(server.port(), VxServerProcess::untrustedCertFile());
+        QVERIFY(!untrusted.open());
+        QVERIFY(!untrusted.sslErrors().isEmpty());
+    }
+
+    void keepsAliveAndRepliesInOrder()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QVERIFY(c.signIn("monitor", monitorPassword));
+        // Three requests written before any reply is read.
+        c.send("GET", "/DEdid?cmd=setstudy&study=254");
+        c.send("GET", "/DEdid?cmd=getrecord&id=1001&visit=9&plate=2");
+        c.send("GET", "/DEdid?cmd=studyinfo&info=centers");
+        const VxReply a = c.read();
+        const VxReply b = c.read();
+        const VxReply d = c.read();
+        QCOMPARE(a.contentType, QByteArray("vessaro/setstudy"));
+        QCOMPARE(b.contentType, QByteArray("vessaro/record"));
+        QCOMPARE(b.status, 404);
+        QCOMPARE(d.contentType, QByteArray("vessaro/centers"));
+        QCOMPARE(d.body, seedFile("studies/254/centers"));
+        QVERIFY(c.isOpen());
+    }
+
+    void refusesWithoutSignIn()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        const VxReply r = c.get("/DEdid?cmd=getstudylist&checktoolperms");
+        QCOMPARE(r.status, 403);
+        QCOMPARE(r.contentType, QByteArray("vessaro/studylist"));
+        QCOMPARE(r.reason, QByteArray("Not signed in"));
+        QCOMPARE(c.get("/DEdid?cmd=authorize&username=monitor&password=wrong&prog=Ost").status, 403);
+        QCOMPARE(c.get("/DEdid?cmd=releasestudy").status, 403);
+        QVERIFY(c.signIn("monitor", monitorPassword));
+        const VxReply unknown = c.get("/DEdid?cmd=nosuchthing");
+        QCOMPARE(unknown.status, 404);
+        QCOMPARE(c.get("/elsewhere").status, 404);
+    }
+
+    // Passwords are decoded data: "&", "=", "+", "%" and blanks travel
+    // percent-encoded and must not split or change the value.
+    void decodesParametersAndChangesPassword()
+    {
+        const QString awkward = QStringLiteral("Pa&s=s+w%rd 9\u00e9");
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QVERIFY(c.signIn("siteuser", sitePassword));
+        // The server checks its own rules too: blanks, "&" and "=" are refused.
+        VxReply refused = c.get("/DEdid?cmd=chpass&username=siteuser&password=" + VxHttpClient::encode(awkward));
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.contentType, QByteArray("vessaro/password-changed"));
+        const QString fresh = QStringLiteral("New+pass%7word9");
+        QCOMPARE(c.get("/DEdid?cmd=chpass&&username=siteuser&password=" + VxHttpClient::encode(fresh)
+                       + "&validity=30")
+                     .status,
+                 200);
+        QCOMPARE(c.get("/DEdid?cmd=chpass&username=monitor&password=Other12345").status, 403);
+
+        VxHttpClient again(server.port());
+        QVERIFY(again.open());
+        QVERIFY(!again.signIn("siteuser", sitePassword));
+        const VxReply auth = again.get("/DEdid?cmd=authorize&username=siteuser&password="
+                                       + VxHttpClient::encode(fresh) + "&prog=Ost&protocol=2016.0.1&heartbeat=3");
+        QCOMPARE(auth.status, 200);
+        QVERIFY(auth.body.contains("PassExpiry:30\n"));
+        QVERIFY(again.get("/DEdid?cmd=chpass&username=siteuser&password=" + VxHttpClient::encode(sitePassword))
+                    .status
+                == 200);
+    }
+
+    void compressesBothWays()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QVERIFY(c.signIn("monitor", monitorPassword));
+        QCOMPARE(c.get("/DEdid?cmd=setstudy&study=254").status, 200);
+        const VxReply lut = c.get("/DEdid?cmd=getlut&name=labtests&key=&compress");
+        QCOMPARE(lut.status, 200);
+        QCOMPARE(qUncompress(lut.body), seedFile("studies/254/lut/labtests"));
+        // A compressed save body is read in the same form.
+        const QByteArray body = plate2Line(3, 1, "81.0") ;
+        const VxReply saved =
+            c.post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2&compressed", qCompress(body));
+        QCOMPARE(saved.status, 200);
+        QVERIFY(saved.body.startsWith("d|1|1|0000/0000000|254|2|3|1001|10/11/2026|81.0|"));
+        const VxReply broken = c.post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2&compressed", "not zlib");
+        QCOMPARE(broken.status, 500);
+    }
+
+    void logsRequestsWithoutPasswords()
+    {
+        QVERIFY(server.clearLog());
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QVERIFY(c.signIn("monitor", monitorPassword));
+        c.get("/DEdid?cmd=chpass&username=monitor&password=Secret%26123");
+        const QByteArray log = server.requestLog();
+        QVERIFY(log.contains("GET /DEdid?cmd=authorize&username=monitor&password=***&prog=Ost"));
+        QVERIFY(log.contains("cmd=chpass&username=monitor&password=***"));
+        QVERIFY(!log.contains("Monitor254"));
+        QVERIFY(!log.contains("Secret"));
+        // The control path wants the token.
+        VxHttpClient other(server.port());
+        QVERIFY(other.open());
+        QCOMPARE(other.get("/control/log?token=wrong").status, 403);
+    }
+};
+OST_TEST(VxServerWire)
+
+// Sign-in, study list and study load replies.
+class VxServerStudy : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void answersSignInLines()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        const VxReply r = c.get("/DEdid?cmd=authorize&username=monitor&password=Monitor254%21&prog=Ost"
+                                "&protocol=2016.0.1&heartbeat=3");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.contentType, QByteArray("vessaro/authorization"));
+        const QString body = QString::fromUtf8(r.body);
+        QVERIFY(QRegularExpression("^Time:\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$",
+                                   QRegularExpression::MultilineOption)
+                    .match(body)
+                    .hasMatch());
+        for (const char *line : {"PassExpiry:365", "isRouterUser:true", "IsSysAdmin:false", "StudyAdmins:254",
+                                 "PasswordRules:8,1,90,3,5,5,,0", "UserEmail:mona.monitor@example.org",
+                                 "UserFullName:Mona Monitor", "MaxMediaSize:"})
+            QVERIFY2(body.contains(QLatin1String(line)), line);
+        QCOMPARE(c.get("/DEdid?cmd=heartbeat").status, 200);
+    }
+
+    void servesBroadcastAndPasswordReset()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        const VxReply page = c.get("/DEdid?cmd=getbroadcast&type=login_html");
+        QCOMPARE(page.status, 200);
+        QCOMPARE(page.contentType, QByteArray("vessaro/getbroadcast"));
+        QCOMPARE(page.body, seedFile("broadcast/login_html.html"));
+        QCOMPARE(c.get("/DEdid?cmd=getbroadcast&type=..%2Fusers").status, 404);
+        const VxReply reset = c.get("/DEdid?cmd=resetpass&username=siteuser&email=sam.site%40example.org");
+        QCOMPARE(reset.status, 200);
+        QCOMPARE(reset.contentType, QByteArray("vessaro/password-reset"));
+        QCOMPARE(c.get("/DEdid?cmd=resetpass&username=siteuser&email=someone%40example.org").status, 403);
+    }
+
+    void listsAndSelectsTheStudy()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QVERIFY(c.signIn("siteuser", sitePassword));
+        const VxReply list = c.get("/DEdid?cmd=getstudylist&checktoolperms");
+        QCOMPARE(list.contentType, QByteArray("vessaro/studylist"));
+        QCOMPARE(list.body, QByteArray("254|Ostrella demo study|\n"));
+        QCOMPARE(c.get("/DEdid?cmd=studyinfo&info=centers").status, 403);
+        QCOMPARE(c.get("/DEdid?cmd=setstudy&study=77").status, 404);
+        const VxReply sel = c.get("/DEdid?cmd=setstudy&study=254");
+        QCOMPARE(sel.status, 200);
+        QCOMPARE(sel.contentType, QByteArray("vessaro/setstudy"));
+        QCOMPARE(sel.body, seedFile("studies/254/perms/siteuser.xml"));
+        QVERIFY(sel.body.contains("<STUDYMODE>RW</STUDYMODE>"));
+        QCOMPARE(c.get("/DEdid?cmd=releasestudy").status, 200);
+        QCOMPARE(c.get("/DEdid?cmd=studyinfo&info=centers").status, 403);
+    }
+
+    void servesTheStudyTables_data()
+    {
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<QString>("file");
+        for (const char *t : {"pagemap", "visitmap", "missingmap", "centers", "server.config", "watermark",
+                              "qcproblemmap", "crftypemap", "crfbkgdmap", "qcsort"})
+            QTest::newRow(t) << QString::fromLatin1(t) << QStringLiteral("studies/254/") + QLatin1String(t);
+    }
+
+    void servesTheStudyTables()
+    {
+        QFETCH(QString, info);
+        QFETCH(QString, file);
+        auto c = studySession(server, "monitor", monitorPassword);
+        QVERIFY(c);
+        const VxReply plain = c->get("/DEdid?cmd=studyinfo&info=" + info.toUtf8());
+        QCOMPARE(plain.status, 200);
+        QCOMPARE(plain.contentType, "vessaro/" + info.toUtf8());
+        QCOMPARE(plain.body, seedFile(file));
+        const VxReply packed = c->get("/DEdid?cmd=studyinfo&info=" + info.toUtf8() + "&compress&study=254");
+        QCOMPARE(qUncompress(packed.body), seedFile(file));
+    }
+
+    void servesSetupEditChecksAndImages()
+    {
+        auto c = studySession(server, "monitor", monitorPassword);
+        QVERIFY(c);
+        const VxReply setup = c->get("/DEdid?cmd=studyinfo&info=setup&compress&checkwriteperm");
+        QCOMPARE(setup.contentType, QByteArray("vessaro/setup"));
+        const QJsonObject study = QJsonDocument::fromJson(qUncompress(setup.body)).object()["study"].toObject();
+        QCOMPARE(study["version"].toString(), QStringLiteral("2014.0.0"));
+        QCOMPARE(c->get("/DEdid?cmd=studyinfo&info=tips&compress").status, 404);
+        QCOMPARE(c->get("/DEdid?cmd=studyinfo&info=..%2F..%2Fusers.json").status, 404);
+
+        // Edit checks: none until the study folder holds the compiled stream.
+        const VxReply none = c->get("/DEdid?cmd=studyinfo&info=editchecks");
+        QCOMPARE(none.status, 404);
+        QCOMPARE(none.contentType, QByteArray("vessaro/editchecks"));
+        QVERIFY(none.body.isEmpty());
+        QFile stream(server.dataDir() + "/studies/254/editchecks");
+        QVERIFY(stream.open(QIODevice::WriteOnly));
+        stream.write("\x01\x02stream");
+        stream.close();
+        QCOMPARE(c->get("/DEdid?cmd=studyinfo&info=editchecks").body, QByteArray("\x01\x02stream"));
+
+        // A background asked with a visit suffix falls back to the plate's page.
+        const VxReply bkgd = c->get("/DEdid?cmd=getimage&imageid=%24plt002_0&hdimage");
+        QCOMPARE(bkgd.status, 200);
+        QCOMPARE(bkgd.contentType, QByteArray("image/png"));
+        QVERIFY(bkgd.body.startsWith("\x89PNG"));
+        const VxReply missing = c->get("/DEdid?cmd=getimage&imageid=..%2Fusers");
+        QCOMPARE(missing.status, 404);
+        QVERIFY(missing.contentType.startsWith("image/"));
+    }
+
+    void servesLookupTablesByKey()
+    {
+        auto c = studySession(server, "monitor", monitorPassword);
+        QVERIFY(c);
+        const VxReply one = c->get("/DEdid?cmd=getlut&name=labtests&key=GLU");
+        QCOMPARE(one.contentType, QByteArray("vessaro/getlut"));
+        QVERIFY(one.body.contains("GLU|Glucose|mmol/L\n"));
+        QVERIFY(one.body.contains("#N:Code|Test|Unit"));
+        QVERIFY(!one.body.contains("HGB"));
+        QCOMPARE(c->get("/DEdid?cmd=getlut&name=nosuch&key=&compress").status, 404);
+    }
+};
+OST_TEST(VxServerStudy)
+
+// Records, queries, reasons, lost markers, key lists and sequences.
+class VxServerRecords : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+    std::unique_ptr<VxHttpClient> c;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        c = studySession(server, "monitor", monitorPassword);
+        QVERIFY(c);
+    }
+
+    void readsSeedRecordWithQueriesAndReasons()
+    {
+        const VxReply r = c->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.contentType, QByteArray("vessaro/record"));
+        const QList<QByteArray> lines = r.body.split('\n');
+        QVERIFY(lines.at(0).startsWith("d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|"));
+        QVERIFY(lines.at(1).startsWith("q|1|1|"));
+        QVERIFY(lines.at(2).startsWith("r|3|1|"));
+        // A lost page carries its marker as a second "d|" line.
+        const VxReply lost = c->get("/DEdid?cmd=getrecord&id=1001&visit=2&plate=2");
+        QVERIFY(lost.body.contains("\nd|0|1|0000/0000000|254|2|2|1001|1|Patient missed the visit|"));
+        // A seed line of an undefined plate was skipped.
+        QCOMPARE(c->get("/DEdid?cmd=getrecord&id=1003&visit=0&plate=9").status, 404);
+    }
+
+    void savesWithServerStamps()
+    {
+        QByteArray body = plate2Line(4, 1, "80") + queryLine(4, 6, 3, 1, "*")
+                          + "r|3|1|0000/0000000|254|2|4|1001|7|OTH|Checked twice|*|*\r\n";
+        const VxReply saved = c->post("/DEdid?cmd=putrecord&id=1001&visit=4&plate=2", body);
+        QCOMPARE(saved.status, 200);
+        QCOMPARE(saved.contentType, QByteArray("vessaro/recordsaved"));
+
+        const VxReply back = c->get("/DEdid?cmd=getrecord&id=1001&visit=4&plate=2");
+        QCOMPARE(back.status, 200);
+        const QList<QByteArray> lines = back.body.split('\n');
+        const QStringList d = QString::fromUtf8(lines.at(0)).split('|');
+        QCOMPARE(d.mid(0, 14).join('|'), QStringLiteral("d|1|1|0000/0000000|254|2|4|1001|10/11/2026|80|120|40|0|1"));
+        QVERIFY2(stampPattern.match(d.at(14)).hasMatch(), qPrintable(d.at(14)));
+        QVERIFY(stampPattern.match(d.at(15)).hasMatch());
+        const QStringList q = QString::fromUtf8(lines.at(1)).split('|');
+        QCOMPARE(q.at(0), QStringLiteral("q"));
+        QVERIFY(stampPattern.match(q.at(19)).hasMatch());
+        QVERIFY(stampPattern.match(q.at(20)).hasMatch());
+        QCOMPARE(q.at(21), QString());
+        const QStringList rsn = QString::fromUtf8(lines.at(2)).split('|');
+        QCOMPARE(rsn.at(10), QStringLiteral("Checked twice"));
+        QVERIFY(stampPattern.match(rsn.at(11)).hasMatch());
+
+        // A second save that keeps the stamps it was given changes only
+        // what it marks with "*"; a reply marked "* " gets the stamp.
+        const QString created = d.at(14);
+        QByteArray again = QStringLiteral("d|2|1|0000/0000000|254|2|4|1001|10/11/2026|80.5|120|40|0|2|%1|*|\r\n")
+                               .arg(created)
+                               .toUtf8();
+        again += QStringLiteral("q|1|1|0000/0000000|254|2|4|1001|6|1||||Weight (kg)|80|3|1|Is this right?||%1|*||1\r\n")
+                     .arg(q.at(19))
+                     .toUtf8()
+                     .replace("||||Weight", "|||* Yes, it is|Weight");
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=4&plate=2", again).status, 200);
+        const QList<QByteArray> l2 = c->get("/DEdid?cmd=getrecord&id=1001&visit=4&plate=2").body.split('\n');
+        QCOMPARE(QString::fromUtf8(l2.at(0)).split('|').at(14), created);
+        QVERIFY(QRegularExpression("\\|monitor \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d Yes, it is\\|")
+                    .match(QString::fromUtf8(l2.at(1)))
+                    .hasMatch());
+    }
+
+    void deletesWithStatusSeven()
+    {
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=5&plate=2", plate2Line(5, 1, "70")).status, 200);
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=5&plate=2", plate2Line(5, 1, "70", 7)).status, 200);
+        QCOMPARE(c->get("/DEdid?cmd=getrecord&id=1001&visit=5&plate=2").status, 404);
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=5&plate=2", plate2Line(5, 1, "70", 7)).status, 404);
+    }
+
+    void marksAndUnmarksLost()
+    {
+        const QByteArray record = "d|0|1|0000/0000000|254|2|3|1001||||||0|*|*|\r\n";
+        const QByteArray marker = "d|0|1|0000/0000000|254|2|3|1001|2|Not done|*|*|\r\n";
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2", record + marker).status, 200);
+        QVERIFY(c->get("/DEdid?cmd=getrecord&id=1001&visit=3&plate=2").body.contains("|2|Not done|monitor "));
+        const QByteArray unmark = "d|7|1|0000/0000000|254|2|3|1001|2|Not done|x|*|\r\n";
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2", plate2Line(3, 1, "77") + unmark).status,
+                 200);
+        QVERIFY(!c->get("/DEdid?cmd=getrecord&id=1001&visit=3&plate=2").body.contains("Not done"));
+    }
+
+    void refusesMalformedSaves_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        QTest::newRow("too few fields") << QByteArray("id=1001&visit=6&plate=2")
+                                        << QByteArray("d|1|1|0000/0000000|254|2|6|1001|x|*|*|\r\n") << 500;
+        QTest::newRow("keys differ") << QByteArray("id=1001&visit=7&plate=2") << plate2Line(6, 1, "1") << 500;
+        QTest::newRow("undefined plate") << QByteArray("id=1001&visit=6&plate=9") << plate2Line(6, 1, "1") << 404;
+        QTest::newRow("short query") << QByteArray("id=1001&visit=6&plate=2")
+                                     << plate2Line(6, 1, "1") + "q|1|1|x\r\n" << 500;
+        QTest::newRow("bad keys") << QByteArray("id=abc&visit=6&plate=2") << plate2Line(6, 1, "1") << 500;
+    }
+
+    void refusesMalformedSaves()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&" + target, body).status, status);
+        QCOMPARE(c->get("/DEdid?cmd=getrecord&id=1001&visit=6&plate=2").status, 404);
+    }
+
+    void listsKeysPatientsAndSequences()
+    {
+        const VxReply keys = c->get("/DEdid?cmd=reclist&id=1001");
+        QCOMPARE(keys.contentType, QByteArray("vessaro/recordlist"));
+        QVERIFY(keys.body.startsWith("1001|0|1|1|1|0000/0000000|\n1001|1|2|2|1|"));
+        QCOMPARE(c->get("/DEdid?cmd=reclist&id=1999").status, 404);
+        const VxReply patients = c->get("/DEdid?cmd=ptlist&site=1");
+        QCOMPARE(patients.contentType, QByteArray("vessaro/patientlist"));
+        QCOMPARE(patients.body, QByteArray("1001|3|\n1002|1|\n"));
+        const VxReply seqs = c->get("/DEdid?cmd=getseqs&id=1001&plate=2");
+        QCOMPARE(seqs.contentType, QByteArray("vessaro/seqs"));
+        QVERIFY(seqs.body.startsWith("1\n2\n"));
+        const VxReply s1 = c->get("/DEdid?cmd=sequence");
+        const VxReply s2 = c->get("/DEdid?cmd=sequence");
+        QCOMPARE(s1.contentType, QByteArray("vessaro/sequence"));
+        QCOMPARE(s2.body.trimmed().toULongLong(), s1.body.trimmed().toULongLong() + 1);
+    }
+
+    void changesKeysWithQueries()
+    {
+        const QByteArray line = "d|3|1|0000/0000000|254|3|2|1001|Headache|1|04/11/2026|0|14:15|GLU|1|x|*|\r\n";
+        const VxReply moved = c->post("/DEdid?cmd=changekeys&id=1001&visit=1&plate=3&reason=Wrong%20visit%20%26%20page",
+                                      line);
+        QCOMPARE(moved.status, 200);
+        QCOMPARE(moved.contentType, QByteArray("vessaro/keyschanged"));
+        QCOMPARE(c->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=3").status, 404);
+        QVERIFY(c->get("/DEdid?cmd=getrecord&id=1001&visit=2&plate=3").body.startsWith("d|3|1|0000/0000000|254|3|2|"));
+        // Onto a page that exists, only as a secondary record.
+        const QByteArray onto = "d|1|1|0000/0000000|254|1|0|1001|ZZZ|12/03/1970|2|1|09:30|1|x|*|\r\n";
+        QCOMPARE(c->post("/DEdid?cmd=changekeys&id=1002&visit=0&plate=1&reason=x", onto).status, 409);
+        const QByteArray wrong = "d|1|1|0000/0000000|254|9|0|1001|a|\r\n";
+        QCOMPARE(c->post("/DEdid?cmd=changekeys&id=1001&visit=2&plate=3&reason=x", wrong).status, 404);
+    }
+};
+OST_TEST(VxServerRecords)
+
+// Locks between sessions, and their release when a connection ends.
+class VxServerLocks : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void holdsLocksPerSession()
+    {
+        auto a = studySession(server, "monitor", monitorPassword);
+        auto b = studySession(server, "siteuser", sitePassword);
+        QVERIFY(a && b);
+        const VxReply taken = a->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2");
+        QCOMPARE(taken.status, 200);
+        QCOMPARE(taken.contentType, QByteArray("vessaro/lock"));
+        QCOMPARE(a->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
+
+        const VxReply page = b->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2");
+        QCOMPARE(page.status, 409);
+        QCOMPARE(page.contentType, QByteArray("vessaro/lock"));
+        QCOMPARE(page.reason, QByteArray("Locked by another user: monitor"));
+        QCOMPARE(b->get("/DEdid?cmd=lock&id=1001&visit=1").status, 409);
+        QCOMPARE(b->get("/DEdid?cmd=lock&id=1001").status, 409);
+        QCOMPARE(b->get("/DEdid?cmd=lock&id=1001&visit=1&plate=3").status, 200);
+        QCOMPARE(b->get("/DEdid?cmd=lock&id=1001&visit=4&plate=2").status, 200);
+        QCOMPARE(b->post("/DEdid?cmd=putrecord&id=1001&visit=1&plate=2", plate2Line(1, 1, "60")).status, 409);
+
+        // A second connection of the same user is another session.
+        auto a2 = studySession(server, "monitor", monitorPassword);
+        QCOMPARE(a2->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 409);
+
+        QCOMPARE(a->get("/DEdid?cmd=unlock&id=1001&visit=1&plate=2").status, 200);
+        QCOMPARE(a2->get("/DEdid?cmd=lock&id=1001").status, 409); // b still holds two pages
+        QCOMPARE(b->get("/DEdid?cmd=unlock&id=1001&visit=1&plate=3").status, 200);
+        QCOMPARE(a2->get("/DEdid?cmd=lock&id=1001&visit=1").status, 200);
+    }
+
+    void releasesLocksWhenTheConnectionEnds()
+    {
+        auto a = studySession(server, "monitor", monitorPassword);
+        auto b = studySession(server, "monitor", monitorPassword);
+        QVERIFY(a && b);
+        QCOMPARE(a->get("/DEdid?cmd=lock&id=1002").status, 200);
+        QCOMPARE(b->get("/DEdid?cmd=lock&id=1002&visit=0&plate=1").status, 409);
+        a->close();
+        a.reset();
+        // The server sees the close asynchronously; ask until it has.
+        int status = 0;
+        for (int i = 0; i < 50 && status != 200; ++i) {
+            status = b->get("/DEdid?cmd=lock&id=1002&visit=0&plate=1").status;
+            if (status != 200)
+                QTest::qWait(20);
+        }
+        QCOMPARE(status, 200);
+    }
+};
+OST_TEST(VxServerLocks)
+
+// The stand-in decides rights itself from the user's permission XML.
+class VxServerRights : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+    std::unique_ptr<VxHttpClient> site;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        site = studySession(server, "siteuser", sitePassword);
+        QVERIFY(site);
+    }
+
+    void refusesWhatTheUserMayNotSee()
+    {
+        const VxReply other = site->get("/DEdid?cmd=getrecord&id=2001&visit=0&plate=1");
+        QCOMPARE(other.status, 403);
+        QCOMPARE(other.contentType, QByteArray("vessaro/record"));
+        QCOMPARE(site->get("/DEdid?cmd=lock&id=2001").status, 403);
+        QCOMPARE(site->get("/DEdid?cmd=reclist&id=2001").status, 404);
+        QCOMPARE(site->get("/DEdid?cmd=ptlist&site=2").status, 404);
+        QCOMPARE(site->get("/DEdid?cmd=ptlist&site=1").body, QByteArray("1001|3|\n1002|1|\n"));
+
+        // A page above the user's get levels comes back hidden (status 9,
+        // no values, no queries).
+        const VxReply hidden = site->get("/DEdid?cmd=getrecord&id=1002&visit=0&plate=1");
+        QCOMPARE(hidden.status, 200);
+        QCOMPARE(hidden.body, QByteArray("d|9|4|0000/0000000|254|1|0|1002||||||1|monitor 26/11/02 10:00:00|"
+                                         "monitor 26/11/02 10:00:00|\n"));
+        QVERIFY(site->get("/DEdid?cmd=reclist&id=1002").body.startsWith("1002|0|1|9|4|"));
+    }
+
+    void refusesWritesBeyondTheRights_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("other site") << QByteArray("id=2001&visit=1&plate=2")
+                                    << QByteArray("d|1|1|0000/0000000|254|2|1|2001|10/11/2026|1|1|1|0|1|*|*|\r\n");
+        QTest::newRow("write level") << QByteArray("id=1001&visit=6&plate=2") << plate2Line(6, 3, "80");
+        QTest::newRow("delete") << QByteArray("id=1001&visit=1&plate=2")
+                                << QByteArray("d|7|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|128|35|0|2|*|*|\r\n");
+        QTest::newRow("modify level") << QByteArray("id=1002&visit=0&plate=1")
+                                      << QByteArray("d|1|2|0000/0000000|254|1|0|1002|DEF|01/01/1980|1|1|10:05|1|*|*|\r\n");
+        QTest::newRow("new query") << QByteArray("id=1001&visit=6&plate=2")
+                                   << plate2Line(6, 1, "80") + queryLine(6, 6, 3, 1, "*");
+        QTest::newRow("mark lost") << QByteArray("id=1001&visit=6&plate=2")
+                                   << plate2Line(6, 1, "80") + "d|0|1|0000/0000000|254|2|6|1001|1|x|*|*|\r\n";
+    }
+
+    void refusesWritesBeyondTheRights()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        const VxReply r = site->post("/DEdid?cmd=putrecord&" + target, body);
+        QCOMPARE(r.status, 403);
+        QCOMPARE(r.contentType, QByteArray("vessaro/recordsaved"));
+        QVERIFY(!r.reason.isEmpty());
+        // Nothing of a refused save is kept.
+        QCOMPARE(site->get("/DEdid?cmd=getrecord&id=1001&visit=6&plate=2").status, 404);
+    }
+
+    void allowsWhatTheRightsGrant()
+    {
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=7&plate=2", plate2Line(7, 2, "66")).status, 200);
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=7&plate=2", plate2Line(7, 1, "67")).status, 200);
+    }
+};
+OST_TEST(VxServerRights)
+
+// Faults set through the control path.
+class VxServerFaults : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void cleanup() { QVERIFY(server.clearFaults()); }
+
+    void answersWithTheSetStatus()
+    {
+        QVERIFY(server.faultStatus("getrecord", 503, "Server busy"));
+        auto c = studySession(server, "monitor", monitorPassword);
+        QVERIFY(c);
+        const VxReply r = c->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2");
+        QCOMPARE(r.status, 503);
+        QCOMPARE(r.reason, QByteArray("Server busy"));
+        QCOMPARE(r.contentType, QByteArray("vessaro/record"));
+        QVERIFY(server.clearFaults());
+        QCOMPARE(c->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").status, 200);
+    }
+
+    void stallsAndKeepsTheOrder()
+    {
+        auto c = studySession(server, "monitor", monitorPassword);
+        QVERIFY(c);
+        QVERIFY(server.faultStall("getrecord", 400));
+        QElapsedTimer t;
+        t.start();
+        c->send("GET", "/DEdid?cmd=getrecord&id=1001&visit=1&plate=2");
+        c->send("GET", "/DEdid?cmd=heartbeat");
+        const VxReply first = c->read();
+        const VxReply second = c->read();
+        QVERIFY(t.elapsed() >= 350);
+        QCOMPARE(first.contentType, QByteArray("vessaro/record"));
+        QCOMPARE(first.status, 200);
+        QCOMPARE(second.contentType, QByteArray("vessaro/heartbeat"));
+    }
+
+    void dropsTheConnection()
+    {
+        auto c = studySession(server, "monitor", monitorPassword);
+        QVERIFY(c);
+        QVERIFY(server.faultDrop("putrecord"));
+        const VxReply r = c->post("/DEdid?cmd=putrecord&id=1001&visit=8&plate=2", plate2Line(8, 1, "1"));
+        QVERIFY(!r.received);
+        QVERIFY(!c->isOpen());
+        QVERIFY(server.isRunning());
+    }
+};
+OST_TEST(VxServerFaults)
+
+#include "tst_vxserver.moc"

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QSslSocket>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace ost {
+
+// The stand-in server vxserver as a child process for tests: a fresh
+// temporary data folder made from the demo seed, a free port, and the
+// control path (request log, faults) that the server guards with the
+// token it prints at start.
+class VxServerProcess
+{
+public:
+    VxServerProcess();
+    ~VxServerProcess();
+    VxServerProcess(const VxServerProcess &) = delete;
+    VxServerProcess &operator=(const VxServerProcess &) = delete;
+
+    // Starts the server and waits for its "listening on PORT" line.
+    bool start(QString *error = nullptr);
+    // Ends the server by its process id and waits for it.
+    void stop();
+    bool isRunning() const;
+
+    quint16 port() const { return serverPort; }
+    QByteArray token() const { return controlToken; }
+    QString dataDir() const;
+
+    static QString program();
+    // The trusted certificate (CA.pem beside the client) and a second one
+    // that nobody trusts.
+    static QString caFile();
+    static QString untrustedCertFile();
+
+    // Control path. faultStatus answers every request of the command with
+    // the status and reason; faultStall delays its reply; faultDrop closes
+    // the connection when the command arrives.
+    QByteArray requestLog();
+    bool clearLog();
+    bool faultStatus(const QString &command, int status, const QString &reason = QString());
+    bool faultStall(const QString &command, int milliseconds);
+    bool faultDrop(const QString &command);
+    bool clearFaults();
+
+private:
+    bool control(const QByteArray &operation, QByteArray *body = nullptr);
+
+    std::unique_ptr<QTemporaryDir> data;
+    QProcess process;
+    quint16 serverPort = 0;
+    QByteArray controlToken;
+};
+
+// A reply as read off the wire.
+struct VxReply {
+    bool received = false;
+    int status = 0;
+    QByteArray reason;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+// A plain blocking HTTPS client for tests: one TLS connection (so one
+// server session), requests written as they are, replies read in order.
+class VxHttpClient
+{
+public:
+    explicit VxHttpClient(quint16 port, const QString &caFile = VxServerProcess::caFile());
+
+    bool open(int timeoutMs = 5000);
+    bool isOpen() const;
+    void close();
+    QList<QSslError> sslErrors() const { return errors; }
+
+    void send(const QByteArray &method, const QByteArray &target, const QByteArray &body = QByteArray());
+    VxReply read(int timeoutMs = 5000);
+    VxReply get(const QByteArray &target) { return request("GET", target); }
+    VxReply post(const QByteArray &target, const QByteArray &body) { return request("POST", target, body); }
+    VxReply request(const QByteArray &method, const QByteArray &target, const QByteArray &body = QByteArray());
+
+    // Signs in with "authorize"; true on status 200.
+    bool signIn(const QString &login, const QString &password);
+
+    static QByteArray encode(const QString &text);
+
+private:
+    QSslSocket socket;
+    quint16 port;
+    QByteArray buffer;
+    QList<QSslError> errors;
+};
+
+} // namespace ost
