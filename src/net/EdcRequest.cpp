@@ -37,6 +37,11 @@ EdcRequest::~EdcRequest()
     record = nullptr;
 }
 
+void EdcRequest::setStudy(Study *s)
+{
+    study = s;
+}
+
 bool EdcRequest::ready()
 {
     message.clear();

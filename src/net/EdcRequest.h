@@ -23,7 +23,7 @@ public:
     explicit EdcRequest(DB *db, QObject *parent = nullptr);
     ~EdcRequest() override;
 
-    void setStudy(Study *s) { study = s; }
+    void setStudy(Study *s);
 
     bool sendMail(const QString &sendTo, const QString &replyTo, const QString &first, const QString &second);
     QString getMetaStatus(const QString &patientIds, const QString &visits, const QString &plates, const QString &type,
@@ -67,6 +67,8 @@ public:
     Record *record = nullptr;
     QString currentImage;
     QString metaStatus;
+    // The request the current call waits for: other replies are left unread.
+    quint16 expectedId = 0;
 
 signals:
     void RequestProcessed(int status);
@@ -78,7 +80,5 @@ private:
     QList<int> orderedCodes() const;
     QString noPermission(quint64 id, unsigned visit, unsigned plate) const;
 
-    // The request the current call waits for, and whether its answer came.
-    quint16 expectedId = 0;
     bool replied = false;
 };

@@ -25,6 +25,15 @@ HttpsTransport::HttpsTransport(QObject *parent)
     // Direct, so the decision on the certificate is taken within the
     // handshake.
     connect(socket, &QSslSocket::sslErrors, this, &HttpsTransport::sslErrors);
+    // Timers rather than posted calls: a wait that began inside the handling
+    // of a posted event would not see calls posted before it until something
+    // else is posted.
+    kick.setSingleShot(true);
+    kick.setInterval(0);
+    connect(&kick, &QTimer::timeout, this, &HttpsTransport::startNext);
+    unconnectedKick.setSingleShot(true);
+    unconnectedKick.setInterval(0);
+    connect(&unconnectedKick, &QTimer::timeout, this, &HttpsTransport::reportUnconnected);
 }
 
 HttpsTransport::~HttpsTransport()
@@ -82,20 +91,19 @@ void HttpsTransport::scheduleNext()
 {
     // Requests start from the event loop, never within the call that
     // queued them.
-    if (scheduled || current || queue.isEmpty())
+    if (current || queue.isEmpty() || kick.isActive())
         return;
-    scheduled = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            scheduled = false;
-            startNext();
-        },
-        Qt::QueuedConnection);
+    kick.start();
 }
 
 void HttpsTransport::startNext()
 {
+    if (current || queue.isEmpty())
+        return;
+    // A connection that is gone is reported lost before the requests behind
+    // it fail.
+    if (!queue.head()->setup && socket->state() == QAbstractSocket::UnconnectedState && reportedState != Unconnected)
+        reportUnconnected();
     if (current || queue.isEmpty())
         return;
     current = queue.dequeue();
@@ -279,7 +287,7 @@ void HttpsTransport::onSocketState()
     if (state == Unconnected) {
         // The socket may report its error after its state: let the error
         // end the request first, then report the lost connection.
-        QMetaObject::invokeMethod(this, &HttpsTransport::reportUnconnected, Qt::QueuedConnection);
+        unconnectedKick.start();
         return;
     }
     if (state != reportedState) {

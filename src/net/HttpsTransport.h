@@ -10,6 +10,7 @@
 #include <QQueue>
 #include <QSslError>
 #include <QString>
+#include <QTimer>
 
 class QSslSocket;
 
@@ -103,7 +104,8 @@ private:
     quint16 hostPort = 443;
     QQueue<Request *> queue;
     Request *current = nullptr;
-    bool scheduled = false;
+    QTimer kick;
+    QTimer unconnectedKick;
     bool headerReported = false;
     bool connecting = false;
     HttpReplyParser parser;
