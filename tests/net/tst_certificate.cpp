@@ -87,9 +87,9 @@ private slots:
         QCOMPARE(title, QStringLiteral("Unknown Server"));
         const QString host = serverName(server);
         QVERIFY2(message.startsWith(QStringLiteral("Could not confirm the identity of the host '") + host
-                                    + QStringLiteral("'<br><br><table border=1><tr><td>Organization</td><td>"
-                                                     "Ostrella stand-in</td></tr>")),
-                 qPrintable(message));
+                     + QStringLiteral("'<br><br><table border=1><tr><td>Organization</td><td>"
+                                      "Ostrella stand-in</td></tr>")),
+            qPrintable(message));
         QVERIFY(message.contains(QStringLiteral("<tr><td>Common Name</td><td>localhost</td></tr>")));
         QVERIFY(message.contains(QStringLiteral("<ul><li><b>")));
         QVERIFY(message.endsWith(QStringLiteral("</ul><br>Continue connecting to this server?")));

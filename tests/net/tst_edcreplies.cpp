@@ -14,7 +14,7 @@ class EdcRepliesTest : public QObject
 
     // Delivers one reply to r and returns the status it ended the wait with.
     static int deliver(EdcRequest &r, const QString &type, const QByteArray &body, int status = 200,
-                       const QString &message = QString())
+        const QString &message = QString())
     {
         QSignalSpy done(&r, &EdcRequest::RequestProcessed);
         r.expectedId = 7;
@@ -46,10 +46,10 @@ private slots:
                                 "i|2|1|2026/0002001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|c|m|\n"
                                 "i|2|1|2026/0002001|254|2|1|1001|dup|72.5|128|35|0|2|c|m|\n"
                                 "i|2|1|2026/0003001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|c|m|\n"
-                                + query(8, 1, 1) + query(9, 0, 2)
-                                + "r|1|1|0000/0000000|254|2|1|1001|7|OTH|Checked|u 26/11/05 11:00:00|u 26/11/05 "
-                                  "11:00:00|\n"
-                                  "d|0|1|0000/0000000|254|2|2|1001|1|Missed|c|m|\n";
+            + query(8, 1, 1) + query(9, 0, 2)
+            + "r|1|1|0000/0000000|254|2|1|1001|7|OTH|Checked|u 26/11/05 11:00:00|u 26/11/05 "
+              "11:00:00|\n"
+              "d|0|1|0000/0000000|254|2|2|1001|1|Missed|c|m|\n";
         QCOMPARE(deliver(r, "vessaro/record", body), 200);
         QVERIFY(r.record);
         QCOMPARE(r.record->getImageName(), QStringLiteral("2026/0001001"));
@@ -63,10 +63,11 @@ private slots:
         QString image;
         const QString info = r.getDbRecordInfo(nullptr, QStringLiteral("2026/0001001"), image);
         QCOMPARE(image, QStringLiteral("2026/0001001"));
-        QCOMPARE(info, QStringLiteral("<b>Images:</b>&nbsp;&nbsp; 3<br><b>Status:</b>&nbsp;&nbsp;&nbsp;&nbsp; "
-                                      "incomplete<br><b>Created:</b>&nbsp; c<br><b>Modified:</b> m"
-                                      "<br><b>Queries:</b>&nbsp; 1 outstanding, 1 pending"
-                                      "<br><b>Reasons:</b> 1 approved"));
+        QCOMPARE(info,
+            QStringLiteral("<b>Images:</b>&nbsp;&nbsp; 3<br><b>Status:</b>&nbsp;&nbsp;&nbsp;&nbsp; "
+                           "incomplete<br><b>Created:</b>&nbsp; c<br><b>Modified:</b> m"
+                           "<br><b>Queries:</b>&nbsp; 1 outstanding, 1 pending"
+                           "<br><b>Reasons:</b> 1 approved"));
         Study study;
         study.startYear = 2000;
         QVERIFY(r.getDbRecordInfo(&study, QStringLiteral("2025/0001001"), image)
@@ -92,7 +93,7 @@ private slots:
         // field 9's query is not taken.
         const QByteArray body = query(8, 3, 22) + query(8, 1, 2) + query(9, 1, 5) + query(8, 0, 2);
         QCOMPARE(deliver(r, "vessaro/record", body), 200);
-        QCOMPARE(r.qcMap.keys(), QList<int>({2, 22}));
+        QCOMPARE(r.qcMap.keys(), QList<int>({ 2, 22 }));
         QCOMPARE(r.getQcAttrValues(0), QStringLiteral("6|3"));
         QCOMPARE(r.getQcAttrValues(-1), QString());
         QVERIFY(r.getQcRecordString(true, 0).startsWith(QStringLiteral("3|")));
@@ -101,7 +102,7 @@ private slots:
 
         // The study's sort order decides which code comes first.
         Study study;
-        study.qcProbMap.sortRank = {{22, 1}, {2, 2}};
+        study.qcProbMap.sortRank = { { 22, 1 }, { 2, 2 } };
         r.setStudy(&study);
         QCOMPARE(r.getQcAttrValues(0), QStringLiteral("3|6"));
 
