@@ -247,6 +247,42 @@ private slots:
         QVERIFY(!r.isQcExist(1001, 2, 1, 8));
     }
 
+    void hiddenPage()
+    {
+        DB db;
+        Collector c;
+        QVERIFY(signIn(db, c, server, siteUser, siteUserPassword));
+        EdcRequest r(&db);
+        const QString refused = QStringLiteral("No permission on this page [1002,0,1].");
+        int level = -1;
+        QVERIFY(r.getDbRecord(1002, 1, 0, level));
+        QCOMPARE(r.message, refused);
+        QCOMPARE(level, 4);
+        QVERIFY(r.isKeyExist(1002, 1, 0));
+        QCOMPARE(r.message, refused);
+        QVERIFY(r.isKey2Exist(1002, 1, 0));
+        QCOMPARE(r.message, refused);
+        QVERIFY(r.isKeyExist(1001, 1, 0));
+        QVERIFY(r.message.isEmpty());
+    }
+
+    void lockWithoutAnswerIsReleased()
+    {
+        DB first, second;
+        Collector c1, c2;
+        QVERIFY(signIn(first, c1, server, monitor, monitorPassword));
+        QVERIFY(signIn(second, c2, server, monitor, monitorPassword));
+        EdcRequest r1(&first), r2(&second);
+        QVERIFY(server.faultStall(QStringLiteral("lock"), 300));
+        // The wait gives up before the server has answered.
+        QTimer::singleShot(50, r1.loop, [&r1] { r1.loop->slotQuit(0); });
+        QVERIFY(!r1.lock(1003, 1, 1));
+        server.clearFaults();
+        // The lock the server took meanwhile is given back at once.
+        QVERIFY(QTest::qWaitFor([&] { return r2.lock(1003, 1, 1); }, 3000));
+        QVERIFY(r2.unlock(1003, 1, 1));
+    }
+
     void droppedConnectionEndsEveryWait()
     {
         DB db, other;

@@ -3,6 +3,7 @@
 #include "net/DB.h"
 #include "net/NetPrompts.h"
 #include "net/VXeventLoop.h"
+#include "util/ClientModes.h"
 
 #include <QCursor>
 #include <QEventLoop>
@@ -203,6 +204,25 @@ private slots:
             = [loop](TestWaitDialog *) { QTimer::singleShot(0, loop, [loop] { loop->slotQuit(200); }); };
         loop->exec(QEventLoop::ExcludeUserInputEvents, false);
         QCOMPARE(TestWaitDialog::messages.first(), elapsed(5, 0));
+    }
+
+    void unattendedModesShowNothing()
+    {
+        setDEdavorClient(true);
+        QObject owner;
+        auto *loop = new VXeventLoop(&owner);
+        setDEdavorClient(false);
+        // The setters cannot turn the dialog or the cursor back on.
+        setDEdavorClient(true);
+        loop->setTimerEnabled(true);
+        loop->setBusyCursor(true);
+        QTimer::singleShot(800, loop, [loop] {
+            QVERIFY(!QGuiApplication::overrideCursor());
+            loop->slotQuit(200);
+        });
+        QCOMPARE(loop->exec(QEventLoop::ExcludeUserInputEvents, false), 200);
+        setDEdavorClient(false);
+        QCOMPARE(TestWaitDialog::shows, 0);
     }
 
     void timerDisabled()
