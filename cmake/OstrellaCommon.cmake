@@ -50,10 +50,17 @@ function(ost_add_test_suite)
   endforeach()
 endfunction()
 
+# ost_glob_sources(<target> <subfolder or .>): every .cpp, .h and .ui of a
+# folder joins the target.
+function(ost_glob_sources target sub)
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${sub})
+  file(GLOB src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui)
+  target_sources(${target} PRIVATE ${src})
+endfunction()
+
 # ost_core_folder(): a folder whose every .cpp and .h belongs to the core.
 function(ost_core_folder)
-  file(GLOB src CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
-  target_sources(ostrella_core PRIVATE ${src})
+  ost_glob_sources(ostrella_core .)
 endfunction()
 
 # ost_folder_test_sources(<var>): the tst_*.cpp files of the current tests folder.

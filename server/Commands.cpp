@@ -35,6 +35,23 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
+// Empties the values at the positions (masked and hidden fields).
+void blankAt(QStringList &fields, const QList<int> &positions)
+{
+    for (int p : positions)
+        if (p >= 0 && p < fields.size())
+            fields[p].clear();
+}
+
+// Keeps the stored values at the positions, so that a save by a user who
+// never saw them cannot blank them.
+void keepAt(QStringList &fields, const QStringList &stored, const QList<int> &positions)
+{
+    for (int p : positions)
+        if (p >= 0 && p < fields.size() && p < stored.size())
+            fields[p] = stored.at(p);
+}
+
 bool hasAny(const QSet<int> &codes, std::initializer_list<int> wanted)
 {
     for (int c : wanted)
@@ -77,17 +94,37 @@ QString passwordProblem(const QString &pw, const QString &rules)
 
 } // namespace
 
-Commands::Commands(VxServer &srv, Session &s) : server(srv), session(s) {}
+// The tool that lets a user change a study's setup.
+constexpr unsigned setupTool = 2;
+
+Commands::Commands(VxServer &srv, Session &s)
+    : server(srv)
+    , session(s)
+{ }
 
 QByteArray Commands::replyKind(const QString &cmd)
 {
     static const QHash<QString, QByteArray> kinds = {
-        {"authorize", "authorization"}, {"chpass", "password-changed"}, {"resetpass", "password-reset"},
-        {"getbroadcast", "getbroadcast"}, {"getstudylist", "studylist"}, {"setstudy", "setstudy"},
-        {"releasestudy", "releasestudy"}, {"getimage", "image/png"}, {"getlut", "getlut"},
-        {"getrecord", "record"}, {"putrecord", "recordsaved"}, {"lock", "lock"}, {"unlock", "lock"},
-        {"reclist", "recordlist"}, {"ptlist", "patientlist"}, {"sequence", "sequence"}, {"getseqs", "seqs"},
-        {"changekeys", "keyschanged"}, {"heartbeat", "heartbeat"}, {"studyinfo", "studyinfo"},
+        { "authorize", "authorization" },
+        { "chpass", "password-changed" },
+        { "resetpass", "password-reset" },
+        { "getbroadcast", "getbroadcast" },
+        { "getstudylist", "studylist" },
+        { "setstudy", "setstudy" },
+        { "releasestudy", "releasestudy" },
+        { "getimage", "image/png" },
+        { "getlut", "getlut" },
+        { "getrecord", "record" },
+        { "putrecord", "recordsaved" },
+        { "lock", "lock" },
+        { "unlock", "lock" },
+        { "reclist", "recordlist" },
+        { "ptlist", "patientlist" },
+        { "sequence", "sequence" },
+        { "getseqs", "seqs" },
+        { "changekeys", "keyschanged" },
+        { "heartbeat", "heartbeat" },
+        { "studyinfo", "studyinfo" },
     };
     return kinds.value(cmd, cmd.toUtf8());
 }
@@ -108,13 +145,17 @@ HttpReply Commands::run(const HttpRequest &original)
         req.body = plain;
     }
 
-    static const QSet<QString> known = {
-        "authorize", "resetpass", "getbroadcast", "heartbeat", "chpass", "getstudylist", "setstudy",
-        "releasestudy", "studyinfo", "getimage", "getlut", "getrecord", "putrecord", "lock", "unlock",
-        "reclist", "ptlist", "sequence", "getseqs", "changekeys"};
+    static const QSet<QString> known = { "authorize", "resetpass", "getbroadcast", "heartbeat", "chpass",
+        "getstudylist", "setstudy", "releasestudy", "studyinfo", "getimage", "getlut", "getrecord", "putrecord", "lock",
+        "unlock", "reclist", "ptlist", "sequence", "getseqs", "changekeys" };
+    // The verb follows the command, as the client sends it: a body only
+    // with the commands that carry one.
+    const bool wantsPost = cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys");
     HttpReply reply;
     if (!known.contains(cmd))
         reply = HttpReply::make(kind, 404, "Unknown command");
+    else if (wantsPost != (req.method == "POST"))
+        reply = HttpReply::make(kind, 500, wantsPost ? "This command needs POST" : "This command needs GET");
     else if (cmd == QLatin1String("authorize"))
         reply = authorize(req);
     else if (cmd == QLatin1String("resetpass"))
@@ -166,7 +207,7 @@ HttpReply Commands::run(const HttpRequest &original)
 QString Commands::stamp() const
 {
     return session.login + QLatin1Char(' ')
-           + QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+        + QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
 }
 
 void Commands::fillStamps(QStringList &fields, const QList<int> &positions) const
@@ -200,11 +241,9 @@ HttpReply Commands::authorize(const HttpRequest &req)
           << QStringLiteral("PassExpiry:%1").arg(days)
           << QStringLiteral("isRouterUser:") + (u.router ? QStringLiteral("true") : QStringLiteral("false"))
           << QStringLiteral("IsSysAdmin:") + (u.sysAdmin ? QStringLiteral("true") : QStringLiteral("false"))
-          << QStringLiteral("StudyAdmins:") + u.studyAdmins
-          << QStringLiteral("PasswordRules:") + server.passwordRules()
-          << QStringLiteral("ServerVersion:2016.0.1")
-          << QStringLiteral("UserEmail:") + u.email << QStringLiteral("UserFullName:") + u.fullName
-          << QStringLiteral("MaxMediaSize:10485760");
+          << QStringLiteral("StudyAdmins:") + u.studyAdmins << QStringLiteral("PasswordRules:") + server.passwordRules()
+          << QStringLiteral("ServerVersion:2016.0.1") << QStringLiteral("UserEmail:") + u.email
+          << QStringLiteral("UserFullName:") + u.fullName << QStringLiteral("MaxMediaSize:10485760");
     return HttpReply::make(kind, 200, "OK", (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
 }
 
@@ -268,6 +307,9 @@ HttpReply Commands::studyList(const HttpRequest &req)
             continue;
         if (!st->hasSetup() && !req.has(QStringLiteral("nosetup")))
             continue;
+        // The program's own list holds only the studies it may work in.
+        if (req.has(QStringLiteral("checktoolperms")) && !p.grantsProgramTabs())
+            continue;
         body += QStringLiteral("%1|%2|\n").arg(n).arg(st->name());
     }
     return HttpReply::make(kind, 200, "OK", body.toUtf8());
@@ -284,8 +326,8 @@ HttpReply Commands::selectStudy(const HttpRequest &req)
     Permissions p;
     if (!p.load(xml, session.login, number))
         return HttpReply::make(kind, 403, "You do not have permission on this study!",
-                               "<VESSARO><ERROR CODE=\"403\">You do not have permission on this study!</ERROR>"
-                               "</VESSARO>\n");
+            "<VESSARO><ERROR CODE=\"403\">You do not have permission on this study!</ERROR>"
+            "</VESSARO>\n");
     if (session.study != number)
         server.locks().releaseAll(session.id);
     session.study = number;
@@ -307,17 +349,29 @@ HttpReply Commands::studyInfo(const HttpRequest &req)
     if (!StudyFolder::isKnownTable(info))
         return HttpReply::make(kind, 404, "Unknown study information");
     StudyFolder *st = current;
+    const Permissions *perms = &session.perms;
+    Permissions otherPerms;
     const unsigned other = req.value(QStringLiteral("study")).toUInt();
     if (other != 0 && other != session.study) {
         st = server.study(other);
-        Permissions p;
         if (!st)
             return HttpReply::make(kind, 404, "No such study");
-        if (!p.load(st->permissionXml(session.login), session.login, other))
+        if (!otherPerms.load(st->permissionXml(session.login), session.login, other))
             return HttpReply::make(kind, 403, "You do not have permission on this study!");
+        perms = &otherPerms;
+    }
+    // The setup asked for changing needs the setup tool in a study that is
+    // not read-only.
+    if (info == QLatin1String("setup") && req.has(QStringLiteral("checkwriteperm"))) {
+        if (!perms->hasTool(setupTool))
+            return HttpReply::make(kind, 403, "You do not have permission to change the setup of this study");
+        if (perms->readOnly())
+            return HttpReply::make(kind, 403, "The study is read-only");
     }
     QByteArray body;
-    if (!st->table(info, body))
+    // A study without a setup answers with an empty one: the program then
+    // knows that the setup has yet to be defined.
+    if (!st->table(info, body) && info != QLatin1String("setup"))
         return HttpReply::make(kind, 404, "Not found");
     return HttpReply::make(kind, 200, "OK", body);
 }
@@ -391,11 +445,33 @@ QString Commands::recordLines(const RecordKeys &k, const PermRow *r)
             f[i].clear();
         return QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n');
     }
+    // Masked and hidden fields reach only users who may see blinded fields.
+    const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
+    blankAt(f, blind);
     QString out = QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n');
-    for (const QString &l : db.secondaries(k))
-        out += QStringLiteral("i|") + l + QLatin1Char('\n');
-    for (const QString &l : db.queries(k))
+    for (const QString &l : db.secondaries(k)) {
+        QStringList s = splitFields(l);
+        blankAt(s, blind);
+        out += QStringLiteral("i|") + joinFields(s) + QLatin1Char('\n');
+    }
+    for (const QString &l : db.queries(k)) {
+        // Internal queries (usage 2) reach only users whose row lets them
+        // see internal queries; 1 limits that to pending and resolved ones.
+        QStringList q = splitFields(l);
+        if (q.value(21).toInt() == 2) {
+            const int st = q.value(0).toInt();
+            const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
+            if (r->internalQc == 0 || (r->internalQc == 1 && !pendingOrResolved))
+                continue;
+        }
+        // A query on a blinded field keeps its text but not the value.
+        if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13) {
+            q[13].clear();
+            out += QStringLiteral("q|") + joinFields(q) + QLatin1Char('\n');
+            continue;
+        }
         out += QStringLiteral("q|") + l + QLatin1Char('\n');
+    }
     for (const QString &l : db.reasons(k))
         out += QStringLiteral("r|") + l + QLatin1Char('\n');
     const QString marker = db.lostMarker(k);
@@ -455,8 +531,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     const int n = current->fieldCount(k.plate);
     if (record.size() != n)
         return HttpReply::make(kind, 500,
-                               QStringLiteral("Record has %1 fields, plate %2 needs %3")
-                                   .arg(record.size()).arg(k.plate).arg(n).toUtf8());
+            QStringLiteral("Record has %1 fields, plate %2 needs %3").arg(record.size()).arg(k.plate).arg(n).toUtf8());
     if (record.at(4).toUInt() != k.plate || record.at(5).toUInt() != k.visit || record.at(6).toULongLong() != k.pid)
         return HttpReply::make(kind, 500, "The record's keys differ from the request's");
     for (const QStringList &q : queries)
@@ -474,37 +549,51 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     const int level = record.at(1).toInt();
     const bool exists = !old.isEmpty();
     const int oldLevel = exists ? old.value(1).toInt() : level;
-    auto modify = [&](int from, int to) { return r->modifyLevels.contains(uint(from)) && r->writeLevels.contains(uint(to)); };
+    // A user who may not see blinded fields saves them as they are stored.
+    const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
+    if (exists)
+        keepAt(record, old, blind);
+    for (QStringList &q : queries) {
+        if (!blind.contains(q.at(7).toInt() + 2))
+            continue;
+        const QStringList stored = splitFields(db.query(k, q.at(7).toInt() + 2, q.at(14).toInt()));
+        if (stored.size() > 13)
+            q[13] = stored.at(13);
+        else
+            q[13].clear();
+    }
+    auto modify
+        = [&](int from, int to) { return r->modifyLevels.contains(uint(from)) && r->writeLevels.contains(uint(to)); };
     auto write = [&](int at) { return r->writeLevels.contains(uint(at)); };
 
     // Every right is checked before anything is written.
     if (status == 7) {
         if (!exists)
             return HttpReply::make(kind, 404, "No record to delete");
-        if (!hasAny(r->data, {3}) || !modify(oldLevel, level))
+        if (!hasAny(r->data, { 3 }) || !modify(oldLevel, level))
             return HttpReply::make(kind, 403, "No permission to delete this page");
     } else if (exists) {
         const bool changed = old.mid(0, n - 2) != record.mid(0, n - 2);
-        if (changed && (!hasAny(r->data, {2, 7}) || !modify(oldLevel, level)))
+        if (changed && (!hasAny(r->data, { 2, 7 }) || !modify(oldLevel, level)))
             return HttpReply::make(kind, 403, "No permission to change this page");
-    } else if (!hasAny(r->data, {1}) || !write(level)) {
+    } else if (!hasAny(r->data, { 1 }) || !write(level)) {
         return HttpReply::make(kind, 403, "No permission to create this page");
     }
     for (const QStringList &q : queries) {
         const int qs = q.at(0).toInt();
         const bool known = !db.query(k, q.at(7).toInt() + 2, q.at(14).toInt()).isEmpty();
-        const bool allowed = qs == 7 ? hasAny(r->qc, {3, 9})
-                             : known ? hasAny(r->qc, {2, 4, 5, 8, 11})
-                                     : hasAny(r->qc, {1, 7});
+        const bool allowed = qs == 7 ? hasAny(r->qc, { 3, 9 })
+            : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
+                                     : hasAny(r->qc, { 1, 7 });
         if (!allowed || !write(q.at(1).toInt()))
             return HttpReply::make(kind, 403, "No permission on this page's queries");
     }
     for (const QStringList &rs : reasons) {
         const int st = rs.at(0).toInt();
         const bool known = !db.reason(k, rs.at(7).toInt() + 2).isEmpty();
-        const bool allowed = st == 7 ? hasAny(r->reason, {3, 8})
-                             : known ? hasAny(r->reason, {2, 4, 7, 9}) || r->data.contains(2)
-                                     : hasAny(r->reason, {1, 6}) || r->data.contains(2);
+        const bool allowed = st == 7 ? hasAny(r->reason, { 3, 8 })
+            : known                  ? hasAny(r->reason, { 2, 4, 7, 9 }) || r->data.contains(2)
+                                     : hasAny(r->reason, { 1, 6 }) || r->data.contains(2);
         if (!allowed)
             return HttpReply::make(kind, 403, "No permission on this page's reasons");
     }
@@ -520,29 +609,30 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         f[6] = QString::number(k.pid);
     };
     keyed(record);
-    fillStamps(record, {n - 2, n - 1});
+    fillStamps(record, { n - 2, n - 1 });
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record));
     for (QStringList q : queries) {
         keyed(q);
-        fillStamps(q, {18, 19, 20});
+        fillStamps(q, { 18, 19, 20 });
         if (q.at(11).startsWith(QLatin1String("* ")))
             q[11] = stamp() + q.at(11).mid(1);
         const int field = q.at(7).toInt() + 2;
         const int problem = q.at(14).toInt();
-        ok = ok && (q.at(0).toInt() == 7 ? db.deleteQuery(k, field, problem)
-                                         : db.putQuery(k, field, problem, joinFields(q)));
+        ok = ok
+            && (q.at(0).toInt() == 7 ? db.deleteQuery(k, field, problem)
+                                     : db.putQuery(k, field, problem, joinFields(q)));
     }
     for (QStringList rs : reasons) {
         keyed(rs);
-        fillStamps(rs, {10, 11});
+        fillStamps(rs, { 10, 11 });
         const int field = rs.at(7).toInt() + 2;
         ok = ok && (rs.at(0).toInt() == 7 ? db.deleteReason(k, field) : db.putReason(k, field, joinFields(rs)));
     }
     if (!marker.isEmpty()) {
         keyed(marker);
-        fillStamps(marker, {9, 10});
+        fillStamps(marker, { 9, 10 });
         ok = ok && (marker.at(0).toInt() == 7 ? db.deleteLostMarker(k) : db.putLostMarker(k, joinFields(marker)));
     }
     if (!ok || !db.commit()) {
@@ -575,9 +665,9 @@ HttpReply Commands::lock(const HttpRequest &req, bool take)
         return HttpReply::make(kind);
     }
     const unsigned site = current->siteOf(k.pid);
-    const bool visible = l.visit < 0 ? session.perms.patientVisible(k.pid, site)
-                                     : session.perms.governing(k.pid, site, unsigned(l.visit),
-                                                               l.plate < 0 ? 0 : unsigned(l.plate)) != nullptr;
+    const bool visible = l.visit < 0
+        ? session.perms.patientVisible(k.pid, site)
+        : session.perms.governing(k.pid, site, unsigned(l.visit), l.plate < 0 ? 0 : unsigned(l.plate)) != nullptr;
     if (!visible)
         return HttpReply::make(kind, 403, "No permission on this patient");
     LockTable::Lock holder;
@@ -670,7 +760,7 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     }
     if (f.size() < 7)
         return HttpReply::make(kind, 500, "No record line with the new keys");
-    RecordKeys to{session.study, f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt()};
+    RecordKeys to { session.study, f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt() };
     if (!current->hasPlate(to.plate))
         return HttpReply::make(kind, 404, "Plate " + QByteArray::number(to.plate) + " is not defined");
     if (f.size() != current->fieldCount(to.plate))
@@ -679,7 +769,7 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         return HttpReply::make(kind, 403, "The study is read-only");
     const PermRow *oldRow = row(from);
     const PermRow *newRow = row(to);
-    if (!oldRow || !newRow || !oldRow->data.contains(2) || !hasAny(newRow->data, {1, 2}))
+    if (!oldRow || !newRow || !oldRow->data.contains(2) || !hasAny(newRow->data, { 1, 2 }))
         return HttpReply::make(kind, 403, "No permission to change these keys");
     LockTable &locks = server.locks();
     if (locks.blocker(session.id, from.study, from.pid, from.visit, from.plate)
@@ -689,13 +779,26 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const QStringList old = splitFields(db.record(from));
     if (old.isEmpty())
         return HttpReply::make(kind, 404, "No such record");
+    // The client of a user who may not see blinded fields sends them blank:
+    // on the same plate the stored values stay; onto another plate they
+    // would be lost, so such a move is refused.
+    if (!oldRow->blinded) {
+        const QList<int> blind = current->blindedFields(from.plate);
+        if (from.plate == to.plate) {
+            keepAt(f, old, blind);
+        } else {
+            for (int p : blind)
+                if (!old.value(p).isEmpty())
+                    return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
+        }
+    }
     const bool targetExists = !db.record(to).isEmpty();
     const bool secondary = req.has(QStringLiteral("becomesecondary"));
     if (targetExists && !secondary)
         return HttpReply::make(kind, 409, "A record with the new keys exists");
 
     f[3] = QString::number(to.study);
-    fillStamps(f, {int(f.size()) - 2, int(f.size()) - 1});
+    fillStamps(f, { int(f.size()) - 2, int(f.size()) - 1 });
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = true;
@@ -706,13 +809,14 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     } else {
         // Queries and reasons go with their page, so none is left behind.
         ok = db.putRecord(to, joinFields(f)) && db.moveMeta(from, to);
-        ok = ok && (from.pid == to.pid && from.visit == to.visit && from.plate == to.plate
-                    ? true
-                    : db.deleteRecord(from));
+        ok = ok
+            && (from.pid == to.pid && from.visit == to.visit && from.plate == to.plate ? true : db.deleteRecord(from));
     }
     if (!ok || !db.commit()) {
         db.rollback();
         return HttpReply::make(kind, 500, "The keys could not be changed");
     }
+    if (!newRow->blinded)
+        blankAt(f, current->blindedFields(to.plate));
     return HttpReply::make(kind, 200, "OK", ("d|" + joinFields(f) + '\n').toUtf8());
 }

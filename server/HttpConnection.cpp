@@ -11,15 +11,14 @@ constexpr qsizetype maxBody = 256 * 1024 * 1024;
 } // namespace
 
 HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id)
-    : QObject(srv), socket(s), server(srv)
+    : QObject(srv)
+    , socket(s)
+    , server(srv)
 {
     state.id = id;
     socket->setParent(this);
     connect(socket, &QSslSocket::readyRead, this, &HttpConnection::readMore);
-    connect(socket, &QSslSocket::disconnected, this, [this] {
-        server->sessionEnded(state);
-        deleteLater();
-    });
+    connect(socket, &QSslSocket::disconnected, this, &HttpConnection::end);
     readMore();
 }
 
@@ -32,11 +31,10 @@ bool HttpConnection::isLoopbackPeer() const
 
 void HttpConnection::readMore()
 {
-    if (closing)
+    if (closing || broken)
         return;
     buffer += socket->readAll();
-    while (parseOne()) {
-    }
+    while (parseOne()) { }
     processNext();
 }
 
@@ -50,7 +48,7 @@ bool HttpConnection::parseOne()
     }
     const QList<QByteArray> lines = buffer.left(end).split('\n');
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    if (first.size() != 3 || !first.at(2).startsWith("HTTP/1.")) {
+    if (first.size() != 3 || !first.at(1).startsWith('/') || !first.at(2).startsWith("HTTP/1.")) {
         fail(400, "Bad request line");
         return false;
     }
@@ -96,6 +94,7 @@ void HttpConnection::processNext()
         if (out.drop) {
             closing = true;
             socket->abort();
+            end();
             return;
         }
         if (out.stallMs > 0) {
@@ -109,6 +108,8 @@ void HttpConnection::processNext()
         }
         finish(out.reply, req.close);
     }
+    if (!busy && !closing && broken && pending.isEmpty())
+        finish(brokenReply, true);
 }
 
 void HttpConnection::finish(const HttpReply &reply, bool close)
@@ -122,11 +123,20 @@ void HttpConnection::finish(const HttpReply &reply, bool close)
     }
 }
 
+// The session ends with its connection: its locks go with it.
+void HttpConnection::end()
+{
+    if (ended)
+        return;
+    ended = true;
+    server->sessionEnded(state);
+    deleteLater();
+}
+
 void HttpConnection::fail(int status, const QByteArray &reason)
 {
-    HttpReply r;
-    r.status = status;
-    r.reason = reason;
-    finish(r, true);
+    broken = true;
+    brokenReply.status = status;
+    brokenReply.reason = reason;
     buffer.clear();
 }

@@ -28,6 +28,7 @@ private:
     void processNext();
     void finish(const HttpReply &reply, bool close);
     void fail(int status, const QByteArray &reason);
+    void end();
 
     QSslSocket *socket;
     VxServer *server;
@@ -36,4 +37,9 @@ private:
     QQueue<HttpRequest> pending;
     bool busy = false;
     bool closing = false;
+    bool ended = false;
+    // A request that cannot be read ends the connection once the replies
+    // to the requests before it are out.
+    bool broken = false;
+    HttpReply brokenReply;
 };

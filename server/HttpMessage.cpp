@@ -5,23 +5,32 @@ namespace {
 QByteArray defaultReason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 400: return "Bad Request";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 413: return "Payload Too Large";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 413:
+        return "Payload Too Large";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
 bool isPasswordKey(const QString &key)
 {
     return key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0
-           || key.compare(QLatin1String("newpassword"), Qt::CaseInsensitive) == 0
-           || key.compare(QLatin1String("oldpassword"), Qt::CaseInsensitive) == 0;
+        || key.compare(QLatin1String("newpassword"), Qt::CaseInsensitive) == 0
+        || key.compare(QLatin1String("oldpassword"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -40,8 +49,8 @@ void HttpRequest::parseTarget()
         const int eq = part.indexOf('=');
         const QByteArray k = eq < 0 ? part : part.left(eq);
         const QByteArray v = eq < 0 ? QByteArray() : part.mid(eq + 1);
-        params.append({QString::fromUtf8(QByteArray::fromPercentEncoding(k)),
-                       QString::fromUtf8(QByteArray::fromPercentEncoding(v))});
+        params.append({ QString::fromUtf8(QByteArray::fromPercentEncoding(k)),
+            QString::fromUtf8(QByteArray::fromPercentEncoding(v)) });
     }
 }
 

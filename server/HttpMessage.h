@@ -8,7 +8,8 @@
 // One request as our HTTP/1.1 reader hands it on: the path split at "?",
 // its parameters percent-decoded (an empty parameter, "&&", is dropped),
 // and the body as it came.
-struct HttpRequest {
+struct HttpRequest
+{
     QByteArray method;
     QByteArray target;
     QByteArray path;
@@ -23,13 +24,14 @@ struct HttpRequest {
     QByteArray loggedTarget() const;
 };
 
-struct HttpReply {
+struct HttpReply
+{
     int status = 200;
     QByteArray reason;
     QByteArray contentType;
     QByteArray body;
 
     static HttpReply make(const QByteArray &kind, int status = 200, const QByteArray &reason = QByteArray(),
-                          const QByteArray &body = QByteArray());
+        const QByteArray &body = QByteArray());
     QByteArray serialize(bool keepAlive) const;
 };

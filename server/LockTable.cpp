@@ -11,10 +11,10 @@ bool LockTable::overlaps(const Lock &a, const Lock &b)
     return a.plate < 0 || b.plate < 0 || a.plate == b.plate;
 }
 
-const LockTable::Lock *LockTable::blocker(quint64 session, unsigned study, quint64 pid, qint64 visit,
-                                          qint64 plate) const
+const LockTable::Lock *LockTable::blocker(
+    quint64 session, unsigned study, quint64 pid, qint64 visit, qint64 plate) const
 {
-    const Lock probe{session, QString(), study, pid, visit, plate};
+    const Lock probe { session, QString(), study, pid, visit, plate };
     for (const Lock &l : locks)
         if (l.session != session && overlaps(l, probe))
             return &l;

@@ -9,7 +9,8 @@ class LockTable
 {
 public:
     // visit and plate are -1 for a lock at a shallower depth.
-    struct Lock {
+    struct Lock
+    {
         quint64 session = 0;
         QString login;
         unsigned study = 0;

@@ -31,7 +31,7 @@ RangeText::RangeText(const QString &text)
             valid = false;
             continue;
         }
-        ranges.append({lo, hi});
+        ranges.append({ lo, hi });
     }
 }
 

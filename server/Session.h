@@ -6,7 +6,8 @@
 
 // The work of one TLS connection: it begins with a good "authorize" and
 // ends when the connection closes.
-struct Session {
+struct Session
+{
     quint64 id = 0;
     bool signedIn = false;
     QString login;

@@ -9,7 +9,9 @@ class Stmt
 {
 public:
     Stmt(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
-    Stmt(sqlite3 *db, const QByteArray &sql) : Stmt(db, sql.constData()) {}
+    Stmt(sqlite3 *db, const QByteArray &sql)
+        : Stmt(db, sql.constData())
+    { }
     ~Stmt() { sqlite3_finalize(st); }
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
@@ -38,8 +40,8 @@ public:
     bool run() { return st && sqlite3_step(st) == SQLITE_DONE; }
     QString text(int col) const
     {
-        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, col)),
-                                 sqlite3_column_bytes(st, col));
+        return QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(st, col)), sqlite3_column_bytes(st, col));
     }
     QByteArray blob(int col) const
     {
@@ -117,8 +119,9 @@ void Store::rollback()
 
 bool Store::user(const QString &login, UserRecord &out)
 {
-    Stmt s(db, "SELECT login, fullname, email, salt, hash, iterations, expiry, router, sysadmin, studyadmins "
-               "FROM users WHERE login=?");
+    Stmt s(db,
+        "SELECT login, fullname, email, salt, hash, iterations, expiry, router, sysadmin, studyadmins "
+        "FROM users WHERE login=?");
     s.bind(login);
     if (!s.step())
         return false;
@@ -172,7 +175,7 @@ bool Store::putRecord(const RecordKeys &k, const QString &line)
 
 bool Store::deleteRecord(const RecordKeys &k)
 {
-    for (const char *table : {"records", "queries", "reasons", "secondary"}) {
+    for (const char *table : { "records", "queries", "reasons", "secondary" }) {
         Stmt s(db, (QByteArray("DELETE FROM ") + table + keyWhere));
         s.keys(k);
         if (!s.run())
@@ -283,7 +286,7 @@ bool Store::putSecondary(const RecordKeys &k, const QString &image, const QStrin
 
 bool Store::moveMeta(const RecordKeys &from, const RecordKeys &to)
 {
-    for (const char *table : {"queries", "reasons", "secondary"}) {
+    for (const char *table : { "queries", "reasons", "secondary" }) {
         Stmt s(db, (QByteArray("UPDATE OR REPLACE ") + table + " SET study=?, pid=?, visit=?, plate=?" + keyWhere));
         s.keys(to).keys(from);
         if (!s.run())
@@ -295,27 +298,29 @@ bool Store::moveMeta(const RecordKeys &from, const RecordKeys &to)
 QList<Store::Row> Store::records(unsigned study, quint64 pid, bool allPatients)
 {
     QList<Row> out;
-    Stmt s(db, allPatients ? "SELECT pid, visit, plate, line FROM records WHERE study=? ORDER BY pid, visit, plate"
-                           : "SELECT pid, visit, plate, line FROM records WHERE study=? AND pid=? "
-                             "ORDER BY visit, plate");
+    Stmt s(db,
+        allPatients ? "SELECT pid, visit, plate, line FROM records WHERE study=? ORDER BY pid, visit, plate"
+                    : "SELECT pid, visit, plate, line FROM records WHERE study=? AND pid=? "
+                      "ORDER BY visit, plate");
     s.bind(qint64(study));
     if (!allPatients)
         s.bind(qint64(pid));
     while (s.step())
-        out.append({{study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2))}, s.text(3)});
+        out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3) });
     return out;
 }
 
 QList<Store::Row> Store::lostMarkers(unsigned study, quint64 pid, bool allPatients)
 {
     QList<Row> out;
-    Stmt s(db, allPatients ? "SELECT pid, visit, plate, line FROM lost WHERE study=? ORDER BY pid, visit, plate"
-                           : "SELECT pid, visit, plate, line FROM lost WHERE study=? AND pid=? ORDER BY visit, plate");
+    Stmt s(db,
+        allPatients ? "SELECT pid, visit, plate, line FROM lost WHERE study=? ORDER BY pid, visit, plate"
+                    : "SELECT pid, visit, plate, line FROM lost WHERE study=? AND pid=? ORDER BY visit, plate");
     s.bind(qint64(study));
     if (!allPatients)
         s.bind(qint64(pid));
     while (s.step())
-        out.append({{study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2))}, s.text(3)});
+        out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3) });
     return out;
 }
 

@@ -7,14 +7,16 @@
 
 struct sqlite3;
 
-struct RecordKeys {
+struct RecordKeys
+{
     unsigned study = 0;
     quint64 pid = 0;
     unsigned visit = 0;
     unsigned plate = 0;
 };
 
-struct UserRecord {
+struct UserRecord
+{
     QString login;
     QString fullName;
     QString email;
@@ -70,7 +72,8 @@ public:
     bool putSecondary(const RecordKeys &k, const QString &image, const QString &line);
     bool moveMeta(const RecordKeys &from, const RecordKeys &to);
 
-    struct Row {
+    struct Row
+    {
         RecordKeys keys;
         QString line;
     };

@@ -40,6 +40,10 @@ public:
     bool hasPlate(unsigned plate) const { return fieldCounts.contains(plate); }
     // The number of "|" fields of a record line of the plate.
     int fieldCount(unsigned plate) const { return fieldCounts.value(plate, -1); }
+    // The positions in the plate's record line (0 is the status) of its
+    // masked and hidden fields, whose values only users with the right to
+    // blinded fields may see.
+    QList<int> blindedFields(unsigned plate) const { return blinded.value(plate); }
 
     static bool isSafeName(const QString &name);
 
@@ -47,7 +51,8 @@ private:
     void readSetup();
     void readCenters();
 
-    struct Site {
+    struct Site
+    {
         unsigned number = 0;
         bool errorMonitor = false;
         QList<QPair<quint64, quint64>> ranges;
@@ -58,4 +63,5 @@ private:
     QString studyName;
     QList<Site> siteList;
     QHash<unsigned, int> fieldCounts;
+    QHash<unsigned, QList<int>> blinded;
 };

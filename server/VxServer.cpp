@@ -51,7 +51,9 @@ QStringList splitFields(const QString &line)
 
 } // namespace
 
-VxServer::VxServer(QObject *parent) : QObject(parent) {}
+VxServer::VxServer(QObject *parent)
+    : QObject(parent)
+{ }
 
 VxServer::~VxServer() = default;
 
@@ -95,7 +97,7 @@ bool VxServer::start(const Options &options, QString &error)
         return false;
     }
     token = QByteArray::number(QRandomGenerator::system()->generate64(), 16)
-            + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+        + QByteArray::number(QRandomGenerator::system()->generate64(), 16);
     return true;
 }
 
@@ -141,7 +143,7 @@ bool VxServer::prepareData(QString &error)
     }
     QFile rulesFile(opts.dataDir + QStringLiteral("/password.rules"));
     rules = rulesFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(rulesFile.readAll()).simplified()
-                                                 : QStringLiteral("8,1,90,3,5,5,,0");
+                                                : QStringLiteral("8,1,90,3,5,5,,0");
     return !newStore || importSeed(error);
 }
 
@@ -174,7 +176,8 @@ bool VxServer::importSeed(QString &error)
 
     // Seed records: a "d|" line names the page that the "q|", "r|" and
     // "i|" lines after it belong to; a second "d|" line of status 0 for the
-    // same page is its lost marker. Lines of an undefined plate are skipped.
+    // same page is its lost marker. Lines of an undefined plate, and query
+    // and reason lines with too few fields, are skipped.
     for (auto it = studies.begin(); it != studies.end(); ++it) {
         StudyFolder &st = it.value();
         QFile f(st.path() + QStringLiteral("/records.txt"));
@@ -193,14 +196,14 @@ bool VxServer::importSeed(QString &error)
             QStringList f = splitFields(line.mid(2));
             if (f.size() < 7)
                 continue;
-            RecordKeys k{st.number(), f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt()};
+            RecordKeys k { st.number(), f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt() };
             if (!st.hasPlate(k.plate))
                 continue;
             f[3] = QString::number(st.number());
             const QString stored = f.join(QLatin1Char('|')) + QLatin1Char('|');
             if (tag == QLatin1Char('d')) {
                 const bool marker = haveCurrent && current.pid == k.pid && current.visit == k.visit
-                                    && current.plate == k.plate && f.at(0) == QLatin1String("0");
+                    && current.plate == k.plate && f.at(0) == QLatin1String("0");
                 if (marker) {
                     db.putLostMarker(k, stored);
                 } else {
@@ -208,9 +211,9 @@ bool VxServer::importSeed(QString &error)
                     current = k;
                     haveCurrent = true;
                 }
-            } else if (tag == QLatin1Char('q') && f.size() > 14) {
+            } else if (tag == QLatin1Char('q') && f.size() >= 22) {
                 db.putQuery(k, f.at(7).toInt() + 2, f.at(14).toInt(), stored);
-            } else if (tag == QLatin1Char('r') && f.size() > 7) {
+            } else if (tag == QLatin1Char('r') && f.size() >= 12) {
                 db.putReason(k, f.at(7).toInt() + 2, stored);
             } else if (tag == QLatin1Char('i') && f.size() > 2) {
                 db.putSecondary(k, f.at(2), stored);
@@ -232,6 +235,8 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         return out;
     }
     requestLog.append(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
+    if (requestLog.size() > 20000)
+        requestLog.removeFirst();
     if (req.path != "/DEdid") {
         out.reply = HttpReply::make("error", 404, "Unknown path");
         return out;
@@ -259,7 +264,7 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
     const QByteArray given = req.value(QStringLiteral("token")).toUtf8();
     if (!conn.isLoopbackPeer() || token.isEmpty() || given.size() != token.size()
         || QCryptographicHash::hash(given, QCryptographicHash::Sha256)
-               != QCryptographicHash::hash(token, QCryptographicHash::Sha256))
+            != QCryptographicHash::hash(token, QCryptographicHash::Sha256))
         return HttpReply::make("text/plain", 403, "Bad control token");
     const QByteArray op = req.path.mid(9);
     if (op == "log")

@@ -22,7 +22,8 @@ class VxServer : public QObject
 {
     Q_OBJECT
 public:
-    struct Options {
+    struct Options
+    {
         QString dataDir;
         QString seedDir;
         QString certFile;
@@ -31,7 +32,8 @@ public:
         quint16 port = 0;
     };
 
-    struct Outcome {
+    struct Outcome
+    {
         HttpReply reply;
         bool drop = false;
         int stallMs = 0;
@@ -61,7 +63,8 @@ private:
     bool importSeed(QString &error);
     HttpReply control(HttpConnection &conn, const HttpRequest &req);
 
-    struct Fault {
+    struct Fault
+    {
         int status = 0;
         QByteArray reason;
         int stallMs = 0;

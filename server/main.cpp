@@ -48,15 +48,15 @@ int main(int argc, char **argv)
     parser.addHelpOption();
     const QCommandLineOption portOpt("port", "Port to listen on (0 picks a free one).", "PORT", "8443");
     const QCommandLineOption dataOpt("data", "Data folder; filled from the seed when empty.", "DIR");
-    const QCommandLineOption seedOpt("seed", "Seed folder copied into an empty data folder.", "DIR",
-                                     QStringLiteral(VX_SEED_DIR));
-    const QCommandLineOption certOpt("cert", "Server certificate (PEM).", "FILE",
-                                     QStringLiteral(VX_CERT_DIR "/server.pem"));
-    const QCommandLineOption keyOpt("key", "Server private key (PEM).", "FILE",
-                                    QStringLiteral(VX_CERT_DIR "/server.key"));
+    const QCommandLineOption seedOpt(
+        "seed", "Seed folder copied into an empty data folder.", "DIR", QStringLiteral(VX_SEED_DIR));
+    const QCommandLineOption certOpt(
+        "cert", "Server certificate (PEM).", "FILE", QStringLiteral(VX_CERT_DIR "/server.pem"));
+    const QCommandLineOption keyOpt(
+        "key", "Server private key (PEM).", "FILE", QStringLiteral(VX_CERT_DIR "/server.key"));
     const QCommandLineOption hashOpt("hash-password", "Read a password on standard input and print its hash.");
     const QCommandLineOption iterOpt("iterations", "PBKDF2 iterations for --hash-password.", "N", "10000");
-    parser.addOptions({portOpt, dataOpt, seedOpt, certOpt, keyOpt, hashOpt, iterOpt});
+    parser.addOptions({ portOpt, dataOpt, seedOpt, certOpt, keyOpt, hashOpt, iterOpt });
     parser.process(app);
 
     if (parser.isSet(hashOpt))

@@ -39,12 +39,12 @@ bool drawPlate(const QJsonObject &plate, const QString &outDir, const QString &s
     QFont title(QStringLiteral("DejaVu Sans"), 20, QFont::Bold);
     p.setFont(title);
     p.setPen(Qt::black);
-    p.drawText(QRect(40, 40, pageWidth - 80, 40), Qt::AlignLeft | Qt::AlignVCenter,
-               plate.value("description").toString());
+    p.drawText(
+        QRect(40, 40, pageWidth - 80, 40), Qt::AlignLeft | Qt::AlignVCenter, plate.value("description").toString());
     QFont small(QStringLiteral("DejaVu Sans"), 9);
     p.setFont(small);
     p.drawText(QRect(40, 85, pageWidth - 80, 20), Qt::AlignLeft | Qt::AlignVCenter,
-               QStringLiteral("%1 - plate %2").arg(studyName).arg(number));
+        QStringLiteral("%1 - plate %2").arg(studyName).arg(number));
     p.drawLine(40, 115, pageWidth - 40, 115);
 
     QFont label(QStringLiteral("DejaVu Sans"), 11);
@@ -57,20 +57,19 @@ bool drawPlate(const QJsonObject &plate, const QString &outDir, const QString &s
             bool first = true;
             for (const QJsonValue &r : rects) {
                 const QJsonObject o = r.toObject();
-                const QRect box(o.value("x").toInt(), o.value("y").toInt(), o.value("w").toInt(),
-                                o.value("h").toInt());
+                const QRect box(o.value("x").toInt(), o.value("y").toInt(), o.value("w").toInt(), o.value("h").toInt());
                 p.setPen(QPen(Qt::black, 1));
                 p.setBrush(Qt::NoBrush);
                 p.drawRect(box.adjusted(0, 0, -1, -1));
                 if (first) {
                     p.setFont(label);
-                    p.drawText(QRect(60, box.top(), box.left() - 80, box.height()),
-                               Qt::AlignLeft | Qt::AlignVCenter, f.value("description").toString());
+                    p.drawText(QRect(60, box.top(), box.left() - 80, box.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                        f.value("description").toString());
                     const QString codes = codesText(f.value("codes").toArray());
                     if (!codes.isEmpty()) {
                         p.setFont(small);
                         p.drawText(QRect(box.right() + 12, box.top(), pageWidth - box.right() - 40, box.height()),
-                                   Qt::AlignLeft | Qt::AlignVCenter, codes);
+                            Qt::AlignLeft | Qt::AlignVCenter, codes);
                     }
                     first = false;
                 }

@@ -39,9 +39,22 @@ bool VxServerProcess::start(QString *error)
 {
     stop();
     data = std::make_unique<QTemporaryDir>();
+    return launch(error);
+}
+
+bool VxServerProcess::restart(QString *error)
+{
+    if (!data)
+        return start(error);
+    stop();
+    return launch(error);
+}
+
+bool VxServerProcess::launch(QString *error)
+{
     process.setProgram(program());
-    process.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir()});
-    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir() });
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start();
     if (!process.waitForStarted(5000)) {
         if (error)
@@ -58,7 +71,7 @@ bool VxServerProcess::start(QString *error)
     const QList<QByteArray> lines = out.split('\n');
     if (lines.size() < 2 || !lines.at(0).startsWith("listening on ") || !lines.at(1).startsWith("control token ")) {
         if (error)
-            *error = QStringLiteral("vxserver said: ") + QString::fromUtf8(out + process.readAllStandardError());
+            *error = QStringLiteral("vxserver said: ") + QString::fromUtf8(out);
         stop();
         return false;
     }
@@ -111,7 +124,7 @@ bool VxServerProcess::clearLog()
 bool VxServerProcess::faultStatus(const QString &command, int status, const QString &reason)
 {
     return control("fault?cmd=" + VxHttpClient::encode(command) + "&status=" + QByteArray::number(status)
-                   + "&reason=" + VxHttpClient::encode(reason));
+        + "&reason=" + VxHttpClient::encode(reason));
 }
 
 bool VxServerProcess::faultStall(const QString &command, int milliseconds)
@@ -129,13 +142,13 @@ bool VxServerProcess::clearFaults()
     return control("clear");
 }
 
-VxHttpClient::VxHttpClient(quint16 p, const QString &caFile) : port(p)
+VxHttpClient::VxHttpClient(quint16 p, const QString &caFile)
+    : port(p)
 {
     QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
     conf.setCaCertificates(QSslCertificate::fromPath(caFile));
     socket.setSslConfiguration(conf);
-    QObject::connect(&socket, &QSslSocket::sslErrors, &socket,
-                     [this](const QList<QSslError> &list) { errors = list; });
+    QObject::connect(&socket, &QSslSocket::sslErrors, &socket, [this](const QList<QSslError> &list) { errors = list; });
 }
 
 bool VxHttpClient::open(int timeoutMs)
@@ -201,8 +214,7 @@ VxReply VxHttpClient::read(int timeoutMs)
         }
         if (deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState)
             return r;
-        if (!socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())))
-            && socket.bytesAvailable() == 0) {
+        if (!socket.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))) && socket.bytesAvailable() == 0) {
             if (socket.state() != QAbstractSocket::ConnectedState || deadline.hasExpired())
                 return r;
         }
@@ -219,7 +231,7 @@ VxReply VxHttpClient::request(const QByteArray &method, const QByteArray &target
 bool VxHttpClient::signIn(const QString &login, const QString &password)
 {
     const VxReply r = get("/DEdid?cmd=authorize&username=" + encode(login) + "&password=" + encode(password)
-                          + "&prog=Ost&protocol=2016.0.1&heartbeat=3");
+        + "&prog=Ost&protocol=2016.0.1&heartbeat=3");
     return r.received && r.status == 200;
 }
 

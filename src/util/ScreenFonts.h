@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QImage;
+
+// The fixed-pitch font of the field editors and the widths derived from it.
+QString getInputFontName();
+QFont getInputFont();
+int getBoxWidth(int characters);
+int getCharactersCount(int pixels);
+
+// A scalable family to use for family, or empty when none is known.
+QString getScalableFont(QString family);
+
+// Brings a 300-dpi page image to xDpi by yDpi.
+void changeHD300ImageRes(QImage &image, double xDpi, double yDpi);

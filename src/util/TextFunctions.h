@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Line and page breaks become blanks.
+QString toSimpleString(QString text);
+QString toHtmlString(QString text);
+bool isHtmlText(const QString &text);
+// A received-page image name ("yyww/nnnnnnn").
+bool isFaxImage(const QString &name);
+// The form of any page image name (four digits, "/" or "R", four digits or
+// capitals, three digits).
+bool isValidRaster(const QString &name);
+
+// Report program parameters: no unquoted or unescaped shell character.
+// parameters is turned into its one-line form.
+bool checkPara(QString &parameters, QString &message);
+bool checkPara(QString &parameters);
+// A program name without path or shell characters.
+bool checkProg(QString &program);
+
+// The edit-check calls of an entry or exit action text.
+QStringList getEcList(const QString &text);
+
+QStringList parseCSV(const QString &line);
+QString protectCSV(const QString &value);
+
+bool sortStyleNames(const QString &a, const QString &b);
+bool sortNumDashStrAsULongLong(const QString &a, const QString &b);
+bool sortNumDashStrAsULong(const QString &a, const QString &b);
+
+// result is range with value in it; false when range does not read.
+bool addToRange(unsigned value, QString range, QString &result);
+
+QString generate_password(int length);

@@ -1,0 +1,113 @@
+#include "util/gui/FileDialogs.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QList>
+#include <QStandardPaths>
+
+namespace {
+
+QList<QStringList> &answers()
+{
+    static QList<QStringList> queue;
+    return queue;
+}
+QString seenStart;
+QString seenCaption;
+
+enum class Kind { Folder, OpenMany, Open, Save };
+
+QStringList runDialog(Kind kind, QWidget *parent, const QString &caption, const QString &start, const QString &filter,
+    QString *selectedFilter)
+{
+    seenStart = start;
+    seenCaption = caption;
+    if (!answers().isEmpty())
+        return answers().takeFirst();
+    QStringList result;
+    switch (kind) {
+    case Kind::Folder:
+        result << QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
+        break;
+    case Kind::OpenMany:
+        result = QFileDialog::getOpenFileNames(parent, caption, start, filter, selectedFilter);
+        break;
+    case Kind::Open:
+        result << QFileDialog::getOpenFileName(parent, caption, start, filter, selectedFilter);
+        break;
+    case Kind::Save:
+        result << QFileDialog::getSaveFileName(parent, caption, start, filter, selectedFilter);
+        break;
+    }
+    result.removeAll(QString());
+    return result;
+}
+
+QStringList remembered(QString &lastDir, Kind kind, QWidget *parent, const QString &caption, const QString &folder,
+    const QString &filter, QString *selectedFilter)
+{
+    const QString previous = lastDir;
+    if (!folder.isEmpty())
+        lastDir = folder;
+    if (lastDir.isEmpty())
+        lastDir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    const QStringList result = runDialog(kind, parent, caption, lastDir, filter, selectedFilter);
+    if (result.isEmpty())
+        lastDir = previous;
+    else if (kind == Kind::Folder)
+        lastDir = result.first();
+    else
+        lastDir = QFileInfo(result.first()).absolutePath();
+    return result;
+}
+
+} // namespace
+
+QString getExistingFolder(QWidget *parent, const QString &caption, const QString &folder)
+{
+    static QString last_dir;
+    const QStringList r = remembered(last_dir, Kind::Folder, parent, caption, folder, QString(), nullptr);
+    return r.isEmpty() ? QString() : r.first();
+}
+
+QStringList getOpenFileNames(
+    QWidget *parent, const QString &caption, const QString &folder, const QString &filter, QString *selectedFilter)
+{
+    static QString last_dir;
+    return remembered(last_dir, Kind::OpenMany, parent, caption, folder, filter, selectedFilter);
+}
+
+QString getOpenFileName(
+    QWidget *parent, const QString &caption, const QString &folder, const QString &filter, QString *selectedFilter)
+{
+    static QString last_dir;
+    const QStringList r = remembered(last_dir, Kind::Open, parent, caption, folder, filter, selectedFilter);
+    return r.isEmpty() ? QString() : r.first();
+}
+
+QString getSaveFileName(
+    QWidget *parent, const QString &caption, const QString &folder, const QString &filter, QString *selectedFilter)
+{
+    static QString last_dir;
+    const QStringList r = remembered(last_dir, Kind::Save, parent, caption, folder, filter, selectedFilter);
+    return r.isEmpty() ? QString() : r.first();
+}
+
+namespace FileDialogSeam {
+void setNextAnswer(const QStringList &answer)
+{
+    answers().append(answer);
+}
+void clearAnswers()
+{
+    answers().clear();
+}
+QString lastStartFolder()
+{
+    return seenStart;
+}
+QString lastCaption()
+{
+    return seenCaption;
+}
+} // namespace FileDialogSeam

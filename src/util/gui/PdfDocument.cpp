@@ -1,0 +1,41 @@
+#include "util/gui/PdfDocument.h"
+
+#include "util/SearchTerms.h"
+#include "util/gui/FileDialogs.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTextDocument>
+
+bool savePDFDocument(QWidget *parent, QTextDocument *document, QString &error)
+{
+    if (!document)
+        return false;
+    // Only PDF can be written here, so the file gets the ".pdf" it holds.
+    QString fileName = getSaveFileName(parent, QCoreApplication::translate("QCoreApplication", "Specify PDF File"),
+        QString(), QStringLiteral("PDF files (*.pdf)"), nullptr);
+    if (fileName.isEmpty())
+        return false;
+    if (!isFileWritable(fileName, error, true))
+        return false;
+    if (!fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+        fileName += QStringLiteral(".pdf");
+        if (!isFileWritable(fileName, error, true))
+            return false;
+    }
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    printer.setColorMode(QPrinter::GrayScale);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fileName);
+    document->print(&printer);
+    if (!QFile::exists(fileName)) {
+        error = QCoreApplication::translate("QCoreApplication", "Unable to write file %1.").arg(fileName);
+        return false;
+    }
+    return true;
+}

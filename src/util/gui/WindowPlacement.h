@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+class QTextDocument;
+class QWidget;
+
+// Moves window to position only when it will lie whole on a screen.
+void smartMove(QWidget *window, const QPoint &position, const QSize &size);
+// A visible top-level progress dialog exists.
+bool hasProgressDialog();
+// Prints the document through the print dialog; false only for no document.
+bool printDocument(QWidget *parent, QTextDocument *document);
+
+// Test hook: the next print dialog answers without showing; an accepted
+// dialog prints to outputFile as PDF.
+namespace PrintDialogSeam {
+void setNextAnswer(bool accept, const QString &outputFile = QString());
+int shownCount();
+} // namespace PrintDialogSeam

@@ -1,0 +1,128 @@
+#include "OstTest.h"
+
+#include "util/gui/FileDialogs.h"
+#include "util/gui/PdfDocument.h"
+#include "util/gui/WindowPlacement.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProgressDialog>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QWidget>
+
+class FileDialogTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir;
+
+private slots:
+    void cleanup() { FileDialogSeam::clearAnswers(); }
+
+    void remembersTheLastFolder()
+    {
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        FileDialogSeam::setNextAnswer({ dir.filePath(QStringLiteral("a/b/file.txt")) });
+        QCOMPARE(getOpenFileName(nullptr, QStringLiteral("Open"), QString(), QString()),
+            dir.filePath(QStringLiteral("a/b/file.txt")));
+        QCOMPARE(FileDialogSeam::lastStartFolder(), desktop);
+
+        FileDialogSeam::setNextAnswer({});
+        QCOMPARE(getOpenFileName(nullptr, QStringLiteral("Open"), QString(), QString()), QString());
+        QCOMPARE(FileDialogSeam::lastStartFolder(), dir.filePath(QStringLiteral("a/b")));
+
+        // A start folder given with a cancelled dialog is not kept.
+        FileDialogSeam::setNextAnswer({});
+        getOpenFileName(nullptr, QStringLiteral("Open"), QStringLiteral("/x"), QString());
+        QCOMPARE(FileDialogSeam::lastStartFolder(), QStringLiteral("/x"));
+        FileDialogSeam::setNextAnswer({});
+        getOpenFileName(nullptr, QStringLiteral("Open"), QString(), QString());
+        QCOMPARE(FileDialogSeam::lastStartFolder(), dir.filePath(QStringLiteral("a/b")));
+
+        // Each dialog keeps its own folder.
+        FileDialogSeam::setNextAnswer({});
+        getSaveFileName(nullptr, QStringLiteral("Save"), QString(), QString());
+        QCOMPARE(FileDialogSeam::lastStartFolder(), desktop);
+        FileDialogSeam::setNextAnswer(
+            { dir.filePath(QStringLiteral("m/1.pdf")), dir.filePath(QStringLiteral("n/2.pdf")) });
+        QCOMPARE(getOpenFileNames(nullptr, QStringLiteral("Submit"), QString(), QString()).size(), 2);
+        FileDialogSeam::setNextAnswer({});
+        getOpenFileNames(nullptr, QStringLiteral("Submit"), QString(), QString());
+        QCOMPARE(FileDialogSeam::lastStartFolder(), dir.filePath(QStringLiteral("m")));
+        FileDialogSeam::setNextAnswer({ dir.filePath(QStringLiteral("out")) });
+        QCOMPARE(getExistingFolder(nullptr, QStringLiteral("Folder"), QString()), dir.filePath(QStringLiteral("out")));
+        FileDialogSeam::setNextAnswer({});
+        getExistingFolder(nullptr, QStringLiteral("Folder"), QString());
+        QCOMPARE(FileDialogSeam::lastStartFolder(), dir.filePath(QStringLiteral("out")));
+    }
+
+    void savesPdf()
+    {
+        QTextDocument document(QStringLiteral("Listing of plate 1"));
+        QString error = QStringLiteral("unchanged");
+        QVERIFY(!savePDFDocument(nullptr, nullptr, error));
+
+        FileDialogSeam::setNextAnswer({});
+        QVERIFY(!savePDFDocument(nullptr, &document, error));
+        QCOMPARE(error, QStringLiteral("unchanged"));
+        QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("Specify PDF File"));
+
+        FileDialogSeam::setNextAnswer({ dir.filePath(QStringLiteral("listing.pdf")) });
+        QVERIFY(savePDFDocument(nullptr, &document, error));
+        QFile pdf(dir.filePath(QStringLiteral("listing.pdf")));
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QVERIFY(pdf.read(5) == "%PDF-");
+
+        // Only PDF is written, so a PostScript name gets the suffix it holds.
+        FileDialogSeam::setNextAnswer({ dir.filePath(QStringLiteral("listing.ps")) });
+        QVERIFY(savePDFDocument(nullptr, &document, error));
+        QVERIFY(QFile::exists(dir.filePath(QStringLiteral("listing.ps.pdf"))));
+
+        FileDialogSeam::setNextAnswer({ dir.path() });
+        QVERIFY(!savePDFDocument(nullptr, &document, error));
+        QCOMPARE(error, QStringLiteral("Invalid file name specified."));
+    }
+
+    void prints()
+    {
+        const int shown = PrintDialogSeam::shownCount();
+        QVERIFY(!printDocument(nullptr, nullptr));
+        QCOMPARE(PrintDialogSeam::shownCount(), shown);
+
+        QTextDocument document(QStringLiteral("Queries"));
+        PrintDialogSeam::setNextAnswer(false);
+        QVERIFY(printDocument(nullptr, &document));
+        const QString out = dir.filePath(QStringLiteral("printed.pdf"));
+        PrintDialogSeam::setNextAnswer(true, out);
+        QVERIFY(printDocument(nullptr, &document));
+        QVERIFY(QFile::exists(out));
+        QCOMPARE(PrintDialogSeam::shownCount(), shown + 2);
+    }
+
+    void placesWindows()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget window;
+        window.move(area.topLeft() + QPoint(5, 5));
+        const QPoint before = window.pos();
+        smartMove(&window, area.topLeft() + QPoint(area.width() - 10, 0), QSize(100, 100));
+        QCOMPARE(window.pos(), before);
+        smartMove(&window, area.topLeft() + QPoint(20, 30), QSize(area.width() - 20, area.height() - 30));
+        QCOMPARE(window.pos(), area.topLeft() + QPoint(20, 30));
+        smartMove(nullptr, QPoint(), QSize());
+
+        QVERIFY(!hasProgressDialog());
+        QProgressDialog progress;
+        progress.show();
+        QVERIFY(hasProgressDialog());
+        progress.hide();
+        QVERIFY(!hasProgressDialog());
+    }
+};
+
+OST_TEST(FileDialogTest)
+#include "tst_filedialogs.moc"
