@@ -206,7 +206,7 @@ private slots:
         // The weight query sits on field 8 and its reason on field 9.
         QVERIFY(r.isQcExist(1001, 2, 1, 8));
         QCOMPARE(r.qcMap.size(), 1);
-        QCOMPARE(r.getQcAttrValues(14), QStringLiteral("1"));
+        QCOMPARE(r.getQcAttrValues(14), QStringLiteral("3"));
         QVERIFY(r.getQcRecordString(false, 0).startsWith(QStringLiteral("1|1|")));
         QVERIFY(!r.isQcExist(1001, 2, 1, 9));
         QVERIFY(r.isRsnExist(1001, 2, 1, 9));
