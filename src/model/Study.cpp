@@ -164,7 +164,7 @@ int Study::rasterComp(const QString &a, const QString &b) const
     return key(b) < key(a) ? 1 : -1;
 }
 
-QString Study::toLocalString(const QString &stamp, int) const
+QString Study::toLocalString(const QString &stamp, VXdateTime::DT_Type type) const
 {
-    return stamp;
+    return dateTime.toLocalString(stamp, type);
 }

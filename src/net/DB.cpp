@@ -93,21 +93,20 @@ void DB::failWithoutTransport(DBEvent *event)
     // 602 from the event loop, like any failed exchange.
     const int id = HttpsTransport::nextId();
     track(event, id);
-    QMetaObject::invokeMethod(
-        this,
-        [this, id] {
-            DBEvent *e = pending.take(id);
-            if (!e)
-                return;
-            if (e->receiver && !lostConnection) {
-                e->status = 602;
-                e->message = tr("No connection to the server");
-                QCoreApplication::postEvent(e->receiver, e);
-            } else {
-                delete e;
-            }
-        },
-        Qt::QueuedConnection);
+    // A timer, not a posted call, so a wait that began inside the handling
+    // of a posted event still sees it.
+    QTimer::singleShot(1, this, [this, id] {
+        DBEvent *e = pending.take(id);
+        if (!e)
+            return;
+        if (e->receiver && !lostConnection) {
+            e->status = 602;
+            e->message = tr("No connection to the server");
+            QCoreApplication::postEvent(e->receiver, e);
+        } else {
+            delete e;
+        }
+    });
 }
 
 quint16 DB::setServer(QObject *receiver, const QString &server)

@@ -4,6 +4,8 @@
 #include "net/CertificateText.h"
 #include "net/DB.h"
 
+#include "NetTestHelpers.h"
+
 #include <QFile>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
@@ -156,6 +158,19 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, decoded);
         QCOMPARE(CertificateText::unQuote(text), decoded);
+    }
+
+    void noServerMeansNoConnection()
+    {
+        DB db;
+        Collector c;
+        const quint16 id = db.getSequenceNumber(&c);
+        QVERIFY(c.got.isEmpty());
+        QVERIFY(c.waitFor(1, 2000));
+        QCOMPARE(c.got.at(0).id, id);
+        QCOMPARE(c.got.at(0).status, 602);
+        QCOMPARE(c.got.at(0).contentType, QString());
+        QVERIFY(db.pending.isEmpty());
     }
 
     void questionWithoutCertificate()
