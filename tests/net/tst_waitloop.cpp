@@ -5,6 +5,8 @@
 #include "net/VXeventLoop.h"
 #include "util/ClientModes.h"
 
+#include "NetTestHelpers.h"
+
 #include <QCursor>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -60,6 +62,13 @@ public:
         emit rejected();
     }
     void pressOk() { close(); }
+    void pressExit()
+    {
+        if (loop)
+            loop->quit();
+        loop = nullptr;
+        emit accepted();
+    }
 
 private:
     QString lastMessage;
@@ -223,6 +232,29 @@ private slots:
         QCOMPARE(loop->exec(QEventLoop::ExcludeUserInputEvents, false), 200);
         setDEdavorClient(false);
         QCOMPARE(TestWaitDialog::shows, 0);
+    }
+
+    void exitDropsRepliesAndQuits()
+    {
+        QObject owner;
+        auto *loop = new VXeventLoop(&owner);
+        DB db;
+        loop->setDB(&db);
+        Collector waiting;
+        bool exited = false;
+        NetPrompts::setExitApplication([&] {
+            exited = true;
+            loop->slotQuit(0);
+        });
+        TestWaitDialog::onUpdate = [&](TestWaitDialog *d) {
+            db.getSequenceNumber(&waiting);
+            d->pressExit();
+        };
+        loop->exec(QEventLoop::ExcludeUserInputEvents, false);
+        NetPrompts::setExitApplication(nullptr);
+        QVERIFY(exited);
+        QTest::qWait(50);
+        QVERIFY(waiting.got.isEmpty());
     }
 
     void timerDisabled()
