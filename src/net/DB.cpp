@@ -15,7 +15,7 @@
 #include <QWindow>
 #include <QXmlStreamWriter>
 
-Q_LOGGING_CATEGORY(lcNet, "ostrella.net")
+Q_LOGGING_CATEGORY(lcNet, "ostrella.net", QtWarningMsg)
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QLoggingCategory>
 #include <QSslSocket>
 
-Q_LOGGING_CATEGORY(lcTransport, "ostrella.net.transport")
+Q_LOGGING_CATEGORY(lcTransport, "ostrella.net.transport", QtWarningMsg)
 
 int HttpsTransport::nextId()
 {
