@@ -112,7 +112,11 @@ void DB::failWithoutTransport(DBEvent *event)
 quint16 DB::setServer(QObject *receiver, const QString &server)
 {
     if (http) {
-        delete http;
+        // Later, not now: the call may come from within one of the old
+        // transport's own reports (the certificate question runs a loop).
+        http->disconnect(this);
+        http->shutdown();
+        http->deleteLater();
         http = nullptr;
         // The old transport answers none of them any more.
         qDeleteAll(pending);

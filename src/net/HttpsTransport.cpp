@@ -38,13 +38,21 @@ HttpsTransport::HttpsTransport(QObject *parent)
 
 HttpsTransport::~HttpsTransport()
 {
+    shutdown();
+}
+
+void HttpsTransport::shutdown()
+{
     // A transport being replaced reports nothing more.
+    kick.stop();
+    unconnectedKick.stop();
     socket->disconnect(this);
     socket->abort();
     delete current;
     current = nullptr;
     qDeleteAll(queue);
     queue.clear();
+    input.clear();
 }
 
 int HttpsTransport::add(Request *request)

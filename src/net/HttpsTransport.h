@@ -54,6 +54,10 @@ public:
     int get(const QString &path, QIODevice *to);
     int post(const QString &path, const QByteArray &body, QIODevice *to);
 
+    // Ends the connection and forgets every request without reporting
+    // anything more; the transport may then be deleted later.
+    void shutdown();
+
     // Ignores the certificate problems of the handshake now running; only
     // meaningful from within sslErrors().
     void ignoreSslErrors();

@@ -109,6 +109,20 @@ private slots:
         QCOMPARE(c.got.at(12).contentType, QStringLiteral("vessaro/record"));
     }
 
+    void serverChangedBeforeAnyAnswer()
+    {
+        DB db;
+        Collector c;
+        db.setServer(&c, QStringLiteral("localhost:1"));
+        db.getSequenceNumber(&c);
+        // The login window points the connection elsewhere: the first
+        // server's requests are never answered.
+        QVERIFY(signIn(db, c, server, monitor, monitorPassword));
+        QTest::qWait(100);
+        QCOMPARE(int(c.got.size()), 3);
+        QCOMPARE(c.got.at(0).path, QStringLiteral("Connecting"));
+    }
+
     void eventsInOrderToTheirReceivers()
     {
         DB db;
