@@ -173,6 +173,23 @@ private slots:
         QVERIFY(db.pending.isEmpty());
     }
 
+    void compressedBodies()
+    {
+        DBEvent e(nullptr, QStringLiteral("/DEdid?cmd=studyinfo&info=tips&compress"));
+        e.body.write(qCompress(QByteArray("tips text\n")));
+        QCOMPARE(e.uncompressedBody(), QByteArray("tips text\n"));
+        DBEvent empty(nullptr, QString());
+        empty.body.write(qCompress(QByteArray()));
+        QCOMPARE(empty.uncompressedBody(), QByteArray());
+        // A body that does not uncompress gives nothing, not garbage.
+        DBEvent bad(nullptr, QString());
+        bad.body.write(QByteArray("\x00\x00\x00\x05not zlib", 12));
+        QCOMPARE(bad.uncompressedBody(), QByteArray());
+        DBEvent tiny(nullptr, QString());
+        tiny.body.write("ab");
+        QCOMPARE(tiny.uncompressedBody(), QByteArray());
+    }
+
     void questionWithoutCertificate()
     {
         const QList<QSslError> errors
