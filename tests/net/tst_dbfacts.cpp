@@ -183,6 +183,7 @@ private slots:
         QCOMPARE(empty.uncompressedBody(), QByteArray());
         // A body that does not uncompress gives nothing, not garbage.
         DBEvent bad(nullptr, QString());
+        QTest::ignoreMessage(QtWarningMsg, "qUncompress: Input data is corrupted");
         bad.body.write(QByteArray("\x00\x00\x00\x05not zlib", 12));
         QCOMPARE(bad.uncompressedBody(), QByteArray());
         DBEvent tiny(nullptr, QString());
