@@ -7,6 +7,7 @@
 #include "NetTestHelpers.h"
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 
@@ -171,6 +172,31 @@ private slots:
         QCOMPARE(c.got.at(0).status, 602);
         QCOMPARE(c.got.at(0).contentType, QString());
         QVERIFY(db.pending.isEmpty());
+    }
+
+    void transportFailures()
+    {
+        DB db;
+        Collector c;
+        QSignalSpy lost(&db, &DB::disconnected);
+        db.setServer(&c, QStringLiteral("localhost:1"));
+        db.getSequenceNumber(&c);
+        QVERIFY(c.waitFor(1));
+        QCOMPARE(c.got.at(0).path, QStringLiteral("Connecting"));
+        QCOMPARE(c.got.at(0).status, 601);
+        QCOMPARE(c.got.at(0).contentType, QString());
+        QVERIFY(!c.got.at(0).message.isEmpty());
+        // The connection is lost: what was queued behind is never answered.
+        QVERIFY(QTest::qWaitFor([&] { return lost.count() == 1; }, 2000));
+        QTest::qWait(100);
+        QCOMPARE(int(c.got.size()), 1);
+        QVERIFY(db.pending.isEmpty());
+
+        DB nowhere;
+        Collector cn;
+        nowhere.setServer(&cn, QStringLiteral("no-such-host.invalid"));
+        QVERIFY(cn.waitFor(1, 30000));
+        QCOMPARE(cn.got.at(0).status, 600);
     }
 
     void compressedBodies()
