@@ -3,6 +3,7 @@
 #include "model/Module.h"
 #include "model/Plate.h"
 #include "model/Study.h"
+#include "util/ClientModes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -96,30 +97,33 @@ namespace {
 // setup with a cycle from looping.
 constexpr int kMaxChain = 64;
 
-bool testBit(const unsigned int *word, unsigned int bit)
+// The shared bit helpers take a writable word; reading goes through a copy.
+bool bitOf(unsigned int word, unsigned int bit)
 {
-    return bit <= 31 && (*word & (1u << bit)) != 0;
+    return testBit(&word, bit);
 }
 
-void setBit(unsigned int *word, unsigned int bit, bool on)
-{
-    if (bit > 31)
-        return;
-    if (on)
-        *word |= (1u << bit);
-    else
-        *word &= ~(1u << bit);
-}
-
-bool lockedIn(const Field *f, Field::PropertyType p, int depth)
+// Whether the field or anything above it (its style and its source field,
+// each with their own parents) locks the property. Walked with a bounded
+// stack so that a corrupt setup with a cycle still ends.
+bool lockedIn(const Field *f, Field::PropertyType p)
 {
     if (!f)
         return false;
-    if (depth < kMaxChain) {
-        if (lockedIn(f->style, p, depth + 1) || lockedIn(f->sourceField, p, depth + 1))
+    const Field *stack[kMaxChain];
+    int top = 0;
+    int budget = 4 * kMaxChain;
+    stack[top++] = f;
+    while (top > 0 && budget-- > 0) {
+        const Field *node = stack[--top];
+        if (bitOf(node->lockedBitmap, p))
             return true;
+        if (node->style && top < kMaxChain)
+            stack[top++] = node->style;
+        if (node->sourceField && top < kMaxChain)
+            stack[top++] = node->sourceField;
     }
-    return testBit(&f->lockedBitmap, p);
+    return false;
 }
 
 int decimalDigits(long long v)
@@ -474,17 +478,17 @@ QIcon Field::getIcon(Field_Type t)
 
 bool Field::lockedByParent(PropertyType p) const
 {
-    return lockedIn(style, p, 1) || lockedIn(sourceField, p, 1);
+    return lockedIn(style, p) || lockedIn(sourceField, p);
 }
 
 bool Field::isLocked(PropertyType p) const
 {
-    return lockedIn(this, p, 0);
+    return lockedIn(this, p);
 }
 
 bool Field::isInherited(PropertyType p) const
 {
-    return lockedByParent(p) || testBit(&inheritedBitmap, p);
+    return lockedByParent(p) || bitOf(inheritedBitmap, p);
 }
 
 void Field::setLocked(PropertyType p, bool on)
@@ -547,11 +551,11 @@ QVariant Field::getPropertyValue(PropertyType p) const
     case PROP_HELP:
         return o->help;
     case PROP_ROUNDING:
-        if (!o->parentField() && o->study && testBit(&o->inheritedBitmap, p))
+        if (!o->parentField() && o->study && bitOf(o->inheritedBitmap, p))
             return int(o->study->dateRounding);
         return int(o->rounding);
     case PROP_CUTOFF_YEAR:
-        if (!o->parentField() && o->study && testBit(&o->inheritedBitmap, p))
+        if (!o->parentField() && o->study && bitOf(o->inheritedBitmap, p))
             return unsigned(o->study->yearCutoff);
         return o->cutoffYear;
     case PROP_FORMAT:
