@@ -45,7 +45,7 @@ QC_record::QC_record(const QString &line)
     if (n > 6)
         pid = p.at(6).toLongLong();
     if (n > 7)
-        field = p.at(7).toInt() + 2;
+        field = int(unsigned(p.at(7).toInt()) + 2u);
     center = num(8);
     report = text(9);
     page = text(10);
@@ -240,7 +240,7 @@ QString QC_record::getRecordString(Record *record, int study, int centerArg) con
     } else {
         p << QString::number(plate) << QString::number(visit) << QString::number(pid);
     }
-    p << QString::number(field - 2) << QString::number(centerArg >= 0 ? centerArg : center);
+    p << QString::number(int(unsigned(field) - 2u)) << QString::number(centerArg >= 0 ? centerArg : center);
     p << WireText::escape(report) << WireText::escape(page) << WireText::escape(reply) << WireText::escape(name)
       << WireText::escape(value) << QString::number(problem) << QString::number(type) << WireText::escape(query)
       << WireText::escape(note) << WireText::escape(created) << WireText::escape(modified) << WireText::escape(resolved)

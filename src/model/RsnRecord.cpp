@@ -50,7 +50,7 @@ RSN_record::RSN_record(const QString &line)
     if (n > 6)
         pid = p.at(6).toLongLong();
     if (n > 7)
-        field = p.at(7).toInt() + 2;
+        field = int(unsigned(p.at(7).toInt()) + 2u);
     code = text(8);
     this->text = text(9);
     created = text(10);
@@ -105,8 +105,8 @@ QString RSN_record::getRecordString(Record *record, int study) const
     } else {
         p << QString::number(plate) << QString::number(visit) << QString::number(pid);
     }
-    p << QString::number(field - 2) << WireText::escape(code) << WireText::escape(text) << WireText::escape(created)
-      << WireText::escape(modified);
+    p << QString::number(int(unsigned(field) - 2u)) << WireText::escape(code) << WireText::escape(text)
+      << WireText::escape(created) << WireText::escape(modified);
     return p.join(QLatin1Char('|'));
 }
 
