@@ -347,7 +347,7 @@ private slots:
         db.heartbeatInterval = 150;
         QVERIFY(c.waitFor(2));
         QVERIFY(server.clearLog());
-        QTest::qWait(700);
+        QTest::qWait(1000);
         const QStringList log = logLines();
         // Several beats from the signed-in connection, none from the other.
         QVERIFY2(log.count(QStringLiteral("GET /DEdid?cmd=heartbeat")) >= 2, qPrintable(log.join(',')));

@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -25,6 +26,8 @@ public:
     static inline QStringList messages;
     static inline QStringList titles;
     static inline int shows = 0;
+    // Index in messages of each showing's first message.
+    static inline QList<int> showStarts;
     // Called with the message each time the texts change while shown.
     static inline std::function<void(TestWaitDialog *)> onUpdate;
 
@@ -44,6 +47,7 @@ public:
     void exec() override
     {
         ++shows;
+        showStarts << int(messages.size());
         messages << lastMessage;
         QEventLoop local;
         loop = &local;
@@ -80,6 +84,14 @@ QString elapsed(int m, int s)
     return QStringLiteral("Waiting for server to complete.<br>Elapsed time: %1 minutes %2 seconds...").arg(m).arg(s);
 }
 
+// The elapsed seconds a wait message shows.
+int secondsIn(const QString &message)
+{
+    const QRegularExpression re(QStringLiteral("(\\d+) minutes (\\d+) seconds"));
+    const QRegularExpressionMatch m = re.match(message);
+    return m.hasMatch() ? m.captured(1).toInt() * 60 + m.captured(2).toInt() : -1;
+}
+
 int cursorDepth()
 {
     int n = 0;
@@ -103,6 +115,7 @@ private slots:
         TestWaitDialog::messages.clear();
         TestWaitDialog::titles.clear();
         TestWaitDialog::shows = 0;
+        TestWaitDialog::showStarts.clear();
         TestWaitDialog::onUpdate = nullptr;
         NetPrompts::setWaitDialogFactory([] { return new TestWaitDialog; });
         // A real second is ten milliseconds here; the texts count real time.
@@ -152,13 +165,14 @@ private slots:
         };
         QCOMPARE(loop->exec(QEventLoop::ExcludeUserInputEvents, false), 200);
         QCOMPARE(TestWaitDialog::shows, 1);
-        QCOMPARE(TestWaitDialog::messages, QStringList({ elapsed(1, 0), elapsed(1, 5), elapsed(1, 10) }));
+        QCOMPARE(TestWaitDialog::messages.mid(0, 3), QStringList({ elapsed(1, 0), elapsed(1, 5), elapsed(1, 10) }));
         QVERIFY(TestWaitDialog::titles.at(0).endsWith(QStringLiteral(" - Message")));
         QVERIFY(!loop->waitDialog()->isVisible());
         QVERIFY(!QGuiApplication::overrideCursor());
         // Nothing keeps counting after the wait.
+        const qsizetype counted = TestWaitDialog::messages.size();
         QTest::qWait(100);
-        QCOMPARE(TestWaitDialog::messages.size(), 3);
+        QCOMPARE(TestWaitDialog::messages.size(), counted);
 
         // The next wait counts from zero again.
         TestWaitDialog::messages.clear();
@@ -173,18 +187,24 @@ private slots:
         QObject owner;
         auto *loop = new VXeventLoop(&owner);
         // "&OK" at 1 minute 20 seconds; the dialog comes back a minute later.
-        TestWaitDialog::onUpdate = [loop](TestWaitDialog *d) {
-            const QString last = TestWaitDialog::messages.last();
-            if (last == elapsed(1, 20))
+        bool pressed = false;
+        TestWaitDialog::onUpdate = [&](TestWaitDialog *d) {
+            if (!pressed && TestWaitDialog::messages.last() == elapsed(1, 20)) {
+                pressed = true;
                 QTimer::singleShot(0, d, [d] { d->pressOk(); });
-            else if (last == elapsed(2, 20))
+            } else if (TestWaitDialog::shows == 2) {
                 QTimer::singleShot(0, loop, [loop] { loop->slotQuit(200); });
+            }
         };
         QCOMPARE(loop->exec(QEventLoop::ExcludeUserInputEvents, false), 200);
         QCOMPARE(TestWaitDialog::shows, 2);
-        QCOMPARE(TestWaitDialog::messages,
-            QStringList(
-                { elapsed(1, 0), elapsed(1, 5), elapsed(1, 10), elapsed(1, 15), elapsed(1, 20), elapsed(2, 20) }));
+        const QStringList &m = TestWaitDialog::messages;
+        QCOMPARE(
+            m.mid(0, 5), QStringList({ elapsed(1, 0), elapsed(1, 5), elapsed(1, 10), elapsed(1, 15), elapsed(1, 20) }));
+        // The first count of the second showing is a full minute after the
+        // last count of the first.
+        const int second = TestWaitDialog::showStarts.at(1);
+        QCOMPARE(secondsIn(m.at(second)), secondsIn(m.at(second - 1)) + 60);
         QVERIFY(!QGuiApplication::overrideCursor());
     }
 

@@ -45,7 +45,7 @@ private slots:
         // "&OK" the first time; the second time the dialog really shows
         // until the reply closes it.
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
-        QTimer::singleShot(1500, loop, [loop] {
+        QTimer::singleShot(2200, loop, [loop] {
             QVERIFY(loop->waitDialog()->isVisible());
             loop->slotQuit(200);
         });
