@@ -60,6 +60,9 @@ private slots:
         QTest::newRow("list of items") << num << "nn"
                                        << "1, 3~5, 9"
                                        << "4" << true;
+        QTest::newRow("descending range holds nothing") << num << "n"
+                                                        << "5-1"
+                                                        << "3" << false;
         QTest::newRow("beyond 2^48") << num << ""
                                      << "0-999999999999999"
                                      << "281474976710656" << false;
