@@ -133,11 +133,15 @@ void EdcUserPerm::parseXmlPerm(QXmlStreamReader &reader)
     bool refused = false;
     bool userSeen = false;
     bool studySeen = false;
+    // A record cut off by the end of the reply or a fault in it is not taken.
+    bool closed = false;
 
     while (!reader.atEnd() && !reader.hasError()) {
         reader.readNext();
-        if (reader.isEndElement() && reader.name() == QLatin1String("PERMREC"))
+        if (reader.isEndElement() && reader.name() == QLatin1String("PERMREC")) {
+            closed = true;
             break;
+        }
         if (!reader.isStartElement())
             continue;
         const int element = permRecElement(reader.name());
@@ -242,12 +246,8 @@ void EdcUserPerm::parseXmlPerm(QXmlStreamReader &reader)
         default:
             break;
         }
-        // The element's text token may have been the record's own end tag
-        // (an element left open in a malformed reply).
-        if (reader.isEndElement() && reader.name() == QLatin1String("PERMREC"))
-            break;
     }
 
-    if (role && !refused && userSeen && studySeen)
+    if (role && closed && !refused && userSeen && studySeen)
         appendRecord(role.release(), assignment.release(), row.release());
 }
