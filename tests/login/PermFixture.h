@@ -6,6 +6,7 @@
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
