@@ -3,6 +3,7 @@
 #include "model/Module.h"
 #include "model/Plate.h"
 #include "model/Study.h"
+#include "util/ClientModes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -96,19 +97,10 @@ namespace {
 // setup with a cycle from looping.
 constexpr int kMaxChain = 64;
 
-bool testBit(const unsigned int *word, unsigned int bit)
+// The shared bit helpers take a writable word; reading goes through a copy.
+bool bitOf(unsigned int word, unsigned int bit)
 {
-    return bit <= 31 && (*word & (1u << bit)) != 0;
-}
-
-void setBit(unsigned int *word, unsigned int bit, bool on)
-{
-    if (bit > 31)
-        return;
-    if (on)
-        *word |= (1u << bit);
-    else
-        *word &= ~(1u << bit);
+    return testBit(&word, bit);
 }
 
 // Whether the field or anything above it (its style and its source field,
@@ -124,7 +116,7 @@ bool lockedIn(const Field *f, Field::PropertyType p)
     stack[top++] = f;
     while (top > 0 && budget-- > 0) {
         const Field *node = stack[--top];
-        if (testBit(&node->lockedBitmap, p))
+        if (bitOf(node->lockedBitmap, p))
             return true;
         if (node->style && top < kMaxChain)
             stack[top++] = node->style;
@@ -496,7 +488,7 @@ bool Field::isLocked(PropertyType p) const
 
 bool Field::isInherited(PropertyType p) const
 {
-    return lockedByParent(p) || testBit(&inheritedBitmap, p);
+    return lockedByParent(p) || bitOf(inheritedBitmap, p);
 }
 
 void Field::setLocked(PropertyType p, bool on)
@@ -559,11 +551,11 @@ QVariant Field::getPropertyValue(PropertyType p) const
     case PROP_HELP:
         return o->help;
     case PROP_ROUNDING:
-        if (!o->parentField() && o->study && testBit(&o->inheritedBitmap, p))
+        if (!o->parentField() && o->study && bitOf(o->inheritedBitmap, p))
             return int(o->study->dateRounding);
         return int(o->rounding);
     case PROP_CUTOFF_YEAR:
-        if (!o->parentField() && o->study && testBit(&o->inheritedBitmap, p))
+        if (!o->parentField() && o->study && bitOf(o->inheritedBitmap, p))
             return unsigned(o->study->yearCutoff);
         return o->cutoffYear;
     case PROP_FORMAT:

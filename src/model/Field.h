@@ -386,5 +386,4 @@ private:
     Field *effectiveOwner(PropertyType p);
     const Field *rootStyle() const;
     void assignNewId();
-    bool codingsLockedByParent() const { return lockedByParent(PROP_CODINGS); }
 };

@@ -2,22 +2,9 @@
 
 #include "model/Field.h"
 #include "model/Study.h"
+#include "util/ClientModes.h"
 
 #include <QDebug>
-
-namespace {
-
-void putBit(unsigned int *word, unsigned int bit, bool on)
-{
-    if (bit > 31)
-        return;
-    if (on)
-        *word |= (1u << bit);
-    else
-        *word &= ~(1u << bit);
-}
-
-} // namespace
 
 void Field::copy(const Field *from)
 {
@@ -216,7 +203,7 @@ void Field::setOverrideDefaults()
         setLocked(PROP_LEGAL, !getLegalString().isEmpty());
         setLocked(PROP_STORE_LEN, getStoreLen() > 1);
     }
-    putBit(&lockedBitmap, 6, false);
+    clearBit(&lockedBitmap, 6);
     setLocked(PROP_FORMAT, !fmt.isEmpty());
     setLocked(PROP_HELP, !getHelp().isEmpty());
     setLocked(PROP_COMMENT, !getComment().isEmpty());
@@ -263,7 +250,7 @@ void Field::setOverrideFieldDefaults()
     setLocked(PROP_PAGE_BEGIN_PROC, pageBeginProc != s->pageBeginProc);
     setLocked(PROP_PAGE_END_PROC, pageEndProc != s->pageEndProc);
     setLocked(PROP_REQUIRED, essential != s->essential || required != s->required);
-    putBit(&lockedBitmap, 6, false);
+    clearBit(&lockedBitmap, 6);
     setLocked(PROP_STORE_LEN, storeLen != s->storeLen);
     setLocked(PROP_HIDDEN, hidden != s->hidden);
     setLocked(PROP_ROUNDING, rounding != s->rounding);
@@ -277,7 +264,7 @@ void Field::setOverrideFieldDefaults()
     setLocked(PROP_LEFT_VALUE, leftValue != s->leftValue);
     setLocked(PROP_RIGHT_VALUE, rightValue != s->rightValue);
     if (!codings.isSame(s->codings)) {
-        putBit(&s->lockedBitmap, PROP_CODINGS, false);
+        clearBit(&s->lockedBitmap, PROP_CODINGS);
         setLocked(PROP_CODINGS, true);
     } else {
         setLocked(PROP_CODINGS, false);

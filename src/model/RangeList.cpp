@@ -137,11 +137,17 @@ bool VXRangeListBase<Value, Range>::updateList(const QString &text, unsigned int
 
 template <typename Value, typename Range> QString VXRangeListBase<Value, Range>::GetRangeString() const
 {
+    if (ranges.size() == 1)
+        return ranges.first()->GetRangeString();
+    // "*" reads back only as a text of its own, so beside other ranges the
+    // whole range is written out as its two ends.
     QString out;
     for (int i = 0; i < ranges.size(); ++i) {
         if (i > 0)
             out += QStringLiteral(", ");
-        out += ranges.at(i)->GetRangeString();
+        const Range *r = ranges.at(i);
+        out += r->low == r->high ? QString::number(r->low)
+                                 : QString::number(r->low) + QLatin1Char('-') + QString::number(r->high);
     }
     return out;
 }

@@ -173,6 +173,10 @@ private slots:
         QCOMPARE(QString::fromLatin1(Field_Property_Str[FP_REASON_NON_BLANK]),
             QStringLiteral("Only if changing non-blank value"));
 
+        QCOMPARE(Field::getIcon(Field::TYPE_NUMBER).availableSizes(), QList<QSize> { QSize(22, 22) });
+        QCOMPARE(Field::getIcon(Field::TYPE_TIME).availableSizes(), QList<QSize> { QSize(16, 16) });
+        QCOMPARE(Field::getIcon(Field::TYPE_UNKNOWN).availableSizes(), QList<QSize> { QSize(16, 16) });
+
         const unsigned int before = s->id;
         s->setStylePtr(nullptr, true);
         QVERIFY(!s->style);

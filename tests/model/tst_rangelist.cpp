@@ -19,6 +19,7 @@ private slots:
         QTest::newRow("star") << "*" << true << "*" << true << "*";
         QTest::newRow("space star") << " *" << false << "" << false << "";
         QTest::newRow("star comma") << "*,5" << false << "" << false << "";
+        QTest::newRow("whole beside others") << "1, 0-4294967295" << true << "1, 0-4294967295" << true << "1, 0-4294967295";
         QTest::newRow("whole 32") << "0-4294967295" << true << "*" << true << "0-4294967295";
         QTest::newRow("whole 64") << "0-281474976710655" << false << "" << true << "*";
         QTest::newRow("mixed") << "1-3,7, 10~12" << true << "1-3, 7, 10-12" << true << "1-3, 7, 10-12";

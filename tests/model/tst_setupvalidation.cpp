@@ -266,6 +266,15 @@ private slots:
         row(
             "date range", "SimpleDate", 1, [](Field *f) { f->legal = "09/03/01-09/03/31, 10/01/01"; }, {}, false);
         row(
+            "date legal today alone", "SimpleDate", 1, [](Field *f) { f->legal = "today"; }, {}, false);
+        row(
+            "date range to today", "SimpleDate", 1, [](Field *f) { f->legal = "09/01/01-today"; }, {}, false);
+        row(
+            "date range with blanks", "SimpleDate", 1, [](Field *f) { f->legal = "09/03/01 - 09/03/31"; },
+            { critical + "Legal, Format and Year specifications are incompatible!" }, true);
+        row(
+            "date range with tilde", "SimpleDate", 1, [](Field *f) { f->legal = "09/03/01~09/03/31"; }, {}, false);
+        row(
             "time format", "SimpleTime", 1, [](Field *f) { f->format = "hh:mm"; }, {}, false);
         row(
             "time format case", "SimpleTime", 1, [](Field *f) { f->format = "HH:MM"; },

@@ -1,0 +1,198 @@
+#include "model/VXdateTime.h"
+
+#include "util/DateFunctions.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+
+QDateTime fixedClock;
+
+QDateTime currentLocal()
+{
+    return fixedClock.isValid() ? fixedClock : QDateTime::currentDateTime();
+}
+
+bool startsWithDigit(const QString &text)
+{
+    return !text.isEmpty() && text.at(0).unicode() >= '0' && text.at(0).unicode() <= '9';
+}
+
+} // namespace
+
+void VXdateTime::setClockForTests(const QDateTime &fixed)
+{
+    fixedClock = fixed;
+}
+
+int VXdateTime::widenYear(int twoDigitYear) const
+{
+    int year = twoDigitYear + startYear - startYear % 100;
+    if (year < startYear)
+        year += 100;
+    return year;
+}
+
+// "09/03/15" with start year 1990 becomes "2009/03/15".
+QString VXdateTime::widenDate(const QString &date) const
+{
+    return QString::number(widenYear(date.left(2).toInt()) / 100) + date;
+}
+
+int VXdateTime::toVXjulian(const QString &date, const QString &format, int year, int imputation) const
+{
+    if (date.isEmpty() || format.isEmpty() || date.size() != format.size())
+        return -1;
+    if (year == 0)
+        year = startYear;
+    return VXjulian(date.toUtf8().constData(), format.toUtf8().constData(), year, imputation);
+}
+
+QString VXdateTime::toCalendar(const QString &date, const QString &format, int year, int imputation) const
+{
+    const int day = toVXjulian(date, format, year, imputation);
+    if (day <= 0)
+        return date;
+    return QString::fromLatin1(VXcalendar(day, "dd/mm/yyyy"));
+}
+
+QString VXdateTime::toCalendar(
+    const QString &date, const QString &format, int year, int imputation, const QString &outFormat) const
+{
+    const int day = toVXjulian(date, format, year, imputation);
+    QString out = outFormat.toUpper();
+    if (out.count(QLatin1String("YY")) == 1)
+        out.replace(QLatin1String("YY"), QLatin1String("YYYY"));
+    return QString::fromUtf8(VXcalendar(day, out.toUtf8().constData()));
+}
+
+bool VXdateTime::isValidDate(const QString &date, const QString &format) const
+{
+    return isDateValid(date, date, format, startYear, 0);
+}
+
+bool VXdateTime::isValidRange(const QString &rangeText, QString &out, const QString &format) const
+{
+    if (rangeText.size() < format.size() || !startsWithDigit(rangeText))
+        return false;
+
+    const auto dayOf = [&](const QString &date, QString &widened) {
+        if (date.size() != format.size() || !isValidDate(date, format))
+            return -1;
+        widened = widenDate(date);
+        return toVXjulian(widened, QStringLiteral("yyyy/MM/dd"));
+    };
+
+    QStringList numbers;
+    const QStringList items = rangeText.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &untrimmed : items) {
+        const QString item = untrimmed.trimmed();
+        qsizetype sep = item.indexOf(QLatin1Char('-'));
+        if (sep < 0)
+            sep = item.indexOf(QLatin1Char('~'));
+        if (sep >= 0) {
+            QString from;
+            QString to;
+            const int low = dayOf(item.left(sep).trimmed(), from);
+            const int high = dayOf(item.mid(sep + 1).trimmed(), to);
+            if (low < 0 || high < 0 || to < from)
+                return false;
+            numbers << QString::number(low) + QLatin1Char('~') + QString::number(high);
+        } else {
+            QString widened;
+            const int day = dayOf(item, widened);
+            if (day < 0)
+                return false;
+            numbers << QString::number(day);
+        }
+    }
+    out = numbers.join(QLatin1Char(','));
+    return true;
+}
+
+bool VXdateTime::isValidRangeFormat(const QString &rangeText, const QString &format) const
+{
+    QString text = rangeText;
+    if (text.contains(QLatin1String("today")))
+        text.replace(QLatin1String("today"), QLatin1Char('"') + today(format) + QLatin1Char('"'));
+    if (text.size() < format.size())
+        return false;
+
+    // Commas inside double quotes belong to their item.
+    QStringList items;
+    QString item;
+    bool quoted = false;
+    for (const QChar c : std::as_const(text)) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(',') && !quoted) {
+            items << item;
+            item.clear();
+        } else {
+            item += c;
+        }
+    }
+    if (!item.isEmpty())
+        items << item;
+
+    const qsizetype len = format.size();
+    for (const QString &untrimmed : std::as_const(items)) {
+        const QString entry = untrimmed.trimmed();
+        if (entry.size() == len) {
+            if (!isDateValid(entry, entry, format, startYear, 0))
+                return false;
+        } else if (entry.size() == 2 * len + 1
+            && (entry.at(len) == QLatin1Char('-') || entry.at(len) == QLatin1Char('~'))) {
+            if (!isDateValid(entry.left(len), entry, format, startYear, 0)
+                || !isDateValid(entry.mid(len + 1), entry, format, startYear, 0))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString VXdateTime::today(const QString &format) const
+{
+    QString text = QStringLiteral("today");
+    decodeToday(text, format);
+    return text;
+}
+
+QString VXdateTime::toServerTimestamp() const
+{
+    const QDateTime now = currentLocal();
+    // Before 2008 the clock is not set: the caller sends no stamp.
+    if (!now.isValid() || now.date().year() < 2008)
+        return QString();
+    return now.addSecs(-timeDiff).toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+}
+
+QString VXdateTime::toLocalString(const QString &text, DT_Type type) const
+{
+    QString prefix;
+    QString stamp;
+    if (type == DT_Stamp) {
+        stamp = text;
+    } else if (type == DT_UserStamp || type == DT_UserStamp2) {
+        const qsizetype space = text.indexOf(QLatin1Char(' '));
+        if (space < 0)
+            return text;
+        prefix = text.left(space);
+        stamp = text.mid(space + 1);
+    } else {
+        return text;
+    }
+    if (stamp.isEmpty())
+        return text;
+
+    QDateTime when = QDateTime::fromString(widenDate(stamp), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    if (!when.isValid())
+        return text;
+    when = when.addSecs(timeDiff);
+    const QString local = QLocale::system().toString(when.date(), QLocale::LongFormat) + QLatin1Char(' ')
+        + when.time().toString(QStringLiteral("HH:mm:ss"));
+    return type == DT_Stamp ? local : prefix + QLatin1Char(' ') + local;
+}
