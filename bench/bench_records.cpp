@@ -101,11 +101,9 @@ void BM_RecordLines(benchmark::State &state)
         auto t1 = Clock::now();
         qsizetype fields = 0;
         for (int r = 0; r < passes; ++r) {
-            std::unique_ptr<Record> previous;
             forEachLine(block, [&](const char *l, qsizetype n) {
-                auto rec = std::make_unique<Record>(QByteArrayView(l, n), previous.get());
-                fields += rec->count();
-                previous = std::move(rec);
+                const Record rec(QByteArrayView(l, n));
+                fields += rec.count();
             });
         }
         auto t2 = Clock::now();

@@ -27,22 +27,20 @@ void recordLine(const QByteArray &bytes)
 
     QByteArray wire;
     r.appendWireLine(wire);
-    check(wire == "d|" + (r.count() ? w1.toUtf8() + "|" : QByteArray()) + "\r\n");
+    check(wire == "d|" + w1.toUtf8() + "|\r\n");
 
-    // The byte reader agrees with the text reader on well-formed UTF-8,
-    // alone and sharing with the record before.
+    // The byte reader agrees with the text reader on well-formed UTF-8.
     QStringDecoder probe(QStringDecoder::Utf8);
     const QString decoded = probe(bytes);
     if (!probe.hasError()) {
         Record b { QByteArrayView(bytes) };
         check(b.fields == r.fields && b.lostText == r.lostText);
-        Record shared(QByteArrayView(bytes), &again);
-        check(shared.fields == r.fields);
-        // Changing a field that shares its text leaves the others alone.
-        if (shared.count() > 1) {
-            const QStringList before = shared.fields;
-            shared.fields[0].append(QStringLiteral("tail"));
-            check(shared.fields.mid(1) == before.mid(1));
+        // Changing a field that shares its line's text block leaves the
+        // others alone.
+        if (b.count() > 1) {
+            const QStringList before = b.fields;
+            b.fields[0].append(QStringLiteral("tail"));
+            check(b.fields.mid(1) == before.mid(1));
         }
     }
     (void)decoded;

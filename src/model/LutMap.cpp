@@ -1,47 +1,10 @@
 #include "model/LutMap.h"
 
 #include "model/RangeList.h"
+#include "util/SearchTerms.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
-
-namespace {
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("LutData", text);
-}
-
-// The search terms of a text: blank-separated words, a part in single
-// quotes being one term.
-QStringList searchTerms(const QString &text)
-{
-    QStringList out;
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    while (i < t.size()) {
-        while (i < t.size() && t.at(i).isSpace())
-            ++i;
-        if (i >= t.size())
-            break;
-        if (t.at(i) == u'\'') {
-            const qsizetype end = t.indexOf(u'\'', i + 1);
-            if (end > i) {
-                out << t.mid(i + 1, end - i - 1);
-                i = end + 1;
-                continue;
-            }
-        }
-        qsizetype j = i;
-        while (j < t.size() && !t.at(j).isSpace())
-            ++j;
-        out << t.mid(i, j - i);
-        i = j;
-    }
-    return out;
-}
-
-} // namespace
 
 LutData::LutData(const QString &n)
     : name(n)
@@ -170,7 +133,7 @@ QString LutData::cell(int row, int column) const
 
 int LutData::applyFilter(const QList<int> &columns, const QString &text, LUT_Match mode)
 {
-    const QStringList terms = searchTerms(text);
+    const QStringList terms = parseSearchTerms(text);
     const QString only = terms.size() == 1 ? terms.first() : text;
     QList<int> *result = filter == &filterA ? &filterB : &filterA;
     result->clear();

@@ -1,15 +1,8 @@
 #include "model/ModRecord.h"
 
 #include "model/WireText.h"
+#include "util/TextFunctions.h"
 
-namespace {
-
-bool isFaxImage(const QString &name)
-{
-    return name.size() == 12 && !name.startsWith(QLatin1String("0000")) && name.at(4) == QLatin1Char('/');
-}
-
-} // namespace
 
 MOD_record::MOD_record(int n)
 {

@@ -59,7 +59,10 @@ QByteArray PageRecord::get_substituted_label(
     const QByteArray b = cutUtf8(label.toUtf8(), 255);
     const QByteArray pText = QByteArray::number(P);
     const QByteArray vText = QByteArray::number(visit);
-    const QByteArray padV = padded(visit, w);
+    // A directive picks at most nine digits near either end of the padded
+    // visit, so padding past 64 digits would add only zeros no directive
+    // can reach; a store length from the setup never sizes a huge text.
+    const QByteArray padV = padded(visit, qMin(w, 64));
     const QByteArray padP = padded(P, 3);
     const QByteArray def = defaultText.toUtf8();
     QByteArray out;
@@ -161,7 +164,7 @@ QByteArray PageRecord::get_substituted_label(
                         out += padP.mid(int(3 - k), int(k));
                         done = true;
                     } else if (k >= 1 && ch == 'S' && k <= w) {
-                        out += padV.mid(int(w - k), int(k));
+                        out += w > 64 ? padV.right(int(k)) : padV.mid(int(w - k), int(k));
                         done = true;
                     }
                 } else {

@@ -1,22 +1,12 @@
 #include "model/Record.h"
 
 #include "model/WireText.h"
+#include "util/TextFunctions.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
 #include <cstring>
-
-namespace {
-
-// A stored page image's name: four characters, "/", seven characters, not
-// the "0000/0000000" that stands for no image.
-bool isFaxImage(const QString &name)
-{
-    return name.size() == 12 && !name.startsWith(QLatin1String("0000")) && name.at(4) == QLatin1Char('/');
-}
-
-} // namespace
 
 Record::Record() = default;
 
@@ -46,23 +36,7 @@ Record::Record(const QString &line)
     finishRead();
 }
 
-namespace {
-
-bool sameAscii(const QString &s, const char *p, qsizetype n)
-{
-    if (s.size() != n)
-        return false;
-    const QChar *c = s.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (c[i].unicode() != char16_t(static_cast<unsigned char>(p[i])) || static_cast<unsigned char>(p[i]) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-Record::Record(QByteArrayView utf8, const Record *previous)
+Record::Record(QByteArrayView utf8)
 {
     const char *p = utf8.data();
     const qsizetype n = utf8.size();
@@ -70,13 +44,22 @@ Record::Record(QByteArrayView utf8, const Record *previous)
         finishRead();
         return;
     }
-    // Every "|" ends one field. The list is sized exactly: a generous
-    // guess would push it out of the allocator's fast small-block cache.
-    const qsizetype count = qsizetype(std::count(p, p + n, '|'));
+    // Every "|" ends one field. One pass counts them and tells whether the
+    // line is all plain ASCII without a "\\" (the usual case).
+    qsizetype count = 0;
+    unsigned char high = 0;
+    unsigned char slash = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const unsigned char c = static_cast<unsigned char>(p[k]);
+        count += c == '|';
+        high |= c;
+        slash |= c == '\\';
+    }
+    const bool plain = !(high & 0x80) && !slash;
+    // The list is sized exactly: a generous guess would push it out of the
+    // allocator's fast small-block cache.
     fields.resize(count);
     QString *out = fields.data();
-    const QString *prev = previous ? previous->fields.constData() : nullptr;
-    const qsizetype prevCount = previous ? previous->fields.size() : 0;
 
     // The plain ASCII fields of one line share one block of text, each with
     // its own terminating zero; the block goes when its last field does, and
@@ -91,17 +74,20 @@ Record::Record(QByteArrayView utf8, const Record *previous)
         // plain widening of ASCII bytes.
         unsigned char seen = 0;
         qsizetype bar = from;
-        for (;; ++bar) {
-            const unsigned char c = static_cast<unsigned char>(p[bar]);
-            if (c == '|')
-                break;
-            seen |= (c & 0x80) | (c == '\\' ? 1 : 0);
+        if (plain) {
+            while (p[bar] != '|')
+                ++bar;
+        } else {
+            for (;; ++bar) {
+                const unsigned char c = static_cast<unsigned char>(p[bar]);
+                if (c == '|')
+                    break;
+                seen |= (c & 0x80) | (c == '\\' ? 1 : 0);
+            }
         }
         const qsizetype len = bar - from;
         if (seen) {
             out[i] = WireText::unescapeUtf8(p + from, len);
-        } else if (i < prevCount && sameAscii(prev[i], p + from, len)) {
-            out[i] = prev[i];
         } else if (len == 0) {
             out[i] = QString(QLatin1String(""));
         } else if (block.first) {
@@ -228,6 +214,10 @@ QString Record::getRecordString() const
 
 void Record::appendWireLine(QByteArray &out) const
 {
+    if (fields.isEmpty()) {
+        out += "d||\r\n";
+        return;
+    }
     // The usual record is plain ASCII: size the line once and copy.
     qsizetype len = 4 + fields.size();
     bool plain = true;
@@ -426,8 +416,18 @@ int Record::imageCount() const
 
 void Record::setNewRecPtr(Record *copy)
 {
+    if (newRecGone)
+        disconnect(newRecGone);
     newRec = copy;
     qcMap.setNewMapPtr(copy ? &copy->qcMap : nullptr);
+    // A copy destroyed while still linked must not leave the held record
+    // looking at freed queries.
+    if (copy && copy != this) {
+        newRecGone = connect(copy, &QObject::destroyed, this, [this] {
+            newRec = nullptr;
+            qcMap.setNewMapPtr(nullptr);
+        });
+    }
 }
 
 bool Record::isChanged()
@@ -508,7 +508,7 @@ void Record::mergeQCs(Record *other)
     if (other->qcMap.newMapPtr() == &qcMap)
         other->qcMap.setNewMapPtr(nullptr);
     if (other->newRec == this)
-        other->newRec = nullptr;
+        other->setNewRecPtr(nullptr);
     other->qcMap.clear();
 }
 

@@ -23,10 +23,8 @@ public:
     explicit Record(int count);
     // The text after "d|" or "i|".
     explicit Record(const QString &line);
-    // The same from UTF-8 bytes, as the reply carries them. A reply's
-    // records repeat many values of the record before them; given that
-    // record, equal fields share its text instead of holding a copy.
-    explicit Record(QByteArrayView utf8Line, const Record *previous = nullptr);
+    // The same from UTF-8 bytes, as the reply carries them.
+    explicit Record(QByteArrayView utf8Line);
     ~Record() override;
 
     int count() const { return int(fields.size()); }
@@ -113,6 +111,9 @@ public:
 
 private:
     void finishRead();
+
+    // Unlinks the working copy when it goes first.
+    QMetaObject::Connection newRecGone;
 };
 
 QString recStatusToLabels(const QString &codes);

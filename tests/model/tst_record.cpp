@@ -61,18 +61,15 @@ private slots:
         QCOMPARE(r.getRecordString(), written);
         QCOMPARE(r.lostText, lostText);
 
-        // The byte reader, alone and sharing with a record read before,
-        // gives the same fields.
+        // The byte reader gives the same fields.
         const QByteArray utf8 = line.toUtf8();
-        Record b { QByteArrayView(utf8) };
+        const Record b((QByteArrayView(utf8)));
         QCOMPARE(b.fields, r.fields);
-        Record shared(QByteArrayView(utf8), &b);
-        QCOMPARE(shared.fields, r.fields);
-        QCOMPARE(shared.lostText, lostText);
+        QCOMPARE(b.lostText, lostText);
 
         QByteArray wire;
         r.appendWireLine(wire);
-        QCOMPARE(QString::fromUtf8(wire), count ? "d|" + written + "|\r\n" : QStringLiteral("d|\r\n"));
+        QCOMPARE(QString::fromUtf8(wire), "d|" + written + "|\r\n");
     }
 
     void fieldsNeverCarryBarOrLineBreak()
@@ -494,6 +491,16 @@ private slots:
         QVERIFY(held->reasons.isEmpty());
         held.reset();
         QCOMPARE(copy->getQcList().size(), 3);
+
+        // A working copy that goes while linked unlinks itself.
+        Record next(QString::fromLatin1(sampleLine));
+        auto gone = std::make_unique<Record>(QString::fromLatin1(sampleLine));
+        gone->addQC(query(7, 1, 1));
+        next.setNewRecPtr(gone.get());
+        QCOMPARE(next.getQcList().size(), 1);
+        gone.reset();
+        QCOMPARE(next.getNewRecPtr(), nullptr);
+        QCOMPARE(next.getQcList().size(), 0);
     }
 
     void moduleRecord()

@@ -350,6 +350,7 @@ private slots:
         QTest::newRow("last two of five") << "%{S.2}" << 123 << 0 << false << "" << true << "23";
         QTest::newRow("first two of five") << "%{2.S}" << 123 << 0 << false << "" << true << "00";
         QTest::newRow("middle") << "%{S.3.2}" << 123 << 0 << false << "" << true << "12";
+        QTest::newRow("wide store") << "%{S.3} %{2.S} %{S.2.3}" << 123 << 100000 << false << "" << true << "123 00 000";
         QTest::newRow("too many") << "%{S.6}" << 123 << 0 << false << "" << true << "%{S.6}";
         QTest::newRow("plate digits") << "%{P.2} %{1.P} %{P.4} %{P}" << 1 << 3 << false << "" << true
                                       << "07 0 %{P.4} 7";
