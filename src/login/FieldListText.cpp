@@ -86,22 +86,16 @@ QStringList splitList(const QString &text)
     return text.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
+// A range text holds "*" only when the list is the whole range alone; beside
+// other ranges the whole range is written as its two ends.
 bool coversAll(const Q_UINT32RangeList &list)
 {
-    for (const Q_UINT32Range *r : list.ranges) {
-        if (r->low == 0 && r->high == Q_UINT32RangeList::maxValue)
-            return true;
-    }
-    return false;
+    return list.size() == 1 && list.at(0)->low == 0 && list.at(0)->high == Q_UINT32RangeList::maxValue;
 }
 
 bool coversAll(const Q_UINT64RangeList &list)
 {
-    for (const Q_UINT64Range *r : list.ranges) {
-        if (r->low == 0 && r->high == Q_UINT64RangeList::maxValue)
-            return true;
-    }
-    return false;
+    return list.size() == 1 && list.at(0)->low == 0 && list.at(0)->high == Q_UINT64RangeList::maxValue;
 }
 
 unsigned int sizeFailIndex(const QStringList &list, unsigned int lastExpected)

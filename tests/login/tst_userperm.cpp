@@ -133,6 +133,8 @@ private slots:
         QTest::newRow("star ends the pass") << QStringList { "*", "1,2,5" } << star;
         QTest::newRow("star after the tabs") << QStringList { "1,2,5", "*" } << all;
         QTest::newRow("every number") << QStringList { "1-31" } << all;
+        // The whole range beside another is no "*".
+        QTest::newRow("whole range written out") << QStringList { "1,0-4294967295" } << all;
         QTest::newRow("fax option") << QStringList { "21" } << QStringList { "fax_tab", "fax_retrieve", "fax_option" };
         QTest::newRow("import data") << QStringList { "24" } << QStringList { "list_tab", "import_data" };
         QTest::newRow("select") << QStringList { "8" } << QStringList { "data_tab", "data_select" };
