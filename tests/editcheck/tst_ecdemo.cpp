@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
+#include <QStringList>
 
 namespace {
 
@@ -24,9 +26,11 @@ int fieldType(const QString &name)
 }
 
 // The demo study's modules and every field of every plate, entered as the
-// schema builder enters them; the number of fields entered.
-int enterDemoSchema()
+// schema builder enters them; the number of fields entered. The names of
+// the checks the fields run go to checks.
+int enterDemoSchema(QStringList &checks)
 {
+    static const QRegularExpression call(QStringLiteral("(\\w+)\\s*\\("));
     const QJsonObject study = QJsonDocument::fromJson(demoFile("setup.json")).object()["study"].toObject();
     QHash<int, int> typeOfField;
     for (const QJsonValue m : study["modules"].toArray()) {
@@ -41,6 +45,11 @@ int enterDemoSchema()
                 ectest::addField(f["name"].toString().toUtf8().constData(), p["number"].toInt(), f["number"].toInt(),
                     typeOfField.value(f["fieldId"].toInt(), T_UNKNOWN));
                 ++entered;
+                for (const char *key : { "fieldEnter", "fieldExit", "plateEnter", "plateExit" }) {
+                    auto it = call.globalMatch(f[QLatin1String(key)].toString());
+                    while (it.hasNext())
+                        checks << it.next().captured(1);
+                }
             }
         }
     }
@@ -50,7 +59,7 @@ int enterDemoSchema()
 } // namespace
 
 // The demo study's edit checks, as the stand-in server holds them, compile
-// against the study's own fields.
+// against the study's own fields and define every check its setup runs.
 class EcDemoStudyTest : public QObject
 {
     Q_OBJECT
@@ -59,7 +68,9 @@ private slots:
 
     void demoChecksCompileCleanly()
     {
-        QVERIFY(enterDemoSchema() > 20);
+        QStringList checks;
+        QVERIFY(enterDemoSchema(checks) > 20);
+        QVERIFY(checks.size() >= 5);
         const QByteArray source = demoFile("editchecks.src");
         QVERIFY(!source.isEmpty());
         const int errors = ectest::compileSource(source);
@@ -67,10 +78,10 @@ private slots:
             qWarning() << ectest::messages();
         QCOMPARE(errors, 0);
         QCOMPARE(warning_cnt, 0);
-        for (const char *edit :
-            { "check_birth_date", "check_weight", "check_visit_date", "default_ae_start", "check_adverse_event" }) {
-            symbol_s *s = vxlookup(edit, 0, 0);
-            QVERIFY2(s && s->defn && (s->defn->flags & DEFN_EDIT) && s->defn->code, edit);
+        // Every check a field of the setup runs is an edit of the program.
+        for (const QString &name : checks) {
+            symbol_s *s = vxlookup(name.toUtf8().constData(), 0, 0);
+            QVERIFY2(s && s->defn && (s->defn->flags & DEFN_EDIT) && s->defn->code, qPrintable(name));
         }
     }
 };
