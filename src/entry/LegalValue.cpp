@@ -102,10 +102,9 @@ bool isLegalNumber(
     if (!readDecimalInt64(value, n))
         return false;
     if (legal == QLatin1String("$(ids)")) {
-        const StudyTables *tables = studyTables(study);
-        if (!tables || !tables->centers || n < 0)
+        if (!study || n < 0)
             return false;
-        const Center *center = tables->centers->getCenter(tables->centers->FindCenter((unsigned long long)n));
+        const Center *center = study->centers.getCenter(study->centers.FindCenter((unsigned long long)n));
         return center && !center->isErrorMonitor();
     }
     return isNumValid(legal, n);

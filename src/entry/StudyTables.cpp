@@ -45,5 +45,5 @@ QString studyRecordTimestamp(const Study *study)
     const StudyTables *tables = studyTables(study);
     if (tables && tables->recordTimestamp)
         return tables->recordTimestamp();
-    return VXdateTime().toServerTimestamp();
+    return study ? study->dateTime.toServerTimestamp() : VXdateTime().toServerTimestamp();
 }

@@ -6,16 +6,15 @@
 
 class Study;
 class MissingMap;
-class CenterList;
 
-// What field entry reads of the open study beyond its setup: the tables the
-// study load fetches and the signed-in user's answers. Until the study object
-// carries them itself, whoever loads them hands them over here for that
-// study; the study's destruction forgets them. Only this file then changes.
+// What field entry reads of the open study that the study object does not
+// carry yet: the missing-value codes, the signed-in user's answers and the
+// problem-code labels. Whoever loads them hands them over here for that
+// study; the study's destruction forgets them. When the study holds them,
+// only this file changes. (Sites and the server clock come from the study.)
 struct StudyTables
 {
     const MissingMap *missingMap = nullptr;
-    const CenterList *centers = nullptr;
     // The user may see the blinded (hidden) fields of the record (patient id,
     // visit, plate). Unset: no.
     std::function<bool(unsigned long long, unsigned int, unsigned int)> accessBlinded;
@@ -24,7 +23,7 @@ struct StudyTables
     // The label of a query problem code; empty for an unknown code.
     std::function<QString(int)> problemLabel;
     // The current server time as a record time stamp "yy/mm/dd hh:mm:ss";
-    // unset: the local clock's.
+    // unset: the study's date converter's.
     std::function<QString()> recordTimestamp;
 };
 

@@ -25,7 +25,6 @@ struct StudyFixture
     Plate *queries = nullptr;
     Plate *reasons = nullptr;
     MissingMap missing;
-    CenterList centers;
     bool blindedVisible = false;
     bool maskedVisible = false;
     QString now = QStringLiteral("10/06/15 12:00:00");
@@ -51,17 +50,15 @@ struct StudyFixture
                   .join(QLatin1Char('|'))
             + QLatin1Char('\n');
         QTextStream stream(&sites);
-        centers.load(stream);
+        study.centers.load(stream);
         StudyTables tables;
         tables.missingMap = &missing;
-        tables.centers = &centers;
         tables.accessBlinded = [this](unsigned long long, unsigned int, unsigned int) { return blindedVisible; };
         tables.accessMasked = [this](unsigned long long, unsigned int, unsigned int) { return maskedVisible; };
         tables.problemLabel = [](int code) { return code == 1 ? QStringLiteral("Missing value") : QString(); };
         tables.recordTimestamp = [this]() { return now; };
         setStudyTables(&study, tables);
     }
-    ~StudyFixture() { centers.deleteCenters(); }
 
     // A field of plate 1 at record position `position` (number + 4).
     Field *field(Field::Field_Type type, const QString &format = QString(), unsigned int storeLen = 0,
