@@ -7,4 +7,4 @@
 namespace AppInfo {
 QString clientName();
 QString versionText();
-}
+} // namespace AppInfo

@@ -119,10 +119,10 @@ void StudySetting::readSettingsStore()
         reasonSite = -1;
 }
 
-void StudySetting::save()
+bool StudySetting::save()
 {
     if (!canUseDB())
-        return;
+        return false;
     QStringList params;
     for (int n = 4; n <= 3 + int(columns.count()); ++n)
         params.append(QStringLiteral(":v%1").arg(n));
@@ -139,7 +139,7 @@ void StudySetting::save()
         else
             row.append(G_Field(G_Field::GF_Text, this->*c.text));
     }
-    sqlDB->putData(sql, QList<G_Record *> { &row });
+    return sqlDB->putData(sql, QList<G_Record *> { &row });
 }
 
 void StudySetting::dump()

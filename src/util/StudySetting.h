@@ -18,7 +18,7 @@ public:
 
     void setSqlDB(VXsqlite *db) { sqlDB = db; }
     void read();
-    void save();
+    bool save();
     void dump();
 
     QString server;

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "app/AutoLogoutSplash.h"
+#include "app/LoginStandIn.h"
+#include "util/StudySetting.h"
+
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+
+class BatchEditForm;
+class DataForm;
+class EdcMenu;
+class EdcUserPerm;
+class FaxForm;
+class HistoryForm;
+class ListForm;
+class PatientForm;
+class QFrame;
+class QGridLayout;
+class QueryForm;
+class ReportForm;
+class RsnForm;
+class StatusForm;
+class Study;
+class StudyForm;
+class TabForm;
+class VXsqlite;
+
+// The program's one main window: it keeps the local preference database and
+// the login window, opens the study the login window loaded, hosts its view
+// pages, moves between views, watches for inactivity and starts the program
+// anew after an automatic logout or a lost connection.
+class DEdid : public QMainWindow, public AutoLogoutSplash
+{
+    Q_OBJECT
+public:
+    DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const QString &password, const QString &server,
+        int loginOption, const QString &appName, const QString &shortName);
+    ~DEdid() override;
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The options every restart passes on; main sets them.
+    QStringList restartArgs;
+
+    void createEdcTab();
+    void setupEdcTabs();
+    // False, leaving the study open, when save is set and a page keeps its
+    // unsaved changes.
+    bool removeEdcTab(bool save);
+    void closeChildWindows();
+    void setStudy(Study *study);
+    void showEdcTab();
+
+    bool hasViewPerm(int view) const;
+    void setViewPerm(int view, bool visible);
+    void checkTabPerm();
+
+    bool makePath();
+    // Writes the open study's OSTPREF row; false when it could not be saved.
+    bool saveCurrentSetting();
+    void resetClock();
+
+    // The permissions of the study being opened (from the login window).
+    void setUserPerm(EdcUserPerm *perm) { userPerm = perm; }
+
+    // The idle check's length of a minute and the countdown's seconds: the
+    // defaults, shortened by tests.
+    qint64 minuteMs = 60000;
+    unsigned countdownSeconds = 10;
+
+signals:
+    void SessionTimeout();
+    void EcLoaded(bool keep);
+
+public slots:
+    void slotStudyReady(Study *study);
+    void slotCloseStudy();
+    void slotEcCloseStudy();
+    void slotAboutToQuit();
+    void slotSaveSettingOnTimeOut();
+    void slotEcLogoutSession();
+    void slotPasswordFailure();
+    void slotGotoEdcTab(int view);
+    void setCurrentView(int view);
+    void slotLostConnection();
+    void slotAutoLogout(const QString &title, const QString &text);
+    void slotNewLogin();
+    void slotAutoLogoutChanged(int minutes, bool store);
+    void slotEnterFullScreen();
+    void slotExitFullScreen();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private slots:
+    void slotSetLongJob(bool on);
+
+public:
+    bool longJob = false;
+    bool logoutStarted = false;
+    bool clockWrong = false;
+    QElapsedTimer idleClock;
+    QTimer idleTimer;
+    QPointer<Study> study;
+    StudySetting studySetting;
+    int lockMode = 1;
+    EdcMenu *edcMenu = nullptr;
+    TabForm *tabForm = nullptr;
+    StudyForm *studyForm = nullptr;
+    PatientForm *patientForm = nullptr;
+    DataForm *dataForm = nullptr;
+    QueryForm *queryForm = nullptr;
+    RsnForm *rsnForm = nullptr;
+    FaxForm *faxForm = nullptr;
+    ReportForm *reportForm = nullptr;
+    StatusForm *statusForm = nullptr;
+    ListForm *listForm = nullptr;
+    HistoryForm *historyForm = nullptr;
+    BatchEditForm *batchEditForm = nullptr;
+    int autoLogoutMinutes = 10;
+    bool routerActive = false;
+    QPointer<QWidget> routerMain;
+    LoginWindow *loginForm = nullptr;
+    QFrame *centralFrame = nullptr;
+    QGridLayout *centralLayout = nullptr;
+    VXsqlite *sqlDB = nullptr;
+    QString prefWarning;
+    EdcUserPerm *userPerm = nullptr;
+
+private:
+    // Starts the program anew with the passed-on options and the start
+    // option, then ends this process with status 2.
+    void restartProgram(const QString &startOption, bool quitFirst);
+    QList<class ViewPage *> pagesInOrder() const;
+    bool studyShown() const;
+    bool inCheck = false;
+    bool saveFailureReported = false;
+};

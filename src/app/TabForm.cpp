@@ -1,0 +1,171 @@
+#include "app/TabForm.h"
+
+#include "app/EdcMenu.h"
+#include "batch/gui/BatchEditForm.h"
+#include "dataview/DataForm.h"
+#include "dataview/PatientForm.h"
+#include "dataview/StudyForm.h"
+#include "fax/FaxForm.h"
+#include "lists/ListForm.h"
+#include "media/MediaManager.h"
+#include "qc/gui/QueryForm.h"
+#include "qc/gui/RsnForm.h"
+#include "status/HistoryForm.h"
+#include "status/StatusForm.h"
+#include "views/ReportForm.h"
+#include "widgets/VXtabBar.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSpacerItem>
+#include <QStackedWidget>
+#include <QToolButton>
+
+TabForm::TabForm(EdcMenu *menu, QWidget *parent)
+    : QWidget(parent)
+    , edcMenu(menu)
+{
+    setObjectName(QStringLiteral("TabForm"));
+    setWindowTitle(QStringLiteral("Form"));
+    auto *grid = new QGridLayout(this);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setSpacing(0);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto *row = new QHBoxLayout;
+    tabFm = new QFrame(this);
+    tabFm->setObjectName(QStringLiteral("tabFm"));
+    tabFm->setFrameShape(QFrame::Box);
+    tabFm->setFrameShadow(QFrame::Plain);
+    tabFm->setMinimumWidth(16);
+    row->addWidget(tabFm, 1);
+    taskLbl = new QLabel(QStringLiteral("Task"), this);
+    taskLbl->setObjectName(QStringLiteral("taskLbl"));
+    taskLbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    taskLbl->setMinimumSize(40, 16);
+    row->addWidget(taskLbl);
+    taskFm = new QFrame(this);
+    taskFm->setObjectName(QStringLiteral("taskFm"));
+    taskFm->setFrameShape(QFrame::Box);
+    row->addWidget(taskFm);
+    taskViewBtn = new QToolButton(this);
+    taskViewBtn->setObjectName(QStringLiteral("taskViewBtn"));
+    taskViewBtn->setToolTip(QStringLiteral("View task definition"));
+    taskViewBtn->setMinimumSize(20, 20);
+    taskViewBtn->setMaximumSize(22, 22);
+    taskViewBtn->setFocusPolicy(Qt::NoFocus);
+    row->addWidget(taskViewBtn);
+    grid->addLayout(row, 0, 0);
+    tabStack = new QStackedWidget(this);
+    tabStack->setObjectName(QStringLiteral("tabStack"));
+    grid->addWidget(tabStack, 1, 0);
+
+    setupTabs();
+
+    taskViewBtn->setText(QString());
+    taskViewBtn->setIconSize(QSize(18, 18));
+    taskFm->hide();
+    taskLbl->hide();
+    taskViewBtn->hide();
+    setMinimumSize(600, 500);
+}
+
+void TabForm::setupTabs()
+{
+    tabFm->setLineWidth(0);
+    tabBar = new VXtabBar(tabFm);
+    tabBar->setFocusPolicy(Qt::NoFocus);
+    auto *grid = new QGridLayout(tabFm);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addItem(new QSpacerItem(50, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 0);
+    grid->addWidget(tabBar, 0, 1);
+    grid->addItem(new QSpacerItem(40, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), 0, 2);
+
+    // The tab bar never moves by itself: a press asks, and the main window's
+    // navigation decides.
+    disconnect(tabBar, &QTabBar::currentChanged, nullptr, nullptr);
+    connect(tabBar, &VXtabBar::AboutToChange, this, &TabForm::slotAboutToChange);
+    tabBar->setShape(QTabBar::TriangularNorth);
+    tabBar->setBackground(QBrush(QColor(QStringLiteral("#99ccff"))));
+
+    const QStringList labels = { tr("Info"), tr("Patients"), tr("Data"), tr("Queries"), tr("Reasons"), tr("History"),
+        tr("Faxes"), tr("Reports"), tr("Status"), tr("List"), tr("Batch Edits") };
+    for (const QString &label : labels)
+        tabBar->addTab(label);
+
+    mediaManager = new MediaManager(this);
+    auto set = [this](int view) { return edcMenu ? edcMenu->menuSet(view) : nullptr; };
+    studyForm = new StudyForm(set(0));
+    patientForm = new PatientForm(set(1));
+    faxForm = new FaxForm(set(6), mediaManager);
+    dataForm = new DataForm(set(2), mediaManager);
+    queryForm = new QueryForm(set(3));
+    rsnForm = new RsnForm(set(4));
+    reportForm = new ReportForm(set(7));
+    statusForm = new StatusForm(set(8));
+    listForm = new ListForm(set(9), mediaManager);
+    batchEditForm = new BatchEditForm(set(10));
+    historyForm = new HistoryForm(set(5));
+    const QList<QWidget *> byView = { studyForm, patientForm, dataForm, queryForm, rsnForm, historyForm, faxForm,
+        reportForm, statusForm, listForm, batchEditForm };
+    for (QWidget *page : byView)
+        tabStack->addWidget(page);
+}
+
+int TabForm::tabCount() const
+{
+    return tabBar->count();
+}
+
+int TabForm::currentIndex() const
+{
+    return tabBar->currentIndex();
+}
+
+void TabForm::setCurrentIndex(int index)
+{
+    if (index < tabCount())
+        slotAboutToChange(index);
+}
+
+QWidget *TabForm::widgetAt(int index) const
+{
+    return tabStack->widget(index);
+}
+
+void TabForm::deleteMedia()
+{
+    if (mediaManager)
+        mediaManager->deleteMedia();
+}
+
+void TabForm::slotAboutToChange(int index)
+{
+    if (index < 0 || index >= tabCount())
+        return;
+    if (edcMenu)
+        edcMenu->setMenuVisible(index);
+    tabBar->setCurrentIndex(index);
+    tabStack->setCurrentIndex(index);
+    switch (index) {
+    case 0:
+        studyForm->slotShowMessage(QString());
+        break;
+    case 1:
+        patientForm->slotShowPatient(patientForm->currentMode());
+        break;
+    case 3:
+        queryForm->setWorkingSite(dataForm->workingSite());
+        break;
+    case 4:
+        rsnForm->setWorkingSite(dataForm->workingSite());
+        break;
+    case 5:
+        historyForm->slotShowHistory(historyForm->currentMode());
+        break;
+    default:
+        break;
+    }
+}

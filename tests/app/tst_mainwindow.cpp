@@ -1,0 +1,330 @@
+#include "OstTest.h"
+#include "TestSupport.h"
+
+#include "app/DEdid.h"
+#include "app/Restart.h"
+#include "app/TabForm.h"
+#include "dataview/DataForm.h"
+#include "entry/gui/EDC.h"
+#include "login/EdcUserPerm.h"
+#include "model/Study.h"
+#include "qc/gui/QueryForm.h"
+#include "util/PreferenceDb.h"
+#include "util/StudySetting.h"
+#include "util/VXsqlite.h"
+#include "widgets/ModalSeam.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+
+// The main window on a study opened with stand-in pages: its local
+// database, its tabs and view rights, its saved settings and its restarts.
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QStringList started;
+    int startCount = 0;
+    int endedWith = -1;
+    bool startSucceeds = true;
+    std::unique_ptr<Study> study;
+    std::unique_ptr<EdcUserPerm> perm;
+
+    std::unique_ptr<DEdid> makeWindow()
+    {
+        auto w = std::make_unique<DEdid>(nullptr, Qt::WindowFlags(), QString(), QString(), QString(), 0,
+            QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        w->restartArgs = {QStringLiteral("-web"), QStringLiteral("-debug"), QStringLiteral("word")};
+        w->loginForm->serverVal->setText(QStringLiteral("localhost:4443"));
+        w->loginForm->nameVal->setText(QStringLiteral("anna"));
+        return w;
+    }
+
+    void openStudy(DEdid *w)
+    {
+        w->setUserPerm(perm.get());
+        w->slotStudyReady(study.get());
+    }
+
+    std::unique_ptr<StudySetting> savedRow(DEdid *w)
+    {
+        auto row = std::make_unique<StudySetting>(
+            QStringLiteral("localhost:4443"), QStringLiteral("anna"), QStringLiteral("Demo"), 254);
+        row->setSqlDB(w->sqlDB);
+        row->read();
+        return row;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        Restart::setStarter([this](const QString &, const QStringList &args) {
+            started = args;
+            ++startCount;
+            return startSucceeds;
+        });
+        Restart::setEnder([this](int status) { endedWith = status; });
+    }
+
+    void cleanupTestCase()
+    {
+        Restart::setStarter(nullptr);
+        Restart::setEnder(nullptr);
+    }
+
+    void init()
+    {
+        QFile::remove(PreferenceDb::filePath());
+        started.clear();
+        startCount = 0;
+        endedWith = -1;
+        startSucceeds = true;
+        ModalSeam::clear();
+        EDC::setLeaveFieldAnswer(nullptr);
+        study = std::make_unique<Study>();
+        study->number = 254;
+        study->name = QStringLiteral("Demo");
+        study->setupVersionCurrent = true;
+        study->autoLogoutDefault = 10;
+        study->autoLogoutMax = 60;
+        perm = std::make_unique<EdcUserPerm>(study.get(), QStringLiteral("anna"));
+        perm->data_tab = perm->query_tab = perm->reason_tab = perm->status_tab = true;
+    }
+
+    void startsWithTheLocalDatabaseAndTheLoginWindow()
+    {
+        auto w = makeWindow();
+        QVERIFY(w->sqlDB);
+        QVERIFY(w->prefWarning.isEmpty());
+        QVERIFY(QFile::exists(PreferenceDb::filePath()));
+        QList<G_Record *> rows;
+        QVERIFY(PreferenceDb::select(w->sqlDB,
+            QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' ORDER BY name"), G_Record(), rows));
+        QStringList names;
+        for (G_Record *r : rows)
+            names.append(r->at(0).toString());
+        qDeleteAll(rows);
+        QCOMPARE(names, QStringList({"IMGPREF", "LUTPREF", "OSTPREF", "PRXHISTORY", "ROUTERPREF", "SVRHISTORY"}));
+        QVERIFY(w->loginForm->isVisible());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->objectName(), QStringLiteral("OstrellaMainWindow"));
+    }
+
+    void givenLoginAndPasswordPressLogin()
+    {
+        DEdid both(nullptr, {}, QStringLiteral("anna"), QStringLiteral("secret"), QString(), 0,
+            QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QCOMPARE(both.loginForm->loginPresses, 1);
+        DEdid one(nullptr, {}, QStringLiteral("anna"), QString(), QString(), 0, QStringLiteral("Ostrella"),
+            QStringLiteral("Ost"));
+        QCOMPARE(one.loginForm->loginPresses, 0);
+    }
+
+    void tabsStandInViewOrder()
+    {
+        auto w = makeWindow();
+        openStudy(w.get());
+        QVERIFY(w->tabForm && w->tabForm->isVisible());
+        QCOMPARE(w->tabForm->tabCount(), 11);
+        const QStringList classes = {"StudyForm", "PatientForm", "DataForm", "QueryForm", "RsnForm",
+            "HistoryForm", "FaxForm", "ReportForm", "StatusForm", "ListForm", "BatchEditForm"};
+        for (int i = 0; i < classes.count(); ++i)
+            QCOMPARE(QString::fromLatin1(w->tabForm->widgetAt(i)->metaObject()->className()), classes.at(i));
+        QCOMPARE(w->tabForm->currentIndex(), 2);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Ostrella [anna@localhost:4443] Demo"));
+
+        // Queries opens on the data view's site; an index past the tabs does nothing.
+        w->dataForm->site = 7;
+        w->slotGotoEdcTab(3);
+        QCOMPARE(w->tabForm->currentIndex(), 3);
+        QCOMPARE(w->queryForm->getWorkingSite(), 7);
+        w->tabForm->setCurrentIndex(11);
+        QCOMPARE(w->tabForm->currentIndex(), 3);
+    }
+
+    void viewRightsHoldInNavigation()
+    {
+        perm->batch_tab = true;
+        perm->setDBReadOnly(true);
+        auto w = makeWindow();
+        openStudy(w.get());
+        QVERIFY(w->hasViewPerm(2));
+        QVERIFY(w->hasViewPerm(3));
+        QVERIFY(!w->hasViewPerm(0));
+        QVERIFY(!w->hasViewPerm(6));
+        QVERIFY(!w->hasViewPerm(10)); // read-only study: no batch edits
+        // Status and dashboard answer alike; the dashboard row itself stays hidden.
+        QVERIFY(w->hasViewPerm(8));
+        QVERIFY(w->hasViewPerm(11));
+        QVERIFY(!w->dataForm->isViewVisible(11));
+        QVERIFY(!w->hasViewPerm(12));
+        QVERIFY(!w->hasViewPerm(-1));
+
+        // A view without the right is never shown, whatever asks for it.
+        w->slotGotoEdcTab(6);
+        QCOMPARE(w->tabForm->currentIndex(), 2);
+        emit static_cast<ViewPage *>(w->tabForm->widgetAt(3))->GotoEdcTab(0);
+        QCOMPARE(w->tabForm->currentIndex(), 2);
+
+        // Leaving the data view needs the current field to let go.
+        EDC::setLeaveFieldAnswer([] { return false; });
+        w->slotGotoEdcTab(4);
+        QCOMPARE(w->tabForm->currentIndex(), 2);
+        EDC::setLeaveFieldAnswer(nullptr);
+        w->slotGotoEdcTab(4);
+        QCOMPARE(w->tabForm->currentIndex(), 4);
+    }
+
+    void firstViewFollowsTheRights()
+    {
+        perm->data_tab = false;
+        perm->status_tab = false;
+        perm->fax_tab = true;
+        auto w = makeWindow();
+        openStudy(w.get());
+        QCOMPARE(w->tabForm->currentIndex(), 6);
+    }
+
+    void savesTheSettingsRow()
+    {
+        auto w = makeWindow();
+        openStudy(w.get());
+        w->slotGotoEdcTab(4);
+        w->dataForm->record = QStringLiteral("1|1001|2|3");
+        w->dataForm->unsaved = true;
+        QVERIFY(w->saveCurrentSetting());
+        const auto row = savedRow(w.get());
+        QCOMPARE(row->window, 4);
+        QCOMPARE(row->record, QStringLiteral("1|1001|2|3"));
+        QCOMPARE(row->uncommitted, 1);
+        QCOMPARE(row->timeout, 10); // no saved time: the study's default
+        QCOMPARE(row->logout, 0);
+    }
+
+    void savedTimeoutIsCutToTheStudyMaximum()
+    {
+        {
+            auto w = makeWindow();
+            openStudy(w.get());
+            w->studySetting.timeout = 500;
+            QVERIFY(w->saveCurrentSetting());
+        }
+        auto w = makeWindow();
+        openStudy(w.get());
+        QCOMPARE(w->autoLogoutMinutes, 60);
+        QCOMPARE(savedRow(w.get())->timeout, 60);
+    }
+
+    void idleCountdownRestartsWithAutoLogout()
+    {
+        auto w = makeWindow();
+        openStudy(w.get());
+        w->activateWindow();
+        w->minuteMs = 1; // ten "minutes" of 1 ms
+        w->countdownSeconds = 1;
+        w->idleTimer.setInterval(20);
+        QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, 10000);
+        QCOMPARE(started, QStringList({"-web", "-debug", "word", "-start=AutoLogout"}));
+        QVERIFY(w->logoutStarted);
+        QCOMPARE(savedRow(w.get())->logout, 1);
+    }
+
+    void longJobHoldsTheCountdown()
+    {
+        auto w = makeWindow();
+        openStudy(w.get());
+        w->minuteMs = 1;
+        w->countdownSeconds = 0;
+        w->longJob = true;
+        w->slotSaveSettingOnTimeOut();
+        QCOMPARE(startCount, 0);
+    }
+
+    void lostConnectionRestartsWithNoConnection()
+    {
+        auto w = makeWindow();
+        openStudy(w.get());
+        emit w->loginForm->LostConnection();
+        QCOMPARE(endedWith, 2);
+        QCOMPARE(started, QStringList({"-web", "-debug", "word", "-start=NoConnection"}));
+        QVERIFY(!w->loginForm);
+        QCOMPARE(savedRow(w.get())->logout, 3);
+    }
+
+    void lostConnectionInRouterModeIsIgnored()
+    {
+        auto w = makeWindow();
+        w->routerActive = true;
+        w->slotLostConnection();
+        QCOMPARE(startCount, 0);
+    }
+
+    void failedRestartIsReported()
+    {
+        startSucceeds = false;
+        auto w = makeWindow();
+        openStudy(w.get());
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        w->slotEcLogoutSession();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
+        QCOMPARE(endedWith, 2);
+    }
+
+    void resumeOfferAfterAnAutomaticLogout()
+    {
+        {
+            auto w = makeWindow();
+            openStudy(w.get());
+            w->slotGotoEdcTab(3);
+            w->studySetting.logout = 1;
+            QVERIFY(w->saveCurrentSetting());
+        }
+        auto w = makeWindow();
+        w->setUserPerm(perm.get());
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        w->slotStudyReady(study.get());
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Auto Logout"));
+        QCOMPARE(w->tabForm->currentIndex(), 3);
+        QCOMPARE(savedRow(w.get())->logout, 0);
+    }
+
+    void pipeRefusedOnceTheLoginWindowIsHidden()
+    {
+        auto w = makeWindow();
+        QLineEdit login; // typed while the login window shows: not this filter's business
+        login.show();
+        QTest::keyClicks(&login, QStringLiteral("a|b"));
+        QCOMPARE(login.text(), QStringLiteral("a|b"));
+
+        openStudy(w.get());
+        QVERIFY(!w->loginForm->isVisible());
+        QLineEdit field;
+        field.show();
+        QTest::keyClicks(&field, QStringLiteral("a|b"));
+        QCOMPARE(field.text(), QStringLiteral("ab"));
+        QLineEdit allowed;
+        allowed.setProperty("VX_allow_pipe", true);
+        allowed.show();
+        QTest::keyClicks(&allowed, QStringLiteral("a|b"));
+        QCOMPARE(allowed.text(), QStringLiteral("a|b"));
+    }
+
+    void closingTheWindowWaitsForUnsavedChanges()
+    {
+        auto w = makeWindow();
+        openStudy(w.get());
+        w->dataForm->keepChanges = true;
+        QVERIFY(!w->close());
+        QVERIFY(w->isVisible());
+        w->dataForm->keepChanges = false;
+        QVERIFY(w->close());
+    }
+};
+OST_TEST(MainWindowTest)
+
+#include "tst_mainwindow.moc"
