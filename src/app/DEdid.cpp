@@ -13,8 +13,10 @@
 #include "lists/ListForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
+#include "net/DB.h"
 #include "qc/gui/QueryForm.h"
 #include "qc/gui/RsnForm.h"
+#include "router/RouterMain.h"
 #include "status/HistoryForm.h"
 #include "status/StatusForm.h"
 #include "util/ClientModes.h"
@@ -32,6 +34,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
@@ -104,6 +107,7 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     connect(loginForm, &LoginWindow::StudyReady, this, &DEdid::slotStudyReady);
     connect(loginForm, &LoginWindow::LostConnection, this, &DEdid::slotLostConnection);
     connect(loginForm, &LoginWindow::RunLongJob, this, &DEdid::slotSetLongJob);
+    connect(loginForm, &LoginWindow::RouterReady, this, &DEdid::slotRouterReady);
     connect(&idleTimer, &QTimer::timeout, this, &DEdid::slotSaveSettingOnTimeOut);
     connect(qApp, &QCoreApplication::aboutToQuit, this, &DEdid::slotAboutToQuit);
 
@@ -306,8 +310,13 @@ void DEdid::setStudy(Study *s)
     studySetting.preferLock = 0;
     setReviewSplitMode(studySetting.reviewSplit);
 
-    const int defaultMinutes = s ? s->autoLogoutDefault : 10;
-    const int maxMinutes = s ? s->autoLogoutMax : 10;
+    // The roles' limits, where they set any, hold over the study's.
+    int defaultMinutes = s ? s->autoLogoutDefault : 10;
+    int maxMinutes = s ? s->autoLogoutMax : 10;
+    if (userPerm && userPerm->getAutoLogoutDefault() > 0)
+        defaultMinutes = int(userPerm->getAutoLogoutDefault());
+    if (userPerm && userPerm->getAutoLogoutMaximum() > 0)
+        maxMinutes = int(userPerm->getAutoLogoutMaximum());
     if (studySetting.timeout <= 0)
         studySetting.timeout = defaultMinutes;
     else if (studySetting.timeout > maxMinutes)
@@ -852,4 +861,97 @@ void DEdid::slotExitFullScreen()
     else
         showNormal();
     centralLayout->setContentsMargins(1, 1, 1, 1);
+}
+
+// --- fax router ---
+
+void DEdid::createRouter(DB *db)
+{
+    delete routerMain;
+    routerActive = true;
+    helpPageStale = true;
+    auto *router = new RouterMain(db, nullptr, {});
+    routerMain = router;
+    router->setSqlDB(sqlDB);
+    router->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fax Router") + QLatin1Char('[')
+        + (db ? db->userName : QString()) + QLatin1Char('@') + (db ? db->host : QString()) + QLatin1Char(']'));
+    connect(router, &RouterMain::NewLogin, this, &DEdid::slotNewLogin);
+    connect(router, &RouterMain::closeRouter, this, &DEdid::slotCloseRouter);
+    connect(router, &RouterMain::exitRouter, this, &DEdid::slotExitRouter);
+    connect(router, &RouterMain::autoLogout, this, &DEdid::slotAutoLogout);
+    hide();
+    if (loginForm)
+        loginForm->hide();
+    router->restoreSetting();
+}
+
+void DEdid::slotRouterReady(DB *db)
+{
+    createRouter(db);
+}
+
+void DEdid::slotOpenVXrouter()
+{
+    if (loginForm)
+        loginForm->autoOpenVXrouter = true;
+}
+
+void DEdid::slotCloseRouter()
+{
+    routerActive = false;
+    helpPageStale = true;
+    show();
+    if (routerMain)
+        routerMain->close();
+    if (loginForm) {
+        hide();
+        loginForm->show();
+        loginForm->slotLogin();
+        loginForm->activateWindow();
+        loginForm->raise();
+    }
+}
+
+void DEdid::slotExitRouter()
+{
+    QCoreApplication::quit();
+}
+
+bool DEdid::setBatchOpt(const QString &ctlFile, const QString &names, const QString &listArg, const QString &htmlFile)
+{
+    static const QString illegal = QStringLiteral("&<>\"*?%|#");
+    for (const QString &name : { ctlFile, listArg, htmlFile }) {
+        for (QChar c : name) {
+            if (illegal.contains(c)) {
+                logCmdMsg("Error: file name '%s' contains illegal characters.\n", name.toUtf8().constData());
+                return false;
+            }
+        }
+    }
+    batchCtlFile = ctlFile;
+    batchListArg = listArg;
+    batchHtmlFile = htmlFile;
+    batchHtmlOut = !htmlFile.isEmpty();
+    batchNames.clear();
+    for (const QString &part : names.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty())
+            batchNames.append(part.trimmed());
+    if (batchHtmlOut) {
+        const QFileInfo info(htmlFile);
+        if (info.isDir()) {
+            batchOutDir = htmlFile;
+            batchHtmlFile.clear();
+        } else {
+            QFile probe(htmlFile);
+            const bool existed = probe.exists();
+            if (!probe.open(QIODevice::Append)) {
+                logCmdMsg("Error: unable to write to file '%s'.\n", htmlFile.toUtf8().constData());
+                return false;
+            }
+            probe.close();
+            if (!existed)
+                probe.remove();
+        }
+    }
+    return true;
 }

@@ -11,6 +11,8 @@
 #include <QTimer>
 
 class BatchEditForm;
+class DB;
+class RouterMain;
 class DataForm;
 class EdcMenu;
 class EdcUserPerm;
@@ -59,6 +61,12 @@ public:
     void setViewPerm(int view, bool visible);
     void checkTabPerm();
 
+    void createRouter(DB *db);
+    // The options of an unattended batch run; false for a name with a
+    // character a shell or a file system could misread, or an unwritable
+    // HTML file.
+    bool setBatchOpt(const QString &ctlFile, const QString &names, const QString &listArg, const QString &htmlFile);
+
     bool makePath();
     // Writes the open study's OSTPREF row; false when it could not be saved.
     bool saveCurrentSetting();
@@ -91,6 +99,10 @@ public slots:
     void slotNewLogin();
     void slotAutoLogoutChanged(int minutes, bool store);
     void slotEnterFullScreen();
+    void slotRouterReady(DB *db);
+    void slotOpenVXrouter();
+    void slotCloseRouter();
+    void slotExitRouter();
     void slotExitFullScreen();
 
 protected:
@@ -123,7 +135,14 @@ public:
     BatchEditForm *batchEditForm = nullptr;
     int autoLogoutMinutes = 10;
     bool routerActive = false;
-    QPointer<QWidget> routerMain;
+    QPointer<RouterMain> routerMain;
+    bool helpPageStale = false;
+    bool batchHtmlOut = false;
+    QString batchCtlFile;
+    QString batchListArg;
+    QString batchHtmlFile;
+    QString batchOutDir;
+    QStringList batchNames;
     LoginWindow *loginForm = nullptr;
     QFrame *centralFrame = nullptr;
     QGridLayout *centralLayout = nullptr;

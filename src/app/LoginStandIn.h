@@ -23,6 +23,7 @@ public:
     bool passEntered() const;
     bool isHelpVisible() const { return false; }
     bool signedIn = false;
+    bool autoOpenVXrouter = false;
 
     QLineEdit *serverVal;
     QLineEdit *nameVal;

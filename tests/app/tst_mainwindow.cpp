@@ -9,6 +9,7 @@
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "qc/gui/QueryForm.h"
+#include "router/RouterMain.h"
 #include "util/PreferenceDb.h"
 #include "util/StudySetting.h"
 #include "util/VXsqlite.h"
@@ -17,7 +18,9 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSplashScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 
 // The main window on a study opened with stand-in pages: its local
 // database, its tabs and view rights, its saved settings and its restarts.
@@ -312,6 +315,46 @@ private slots:
         allowed.show();
         QTest::keyClicks(&allowed, QStringLiteral("a|b"));
         QCOMPARE(allowed.text(), QStringLiteral("a|b"));
+    }
+
+    void clickKeepsTheSession()
+    {
+        auto w = makeWindow();
+        QTimer::singleShot(200, w.get(), [&] { QTest::mouseClick(w->splashScreen, Qt::LeftButton); });
+        QVERIFY(!w->splashAutoLogout(nullptr, 5));
+        QVERIFY(!w->splashScreen->isVisible());
+        QVERIFY(w->splashAutoLogout(nullptr, 0));
+    }
+
+    void routerHosting_data()
+    {
+        QTest::addColumn<QString>("topic");
+        QTest::addColumn<QString>("start");
+        QTest::newRow("idle") << "Ostrella - Auto Logout" << "-start=AutoLogout";
+        QTest::newRow("network") << "Ostrella - Network Error" << "-start=NoConnection";
+    }
+    void routerHosting()
+    {
+        QFETCH(QString, topic);
+        auto w = makeWindow();
+        w->createRouter(nullptr);
+        QPointer<RouterMain> first = w->routerMain;
+        w->createRouter(nullptr);
+        QVERIFY(!first);
+        QVERIFY(w->routerMain && w->routerMain->isVisible());
+        QVERIFY(!w->loginForm->isVisible());
+        w->slotLostConnection(); // the router's own concern
+        QCOMPARE(startCount, 0);
+
+        emit w->routerMain->closeRouter();
+        QVERIFY(w->loginForm->isVisible());
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->loginForm->loginPresses, 1);
+
+        w->createRouter(nullptr);
+        emit w->routerMain->autoLogout(topic, QString());
+        QTEST(started.last(), "start");
+        QCOMPARE(endedWith, 2);
     }
 
     void closingTheWindowWaitsForUnsavedChanges()
