@@ -308,12 +308,21 @@ HttpReply Commands::broadcast(const HttpRequest &req)
 HttpReply Commands::studyList(const HttpRequest &req)
 {
     QString body;
+    UserRecord u;
+    server.store().user(session.login, u);
     for (unsigned n : server.studyNumbers()) {
         StudyFolder *st = server.study(n);
         Permissions p;
-        if (!p.load(st->permissionXml(session.login), session.login, n))
+        const bool hasRole = p.load(st->permissionXml(session.login), session.login, n);
+        // A system administrator's full list holds every study.
+        if (!hasRole && !(u.sysAdmin && req.has(QStringLiteral("all"))))
             continue;
-        if (!st->hasSetup() && !req.has(QStringLiteral("nosetup")))
+        // The full list and the administration list show studies without a
+        // setup too; the administration list only those the user administers.
+        const bool admin = u.sysAdmin || RangeText(u.studyAdmins).contains(n);
+        if (req.has(QStringLiteral("admin")) && !admin)
+            continue;
+        if (!st->hasSetup() && !req.has(QStringLiteral("nosetup")) && !(req.has(QStringLiteral("all")) && admin))
             continue;
         // The program's own list holds only the studies it may work in.
         if (req.has(QStringLiteral("checktoolperms")) && !p.grantsProgramTabs())

@@ -1314,7 +1314,8 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
                                                          : HttpReply::make(kind, 500, "Not recorded");
     if (cmd == QLatin1String("logrouteraction")) {
         const QString action = req.value(QStringLiteral("action"));
-        if (action.contains(QLatin1Char('\n')) || action.contains(QLatin1Char('|')))
+        if (action.contains(QLatin1Char('\n')) || action.contains(QLatin1Char('\r'))
+            || action.contains(QLatin1Char('|')))
             return HttpReply::make(kind, 500, "Bad action text");
         return record(QStringLiteral("action|") + image + QLatin1Char('|') + action)
             ? HttpReply::make(kind)
@@ -1343,6 +1344,10 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
             if (!StudyFolder::isSafeName(i.trimmed()))
                 return HttpReply::make(kind, 404, "Bad image id");
         }
+        static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+        for (const char *key : { "study", "plate", "visit" })
+            if (!digits.match(req.value(QLatin1String(key))).hasMatch())
+                return HttpReply::make(kind, 500, "Bad study, plate or visit");
         for (const QString &i : images)
             record(QStringLiteral("identify|") + i.trimmed() + QLatin1Char('|') + req.value("study") + QLatin1Char('|')
                 + req.value("plate") + QLatin1Char('|') + req.value("visit"));
@@ -1523,8 +1528,12 @@ HttpReply ServiceCommands::administration(const QString &cmd, const HttpRequest 
         QStringList params;
         for (const auto &p : req.params)
             params.append(p.first + QLatin1Char('=') + p.second);
+        // A user record may carry a password: it is never written down.
+        const QByteArray body = cmd == QLatin1String("saveuser")
+            ? "(" + QByteArray::number(req.body.size()) + " bytes, not kept)"
+            : req.body;
         const QByteArray entry
-            = session.login.toUtf8() + ' ' + params.join(QLatin1Char('&')).toUtf8() + '\n' + req.body + "\n.\n";
+            = session.login.toUtf8() + ' ' + params.join(QLatin1Char('&')).toUtf8() + '\n' + body + "\n.\n";
         if (!appendFile(dataPath(QStringLiteral("admin/changes.log")), entry))
             return HttpReply::make(kind, 500, "The change could not be recorded");
         return HttpReply::make(kind);
