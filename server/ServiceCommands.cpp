@@ -1052,11 +1052,12 @@ HttpReply ServiceCommands::serverFileInfo(const HttpRequest &req)
     const QString name = req.value(QStringLiteral("name"));
     if (!StudyFolder::isSafeName(name))
         return HttpReply::make(kind, 404, "Bad file name");
-    const QString file = writableTables().value(name, name == QLatin1String("editchecks") ? name : QString());
+    const QString file = writableTables().value(
+        name, name == QLatin1String("editchecks") ? QStringLiteral("editchecks.src") : QString());
     const bool exists = !file.isEmpty() && QFileInfo(studyPath(file)).isFile();
     const bool mayRead = true;
-    const bool mayWrite
-        = !file.isEmpty() && session.perms.hasTool(setupTool) && !session.perms.readOnly() && file != "editchecks";
+    const bool mayWrite = !file.isEmpty() && session.perms.hasTool(setupTool) && !session.perms.readOnly()
+        && !file.startsWith(QLatin1String("editchecks"));
     const bool checkRead = req.has(QStringLiteral("checkread")) || req.has(QStringLiteral("checkreadwrite"));
     const bool checkWrite = req.has(QStringLiteral("checkwrite")) || req.has(QStringLiteral("checkreadwrite"));
     if ((checkRead && !mayRead) || (checkWrite && !mayWrite))
