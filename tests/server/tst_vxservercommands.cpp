@@ -352,6 +352,18 @@ private slots:
         QTRY_COMPARE(second->get("/DEdid?cmd=lockstudyviewlists&study=254").status, 200);
     }
 
+    void faultsKeepTheCommandsReplyKind()
+    {
+        auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(c);
+        QVERIFY(server.faultStatus(QStringLiteral("lockstudytasks"), 503, QStringLiteral("Busy")));
+        const VxReply r = c->get("/DEdid?cmd=lockstudytasks&study=254");
+        QVERIFY(server.clearFaults());
+        QCOMPARE(r.status, 503);
+        QCOMPARE(r.reason, QByteArray("Busy"));
+        QCOMPARE(r.contentType, QByteArray("vessaro/studytasks-lock"));
+    }
+
     void refusesWhatTheRolesDoNotGrant_data()
     {
         QTest::addColumn<QByteArray>("verb");
