@@ -1,0 +1,948 @@
+// Checks of a loaded setup: the whole-setup pass, the key fields of a plate,
+// one placed field against the rules of its type, one style, and the unique
+// field ids the setup writers need.
+
+#include "model/Field.h"
+#include "model/Module.h"
+#include "model/Plate.h"
+#include "model/RangeList.h"
+#include "model/Study.h"
+
+#include <QDate>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTime>
+
+#include <limits>
+
+namespace {
+
+// Legal-value and date helpers. The shared utility library offers these to
+// every window; until it is part of this build the setup checks keep their
+// own copies with the same rules.
+
+constexpr unsigned long long kMaxPatientId = 281474976710655ull;
+
+// Separator of one element of a numeric legal text: "~" when one follows
+// the first character, else "-" when one follows it, else none.
+QChar elementSeparator(const QString &element)
+{
+    if (element.indexOf(QLatin1Char('~'), 1) > 0)
+        return QLatin1Char('~');
+    if (element.indexOf(QLatin1Char('-'), 1) > 0)
+        return QLatin1Char('-');
+    return QChar();
+}
+
+bool isValidNumRange(const QString &text, double &lowest, double &highest)
+{
+    lowest = 2147483647.0;
+    highest = -2147483648.0;
+    const QStringList elements = text.split(QLatin1Char(','));
+    for (QString element : elements) {
+        element.remove(QLatin1Char(' '));
+        if (element.isEmpty())
+            continue;
+        const QChar sep = elementSeparator(element);
+        bool ok = false;
+        if (sep.isNull()) {
+            const double v = element.toDouble(&ok);
+            if (!ok)
+                return false;
+            lowest = qMin(lowest, v);
+            highest = qMax(highest, v);
+            continue;
+        }
+        const qsizetype at = element.indexOf(sep, 1);
+        const double low = element.left(at).toDouble(&ok);
+        if (!ok)
+            return false;
+        const double high = element.mid(at + 1).toDouble(&ok);
+        if (!ok || high < low)
+            return false;
+        lowest = qMin(lowest, low);
+        highest = qMax(highest, high);
+    }
+    return !(lowest < -2147483648.0 || highest > 2147483647.0);
+}
+
+bool isValidNum(const QString &text, long low, long high, int maxDigits)
+{
+    static const QRegularExpression digits(QStringLiteral("(\\d+)"));
+    auto it = digits.globalMatch(text);
+    while (it.hasNext()) {
+        const QString run = it.next().captured(1);
+        if (run.length() > maxDigits)
+            return false;
+        bool ok = false;
+        const long long v = run.toLongLong(&ok);
+        if (!ok || v > static_cast<long long>(high) || v < static_cast<long long>(low))
+            return false;
+    }
+    return true;
+}
+
+// Bounds of one range element with their own signs ("-10--1", "-5~+5").
+bool splitRangeElement(QString element, QChar sep, QString &low, QString &high)
+{
+    QString lowSign;
+    if (element.startsWith(QLatin1Char('-')) || element.startsWith(QLatin1Char('+'))) {
+        lowSign = element.left(1);
+        element.remove(0, 1);
+    }
+    QString highSign;
+    qsizetype at = element.indexOf(QString(sep) + QLatin1Char('-'));
+    if (at < 0)
+        at = element.indexOf(QString(sep) + QLatin1Char('+'));
+    if (at >= 0) {
+        highSign = element.mid(at + 1, 1);
+        element.remove(at + 1, 1);
+    }
+    const QStringList parts = element.split(sep);
+    low = lowSign + parts.value(0);
+    high = highSign + parts.value(1);
+    return true;
+}
+
+bool isNumValid(const QString &legalText, double value)
+{
+    if (value < -2147483648.0 || value > 2147483647.0)
+        return false;
+    for (QString element : legalText.split(QLatin1Char(','))) {
+        element.remove(QLatin1Char(' '));
+        if (element.isEmpty())
+            continue;
+        const QChar sep = elementSeparator(element);
+        double low = 0, high = 0;
+        if (sep.isNull()) {
+            low = high = element.toDouble();
+        } else {
+            QString l, h;
+            splitRangeElement(element, sep, l, h);
+            low = l.toDouble();
+            high = h.toDouble();
+        }
+        if (low <= value && value <= high)
+            return true;
+    }
+    return false;
+}
+
+bool isNumValid(const QString &legalText, long long value)
+{
+    if (legalText.contains(QLatin1Char('.')))
+        return isNumValid(legalText, double(value));
+    if (value < -(1ll << 48) || value >= (1ll << 48))
+        return false;
+    for (QString element : legalText.split(QLatin1Char(','))) {
+        element.remove(QLatin1Char(' '));
+        if (element.isEmpty())
+            continue;
+        const QChar sep = elementSeparator(element);
+        bool okLow = false, okHigh = false;
+        long long low = 0, high = 0;
+        if (sep.isNull()) {
+            low = element.toLongLong(&okLow, 10);
+            high = low;
+            okHigh = okLow;
+        } else {
+            QString l, h;
+            splitRangeElement(element, sep, l, h);
+            low = l.toLongLong(&okLow, 10);
+            high = h.toLongLong(&okHigh, 10);
+        }
+        if (!okLow || !okHigh)
+            return false;
+        if (low <= value && value <= high)
+            return true;
+    }
+    return false;
+}
+
+bool isNumValid(const QString &legalText, int value)
+{
+    return isNumValid(legalText, double(value));
+}
+
+bool matchNumFormat(const QString &value, const QString &mask)
+{
+    QString pattern = mask;
+    pattern.replace(QLatin1String("s"), QLatin1String("(-|\\+|\\d)"));
+    pattern.replace(QLatin1String("S"), QLatin1String("(-|\\+)"));
+    pattern.replace(QLatin1String("n"), QLatin1String("(\\d)"));
+    pattern.replace(QLatin1String("."), QLatin1String("(\\.)"));
+    const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
+    return re.isValid() && re.match(value).hasMatch();
+}
+
+bool rangeListIsPatientIds(const QString &text)
+{
+    Q_UINT64RangeList list;
+    unsigned int pos = 0;
+    if (!list.updateList(text, pos))
+        return false;
+    for (const Q_UINT64Range *r : std::as_const(list.ranges))
+        if (r->low > kMaxPatientId || r->high > kMaxPatientId)
+            return false;
+    return true;
+}
+
+QString normaliseDateFormat(QString format)
+{
+    format.replace(QLatin1Char('D'), QLatin1Char('d'));
+    format.replace(QLatin1Char('m'), QLatin1Char('M'));
+    format.replace(QLatin1Char('Y'), QLatin1Char('y'));
+    return format;
+}
+
+const char *const kMonthNames[12]
+    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+
+QString dateInFormat(const QDate &date, const QString &fieldFormat)
+{
+    const QString fmt = normaliseDateFormat(fieldFormat);
+    if (!fmt.contains(QLatin1String("MMM")))
+        return date.toString(fmt);
+    // Month names stay English whatever the locale says.
+    QString text = fmt;
+    text.replace(QLatin1String("dd"), QString::asprintf("%02d", date.day()));
+    text.replace(QLatin1String("MMM"), QString::fromLatin1(kMonthNames[date.month() - 1]).toUpper());
+    const qsizetype y = text.indexOf(QLatin1Char('y'));
+    if (y >= 0) {
+        qsizetype n = 0;
+        while (y + n < text.size() && text.at(y + n) == QLatin1Char('y'))
+            ++n;
+        text.replace(y, n, QString::number(date.year()).right(n));
+    }
+    return text;
+}
+
+void decodeToday(QString &legal, const QString &fieldFormat)
+{
+    legal.replace(QLatin1String("today"), dateInFormat(QDate::currentDate(), fieldFormat));
+}
+
+// Day number of a value in a normalised (Qt letters) format, partial dates
+// completed by the rounding; 0 when invalid.
+long long getDateNum(QString value, QString fmt, int pivot, int rounding)
+{
+    static const char *const monthNumber[4] = { "", "01", "07", "12" };
+    static const char *const monthName[4] = { "", "Jan", "Jul", "Dec" };
+    static const char *const dayText[4] = { "", "01", "15", "28" };
+    rounding = qBound(0, rounding, 3);
+    qsizetype yPos = fmt.indexOf(QLatin1Char('y'));
+    const qsizetype yCount = fmt.count(QLatin1Char('y'));
+    const qsizetype dPos = fmt.indexOf(QLatin1Char('d'));
+    const qsizetype mPos = fmt.indexOf(QLatin1Char('M'));
+    const qsizetype mCount = fmt.count(QLatin1Char('M'));
+    bool monthRounded = false;
+    bool dayRounded = false;
+    if (mPos >= 0 && value.mid(mPos, 2) == QLatin1String("00")) {
+        value.replace(mPos, mCount, QString::fromLatin1(mCount < 3 ? monthNumber[rounding] : monthName[rounding]));
+        monthRounded = true;
+    }
+    if (dPos >= 0 && value.mid(dPos, 2) == QLatin1String("00")) {
+        value.replace(dPos, 2, QString::fromLatin1(monthRounded && rounding == 2 ? "01" : dayText[rounding]));
+        dayRounded = true;
+    } else if (monthRounded) {
+        return 0;
+    }
+    if (mCount > 2 && mPos >= 0) {
+        QString n = value.mid(mPos, 3).toLower();
+        if (!n.isEmpty())
+            n[0] = n.at(0).toUpper();
+        int month = 0;
+        for (int i = 0; i < 12; ++i)
+            if (n == QLatin1String(kMonthNames[i]))
+                month = i + 1;
+        value.replace(mPos, 3, QString::asprintf("%02d", month));
+        fmt.replace(QLatin1String("MMM"), QLatin1String("MM"));
+        if (yPos > mPos)
+            yPos -= 1;
+    }
+    if (yCount == 2 && yPos >= 0) {
+        bool ok = false;
+        int yy = value.mid(yPos, 2).toInt(&ok);
+        if (!ok)
+            yy = 0;
+        int year = yy + pivot - (pivot % 100);
+        if (year < pivot)
+            year += 100;
+        value.replace(yPos, 2, QString::number(year));
+        fmt.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    }
+    QDate date = QDate::fromString(value, fmt);
+    if (!date.isValid())
+        return 0;
+    if (dayRounded && rounding == 3)
+        date = QDate(date.year(), date.month(), date.daysInMonth());
+    return date.toJulianDay();
+}
+
+// Scans a legal text of dates or times: elements matching the pattern,
+// "-" or "~" joining two into a range.
+template <typename ToNumber>
+bool valueInLegalScan(
+    const QString &legal, const QRegularExpression &pattern, int elementLength, long long valueNum, ToNumber toNumber)
+{
+    qsizetype from = 0;
+    while (from < legal.size()) {
+        const QRegularExpressionMatch m = pattern.match(legal, from);
+        if (!m.hasMatch())
+            return false;
+        const qsizetype at = m.capturedStart();
+        const long long low = toNumber(legal.mid(at, elementLength));
+        if (low == 0)
+            return false;
+        long long high = low;
+        qsizetype end = at + m.capturedLength();
+        if (end < legal.size() && (legal.at(end) == QLatin1Char('-') || legal.at(end) == QLatin1Char('~'))) {
+            const QRegularExpressionMatch m2 = pattern.match(legal, end + 1);
+            if (m2.hasMatch()) {
+                high = toNumber(legal.mid(m2.capturedStart(), elementLength));
+                if (high == 0)
+                    return false;
+                end = m2.capturedStart() + m2.capturedLength();
+            } else {
+                return low <= valueNum && valueNum <= high;
+            }
+        }
+        if (low <= valueNum && valueNum <= high)
+            return true;
+        from = end;
+    }
+    return false;
+}
+
+bool isDateValid(const QString &value, QString legal, const QString &format, int pivot, int rounding)
+{
+    auto readInt = [&](qsizetype at, int len, bool &ok) { return value.mid(at, len).toInt(&ok); };
+    bool ok = false;
+    if (qsizetype at = format.indexOf(QLatin1String("DD")); at >= 0) {
+        if (readInt(at, 2, ok) <= 0 || !ok)
+            return false;
+    } else if (qsizetype at2 = format.indexOf(QLatin1String("dd")); at2 >= 0) {
+        if (readInt(at2, 2, ok) > 31 || !ok)
+            return false;
+    }
+    if (qsizetype at = format.indexOf(QLatin1String("MMM")); at >= 0) {
+        const QString s = value.mid(at, 3);
+        if (s.isEmpty() || s.contains(QLatin1Char('0')))
+            return false;
+    } else if (qsizetype at2 = format.indexOf(QLatin1String("mmm")); at2 >= 0) {
+        const QString s = value.mid(at2, 3);
+        if (s != QLatin1String("000") && s.contains(QLatin1Char('0')))
+            return false;
+    } else if (qsizetype at3 = format.indexOf(QLatin1String("MM")); at3 >= 0) {
+        if (readInt(at3, 2, ok) <= 0 || !ok)
+            return false;
+    } else if (qsizetype at4 = format.indexOf(QLatin1String("mm")); at4 >= 0) {
+        if (readInt(at4, 2, ok) > 12 || !ok)
+            return false;
+    }
+    legal.remove(QLatin1Char('"'));
+    const QString fmt = normaliseDateFormat(format);
+    decodeToday(legal, format);
+    QString pattern = fmt;
+    pattern.replace(QLatin1String("MMM"), QLatin1String("[A-Za-z]{3}"));
+    pattern.replace(QRegularExpression(QStringLiteral("[dMy]")), QStringLiteral("[0-9]"));
+    const long long valueNum = getDateNum(value.left(fmt.length()), fmt, pivot, rounding);
+    if (valueNum == 0)
+        return false;
+    if (legal.isEmpty() || legal == value)
+        return true;
+    const QRegularExpression re(pattern);
+    if (!re.isValid())
+        return false;
+    return valueInLegalScan(legal, re, int(fmt.length()), valueNum,
+        [&](const QString &text) { return getDateNum(text, fmt, pivot, rounding); });
+}
+
+bool isTimeValid(const QString &value, QString legal, const QString &format)
+{
+    legal.remove(QLatin1Char('"'));
+    QString pattern = format;
+    pattern.replace(QRegularExpression(QStringLiteral("[hms]")), QStringLiteral("[0-9]"));
+    const QTime t = QTime::fromString(value, format);
+    if (!t.isValid())
+        return false;
+    if (legal.isEmpty() || legal == value)
+        return true;
+    const QRegularExpression re(pattern);
+    if (!re.isValid())
+        return false;
+    // Milliseconds since midnight plus one, so that midnight is not "invalid".
+    auto toNumber = [&](const QString &text) -> long long {
+        const QTime e = QTime::fromString(text, format);
+        return e.isValid() ? e.msecsSinceStartOfDay() + 1ll : 0ll;
+    };
+    return valueInLegalScan(legal, re, int(format.length()), t.msecsSinceStartOfDay() + 1ll, toNumber);
+}
+
+// A date field's legal-range text against its format, two-digit years placed
+// by the start year.
+bool isValidRangeFormat(QString text, const QString &format, int startYear)
+{
+    if (text.contains(QLatin1String("today")))
+        text.replace(
+            QLatin1String("today"), QLatin1Char('"') + dateInFormat(QDate::currentDate(), format) + QLatin1Char('"'));
+    const qsizetype fl = format.length();
+    if (text.length() < fl)
+        return false;
+    QStringList items;
+    QString current;
+    bool quoted = false;
+    for (const QChar c : std::as_const(text)) {
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+            continue;
+        }
+        if (c == QLatin1Char(',') && !quoted) {
+            items.append(current);
+            current.clear();
+            continue;
+        }
+        current.append(c);
+    }
+    if (!current.isEmpty())
+        items.append(current);
+    for (QString item : std::as_const(items)) {
+        item = item.trimmed();
+        if (item.length() == fl) {
+            if (!isDateValid(item, item, format, startYear, 0))
+                return false;
+        } else if (item.length() > fl) {
+            if (item.length() != 2 * fl + 1)
+                return false;
+            const QChar sep = item.at(fl);
+            if (sep != QLatin1Char('-') && sep != QLatin1Char('~'))
+                return false;
+            const QString first = item.left(fl);
+            const QString second = item.mid(fl + 1);
+            if (first.contains(QLatin1Char(' ')) || second.contains(QLatin1Char(' ')))
+                return false;
+            if (!isDateValid(first, item, format, startYear, 0) || !isDateValid(second, item, format, startYear, 0))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- key fields
+
+bool Plate::isKeyFieldValid(Field *field, long low, long high, unsigned int maxStore, QString rangeText, QString label,
+    QString &message, bool *error)
+{
+    if (!field)
+        return true;
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = true;
+        message = text;
+        return false;
+    };
+    const Field::Field_Type t = field->getType();
+    const QString fmt = field->getFormat();
+    static const QRegularExpression notDigit(QStringLiteral("[^n0-9]"));
+    if (t == Field::TYPE_NUMBER && field->getStoreLen() > maxStore)
+        return fail(tr("%1 field has invalid store length (Max: %2).").arg(label).arg(maxStore));
+    if (t == Field::TYPE_VAS && field->getPrecisionValue() > 0)
+        return fail(tr("%1 field with precision greater than zero (Decimals not allowed).").arg(label));
+    if (!fmt.isEmpty() && fmt.contains(notDigit))
+        return fail(tr("%1 field with invalid format (Only positive integers allowed).").arg(label));
+    const QString legalText = field->getLegalString();
+    if (legalText.isEmpty() || legalText.startsWith(QLatin1Char('$')))
+        return true;
+    if (field->getNumber(true) == 6) {
+        if (rangeListIsPatientIds(legalText))
+            return true;
+        return fail(tr("%1 field has invalid legal range (Patient ID Range limits: %2).").arg(label, rangeText));
+    }
+    QString stripped = legalText;
+    stripped.remove(QLatin1Char(' '));
+    double lowest = 0, highest = 0;
+    const bool ok = isValidNum(stripped, low, high, int(maxStore)) && isValidNumRange(legalText, lowest, highest)
+        && static_cast<long long>(lowest) >= static_cast<long long>(low)
+        && static_cast<long long>(highest) <= static_cast<long long>(high);
+    if (!ok)
+        return fail(tr("%1 field has invalid legal range (Range limits: %2).").arg(label, rangeText));
+    return true;
+}
+
+bool Plate::isValid(QString &message, bool *critical)
+{
+    message.clear();
+    if (critical)
+        *critical = false;
+    auto fail = [&](const QString &text, bool isCritical) {
+        message = text;
+        if (critical)
+            *critical = isCritical;
+        return false;
+    };
+    const QList<Field *> &list = getFieldList(false);
+    if (list.isEmpty())
+        return fail(
+            sequenceCoded ? tr("ID field is not defined.") : tr("Sequence and ID fields are not defined."), false);
+    if (list.size() == 1 && !sequenceCoded)
+        return fail(tr("ID field is not defined."), true);
+    const int keyCount = sequenceCoded ? 1 : 2;
+    for (int i = 0; i < keyCount; ++i)
+        if (!list.at(i))
+            return fail(tr("Key field is not defined."), true);
+    for (int i = 0; i < keyCount; ++i) {
+        const Field::Field_Type t = list.at(i)->getType();
+        if (t == Field::TYPE_UNKNOWN || t == Field::TYPE_STRING || t == Field::TYPE_DATE)
+            return fail(tr("Key field with non-numeric type."), true);
+    }
+    QString text;
+    bool error = false;
+    const QString idRange = QStringLiteral("0~281474976710655");
+    if (sequenceCoded) {
+        if (!isKeyFieldValid(list.at(0), 0, -1, 15, idRange, QStringLiteral("ID"), text, &error))
+            return fail(text, true);
+        return true;
+    }
+    if (!isKeyFieldValid(list.at(0), 0, 65535, 5, QStringLiteral("0~65535"), QStringLiteral("Sequence"), text, &error))
+        return fail(text, true);
+    if (!isKeyFieldValid(list.at(1), 0, -1, 15, idRange, QStringLiteral("ID"), text, &error))
+        return fail(text, true);
+    return true;
+}
+
+// ------------------------------------------------------------------ styles
+
+bool Field::isValidStyle(QStringList &messages, bool *critical)
+{
+    if (critical)
+        *critical = false;
+    bool ok = true;
+    if (getShortName().contains(QLatin1String("$("))) {
+        messages.append(tr("Meta-words cannot be used in the definition of Name!"));
+        ok = false;
+    }
+    const Field_Type t = getType();
+    if ((t == TYPE_CHECK || t == TYPE_CHOICE || t == TYPE_NUMBER) && !getCodings()->hasUniqueCoding()) {
+        messages.append(tr("Duplicate codes defined."));
+        ok = false;
+    }
+    return ok;
+}
+
+// ------------------------------------------------------------- one field
+
+bool Field::isValid(QStringList &messages, bool *critical)
+{
+    if (critical)
+        *critical = true;
+    bool ok = true;
+    auto warn = [&](const QString &text) {
+        messages.append(text);
+        ok = false;
+        if (critical)
+            *critical = false;
+    };
+    auto fail = [&](const QString &text) {
+        messages.append(tr("CRITICAL Error: ") + text);
+        if (critical)
+            *critical = true;
+        return false;
+    };
+
+    // 1. Names.
+    if (getName().isEmpty() || getShortName().isEmpty())
+        return fail(tr("Field name and alias must be specified!"));
+
+    const Field_Type t = getType();
+    const unsigned int store = getStoreLen();
+    const QString fmt = getFormat();
+    const bool isPid = getNumber(true) == 6;
+
+    // 2. Store and display.
+    if (t == TYPE_NUMBER || t == TYPE_STRING || t == TYPE_DATE) {
+        if (store == 0)
+            return fail(tr("Store must be greater than zero."));
+        if (sourceField && store < getDisplayLen())
+            warn(tr("Display must not exceed Store!"));
+        if (sourceField && getDisplayLen() == 0)
+            warn(tr("Display must be greater than zero."));
+    }
+
+    // 3. Dates.
+    if (t == TYPE_DATE) {
+        if (fmt.isEmpty())
+            return fail(tr("Format must be specified for date fields!"));
+        const QString legalText = getLegalString();
+        if (!legalText.isEmpty()) {
+            const int startYear = int(getCutoffYear());
+            const QString range = legalText.trimmed();
+            const QString dateFormat = fmt.trimmed();
+            if (!isValidRangeFormat(range, dateFormat, startYear)) {
+                bool passesInWindow = false;
+                if (legalText.contains(QLatin1String("today"))) {
+                    const QDate today = QDate::currentDate();
+                    const QDate windowEnd = today.addYears(startYear + 99 - today.year());
+                    QString moved = range;
+                    moved.replace(QLatin1String("today"),
+                        QLatin1Char('"') + windowEnd.toString(normaliseDateFormat(dateFormat)) + QLatin1Char('"'));
+                    passesInWindow = isValidRangeFormat(moved, dateFormat, startYear);
+                }
+                if (!passesInWindow)
+                    return fail(tr("Legal, Format and Year specifications are incompatible!"));
+                warn(tr("Legal range ") + legalText + tr(" evaluates to be invalid."));
+            }
+        }
+    }
+
+    // 4. Times.
+    if (t == TYPE_TIME && fmt != QLatin1String("hh:mm:ss") && fmt != QLatin1String("hh:mm"))
+        warn(tr("A value for the Format property of Time fields/styles must be specified."));
+
+    // 5. Choices and checks.
+    if (t == TYPE_CHOICE || t == TYPE_CHECK) {
+        FieldCodings *c = getCodings();
+        const qsizetype boxes = rects.size();
+        const qsizetype codes = c->values.size();
+        if (codes < 1)
+            warn(tr("At least one choice code must be specified."));
+        if (boxes > 1 && codes <= boxes)
+            warn(tr("Field boxes are not assigned valid codes"));
+        if (t == TYPE_CHOICE && boxes == 1 && c->hasBlanks(true))
+            warn(tr("Drop-down choice fields cannot have blank labels."));
+        if (!c->hasUniqueCoding())
+            return fail(tr("Choices must be assigned a unique code."));
+        if (t == TYPE_CHECK && boxes >= 2)
+            warn(tr("Check fields should be assigned one box only."));
+        const bool codingsLocked
+            = (style && style->isLocked(PROP_CODINGS)) || (sourceField && sourceField->isLocked(PROP_CODINGS));
+        if (!c->hasUniqueLabels(codingsLocked))
+            warn(tr("Choices must be assigned unique labels."));
+    }
+
+    // 6. Numbers.
+    if (t == TYPE_NUMBER) {
+        const qsizetype dot = fmt.indexOf(QLatin1Char('.'));
+        const bool isSigned = !fmt.isEmpty() && fmt.at(0).toLower() == QLatin1Char('s');
+        const bool upperSigned = fmt.startsWith(QLatin1Char('S'));
+        const qsizetype limit = (store > 9 && sourceField && !isPid && upperSigned) ? 11 : 10;
+        static const QRegularExpression formatPattern(
+            QRegularExpression::anchoredPattern(QStringLiteral("(s|S){0,1}\\d*(n*)(\\.)?(?:(\\d+|n+))\\d*(n*)")));
+        FieldCodings *c = getCodings();
+        if (!c->hasUniqueCoding())
+            warn(tr("Duplicate codes defined."));
+        if (!c->hasUniqueLabels(true))
+            warn(tr("Duplicate coding label defined."));
+        if (!fmt.isEmpty() && !formatPattern.match(fmt).hasMatch())
+            warn(tr("Format contains invalid characters for numeric field."));
+        if (!fmt.isEmpty() && unsigned(fmt.length()) != store)
+            warn(tr("Store value does not match length of Format specification."));
+        if (store > 9 && sourceField && isPid && store >= 15)
+            warn(tr("Maximum allowable value is %1.").arg(QStringLiteral("281474976710655")));
+        if (store > 9 && sourceField && !isPid) {
+            const bool tooLong = dot >= 0 ? dot > limit : qsizetype(store) > limit;
+            const bool exact = dot >= 0 ? dot == limit : qsizetype(store) == limit;
+            if (tooLong) {
+                if (dot >= 0)
+                    warn(tr("The integer part of the format must not exceed %1 digits.").arg(10));
+                else
+                    warn(tr("Invalid store length for numeric field (Max: %1).").arg(10));
+            } else if (exact) {
+                if (upperSigned)
+                    warn(tr("Allowable range of possible values is %1-%2")
+                             .arg(QStringLiteral("-2147483648"), QStringLiteral("2147483647")));
+                else
+                    warn(tr("Maximum allowable value is %1.").arg(QStringLiteral("2147483647")));
+            }
+        }
+
+        const QString legalText = getLegalString().trimmed();
+        if (!legalText.isEmpty() && !legalText.startsWith(QLatin1Char('$'))) {
+            const bool pidReading = (store >= 11 || (fmt.length() > 10 && !isSigned)) && (!moduleRef || isPid);
+            if (pidReading) {
+                if (!rangeListIsPatientIds(legalText))
+                    return fail(tr("Patient ID Legal range '%1' evaluates to be invalid.").arg(legalText));
+            } else {
+                double lowest = 0, highest = 0;
+                if (!isValidNumRange(legalText, lowest, highest)) {
+                    const bool integerTooLong = dot >= 0 ? dot > limit : fmt.length() > limit;
+                    if (integerTooLong)
+                        warn(tr("Invalid legal range specified. Legal ranges exceeding ten (10) digits are only "
+                                "supported for Patient ID fields."));
+                    else if (highest > 2147483647.0 && (store == 10 || fmt.length() == 10)) {
+                        if (!rangeListIsPatientIds(legalText))
+                            warn(tr("Invalid Patient ID legal range specified. Please enter a valid legal range."));
+                    } else {
+                        warn(tr("Invalid legal range specified. Please enter a valid legal range."));
+                    }
+                }
+                if (lowest < 0 && moduleRef && isPid)
+                    return fail(tr("Negative values must not be allowed in the key fields."));
+                if (lowest < 0 && !fmt.isEmpty() && !isSigned)
+                    warn(tr("The legal range and format are incompatible."));
+            }
+        }
+    }
+
+    // 7. Constant value.
+    const QString value = getConstantValue();
+    if (isConstant() && !value.isEmpty()) {
+        const QString legalText = getLegalString();
+        switch (t) {
+        case TYPE_NUMBER: {
+            if (!fmt.isEmpty() && !matchNumFormat(value, fmt))
+                warn(tr("Constant value does not match the format specification."));
+            if (fmt.contains(QLatin1Char('.')) || value.contains(QLatin1Char('.'))) {
+                bool isNumber = false;
+                const double v = value.toDouble(&isNumber);
+                if (!isNumber)
+                    warn(tr("Constant value must be a valid number."));
+                if (!legalText.isEmpty() && !isNumValid(legalText, v))
+                    warn(tr("Constant value is not compatible with Legal specification!"));
+            } else {
+                bool isNumber = false;
+                const long long v = value.toLongLong(&isNumber, 10);
+                if (!isNumber)
+                    warn(isPid ? tr("Constant value contains invalid Patient ID.")
+                               : tr("Constant value must be a valid number."));
+                if (!legalText.isEmpty() && !isNumValid(legalText, v))
+                    warn(tr("Constant value is not compatible with Legal specification!"));
+            }
+            break;
+        }
+        case TYPE_TIME:
+            if (!legalText.isEmpty() && !isTimeValid(value, legalText, fmt))
+                warn(tr("Constant value is not compatible with Legal and Format specifications!"));
+            if (!QTime::fromString(value, fmt).isValid())
+                warn(tr("Constant value is not compatible with Format or is an invalid time!"));
+            break;
+        case TYPE_VAS: {
+            bool isNumber = false;
+            if (getPrecisionValue() < 1) {
+                value.toInt(&isNumber, 10);
+                if (!isNumber)
+                    warn(tr("Constant value must be a valid number."));
+            } else {
+                value.toDouble(&isNumber);
+                if (!isNumber)
+                    warn(tr("Constant value must be a valid decimal number."));
+            }
+            const double v = value.toDouble();
+            if (v < getMinValue() || v > getMaxValue())
+                warn(tr("Constant value must be within left and right values."));
+            break;
+        }
+        case TYPE_CHOICE:
+        case TYPE_CHECK: {
+            bool isNumber = false;
+            const int v = value.toInt(&isNumber, 10);
+            if (!isNumber)
+                warn(tr("Constant value must be a valid number."));
+            if (!legalText.isEmpty() && !legalText.startsWith(QLatin1String("$(")) && !isNumValid(legalText, v))
+                warn(tr("Constant value is not compatible with Legal specification!"));
+            FieldCodings *c = getCodings();
+            if (!c->values.isEmpty() && !c->contains(static_cast<unsigned short>(isNumber ? v : 0)))
+                warn(tr("Constant value does not exist in codings table."));
+            break;
+        }
+        case TYPE_DATE:
+            if (!isDateValid(value, legalText, fmt.trimmed(), int(getCutoffYear()), int(getRounding())))
+                warn(tr("Constant value is not compatible with Legal, Format and Year specifications!"));
+            break;
+        default:
+            break;
+        }
+    }
+
+    // 8. Scale ends.
+    if (t == TYPE_VAS && getLeftValue() == getRightValue())
+        warn(tr("Left and Right values for VAS field cannot be same!"));
+
+    // 9. Use and type.
+    const UtilityType use = getUtility();
+    bool useFits = true;
+    if (use == UTILITY_VISIT_DATE || use == UTILITY_ESIG_DATE)
+        useFits = t == TYPE_DATE;
+    else if (use == UTILITY_ESIG_TIME)
+        useFits = t == TYPE_TIME;
+    else if (use == UTILITY_ESIG_NAME)
+        useFits = t == TYPE_STRING || t == TYPE_CHOICE;
+    if (!useFits)
+        return fail(tr("Field Use is not compatible with field Type!"));
+    return ok;
+}
+
+// ---------------------------------------------------------- whole setup
+
+bool Study::isValidSetup(QString &messages)
+{
+    bool anyCritical = false;
+    bool flag = false;
+    const QString eol = QStringLiteral("\n");
+
+    // 1. Level labels.
+    QStringList labels;
+    for (const QString &label : std::as_const(levelLabels))
+        if (!label.isEmpty())
+            labels.append(label);
+    if (labels.removeDuplicates() > 0)
+        messages += tr("Workflow labels for Vessaro validation levels must be unique.") + eol;
+
+    // 2. Styles.
+    QStringList found;
+    for (auto it = styles.cbegin(); it != styles.cend(); ++it) {
+        found.clear();
+        if (!it.value()->isValidStyle(found, &flag))
+            for (const QString &m : std::as_const(found))
+                messages += tr("Style: %1: ").arg(it.key()) + m + eol;
+    }
+
+    // 3. Module fields.
+    QSet<QString> seen;
+    QHash<QString, QString> firstModule;
+    for (const Module *m : std::as_const(modules)) {
+        if (!uniqueFieldNames)
+            seen.clear();
+        for (const Field *f : m->moduleFields) {
+            const QString shortName = f->getShortName();
+            if (f->getName().isEmpty() || shortName.isEmpty()) {
+                messages += tr("Module: %1, Field: %2: CRITICAL Error: Field name and alias must be specified!")
+                                .arg(m->name, shortName)
+                    + eol;
+                anyCritical = true;
+            }
+            if (seen.contains(shortName)) {
+                if (uniqueFieldNames)
+                    messages += tr("Module: %1, Field: %2: CRITICAL Error: non-unique field name. Field name also "
+                                   "exists in Module: %3")
+                                    .arg(m->name, shortName, firstModule.value(shortName))
+                        + eol;
+                else
+                    messages += tr("Module: %1, Field: %2: CRITICAL Error: duplicate field name. Field name already "
+                                   "exists in the module")
+                                    .arg(m->name, shortName)
+                        + eol;
+                anyCritical = true;
+            } else {
+                seen.insert(shortName);
+                if (uniqueFieldNames)
+                    firstModule.insert(shortName, m->name);
+            }
+        }
+    }
+    seen.clear();
+
+    // 4. Plates in ascending number.
+    sortPlatesByNumber();
+    const QList<Plate *> list = getPlateListByValue(true);
+    QString refFormat, refLegal;
+    unsigned int refStore = 0;
+    unsigned int refPlate = 0;
+    for (Plate *plate : list) {
+        const unsigned int pn = plate->number;
+
+        QHash<QString, QSet<unsigned int>> instances;
+        for (const ModuleRef *ref : std::as_const(plate->moduleRefs)) {
+            const unsigned int instance = ref->getInstanceNumber();
+            const QString moduleName = ref->getRootModule() ? ref->getRootModule()->name : QString();
+            QSet<unsigned int> &numbers = instances[moduleName];
+            if (numbers.contains(instance))
+                messages += tr("Plate: %1, ModuleRef: %2[%3]: duplicate instance number. Multiple module instances "
+                               "on a plate must be unique\n")
+                                .arg(QString::number(pn), moduleName, QString::number(instance));
+            else
+                numbers.insert(instance);
+        }
+
+        QString plateMessage;
+        if (!plate->isValid(plateMessage, &flag)) {
+            messages += tr("Plate %1: ").arg(pn);
+            if (flag) {
+                messages += tr("CRITICAL Error: ");
+                anyCritical = true;
+            }
+            messages += plateMessage + eol;
+        }
+
+        const QList<Field *> fields = plate->getFieldList(true);
+        if (!fields.isEmpty() && pn != 501) {
+            Field *pid = plate->sequenceCoded ? fields.at(0) : (fields.size() > 1 ? fields.at(1) : nullptr);
+            if (pid) {
+                if (refPlate != 0) {
+                    const unsigned int idx = pid->getNumber(true) + 1;
+                    if (pid->getFormat() != refFormat)
+                        messages += tr("Plate %1 Field %2: Format is different on plate %3\n")
+                                        .arg(pn)
+                                        .arg(idx)
+                                        .arg(refPlate);
+                    if (pid->getLegalString() != refLegal)
+                        messages
+                            += tr("Plate %1 Field %2: Legal is different on plate %3\n").arg(pn).arg(idx).arg(refPlate);
+                    if (pid->getStoreLen() != refStore)
+                        messages
+                            += tr("Plate %1 Field %2: Store is different on plate %3\n").arg(pn).arg(idx).arg(refPlate);
+                } else {
+                    refFormat = pid->getFormat();
+                    refLegal = pid->getLegalString();
+                    refStore = pid->getStoreLen();
+                    refPlate = pn;
+                }
+            }
+        }
+
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            Field *f = fields.at(i);
+            const unsigned int idx = f->getNumber(true) + 1;
+            found.clear();
+            if (!f->isValid(found, &flag)) {
+                for (const QString &m : std::as_const(found))
+                    messages += tr("Plate %1 Field %2: ").arg(pn).arg(idx) + m + eol;
+                if (flag)
+                    anyCritical = true;
+            }
+            const QString desc = f->getDesc();
+            for (qsizetype j = 0; j < i; ++j) {
+                if (fields.at(j)->getDesc() == desc) {
+                    messages
+                        += tr("Plate %1 Field %2: Description does not uniquely identify this field on QC reports\n")
+                               .arg(pn)
+                               .arg(idx);
+                    break;
+                }
+            }
+        }
+    }
+    return !anyCritical;
+}
+
+bool Study::verifyUniqueIds(QString &code) const
+{
+    QSet<unsigned int> seen;
+    for (Plate *plate : plates) {
+        if (plate->isNew501Plate())
+            continue;
+        for (const Field *f : plate->getFieldList(false)) {
+            const unsigned int fieldId = f->id;
+            const QString where = QString::number(fieldId) + QLatin1Char('_') + QString::number(plate->number)
+                + QLatin1Char('_') + QString::number(f->getNumber(true) + 1) + QLatin1Char(']');
+            if (fieldId <= 10000) {
+                code = QStringLiteral("[INV_UNQ_ID_") + where;
+                return false;
+            }
+            if (seen.contains(fieldId)) {
+                code = QStringLiteral("[DUP_UNQ_ID_") + where;
+                return false;
+            }
+            seen.insert(fieldId);
+        }
+    }
+    if (nextFieldID <= 10000) {
+        code = QStringLiteral("[INV_NE_UNQ_ID_") + QString::number(nextFieldID) + QLatin1Char(']');
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,138 @@
+#include "model/Study.h"
+
+#include "model/Field.h"
+#include "model/Module.h"
+#include "model/Plate.h"
+
+#include <QDate>
+#include <QSet>
+
+#include <algorithm>
+
+Study::Study()
+    : startYear(QDate::currentDate().year())
+{
+    for (unsigned int level = 0; level <= 7; ++level)
+        levelLabels.insert(level, tr("Level %1").arg(level));
+}
+
+Study::~Study()
+{
+    resetSetup();
+}
+
+void Study::addPlate(Plate *plate)
+{
+    plates.append(plate);
+}
+
+void Study::removePlate(Plate *plate)
+{
+    plates.removeAll(plate);
+}
+
+Plate *Study::getPlate(unsigned int plateNumber) const
+{
+    for (Plate *p : plates)
+        if (p->number == plateNumber)
+            return p;
+    return nullptr;
+}
+
+void Study::sortPlatesByNumber()
+{
+    std::sort(plates.begin(), plates.end(), Plate::numberCompare);
+}
+
+QList<Plate *> Study::getPlateListByValue(bool skipNew501) const
+{
+    if (!skipNew501)
+        return plates;
+    QList<Plate *> list;
+    for (Plate *p : plates)
+        if (!p->isNew501Plate())
+            list.append(p);
+    return list;
+}
+
+void Study::addModule(Module *module)
+{
+    modules.append(module);
+}
+
+void Study::deleteModule(Module *module)
+{
+    const qsizetype at = modules.indexOf(module);
+    if (at < 0)
+        return;
+    modules.removeAt(at);
+    delete module;
+}
+
+Module *Study::getModule(const QString &moduleName) const
+{
+    for (Module *m : modules)
+        if (m->name == moduleName)
+            return m;
+    return nullptr;
+}
+
+Module *Study::getModuleByID(unsigned int moduleId) const
+{
+    for (Module *m : modules)
+        if (m->id == moduleId)
+            return m;
+    return nullptr;
+}
+
+QList<Module *> Study::getModuleListByValue(bool skipSystem) const
+{
+    if (!skipSystem)
+        return modules;
+    QList<Module *> list;
+    for (Module *m : modules)
+        if (!m->name.startsWith(QLatin1String("VX"), Qt::CaseSensitive))
+            list.append(m);
+    return list;
+}
+
+void Study::setNextModuleID(unsigned int nextId)
+{
+    if (nextId > nextModuleID)
+        nextModuleID = nextId;
+}
+
+void Study::setNextFieldID(unsigned int nextId)
+{
+    nextFieldID = nextId;
+}
+
+Field *Study::findField(const QString &fieldName, bool placedOnly) const
+{
+    for (Plate *p : plates)
+        if (Field *f = p->findField(fieldName, placedOnly))
+            return f;
+    return nullptr;
+}
+
+void Study::resetSetup()
+{
+    while (!plates.isEmpty()) {
+        Plate *p = plates.takeFirst();
+        delete p;
+    }
+    while (!modules.isEmpty()) {
+        Module *m = modules.takeFirst();
+        delete m;
+    }
+    // A style held under two names is still one object.
+    const QList<Field *> held = styles.values();
+    const QSet<Field *> all(held.cbegin(), held.cend());
+    styles.clear();
+    qDeleteAll(all);
+}
+
+int Study::getStartYear() const
+{
+    return startYear != 0 ? startYear : QDate::currentDate().year();
+}
