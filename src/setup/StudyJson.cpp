@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <QDebug>
+#include <QIODevice>
 #include <QTextStream>
 
 #include <memory>
@@ -70,9 +71,25 @@ bool Study::loadJSON(QTextStream &stream, bool validate)
         return false;
     }
 
-    const QByteArray text = stream.readAll().toUtf8();
     json_error_t error;
-    JsonDocument document(json_loadb(text.constData(), size_t(text.size()), 0, &error));
+    JsonDocument document;
+    // A stream on a device that holds no decoded text yet is read as its
+    // bytes, sparing a decode and re-encode of the whole setup; bytes that
+    // are not UTF-8 take the decoding path, as any other stream does.
+    QIODevice *device = stream.device();
+    if (device && !stream.string() && stream.pos() == device->pos()) {
+        QByteArray bytes = device->readAll();
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            bytes.remove(0, 3);
+        document.reset(json_loadb(bytes.constData(), size_t(bytes.size()), 0, &error));
+        if (!document && json_error_code(&error) == json_error_invalid_utf8) {
+            const QByteArray text = QString::fromUtf8(bytes).toUtf8();
+            document.reset(json_loadb(text.constData(), size_t(text.size()), 0, &error));
+        }
+    } else {
+        const QByteArray text = stream.readAll().toUtf8();
+        document.reset(json_loadb(text.constData(), size_t(text.size()), 0, &error));
+    }
     if (!document) {
         loadError = QStringLiteral("Error: on line %1: %2.").arg(error.line).arg(QString::fromUtf8(error.text));
         qCDebug(lcSetup, "%s", qUtf8Printable(loadError));

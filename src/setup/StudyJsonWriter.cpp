@@ -1,32 +1,32 @@
 // Writing the study model back as setup JSON, the layout the reader takes,
 // with the system module of record keys in front of the modules and of each
-// plate's module instances.
+// plate's module instances. The text is written as it is produced; the
+// per-object savers that fill a library object go through the same text.
 
 #include "model/Field.h"
 #include "model/Module.h"
 #include "model/Plate.h"
 #include "model/Study.h"
+#include "setup/JsonWriter.h"
 #include "setup/SetupJson.h"
-
 #include "setup/SetupLog.h"
-#include <QDateTime>
 
-#include <QDebug>
+#include <QDateTime>
+#include <QIODevice>
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdlib>
 
 using namespace setupjson;
 
 namespace {
 
-json_t *codeObject(long long value, const QString &label)
+void codeObject(JsonWriter &w, long long value, const QString &label)
 {
-    json_t *code = json_object();
-    setNumberValue(code, "number", value);
-    setStringValue(code, "label", label);
-    return code;
+    w.beginObject();
+    w.number("number", value);
+    w.string("label", label);
+    w.endObject();
 }
 
 // One key field of the system module or of a plate's system instance.
@@ -60,60 +60,65 @@ unsigned int bits(std::initializer_list<int> list)
     return word;
 }
 
-} // namespace
+template <typename T> const char *label(const char *const *table, int count, T value)
+{
+    const int v = int(value);
+    return table[v >= 0 && v < count ? v : 0];
+}
 
-bool Study::insertSystemModuleRef(json_t *array, Plate *plate, unsigned int plateNumber)
+void writeSystemModuleRef(const Study *study, JsonWriter &w, Plate *plate, unsigned int plateNumber)
 {
     const bool moduleForm = !plate && plateNumber == 0;
     const unsigned int p = plateNumber;
-    json_t *object = json_object();
-    setNumberValue(object, "id", moduleForm ? 0 : p);
+    w.beginObject();
+    w.number("id", moduleForm ? 0 : p);
     if (!moduleForm) {
-        setNumberValue(object, "moduleId", 0);
-        setNumberValue(object, "instance", 1);
-        setNumberValue(object, "number", 1);
+        w.number("moduleId", 0);
+        w.number("instance", 1);
+        w.number("number", 1);
     }
-    setStringValue(object, "name", "DOVOROZU");
-    setStringValue(object, "description", "ModuleRef for VX Key fields");
+    w.string("name", "DOVOROZU");
+    w.string("description", "ModuleRef for VX Key fields");
 
     const bool sequence = plate && plate->sequenceCoded;
     const unsigned int trailing = plate ? unsigned(plate->getFieldList(true).size()) + 6 + (sequence ? 1 : 0) : 0;
-    json_t *fields = json_array();
+    w.key(moduleForm ? "fields" : "fieldRefs");
+    w.beginArray();
     unsigned int nextId = 10 * p;
     for (int k = 0; k < 9; ++k) {
         if (k == 5 && !moduleForm && !sequence)
             continue;
-        const KeyField &key = kKeyFields[k];
-        json_t *f = json_object();
-        setStringValue(f, "name", key.name);
-        setStringValue(f, "type", key.type);
+        const KeyField &keyField = kKeyFields[k];
+        w.beginObject();
+        w.string("name", keyField.name);
+        w.string("type", keyField.type);
         if (moduleForm) {
-            setNumberValue(f, "id", k + 1);
-            setStringValue(f, "alias", key.alias);
-            setStringValue(f, "styleName", key.style);
+            w.number("id", k + 1);
+            w.string("alias", keyField.alias);
+            w.string("styleName", keyField.style);
             if (k == 8)
-                setNumberValue(f, "display", key.width);
+                w.number("display", keyField.width);
         } else {
-            setNumberValue(f, "id", nextId++);
-            setNumberValue(f, "fieldId", k + 1);
-            setStringValue(f, "alias", QString::fromLatin1(key.alias) + QString::number(p));
-            setNumberValue(f, "display", key.width);
+            w.number("id", nextId++);
+            w.number("fieldId", k + 1);
+            w.string("alias", QString::fromLatin1(keyField.alias) + QString::number(p));
+            w.number("display", keyField.width);
         }
         const long long fieldNumber = k < 6 ? k + 1 : moduleForm ? k - 6 : trailing + unsigned(k - 6);
-        setNumberValue(f, "number", fieldNumber);
-        setNumberValue(f, "store", key.width);
+        w.number("number", fieldNumber);
+        w.number("store", keyField.width);
         if (k == 0)
-            setStringValue(f, "legal", "0~6");
+            w.string("legal", "0~6");
         else if (k == 1)
-            setStringValue(f, "legal", "0~7");
+            w.string("legal", "0~7");
         else if (k == 3)
-            setStringValue(f, "legal", QString::number(number));
+            w.string("legal", QString::number(study->number));
         else if (k == 4 && !moduleForm)
-            setStringValue(f, "legal", QString::number(p));
+            w.string("legal", QString::number(p));
         else if (k == 6)
-            setStringValue(f, "legal", "1~3");
-        setStringValue(f, "description", key.description);
-        setStringValue(f, "required", EDC_FIELDREQUIRED[Field::VALUE_REQUIRED]);
+            w.string("legal", "1~3");
+        w.string("description", keyField.description);
+        w.string("required", EDC_FIELDREQUIRED[Field::VALUE_REQUIRED]);
 
         if (moduleForm) {
             unsigned int locked;
@@ -123,8 +128,8 @@ bool Study::insertSystemModuleRef(json_t *array, Plate *plate, unsigned int plat
                 locked = bits({ 0, 2, 3, 5, 22 });
             else
                 locked = bits({ 0, 2, 5, 22 });
-            setStringValue(f, "lockedBitmap", bitmapText(locked));
-            setStringValue(f, "inheritedBitmap", bitmapText(0));
+            w.string("lockedBitmap", bitmapText(locked));
+            w.string("inheritedBitmap", bitmapText(0));
         } else {
             unsigned int inherited = 0;
             for (int b = 0; b <= 27; ++b)
@@ -132,36 +137,276 @@ bool Study::insertSystemModuleRef(json_t *array, Plate *plate, unsigned int plat
             inherited &= ~(1u << 1);
             if (k == 4)
                 inherited &= ~(1u << 3);
-            setStringValue(f, "inheritedBitmap", bitmapText(inherited));
+            w.string("inheritedBitmap", bitmapText(inherited));
         }
 
         if (k == 0) {
             static const char *const status[7]
                 = { "lost", "final", "incomplete", "pending", "secondary", "secondary", "secondary" };
-            json_t *codes = json_array();
+            w.key("codes");
+            w.beginArray();
             for (int c = 0; c < 7; ++c)
-                json_array_append_new(codes, codeObject(c, QString::fromLatin1(status[c])));
-            json_object_set_new_nocheck(f, "codes", codes);
+                codeObject(w, c, QString::fromLatin1(status[c]));
+            w.endArray();
         } else if (k == 1) {
-            json_t *codes = json_array();
+            w.key("codes");
+            w.beginArray();
             for (unsigned int level = 0; level <= 7; ++level) {
-                const QString label = levelLabels.value(level);
-                if (!label.isEmpty())
-                    json_array_append_new(codes, codeObject(level, label));
+                const QString text = study->levelLabels.value(level);
+                if (!text.isEmpty())
+                    codeObject(w, level, text);
             }
-            json_object_set_new_nocheck(f, "codes", codes);
+            w.endArray();
         } else if (k == 6) {
             static const char *const screen[4] = { "blank", "final", "incomplete", "pending" };
-            json_t *codes = json_array();
+            w.key("codes");
+            w.beginArray();
             for (int c = 0; c < 4; ++c)
-                json_array_append_new(codes, codeObject(c, QString::fromLatin1(screen[c])));
-            json_object_set_new_nocheck(f, "codes", codes);
+                codeObject(w, c, QString::fromLatin1(screen[c]));
+            w.endArray();
         }
-        json_array_append_new(fields, f);
+        w.endObject();
     }
-    json_object_set_new_nocheck(object, moduleForm ? "fields" : "fieldRefs", fields);
-    json_array_append_new(array, object);
+    w.endArray();
+    w.endObject();
+}
+
+// The keys of a field object, inside an object the caller opened.
+void writeFieldKeys(Field *f, JsonWriter &w, int index)
+{
+    f->syncValuesWithParent();
+    w.string("inheritedBitmap", bitmapText(f->inheritedBitmap));
+    const Field::Field_Type t = f->getType();
+    if (t != Field::TYPE_NUMBER && t != Field::TYPE_CHOICE && t != Field::TYPE_CHECK)
+        f->clearCodings();
+    w.string("type", label(EDC_FIELDTYPES, 8, t));
+
+    const bool reference = f->moduleRef && f->sourceField;
+    if (index >= 1) {
+        w.string("lockedBitmap", bitmapText(f->lockedBitmap));
+        w.number("number", f->number);
+    } else {
+        w.number("id", f->id);
+        if (reference) {
+            w.number("fieldId", f->sourceField->id);
+            w.number("number", f->getNumber(true) + 1);
+        } else if (f->style) {
+            w.string("lockedBitmap", bitmapText(f->lockedBitmap));
+            w.string("styleName", f->style->getStyle());
+            w.number("number", f->number);
+        }
+    }
+
+    w.string("alias", f->getName());
+    w.string("name", f->getShortName());
+    w.string("description", f->getDesc());
+    w.string("prompt", f->getPrompt());
+    w.string("required", label(EDC_FIELDREQUIRED, 3, f->getValueRequired()));
+    const int level = f->getReasonLevel();
+    w.number("level", level);
+    if (level > 0)
+        w.flag("reasonIfNonBlank", f->getReasonNonBlankOnly());
+    w.string("blinded", label(EDC_FIELDHIDDEN, 3, f->getHidden()));
+    w.string("legal", f->getLegalString());
+    const bool isConst = f->isConstant();
+    w.flag("constant", isConst);
+    if (isConst)
+        w.string("constantValue", f->getConstantValue());
+    w.string("help", f->getHelp());
+    w.string("comment", f->getComment());
+    w.string("units", f->getUnits());
+    w.string("skipCondition", f->getSkipCond());
+    w.number("skipTo", f->getSkipTo());
+    w.string("plateEnter", f->getPageBeginProc());
+    w.string("fieldEnter", f->getPreProc());
+    w.string("plateExit", f->getPageEndProc());
+    w.string("fieldExit", f->getPostProc());
+
+    const bool textual = t == Field::TYPE_NUMBER || t == Field::TYPE_STRING || t == Field::TYPE_DATE;
+    if (reference) {
+        w.number("display", f->evaluateFieldLength(true));
+        w.number("store", f->evaluateFieldLength(false));
+    } else if (textual) {
+        w.number("store", f->getStoreLen());
+    }
+    if (textual || t == Field::TYPE_TIME)
+        w.string("format", f->getFormat());
+    else if (t == Field::TYPE_VAS && reference)
+        w.string("format", Field::getVASFormat(f->getMinValue(), f->getMaxValue(), int(f->getPrecisionValue())));
+    if (t == Field::TYPE_STRING || t == Field::TYPE_DATE)
+        w.string("mapping", label(EDC_FIELDMAPPING, 3, f->getMapType()));
+    if (t == Field::TYPE_STRING || t == Field::TYPE_DATE || t == Field::TYPE_TIME)
+        w.string("use", label(Utility_Type_Str, 5, f->getUtility()));
+
+    if (t == Field::TYPE_CHECK) {
+        w.key("codes");
+        w.beginArray();
+        for (int k = 0; k < 2; ++k)
+            codeObject(w, f->getValue(k), f->getLabel(k));
+        w.endArray();
+    } else if (t == Field::TYPE_CHOICE || t == Field::TYPE_NUMBER) {
+        const FieldCodings *table = f->getCodings();
+        const int count = int(table->values.size());
+        if (count > 0) {
+            // A Choice placed with several boxes has one code per box and the blank.
+            const bool boxesLimit = t == Field::TYPE_CHOICE && f->moduleRef && f->rects.size() != 1;
+            w.key("codes");
+            w.beginArray();
+            for (int k = 0; k < count; ++k) {
+                const auto value = table->values.constFind(k);
+                if (value == table->values.cend())
+                    continue;
+                if (boxesLimit && k > int(f->rects.size()))
+                    continue;
+                codeObject(w, value.value(), table->labels.value(k));
+            }
+            w.endArray();
+        }
+    }
+
+    if (t == Field::TYPE_VAS) {
+        w.number("leftValue", f->getLeftValue());
+        w.number("rightValue", f->getRightValue());
+        w.number("precision", f->getPrecisionValue());
+    } else if (t == Field::TYPE_DATE) {
+        w.number("yearCutoff", f->getCutoffYear());
+        w.string("dateRounding", label(EDC_DATEROUNDING, 4, f->getRounding()));
+    }
+
+    if (index == 0 && !f->rects.isEmpty()) {
+        w.flag("onCrfRect", f->onCrfRect());
+        w.key("rects");
+        w.beginArray();
+        for (const QRect *r : std::as_const(f->rects)) {
+            w.beginObject();
+            w.number("x", r->x());
+            w.number("y", r->y());
+            w.number("w", r->width());
+            w.number("h", r->height());
+            w.endObject();
+        }
+        w.endArray();
+    }
+}
+
+void writeModuleRefKeys(ModuleRef *ref, JsonWriter &w)
+{
+    const Module *root = ref->getRootModule();
+    w.number("id", ref->id);
+    w.string("name", root ? root->name : QString());
+    w.string("description", ref->description);
+    w.number("moduleId", root ? root->id : 0);
+    w.number("instance", ref->getInstanceNumber());
+    w.number("number", ref->getOrderNumber());
+    QList<Field *> refs = ref->getFieldRefs(false);
+    if (refs.isEmpty())
+        return;
+    std::stable_sort(refs.begin(), refs.end(), Field::numberCompare);
+    w.key("fieldRefs");
+    w.beginArray();
+    for (Field *f : std::as_const(refs)) {
+        w.beginObject();
+        writeFieldKeys(f, w, 0);
+        w.endObject();
+    }
+    w.endArray();
+}
+
+void writeModuleKeys(Module *module, JsonWriter &w)
+{
+    w.number("id", module->id);
+    w.string("name", module->name);
+    w.string("description", module->description);
+    if (module->moduleFields.isEmpty())
+        return;
+    w.key("fields");
+    w.beginArray();
+    for (Field *f : std::as_const(module->moduleFields)) {
+        w.beginObject();
+        writeFieldKeys(f, w, 0);
+        w.endObject();
+    }
+    w.endArray();
+}
+
+void writePlateKeys(Plate *plate, JsonWriter &w)
+{
+    w.number("number", plate->number);
+    w.string("description", plate->description);
+    w.string("sequenceCoded", sequenceCoded[plate->sequenceCoded ? 1 : 0]);
+    if (!plate->help.trimmed().isEmpty())
+        w.string("help", plate->help);
+    w.string("icr", label(ICR_Type_Str, 3, plate->icr));
+    w.string("eligibleForSigning", label(EFS_Type_Str, 2, plate->eligibleForSigning));
+    w.string("arrivalTrigger", plate->arrivalTrigger);
+    w.flag("termPlate", plate->termPlate);
+    w.key("moduleRefs");
+    w.beginArray();
+    if (plate->study)
+        writeSystemModuleRef(plate->study, w, plate, plate->number);
+    for (ModuleRef *ref : std::as_const(plate->moduleRefs)) {
+        w.beginObject();
+        writeModuleRefKeys(ref, w);
+        w.endObject();
+    }
+    w.endArray();
+}
+
+// Fills a library object with the keys the writer produced for it.
+bool fillObject(json_t *object, const JsonWriter &w)
+{
+    json_error_t error;
+    json_t *parsed = json_loadb(w.text().constData(), size_t(w.text().size()), 0, &error);
+    if (!parsed)
+        return false;
+    json_object_update(object, parsed);
+    json_decref(parsed);
     return true;
+}
+
+template <typename Keys> bool saveInto(json_t *object, Keys keys)
+{
+    if (!object)
+        return false;
+    JsonWriter w(false);
+    w.beginObject();
+    keys(w);
+    w.endObject();
+    fillObject(object, w);
+    return true;
+}
+
+} // namespace
+
+bool Study::insertSystemModuleRef(json_t *array, Plate *plate, unsigned int plateNumber)
+{
+    JsonWriter w(false);
+    writeSystemModuleRef(this, w, plate, plateNumber);
+    json_error_t error;
+    json_t *parsed = json_loadb(w.text().constData(), size_t(w.text().size()), 0, &error);
+    if (parsed)
+        json_array_append_new(array, parsed);
+    return true;
+}
+
+bool Plate::saveJSON(json_t *object)
+{
+    return saveInto(object, [this](JsonWriter &w) { writePlateKeys(this, w); });
+}
+
+bool Module::saveJSON(json_t *object)
+{
+    return saveInto(object, [this](JsonWriter &w) { writeModuleKeys(this, w); });
+}
+
+bool ModuleRef::saveJSON(json_t *object)
+{
+    return saveInto(object, [this](JsonWriter &w) { writeModuleRefKeys(this, w); });
+}
+
+bool Field::saveJSON(json_t *object, int index)
+{
+    return saveInto(object, [this, index](JsonWriter &w) { writeFieldKeys(this, w, index); });
 }
 
 bool Study::saveJSON(QTextStream &stream, bool indent, bool verify)
@@ -175,66 +420,72 @@ bool Study::saveJSON(QTextStream &stream, bool indent, bool verify)
     }
     stream.setEncoding(QStringConverter::Utf8);
 
-    json_t *s = json_object();
-    setStringValue(s, "version", kSetupVersion);
-    setStringValue(s, "creator", creator);
-    setStringValue(s, "created", QDateTime::currentDateTime().toString(Qt::ISODate));
-    setNumberValue(s, "fileVersion", fileVersion);
+    JsonWriter w(indent);
+    w.text().reserve(1 << 16);
+    w.beginObject();
+    w.key("study");
+    w.beginObject();
+    w.string("version", kSetupVersion);
+    w.string("creator", creator);
+    w.string("created", QDateTime::currentDateTime().toString(Qt::ISODate));
+    w.number("fileVersion", fileVersion);
     if (setupEmpty)
         createVersion = QStringLiteral("2016.0.1");
     if (createVersion.isEmpty())
         createVersion = QStringLiteral("PRE.4.2");
     modifyVersion = QStringLiteral("2016.0.1");
-    setStringValue(s, "createVersion", createVersion);
-    setStringValue(s, "modifyVersion", modifyVersion);
+    w.string("createVersion", createVersion);
+    w.string("modifyVersion", modifyVersion);
 
     const int other = productionStudy == int(number) ? developmentStudy : productionStudy;
     if (other != 0) {
-        setNumberValue(s, "developmentStudy", developmentStudy);
-        setNumberValue(s, "productionStudy", productionStudy);
+        w.number("developmentStudy", developmentStudy);
+        w.number("productionStudy", productionStudy);
     }
-    setBoolValue(s, "multipleQC", multipleQC);
-    setNumberValue(s, "startYear", startYear);
-    setNumberValue(s, "number", number);
-    setStringValue(s, "name", name);
-    setBoolValue(s, "addPidEnabled", addPidEnabled);
-    setBoolValue(s, "viewModeEc", viewModeEc);
-    setNumberValue(s, "pidCount", pidCount);
-    setBoolValue(s, "snap", snap);
-    setNumberValue(s, "yearCutoff", yearCutoff);
-    setBoolValue(s, "crfGuides", crfGuides);
-    setBoolValue(s, "varGuides", varGuides);
-    setBoolValue(s, "uniqueFieldNames", uniqueFieldNames);
+    w.flag("multipleQC", multipleQC);
+    w.number("startYear", startYear);
+    w.number("number", number);
+    w.string("name", name);
+    w.flag("addPidEnabled", addPidEnabled);
+    w.flag("viewModeEc", viewModeEc);
+    w.number("pidCount", pidCount);
+    w.flag("snap", snap);
+    w.number("yearCutoff", yearCutoff);
+    w.flag("crfGuides", crfGuides);
+    w.flag("varGuides", varGuides);
+    w.flag("uniqueFieldNames", uniqueFieldNames);
     static const char *const reasonModes[3] = { "per field", "never", "always" };
-    setStringValue(s, "autoReason", reasonModes[autoReason >= 0 && autoReason <= 2 ? autoReason : 1]);
+    w.string("autoReason", reasonModes[autoReason >= 0 && autoReason <= 2 ? autoReason : 1]);
     if (autoReason == 2) {
-        setBoolValue(s, "reasonIfNonBlank", reasonIfNonBlank);
-        setNumberValue(s, "level", reasonLevel);
+        w.flag("reasonIfNonBlank", reasonIfNonBlank);
+        w.number("level", reasonLevel);
     }
-    setNumberValue(s, "descriptionLen", descriptionLen40 ? 40 : 25);
+    w.number("descriptionLen", descriptionLen40 ? 40 : 25);
     if (!studyHelp.trimmed().isEmpty())
-        setStringValue(s, "studyHelp", studyHelp);
-    setNumberValue(s, "boxHeight", boxHeight);
-    setNumberValue(s, "nextFieldId", nextFieldID);
-    setNumberValue(s, "nextModuleId", nextModuleID);
-    setBoolValue(s, "autoHelp", autoHelp);
-    setStringValue(s, "dateRounding", EDC_DATEROUNDING[dateRounding >= 0 && dateRounding <= 3 ? dateRounding : 0]);
+        w.string("studyHelp", studyHelp);
+    w.number("boxHeight", boxHeight);
+    w.number("nextFieldId", nextFieldID);
+    w.number("nextModuleId", nextModuleID);
+    w.flag("autoHelp", autoHelp);
+    w.string("dateRounding", label(EDC_DATEROUNDING, 4, dateRounding));
 
-    json_t *levels = json_array();
+    w.key("levels");
+    w.beginArray();
     for (unsigned int level = 0; level <= 7; ++level) {
-        json_t *l = json_object();
-        setNumberValue(l, "level", level);
-        setStringValue(l, "label", levelLabels[level]);
-        json_array_append_new(levels, l);
+        w.beginObject();
+        w.number("level", level);
+        w.string("label", levelLabels[level]);
+        w.endObject();
     }
-    json_object_set_new_nocheck(s, "levels", levels);
+    w.endArray();
 
-    setStringValue(s, "foregroundColor", foregroundColor.name());
-    setStringValue(s, "variablesColor", variablesColor.name());
+    w.string("foregroundColor", foregroundColor.name());
+    w.string("variablesColor", variablesColor.name());
 
     const QStringList names = styleNames();
     if (!names.isEmpty()) {
-        json_t *array = json_array();
+        w.key("styles");
+        w.beginArray();
         for (int i = 0; i < names.size(); ++i) {
             Field *style = getStyle(names.at(i));
             if (!style) {
@@ -242,226 +493,48 @@ bool Study::saveJSON(QTextStream &stream, bool indent, bool verify)
                 continue;
             }
             style->setNumber(unsigned(i + 1));
-            json_t *object = json_object();
-            setStringValue(object, "styleName", names.at(i));
-            style->saveJSON(object, i + 1);
-            json_array_append_new(array, object);
+            w.beginObject();
+            w.string("styleName", names.at(i));
+            writeFieldKeys(style, w, i + 1);
+            w.endObject();
         }
-        json_object_set_new_nocheck(s, "styles", array);
+        w.endArray();
     }
 
-    json_t *moduleArray = json_array();
-    insertSystemModuleRef(moduleArray, nullptr, 0);
+    w.key("modules");
+    w.beginArray();
+    writeSystemModuleRef(this, w, nullptr, 0);
     for (int i = 0; i < modules.size(); ++i) {
         Module *m = modules.at(i);
         if (!m) {
             qCDebug(lcSetup, "Error: Module (%d) does not exist", i);
             continue;
         }
-        json_t *object = json_object();
-        m->saveJSON(object);
-        json_array_append_new(moduleArray, object);
+        w.beginObject();
+        writeModuleKeys(m, w);
+        w.endObject();
     }
-    json_object_set_new_nocheck(s, "modules", moduleArray);
+    w.endArray();
 
     if (!plates.isEmpty()) {
-        json_t *array = json_array();
+        w.key("plates");
+        w.beginArray();
         for (Plate *p : std::as_const(plates)) {
-            json_t *object = json_object();
-            p->saveJSON(object);
-            json_array_append_new(array, object);
+            w.beginObject();
+            writePlateKeys(p, w);
+            w.endObject();
         }
-        json_object_set_new_nocheck(s, "plates", array);
+        w.endArray();
     }
+    w.endObject();
+    w.endObject();
 
-    json_t *root = json_object();
-    json_object_set_new_nocheck(root, "study", s);
-    char *text = json_dumps(root, indent ? JSON_INDENT(2) : JSON_COMPACT);
-    json_decref(root);
-    if (!text)
-        return false;
-    stream << QString::fromUtf8(text);
-    std::free(text);
+    // A stream on a device takes the UTF-8 bytes as they are.
+    QIODevice *device = stream.device();
+    if (device && !stream.string()) {
+        stream.flush();
+        return device->write(w.text()) == w.text().size();
+    }
+    stream << QString::fromUtf8(w.text());
     return stream.status() == QTextStream::Ok;
-}
-
-bool Plate::saveJSON(json_t *object)
-{
-    setNumberValue(object, "number", number);
-    setStringValue(object, "description", description);
-    setStringValue(object, "sequenceCoded", ::sequenceCoded[this->sequenceCoded ? 1 : 0]);
-    if (!help.trimmed().isEmpty())
-        setStringValue(object, "help", help);
-    setStringValue(object, "icr", ICR_Type_Str[icr >= ICR_NONE && icr <= ICR_MERGE ? icr : ICR_NONE]);
-    setStringValue(object, "eligibleForSigning", EFS_Type_Str[eligibleForSigning == EFS_FINAL_OR_INCOMPLETE ? 1 : 0]);
-    setStringValue(object, "arrivalTrigger", arrivalTrigger);
-    setBoolValue(object, "termPlate", termPlate);
-    json_t *refs = json_array();
-    if (study)
-        study->insertSystemModuleRef(refs, this, number);
-    for (ModuleRef *ref : std::as_const(moduleRefs)) {
-        json_t *r = json_object();
-        ref->saveJSON(r);
-        json_array_append_new(refs, r);
-    }
-    json_object_set_new_nocheck(object, "moduleRefs", refs);
-    return true;
-}
-
-bool Module::saveJSON(json_t *object)
-{
-    setNumberValue(object, "id", id);
-    setStringValue(object, "name", name);
-    setStringValue(object, "description", description);
-    if (!moduleFields.isEmpty()) {
-        json_t *fields = json_array();
-        for (Field *f : std::as_const(moduleFields)) {
-            json_t *o = json_object();
-            f->saveJSON(o, 0);
-            json_array_append_new(fields, o);
-        }
-        json_object_set_new_nocheck(object, "fields", fields);
-    }
-    return true;
-}
-
-bool ModuleRef::saveJSON(json_t *object)
-{
-    setNumberValue(object, "id", id);
-    setStringValue(object, "name", rootModule ? rootModule->name : QString());
-    setStringValue(object, "description", description);
-    setNumberValue(object, "moduleId", rootModule ? rootModule->id : 0);
-    setNumberValue(object, "instance", getInstanceNumber());
-    setNumberValue(object, "number", getOrderNumber());
-    QList<Field *> refs = getFieldRefs(false);
-    if (!refs.isEmpty()) {
-        std::stable_sort(refs.begin(), refs.end(), Field::numberCompare);
-        json_t *array = json_array();
-        for (Field *f : std::as_const(refs)) {
-            json_t *o = json_object();
-            f->saveJSON(o, 0);
-            json_array_append_new(array, o);
-        }
-        json_object_set_new_nocheck(object, "fieldRefs", array);
-    }
-    return true;
-}
-
-bool Field::saveJSON(json_t *object, int index)
-{
-    syncValuesWithParent();
-    setStringValue(object, "inheritedBitmap", bitmapText(inheritedBitmap));
-    const Field_Type t = getType();
-    if (t != TYPE_NUMBER && t != TYPE_CHOICE && t != TYPE_CHECK)
-        clearCodings();
-    setStringValue(object, "type", EDC_FIELDTYPES[t >= TYPE_UNKNOWN && t <= TYPE_TIME ? t : TYPE_UNKNOWN]);
-
-    const bool reference = moduleRef && sourceField;
-    if (index >= 1) {
-        setStringValue(object, "lockedBitmap", bitmapText(lockedBitmap));
-        setNumberValue(object, "number", number);
-    } else {
-        setNumberValue(object, "id", id);
-        if (reference) {
-            setNumberValue(object, "fieldId", sourceField->id);
-            setNumberValue(object, "number", getNumber(true) + 1);
-        } else if (style) {
-            setStringValue(object, "lockedBitmap", bitmapText(lockedBitmap));
-            setStringValue(object, "styleName", style->getStyle());
-            setNumberValue(object, "number", number);
-        }
-    }
-
-    setStringValue(object, "alias", getName());
-    setStringValue(object, "name", getShortName());
-    setStringValue(object, "description", getDesc());
-    setStringValue(object, "prompt", getPrompt());
-    const Value_Required need = getValueRequired();
-    setStringValue(object, "required", EDC_FIELDREQUIRED[need >= VALUE_OPTIONAL && need <= VALUE_ESSENTIAL ? need : 0]);
-    const int level = getReasonLevel();
-    setNumberValue(object, "level", level);
-    if (level > 0)
-        setBoolValue(object, "reasonIfNonBlank", getReasonNonBlankOnly());
-    const Hidden_Type blind = getHidden();
-    setStringValue(object, "blinded", EDC_FIELDHIDDEN[blind >= HIDDEN_NO && blind <= HIDDEN_MASKED ? blind : 0]);
-    setStringValue(object, "legal", getLegalString());
-    const bool isConst = isConstant();
-    setBoolValue(object, "constant", isConst);
-    if (isConst)
-        setStringValue(object, "constantValue", getConstantValue());
-    setStringValue(object, "help", getHelp());
-    setStringValue(object, "comment", getComment());
-    setStringValue(object, "units", getUnits());
-    setStringValue(object, "skipCondition", getSkipCond());
-    setNumberValue(object, "skipTo", getSkipTo());
-    setStringValue(object, "plateEnter", getPageBeginProc());
-    setStringValue(object, "fieldEnter", getPreProc());
-    setStringValue(object, "plateExit", getPageEndProc());
-    setStringValue(object, "fieldExit", getPostProc());
-
-    const bool textual = t == TYPE_NUMBER || t == TYPE_STRING || t == TYPE_DATE;
-    if (reference) {
-        setNumberValue(object, "display", evaluateFieldLength(true));
-        setNumberValue(object, "store", evaluateFieldLength(false));
-    } else if (textual) {
-        setNumberValue(object, "store", getStoreLen());
-    }
-    if (textual || t == TYPE_TIME)
-        setStringValue(object, "format", getFormat());
-    else if (t == TYPE_VAS && reference)
-        setStringValue(object, "format", getVASFormat(getMinValue(), getMaxValue(), int(getPrecisionValue())));
-    if (t == TYPE_STRING || t == TYPE_DATE) {
-        const MapType m = getMapType();
-        setStringValue(object, "mapping", EDC_FIELDMAPPING[m >= MAP_NONE && m <= MAP_TO_LOWER ? m : 0]);
-    }
-    if (t == TYPE_STRING || t == TYPE_DATE || t == TYPE_TIME) {
-        const UtilityType u = getUtility();
-        setStringValue(object, "use", Utility_Type_Str[u >= UTILITY_STANDARD && u <= UTILITY_ESIG_TIME ? u : 0]);
-    }
-
-    if (t == TYPE_CHECK) {
-        json_t *codes = json_array();
-        for (int k = 0; k < 2; ++k)
-            json_array_append_new(codes, codeObject(getValue(k), getLabel(k)));
-        json_object_set_new_nocheck(object, "codes", codes);
-    } else if (t == TYPE_CHOICE || t == TYPE_NUMBER) {
-        const FieldCodings *table = getCodings();
-        const int count = int(table->values.size());
-        if (count > 0) {
-            const bool boxesLimit = t == TYPE_CHOICE && moduleRef && rects.size() != 1;
-            json_t *codes = json_array();
-            for (int k = 0; k < count; ++k) {
-                if (!table->values.contains(k))
-                    continue;
-                if (boxesLimit && k > int(rects.size()))
-                    continue;
-                json_array_append_new(codes, codeObject(table->values.value(k), table->labels.value(k)));
-            }
-            json_object_set_new_nocheck(object, "codes", codes);
-        }
-    }
-
-    if (t == TYPE_VAS) {
-        setNumberValue(object, "leftValue", getLeftValue());
-        setNumberValue(object, "rightValue", getRightValue());
-        setNumberValue(object, "precision", getPrecisionValue());
-    } else if (t == TYPE_DATE) {
-        setNumberValue(object, "yearCutoff", getCutoffYear());
-        setStringValue(object, "dateRounding", EDC_DATEROUNDING[getRounding() <= IMPUTE_END ? getRounding() : 0]);
-    }
-
-    if (index == 0 && !rects.isEmpty()) {
-        setBoolValue(object, "onCrfRect", onCrfRect());
-        json_t *boxes = json_array();
-        for (const QRect *r : std::as_const(rects)) {
-            json_t *b = json_object();
-            setNumberValue(b, "x", r->x());
-            setNumberValue(b, "y", r->y());
-            setNumberValue(b, "w", r->width());
-            setNumberValue(b, "h", r->height());
-            json_array_append_new(boxes, b);
-        }
-        json_object_set_new_nocheck(object, "rects", boxes);
-    }
-    return true;
 }
