@@ -4,6 +4,7 @@
 #include "model/Study.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QLoggingCategory>
 #include <QString>
 #include <QTextStream>
