@@ -901,7 +901,8 @@ bool Field::LoadV3(QDataStream &stream)
                 break;
             case 506:
                 ok = readList(stream, 8, v);
-                mapType = MapType(quint8(v));
+                // A mapping this client does not know maps nothing.
+                mapType = quint8(v) <= MAP_TO_LOWER ? MapType(quint8(v)) : MAP_NONE;
                 break;
             case 644:
                 ok = readList(stream, 8, v);
