@@ -35,6 +35,23 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
+// Empties the values at the positions (masked and hidden fields).
+void blankAt(QStringList &fields, const QList<int> &positions)
+{
+    for (int p : positions)
+        if (p >= 0 && p < fields.size())
+            fields[p].clear();
+}
+
+// Keeps the stored values at the positions, so that a save by a user who
+// never saw them cannot blank them.
+void keepAt(QStringList &fields, const QStringList &stored, const QList<int> &positions)
+{
+    for (int p : positions)
+        if (p >= 0 && p < fields.size() && p < stored.size())
+            fields[p] = stored.at(p);
+}
+
 bool hasAny(const QSet<int> &codes, std::initializer_list<int> wanted)
 {
     for (int c : wanted)
@@ -76,6 +93,9 @@ QString passwordProblem(const QString &pw, const QString &rules)
 }
 
 } // namespace
+
+// The tool that lets a user change a study's setup.
+constexpr unsigned setupTool = 2;
 
 Commands::Commands(VxServer &srv, Session &s)
     : server(srv)
@@ -287,6 +307,9 @@ HttpReply Commands::studyList(const HttpRequest &req)
             continue;
         if (!st->hasSetup() && !req.has(QStringLiteral("nosetup")))
             continue;
+        // The program's own list holds only the studies it may work in.
+        if (req.has(QStringLiteral("checktoolperms")) && !p.grantsProgramTabs())
+            continue;
         body += QStringLiteral("%1|%2|\n").arg(n).arg(st->name());
     }
     return HttpReply::make(kind, 200, "OK", body.toUtf8());
@@ -326,17 +349,29 @@ HttpReply Commands::studyInfo(const HttpRequest &req)
     if (!StudyFolder::isKnownTable(info))
         return HttpReply::make(kind, 404, "Unknown study information");
     StudyFolder *st = current;
+    const Permissions *perms = &session.perms;
+    Permissions otherPerms;
     const unsigned other = req.value(QStringLiteral("study")).toUInt();
     if (other != 0 && other != session.study) {
         st = server.study(other);
-        Permissions p;
         if (!st)
             return HttpReply::make(kind, 404, "No such study");
-        if (!p.load(st->permissionXml(session.login), session.login, other))
+        if (!otherPerms.load(st->permissionXml(session.login), session.login, other))
             return HttpReply::make(kind, 403, "You do not have permission on this study!");
+        perms = &otherPerms;
+    }
+    // The setup asked for changing needs the setup tool in a study that is
+    // not read-only.
+    if (info == QLatin1String("setup") && req.has(QStringLiteral("checkwriteperm"))) {
+        if (!perms->hasTool(setupTool))
+            return HttpReply::make(kind, 403, "You do not have permission to change the setup of this study");
+        if (perms->readOnly())
+            return HttpReply::make(kind, 403, "The study is read-only");
     }
     QByteArray body;
-    if (!st->table(info, body))
+    // A study without a setup answers with an empty one: the program then
+    // knows that the setup has yet to be defined.
+    if (!st->table(info, body) && info != QLatin1String("setup"))
         return HttpReply::make(kind, 404, "Not found");
     return HttpReply::make(kind, 200, "OK", body);
 }
@@ -410,18 +445,30 @@ QString Commands::recordLines(const RecordKeys &k, const PermRow *r)
             f[i].clear();
         return QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n');
     }
+    // Masked and hidden fields reach only users who may see blinded fields.
+    const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
+    blankAt(f, blind);
     QString out = QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n');
-    for (const QString &l : db.secondaries(k))
-        out += QStringLiteral("i|") + l + QLatin1Char('\n');
+    for (const QString &l : db.secondaries(k)) {
+        QStringList s = splitFields(l);
+        blankAt(s, blind);
+        out += QStringLiteral("i|") + joinFields(s) + QLatin1Char('\n');
+    }
     for (const QString &l : db.queries(k)) {
         // Internal queries (usage 2) reach only users whose row lets them
         // see internal queries; 1 limits that to pending and resolved ones.
-        const QStringList q = splitFields(l);
+        QStringList q = splitFields(l);
         if (q.value(21).toInt() == 2) {
             const int st = q.value(0).toInt();
             const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
             if (r->internalQc == 0 || (r->internalQc == 1 && !pendingOrResolved))
                 continue;
+        }
+        // A query on a blinded field keeps its text but not the value.
+        if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13) {
+            q[13].clear();
+            out += QStringLiteral("q|") + joinFields(q) + QLatin1Char('\n');
+            continue;
         }
         out += QStringLiteral("q|") + l + QLatin1Char('\n');
     }
@@ -502,6 +549,19 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     const int level = record.at(1).toInt();
     const bool exists = !old.isEmpty();
     const int oldLevel = exists ? old.value(1).toInt() : level;
+    // A user who may not see blinded fields saves them as they are stored.
+    const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
+    if (exists)
+        keepAt(record, old, blind);
+    for (QStringList &q : queries) {
+        if (!blind.contains(q.at(7).toInt() + 2))
+            continue;
+        const QStringList stored = splitFields(db.query(k, q.at(7).toInt() + 2, q.at(14).toInt()));
+        if (stored.size() > 13)
+            q[13] = stored.at(13);
+        else
+            q[13].clear();
+    }
     auto modify
         = [&](int from, int to) { return r->modifyLevels.contains(uint(from)) && r->writeLevels.contains(uint(to)); };
     auto write = [&](int at) { return r->writeLevels.contains(uint(at)); };
@@ -719,6 +779,19 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const QStringList old = splitFields(db.record(from));
     if (old.isEmpty())
         return HttpReply::make(kind, 404, "No such record");
+    // The client of a user who may not see blinded fields sends them blank:
+    // on the same plate the stored values stay; onto another plate they
+    // would be lost, so such a move is refused.
+    if (!oldRow->blinded) {
+        const QList<int> blind = current->blindedFields(from.plate);
+        if (from.plate == to.plate) {
+            keepAt(f, old, blind);
+        } else {
+            for (int p : blind)
+                if (!old.value(p).isEmpty())
+                    return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
+        }
+    }
     const bool targetExists = !db.record(to).isEmpty();
     const bool secondary = req.has(QStringLiteral("becomesecondary"));
     if (targetExists && !secondary)
@@ -743,5 +816,7 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         db.rollback();
         return HttpReply::make(kind, 500, "The keys could not be changed");
     }
+    if (!newRow->blinded)
+        blankAt(f, current->blindedFields(to.plate));
     return HttpReply::make(kind, 200, "OK", ("d|" + joinFields(f) + '\n').toUtf8());
 }

@@ -72,6 +72,8 @@ bool Permissions::load(const QByteArray &xml, const QString &login, unsigned stu
                     row.writeLevels = RangeText(text);
                 else if (child == QLatin1String("INTERNALQC"))
                     row.internalQc = text.toInt();
+                else if (child == QLatin1String("BLINDEDVAR"))
+                    row.blinded = text.toInt() != 0;
                 else if (child == QLatin1String("OSTTABS"))
                     row.tabs = RangeText(text);
                 else if (child == QLatin1String("TOOLS"))
@@ -113,5 +115,29 @@ bool Permissions::siteVisible(unsigned site) const
     for (const PermRow &row : rows)
         if (covers(row.sites, site) || !row.patients.isAll())
             return true;
+    return false;
+}
+
+bool Permissions::hasTool(unsigned tool) const
+{
+    for (const PermRow &row : rows)
+        if (row.tools.contains(tool))
+            return true;
+    return false;
+}
+
+bool Permissions::grantsProgramTabs() const
+{
+    // The tabs that open a working view: dashboard 30, info 1, patients 2,
+    // data 3, 8, 27, 28, 31, queries 4, reasons 6, history 5, faxes 7, 21,
+    // 22, 25, reports 9, 19, status 10, lists 11, 20, 24 and batch edits 29.
+    static const unsigned tabs[] = { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 19, 20, 21, 22, 24, 25, 27, 28, 29, 30, 31 };
+    for (const PermRow &row : rows) {
+        if (row.tabs.isAll())
+            return true;
+        for (unsigned t : tabs)
+            if (row.tabs.contains(t))
+                return true;
+    }
     return false;
 }

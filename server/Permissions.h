@@ -26,6 +26,8 @@ struct PermRow
     QSet<int> reason;
     // Internal queries: 0 none, 1 pending and resolved ones, 2 all.
     int internalQc = 0;
+    // The row may see the values of masked and hidden (blinded) fields.
+    bool blinded = false;
 };
 
 // The rights of one user in one study, read from the same permission XML
@@ -48,6 +50,12 @@ public:
     bool patientVisible(quint64 pid, unsigned site) const;
     // True when some assignment may reach the site at all.
     bool siteVisible(unsigned site) const;
+    // True when some role lists the tool number.
+    bool hasTool(unsigned tool) const;
+    // True when the roles open one of the program's working tabs (the
+    // same test the program makes of the select-study reply), so the study
+    // belongs on the program's study list.
+    bool grantsProgramTabs() const;
 
 private:
     QList<PermRow> rows;

@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 bool readFile(const QString &path, QByteArray &out)
@@ -47,6 +49,49 @@ const QHash<QString, QString> &tableFiles()
     };
     return files;
 }
+
+// The property word of a field definition: binary digits, the rightmost
+// one bit 0; anything else reads as no bits.
+quint32 propertyBits(const QJsonValue &v)
+{
+    const QString text = v.toString();
+    if (text.isEmpty() || text.size() > 32)
+        return 0;
+    quint32 bits = 0;
+    for (const QChar c : text) {
+        if (c != QLatin1Char('0') && c != QLatin1Char('1'))
+            return 0;
+        bits = (bits << 1) | (c == QLatin1Char('1') ? 1u : 0u);
+    }
+    return bits;
+}
+
+// "Yes" hides the field, "Masked" masks it; both are blinded.
+int hiddenOf(const QJsonObject &field)
+{
+    const QString v = field.value(QStringLiteral("blinded")).toString();
+    return v == QLatin1String("Yes") ? 1 : v == QLatin1String("Masked") ? 2 : 0;
+}
+
+struct Definition
+{
+    int hidden = 0;
+    quint32 locked = 0;
+    quint32 inherited = 0;
+};
+
+Definition definitionOf(const QJsonObject &field, bool hasLockWord)
+{
+    Definition d;
+    d.hidden = hiddenOf(field);
+    d.inherited = propertyBits(field.value(QStringLiteral("inheritedBitmap")));
+    if (hasLockWord)
+        d.locked = propertyBits(field.value(QStringLiteral("lockedBitmap")));
+    return d;
+}
+
+// The property bit of the hidden setting.
+constexpr quint32 hiddenBit = 1u << 8;
 
 } // namespace
 
@@ -160,6 +205,7 @@ QList<unsigned> StudyFolder::sites() const
 void StudyFolder::readSetup()
 {
     fieldCounts.clear();
+    blinded.clear();
     QByteArray json;
     if (!readFile(dir + QStringLiteral("/setup.json"), json))
         return;
@@ -167,6 +213,44 @@ void StudyFolder::readSetup()
     const QString name = study.value(QStringLiteral("name")).toString();
     if (!name.isEmpty())
         studyName = name;
+
+    // Styles and module fields, so that a placed field's hidden setting is
+    // found the way the setup inherits it: from the module field when that
+    // locks it or the placed field inherits it, and on from the style.
+    QHash<QString, Definition> styles;
+    for (const QJsonValue &sv : study.value(QStringLiteral("styles")).toArray()) {
+        const QJsonObject o = sv.toObject();
+        styles.insert(o.value(QStringLiteral("name")).toString(), definitionOf(o, true));
+    }
+    struct ModuleField
+    {
+        Definition own;
+        bool hasStyle = false;
+        Definition style;
+    };
+    QHash<QPair<int, int>, ModuleField> moduleFields;
+    for (const QJsonValue &mv : study.value(QStringLiteral("modules")).toArray()) {
+        const QJsonObject m = mv.toObject();
+        const int moduleId = m.value(QStringLiteral("id")).toInt();
+        for (const QJsonValue &fv : m.value(QStringLiteral("fields")).toArray()) {
+            const QJsonObject f = fv.toObject();
+            ModuleField mf;
+            mf.own = definitionOf(f, true);
+            QString styleName = f.value(QStringLiteral("styleName")).toString().left(15);
+            if (styleName.isEmpty() || !styles.contains(styleName)) {
+                static const QHash<QString, QString> byType
+                    = { { "Number", "SimpleNumber" }, { "Choice", "SimpleChoice" }, { "Check", "SimpleCheck" },
+                          { "Date", "SimpleDate" }, { "Time", "SimpleTime" }, { "VAS", "SimpleVAS" } };
+                styleName = byType.value(f.value(QStringLiteral("type")).toString(), QStringLiteral("SimpleString"));
+            }
+            const auto st = styles.constFind(styleName);
+            if (st != styles.constEnd()) {
+                mf.hasStyle = true;
+                mf.style = st.value();
+            }
+            moduleFields.insert({ moduleId, f.value(QStringLiteral("id")).toInt(-1) }, mf);
+        }
+    }
     const QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
     for (const QJsonValue &pv : plates) {
         const QJsonObject plate = pv.toObject();
@@ -178,13 +262,41 @@ void StudyFolder::readSetup()
         // the two stamps (the visit and patient fields are placed fields),
         // and one more for a plate whose visit is coded in its barcode.
         int placed = 0;
+        QList<int> hiddenHere;
         const QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
         for (const QJsonValue &rv : refs) {
             const QJsonObject ref = rv.toObject();
-            if (ref.value(QStringLiteral("moduleId")).toInt() <= 0)
+            const int moduleId = ref.value(QStringLiteral("moduleId")).toInt();
+            if (moduleId <= 0)
                 continue;
-            placed += ref.value(QStringLiteral("fieldRefs")).toArray().size();
+            const QJsonArray fieldRefs = ref.value(QStringLiteral("fieldRefs")).toArray();
+            placed += fieldRefs.size();
+            for (const QJsonValue &fv : fieldRefs) {
+                const QJsonObject f = fv.toObject();
+                // "number" is the position in the record line plus one;
+                // the visit and patient-id fields (below 8) are never hidden.
+                const int number = f.value(QStringLiteral("number")).toInt();
+                if (number < 8)
+                    continue;
+                const Definition own = definitionOf(f, false);
+                const auto mf = moduleFields.constFind({ moduleId, f.value(QStringLiteral("fieldId")).toInt(-1) });
+                int hidden = own.hidden;
+                if (mf != moduleFields.constEnd()) {
+                    const bool styleLocks = mf->hasStyle && (mf->style.locked & hiddenBit);
+                    const bool moduleLocks = styleLocks || (mf->own.locked & hiddenBit);
+                    if (moduleLocks || (own.inherited & hiddenBit)) {
+                        hidden = mf->own.hidden;
+                        if (mf->hasStyle && (styleLocks || (mf->own.inherited & hiddenBit)))
+                            hidden = mf->style.hidden;
+                    }
+                }
+                if (hidden != 0)
+                    hiddenHere.append(number - 1);
+            }
         }
+        std::sort(hiddenHere.begin(), hiddenHere.end());
+        if (!hiddenHere.isEmpty())
+            blinded.insert(unsigned(number), hiddenHere);
         const bool barcode = plate.value(QStringLiteral("sequenceCoded")).toString() == QLatin1String("Barcode");
         fieldCounts.insert(unsigned(number), placed + 8 + (barcode ? 1 : 0));
     }

@@ -40,6 +40,10 @@ public:
     bool hasPlate(unsigned plate) const { return fieldCounts.contains(plate); }
     // The number of "|" fields of a record line of the plate.
     int fieldCount(unsigned plate) const { return fieldCounts.value(plate, -1); }
+    // The positions in the plate's record line (0 is the status) of its
+    // masked and hidden fields, whose values only users with the right to
+    // blinded fields may see.
+    QList<int> blindedFields(unsigned plate) const { return blinded.value(plate); }
 
     static bool isSafeName(const QString &name);
 
@@ -59,4 +63,5 @@ private:
     QString studyName;
     QList<Site> siteList;
     QHash<unsigned, int> fieldCounts;
+    QHash<unsigned, QList<int>> blinded;
 };

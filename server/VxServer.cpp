@@ -176,7 +176,8 @@ bool VxServer::importSeed(QString &error)
 
     // Seed records: a "d|" line names the page that the "q|", "r|" and
     // "i|" lines after it belong to; a second "d|" line of status 0 for the
-    // same page is its lost marker. Lines of an undefined plate are skipped.
+    // same page is its lost marker. Lines of an undefined plate, and query
+    // and reason lines with too few fields, are skipped.
     for (auto it = studies.begin(); it != studies.end(); ++it) {
         StudyFolder &st = it.value();
         QFile f(st.path() + QStringLiteral("/records.txt"));
@@ -210,9 +211,9 @@ bool VxServer::importSeed(QString &error)
                     current = k;
                     haveCurrent = true;
                 }
-            } else if (tag == QLatin1Char('q') && f.size() > 14) {
+            } else if (tag == QLatin1Char('q') && f.size() >= 22) {
                 db.putQuery(k, f.at(7).toInt() + 2, f.at(14).toInt(), stored);
-            } else if (tag == QLatin1Char('r') && f.size() > 7) {
+            } else if (tag == QLatin1Char('r') && f.size() >= 12) {
                 db.putReason(k, f.at(7).toInt() + 2, stored);
             } else if (tag == QLatin1Char('i') && f.size() > 2) {
                 db.putSecondary(k, f.at(2), stored);

@@ -7,6 +7,9 @@
 #include "model/Plate.h"
 #include "model/RangeList.h"
 #include "model/Study.h"
+#include "model/VXdateTime.h"
+#include "util/DateFunctions.h"
+#include "util/LegalValues.h"
 
 #include <QDate>
 #include <QHash>
@@ -14,168 +17,12 @@
 #include <QSet>
 #include <QTime>
 
-#include <limits>
-
 namespace {
-
-// Legal-value and date helpers. The shared utility library offers these to
-// every window; until it is part of this build the setup checks keep their
-// own copies with the same rules.
 
 constexpr unsigned long long kMaxPatientId = 281474976710655ull;
 
-// Separator of one element of a numeric legal text: "~" when one follows
-// the first character, else "-" when one follows it, else none.
-QChar elementSeparator(const QString &element)
-{
-    if (element.indexOf(QLatin1Char('~'), 1) > 0)
-        return QLatin1Char('~');
-    if (element.indexOf(QLatin1Char('-'), 1) > 0)
-        return QLatin1Char('-');
-    return QChar();
-}
-
-bool isValidNumRange(const QString &text, double &lowest, double &highest)
-{
-    lowest = 2147483647.0;
-    highest = -2147483648.0;
-    const QStringList elements = text.split(QLatin1Char(','));
-    for (QString element : elements) {
-        element.remove(QLatin1Char(' '));
-        if (element.isEmpty())
-            continue;
-        const QChar sep = elementSeparator(element);
-        bool ok = false;
-        if (sep.isNull()) {
-            const double v = element.toDouble(&ok);
-            if (!ok)
-                return false;
-            lowest = qMin(lowest, v);
-            highest = qMax(highest, v);
-            continue;
-        }
-        const qsizetype at = element.indexOf(sep, 1);
-        const double low = element.left(at).toDouble(&ok);
-        if (!ok)
-            return false;
-        const double high = element.mid(at + 1).toDouble(&ok);
-        if (!ok || high < low)
-            return false;
-        lowest = qMin(lowest, low);
-        highest = qMax(highest, high);
-    }
-    return !(lowest < -2147483648.0 || highest > 2147483647.0);
-}
-
-bool isValidNum(const QString &text, long low, long high, int maxDigits)
-{
-    static const QRegularExpression digits(QStringLiteral("(\\d+)"));
-    auto it = digits.globalMatch(text);
-    while (it.hasNext()) {
-        const QString run = it.next().captured(1);
-        if (run.length() > maxDigits)
-            return false;
-        bool ok = false;
-        const long long v = run.toLongLong(&ok);
-        if (!ok || v > static_cast<long long>(high) || v < static_cast<long long>(low))
-            return false;
-    }
-    return true;
-}
-
-// Bounds of one range element with their own signs ("-10--1", "-5~+5").
-bool splitRangeElement(QString element, QChar sep, QString &low, QString &high)
-{
-    QString lowSign;
-    if (element.startsWith(QLatin1Char('-')) || element.startsWith(QLatin1Char('+'))) {
-        lowSign = element.left(1);
-        element.remove(0, 1);
-    }
-    QString highSign;
-    qsizetype at = element.indexOf(QString(sep) + QLatin1Char('-'));
-    if (at < 0)
-        at = element.indexOf(QString(sep) + QLatin1Char('+'));
-    if (at >= 0) {
-        highSign = element.mid(at + 1, 1);
-        element.remove(at + 1, 1);
-    }
-    const QStringList parts = element.split(sep);
-    low = lowSign + parts.value(0);
-    high = highSign + parts.value(1);
-    return true;
-}
-
-bool isNumValid(const QString &legalText, double value)
-{
-    if (value < -2147483648.0 || value > 2147483647.0)
-        return false;
-    for (QString element : legalText.split(QLatin1Char(','))) {
-        element.remove(QLatin1Char(' '));
-        if (element.isEmpty())
-            continue;
-        const QChar sep = elementSeparator(element);
-        double low = 0, high = 0;
-        if (sep.isNull()) {
-            low = high = element.toDouble();
-        } else {
-            QString l, h;
-            splitRangeElement(element, sep, l, h);
-            low = l.toDouble();
-            high = h.toDouble();
-        }
-        if (low <= value && value <= high)
-            return true;
-    }
-    return false;
-}
-
-bool isNumValid(const QString &legalText, long long value)
-{
-    if (legalText.contains(QLatin1Char('.')))
-        return isNumValid(legalText, double(value));
-    if (value < -(1ll << 48) || value >= (1ll << 48))
-        return false;
-    for (QString element : legalText.split(QLatin1Char(','))) {
-        element.remove(QLatin1Char(' '));
-        if (element.isEmpty())
-            continue;
-        const QChar sep = elementSeparator(element);
-        bool okLow = false, okHigh = false;
-        long long low = 0, high = 0;
-        if (sep.isNull()) {
-            low = element.toLongLong(&okLow, 10);
-            high = low;
-            okHigh = okLow;
-        } else {
-            QString l, h;
-            splitRangeElement(element, sep, l, h);
-            low = l.toLongLong(&okLow, 10);
-            high = h.toLongLong(&okHigh, 10);
-        }
-        if (!okLow || !okHigh)
-            return false;
-        if (low <= value && value <= high)
-            return true;
-    }
-    return false;
-}
-
-bool isNumValid(const QString &legalText, int value)
-{
-    return isNumValid(legalText, double(value));
-}
-
-bool matchNumFormat(const QString &value, const QString &mask)
-{
-    QString pattern = mask;
-    pattern.replace(QLatin1String("s"), QLatin1String("(-|\\+|\\d)"));
-    pattern.replace(QLatin1String("S"), QLatin1String("(-|\\+)"));
-    pattern.replace(QLatin1String("n"), QLatin1String("(\\d)"));
-    pattern.replace(QLatin1String("."), QLatin1String("(\\.)"));
-    const QRegularExpression re(QRegularExpression::anchoredPattern(pattern));
-    return re.isValid() && re.match(value).hasMatch();
-}
-
+// A patient-id legal range: readable as 64-bit ranges, every end at most
+// 2^48 - 1.
 bool rangeListIsPatientIds(const QString &text)
 {
     Q_UINT64RangeList list;
@@ -196,239 +43,11 @@ QString normaliseDateFormat(QString format)
     return format;
 }
 
-const char *const kMonthNames[12]
-    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
-
-QString dateInFormat(const QDate &date, const QString &fieldFormat)
+bool isValidRangeFormat(const QString &text, const QString &format, int startYear)
 {
-    const QString fmt = normaliseDateFormat(fieldFormat);
-    if (!fmt.contains(QLatin1String("MMM")))
-        return date.toString(fmt);
-    // Month names stay English whatever the locale says.
-    QString text = fmt;
-    text.replace(QLatin1String("dd"), QString::asprintf("%02d", date.day()));
-    text.replace(QLatin1String("MMM"), QString::fromLatin1(kMonthNames[date.month() - 1]).toUpper());
-    const qsizetype y = text.indexOf(QLatin1Char('y'));
-    if (y >= 0) {
-        qsizetype n = 0;
-        while (y + n < text.size() && text.at(y + n) == QLatin1Char('y'))
-            ++n;
-        text.replace(y, n, QString::number(date.year()).right(n));
-    }
-    return text;
-}
-
-void decodeToday(QString &legal, const QString &fieldFormat)
-{
-    legal.replace(QLatin1String("today"), dateInFormat(QDate::currentDate(), fieldFormat));
-}
-
-// Day number of a value in a normalised (Qt letters) format, partial dates
-// completed by the rounding; 0 when invalid.
-long long getDateNum(QString value, QString fmt, int pivot, int rounding)
-{
-    static const char *const monthNumber[4] = { "", "01", "07", "12" };
-    static const char *const monthName[4] = { "", "Jan", "Jul", "Dec" };
-    static const char *const dayText[4] = { "", "01", "15", "28" };
-    rounding = qBound(0, rounding, 3);
-    qsizetype yPos = fmt.indexOf(QLatin1Char('y'));
-    const qsizetype yCount = fmt.count(QLatin1Char('y'));
-    const qsizetype dPos = fmt.indexOf(QLatin1Char('d'));
-    const qsizetype mPos = fmt.indexOf(QLatin1Char('M'));
-    const qsizetype mCount = fmt.count(QLatin1Char('M'));
-    bool monthRounded = false;
-    bool dayRounded = false;
-    if (mPos >= 0 && value.mid(mPos, 2) == QLatin1String("00")) {
-        value.replace(mPos, mCount, QString::fromLatin1(mCount < 3 ? monthNumber[rounding] : monthName[rounding]));
-        monthRounded = true;
-    }
-    if (dPos >= 0 && value.mid(dPos, 2) == QLatin1String("00")) {
-        value.replace(dPos, 2, QString::fromLatin1(monthRounded && rounding == 2 ? "01" : dayText[rounding]));
-        dayRounded = true;
-    } else if (monthRounded) {
-        return 0;
-    }
-    if (mCount > 2 && mPos >= 0) {
-        QString n = value.mid(mPos, 3).toLower();
-        if (!n.isEmpty())
-            n[0] = n.at(0).toUpper();
-        int month = 0;
-        for (int i = 0; i < 12; ++i)
-            if (n == QLatin1String(kMonthNames[i]))
-                month = i + 1;
-        value.replace(mPos, 3, QString::asprintf("%02d", month));
-        fmt.replace(QLatin1String("MMM"), QLatin1String("MM"));
-        if (yPos > mPos)
-            yPos -= 1;
-    }
-    if (yCount == 2 && yPos >= 0) {
-        bool ok = false;
-        int yy = value.mid(yPos, 2).toInt(&ok);
-        if (!ok)
-            yy = 0;
-        int year = yy + pivot - (pivot % 100);
-        if (year < pivot)
-            year += 100;
-        value.replace(yPos, 2, QString::number(year));
-        fmt.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    }
-    QDate date = QDate::fromString(value, fmt);
-    if (!date.isValid())
-        return 0;
-    if (dayRounded && rounding == 3)
-        date = QDate(date.year(), date.month(), date.daysInMonth());
-    return date.toJulianDay();
-}
-
-// Scans a legal text of dates or times: elements matching the pattern,
-// "-" or "~" joining two into a range.
-template <typename ToNumber>
-bool valueInLegalScan(
-    const QString &legal, const QRegularExpression &pattern, int elementLength, long long valueNum, ToNumber toNumber)
-{
-    qsizetype from = 0;
-    while (from < legal.size()) {
-        const QRegularExpressionMatch m = pattern.match(legal, from);
-        if (!m.hasMatch())
-            return false;
-        const qsizetype at = m.capturedStart();
-        const long long low = toNumber(legal.mid(at, elementLength));
-        if (low == 0)
-            return false;
-        long long high = low;
-        qsizetype end = at + m.capturedLength();
-        if (end < legal.size() && (legal.at(end) == QLatin1Char('-') || legal.at(end) == QLatin1Char('~'))) {
-            const QRegularExpressionMatch m2 = pattern.match(legal, end + 1);
-            if (m2.hasMatch()) {
-                high = toNumber(legal.mid(m2.capturedStart(), elementLength));
-                if (high == 0)
-                    return false;
-                end = m2.capturedStart() + m2.capturedLength();
-            } else {
-                return low <= valueNum && valueNum <= high;
-            }
-        }
-        if (low <= valueNum && valueNum <= high)
-            return true;
-        from = end;
-    }
-    return false;
-}
-
-bool isDateValid(const QString &value, QString legal, const QString &format, int pivot, int rounding)
-{
-    auto readInt = [&](qsizetype at, int len, bool &ok) { return value.mid(at, len).toInt(&ok); };
-    bool ok = false;
-    if (qsizetype at = format.indexOf(QLatin1String("DD")); at >= 0) {
-        if (readInt(at, 2, ok) <= 0 || !ok)
-            return false;
-    } else if (qsizetype at2 = format.indexOf(QLatin1String("dd")); at2 >= 0) {
-        if (readInt(at2, 2, ok) > 31 || !ok)
-            return false;
-    }
-    if (qsizetype at = format.indexOf(QLatin1String("MMM")); at >= 0) {
-        const QString s = value.mid(at, 3);
-        if (s.isEmpty() || s.contains(QLatin1Char('0')))
-            return false;
-    } else if (qsizetype at2 = format.indexOf(QLatin1String("mmm")); at2 >= 0) {
-        const QString s = value.mid(at2, 3);
-        if (s != QLatin1String("000") && s.contains(QLatin1Char('0')))
-            return false;
-    } else if (qsizetype at3 = format.indexOf(QLatin1String("MM")); at3 >= 0) {
-        if (readInt(at3, 2, ok) <= 0 || !ok)
-            return false;
-    } else if (qsizetype at4 = format.indexOf(QLatin1String("mm")); at4 >= 0) {
-        if (readInt(at4, 2, ok) > 12 || !ok)
-            return false;
-    }
-    legal.remove(QLatin1Char('"'));
-    const QString fmt = normaliseDateFormat(format);
-    decodeToday(legal, format);
-    QString pattern = fmt;
-    pattern.replace(QLatin1String("MMM"), QLatin1String("[A-Za-z]{3}"));
-    pattern.replace(QRegularExpression(QStringLiteral("[dMy]")), QStringLiteral("[0-9]"));
-    const long long valueNum = getDateNum(value.left(fmt.length()), fmt, pivot, rounding);
-    if (valueNum == 0)
-        return false;
-    if (legal.isEmpty() || legal == value)
-        return true;
-    const QRegularExpression re(pattern);
-    if (!re.isValid())
-        return false;
-    return valueInLegalScan(legal, re, int(fmt.length()), valueNum,
-        [&](const QString &text) { return getDateNum(text, fmt, pivot, rounding); });
-}
-
-bool isTimeValid(const QString &value, QString legal, const QString &format)
-{
-    legal.remove(QLatin1Char('"'));
-    QString pattern = format;
-    pattern.replace(QRegularExpression(QStringLiteral("[hms]")), QStringLiteral("[0-9]"));
-    const QTime t = QTime::fromString(value, format);
-    if (!t.isValid())
-        return false;
-    if (legal.isEmpty() || legal == value)
-        return true;
-    const QRegularExpression re(pattern);
-    if (!re.isValid())
-        return false;
-    // Milliseconds since midnight plus one, so that midnight is not "invalid".
-    auto toNumber = [&](const QString &text) -> long long {
-        const QTime e = QTime::fromString(text, format);
-        return e.isValid() ? e.msecsSinceStartOfDay() + 1ll : 0ll;
-    };
-    return valueInLegalScan(legal, re, int(format.length()), t.msecsSinceStartOfDay() + 1ll, toNumber);
-}
-
-// A date field's legal-range text against its format, two-digit years placed
-// by the start year.
-bool isValidRangeFormat(QString text, const QString &format, int startYear)
-{
-    if (text.contains(QLatin1String("today")))
-        text.replace(
-            QLatin1String("today"), QLatin1Char('"') + dateInFormat(QDate::currentDate(), format) + QLatin1Char('"'));
-    const qsizetype fl = format.length();
-    if (text.length() < fl)
-        return false;
-    QStringList items;
-    QString current;
-    bool quoted = false;
-    for (const QChar c : std::as_const(text)) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-            continue;
-        }
-        if (c == QLatin1Char(',') && !quoted) {
-            items.append(current);
-            current.clear();
-            continue;
-        }
-        current.append(c);
-    }
-    if (!current.isEmpty())
-        items.append(current);
-    for (QString item : std::as_const(items)) {
-        item = item.trimmed();
-        if (item.length() == fl) {
-            if (!isDateValid(item, item, format, startYear, 0))
-                return false;
-        } else if (item.length() > fl) {
-            if (item.length() != 2 * fl + 1)
-                return false;
-            const QChar sep = item.at(fl);
-            if (sep != QLatin1Char('-') && sep != QLatin1Char('~'))
-                return false;
-            const QString first = item.left(fl);
-            const QString second = item.mid(fl + 1);
-            if (first.contains(QLatin1Char(' ')) || second.contains(QLatin1Char(' ')))
-                return false;
-            if (!isDateValid(first, item, format, startYear, 0) || !isDateValid(second, item, format, startYear, 0))
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
+    VXdateTime dates;
+    dates.setStartYear(startYear);
+    return dates.isValidRangeFormat(text, format);
 }
 
 } // namespace
@@ -466,8 +85,8 @@ bool Plate::isKeyFieldValid(Field *field, long low, long high, unsigned int maxS
     QString stripped = legalText;
     stripped.remove(QLatin1Char(' '));
     double lowest = 0, highest = 0;
-    const bool ok = isValidNum(stripped, low, high, int(maxStore)) && isValidNumRange(legalText, lowest, highest)
-        && static_cast<long long>(lowest) >= static_cast<long long>(low)
+    const bool ok = isValidNum(stripped, qint32(low), qint32(high), int(maxStore))
+        && isValidNumRange(legalText, lowest, highest) && static_cast<long long>(lowest) >= static_cast<long long>(low)
         && static_cast<long long>(highest) <= static_cast<long long>(high);
     if (!ok)
         return fail(tr("%1 field has invalid legal range (Range limits: %2).").arg(label, rangeText));

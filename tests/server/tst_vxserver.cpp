@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -54,6 +55,24 @@ QByteArray queryLine(int visit, int wireField, int problem, int status, const QS
         .arg(wireField)
         .arg(problem)
         .arg(created)
+        .toUtf8();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The site user's permission XML with one role of the tabs, tools and
+// study mode given.
+QByteArray siteRole(const QString &tabs, const QString &tools, const QString &mode = QStringLiteral("RW"))
+{
+    return QStringLiteral("<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>%3</STUDYMODE><PERMREC><USER>siteuser</USER>"
+                          "<STUDYID>254</STUDYID><SITES>1</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS>"
+                          "<PLATES>*</PLATES><DATA>1,2</DATA><GETLEVELS>0-7</GETLEVELS><OSTTABS>%1</OSTTABS>"
+                          "<TOOLS>%2</TOOLS></PERMREC></VESSARO>\n")
+        .arg(tabs, tools, mode)
         .toUtf8();
 }
 
@@ -299,7 +318,10 @@ private slots:
         QCOMPARE(setup.contentType, QByteArray("vessaro/setup"));
         const QJsonObject study = QJsonDocument::fromJson(qUncompress(setup.body)).object()["study"].toObject();
         QCOMPARE(study["version"].toString(), QStringLiteral("2014.0.0"));
-        QCOMPARE(c->get("/DEdid?cmd=studyinfo&info=tips&compress").status, 404);
+        const VxReply tips = c->get("/DEdid?cmd=studyinfo&info=tips&compress");
+        QCOMPARE(tips.status, 200);
+        QCOMPARE(tips.contentType, QByteArray("vessaro/tips"));
+        QCOMPARE(qUncompress(tips.body), seedFile("studies/254/tips"));
         QCOMPARE(c->get("/DEdid?cmd=studyinfo&info=..%2F..%2Fusers.json").status, 404);
 
         // Edit checks: none until the study folder holds the compiled stream.
@@ -644,6 +666,256 @@ private slots:
     }
 };
 OST_TEST(VxServerRights)
+
+// Tool rights: the program's study list and changes of the setup.
+class VxServerToolRights : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+    QString siteXml() const { return server.dataDir() + "/studies/254/perms/siteuser.xml"; }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void cleanup() { QVERIFY(writeFile(siteXml(), seedFile("studies/254/perms/siteuser.xml"))); }
+
+    void listsOnlyStudiesTheProgramMayOpen_data()
+    {
+        QTest::addColumn<QString>("tabs");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("data tab") << "3" << true;
+        QTest::newRow("data select") << "8" << true;
+        QTest::newRow("dashboard") << "30" << true;
+        QTest::newRow("all tabs") << "*" << true;
+        QTest::newRow("print and packages only") << "12-17" << false;
+        QTest::newRow("no tabs") << "" << false;
+    }
+
+    void listsOnlyStudiesTheProgramMayOpen()
+    {
+        QFETCH(QString, tabs);
+        QFETCH(bool, listed);
+        QVERIFY(writeFile(siteXml(), siteRole(tabs, "2")));
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QVERIFY(c.signIn("siteuser", sitePassword));
+        const VxReply tools = c.get("/DEdid?cmd=getstudylist&checktoolperms");
+        QCOMPARE(tools.status, 200);
+        QCOMPARE(tools.contentType, QByteArray("vessaro/studylist"));
+        QCOMPARE(tools.body, listed ? QByteArray("254|Ostrella demo study|\n") : QByteArray());
+        // Without the check every study the user has a role in is listed,
+        // and the role still opens the study (for its setup alone).
+        QCOMPARE(c.get("/DEdid?cmd=getstudylist").body, QByteArray("254|Ostrella demo study|\n"));
+        QCOMPARE(c.get("/DEdid?cmd=setstudy&study=254").status, 200);
+    }
+
+    void listsStudiesWithoutSetupOnlyWhenAsked()
+    {
+        const QString setup = server.dataDir() + "/studies/254/setup.json";
+        QVERIFY(QFile::rename(setup, setup + ".away"));
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QVERIFY(c.signIn("monitor", monitorPassword));
+        const QByteArray plain = c.get("/DEdid?cmd=getstudylist&checktoolperms").body;
+        const QByteArray all = c.get("/DEdid?cmd=getstudylist&checktoolperms&nosetup").body;
+        // Such a study opens with an empty setup, not a failed one.
+        QCOMPARE(c.get("/DEdid?cmd=setstudy&study=254").status, 200);
+        const VxReply none = c.get("/DEdid?cmd=studyinfo&info=setup&compress");
+        QVERIFY(QFile::rename(setup + ".away", setup));
+        QCOMPARE(plain, QByteArray());
+        QCOMPARE(all, QByteArray("254|Ostrella demo study|\n"));
+        QCOMPARE(none.status, 200);
+        QCOMPARE(none.contentType, QByteArray("vessaro/setup"));
+        QCOMPARE(qUncompress(none.body), QByteArray());
+    }
+
+    void refusesSetupChangesWithoutTheSetupTool()
+    {
+        auto monitor = studySession(server, "monitor", monitorPassword);
+        auto site = studySession(server, "siteuser", sitePassword);
+        QVERIFY(monitor && site);
+        const VxReply allowed = monitor->get("/DEdid?cmd=studyinfo&info=setup&compress&checkwriteperm");
+        QCOMPARE(allowed.status, 200);
+        QCOMPARE(qUncompress(allowed.body), seedFile("studies/254/setup.json"));
+
+        const VxReply refused = site->get("/DEdid?cmd=studyinfo&info=setup&compress&checkwriteperm");
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.contentType, QByteArray("vessaro/setup"));
+        QCOMPARE(refused.reason, QByteArray("You do not have permission to change the setup of this study"));
+        QCOMPARE(site->get("/DEdid?cmd=studyinfo&info=setup&compress&study=254&checkwriteperm").status, 403);
+        // Reading the setup to work in the study needs no tool.
+        QCOMPARE(qUncompress(site->get("/DEdid?cmd=studyinfo&info=setup&compress").body),
+            seedFile("studies/254/setup.json"));
+
+        // The tool in a study that is read-only for the user is not enough.
+        QVERIFY(writeFile(siteXml(), siteRole("3", "2", "RO")));
+        QCOMPARE(site->get("/DEdid?cmd=setstudy&study=254").status, 200);
+        const VxReply readOnly = site->get("/DEdid?cmd=studyinfo&info=setup&compress&checkwriteperm");
+        QCOMPARE(readOnly.status, 403);
+        QCOMPARE(readOnly.reason, QByteArray("The study is read-only"));
+        QVERIFY(writeFile(siteXml(), siteRole("3", "1-5")));
+        QCOMPARE(site->get("/DEdid?cmd=setstudy&study=254").status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=studyinfo&info=setup&compress&checkwriteperm").status, 200);
+    }
+};
+OST_TEST(VxServerToolRights)
+
+// Masked and hidden fields: their values reach only users with the right
+// to blinded fields, and a save by anyone else keeps them.
+class VxServerBlinded : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+    // The plate 2 page of patient 1001 at visit 1 as each user reads it.
+    QStringList recordAs(VxHttpClient &c, int visit = 1)
+    {
+        const QByteArray body
+            = c.get("/DEdid?cmd=getrecord&id=1001&visit=" + QByteArray::number(visit) + "&plate=2").body;
+        return QString::fromUtf8(body.left(body.indexOf('\n'))).split('|');
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void blanksBlindedValuesForUsersWithoutTheRight()
+    {
+        auto monitor = studySession(server, "monitor", monitorPassword);
+        auto site = studySession(server, "siteuser", sitePassword);
+        QVERIFY(monitor && site);
+        // Weight (masked, position 9 of the line) and systolic pressure
+        // (hidden, position 10); the pain score beside them is plain.
+        const QStringList full = recordAs(*monitor);
+        QCOMPARE(full.mid(8, 4), QStringList({ "05/11/2026", "72.5", "128", "35" }));
+        const QStringList blind = recordAs(*site);
+        QCOMPARE(blind.mid(8, 4), QStringList({ "05/11/2026", "", "", "35" }));
+        QCOMPARE(blind.size(), full.size());
+
+        // The query on the weight keeps its text but loses the value.
+        const QByteArray queries = site->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body;
+        QVERIFY(queries.contains("|Weight (kg)||3|1|Please confirm the weight|"));
+        QVERIFY(!queries.contains("72.5"));
+        QVERIFY(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body.contains("|Weight (kg)|72.5|"));
+    }
+
+    void keepsBlindedValuesWhenSuchAUserSaves()
+    {
+        auto monitor = studySession(server, "monitor", monitorPassword);
+        auto site = studySession(server, "siteuser", sitePassword);
+        QVERIFY(monitor && site);
+        // The site user changes the visit date of the page it was sent with
+        // blank blinded fields, and answers the weight query.
+        const QByteArray line = "d|2|1|0000/0000000|254|2|1|1001|06/11/2026|||35|0|2|*|*|\r\n";
+        const QByteArray reply = "q|1|1|0000/0000000|254|2|1|1001|6|1|||* Weighed again|Weight (kg)||3|1|"
+                                 "Please confirm the weight|Scale was recalibrated|monitor 26/11/02 10:00:00|*||1\r\n";
+        const VxReply saved = site->post("/DEdid?cmd=putrecord&id=1001&visit=1&plate=2", line + reply);
+        QCOMPARE(saved.status, 200);
+        QVERIFY(!saved.body.contains("72.5"));
+        QVERIFY(!saved.body.contains("|128|"));
+        QCOMPARE(recordAs(*monitor).mid(8, 3), QStringList({ "06/11/2026", "72.5", "128" }));
+        const QByteArray forMonitor = monitor->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body;
+        QVERIFY(forMonitor.contains(" Weighed again|Weight (kg)|72.5|"));
+
+        // A new page from the same user keeps what it entered.
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=8&plate=2", plate2Line(8, 1, "64")).status, 200);
+        QCOMPARE(recordAs(*monitor, 8).at(9), QStringLiteral("64"));
+        QCOMPARE(recordAs(*site, 8).at(9), QString());
+    }
+
+    void keepsBlindedValuesWhenSuchAUserChangesKeys()
+    {
+        auto monitor = studySession(server, "monitor", monitorPassword);
+        auto site = studySession(server, "siteuser", sitePassword);
+        QVERIFY(monitor && site);
+        const QByteArray moved = "d|2|1|0000/0000000|254|2|9|1001|06/11/2026|||35|0|2|x|*|\r\n";
+        const VxReply r = site->post("/DEdid?cmd=changekeys&id=1001&visit=1&plate=2&reason=Wrong%20visit", moved);
+        QCOMPARE(r.status, 200);
+        QVERIFY(!r.body.contains("72.5"));
+        QCOMPARE(recordAs(*monitor, 9).mid(9, 2), QStringList({ "72.5", "128" }));
+        // Onto another plate the blinded values would be lost: refused.
+        const QByteArray otherPlate = "d|2|1|0000/0000000|254|1|9|1001|ABC|12/03/1970|2|1|09:30|1|x|*|\r\n";
+        QCOMPARE(site->post("/DEdid?cmd=changekeys&id=1001&visit=9&plate=2&reason=x", otherPlate).status, 403);
+        QCOMPARE(recordAs(*monitor, 9).at(9), QStringLiteral("72.5"));
+
+        // A page moved onto this one as its secondary record is blinded too.
+        const QByteArray second = "d|1|1|0000/0000000|254|2|9|1001|10/11/2026|64|120|40|0|1|x|*|\r\n";
+        QCOMPARE(monitor->post("/DEdid?cmd=changekeys&id=1001&visit=8&plate=2&reason=x&becomesecondary", second).status,
+            200);
+        const QByteArray withSecondary = site->get("/DEdid?cmd=getrecord&id=1001&visit=9&plate=2").body;
+        QVERIFY(withSecondary.contains("\ni|4|1|0000/0000000|254|2|9|1001|10/11/2026|||40|"));
+        QVERIFY(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=9&plate=2").body.contains("|10/11/2026|64|120|40|"));
+    }
+
+    // The hidden setting follows the setup's inheritance: a placed field
+    // that inherits it takes its module field's, and a style that locks it
+    // decides for every field of the style.
+    void followsTheSetupsInheritance()
+    {
+        const QString path = server.dataDir() + "/studies/254/setup.json";
+        QFile in(path);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QJsonObject doc = QJsonDocument::fromJson(in.readAll()).object();
+        in.close();
+        QJsonObject study = doc["study"].toObject();
+        QJsonArray styles = study["styles"].toArray();
+        for (int i = 0; i < styles.size(); ++i) {
+            QJsonObject st = styles[i].toObject();
+            if (st["name"].toString() == QLatin1String("SimpleVAS")) {
+                st["lockedBitmap"] = "100000000";
+                st["blinded"] = "Yes";
+            }
+            styles[i] = st;
+        }
+        study["styles"] = styles;
+        QJsonArray modules = study["modules"].toArray();
+        for (int i = 0; i < modules.size(); ++i) {
+            QJsonObject m = modules[i].toObject();
+            QJsonArray fields = m["fields"].toArray();
+            for (int j = 0; j < fields.size(); ++j) {
+                QJsonObject f = fields[j].toObject();
+                if (f["name"].toString() == QLatin1String("WEIGHT"))
+                    f.remove("blinded");
+                fields[j] = f;
+            }
+            m["fields"] = fields;
+            modules[i] = m;
+        }
+        study["modules"] = modules;
+        QJsonArray plates = study["plates"].toArray();
+        QJsonObject plate2 = plates[1].toObject();
+        QJsonArray refs = plate2["moduleRefs"].toArray();
+        QJsonObject vitals = refs[1].toObject();
+        QJsonArray fieldRefs = vitals["fieldRefs"].toArray();
+        QJsonObject weight = fieldRefs[1].toObject();
+        QCOMPARE(weight["name"].toString(), QStringLiteral("WEIGHT"));
+        weight["inheritedBitmap"] = "100000000";
+        fieldRefs[1] = weight;
+        vitals["fieldRefs"] = fieldRefs;
+        refs[1] = vitals;
+        plate2["moduleRefs"] = refs;
+        plates[1] = plate2;
+        study["plates"] = plates;
+        doc["study"] = study;
+        QVERIFY(writeFile(path, QJsonDocument(doc).toJson()));
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+
+        auto site = studySession(server, "siteuser", sitePassword);
+        QVERIFY(site);
+        const QStringList line = recordAs(*site, 9);
+        QCOMPARE(line.mid(9, 3), QStringList({ "72.5", "", "" }));
+    }
+};
+OST_TEST(VxServerBlinded)
 
 // Faults set through the control path.
 class VxServerFaults : public QObject

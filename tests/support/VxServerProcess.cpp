@@ -39,6 +39,19 @@ bool VxServerProcess::start(QString *error)
 {
     stop();
     data = std::make_unique<QTemporaryDir>();
+    return launch(error);
+}
+
+bool VxServerProcess::restart(QString *error)
+{
+    if (!data)
+        return start(error);
+    stop();
+    return launch(error);
+}
+
+bool VxServerProcess::launch(QString *error)
+{
     process.setProgram(program());
     process.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir() });
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);

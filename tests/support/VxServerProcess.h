@@ -24,6 +24,9 @@ public:
 
     // Starts the server and waits for its "listening on PORT" line.
     bool start(QString *error = nullptr);
+    // Stops the server and starts it again on the same data folder, so it
+    // reads the study folders anew (a test may change them in between).
+    bool restart(QString *error = nullptr);
     // Ends the server by its process id and waits for it.
     void stop();
     bool isRunning() const;
@@ -49,6 +52,7 @@ public:
     bool clearFaults();
 
 private:
+    bool launch(QString *error);
     bool control(const QByteArray &operation, QByteArray *body = nullptr);
 
     std::unique_ptr<QTemporaryDir> data;

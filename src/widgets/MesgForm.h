@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ui_MesgForm.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPixmap>
+
+// The system's message box: a picture, a text and one button. Callers give
+// the title ("Ostrella - Error", "Ostrella - Warning", ...).
+class MesgForm : public QDialog, public Ui::MesgForm
+{
+    Q_OBJECT
+public:
+    explicit MesgForm(QWidget *parent = nullptr);
+
+    void setMesg(const QString &text, bool wrap);
+    void setIcon(QMessageBox::Icon icon);
+    void setIcon(const QPixmap &picture);
+    void setButtonLabel(const QString &label);
+    void setButtonEnabled(bool enabled);
+
+    // The 64 x 64 information, warning and error pictures shared by the
+    // message and question dialogs.
+    static QPixmap standardIcon(QMessageBox::Icon icon);
+
+    static void critical(QWidget *parent, const QString &title, const QString &text, const QString &button = QString());
+    static void warning(QWidget *parent, const QString &title, const QString &text, const QString &button = QString());
+    static void information(
+        QWidget *parent, const QString &title, const QString &text, const QString &button = QString());
+
+    // Test hook: the next exec() of a MesgForm returns this at once.
+    static void setNextAnswer(int answer);
+
+public slots:
+    int exec() override;
+    void slotOk();
+
+private:
+    static void showStatic(
+        QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text, const QString &button);
+};

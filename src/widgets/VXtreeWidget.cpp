@@ -1,0 +1,495 @@
+#include "widgets/VXtreeWidget.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+// ---- item ------------------------------------------------------------------
+
+VXtreeWidgetItem::VXtreeWidgetItem()
+    : QTreeWidgetItem(0)
+    , baseRow(true)
+    , colorMode(ColorNormal)
+    , leafLevel(false)
+    , focusItem(false)
+{ }
+
+VXtreeWidgetItem::VXtreeWidgetItem(QTreeWidget *parent)
+    : QTreeWidgetItem(parent, 0)
+    , baseRow(true)
+    , colorMode(ColorNormal)
+    , leafLevel(false)
+    , focusItem(false)
+{ }
+
+VXtreeWidgetItem::VXtreeWidgetItem(QTreeWidgetItem *parent)
+    : QTreeWidgetItem(parent, 0)
+    , baseRow(true)
+    , colorMode(ColorNormal)
+    , leafLevel(false)
+    , focusItem(false)
+{ }
+
+QColor VXtreeWidgetItem::getItemColor(ColorMode mode)
+{
+    switch (mode) {
+    case ColorDimmed:
+        return QColor(Qt::darkGray);
+    case ColorAlert:
+        return QColor(Qt::red);
+    default:
+        return QColor(Qt::black);
+    }
+}
+
+void VXtreeWidgetItem::setText(int column, const QString &text, bool top)
+{
+    if (top)
+        setTextAlignment(column, Qt::AlignTop);
+    QTreeWidgetItem::setText(column, text);
+}
+
+namespace {
+qlonglong asNumber(const QString &text)
+{
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok, 10);
+    return ok ? n : 0;
+}
+} // namespace
+
+bool VXtreeWidgetItem::operator<(const QTreeWidgetItem &other) const
+{
+    int column = 0;
+    if (const auto *vx = qobject_cast<const VXtreeWidget *>(treeWidget()))
+        column = vx->sortColumn();
+    else if (treeWidget())
+        column = treeWidget()->sortColumn();
+    const QString a = text(column);
+    const QString b = other.text(column);
+    const QVariant kindValue = data(column, Qt::UserRole);
+    bool isInt = false;
+    const int kind = kindValue.typeId() == QMetaType::Bool ? 0 : kindValue.toInt(&isInt);
+
+    if (isInt) {
+        switch (kind) {
+        case SortDashNumber:
+            return asNumber(a.section(QLatin1Char('-'), 0, 0)) < asNumber(b.section(QLatin1Char('-'), 0, 0));
+        case SortSpaceNumber:
+            return asNumber(a.section(QLatin1Char(' '), 0, 0)) < asNumber(b.section(QLatin1Char(' '), 0, 0));
+        case SortSimpleFirst: {
+            const QString la = a.toLower();
+            const QString lb = b.toLower();
+            const QLatin1String simple("simple");
+            const bool sa = la.startsWith(simple);
+            const bool sb = lb.startsWith(simple);
+            if (sa && sb)
+                return la.mid(5) < lb.mid(5);
+            if (sa)
+                return true;
+            if (sb)
+                return false;
+            return la < lb;
+        }
+        case SortEditsFirst:
+            if (a == QLatin1String("DOzurav"))
+                return true;
+            if (b == QLatin1String("DOzurav"))
+                return false;
+            return a < b;
+        case SortEmptyFirstNumber:
+            if (a.isEmpty())
+                return true;
+            if (b.isEmpty())
+                return false;
+            return asNumber(a) < asNumber(b);
+        case SortDefaultFirst:
+            if (a == QLatin1String("-DEFAULT-"))
+                return true;
+            if (b == QLatin1String("-DEFAULT-"))
+                return false;
+            return a < b;
+        default:
+            break;
+        }
+    }
+    if (kindValue.isValid() && kindValue.toBool())
+        return asNumber(a) < asNumber(b);
+    return a < b;
+}
+
+// ---- delegate --------------------------------------------------------------
+
+VXitemDelegate::VXitemDelegate(bool iconTop, QObject *parent)
+    : QItemDelegate(parent)
+    , iconTop(iconTop)
+    , minHeight(18)
+{ }
+
+void VXitemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem opt = option;
+    if (iconTop)
+        opt.decorationAlignment = Qt::AlignLeft | Qt::AlignTop;
+    QItemDelegate::paint(painter, opt, index);
+}
+
+QSize VXitemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QSize size = QItemDelegate::sizeHint(option, index);
+    if (size.isValid() && size.height() < minHeight)
+        size.setHeight(minHeight);
+    return size;
+}
+
+// ---- tree ------------------------------------------------------------------
+
+VXtreeWidget::VXtreeWidget(QWidget *parent, bool iconTop)
+    : QTreeWidget(parent)
+    , sortingEnabled(true)
+    , ascending(true)
+    , sortedColumn(0)
+{
+    setAutoFillBackground(true);
+    QTreeWidget::setSortingEnabled(false);
+    setIconSize(QSize(24, 16));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    delegate = new VXitemDelegate(iconTop, this);
+    setItemDelegate(delegate);
+    header()->setSectionsClickable(sortingEnabled);
+    connect(header(), &QHeaderView::sectionClicked, this, &VXtreeWidget::sortColumnChanged);
+    installEventFilter(this);
+}
+
+VXtreeWidget::~VXtreeWidget()
+{
+    removeEventFilter(this);
+}
+
+int VXtreeWidget::itemDepth(const QTreeWidgetItem *item)
+{
+    if (!item)
+        return -1;
+    int depth = 0;
+    for (const QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+        ++depth;
+    return depth;
+}
+
+bool VXtreeWidget::isItemHidden(const QTreeWidgetItem *item) const
+{
+    return item && item->treeWidget() && item->isHidden();
+}
+
+bool VXtreeWidget::isItemSelected(const QTreeWidgetItem *item) const
+{
+    return item && item->treeWidget() && item->isSelected();
+}
+
+bool VXtreeWidget::isItemExpanded(const QTreeWidgetItem *item) const
+{
+    return item && item->treeWidget() && item->isExpanded();
+}
+
+void VXtreeWidget::setItemHidden(QTreeWidgetItem *item, bool hide)
+{
+    if (item && item->treeWidget())
+        item->setHidden(hide);
+}
+
+void VXtreeWidget::setItemExpanded(QTreeWidgetItem *item, bool expand)
+{
+    if (item && item->treeWidget())
+        item->setExpanded(expand);
+}
+
+void VXtreeWidget::setItemSelected(QTreeWidgetItem *item, bool select)
+{
+    if (item && item->treeWidget())
+        item->setSelected(select);
+    viewport()->update();
+}
+
+void VXtreeWidget::setCurrentItem(QTreeWidgetItem *item)
+{
+    QTreeWidget::setCurrentItem(item);
+    viewport()->update();
+}
+
+void VXtreeWidget::setItemMinHeight(int height)
+{
+    delegate->setItemMinHeight(height);
+}
+
+void VXtreeWidget::setSortingEnabled(bool enable)
+{
+    sortingEnabled = enable;
+    header()->setSectionsClickable(enable);
+}
+
+bool VXtreeWidget::isSortingEnabled() const
+{
+    return sortingEnabled;
+}
+
+int VXtreeWidget::sortColumn() const
+{
+    return sortedColumn;
+}
+
+Qt::SortOrder VXtreeWidget::sortOrder() const
+{
+    return ascending ? Qt::AscendingOrder : Qt::DescendingOrder;
+}
+
+void VXtreeWidget::sortItems(int column, Qt::SortOrder order)
+{
+    sortedColumn = column;
+    ascending = order == Qt::AscendingOrder;
+    QTreeWidget::sortItems(column, order);
+}
+
+void VXtreeWidget::sortByColumn(int column, Qt::SortOrder order)
+{
+    sortItems(column, order);
+}
+
+void VXtreeWidget::sortColumnChanged(int column)
+{
+    if (!isSortingEnabled())
+        return;
+    if (column == sortedColumn)
+        ascending = !ascending;
+    else
+        sortedColumn = column;
+    sortItems(sortedColumn, sortOrder());
+}
+
+void VXtreeWidget::sortItemList(QList<QTreeWidgetItem *> *list, int column, Qt::SortOrder order) const
+{
+    if (!list || column < 0 || column >= columnCount() || list->size() < 2)
+        return;
+    // A bounded library sort in place of a hand-written recursive one: lists
+    // of any length sort without deep recursion.
+    const bool descending = order == Qt::DescendingOrder;
+    std::sort(list->begin(), list->end(), [column, descending](QTreeWidgetItem *x, QTreeWidgetItem *y) {
+        const int c = QString::compare(x->text(column), y->text(column), Qt::CaseSensitive);
+        return descending ? c > 0 : c < 0;
+    });
+}
+
+void VXtreeWidget::announceChange(QTreeWidgetItem *item)
+{
+    if (item && item != currentItem())
+        emit AboutToChange(item);
+}
+
+void VXtreeWidget::announceExpandOrCollapse(QTreeWidgetItem *item)
+{
+    if (item->isExpanded())
+        emit AboutToCollapse(item);
+    else
+        emit AboutToExpand(item);
+}
+
+void VXtreeWidget::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    QTreeWidgetItem *item = itemAt(pos);
+    if (!item) {
+        QTreeWidget::mousePressEvent(event);
+        return;
+    }
+    announceChange(item);
+    const int left = header()->sectionViewportPosition(header()->logicalIndex(0));
+    const int indent = indentation();
+    const int depth = itemDepth(item);
+    const int right = left + indent * (rootIsDecorated() ? depth + 1 : depth);
+    const int x = pos.x();
+    if (left <= x && x <= right && x > indent * (depth - 1))
+        announceExpandOrCollapse(item);
+}
+
+void VXtreeWidget::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    QTreeWidgetItem *item = itemAt(pos);
+    if (!item) {
+        QTreeWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    announceChange(item);
+    announceExpandOrCollapse(item);
+    emit DoubleClicked(item, header()->logicalIndexAt(pos.x()));
+}
+
+void VXtreeWidget::mouseMoveEvent(QMouseEvent *event)
+{
+    // No drag selection.
+    event->ignore();
+}
+
+bool VXtreeWidget::handleKey(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        return false;
+    const bool press = event->type() == QEvent::KeyPress;
+    QTreeWidgetItem *current = currentItem();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (press && !event->isAutoRepeat() && current)
+            emit ReturnPressed(current);
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+    case Qt::Key_Right:
+        if (!press)
+            break;
+        if (!current) {
+            if (topLevelItemCount() > 0)
+                emit AboutToChange(topLevelItem(0));
+        } else {
+            const bool up = key == Qt::Key_Up || key == Qt::Key_Left;
+            QTreeWidgetItem *next = up ? itemAbove(current) : itemBelow(current);
+            if (next && next != current)
+                emit AboutToChange(next);
+        }
+        break;
+    case Qt::Key_PageUp:
+        emit PageUpPressed();
+        break;
+    case Qt::Key_PageDown:
+        emit PageDownPressed();
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+bool VXtreeWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+            if (handleKey(static_cast<QKeyEvent *>(event)))
+                return true;
+        } else if (type != QEvent::Destroy && type != QEvent::DeferredDelete && type != QEvent::ChildRemoved
+            && type != QEvent::Paint && model()) {
+            // The current item always shows as selected.
+            QTreeWidgetItem *current = currentItem();
+            if (current && !current->isSelected()) {
+                current->setSelected(true);
+                viewport()->update();
+            }
+        }
+    }
+    return QTreeWidget::eventFilter(watched, event);
+}
+
+void VXtreeWidget::drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return;
+    QTreeWidgetItem *plain = itemFromIndex(index);
+    auto *item = dynamic_cast<VXtreeWidgetItem *>(plain);
+    QStyleOptionViewItem opt = options;
+    QBrush fill = opt.palette.brush(QPalette::Base);
+    if (alternatingRowColors()) {
+        const QModelIndex above = indexAbove(index);
+        auto *aboveItem = above.isValid() ? dynamic_cast<VXtreeWidgetItem *>(itemFromIndex(above)) : nullptr;
+        if (aboveItem && aboveItem->baseRow) {
+            fill = opt.palette.brush(QPalette::AlternateBase);
+            if (item)
+                item->baseRow = false;
+        } else if (item) {
+            item->baseRow = true;
+        }
+    }
+    const QColor text = item ? item->getItemColor() : QColor(Qt::black);
+    opt.palette.setColor(QPalette::Text, text);
+    const QColor base = opt.palette.color(QPalette::Base);
+    const bool leaf = item && item->isLeafLevel();
+    const bool focus = item && item->isFocusItem();
+    if (!leaf) {
+        opt.palette.setColor(QPalette::Highlight, base);
+        opt.palette.setColor(QPalette::HighlightedText, text);
+    } else if (focus) {
+        if (item->getColorMode() == VXtreeWidgetItem::ColorAlert)
+            opt.palette.setColor(QPalette::HighlightedText, text);
+        else
+            opt.palette.setColor(QPalette::Text, base);
+    }
+
+    const QHeaderView *head = header();
+    const int indent = indentation();
+    const int depth = itemDepth(plain);
+    const int top = opt.rect.top();
+    const int height = opt.rect.height();
+    const bool rtl = isRightToLeft();
+    const bool selected = selectionModel() && selectionModel()->isSelected(index);
+    int running = 0;
+    for (int visual = 0; visual < head->count(); ++visual) {
+        const int logical = head->logicalIndex(visual);
+        if (head->isSectionHidden(logical))
+            continue;
+        const int x = head->sectionViewportPosition(logical);
+        const int w = head->sectionSize(logical);
+        const QModelIndex cellIndex = index.sibling(index.row(), logical);
+        if (!cellIndex.isValid()) {
+            running += w;
+            continue;
+        }
+        QStyleOptionViewItem cell = opt;
+        if (plain && !(plain->flags() & Qt::ItemIsEnabled))
+            cell.state &= ~QStyle::State_Enabled;
+        if (selectionModel() && selectionModel()->isSelected(cellIndex))
+            cell.state |= QStyle::State_Selected;
+        else
+            cell.state &= ~QStyle::State_Selected;
+        if (logical == 0) {
+            const int ind = indent * depth + (rootIsDecorated() ? indent : 0);
+            cell.rect = rtl ? QRect(x, top, w - ind, height) : QRect(x + ind, top, w - ind, height);
+            if (focus)
+                painter->fillRect(QRect(cell.rect.left(), top, w, height), cell.palette.brush(QPalette::Highlight));
+            else
+                painter->fillRect(QRect(x, top, w, height), fill);
+            drawBranches(painter, QRect(rtl ? x + w - ind : x, top, ind, height), cellIndex);
+        } else {
+            cell.rect = QRect(x, top, w, height);
+            painter->fillRect(cell.rect, focus ? cell.palette.brush(QPalette::Highlight) : fill);
+        }
+        itemDelegateForIndex(cellIndex)->paint(painter, cell, cellIndex);
+        running += w;
+    }
+
+    if (!plain)
+        return;
+    painter->save();
+    QRect frame = visualItemRect(plain);
+    frame.setBottom(frame.bottom() - 1);
+    frame.setRight(running - 2);
+    if (selected) {
+        painter->setPen(Qt::black);
+        painter->drawRect(frame);
+        if (leaf) {
+            painter->setPen(base);
+            painter->drawRect(frame.adjusted(1, 1, -1, -1));
+        }
+    } else if (leaf) {
+        painter->setPen(base);
+        painter->drawRect(frame);
+    }
+    painter->restore();
+}
+
+void VXtreeWidget::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const
+{
+    QTreeWidget::drawBranches(painter, rect, index);
+}

@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QItemDelegate>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+class VXtreeWidget;
+
+// An item of the shared tree: its text colour, whether it is on the tree's
+// last level, and whether it is the item open in the owning window.
+class VXtreeWidgetItem : public QTreeWidgetItem
+{
+public:
+    enum ColorMode { ColorNormal = 0, ColorDimmed = 1, ColorAlert = 2 };
+    // Sort kinds kept in an item's Qt::UserRole of a column.
+    enum SortKind {
+        SortEmptyFirstNumber = 994,
+        SortDefaultFirst = 995,
+        SortSimpleFirst = 996,
+        SortEditsFirst = 997,
+        SortDashNumber = 998,
+        SortSpaceNumber = 999
+    };
+
+    VXtreeWidgetItem();
+    explicit VXtreeWidgetItem(QTreeWidget *parent);
+    explicit VXtreeWidgetItem(QTreeWidgetItem *parent);
+
+    bool operator<(const QTreeWidgetItem &other) const override;
+
+    void setColorMode(ColorMode mode) { colorMode = mode; }
+    ColorMode getColorMode() const { return colorMode; }
+    void setFocusItem(bool on) { focusItem = on; }
+    bool isFocusItem() const { return focusItem; }
+    void setLeafLevel(bool on) { leafLevel = on; }
+    bool isLeafLevel() const { return leafLevel; }
+    QColor getItemColor() const { return getItemColor(colorMode); }
+    static QColor getItemColor(ColorMode mode);
+    void setText(int column, const QString &text, bool top = false);
+    using QTreeWidgetItem::setText;
+
+    // Rewritten by every paint with alternating row colours.
+    bool baseRow;
+
+private:
+    ColorMode colorMode;
+    bool leafLevel;
+    bool focusItem;
+};
+
+// The delegate of the shared tree: icons at the top left on request and a
+// least row height.
+class VXitemDelegate : public QItemDelegate
+{
+    Q_OBJECT
+public:
+    VXitemDelegate(bool iconTop, QObject *parent);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setItemMinHeight(int height) { minHeight = height; }
+    int itemMinHeight() const { return minHeight; }
+
+private:
+    bool iconTop;
+    int minHeight;
+};
+
+// The shared tree. It never moves its own current item, expands or
+// collapses by itself: a click, double click or arrow key only announces the
+// wish (AboutToChange, AboutToExpand, AboutToCollapse) and the owning window
+// answers with setCurrentItem or setItemExpanded, or refuses by doing nothing.
+class VXtreeWidget : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit VXtreeWidget(QWidget *parent = nullptr, bool iconTop = false);
+    ~VXtreeWidget() override;
+
+    static int itemDepth(const QTreeWidgetItem *item);
+    bool isItemHidden(const QTreeWidgetItem *item) const;
+    bool isItemSelected(const QTreeWidgetItem *item) const;
+    bool isItemExpanded(const QTreeWidgetItem *item) const;
+    void setItemHidden(QTreeWidgetItem *item, bool hide);
+    void setItemExpanded(QTreeWidgetItem *item, bool expand);
+    void setItemSelected(QTreeWidgetItem *item, bool select);
+    void setCurrentItem(QTreeWidgetItem *item);
+    void setItemMinHeight(int height);
+
+    virtual void setSortingEnabled(bool enable);
+    virtual bool isSortingEnabled() const;
+    virtual void sortItems(int column, Qt::SortOrder order);
+    virtual int sortColumn() const;
+    Qt::SortOrder sortOrder() const;
+    void sortItemList(QList<QTreeWidgetItem *> *list, int column, Qt::SortOrder order) const;
+
+public slots:
+    void sortColumnChanged(int column);
+    virtual void sortByColumn(int column, Qt::SortOrder order);
+
+signals:
+    void AboutToChange(QTreeWidgetItem *item);
+    void AboutToExpand(QTreeWidgetItem *item);
+    void AboutToCollapse(QTreeWidgetItem *item);
+    void ReturnPressed(QTreeWidgetItem *item);
+    void DoubleClicked(QTreeWidgetItem *item, int column);
+    void PageUpPressed();
+    void PageDownPressed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const override;
+    void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+
+private:
+    void announceChange(QTreeWidgetItem *item);
+    void announceExpandOrCollapse(QTreeWidgetItem *item);
+    bool handleKey(QKeyEvent *event);
+
+    bool sortingEnabled;
+    bool ascending;
+    int sortedColumn;
+    VXitemDelegate *delegate;
+};

@@ -1,0 +1,232 @@
+#include "OstTest.h"
+#include "TestSupport.h"
+
+#include "widgets/AskForm.h"
+#include "widgets/MesgForm.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/QuestionForm.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace {
+// Runs `act` on the active modal dialog once exec() has started.
+void whenShown(std::function<void(QDialog *)> act)
+{
+    QTimer::singleShot(0, [act] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        act(dialog);
+    });
+}
+
+void pressKey(QDialog *dialog, Qt::Key key)
+{
+    QWidget *target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+    QTest::keyClick(target, key);
+}
+
+bool samePicture(const QPixmap &a, const QPixmap &b)
+{
+    return a.toImage() == b.toImage();
+}
+} // namespace
+
+class MessageDialogsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { ModalSeam::clear(); }
+
+    void mesgFormPicturesAndLabels()
+    {
+        const QPixmap info = MesgForm::standardIcon(QMessageBox::Information);
+        QCOMPARE(info.size(), QSize(64, 64));
+        QVERIFY(!samePicture(info, MesgForm::standardIcon(QMessageBox::Warning)));
+        QVERIFY(!samePicture(info, MesgForm::standardIcon(QMessageBox::Critical)));
+        QVERIFY(samePicture(info, MesgForm::standardIcon(QMessageBox::Question)));
+        QVERIFY(samePicture(info, MesgForm::standardIcon(QMessageBox::NoIcon)));
+
+        MesgForm form;
+        QVERIFY(!form.testAttribute(Qt::WA_QuitOnClose));
+        QVERIFY(form.isModal());
+        QVERIFY(form.okBtn->isDefault());
+        form.setIcon(QMessageBox::Question);
+        QVERIFY(samePicture(form.iconLbl->pixmap(), info));
+        form.setIcon(QPixmap());
+        QVERIFY(form.iconLbl->pixmap().isNull());
+        form.setMesg(QStringLiteral("one<br>two"), true);
+        QVERIFY(Qt::mightBeRichText(form.mesgLbl->text()));
+        QCOMPARE(form.mesgLbl->textFormat(), Qt::AutoText);
+    }
+
+    void staticShortcutKeepsOkWhenLabelEmpty()
+    {
+        QString label;
+        whenShown([&label](QDialog *d) {
+            label = d->findChild<QPushButton *>(QStringLiteral("okBtn"))->text();
+            d->accept();
+        });
+        MesgForm::critical(nullptr, QStringLiteral("Ostrella - Error"), QStringLiteral("x"), QString());
+        QCOMPARE(label, QStringLiteral("&OK"));
+    }
+
+    void mesgFormClosedWithDisabledButtonReturnsZero()
+    {
+        MesgForm form;
+        form.setButtonEnabled(false);
+        whenShown([](QDialog *d) { d->close(); });
+        QCOMPARE(form.exec(), 0);
+        // The seam answers without showing and keeps what would be shown.
+        MesgForm::setNextAnswer(1);
+        form.setWindowTitle(QStringLiteral("Ostrella - Save"));
+        form.setMesg(QStringLiteral("Saving changes. Please wait..."), true);
+        QCOMPARE(form.exec(), 1);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Saving changes. Please wait..."));
+    }
+
+    void askFormResults_data()
+    {
+        QTest::addColumn<bool>("swap");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("expected");
+        for (bool swap : { false, true }) {
+            const char *s = swap ? "swapped " : "";
+            QTest::addRow("%syes", s) << swap << "yes" << 0 << (swap ? 0 : 1);
+            QTest::addRow("%sno", s) << swap << "no" << 0 << (swap ? 1 : 0);
+            QTest::addRow("%sescape", s) << swap << "escape" << 0 << 0;
+            QTest::addRow("%sclose", s) << swap << "close" << 0 << 0;
+            QTest::addRow("%sreturn on no", s) << swap << "return" << 0 << (swap ? 1 : 0);
+            QTest::addRow("%sreturn on yes", s) << swap << "return" << 1 << (swap ? 0 : 1);
+        }
+    }
+
+    void askFormResults()
+    {
+        QFETCH(bool, swap);
+        QFETCH(QString, action);
+        QFETCH(int, defaultButton);
+        QFETCH(int, expected);
+        AskForm form;
+        form.swapYesNo = swap;
+        form.setDefaultButton(defaultButton);
+        whenShown([action, &form](QDialog *d) {
+            if (action == QLatin1String("yes"))
+                QTest::mouseClick(form.yesBtn, Qt::LeftButton);
+            else if (action == QLatin1String("no"))
+                QTest::mouseClick(form.noBtn, Qt::LeftButton);
+            else if (action == QLatin1String("escape"))
+                pressKey(d, Qt::Key_Escape);
+            else if (action == QLatin1String("close"))
+                d->close();
+            else
+                pressKey(d, Qt::Key_Return);
+        });
+        QCOMPARE(form.exec(), expected);
+    }
+
+    void askFormSetters()
+    {
+        AskForm form;
+        QVERIFY(form.optChk->isHidden());
+        QVERIFY(!form.isOptionSelected());
+        QVERIFY(form.noBtn->isDefault());
+        form.setButtonLabel(QString(), QStringLiteral("Exit"));
+        QCOMPARE(form.yesBtn->text(), QStringLiteral("&Yes"));
+        QCOMPARE(form.noBtn->text(), QStringLiteral("Exit"));
+        for (int button : { 0, 2 }) {
+            form.setDefaultButton(1);
+            form.setDefaultButton(button);
+            QVERIFY(form.noBtn->isDefault());
+            QVERIFY(!form.yesBtn->isDefault());
+        }
+        const QString before = form.optChk->text();
+        form.setOptionVisible(true, QString());
+        QVERIFY(!form.optChk->isHidden());
+        QCOMPARE(form.optChk->text(), before);
+        form.setOptionVisible(true, QStringLiteral("Do not show this message again"));
+        QCOMPARE(form.optChk->text(), QStringLiteral("Do not show this message again"));
+    }
+
+    void askFormStaticsEscape()
+    {
+        whenShown([](QDialog *d) { pressKey(d, Qt::Key_Escape); });
+        QVERIFY(!AskForm::warning(nullptr, QStringLiteral("Ostrella - Warning"), QStringLiteral("i"),
+            QStringLiteral("q"), QString(), QString()));
+        whenShown([](QDialog *d) { pressKey(d, Qt::Key_Escape); });
+        QVERIFY(!AskForm::question(nullptr, QStringLiteral("t"), QStringLiteral("i"), QStringLiteral("q")));
+        AskForm::setNextAnswer(1);
+        QVERIFY(AskForm::question(nullptr, QStringLiteral("t"), QStringLiteral("info"), QStringLiteral("ask")));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("info\nask"));
+    }
+
+    void questionFormResults_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("defaultButton");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("yes") << "yes" << 0 << 0;
+        QTest::newRow("no") << "no" << 0 << 1;
+        QTest::newRow("cancel") << "cancel" << 0 << 2;
+        QTest::newRow("escape") << "escape" << 0 << 2;
+        QTest::newRow("close") << "close" << 0 << 2;
+        QTest::newRow("return default yes") << "return" << 0 << 0;
+        QTest::newRow("return default cancel") << "return" << 2 << 2;
+        QTest::newRow("return default no") << "return" << 1 << 1;
+    }
+
+    void questionFormResults()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, defaultButton);
+        QFETCH(int, expected);
+        QStringList labels;
+        whenShown([action, &labels](QDialog *d) {
+            for (const char *name : { "yesBtn", "noBtn", "cancelBtn" })
+                labels << d->findChild<QPushButton *>(QLatin1String(name))->text();
+            if (action == QLatin1String("yes") || action == QLatin1String("no") || action == QLatin1String("cancel"))
+                QTest::mouseClick(d->findChild<QPushButton *>(action + QLatin1String("Btn")), Qt::LeftButton);
+            else if (action == QLatin1String("escape"))
+                QTest::keyClick(d, Qt::Key_Escape);
+            else if (action == QLatin1String("close"))
+                d->close();
+            else
+                QTest::keyClick(d, Qt::Key_Return);
+        });
+        const int got = QuestionForm::question(nullptr, QStringLiteral("Ostrella - Save"), QStringLiteral("i"),
+            QStringLiteral("q"), QString(), QString(), QString(), QuestionForm::Buttons(defaultButton));
+        QCOMPARE(got, expected);
+        QCOMPARE(labels, QStringList({ QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("&Cancel") }));
+    }
+
+    void questionFormKeptInstanceEscapeAnswersCancel()
+    {
+        QuestionForm form;
+        whenShown([&form](QDialog *) { QTest::mouseClick(form.noBtn, Qt::LeftButton); });
+        form.exec();
+        QCOMPARE(form.choice, 1);
+        whenShown([](QDialog *d) { QTest::keyClick(d, Qt::Key_Escape); });
+        form.exec();
+        QCOMPARE(form.choice, 2);
+        QuestionForm::setNextAnswer(1);
+        QCOMPARE(QuestionForm::question(
+                     nullptr, QString(), QString(), QString(), QString(), QString(), QString(), QuestionForm::Yes),
+            1);
+    }
+
+    void closingNeverEndsTheProgram()
+    {
+        bool quit = false;
+        QMetaObject::Connection c = connect(qApp, &QCoreApplication::aboutToQuit, this, [&quit] { quit = true; });
+        whenShown([](QDialog *d) { d->close(); });
+        MesgForm::information(nullptr, QStringLiteral("Ostrella - Information"), QStringLiteral("only window"));
+        QCoreApplication::processEvents();
+        QVERIFY(!quit);
+        disconnect(c);
+    }
+};
+
+OST_TEST(MessageDialogsTest)
+#include "tst_messagedialogs.moc"

@@ -1,0 +1,280 @@
+#include "OstTest.h"
+
+#include "widgets/VXtreeWidget.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSignalSpy>
+
+namespace {
+QStringList topTexts(const QTreeWidget &tree, int column = 0)
+{
+    QStringList out;
+    for (int i = 0; i < tree.topLevelItemCount(); ++i)
+        out << tree.topLevelItem(i)->text(column);
+    return out;
+}
+
+QPoint centre(VXtreeWidget &tree, QTreeWidgetItem *item)
+{
+    return tree.visualItemRect(item).center();
+}
+} // namespace
+
+class TreeWidgetTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void sortKinds_data()
+    {
+        QTest::addColumn<QVariant>("kind");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::newRow("dash number") << QVariant(998) << QStringList { "101-1", "12-3", "7-9" }
+                                     << QStringList { "7-9", "12-3", "101-1" };
+        QTest::newRow("space number") << QVariant(999) << QStringList { "20 b", "3 a", "100 c" }
+                                      << QStringList { "3 a", "20 b", "100 c" };
+        QTest::newRow("simple first, any case")
+            << QVariant(996) << QStringList { "Batch", "Simpleb", "simplea", "apple" }
+            << QStringList { "simplea", "Simpleb", "apple", "Batch" };
+        QTest::newRow("edits first") << QVariant(997) << QStringList { "b", "DOzurav", "a" }
+                                     << QStringList { "DOzurav", "a", "b" };
+        QTest::newRow("empty first number")
+            << QVariant(994) << QStringList { "10", "0", "", "9" } << QStringList { "", "0", "9", "10" };
+        QTest::newRow("default first") << QVariant(995) << QStringList { "b", "-DEFAULT-", "A" }
+                                       << QStringList { "-DEFAULT-", "A", "b" };
+        QTest::newRow("true means numbers")
+            << QVariant(true) << QStringList { "10", "9", "x" } << QStringList { "x", "9", "10" };
+        QTest::newRow("plain, case-sensitive")
+            << QVariant() << QStringList { "b", "B", "10", "9" } << QStringList { "10", "9", "B", "b" };
+        QTest::newRow("false is plain") << QVariant(false) << QStringList { "10", "9" } << QStringList { "10", "9" };
+    }
+
+    void sortKinds()
+    {
+        QFETCH(QVariant, kind);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, ascending);
+        VXtreeWidget tree;
+        tree.setColumnCount(2);
+        for (const QString &t : texts) {
+            auto *item = new VXtreeWidgetItem(&tree);
+            item->setText(1, t);
+            item->setData(1, Qt::UserRole, kind);
+        }
+        tree.sortItems(1, Qt::AscendingOrder);
+        QCOMPARE(tree.sortColumn(), 1);
+        QCOMPARE(topTexts(tree, 1), ascending);
+    }
+
+    void headerClicksFlipAndDisabledSortingDoesNothing()
+    {
+        VXtreeWidget tree;
+        tree.setColumnCount(2);
+        for (const char *t : { "b", "a", "c" }) {
+            auto *item = new VXtreeWidgetItem(&tree);
+            item->setText(0, QLatin1String(t));
+            item->setText(1, QString::fromLatin1(t).toUpper());
+        }
+        tree.sortColumnChanged(0);
+        QCOMPARE(topTexts(tree), QStringList({ "c", "b", "a" }));
+        QCOMPARE(tree.sortOrder(), Qt::DescendingOrder);
+        tree.sortColumnChanged(1); // another column keeps the direction
+        QCOMPARE(tree.sortColumn(), 1);
+        QCOMPARE(topTexts(tree), QStringList({ "c", "b", "a" }));
+        tree.sortColumnChanged(1);
+        QCOMPARE(topTexts(tree), QStringList({ "a", "b", "c" }));
+        tree.setSortingEnabled(false);
+        QVERIFY(!tree.header()->sectionsClickable());
+        tree.sortColumnChanged(1);
+        QCOMPARE(topTexts(tree), QStringList({ "a", "b", "c" }));
+        QCOMPARE(tree.sortOrder(), Qt::AscendingOrder);
+    }
+
+    void sortsEveryLevel()
+    {
+        VXtreeWidget tree;
+        auto *top = new VXtreeWidgetItem(&tree);
+        top->setText(0, QStringLiteral("site"));
+        for (const char *t : { "3", "1", "2" })
+            (new VXtreeWidgetItem(top))->setText(0, QLatin1String(t));
+        tree.sortItems(0, Qt::DescendingOrder);
+        QCOMPARE(top->child(0)->text(0), QStringLiteral("3"));
+        QCOMPARE(top->child(2)->text(0), QStringLiteral("1"));
+    }
+
+    void sortItemList()
+    {
+        VXtreeWidget tree;
+        tree.setColumnCount(3);
+        QList<QTreeWidgetItem *> list;
+        for (const char *t : { "b", "C", "a", "b" }) {
+            auto *item = new VXtreeWidgetItem(&tree);
+            item->setText(1, QLatin1String(t));
+            list << item;
+        }
+        const QList<QTreeWidgetItem *> before = list;
+        tree.sortItemList(&list, 5, Qt::AscendingOrder);
+        QCOMPARE(list, before);
+        tree.sortItemList(&list, 1, Qt::AscendingOrder);
+        QStringList texts;
+        for (auto *i : list)
+            texts << i->text(1);
+        QCOMPARE(texts, QStringList({ "C", "a", "b", "b" }));
+        tree.sortItemList(&list, 1, Qt::DescendingOrder);
+        QCOMPARE(list.first()->text(1), QStringLiteral("b"));
+        QCOMPARE(list.last()->text(1), QStringLiteral("C"));
+        tree.sortItemList(nullptr, 1, Qt::AscendingOrder);
+    }
+
+    void itemHelpers()
+    {
+        VXtreeWidget tree;
+        QCOMPARE(VXtreeWidget::itemDepth(nullptr), -1);
+        auto *top = new VXtreeWidgetItem(&tree);
+        auto *child = new VXtreeWidgetItem(top);
+        QCOMPARE(VXtreeWidget::itemDepth(top), 0);
+        QCOMPARE(VXtreeWidget::itemDepth(child), 1);
+        tree.setItemExpanded(top, true);
+        QVERIFY(tree.isItemExpanded(top));
+        QTreeWidgetItem *taken = tree.takeTopLevelItem(0);
+        QVERIFY(!tree.isItemExpanded(taken));
+        tree.setItemExpanded(taken, true);
+        QVERIFY(!tree.isItemExpanded(taken));
+        QVERIFY(!tree.isItemSelected(nullptr));
+        delete taken;
+
+        VXtreeWidgetItem item;
+        QCOMPARE(item.getItemColor(), QColor(Qt::black));
+        item.setColorMode(VXtreeWidgetItem::ColorAlert);
+        QCOMPARE(item.getItemColor(), QColor(Qt::red));
+        QCOMPARE(VXtreeWidgetItem::getItemColor(VXtreeWidgetItem::ColorDimmed), QColor(Qt::darkGray));
+        QCOMPARE(VXtreeWidgetItem::getItemColor(VXtreeWidgetItem::ColorMode(7)), QColor(Qt::black));
+        item.setText(0, QStringLiteral("x"), true);
+        QCOMPARE(item.textAlignment(0), int(Qt::AlignTop));
+
+        // Rows are at least 18 pixels high, or what the owner asks.
+        VXtreeWidget rows;
+        (new VXtreeWidgetItem(&rows))->setText(0, QStringLiteral("row"));
+        QVERIFY(rows.sizeHintForRow(0) >= 18);
+        rows.setItemMinHeight(40);
+        QCOMPARE(rows.sizeHintForRow(0), 40);
+    }
+
+    void inputOnlyAnnounces()
+    {
+        VXtreeWidget tree;
+        tree.setColumnCount(2);
+        auto *a = new VXtreeWidgetItem(&tree);
+        a->setText(0, QStringLiteral("a"));
+        auto *a1 = new VXtreeWidgetItem(a);
+        a1->setText(0, QStringLiteral("a1"));
+        auto *b = new VXtreeWidgetItem(&tree);
+        b->setText(0, QStringLiteral("b"));
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QSignalSpy change(&tree, &VXtreeWidget::AboutToChange);
+        QSignalSpy expand(&tree, &VXtreeWidget::AboutToExpand);
+        QSignalSpy collapse(&tree, &VXtreeWidget::AboutToCollapse);
+        QSignalSpy doubled(&tree, &VXtreeWidget::DoubleClicked);
+        QSignalSpy ret(&tree, &VXtreeWidget::ReturnPressed);
+        tree.setCurrentItem(nullptr);
+
+        // No current item: an arrow names the first top-level item.
+        QTest::keyClick(&tree, Qt::Key_Down);
+        QCOMPARE(change.count(), 1);
+        QCOMPARE(change.takeFirst().at(0).value<QTreeWidgetItem *>(), a);
+        QCOMPARE(tree.currentItem(), nullptr);
+
+        tree.setCurrentItem(a);
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, centre(tree, b));
+        QCOMPARE(change.count(), 1);
+        QCOMPARE(change.takeFirst().at(0).value<QTreeWidgetItem *>(), b);
+        QCOMPARE(tree.currentItem(), a);
+        QVERIFY(!b->isSelected());
+
+        // A press on the current item announces nothing; a double click on
+        // it still asks to expand and reports the column.
+        QTest::mouseClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, centre(tree, a));
+        QCOMPARE(change.count(), 0);
+        QTest::mouseDClick(tree.viewport(), Qt::LeftButton, Qt::NoModifier, centre(tree, a));
+        QCOMPARE(change.count(), 0);
+        QCOMPARE(expand.count(), 1);
+        QCOMPARE(doubled.count(), 1);
+        QCOMPARE(doubled.at(0).at(1).toInt(), tree.header()->logicalIndexAt(centre(tree, a).x()));
+        QVERIFY(!a->isExpanded());
+
+        // The expand zone of a top-level item with a decorated root.
+        const QRect r = tree.visualItemRect(a);
+        QTest::mouseClick(
+            tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(tree.indentation() / 2, r.center().y()));
+        QCOMPARE(expand.count(), 2);
+        tree.setItemExpanded(a, true);
+        QTest::mouseClick(
+            tree.viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(tree.indentation() / 2, r.center().y()));
+        QCOMPARE(collapse.count(), 1);
+        QVERIFY(a->isExpanded());
+
+        // Arrows name the neighbour rows and never move by themselves.
+        QTest::keyClick(&tree, Qt::Key_Up);
+        QCOMPARE(change.count(), 0);
+        QTest::keyClick(&tree, Qt::Key_Right);
+        QCOMPARE(change.takeFirst().at(0).value<QTreeWidgetItem *>(), a1);
+        QCOMPARE(tree.currentItem(), a);
+        tree.setCurrentItem(b);
+        QTest::keyClick(&tree, Qt::Key_Down);
+        QCOMPARE(change.count(), 0);
+        QTest::keyClick(&tree, Qt::Key_Left);
+        QCOMPARE(change.takeFirst().at(0).value<QTreeWidgetItem *>(), a1);
+
+        // Holding Return reports it once; typing does nothing.
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(&tree, &press);
+        QCoreApplication::sendEvent(&tree, &repeat);
+        QCOMPARE(ret.count(), 1);
+        QTest::keyClick(&tree, Qt::Key_A);
+        QTest::keyClick(&tree, Qt::Key_Home);
+        QCOMPARE(tree.currentItem(), b);
+
+        QSignalSpy up(&tree, &VXtreeWidget::PageUpPressed);
+        QTest::keyClick(&tree, Qt::Key_PageUp);
+        QCOMPARE(up.count(), 2);
+    }
+
+    void emptyTreeSendsNothing()
+    {
+        VXtreeWidget tree;
+        tree.show();
+        QSignalSpy change(&tree, &VXtreeWidget::AboutToChange);
+        QTest::keyClick(&tree, Qt::Key_Down);
+        QCOMPARE(change.count(), 0);
+    }
+
+    void paintsFocusAndSelection()
+    {
+        VXtreeWidget tree;
+        tree.setRootIsDecorated(false);
+        tree.resize(200, 100);
+        auto *inner = new VXtreeWidgetItem(&tree);
+        inner->setText(0, QStringLiteral("inner"));
+        auto *leaf = new VXtreeWidgetItem(&tree);
+        leaf->setText(0, QStringLiteral("leaf"));
+        leaf->setLeafLevel(true);
+        leaf->setFocusItem(true);
+        tree.setCurrentItem(inner);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        const QImage shot = tree.viewport()->grab().toImage();
+        const QRect ri = tree.visualItemRect(inner);
+        const QRect rl = tree.visualItemRect(leaf);
+        // The selected inner row keeps its background inside a black frame.
+        QCOMPARE(QColor(shot.pixel(ri.left(), ri.center().y())), QColor(Qt::black));
+        QCOMPARE(QColor(shot.pixel(ri.right() - 20, ri.center().y())), tree.palette().color(QPalette::Base));
+        // The open leaf is filled with the highlight colour.
+        QCOMPARE(QColor(shot.pixel(rl.right() - 20, rl.center().y())), tree.palette().color(QPalette::Highlight));
+    }
+};
+
+OST_TEST(TreeWidgetTest)
+#include "tst_treewidget.moc"
