@@ -4,11 +4,14 @@
 #include "Session.h"
 #include "StudyFolder.h"
 #include "VxServer.h"
+#include "editcheck/StreamEncoder.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
+
+#include <cstdio>
 
 namespace {
 
@@ -373,7 +376,23 @@ HttpReply Commands::studyInfo(const HttpRequest &req)
     // knows that the setup has yet to be defined.
     if (!st->table(info, body) && info != QLatin1String("setup"))
         return HttpReply::make(kind, 404, "Not found");
+    if (info == QLatin1String("editchecks"))
+        return editChecks(*st, body);
     return HttpReply::make(kind, 200, "OK", body);
+}
+
+// The study's edit-check source text goes out as the compiled stream the
+// client reads; a source the encoder cannot read is the server's fault.
+HttpReply Commands::editChecks(const StudyFolder &st, const QByteArray &source)
+{
+    QByteArray stream;
+    QString why;
+    if (!StreamEncoder::encode(source, "editchecks.src", stream, &why)) {
+        why.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        std::fprintf(stderr, "vxserver: study %u edit checks: %s\n", st.number(), why.toLocal8Bit().constData());
+        return HttpReply::make(kind, 500, why.toUtf8());
+    }
+    return HttpReply::make(kind, 200, "OK", stream);
 }
 
 HttpReply Commands::image(const HttpRequest &req)

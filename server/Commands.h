@@ -30,6 +30,7 @@ private:
     HttpReply selectStudy(const HttpRequest &req);
     HttpReply releaseStudy();
     HttpReply studyInfo(const HttpRequest &req);
+    HttpReply editChecks(const StudyFolder &st, const QByteArray &source);
     HttpReply image(const HttpRequest &req);
     HttpReply lookupTable(const HttpRequest &req);
     HttpReply getRecord(const HttpRequest &req);

@@ -5,21 +5,17 @@
 
 namespace {
 
-template <typename Value>
-constexpr Value wholeMax();
-template <>
-constexpr unsigned int wholeMax<unsigned int>()
+template <typename Value> constexpr Value wholeMax();
+template <> constexpr unsigned int wholeMax<unsigned int>()
 {
     return Q_UINT32RangeList::maxValue;
 }
-template <>
-constexpr unsigned long long wholeMax<unsigned long long>()
+template <> constexpr unsigned long long wholeMax<unsigned long long>()
 {
     return Q_UINT64RangeList::maxValue;
 }
 
-template <typename Value>
-QString rangeText(Value low, Value high)
+template <typename Value> QString rangeText(Value low, Value high)
 {
     if (low == 0 && high == wholeMax<Value>())
         return QStringLiteral("*");
@@ -50,8 +46,7 @@ bool convertNumber(const QString &digits, unsigned long long &value)
 Q_UINT32Range::Q_UINT32Range(unsigned int a, unsigned int b)
     : low(std::min(a, b))
     , high(std::max(a, b))
-{
-}
+{ }
 
 QString Q_UINT32Range::GetRangeString() const
 {
@@ -61,8 +56,7 @@ QString Q_UINT32Range::GetRangeString() const
 Q_UINT64Range::Q_UINT64Range(unsigned long long a, unsigned long long b)
     : low(std::min(a, b))
     , high(std::max(a, b))
-{
-}
+{ }
 
 QString Q_UINT64Range::GetRangeString() const
 {
@@ -141,8 +135,7 @@ bool VXRangeListBase<Value, Range>::updateList(const QString &text, unsigned int
     }
 }
 
-template <typename Value, typename Range>
-QString VXRangeListBase<Value, Range>::GetRangeString() const
+template <typename Value, typename Range> QString VXRangeListBase<Value, Range>::GetRangeString() const
 {
     if (ranges.size() == 1)
         return ranges.first()->GetRangeString();
@@ -159,8 +152,7 @@ QString VXRangeListBase<Value, Range>::GetRangeString() const
     return out;
 }
 
-template <typename Value, typename Range>
-int VXRangeListBase<Value, Range>::indexHolding(Value v) const
+template <typename Value, typename Range> int VXRangeListBase<Value, Range>::indexHolding(Value v) const
 {
     for (int i = 0; i < ranges.size(); ++i) {
         if (ranges.at(i)->low <= v && v <= ranges.at(i)->high)
@@ -169,8 +161,7 @@ int VXRangeListBase<Value, Range>::indexHolding(Value v) const
     return -1;
 }
 
-template <typename Value, typename Range>
-bool VXRangeListBase<Value, Range>::isInRange(Value v) const
+template <typename Value, typename Range> bool VXRangeListBase<Value, Range>::isInRange(Value v) const
 {
     return indexHolding(v) >= 0;
 }
@@ -189,8 +180,7 @@ bool VXRangeListBase<Value, Range>::isIntersecting(const VXRangeListBase *other)
     return false;
 }
 
-template <typename Value, typename Range>
-bool VXRangeListBase<Value, Range>::addToRange(Value v)
+template <typename Value, typename Range> bool VXRangeListBase<Value, Range>::addToRange(Value v)
 {
     const bool hasBelow = v > 0;
     const bool hasAbove = v < std::numeric_limits<Value>::max();
@@ -223,8 +213,7 @@ bool VXRangeListBase<Value, Range>::addToRange(Value v)
     return true;
 }
 
-template <typename Value, typename Range>
-bool VXRangeListBase<Value, Range>::removeFromRange(Value v)
+template <typename Value, typename Range> bool VXRangeListBase<Value, Range>::removeFromRange(Value v)
 {
     const int i = indexHolding(v);
     if (i < 0)
@@ -244,8 +233,7 @@ bool VXRangeListBase<Value, Range>::removeFromRange(Value v)
     return true;
 }
 
-template <typename Value, typename Range>
-void VXRangeListBase<Value, Range>::mergeRange(const VXRangeListBase *other)
+template <typename Value, typename Range> void VXRangeListBase<Value, Range>::mergeRange(const VXRangeListBase *other)
 {
     if (!other || other == this) {
         if (other == this)
@@ -255,8 +243,7 @@ void VXRangeListBase<Value, Range>::mergeRange(const VXRangeListBase *other)
     copyFrom(*other);
 }
 
-template <typename Value, typename Range>
-Value VXRangeListBase<Value, Range>::getMin() const
+template <typename Value, typename Range> Value VXRangeListBase<Value, Range>::getMin() const
 {
     if (ranges.isEmpty())
         return 0;
@@ -266,8 +253,7 @@ Value VXRangeListBase<Value, Range>::getMin() const
     return m;
 }
 
-template <typename Value, typename Range>
-Value VXRangeListBase<Value, Range>::getMax() const
+template <typename Value, typename Range> Value VXRangeListBase<Value, Range>::getMax() const
 {
     Value m = 0;
     for (const Range *r : ranges)

@@ -29,8 +29,7 @@ struct Q_UINT64Range
 // Token kinds of getToken().
 enum RangeToken { RT_Number = 0, RT_RangeMark = 1, RT_Comma = 2, RT_Error = 3, RT_End = 4 };
 
-template <typename Value, typename Range>
-class VXRangeListBase
+template <typename Value, typename Range> class VXRangeListBase
 {
 public:
     VXRangeListBase() = default;

@@ -136,3 +136,35 @@ int Study::getStartYear() const
 {
     return startYear != 0 ? startYear : QDate::currentDate().year();
 }
+
+int Study::rasterComp(const QString &a, const QString &b) const
+{
+    if (a == b)
+        return 0;
+    const int y = getStartYear();
+    const int base = y - (y % 100);
+    auto key = [&](const QString &name) {
+        QString k;
+        if (name.startsWith(QLatin1String("0000"))) {
+            k = QStringLiteral("00") + name;
+        } else {
+            bool ok = false;
+            int yy = name.left(2).toInt(&ok);
+            if (!ok)
+                yy = 0;
+            int full = base + yy;
+            if (full < y)
+                full += 100;
+            k = QString::number(full / 100) + name;
+        }
+        if (k.size() >= 7 && k.at(6) != QLatin1Char('/'))
+            k[6] = QLatin1Char('/');
+        return k;
+    };
+    return key(b) < key(a) ? 1 : -1;
+}
+
+QString Study::toLocalString(const QString &stamp, VXdateTime::DT_Type type) const
+{
+    return dateTime.toLocalString(stamp, type);
+}

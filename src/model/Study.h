@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "model/VXdateTime.h"
+#include "qc/QcProbMap.h"
+
 class Plate;
 class Field;
 class Module;
@@ -138,4 +141,14 @@ public:
     bool studyReadOnly = false;
     QMap<unsigned int, QString> levelLabels;
     QList<Module *> modules;
+
+    // Query problem codes and their sort order.
+    QcProbMap qcProbMap;
+    // The order of two raster (image) names by full year: 1 when the first is
+    // newer, -1 when older, 0 when they are the same.
+    int rasterComp(const QString &a, const QString &b) const;
+    // The local display text of a server time stamp.
+    QString toLocalString(const QString &stamp, VXdateTime::DT_Type type) const;
+    // The study's date converter: start year and local-minus-server time.
+    VXdateTime dateTime;
 };

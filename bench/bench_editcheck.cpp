@@ -1,0 +1,147 @@
+// An edit check that runs close to the 1,000,000-node limit: a loop of
+// arithmetic, comparisons, string building and function calls. Reports the
+// interpreter's nodes per second and, when lua5.4 is installed, the ratio of
+// its time to the same loop in Lua.
+
+#include "editcheck/EcCompile.h"
+#include "editcheck/EcHooks.h"
+#include "editcheck/EcInterp.h"
+#include "editcheck/EcTree.h"
+#include "editcheck/StreamEncoder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+const char kProgram[] = "number total;\n"
+                        "number sq(number x) { return x * x; }\n"
+                        "edit bench(number n) {\n"
+                        "  number i, acc; string t;\n"
+                        "  i = 0; acc = 0; t = \"\";\n"
+                        "  while (i < n) {\n"
+                        "    acc = acc + sq(i) % 7;\n"
+                        "    if (acc > 1000) acc = acc - 1000;\n"
+                        "    t = t + \"x\";\n"
+                        "    if (vxlength(t) > 20) t = \"\";\n"
+                        "    i = i + 1;\n"
+                        "  }\n"
+                        "  total = acc;\n"
+                        "}\n";
+
+const char kLua[] = "local function sq(x) return x * x end\n"
+                    "local n, reps = tonumber(arg[1]), tonumber(arg[2])\n"
+                    "local best = math.huge\n"
+                    "for r = 1, reps do\n"
+                    "  local t0 = os.clock()\n"
+                    "  local i, acc, t = 0, 0, ''\n"
+                    "  while i < n do\n"
+                    "    acc = acc + sq(i) % 7\n"
+                    "    if acc > 1000 then acc = acc - 1000 end\n"
+                    "    t = t .. 'x'\n"
+                    "    if #t > 20 then t = '' end\n"
+                    "    i = i + 1\n"
+                    "  end\n"
+                    "  best = math.min(best, os.clock() - t0)\n"
+                    "end\n"
+                    "print(best)\n";
+
+void quiet(bool, const char *) { }
+int quietMessage(int, const char *)
+{
+    return 0;
+}
+
+int rounds = 0;
+int nodesPerRun = 0;
+
+void prepare()
+{
+    if (rounds)
+        return;
+    ec_hooks.compileMessage = quiet;
+    ec_hooks.message = quietMessage;
+    syminit();
+    QByteArray stream = StreamEncoder::encode(kProgram, "bench.ec");
+    compile_obj(stream.constData(), int(stream.size()));
+    interp("bench(1)");
+    int one = insn_count;
+    interp("bench(2)");
+    int per = insn_count - one;
+    rounds = (1000000 - (one - per)) / per;
+    interp(QByteArray("bench(" + QByteArray::number(rounds) + ")").constData());
+    nodesPerRun = insn_count;
+}
+
+double secondsPerRun = 0;
+
+// Processor time, as Lua's os.clock measures it.
+double cpuSeconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+void BM_EditCheckNearLimit(benchmark::State &state)
+{
+    prepare();
+    const QByteArray call = "bench(" + QByteArray::number(rounds) + ")";
+    // The best run in processor time is kept for the comparison with Lua,
+    // which keeps its best too: on a shared machine the mean mostly measures
+    // the neighbours.
+    long runs = 0;
+    double best = 1e9;
+    for (auto _ : state) {
+        double t0 = cpuSeconds();
+        int rc = interp(call.constData());
+        benchmark::DoNotOptimize(rc);
+        best = std::min(best, cpuSeconds() - t0);
+        ++runs;
+    }
+    secondsPerRun = best;
+    state.counters["nodes"] = nodesPerRun;
+    state.counters["nodes_per_s"] = benchmark::Counter(double(nodesPerRun) * double(runs), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_EditCheckNearLimit)->Unit(benchmark::kMillisecond);
+
+// Runs last: the same loop under Lua, when it is installed.
+void BM_LuaRatio(benchmark::State &state)
+{
+    const QString lua = QStandardPaths::findExecutable(QStringLiteral("lua5.4"));
+    for (auto _ : state) {
+        if (lua.isEmpty() || !secondsPerRun) {
+            state.SkipWithError("lua5.4 not installed");
+            break;
+        }
+        QTemporaryDir dir;
+        const QString script = dir.filePath(QStringLiteral("bench.lua"));
+        QFile f(script);
+        f.open(QIODevice::WriteOnly);
+        f.write(kLua);
+        f.close();
+        QProcess p;
+        p.start(lua, { script, QString::number(rounds), QStringLiteral("50") });
+        p.waitForFinished(60000);
+        double luaSeconds = p.readAllStandardOutput().trimmed().toDouble();
+        if (luaSeconds > 0) {
+            state.counters["lua_ms"] = luaSeconds * 1000;
+            state.counters["editcheck_ms"] = secondsPerRun * 1000;
+            state.counters["ratio"] = secondsPerRun / luaSeconds;
+            std::printf("edit check %.2f ms, Lua %.2f ms, ratio %.2f (target: at most 3)\n", secondsPerRun * 1000,
+                luaSeconds * 1000, secondsPerRun / luaSeconds);
+        }
+    }
+}
+BENCHMARK(BM_LuaRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,214 @@
+// 10,000 heartbeats in a row through the connection, against the same number
+// of request-and-reply rounds written by hand on a bare QSslSocket, both
+// against the stand-in server on loopback in the same run. The connection
+// should stay within twice the bare socket's time per request; the last
+// benchmark prints the ratio.
+
+#include "net/DB.h"
+#include "net/DBEvent.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSslSocket>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int rounds = 10000;
+const QString login = QStringLiteral("monitor");
+const QString password = QStringLiteral("Monitor254!");
+
+QCoreApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "bench_heartbeat";
+    static char *argv[] = { name, nullptr };
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+QString binDir()
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
+}
+
+// The stand-in server for the whole run.
+struct Server
+{
+    QTemporaryDir data;
+    QProcess process;
+    quint16 port = 0;
+
+    bool start()
+    {
+        process.setProgram(binDir() + QStringLiteral("/vxserver"));
+        process.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+            data.path() + QStringLiteral("/data") });
+        process.start();
+        if (!process.waitForStarted(5000))
+            return false;
+        QByteArray out;
+        while (!out.contains('\n') && process.waitForReadyRead(15000))
+            out += process.readAllStandardOutput();
+        if (!out.startsWith("listening on "))
+            return false;
+        port = quint16(out.mid(13, out.indexOf('\n') - 13).trimmed().toUInt());
+        return port != 0 && DB::addCertificateAuthorities(binDir()) > 0;
+    }
+
+    ~Server()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+Server *server()
+{
+    static std::unique_ptr<Server> s;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        app();
+        s = std::make_unique<Server>();
+        if (!s->start())
+            s.reset();
+    }
+    return s.get();
+}
+
+class Waiter : public QObject
+{
+public:
+    int replies = 0;
+    int lastStatus = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() != DBEvent::EventType)
+            return QObject::event(e);
+        ++replies;
+        lastStatus = static_cast<DBEvent *>(e)->status;
+        return true;
+    }
+    void waitFor(int n)
+    {
+        while (replies < n)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+};
+
+double connectionSeconds = 0;
+double bareSeconds = 0;
+
+void BM_ConnectionHeartbeat(benchmark::State &state)
+{
+    Server *s = server();
+    if (!s) {
+        state.SkipWithError("vxserver is not available");
+        return;
+    }
+    DB db;
+    Waiter w;
+    db.setServer(&w, QStringLiteral("localhost:%1").arg(s->port));
+    db.login(&w, login, password, QStringLiteral("bench"), 3, QStringLiteral("2016.0.1"));
+    w.waitFor(2);
+    if (w.lastStatus != 200) {
+        state.SkipWithError("sign-in failed");
+        return;
+    }
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < rounds; ++i) {
+            db.enqueue(&w, QStringLiteral("/DEdid?cmd=heartbeat"));
+            w.waitFor(w.replies + 1);
+        }
+        connectionSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["us_per_request"] = connectionSeconds * 1e6 / rounds;
+}
+
+// One request written and its reply read whole, by Content-Length.
+bool bareRound(QSslSocket &socket, const QByteArray &request, QByteArray &buffer)
+{
+    socket.write(request);
+    for (;;) {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            const QByteArray head = buffer.left(end).toLower();
+            const qsizetype at = head.indexOf("content-length:");
+            const qsizetype length
+                = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            if (buffer.size() >= end + 4 + length) {
+                buffer.remove(0, end + 4 + length);
+                return true;
+            }
+        }
+        if (!socket.waitForReadyRead(10000))
+            return false;
+        buffer += socket.readAll();
+    }
+}
+
+void BM_BareSocketHeartbeat(benchmark::State &state)
+{
+    Server *s = server();
+    if (!s) {
+        state.SkipWithError("vxserver is not available");
+        return;
+    }
+    QSslSocket socket;
+    socket.connectToHostEncrypted(QStringLiteral("localhost"), s->port);
+    if (!socket.waitForEncrypted(10000)) {
+        state.SkipWithError("no TLS connection");
+        return;
+    }
+    const QByteArray host = "Host: localhost:" + QByteArray::number(s->port) + "\r\n\r\n";
+    QByteArray buffer;
+    const QByteArray signIn = "GET /DEdid?cmd=authorize&username=" + login.toUtf8().toPercentEncoding() + "&password="
+        + password.toUtf8().toPercentEncoding() + "&prog=bench&protocol=2016.0.1&heartbeat=3 HTTP/1.1\r\n" + host;
+    if (!bareRound(socket, signIn, buffer)) {
+        state.SkipWithError("sign-in failed");
+        return;
+    }
+    const QByteArray beat = "GET /DEdid?cmd=heartbeat HTTP/1.1\r\n" + host;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < rounds; ++i) {
+            if (!bareRound(socket, beat, buffer)) {
+                state.SkipWithError("reply missing");
+                return;
+            }
+        }
+        bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["us_per_request"] = bareSeconds * 1e6 / rounds;
+}
+
+void BM_Ratio(benchmark::State &state)
+{
+    for (auto _ : state) { }
+    if (bareSeconds <= 0 || connectionSeconds <= 0) {
+        state.SkipWithError("no timings");
+        return;
+    }
+    const double ratio = connectionSeconds / bareSeconds;
+    state.counters["connection_over_bare"] = ratio;
+    std::printf("heartbeat: connection %.1f us, bare socket %.1f us per request, ratio %.2f (limit 2)\n",
+        connectionSeconds * 1e6 / rounds, bareSeconds * 1e6 / rounds, ratio);
+}
+
+} // namespace
+
+BENCHMARK(BM_ConnectionHeartbeat)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareSocketHeartbeat)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Ratio)->Iterations(1);

@@ -1,0 +1,138 @@
+// Reading and writing "d|" record lines in memory, against a bare split of
+// the same bytes on "|". One pass covers one million lines of 40 fields.
+
+#include "model/Record.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QList>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int linesPerPass = 1000000;
+constexpr int blockLines = 50000;
+constexpr int fieldsPerLine = 40;
+
+QByteArray makeBlock()
+{
+    QByteArray out;
+    out.reserve(blockLines * 200);
+    for (int i = 0; i < blockLines; ++i) {
+        out += "d|1|2|0001/0000123|254|" + QByteArray::number(1 + i % 50) + '|' + QByteArray::number(i % 30) + '|'
+            + QByteArray::number(1001000 + i) + '|';
+        for (int f = 7; f < fieldsPerLine - 3; ++f) {
+            switch (f % 5) {
+            case 0:
+                out += QByteArray::number(i % 1000);
+                break;
+            case 1:
+                out += QByteArray::number(10 + i % 18) + "/03/2024";
+                break;
+            case 2:
+                break;
+            case 3:
+                out += "Tab" + QByteArray::number(f);
+                break;
+            default:
+                out += QByteArray::number(f * 3.5 + (i % 7));
+                break;
+            }
+            out += '|';
+        }
+        out += "0|jsmith 24/03/12 10:11:12|jsmith 24/03/12 10:12:13|\r\n";
+    }
+    return out;
+}
+
+// Calls fn(const char *line, qsizetype size) for the text after "d|" of
+// each line, without the line end.
+template <typename Fn> void forEachLine(const QByteArray &block, Fn fn)
+{
+    const char *p = block.constData();
+    const char *end = p + block.size();
+    while (p < end) {
+        const char *nl = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *stop = nl ? nl : end;
+        const char *last = stop;
+        if (last > p && last[-1] == '\r')
+            --last;
+        if (last - p >= 2)
+            fn(p + 2, qsizetype(last - p - 2));
+        p = stop + 1;
+    }
+}
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+void BM_RecordLines(benchmark::State &state)
+{
+    const QByteArray block = makeBlock();
+    const int passes = linesPerPass / blockLines;
+
+    // Records to write: one block's worth, written again and again.
+    std::vector<std::unique_ptr<Record>> toWrite;
+    toWrite.reserve(blockLines);
+    forEachLine(block, [&](const char *l, qsizetype n) { toWrite.emplace_back(new Record(QByteArrayView(l, n))); });
+    QByteArray out;
+    out.reserve(block.size() + 1024);
+
+    double splitTime = 0, readTime = 0, writeTime = 0;
+    for (auto _ : state) {
+        qsizetype parts = 0;
+        auto t0 = Clock::now();
+        for (int r = 0; r < passes; ++r) {
+            forEachLine(block, [&](const char *l, qsizetype n) {
+                const QList<QByteArray> f = QByteArray::fromRawData(l, n).split('|');
+                parts += f.size();
+            });
+        }
+        auto t1 = Clock::now();
+        qsizetype fields = 0;
+        for (int r = 0; r < passes; ++r) {
+            forEachLine(block, [&](const char *l, qsizetype n) {
+                const Record rec(QByteArrayView(l, n));
+                fields += rec.count();
+            });
+        }
+        auto t2 = Clock::now();
+        qsizetype bytes = 0;
+        for (int r = 0; r < passes; ++r) {
+            out.resize(0);
+            for (const auto &rec : toWrite)
+                rec->appendWireLine(out);
+            bytes += out.size();
+        }
+        auto t3 = Clock::now();
+        benchmark::DoNotOptimize(parts);
+        benchmark::DoNotOptimize(fields);
+        benchmark::DoNotOptimize(bytes);
+        splitTime += seconds(t0, t1);
+        readTime += seconds(t1, t2);
+        writeTime += seconds(t2, t3);
+    }
+    const double n = double(state.iterations()) * linesPerPass;
+    state.counters["read_lines_per_s"] = n / readTime;
+    state.counters["write_lines_per_s"] = n / writeTime;
+    state.counters["split_lines_per_s"] = n / splitTime;
+    state.counters["read_vs_split"] = readTime / splitTime;
+    state.counters["write_vs_split"] = writeTime / splitTime;
+    std::printf("read  %.0f lines/s, %.2fx the bare split\n", n / readTime, readTime / splitTime);
+    std::printf("write %.0f lines/s, %.2fx the bare split\n", n / writeTime, writeTime / splitTime);
+    std::printf("bare split %.0f lines/s\n", n / splitTime);
+}
+
+} // namespace
+
+BENCHMARK(BM_RecordLines)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,892 @@
+#include "editcheck/EcInterp.h"
+
+#include "editcheck/EcCompile.h"
+#include "editcheck/EcHooks.h"
+#include "editcheck/EcTree.h"
+#include "editcheck/EcValues.h"
+#include "util/DateFunctions.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+const char *const runtypes[7]
+    = { "void", "integer", "floating point", "string", "variable address", "missing value", "TRUE/FALSE" };
+
+stkval_s rstack[RSTACK_SIZE];
+int sp = 0;
+int gp = 0;
+int fp = 0;
+exec_data_s exec_data;
+int insn_count = 0;
+int debug_level = 0;
+EcHooks ec_hooks;
+
+namespace {
+
+// Nesting of exec_node on the C++ stack. Calls are bounded by the run
+// stack; this bounds the nesting of expressions and statements as well, so
+// that no program can exhaust the C++ stack.
+enum { EXEC_DEPTH_LIMIT = 6000 };
+int exec_depth = 0;
+
+std::string vformat(const char *format, va_list ap)
+{
+    va_list copy;
+    va_copy(copy, ap);
+    char small[512];
+    int n = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (n < 0)
+        return std::string();
+    if (size_t(n) < sizeof small)
+        return std::string(small, size_t(n));
+    std::string out(size_t(n) + 1, '\0');
+    std::vsnprintf(&out[0], out.size(), format, ap);
+    out.resize(size_t(n));
+    return out;
+}
+
+void sendMessage(int type, const std::string &text)
+{
+    if (ec_hooks.message)
+        ec_hooks.message(type, text.c_str());
+    else
+        std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+bool isNameChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@';
+}
+
+int slotIndex(const defn_s *d)
+{
+    return (d->flags & DEFN_GLOBAL) ? d->slot : fp + d->slot;
+}
+
+bool validIndex(int idx)
+{
+    return idx >= 0 && idx < sp;
+}
+
+int wrongType(node_s *node, int rtype)
+{
+    ierror(node, "Interpreter error: Wrong data type %d on stack", rtype);
+    return EX_FATAL;
+}
+
+int studyNode(node_s *node)
+{
+    if (ec_hooks.execStudyNode)
+        return ec_hooks.execStudyNode(node);
+    ierror(node, "Interpreter error: unsupported operation '%s'", node->name ? node->name : "");
+    return EX_FATAL;
+}
+
+} // namespace
+
+int ierror(node_s *node, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    std::string text = vformat(format, ap);
+    va_end(ap);
+    if (node) {
+        std::string p = "In '";
+        p += node->file ? node->file : "";
+        p += "', line ";
+        p += std::to_string(node->line);
+        p += " (";
+        p += node->name ? node->name : "";
+        p += "): ";
+        text = p + text;
+    }
+    sendMessage(113, text);
+    return 0;
+}
+
+int idebug(node_s *node, const char *format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    std::string text = vformat(format, ap);
+    va_end(ap);
+    if (node) {
+        char prefix[32];
+        std::snprintf(prefix, sizeof prefix, " [%5d]:", node->line);
+        text = std::string(prefix) + std::string(size_t(2 * (debug_level > 0 ? debug_level : 0)), ' ') + text;
+    }
+    sendMessage(140, text);
+    return 0;
+}
+
+stkval_s *stack_overflow(node_s *node)
+{
+    ierror(node, "Interpreter Stack overflow");
+    return nullptr;
+}
+
+void pop_underflow()
+{
+    ierror(nullptr, "Interpreter Error: unable to pop stack");
+}
+
+void close_file_handles()
+{
+    if (ec_hooks.closeFiles)
+        ec_hooks.closeFiles();
+}
+
+void dump_stack()
+{
+    static const char *const rlabels[7]
+        = { "???????", "int    ", "float  ", "string ", "addr   ", "missing", "bool   " };
+    static const char *const tlabels[9]
+        = { "void  ", "number", "choice", "check ", "string ", "date  ", "vas   ", "time  ", "edit  " };
+    for (int i = 0; i < sp; ++i) {
+        if (i == gp)
+            idebug(nullptr, "        ----------end of globals----------");
+        const stkval_s &e = rstack[i];
+        if (e.rtype < 0 || e.rtype > 6) {
+            std::printf("ERROR");
+            continue;
+        }
+        const char *tl = e.type >= 1 && e.type <= 8 ? tlabels[e.type] : tlabels[0];
+        char head[64];
+        std::snprintf(head, sizeof head, "         stack %3d:%s:%s:", i, rlabels[e.rtype], tl);
+        std::string line = head;
+        char buf[64];
+        switch (e.rtype) {
+        case RT_INT:
+            std::snprintf(buf, sizeof buf, "%lld", static_cast<long long>(e.value.i));
+            line += buf;
+            break;
+        case RT_FLOAT:
+            std::snprintf(buf, sizeof buf, "%f", e.value.f);
+            line += buf;
+            break;
+        case RT_STRING:
+        case RT_MISSING:
+            std::snprintf(buf, sizeof buf, "%X '", unsigned(reinterpret_cast<uintptr_t>(e.value.s)));
+            line += buf;
+            line += e.value.s ? e.value.s : (e.rtype == RT_MISSING ? "BLANK" : "");
+            line += "'";
+            break;
+        case RT_ADDR: {
+            const defn_s *d = e.defn;
+            std::snprintf(buf, sizeof buf, "%lld,%d,%d,%d ", static_cast<long long>(e.value.key), d ? d->plate : 0,
+                e.visit, d ? d->flags : 0);
+            line += buf;
+            const char *name = d && d->sym ? d->sym->name : "";
+            if (d && d->module) {
+                line += "(";
+                line += d->module;
+                line += "[" + std::to_string(d->instance) + "].";
+                line += name;
+                line += ")";
+            } else {
+                line += "(";
+                line += name;
+                line += ")";
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        idebug(nullptr, "%s", line.c_str());
+    }
+}
+
+int function_exists(const char *name)
+{
+    if (!name)
+        return 0;
+    std::string n;
+    for (const char *p = name; *p && isNameChar(*p); ++p)
+        n += *p;
+    symbol_s *s = vxlookup(n.c_str(), 0, 0);
+    if (!s || !s->defn)
+        return 0;
+    return (s->defn->flags & DEFN_DEFINED) && (s->defn->flags & DEFN_EDIT) ? 1 : 0;
+}
+
+namespace {
+
+// Reads the parenthesised argument text of a call; returns 0, or the code
+// of a bad list after reporting it.
+int parseArguments(
+    const std::string &text, size_t open, const std::string &name, std::vector<std::string> &args, bool &hadParen)
+{
+    hadParen = open < text.size() && text[open] == '(';
+    if (!hadParen)
+        return EX_OK;
+    auto bad = [&](int code) {
+        ierror(nullptr, "Edit check %s has a bad argument list", name.c_str());
+        return code;
+    };
+    std::string tok;
+    bool inq = false, esc = false, dot = false, ended = false, digits = false, quoted = false, afterComma = false,
+         minus = false, started = false;
+    int commas = 0;
+    for (size_t i = open + 1; i < text.size(); ++i) {
+        char c = text[i];
+        if (inq) {
+            if (esc) {
+                tok += c;
+                esc = false;
+            } else if (c == '\\') {
+                esc = true;
+            } else if (c == '"') {
+                inq = false;
+                ended = true;
+            } else {
+                tok += c;
+            }
+            continue;
+        }
+        if (c == ' ' || c == '\t') {
+            if (digits)
+                ended = true;
+            continue;
+        }
+        started = true;
+        if (c == '"') {
+            if (ended || digits || quoted || !tok.empty())
+                return bad(EX_BADREF);
+            inq = true;
+            quoted = true;
+            continue;
+        }
+        if (c >= '0' && c <= '9') {
+            if (ended)
+                return bad(EX_BADREF);
+            tok += c;
+            digits = true;
+            continue;
+        }
+        if (c == '-') {
+            if (minus || digits || ended || quoted)
+                return bad(EX_BADREF);
+            minus = true;
+            tok += c;
+            continue;
+        }
+        if (c == '.') {
+            if (dot)
+                return bad(EX_ERROR);
+            if (ended || quoted)
+                return bad(EX_BADREF);
+            dot = true;
+            tok += c;
+            continue;
+        }
+        if (c == ',') {
+            if (!(digits || quoted))
+                return bad(EX_BADREF);
+            if (++commas > 30)
+                return bad(EX_BADREF);
+            args.push_back(tok);
+            tok.clear();
+            inq = esc = dot = ended = digits = quoted = minus = false;
+            afterComma = true;
+            continue;
+        }
+        if (c == ')') {
+            if (digits || quoted) {
+                args.push_back(tok);
+            } else if (afterComma || !tok.empty()) {
+                return bad(EX_BADREF);
+            }
+            return EX_OK;
+        }
+        return bad(EX_BADREF);
+    }
+    if (started || inq)
+        return bad(EX_BADREF);
+    return EX_OK;
+}
+
+int pushArgument(const std::string &arg, int type)
+{
+    switch (type) {
+    case T_STRING:
+        return push_string(nullptr, ec_strdup(arg.c_str()), T_STRING);
+    case T_DATE: {
+        int j = VXjulian(arg.c_str(), default_date_format, 1940, 0);
+        if (j == -1)
+            return push_missing(nullptr, ec_strdup(""), T_DATE);
+        return push_int(nullptr, j, T_DATE);
+    }
+    case T_TIME: {
+        int s = VXtime2secs(arg.c_str(), "HH:MM:SS");
+        if (unsigned(s) >= 86400u)
+            return push_missing(nullptr, ec_strdup(""), T_TIME);
+        return push_int(nullptr, s, T_TIME);
+    }
+    case T_INT:
+    case T_CHOICE:
+    case T_CHECK:
+    case T_VAS:
+        if (arg.find('.') != std::string::npos)
+            return push_float(nullptr, std::atof(arg.c_str()), type);
+        return push_int(nullptr, std::atoll(arg.c_str()), type);
+    default:
+        return EX_OK;
+    }
+}
+
+void popToGlobals()
+{
+    while (sp > gp)
+        clear_entry(rstack[--sp]);
+    fp = gp;
+}
+
+int runOne(const std::string &name, const std::string &call, size_t open)
+{
+    if (ec_hooks.resetCaches)
+        ec_hooks.resetCaches();
+    symbol_s *s = vxlookup(name.c_str(), 0, 0);
+    defn_s *d = s ? s->defn : nullptr;
+    if (!d || !(d->flags & DEFN_DEFINED) || !(d->flags & DEFN_EDIT)) {
+        ierror(nullptr, "Edit Check '%s' does not exist", name.c_str());
+        return EX_NOEDIT;
+    }
+    if (exec_data.trace > 0)
+        idebug(nullptr, "starting '%s'", name.c_str());
+    debug_level = 0;
+    insn_count = 0;
+    exec_depth = 0;
+    sp = fp = gp;
+    if (ec_hooks.autoreason)
+        ec_hooks.autoreason(1);
+    std::vector<std::string> args;
+    bool hadParen = false;
+    int code = parseArguments(call, open, name, args, hadParen);
+    if (code == EX_OK) {
+        for (int i = int(args.size()) - 1; i >= 0 && code == EX_OK; --i) {
+            int type = i < d->nargs && i < DEFN_MAX_ARGTYPES ? d->argtypes[i] : T_STRING;
+            code = pushArgument(args[size_t(i)], type);
+        }
+    }
+    if (code == EX_OK) {
+        fp = sp;
+        if (sp - gp != d->nargs) {
+            ierror(nullptr, "Edit check %s has wrong number of arguments", name.c_str());
+            code = EX_ERROR;
+        } else {
+            code = exec_node(d->code);
+        }
+    }
+    popToGlobals();
+    if (exec_data.trace > 0)
+        idebug(nullptr, "finished '%s'", name.c_str());
+    return code;
+}
+
+} // namespace
+
+int interp(const char *list)
+{
+    if (!list)
+        return EX_OK;
+    const char *p = list;
+    for (;;) {
+        while (*p && !isNameChar(*p))
+            ++p;
+        if (!*p)
+            return EX_OK;
+        std::string &call = exec_data.callbuf;
+        call.clear();
+        while (*p && isNameChar(*p))
+            call += *p++;
+        std::string name = call;
+        size_t open = call.size();
+        if (*p == '(') {
+            bool inq = false, esc = false;
+            for (; *p; ++p) {
+                char c = *p;
+                call += c;
+                if (esc) {
+                    esc = false;
+                    continue;
+                }
+                if (c == '\\') {
+                    esc = true;
+                    continue;
+                }
+                if (c == '"')
+                    inq = !inq;
+                else if (c == ')' && !inq) {
+                    ++p;
+                    break;
+                }
+            }
+        }
+        if (name.empty())
+            continue;
+        int code = runOne(name, call, open);
+        if (code != EX_OK && code != EX_RETURN)
+            return code;
+    }
+}
+
+namespace {
+
+int execStatementOrValue(node_s *n);
+
+int truthOfTop(node_s *n, bool &truth)
+{
+    stkval_s &e = top_entry();
+    if (e.rtype == RT_INT) {
+        truth = e.value.i != 0;
+        --sp; // an integer owns nothing
+        e = stkval_s();
+        return EX_OK;
+    }
+    int rc = cast_type(e, n, RT_BOOL);
+    if (rc)
+        return rc;
+    truth = e.value.i != 0;
+    pop_entry();
+    return EX_OK;
+}
+
+int execVarRvalue(node_s *n)
+{
+    // The common case, a variable read, without a second trip through
+    // exec_node; the variable's node still counts as one instruction.
+    node_s *c = n->child[0];
+    if ((n->flags & NF_VARREAD) && exec_data.trace <= 8) {
+        if (++insn_count >= INSN_LIMIT) {
+            ierror(c, "Instruction count limit exceeded");
+            return EX_LIMIT;
+        }
+        int idx = slotIndex(c->value.defn);
+        if (!validIndex(idx))
+            return wrongType(n, RT_ADDR);
+        if (sp >= RSTACK_SIZE) {
+            stack_overflow(n);
+            return EX_FATAL;
+        }
+        const stkval_s &src = rstack[idx];
+        stkval_s &dst = rstack[sp++];
+        dst = src;
+        if ((src.rtype == RT_STRING || src.rtype == RT_MISSING) && src.value.s)
+            dst.value.s = ec_strdup(src.value.s);
+        return EX_OK;
+    }
+    int rc = exec_node(c);
+    if (rc)
+        return rc;
+    if (sp <= 0)
+        return wrongType(n, RT_VOID);
+    stkval_s &top = top_entry();
+    if (top.rtype != RT_ADDR)
+        return wrongType(n, top.rtype);
+    defn_s *d = top.defn;
+    if (d && (d->flags & DEFN_FIELD)) {
+        if (ec_hooks.readField)
+            return ec_hooks.readField(n);
+        ierror(n, "Interpreter error: unsupported operation '%s'", d->sym ? d->sym->name : "");
+        return EX_FATAL;
+    }
+    int idx = d ? slotIndex(d) : -1;
+    if (!validIndex(idx))
+        return wrongType(n, top.rtype);
+    do_copy_stack(sp - 1, idx);
+    return EX_OK;
+}
+
+// An assignment; with `discard` (an expression statement) the value is moved
+// into a variable's slot instead of copied, as the statement drops it anyway.
+// "s = s + "text";" as a statement: the text is appended to the variable's
+// own string in place instead of copying the string twice. Taken only away
+// from the instruction limit, so that the limit falls on the same node.
+bool appendInPlace(node_s *n)
+{
+    node_s *target = n->child[0];
+    node_s *add = n->child[2];
+    if (!target || target->kind != N_VAR || target->next || !add || add->kind != N_ADD || add->next)
+        return false;
+    node_s *left = add->child[0];
+    node_s *right = add->child[2];
+    if (!left || left->kind != N_RVALUE || left->next || !right || right->kind != N_STRING || right->next)
+        return false;
+    node_s *leftVar = left->child[0];
+    defn_s *d = target->value.defn;
+    if (!leftVar || leftVar->kind != N_VAR || leftVar->next || leftVar->value.defn != d || !d || (d->flags & DEFN_FIELD)
+        || d->type != T_STRING || insn_count + 5 >= INSN_LIMIT)
+        return false;
+    int idx = slotIndex(d);
+    if (!validIndex(idx) || rstack[idx].rtype != RT_STRING || sp >= RSTACK_SIZE)
+        return false;
+    stkval_s &slot = rstack[idx];
+    size_t a = std::strlen(slot.value.s), b = std::strlen(right->value.str);
+    char *grown = static_cast<char *>(std::realloc(slot.value.s, a + b + 1));
+    if (!grown)
+        outmem();
+    std::memcpy(grown + a, right->value.str, b + 1);
+    slot.value.s = grown;
+    insn_count += 5; // target, "+", the read and its variable, the text
+    push_int(n, 0, T_INT); // the statement's value, dropped by the statement
+    return true;
+}
+
+int execAssign(node_s *n, bool discard)
+{
+    int rc = EX_OK;
+    if (discard && appendInPlace(n))
+        return EX_OK;
+    if (n->child[2] && (rc = exec_node(n->child[2])))
+        return rc;
+    node_s *target = n->child[0];
+    defn_s *d = nullptr;
+    if (target && target->kind == N_VAR && !target->next && target->value.defn
+        && !(target->value.defn->flags & DEFN_FIELD) && exec_data.trace <= 8) {
+        // A plain variable: its address need not go through the stack; its
+        // node still counts as one instruction.
+        if (++insn_count >= INSN_LIMIT) {
+            ierror(target, "Instruction count limit exceeded");
+            return EX_LIMIT;
+        }
+        d = target->value.defn;
+        if (sp < 1)
+            return wrongType(n, RT_VOID);
+    } else {
+        if ((rc = exec_node(target)))
+            return rc;
+        if (sp < 2)
+            return wrongType(n, sp > 0 ? top_entry().rtype : RT_VOID);
+        stkval_s &addr = top_entry();
+        if (addr.rtype != RT_ADDR)
+            return wrongType(n, addr.rtype);
+        d = addr.defn;
+        if (d && (d->flags & DEFN_FIELD)) {
+            if (ec_hooks.storeField)
+                return ec_hooks.storeField(n);
+            ierror(n, "Interpreter error: unsupported operation '%s'", d->sym ? d->sym->name : "");
+            return EX_FATAL;
+        }
+        clear_entry(rstack[--sp]); // the address
+        discard = false;
+    }
+    int idx = d ? slotIndex(d) : -1;
+    if (!validIndex(idx) || idx == sp - 1)
+        return wrongType(n, RT_ADDR);
+    stkval_s &value = top_entry();
+    if (value.rtype == RT_STRING && d->type != T_STRING) {
+        rc = cast_type(value, n, std::strchr(value.value.s, '.') ? RT_FLOAT : RT_INT);
+    } else if (d->type == T_STRING && value.rtype != RT_STRING && value.rtype != RT_MISSING) {
+        rc = cast_type(value, n, RT_STRING);
+    }
+    if (rc)
+        return rc;
+    stkval_s &slot = rstack[idx];
+    int keep = slot.type;
+    if (discard) {
+        clear_entry(slot);
+        slot = value;
+        value = stkval_s();
+    } else {
+        do_copy_stack(idx, sp - 1);
+    }
+    slot.type = keep;
+    return EX_OK;
+}
+
+int execCall(node_s *n)
+{
+    if (sp >= CALL_LIMIT) {
+        ierror(n, "Interpreter Stack overflow");
+        return EX_FATAL;
+    }
+    int rc = push_int(n, 0, T_INT);
+    if (rc)
+        return rc;
+    int result = sp - 1;
+    if ((rc = exec_node(n->child[0])))
+        return rc;
+    int savedFp = fp;
+    fp = sp;
+    if (exec_data.trace >= 2)
+        idebug(n, "calling function '%s'", n->name);
+    ++debug_level;
+    defn_s *d = n->value.defn;
+    rc = exec_node(d ? d->code : nullptr);
+    if (rc != EX_RETURN && rc != EX_OK)
+        return rc;
+    --debug_level;
+    if (exec_data.trace >= 2)
+        idebug(n, "returned from '%s'", n->name);
+    if (rc == EX_RETURN && sp - 1 > result)
+        do_copy_stack(result, sp - 1);
+    while (sp - 1 > result)
+        clear_entry(rstack[--sp]);
+    fp = savedFp;
+    return EX_OK;
+}
+
+int execWhile(node_s *n)
+{
+    if (exec_data.trace >= 5)
+        idebug(n, "begin WHILE loop");
+    ++debug_level;
+    int result = EX_OK;
+    for (;;) {
+        int rc = exec_node(n->child[0]);
+        if (rc) {
+            result = rc;
+            break;
+        }
+        bool truth = false;
+        if ((rc = truthOfTop(n, truth))) {
+            result = rc;
+            break;
+        }
+        if (!truth)
+            break;
+        rc = exec_node(n->child[2]);
+        if (rc == EX_OK || rc == EX_CONTINUE)
+            continue;
+        if (rc == EX_BREAK)
+            break;
+        result = rc;
+        break;
+    }
+    --debug_level;
+    if (result == EX_OK && exec_data.trace >= 5) {
+        int line = n->line;
+        n->line = n->made_line;
+        idebug(n, "end WHILE loop");
+        n->line = line;
+    }
+    return result;
+}
+
+int execIf(node_s *n)
+{
+    int rc = exec_node(n->child[0]);
+    if (rc)
+        return rc;
+    bool truth = false;
+    if ((rc = truthOfTop(n, truth)))
+        return rc;
+    node_s *branch = truth ? n->child[1] : n->child[2];
+    if (exec_data.trace >= 5) {
+        if (truth)
+            idebug(n->child[1] ? n->child[1] : n, "in IF statement");
+        else if (n->child[2])
+            idebug(n->child[2], "in ELSE statement");
+    }
+    ++debug_level;
+    rc = exec_node(branch);
+    --debug_level;
+    return rc;
+}
+
+int execReserve(node_s *n)
+{
+    for (defn_s *d = n->value.defn; d; d = d->link) {
+        int rc = push_missing(n, nullptr, d->type);
+        if (rc)
+            return rc;
+    }
+    for (defn_s *d = n->value.defn; d; d = d->link) {
+        int rc = exec_node(d->code);
+        if (rc)
+            return rc;
+    }
+    return EX_OK;
+}
+
+int execGroupElem(node_s *n)
+{
+    int rc = exec_node(n->child[0]);
+    if (rc)
+        return rc;
+    stkval_s &e = top_entry();
+    if ((rc = cast_type(e, n, RT_INT)))
+        return rc;
+    defn_s *d = n->value.defn;
+    int64_t index = e.value.i;
+    if (!d || index < 1 || index > d->nargs) {
+        ierror(n, "Bad index of %d into group '%s'", int(index), n->name);
+        return EX_BADREF;
+    }
+    int idx = fp + d->slot + int(index) - 1;
+    if (!validIndex(idx))
+        return wrongType(n, e.rtype);
+    do_copy_stack(sp - 1, idx);
+    return EX_OK;
+}
+
+int execStatementOrValue(node_s *n)
+{
+    switch (n->kind) {
+    case N_EXPR: {
+        node_s *c = n->child[0];
+        int rc;
+        if (c && c->kind == N_ASSIGN && !c->next && exec_data.trace <= 8) {
+            // counted here as exec_node would
+            if (++insn_count >= INSN_LIMIT) {
+                ierror(c, "Instruction count limit exceeded");
+                rc = EX_LIMIT;
+            } else {
+                rc = execAssign(c, true);
+            }
+        } else {
+            rc = exec_node(c);
+        }
+        pop_entry();
+        return rc;
+    }
+    case N_RESERVE:
+        return execReserve(n);
+    case N_IF:
+        return execIf(n);
+    case N_WHILE:
+        return execWhile(n);
+    case N_BREAK:
+        return EX_BREAK;
+    case N_CONTINUE:
+        return EX_CONTINUE;
+    case N_EXIT:
+        return EX_STOP;
+    case N_RETURN: {
+        int rc = exec_node(n->child[0]);
+        return rc ? rc : EX_RETURN;
+    }
+    case N_VAR: {
+        defn_s *d = n->value.defn;
+        if (d && (d->flags & DEFN_FIELD))
+            return studyNode(n);
+        stkval_s *e = push_entry(n);
+        if (!e)
+            return EX_FATAL;
+        e->rtype = RT_ADDR;
+        e->value.key = exec_data.key;
+        e->visit = exec_data.visit;
+        e->defn = d;
+        e->type = d ? d->type : 0;
+        return EX_OK;
+    }
+    case N_RVALUE:
+        return execVarRvalue(n);
+    case N_GROUPELEM:
+        return execGroupElem(n);
+    case N_ASSIGN:
+        return execAssign(n, false);
+    case N_CALL:
+        return execCall(n);
+    case N_CONST:
+        return push_int(n, n->value.i, T_INT);
+    case N_FLOAT:
+        return push_float(n, n->value.f, T_INT);
+    case N_STRING:
+        return push_string(n, ec_strdup(n->value.str), T_STRING);
+    case N_GT:
+    case N_GE:
+    case N_LT:
+    case N_LE:
+    case N_EQ:
+    case N_NE:
+        return do_compare(n);
+    case N_ADD:
+    case N_SUB:
+    case N_MUL:
+    case N_DIV:
+    case N_MOD:
+        return do_arith(n);
+    case N_POW:
+        return do_pow(n);
+    case N_AND:
+    case N_OR:
+        return do_logical(n);
+    case N_NEG:
+    case N_NOT:
+        return do_unary(n);
+    case N_PRINTABLE:
+    case N_INT:
+    case N_SQRT:
+    case N_MISSING:
+    case N_BLANK:
+    case N_MISSINGVAL:
+    case N_MISSINGCODE:
+    case N_LENGTH:
+    case N_SUBSTR:
+    case N_GETFIELD:
+    case N_MATCH:
+    case N_TODAY:
+    case N_TIME:
+    case N_STRTODATE:
+    case N_DATETOSTR:
+        return do_value_builtin(n);
+    case N_CURKEY:
+        return push_int(n, int64_t(exec_data.key), T_INT);
+    case N_CURPLATE:
+        return push_int(n, exec_data.plate, T_INT);
+    case N_CURVISIT:
+        return push_int(n, exec_data.visit, T_INT);
+    case N_CURFIELD:
+        return push_int(n, exec_data.field + 1, T_INT);
+    default:
+        if (!node_kind_made(n->kind) || n->kind == N_NULL) {
+            std::printf("UNKNOWN NODE %d '%s' (line %d)\n", n->kind, n->name ? n->name : "", n->line);
+            return EX_FATAL;
+        }
+        return studyNode(n);
+    }
+}
+
+} // namespace
+
+int exec_operand(node_s *n)
+{
+    // Constants and variable reads, the usual operands, without the list
+    // walk of exec_node; they count as exec_node would count them.
+    if (n && !n->next && exec_data.trace <= 8 && (n->kind == N_CONST || n->kind == N_RVALUE)) {
+        if (++insn_count >= INSN_LIMIT) {
+            ierror(n, "Instruction count limit exceeded");
+            return EX_LIMIT;
+        }
+        if (n->kind == N_CONST)
+            return push_int(n, n->value.i, T_INT);
+        return execVarRvalue(n);
+    }
+    return exec_node(n);
+}
+
+int exec_node(node_s *list)
+{
+    if (!list)
+        return EX_OK;
+    if (++exec_depth > EXEC_DEPTH_LIMIT) {
+        --exec_depth;
+        ierror(list, "Interpreter error: program nested too deeply");
+        return EX_FATAL;
+    }
+    int rc = EX_OK;
+    for (node_s *n = list; n; n = n->next) {
+        if (++insn_count >= INSN_LIMIT) {
+            ierror(n, "Instruction count limit exceeded");
+            rc = EX_LIMIT;
+            break;
+        }
+        rc = execStatementOrValue(n);
+        if (rc)
+            break;
+        if (exec_data.trace > 8) {
+            idebug(n, "  opcode '%s' (line=%d), sp=%d, fp=%d\n", n->name ? n->name : "", n->line, sp, fp);
+            dump_stack();
+        }
+    }
+    --exec_depth;
+    return rc;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+// Pieces shared by the visit and page label templates.
+namespace LabelTemplate {
+
+// Reads "%c.%d" style values from a label's bytes at pos, as the C library
+// scanner would: a character, or a number with optional blanks and sign.
+bool readChar(const QByteArray &b, int &pos, char &c);
+bool readNumber(const QByteArray &b, int &pos, long long &n);
+bool readDot(const QByteArray &b, int &pos);
+
+// n zero-padded to at least width digits.
+QByteArray padded(long long n, int width);
+
+// The first max bytes of text, never cutting a UTF-8 character in two.
+QByteArray cutUtf8(const QByteArray &text, int max);
+
+} // namespace LabelTemplate

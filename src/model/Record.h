@@ -1,0 +1,119 @@
+#pragma once
+
+#include "model/QcRecord.h"
+#include "model/RsnRecord.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QStringList>
+
+// One data record: one CRF page of one patient at one visit, its field
+// values as they travel on the wire ("d|" lines, every field followed by
+// "|"), with its queries, reasons, lost marker and secondary image records.
+// Fields 0 to 6 are status, level, image, study, plate, visit and patient id;
+// the last three are screen status, creation and modification stamps.
+class Record : public QObject
+{
+    Q_OBJECT
+public:
+    Record();
+    explicit Record(int count);
+    // The text after "d|" or "i|".
+    explicit Record(const QString &line);
+    // The same from UTF-8 bytes, as the reply carries them.
+    explicit Record(QByteArrayView utf8Line);
+    ~Record() override;
+
+    int count() const { return int(fields.size()); }
+    QString getField(unsigned int index) const;
+    void setField(unsigned int index, const QString &value);
+    void setField(unsigned int index, int value);
+    void setField(unsigned int index, unsigned int value);
+    void setField(unsigned int index, long long value);
+    void setField(unsigned int index, unsigned long long value);
+
+    int getStatus() const;
+    int getLevel() const;
+    QString getImageName() const;
+    unsigned int getPlateNumber() const;
+    unsigned int getVisitNumber() const;
+    long long getPatientID() const;
+    QString getCreated() const;
+    QString getModified() const;
+
+    // The fields joined by "|" without a final one: the wire line is "d|",
+    // this text and "|\r\n".
+    QString getRecordString() const;
+    // Appends the whole wire line "d|...|\r\n" as UTF-8.
+    void appendWireLine(QByteArray &out) const;
+
+    bool isFinal() const { return getStatus() == 1; }
+    bool isIncomplete() const { return getStatus() == 2; }
+    bool isPending() const { return getStatus() == 3 && !isNew; }
+    bool isStatusMissing() const { return getStatus() == 8; }
+    bool isStatusHidden() const { return getStatus() == 9; }
+    bool isPrimary() const { return getStatus() < 4; }
+    bool isLost(bool any) const;
+
+    QC_record *addQC(QC_record *q);
+    bool deleteQC(QC_record *q);
+    void deleteQCs();
+    void deleteQCs(unsigned int index);
+    QList<QC_record *> getQcList(unsigned int index) const;
+    QList<QC_record *> getQcList() const;
+    QC_record *getQC(unsigned int index, bool unused = false) const;
+    QC_record *getQC2(unsigned int index, int problem) const;
+    int getAllQCs(QList<QC_record *> &out) const;
+    int countOutstanding(unsigned int index) const { return qcMap.countOutstanding(int(index)); }
+    int countResolved(unsigned int index) const { return qcMap.countResolved(int(index)); }
+    int countPending(unsigned int index) const { return qcMap.countPending(int(index)); }
+    int problemCount(bool unused = false) const;
+
+    void addRSN(RSN_record *r);
+    bool deleteRSN(RSN_record *r);
+    void deleteRSNs();
+    int getAllRSNs(QList<RSN_record *> &out) const;
+    RSN_record *getRSN(unsigned int index, bool own) const;
+
+    void setLOST(LOST_record *marker);
+    LOST_record *getLOST(bool own) const;
+    QHash<QString, Record *> &getSecondaryList() { return secondary; }
+    int imageCount() const;
+
+    void setNewRecPtr(Record *copy);
+    Record *getNewRecPtr() const { return newRec; }
+    bool isChanged();
+    bool isUserDataChanged() const;
+    void wildcardTimestamp(Record *saved);
+    void recordSaved(Record *old);
+    void mergeQCs(Record *other);
+    void mergeRSNs(Record *other);
+
+    void addSignature(const QList<int> &nameFields, const QStringList &names, const QList<int> &dateFields,
+        const QStringList &dates, const QList<int> &timeFields, const QStringList &times);
+    void remSignature(const QList<int> &nameFields, const QList<int> &dateFields, const QList<int> &timeFields);
+
+    static QString recStatusToLabels(const QString &codes);
+
+    QStringList fields;
+    QString lostText;
+    QcRecMap qcMap;
+    QList<RSN_record *> reasons;
+    LOST_record *lost = nullptr;
+    Record *newRec = nullptr;
+    QHash<QString, Record *> secondary;
+    bool isNew = false;
+    bool inTask = false;
+    bool inFilter = false;
+
+private:
+    void finishRead();
+
+    // Unlinks the working copy when it goes first.
+    QMetaObject::Connection newRecGone;
+};
+
+QString recStatusToLabels(const QString &codes);

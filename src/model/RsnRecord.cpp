@@ -1,0 +1,165 @@
+#include "model/RsnRecord.h"
+
+#include "model/Record.h"
+#include "model/WireText.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+namespace {
+
+const char *const noImage = "0000/0000000";
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("QCoreApplication", text);
+}
+
+template <typename T> void wildcardStamps(T *self, const T *saved)
+{
+    const QString star = QStringLiteral("*");
+    if (self->created.isEmpty() || !saved || self->created != saved->created)
+        self->created = star;
+    if (self->modified.isEmpty() || !saved || self->modified != saved->modified)
+        self->modified = star;
+}
+
+} // namespace
+
+RSN_record::RSN_record(unsigned int f)
+    : field(int(f))
+{ }
+
+RSN_record::RSN_record(const QString &line)
+    : status(0)
+    , level(0)
+{
+    const QStringList p = WireText::splitFields(line);
+    const int n = int(p.size());
+    auto text = [&](int i) { return i < n ? WireText::unescape(p.at(i)) : QString(); };
+    if (n > 0)
+        status = p.at(0).toInt();
+    if (status == 7)
+        status = 4;
+    if (n > 1)
+        level = p.at(1).toInt();
+    if (n > 4)
+        plate = p.at(4).toUInt();
+    if (n > 5)
+        visit = p.at(5).toUInt();
+    if (n > 6)
+        pid = p.at(6).toLongLong();
+    if (n > 7)
+        field = int(unsigned(p.at(7).toInt()) + 2u);
+    code = text(8);
+    this->text = text(9);
+    created = text(10);
+    modified = text(11);
+}
+
+void RSN_record::setKeys(unsigned long long p, unsigned int pl, unsigned int v)
+{
+    pid = (long long)p;
+    plate = pl;
+    visit = v;
+}
+
+void RSN_record::setText(const QString &t)
+{
+    text = t.left(500);
+}
+
+int RSN_record::getStatusCode() const
+{
+    return (status == 1 || status == 2 || status == 4) ? status : 3;
+}
+
+QString RSN_record::getStatus() const
+{
+    switch (getStatusCode()) {
+    case 1:
+        return tr("Approved");
+    case 2:
+        return tr("Rejected");
+    case 4:
+        return tr("Pending delete");
+    default:
+        return tr("Pending");
+    }
+}
+
+void RSN_record::wildcardTimestamp(RSN_record *saved)
+{
+    wildcardStamps(this, saved);
+}
+
+QString RSN_record::getRecordString(Record *record, int study) const
+{
+    QStringList p;
+    p.reserve(12);
+    p << QString::number(status == 4 ? 7 : status) << QString::number(level) << QLatin1String(noImage)
+      << QString::number(study);
+    if (record) {
+        p << QString::number(record->getPlateNumber()) << QString::number(record->getVisitNumber())
+          << QString::number(record->getPatientID());
+    } else {
+        p << QString::number(plate) << QString::number(visit) << QString::number(pid);
+    }
+    p << QString::number(int(unsigned(field) - 2u)) << WireText::escape(code) << WireText::escape(text)
+      << WireText::escape(created) << WireText::escape(modified);
+    return p.join(QLatin1Char('|'));
+}
+
+QString rsnStatusToLabels(const QString &codes)
+{
+    QString s = codes;
+    s.replace(QLatin1String(","), QLatin1String(", "));
+    static const char *const labels[][2]
+        = { { "1", "approved(1)" }, { "2", "rejected(2)" }, { "3", "pending(3)" }, { "7", "deleted(7)" } };
+    // Replacing digit by digit would rewrite the digits inside labels put in
+    // before; mark each code first, then put the labels in.
+    for (int i = 0; i < 4; ++i) {
+        if (s.contains(QLatin1String(labels[i][0])))
+            s.replace(QLatin1String(labels[i][0]), QString(QChar(0xE000 + i)));
+    }
+    for (int i = 0; i < 4; ++i)
+        s.replace(QChar(0xE000 + i), tr(labels[i][1]));
+    return s;
+}
+
+LOST_record::LOST_record(const QString &line)
+{
+    const QStringList p = WireText::splitFields(line);
+    const int n = int(p.size());
+    auto text = [&](int i) { return i < n ? WireText::unescape(p.at(i)) : QString(); };
+    if (n > 0)
+        status = p.at(0).toInt();
+    if (n > 1)
+        level = p.at(1).toInt();
+    if (n > 7)
+        reasonCode = p.at(7).toInt();
+    reasonText = text(8);
+    created = text(9);
+    modified = text(10);
+}
+
+void LOST_record::wildcardTimestamp(LOST_record *saved)
+{
+    wildcardStamps(this, saved);
+}
+
+QString LOST_record::getRecordString(Record *record, int study) const
+{
+    QStringList p;
+    p.reserve(11);
+    p << QString::number(status) << QString::number(level) << QLatin1String(noImage) << QString::number(study);
+    if (record) {
+        p << QString::number(record->getPlateNumber()) << QString::number(record->getVisitNumber())
+          << QString::number(record->getPatientID());
+    } else {
+        p << QStringLiteral("0") << QStringLiteral("0") << QStringLiteral("0");
+    }
+    p << QString::number(reasonCode) << WireText::escape(reasonText) << WireText::escape(created)
+      << WireText::escape(modified);
+    return p.join(QLatin1Char('|'));
+}

@@ -1,0 +1,514 @@
+#include "net/DB.h"
+
+#include "net/CertificateText.h"
+#include "net/NetPrompts.h"
+#include "net/RequestPath.h"
+#include "util/ClientModes.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QWindow>
+#include <QXmlStreamWriter>
+
+Q_LOGGING_CATEGORY(lcNet, "ostrella.net", QtWarningMsg)
+
+namespace {
+
+QGuiApplication *guiApp()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+}
+
+} // namespace
+
+DB::DB()
+{
+    connect(&heartbeat, &QTimer::timeout, this, &DB::do_heartbeat);
+}
+
+DB::~DB()
+{
+    delete http;
+    http = nullptr;
+    qDeleteAll(pending);
+    pending.clear();
+}
+
+void DB::splitServer(const QString &server, QString &hostName, quint16 &port)
+{
+    hostName = server.trimmed();
+    port = 443;
+    const qsizetype colon = hostName.lastIndexOf(QLatin1Char(':'));
+    if (colon <= 0)
+        return;
+    // "[::1]:8443" for an IPv6 address with a port; a bare IPv6 address has
+    // more than one colon and no port.
+    const QString name = hostName.left(colon);
+    const QString digits = hostName.mid(colon + 1);
+    if (name.contains(QLatin1Char(':')) && !(name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']'))))
+        return;
+    bool ok = false;
+    const uint value = digits.toUInt(&ok);
+    if (!ok || value == 0 || value > 65535 || digits.size() > 5)
+        return;
+    for (QChar c : digits) {
+        if (!c.isDigit())
+            return;
+    }
+    hostName = name;
+    if (hostName.startsWith(QLatin1Char('[')))
+        hostName = hostName.mid(1, hostName.size() - 2);
+    port = quint16(value);
+}
+
+int DB::addCertificateAuthorities(const QString &dir)
+{
+    QFile file(dir + QLatin1String("/CA.pem"));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QSslCertificate> certs = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
+    if (certs.isEmpty())
+        return 0;
+    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
+    conf.addCaCertificates(certs);
+    QSslConfiguration::setDefaultConfiguration(conf);
+    return int(certs.size());
+}
+
+quint16 DB::track(DBEvent *event, int id)
+{
+    event->requestId = quint16(id);
+    pending.insert(id, event);
+    return quint16(id);
+}
+
+void DB::failWithoutTransport(DBEvent *event)
+{
+    // Without a server there is no connection: the request finishes with
+    // 602 from the event loop, like any failed exchange.
+    const int id = HttpsTransport::nextId();
+    track(event, id);
+    // A timer, not a posted call, so a wait that began inside the handling
+    // of a posted event still sees it.
+    QTimer::singleShot(1, this, [this, id] {
+        DBEvent *e = pending.take(id);
+        if (!e)
+            return;
+        if (e->receiver && !lostConnection) {
+            e->status = 602;
+            e->message = tr("No connection to the server");
+            QCoreApplication::postEvent(e->receiver, e);
+        } else {
+            delete e;
+        }
+    });
+}
+
+quint16 DB::setServer(QObject *receiver, const QString &server)
+{
+    if (http) {
+        // Later, not now: the call may come from within one of the old
+        // transport's own reports (the certificate question runs a loop).
+        http->disconnect(this);
+        http->shutdown();
+        http->deleteLater();
+        http = nullptr;
+        // The old transport answers none of them any more.
+        qDeleteAll(pending);
+        pending.clear();
+    } else if (!authoritiesLoaded) {
+        authoritiesLoaded = true;
+        addCertificateAuthorities(QCoreApplication::applicationDirPath());
+    }
+    http = new HttpsTransport(this);
+    connect(http, &HttpsTransport::requestStarted, this, &DB::requestStarted);
+    connect(http, &HttpsTransport::responseHeaderReceived, this, &DB::responseHeaderReceived);
+    connect(http, &HttpsTransport::requestFinished, this, &DB::requestFinished);
+    connect(http, &HttpsTransport::stateChanged, this, &DB::stateChanged);
+    connect(http, &HttpsTransport::sslErrors, this, &DB::sslErrors);
+
+    auto *event = new DBEvent(receiver, QStringLiteral("Connecting"));
+    host = server;
+    QString name;
+    quint16 port = 443;
+    splitServer(server, name, port);
+    return track(event, http->setHost(name, port));
+}
+
+quint16 DB::enqueue(QObject *receiver, const QString &path)
+{
+    auto *event = new DBEvent(receiver, RequestPath::masked(path));
+    qCDebug(lcNet) << "GET" << event->path;
+    if (!http) {
+        failWithoutTransport(event);
+        return event->requestId;
+    }
+    return track(event, http->get(path, &event->body));
+}
+
+quint16 DB::enqueue(QObject *receiver, const QString &path, const QByteArray &body)
+{
+    auto *event = new DBEvent(receiver, RequestPath::masked(path));
+    qCDebug(lcNet) << "POST" << event->path << body.size() << "bytes";
+    if (!http) {
+        failWithoutTransport(event);
+        return event->requestId;
+    }
+    return track(event, http->post(path, body, &event->body));
+}
+
+void DB::cancel_request(unsigned short id)
+{
+    for (DBEvent *e : std::as_const(pending)) {
+        if (e->requestId == id && e->receiver) {
+            e->receiver = nullptr;
+            return;
+        }
+    }
+}
+
+void DB::cancel_request(QObject *receiver)
+{
+    if (!receiver)
+        return;
+    for (DBEvent *e : std::as_const(pending)) {
+        if (e->receiver == receiver)
+            e->receiver = nullptr;
+    }
+}
+
+void DB::cancel_requests()
+{
+    for (DBEvent *e : std::as_const(pending))
+        e->receiver = nullptr;
+}
+
+void DB::requestStarted(int id)
+{
+    currentId = id;
+    heartbeat.stop();
+}
+
+void DB::responseHeaderReceived(const HttpReplyHeader &header)
+{
+    DBEvent *e = pending.value(currentId, nullptr);
+    if (!e)
+        return;
+    e->contentType = header.contentType;
+    e->status = header.statusCode;
+    e->message = header.reasonPhrase;
+}
+
+void DB::requestFinished(int id, bool error)
+{
+    DBEvent *e = pending.take(id);
+    if (e && e->receiver) {
+        if (error) {
+            e->message = http ? http->errorString() : tr("No connection to the server");
+            switch (http ? http->error() : HttpsTransport::UnexpectedClose) {
+            case HttpsTransport::HostNotFound:
+                e->status = 600;
+                break;
+            case HttpsTransport::ConnectionRefused:
+                e->status = 601;
+                break;
+            case HttpsTransport::UnexpectedClose:
+                e->status = 602;
+                break;
+            default:
+                e->status = 500;
+                break;
+            }
+        }
+        qCDebug(lcNet) << "reply" << e->status << e->contentType << e->path;
+        if (!lostConnection)
+            QCoreApplication::postEvent(e->receiver, e);
+        else
+            delete e;
+    } else {
+        delete e;
+    }
+    if (heartbeatInterval != 0)
+        heartbeat.start(heartbeatInterval);
+    else
+        heartbeat.stop();
+}
+
+void DB::stateChanged(int state)
+{
+    if (state != HttpsTransport::Unconnected)
+        return;
+    qCDebug(lcNet) << "connection lost";
+    connected = false;
+    lostConnection = true;
+    emit disconnected();
+}
+
+void DB::sslErrors(const QList<QSslError> &errors)
+{
+    if (!http)
+        return;
+    if (!certificateCheck) {
+        http->ignoreSslErrors();
+        return;
+    }
+    if (isCmdClient() || isDEdavorClient() || isVXpdfpkgClient()) {
+        // Unattended: only a server on this machine goes unchecked.
+        QString name;
+        quint16 port = 443;
+        splitServer(host, name, port);
+        if (name == QLatin1String("localhost"))
+            http->ignoreSslErrors();
+        else
+            emit serverValidationFailed();
+        return;
+    }
+    const QString message = CertificateText::question(host, errors);
+    QString title;
+    QGuiApplication *app = guiApp();
+    if (app && QGuiApplication::focusWindow())
+        title = QGuiApplication::focusWindow()->title();
+    if (title.isEmpty())
+        title = tr("Unknown Server");
+    bool cursorRemoved = false;
+    if (app && QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor) {
+        QGuiApplication::restoreOverrideCursor();
+        cursorRemoved = true;
+    }
+    QPointer<HttpsTransport> asked = http;
+    const bool go = NetPrompts::askCertificate(title, message);
+    if (cursorRemoved)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    if (go) {
+        if (asked)
+            asked->ignoreSslErrors();
+    } else {
+        emit serverValidationFailed();
+    }
+}
+
+void DB::setStudyAdmins(const QString &ranges)
+{
+    unsigned int position = 0;
+    studyAdmins.updateList(ranges, position);
+}
+
+void DB::setServerTime(const QString &time)
+{
+    setServerTime(time, QDateTime::currentDateTime());
+}
+
+void DB::setServerTime(const QString &time, const QDateTime &localNow)
+{
+    if (!localNow.isValid() || localNow.date().year() <= 2007) {
+        clockOk = false;
+        timeDiff = 0;
+        return;
+    }
+    clockOk = true;
+    const QDateTime server = QDateTime::fromString(time, QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    if (!server.isValid()) {
+        timeDiff = 0;
+        return;
+    }
+    timeDiff = int(server.secsTo(localNow));
+    const int hours = timeDiff / 3600;
+    if (hours < -48 || hours > 48)
+        clockOk = false;
+}
+
+QString DB::getSigTime(const QString &pattern) const
+{
+    QString p = pattern;
+    p.replace(QLatin1Char('H'), QLatin1Char('h'));
+    p.replace(QLatin1Char('M'), QLatin1Char('m'));
+    p.replace(QLatin1Char('S'), QLatin1Char('s'));
+    return QDateTime::currentDateTime().addSecs(-timeDiff).time().toString(p);
+}
+
+QString DB::getSigDate(const QString &pattern) const
+{
+    QString p = pattern;
+    p.replace(QLatin1Char('D'), QLatin1Char('d'));
+    p.replace(QLatin1Char('m'), QLatin1Char('M'));
+    p.replace(QLatin1Char('Y'), QLatin1Char('y'));
+    return QDateTime::currentDateTime().addSecs(-timeDiff).date().toString(p);
+}
+
+QString DB::getSigName(int n) const
+{
+    if (n < 0 || n >= userFullName.size())
+        return userFullName;
+    return userFullName.left(n);
+}
+
+// Sign-in, password and heartbeat.
+
+quint16 DB::login(QObject *receiver, const QString &user, const QString &password, const QString &program,
+    int heartbeatValue, const QString &protocol)
+{
+    userName = user;
+    heartbeatInterval = defaultHeartbeatInterval;
+    lostConnection = false;
+    return enqueue(receiver,
+        RequestPath("authorize")
+            .text("username", user)
+            .text("password", password)
+            .text("prog", program)
+            .text("protocol", protocol)
+            .snum("heartbeat", heartbeatValue < 0 ? 0 : heartbeatValue));
+}
+
+quint16 DB::changePassword(QObject *receiver, const QString &user, const QString &password, int validity)
+{
+    RequestPath p("chpass");
+    p.text("username", user).text("password", password);
+    if (validity >= 0)
+        p.snum("validity", validity);
+    return enqueue(receiver, p);
+}
+
+quint16 DB::resetPassword(QObject *receiver, const QString &user, const QString &email)
+{
+    return enqueue(receiver, RequestPath("resetpass").text("username", user).text("email", email));
+}
+
+void DB::do_heartbeat()
+{
+    enqueue(nullptr, RequestPath("heartbeat"));
+}
+
+// Records, locks and sequence numbers.
+
+quint16 DB::getSeqs(QObject *receiver, quint64 id, unsigned plate)
+{
+    return enqueue(receiver, RequestPath("getseqs").num("id", id).num("plate", plate));
+}
+
+quint16 DB::unlock(QObject *receiver, quint64 id, unsigned visit, unsigned plate)
+{
+    return enqueue(receiver, RequestPath("unlock").num("id", id).num("visit", visit).num("plate", plate));
+}
+
+quint16 DB::unlock(QObject *receiver, quint64 id, unsigned visit)
+{
+    return enqueue(receiver, RequestPath("unlock").num("id", id).num("visit", visit));
+}
+
+quint16 DB::unlock(QObject *receiver, quint64 id)
+{
+    return enqueue(receiver, RequestPath("unlock").num("id", id));
+}
+
+quint16 DB::lock(QObject *receiver, quint64 id, unsigned visit, unsigned plate)
+{
+    return enqueue(receiver, RequestPath("lock").num("id", id).num("visit", visit).num("plate", plate));
+}
+
+quint16 DB::lock(QObject *receiver, quint64 id, unsigned visit)
+{
+    return enqueue(receiver, RequestPath("lock").num("id", id).num("visit", visit));
+}
+
+quint16 DB::lock(QObject *receiver, quint64 id)
+{
+    return enqueue(receiver, RequestPath("lock").num("id", id));
+}
+
+quint16 DB::getRecord(QObject *receiver, quint64 id, unsigned plate, unsigned visit)
+{
+    return enqueue(receiver, RequestPath("getrecord").num("id", id).num("visit", visit).num("plate", plate));
+}
+
+quint16 DB::getSequenceNumber(QObject *receiver)
+{
+    return enqueue(receiver, RequestPath("sequence"));
+}
+
+quint16 DB::runEditCheck(QObject *receiver, const QString &name, const QString &parameters, bool compress)
+{
+    RequestPath p("run");
+    // "type=ec" is a fixed part of the command.
+    p.text("type", QStringLiteral("ec")).text("name", name).text("param", parameters).flag("compress", compress);
+    return enqueue(receiver, p);
+}
+
+quint16 DB::sendMail(
+    QObject *receiver, const QString &sendTo, const QString &replyTo, const QString &first, const QString &second)
+{
+    const QByteArray body = first.toUtf8() + "\r\n" + second.toUtf8() + "\r\n";
+    return enqueue(receiver, RequestPath("mail").text("send_to", sendTo).text("reply_to", replyTo), body);
+}
+
+quint16 DB::changeKeys(QObject *receiver, quint64 id, unsigned visit, unsigned plate, const QString &newKeys,
+    const QString &reason, bool moveMeta, bool becomeSecondary)
+{
+    return enqueue(receiver,
+        RequestPath("changekeys")
+            .num("id", id)
+            .num("visit", visit)
+            .num("plate", plate)
+            .text("reason", reason)
+            .flag("movemeta", moveMeta)
+            .flag("becomesecondary", becomeSecondary),
+        newKeys.toUtf8() + "\r\n");
+}
+
+QByteArray DB::metaStatusBody(const QString &patientIds, const QString &visits, const QString &plates,
+    const QString &type, const QString &statuses, const QString &problems, const QString &uses)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(false);
+    w.writeStartElement(QStringLiteral("REQUEST"));
+    w.writeTextElement(QStringLiteral("HEADER"), QStringLiteral("metastatus"));
+    w.writeTextElement(QStringLiteral("PIDS"), patientIds);
+    w.writeTextElement(QStringLiteral("TYPE"), type);
+    const auto optional = [&w](const char *name, const QString &text) {
+        if (!text.isEmpty())
+            w.writeTextElement(QLatin1String(name), text);
+    };
+    optional("VISITS", visits);
+    optional("PLATES", plates);
+    optional("PROBLEMS", problems);
+    optional("STATUSES", statuses);
+    optional("USES", uses);
+    w.writeEndElement();
+    return out;
+}
+
+quint16 DB::getMetaStatus(QObject *receiver, const QString &patientIds, const QString &visits, const QString &plates,
+    const QString &type, const QString &statuses, const QString &problems, const QString &uses)
+{
+    return enqueue(receiver, RequestPath("metastatus"),
+        metaStatusBody(patientIds, visits, plates, type, statuses, problems, uses));
+}
+
+quint16 DB::putRecord(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QString &recordText)
+{
+    return enqueue(
+        receiver, RequestPath("putrecord").num("id", id).num("visit", visit).num("plate", plate), recordText.toUtf8());
+}
+
+quint16 DB::attachSecondary(QObject *receiver, const QString &imageId, const QString &format, quint64 id,
+    unsigned plate, unsigned visit, const QByteArray &image)
+{
+    return enqueue(receiver,
+        RequestPath("attachsecondary")
+            .text("imageid", imageId)
+            .text("format", format)
+            .num("id", id)
+            .num("visit", visit)
+            .num("plate", plate),
+        image);
+}
+
+quint16 DB::getKeysForPatient(QObject *receiver, quint64 id)
+{
+    return enqueue(receiver, RequestPath("reclist").num("id", id));
+}

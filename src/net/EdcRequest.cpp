@@ -1,0 +1,557 @@
+#include "net/EdcRequest.h"
+
+#include "model/QcRecord.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "net/DBEvent.h"
+#include "net/VXeventLoop.h"
+
+#include <QStringConverter>
+#include <QTextStream>
+
+namespace {
+
+// Field n of a "|" line, 0 when missing or not a number.
+qint64 numberField(const QString &line, int n)
+{
+    const QStringList fields = line.split(QLatin1Char('|'));
+    return n < fields.size() ? fields.at(n).trimmed().toLongLong() : 0;
+}
+
+} // namespace
+
+EdcRequest::EdcRequest(DB *connection, QObject *parent)
+    : QObject(parent)
+    , db(connection)
+    , loop(new VXeventLoop(this))
+{
+    loop->setDB(connection);
+    connect(this, &EdcRequest::RequestProcessed, loop, &VXeventLoop::slotQuit);
+}
+
+EdcRequest::~EdcRequest()
+{
+    delete record;
+    record = nullptr;
+}
+
+void EdcRequest::setStudy(Study *s)
+{
+    study = s;
+}
+
+bool EdcRequest::ready()
+{
+    message.clear();
+    if (!db || !db->connected) {
+        message = tr("Not connected");
+        return false;
+    }
+    return true;
+}
+
+int EdcRequest::wait()
+{
+    replied = false;
+    const int status = loop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    if (status != 200 && status != 404 && message.isEmpty())
+        message = tr("The server did not complete the request (status %1).").arg(status);
+    return status;
+}
+
+QString EdcRequest::noPermission(quint64 id, unsigned visit, unsigned plate) const
+{
+    return tr("No permission on this page [%1,%2,%3].").arg(id).arg(visit).arg(plate);
+}
+
+bool EdcRequest::sendMail(const QString &sendTo, const QString &replyTo, const QString &first, const QString &second)
+{
+    if (!ready())
+        return false;
+    expectedId = db->sendMail(this, sendTo, replyTo, first, second);
+    return wait() == 200;
+}
+
+QString EdcRequest::getMetaStatus(const QString &patientIds, const QString &visits, const QString &plates,
+    const QString &type, const QString &statuses, const QString &problems, const QString &uses)
+{
+    metaStatus.clear();
+    if (!ready())
+        return metaStatus;
+    expectedId = db->getMetaStatus(this, patientIds, visits, plates, type, statuses, problems, uses);
+    wait();
+    return metaStatus;
+}
+
+QString EdcRequest::getSeqList(quint64 id, unsigned plate)
+{
+    result.clear();
+    if (!ready())
+        return result;
+    expectedId = db->getSeqs(this, id, plate);
+    wait();
+    return result;
+}
+
+bool EdcRequest::isRsnExist(quint64 id, unsigned plate, unsigned visit, int field)
+{
+    if (!ready())
+        return false;
+    rsnField = field;
+    mode = 2;
+    expectedId = db->getRecord(this, id, plate, visit);
+    // Only a reason found is a yes; a failure is no answer at all.
+    return wait() == 200;
+}
+
+bool EdcRequest::isQcExist(quint64 id, unsigned plate, unsigned visit, int field)
+{
+    if (!ready())
+        return false;
+    qcField = field;
+    qcMap.clear();
+    mode = 1;
+    expectedId = db->getRecord(this, id, plate, visit);
+    return wait() == 200;
+}
+
+bool EdcRequest::getDbRecord(quint64 id, unsigned plate, unsigned visit, int &level)
+{
+    delete record;
+    record = nullptr;
+    if (!ready())
+        return false;
+    mode = 3;
+    expectedId = db->getRecord(this, id, plate, visit);
+    const int status = wait();
+    if (status != 200 || !record)
+        return false;
+    if (record->isStatusHidden())
+        message = noPermission(id, visit, plate);
+    level = record->getLevel();
+    return true;
+}
+
+QString EdcRequest::runEditCheck(const QString &name, const QString &parameters)
+{
+    result.clear();
+    if (!ready())
+        return result;
+    expectedId = db->runEditCheck(this, name, parameters, false);
+    wait();
+    return result;
+}
+
+bool EdcRequest::isKeyExist(quint64 id, unsigned plate, unsigned visit)
+{
+    if (!ready())
+        return false;
+    mode = 0;
+    expectedId = db->getRecord(this, id, plate, visit);
+    if (wait() != 200)
+        return false;
+    if (!result.isEmpty() && result.at(0) == QLatin1Char('9'))
+        message = noPermission(id, visit, plate);
+    return true;
+}
+
+bool EdcRequest::isKey2Exist(quint64 id, unsigned plate, unsigned visit)
+{
+    if (!ready())
+        return false;
+    mode = 4;
+    keyId = id;
+    keyVisit = visit;
+    keyPlate = plate;
+    expectedId = db->getKeysForPatient(this, id);
+    if (wait() != 200)
+        return false;
+    if (result.count(QLatin1Char('|')) > 2 && numberField(result, 3) == 9)
+        message = noPermission(id, visit, plate);
+    return true;
+}
+
+bool EdcRequest::changeKeys(quint64 id, unsigned plate, unsigned visit, const QString &newKeys, const QString &reason,
+    bool moveMeta, bool becomeSecondary)
+{
+    if (!ready())
+        return false;
+    expectedId = db->changeKeys(this, id, visit, plate, newKeys, reason, moveMeta, becomeSecondary);
+    return wait() == 200;
+}
+
+bool EdcRequest::putRecord(quint64 id, unsigned plate, unsigned visit, const QString &recordText)
+{
+    if (!ready())
+        return false;
+    expectedId = db->putRecord(this, id, plate, visit, recordText);
+    return wait() == 200;
+}
+
+bool EdcRequest::reqSequence()
+{
+    sequence.clear();
+    if (!ready())
+        return false;
+    expectedId = db->getSequenceNumber(this);
+    return wait() == 200;
+}
+
+// Unlocks: without a connection nothing was released, so that is no success
+// either.
+bool EdcRequest::unlock(quint64 id, unsigned visit, unsigned plate)
+{
+    if (!ready())
+        return false;
+    expectedId = db->unlock(this, id, visit, plate);
+    return wait() == 200;
+}
+
+bool EdcRequest::unlock(quint64 id, unsigned visit)
+{
+    if (!ready())
+        return false;
+    expectedId = db->unlock(this, id, visit);
+    return wait() == 200;
+}
+
+bool EdcRequest::unlock(quint64 id)
+{
+    if (!ready())
+        return false;
+    expectedId = db->unlock(this, id);
+    return wait() == 200;
+}
+
+// A lock whose answer never arrived may still have been taken: it is
+// released at once, so no lock outlives the call that gave up on it.
+bool EdcRequest::lock(quint64 id, unsigned visit, unsigned plate)
+{
+    if (!ready())
+        return false;
+    expectedId = db->lock(this, id, visit, plate);
+    const int status = wait();
+    if (!replied && db && db->connected)
+        db->unlock(nullptr, id, visit, plate);
+    return status == 200;
+}
+
+bool EdcRequest::lock(quint64 id, unsigned visit)
+{
+    if (!ready())
+        return false;
+    expectedId = db->lock(this, id, visit);
+    const int status = wait();
+    if (!replied && db && db->connected)
+        db->unlock(nullptr, id, visit);
+    return status == 200;
+}
+
+bool EdcRequest::lock(quint64 id)
+{
+    if (!ready())
+        return false;
+    expectedId = db->lock(this, id);
+    const int status = wait();
+    if (!replied && db && db->connected)
+        db->unlock(nullptr, id);
+    return status == 200;
+}
+
+bool EdcRequest::event(QEvent *e)
+{
+    if (e->type() != DBEvent::EventType)
+        return QObject::event(e);
+    auto *ev = static_cast<DBEvent *>(e);
+    if (ev->requestId != expectedId) {
+        // The answer to a call that has already given up.
+        return true;
+    }
+    replied = true;
+    const int status = ev->status;
+    if (ev->contentType.isEmpty() && status != 200) {
+        message = ev->message;
+        emit RequestProcessed(status);
+        return true;
+    }
+    const QString &kind = ev->contentType;
+    QByteArray bytes = ev->bodyBytes();
+    QTextStream in(&bytes, QIODevice::ReadOnly);
+    in.setEncoding(QStringConverter::Utf8);
+
+    if (kind == QLatin1String("vessaro/record")) {
+        qcMap.clear();
+        message.clear();
+        result.clear();
+        if (status != 200) {
+            message = ev->message;
+            emit RequestProcessed(status);
+            return true;
+        }
+        bool found = false;
+        if (mode == 3) {
+            found = loadDbRecord(in);
+        } else {
+            QString line;
+            while (in.readLineInto(&line)) {
+                if (line.startsWith(QLatin1String("d|"))) {
+                    if (mode == 0) {
+                        result = line.mid(2);
+                        found = true;
+                        break;
+                    }
+                } else if (line.startsWith(QLatin1String("q|"))) {
+                    if (mode == 1 && numberField(line, 8) + 2 == qcField) {
+                        const QString stripped = line.mid(2);
+                        qcMap.insert(int(numberField(stripped, 14)), stripped);
+                        found = true;
+                    }
+                } else if (line.startsWith(QLatin1String("r|"))) {
+                    if (mode == 2 && numberField(line, 8) + 2 == rsnField) {
+                        result = line.mid(2);
+                        found = true;
+                        break;
+                    }
+                }
+            }
+        }
+        emit RequestProcessed(found ? status : 404);
+        return true;
+    }
+    if (kind == QLatin1String("vessaro/recordlist")) {
+        message.clear();
+        result.clear();
+        if (status != 200) {
+            message = ev->message;
+            emit RequestProcessed(status);
+            return true;
+        }
+        bool found = false;
+        QString line;
+        while (in.readLineInto(&line)) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            if (f.size() > 2 && f.at(1).trimmed().toUInt() == keyVisit && f.at(2).trimmed().toUInt() == keyPlate
+                && !f.at(1).trimmed().isEmpty() && !f.at(2).trimmed().isEmpty()) {
+                result = line;
+                found = true;
+                break;
+            }
+        }
+        emit RequestProcessed(found ? 200 : 404);
+        return true;
+    }
+    if (kind == QLatin1String("vessaro/recordsaved") || kind == QLatin1String("vessaro/keyschanged")
+        || kind == QLatin1String("vessaro/lock") || kind == QLatin1String("vessaro/mail")) {
+        if (status != 200)
+            message = ev->message;
+        emit RequestProcessed(status);
+        return true;
+    }
+    if (kind == QLatin1String("vessaro/sequence")) {
+        message.clear();
+        if (status == 200) {
+            QString line;
+            while (in.readLineInto(&line))
+                sequence = line;
+        } else {
+            message = ev->message;
+        }
+        emit RequestProcessed(status);
+        return true;
+    }
+    if (kind == QLatin1String("vessaro/runeditcheck") || kind == QLatin1String("vessaro/seqs")) {
+        if (status == 200) {
+            message.clear();
+            result.clear();
+            const QLatin1String sep(kind == QLatin1String("vessaro/seqs") ? "," : "\n");
+            QString line;
+            bool first = true;
+            while (in.readLineInto(&line)) {
+                if (!first)
+                    result += sep;
+                result += line;
+                first = false;
+            }
+        } else {
+            message = ev->message;
+        }
+        emit RequestProcessed(status);
+        return true;
+    }
+    if (kind == QLatin1String("vessaro/metastatus")) {
+        if (status == 200) {
+            message.clear();
+            metaStatus.clear();
+            QString line;
+            while (in.readLineInto(&line)) {
+                if (!line.isEmpty()) {
+                    metaStatus = line;
+                    break;
+                }
+            }
+        } else {
+            message = ev->message;
+        }
+        emit RequestProcessed(status);
+        return true;
+    }
+    // A reply of a kind this call never asks for would leave the caller
+    // waiting for good: it ends the wait as a failure.
+    message = ev->message.isEmpty() ? tr("Unexpected reply from the server") : ev->message;
+    emit RequestProcessed(status != 200 ? status : 500);
+    return true;
+}
+
+bool EdcRequest::loadDbRecord(QTextStream &in)
+{
+    bool found = false;
+    Record *current = nullptr;
+    QString line;
+    while (in.readLineInto(&line)) {
+        if (line.isEmpty() || line.at(0).unicode() > 255)
+            continue;
+        const QChar tag = line.at(0);
+        if (tag == QLatin1Char('d')) {
+            // A lost-page marker is no record.
+            if (line.size() > 2 && line.at(2) == QLatin1Char('0'))
+                continue;
+            delete record;
+            record = new Record(line.mid(2));
+            current = record;
+            found = true;
+        } else if (tag == QLatin1Char('i')) {
+            if (!current)
+                continue;
+            const QStringList f = line.split(QLatin1Char('|'));
+            const QString name = f.size() > 3 ? f.at(3) : QString();
+            QHash<QString, Record *> &list = current->getSecondaryList();
+            if (!list.contains(name))
+                list.insert(name, new Record(line.mid(2)));
+        } else if (tag == QLatin1Char('q')) {
+            if (current)
+                current->addQC(new QC_record(line.mid(2)));
+        } else if (tag == QLatin1Char('r')) {
+            if (current)
+                current->addRSN(new RSN_record(line.mid(2)));
+        }
+    }
+    return found;
+}
+
+QList<int> EdcRequest::orderedCodes() const
+{
+    QList<int> codes = qcMap.keys();
+    if (study && codes.size() > 1)
+        codes = study->qcProbMap.sortCodeList(codes);
+    return codes;
+}
+
+QString EdcRequest::getQcAttrValues(int index) const
+{
+    QString out;
+    if (index < 0)
+        return out;
+    const QList<int> codes = orderedCodes();
+    for (int i = 0; i < codes.size(); ++i) {
+        QStringList f = qcMap.value(codes.at(i)).split(QLatin1Char('|'));
+        if (index < f.size()) {
+            if (f.at(0) == QLatin1String("0"))
+                f[0] = QStringLiteral("6");
+            out += f.at(index);
+            if (i + 1 < codes.size())
+                out += QLatin1Char('|');
+        }
+    }
+    return out;
+}
+
+QString EdcRequest::getQcRecordString(bool firstOf21To23, int code) const
+{
+    const QList<int> codes = orderedCodes();
+    if (codes.isEmpty())
+        return QString();
+    if (firstOf21To23) {
+        code = 0;
+        for (int c : codes) {
+            if (c >= 21 && c <= 23) {
+                code = c;
+                break;
+            }
+        }
+        if (code == 0)
+            return QString();
+    } else if (code <= 0) {
+        code = codes.first();
+    }
+    return qcMap.value(code);
+}
+
+QString EdcRequest::getDbRecordInfo(Study *s, const QString &current, QString &imageName)
+{
+    if (!record)
+        return QString();
+    currentImage = current;
+    imageName = record->getImageName();
+    QString out = tr("<b>Images:</b>&nbsp;&nbsp; ") + QString::number(record->imageCount());
+    if (record->imageCount() == 0) {
+        out += tr(" - no images");
+    } else if (s) {
+        const int order = s->rasterComp(imageName, current);
+        if (order > 0)
+            out += tr(" - the primary is newer than current");
+        else if (order < 0)
+            out += tr(" - the primary is older than current");
+        else
+            out += tr(" - the primary is same as current");
+    }
+    out += tr("<br><b>Status:</b>&nbsp;&nbsp;&nbsp;&nbsp; ");
+    if (record->isFinal())
+        out += tr("final");
+    else if (record->isIncomplete())
+        out += tr("incomplete");
+    else
+        out += tr("pending");
+    const QString created = s ? s->toLocalString(record->getCreated(), {}) : record->getCreated();
+    const QString modified = s ? s->toLocalString(record->getModified(), {}) : record->getModified();
+    out += tr("<br><b>Created:</b>&nbsp; ") + created + tr("<br><b>Modified:</b> ") + modified;
+
+    const auto counts = [](const QList<QPair<int, QString>> &parts) {
+        QStringList shown;
+        for (const auto &p : parts) {
+            if (p.first > 0)
+                shown << QString::number(p.first) + p.second;
+        }
+        return shown.join(QStringLiteral(", "));
+    };
+    const QList<QC_record *> queries = record->getQcList();
+    if (!queries.isEmpty()) {
+        int resolved = 0, outstanding = 0, pending = 0;
+        for (const QC_record *q : queries) {
+            if (q->isResolved(false))
+                ++resolved;
+            if (q->isOutstanding())
+                ++outstanding;
+            if (q->status == 0)
+                ++pending;
+        }
+        out += tr("<br><b>Queries:</b>&nbsp; ")
+            + counts(
+                { { resolved, tr(" resolved") }, { outstanding, tr(" outstanding") }, { pending, tr(" pending") } });
+    }
+    if (!record->reasons.isEmpty()) {
+        int approved = 0, rejected = 0, pending = 0;
+        for (const RSN_record *r : std::as_const(record->reasons)) {
+            if (r->status == 1)
+                ++approved;
+            else if (r->status == 2)
+                ++rejected;
+            else if (r->status == 0 || r->status == 3)
+                ++pending;
+        }
+        out += tr("<br><b>Reasons:</b> ")
+            + counts({ { approved, tr(" approved") }, { rejected, tr(" rejected") }, { pending, tr(" pending") } });
+    }
+    return out;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class DB;
+class Record;
+class Study;
+class VXeventLoop;
+class QTextStream;
+
+// The record-level requests of the data side as calls that wait for their
+// answer: each sends one request, waits in its own wait loop until its
+// event() has read the reply, and returns a plain result, with `message`
+// saying why when it fails. Callers read message, result, sequence and
+// record after a call.
+class EdcRequest : public QObject
+{
+    Q_OBJECT
+public:
+    explicit EdcRequest(DB *db, QObject *parent = nullptr);
+    ~EdcRequest() override;
+
+    void setStudy(Study *s);
+
+    bool sendMail(const QString &sendTo, const QString &replyTo, const QString &first, const QString &second);
+    QString getMetaStatus(const QString &patientIds, const QString &visits, const QString &plates, const QString &type,
+        const QString &statuses, const QString &problems, const QString &uses);
+    QString getSeqList(quint64 id, unsigned plate);
+    QString getDbRecordInfo(Study *s, const QString &currentImage, QString &imageName);
+    bool isRsnExist(quint64 id, unsigned plate, unsigned visit, int field);
+    bool isQcExist(quint64 id, unsigned plate, unsigned visit, int field);
+    bool getDbRecord(quint64 id, unsigned plate, unsigned visit, int &level);
+    QString runEditCheck(const QString &name, const QString &parameters);
+    QString getQcAttrValues(int index) const;
+    QString getQcRecordString(bool firstOf21To23, int code) const;
+    bool isKeyExist(quint64 id, unsigned plate, unsigned visit);
+    bool isKey2Exist(quint64 id, unsigned plate, unsigned visit);
+    bool changeKeys(quint64 id, unsigned plate, unsigned visit, const QString &newKeys, const QString &reason,
+        bool moveMeta, bool becomeSecondary);
+    bool putRecord(quint64 id, unsigned plate, unsigned visit, const QString &recordText);
+    bool reqSequence();
+    bool unlock(quint64 id, unsigned visit, unsigned plate);
+    bool unlock(quint64 id, unsigned visit);
+    bool unlock(quint64 id);
+    bool lock(quint64 id, unsigned visit, unsigned plate);
+    bool lock(quint64 id, unsigned visit);
+    bool lock(quint64 id);
+
+    bool event(QEvent *e) override;
+
+    QPointer<Study> study;
+    QPointer<DB> db;
+    VXeventLoop *loop = nullptr;
+    QString message;
+    QString result;
+    QString sequence;
+    QMap<int, QString> qcMap;
+    int mode = 0;
+    int rsnField = 0;
+    int qcField = 0;
+    quint64 keyId = ~quint64(0);
+    unsigned keyVisit = ~0u;
+    unsigned keyPlate = ~0u;
+    Record *record = nullptr;
+    QString currentImage;
+    QString metaStatus;
+    // The request the current call waits for: other replies are left unread.
+    quint16 expectedId = 0;
+
+signals:
+    void RequestProcessed(int status);
+
+private:
+    bool ready();
+    int wait();
+    bool loadDbRecord(QTextStream &in);
+    QList<int> orderedCodes() const;
+    QString noPermission(quint64 id, unsigned visit, unsigned plate) const;
+
+    bool replied = false;
+};

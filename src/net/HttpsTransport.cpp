@@ -1,0 +1,326 @@
+#include "net/HttpsTransport.h"
+
+#include <QLoggingCategory>
+#include <QSslSocket>
+
+Q_LOGGING_CATEGORY(lcTransport, "ostrella.net.transport", QtWarningMsg)
+
+int HttpsTransport::nextId()
+{
+    // Process-wide and GUI-thread only, like every connection.
+    static int last = 0;
+    if (++last <= 0)
+        last = 1;
+    return last;
+}
+
+HttpsTransport::HttpsTransport(QObject *parent)
+    : QObject(parent)
+    , socket(new QSslSocket(this))
+{
+    connect(socket, &QSslSocket::readyRead, this, &HttpsTransport::onReadyRead);
+    connect(socket, &QSslSocket::encrypted, this, &HttpsTransport::onEncrypted);
+    connect(socket, &QSslSocket::errorOccurred, this, &HttpsTransport::onSocketError);
+    connect(socket, &QSslSocket::stateChanged, this, &HttpsTransport::onSocketState);
+    // Direct, so the decision on the certificate is taken within the
+    // handshake.
+    connect(socket, &QSslSocket::sslErrors, this, &HttpsTransport::sslErrors);
+    // Timers rather than posted calls: a wait that began inside the handling
+    // of a posted event would not see calls posted before it until something
+    // else is posted.
+    kick.setSingleShot(true);
+    kick.setInterval(0);
+    connect(&kick, &QTimer::timeout, this, &HttpsTransport::startNext);
+    unconnectedKick.setSingleShot(true);
+    unconnectedKick.setInterval(0);
+    connect(&unconnectedKick, &QTimer::timeout, this, &HttpsTransport::reportUnconnected);
+}
+
+HttpsTransport::~HttpsTransport()
+{
+    shutdown();
+}
+
+void HttpsTransport::shutdown()
+{
+    // A transport being replaced reports nothing more.
+    kick.stop();
+    unconnectedKick.stop();
+    socket->disconnect(this);
+    socket->abort();
+    delete current;
+    current = nullptr;
+    qDeleteAll(queue);
+    queue.clear();
+    input.clear();
+}
+
+int HttpsTransport::add(Request *request)
+{
+    request->id = nextId();
+    queue.enqueue(request);
+    scheduleNext();
+    return request->id;
+}
+
+int HttpsTransport::setHost(const QString &host, quint16 port)
+{
+    hostName = host;
+    hostPort = port;
+    auto *r = new Request;
+    r->setup = true;
+    return add(r);
+}
+
+int HttpsTransport::get(const QString &path, QIODevice *to)
+{
+    auto *r = new Request;
+    r->path = path;
+    r->to = to;
+    return add(r);
+}
+
+int HttpsTransport::post(const QString &path, const QByteArray &body, QIODevice *to)
+{
+    auto *r = new Request;
+    r->post = true;
+    r->path = path;
+    r->body = body;
+    r->to = to;
+    return add(r);
+}
+
+void HttpsTransport::ignoreSslErrors()
+{
+    socket->ignoreSslErrors();
+}
+
+void HttpsTransport::scheduleNext()
+{
+    // Requests start from the event loop, never within the call that
+    // queued them.
+    if (current || queue.isEmpty() || kick.isActive())
+        return;
+    kick.start();
+}
+
+void HttpsTransport::startNext()
+{
+    if (current || queue.isEmpty())
+        return;
+    // A connection that is gone is reported lost before the requests behind
+    // it fail.
+    if (!queue.head()->setup && socket->state() == QAbstractSocket::UnconnectedState && reportedState != Unconnected)
+        reportUnconnected();
+    if (current || queue.isEmpty())
+        return;
+    current = queue.dequeue();
+    headerReported = false;
+    emit requestStarted(current->id);
+    if (!current)
+        return;
+    if (current->setup) {
+        if (socket->state() == QAbstractSocket::ConnectedState && socket->isEncrypted()) {
+            finishCurrent(false);
+            return;
+        }
+        lastError = NoError;
+        lastErrorText.clear();
+        connecting = true;
+        socket->connectToHostEncrypted(hostName, hostPort);
+        return;
+    }
+    if (socket->state() != QAbstractSocket::ConnectedState || !socket->isEncrypted()) {
+        failCurrent(UnexpectedClose, tr("No connection to the server"));
+        return;
+    }
+    sendCurrent();
+}
+
+void HttpsTransport::sendCurrent()
+{
+    QByteArray head;
+    head.reserve(256 + current->path.size());
+    head += current->post ? "POST " : "GET ";
+    head += current->path.toLatin1();
+    head += " HTTP/1.1\r\nHost: ";
+    head += hostName.contains(QLatin1Char(':')) ? "[" + hostName.toLatin1() + "]" : hostName.toLatin1();
+    if (hostPort != 443)
+        head += ":" + QByteArray::number(hostPort);
+    head += "\r\nConnection: keep-alive\r\n";
+    if (current->post) {
+        head += "Content-Type: application/octet-stream\r\nContent-Length: ";
+        head += QByteArray::number(current->body.size());
+        head += "\r\n";
+    }
+    head += "\r\n";
+    parser.reset();
+    input.clear();
+    socket->write(head);
+    if (current->post && !current->body.isEmpty())
+        socket->write(current->body);
+}
+
+void HttpsTransport::finishCurrent(bool failed)
+{
+    Request *done = current;
+    current = nullptr;
+    connecting = false;
+    if (!done)
+        return;
+    const int id = done->id;
+    delete done;
+    emit requestFinished(id, failed);
+    scheduleNext();
+}
+
+void HttpsTransport::failCurrent(Error kind, const QString &text)
+{
+    lastError = kind;
+    lastErrorText = text;
+    finishCurrent(true);
+}
+
+void HttpsTransport::onEncrypted()
+{
+    if (current && current->setup)
+        finishCurrent(false);
+}
+
+void HttpsTransport::onReadyRead()
+{
+    input += socket->readAll();
+    processInput();
+}
+
+void HttpsTransport::processInput()
+{
+    while (!input.isEmpty()) {
+        if (!current || current->setup) {
+            // Bytes that answer no request cannot be matched to anything.
+            qCDebug(lcTransport) << "dropping" << input.size() << "unrequested bytes";
+            input.clear();
+            return;
+        }
+        bodyChunk.clear();
+        const qsizetype used = parser.feed(input.constData(), input.size(), &bodyChunk);
+        input.remove(0, used);
+        if (parser.headerDone() && !headerReported) {
+            headerReported = true;
+            HttpReplyHeader header;
+            header.statusCode = parser.statusCode();
+            header.reasonPhrase = parser.reasonPhrase();
+            header.contentType = parser.contentType();
+            emit responseHeaderReceived(header);
+            if (!current)
+                return;
+        }
+        if (!bodyChunk.isEmpty() && current->to)
+            current->to->write(bodyChunk);
+        if (parser.hasFailed()) {
+            // The stream is out of step with the requests: the connection
+            // cannot be trusted any more.
+            const QString why = parser.errorString();
+            input.clear();
+            failCurrent(UnknownError, why);
+            socket->abort();
+            return;
+        }
+        if (!parser.isDone())
+            return;
+        finishCurrent(false);
+    }
+}
+
+void HttpsTransport::onSocketError()
+{
+    const QAbstractSocket::SocketError e = socket->error();
+    Error kind = UnknownError;
+    switch (e) {
+    case QAbstractSocket::HostNotFoundError:
+        kind = HostNotFound;
+        break;
+    case QAbstractSocket::ConnectionRefusedError:
+        kind = ConnectionRefused;
+        break;
+    case QAbstractSocket::RemoteHostClosedError:
+        kind = UnexpectedClose;
+        break;
+    default:
+        break;
+    }
+    qCDebug(lcTransport) << "socket error" << e << socket->errorString();
+    if (!current) {
+        lastError = kind;
+        lastErrorText = socket->errorString();
+        return;
+    }
+    if (kind == UnexpectedClose && !current->setup) {
+        // Read what came with the close before judging the reply.
+        input += socket->readAll();
+        processInput();
+        if (!current)
+            return;
+        parser.closed();
+        if (parser.isDone()) {
+            finishCurrent(false);
+            return;
+        }
+    }
+    failCurrent(kind, socket->errorString());
+}
+
+void HttpsTransport::onSocketState()
+{
+    int state = Unconnected;
+    switch (socket->state()) {
+    case QAbstractSocket::UnconnectedState:
+        state = Unconnected;
+        break;
+    case QAbstractSocket::HostLookupState:
+        state = HostLookup;
+        break;
+    case QAbstractSocket::ConnectingState:
+        state = Connecting;
+        break;
+    case QAbstractSocket::ConnectedState:
+    case QAbstractSocket::BoundState:
+    case QAbstractSocket::ListeningState:
+        state = Connected;
+        break;
+    case QAbstractSocket::ClosingState:
+        state = Closing;
+        break;
+    }
+    if (state == Unconnected) {
+        // The socket may report its error after its state: let the error
+        // end the request first, then report the lost connection.
+        unconnectedKick.start();
+        return;
+    }
+    if (state != reportedState) {
+        reportedState = state;
+        emit stateChanged(state);
+    }
+}
+
+void HttpsTransport::reportUnconnected()
+{
+    if (socket->state() != QAbstractSocket::UnconnectedState || reportedState == Unconnected)
+        return;
+    if (current) {
+        if (!current->setup) {
+            parser.closed();
+            if (parser.isDone()) {
+                finishCurrent(false);
+            } else {
+                failCurrent(UnexpectedClose, tr("Connection closed"));
+            }
+        } else {
+            failCurrent(lastError != NoError ? lastError : UnexpectedClose,
+                lastErrorText.isEmpty() ? tr("Connection closed") : lastErrorText);
+        }
+    }
+    reportedState = Unconnected;
+    emit stateChanged(Unconnected);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "net/HttpReplyParser.h"
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QQueue>
+#include <QSslError>
+#include <QString>
+#include <QTimer>
+
+class QSslSocket;
+
+// What the transport reports of a reply header.
+struct HttpReplyHeader
+{
+    int statusCode = 0;
+    QString reasonPhrase;
+    QString contentType;
+};
+
+// The HTTPS transport of one server connection: one keep-alive TLS
+// connection to one host, requests served strictly one at a time in the order
+// queued. For each request it reports, in order, requestStarted(id), the
+// reply header (absent when the exchange fails first) and
+// requestFinished(id, error); the socket's state is the connection's state.
+class HttpsTransport : public QObject
+{
+    Q_OBJECT
+public:
+    enum Error { NoError, HostNotFound, ConnectionRefused, UnexpectedClose, UnknownError };
+    // The connection's states as reported by stateChanged(); 0 is unconnected.
+    enum State {
+        Unconnected = 0,
+        HostLookup = 1,
+        Connecting = 2,
+        Sending = 3,
+        Reading = 4,
+        Connected = 5,
+        Closing = 6
+    };
+
+    explicit HttpsTransport(QObject *parent = nullptr);
+    ~HttpsTransport() override;
+
+    // Queues the set-up of the connection to host and port (TLS); it
+    // finishes without a reply header once the handshake is done.
+    int setHost(const QString &host, quint16 port);
+    // Queues a GET (no body) or a POST (body, possibly empty). The reply body
+    // is written into `to` as it arrives.
+    int get(const QString &path, QIODevice *to);
+    int post(const QString &path, const QByteArray &body, QIODevice *to);
+
+    // Ends the connection and forgets every request without reporting
+    // anything more; the transport may then be deleted later.
+    void shutdown();
+
+    // Ignores the certificate problems of the handshake now running; only
+    // meaningful from within sslErrors().
+    void ignoreSslErrors();
+
+    Error error() const { return lastError; }
+    QString errorString() const { return lastErrorText; }
+    int currentId() const { return current ? current->id : 0; }
+    bool hasPendingRequests() const { return current || !queue.isEmpty(); }
+
+    // The requests still queued (not yet started), for tests.
+    struct Request
+    {
+        int id = 0;
+        bool setup = false;
+        bool post = false;
+        QString path;
+        QByteArray body;
+        QPointer<QIODevice> to;
+    };
+    const QQueue<Request *> &queued() const { return queue; }
+
+    // Every id of every transport in the process is distinct.
+    static int nextId();
+
+signals:
+    void requestStarted(int id);
+    void responseHeaderReceived(const HttpReplyHeader &header);
+    void requestFinished(int id, bool error);
+    void stateChanged(int state);
+    void sslErrors(const QList<QSslError> &errors);
+
+private:
+    int add(Request *request);
+    void scheduleNext();
+    void startNext();
+    void sendCurrent();
+    void finishCurrent(bool failed);
+    void failCurrent(Error kind, const QString &text);
+    void onReadyRead();
+    void onEncrypted();
+    void onSocketError();
+    void onSocketState();
+    void reportUnconnected();
+    void processInput();
+
+    QSslSocket *socket = nullptr;
+    QString hostName;
+    quint16 hostPort = 443;
+    QQueue<Request *> queue;
+    Request *current = nullptr;
+    QTimer kick;
+    QTimer unconnectedKick;
+    bool headerReported = false;
+    bool connecting = false;
+    HttpReplyParser parser;
+    QByteArray input;
+    QByteArray bodyChunk;
+    Error lastError = NoError;
+    QString lastErrorText;
+    int reportedState = Unconnected;
+};

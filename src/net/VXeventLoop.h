@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class DB;
+class QWindow;
+class VXwaitDialog;
+
+// A nested event loop in which a caller waits for its server reply: it ends
+// when the caller's event() emits RequestProcessed(status) into slotQuit(),
+// or with 602 when the connection is lost. After a minute without an answer
+// the wait dialog shows the elapsed time and lets the user keep waiting or
+// quit the application.
+class VXeventLoop : public QEventLoop
+{
+    Q_OBJECT
+public:
+    explicit VXeventLoop(QObject *parent);
+    ~VXeventLoop() override;
+
+    void setDB(DB *connection);
+    int exec(QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents, bool needConnection = true);
+    void setTimerInterval(int ms);
+    void setTimerEnabled(bool on);
+    void setBusyCursor(bool on);
+
+    // Tests run the wait-dialog clock faster: every timer interval is divided
+    // by this (1 normally); the elapsed time shown is not.
+    static void setTimeDivisor(int divisor);
+
+    int lastStatus() const { return status; }
+    bool isWaiting() const { return waiting; }
+    VXwaitDialog *waitDialog() const { return dialog.get(); }
+
+public slots:
+    void slotQuit(int status);
+    void slotLostConnection();
+
+private slots:
+    void slotTimeOut();
+    void slotResetTimer();
+    void slotExitTool();
+
+private:
+    void startTimer(int ms);
+    static QString appName();
+
+    QPointer<DB> db;
+    int status = 0;
+    bool waiting = false;
+    bool busyCursor = true;
+    bool cursorWasWaiting = false;
+    bool timerEnabled = true;
+    int interval = 60000;
+    int nextInterval = 0;
+    int minutes = 0;
+    int seconds = 0;
+    QTimer timer;
+    std::unique_ptr<VXwaitDialog> dialog;
+    QPointer<QWindow> activeWindow;
+    bool cursorSet = false;
+};

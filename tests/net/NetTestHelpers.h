@@ -1,0 +1,84 @@
+#pragma once
+
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include "net/DB.h"
+#include "net/DBEvent.h"
+
+#include <QFileInfo>
+#include <QList>
+#include <QObject>
+#include <QTest>
+
+// A receiver that keeps a copy of every reply event it gets, and the order
+// in which all collectors got theirs.
+class Collector : public QObject
+{
+public:
+    struct Reply
+    {
+        quint16 id = 0;
+        QString path;
+        QString contentType;
+        int status = 0;
+        QString message;
+        QByteArray body;
+    };
+
+    QList<Reply> got;
+    static inline QList<QPair<const Collector *, quint16>> arrivals;
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() != DBEvent::EventType)
+            return QObject::event(e);
+        auto *ev = static_cast<DBEvent *>(e);
+        got.append({ ev->requestId, ev->path, ev->contentType, ev->status, ev->message, ev->bodyBytes() });
+        arrivals.append({ this, ev->requestId });
+        return true;
+    }
+
+    bool waitFor(int n, int ms = 10000)
+    {
+        return QTest::qWaitFor([&] { return got.size() >= n; }, ms);
+    }
+};
+
+namespace nettest {
+
+inline const QString monitor = QStringLiteral("monitor");
+inline const QString monitorPassword = QStringLiteral("Monitor254!");
+inline const QString siteUser = QStringLiteral("siteuser");
+inline const QString siteUserPassword = QStringLiteral("Site254go");
+
+inline QString serverName(const ost::VxServerProcess &server, const QString &host = QStringLiteral("localhost"))
+{
+    return host + QLatin1Char(':') + QString::number(server.port());
+}
+
+inline bool trustServer()
+{
+    return DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath()) > 0;
+}
+
+// Points db at the server, signs in and opens the demo study, as the login
+// window does. True when every step answered 200.
+inline bool signIn(DB &db, Collector &c, const ost::VxServerProcess &server, const QString &user,
+    const QString &password, bool openStudy = true)
+{
+    const int before = int(c.got.size());
+    db.setServer(&c, serverName(server));
+    db.login(&c, user, password, QStringLiteral("Ostrella"), 3, QStringLiteral("2016.0.1"));
+    if (!c.waitFor(before + 2))
+        return false;
+    if (c.got.at(before).status != 200 || c.got.at(before + 1).status != 200)
+        return false;
+    db.connected = true;
+    if (!openStudy)
+        return true;
+    db.enqueue(&c, QStringLiteral("/DEdid?cmd=setstudy&study=254"));
+    return c.waitFor(before + 3) && c.got.at(before + 2).status == 200;
+}
+
+} // namespace nettest
