@@ -1,0 +1,188 @@
+#pragma once
+
+#include "ui_LoginForm.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class DB;
+class LoginHelp;
+class ProxyForm;
+class QAction;
+class QMenu;
+class QTextBrowser;
+class QTreeWidgetItem;
+class QUrl;
+class Study;
+class VXeventLoop;
+class VXtreeWidget;
+
+// The login window: server (with its history and proxy), login name and
+// password, the server's login page, the sign-in with its forced password
+// change, the study list and the opening of the chosen study. It owns the
+// signed-in user's connection and the study being opened. Whatever must
+// persist is kept behind the virtual hooks, whose versions here store
+// nothing.
+class LoginForm : public QWidget, public Ui::LoginForm
+{
+    Q_OBJECT
+public:
+    LoginForm(QWidget *parent, const QString &appName, const QString &programId);
+    ~LoginForm() override;
+
+    bool checkLoginInfo();
+    QString getUsername() const;
+    QString getPassword() const;
+    int maxPasswordLength() const;
+    bool passEntered() const;
+
+    QSize sizeHint() const override;
+    void resize(const QSize &size);
+
+    void setShowStudy(bool show);
+    void setRouterEnabled(bool enable);
+    void setAutoOpenVXrouter(bool on);
+
+    void saveServerHistory(const QString &app, const QString &key);
+    void readServerHistory(const QString &app, const QString &key);
+    void removeServer(const QString &app, const QString &key);
+    void loadServerPref();
+    void saveProxyHistory(const QString &app, const QString &key);
+    void readProxyHistory(const QString &app, const QString &key);
+    void removeProxy(const QString &app, const QString &key);
+    void loadProxyPref();
+
+    void setShowInfo(bool show);
+    bool hasLoginHtml() const;
+    bool isRegisteredServer(const QString &server) const;
+    bool isRegisteredLogin(const QString &login) const;
+
+    // The connection and the study being opened (both owned).
+    DB *connection() const { return db; }
+    Study *openingStudy() const { return study; }
+    VXtreeWidget *studyList() const { return studyTree; }
+    QStringList history() const { return serverHistory; }
+
+public slots:
+    virtual bool isHelpVisible();
+    virtual void slotOk();
+    void slotLogin() { slotLogin(false); }
+    virtual void slotLogin(bool force);
+    virtual void slotCancel();
+    virtual void slotHelp();
+    virtual void slotLoginHelp();
+    virtual void slotSwitchServer();
+    virtual void slotRemoveServer();
+    virtual void slotContextMenuRequested();
+    virtual void slotProxyServer();
+    virtual void slotClearMessage();
+    virtual void slotRestoreNameColor(const QString &text);
+    virtual void slotRestorePassColor(const QString &text);
+    virtual void slotRestoreServerColor(const QString &text);
+    virtual void slotLaunchRouter();
+    virtual void slotHelpContents();
+    virtual void slotHelpOpenChapter(const QString &chapter);
+    bool changePassword(const QString &info, bool keepSession);
+    void slotClearStudy();
+    void slotSessionTimeout();
+    void slotLostConnection();
+    void slotServerValidationFailed();
+    void refreshStudyList();
+    void resizeStudyList();
+    void slotAboutToChange(QTreeWidgetItem *item);
+    void slotReturnPressed(QTreeWidgetItem *item);
+    void slotDoubleClicked(QTreeWidgetItem *item, int column);
+    void slotConnect(QTreeWidgetItem *item);
+    void slotStudyReady();
+    void slotStudyLoadFailed();
+    void slotStudyLoadFailed(int status, const QString &text);
+    void slotSetupLoadFailed(int status, const QString &text);
+    void slotReqLoginHtml();
+    void slotLoadSource(const QUrl &url);
+    void slotRepaintHtml();
+    void slotLoginHelpGuide();
+    void slotHelpAbout();
+    void slotHelpError(const QString &text);
+    void slotHelpOpenHomePage();
+    void slotResetPassword();
+    void slotPwdResetState();
+
+protected slots:
+    virtual void loadStudy();
+
+signals:
+    void StudyReady(Study *study);
+    void LostConnection();
+    void RouterReady(DB *db);
+    void RequestProcessed(int status);
+    void RunLongJob(bool on);
+
+protected:
+    virtual void saveStudyNum(const QString &server, const QString &login, uint number);
+    virtual uint getStudyNum(const QString &server, const QString &login);
+    virtual QStringList getLoginList(const QString &server);
+    virtual QString getMailTo(const QString &server, const QString &login);
+    virtual void addUsageLog(const QString &server, const QString &login);
+    virtual QString readServerHistoryDB();
+    virtual QString readProxyHistoryDB();
+    virtual void saveServerHistoryDB(const QString &text);
+    virtual void saveProxyHistoryDB(const QString &text);
+
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+    void switchServer(bool force);
+    void makeConnection();
+    void authorizeReply(const QByteArray &body);
+    void studyListReply(int status, const QString &message, const QByteArray &body);
+    void fillStudyList(const QByteArray &body);
+    void loginHtmlReply(int status, const QByteArray &body);
+    void showMessage(const QString &text, const QColor &color);
+    void markField(QWidget *field, QWidget *label);
+    void deleteStudy();
+    void restoreCursor();
+
+    QColor errorColor = Qt::red;
+    QColor markColor = Qt::yellow;
+    QStringList serverHistory;
+    QImage background;
+    QLabel *mesgLabel = nullptr;
+    QMenu *serverMenu = nullptr;
+    QAction *removeServerAction = nullptr;
+    ProxyForm *proxyForm = nullptr;
+    QString savedProxyText;
+    QString proxyText;
+    QString programId;
+    QString appName;
+    QString historyKey;
+    QPixmap aboutPixmap;
+    QString helpProfile;
+    QMenu *helpMenu = nullptr;
+    QAction *aboutAction = nullptr;
+    QAction *topicsAction = nullptr;
+    QAction *guideAction = nullptr;
+    QAction *resetAction = nullptr;
+    DB *db = nullptr;
+    Study *study = nullptr;
+    VXtreeWidget *studyTree = nullptr;
+    int studyCount = 0;
+    bool studyListReady = false;
+    bool showStudy = true;
+    quint16 pendingLogin = 0;
+    bool routerUser = false;
+    bool helpHomePage = false;
+    VXeventLoop *waitLoop = nullptr;
+    QTextBrowser *htmlBrowser = nullptr;
+    QString serverVersion;
+    QStringList registeredServers;
+    QStringList registeredLogins;
+    LoginHelp *loginHelp = nullptr;
+
+private:
+    bool cursorSet = false;
+};
