@@ -7,7 +7,7 @@
 #include "dataview/StudyForm.h"
 #include "fax/FaxForm.h"
 #include "lists/ListForm.h"
-#include "media/MediaManager.h"
+#include "media/gui/MediaManager.h"
 #include "qc/gui/QueryForm.h"
 #include "qc/gui/RsnForm.h"
 #include "status/HistoryForm.h"
