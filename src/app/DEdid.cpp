@@ -12,6 +12,7 @@
 #include "fax/FaxForm.h"
 #include "lists/ListForm.h"
 #include "login/EdcUserPerm.h"
+#include "login/WebUsage.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "qc/gui/QueryForm.h"
@@ -44,6 +45,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include "widgets/VXtreeWidget.h"
 
 namespace {
 QString title(const char *suffix)
@@ -144,6 +146,29 @@ DEdid::~DEdid()
     delete sqlDB;
 }
 
+EdcUserPerm *DEdid::userPerm() const
+{
+    return study ? study->getUserPerm() : nullptr;
+}
+
+void DEdid::setWebDB(WebUsage *usage, const QStringList &servers)
+{
+    if (loginForm)
+        loginForm->setWebDB(usage, servers);
+}
+
+// Signed in: the study list has arrived (it is empty until then).
+bool DEdid::loginInSession() const
+{
+    return loginForm && loginForm->studyList() && loginForm->studyList()->topLevelItemCount() > 0;
+}
+
+void DEdid::slotChangePassword()
+{
+    if (loginForm)
+        loginForm->changePassword(tr("Please indicate new password:"), true);
+}
+
 bool DEdid::studyShown() const
 {
     return tabForm && tabForm->isVisible();
@@ -229,6 +254,8 @@ void DEdid::createEdcTab()
     if (!edcMenu) {
         edcMenu = new EdcMenu(menuBar(), this);
         connect(edcMenu, &EdcMenu::NewLogin, this, &DEdid::slotNewLogin);
+        connect(edcMenu, &EdcMenu::ChangePassword, this, &DEdid::slotChangePassword);
+        connect(edcMenu, &EdcMenu::HelpAbout, loginForm, &LoginWindow::slotHelpAbout);
     }
     tabForm = new TabForm(edcMenu, centralFrame);
     tabForm->hide();
@@ -294,9 +321,11 @@ void DEdid::slotStudyReady(Study *s)
 void DEdid::setStudy(Study *s)
 {
     study = s;
-    lockMode = (userPerm && userPerm->isDBReadOnly()) ? 0 : 1;
-    const QString loginName = loginForm ? loginForm->getUsername() : QString();
-    const QString server = loginForm ? loginForm->getServerName() : studySetting.server;
+    EdcUserPerm *perm = userPerm();
+    lockMode = (perm && perm->isDBReadOnly()) ? 0 : 1;
+    DB *db = s ? s->getDB() : nullptr;
+    const QString loginName = db ? db->userName : QString();
+    const QString server = db ? db->host : QString();
     const QString studyName = s ? s->getName() : QString();
     saveMainWindowTitle(
         QStringLiteral("Ostrella [") + loginName + QLatin1Char('@') + server + QStringLiteral("] ") + studyName);
@@ -310,13 +339,9 @@ void DEdid::setStudy(Study *s)
     studySetting.preferLock = 0;
     setReviewSplitMode(studySetting.reviewSplit);
 
-    // The roles' limits, where they set any, hold over the study's.
-    int defaultMinutes = s ? s->autoLogoutDefault : 10;
-    int maxMinutes = s ? s->autoLogoutMax : 10;
-    if (userPerm && userPerm->getAutoLogoutDefault() > 0)
-        defaultMinutes = int(userPerm->getAutoLogoutDefault());
-    if (userPerm && userPerm->getAutoLogoutMaximum() > 0)
-        maxMinutes = int(userPerm->getAutoLogoutMaximum());
+    // The study answers with its roles' limits where they set any.
+    const int defaultMinutes = s ? s->getAutoLogoutDefault() : 10;
+    const int maxMinutes = s ? s->getAutoLogoutMax() : 10;
     if (studySetting.timeout <= 0)
         studySetting.timeout = defaultMinutes;
     else if (studySetting.timeout > maxMinutes)
@@ -537,8 +562,8 @@ bool DEdid::hasViewPerm(int view) const
     if (!tabForm)
         return false;
     if (view == 8 || view == 11) {
-        if (study && userPerm)
-            return userPerm->dashboard_tab || userPerm->status_tab;
+        if (const EdcUserPerm *perm = userPerm())
+            return perm->dashboard_tab || perm->status_tab;
         return statusForm->isViewVisible(view);
     }
     if (view < 0 || view > 10)
@@ -555,7 +580,7 @@ void DEdid::setViewPerm(int view, bool visible)
 void DEdid::checkTabPerm()
 {
     // Without the study's permissions no view is granted.
-    const EdcUserPerm *p = userPerm;
+    const EdcUserPerm *p = userPerm();
     setViewPerm(0, p && p->info_tab);
     setViewPerm(1, p && p->patient_tab);
     setViewPerm(2, p && p->data_tab);
@@ -738,7 +763,7 @@ void DEdid::slotSaveSettingOnTimeOut()
         restartProgram(QStringLiteral("-start=AutoLogout"), true);
         return;
     }
-    if (loginForm && (loginForm->signedIn || loginForm->passEntered())) {
+    if (loginForm && (loginInSession() || loginForm->passEntered())) {
         const qint64 limit = loginForm->isHelpVisible() ? 600000 : 60000;
         if (elapsed > limit) {
             closeChildWindows();
@@ -893,7 +918,7 @@ void DEdid::slotRouterReady(DB *db)
 void DEdid::slotOpenVXrouter()
 {
     if (loginForm)
-        loginForm->autoOpenVXrouter = true;
+        loginForm->setAutoOpenVXrouter(true);
 }
 
 void DEdid::slotCloseRouter()
@@ -906,7 +931,7 @@ void DEdid::slotCloseRouter()
     if (loginForm) {
         hide();
         loginForm->show();
-        loginForm->slotLogin();
+        loginForm->slotLogin(true);
         loginForm->activateWindow();
         loginForm->raise();
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AutoLogoutSplash.h"
-#include "app/LoginStandIn.h"
+#include "login/gui/EdcLogin.h"
 #include "util/StudySetting.h"
 
 #include <QElapsedTimer>
@@ -30,6 +30,9 @@ class Study;
 class StudyForm;
 class TabForm;
 class VXsqlite;
+class WebUsage;
+
+using LoginWindow = EdcLogin;
 
 // The program's one main window: it keeps the local preference database and
 // the login window, opens the study the login window loaded, hosts its view
@@ -72,8 +75,10 @@ public:
     bool saveCurrentSetting();
     void resetClock();
 
-    // The permissions of the study being opened (from the login window).
-    void setUserPerm(EdcUserPerm *perm) { userPerm = perm; }
+    // Hands the usage store and its registered servers to the login window.
+    void setWebDB(WebUsage *usage, const QStringList &servers);
+    // The signed-in user's permissions in the open study; null without them.
+    EdcUserPerm *userPerm() const;
 
     // The idle check's length of a minute and the countdown's seconds: the
     // defaults, shortened by tests.
@@ -97,6 +102,7 @@ public slots:
     void slotLostConnection();
     void slotAutoLogout(const QString &title, const QString &text);
     void slotNewLogin();
+    void slotChangePassword();
     void slotAutoLogoutChanged(int minutes, bool store);
     void slotEnterFullScreen();
     void slotRouterReady(DB *db);
@@ -148,7 +154,6 @@ public:
     QGridLayout *centralLayout = nullptr;
     VXsqlite *sqlDB = nullptr;
     QString prefWarning;
-    EdcUserPerm *userPerm = nullptr;
 
 private:
     // Starts the program anew with the passed-on options and the start
@@ -156,6 +161,7 @@ private:
     void restartProgram(const QString &startOption, bool quitFirst);
     QList<class ViewPage *> pagesInOrder() const;
     bool studyShown() const;
+    bool loginInSession() const;
     bool inCheck = false;
     bool saveFailureReported = false;
 };

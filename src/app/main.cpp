@@ -2,6 +2,7 @@
 #include "app/DEdid.h"
 #include "app/Restart.h"
 #include "app/StartOptions.h"
+#include "login/WebUsage.h"
 #include "net/gui/NetDialogs.h"
 #include "util/ClientModes.h"
 #include "util/gui/InputFilter.h"
@@ -100,8 +101,39 @@ int main(int argc, char *argv[])
     if (options.startMode == QLatin1String("NewWindow"))
         splitNewWindowLine(readNewWindowLine(), &login, &password);
 
+    // The web client runs only for the servers and logins registered on this
+    // machine.
+    WebUsage usage;
+    QStringList servers;
+    if (options.web) {
+        QString message;
+        if (!usage.openDB()) {
+            message = usage.errMsg;
+        } else {
+            servers = usage.getServerList(QString());
+            if (servers.isEmpty())
+                message
+                    = QCoreApplication::translate("QCoreApplication", "There are no registered servers and logins.");
+        }
+        if (!message.isEmpty() || servers.isEmpty()) {
+            MesgForm form(nullptr);
+            form.setAttribute(Qt::WA_QuitOnClose);
+            form.setWindowTitle(QStringLiteral("Ostrella - Error"));
+            form.setMesg(QCoreApplication::translate("QCoreApplication", "Unable to run Ostrella.")
+                    + QLatin1String("<br><br>") + message,
+                true);
+            form.setIcon(QMessageBox::Critical);
+            form.setMinimumSize(form.sizeHint() + QSize(20, 2));
+            form.activateWindow();
+            form.raise();
+            form.exec();
+            return 1;
+        }
+    }
+
     DEdid window(nullptr, {}, login, password, QString(), 0, AppInfo::clientName(), QStringLiteral("Ost"));
     window.restartArgs = options.passedOn;
+    window.setWebDB(&usage, servers);
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include "entry/gui/EDC.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
+#include "net/DB.h"
 #include "qc/gui/QueryForm.h"
 #include "router/RouterMain.h"
 #include "util/PreferenceDb.h"
@@ -33,24 +34,19 @@ class MainWindowTest : public QObject
     int startCount = 0;
     int endedWith = -1;
     bool startSucceeds = true;
+    std::unique_ptr<DB> db;
     std::unique_ptr<Study> study;
-    std::unique_ptr<EdcUserPerm> perm;
+    EdcUserPerm *perm = nullptr;
 
     std::unique_ptr<DEdid> makeWindow()
     {
         auto w = std::make_unique<DEdid>(nullptr, Qt::WindowFlags(), QString(), QString(), QString(), 0,
             QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        w->restartArgs = {QStringLiteral("-web"), QStringLiteral("-debug"), QStringLiteral("word")};
-        w->loginForm->serverVal->setText(QStringLiteral("localhost:4443"));
-        w->loginForm->nameVal->setText(QStringLiteral("anna"));
+        w->restartArgs = { QStringLiteral("-web"), QStringLiteral("-debug"), QStringLiteral("word") };
         return w;
     }
 
-    void openStudy(DEdid *w)
-    {
-        w->setUserPerm(perm.get());
-        w->slotStudyReady(study.get());
-    }
+    void openStudy(DEdid *w) { w->slotStudyReady(study.get()); }
 
     std::unique_ptr<StudySetting> savedRow(DEdid *w)
     {
@@ -89,13 +85,16 @@ private slots:
         startSucceeds = true;
         ModalSeam::clear();
         EDC::setLeaveFieldAnswer(nullptr);
-        study = std::make_unique<Study>();
-        study->number = 254;
-        study->name = QStringLiteral("Demo");
+        study.reset();
+        db = std::make_unique<DB>();
+        db->host = QStringLiteral("localhost:4443");
+        db->userName = QStringLiteral("anna");
+        study = std::make_unique<Study>(db.get());
+        study->setNumberName(254, QStringLiteral("Demo"));
         study->setupVersionCurrent = true;
         study->autoLogoutDefault = 10;
         study->autoLogoutMax = 60;
-        perm = std::make_unique<EdcUserPerm>(study.get(), QStringLiteral("anna"));
+        perm = study->getUserPerm();
         perm->data_tab = perm->query_tab = perm->reason_tab = perm->status_tab = true;
     }
 
@@ -112,7 +111,7 @@ private slots:
         for (G_Record *r : rows)
             names.append(r->at(0).toString());
         qDeleteAll(rows);
-        QCOMPARE(names, QStringList({"IMGPREF", "LUTPREF", "OSTPREF", "PRXHISTORY", "ROUTERPREF", "SVRHISTORY"}));
+        QCOMPARE(names, QStringList({ "IMGPREF", "LUTPREF", "OSTPREF", "PRXHISTORY", "ROUTERPREF", "SVRHISTORY" }));
         QVERIFY(w->loginForm->isVisible());
         QVERIFY(!w->isVisible());
         QCOMPARE(w->objectName(), QStringLiteral("OstrellaMainWindow"));
@@ -122,10 +121,11 @@ private slots:
     {
         DEdid both(nullptr, {}, QStringLiteral("anna"), QStringLiteral("secret"), QString(), 0,
             QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        QCOMPARE(both.loginForm->loginPresses, 1);
+        QCOMPARE(both.loginForm->nameVal->text(), QStringLiteral("anna"));
+        QCOMPARE(both.loginForm->passVal->text(), QStringLiteral("secret"));
         DEdid one(nullptr, {}, QStringLiteral("anna"), QString(), QString(), 0, QStringLiteral("Ostrella"),
             QStringLiteral("Ost"));
-        QCOMPARE(one.loginForm->loginPresses, 0);
+        QVERIFY(one.loginForm->nameVal->text().isEmpty());
     }
 
     void tabsStandInViewOrder()
@@ -134,8 +134,8 @@ private slots:
         openStudy(w.get());
         QVERIFY(w->tabForm && w->tabForm->isVisible());
         QCOMPARE(w->tabForm->tabCount(), 11);
-        const QStringList classes = {"StudyForm", "PatientForm", "DataForm", "QueryForm", "RsnForm",
-            "HistoryForm", "FaxForm", "ReportForm", "StatusForm", "ListForm", "BatchEditForm"};
+        const QStringList classes = { "StudyForm", "PatientForm", "DataForm", "QueryForm", "RsnForm", "HistoryForm",
+            "FaxForm", "ReportForm", "StatusForm", "ListForm", "BatchEditForm" };
         for (int i = 0; i < classes.count(); ++i)
             QCOMPARE(QString::fromLatin1(w->tabForm->widgetAt(i)->metaObject()->className()), classes.at(i));
         QCOMPARE(w->tabForm->currentIndex(), 2);
@@ -232,7 +232,7 @@ private slots:
         w->countdownSeconds = 1;
         w->idleTimer.setInterval(20);
         QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, 10000);
-        QCOMPARE(started, QStringList({"-web", "-debug", "word", "-start=AutoLogout"}));
+        QCOMPARE(started, QStringList({ "-web", "-debug", "word", "-start=AutoLogout" }));
         QVERIFY(w->logoutStarted);
         QCOMPARE(savedRow(w.get())->logout, 1);
     }
@@ -254,7 +254,7 @@ private slots:
         openStudy(w.get());
         emit w->loginForm->LostConnection();
         QCOMPARE(endedWith, 2);
-        QCOMPARE(started, QStringList({"-web", "-debug", "word", "-start=NoConnection"}));
+        QCOMPARE(started, QStringList({ "-web", "-debug", "word", "-start=NoConnection" }));
         QVERIFY(!w->loginForm);
         QCOMPARE(savedRow(w.get())->logout, 3);
     }
@@ -288,7 +288,6 @@ private slots:
             QVERIFY(w->saveCurrentSetting());
         }
         auto w = makeWindow();
-        w->setUserPerm(perm.get());
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
         w->slotStudyReady(study.get());
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Auto Logout"));
@@ -330,8 +329,10 @@ private slots:
     {
         QTest::addColumn<QString>("topic");
         QTest::addColumn<QString>("start");
-        QTest::newRow("idle") << "Ostrella - Auto Logout" << "-start=AutoLogout";
-        QTest::newRow("network") << "Ostrella - Network Error" << "-start=NoConnection";
+        QTest::newRow("idle") << "Ostrella - Auto Logout"
+                              << "-start=AutoLogout";
+        QTest::newRow("network") << "Ostrella - Network Error"
+                                 << "-start=NoConnection";
     }
     void routerHosting()
     {
@@ -349,7 +350,6 @@ private slots:
         emit w->routerMain->closeRouter();
         QVERIFY(w->loginForm->isVisible());
         QVERIFY(!w->isVisible());
-        QCOMPARE(w->loginForm->loginPresses, 1);
 
         w->createRouter(nullptr);
         emit w->routerMain->autoLogout(topic, QString());

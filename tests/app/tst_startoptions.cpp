@@ -19,16 +19,15 @@ private slots:
         QTest::addColumn<bool>("debug");
         QTest::newRow("none") << QStringList() << "Ostrella" << QStringList() << false << false << false;
         QTest::newRow("new window, web, debug, word")
-            << QStringList {"-start=NewWindow", "-web", "-debug", "word"} << "NewWindow"
-            << QStringList {"-web", "-debug", "word"} << true << false << true;
-        QTest::newRow("prefixes") << QStringList {"-webfoo", "-debugging", "-Web", "-roam"} << "Ostrella"
-                                  << QStringList {"-webfoo", "-debugging", "-Web", "-roam"} << true << true
-                                  << true;
+            << QStringList { "-start=NewWindow", "-web", "-debug", "word" } << "NewWindow"
+            << QStringList { "-web", "-debug", "word" } << true << false << true;
+        QTest::newRow("prefixes") << QStringList { "-webfoo", "-debugging", "-Web", "-roam" } << "Ostrella"
+                                  << QStringList { "-webfoo", "-debugging", "-Web", "-roam" } << true << true << true;
         QTest::newRow("text after the first =")
-            << QStringList {"-start=AutoLogout=1"} << "AutoLogout=1" << QStringList() << false << false << false;
+            << QStringList { "-start=AutoLogout=1" } << "AutoLogout=1" << QStringList() << false << false << false;
         QTest::newRow("last start wins, none passed on")
-            << QStringList {"-start=AutoLogout", "-style", "fusion", "-start=NoConnection"} << "NoConnection"
-            << QStringList {"-style", "fusion"} << false << false << false;
+            << QStringList { "-start=AutoLogout", "-style", "fusion", "-start=NoConnection" } << "NoConnection"
+            << QStringList { "-style", "fusion" } << false << false << false;
     }
     void scanning()
     {
@@ -45,9 +44,9 @@ private slots:
     void restartKeepsOrderAndAddsOneStart()
     {
         const StartOptions o = scanStartArguments(
-            {"ostrella", "-start=NewWindow", "-web", "-debug", "word"}, QStringLiteral("Ostrella"));
+            { "ostrella", "-start=NewWindow", "-web", "-debug", "word" }, QStringLiteral("Ostrella"));
         QCOMPARE(restartArguments(o.passedOn, QStringLiteral("-start=AutoLogout")),
-            QStringList({"-web", "-debug", "word", "-start=AutoLogout"}));
+            QStringList({ "-web", "-debug", "word", "-start=AutoLogout" }));
     }
 
     void translationFileNames()
@@ -55,15 +54,14 @@ private slots:
         QCOMPARE(translationLocale(QStringLiteral("zh_TW")), QStringLiteral("zh_CN"));
         QCOMPARE(translationLocale(QStringLiteral("de_CH")), QStringLiteral("de_CH"));
         QCOMPARE(translationFiles(QStringLiteral("/p"), translationLocale(QStringLiteral("zh_HK"))),
-            QStringList({"/p/edchelp_mac_zh_CN", "/p/router_mac_zh_CN", "/p/edc_mac_zh_CN",
-                "/p/ostrella_mac_zh_CN"}));
+            QStringList(
+                { "/p/edchelp_mac_zh_CN", "/p/router_mac_zh_CN", "/p/edc_mac_zh_CN", "/p/ostrella_mac_zh_CN" }));
     }
 
     void newWindowLineRoundTrip()
     {
         // Blanks are simplified; a password may hold "|" and non-ASCII text.
-        const QByteArray line
-            = newWindowLine(QStringLiteral("  anna  maria "), QStringLiteral(" p|ä ss|w "));
+        const QByteArray line = newWindowLine(QStringLiteral("  anna  maria "), QStringLiteral(" p|ä ss|w "));
         QCOMPARE(line, QString::fromUtf8("anna maria|p|ä ss|w\n").toUtf8());
         QString login, password;
         QVERIFY(splitNewWindowLine(line, &login, &password));

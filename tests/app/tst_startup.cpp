@@ -12,7 +12,7 @@ private slots:
     void versionAnswersAndExits()
     {
         QProcess proc;
-        proc.start(ost::buildDir() + QStringLiteral("/bin/ostrella"), {QStringLiteral("--version")});
+        proc.start(ost::buildDir() + QStringLiteral("/bin/ostrella"), { QStringLiteral("--version") });
         QVERIFY2(proc.waitForFinished(30000), "ostrella did not end");
         QCOMPARE(proc.exitStatus(), QProcess::NormalExit);
         QCOMPARE(proc.exitCode(), 0);
