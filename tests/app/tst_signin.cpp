@@ -1,0 +1,64 @@
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include "app/DEdid.h"
+#include "app/TabForm.h"
+#include "login/EdcUserPerm.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "util/PreferenceDb.h"
+#include "widgets/VXtreeWidget.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+
+// The whole road against the stand-in server: the main window's login
+// window signs in, opens the demo study, and the main window shows its
+// views in the order and with the rights of the demo user.
+class SignInTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    }
+
+    void signsInAndOpensTheDemoStudy()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
+        w.loginForm->nameVal->setText(QStringLiteral("siteuser"));
+        w.loginForm->passVal->setText(QStringLiteral("Site254go"));
+        w.loginForm->slotLogin(true);
+        QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, 20000);
+        VXtreeWidget *list = w.loginForm->studyList();
+        QTreeWidgetItem *demo = nullptr;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
+                demo = list->topLevelItem(i);
+        QVERIFY(demo);
+        list->setCurrentItem(demo);
+        w.loginForm->slotOk();
+        QTRY_VERIFY_WITH_TIMEOUT(w.tabForm && w.tabForm->isVisible(), 30000);
+        QVERIFY(!w.loginForm->isVisible());
+        QVERIFY(w.windowTitle().startsWith(QStringLiteral("Ostrella [siteuser@localhost:")));
+        QVERIFY(w.study && w.study->getUserPerm());
+        QCOMPARE(w.hasViewPerm(2), w.study->getUserPerm()->data_tab);
+        QCOMPARE(w.tabForm->currentIndex() >= 0, true);
+    }
+};
+OST_TEST(SignInTest)
+
+#include "tst_signin.moc"
