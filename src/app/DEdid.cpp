@@ -29,6 +29,7 @@
 #include "widgets/MesgForm.h"
 #include "widgets/VXtabBar.h"
 
+#include "widgets/VXtreeWidget.h"
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
@@ -43,9 +44,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPixmapCache>
 #include <QProcess>
 #include <QScreen>
-#include "widgets/VXtreeWidget.h"
 
 namespace {
 QString title(const char *suffix)
@@ -484,21 +485,58 @@ void DEdid::showEdcTab()
 
 bool DEdid::removeEdcTab(bool save)
 {
-    if (save) {
-        for (ViewPage *page : { static_cast<ViewPage *>(dataForm), static_cast<ViewPage *>(faxForm) })
-            if (page && !page->saveOnExit())
-                return false;
-    }
+    const QString plainTitle
+        = QStringLiteral("Ostrella - ") + QCoreApplication::translate("QCoreApplication", "Vessaro Data Management");
     if (tabForm) {
+        if (save) {
+            if (!dataForm->saveOnExit() || !faxForm->saveOnExit())
+                return false;
+        } else {
+            dataForm->discardOnExit();
+            faxForm->discardOnExit();
+        }
+        if (edcMenu)
+            edcMenu->setMenuVisible(-1);
+        menuBar()->hide();
+        if (!routerActive && study) {
+            study->clearCache();
+            // A lost connection skips the release silently.
+            QPointer<DB> db = study->getDB();
+            if (db && db->connected) {
+                db->releaseStudy(loginForm);
+                // The login window signs in anew below on a new connection:
+                // the release goes out first.
+                QElapsedTimer wait;
+                wait.start();
+                while (db && !db->pending.isEmpty() && wait.elapsed() < 5000)
+                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+            }
+        }
+        if (isRoamClient())
+            showNormal();
         tabForm->deleteMedia();
         tabForm->hide();
+        hide();
+        if (loginForm) {
+            QPalette pal = palette();
+            pal.setBrush(QPalette::Window, loginForm->palette().brush(QPalette::Window));
+            setPalette(pal);
+            loginForm->show();
+        }
+        setWindowTitle(plainTitle);
+        QPixmapCache::clear();
     }
-    menuBar()->hide();
-    hide();
-    setWindowTitle(
-        QStringLiteral("Ostrella - ") + QCoreApplication::translate("QCoreApplication", "Vessaro Data Management"));
     if (loginForm) {
-        loginForm->show();
+        loginForm->setWindowTitle(plainTitle);
+        loginForm->slotLogin(true);
+        if (isRoamClient()) {
+            loginForm->resize(loginForm->sizeHint());
+            if (QScreen *screen = QGuiApplication::primaryScreen()) {
+                QRect frame = loginForm->frameGeometry();
+                frame.moveCenter(screen->availableGeometry().center());
+                loginForm->move(frame.topLeft());
+            }
+        }
         loginForm->raise();
         loginForm->activateWindow();
     }
@@ -508,21 +546,23 @@ bool DEdid::removeEdcTab(bool save)
 void DEdid::closeChildWindows()
 {
     for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w == this || w == loginForm || !w->isVisible())
+        if (!w->isVisible() || !w->isWindow() || w->objectName().isEmpty() || w == loginForm)
             continue;
-        if (w->objectName() == QLatin1String("EdcHelpWindow"))
+        if (w->objectName() == objectName() || w->objectName() == QLatin1String("EdcHelpWindow"))
             continue;
-        if (qobject_cast<QDialog *>(w) && w->objectName().isEmpty())
-            continue;
-        if (w->parentWidget() == this)
+        if (auto *dialog = qobject_cast<QDialog *>(w))
+            dialog->reject();
+        else
             w->close();
     }
 }
 
 void DEdid::slotCloseStudy()
 {
-    if (!studyShown())
-        return;
+    if (tabForm && faxForm)
+        faxForm->discardOnExit();
+    longJob = false;
+    idleClock.restart();
     saveCurrentSetting();
     closeChildWindows();
     removeEdcTab(true);
@@ -530,10 +570,17 @@ void DEdid::slotCloseStudy()
 
 void DEdid::slotEcCloseStudy()
 {
-    if (logoutStarted)
+    if (logoutStarted || !tabForm)
         return;
+    longJob = false;
+    idleClock.restart();
+    studySetting.logout = 0;
+    saveCurrentSetting();
+    closeChildWindows();
     QCoreApplication::processEvents();
-    slotCloseStudy();
+    removeEdcTab(false);
+    if (QCursor *cursor = QApplication::overrideCursor(); cursor && cursor->shape() == Qt::WaitCursor)
+        QApplication::restoreOverrideCursor();
 }
 
 void DEdid::slotAboutToQuit()

@@ -1,5 +1,7 @@
 #include "app/EdcMenu.h"
 
+#include "util/ClientModes.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -21,7 +23,11 @@ ViewMenuSet::ViewMenuSet(int view, QMenuBar *bar, QObject *parent)
         row->setCheckable(true);
         // No view is granted before the study's permissions are applied.
         row->setVisible(false);
-        connect(row, &QAction::triggered, this, [this, i] { emit GotoEdcTab(i == 11 ? 8 : i); });
+        connect(row, &QAction::triggered, this, [this, i] {
+            // The dashboard is the Status view showing its dashboard.
+            setShowDashView(i == 11);
+            emit GotoEdcTab(i == 11 ? 8 : i);
+        });
         m_rows.append(row);
     }
     m_viewMenu->menuAction()->setVisible(false);

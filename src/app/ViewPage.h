@@ -20,6 +20,8 @@ public:
 
     // False keeps the study open: the page holds changes it will not drop.
     virtual bool saveOnExit() { return true; }
+    // Drops the page's pending changes.
+    virtual void discardOnExit() { }
     virtual void setStudy(Study *study) { m_study = study; }
     Study *study() const { return m_study; }
 

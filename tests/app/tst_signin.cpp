@@ -4,6 +4,7 @@
 
 #include "app/DEdid.h"
 #include "app/TabForm.h"
+#include "app/ViewPage.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"
@@ -56,7 +57,15 @@ private slots:
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("Ostrella [siteuser@localhost:")));
         QVERIFY(w.study && w.study->getUserPerm());
         QCOMPARE(w.hasViewPerm(2), w.study->getUserPerm()->data_tab);
-        QCOMPARE(w.tabForm->currentIndex() >= 0, true);
+        QVERIFY(w.tabForm->currentIndex() >= 0);
+
+        // Closing the study releases it on the server and brings the login
+        // window back with its study list.
+        QVERIFY(server.clearLog());
+        emit static_cast<ViewPage *>(w.tabForm->widgetAt(2))->CloseStudy();
+        QVERIFY(!w.isVisible());
+        QVERIFY(w.loginForm->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestLog().contains("cmd=releasestudy"), 10000);
     }
 };
 OST_TEST(SignInTest)
