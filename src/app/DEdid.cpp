@@ -483,6 +483,20 @@ void DEdid::showEdcTab()
     saveCurrentSetting();
 }
 
+void DEdid::releaseStudyOnServer()
+{
+    QPointer<DB> db = study ? study->getDB() : nullptr;
+    if (!db || !db->connected)
+        return;
+    db->releaseStudy(loginForm);
+    // What follows (a new sign-in, the end of the process) may drop the
+    // connection: the release goes out first.
+    QElapsedTimer wait;
+    wait.start();
+    while (db && !db->pending.isEmpty() && wait.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+}
+
 bool DEdid::removeEdcTab(bool save)
 {
     const QString plainTitle
@@ -501,16 +515,7 @@ bool DEdid::removeEdcTab(bool save)
         if (!routerActive && study) {
             study->clearCache();
             // A lost connection skips the release silently.
-            QPointer<DB> db = study->getDB();
-            if (db && db->connected) {
-                db->releaseStudy(loginForm);
-                // The login window signs in anew below on a new connection:
-                // the release goes out first.
-                QElapsedTimer wait;
-                wait.start();
-                while (db && !db->pending.isEmpty() && wait.elapsed() < 5000)
-                    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
-            }
+            releaseStudyOnServer();
         }
         if (isRoamClient())
             showNormal();
@@ -811,7 +816,7 @@ void DEdid::slotSaveSettingOnTimeOut()
         return;
     }
     if (loginForm && (loginInSession() || loginForm->passEntered())) {
-        const qint64 limit = loginForm->isHelpVisible() ? 600000 : 60000;
+        const qint64 limit = (loginForm->isHelpVisible() ? 10 : 1) * minuteMs;
         if (elapsed > limit) {
             closeChildWindows();
             emit SessionTimeout();
@@ -884,6 +889,12 @@ void DEdid::slotAutoLogout(const QString &topic, const QString &)
 
 void DEdid::restartProgram(const QString &startOption, bool quitFirst)
 {
+    // The study's locks on the server go with the session that ends here.
+    if (studyShown() && !routerActive) {
+        dataForm->discardOnExit();
+        faxForm->discardOnExit();
+        releaseStudyOnServer();
+    }
     const QStringList args = restartArguments(restartArgs, startOption);
     if (!Restart::startDetached(args)) {
         // The user must know the program will not come back by itself.

@@ -162,6 +162,7 @@ private:
     QList<class ViewPage *> pagesInOrder() const;
     bool studyShown() const;
     bool loginInSession() const;
+    void releaseStudyOnServer();
     bool inCheck = false;
     bool saveFailureReported = false;
 };

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QSplashScreen>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -237,6 +238,24 @@ private slots:
         QCOMPARE(savedRow(w.get())->logout, 1);
     }
 
+    void loginScreenTimesOutOnlyWithAPassword()
+    {
+        auto w = makeWindow();
+        w->minuteMs = 1;
+        w->slotSaveSettingOnTimeOut();
+        QSignalSpy timeouts(w.get(), &DEdid::SessionTimeout);
+        QTest::qWait(5);
+        w->slotSaveSettingOnTimeOut();
+        QCOMPARE(timeouts.count(), 0);
+        w->loginForm->passVal->setText(QStringLiteral("secret"));
+        w->idleClock.restart();
+        QTest::qWait(5);
+        w->slotSaveSettingOnTimeOut();
+        QCOMPARE(timeouts.count(), 1);
+        QVERIFY(w->loginForm->passVal->text().isEmpty());
+        QCOMPARE(startCount, 0);
+    }
+
     void longJobHoldsTheCountdown()
     {
         auto w = makeWindow();
@@ -319,8 +338,13 @@ private slots:
     void clickKeepsTheSession()
     {
         auto w = makeWindow();
-        QTimer::singleShot(200, w.get(), [&] { QTest::mouseClick(w->splashScreen, Qt::LeftButton); });
+        QString shown;
+        QTimer::singleShot(200, w.get(), [&] {
+            shown = w->splashScreen->message();
+            QTest::mouseClick(w->splashScreen, Qt::LeftButton);
+        });
         QVERIFY(!w->splashAutoLogout(nullptr, 5));
+        QCOMPARE(shown, QStringLiteral("Ostrella will auto logout in 5 seconds\n\nClick here to keep it alive."));
         QVERIFY(!w->splashScreen->isVisible());
         QVERIFY(w->splashAutoLogout(nullptr, 0));
     }
