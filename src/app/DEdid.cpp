@@ -707,6 +707,115 @@ void DEdid::setCurrentView(int view)
     slotGotoEdcTab(view);
 }
 
+void DEdid::slotOpenDataPatient(int site, qint64 id)
+{
+    if (dataForm && dataForm->gotoPatient(site, id))
+        slotGotoEdcTab(2);
+}
+
+void DEdid::slotOpenDataVisit(int site, qint64 id, int visit)
+{
+    if (dataForm && dataForm->gotoVisit(site, id, visit))
+        slotGotoEdcTab(2);
+}
+
+void DEdid::slotOpenDataQuery(int site, qint64 id)
+{
+    if (dataForm && dataForm->gotoQuery(site, id))
+        slotGotoEdcTab(2);
+}
+
+void DEdid::openDataField(int site, qint64 id, int visit, int plate, int field, int code, bool fromList)
+{
+    if (!dataForm)
+        return;
+    EDC::setEcDirection(0);
+    EDC::changeField(id, unsigned(visit), unsigned(plate), field);
+    dataForm->clearReturnPage();
+    slotGotoEdcTab(2);
+    // The data view stays where it is when it cannot open the page.
+    dataForm->gotoField(site, id, visit, plate, field, code, false);
+    dataForm->ensureFocusVisible();
+    EDC::setDoEc(true);
+    if (fromList)
+        dataForm->setReturnToListView(true);
+}
+
+void DEdid::slotOpenDataField(int site, qint64 id, int visit, int plate, int field, int code)
+{
+    openDataField(site, id, visit, plate, field, code, false);
+}
+
+void DEdid::slotOpenDataField(int site, qint64 id, int visit, int plate, int field)
+{
+    openDataField(site, id, visit, plate, field, 0, false);
+}
+
+void DEdid::slotSwitchToDataPlate(int site, qint64 id, int visit, int plate, int field, int code)
+{
+    openDataField(site, id, visit, plate, field, code, true);
+}
+
+void DEdid::slotSwitchToDataPlate(int site, qint64 id, int visit, int plate, int field)
+{
+    openDataField(site, id, visit, plate, field, 0, true);
+}
+
+void DEdid::slotSwitchToDataPlate(const QString &image, int site, qint64 id, int visit, int plate, int field, int code)
+{
+    if (!dataForm)
+        return;
+    pendingFaxImage = image;
+    pendingFaxId = id;
+    pendingFaxVisit = visit;
+    pendingFaxPlate = plate;
+    dataForm->setFaxPageInUse(id, visit, plate);
+    if (site >= 0 && id >= 0 && visit >= 0 && plate > 0
+        && dataForm->gotoField(site, id, visit, plate, field, code, true))
+        return;
+    if (!tabForm)
+        return;
+    auto number = [this](qint64 n) { return n < 0 ? tr("(none)") : QString::number(n); };
+    AskForm ask(this);
+    ask.setMesg(title(" - Switch to Data View"),
+        tr("Unable to open this page in Data View:") + tr("<br><b>Patient:</b> %1").arg(number(id))
+            + tr(", <b>Visit:</b> %1").arg(number(visit)) + tr(", <b>Plate:</b> %1").arg(number(plate)),
+        tr("Do you wish to switch back to Fax View?"), true);
+    ask.setButtonLabel(tr("Yes"), tr("No"));
+    ask.setMinimumSize(ask.sizeHint());
+    if (ask.exec() == 1) {
+        dataForm->closeSite();
+        dataForm->setSwitchFaxViewBtnVisible(false);
+        slotGotoEdcTab(6);
+        faxForm->openFaxPage(image, 0, code);
+    }
+}
+
+void DEdid::slotSwitchToDataPlate(const QString &image, int site, qint64 id, int visit, int plate, int field)
+{
+    slotSwitchToDataPlate(image, site, id, visit, plate, field, 0);
+}
+
+void DEdid::slotSwitchToFaxPage(qint64 id, int visit, int plate, int, int code)
+{
+    if (!faxForm)
+        return;
+    const int c = (id == pendingFaxId && visit == pendingFaxVisit && plate == pendingFaxPlate) ? code : -1;
+    if (!pendingFaxImage.isEmpty())
+        faxForm->openFaxPage(pendingFaxImage, -1, c);
+    else
+        faxForm->openFaxPage(pendingFaxId, pendingFaxVisit, pendingFaxPlate, -1, c);
+    pendingFaxImage.clear();
+    pendingFaxId = -1;
+    pendingFaxVisit = -1;
+    pendingFaxPlate = -1;
+}
+
+void DEdid::slotSwitchToFaxPage(qint64 id, int visit, int plate, int field)
+{
+    slotSwitchToFaxPage(id, visit, plate, field, 0);
+}
+
 // --- inactivity and restarts ---
 
 void DEdid::resetClock()

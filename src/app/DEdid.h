@@ -99,6 +99,17 @@ public slots:
     void slotPasswordFailure();
     void slotGotoEdcTab(int view);
     void setCurrentView(int view);
+    void slotOpenDataPatient(int site, qint64 id);
+    void slotOpenDataVisit(int site, qint64 id, int visit);
+    void slotOpenDataQuery(int site, qint64 id);
+    void slotOpenDataField(int site, qint64 id, int visit, int plate, int field, int code);
+    void slotOpenDataField(int site, qint64 id, int visit, int plate, int field);
+    void slotSwitchToDataPlate(const QString &image, int site, qint64 id, int visit, int plate, int field, int code);
+    void slotSwitchToDataPlate(const QString &image, int site, qint64 id, int visit, int plate, int field);
+    void slotSwitchToDataPlate(int site, qint64 id, int visit, int plate, int field, int code);
+    void slotSwitchToDataPlate(int site, qint64 id, int visit, int plate, int field);
+    void slotSwitchToFaxPage(qint64 id, int visit, int plate, int field, int code);
+    void slotSwitchToFaxPage(qint64 id, int visit, int plate, int field);
     void slotLostConnection();
     void slotAutoLogout(const QString &title, const QString &text);
     void slotNewLogin();
@@ -126,6 +137,10 @@ public:
     QPointer<Study> study;
     StudySetting studySetting;
     int lockMode = 1;
+    QString pendingFaxImage;
+    qint64 pendingFaxId = -1;
+    int pendingFaxVisit = -1;
+    int pendingFaxPlate = -1;
     EdcMenu *edcMenu = nullptr;
     TabForm *tabForm = nullptr;
     StudyForm *studyForm = nullptr;
@@ -163,6 +178,7 @@ private:
     bool studyShown() const;
     bool loginInSession() const;
     void releaseStudyOnServer();
+    void openDataField(int site, qint64 id, int visit, int plate, int field, int code, bool fromList);
     bool inCheck = false;
     bool saveFailureReported = false;
 };

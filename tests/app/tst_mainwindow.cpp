@@ -6,6 +6,7 @@
 #include "app/TabForm.h"
 #include "dataview/DataForm.h"
 #include "entry/gui/EDC.h"
+#include "fax/FaxForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"
@@ -182,6 +183,42 @@ private slots:
         EDC::setLeaveFieldAnswer(nullptr);
         w->slotGotoEdcTab(4);
         QCOMPARE(w->tabForm->currentIndex(), 4);
+    }
+
+    void opensAFieldInTheDataView()
+    {
+        auto w = makeWindow();
+        openStudy(w.get());
+        w->slotGotoEdcTab(3);
+        const qint64 big = (qint64(1) << 31) + 1001;
+        w->slotOpenDataField(1, big, 2, 3, 7, 4);
+        QCOMPARE(w->tabForm->currentIndex(), 2);
+        QCOMPARE(w->dataForm->lastGoto, QList<qint64>({ 1, big, 2, 3, 7, 4, 0 }));
+        QVERIFY(!w->dataForm->returnToList);
+        w->slotSwitchToDataPlate(1, big, 2, 3, 7);
+        QVERIFY(w->dataForm->returnToList);
+    }
+
+    void faxPageRoundTrip()
+    {
+        perm->fax_tab = true;
+        auto w = makeWindow();
+        openStudy(w.get());
+        // Keys without a visit cannot open in the data view: the user goes back.
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        w->slotSwitchToDataPlate(QStringLiteral("fax0001.tif"), 1, 1001, -1, 3, 0, 5);
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("<b>Patient:</b> 1001")));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("<b>Visit:</b> (none)")));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("<b>Plate:</b> 3")));
+        QCOMPARE(w->tabForm->currentIndex(), 6);
+        QCOMPARE(w->faxForm->lastOpened, QStringList({ "fax0001.tif", "0", "5" }));
+        QCOMPARE(w->dataForm->faxPageInUse, QList<qint64>({ 1001, -1, 3 }));
+
+        // Back from the data view: the same fax page by its image, then nothing pending.
+        w->slotSwitchToFaxPage(1001, -1, 3, 0, 9);
+        QCOMPARE(w->faxForm->lastOpened, QStringList({ "fax0001.tif", "-1", "9" }));
+        w->slotSwitchToFaxPage(1001, -1, 3, 0, 9);
+        QCOMPARE(w->faxForm->lastOpened, QStringList({ "-1", "-1", "-1", "-1", "-1" }));
     }
 
     void firstViewFollowsTheRights()

@@ -3,6 +3,8 @@
 namespace EDC {
 namespace {
 bool batchEditMode = false;
+int ecDirection = 0;
+bool doEc = true;
 std::function<bool()> &leaveAnswer()
 {
     static std::function<bool()> answer;
@@ -23,6 +25,28 @@ bool isBatchEditMode()
 bool leaveField(bool, bool, bool)
 {
     return leaveAnswer() ? leaveAnswer()() : true;
+}
+
+void setEcDirection(int direction)
+{
+    ecDirection = direction;
+}
+
+int getEcDirection()
+{
+    return ecDirection;
+}
+
+void changeField(qint64, unsigned, unsigned, int) { }
+
+void setDoEc(bool on)
+{
+    doEc = on;
+}
+
+bool isDoEc()
+{
+    return doEc;
 }
 
 void setLeaveFieldAnswer(std::function<bool()> answer)
