@@ -60,6 +60,7 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     : QMainWindow(parent, flags)
     , AutoLogoutSplash(this)
     , studySetting(QString(), QString(), QString(), 0)
+    , imgSetting(QString(), QString())
 {
     QCoreApplication::setApplicationName(appName);
     setMinimumSize(800, 600);
@@ -89,6 +90,7 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
 
     makePath();
     studySetting.setSqlDB(sqlDB);
+    imgSetting.setSqlDB(sqlDB);
 
     centralFrame = new QFrame(this);
     centralFrame->setFrameShape(QFrame::Box);
@@ -292,6 +294,11 @@ void DEdid::setupEdcTabs()
 void DEdid::slotStudyReady(Study *s)
 {
     setClinicalQC(false);
+    if (DB *db = s ? s->getDB() : nullptr) {
+        imgSetting.login = db->userName;
+        imgSetting.server = db->host;
+    }
+    imgSetting.read();
     if (s)
         s->applyFieldStyle();
     delete routerMain;
@@ -1030,6 +1037,27 @@ void DEdid::slotNewLogin()
         qDebug("Failed to Load New Window.");
         delete proc;
     }
+}
+
+// --- preferences ---
+
+void DEdid::slotSaveResolutionSetting(bool isHD)
+{
+    imgSetting.isHD = isHD ? 1 : 0;
+    imgSetting.save();
+}
+
+void DEdid::slotDrfPathChanged(const QString &path)
+{
+    if (path == studySetting.drfPath)
+        return;
+    studySetting.drfPath = path;
+}
+
+void DEdid::slotReloadLut()
+{
+    if (study)
+        study->reloadLut();
 }
 
 // --- full screen ---

@@ -2,6 +2,7 @@
 
 #include "app/AutoLogoutSplash.h"
 #include "login/gui/EdcLogin.h"
+#include "util/ImgSetting.h"
 #include "util/StudySetting.h"
 
 #include <QElapsedTimer>
@@ -114,6 +115,8 @@ public slots:
     void slotAutoLogout(const QString &title, const QString &text);
     void slotNewLogin();
     void slotChangePassword();
+    void slotSaveResolutionSetting(bool isHD);
+    void slotReloadLut();
     void slotAutoLogoutChanged(int minutes, bool store);
     void slotEnterFullScreen();
     void slotRouterReady(DB *db);
@@ -127,6 +130,7 @@ protected:
 
 private slots:
     void slotSetLongJob(bool on);
+    void slotDrfPathChanged(const QString &path);
 
 public:
     bool longJob = false;
@@ -136,6 +140,7 @@ public:
     QTimer idleTimer;
     QPointer<Study> study;
     StudySetting studySetting;
+    ImgSetting imgSetting;
     int lockMode = 1;
     QString pendingFaxImage;
     qint64 pendingFaxId = -1;
