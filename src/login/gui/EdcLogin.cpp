@@ -101,8 +101,10 @@ void EdcLogin::addUsageLog(const QString &server, const QString &login)
 void EdcLogin::loadStudy()
 {
     emit RunLongJob(true);
-    if (study)
+    if (study && StudyOpening::canLoad())
         StudyOpening::load(study);
+    else if (study)
+        slotStudyLoadFailed(200, QString());
     emit RunLongJob(false);
 }
 

@@ -48,16 +48,19 @@ template <typename S = Study> void setNumberName(S *study, unsigned number, cons
         study->setNumberName(number, name);
 }
 
-// False when the model cannot load yet: the load then fails at once.
+template <typename S = Study> constexpr bool canLoad()
+{
+    return HasLoad<S>::value;
+}
+
+// The outcome arrives by the study's load signals; without a load of the
+// model's own this does nothing and returns false.
 template <typename S = Study> bool load(S *study)
 {
-    if constexpr (HasLoad<S>::value) {
+    if constexpr (HasLoad<S>::value)
         return study->Load();
-    } else {
-        QMetaObject::invokeMethod(
-            study, "StudyLoadFailed", Q_ARG(int, 200), Q_ARG(QString, QStringLiteral("Study load failed!")));
+    else
         return false;
-    }
 }
 
 template <typename S = Study> bool hasNoSites(S *study)
