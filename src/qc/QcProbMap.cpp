@@ -1,6 +1,17 @@
 #include "qc/QcProbMap.h"
 
+#include <QStringList>
+#include <QTextStream>
+
 #include <algorithm>
+
+QcProbMap::QcProbMap()
+{
+    labels = { { 1, QStringLiteral("Missing") }, { 2, QStringLiteral("Illegal") },
+        { 3, QStringLiteral("Inconsistent") }, { 4, QStringLiteral("Illegible") }, { 5, QStringLiteral("Fax Noise") },
+        { 6, QStringLiteral("Other") }, { 21, QStringLiteral("Missing Page") }, { 22, QStringLiteral("Overdue Visit") },
+        { 23, QStringLiteral("EC Missing Page") } };
+}
 
 QList<int> QcProbMap::sortCodeList(const QList<int> &codes) const
 {
@@ -13,4 +24,15 @@ QList<int> QcProbMap::sortCodeList(const QList<int> &codes) const
         return ra && sortRank.value(a) < sortRank.value(b);
     });
     return out;
+}
+
+void QcProbMap::load(QTextStream &stream)
+{
+    while (!stream.atEnd()) {
+        const QStringList parts = stream.readLine().split(QLatin1Char('|'));
+        bool ok = false;
+        const int code = parts.value(0).trimmed().toInt(&ok);
+        if (ok && parts.size() >= 2)
+            labels.insert(code, parts.at(1));
+    }
 }

@@ -2,6 +2,9 @@
 
 #include <QList>
 #include <QMap>
+#include <QString>
+
+class QTextStream;
 
 // The study's query problem codes. For now only their sort order: the rank
 // of each code (lower first); codes without a rank keep their place after
@@ -9,7 +12,17 @@
 class QcProbMap
 {
 public:
+    // Holds the built-in codes: 1 to 6 for a field value, 21 to 23 for a
+    // whole page or visit.
+    QcProbMap();
+
     QList<int> sortCodeList(const QList<int> &codes) const;
+    // Reads the study's own problem codes ("code|label|..." lines) of the
+    // "vessaro/qcproblemmap" reply; other lines are skipped.
+    void load(QTextStream &stream);
+    QString getLabel(int code) const { return labels.value(code); }
+
+    QMap<int, QString> labels;
 
     QMap<int, int> sortRank;
 };
