@@ -4,7 +4,6 @@
 
 #include "login/gui/EdcLogin.h"
 #include "login/gui/PasswdForm.h"
-#include "login/gui/StudyOpening.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "util/PreferenceDb.h"
@@ -253,19 +252,40 @@ private slots:
 
         QTest::mouseClick(w->okBtn, Qt::LeftButton);
         QVERIFY(w->openingStudy());
-        if constexpr (StudyOpening::canLoad()) {
-            QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
-            QCOMPARE(ready.first().first().value<Study *>(), w->openingStudy());
-            QCOMPARE(w->openingStudy()->getNumber(), 254u);
-            // The study opened is preselected at the next sign-in.
-            auto again = window();
-            fill(*again, serverName(), monitor, monitorPassword);
-            again->slotLogin(false);
-            QTRY_VERIFY_WITH_TIMEOUT(again->studyFm->isVisible(), 15000);
-        } else {
-            QCOMPARE(w->studyMesgLbl->text(), QStringLiteral("Study load failed!"));
-            QCOMPARE(ready.count(), 0);
-        }
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
+        QCOMPARE(ready.first().first().value<Study *>(), w->openingStudy());
+        QCOMPARE(w->openingStudy()->getNumber(), 254u);
+        QCOMPARE(row->text(2), QStringLiteral("Connecting..."));
+        // The study opened is kept as the one to preselect for this login.
+        G_Record key;
+        key.append(G_Field(G_Field::GF_Text, serverName()));
+        key.append(G_Field(G_Field::GF_Text, monitor));
+        QList<G_Record *> rows;
+        PreferenceDb::select(prefs.get(),
+            QStringLiteral("SELECT StudyNum FROM OSTPREF WHERE Server=:v1 AND Login=:v2 AND Study=0"), key, rows);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()->at(0).toInt(), 254);
+        qDeleteAll(rows);
+    }
+
+    void refusedStudyLoadKeepsTheList()
+    {
+        auto w = window();
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        QVERIFY(server.faultStatus(QStringLiteral("setstudy"), 403, QStringLiteral("Study closed")));
+        QSignalSpy ready(w.get(), &LoginForm::StudyReady);
+        w->slotOk();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->studyMesgLbl->text().startsWith(QStringLiteral("Connecting")), 30000);
+        QVERIFY(server.clearFaults());
+        QCOMPARE(w->studyMesgLbl->text(), QStringLiteral("Sorry, the selected study is currently unavailable"));
+        QVERIFY(w->studyList()->currentItem()->text(2).startsWith(QStringLiteral("not available: ")));
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(w->studyFm->isVisible());
+        // After the failure another try goes ahead.
+        w->slotOk();
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
     }
 
     void studyListLines()

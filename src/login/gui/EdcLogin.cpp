@@ -3,7 +3,7 @@
 #include "dataview/ColorForm.h"
 #include "help/EdcHelp.h"
 #include "login/WebUsage.h"
-#include "login/gui/StudyOpening.h"
+#include "model/Study.h"
 #include "util/VXsqlite.h"
 #include "widgets/VXtreeWidget.h"
 
@@ -101,10 +101,8 @@ void EdcLogin::addUsageLog(const QString &server, const QString &login)
 void EdcLogin::loadStudy()
 {
     emit RunLongJob(true);
-    if (study && StudyOpening::canLoad())
-        StudyOpening::load(study);
-    else if (study)
-        slotStudyLoadFailed(200, QString());
+    if (study)
+        study->Load();
     emit RunLongJob(false);
 }
 
