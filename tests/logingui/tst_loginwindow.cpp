@@ -4,6 +4,7 @@
 
 #include "login/gui/EdcLogin.h"
 #include "login/gui/PasswdForm.h"
+#include "login/gui/RequestForm.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "util/PreferenceDb.h"
@@ -11,6 +12,7 @@
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -20,6 +22,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <functional>
@@ -342,6 +345,63 @@ private slots:
             w->slotRemoveServer();
         QCOMPARE(w->serverBox->count(), 0);
         QCOMPARE(storedHistory(), QString());
+    }
+
+    void loginPageOncePerServer()
+    {
+        auto w = window();
+        w->serverBox->setEditText(serverName());
+        QVERIFY(server.clearLog());
+        w->slotReqLoginHtml();
+        QVERIFY(w->hasLoginHtml());
+        QVERIFY(w->infoFm->isVisible());
+        QVERIFY(w->findChild<QTextBrowser *>()->toPlainText().contains(QStringLiteral("Ostrella demo server")));
+        // Asked again for the same server: nothing more is fetched.
+        w->slotReqLoginHtml();
+        QCOMPARE(server.requestLog().count("getbroadcast"), 1);
+        // A sign-in with the page held keeps it for the sign-in frame.
+        w->nameVal->setText(monitor);
+        w->passVal->setText(monitorPassword);
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        QVERIFY(!w->infoFm->isVisible());
+        QCOMPARE(server.requestLog().count("getbroadcast"), 1);
+        w->slotSessionTimeout();
+        QVERIFY(w->infoFm->isVisible() && w->passVal->text().isEmpty());
+    }
+
+    void passwordReset()
+    {
+        auto w = window();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        w->slotResetPassword();
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Vessaro Server and Login Name must be provided."));
+        fill(*w, serverName(), QStringLiteral(" monitor "), QString());
+        QString refused;
+        whenModal<RequestForm>([&refused](RequestForm *d) {
+            QCOMPARE(d->loginLE->text(), QStringLiteral("monitor"));
+            QVERIFY(!d->okBtn->isEnabled());
+            d->emailLE->setText(QStringLiteral("someone@example.org"));
+            d->slotOK();
+            refused = d->mesgLbl->text();
+            d->emailLE->setText(QStringLiteral("  mona.monitor@example.org "));
+            QVERIFY(d->mesgLbl->text().isEmpty());
+            d->slotOK();
+        });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        w->slotResetPassword();
+        QCOMPARE(refused, QStringLiteral("Error: Unknown login name or e-mail address"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("A temporary password has been e-mailed to you!"));
+        QVERIFY(ModalSeam::lastTitle().endsWith(QStringLiteral(" - Password Request")));
+        // The reset is not offered for the built-in administrator.
+        w->nameVal->setText(QStringLiteral("vessaro"));
+        QAction *reset = nullptr;
+        for (QAction *a : w->findChildren<QAction *>())
+            if (a->text() == QStringLiteral("&Password Reset"))
+                reset = a;
+        QVERIFY(reset && !reset->isEnabled());
+        w->nameVal->setText(QStringLiteral("ann"));
+        QVERIFY(reset->isEnabled());
     }
 
     void forcedPasswordChange()
