@@ -2,6 +2,8 @@
 
 #include "ModelFixture.h"
 
+#include "model/PlateLabel.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -99,6 +101,34 @@ private slots:
         for (auto it = code.globalMatch(rows); it.hasNext();)
             found.append(it.next().captured(1));
         QCOMPARE(found, labels);
+    }
+
+    // The page labels read a plate's fields by record index.
+    void plateAsPageLabel()
+    {
+        Study study;
+        study.addDefaultStyles();
+        Module *m = fixture::keyModule(study);
+        Field *check = fixture::moduleField(m, QStringLiteral("DONE"), QStringLiteral("SimpleCheck"));
+        check->setValue(0, 0);
+        check->setLabel(0, QStringLiteral("no"));
+        check->setValue(1, 7);
+        check->setLabel(1, QStringLiteral("yes"));
+        Plate *plate = fixture::plate(study, 12);
+        plate->description = QStringLiteral("Vitals");
+        fixture::place(m, plate);
+        const PlateLabel label(plate);
+        QCOMPARE(label.labelPlateNumber(), 12u);
+        QCOMPARE(label.labelDescription(), QStringLiteral("Vitals"));
+        QVERIFY(!label.labelSequenceCoded());
+        QCOMPARE(label.labelFieldKind(5), PageLabelPlate::OtherField);
+        QCOMPARE(label.labelFieldStoreLen(5), 5);
+        QCOMPARE(label.labelFieldKind(7), PageLabelPlate::CheckField);
+        QCOMPARE(label.labelCodingCount(7), 2);
+        QCOMPARE(label.labelCodingValue(7, 1), 7);
+        QCOMPARE(label.labelCodingLabel(7, 1), QStringLiteral("yes"));
+        QCOMPARE(label.labelFieldKind(8), PageLabelPlate::NoField);
+        QCOMPARE(label.labelCodingLabel(8, 0), QString());
     }
 
     void moduleDifferences()
