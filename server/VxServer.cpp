@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "HttpConnection.h"
+#include "ServiceCommands.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -260,7 +261,11 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         }
         out.stallMs = fault->stallMs;
         if (fault->status != 0) {
-            out.reply = HttpReply::make(faultKind, fault->status, fault->reason);
+            QByteArray kind = faultKind;
+            if (faultKey == cmd)
+                kind = ServiceCommands::handles(cmd, req) ? ServiceCommands::replyKind(cmd, req)
+                                                          : Commands::replyKind(cmd);
+            out.reply = HttpReply::make(kind, fault->status, fault->reason);
             return out;
         }
     }
@@ -305,4 +310,5 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
 void VxServer::sessionEnded(const Session &session)
 {
     lockTable.releaseAll(session.id);
+    nameLocks.releaseAll(session.id);
 }

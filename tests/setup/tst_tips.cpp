@@ -47,6 +47,23 @@ private slots:
         QVERIFY(!seen->hasCrfRect); // a "FIELD" line without "#" names a field by the whole line
     }
 
+    void demoStudyTips()
+    {
+        Study study;
+        QVERIFY(loadText(study, demoSetup(), true));
+        for (Plate *plate : std::as_const(study.plates))
+            for (Field *f : plate->getFieldList(true))
+                f->hasCrfRect = false;
+        QFile file(QDir::cleanPath(ost::testDataDir() + QStringLiteral("/../../demo/studies/254/tips")));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTextStream in(&file);
+        study.LoadTips(in);
+        Plate *enrolment = study.getPlate(1);
+        QVERIFY(enrolment->findField(QStringLiteral("Visit"), false)->hasCrfRect);
+        QVERIFY(!enrolment->findField(QStringLiteral("Initials"), false)->hasCrfRect);
+        QVERIFY(study.getPlate(3)->findField(QStringLiteral("Severity"), false)->hasCrfRect);
+    }
+
     void writing()
     {
         Study study;
