@@ -295,4 +295,5 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
 void VxServer::sessionEnded(const Session &session)
 {
     lockTable.releaseAll(session.id);
+    nameLocks.releaseAll(session.id);
 }
