@@ -134,6 +134,8 @@ private slots:
         QVERIFY(!broker.sendRequest(DB_REQ(1)));
         QVERIFY(!broker.waiting());
         QVERIFY(!QGuiApplication::overrideCursor());
+        // Waiting without a connection ends at once.
+        QCOMPARE(broker.execEventLoop(), 602);
         db.connected = true;
         // Codes that are not the broker's.
         for (int code : { 0, 4, 7, 8, 11, 38, 39, 40, 56, 97, 100, 157, 162, 167, 999 }) {
