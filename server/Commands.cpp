@@ -5,11 +5,14 @@
 #include "Session.h"
 #include "StudyFolder.h"
 #include "VxServer.h"
+#include "editcheck/StreamEncoder.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QMap>
 #include <QRandomGenerator>
+
+#include <cstdio>
 
 namespace {
 
@@ -308,12 +311,21 @@ HttpReply Commands::broadcast(const HttpRequest &req)
 HttpReply Commands::studyList(const HttpRequest &req)
 {
     QString body;
+    UserRecord u;
+    server.store().user(session.login, u);
     for (unsigned n : server.studyNumbers()) {
         StudyFolder *st = server.study(n);
         Permissions p;
-        if (!p.load(st->permissionXml(session.login), session.login, n))
+        const bool hasRole = p.load(st->permissionXml(session.login), session.login, n);
+        // A system administrator's full list holds every study.
+        if (!hasRole && !(u.sysAdmin && req.has(QStringLiteral("all"))))
             continue;
-        if (!st->hasSetup() && !req.has(QStringLiteral("nosetup")))
+        // The full list and the administration list show studies without a
+        // setup too; the administration list only those the user administers.
+        const bool admin = u.sysAdmin || RangeText(u.studyAdmins).contains(n);
+        if (req.has(QStringLiteral("admin")) && !admin)
+            continue;
+        if (!st->hasSetup() && !req.has(QStringLiteral("nosetup")) && !(req.has(QStringLiteral("all")) && admin))
             continue;
         // The program's own list holds only the studies it may work in.
         if (req.has(QStringLiteral("checktoolperms")) && !p.grantsProgramTabs())
@@ -391,7 +403,23 @@ HttpReply Commands::studyInfo(const HttpRequest &req)
     // knows that the setup has yet to be defined.
     if (!st->table(info, body) && info != QLatin1String("setup"))
         return HttpReply::make(kind, 404, "Not found");
+    if (info == QLatin1String("editchecks"))
+        return editChecks(*st, body);
     return HttpReply::make(kind, 200, "OK", body);
+}
+
+// The study's edit-check source text goes out as the compiled stream the
+// client reads; a source the encoder cannot read is the server's fault.
+HttpReply Commands::editChecks(const StudyFolder &st, const QByteArray &source)
+{
+    QByteArray stream;
+    QString why;
+    if (!StreamEncoder::encode(source, "editchecks.src", stream, &why)) {
+        why.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        std::fprintf(stderr, "vxserver: study %u edit checks: %s\n", st.number(), why.toLocal8Bit().constData());
+        return HttpReply::make(kind, 500, why.toUtf8());
+    }
+    return HttpReply::make(kind, 200, "OK", stream);
 }
 
 HttpReply Commands::image(const HttpRequest &req)

@@ -31,6 +31,7 @@ private:
     HttpReply releaseStudy();
     void releaseStudyLocks();
     HttpReply studyInfo(const HttpRequest &req);
+    HttpReply editChecks(const StudyFolder &st, const QByteArray &source);
     HttpReply image(const HttpRequest &req);
     HttpReply lookupTable(const HttpRequest &req);
     HttpReply getRecord(const HttpRequest &req);

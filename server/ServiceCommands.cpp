@@ -1052,11 +1052,12 @@ HttpReply ServiceCommands::serverFileInfo(const HttpRequest &req)
     const QString name = req.value(QStringLiteral("name"));
     if (!StudyFolder::isSafeName(name))
         return HttpReply::make(kind, 404, "Bad file name");
-    const QString file = writableTables().value(name, name == QLatin1String("editchecks") ? name : QString());
+    const QString file = writableTables().value(
+        name, name == QLatin1String("editchecks") ? QStringLiteral("editchecks.src") : QString());
     const bool exists = !file.isEmpty() && QFileInfo(studyPath(file)).isFile();
     const bool mayRead = true;
-    const bool mayWrite
-        = !file.isEmpty() && session.perms.hasTool(setupTool) && !session.perms.readOnly() && file != "editchecks";
+    const bool mayWrite = !file.isEmpty() && session.perms.hasTool(setupTool) && !session.perms.readOnly()
+        && !file.startsWith(QLatin1String("editchecks"));
     const bool checkRead = req.has(QStringLiteral("checkread")) || req.has(QStringLiteral("checkreadwrite"));
     const bool checkWrite = req.has(QStringLiteral("checkwrite")) || req.has(QStringLiteral("checkreadwrite"));
     if ((checkRead && !mayRead) || (checkWrite && !mayWrite))
@@ -1314,7 +1315,8 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
                                                          : HttpReply::make(kind, 500, "Not recorded");
     if (cmd == QLatin1String("logrouteraction")) {
         const QString action = req.value(QStringLiteral("action"));
-        if (action.contains(QLatin1Char('\n')) || action.contains(QLatin1Char('|')))
+        if (action.contains(QLatin1Char('\n')) || action.contains(QLatin1Char('\r'))
+            || action.contains(QLatin1Char('|')))
             return HttpReply::make(kind, 500, "Bad action text");
         return record(QStringLiteral("action|") + image + QLatin1Char('|') + action)
             ? HttpReply::make(kind)
@@ -1343,6 +1345,10 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
             if (!StudyFolder::isSafeName(i.trimmed()))
                 return HttpReply::make(kind, 404, "Bad image id");
         }
+        static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+        for (const char *key : { "study", "plate", "visit" })
+            if (!digits.match(req.value(QLatin1String(key))).hasMatch())
+                return HttpReply::make(kind, 500, "Bad study, plate or visit");
         for (const QString &i : images)
             record(QStringLiteral("identify|") + i.trimmed() + QLatin1Char('|') + req.value("study") + QLatin1Char('|')
                 + req.value("plate") + QLatin1Char('|') + req.value("visit"));
@@ -1523,8 +1529,12 @@ HttpReply ServiceCommands::administration(const QString &cmd, const HttpRequest 
         QStringList params;
         for (const auto &p : req.params)
             params.append(p.first + QLatin1Char('=') + p.second);
+        // A user record may carry a password: it is never written down.
+        const QByteArray body = cmd == QLatin1String("saveuser")
+            ? "(" + QByteArray::number(req.body.size()) + " bytes, not kept)"
+            : req.body;
         const QByteArray entry
-            = session.login.toUtf8() + ' ' + params.join(QLatin1Char('&')).toUtf8() + '\n' + req.body + "\n.\n";
+            = session.login.toUtf8() + ' ' + params.join(QLatin1Char('&')).toUtf8() + '\n' + body + "\n.\n";
         if (!appendFile(dataPath(QStringLiteral("admin/changes.log")), entry))
             return HttpReply::make(kind, 500, "The change could not be recorded");
         return HttpReply::make(kind);

@@ -21,7 +21,8 @@ bool readFile(const QString &path, QByteArray &out)
     return true;
 }
 
-// Table name as asked on the wire -> file name in the study folder.
+// Table name as asked on the wire -> file name in the study folder. The
+// edit checks are kept as source text; the command encodes them.
 const QHash<QString, QString> &tableFiles()
 {
     static const QHash<QString, QString> files = {
@@ -37,7 +38,7 @@ const QHash<QString, QString> &tableFiles()
         { "crftypemap", "crftypemap" },
         { "crfbkgdmap", "crfbkgdmap" },
         { "qcsort", "qcsort" },
-        { "editchecks", "editchecks" },
+        { "editchecks", "editchecks.src" },
         { "cplatemap", "cplatemap" },
         { "cvisitmap", "cvisitmap" },
         { "ccyclemap", "ccyclemap" },

@@ -3,10 +3,9 @@
 // What the edit-check language needs of the application, handed in by the
 // runtime: the compile message sink, the bridge entry points the core
 // calls, study data access for field references and the built-ins that
-// touch the record, queries or the application, and the date and time
-// conversions of the shared utilities. Every hook may stay null: the
-// language then falls back to standard error, no missing-value codes, its
-// own date and time conversions, and a run error for study operations.
+// touch the record, queries or the application. Every hook may stay null:
+// the language then falls back to standard error, no missing-value codes
+// and a run error for study operations.
 
 struct node_s;
 
@@ -42,12 +41,6 @@ struct EcHooks
 
     // Closes the file handles of the file built-ins (after the globals are set up).
     void (*closeFiles)() = nullptr;
-
-    // Date and time conversions; null: the language's own.
-    int (*julian)(const char *date, const char *format, int startYear, int imputation) = nullptr;
-    const char *(*calendar)(int julian, const char *format) = nullptr;
-    int (*time2secs)(const char *text, const char *format) = nullptr;
-    const char *(*secs2time)(int seconds, const char *format) = nullptr;
 };
 
 extern EcHooks ec_hooks;

@@ -4,6 +4,7 @@
 #include "editcheck/EcHooks.h"
 #include "editcheck/EcTree.h"
 #include "editcheck/EcValues.h"
+#include "util/DateFunctions.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -317,13 +318,13 @@ int pushArgument(const std::string &arg, int type)
     case T_STRING:
         return push_string(nullptr, ec_strdup(arg.c_str()), T_STRING);
     case T_DATE: {
-        int j = ec_julian(arg.c_str(), default_date_format, 1940, 0);
+        int j = VXjulian(arg.c_str(), default_date_format, 1940, 0);
         if (j == -1)
             return push_missing(nullptr, ec_strdup(""), T_DATE);
         return push_int(nullptr, j, T_DATE);
     }
     case T_TIME: {
-        int s = ec_time2secs(arg.c_str(), "HH:MM:SS");
+        int s = VXtime2secs(arg.c_str(), "HH:MM:SS");
         if (unsigned(s) >= 86400u)
             return push_missing(nullptr, ec_strdup(""), T_TIME);
         return push_int(nullptr, s, T_TIME);

@@ -5,8 +5,9 @@
 #include "editcheck/EcInterp.h"
 #include "editcheck/EcTree.h"
 
-#include <QChar>
-#include <QDate>
+#include "util/DateFunctions.h"
+#include "util/Utf8Text.h"
+
 #include <QTime>
 
 #include <cerrno>
@@ -15,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -205,13 +208,13 @@ int strToDateOrTime(node_s *node, bool date)
         }
     }
     if (date) {
-        int j = ec_julian(text, default_date_format, 1940, 0);
+        int j = VXjulian(text, default_date_format, 1940, 0);
         if (j == -1)
             setMissing(e, ec_strdup(""), type);
         else
             setInt(e, j, type);
     } else {
-        int s = ec_time2secs(text, "HH:MM:SS");
+        int s = VXtime2secs(text, "HH:MM:SS");
         if (s < 0 || s > 86399)
             setMissing(e, ec_strdup(""), type);
         else
@@ -247,7 +250,7 @@ int do_mkprnt(node_s *node)
         int rc = cast_type(e, node, RT_INT);
         if (rc)
             return rc;
-        setString(e, ec_strdup(ec_calendar(int(e.value.i), default_date_format).c_str()), T_STRING);
+        setString(e, ec_strdup(VXcalendar(int(e.value.i), default_date_format).constData()), T_STRING);
     } else if (e.type == T_TIME) {
         if (e.rtype == RT_MISSING) {
             setString(e, ec_strdup("*"), T_STRING);
@@ -256,7 +259,7 @@ int do_mkprnt(node_s *node)
         int rc = cast_type(e, node, RT_INT);
         if (rc)
             return rc;
-        setString(e, ec_strdup(ec_secs2time(int(e.value.i), "HH:MM:SS").c_str()), T_STRING);
+        setString(e, ec_strdup(VXsecs2time(int(e.value.i), "HH:MM:SS").constData()), T_STRING);
     }
     return EX_OK;
 }
@@ -611,61 +614,6 @@ int do_unary(node_s *node)
     return EX_OK;
 }
 
-// ---- UTF-8 ---------------------------------------------------------------
-
-int utf8_strlen(const char *text)
-{
-    if (!text)
-        return 0;
-    // Every byte but the continuation bytes (10xxxxxx) starts a character.
-    int n = 0;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p)
-        n += (*p & 0xC0) != 0x80;
-    return n;
-}
-
-std::string utf8_substr(const char *text, int start, int count)
-{
-    std::string out;
-    if (!text || count <= 0)
-        return out;
-    int index = -1;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
-        if ((*p & 0xC0) != 0x80)
-            ++index;
-        if (index >= start + count)
-            break;
-        if (index >= start)
-            out += char(*p);
-    }
-    return out;
-}
-
-std::vector<uint32_t> utf8_decode(const char *text)
-{
-    std::vector<uint32_t> out;
-    const unsigned char *p = reinterpret_cast<const unsigned char *>(text ? text : "");
-    while (*p) {
-        uint32_t c = *p;
-        int extra = 0;
-        if (c >= 0xF0) {
-            c &= 0x07;
-            extra = 3;
-        } else if (c >= 0xE0) {
-            c &= 0x0F;
-            extra = 2;
-        } else if (c >= 0xC0) {
-            c &= 0x1F;
-            extra = 1;
-        }
-        ++p;
-        for (int i = 0; i < extra && (*p & 0xC0) == 0x80; ++i, ++p)
-            c = (c << 6) | (*p & 0x3F);
-        out.push_back(c);
-    }
-    return out;
-}
-
 // ---- vxmatch ---------------------------------------------------------------
 
 namespace {
@@ -674,19 +622,30 @@ enum { M_CASE = 1, M_PUNCT = 2, M_SPACE = 4, M_BEGIN = 8, M_FUZZY = 16, M_WORDS 
 
 bool isWhite(uint32_t c)
 {
-    return QChar::isSpace(char32_t(c));
+    return unicode_iswhite(c) != 0;
 }
 bool isAlnum(uint32_t c)
 {
-    return QChar::isLetterOrNumber(char32_t(c));
+    return unicode_isalnum(c) != 0;
+}
+
+// The code points of a UTF-8 text.
+std::vector<uint32_t> codePoints(const char *text)
+{
+    std::vector<uint32_t> out;
+    int *points = utf8_decode(text ? text : "");
+    for (int *p = points; p && *p; ++p)
+        out.push_back(uint32_t(*p));
+    std::free(points);
+    return out;
 }
 
 void string_preprocess(std::vector<uint32_t> &s, int options)
 {
     for (uint32_t &c : s) {
         if (options & M_CASE)
-            c = uint32_t(QChar::toLower(char32_t(c)));
-        if ((options & M_PUNCT) && QChar::isPunct(char32_t(c)))
+            c = unicode_tolower(c);
+        if ((options & M_PUNCT) && unicode_ispunct(c))
             c = ' ';
     }
 }
@@ -809,8 +768,8 @@ int match(const char *pattern, const char *text, const char *optionText)
             break;
         }
     }
-    std::vector<uint32_t> pat = utf8_decode(pattern);
-    std::vector<uint32_t> txt = utf8_decode(text);
+    std::vector<uint32_t> pat = codePoints(pattern);
+    std::vector<uint32_t> txt = codePoints(text);
     string_preprocess(pat, options);
     string_preprocess(txt, options);
     if (!(options & M_WORDS))
@@ -837,207 +796,6 @@ int match(const char *pattern, const char *text, const char *optionText)
     return any ? int(result) : 0;
 }
 
-// ---- dates and times ---------------------------------------------------------
-
-namespace {
-
-const char *const kMonths[12] = { "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC" };
-
-bool isLetter(char c, char a)
-{
-    return c == a || c == char(a - 'a' + 'A');
-}
-
-int defaultJulian(const char *date, const char *format, int startYear, int)
-{
-    if (!date)
-        return -1;
-    if (std::strcmp(date, "today") == 0)
-        return int(QDate::currentDate().toJulianDay() - 1);
-    if (!format)
-        format = "YY/MM/DD";
-    size_t n = std::strlen(format);
-    if (!n || std::strlen(date) != n)
-        return -1;
-    int year = 0, month = 0, day = 0, yearDigits = 0;
-    bool monthName = false;
-    for (size_t i = 0; i < n;) {
-        char f = format[i];
-        if (isLetter(f, 'y') || isLetter(f, 'd') || isLetter(f, 'm')) {
-            char kind = char(f | 0x20);
-            size_t k = i;
-            while (k < n && char(format[k] | 0x20) == kind)
-                ++k;
-            if (kind == 'm' && k - i == 3) {
-                monthName = true;
-                int found = 0;
-                for (int m = 0; m < 12 && !found; ++m) {
-                    bool same = true;
-                    for (int c = 0; c < 3; ++c)
-                        same = same && std::toupper(static_cast<unsigned char>(date[i + size_t(c)])) == kMonths[m][c];
-                    if (same)
-                        found = m + 1;
-                }
-                if (!found)
-                    return -1;
-                month = found;
-            } else {
-                int v = 0;
-                for (size_t c = i; c < k; ++c) {
-                    if (date[c] < '0' || date[c] > '9')
-                        return -1;
-                    v = v * 10 + (date[c] - '0');
-                }
-                if (kind == 'y') {
-                    year = v;
-                    yearDigits = int(k - i);
-                } else if (kind == 'm') {
-                    month = v;
-                } else {
-                    day = v;
-                }
-            }
-            i = k;
-        } else {
-            if (date[i] != f)
-                return -1;
-            ++i;
-        }
-    }
-    (void)monthName;
-    if (yearDigits <= 2) {
-        int start = startYear > 0 ? startYear : 1940;
-        int base = start - start % 100;
-        year += base;
-        if (year < start)
-            year += 100;
-    }
-    QDate d(year, month, day);
-    if (!d.isValid())
-        return -1;
-    return int(d.toJulianDay() - 1);
-}
-
-std::string defaultCalendar(int julian, const char *format)
-{
-    if (!format)
-        format = "YY/MM/DD";
-    size_t n = std::strlen(format);
-    if (julian == -1 || n > 64)
-        return "*";
-    QDate d = QDate::fromJulianDay(qint64(julian) + 1);
-    if (!d.isValid())
-        return "*";
-    std::string out;
-    for (size_t i = 0; i < n;) {
-        char kind = char(format[i] | 0x20);
-        if (kind == 'y' || kind == 'm' || kind == 'd') {
-            size_t k = i;
-            while (k < n && char(format[k] | 0x20) == kind)
-                ++k;
-            int width = int(k - i);
-            if (kind == 'm' && width == 3) {
-                out += kMonths[d.month() - 1];
-            } else {
-                int v = kind == 'y' ? d.year() : kind == 'm' ? d.month() : d.day();
-                char buf[16];
-                std::snprintf(buf, sizeof buf, "%0*d", width, v);
-                std::string s = buf;
-                if (int(s.size()) > width)
-                    s = s.substr(s.size() - size_t(width));
-                out += s;
-            }
-            i = k;
-        } else {
-            out += format[i++];
-        }
-    }
-    return out;
-}
-
-int defaultTime2secs(const char *text, const char *format)
-{
-    if (!text || !format)
-        return -1;
-    size_t n = std::strlen(format);
-    if (!n || std::strlen(text) != n)
-        return -1;
-    int h = 0, m = 0, s = 0;
-    for (size_t i = 0; i < n; ++i) {
-        char kind = char(format[i] | 0x20);
-        if (kind == 'h' || kind == 'm' || kind == 's') {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
-            int &v = kind == 'h' ? h : kind == 'm' ? m : s;
-            v = v * 10 + (text[i] - '0');
-        } else if (text[i] != format[i]) {
-            return -1;
-        }
-    }
-    if (h > 23 || m > 59 || s > 59)
-        return -1;
-    return h * 3600 + m * 60 + s;
-}
-
-std::string defaultSecs2time(int seconds, const char *format)
-{
-    if (!format)
-        format = "HH:MM:SS";
-    int parts[3] = { seconds / 3600, (seconds / 60) % 60, seconds % 60 };
-    std::string out;
-    size_t n = std::strlen(format);
-    for (size_t i = 0; i < n;) {
-        char kind = char(format[i] | 0x20);
-        int which = kind == 'h' ? 0 : kind == 'm' ? 1 : kind == 's' ? 2 : -1;
-        if (which < 0) {
-            out += format[i++];
-            continue;
-        }
-        size_t k = i;
-        while (k < n && char(format[k] | 0x20) == kind)
-            ++k;
-        char buf[16];
-        std::snprintf(buf, sizeof buf, "%0*d", int(k - i), parts[which]);
-        out += buf;
-        i = k;
-    }
-    return out;
-}
-
-} // namespace
-
-int ec_julian(const char *date, const char *format, int startYear, int imputation)
-{
-    if (ec_hooks.julian)
-        return ec_hooks.julian(date, format, startYear, imputation);
-    return defaultJulian(date, format, startYear, imputation);
-}
-
-std::string ec_calendar(int julian, const char *format)
-{
-    if (ec_hooks.calendar) {
-        const char *s = ec_hooks.calendar(julian, format);
-        return s ? s : "*";
-    }
-    return defaultCalendar(julian, format);
-}
-
-int ec_time2secs(const char *text, const char *format)
-{
-    if (ec_hooks.time2secs)
-        return ec_hooks.time2secs(text, format);
-    return defaultTime2secs(text, format);
-}
-
-std::string ec_secs2time(int seconds, const char *format)
-{
-    if (ec_hooks.secs2time) {
-        const char *s = ec_hooks.secs2time(seconds, format);
-        return s ? s : "";
-    }
-    return defaultSecs2time(seconds, format);
-}
-
 // ---- built-ins on plain values -------------------------------------------------
 
 int do_value_builtin(node_s *node)
@@ -1047,7 +805,7 @@ int do_value_builtin(node_s *node)
     case N_PRINTABLE:
         return do_mkprnt(node);
     case N_TODAY:
-        return push_int(node, ec_julian("today", nullptr, 0, 0), T_DATE);
+        return push_int(node, VXjulian("today", nullptr, 0, 0), T_DATE);
     case N_TIME: {
         QTime now = QTime::currentTime();
         char buf[16];
@@ -1155,7 +913,7 @@ int do_value_builtin(node_s *node)
         int64_t start = st.value.i < 1 ? 1 : st.value.i;
         int64_t count = len.value.i;
         int64_t chars = utf8_strlen(s.value.s);
-        std::string out;
+        char *out = nullptr;
         if (chars >= start && count >= 1) {
             if (start + count - 1 > chars)
                 count = chars - start + 1;
@@ -1163,7 +921,8 @@ int do_value_builtin(node_s *node)
         }
         pop_entry();
         pop_entry();
-        setString(top_entry(), ec_strdup(out.c_str()), T_STRING);
+        setString(top_entry(), ec_strdup(out ? out : ""), T_STRING);
+        std::free(out);
         return EX_OK;
     }
     case N_GETFIELD: {
@@ -1218,7 +977,7 @@ int do_value_builtin(node_s *node)
         if ((rc = cast_type(text, node, RT_STRING)) || (rc = cast_type(format, node, RT_STRING))
             || (rc = cast_type(cutoff, node, RT_INT)) || (rc = cast_type(rounding, node, RT_INT)))
             return rc;
-        int j = ec_julian(text.value.s, format.value.s, int(cutoff.value.i), int(rounding.value.i));
+        int j = VXjulian(text.value.s, format.value.s, int(cutoff.value.i), int(rounding.value.i));
         pop_entry();
         pop_entry();
         pop_entry();
@@ -1235,14 +994,14 @@ int do_value_builtin(node_s *node)
         stkval_s &format = top_entry(0);
         if ((rc = cast_type(format, node, RT_STRING)))
             return rc;
-        std::string out = "*";
+        QByteArray out = "*";
         if (date.type == T_DATE && date.rtype != RT_MISSING) {
             if ((rc = cast_type(date, node, RT_INT)))
                 return rc;
-            out = ec_calendar(int(date.value.i), format.value.s);
+            out = VXcalendar(int(date.value.i), format.value.s);
         }
         pop_entry();
-        setString(top_entry(), ec_strdup(out.c_str()), T_STRING);
+        setString(top_entry(), ec_strdup(out.constData()), T_STRING);
         return EX_OK;
     }
     default:

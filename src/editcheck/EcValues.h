@@ -5,10 +5,6 @@
 
 #include "editcheck/EcInterp.h"
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 struct node_s;
 struct stkval_s;
 
@@ -30,15 +26,3 @@ int do_pow(node_s *node);
 int do_logical(node_s *node);
 int do_unary(node_s *node);
 int do_value_builtin(node_s *node);
-
-// Date and time conversions through the application's hooks, or the
-// language's own when none are set.
-int ec_julian(const char *date, const char *format, int startYear, int imputation);
-std::string ec_calendar(int julian, const char *format);
-int ec_time2secs(const char *text, const char *format);
-std::string ec_secs2time(int seconds, const char *format);
-
-// UTF-8 texts
-int utf8_strlen(const char *text);
-std::string utf8_substr(const char *text, int start, int count);
-std::vector<uint32_t> utf8_decode(const char *text);

@@ -19,6 +19,7 @@ Study::Study()
 Study::~Study()
 {
     resetSetup();
+    centers.deleteCenters();
 }
 
 void Study::addPlate(Plate *plate)

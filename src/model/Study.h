@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/CenterList.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QHash>
@@ -121,6 +123,8 @@ public:
     bool addPidEnabled = true;
     bool viewModeEc = false;
     bool studyReadOnly = false;
+    // The study's sites; the permission set asks it for a patient's site.
+    CenterList centers;
     QMap<unsigned int, QString> levelLabels;
     QList<Module *> modules;
 

@@ -69,6 +69,18 @@ inline int onStudyNode(node_s *node)
     return EX_OK;
 }
 
+// A study field as the schema builder enters it.
+inline defn_s *addField(const char *name, int plate, int position, int type)
+{
+    symbol_s *s = vxlookup(name, SYM_FIELD, 1);
+    defn_s *d = add_defn(s, DEFN_FIELD, 0);
+    d->plate = plate;
+    d->field = position;
+    d->type = type;
+    d->store_type = type;
+    return d;
+}
+
 // A clean language state: no program, no symbols, test hooks.
 inline void reset()
 {

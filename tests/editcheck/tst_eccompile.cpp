@@ -26,18 +26,6 @@ template <typename F> QByteArray captureStdout(F f)
     return file.readAll();
 }
 
-// A study field as the schema builder enters it.
-defn_s *addField(const char *name, int plate, int position, int type)
-{
-    symbol_s *s = vxlookup(name, SYM_FIELD, 1);
-    defn_s *d = add_defn(s, DEFN_FIELD, 0);
-    d->plate = plate;
-    d->field = position;
-    d->type = type;
-    d->store_type = type;
-    return d;
-}
-
 defn_s *top(const char *name)
 {
     symbol_s *s = vxlookup(name, 0, 0);
@@ -45,6 +33,8 @@ defn_s *top(const char *name)
 }
 
 } // namespace
+
+using ectest::addField;
 
 class EcCompileTest : public QObject
 {

@@ -154,7 +154,7 @@ private slots:
         QTest::newRow("order of first ids") << "2100-2200,1990-2000,5000" << QList<unsigned int> { 8, 7, 13 };
         QTest::newRow("outside every site") << "100-200" << QList<unsigned int> { 11 };
         // Millions of ids are met by ranges, not one by one.
-        QTest::newRow("huge range") << "0-281474976710655" << QList<unsigned int> { 11, 7, 8, 13, 10 };
+        QTest::newRow("huge range") << "1-281474976710655" << QList<unsigned int> { 11, 7, 8, 13, 10 };
     }
 
     void visibleSites()
@@ -173,7 +173,7 @@ private slots:
         CenterList plain;
         plain.setEdcUserPerm(&perm);
         plain.load(*textStream(QStringLiteral("3|a|b|||||||||1 10\n")));
-        QCOMPARE(plain.getVisibleCenters().size(), patients == "*" || patients.startsWith("0-") ? 1 : 0);
+        QCOMPARE(plain.getVisibleCenters().size(), patients == "*" || patients.startsWith("1-") ? 1 : 0);
         plain.deleteCenters();
     }
 

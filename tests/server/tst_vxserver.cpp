@@ -1,6 +1,7 @@
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
+#include "editcheck/StreamEncoder.h"
 
 #include <QDate>
 #include <QFile>
@@ -324,16 +325,26 @@ private slots:
         QCOMPARE(qUncompress(tips.body), seedFile("studies/254/tips"));
         QCOMPARE(c->get("/DEdid?cmd=studyinfo&info=..%2F..%2Fusers.json").status, 404);
 
-        // Edit checks: none until the study folder holds the compiled stream.
+        // Edit checks: the study's source text goes out as the compiled stream.
+        const VxReply checks = c->get("/DEdid?cmd=studyinfo&info=editchecks");
+        QCOMPARE(checks.status, 200);
+        QCOMPARE(checks.contentType, QByteArray("vessaro/editchecks"));
+        const QByteArray source = seedFile("studies/254/editchecks.src");
+        QVERIFY(!source.isEmpty());
+        QCOMPARE(checks.body, StreamEncoder::encode(source, "editchecks.src"));
+        // A source the encoder refuses is the server's error, with its text.
+        const QString sourceFile = server.dataDir() + "/studies/254/editchecks.src";
+        QVERIFY(writeFile(sourceFile, "edit e() {\n  vxmessage(\"open);\n}\n"));
+        const VxReply broken = c->get("/DEdid?cmd=studyinfo&info=editchecks");
+        QCOMPARE(broken.status, 500);
+        QCOMPARE(broken.contentType, QByteArray("vessaro/editchecks"));
+        QCOMPARE(broken.reason, QByteArray("editchecks.src:2: line break in string"));
+        // A study without source has no edit checks.
+        QVERIFY(QFile::remove(sourceFile));
         const VxReply none = c->get("/DEdid?cmd=studyinfo&info=editchecks");
         QCOMPARE(none.status, 404);
         QCOMPARE(none.contentType, QByteArray("vessaro/editchecks"));
         QVERIFY(none.body.isEmpty());
-        QFile stream(server.dataDir() + "/studies/254/editchecks");
-        QVERIFY(stream.open(QIODevice::WriteOnly));
-        stream.write("\x01\x02stream");
-        stream.close();
-        QCOMPARE(c->get("/DEdid?cmd=studyinfo&info=editchecks").body, QByteArray("\x01\x02stream"));
 
         // A background asked with a visit suffix falls back to the plate's page.
         const VxReply bkgd = c->get("/DEdid?cmd=getimage&imageid=%24plt002_0&hdimage");
