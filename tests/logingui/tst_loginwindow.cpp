@@ -16,9 +16,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -32,6 +29,8 @@ namespace {
 
 const QString monitor = QStringLiteral("monitor");
 const QString monitorPassword = QStringLiteral("Monitor254!");
+const QString expired = QStringLiteral("expired");
+const QString expiredPassword = QStringLiteral("Expired254!");
 
 bool isMarked(QWidget *w)
 {
@@ -90,32 +89,6 @@ private:
         const int n = int(rows.size());
         qDeleteAll(rows);
         return n > 1 ? QStringLiteral("(several rows)") : s;
-    }
-
-    // Makes the monitor's password expired: the store is seeded anew from
-    // the users file of the server's own data folder.
-    bool expireMonitor()
-    {
-        server.stop();
-        QFile f(server.dataDir() + QStringLiteral("/users.json"));
-        if (!f.open(QIODevice::ReadOnly))
-            return false;
-        QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
-        f.close();
-        QJsonArray users = doc.value("users").toArray();
-        for (int i = 0; i < users.size(); ++i) {
-            QJsonObject u = users.at(i).toObject();
-            if (u.value("login").toString() == monitor)
-                u.insert("passwordValidDays", 0);
-            users[i] = u;
-        }
-        doc.insert("users", users);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return false;
-        f.write(QJsonDocument(doc).toJson());
-        f.close();
-        QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
-        return server.restart();
     }
 
 private slots:
@@ -404,20 +377,30 @@ private slots:
         QVERIFY(reset->isEnabled());
     }
 
+    void cancelledPasswordChangeSignsOut()
+    {
+        auto w = window();
+        fill(*w, serverName(), expired, expiredPassword);
+        whenModal<PasswdForm>([](PasswdForm *d) {
+            d->newpass->setText(QStringLiteral("Monitor254!"));
+            d->slotCancel();
+        });
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->passVal->text().isEmpty() && w->loginBtn->isEnabled(), 20000);
+        QVERIFY(!w->connection());
+        QVERIFY(!w->studyFm->isVisible());
+    }
+
     void forcedPasswordChange()
     {
-        QVERIFY(expireMonitor());
         auto w = window();
-        fill(*w, serverName(), monitor, monitorPassword);
+        fill(*w, serverName(), expired, expiredPassword);
         QString ruleMessage, sameMessage;
         bool shown = false;
         whenModal<PasswdForm>([&](PasswdForm *d) {
             shown = true;
             d->newpass->setText(QStringLiteral("abcdefgh"));
             ruleMessage = d->mesgLbl->text();
-            d->newpass->setText(QStringLiteral("MONITOR"));
-            d->newpass->setText(QStringLiteral("Monitor"));
-            d->newpass->setText(QStringLiteral("monitor1"));
             d->newpass->setText(QStringLiteral("Newpass254"));
             d->confirm->setText(QStringLiteral("Newpass25X"));
             QVERIFY(d->okBtn->isEnabled());
@@ -432,26 +415,16 @@ private slots:
         QCOMPARE(ruleMessage, QStringLiteral("Must contain number and letter\n"));
         QCOMPARE(sameMessage, QStringLiteral("Password mismatch."));
         QCOMPARE(w->passVal->text(), QStringLiteral("Newpass254"));
+        // On to the study, loaded with the new sign-in.
+        QSignalSpy ready(w.get(), &LoginForm::StudyReady);
+        QCOMPARE(w->studyList()->currentItem()->text(0), QStringLiteral("254"));
+        w->slotOk();
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
 
         // The new password signs in; the old one no longer does.
         ost::VxHttpClient client(server.port());
         QVERIFY(client.open());
-        QVERIFY(client.signIn(monitor, QStringLiteral("Newpass254")));
-    }
-
-    void cancelledPasswordChangeSignsOut()
-    {
-        QVERIFY(expireMonitor());
-        auto w = window();
-        fill(*w, serverName(), monitor, monitorPassword);
-        whenModal<PasswdForm>([](PasswdForm *d) {
-            d->newpass->setText(QStringLiteral("Monitor254!"));
-            d->slotCancel();
-        });
-        w->slotLogin(false);
-        QTRY_VERIFY_WITH_TIMEOUT(w->passVal->text().isEmpty() && w->loginBtn->isEnabled(), 20000);
-        QVERIFY(!w->connection());
-        QVERIFY(!w->studyFm->isVisible());
+        QVERIFY(client.signIn(expired, QStringLiteral("Newpass254")));
     }
 };
 
