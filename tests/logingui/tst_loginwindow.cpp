@@ -2,11 +2,13 @@
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
+#include "login/WebUsage.h"
 #include "login/gui/EdcLogin.h"
 #include "login/gui/PasswdForm.h"
 #include "login/gui/RequestForm.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "util/ClientModes.h"
 #include "util/PreferenceDb.h"
 #include "util/VXsqlite.h"
 #include "widgets/ModalSeam.h"
@@ -104,6 +106,8 @@ private slots:
         prefs.reset(PreferenceDb::open());
         QVERIFY(prefs && prefs->isOpen());
     }
+
+    void cleanup() { setWebClient(false); }
 
     void init()
     {
@@ -375,6 +379,36 @@ private slots:
         QVERIFY(reset && !reset->isEnabled());
         w->nameVal->setText(QStringLiteral("ann"));
         QVERIFY(reset->isEnabled());
+    }
+
+    void webClientLogsRegisteredSignIns()
+    {
+        QTemporaryDir usageDir;
+        WebUsage usage;
+        QVERIFY(usage.openDB(usageDir.path(), QStringLiteral("Rovizu.db")));
+        QVERIFY(usage.addLogin(serverName(), monitor, QString()));
+        setWebClient(true);
+        auto w = window();
+        w->setWebDB(&usage, usage.getServerList(QString()));
+        QVERIFY(w->proxyBtn->isHidden());
+        // An unregistered server and an unregistered login are refused
+        // before anything is sent.
+        fill(*w, QStringLiteral("elsewhere:1"), monitor, monitorPassword);
+        w->slotReqLoginHtml();
+        QCOMPARE(w->loginMesgLbl->text(), QStringLiteral("This server is not registered."));
+        fill(*w, serverName(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        w->slotLogin(false);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            w->loginMesgLbl->text(), QStringLiteral("Not registered to connect to this server!"), 15000);
+        w->nameVal->setText(monitor);
+        w->passVal->setText(monitorPassword);
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        setWebClient(false);
+        QByteArray log;
+        QCOMPARE(usage.expUsage(log, serverName(), monitor, QString()), 1);
+        // The web client keeps no server history.
+        QCOMPARE(storedHistory(), QStringLiteral("(no row)"));
     }
 
     void cancelledPasswordChangeSignsOut()
