@@ -245,8 +245,7 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
     const QString cmd = req.value(QStringLiteral("cmd"));
     // A study information table can be faulted alone: "studyinfo:visitmap".
     QString faultKey = cmd;
-    QByteArray faultKind
-        = ServiceCommands::handles(cmd, req) ? ServiceCommands::replyKind(cmd, req) : Commands::replyKind(cmd);
+    QByteArray faultKind = Commands::replyKind(cmd);
     if (cmd == QLatin1String("studyinfo")) {
         const QString info = req.value(QStringLiteral("info"));
         if (faults.contains(cmd + QLatin1Char(':') + info)) {
@@ -262,7 +261,11 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         }
         out.stallMs = fault->stallMs;
         if (fault->status != 0) {
-            out.reply = HttpReply::make(faultKind, fault->status, fault->reason);
+            QByteArray kind = faultKind;
+            if (faultKey == cmd)
+                kind = ServiceCommands::handles(cmd, req) ? ServiceCommands::replyKind(cmd, req)
+                                                          : Commands::replyKind(cmd);
+            out.reply = HttpReply::make(kind, fault->status, fault->reason);
             return out;
         }
     }

@@ -35,6 +35,9 @@ class QDataStream;
 class QTextStream;
 struct json_t;
 
+// Labels of the study's "autoReason" setting: per field, never, always.
+extern const char *const EDC_ReasonRequired[3];
+
 // One page image fetch waiting for its reply.
 class ImageRequest
 {

@@ -215,10 +215,10 @@ public:
     quint16 getQCsForCenter(QObject *receiver, unsigned site);
     quint16 getIDsForCenter(QObject *receiver, unsigned site);
     quint16 loadImage(QObject *receiver, const QString &imageId, bool highDefinition);
-    quint16 getQcProblem(QObject *receiver, const QString &sites, const QString &patients, const QString &visits,
-        const QString &plates);
-    quint16 getStatus(QObject *receiver, const QString &sites, const QString &patients, const QString &visits,
-        const QString &plates);
+    quint16 getQcProblem(
+        QObject *receiver, const QString &sites, const QString &patients, const QString &visits, const QString &plates);
+    quint16 getStatus(
+        QObject *receiver, const QString &sites, const QString &patients, const QString &visits, const QString &plates);
     quint16 getRecordsByFields(QObject *receiver, const QByteArray &searchLines);
     quint16 getIDsByField(QObject *receiver, unsigned plate, unsigned field, const QString &visits,
         const QString &levels, const QString &statuses, int operatorCode, const QString &value);
@@ -250,8 +250,8 @@ public:
     quint16 unlockRouterFax(QObject *receiver, const QString &faxId);
     quint16 lockRouterFax(QObject *receiver, const QString &faxId);
     quint16 deleteRouterImage(QObject *receiver, const QString &imageId);
-    quint16 identifyRouterImages(QObject *receiver, const QString &study, const QString &plate,
-        const QString &visit, const QString &faxList);
+    quint16 identifyRouterImages(
+        QObject *receiver, const QString &study, const QString &plate, const QString &visit, const QString &faxList);
     quint16 getRouterImage(QObject *receiver, const QString &imageId, const QString &format);
     quint16 routerRecords(QObject *receiver, const QString &generation);
     quint16 logRouterAction(QObject *receiver, const QString &imageId, const QString &action);

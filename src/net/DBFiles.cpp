@@ -162,8 +162,7 @@ quint16 DB::deleteFile(QObject *receiver, const QString &type, const QString &na
 
 quint16 DB::putFile(QObject *receiver, const QString &type, const QString &name, const QByteArray &contents)
 {
-    return enqueue(
-        receiver, fileOfType("putfile", type).text("name", name).flag("compressed"), compressed(contents));
+    return enqueue(receiver, fileOfType("putfile", type).text("name", name).flag("compressed"), compressed(contents));
 }
 
 quint16 DB::putDrfFile(QObject *receiver, const QString &name, const QByteArray &contents)

@@ -58,8 +58,7 @@ quint16 DB::loadImage(QObject *receiver, const QString &imageId, bool highDefini
     return enqueue(receiver, RequestPath("getimage").text("imageid", imageId).flag("hdimage", highDefinition));
 }
 
-QByteArray DB::criteriaBody(
-    const QString &sites, const QString &patients, const QString &visits, const QString &plates)
+QByteArray DB::criteriaBody(const QString &sites, const QString &patients, const QString &visits, const QString &plates)
 {
     QByteArray out;
     out += "centers " + sites.toUtf8() + "\r\n";

@@ -185,8 +185,7 @@ public:
     // Sends the request of the code with its arguments taken from the two
     // texts and the bytes; false when nothing was sent (no live
     // connection, or a code that is not one of the broker's).
-    bool sendRequest(
-        DB_REQ code, const QString &first = QString(), const QString &second = QString(),
+    bool sendRequest(DB_REQ code, const QString &first = QString(), const QString &second = QString(),
         const QByteArray &bytes = QByteArray());
     bool waiting() const { return !pendingIds.isEmpty(); }
 

@@ -10,6 +10,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTextStream>
 
@@ -235,6 +236,33 @@ private slots:
         QCOMPARE(study.getResolution(page), 200);
         study.setResolution(page, 0);
         QCOMPARE(study.getResolution(page), 0);
+    }
+
+    // Pixmaps are kept under the name, the study and the colours; only a
+    // background's key carries its background colour.
+    void pixmapKeys()
+    {
+        Study study;
+        study.number = 254;
+        const QString bkgd = QStringLiteral("$plt003");
+        const QString page = QStringLiteral("2601/0001001");
+        study.imageRequests.append(new ImageRequest(1, bkgd));
+        study.imageRequests.append(new ImageRequest(2, page));
+        deliver(study, 1, QStringLiteral("image/png"), 200, pngOf(20, 20, 100));
+        deliver(study, 2, QStringLiteral("image/png"), 200, pngOf(20, 20, 100));
+        QPixmap *pm = study.getPixmap(bkgd, QColor(Qt::black), QColor(Qt::white));
+        QVERIFY(pm && !pm->isNull());
+        // White becomes the background colour.
+        QCOMPARE(pm->toImage().pixelColor(5, 5).rgb(), QColor(Qt::white).rgb());
+        QPixmap found;
+        QVERIFY(QPixmapCache::find(QStringLiteral("$plt003_254_ww000000"), &found));
+        QVERIFY(study.getPixmap(page, QColor(Qt::black), QColor(Qt::white)));
+        QVERIFY(QPixmapCache::find(QStringLiteral("2601/0001001_254000000"), &found));
+        study.clearFromCache(page);
+        QVERIFY(!QPixmapCache::find(QStringLiteral("2601/0001001_254000000"), &found));
+        study.clearCache();
+        QCOMPARE(study.imageCache.totalCost(), 0);
+        QVERIFY(!QPixmapCache::find(QStringLiteral("$plt003_254_ww000000"), &found));
     }
 
     void backgroundNamesAndSwitches()

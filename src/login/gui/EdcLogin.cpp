@@ -3,7 +3,7 @@
 #include "dataview/ColorForm.h"
 #include "help/EdcHelp.h"
 #include "login/WebUsage.h"
-#include "login/gui/StudyOpening.h"
+#include "model/Study.h"
 #include "util/VXsqlite.h"
 #include "widgets/VXtreeWidget.h"
 
@@ -102,7 +102,7 @@ void EdcLogin::loadStudy()
 {
     emit RunLongJob(true);
     if (study)
-        StudyOpening::load(study);
+        study->Load();
     emit RunLongJob(false);
 }
 

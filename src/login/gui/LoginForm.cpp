@@ -4,11 +4,9 @@
 #include "login/gui/PasswdForm.h"
 #include "login/gui/ProxyForm.h"
 #include "login/gui/RequestForm.h"
-#include "login/gui/StudyOpening.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
-#include "net/RequestPath.h"
 #include "net/VXeventLoop.h"
 #include "util/ClientModes.h"
 #include "util/gui/WindowPlacement.h"
@@ -92,16 +90,6 @@ QPixmap none_xpm()
 QPixmap check_yes_green_xpm()
 {
     return picture(QColor(0, 160, 0), true);
-}
-
-quint16 requestStudyList(DB *db, QObject *receiver)
-{
-    return db->enqueue(receiver, RequestPath("getstudylist").flag("checktoolperms"));
-}
-
-quint16 requestBroadcast(DB *db, QObject *receiver, const QString &type)
-{
-    return db->enqueue(receiver, RequestPath("getbroadcast").text("type", type));
 }
 
 bool badValue(const QString &v)
@@ -708,7 +696,7 @@ void LoginForm::authorizeReply(const QByteArray &body)
         loginHelp = nullptr;
     }
     if (showStudy)
-        requestStudyList(db, this);
+        db->getToolsStudyList(this, false);
 }
 
 bool LoginForm::changePassword(const QString &info, bool keepSession)
@@ -832,7 +820,7 @@ void LoginForm::setAutoOpenVXrouter(bool on)
 void LoginForm::refreshStudyList()
 {
     if (db && showStudy)
-        requestStudyList(db, this);
+        db->getToolsStudyList(this, false);
 }
 
 void LoginForm::resizeStudyList()
@@ -987,18 +975,19 @@ void LoginForm::slotConnect(QTreeWidgetItem *item)
     mesgLabel->clear();
     if (studyCount <= 0)
         return;
-    study = StudyOpening::make(db);
-    connect(study, SIGNAL(StudyLoaded()), this, SLOT(slotStudyReady()));
-    connect(study, SIGNAL(StudyLoadFailed()), this, SLOT(slotStudyLoadFailed()));
-    connect(study, SIGNAL(StudyLoadFailed(int, QString)), this, SLOT(slotStudyLoadFailed(int, QString)));
-    connect(study, SIGNAL(SetupLoadFailed(int, QString)), this, SLOT(slotSetupLoadFailed(int, QString)));
+    study = new Study(db);
+    connect(study, &Study::StudyLoaded, this, &LoginForm::slotStudyReady);
+    connect(study, qOverload<>(&Study::StudyLoadFailed), this, qOverload<>(&LoginForm::slotStudyLoadFailed));
+    connect(study, qOverload<int, QString>(&Study::StudyLoadFailed), this,
+        qOverload<int, const QString &>(&LoginForm::slotStudyLoadFailed));
+    connect(study, &Study::SetupLoadFailed, this, &LoginForm::slotSetupLoadFailed);
     loading_study = true;
     if (!cursorSet) {
         cursorSet = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
     mesgLabel->setText(tr("Connecting ..."));
-    StudyOpening::setNumberName(study, item->text(0).toUInt(), item->text(1));
+    study->setNumberName(item->text(0).toUInt(), item->text(1));
     loadStudy();
 }
 
@@ -1007,9 +996,9 @@ void LoginForm::slotStudyReady()
     if (!isVisible())
         return;
     QString message;
-    if (study && StudyOpening::hasNoSites(study))
+    if (study && study->centers.getCenterList().isEmpty())
         message = tr("Unable to load patients");
-    if (study && StudyOpening::hasNoVisits(study))
+    if (study && study->visitMap.records.isEmpty())
         message = message.isEmpty() ? tr("Unable to load assessments") : message + tr(" and assessments");
     if (!message.isEmpty()) {
         showMessage(message + tr(". Please contact Ostrella system administrator."), errorColor);
@@ -1270,7 +1259,7 @@ void LoginForm::slotReqLoginHtml()
     proxyBtn->setEnabled(false);
     serverBox->setEnabled(false);
     in_req_login_html = true;
-    requestBroadcast(db, this, QStringLiteral("login_html"));
+    db->getBroadcast(this, QStringLiteral("login_html"));
     login_html_requested = true;
     waitLoop->setDB(db);
     waitLoop->exec(QEventLoop::AllEvents, false);

@@ -1,0 +1,135 @@
+#include "login/gui/InputForm.h"
+
+#include "login/gui/LoginForm.h"
+
+InputForm::InputForm(QWidget *parent, bool signMode)
+    : QDialog(parent)
+{
+    setupUi(this);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    echoCk->setChecked(false);
+    echoCk->hide();
+    connect(okBtn, &QPushButton::clicked, this, &InputForm::slotOK);
+    connect(signBtn, &QPushButton::clicked, this, &InputForm::slotSign);
+    connect(cancelBtn, &QPushButton::clicked, this, &InputForm::slotCancel);
+    connect(echoCk, &QCheckBox::toggled, this, &InputForm::slotEchoMode);
+    connect(inputVal, &QLineEdit::textChanged, this, &InputForm::slotEnableOK);
+    connect(nameVal, &QLineEdit::textChanged, this, &InputForm::slotEnableOK);
+    inputVal->setEchoMode(QLineEdit::Password);
+    mesgLbl->clear();
+    setSignMode(signMode);
+}
+
+void InputForm::setLoginForm(LoginForm *form)
+{
+    loginForm = form;
+    if (form)
+        inputVal->setMaxLength(form->maxPasswordLength());
+}
+
+void InputForm::setSignMode(bool on)
+{
+    okBtn->setText(on ? tr("Do not sign") : tr("&OK"));
+    signBtn->setVisible(on);
+}
+
+InputForm *InputForm::setInfoMesg(const QString &text, int limit, bool signMode, bool reset)
+{
+    setSignMode(signMode);
+    if (!text.isEmpty()) {
+        QString shown = text;
+        if (askUserName)
+            shown.replace(tr("Please enter password"), tr("Please enter username and password"));
+        infoLbl->setText(shown);
+    } else {
+        infoLbl->setText(askUserName ? tr("Please enter username and password.") : tr("Please enter password."));
+    }
+    maxAttempts = limit;
+    resetOnExec = reset;
+    return this;
+}
+
+int InputForm::exec()
+{
+    failedAttempts = 0;
+    result = -1;
+    mesgLbl->clear();
+    if (resetOnExec) {
+        inputVal->clear();
+        inputVal->setFocus();
+        passLbl->hide();
+        okBtn->setEnabled(false);
+        signBtn->setEnabled(false);
+    }
+    nameFm->setVisible(askUserName);
+    if (askUserName) {
+        passLbl->show();
+        nameVal->clear();
+        nameVal->setFocus();
+    }
+    if (signBtn->isEnabled() && signBtn->isVisible())
+        signBtn->setFocus();
+    else if (okBtn->isEnabled())
+        okBtn->setFocus();
+    return QDialog::exec();
+}
+
+void InputForm::slotOK()
+{
+    signPressed = false;
+    showResult();
+}
+
+void InputForm::slotSign()
+{
+    signPressed = true;
+    showResult();
+}
+
+void InputForm::slotCancel()
+{
+    result = -1;
+    signPressed = false;
+    reject();
+}
+
+void InputForm::slotEnableOK()
+{
+    const bool on = loginForm && !inputVal->text().isEmpty() && (!askUserName || !nameVal->text().isEmpty());
+    okBtn->setEnabled(on);
+    signBtn->setEnabled(on);
+    if (!signBtn->isVisible() && on)
+        okBtn->setDefault(true);
+    mesgLbl->clear();
+}
+
+void InputForm::slotEchoMode()
+{
+    inputVal->setEchoMode(echoCk->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
+    mesgLbl->clear();
+}
+
+void InputForm::showResult()
+{
+    const bool ok = loginForm && inputVal->text() == loginForm->getPassword()
+        && (!askUserName || nameVal->text() == loginForm->getUsername());
+    if (ok) {
+        result = signPressed ? 2 : 1;
+        askUserName = false;
+        accept();
+        return;
+    }
+    mesgLbl->setText(
+        askUserName ? tr("Error: username and password are incorrect.") : tr("Error: password is incorrect."));
+    okBtn->setEnabled(false);
+    signBtn->setEnabled(false);
+    ++failedAttempts;
+    if (maxAttempts > 0 && failedAttempts >= maxAttempts) {
+        result = 0;
+        reject();
+    } else if (maxAttempts == 0 && failedAttempts >= defaultAttempts) {
+        result = 0;
+        reject();
+        emit PasswordFailure();
+    }
+}

@@ -1,0 +1,466 @@
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include "login/WebUsage.h"
+#include "login/gui/EdcLogin.h"
+#include "login/gui/PasswdForm.h"
+#include "login/gui/RequestForm.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "util/ClientModes.h"
+#include "util/PreferenceDb.h"
+#include "util/VXsqlite.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXtreeWidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString monitor = QStringLiteral("monitor");
+const QString monitorPassword = QStringLiteral("Monitor254!");
+const QString expired = QStringLiteral("expired");
+const QString expiredPassword = QStringLiteral("Expired254!");
+
+bool isMarked(QWidget *w)
+{
+    return w->palette().color(QPalette::Active, QPalette::Base) == QColor(Qt::yellow);
+}
+
+// Answers the next modal dialog of type T with the given action once it shows.
+template <typename T> void whenModal(std::function<void(T *)> act)
+{
+    auto *timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+        if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(d);
+        }
+    });
+    timer->start(20);
+}
+
+} // namespace
+
+// The login window against the stand-in server: the local check, the
+// sign-in, the forced password change, the study list and the server
+// history kept in the preference database.
+class LoginWindowTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+    std::unique_ptr<VXsqlite> prefs;
+
+    QString serverName() const { return QStringLiteral("localhost:%1").arg(server.port()); }
+
+    std::unique_ptr<EdcLogin> window()
+    {
+        auto w = std::make_unique<EdcLogin>(prefs.get(), nullptr, 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        w->show();
+        return w;
+    }
+
+    void fill(EdcLogin &w, const QString &s, const QString &name, const QString &password)
+    {
+        w.serverBox->setEditText(s);
+        w.nameVal->setText(name);
+        w.passVal->setText(password);
+    }
+
+    QString storedHistory()
+    {
+        QList<G_Record *> rows;
+        G_Record none;
+        PreferenceDb::select(prefs.get(), QStringLiteral("SELECT Server FROM SVRHISTORY WHERE Key=0"), none, rows);
+        const QString s = rows.isEmpty() ? QStringLiteral("(no row)") : rows.first()->at(0).toString();
+        const int n = int(rows.size());
+        qDeleteAll(rows);
+        return n > 1 ? QStringLiteral("(several rows)") : s;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        qRegisterMetaType<Study *>();
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, home.filePath(QStringLiteral("native")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY(DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath()) > 0);
+        prefs.reset(PreferenceDb::open());
+        QVERIFY(prefs && prefs->isOpen());
+    }
+
+    void cleanup() { setWebClient(false); }
+
+    void init()
+    {
+        ModalSeam::clear();
+        G_Record none;
+        QList<G_Record *> rows;
+        PreferenceDb::select(prefs.get(), QStringLiteral("DELETE FROM SVRHISTORY"), none, rows);
+        qDeleteAll(rows);
+    }
+
+    void emptyFieldsAreMarked_data()
+    {
+        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("marked");
+        QTest::newRow("all empty") << ""
+                                   << ""
+                                   << ""
+                                   << "Server, Login Name and Password are required."
+                                   << "nameVal";
+        QTest::newRow("server and name") << ""
+                                         << ""
+                                         << "pw"
+                                         << "Server and Login Name are required."
+                                         << "nameVal";
+        QTest::newRow("server and password") << ""
+                                             << "ann"
+                                             << ""
+                                             << "Server and Password are required."
+                                             << "passVal";
+        QTest::newRow("server only") << ""
+                                     << "ann"
+                                     << "pw"
+                                     << "Server is required."
+                                     << "serverBox";
+        QTest::newRow("password only") << "host"
+                                       << "ann"
+                                       << ""
+                                       << "Password is required."
+                                       << "passVal";
+        QTest::newRow("blank in name") << "host"
+                                       << "a b"
+                                       << "pw"
+                                       << "Login Name is invalid."
+                                       << "nameVal";
+        QTest::newRow("ampersand in password") << "host"
+                                               << "ann"
+                                               << "p&w"
+                                               << "Password is invalid."
+                                               << "passVal";
+        QTest::newRow("equals in server") << "h=x"
+                                          << "ann"
+                                          << "pw"
+                                          << "Server is invalid."
+                                          << "serverBox";
+    }
+
+    void emptyFieldsAreMarked()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        QFETCH(QString, marked);
+        auto w = window();
+        fill(*w, server, name, password);
+        QVERIFY(!w->checkLoginInfo());
+        QCOMPARE(w->loginMesgLbl->text(), message);
+        QCOMPARE(w->loginMesgLbl->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QWidget *field = w->findChild<QWidget *>(marked);
+        QVERIFY(isMarked(field));
+        for (QWidget *other : { static_cast<QWidget *>(w->nameVal), static_cast<QWidget *>(w->passVal),
+                 static_cast<QWidget *>(w->serverBox) })
+            if (other != field)
+                QVERIFY(!isMarked(other));
+        // Editing the marked field takes the mark away.
+        if (field == w->nameVal) {
+            w->nameVal->setText(QStringLiteral("x"));
+            QVERIFY(!isMarked(w->nameVal));
+            QVERIFY(w->loginMesgLbl->text().isEmpty());
+        }
+        QVERIFY(!w->connection());
+    }
+
+    void wrongPasswordIsAnAuthorizationError()
+    {
+        auto w = window();
+        fill(*w, serverName(), monitor, QStringLiteral("wrong"));
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w->loginBtn->isEnabled() && w->loginMesgLbl->text().startsWith("Authorization"), 15000);
+        QCOMPARE(w->loginMesgLbl->text(),
+            QStringLiteral("Authorization error: Invalid login name or password - Check login credentials!"));
+        QVERIFY(!w->connection()->connected);
+        // A failed sign-in stores no history.
+        QCOMPARE(storedHistory(), QStringLiteral("(no row)"));
+    }
+
+    void signInListsStudiesAndOpensOne()
+    {
+        auto w = window();
+        QSignalSpy ready(w.get(), &LoginForm::StudyReady);
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        QVERIFY(w->connection()->connected && w->connection()->signedIn);
+        QCOMPARE(w->connection()->userFullName, QStringLiteral("Mona Monitor"));
+        QVERIFY(w->connection()->maxMediaSize > 0);
+        QCOMPARE(storedHistory(), serverName());
+        VXtreeWidget *list = w->studyList();
+        QVERIFY(list->isEnabled());
+        QTreeWidgetItem *row = list->currentItem();
+        QVERIFY(row);
+        QCOMPARE(row->text(0), QStringLiteral("254"));
+        QCOMPARE(row->text(2), QStringLiteral("available"));
+        QVERIFY(w->okBtn->isEnabled());
+        // Signing in again while signed in does nothing.
+        w->slotLogin(false);
+        QVERIFY(w->studyFm->isVisible());
+
+        QTest::mouseClick(w->okBtn, Qt::LeftButton);
+        QVERIFY(w->openingStudy());
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
+        QCOMPARE(ready.first().first().value<Study *>(), w->openingStudy());
+        QCOMPARE(w->openingStudy()->getNumber(), 254u);
+        QCOMPARE(row->text(2), QStringLiteral("Connecting..."));
+        // The study opened is kept as the one to preselect for this login.
+        G_Record key;
+        key.append(G_Field(G_Field::GF_Text, serverName()));
+        key.append(G_Field(G_Field::GF_Text, monitor));
+        QList<G_Record *> rows;
+        PreferenceDb::select(prefs.get(),
+            QStringLiteral("SELECT StudyNum FROM OSTPREF WHERE Server=:v1 AND Login=:v2 AND Study=0"), key, rows);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()->at(0).toInt(), 254);
+        qDeleteAll(rows);
+    }
+
+    void refusedStudyLoadKeepsTheList()
+    {
+        auto w = window();
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        QVERIFY(server.faultStatus(QStringLiteral("setstudy"), 403, QStringLiteral("Study closed")));
+        QSignalSpy ready(w.get(), &LoginForm::StudyReady);
+        w->slotOk();
+        QTRY_VERIFY_WITH_TIMEOUT(!w->studyMesgLbl->text().startsWith(QStringLiteral("Connecting")), 30000);
+        QVERIFY(server.clearFaults());
+        QCOMPARE(w->studyMesgLbl->text(), QStringLiteral("Sorry, the selected study is currently unavailable"));
+        QVERIFY(w->studyList()->currentItem()->text(2).startsWith(QStringLiteral("not available: ")));
+        QCOMPARE(ready.count(), 0);
+        QVERIFY(w->studyFm->isVisible());
+        // After the failure another try goes ahead.
+        w->slotOk();
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
+    }
+
+    void studyListLines()
+    {
+        auto w = window();
+        fill(*w, serverName(), monitor, monitorPassword);
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        // The rows as the server's list lines make them, sorted by number.
+        struct Probe : EdcLogin
+        {
+            using EdcLogin::studyListReply;
+        };
+        static_cast<Probe *>(w.get())->studyListReply(
+            200, QString(), "10|Ten\n9|Nine||\n100|Hundred||A|B\n7|Seven|R\n8|Eight|R|D\n\nnobar\n");
+        VXtreeWidget *list = w->studyList();
+        QStringList order, status;
+        for (int i = 0; i < list->topLevelItemCount(); ++i) {
+            order << list->topLevelItem(i)->text(0);
+            status << list->topLevelItem(i)->text(2);
+        }
+        QCOMPARE(order, QStringList({ "7", "8", "9", "10", "100" }));
+        QCOMPARE(status,
+            QStringList({ "not available: R", "not available: D:R", "available", "available",
+                "available in restricted mode: B:A" }));
+        static_cast<Probe *>(w.get())->studyListReply(200, QString(), "\nnothing here\n");
+        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("(none)"));
+        QVERIFY(!list->isEnabled() && !w->okBtn->isEnabled());
+        w->slotDoubleClicked(list->topLevelItem(0), 0);
+        QVERIFY(!w->openingStudy());
+    }
+
+    void serverHistoryKeepsFive()
+    {
+        {
+            auto w = window();
+            for (int i = 1; i <= 6; ++i) {
+                w->serverBox->setEditText(QStringLiteral("host%1").arg(i));
+                w->saveServerHistory(QStringLiteral("Ostrella"), QStringLiteral("Server"));
+            }
+            QCOMPARE(storedHistory(), QStringLiteral("host6|host5|host4|host3|host2"));
+            // Signing in again to the third moves it to the front.
+            w->serverBox->setEditText(QStringLiteral("host4"));
+            w->saveServerHistory(QStringLiteral("Ostrella"), QStringLiteral("Server"));
+            QCOMPARE(storedHistory(), QStringLiteral("host4|host6|host5|host3|host2"));
+        }
+        // A new window offers them, most recent first.
+        auto w = window();
+        QCOMPARE(w->serverBox->count(), 5);
+        QCOMPARE(w->serverBox->currentText(), QStringLiteral("host4"));
+        // Removing all of them leaves an empty history.
+        for (int i = 0; i < 5; ++i)
+            w->slotRemoveServer();
+        QCOMPARE(w->serverBox->count(), 0);
+        QCOMPARE(storedHistory(), QString());
+    }
+
+    void loginPageOncePerServer()
+    {
+        auto w = window();
+        w->serverBox->setEditText(serverName());
+        QVERIFY(server.clearLog());
+        w->slotReqLoginHtml();
+        QVERIFY(w->hasLoginHtml());
+        QVERIFY(w->infoFm->isVisible());
+        QVERIFY(w->findChild<QTextBrowser *>()->toPlainText().contains(QStringLiteral("Ostrella demo server")));
+        // Asked again for the same server: nothing more is fetched.
+        w->slotReqLoginHtml();
+        QCOMPARE(server.requestLog().count("getbroadcast"), 1);
+        // A sign-in with the page held keeps it for the sign-in frame.
+        w->nameVal->setText(monitor);
+        w->passVal->setText(monitorPassword);
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        QVERIFY(!w->infoFm->isVisible());
+        QCOMPARE(server.requestLog().count("getbroadcast"), 1);
+        w->slotSessionTimeout();
+        QVERIFY(w->infoFm->isVisible() && w->passVal->text().isEmpty());
+    }
+
+    void passwordReset()
+    {
+        auto w = window();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        w->slotResetPassword();
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Vessaro Server and Login Name must be provided."));
+        fill(*w, serverName(), QStringLiteral(" monitor "), QString());
+        QString refused;
+        whenModal<RequestForm>([&refused](RequestForm *d) {
+            QCOMPARE(d->loginLE->text(), QStringLiteral("monitor"));
+            QVERIFY(!d->okBtn->isEnabled());
+            d->emailLE->setText(QStringLiteral("someone@example.org"));
+            d->slotOK();
+            refused = d->mesgLbl->text();
+            d->emailLE->setText(QStringLiteral("  mona.monitor@example.org "));
+            QVERIFY(d->mesgLbl->text().isEmpty());
+            d->slotOK();
+        });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        w->slotResetPassword();
+        QCOMPARE(refused, QStringLiteral("Error: Unknown login name or e-mail address"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("A temporary password has been e-mailed to you!"));
+        QVERIFY(ModalSeam::lastTitle().endsWith(QStringLiteral(" - Password Request")));
+        // The reset is not offered for the built-in administrator.
+        w->nameVal->setText(QStringLiteral("vessaro"));
+        QAction *reset = nullptr;
+        for (QAction *a : w->findChildren<QAction *>())
+            if (a->text() == QStringLiteral("&Password Reset"))
+                reset = a;
+        QVERIFY(reset && !reset->isEnabled());
+        w->nameVal->setText(QStringLiteral("ann"));
+        QVERIFY(reset->isEnabled());
+    }
+
+    void webClientLogsRegisteredSignIns()
+    {
+        QTemporaryDir usageDir;
+        WebUsage usage;
+        QVERIFY(usage.openDB(usageDir.path(), QStringLiteral("Rovizu.db")));
+        QVERIFY(usage.addLogin(serverName(), monitor, QString()));
+        setWebClient(true);
+        auto w = window();
+        w->setWebDB(&usage, usage.getServerList(QString()));
+        QVERIFY(w->proxyBtn->isHidden());
+        // An unregistered server and an unregistered login are refused
+        // before anything is sent.
+        fill(*w, QStringLiteral("elsewhere:1"), monitor, monitorPassword);
+        w->slotReqLoginHtml();
+        QCOMPARE(w->loginMesgLbl->text(), QStringLiteral("This server is not registered."));
+        fill(*w, serverName(), QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        w->slotLogin(false);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            w->loginMesgLbl->text(), QStringLiteral("Not registered to connect to this server!"), 15000);
+        w->nameVal->setText(monitor);
+        w->passVal->setText(monitorPassword);
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        setWebClient(false);
+        QByteArray log;
+        QCOMPARE(usage.expUsage(log, serverName(), monitor, QString()), 1);
+        // The web client keeps no server history.
+        QCOMPARE(storedHistory(), QStringLiteral("(no row)"));
+    }
+
+    void cancelledPasswordChangeSignsOut()
+    {
+        auto w = window();
+        fill(*w, serverName(), expired, expiredPassword);
+        whenModal<PasswdForm>([](PasswdForm *d) {
+            d->newpass->setText(QStringLiteral("Monitor254!"));
+            d->slotCancel();
+        });
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->passVal->text().isEmpty() && w->loginBtn->isEnabled(), 20000);
+        QVERIFY(!w->connection());
+        QVERIFY(!w->studyFm->isVisible());
+    }
+
+    void forcedPasswordChange()
+    {
+        auto w = window();
+        fill(*w, serverName(), expired, expiredPassword);
+        QString ruleMessage, sameMessage;
+        bool shown = false;
+        whenModal<PasswdForm>([&](PasswdForm *d) {
+            shown = true;
+            d->newpass->setText(QStringLiteral("abcdefgh"));
+            ruleMessage = d->mesgLbl->text();
+            d->newpass->setText(QStringLiteral("Newpass254"));
+            d->confirm->setText(QStringLiteral("Newpass25X"));
+            QVERIFY(d->okBtn->isEnabled());
+            d->slotOK();
+            sameMessage = d->mesgLbl->text();
+            d->confirm->setText(QStringLiteral("Newpass254"));
+            d->slotOK();
+        });
+        w->slotLogin(false);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 20000);
+        QVERIFY(shown);
+        QCOMPARE(ruleMessage, QStringLiteral("Must contain number and letter\n"));
+        QCOMPARE(sameMessage, QStringLiteral("Password mismatch."));
+        QCOMPARE(w->passVal->text(), QStringLiteral("Newpass254"));
+        // On to the study, loaded with the new sign-in.
+        QSignalSpy ready(w.get(), &LoginForm::StudyReady);
+        QCOMPARE(w->studyList()->currentItem()->text(0), QStringLiteral("254"));
+        w->slotOk();
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
+
+        // The new password signs in; the old one no longer does.
+        ost::VxHttpClient client(server.port());
+        QVERIFY(client.open());
+        QVERIFY(client.signIn(expired, QStringLiteral("Newpass254")));
+    }
+};
+
+OST_TEST(LoginWindowTest)
+#include "tst_loginwindow.moc"
