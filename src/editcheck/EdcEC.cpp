@@ -1,9 +1,31 @@
 #include "editcheck/EdcEC.h"
 
+#include "editcheck/EcInterp.h"
+#include "model/Study.h"
+#include "net/EdcRequest.h"
+
+#include <QDateTime>
+#include <QFile>
+
 EdcEC::EdcEC(QObject *parent)
     : EcHandler(parent)
 {
     reset();
+}
+
+EdcEC::~EdcEC()
+{
+    closeTrace();
+}
+
+void EdcEC::setStudy(Study *s)
+{
+    study = s;
+}
+
+void EdcEC::setRequest(EdcRequest *r)
+{
+    ecRequest = r;
 }
 
 void EdcEC::reset()
@@ -18,6 +40,15 @@ void EdcEC::reset()
 void EdcEC::init()
 {
     reset();
+    procType = 0;
+    study = nullptr;
+    pageKind = EC_PAGE_NONE;
+    inOpenStudy = false;
+    inOpenBinder = false;
+    inTriggerMessage = false;
+    ecCloseStudy = false;
+    closeTrace();
+    traceToFile = false;
 }
 
 void EdcEC::appendErrorString(const QString &text)
@@ -58,4 +89,162 @@ void EdcEC::slotCompile(bool reload)
         windows->showCompileError(QStringLiteral("Ostrella") + tr(" - Error"),
             tr("One or more errors were encountered while loading the edit checks.") + QStringLiteral("<br>")
                 + tr("Edit checks will be disabled until the errors are corrected."));
+}
+
+bool EdcEC::isWindowActive() const
+{
+    if (isEcCloseStudy())
+        return false;
+    if (inOpenStudy || inOpenBinder)
+        return true;
+    if (!study || pageKind == EC_PAGE_NONE)
+        return false;
+    if (pageKind == EC_PAGE_BATCH)
+        return true;
+    if (pageKind == EC_PAGE_DATA || pageKind == EC_PAGE_FAX)
+        return windows && windows->isPageVisible(pageKind);
+    return false;
+}
+
+QString EdcEC::callText()
+{
+    return QString::fromStdString(exec_data.callbuf);
+}
+
+void EdcEC::closeTrace()
+{
+    if (traceFile) {
+        traceStream.flush();
+        traceStream.setDevice(nullptr);
+        traceFile->close();
+        delete traceFile;
+        traceFile = nullptr;
+    }
+}
+
+void EdcEC::setTrace(int level, const QString &fileName, bool overwrite)
+{
+    traceToFile = false;
+    exec_data.trace = level;
+    closeTrace();
+    if (level <= 0 || fileName.isEmpty())
+        return;
+    traceToFile = true;
+    traceFile = new QFile(fileName);
+    const QIODevice::OpenMode mode
+        = QIODevice::WriteOnly | QIODevice::Text | (overwrite ? QIODevice::Truncate : QIODevice::Append);
+    if (!traceFile->open(mode)) {
+        delete traceFile;
+        traceFile = nullptr;
+        exec_data.trace = 0;
+        return;
+    }
+    traceStream.setDevice(traceFile);
+    traceStream.setEncoding(QStringConverter::Utf8);
+    if (!overwrite)
+        traceStream << "\n";
+    traceStream << "======= New edit check trace (level " << level << ") started at "
+                << QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) << " =======\n";
+    traceStream.flush();
+}
+
+void EdcEC::addTraceMarker(const QString &text)
+{
+    if (exec_data.trace > 0)
+        message_handler(140, text);
+}
+
+int EdcEC::message_handler(int kind, const QString &text)
+{
+    if (!isWindowActive())
+        return 0;
+    const bool batch = isBatchWindow();
+    switch (kind) {
+    case 111:
+        // The batch run log is the batch runner's.
+        if (!batch && windows)
+            windows->appendLog(text + QLatin1Char('\n'), !triggerRunning && !inTriggerMessage);
+        break;
+    case 112:
+    case 113:
+        if (!triggerRunning && !inTriggerMessage && !batch && windows)
+            windows->showMessage(kind,
+                QStringLiteral("Ostrella - ") + QLatin1String(kind == 112 ? "vxwarning: " : "vxerror: ") + callText(),
+                text);
+        break;
+    case 134:
+        if (procType == 1 && !batch && windows)
+            windows->showHelp(QStringLiteral("EC_HELP:") + text);
+        break;
+    case 140:
+        if (traceToFile) {
+            if (traceFile) {
+                traceStream << text << "\n";
+                traceStream.flush();
+            }
+        } else if (windows) {
+            windows->appendLog(text + QLatin1Char('\n'), true);
+        }
+        break;
+    case 152:
+        if (!batch && windows) {
+            static const char *const starts[]
+                = { "<!DOC", "<!doc", "<html", "<HTML", "<table", "<TABLE", "<p", "<P", "<b", "<B" };
+            bool html = false;
+            for (const char *s : starts)
+                html = html || text.startsWith(QLatin1String(s));
+            windows->showDisplay(text, html);
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+int EdcEC::ask_handler(const QString &question, int defaultAnswer, const QString &yes, const QString &no)
+{
+    if (!isWindowActive())
+        return 2;
+    if (triggerRunning || isBatchWindow() || !windows)
+        return defaultAnswer;
+    return windows->ask(QStringLiteral("Ostrella - vxask: ") + callText(), question, yes, no, defaultAnswer == 1) ? 1
+                                                                                                                  : 2;
+}
+
+int EdcEC::tool_handler(const QString &name)
+{
+    return isWindowActive() && name.compare(QLatin1String("Ostrella"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+}
+
+int EdcEC::mail_handler(const char *sendTo, const char *replyTo, const char *subject, const char *message)
+{
+    if (!isWindowActive() || !study)
+        return 0;
+    const QString to = QString::fromUtf8(sendTo);
+    if (to.isEmpty()) {
+        message_handler(errorKind(), QStringLiteral("Edit check vxmail() error:\nNo mail address specified."));
+        return 0;
+    }
+    if (!ecRequest) {
+        message_handler(errorKind(), QStringLiteral("Edit check vxmail() error:<br>Not connected"));
+        return 0;
+    }
+    if (ecRequest->sendMail(to, QString::fromUtf8(replyTo), QString::fromUtf8(subject), QString::fromUtf8(message)))
+        return 1;
+    message_handler(errorKind(), QStringLiteral("Edit check vxmail() error:<br>") + ecRequest->message);
+    return 0;
+}
+
+QByteArray EdcEC::execute_handler(const char *name, const char *parameters)
+{
+    if (!isWindowActive() || !study || !ecRequest)
+        return QByteArray("");
+    const QString answer = ecRequest->runEditCheck(QString::fromUtf8(name), QString::fromUtf8(parameters));
+    if (answer.isEmpty()) {
+        if (!ecRequest->message.isEmpty())
+            message_handler(errorKind(), QStringLiteral("Error: ") + ecRequest->message);
+        return QByteArray("");
+    }
+    return answer.toUtf8();
 }
