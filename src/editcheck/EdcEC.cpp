@@ -1,6 +1,7 @@
 #include "editcheck/EdcEC.h"
 
 #include "editcheck/EcInterp.h"
+#include "editcheck/EcTrigger.h"
 #include "model/Study.h"
 #include "net/EdcRequest.h"
 
@@ -28,6 +29,11 @@ void EdcEC::setRequest(EdcRequest *r)
     ecRequest = r;
 }
 
+void EdcEC::setEcTrigger(EcTrigger *t)
+{
+    ecTrigger = t;
+}
+
 void EdcEC::reset()
 {
     errorCount = 0;
@@ -47,6 +53,7 @@ void EdcEC::init()
     inOpenBinder = false;
     inTriggerMessage = false;
     ecCloseStudy = false;
+    ecTrigger = nullptr;
     closeTrace();
     traceToFile = false;
 }
@@ -247,4 +254,56 @@ QByteArray EdcEC::execute_handler(const char *name, const char *parameters)
         return QByteArray("");
     }
     return answer.toUtf8();
+}
+
+int EdcEC::trigger_handler(
+    quint64 id, unsigned visit, unsigned plate, int status, int level, const char *ecNames, int action)
+{
+    if (!isWindowActive() || inOpenStudy)
+        return 0;
+    quint64 current = 0;
+    if (inOpenBinder) {
+        if (!binderArg)
+            return 0;
+        current = exec_data.key;
+    } else {
+        // Only a plate-exit check of a page with its record queues pages.
+        if (procType != 3 || !exec_data.data || !*exec_data.data)
+            return 0;
+        current = exec_data.key;
+    }
+    const int reportKind = isBatchWindow() ? 77 : 111;
+    if (unsigned(action) > 5) {
+        message_handler(reportKind, tr("vxtrigger: invalid trigger action %1").arg(action));
+        return 0;
+    }
+    struct Flag
+    {
+        bool &f;
+        explicit Flag(bool &flag)
+            : f(flag)
+        {
+            f = true;
+        }
+        ~Flag() { f = false; }
+    } inTrigger(inTriggerMessage);
+    if (id != current) {
+        message_handler(reportKind, tr("vxtrigger: patient ID %1 is not equal to current ID %2").arg(id).arg(current));
+        return 0;
+    }
+    if (!ecTrigger) {
+        message_handler(reportKind, tr("vxtrigger: ") + tr("Not connected"));
+        return 0;
+    }
+    const bool reload = int(visit) == exec_data.visit && int(plate) == exec_data.plate;
+    const bool lock = (pageKind == EC_PAGE_FAX && !inOpenStudy && !inOpenBinder) || pageKind == EC_PAGE_BATCH;
+    if (!ecTrigger->addTrigData(id, visit, plate, status, level, QString::fromUtf8(ecNames), action, lock, reload)) {
+        // A refused change is never dropped silently: the message log keeps
+        // it on the data and fax pages too (without popping the log up).
+        message_handler(reportKind, tr("vxtrigger: ") + ecTrigger->errorText);
+        return 0;
+    }
+    if (!lock && action > 0)
+        need_handler(VXNEED_REQUIRED, QByteArray::number(visit).constData(), QByteArray::number(plate).constData());
+    return 1;
 }

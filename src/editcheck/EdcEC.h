@@ -14,6 +14,7 @@
 class QFile;
 class Study;
 class EdcRequest;
+class EcTrigger;
 
 class EcWindows
 {
@@ -62,6 +63,7 @@ public:
     void setWindows(EcWindows *w) { windows = w; }
     // The server connection of requests built-ins make (mail, server checks).
     void setRequest(EdcRequest *r);
+    void setEcTrigger(EcTrigger *t);
     void setPageKind(int kind) { pageKind = kind; }
     void setProcType(int kind) { procType = kind; }
     void setTriggerRunning(bool on) { triggerRunning = on; }
@@ -83,6 +85,8 @@ public:
     int tool_handler(const QString &name) override;
     int mail_handler(const char *sendTo, const char *replyTo, const char *subject, const char *message) override;
     QByteArray execute_handler(const char *name, const char *parameters) override;
+    int trigger_handler(
+        quint64 id, unsigned visit, unsigned plate, int status, int level, const char *ecNames, int action) override;
 
 public slots:
     void slotCompile(bool reload);
@@ -95,11 +99,13 @@ protected:
     EcWindows *windows = nullptr;
     QPointer<Study> study;
     QPointer<EdcRequest> ecRequest;
+    QPointer<EcTrigger> ecTrigger;
     bool pageChecksOn = false;
     int pageKind = EC_PAGE_NONE;
     int procType = 0;
     bool inOpenStudy = false;
     bool inOpenBinder = false;
+    bool binderArg = false;
     bool inTriggerMessage = false;
     bool triggerRunning = false;
     bool ecCloseStudy = false;

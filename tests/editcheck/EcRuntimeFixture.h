@@ -17,7 +17,11 @@
 #include "editcheck/StreamEncoder.h"
 #include "entry/EDC.h"
 
+#include <QFile>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 #include <cstdlib>
@@ -254,6 +258,37 @@ inline void resetLanguage()
 inline QByteArray encode(const QByteArray &source)
 {
     return StreamEncoder::encode(source, "test.ec");
+}
+
+inline QByteArray demoFile(const char *relative)
+{
+    QFile f(QStringLiteral(OST_DEMO_SEED "/studies/254/") + QLatin1String(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The demo study's modules and plates as a Study: each module's fields in
+// its style, each plate with the module instances its setup places.
+inline void buildDemoStudy(Study &study)
+{
+    static const QHash<QString, QString> styles = { { "Number", "SimpleNumber" }, { "String", "SimpleString" },
+        { "Date", "SimpleDate" }, { "Time", "SimpleTime" }, { "Choice", "SimpleChoice" }, { "Check", "SimpleCheck" },
+        { "VAS", "SimpleVAS" } };
+    const QJsonObject setup = QJsonDocument::fromJson(demoFile("setup.json")).object()["study"].toObject();
+    study.addDefaultStyles();
+    QHash<int, Module *> modules;
+    for (const QJsonValue m : setup["modules"].toArray()) {
+        Module *module = fixture::module(study, m["name"].toString());
+        modules.insert(m["id"].toInt(), module);
+        for (const QJsonValue f : m["fields"].toArray())
+            fixture::moduleField(module, f["name"].toString(), styles.value(f["type"].toString(), "SimpleString"));
+    }
+    for (const QJsonValue p : setup["plates"].toArray()) {
+        Plate *plate = fixture::plate(study, unsigned(p["number"].toInt()));
+        int y = 100;
+        for (const QJsonValue ref : p["moduleRefs"].toArray())
+            if (Module *m = modules.value(ref["moduleId"].toInt()))
+                fixture::place(m, plate, y += 60);
+    }
 }
 
 } // namespace ectest

@@ -138,6 +138,39 @@ private slots:
         QCOMPARE(p.windows.shown,
             (QStringList { "dialog113:Ostrella - vxerror: t:Edit check vxmail() error:\nNo mail address specified." }));
     }
+
+    void triggerRequestsAreChecked()
+    {
+        Page p;
+        exec_data.key = 1001;
+        const QByteArray record = "1|1|0000/0000001|254|1|3|1001|42.5|1/2|2||hello|1|c|m";
+        auto run = [&](const QByteArray &body) {
+            p.run(body);
+            return p.windows.shown;
+        };
+        auto load = [&] {
+            std::free(exec_data.data);
+            exec_data.data = ec_strdup(record.constData());
+            exec_data.key = 1001;
+        };
+        // Outside a plate-exit check nothing is queued or said.
+        load();
+        p.ec->setProcType(2);
+        QCOMPARE(run("vxmessage(vxtrigger(1001, 4, 2, 1, 2, \"ALL\", 6));"), (QStringList { "log1:0\n" }));
+        p.ec->setProcType(3);
+        load();
+        QCOMPARE(run("x = vxtrigger(1001, 4, 2, 1, 2, \"ALL\", 6);"),
+            (QStringList { "log1:vxtrigger: invalid trigger action 6\n" }));
+        load();
+        QCOMPARE(run("x = vxtrigger(1001, 4, 2, 1, 2, \"ALL\", -1);"),
+            (QStringList { "log1:vxtrigger: invalid trigger action -1\n" }));
+        // Past the action test the message log no longer pops up.
+        load();
+        QCOMPARE(run("x = vxtrigger(1002, 4, 2, 1, 2, \"ALL\", 0);"),
+            (QStringList { "log0:vxtrigger: patient ID 1002 is not equal to current ID 1001\n" }));
+        std::free(exec_data.data);
+        exec_data = exec_data_s();
+    }
 };
 OST_TEST(EcInteractiveTest)
 

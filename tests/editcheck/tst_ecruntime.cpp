@@ -2,11 +2,6 @@
 
 #include "EcRuntimeFixture.h"
 
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-
 using namespace ectest;
 
 namespace {
@@ -203,41 +198,6 @@ private slots:
     }
 };
 OST_TEST(EcCompileRuntimeTest)
-
-namespace {
-
-QByteArray demoFile(const char *relative)
-{
-    QFile f(QStringLiteral(OST_DEMO_SEED "/studies/254/") + QLatin1String(relative));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The demo study's modules and plates as a Study: each module's fields in
-// its style, each plate with the module instances its setup places.
-void buildDemoStudy(Study &study)
-{
-    static const QHash<QString, QString> styles = { { "Number", "SimpleNumber" }, { "String", "SimpleString" },
-        { "Date", "SimpleDate" }, { "Time", "SimpleTime" }, { "Choice", "SimpleChoice" }, { "Check", "SimpleCheck" },
-        { "VAS", "SimpleVAS" } };
-    const QJsonObject setup = QJsonDocument::fromJson(demoFile("setup.json")).object()["study"].toObject();
-    study.addDefaultStyles();
-    QHash<int, Module *> modules;
-    for (const QJsonValue m : setup["modules"].toArray()) {
-        Module *module = fixture::module(study, m["name"].toString());
-        modules.insert(m["id"].toInt(), module);
-        for (const QJsonValue f : m["fields"].toArray())
-            fixture::moduleField(module, f["name"].toString(), styles.value(f["type"].toString(), "SimpleString"));
-    }
-    for (const QJsonValue p : setup["plates"].toArray()) {
-        Plate *plate = fixture::plate(study, unsigned(p["number"].toInt()));
-        int y = 100;
-        for (const QJsonValue ref : p["moduleRefs"].toArray())
-            if (Module *m = modules.value(ref["moduleId"].toInt()))
-                fixture::place(m, plate, y += 60);
-    }
-}
-
-} // namespace
 
 // The demo study's checks compile in the client against the table built
 // from its setup.
