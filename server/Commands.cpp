@@ -1,6 +1,7 @@
 #include "Commands.h"
 
 #include "Permissions.h"
+#include "ServiceCommands.h"
 #include "Session.h"
 #include "StudyFolder.h"
 #include "VxServer.h"
@@ -153,9 +154,14 @@ HttpReply Commands::run(const HttpRequest &original)
         "unlock", "reclist", "ptlist", "sequence", "getseqs", "changekeys" };
     // The verb follows the command, as the client sends it: a body only
     // with the commands that carry one.
-    const bool wantsPost = cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys");
+    const bool service
+        = !known.contains(cmd) || cmd == QLatin1String("studyinfo") ? ServiceCommands::handles(cmd, req) : false;
+    const bool wantsPost = service ? ServiceCommands::wantsPost(cmd, req)
+                                   : cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys");
+    if (service)
+        kind = ServiceCommands::replyKind(cmd, req);
     HttpReply reply;
-    if (!known.contains(cmd))
+    if (!known.contains(cmd) && !service)
         reply = HttpReply::make(kind, 404, "Unknown command");
     else if (wantsPost != (req.method == "POST"))
         reply = HttpReply::make(kind, 500, wantsPost ? "This command needs POST" : "This command needs GET");
@@ -177,6 +183,8 @@ HttpReply Commands::run(const HttpRequest &original)
         reply = selectStudy(req);
     else if (cmd == QLatin1String("releasestudy"))
         reply = releaseStudy();
+    else if (service)
+        reply = ServiceCommands(server, session).run(req);
     else if (!(current = server.study(session.study)))
         reply = HttpReply::make(kind, 403, "No study selected");
     else if (cmd == QLatin1String("studyinfo"))
@@ -303,12 +311,21 @@ HttpReply Commands::broadcast(const HttpRequest &req)
 HttpReply Commands::studyList(const HttpRequest &req)
 {
     QString body;
+    UserRecord u;
+    server.store().user(session.login, u);
     for (unsigned n : server.studyNumbers()) {
         StudyFolder *st = server.study(n);
         Permissions p;
-        if (!p.load(st->permissionXml(session.login), session.login, n))
+        const bool hasRole = p.load(st->permissionXml(session.login), session.login, n);
+        // A system administrator's full list holds every study.
+        if (!hasRole && !(u.sysAdmin && req.has(QStringLiteral("all"))))
             continue;
-        if (!st->hasSetup() && !req.has(QStringLiteral("nosetup")))
+        // The full list and the administration list show studies without a
+        // setup too; the administration list only those the user administers.
+        const bool admin = u.sysAdmin || RangeText(u.studyAdmins).contains(n);
+        if (req.has(QStringLiteral("admin")) && !admin)
+            continue;
+        if (!st->hasSetup() && !req.has(QStringLiteral("nosetup")) && !(req.has(QStringLiteral("all")) && admin))
             continue;
         // The program's own list holds only the studies it may work in.
         if (req.has(QStringLiteral("checktoolperms")) && !p.grantsProgramTabs())
@@ -332,15 +349,25 @@ HttpReply Commands::selectStudy(const HttpRequest &req)
             "<VESSARO><ERROR CODE=\"403\">You do not have permission on this study!</ERROR>"
             "</VESSARO>\n");
     if (session.study != number)
-        server.locks().releaseAll(session.id);
+        releaseStudyLocks();
     session.study = number;
     session.perms = p;
     return HttpReply::make(kind, 200, "OK", xml);
 }
 
-HttpReply Commands::releaseStudy()
+// The locks that belong to the study the session leaves: its pages, its
+// saved lists, its data locks and its incoming pages.
+void Commands::releaseStudyLocks()
 {
     server.locks().releaseAll(session.id);
+    for (const char *prefix : { "list:", "incoming:" })
+        server.namedLocks().releasePrefix(session.id, QLatin1String(prefix));
+    server.namedLocks().releasePrefix(session.id, QStringLiteral("data:%1:").arg(session.study));
+}
+
+HttpReply Commands::releaseStudy()
+{
+    releaseStudyLocks();
     session.study = 0;
     session.perms = Permissions();
     return HttpReply::make(kind);

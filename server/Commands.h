@@ -29,6 +29,7 @@ private:
     HttpReply studyList(const HttpRequest &req);
     HttpReply selectStudy(const HttpRequest &req);
     HttpReply releaseStudy();
+    void releaseStudyLocks();
     HttpReply studyInfo(const HttpRequest &req);
     HttpReply editChecks(const StudyFolder &st, const QByteArray &source);
     HttpReply image(const HttpRequest &req);

@@ -78,6 +78,10 @@ bool Permissions::load(const QByteArray &xml, const QString &login, unsigned stu
                     row.tabs = RangeText(text);
                 else if (child == QLatin1String("TOOLS"))
                     row.tools = RangeText(text);
+                else if (child == QLatin1String("REPORTS"))
+                    row.reports = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+                else if (child == QLatin1String("STUDYREPORTS"))
+                    row.studyReports = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
                 else if (child == QLatin1String("NAME"))
                     row.roleName = text;
             }
@@ -123,6 +127,31 @@ bool Permissions::hasTool(unsigned tool) const
     for (const PermRow &row : rows)
         if (row.tools.contains(tool))
             return true;
+    return false;
+}
+
+bool Permissions::hasDataRight(int code) const
+{
+    for (const PermRow &row : rows)
+        if (row.data.contains(code))
+            return true;
+    return false;
+}
+
+bool Permissions::hasTab(unsigned tab) const
+{
+    for (const PermRow &row : rows)
+        if (row.tabs.isAll() || row.tabs.contains(tab))
+            return true;
+    return false;
+}
+
+bool Permissions::hasReport(const QString &name, bool studyReport) const
+{
+    for (const PermRow &row : rows)
+        for (const QString &r : studyReport ? row.studyReports : row.reports)
+            if (r.trimmed() == QLatin1String("*") || r.trimmed() == name)
+                return true;
     return false;
 }
 

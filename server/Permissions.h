@@ -6,6 +6,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 // One accepted permission record of a user's permission XML: a role
 // assignment (sites or patients) with its permission row.
@@ -21,6 +22,10 @@ struct PermRow
     RangeText writeLevels;
     RangeText tabs;
     RangeText tools;
+    // Report names the role may run ("*" for all): the system's and the
+    // study's own.
+    QStringList reports;
+    QStringList studyReports;
     QSet<int> data;
     QSet<int> qc;
     QSet<int> reason;
@@ -52,6 +57,13 @@ public:
     bool siteVisible(unsigned site) const;
     // True when some role lists the tool number.
     bool hasTool(unsigned tool) const;
+    // True when some row grants the data right code (1 create, 2 change).
+    bool hasDataRight(int code) const;
+    // True when some role opens the tab number.
+    bool hasTab(unsigned tab) const;
+    // True when some role lists the report (or "*"); studyReport picks the
+    // study's own reports over the system's.
+    bool hasReport(const QString &name, bool studyReport) const;
     // True when the roles open one of the program's working tabs (the
     // same test the program makes of the select-study reply), so the study
     // belongs on the program's study list.

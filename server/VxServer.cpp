@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "HttpConnection.h"
+#include "ServiceCommands.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -250,7 +251,9 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         }
         out.stallMs = fault->stallMs;
         if (fault->status != 0) {
-            out.reply = HttpReply::make(Commands::replyKind(cmd), fault->status, fault->reason);
+            const QByteArray kind
+                = ServiceCommands::handles(cmd, req) ? ServiceCommands::replyKind(cmd, req) : Commands::replyKind(cmd);
+            out.reply = HttpReply::make(kind, fault->status, fault->reason);
             return out;
         }
     }
@@ -295,4 +298,5 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
 void VxServer::sessionEnded(const Session &session)
 {
     lockTable.releaseAll(session.id);
+    nameLocks.releaseAll(session.id);
 }

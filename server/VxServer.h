@@ -2,6 +2,7 @@
 
 #include "HttpMessage.h"
 #include "LockTable.h"
+#include "NamedLocks.h"
 #include "Session.h"
 #include "Store.h"
 #include "StudyFolder.h"
@@ -51,6 +52,7 @@ public:
 
     Store &store() { return db; }
     LockTable &locks() { return lockTable; }
+    NamedLocks &namedLocks() { return nameLocks; }
     StudyFolder *study(unsigned number);
     QList<unsigned> studyNumbers() const;
     QString dataDir() const { return opts.dataDir; }
@@ -75,6 +77,7 @@ private:
     std::unique_ptr<QSslServer> server;
     Store db;
     LockTable lockTable;
+    NamedLocks nameLocks;
     QHash<unsigned, StudyFolder> studies;
     QHash<QString, Fault> faults;
     QStringList requestLog;

@@ -14,6 +14,9 @@ class Study;
 class Plate;
 class Module;
 class ModuleRef;
+class QDataStream;
+class QTextStream;
+struct json_t;
 
 // One field's coding: code values and labels by their 0-based position in
 // the coding list. Being a QObject it is never assigned; copy() moves content.
@@ -325,6 +328,15 @@ public:
     // Setup validation.
     bool isValid(QStringList &messages, bool *critical);
     bool isValidStyle(QStringList &messages, bool *critical);
+
+    // Setup texts (src/setup).
+    bool loadJSON(json_t *object, bool isStyle);
+    bool saveJSON(json_t *object, int index);
+    bool LoadV3(QDataStream &stream);
+    void LoadTips(QTextStream &stream);
+    bool saveTips(QTextStream &stream);
+    bool saveSchema(QTextStream &stream, int ordinal);
+    static QString getVASFormat(int min, int max, int precision);
 
     // Members, in the order and with the meaning of the setup; the setup
     // reader and writer use them directly, everyone else the getters above.

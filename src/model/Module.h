@@ -11,6 +11,9 @@ class Study;
 class Plate;
 class Field;
 class ModuleRef;
+class QDataStream;
+class QTextStream;
+struct json_t;
 
 // A reusable group of field definitions of the study setup.
 class Module : public QObject
@@ -29,6 +32,11 @@ public:
     QString generateFieldShortName(const QString &base) const;
     Study *getStudy() const { return study; }
     const QList<Field *> &getFields() const { return moduleFields; }
+
+    // Setup texts (src/setup).
+    bool loadJSON(json_t *object);
+    bool saveJSON(json_t *object);
+    bool LoadV3(QDataStream &stream);
 
     virtual unsigned int getOrderNumber() const { return 0; }
     virtual unsigned int getInstanceNumber() const { return 0; }
@@ -91,6 +99,11 @@ public:
     QRect getModuleRect(bool grown) const;
     QRect getModuleRectHandle() const;
     Plate *getPlate() const { return plate; }
+
+    // Setup texts (src/setup).
+    bool loadJSON(json_t *object);
+    bool saveJSON(json_t *object);
+    bool LoadV3(QDataStream &stream);
 
     Module *rootModule = nullptr;
     Plate *plate = nullptr;

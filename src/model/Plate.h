@@ -12,6 +12,9 @@ class Study;
 class Field;
 class Module;
 class ModuleRef;
+class QDataStream;
+class QTextStream;
+struct json_t;
 
 enum ICR_Type { ICR_NONE = 0, ICR_STANDARD = 1, ICR_MERGE = 2 };
 enum EFS_Type { EFS_FINAL = 0, EFS_FINAL_OR_INCOMPLETE = 1 };
@@ -70,6 +73,14 @@ public:
     bool isNew501Plate() const;
 
     QRect getFieldsBoundingRect() const;
+
+    // Setup texts (src/setup).
+    bool loadJSON(json_t *object);
+    bool saveJSON(json_t *object);
+    bool LoadV3(QDataStream &stream);
+    void LoadTips(QTextStream &stream);
+    bool saveTips(QTextStream &stream);
+    bool saveSchema(QTextStream &stream);
 
 public slots:
     void updateCrfRects(QImage image, bool *changed = nullptr);

@@ -17,6 +17,9 @@
 class Plate;
 class Field;
 class Module;
+class QDataStream;
+class QTextStream;
+struct json_t;
 
 // The open study: its setup of plates, modules and field styles with the
 // study-wide settings the setup carries. The setup reader writes the
@@ -72,6 +75,21 @@ public:
     // Setup validation.
     bool isValidSetup(QString &messages);
     bool verifyUniqueIds(QString &code) const;
+
+    // Setup texts: the JSON setup, the older binary setup, the tips text,
+    // the schema texts and the plate file map (src/setup).
+    bool loadJSON(QTextStream &stream, bool validate);
+    bool saveJSON(QTextStream &stream, bool indent, bool verify);
+    bool insertSystemModuleRef(json_t *array, Plate *plate, unsigned int plateNumber);
+    bool isBinarySetup(QDataStream &stream);
+    bool LoadV3(QDataStream &stream);
+    bool LoadV3ValidationLevelLabels(QDataStream &stream);
+    bool LoadV3Catalog(QDataStream &stream);
+    void LoadTips(QTextStream &stream);
+    bool saveTips(QTextStream &stream);
+    bool saveSchema(QTextStream &stream, bool verify);
+    bool saveStyleSchema(QTextStream &stream);
+    bool saveFileMap(QTextStream &stream);
 
     // Members, as the setup reader fills them.
     unsigned int number = 0;

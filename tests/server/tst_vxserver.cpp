@@ -247,7 +247,7 @@ private slots:
             QRegularExpression("^Time:\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$", QRegularExpression::MultilineOption)
                 .match(body)
                 .hasMatch());
-        for (const char *line : { "PassExpiry:365", "isRouterUser:true", "IsSysAdmin:false", "StudyAdmins:254",
+        for (const char *line : { "PassExpiry:365", "isRouterUser:true", "IsSysAdmin:true", "StudyAdmins:254",
                  "PasswordRules:8,1,90,3,5,5,,0", "UserEmail:mona.monitor@example.org", "UserFullName:Mona Monitor",
                  "MaxMediaSize:" })
             QVERIFY2(body.contains(QLatin1String(line)), line);

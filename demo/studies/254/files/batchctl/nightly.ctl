@@ -1,0 +1,1 @@
+<BATCH><LOG>nightly.log</LOG><EDITCHECK>range_check</EDITCHECK></BATCH>

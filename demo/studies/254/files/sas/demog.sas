@@ -1,0 +1,2 @@
+* Demographics export;
+data demog; set vx.plate001; run;

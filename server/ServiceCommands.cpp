@@ -1,0 +1,1546 @@
+#include "ServiceCommands.h"
+
+#include "Permissions.h"
+#include "Session.h"
+#include "StudyFolder.h"
+#include "VxServer.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+
+namespace {
+
+QStringList splitFields(const QString &line)
+{
+    QStringList f = line.split(QLatin1Char('|'));
+    if (!f.isEmpty() && f.last().isEmpty())
+        f.removeLast();
+    return f;
+}
+
+QString joinFields(const QStringList &f)
+{
+    return f.join(QLatin1Char('|')) + QLatin1Char('|');
+}
+
+bool readFile(const QString &path, QByteArray &out)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    out = f.readAll();
+    return true;
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+bool appendFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size();
+}
+
+QStringList textLines(const QByteArray &bytes)
+{
+    QStringList out;
+    for (QString line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+        line.remove(QLatin1Char('\r'));
+        if (!line.trimmed().isEmpty())
+            out.append(line);
+    }
+    return out;
+}
+
+const QSet<QString> &savedLists()
+{
+    static const QSet<QString> lists = { "tasks", "viewlists", "reportlists", "faxtasks", "mzrstates" };
+    return lists;
+}
+
+// The study information the setup tool may replace, as file names of the
+// study folder. The edit checks are not among them: they change only
+// through the edit-check files.
+const QHash<QString, QString> &writableTables()
+{
+    static const QHash<QString, QString> files = { { "setup", "setup.json" }, { "tips", "tips" },
+        { "server.config", "server.config" }, { "pagemap", "pagemap" }, { "visitmap", "visitmap" },
+        { "missingmap", "missingmap" }, { "centers", "centers" }, { "watermark", "watermark" },
+        { "qcproblemmap", "qcproblemmap" }, { "crftypemap", "crftypemap" }, { "crfbkgdmap", "crfbkgdmap" },
+        { "qcsort", "qcsort" }, { "cplatemap", "cplatemap" }, { "cvisitmap", "cvisitmap" },
+        { "ccyclemap", "ccyclemap" }, { "ctermmap", "ctermmap" }, { "qcmessages", "qcmessages" },
+        { "qccovers", "qccovers" }, { "qctitles", "qctitles" }, { "lutmap", "lutmap" }, { "filemap", "filemap" },
+        { "schema", "schema" }, { "schema.stl", "schema.stl" } };
+    return files;
+}
+
+struct ListLock
+{
+    const char *list;
+    const char *words;
+};
+
+// Lock and unlock commands of the shared saved lists, with the text another
+// session gets while the list is held (the program looks for these words).
+const QHash<QString, ListLock> &listLocks()
+{
+    static const QHash<QString, ListLock> locks = {
+        { "lockstudytasks", { "tasks", "Study tasks already locked by " } },
+        { "lockstudyfaxtasks", { "faxtasks", "Study fax tasks already locked by " } },
+        { "lockstudyviewlists", { "viewlists", "Study view lists already locked by " } },
+        { "lockstudyreportlists", { "reportlists", "Study report lists already locked by " } },
+        { "unlockstudytasks", { "tasks", "" } },
+        { "unlockstudyfaxtasks", { "faxtasks", "" } },
+        { "unlockstudyviewlists", { "viewlists", "" } },
+        { "unlockstudyreportlists", { "reportlists", "" } },
+    };
+    return locks;
+}
+
+const QSet<QString> &routerCommands()
+{
+    static const QSet<QString> cmds = { "getfaxid", "getrouterlocks", "getplateinfo", "unlockrouterfax",
+        "lockrouterfax", "deleterouterimage", "identifyrouterimage", "getrouterimage", "getrouterids",
+        "logrouteraction", "getincomingreceipt", "newrouterimage", "notifyreceipt" };
+    return cmds;
+}
+
+const QSet<QString> &adminCommands()
+{
+    static const QSet<QString> cmds = { "deletestudy", "getstudydb", "getoutbounddb", "getoutboundstatus",
+        "getinbounddb", "getinboundstatus", "stopout", "startout", "disablein", "enablein", "restrictstudy",
+        "disablestudy", "enablestudy", "studyusers", "listroleperms", "listuserroles", "listroleusers", "getrole",
+        "nextrole", "listroles", "getuser", "unlockrole", "lockrole", "unlockstudy", "lockstudy", "unlockuser",
+        "lockuser", "listusers", "addstudy", "putstudydb", "putoutbounddb", "putinbounddb", "saveroleperm",
+        "saveuserrole", "saverole", "saveuser" };
+    return cmds;
+}
+
+const QSet<QString> &otherCommands()
+{
+    static const QSet<QString> cmds = { "putstudyinfo", "copystudyinfo", "lockstudydata", "unlockstudydata", "lockdata",
+        "unlockdata", "reportlist", "run", "exportlost", "exportplate", "qcs", "reasons", "qcproblem", "status",
+        "taskbyfields", "pidsbyfield", "metastatus", "putimage", "attachsecondary", "mail", "serverfileinfo",
+        "getconfig", "putconfig", "putbroadcast", "checksyntax", "getfile", "enumerate", "putfile", "deletefile",
+        "renamefile", "runmzr", "getbatchhtml", "submitpdf", "newrecordcount", "newrecords", "newrecordop" };
+    return cmds;
+}
+
+const QSet<QString> &postCommands()
+{
+    static const QSet<QString> cmds = { "putstudyinfo", "copystudyinfo", "qcproblem", "status", "taskbyfields",
+        "pidsbyfield", "metastatus", "putimage", "attachsecondary", "mail", "putconfig", "putbroadcast", "checksyntax",
+        "putfile", "deletefile", "renamefile", "getbatchhtml", "submitpdf", "notifyreceipt", "newrouterimage",
+        "newrecordop", "addstudy", "putstudydb", "putoutbounddb", "putinbounddb", "saveroleperm", "saveuserrole",
+        "saverole", "saveuser" };
+    return cmds;
+}
+
+// The image formats the image store keeps (those the image request serves).
+bool imageFormat(const QString &format, QString &ext)
+{
+    const QString f = format.toLower();
+    if (f == QLatin1String("png") || f == QLatin1String("jpg") || f == QLatin1String("pdf")) {
+        ext = f;
+        return true;
+    }
+    if (f == QLatin1String("jpeg")) {
+        ext = QStringLiteral("jpg");
+        return true;
+    }
+    return false;
+}
+
+// An image id as a file name: a raster name "yyww/ppppsss" keeps its one
+// "/" as "_"; anything else must already be a plain name.
+bool imageFileName(const QString &imageId, QString &out)
+{
+    if (imageId.count(QLatin1Char('/')) > 1 || imageId.startsWith(QLatin1Char('$')))
+        return false;
+    out = imageId;
+    out.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return StudyFolder::isSafeName(out) && !out.contains(QLatin1Char('.'));
+}
+
+// An e-mail address that a mail program could take for an option, or that
+// could carry another header, is refused.
+bool safeAddress(const QString &a)
+{
+    if (a.isEmpty() || a.startsWith(QLatin1Char('-')) || !a.contains(QLatin1Char('@')))
+        return false;
+    for (const QChar c : a)
+        if (c.unicode() <= 32 || c.unicode() == 127)
+            return false;
+    return true;
+}
+
+// "keyword value" criteria lines, one keyword a line.
+QHash<QString, QString> criteria(const QByteArray &body)
+{
+    QHash<QString, QString> out;
+    for (const QString &line : textLines(body)) {
+        const int sp = line.indexOf(QLatin1Char(' '));
+        const QString key = (sp < 0 ? line : line.left(sp)).trimmed();
+        out.insert(key, sp < 0 ? QString() : line.mid(sp + 1).trimmed());
+    }
+    return out;
+}
+
+// An empty criterion covers everything.
+bool inRange(const QHash<QString, QString> &c, const QString &key, quint64 value)
+{
+    const QString text = c.value(key).trimmed();
+    if (text.isEmpty())
+        return true;
+    const RangeText r(text);
+    return r.isAll() || r.contains(value);
+}
+
+QHash<QString, QString> xmlElements(const QByteArray &body, const QString &header)
+{
+    QHash<QString, QString> out;
+    QXmlStreamReader xr(body);
+    while (!xr.atEnd() && !xr.hasError()) {
+        if (xr.readNext() != QXmlStreamReader::StartElement || xr.name() == QLatin1String("REQUEST"))
+            continue;
+        const QString name = xr.name().toString();
+        out.insert(name, xr.readElementText(QXmlStreamReader::SkipChildElements));
+    }
+    if (xr.hasError() || out.value(QStringLiteral("HEADER")) != header)
+        out.clear();
+    return out;
+}
+
+// Patient ids as range text ("1001-1003,2001").
+QString rangeText(QList<quint64> ids)
+{
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    QStringList parts;
+    for (int i = 0; i < ids.size();) {
+        int j = i;
+        while (j + 1 < ids.size() && ids.at(j + 1) == ids.at(j) + 1)
+            ++j;
+        parts.append(i == j ? QString::number(ids.at(i)) : QStringLiteral("%1-%2").arg(ids.at(i)).arg(ids.at(j)));
+        i = j + 1;
+    }
+    return parts.join(QLatin1Char(','));
+}
+
+bool compareValue(const QString &stored, int op, const QString &wanted)
+{
+    bool a = false;
+    bool b = false;
+    const double x = stored.trimmed().toDouble(&a);
+    const double y = wanted.trimmed().toDouble(&b);
+    const int cmp = a && b ? (x < y ? -1 : x > y ? 1 : 0) : QString::compare(stored.trimmed(), wanted.trimmed());
+    switch (op) {
+    case 0:
+        return cmp < 0;
+    case 1:
+        return cmp <= 0;
+    case 2:
+        return cmp == 0;
+    case 3:
+        return cmp >= 0;
+    case 4:
+        return cmp > 0;
+    case 5:
+        return cmp != 0;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// The tools a role lists for the work that needs them.
+constexpr unsigned setupTool = 2;
+constexpr unsigned batchTool = 9;
+constexpr unsigned pdfTool = 28;
+constexpr unsigned batchTab = 29;
+
+ServiceCommands::ServiceCommands(VxServer &srv, Session &s)
+    : server(srv)
+    , session(s)
+{ }
+
+bool ServiceCommands::handles(const QString &cmd, const HttpRequest &req)
+{
+    if (cmd == QLatin1String("studyinfo"))
+        return savedLists().contains(req.value(QStringLiteral("info")));
+    return listLocks().contains(cmd) || routerCommands().contains(cmd) || adminCommands().contains(cmd)
+        || otherCommands().contains(cmd);
+}
+
+bool ServiceCommands::wantsPost(const QString &cmd, const HttpRequest &req)
+{
+    // The router's identify command comes as GET for a list of faxes and as
+    // POST with the page image of one record.
+    if (cmd == QLatin1String("identifyrouterimage"))
+        return req.has(QStringLiteral("record"));
+    return postCommands().contains(cmd);
+}
+
+QByteArray ServiceCommands::replyKind(const QString &cmd, const HttpRequest &req)
+{
+    static const QHash<QString, QByteArray> kinds = {
+        { "lockstudytasks", "studytasks-lock" },
+        { "unlockstudytasks", "studytasks-unlock" },
+        { "lockstudyfaxtasks", "studyfaxtasks-lock" },
+        { "unlockstudyfaxtasks", "studyfaxtasks-unlock" },
+        { "lockstudyviewlists", "studyviewlists-lock" },
+        { "unlockstudyviewlists", "studyviewlists-unlock" },
+        { "lockstudyreportlists", "studyreportlists-lock" },
+        { "unlockstudyreportlists", "studyreportlists-unlock" },
+        { "studyusers", "study-users" },
+        { "listroles", "rolelist" },
+        { "getincomingreceipt", "incomingreceipt" },
+        { "getrouterimage", "image/png" },
+    };
+    const QString type = req.value(QStringLiteral("type"));
+    if (cmd == QLatin1String("studyinfo"))
+        return req.value(QStringLiteral("info")).toUtf8();
+    if (cmd == QLatin1String("putstudyinfo")) {
+        const QString info = req.value(QStringLiteral("info"));
+        return savedLists().contains(info) && info != QLatin1String("mzrstates") ? info.toUtf8() : "putstudyinfo";
+    }
+    if (cmd == QLatin1String("reportlist"))
+        return req.value(QStringLiteral("detail")) == QLatin1String("info") ? "reportinfo" : "reportlist";
+    if (cmd == QLatin1String("run")) {
+        if (type == QLatin1String("studyreport") || type == QLatin1String("vxreport"))
+            return "runreport";
+        if (type == QLatin1String("ec"))
+            return "runeditcheck";
+        if (type == QLatin1String("sas"))
+            return "runsas";
+        return type == QLatin1String("eccompile") ? "eccompile" : "run";
+    }
+    if (cmd == QLatin1String("putimage")) {
+        QString ext;
+        return "putimage/" + (imageFormat(req.value(QStringLiteral("format")), ext) ? ext.toUtf8() : "png");
+    }
+    return kinds.value(cmd, cmd.toUtf8());
+}
+
+QString ServiceCommands::dataPath(const QString &relative) const
+{
+    return server.dataDir() + QLatin1Char('/') + relative;
+}
+
+QString ServiceCommands::studyPath(const QString &relative) const
+{
+    return current->path() + QLatin1Char('/') + relative;
+}
+
+const PermRow *ServiceCommands::row(const RecordKeys &k) const
+{
+    return session.perms.governing(k.pid, current->siteOf(k.pid), k.visit, k.plate);
+}
+
+bool ServiceCommands::isAdmin(unsigned study) const
+{
+    UserRecord u;
+    if (!server.store().user(session.login, u))
+        return false;
+    if (u.sysAdmin)
+        return true;
+    return study != 0 && RangeText(u.studyAdmins).contains(study);
+}
+
+bool ServiceCommands::isRouterUser() const
+{
+    UserRecord u;
+    return server.store().user(session.login, u) && u.router;
+}
+
+HttpReply ServiceCommands::run(const HttpRequest &req)
+{
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    kind = replyKind(cmd, req);
+    current = server.study(session.study);
+
+    // The commands that need no study: mail, the server's own files and
+    // broadcasts, the router queue and the administration.
+    if (cmd == QLatin1String("mail"))
+        return mail(req);
+    if (cmd == QLatin1String("getconfig") || cmd == QLatin1String("putconfig"))
+        return config(req, cmd == QLatin1String("putconfig"));
+    if (cmd == QLatin1String("putbroadcast"))
+        return putBroadcast(req);
+    if (cmd == QLatin1String("lockdata") || cmd == QLatin1String("unlockdata"))
+        return dataLock(cmd, req);
+    if (routerCommands().contains(cmd))
+        return router(cmd, req);
+    if (adminCommands().contains(cmd))
+        return administration(cmd, req);
+    if (!current)
+        return HttpReply::make(kind, 403, "No study selected");
+
+    if (cmd == QLatin1String("studyinfo"))
+        return savedList(req, req.value(QStringLiteral("info")));
+    if (cmd == QLatin1String("putstudyinfo"))
+        return putStudyInfo(req);
+    if (cmd == QLatin1String("copystudyinfo"))
+        return copyStudyInfo(req);
+    if (listLocks().contains(cmd))
+        return listLock(cmd, req);
+    if (cmd == QLatin1String("lockstudydata") || cmd == QLatin1String("unlockstudydata"))
+        return dataLock(cmd, req);
+    if (cmd == QLatin1String("reportlist"))
+        return reportList(req);
+    if (cmd == QLatin1String("run") || cmd == QLatin1String("checksyntax"))
+        return runProgram(req);
+    if (cmd == QLatin1String("exportlost"))
+        return exportLost();
+    if (cmd == QLatin1String("exportplate"))
+        return exportPlate(req);
+    if (cmd == QLatin1String("qcs") || cmd == QLatin1String("reasons"))
+        return queriesOrReasons(req, cmd == QLatin1String("qcs"));
+    if (cmd == QLatin1String("status") || cmd == QLatin1String("qcproblem"))
+        return statusCounts(req, cmd == QLatin1String("qcproblem"));
+    if (cmd == QLatin1String("taskbyfields"))
+        return recordsByFields(req);
+    if (cmd == QLatin1String("pidsbyfield"))
+        return patientsByField(req);
+    if (cmd == QLatin1String("metastatus"))
+        return metaStatus(req);
+    if (cmd == QLatin1String("putimage"))
+        return putImage(req);
+    if (cmd == QLatin1String("attachsecondary"))
+        return attachSecondary(req);
+    if (cmd == QLatin1String("serverfileinfo"))
+        return serverFileInfo(req);
+    if (cmd == QLatin1String("getfile"))
+        return getFile(req);
+    if (cmd == QLatin1String("enumerate"))
+        return enumerate(req);
+    if (cmd == QLatin1String("putfile"))
+        return putFile(req);
+    if (cmd == QLatin1String("deletefile") || cmd == QLatin1String("renamefile"))
+        return deleteOrRename(req, cmd == QLatin1String("renamefile"));
+    if (cmd == QLatin1String("runmzr"))
+        return runMzr(req);
+    if (cmd == QLatin1String("getbatchhtml"))
+        return batchHtml(req);
+    if (cmd == QLatin1String("submitpdf"))
+        return submitPdf(req);
+    if (cmd.startsWith(QLatin1String("newrecord")))
+        return newRecords(cmd, req);
+    return HttpReply::make(kind, 404, "Unknown command");
+}
+
+// ---- saved lists and study information -------------------------------------
+
+HttpReply ServiceCommands::savedList(const HttpRequest &, const QString &info)
+{
+    QByteArray body;
+    if (!readFile(studyPath(QStringLiteral("lists/") + info), body))
+        return HttpReply::make(kind, 404, "The study has no such list");
+    return HttpReply::make(kind, 200, "OK", body);
+}
+
+HttpReply ServiceCommands::putStudyInfo(const HttpRequest &req)
+{
+    const QString info = req.value(QStringLiteral("info"));
+    const QString lockName = QStringLiteral("list:%1:%2").arg(session.study).arg(info);
+    if (savedLists().contains(info)) {
+        // A list another session is editing is not replaced under it.
+        const QString holder = server.namedLocks().heldByOther(session.id, lockName);
+        if (!holder.isEmpty())
+            return HttpReply::make(kind, 409, "The list is locked by another user: " + holder.toUtf8());
+        if (!writeFile(studyPath(QStringLiteral("lists/") + info), req.body))
+            return HttpReply::make(kind, 500, "The list could not be stored");
+        return HttpReply::make(kind);
+    }
+    const auto it = writableTables().constFind(info);
+    if (it == writableTables().constEnd())
+        return HttpReply::make(kind, 404, "Unknown study information");
+    if (!session.perms.hasTool(setupTool))
+        return HttpReply::make(kind, 403, "You do not have permission to change the setup of this study");
+    if (session.perms.readOnly())
+        return HttpReply::make(kind, 403, "The study is read-only");
+    if (!writeFile(studyPath(it.value()), req.body))
+        return HttpReply::make(kind, 500, "The study information could not be stored");
+    // A new setup or site list changes the plates and sites the records
+    // are checked against.
+    if (info == QLatin1String("setup") || info == QLatin1String("centers"))
+        current->open(current->path(), current->number());
+    return HttpReply::make(kind);
+}
+
+HttpReply ServiceCommands::copyStudyInfo(const HttpRequest &req)
+{
+    if (!session.perms.hasTool(setupTool) || session.perms.readOnly())
+        return HttpReply::make(kind, 403, "You do not have permission to change the setup of this study");
+    // The copy between the development and production studies is the
+    // server's own program; the stand-in records the request.
+    const QByteArray entry = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + session.login.toUtf8()
+        + (req.has(QStringLiteral("reverse")) ? " reverse\n" : "\n") + req.body + "\n";
+    if (!appendFile(studyPath(QStringLiteral("copies.log")), entry))
+        return HttpReply::make(kind, 500, "The copy could not be recorded");
+    return HttpReply::make(kind);
+}
+
+HttpReply ServiceCommands::listLock(const QString &cmd, const HttpRequest &req)
+{
+    const ListLock l = listLocks().value(cmd);
+    const QString lockName = QStringLiteral("list:%1:%2").arg(session.study).arg(QLatin1String(l.list));
+    if (cmd.startsWith(QLatin1String("unlock"))) {
+        server.namedLocks().release(session.id, lockName);
+        return HttpReply::make(kind);
+    }
+    bool ok = false;
+    const unsigned study = req.value(QStringLiteral("study")).toUInt(&ok);
+    if (!ok || study != session.study)
+        return HttpReply::make(kind, 403, "The list belongs to another study than the one selected");
+    QString holder;
+    if (!server.namedLocks().take(session.id, session.login, lockName, &holder))
+        return HttpReply::make(kind, 409, QByteArray(l.words) + holder.toUtf8());
+    return HttpReply::make(kind);
+}
+
+HttpReply ServiceCommands::dataLock(const QString &cmd, const HttpRequest &req)
+{
+    bool ok = false;
+    const uint type = req.value(QStringLiteral("type")).toUInt(&ok);
+    if (!ok)
+        return HttpReply::make(kind, 500, "Bad lock type");
+    const bool serverWide = cmd == QLatin1String("lockdata") || cmd == QLatin1String("unlockdata");
+    if (serverWide && !isAdmin(0))
+        return HttpReply::make(kind, 403, "Only an administrator may lock the server's data");
+    if (!serverWide && !current)
+        return HttpReply::make(kind, 403, "No study selected");
+    const QString name = serverWide ? QStringLiteral("data:0:%1").arg(type)
+                                    : QStringLiteral("data:%1:%2").arg(session.study).arg(type);
+    if (cmd.startsWith(QLatin1String("unlock"))) {
+        server.namedLocks().release(session.id, name);
+        return HttpReply::make(kind);
+    }
+    QString holder;
+    if (!server.namedLocks().take(session.id, session.login, name, &holder))
+        return HttpReply::make(kind, 409, "Data already locked by " + holder.toUtf8());
+    return HttpReply::make(kind);
+}
+
+// ---- reports and server programs -------------------------------------------
+
+HttpReply ServiceCommands::reportList(const HttpRequest &req)
+{
+    const QString type = req.value(QStringLiteral("type"));
+    const QString detail = req.value(QStringLiteral("detail"));
+    if ((type != QLatin1String("study") && type != QLatin1String("vessaro"))
+        || (detail != QLatin1String("info") && detail != QLatin1String("list")))
+        return HttpReply::make(kind, 404, "Unknown report catalogue");
+    QByteArray body;
+    if (!readFile(studyPath(QStringLiteral("reports/%1.%2").arg(type, detail)), body))
+        return HttpReply::make(kind, 404, "No reports");
+    // Only the reports the user's roles may run are listed.
+    const bool study = type == QLatin1String("study");
+    QByteArray out;
+    for (const QString &line : textLines(body)) {
+        const QString name = line.section(QLatin1Char('|'), 0, 0).trimmed();
+        if (line.startsWith(QLatin1Char('#')) || session.perms.hasReport(name, study))
+            out += line.toUtf8() + '\n';
+    }
+    return HttpReply::make(kind, 200, "OK", out);
+}
+
+HttpReply ServiceCommands::runProgram(const HttpRequest &req)
+{
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    const QString type = req.value(QStringLiteral("type"));
+    const QString name = req.value(QStringLiteral("name"));
+    // The name picks a canned output; it never names a program to start.
+    if (!StudyFolder::isSafeName(name))
+        return HttpReply::make(kind, 404, "No such program");
+    QString canned;
+    if (cmd == QLatin1String("checksyntax") || type == QLatin1String("eccompile")) {
+        if (name != QLatin1String("production"))
+            return HttpReply::make(kind, 404, "Only the production edit checks are compiled");
+        if (!session.perms.hasTool(setupTool))
+            return HttpReply::make(kind, 403, "You do not have permission to change the edit checks");
+        if (req.has(QStringLiteral("file")) && !StudyFolder::isSafeName(req.value(QStringLiteral("file"))))
+            return HttpReply::make(kind, 404, "Bad file name");
+        canned = cmd == QLatin1String("checksyntax") ? QStringLiteral("ecruns/checksyntax")
+                                                     : QStringLiteral("ecruns/eccompile");
+    } else if (type == QLatin1String("studyreport") || type == QLatin1String("vxreport")) {
+        const bool study = type == QLatin1String("studyreport");
+        if (!session.perms.hasReport(name, study))
+            return HttpReply::make(kind, 403, "You do not have permission to run this report");
+        canned = QStringLiteral("reports/%1/%2").arg(type, name);
+    } else if (type == QLatin1String("ec")) {
+        canned = QStringLiteral("ecruns/") + name;
+    } else if (type == QLatin1String("sas")) {
+        if (!QFileInfo::exists(studyPath(QStringLiteral("files/sas/") + name)))
+            return HttpReply::make(kind, 404, "No such SAS job");
+        const bool create = req.has(QStringLiteral("create")) || req.has(QStringLiteral("createall"));
+        canned = QStringLiteral("sasruns/") + name + (create ? QStringLiteral(".create") : QStringLiteral(".log"));
+    } else {
+        return HttpReply::make(kind, 404, "Unknown program type");
+    }
+    QByteArray body;
+    if (!readFile(studyPath(canned), body))
+        return HttpReply::make(kind, 404, "No output for this program");
+    return HttpReply::make(kind, 200, "OK", body);
+}
+
+HttpReply ServiceCommands::runMzr(const HttpRequest &req)
+{
+    const QString type = req.value(QStringLiteral("type"));
+    const QString name = req.value(QStringLiteral("name"));
+    if ((type != QLatin1String("mzr") && type != QLatin1String("mzrmodule")) || !StudyFolder::isSafeName(name))
+        return HttpReply::make(kind, 404, "No such program");
+    if (type == QLatin1String("mzrmodule")) {
+        bool ok = false;
+        req.value(QStringLiteral("module")).toUInt(&ok);
+        if (!ok)
+            return HttpReply::make(kind, 500, "Bad module number");
+    }
+    QByteArray body;
+    if (!readFile(studyPath(QStringLiteral("mzr/") + name), body))
+        return HttpReply::make(kind, 404, "No output for this program");
+    return HttpReply::make(kind, 200, "OK", body);
+}
+
+HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
+{
+    if (!session.perms.hasTool(batchTool) && !session.perms.hasTab(batchTab))
+        return HttpReply::make(kind, 403, "You do not have permission to run this program.");
+    if (req.has(QStringLiteral("xsl")) && !StudyFolder::isSafeName(req.value(QStringLiteral("xsl"))))
+        return HttpReply::make(kind, 404, "No such stylesheet");
+    const QString html = QStringLiteral("<html><head><title>Batch log</title></head><body><pre>")
+        + QString::fromUtf8(req.body).toHtmlEscaped() + QStringLiteral("</pre></body></html>\n");
+    return HttpReply::make(kind, 200, "OK", html.toUtf8());
+}
+
+HttpReply ServiceCommands::submitPdf(const HttpRequest &req)
+{
+    if (!session.perms.hasTool(pdfTool))
+        return HttpReply::make(kind, 403, "You do not have permission to submit PDF packages");
+    if (!req.body.startsWith("%PDF-"))
+        return HttpReply::make(kind, 500, "The document is not a PDF file");
+    QDir().mkpath(dataPath(QStringLiteral("sent/pdf")));
+    const int n = QDir(dataPath(QStringLiteral("sent/pdf"))).entryList({ QStringLiteral("*.pdf") }).size() + 1;
+    const QString base = dataPath(QStringLiteral("sent/pdf/%1-%2").arg(session.study).arg(n, 4, 10, QLatin1Char('0')));
+    const QByteArray info = "login " + session.login.toUtf8() + "\nsender " + req.value("senderinfo").toUtf8() + '\n';
+    if (!writeFile(base + QStringLiteral(".pdf"), req.body) || !writeFile(base + QStringLiteral(".info"), info))
+        return HttpReply::make(kind, 500, "The document could not be stored");
+    return HttpReply::make(kind);
+}
+
+HttpReply ServiceCommands::mail(const HttpRequest &req)
+{
+    const QStringList to
+        = req.value(QStringLiteral("send_to")).split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
+    const QString replyTo = req.value(QStringLiteral("reply_to"));
+    if (to.isEmpty())
+        return HttpReply::make(kind, 403, "No address to send to");
+    for (const QString &a : to)
+        if (!safeAddress(a.trimmed()))
+            return HttpReply::make(kind, 403, "Invalid e-mail address: " + a.trimmed().toUtf8());
+    if (!replyTo.isEmpty() && !safeAddress(replyTo))
+        return HttpReply::make(kind, 403, "Invalid reply-to address");
+    // The stand-in sends no mail: it keeps what would have gone out.
+    QStringList trimmed;
+    for (const QString &a : to)
+        trimmed.append(a.trimmed());
+    const QByteArray entry = "From: " + session.login.toUtf8() + "\nTo: " + trimmed.join(QStringLiteral(", ")).toUtf8()
+        + "\nReply-To: " + replyTo.toUtf8() + "\n\n" + req.body + "\n.\n";
+    if (!appendFile(dataPath(QStringLiteral("sent/mail.log")), entry))
+        return HttpReply::make(kind, 500, "The mail could not be recorded");
+    return HttpReply::make(kind);
+}
+
+// ---- listings and counts ----------------------------------------------------
+
+HttpReply ServiceCommands::exportLost()
+{
+    QByteArray out;
+    for (const Store::Row &r : server.store().lostMarkers(session.study, 0, true)) {
+        const PermRow *p = row(r.keys);
+        if (p && p->getLevels.contains(splitFields(r.line).value(1).toUInt()))
+            out += "d|" + r.line.toUtf8() + '\n';
+    }
+    return HttpReply::make(kind, 200, "OK", out);
+}
+
+HttpReply ServiceCommands::exportPlate(const HttpRequest &req)
+{
+    bool ok = false;
+    const unsigned plate = req.value(QStringLiteral("plate")).toUInt(&ok);
+    if (!ok || !current->hasPlate(plate))
+        return HttpReply::make(kind, 404, "Plate is not defined");
+    // Without all_status only the pages that hold data (final, incomplete
+    // and pending) are listed.
+    const bool all = req.value(QStringLiteral("all_status")) == QLatin1String("1");
+    QByteArray out;
+    for (const Store::Row &r : server.store().records(session.study, 0, true)) {
+        if (r.keys.plate != plate)
+            continue;
+        const PermRow *p = row(r.keys);
+        QStringList f = splitFields(r.line);
+        const int status = f.value(0).toInt();
+        if (!p || !p->getLevels.contains(f.value(1).toUInt()) || (!all && (status < 1 || status > 3)))
+            continue;
+        if (!p->blinded)
+            for (int at : current->blindedFields(plate))
+                if (at < f.size())
+                    f[at].clear();
+        out += "d|" + joinFields(f).toUtf8() + '\n';
+    }
+    if (out.isEmpty())
+        return HttpReply::make(kind, 404, "No records of this plate");
+    return HttpReply::make(kind, 200, "OK", out);
+}
+
+HttpReply ServiceCommands::queriesOrReasons(const HttpRequest &req, bool queries)
+{
+    const QString siteText = req.value(QStringLiteral("site"));
+    bool ok = siteText == QLatin1String("all");
+    const unsigned site = ok ? 0 : siteText.toUInt(&ok);
+    if (!ok)
+        return HttpReply::make(kind, 500, "Bad site");
+    Store &db = server.store();
+    QByteArray out;
+    for (const Store::Row &r : db.records(session.study, 0, true)) {
+        if (siteText != QLatin1String("all") && current->siteOf(r.keys.pid) != site)
+            continue;
+        const PermRow *p = row(r.keys);
+        if (!p || !p->getLevels.contains(splitFields(r.line).value(1).toUInt()))
+            continue;
+        const QList<int> blind = p->blinded ? QList<int>() : current->blindedFields(r.keys.plate);
+        if (!queries) {
+            for (const QString &l : db.reasons(r.keys))
+                out += "r|" + l.toUtf8() + '\n';
+            continue;
+        }
+        for (const QString &l : db.queries(r.keys)) {
+            QStringList q = splitFields(l);
+            if (q.value(21).toInt() == 2) {
+                const int st = q.value(0).toInt();
+                const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
+                if (p->internalQc == 0 || (p->internalQc == 1 && !pendingOrResolved))
+                    continue;
+            }
+            if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
+                q[13].clear();
+            out += "q|" + joinFields(q).toUtf8() + '\n';
+        }
+    }
+    return HttpReply::make(kind, 200, "OK", out);
+}
+
+HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
+{
+    const QHash<QString, QString> c = criteria(req.body);
+    for (const char *key : { "centers", "pids", "visits", "plates" })
+        if (!c.contains(QLatin1String(key)))
+            return HttpReply::make(kind, 500, "The criteria lines are incomplete");
+    Store &db = server.store();
+    auto wanted = [&](const RecordKeys &k) {
+        return inRange(c, QStringLiteral("centers"), current->siteOf(k.pid))
+            && inRange(c, QStringLiteral("pids"), k.pid) && inRange(c, QStringLiteral("visits"), k.visit)
+            && inRange(c, QStringLiteral("plates"), k.plate);
+    };
+    // Per level: records pending, lost, incomplete, final; queries
+    // pending, unresolved, resolved; reasons pending, rejected, approved.
+    int counts[8][10] = {};
+    QMap<int, int> perProblem;
+    for (const Store::Row &r : db.records(session.study, 0, true)) {
+        const PermRow *p = row(r.keys);
+        const QStringList f = splitFields(r.line);
+        const uint level = f.value(1).toUInt();
+        if (!p || !wanted(r.keys) || level > 7 || !p->getLevels.contains(level))
+            continue;
+        const int status = f.value(0).toInt();
+        if (status == 3)
+            ++counts[level][0];
+        else if (status == 2)
+            ++counts[level][2];
+        else if (status == 1)
+            ++counts[level][3];
+        for (const QString &l : db.queries(r.keys)) {
+            const QStringList q = splitFields(l);
+            if (q.value(21).toInt() == 2 && p->internalQc == 0)
+                continue;
+            const int st = q.value(0).toInt();
+            ++counts[level][st == 0 ? 4 : st <= 2 ? 5 : 6];
+            ++perProblem[q.value(14).toInt()];
+        }
+        for (const QString &l : db.reasons(r.keys)) {
+            const int st = splitFields(l).value(0).toInt();
+            ++counts[level][st == 1 ? 9 : st == 2 ? 8 : 7];
+        }
+    }
+    for (const Store::Row &r : db.lostMarkers(session.study, 0, true)) {
+        const PermRow *p = row(r.keys);
+        const uint level = splitFields(r.line).value(1).toUInt();
+        if (p && wanted(r.keys) && level <= 7 && p->getLevels.contains(level))
+            ++counts[level][1];
+    }
+    QByteArray out;
+    if (problems) {
+        for (auto it = perProblem.constBegin(); it != perProblem.constEnd(); ++it)
+            out += QByteArray::number(it.key()) + '|' + QByteArray::number(it.value()) + "|\n";
+        return HttpReply::make(kind, 200, "OK", out);
+    }
+    for (int level = 0; level < 8; ++level) {
+        for (int col = 0; col < 10; ++col)
+            out += QByteArray::number(counts[level][col]) + '|';
+        out += '\n';
+    }
+    return HttpReply::make(kind, 200, "OK", out);
+}
+
+HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
+{
+    const QHash<QString, QString> c = criteria(req.body);
+    const QString type = c.value(QStringLiteral("type"));
+    if (type != QLatin1String("data") && type != QLatin1String("qcs"))
+        return HttpReply::make(kind, 500, "The search names no type");
+    const QString pattern = c.value(QStringLiteral("pattern"));
+    Store &db = server.store();
+    QByteArray out;
+    for (const Store::Row &r : db.records(session.study, 0, true)) {
+        const PermRow *p = row(r.keys);
+        QStringList f = splitFields(r.line);
+        const uint level = f.value(1).toUInt();
+        if (!p || !p->getLevels.contains(level))
+            continue;
+        if (!inRange(c, QStringLiteral("centers"), current->siteOf(r.keys.pid))
+            || !inRange(c, QStringLiteral("pids"), r.keys.pid) || !inRange(c, QStringLiteral("visits"), r.keys.visit)
+            || !inRange(c, QStringLiteral("plates"), r.keys.plate)
+            || !inRange(c, QStringLiteral("statuses"), f.value(0).toUInt())
+            || !inRange(c, QStringLiteral("validations"), level))
+            continue;
+        if (type == QLatin1String("data")) {
+            // A pattern never matches what the user may not see.
+            if (!p->blinded)
+                for (int at : current->blindedFields(r.keys.plate))
+                    if (at < f.size())
+                        f[at].clear();
+            if (!pattern.isEmpty() && !f.mid(7, f.size() - 9).join(QLatin1Char('|')).contains(pattern))
+                continue;
+            out += QStringLiteral("%1|%2|%3|%4|%5|\n")
+                       .arg(r.keys.pid)
+                       .arg(r.keys.visit)
+                       .arg(r.keys.plate)
+                       .arg(f.value(0), f.value(1))
+                       .toUtf8();
+            continue;
+        }
+        for (const QString &l : db.queries(r.keys)) {
+            const QStringList q = splitFields(l);
+            if (q.value(21).toInt() == 2 && p->internalQc == 0)
+                continue;
+            if (!inRange(c, QStringLiteral("fields"), q.value(7).toUInt())
+                || !inRange(c, QStringLiteral("qcproblem"), q.value(14).toUInt()))
+                continue;
+            out += QStringLiteral("%1|%2|%3|%4|%5|%6|\n")
+                       .arg(r.keys.pid)
+                       .arg(r.keys.visit)
+                       .arg(r.keys.plate)
+                       .arg(q.value(7), q.value(14), q.value(0))
+                       .toUtf8();
+        }
+    }
+    if (out.isEmpty())
+        return HttpReply::make(kind, 404, "No records match the search criteria.");
+    return HttpReply::make(kind, 200, "OK", out);
+}
+
+HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
+{
+    const QHash<QString, QString> x = xmlElements(req.body, QStringLiteral("pidsbyfield"));
+    bool okPlate = false;
+    bool okField = false;
+    bool okOp = false;
+    const unsigned plate = x.value(QStringLiteral("PLATENUM")).toUInt(&okPlate);
+    const int field = x.value(QStringLiteral("FIELDNUM")).toInt(&okField);
+    const int op = x.value(QStringLiteral("OPCODE")).toInt(&okOp);
+    if (!okPlate || !okField || !okOp || op < 0 || op > 5 || !x.contains(QStringLiteral("VALUE")))
+        return HttpReply::make(kind, 500, "Bad search request");
+    if (!current->hasPlate(plate) || field < 1 || field > current->fieldCount(plate) - 2)
+        return HttpReply::make(kind, 404, "No such field");
+    const int at = field - 1;
+    QHash<QString, QString> c;
+    c.insert(QStringLiteral("visits"), x.value(QStringLiteral("VISITS")));
+    c.insert(QStringLiteral("levels"), x.value(QStringLiteral("LEVELS")));
+    c.insert(QStringLiteral("statuses"), x.value(QStringLiteral("STATUSES")));
+    QList<quint64> ids;
+    for (const Store::Row &r : server.store().records(session.study, 0, true)) {
+        if (r.keys.plate != plate)
+            continue;
+        const PermRow *p = row(r.keys);
+        const QStringList f = splitFields(r.line);
+        if (!p || !p->getLevels.contains(f.value(1).toUInt()))
+            continue;
+        // A blinded value is no search criterion for a user who may not see it.
+        if (!p->blinded && current->blindedFields(plate).contains(at))
+            continue;
+        if (inRange(c, QStringLiteral("visits"), r.keys.visit)
+            && inRange(c, QStringLiteral("levels"), f.value(1).toUInt())
+            && inRange(c, QStringLiteral("statuses"), f.value(0).toUInt())
+            && compareValue(f.value(at), op, x.value(QStringLiteral("VALUE"))))
+            ids.append(r.keys.pid);
+    }
+    return HttpReply::make(kind, 200, "OK", (rangeText(ids) + QLatin1Char('\n')).toUtf8());
+}
+
+HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
+{
+    const QHash<QString, QString> x = xmlElements(req.body, QStringLiteral("metastatus"));
+    if (!x.contains(QStringLiteral("PIDS")) || !x.contains(QStringLiteral("TYPE")))
+        return HttpReply::make(kind, 500, "Bad meta-status request");
+    // The count of the queries (type "qc") or reasons (type "reason") of the
+    // pages asked for, or of the pages themselves.
+    const QString type = x.value(QStringLiteral("TYPE")).toLower();
+    QHash<QString, QString> c;
+    c.insert(QStringLiteral("pids"), x.value(QStringLiteral("PIDS")));
+    c.insert(QStringLiteral("visits"), x.value(QStringLiteral("VISITS")));
+    c.insert(QStringLiteral("plates"), x.value(QStringLiteral("PLATES")));
+    c.insert(QStringLiteral("problems"), x.value(QStringLiteral("PROBLEMS")));
+    c.insert(QStringLiteral("statuses"), x.value(QStringLiteral("STATUSES")));
+    c.insert(QStringLiteral("uses"), x.value(QStringLiteral("USES")));
+    Store &db = server.store();
+    int count = 0;
+    for (const Store::Row &r : db.records(session.study, 0, true)) {
+        const PermRow *p = row(r.keys);
+        const QStringList f = splitFields(r.line);
+        if (!p || !p->getLevels.contains(f.value(1).toUInt()) || !inRange(c, QStringLiteral("pids"), r.keys.pid)
+            || !inRange(c, QStringLiteral("visits"), r.keys.visit)
+            || !inRange(c, QStringLiteral("plates"), r.keys.plate))
+            continue;
+        if (type.startsWith(QLatin1String("qc"))) {
+            for (const QString &l : db.queries(r.keys)) {
+                const QStringList q = splitFields(l);
+                if ((q.value(21).toInt() != 2 || p->internalQc != 0)
+                    && inRange(c, QStringLiteral("problems"), q.value(14).toUInt())
+                    && inRange(c, QStringLiteral("statuses"), q.value(0).toUInt())
+                    && inRange(c, QStringLiteral("uses"), q.value(21).toUInt()))
+                    ++count;
+            }
+        } else if (type.startsWith(QLatin1String("reason"))) {
+            for (const QString &l : db.reasons(r.keys))
+                if (inRange(c, QStringLiteral("statuses"), splitFields(l).value(0).toUInt()))
+                    ++count;
+        } else if (inRange(c, QStringLiteral("statuses"), f.value(0).toUInt())) {
+            ++count;
+        }
+    }
+    return HttpReply::make(kind, 200, "OK", QByteArray::number(count) + '\n');
+}
+
+// ---- images -----------------------------------------------------------------
+
+HttpReply ServiceCommands::putImage(const HttpRequest &req)
+{
+    QString file;
+    QString ext;
+    if (!imageFileName(req.value(QStringLiteral("imageid")), file))
+        return HttpReply::make(kind, 500, "Bad image id");
+    if (!imageFormat(req.value(QStringLiteral("format")), ext))
+        return HttpReply::make(kind, 500, "Unsupported image format");
+    if (session.perms.readOnly())
+        return HttpReply::make(kind, 403, "The study is read-only");
+    // Storing a page image is part of entering data: some role must let
+    // the user create or change pages.
+    const bool mayWrite = session.perms.hasDataRight(1) || session.perms.hasDataRight(2);
+    if (!mayWrite)
+        return HttpReply::make(kind, 403, "You do not have permission to store images");
+    if (QFileInfo::exists(studyPath(QStringLiteral("images/%1.%2").arg(file, ext))))
+        return HttpReply::make(kind, 409, "An image with this id is already stored");
+    if (!writeFile(studyPath(QStringLiteral("images/%1.%2").arg(file, ext)), req.body))
+        return HttpReply::make(kind, 500, "The image could not be stored");
+    return HttpReply::make(kind);
+}
+
+HttpReply ServiceCommands::attachSecondary(const HttpRequest &req)
+{
+    QString file;
+    QString ext;
+    const QString imageId = req.value(QStringLiteral("imageid"));
+    if (!imageFileName(imageId, file))
+        return HttpReply::make(kind, 500, "Bad image id");
+    if (!imageFormat(req.value(QStringLiteral("format")), ext))
+        return HttpReply::make(kind, 500, "Unsupported image format");
+    bool ok1 = false;
+    bool ok2 = false;
+    bool ok3 = false;
+    const RecordKeys k { session.study, req.value(QStringLiteral("id")).toULongLong(&ok1),
+        req.value(QStringLiteral("visit")).toUInt(&ok2), req.value(QStringLiteral("plate")).toUInt(&ok3) };
+    if (!ok1 || !ok2 || !ok3)
+        return HttpReply::make(kind, 500, "Bad record keys");
+    if (session.perms.readOnly())
+        return HttpReply::make(kind, 403, "The study is read-only");
+    if (server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
+        return HttpReply::make(kind, 409, "Page is locked by another user");
+    Store &db = server.store();
+    QStringList f = splitFields(db.record(k));
+    const PermRow *p = row(k);
+    if (!p)
+        return HttpReply::make(kind, 403, "No permission on this page");
+    if (f.isEmpty())
+        return HttpReply::make(kind, 404, "No such record");
+    const uint level = f.value(1).toUInt();
+    if (!p->data.contains(2) || !p->getLevels.contains(level) || !p->modifyLevels.contains(level))
+        return HttpReply::make(kind, 403, "No permission to change this page");
+    const QString path = studyPath(QStringLiteral("images/%1.%2").arg(file, ext));
+    if (QFileInfo::exists(path))
+        return HttpReply::make(kind, 409, "An image with this id is already stored");
+    // The secondary record is the page's record on the new image.
+    f[0] = QStringLiteral("4");
+    f[2] = imageId;
+    const QString stamp
+        = session.login + QLatin1Char(' ') + QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+    if (f.size() >= 2) {
+        f[f.size() - 1] = stamp;
+        f[f.size() - 2] = stamp;
+    }
+    if (!writeFile(path, req.body))
+        return HttpReply::make(kind, 500, "The image could not be stored");
+    if (!db.putSecondary(k, imageId, joinFields(f))) {
+        QFile::remove(path);
+        return HttpReply::make(kind, 500, "The secondary record could not be stored");
+    }
+    return HttpReply::make(kind);
+}
+
+// ---- server files -------------------------------------------------------------
+
+QString ServiceCommands::fileFolder(const QString &type, unsigned study) const
+{
+    static const QHash<QString, QString> studyFolders
+        = { { "sas", "files/sas" }, { "batchctl", "files/batchctl" }, { "batchlog", "files/batchlog" },
+              { "drf", "files/drf" }, { "ec", "files/ec" }, { "lut", "lut" }, { "bkgd", "bkgd" } };
+    if (type == QLatin1String("gec") || type == QLatin1String("glut"))
+        return dataPath(QStringLiteral("files/") + type);
+    const StudyFolder *st = server.study(study);
+    if (!st || !studyFolders.contains(type))
+        return QString();
+    return st->path() + QLatin1Char('/') + studyFolders.value(type);
+}
+
+bool ServiceCommands::mayWriteType(const QString &type, const Permissions &perms) const
+{
+    if (type == QLatin1String("gec") || type == QLatin1String("glut"))
+        return isAdmin(0);
+    if (perms.readOnly())
+        return false;
+    if (type == QLatin1String("ec") || type == QLatin1String("lut") || type == QLatin1String("bkgd"))
+        return perms.hasTool(setupTool);
+    if (type == QLatin1String("batchctl") || type == QLatin1String("batchlog"))
+        return perms.hasTool(batchTool) || perms.hasTab(batchTab);
+    return true;
+}
+
+HttpReply ServiceCommands::serverFileInfo(const HttpRequest &req)
+{
+    const QString name = req.value(QStringLiteral("name"));
+    if (!StudyFolder::isSafeName(name))
+        return HttpReply::make(kind, 404, "Bad file name");
+    const QString file = writableTables().value(
+        name, name == QLatin1String("editchecks") ? QStringLiteral("editchecks.src") : QString());
+    const bool exists = !file.isEmpty() && QFileInfo(studyPath(file)).isFile();
+    const bool mayRead = true;
+    const bool mayWrite = !file.isEmpty() && session.perms.hasTool(setupTool) && !session.perms.readOnly()
+        && !file.startsWith(QLatin1String("editchecks"));
+    const bool checkRead = req.has(QStringLiteral("checkread")) || req.has(QStringLiteral("checkreadwrite"));
+    const bool checkWrite = req.has(QStringLiteral("checkwrite")) || req.has(QStringLiteral("checkreadwrite"));
+    if ((checkRead && !mayRead) || (checkWrite && !mayWrite))
+        return HttpReply::make(kind, 403, "You do not have permission on this file");
+    const QString body
+        = QStringLiteral("%1|%2|%3|%4|\n").arg(name).arg(exists ? 1 : 0).arg(mayRead ? 1 : 0).arg(mayWrite ? 1 : 0);
+    return HttpReply::make(kind, 200, "OK", body.toUtf8());
+}
+
+HttpReply ServiceCommands::config(const HttpRequest &req, bool put)
+{
+    const QString name = req.value(QStringLiteral("name"));
+    if (!isAdmin(0))
+        return HttpReply::make(kind, 403, "Only an administrator may read or change the server's configuration");
+    if (!StudyFolder::isSafeName(name))
+        return HttpReply::make(kind, 404, "Bad file name");
+    const QString path = dataPath(QStringLiteral("config/") + name);
+    if (put)
+        return writeFile(path, req.body) ? HttpReply::make(kind)
+                                         : HttpReply::make(kind, 500, "The file could not be stored");
+    QByteArray body;
+    if (!readFile(path, body))
+        return HttpReply::make(kind, 404, "No such configuration file");
+    return HttpReply::make(kind, 200, "OK", body);
+}
+
+HttpReply ServiceCommands::putBroadcast(const HttpRequest &req)
+{
+    const QString type = req.value(QStringLiteral("type"));
+    if (!isAdmin(0))
+        return HttpReply::make(kind, 403, "Only an administrator may change the broadcasts");
+    if (!StudyFolder::isSafeName(type))
+        return HttpReply::make(kind, 404, "Bad broadcast type");
+    if (!writeFile(dataPath(QStringLiteral("broadcast/") + type + QStringLiteral(".html")), req.body))
+        return HttpReply::make(kind, 500, "The broadcast could not be stored");
+    return HttpReply::make(kind);
+}
+
+HttpReply ServiceCommands::getFile(const HttpRequest &req)
+{
+    const QString type = req.value(QStringLiteral("type"));
+    const QString name = req.value(QStringLiteral("name"));
+    unsigned study = session.study;
+    Permissions other;
+    if (req.has(QStringLiteral("study"))) {
+        study = req.value(QStringLiteral("study")).toUInt();
+        StudyFolder *st = server.study(study);
+        if (study != session.study && (!st || !other.load(st->permissionXml(session.login), session.login, study)))
+            return HttpReply::make(kind, 403, "You do not have permission on this study!");
+    }
+    if (!StudyFolder::isSafeName(name))
+        return HttpReply::make(kind, 404, "Bad file name");
+    QString path;
+    if (type == QLatin1String("sas") && req.has(QStringLiteral("zipped"))) {
+        // The result of the job's last run, as the archive the server made.
+        const StudyFolder *st = server.study(study);
+        path = st->path() + QStringLiteral("/sasruns/") + name + QStringLiteral(".zip");
+    } else {
+        const QString folder = fileFolder(type, study);
+        if (folder.isEmpty())
+            return HttpReply::make(kind, 404, "Unknown file type");
+        path = folder + QLatin1Char('/') + name;
+    }
+    QByteArray body;
+    if (!readFile(path, body))
+        return HttpReply::make(kind, 404, "No such file");
+    return HttpReply::make(kind, 200, "OK", body);
+}
+
+HttpReply ServiceCommands::enumerate(const HttpRequest &req)
+{
+    QString type = req.value(QStringLiteral("type"));
+    unsigned study = session.study;
+    Permissions other;
+    if (req.has(QStringLiteral("study"))) {
+        study = req.value(QStringLiteral("study")).toUInt();
+        StudyFolder *st = server.study(study);
+        if (study != session.study && (!st || !other.load(st->permissionXml(session.login), session.login, study)))
+            return HttpReply::make(kind, 403, "You do not have permission on this study!");
+    }
+    // The batch list is the list of the batch control files.
+    if (type == QLatin1String("batch"))
+        type = QStringLiteral("batchctl");
+    const QString folder = fileFolder(type, study);
+    if (folder.isEmpty())
+        return HttpReply::make(kind, 404, "Unknown file type");
+    QByteArray out;
+    for (const QString &n : QDir(folder).entryList(QDir::Files, QDir::Name))
+        out += n.toUtf8() + '\n';
+    return HttpReply::make(kind, 200, "OK", out);
+}
+
+HttpReply ServiceCommands::putFile(const HttpRequest &req)
+{
+    const QString type = req.value(QStringLiteral("type"));
+    const QString name = req.value(QStringLiteral("name"));
+    const QString folder = fileFolder(type, session.study);
+    if (folder.isEmpty())
+        return HttpReply::make(kind, 404, "Unknown file type");
+    if (!StudyFolder::isSafeName(name))
+        return HttpReply::make(kind, 404, "Bad file name");
+    if (!mayWriteType(type, session.perms))
+        return HttpReply::make(kind, 403, "You do not have permission to change files of this type");
+    if (!writeFile(folder + QLatin1Char('/') + name, req.body))
+        return HttpReply::make(kind, 500, "The file could not be stored");
+    return HttpReply::make(kind);
+}
+
+HttpReply ServiceCommands::deleteOrRename(const HttpRequest &req, bool rename)
+{
+    const QString type = req.value(QStringLiteral("type"));
+    const QString folder = fileFolder(type, session.study);
+    if (folder.isEmpty())
+        return HttpReply::make(kind, 404, "Unknown file type");
+    if (!mayWriteType(type, session.perms))
+        return HttpReply::make(kind, 403, "You do not have permission to change files of this type");
+    const QStringList lines = textLines(req.body);
+    if (lines.isEmpty())
+        return HttpReply::make(kind, 500, "No file named");
+    // Every name is checked before any file is touched.
+    QList<QPair<QString, QString>> work;
+    for (const QString &line : lines) {
+        const QString from = rename ? line.section(QLatin1Char('|'), 0, 0) : line;
+        const QString to = rename ? line.section(QLatin1Char('|'), 1, 1) : QString();
+        if (!StudyFolder::isSafeName(from) || (rename && !StudyFolder::isSafeName(to)))
+            return HttpReply::make(kind, 404, "Bad file name");
+        if (!QFileInfo(folder + QLatin1Char('/') + from).isFile())
+            return HttpReply::make(kind, 404, "No such file: " + from.toUtf8());
+        if (rename && QFileInfo::exists(folder + QLatin1Char('/') + to))
+            return HttpReply::make(kind, 409, "A file of the new name exists: " + to.toUtf8());
+        work.append({ from, to });
+    }
+    for (const auto &w : work) {
+        const bool ok = rename
+            ? QFile::rename(folder + QLatin1Char('/') + w.first, folder + QLatin1Char('/') + w.second)
+            : QFile::remove(folder + QLatin1Char('/') + w.first);
+        if (!ok)
+            return HttpReply::make(kind, 500, "The file could not be changed: " + w.first.toUtf8());
+    }
+    return HttpReply::make(kind);
+}
+
+// ---- router queue and incoming pages -----------------------------------------
+
+HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
+{
+    NamedLocks &locks = server.namedLocks();
+    const QString actions = dataPath(QStringLiteral("router/actions.log"));
+    auto record = [&](const QString &what) {
+        return appendFile(actions, (session.login + QLatin1Char('|') + what + QLatin1Char('\n')).toUtf8());
+    };
+
+    // What the views send to the router and the receipt notes of the media
+    // viewers come from any signed-in user; the router's own work needs
+    // the router right.
+    if (cmd == QLatin1String("notifyreceipt")) {
+        return appendFile(
+                   dataPath(QStringLiteral("sent/receipts.log")), session.login.toUtf8() + '\n' + req.body + "\n.\n")
+            ? HttpReply::make(kind)
+            : HttpReply::make(kind, 500, "The receipt could not be recorded");
+    }
+    if (cmd == QLatin1String("getincomingreceipt")) {
+        const QString fax = req.value(QStringLiteral("faxid"));
+        QByteArray body;
+        if (!StudyFolder::isSafeName(fax) || !readFile(dataPath(QStringLiteral("router/receipts/") + fax), body))
+            return HttpReply::make(kind, 404, "No receipt for this fax");
+        return HttpReply::make(kind, 200, "OK", body);
+    }
+    if (cmd == QLatin1String("newrouterimage")) {
+        const QString info = req.value(QStringLiteral("info"));
+        if (info.contains(QLatin1Char('\n')) || info.contains(QLatin1Char('\r')))
+            return HttpReply::make(kind, 500, "Bad page information");
+        const bool serverImage = req.has(QStringLiteral("useserverimage"));
+        QString ext;
+        if (!serverImage && !imageFormat(req.value(QStringLiteral("format")), ext))
+            return HttpReply::make(kind, 500, "Unsupported image format");
+        if (!serverImage && req.body.isEmpty())
+            return HttpReply::make(kind, 500, "No image");
+        const QString id = QStringLiteral("r%1").arg(server.store().nextSequence());
+        if (!serverImage && !writeFile(dataPath(QStringLiteral("router/images/%1.%2").arg(id, ext)), req.body))
+            return HttpReply::make(kind, 500, "The image could not be stored");
+        if (!appendFile(dataPath(QStringLiteral("router/pages")),
+                QStringLiteral("%1|%2|%3|\n").arg(id, session.login, QString(info).replace('|', '?')).toUtf8()))
+            return HttpReply::make(kind, 500, "The page could not be queued");
+        return HttpReply::make(kind, 200, "OK", id.toUtf8() + '\n');
+    }
+    if (!isRouterUser())
+        return HttpReply::make(kind, 403, "You do not have permission to use the fax router");
+
+    const QString fax = req.value(QStringLiteral("faxid"));
+    const QString image = req.value(QStringLiteral("imgid"));
+    if ((req.has(QStringLiteral("faxid")) && !StudyFolder::isSafeName(fax))
+        || (req.has(QStringLiteral("imgid")) && !StudyFolder::isSafeName(image)))
+        return HttpReply::make(kind, 404, "Bad fax or image id");
+    if (cmd == QLatin1String("getfaxid")) {
+        const QString name = req.value(QStringLiteral("faxyyww"));
+        QByteArray table;
+        readFile(dataPath(QStringLiteral("router/faxids")), table);
+        for (const QString &line : textLines(table))
+            if (line.section(QLatin1Char('|'), 0, 0) == name)
+                return HttpReply::make(kind, 200, "OK", line.section(QLatin1Char('|'), 1, 1).toUtf8() + '\n');
+        return HttpReply::make(kind, 404, "No such fax");
+    }
+    if (cmd == QLatin1String("getrouterlocks"))
+        return HttpReply::make(kind, 200, "OK", locks.namesOf(QStringLiteral("fax:")).join('\n').toUtf8() + '\n');
+    if (cmd == QLatin1String("lockrouterfax")) {
+        QString holder;
+        if (!locks.take(session.id, session.login, QStringLiteral("fax:") + fax, &holder))
+            return HttpReply::make(kind, 409, "Fax locked by another user: " + holder.toUtf8());
+        return HttpReply::make(kind);
+    }
+    if (cmd == QLatin1String("unlockrouterfax")) {
+        locks.release(session.id, QStringLiteral("fax:") + fax);
+        return HttpReply::make(kind);
+    }
+    if (cmd == QLatin1String("getplateinfo")) {
+        bool ok1 = false;
+        bool ok2 = false;
+        const StudyFolder *st = server.study(req.value(QStringLiteral("study")).toUInt(&ok1));
+        const unsigned plate = req.value(QStringLiteral("plate")).toUInt(&ok2);
+        if (!ok1 || !ok2 || !st || !st->hasPlate(plate))
+            return HttpReply::make(kind, 404, "No such plate");
+        return HttpReply::make(kind, 200, "OK",
+            QStringLiteral("%1|%2|%3|\n").arg(st->number()).arg(plate).arg(st->fieldCount(plate)).toUtf8());
+    }
+    if (cmd == QLatin1String("getrouterimage")) {
+        QByteArray body;
+        if (!readFile(dataPath(QStringLiteral("router/images/%1.png").arg(image)), body))
+            return HttpReply::make(kind, 404, "No such image");
+        return HttpReply::make(kind, 200, "OK", body);
+    }
+    if (cmd == QLatin1String("getrouterids")) {
+        // The generation grows with every change of the queue; pages that
+        // were filed or deleted leave the list.
+        QByteArray log;
+        readFile(actions, log);
+        QSet<QString> gone;
+        int generation = 1;
+        for (const QString &line : textLines(log)) {
+            ++generation;
+            const QString what = line.section(QLatin1Char('|'), 1, 1);
+            if (what == QLatin1String("delete") || what == QLatin1String("identify"))
+                gone.insert(line.section(QLatin1Char('|'), 2, 2));
+        }
+        QByteArray pages;
+        readFile(dataPath(QStringLiteral("router/pages")), pages);
+        QByteArray out = QByteArray::number(generation) + '\n';
+        for (const QString &line : textLines(pages))
+            if (!gone.contains(line.section(QLatin1Char('|'), 0, 0)))
+                out += line.toUtf8() + '\n';
+        return HttpReply::make(kind, 200, "OK", out);
+    }
+    if (cmd == QLatin1String("deleterouterimage"))
+        return record(QStringLiteral("delete|") + image) ? HttpReply::make(kind)
+                                                         : HttpReply::make(kind, 500, "Not recorded");
+    if (cmd == QLatin1String("logrouteraction")) {
+        const QString action = req.value(QStringLiteral("action"));
+        if (action.contains(QLatin1Char('\n')) || action.contains(QLatin1Char('\r'))
+            || action.contains(QLatin1Char('|')))
+            return HttpReply::make(kind, 500, "Bad action text");
+        return record(QStringLiteral("action|") + image + QLatin1Char('|') + action)
+            ? HttpReply::make(kind)
+            : HttpReply::make(kind, 500, "Not recorded");
+    }
+    if (cmd == QLatin1String("identifyrouterimage")) {
+        // Filing pages into a study needs the right to create pages there.
+        QString target;
+        QStringList images;
+        if (req.has(QStringLiteral("record"))) {
+            const QStringList f = req.value(QStringLiteral("record")).split(QLatin1Char('|'));
+            target = f.value(2);
+            images.append(target);
+        } else {
+            images = req.value(QStringLiteral("faxlist")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+            target = req.value(QStringLiteral("study"));
+        }
+        bool ok = false;
+        const unsigned number = req.value(QStringLiteral("study")).toUInt(&ok);
+        StudyFolder *st = ok ? server.study(number) : nullptr;
+        Permissions p;
+        if (req.has(QStringLiteral("faxlist"))
+            && (!st || !p.load(st->permissionXml(session.login), session.login, number) || !p.hasDataRight(1)))
+            return HttpReply::make(kind, 403, "You do not have permission to file pages in this study");
+        for (const QString &i : images) {
+            if (!StudyFolder::isSafeName(i.trimmed()))
+                return HttpReply::make(kind, 404, "Bad image id");
+        }
+        static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
+        for (const char *key : { "study", "plate", "visit" })
+            if (!digits.match(req.value(QLatin1String(key))).hasMatch())
+                return HttpReply::make(kind, 500, "Bad study, plate or visit");
+        for (const QString &i : images)
+            record(QStringLiteral("identify|") + i.trimmed() + QLatin1Char('|') + req.value("study") + QLatin1Char('|')
+                + req.value("plate") + QLatin1Char('|') + req.value("visit"));
+        return HttpReply::make(kind);
+    }
+    return HttpReply::make(kind, 404, "Unknown command");
+}
+
+HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req)
+{
+    // The pages that came in for the study and wait to be filed:
+    // "raster|pid|visit|plate|fax|received|" lines of the study's file,
+    // less the ones removed since.
+    QByteArray text;
+    readFile(studyPath(QStringLiteral("incoming")), text);
+    QByteArray removedText;
+    readFile(studyPath(QStringLiteral("incoming.removed")), removedText);
+    const QStringList removedList = textLines(removedText);
+    const QSet<QString> removed(removedList.cbegin(), removedList.cend());
+    QList<QStringList> pages;
+    for (const QString &line : textLines(text)) {
+        const QStringList f = splitFields(line);
+        if (f.size() >= 4 && !removed.contains(f.at(0))
+            && row({ session.study, f.at(1).toULongLong(), f.at(2).toUInt(), f.at(3).toUInt() }))
+            pages.append(f);
+    }
+    const QString lockPrefix = QStringLiteral("incoming:%1:").arg(session.study);
+    NamedLocks &locks = server.namedLocks();
+
+    if (cmd == QLatin1String("newrecordcount"))
+        return HttpReply::make(kind, 200, "OK", QByteArray::number(pages.size()) + '\n');
+    if (cmd == QLatin1String("newrecords")) {
+        const QString last = req.value(QStringLiteral("last_raster"));
+        const RangeText plates(req.value(QStringLiteral("plates")));
+        const RangeText visits(req.value(QStringLiteral("visits")));
+        bool ok = false;
+        const int count = req.value(QStringLiteral("count")).toInt(&ok);
+        if (!ok || count < 0)
+            return HttpReply::make(kind, 500, "Bad count");
+        const bool ascending = !req.has(QStringLiteral("descending"));
+        const bool byFax = req.has(QStringLiteral("by_fax"));
+        std::stable_sort(pages.begin(), pages.end(), [&](const QStringList &a, const QStringList &b) {
+            const QString ka = byFax ? a.value(4) + a.at(0) : a.at(0);
+            const QString kb = byFax ? b.value(4) + b.at(0) : b.at(0);
+            return ascending ? ka < kb : ka > kb;
+        });
+        QByteArray out;
+        int n = 0;
+        for (const QStringList &f : pages) {
+            if (n >= count)
+                break;
+            const bool after = last == QLatin1String("0000/0000000") || (ascending ? f.at(0) > last : f.at(0) < last);
+            if (!after || !(plates.isAll() || plates.contains(f.at(3).toUInt()))
+                || !(visits.isAll() || visits.contains(f.at(2).toUInt())))
+                continue;
+            const QString holder = locks.heldByOther(session.id, lockPrefix + f.at(0));
+            out += (joinFields(f) + holder + QLatin1Char('\n')).toUtf8();
+            ++n;
+        }
+        return HttpReply::make(kind, 200, "OK", out);
+    }
+    // newrecordop: the rasters named one a line (the first field of a line).
+    const QString op = req.value(QStringLiteral("operation"));
+    static const QSet<QString> ops = { "lock", "unlock", "unlockall", "remove", "removewithimage", "lockandfetch" };
+    if (!ops.contains(op))
+        return HttpReply::make(kind, 500, "Unknown operation");
+    if (op == QLatin1String("unlockall")) {
+        locks.releasePrefix(session.id, lockPrefix);
+        return HttpReply::make(kind);
+    }
+    QStringList named;
+    for (const QString &line : textLines(req.body))
+        named.append(line.section(QLatin1Char('|'), 0, 0).trimmed());
+    QHash<QString, QStringList> byRaster;
+    for (const QStringList &f : pages)
+        byRaster.insert(f.at(0), f);
+    for (const QString &r : named)
+        if (!byRaster.contains(r))
+            return HttpReply::make(kind, 404, "No such incoming page: " + r.toUtf8());
+    if (op == QLatin1String("unlock")) {
+        for (const QString &r : named)
+            locks.release(session.id, lockPrefix + r);
+        return HttpReply::make(kind);
+    }
+    for (const QString &r : named) {
+        const QString holder = locks.heldByOther(session.id, lockPrefix + r);
+        if (!holder.isEmpty())
+            return HttpReply::make(kind, 409, "Page locked by another user: " + holder.toUtf8());
+    }
+    if (op.startsWith(QLatin1String("remove"))) {
+        if (session.perms.readOnly() || !session.perms.hasDataRight(1))
+            return HttpReply::make(kind, 403, "You do not have permission to remove incoming pages");
+        QByteArray add;
+        for (const QString &r : named)
+            add += r.toUtf8() + '\n';
+        if (!appendFile(studyPath(QStringLiteral("incoming.removed")), add))
+            return HttpReply::make(kind, 500, "The pages could not be removed");
+        for (const QString &r : named)
+            locks.release(session.id, lockPrefix + r);
+        return HttpReply::make(kind);
+    }
+    QByteArray out;
+    for (const QString &r : named) {
+        locks.take(session.id, session.login, lockPrefix + r);
+        if (op == QLatin1String("lockandfetch"))
+            out += joinFields(byRaster.value(r)).toUtf8() + '\n';
+    }
+    return HttpReply::make(kind, 200, "OK", out);
+}
+
+// ---- administration -----------------------------------------------------------
+
+HttpReply ServiceCommands::administration(const QString &cmd, const HttpRequest &req)
+{
+    NamedLocks &locks = server.namedLocks();
+    bool hasStudy = false;
+    const unsigned study = req.value(QStringLiteral("study")).toUInt(&hasStudy);
+
+    // The two lists the working windows ask for need only a role in the study.
+    if (cmd == QLatin1String("studyusers")) {
+        if (!current)
+            return HttpReply::make(kind, 403, "No study selected");
+        QByteArray out;
+        for (const QString &f :
+            QDir(current->path() + QStringLiteral("/perms")).entryList({ "*.xml" }, QDir::Files, QDir::Name)) {
+            const QString login = f.chopped(4);
+            UserRecord u;
+            if (server.store().user(login, u))
+                out += QStringLiteral("%1|%2|%3|\n").arg(u.login, u.fullName, u.email).toUtf8();
+        }
+        return HttpReply::make(kind, 200, "OK", out);
+    }
+    if (cmd == QLatin1String("listroles")) {
+        StudyFolder *st = hasStudy ? server.study(study) : nullptr;
+        Permissions p;
+        if (!st || !p.load(st->permissionXml(session.login), session.login, study))
+            return HttpReply::make(kind, 403, "You do not have permission on this study!");
+        QByteArray body;
+        if (!readFile(st->path() + QStringLiteral("/roles"), body))
+            return HttpReply::make(kind, 404, "The study has no roles");
+        return HttpReply::make(kind, 200, "OK", body);
+    }
+    if (!isAdmin(hasStudy ? study : 0))
+        return HttpReply::make(kind, 403, "You do not have permission to administer the server");
+
+    // The administration locks: one user, one role and one study a session.
+    static const QHash<QString, QString> lockKinds = { { "lockuser", "user" }, { "lockrole", "role" },
+        { "lockstudy", "study" }, { "unlockuser", "user" }, { "unlockrole", "role" }, { "unlockstudy", "study" } };
+    if (lockKinds.contains(cmd)) {
+        const QString prefix = QStringLiteral("admin:") + lockKinds.value(cmd) + QLatin1Char(':');
+        if (cmd.startsWith(QLatin1String("unlock"))) {
+            locks.releasePrefix(session.id, prefix);
+            return HttpReply::make(kind);
+        }
+        const QString what = cmd == QLatin1String("lockuser") ? req.value(QStringLiteral("username"))
+            : cmd == QLatin1String("lockrole")                ? req.value(QStringLiteral("role"))
+                                                              : req.value(QStringLiteral("study"));
+        if (what.isEmpty())
+            return HttpReply::make(kind, 500, "Nothing named to lock");
+        QString holder;
+        if (!locks.take(session.id, session.login, prefix + what, &holder))
+            return HttpReply::make(kind, 409, "Locked by another user: " + holder.toUtf8());
+        return HttpReply::make(kind);
+    }
+    if (cmd == QLatin1String("restrictstudy")) {
+        static const QSet<QString> ops = { "getstatus", "setRO", "setRW", "getreadmode", "restrict" };
+        if (!ops.contains(req.value(QStringLiteral("op"))))
+            return HttpReply::make(kind, 500, "Unknown operation");
+    }
+    // Changes are recorded, never carried out: the stand-in's users, roles,
+    // studies and fax services stay as the seed made them.
+    static const QSet<QString> changes
+        = { "deletestudy", "stopout", "startout", "disablein", "enablein", "disablestudy", "enablestudy", "addstudy",
+              "putstudydb", "putoutbounddb", "putinbounddb", "saveroleperm", "saveuserrole", "saverole", "saveuser" };
+    const bool isChange = changes.contains(cmd)
+        || (cmd == QLatin1String("restrictstudy") && !req.value(QStringLiteral("op")).startsWith(QLatin1String("get")));
+    if (isChange) {
+        QStringList params;
+        for (const auto &p : req.params)
+            params.append(p.first + QLatin1Char('=') + p.second);
+        // A user record may carry a password: it is never written down.
+        const QByteArray body = cmd == QLatin1String("saveuser")
+            ? "(" + QByteArray::number(req.body.size()) + " bytes, not kept)"
+            : req.body;
+        const QByteArray entry
+            = session.login.toUtf8() + ' ' + params.join(QLatin1Char('&')).toUtf8() + '\n' + body + "\n.\n";
+        if (!appendFile(dataPath(QStringLiteral("admin/changes.log")), entry))
+            return HttpReply::make(kind, 500, "The change could not be recorded");
+        return HttpReply::make(kind);
+    }
+    QByteArray body;
+    if (!readFile(dataPath(QStringLiteral("admin/") + cmd), body))
+        return HttpReply::make(kind, 404, "No answer for this command");
+    return HttpReply::make(kind, 200, "OK", body);
+}

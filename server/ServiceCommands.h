@@ -1,0 +1,79 @@
+#pragma once
+
+#include "HttpMessage.h"
+#include "Store.h"
+
+#include <QStringList>
+
+class VxServer;
+class StudyFolder;
+class Permissions;
+struct Session;
+struct PermRow;
+
+// The commands beyond records and study loads: saved lists and their locks,
+// data locks, reports, listings and counts, images, mail and PDFs, server
+// files, SAS jobs, the router queue, incoming pages and administration.
+// Where the real server would run a program, the stand-in answers from a
+// canned file of the data folder; what the client names is only ever used
+// as data (a checked file name, a bound value, a logged text).
+class ServiceCommands
+{
+public:
+    ServiceCommands(VxServer &server, Session &session);
+
+    // True for the commands this class answers (studyinfo only for the
+    // saved lists).
+    static bool handles(const QString &cmd, const HttpRequest &req);
+    static bool wantsPost(const QString &cmd, const HttpRequest &req);
+    static QByteArray replyKind(const QString &cmd, const HttpRequest &req);
+
+    HttpReply run(const HttpRequest &req);
+
+private:
+    HttpReply savedList(const HttpRequest &req, const QString &info);
+    HttpReply putStudyInfo(const HttpRequest &req);
+    HttpReply copyStudyInfo(const HttpRequest &req);
+    HttpReply listLock(const QString &cmd, const HttpRequest &req);
+    HttpReply dataLock(const QString &cmd, const HttpRequest &req);
+    HttpReply reportList(const HttpRequest &req);
+    HttpReply runProgram(const HttpRequest &req);
+    HttpReply exportLost();
+    HttpReply exportPlate(const HttpRequest &req);
+    HttpReply queriesOrReasons(const HttpRequest &req, bool queries);
+    HttpReply statusCounts(const HttpRequest &req, bool problems);
+    HttpReply recordsByFields(const HttpRequest &req);
+    HttpReply patientsByField(const HttpRequest &req);
+    HttpReply metaStatus(const HttpRequest &req);
+    HttpReply putImage(const HttpRequest &req);
+    HttpReply attachSecondary(const HttpRequest &req);
+    HttpReply mail(const HttpRequest &req);
+    HttpReply serverFileInfo(const HttpRequest &req);
+    HttpReply config(const HttpRequest &req, bool put);
+    HttpReply putBroadcast(const HttpRequest &req);
+    HttpReply getFile(const HttpRequest &req);
+    HttpReply enumerate(const HttpRequest &req);
+    HttpReply putFile(const HttpRequest &req);
+    HttpReply deleteOrRename(const HttpRequest &req, bool rename);
+    HttpReply runMzr(const HttpRequest &req);
+    HttpReply batchHtml(const HttpRequest &req);
+    HttpReply submitPdf(const HttpRequest &req);
+    HttpReply router(const QString &cmd, const HttpRequest &req);
+    HttpReply newRecords(const QString &cmd, const HttpRequest &req);
+    HttpReply administration(const QString &cmd, const HttpRequest &req);
+
+    // The folder of a server file type: the study's own, or the server's
+    // for the global types; empty when the type is unknown.
+    QString fileFolder(const QString &type, unsigned study) const;
+    bool mayWriteType(const QString &type, const Permissions &perms) const;
+    const PermRow *row(const RecordKeys &k) const;
+    bool isAdmin(unsigned study) const;
+    bool isRouterUser() const;
+    QString dataPath(const QString &relative) const;
+    QString studyPath(const QString &relative) const;
+
+    VxServer &server;
+    Session &session;
+    StudyFolder *current = nullptr;
+    QByteArray kind;
+};
