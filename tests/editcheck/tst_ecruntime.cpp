@@ -2,6 +2,8 @@
 
 #include "EcRuntimeFixture.h"
 
+#include <QTextStream>
+
 using namespace ectest;
 
 namespace {
@@ -219,6 +221,20 @@ private slots:
         QVERIFY2(errors == 0, qPrintable(edcec_handler->getErrorString()));
         QCOMPARE(edcec_handler->getWarningCount(), 0);
         QVERIFY(edcec_handler->isEcEnabled());
+    }
+
+    void demoChecksCompileAgainstTheSetupAsRead()
+    {
+        Study study;
+        QByteArray setup = demoFile("setup.json");
+        QTextStream stream(&setup, QIODevice::ReadOnly);
+        QVERIFY(study.loadJSON(stream, true));
+        buildECschema(&study);
+        QVERIFY(plate_fields_defn[1].count > 8);
+        QByteArray program = encode(demoFile("editchecks.src"));
+        const int errors = compile_edcec(program, nullptr);
+        QVERIFY2(errors == 0, qPrintable(edcec_handler->getErrorString()));
+        QCOMPARE(edcec_handler->getWarningCount(), 0);
     }
 };
 OST_TEST(EcDemoRuntimeTest)
