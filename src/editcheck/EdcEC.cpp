@@ -2,6 +2,8 @@
 
 #include "editcheck/EcInterp.h"
 #include "editcheck/EcTrigger.h"
+#include "login/EdcUserPerm.h"
+#include "model/RangeList.h"
 #include "model/Study.h"
 #include "net/EdcRequest.h"
 
@@ -306,4 +308,115 @@ int EdcEC::trigger_handler(
     if (!lock && action > 0)
         need_handler(VXNEED_REQUIRED, QByteArray::number(visit).constData(), QByteArray::number(plate).constData());
     return 1;
+}
+
+QByteArray EdcEC::view_handler()
+{
+    if (!isWindowActive())
+        return QByteArray("");
+    if (isBatchWindow())
+        return QByteArray("batch");
+    if (inOpenStudy || inOpenBinder || pageKind == EC_PAGE_NONE)
+        return QByteArray("data");
+    return QByteArray(pageKind == EC_PAGE_FAX ? "fax" : "data");
+}
+
+QByteArray EdcEC::whoami_handler()
+{
+    if (!isWindowActive() || !study || !userPerm)
+        return QByteArray("");
+    return userPerm->getLoginName().toUtf8();
+}
+
+QByteArray EdcEC::role_handler(quint64 id, unsigned visit, unsigned plate)
+{
+    if (!study || !userPerm)
+        return QByteArray("");
+    if (inOpenStudy)
+        return userPerm->getRoleNames().join(QLatin1Char('|')).toUtf8();
+    if (inOpenBinder)
+        return userPerm->getRoleNames(id).join(QLatin1Char('|')).toUtf8();
+    if (!isWindowActive())
+        return QByteArray("");
+    return userPerm->getRoleName(id, visit, plate).toUtf8();
+}
+
+int EdcEC::perms_handler(quint64 id, unsigned visit, unsigned plate)
+{
+    if (inOpenStudy || !isWindowActive() || !userPerm)
+        return 0;
+    return userPerm->getRoleName(id, visit, plate).isEmpty() ? 0 : 1;
+}
+
+namespace {
+
+// "*" and "ALL" mean no restriction; anything else must read as a range list.
+template <class List> bool rangeArgument(QString &text)
+{
+    text = text.trimmed();
+    if (text == QLatin1String("*") || text.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0) {
+        text.clear();
+        return true;
+    }
+    List list;
+    unsigned int pos = 0;
+    return list.updateList(text, pos);
+}
+
+} // namespace
+
+int EdcEC::metastatus_handler(const char *patients, const char *visits, const char *plates, const char *type,
+    const char *status, const char *problem, const char *use)
+{
+    if (!isWindowActive() || !study)
+        return -1;
+    QString p = QString::fromUtf8(patients), v = QString::fromUtf8(visits), pl = QString::fromUtf8(plates);
+    QString pr = QString::fromUtf8(problem), u = QString::fromUtf8(use), st = QString::fromUtf8(status);
+    const QString t = QString::fromUtf8(type).trimmed();
+    QString errors;
+    if (!rangeArgument<Q_UINT64RangeList>(p))
+        errors += QStringLiteral("<br>- invalid patients specified");
+    if (!rangeArgument<Q_UINT32RangeList>(v))
+        errors += QStringLiteral("<br>- invalid assessment specified");
+    if (!rangeArgument<Q_UINT32RangeList>(pl))
+        errors += QStringLiteral("<br>- invalid page specified");
+    if (!rangeArgument<Q_UINT32RangeList>(pr))
+        errors += QStringLiteral("<br>- invalid problem specified");
+    if (!rangeArgument<Q_UINT32RangeList>(u))
+        errors += QStringLiteral("<br>- invalid use specified");
+    if (!rangeArgument<Q_UINT32RangeList>(st))
+        errors += QStringLiteral("<br>- invalid status specified");
+    if (t.compare(QLatin1String("QC"), Qt::CaseInsensitive) != 0
+        && t.compare(QLatin1String("REASON"), Qt::CaseInsensitive) != 0)
+        errors += QStringLiteral("<br>- invalid type specified");
+    if (!errors.isEmpty()) {
+        message_handler(errorKind(), QStringLiteral("Edit check vxmetastatus() error:") + errors);
+        return -1;
+    }
+    if (!ecRequest) {
+        message_handler(errorKind(), QStringLiteral("Edit check vxmetastatus() error:<br>") + tr("Not connected"));
+        return -1;
+    }
+    const QString answer = ecRequest->getMetaStatus(p, v, pl, t, st, pr, u).trimmed();
+    bool ok = false;
+    const int n = answer.toInt(&ok);
+    if (ok)
+        return n;
+    const QString error = answer.isEmpty() ? ecRequest->message : QStringLiteral("unknown metastatus '%1'").arg(answer);
+    if (!error.isEmpty())
+        message_handler(errorKind(), QStringLiteral("Edit check vxmetastatus() error:<br>") + error);
+    return -1;
+}
+
+QByteArray EdcEC::getseq_handler(quint64 id, unsigned plate)
+{
+    if (inOpenStudy || !isWindowActive() || !study || plate == 0 || !ecRequest)
+        return QByteArray("");
+    const QString answer = ecRequest->getSeqList(id, plate);
+    if (answer.isEmpty()) {
+        if (!ecRequest->message.isEmpty())
+            message_handler(errorKind(), QStringLiteral("Error: ") + ecRequest->message);
+        return QByteArray("");
+    }
+    return answer.split(QLatin1Char('\n'), Qt::SkipEmptyParts).join(QLatin1Char(',')).toUtf8();
 }

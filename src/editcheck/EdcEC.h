@@ -15,6 +15,7 @@ class QFile;
 class Study;
 class EdcRequest;
 class EcTrigger;
+class EdcUserPerm;
 
 class EcWindows
 {
@@ -64,6 +65,8 @@ public:
     // The server connection of requests built-ins make (mail, server checks).
     void setRequest(EdcRequest *r);
     void setEcTrigger(EcTrigger *t);
+    // The signed-in user's rights in the open study.
+    void setUserPerm(EdcUserPerm *p) { userPerm = p; }
     void setPageKind(int kind) { pageKind = kind; }
     void setProcType(int kind) { procType = kind; }
     void setTriggerRunning(bool on) { triggerRunning = on; }
@@ -85,6 +88,13 @@ public:
     int tool_handler(const QString &name) override;
     int mail_handler(const char *sendTo, const char *replyTo, const char *subject, const char *message) override;
     QByteArray execute_handler(const char *name, const char *parameters) override;
+    QByteArray view_handler() override;
+    QByteArray whoami_handler() override;
+    QByteArray role_handler(quint64 id, unsigned visit, unsigned plate) override;
+    int perms_handler(quint64 id, unsigned visit, unsigned plate) override;
+    int metastatus_handler(const char *patients, const char *visits, const char *plates, const char *type,
+        const char *status, const char *problem, const char *use) override;
+    QByteArray getseq_handler(quint64 id, unsigned plate) override;
     int trigger_handler(
         quint64 id, unsigned visit, unsigned plate, int status, int level, const char *ecNames, int action) override;
 
@@ -100,6 +110,7 @@ protected:
     QPointer<Study> study;
     QPointer<EdcRequest> ecRequest;
     QPointer<EcTrigger> ecTrigger;
+    EdcUserPerm *userPerm = nullptr;
     bool pageChecksOn = false;
     int pageKind = EC_PAGE_NONE;
     int procType = 0;

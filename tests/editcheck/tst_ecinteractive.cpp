@@ -2,6 +2,8 @@
 
 #include "EcRuntimeFixture.h"
 
+#include "login/EdcUserPerm.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -137,6 +139,37 @@ private slots:
         p.run("x = vxmail(\"\", \"r\", \"s\", \"m\");");
         QCOMPARE(p.windows.shown,
             (QStringList { "dialog113:Ostrella - vxerror: t:Edit check vxmail() error:\nNo mail address specified." }));
+    }
+
+    void sessionQuestions()
+    {
+        Page p;
+        p.study.study.number = 254;
+        EdcUserPerm perm(&p.study.study, QStringLiteral("monitor"));
+        QString error;
+        QFile f(QStringLiteral(OST_DEMO_SEED "/studies/254/perms/monitor.xml"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(perm.loadXml(f.readAll(), false, error, nullptr));
+        p.ec->setUserPerm(&perm);
+        QCOMPARE(p.run("vxmessage(vxview(), \"/\", vxwhoami(), \"/\", vxrole(1001, 1, 1));"), 0);
+        QCOMPARE(p.windows.shown, (QStringList { "log1:data/monitor/Monitor\n" }));
+        QCOMPARE(p.ec->perms_handler(1001, 1, 1), 1);
+        p.ec->setPageKind(EC_PAGE_FAX);
+        QCOMPARE(p.ec->view_handler(), QByteArray("fax"));
+        p.ec->setPageKind(EC_PAGE_BATCH);
+        QCOMPARE(p.ec->view_handler(), QByteArray("batch"));
+        p.ec->setPageKind(EC_PAGE_DATA);
+        // Range and type texts are checked before the server is asked.
+        QCOMPARE(p.run("vxmessage(vxmetastatus(\"1-x\", \"*\", \"ALL\", \"qcs\", \"1\", \"2\", \"3\"));"), 0);
+        QCOMPARE(p.windows.shown,
+            (QStringList { "dialog113:Ostrella - vxerror: t:Edit check vxmetastatus() error:<br>- invalid patients "
+                           "specified<br>- invalid type specified",
+                "log1:-1\n" }));
+        // A hidden page answers nothing.
+        p.windows.visible = false;
+        QCOMPARE(p.ec->view_handler(), QByteArray(""));
+        QCOMPARE(p.ec->perms_handler(1001, 1, 1), 0);
+        p.ec->setUserPerm(nullptr);
     }
 
     void triggerRequestsAreChecked()
