@@ -243,7 +243,17 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         return out;
     }
     const QString cmd = req.value(QStringLiteral("cmd"));
-    const auto fault = faults.constFind(cmd);
+    // A study information table can be faulted alone: "studyinfo:visitmap".
+    QString faultKey = cmd;
+    QByteArray faultKind = Commands::replyKind(cmd);
+    if (cmd == QLatin1String("studyinfo")) {
+        const QString info = req.value(QStringLiteral("info"));
+        if (faults.contains(cmd + QLatin1Char(':') + info)) {
+            faultKey = cmd + QLatin1Char(':') + info;
+            faultKind = info.toUtf8();
+        }
+    }
+    const auto fault = faults.constFind(faultKey);
     if (fault != faults.constEnd()) {
         if (fault->drop) {
             out.drop = true;
@@ -251,8 +261,10 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         }
         out.stallMs = fault->stallMs;
         if (fault->status != 0) {
-            const QByteArray kind
-                = ServiceCommands::handles(cmd, req) ? ServiceCommands::replyKind(cmd, req) : Commands::replyKind(cmd);
+            QByteArray kind = faultKind;
+            if (faultKey == cmd)
+                kind = ServiceCommands::handles(cmd, req) ? ServiceCommands::replyKind(cmd, req)
+                                                          : Commands::replyKind(cmd);
             out.reply = HttpReply::make(kind, fault->status, fault->reason);
             return out;
         }

@@ -23,6 +23,9 @@ QString codesText(const QJsonArray &codes)
     QStringList parts;
     for (const QJsonValue &c : codes) {
         const QJsonObject o = c.toObject();
+        // The no-choice code has no label and no place on the page.
+        if (o.value("label").toString().trimmed().isEmpty())
+            continue;
         parts << QStringLiteral("%1 = %2").arg(o.value("number").toInt()).arg(o.value("label").toString());
     }
     return parts.join(QStringLiteral("   "));

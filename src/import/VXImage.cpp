@@ -75,3 +75,25 @@ QRect VXImage::getVASLine(QRect *rect) const
     }
     return QRect();
 }
+
+void VXImage::toGrayscale(QRgb foreground, QRgb background)
+{
+    if (format() != QImage::Format_Indexed8)
+        return;
+    QList<QRgb> table = colorTable();
+    for (QRgb &entry : table) {
+        const int g = (11 * qRed(entry) + 16 * qGreen(entry) + 5 * qBlue(entry)) / 32;
+        auto blend = [g](int f, int b) { return f + (b - f) * g / 255; };
+        entry = qRgb(blend(qRed(foreground), qRed(background)), blend(qGreen(foreground), qGreen(background)),
+            blend(qBlue(foreground), qBlue(background)));
+    }
+    setColorTable(table);
+}
+
+QImage VXColorMap::convertImage(const QImage &image, int maxColors)
+{
+    QImage out = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
+    if (out.colorCount() > maxColors)
+        out = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    return out;
+}

@@ -19,7 +19,21 @@ public:
     // null rectangle when there is none.
     QRect getVASLine(QRect *rect) const;
 
+    // For an 8-bit indexed image: every colour-table entry becomes a blend
+    // of the two colours by its grey level, black the foreground and white
+    // the background. Any other image is left as it is.
+    void toGrayscale(QRgb foreground, QRgb background);
+
 private:
     bool isDark(int x, int y) const;
     QRect boxAround(int x, int y) const;
+};
+
+// Reduces an image to an 8-bit indexed copy with at most a given number of
+// colours.
+class VXColorMap
+{
+public:
+    VXColorMap() = default;
+    QImage convertImage(const QImage &image, int maxColors);
 };

@@ -326,6 +326,12 @@ public:
     bool isInheritedBitsDifferent(const Field *other) const;
 
     // Setup validation.
+    // The field's (or the style's) properties as HTML table rows.
+    QString printFieldDetails(bool all);
+    QString printStyleDetails();
+    // Appends HTML table rows for the differences to the other field.
+    bool isDifferent(Field *other, QString &html);
+
     bool isValid(QStringList &messages, bool *critical);
     bool isValidStyle(QStringList &messages, bool *critical);
 

@@ -37,6 +37,8 @@ public:
     bool loadJSON(json_t *object);
     bool saveJSON(json_t *object);
     bool LoadV3(QDataStream &stream);
+    // Appends HTML table rows for the differences to the other module.
+    bool isDifferent(Module *other, QString &html);
 
     virtual unsigned int getOrderNumber() const { return 0; }
     virtual unsigned int getInstanceNumber() const { return 0; }

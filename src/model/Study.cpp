@@ -1,25 +1,161 @@
 #include "model/Study.h"
 
+#include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Module.h"
 #include "model/Plate.h"
+#include "model/ServerConfig.h"
+#include "net/DB.h"
+#include "output/VXwatermark.h"
 
 #include <QDate>
+#include <QEventLoop>
 #include <QSet>
+#include <QTextStream>
 
 #include <algorithm>
 
-Study::Study()
+ReqList::ReqList(DB *connection)
+    : db(connection)
+{ }
+
+void ReqList::removeReq(unsigned short id)
+{
+    removeOne(id);
+}
+
+void ReqList::cancelReq()
+{
+    for (unsigned short id : std::as_const(*this)) {
+        if (!db)
+            break;
+        db->cancel_request(id);
+    }
+    clear();
+}
+
+Study::Study(DB *connection)
     : startYear(QDate::currentDate().year())
+    , db(connection)
 {
     for (unsigned int level = 0; level <= 7; ++level)
         levelLabels.insert(level, tr("Level %1").arg(level));
+    imageCache.setMaxCost(100);
+    reqList = new ReqList(connection);
+    if (connection)
+        dateTime.setTimeDiff(connection->timeDiff);
+    loadLoop = new QEventLoop(this);
+    connect(this, &Study::RequestProcessed, this, &Study::slotQuit);
+    if (connection)
+        connect(connection, &DB::disconnected, this, &Study::slotLostConnection);
 }
 
 Study::~Study()
 {
-    resetSetup();
+    delete loadLoop;
+    loadLoop = nullptr;
+    delete reqList;
+    reqList = nullptr;
+    delete userPerm;
+    userPerm = nullptr;
+    delete watermarks;
+    watermarks = nullptr;
     centers.deleteCenters();
+    pageMap.deleteRecords();
+    visitMap.deleteRecords();
+    qDeleteAll(imageRequests);
+    imageRequests.clear();
+    resetSetup();
+}
+
+void Study::setNumberName(unsigned int studyNumber, QString studyName)
+{
+    number = studyNumber;
+    name = std::move(studyName);
+    delete userPerm;
+    userPerm = new EdcUserPerm(this, db ? db->userName : QString());
+    visitMap.setEdcUserPerm(userPerm);
+    centers.setEdcUserPerm(userPerm);
+}
+
+DB *Study::getDB() const
+{
+    return db.data();
+}
+
+QString Study::getUserName() const
+{
+    return db ? db->userName : QString();
+}
+
+QString Study::getSequence()
+{
+    if (seqCount > 998) {
+        seqCount = 0;
+        seqPrefix.clear();
+    }
+    if (seqPrefix.isEmpty())
+        return QStringLiteral("0000");
+    ++seqCount;
+    return seqPrefix + QStringLiteral("%1").arg(seqCount, 3, 10, QLatin1Char('0'));
+}
+
+QString Study::getRecordTimestamp() const
+{
+    return dateTime.toServerTimestamp();
+}
+
+QString Study::getQueryTimestamp() const
+{
+    const QString stamp = dateTime.toServerTimestamp();
+    if (stamp.isEmpty())
+        return QString();
+    const QString user = db ? db->userName : QStringLiteral("???");
+    return user + QLatin1Char(' ') + stamp;
+}
+
+QString Study::getReasonTimestamp() const
+{
+    return getQueryTimestamp();
+}
+
+int Study::getAutoLogoutMax() const
+{
+    if (userPerm && userPerm->getAutoLogoutMaximum() != 0)
+        return int(userPerm->getAutoLogoutMaximum());
+    return autoLogoutMax;
+}
+
+int Study::getAutoLogoutDefault() const
+{
+    if (userPerm && userPerm->getAutoLogoutDefault() != 0)
+        return int(userPerm->getAutoLogoutDefault());
+    return autoLogoutDefault;
+}
+
+VXwatermark *Study::getWatermark() const
+{
+    const QStringList roles = userPerm ? userPerm->getRoleNames() : QStringList();
+    if (!watermarks || watermarks->isEmpty())
+        return nullptr;
+    for (const QString &role : roles) {
+        if (VXwatermark *w = watermarks->findByRole(role))
+            return w->getText().isEmpty() ? nullptr : w;
+    }
+    return nullptr;
+}
+
+bool Study::parseServerConfig(QTextStream &stream)
+{
+    ServerConfig config;
+    config.autoLogoutDefault = autoLogoutDefault;
+    config.autoLogoutMax = autoLogoutMax;
+    config.studyDir = studyDir;
+    const bool done = config.parse(stream);
+    autoLogoutDefault = config.autoLogoutDefault;
+    autoLogoutMax = config.autoLogoutMax;
+    studyDir = config.studyDir;
+    return done;
 }
 
 void Study::addPlate(Plate *plate)

@@ -1,19 +1,33 @@
 #pragma once
 
 #include "model/CenterList.h"
+#include "model/LutMap.h"
+#include "model/MissingMap.h"
+#include "model/PageMap.h"
+#include "model/SortMap.h"
+#include "model/VisitMap.h"
 
 #include <QByteArray>
+#include <QCache>
 #include <QColor>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include "model/VXdateTime.h"
 #include "qc/QcProbMap.h"
 
+class DB;
+class EdcUserPerm;
+class QEventLoop;
+class VXwatermark;
+class VXwatermarkList;
 class Plate;
 class Field;
 class Module;
@@ -21,18 +35,55 @@ class QDataStream;
 class QTextStream;
 struct json_t;
 
+// Labels of the study's "autoReason" setting: per field, never, always.
+extern const char *const EDC_ReasonRequired[3];
+
+// One page image fetch waiting for its reply.
+class ImageRequest
+{
+public:
+    ImageRequest(unsigned short id, QString name)
+        : id(id)
+        , name(std::move(name))
+    { }
+
+    unsigned short id;
+    QString name;
+};
+
+// The ids of the study's requests still waiting for their reply, in the
+// order sent, so that a failure can cancel the rest.
+class ReqList : public QObject, public QList<unsigned short>
+{
+public:
+    explicit ReqList(DB *db);
+
+    void removeReq(unsigned short id);
+    // Cancels every listed request while the connection exists, then
+    // empties the list.
+    void cancelReq();
+
+private:
+    QPointer<DB> db;
+};
+
 // The open study: its setup of plates, modules and field styles with the
-// study-wide settings the setup carries. The setup reader writes the
-// setup-derived members directly.
+// study-wide settings the setup carries, its configuration tables, the
+// user's permissions in it, the page image cache and the connection. The
+// setup reader writes the setup-derived members directly.
 class Study : public QObject
 {
     Q_OBJECT
 public:
-    Study();
+    explicit Study(DB *db = nullptr);
     ~Study() override;
 
+    // Names the study and makes the signed-in user's permissions in it.
+    void setNumberName(unsigned int number, QString name);
     unsigned int getNumber() const { return number; }
     QString getName() const { return name; }
+    DB *getDB() const;
+    QString getUserName() const;
 
     // Plates (the study owns them; a plate registers itself).
     void addPlate(Plate *plate);
@@ -71,6 +122,66 @@ public:
     void addESignatureModule();
     QString generateStyleName(const QString &base) const;
     QString generateModuleName(const QString &base) const;
+
+    void setEditChecks(const QByteArray &bytes) { editChecks = QByteArray(bytes.constData(), bytes.size()); }
+    void reloadLut() { lutMap.clear(); }
+
+    // Image names for new records and documents: "0000" while no prefix is
+    // held.
+    QString getSequence();
+    void setSeqPrefix(const QString &prefix) { seqPrefix = prefix; }
+
+    // Server time stamps; empty while the local clock reads a year before
+    // 2008. Query and reason stamps lead with the user's login name.
+    QString getRecordTimestamp() const;
+    QString getQueryTimestamp() const;
+    QString getReasonTimestamp() const;
+    void set_local_server_time_diff(int seconds) { dateTime.setTimeDiff(seconds); }
+
+    // Inactivity time-out in minutes: the role's limit when it sets one.
+    int getAutoLogoutMax() const;
+    int getAutoLogoutDefault() const;
+    // The watermark of the user's first role that has one, when it has text.
+    VXwatermark *getWatermark() const;
+    EdcUserPerm *getUserPerm() const { return userPerm; }
+
+    // The server configuration for the study: time-out limits and the
+    // study's directory.
+    bool parseServerConfig(QTextStream &stream);
+
+    // Loading (one request at a time, waiting for each).
+    bool Load();
+    bool exec();
+    void LoadSetup(bool checkWritePerm, bool selectFirst);
+    void LoadSetupForStudy(unsigned int study);
+    void LoadMissingMap();
+    void LoadCRFTypeMap();
+    void LoadCRFBKGDMap();
+    bool event(QEvent *e) override;
+
+    // Page images: fetched once, kept by size, announced by ImageAvailable.
+    QByteArray *getImageData(const QString &imageName);
+    QByteArray *getMediaData(const QString &imageName, QString &type);
+    QString getMediaType(const QString &imageName) const;
+    QImage getImage(const QString &imageName, bool *pending);
+    QPixmap *getPixmap(const QString &imageName, const QColor &foreground, const QColor &background);
+    void clearFromCache(const QString &imageName);
+    bool switchResolution(bool highRes, const QString &imageName);
+    void clearCache();
+    QString getPlateImageName(unsigned int plate, const QString &visit, QString type, bool usePlt) const;
+    int getResolution(const QString &imageName) const { return imageResolutions.value(imageName, 0); }
+    void setResolution(const QString &imageName, int dpi);
+    bool isHD300(const QString &imageName) const { return hd300Images.value(imageName, false); }
+    double getCrfZoomFactor(const QString &key) const;
+    void setCrfZoomFactor(const QString &key, double factor);
+    void setCRFType(const QString &type, bool notify);
+    QString getCRFType() const { return crfType; }
+
+    // Setup comparison: one row of seven texts per difference between this
+    // (newer) setup and the other (older) one.
+    void getDiffsLog(Study *other, QList<QStringList> &rows);
+    static QStringList buildLog(
+        Plate *plate, Module *module, Field *field, QString label, QString oldValue, QString newValue, QString change);
 
     // Setup validation.
     bool isValidSetup(QString &messages);
@@ -141,10 +252,40 @@ public:
     bool addPidEnabled = true;
     bool viewModeEc = false;
     bool studyReadOnly = false;
-    // The study's sites; the permission set asks it for a patient's site.
-    CenterList centers;
     QMap<unsigned int, QString> levelLabels;
     QList<Module *> modules;
+
+    QString studyDir;
+    QCache<QString, QByteArray> imageCache;
+    QList<ImageRequest *> imageRequests;
+    bool switchPending = false;
+    bool highResolution = false;
+    QPointer<DB> db;
+    // The study's sites; the permission set asks it for a patient's site.
+    CenterList centers;
+    LutMap lutMap;
+    SortMap sortMap;
+    PageMap pageMap;
+    VisitMap visitMap;
+    MissingMap missingMap;
+    CRFTypeMap crfTypeMap;
+    CRFBKGDMap crfBkgdMap;
+    QHash<QString, QString> mediaTypes;
+    QHash<QString, double> crfZoomFactors;
+    QHash<QString, bool> fetchedHighRes;
+    QHash<QString, bool> hd300Images;
+    QHash<QString, int> imageResolutions;
+    QEventLoop *loadLoop = nullptr;
+    int seqCount = 0;
+    QString seqPrefix;
+    EdcUserPerm *userPerm = nullptr;
+    VXwatermarkList *watermarks = nullptr;
+    ReqList *reqList = nullptr;
+    QString crfType;
+    // The last image too large for the cache, held aside so that it is not
+    // fetched again at every ask.
+    QString oversizeName;
+    QByteArray oversizeBytes;
 
     // Query problem codes and their sort order.
     QcProbMap qcProbMap;
@@ -155,4 +296,24 @@ public:
     QString toLocalString(const QString &stamp, VXdateTime::DT_Type type) const;
     // The study's date converter: start year and local-minus-server time.
     VXdateTime dateTime;
+
+public slots:
+    void slotQuit(int status);
+    void slotLostConnection();
+
+signals:
+    void StudyLoaded();
+    void StudyLoadFailed();
+    void StudyLoadFailed(int status, QString message);
+    void SetupLoadFailed(int status, QString message);
+    void ImageAvailable(QString name);
+    void CRFTypeChanged();
+    void RequestProcessed(int status);
+
+private:
+    bool connectionUp() const;
+    bool waitFor(quint16 id);
+    void imageReply(quint16 id, const QString &contentType, int status, const QByteArray &body);
+    void setupReply(quint16 id, int status, const QString &message, const QByteArray &body);
+    void loadedCheck();
 };

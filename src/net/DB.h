@@ -122,6 +122,223 @@ public:
     // its own, so one connection's loss never silences another.
     bool lostConnection = false;
 
+    // Study selection and study lists.
+    quint16 releaseStudy(QObject *receiver);
+    quint16 selectStudy(QObject *receiver, unsigned study, bool keepExisting);
+    quint16 getToolsStudyList(QObject *receiver, bool noSetup);
+    quint16 getFullStudyList(QObject *receiver);
+    quint16 getStudyList(QObject *receiver, bool admin, bool noSetup);
+    // Loads of study information; a study of 0 means the selected study.
+    quint16 loadEditChecks(QObject *receiver, unsigned study);
+    quint16 loadCPlateMap(QObject *receiver, unsigned study);
+    quint16 loadCVisitMap(QObject *receiver, unsigned study);
+    quint16 loadCCycleMap(QObject *receiver, unsigned study);
+    quint16 loadCTermMap(QObject *receiver, unsigned study);
+    quint16 loadCenters(QObject *receiver, bool compress, unsigned study);
+    quint16 loadQCMessages(QObject *receiver, bool compress, unsigned study);
+    quint16 loadQCCovers(QObject *receiver, bool compress, unsigned study);
+    quint16 loadQCTitles(QObject *receiver, bool compress, unsigned study);
+    quint16 loadQCSort(QObject *receiver, bool compress, unsigned study);
+    quint16 loadLUTMap(QObject *receiver, bool compress, unsigned study);
+    quint16 loadQcProblemMap(QObject *receiver, bool compress, unsigned study);
+    quint16 loadCRFBKGDMap(QObject *receiver, bool compress, unsigned study);
+    quint16 loadCRFTypeMap(QObject *receiver, bool compress, unsigned study);
+    quint16 loadMissingMap(QObject *receiver, bool compress, unsigned study);
+    quint16 loadPageMap(QObject *receiver, bool compress, unsigned study);
+    quint16 loadVisitMap(QObject *receiver, bool compress, unsigned study);
+    quint16 loadWatermark(QObject *receiver, bool compress, unsigned study);
+    quint16 loadTips(QObject *receiver);
+    quint16 loadSetup(QObject *receiver, bool checkWritePermission, unsigned study);
+    quint16 loadStudyConfig(QObject *receiver);
+    // Saves of study information.
+    quint16 putFileMap(QObject *receiver, const QByteArray &body);
+    quint16 putTips(QObject *receiver, const QByteArray &body);
+    quint16 putSchemaStl(QObject *receiver, const QByteArray &body);
+    quint16 putSchema(QObject *receiver, const QByteArray &body);
+    quint16 putSetup(QObject *receiver, const QByteArray &body);
+    quint16 putStudyConfig(QObject *receiver, const QByteArray &body);
+    quint16 saveCPlateMap(QObject *receiver, const QByteArray &body);
+    quint16 saveCVisitMap(QObject *receiver, const QByteArray &body);
+    quint16 saveCCycleMap(QObject *receiver, const QByteArray &body);
+    quint16 saveCTermMap(QObject *receiver, const QByteArray &body);
+    quint16 saveCenters(QObject *receiver, const QByteArray &body);
+    quint16 saveQCMessages(QObject *receiver, const QByteArray &body);
+    quint16 saveQCCovers(QObject *receiver, const QByteArray &body);
+    quint16 saveQCTitles(QObject *receiver, const QByteArray &body);
+    quint16 saveQCSort(QObject *receiver, const QByteArray &body);
+    quint16 saveLUTMap(QObject *receiver, const QByteArray &body);
+    quint16 saveQcProblemMap(QObject *receiver, const QByteArray &body);
+    quint16 saveCRFBKGDMap(QObject *receiver, const QByteArray &body);
+    quint16 saveCRFTypeMap(QObject *receiver, const QByteArray &body);
+    quint16 saveMissingMap(QObject *receiver, const QByteArray &body);
+    quint16 savePageMap(QObject *receiver, const QByteArray &body);
+    quint16 saveVisitMap(QObject *receiver, const QByteArray &body);
+    quint16 copyStudyConfig(QObject *receiver, const QByteArray &body, bool reverse);
+    quint16 saveWatermark(QObject *receiver, const QByteArray &body);
+
+    // Saved lists shared by the study's users, with their locks.
+    quint16 loadMzrStates(QObject *receiver);
+    quint16 loadStudyViewLists(QObject *receiver);
+    quint16 unlockStudyViewLists(QObject *receiver);
+    quint16 lockStudyViewLists(QObject *receiver, unsigned study);
+    quint16 loadStudyReportLists(QObject *receiver);
+    quint16 unlockStudyReportLists(QObject *receiver);
+    quint16 lockStudyReportLists(QObject *receiver, unsigned study);
+    quint16 loadStudyFaxTasks(QObject *receiver);
+    quint16 unlockStudyFaxTasks(QObject *receiver);
+    quint16 lockStudyFaxTasks(QObject *receiver, unsigned study);
+    quint16 loadStudyTasks(QObject *receiver);
+    quint16 unlockStudyTasks(QObject *receiver);
+    quint16 lockStudyTasks(QObject *receiver, unsigned study);
+    quint16 putMzrStates(QObject *receiver, const QByteArray &body);
+    quint16 putStudyViewLists(QObject *receiver, const QByteArray &body);
+    quint16 putStudyReportLists(QObject *receiver, const QByteArray &body);
+    quint16 putStudyFaxTasks(QObject *receiver, const QByteArray &body);
+    quint16 putStudyTasks(QObject *receiver, const QByteArray &body);
+    // Study-wide and server-wide data locks by type.
+    quint16 unlockStudyData(QObject *receiver, unsigned type);
+    quint16 lockStudyData(QObject *receiver, unsigned type);
+    quint16 unlockData(QObject *receiver, unsigned type);
+    quint16 lockData(QObject *receiver, unsigned type);
+    // Reports: the catalogue, the list and one run.
+    quint16 getReportsInfo(QObject *receiver, bool studyReports, bool compress);
+    quint16 runReport(
+        QObject *receiver, bool studyReport, const QString &name, const QString &parameters, bool compress);
+    quint16 getReportsList(QObject *receiver, bool studyReports);
+
+    // Searches, status counts, listings and images. Site 65535 stands for
+    // all sites in the query and reason requests only.
+    static constexpr unsigned allSites = 65535;
+    quint16 exportLost(QObject *receiver);
+    quint16 exportPlate(QObject *receiver, unsigned plate, bool allStatus);
+    quint16 getReasonsForCenter(QObject *receiver, unsigned site);
+    quint16 getQCsForCenter(QObject *receiver, unsigned site);
+    quint16 getIDsForCenter(QObject *receiver, unsigned site);
+    quint16 loadImage(QObject *receiver, const QString &imageId, bool highDefinition);
+    quint16 getQcProblem(
+        QObject *receiver, const QString &sites, const QString &patients, const QString &visits, const QString &plates);
+    quint16 getStatus(
+        QObject *receiver, const QString &sites, const QString &patients, const QString &visits, const QString &plates);
+    quint16 getRecordsByFields(QObject *receiver, const QByteArray &searchLines);
+    quint16 getIDsByField(QObject *receiver, unsigned plate, unsigned field, const QString &visits,
+        const QString &levels, const QString &statuses, int operatorCode, const QString &value);
+    quint16 saveImage(QObject *receiver, const QString &imageId, const QString &format, const QByteArray &image);
+    // The bodies of the status and query-problem requests and of the
+    // patient search by one field.
+    static QByteArray criteriaBody(
+        const QString &sites, const QString &patients, const QString &visits, const QString &plates);
+    static QByteArray idsByFieldBody(unsigned plate, unsigned field, const QString &visits, const QString &levels,
+        const QString &statuses, int operatorCode, const QString &value);
+
+    // Study files, configuration files, lookup tables, broadcasts and the
+    // compile and syntax check of the production edit checks.
+    quint16 getStudyFileInfo(QObject *receiver, const QString &name, bool checkRead, bool checkWrite);
+    quint16 getConfigFile(QObject *receiver, const QString &name);
+    quint16 getLUT(QObject *receiver, const QString &name, bool compress, const QString &key);
+    quint16 getBroadcast(QObject *receiver, const QString &type);
+    quint16 compileEditChecks(QObject *receiver, bool compress, bool suppressUndefined);
+    quint16 putConfigFile(QObject *receiver, const QString &name, const QByteArray &contents);
+    quint16 checkEditChecksSyntax(
+        QObject *receiver, bool suppressUndefined, const QString &fileName, const QByteArray &source);
+    quint16 putBroadcast(QObject *receiver, const QString &type, const QByteArray &text);
+
+    // The fax router's pages, the incoming-page list and receipts.
+    quint16 getFaxID(QObject *receiver, const QString &faxName);
+    quint16 incomingReceipt(QObject *receiver, const QString &faxId);
+    quint16 routerLocks(QObject *receiver, const QString &generation);
+    quint16 getPlateInfo(QObject *receiver, unsigned study, unsigned plate);
+    quint16 unlockRouterFax(QObject *receiver, const QString &faxId);
+    quint16 lockRouterFax(QObject *receiver, const QString &faxId);
+    quint16 deleteRouterImage(QObject *receiver, const QString &imageId);
+    quint16 identifyRouterImages(
+        QObject *receiver, const QString &study, const QString &plate, const QString &visit, const QString &faxList);
+    quint16 getRouterImage(QObject *receiver, const QString &imageId, const QString &format);
+    quint16 routerRecords(QObject *receiver, const QString &generation);
+    quint16 logRouterAction(QObject *receiver, const QString &imageId, const QString &action);
+    quint16 getNewRecordCount(QObject *receiver);
+    quint16 newRecords(QObject *receiver, const QString &lastImage, const QString &plates, const QString &visits,
+        bool ascending, bool byFax, int count, bool manual, bool readOnly);
+    quint16 newRecords(
+        QObject *receiver, const QString &lastImage, const QString &plates, bool ascending, bool byFax, int count);
+    quint16 notifyReceipt(QObject *receiver, const QByteArray &body);
+    quint16 identifyRouterImage(
+        QObject *receiver, const QString &record, const QString &format, const QByteArray &image);
+    quint16 addRouterImage(QObject *receiver, const QString &info, const QString &format, const QByteArray &image);
+    quint16 addRouterImage(QObject *receiver, const QString &info);
+    quint16 newRecordOperation(QObject *receiver, const QByteArray &body, int operation);
+    // The operation name the new-record operation sends for a value.
+    static QString newRecordOp(int operation);
+
+    // Administration: users, roles, studies and the fax services.
+    quint16 deleteStudy(QObject *receiver, unsigned study, bool deleteData, bool deleteDataAndSetup);
+    quint16 getStudyDB(QObject *receiver, unsigned study);
+    quint16 getOutboundDB(QObject *receiver);
+    quint16 getOutboundStatus(QObject *receiver);
+    quint16 getInboundDB(QObject *receiver);
+    quint16 getInboundStatus(QObject *receiver);
+    quint16 stopOutbound(QObject *receiver);
+    quint16 startOutbound(QObject *receiver);
+    quint16 disableInbound(QObject *receiver, const QString &key);
+    quint16 enableInbound(QObject *receiver, const QString &key);
+    quint16 restrictStudy(QObject *receiver, unsigned study, int operation, const QByteArray &message);
+    quint16 disableStudy(QObject *receiver, const QString &key);
+    quint16 enableStudy(QObject *receiver, unsigned study, const QString &key);
+    quint16 getStudyUsers(QObject *receiver);
+    quint16 listRolePerms(QObject *receiver, unsigned role);
+    quint16 listUserRoles(QObject *receiver, const QString &user);
+    quint16 getRoleUsers(QObject *receiver, unsigned role);
+    quint16 getRoleInfo(QObject *receiver, unsigned role);
+    quint16 nextRole(QObject *receiver);
+    quint16 listRoles(QObject *receiver, unsigned study);
+    quint16 getUserInfo(QObject *receiver, const QString &user);
+    quint16 unlockRole(QObject *receiver);
+    quint16 lockRole(QObject *receiver, unsigned role);
+    quint16 unlockStudy(QObject *receiver);
+    quint16 lockStudy(QObject *receiver, unsigned study);
+    quint16 unlockUser(QObject *receiver);
+    quint16 lockUser(QObject *receiver, const QString &user);
+    quint16 listUsers(QObject *receiver);
+    quint16 addStudy(QObject *receiver, const QByteArray &body);
+    quint16 putStudyDB(QObject *receiver, const QByteArray &body);
+    quint16 putOutboundDB(QObject *receiver, const QByteArray &body);
+    quint16 putInboundDB(QObject *receiver, const QByteArray &body);
+    quint16 putRolePermInfo(QObject *receiver, const QString &record);
+    quint16 putUserRoleInfo(QObject *receiver, const QString &record);
+    quint16 putRoleInfo(QObject *receiver, const QString &record);
+    quint16 putUserInfo(QObject *receiver, const QString &record);
+    // The operation name the study restriction sends for a value.
+    static QString restrictStudyOp(int operation);
+
+    // Server files: SAS jobs, batch files, retrieval files and the typed
+    // files of the request broker. Type names are the fixed ones the
+    // callers pass.
+    quint16 getRunSasResult(QObject *receiver, const QString &job);
+    quint16 runMzrModule(QObject *receiver, int module, const QString &name, const QString &parameters);
+    quint16 runMzr(QObject *receiver, const QString &name, const QString &parameters);
+    quint16 runSasJob(QObject *receiver, const QString &job, const QString &parameters);
+    quint16 createSasJob(QObject *receiver, const QString &job, const QString &parameters, bool all);
+    quint16 getSasJob(QObject *receiver, const QString &job);
+    quint16 getSasJobList(QObject *receiver);
+    quint16 getBatchLogFile(QObject *receiver, const QString &name);
+    quint16 getBatchCtlFile(QObject *receiver, const QString &name);
+    quint16 getBatchFileList(QObject *receiver);
+    quint16 getDrfFile(QObject *receiver, const QString &name);
+    quint16 getDrfFileList(QObject *receiver);
+    quint16 getFile(QObject *receiver, const QString &type, const QString &name, unsigned study);
+    quint16 getFileList(QObject *receiver, const QString &type, unsigned study);
+    quint16 getBatchHtml(QObject *receiver, const QByteArray &body, bool compressed, const QString &stylesheet);
+    quint16 submitPDF(QObject *receiver, const QByteArray &body, const QString &senderInfo, bool compressed);
+    quint16 deleteSasJob(QObject *receiver, const QString &job);
+    quint16 putSasJob(QObject *receiver, const QString &job, const QByteArray &jobFile);
+    quint16 renameFiles(QObject *receiver, const QString &type, const QByteArray &list);
+    quint16 renameFile(QObject *receiver, const QString &type, const QString &oldName, const QString &newName);
+    quint16 deleteFiles(QObject *receiver, const QString &type, const QByteArray &list);
+    quint16 deleteFile(QObject *receiver, const QString &type, const QString &name);
+    quint16 putFile(QObject *receiver, const QString &type, const QString &name, const QByteArray &contents);
+    quint16 putDrfFile(QObject *receiver, const QString &name, const QByteArray &contents);
+    quint16 putBatchLogFile(QObject *receiver, const QString &name, const QByteArray &contents);
+    quint16 putBatchCtlFile(QObject *receiver, const QString &name, const QByteArray &contents);
+
 public slots:
     void do_heartbeat();
 

@@ -1,9 +1,17 @@
 #include "qc/QcProbMap.h"
 
-#include <QCoreApplication>
 #include <QStringList>
+#include <QTextStream>
 
 #include <algorithm>
+
+QcProbMap::QcProbMap()
+{
+    labels = { { 1, QStringLiteral("Missing") }, { 2, QStringLiteral("Illegal") },
+        { 3, QStringLiteral("Inconsistent") }, { 4, QStringLiteral("Illegible") }, { 5, QStringLiteral("Fax Noise") },
+        { 6, QStringLiteral("Other") }, { 21, QStringLiteral("Missing Page") }, { 22, QStringLiteral("Overdue Visit") },
+        { 23, QStringLiteral("EC Missing Page") } };
+}
 
 QList<int> QcProbMap::sortCodeList(const QList<int> &codes) const
 {
@@ -18,21 +26,25 @@ QList<int> QcProbMap::sortCodeList(const QList<int> &codes) const
     return out;
 }
 
-namespace {
-
-const char *const builtinLabels[10] = { "", "Missing", "Illegal", "Inconsistent", "Illegible", "Fax Noise", "Other",
-    "Missing Page", "Overdue Visit", "EC Missing Page" };
-
-} // namespace
+void QcProbMap::load(QTextStream &stream)
+{
+    while (!stream.atEnd()) {
+        const QStringList parts = stream.readLine().split(QLatin1Char('|'));
+        bool ok = false;
+        const int code = parts.value(0).trimmed().toInt(&ok);
+        if (ok && parts.size() >= 2)
+            labels.insert(code, parts.at(1));
+    }
+}
 
 QList<int> QcProbMap::getCodeList(bool withPageLevel) const
 {
-    QList<int> codes = { 1, 2, 3, 4, 5, 6 };
-    if (withPageLevel)
-        codes << 21 << 22 << 23;
-    for (auto it = userLabels.cbegin(); it != userLabels.cend(); ++it)
-        if (it.key() >= 30 && it.key() <= 99)
-            codes << it.key();
+    QList<int> codes;
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+        const int c = it.key();
+        if ((c >= 1 && c <= 6) || (withPageLevel && c >= 21 && c <= 23) || (c >= 30 && c <= 99))
+            codes << c;
+    }
     return codes;
 }
 
@@ -48,15 +60,4 @@ QString QcProbMap::getCodeRange(bool withPageLevel) const
         i = j + 1;
     }
     return parts.join(QLatin1Char(','));
-}
-
-QString QcProbMap::getLabel(int code) const
-{
-    if (code >= 1 && code <= 6)
-        return QCoreApplication::translate("QCoreApplication", builtinLabels[code]);
-    if (code >= 21 && code <= 23)
-        return QCoreApplication::translate("QCoreApplication", builtinLabels[code - 14]);
-    if (code >= 30 && code <= 99)
-        return userLabels.value(code);
-    return QString();
 }

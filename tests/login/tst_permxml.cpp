@@ -8,6 +8,8 @@
 #include "login/VXuserRole.h"
 #include "model/Study.h"
 
+#include <QDir>
+#include <QFile>
 #include <QXmlStreamReader>
 
 using namespace permfixture;
@@ -61,8 +63,8 @@ private slots:
             << "error.xml"
             << "jo" << false << true << 403 << "Study 254 is locked by the administrator." << false << 0
             << QStringList {};
-        // The demo server's replies: "*" opens every tab but Info, Patients
-        // and History.
+        // A monitor reply of "*": it opens every tab but Info, Patients and
+        // History.
         QTest::newRow("demo monitor, setup only") << "demo_monitor.xml"
                                                   << "monitor" << true << true << 200 << "" << false << 1 << starFlags;
         QTest::newRow("demo monitor") << "demo_monitor.xml"
@@ -98,6 +100,41 @@ private slots:
         QTEST(setFlags(perm), "flags");
         if (readOnly)
             QVERIFY(perm.batch_tab && !perm.batchTab());
+    }
+
+    // The demo server's own replies: the monitor lists every tab and so
+    // opens them all; the site user and the expired user keep their few.
+    void demoServerReplies_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("setupOnly");
+        QTest::addColumn<QStringList>("flags");
+        QStringList every = starFlags;
+        every.insert(1, QStringLiteral("info_tab"));
+        every.insert(2, QStringLiteral("patient_tab"));
+        every.insert(every.indexOf(QStringLiteral("batch_tab")) + 1, QStringLiteral("history_tab"));
+        const QStringList site
+            = { "info_tab", "patient_tab", "data_tab", "data_select", "query_tab", "reason_tab", "status_tab" };
+        QTest::newRow("monitor") << "monitor" << false << every;
+        QTest::newRow("monitor, setup only") << "monitor" << true << every;
+        QTest::newRow("site user") << "siteuser" << false << site;
+        QTest::newRow("expired user") << "expired" << false << site;
+    }
+
+    void demoServerReplies()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, setupOnly);
+        QFile file(QDir::cleanPath(ost::testDataDir() + "/../../demo/studies/254/perms/" + user + ".xml"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        Study study;
+        addSites(study);
+        EdcUserPerm perm(&study, user);
+        QString error;
+        QVERIFY(perm.loadXml(file.readAll(), setupOnly, error, nullptr));
+        QVERIFY(error.isEmpty());
+        QVERIFY(!perm.isDBReadOnly());
+        QTEST(setFlags(perm), "flags");
     }
 
     void edgeCases_data()

@@ -18,6 +18,7 @@ namespace {
 
 const QString monitorPassword = QStringLiteral("Monitor254!");
 const QString sitePassword = QStringLiteral("Site254go");
+const QString expiredPassword = QStringLiteral("Expired254!");
 
 QByteArray seedFile(const QString &relative)
 {
@@ -252,6 +253,58 @@ private slots:
                  "MaxMediaSize:" })
             QVERIFY2(body.contains(QLatin1String(line)), line);
         QCOMPARE(c.get("/DEdid?cmd=heartbeat").status, 200);
+    }
+
+    // The demo's expired user signs in with no days left and must choose a
+    // new password before anything else; once changed, the days are back.
+    void signsInTheExpiredUserForAChange()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        const VxReply first = c.get("/DEdid?cmd=authorize&username=expired&password="
+            + VxHttpClient::encode(expiredPassword) + "&prog=Ost&protocol=2016.0.1&heartbeat=3");
+        QCOMPARE(first.status, 200);
+        QVERIFY(first.body.contains("PassExpiry:0\n"));
+        QVERIFY(first.body.contains("IsSysAdmin:false\n"));
+        const QString fresh = QStringLiteral("Renewed254!");
+        QCOMPARE(c.get("/DEdid?cmd=chpass&username=expired&password=" + VxHttpClient::encode(fresh)).status, 200);
+
+        VxHttpClient again(server.port());
+        QVERIFY(again.open());
+        const VxReply second = again.get("/DEdid?cmd=authorize&username=expired&password=" + VxHttpClient::encode(fresh)
+            + "&prog=Ost&protocol=2016.0.1&heartbeat=3");
+        QCOMPARE(second.status, 200);
+        QVERIFY(second.body.contains("PassExpiry:90\n")); // the password rules' validity
+        QCOMPARE(again.get("/DEdid?cmd=getstudylist&checktoolperms").body, QByteArray("254|Ostrella demo study|\n"));
+        QCOMPARE(again.get("/DEdid?cmd=setstudy&study=254").status, 200);
+    }
+
+    // Study 255 gives the monitor a role without a working tab and the
+    // other users none: it is listed only for the monitor, and only when
+    // the list is not limited to the studies the program may open.
+    void listsStudiesByRole_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QByteArray>("tools");
+        QTest::addColumn<QByteArray>("plain");
+        QTest::addColumn<int>("select255");
+        const QByteArray demo = "254|Ostrella demo study|\n";
+        QTest::newRow("monitor") << "monitor" << monitorPassword << demo << demo + "255|Ostrella demo registry|\n"
+                                 << 200;
+        QTest::newRow("site user") << "siteuser" << sitePassword << demo << demo << 403;
+    }
+
+    void listsStudiesByRole()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QVERIFY(c.signIn(login, password));
+        QTEST(c.get("/DEdid?cmd=getstudylist&checktoolperms").body, "tools");
+        QTEST(c.get("/DEdid?cmd=getstudylist").body, "plain");
+        QTEST(c.get("/DEdid?cmd=setstudy&study=255").status, "select255");
     }
 
     void servesBroadcastAndPasswordReset()

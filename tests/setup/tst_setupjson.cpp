@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(fields.size(), 7);
         Field *visit = fields.first();
         QCOMPARE(visit->number, 1u); // record position 6 on a plate without sequence coding
-        QCOMPARE(visit->id, 1001u);
+        QCOMPARE(visit->id, 10001u);
         QCOMPARE(visit->getSourceField(), study.getModuleByID(1)->getFieldByID(101));
         QCOMPARE(visit->getType(), Field::TYPE_NUMBER);
         QCOMPARE(visit->rects.size(), 1);
@@ -63,9 +63,65 @@ private slots:
         Field *sex = enrolment->findField(QStringLiteral("Sex"), false);
         QVERIFY(sex);
         QCOMPARE(sex->getType(), Field::TYPE_CHOICE);
-        QCOMPARE(sex->getLabel(1), QStringLiteral("Female"));
-        QCOMPARE(sex->getValue(1), 2);
+        QCOMPARE(sex->getValue(0), 0); // the no-choice code
+        QVERIFY(sex->getLabel(0).isEmpty());
+        QCOMPARE(sex->getLabel(2), QStringLiteral("Female"));
+        QCOMPARE(sex->getValue(2), 2);
         QVERIFY(study.getPlate(3)->termPlate);
+    }
+
+    // The placed fields take what they do not set themselves from their
+    // module field, so each reads as the module defines it.
+    void demoPlacedFieldsInheritFromTheirModuleField()
+    {
+        Study study;
+        QVERIFY(loadText(study, demoSetup(), true));
+        Plate *vitals = study.getPlate(2);
+        Plate *ae = study.getPlate(3);
+        QVERIFY(vitals && ae);
+
+        Field *pain = vitals->findField(QStringLiteral("Pain"), false);
+        QVERIFY(pain);
+        QCOMPARE(pain->getType(), Field::TYPE_VAS);
+        QCOMPARE(pain->getLeftValue(), 0);
+        QCOMPARE(pain->getRightValue(), 100);
+        QCOMPARE(pain->getMaxValue(), 100);
+
+        Field *weight = vitals->findField(QStringLiteral("Weight"), false);
+        QVERIFY(weight);
+        QCOMPARE(weight->getHidden(), Field::HIDDEN_MASKED);
+        QCOMPARE(weight->getFormat(), QStringLiteral("nnn.n"));
+        QCOMPARE(weight->getLegalString(), QStringLiteral("30-250"));
+        Field *sysbp = vitals->findField(QStringLiteral("SystolicBP"), false);
+        QVERIFY(sysbp);
+        QCOMPARE(sysbp->getHidden(), Field::HIDDEN_YES);
+        Field *smoker = vitals->findField(QStringLiteral("Smoker"), false);
+        QVERIFY(smoker);
+        QCOMPARE(smoker->getHidden(), Field::HIDDEN_NO);
+
+        Field *severity = ae->findField(QStringLiteral("Severity"), false);
+        QVERIFY(severity);
+        QCOMPARE(severity->getType(), Field::TYPE_CHOICE);
+        QCOMPARE(severity->getCodings()->values.size(), 4);
+        const QList<QPair<int, QString>> codes
+            = { { 0, QString() }, { 1, "Mild" }, { 2, "Moderate" }, { 3, "Severe" } };
+        for (int k = 0; k < codes.size(); ++k) {
+            QCOMPARE(severity->getValue(k), codes.at(k).first);
+            QCOMPARE(severity->getLabel(k), codes.at(k).second);
+        }
+
+        Field *start = ae->findField(QStringLiteral("AEStart"), false);
+        QVERIFY(start);
+        QCOMPARE(start->getType(), Field::TYPE_DATE);
+        QCOMPARE(start->getFormat(), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(start->getPreProc(), QStringLiteral("default_ae_start()"));
+        Field *time = ae->findField(QStringLiteral("AETime"), false);
+        QVERIFY(time);
+        QCOMPARE(time->getFormat(), QStringLiteral("HH:MM"));
+        // Set only on the module field, so only inheritance brings it here.
+        Field *lab = ae->findField(QStringLiteral("LabTest"), false);
+        QVERIFY(lab);
+        QCOMPARE(lab->getHelp(), QStringLiteral("Pick a code from the labtests lookup table"));
     }
 
     void emptyAndUnreadableTexts()
@@ -445,6 +501,34 @@ private slots:
         QCOMPARE(second.levelLabels, first.levelLabels);
         QCOMPARE(second.foregroundColor, first.foregroundColor);
         QCOMPARE(second.autoReason, first.autoReason);
+    }
+
+    // The demo's field ids pass the unique-id check, so the writer that
+    // checks them writes the setup, and it reads back with its values.
+    void demoWritesWithTheIdCheck()
+    {
+        Study first;
+        QVERIFY(loadText(first, demoSetup(), true));
+        QString code;
+        QVERIFY2(first.verifyUniqueIds(code), qPrintable(code));
+        QString written;
+        QTextStream stream(&written, QIODevice::WriteOnly);
+        QVERIFY(first.saveJSON(stream, true, true));
+        stream.flush();
+        QVERIFY(!written.isEmpty());
+
+        Study second;
+        QVERIFY(loadText(second, written.toUtf8(), true));
+        QVERIFY(second.verifyUniqueIds(code));
+        QVERIFY(second.nextFieldID > 10000u);
+        QCOMPARE(second.getPlate(1)->getFieldList(true).first()->id, 10001u);
+        Field *pain = second.getPlate(2)->findField(QStringLiteral("Pain"), false);
+        QVERIFY(pain);
+        QCOMPARE(pain->getRightValue(), 100);
+        Field *sex = second.getPlate(1)->findField(QStringLiteral("Sex"), false);
+        QVERIFY(sex);
+        QCOMPARE(sex->getLabel(1), QStringLiteral("Male"));
+        QCOMPARE(sex->getValue(1), 1);
     }
 
     void systemObjects()

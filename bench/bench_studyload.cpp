@@ -1,0 +1,269 @@
+// Loading a generated study of 500 plates with 60 fields each from the
+// stand-in server on loopback: from the select-study request to
+// StudyLoaded(). The second benchmark reads the same setup text alone; the
+// last one prints the share of the load spent outside that parse.
+
+#include "model/Study.h"
+#include "net/DB.h"
+#include "net/DBEvent.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString login = QStringLiteral("monitor");
+const QString password = QStringLiteral("Monitor254!");
+
+QCoreApplication &app()
+{
+    static int argc = 1;
+    static char name[] = "bench_studyload";
+    static char *argv[] = { name, nullptr };
+    static QCoreApplication instance(argc, argv);
+    return instance;
+}
+
+constexpr int kPlates = 500;
+constexpr int kFields = 60;
+constexpr int kModules = 50;
+
+const char *const kStyles[] = { "SimpleNumber", "SimpleString", "SimpleDate", "SimpleChoice", "SimpleCheck" };
+
+QByteArray generatedSetup()
+{
+    QByteArray out;
+    out.reserve(40 << 20);
+    out += R"({"study": {"version": "2014.0.0", "name": "Generated", "autoReason": "per field", "levels": [)";
+    for (int l = 0; l < 8; ++l)
+        out += (l ? "," : "") + QByteArray(R"({"level": )") + QByteArray::number(l) + R"(, "label": "L)"
+            + QByteArray::number(l) + "\"}";
+    out += R"(], "styles": [], "modules": [)";
+    for (int m = 1; m <= kModules; ++m) {
+        out += (m > 1 ? "," : "") + QByteArray(R"({"id": )") + QByteArray::number(m) + R"(, "name": "MOD)"
+            + QByteArray::number(m) + R"(", "description": "Generated module", "fields": [)";
+        for (int f = 0; f < kFields; ++f) {
+            const int id = m * 1000 + f;
+            // The first two fields are the numeric keys of the plate.
+            const char *style = f < 2 ? "SimpleNumber" : kStyles[f % 5];
+            out += (f ? "," : "") + QByteArray(R"({"id": )") + QByteArray::number(id) + R"(, "name": "F)"
+                + QByteArray::number(f) + R"(", "alias": "Field)" + QByteArray::number(f) + R"(", "styleName": ")"
+                + style + R"(", "description": "Field number )" + QByteArray::number(f)
+                + R"(", "prompt": "Enter the value", "required": "Required", "legal": "1-99", "store": 4,)"
+                + R"( "lockedBitmap": "0", "inheritedBitmap": "0", "help": "Some help text")";
+            if (f >= 2 && f % 5 == 2)
+                out += R"(, "format": "mm/dd/yy")";
+            if (f % 5 == 3 || f % 5 == 4)
+                out += R"(, "codes": [{"number": 0, "label": ""}, {"number": 1, "label": "Yes"}, {"number": 2, "label": "No"}])";
+            out += "}";
+        }
+        out += "]}";
+    }
+    out += R"(], "plates": [)";
+    int refId = 100000;
+    for (int p = 1; p <= kPlates; ++p) {
+        const int m = (p - 1) % kModules + 1;
+        out += (p > 1 ? "," : "") + QByteArray(R"({"number": )") + QByteArray::number(p) + R"(, "description": "Plate )"
+            + QByteArray::number(p) + R"(", "sequenceCoded": "First Data Field", "icr": "None", "termPlate": false,)"
+            + R"( "help": "Plate help", "moduleRefs": [{"id": )" + QByteArray::number(p) + R"(, "moduleId": )"
+            + QByteArray::number(m) + R"(, "instance": 1, "number": 1, "description": "Placed", "fieldRefs": [)";
+        for (int f = 0; f < kFields; ++f) {
+            out += (f ? "," : "") + QByteArray(R"({"fieldId": )") + QByteArray::number(m * 1000 + f) + R"(, "id": )"
+                + QByteArray::number(refId++) + R"(, "number": )" + QByteArray::number(f + 6) + R"(, "name": "F)"
+                + QByteArray::number(f) + R"(", "alias": "Field)" + QByteArray::number(f)
+                + R"(", "description": "Field number )" + QByteArray::number(f)
+                + R"(", "required": "Required", "inheritedBitmap": "0", "store": 4, "display": 4, "onCrfRect": true,)"
+                + R"( "rects": [{"x": )" + QByteArray::number(100 + (f % 6) * 150) + R"(, "y": )"
+                + QByteArray::number(100 + (f / 6) * 60) + R"(, "w": 120, "h": 30}])";
+            if (f >= 2 && f % 5 == 2)
+                out += R"(, "format": "mm/dd/yy")";
+            if (f >= 2 && (f % 5 == 3 || f % 5 == 4))
+                out += R"(, "codes": [{"number": 0, "label": ""}, {"number": 1, "label": "Yes"}, {"number": 2, "label": "No"}])";
+            out += "}";
+        }
+        out += "]}]}";
+    }
+    out += "]}}";
+    return out;
+}
+
+QString binDir()
+{
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
+}
+
+// The stand-in server for the whole run.
+struct Server
+{
+    QTemporaryDir data;
+    QProcess process;
+    quint16 port = 0;
+
+    bool start()
+    {
+        process.setProgram(binDir() + QStringLiteral("/vxserver"));
+        process.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
+            data.path() + QStringLiteral("/data") });
+        process.start();
+        if (!process.waitForStarted(5000))
+            return false;
+        QByteArray out;
+        while (!out.contains('\n') && process.waitForReadyRead(15000))
+            out += process.readAllStandardOutput();
+        if (!out.startsWith("listening on "))
+            return false;
+        port = quint16(out.mid(13, out.indexOf('\n') - 13).trimmed().toUInt());
+        return port != 0 && DB::addCertificateAuthorities(binDir()) > 0;
+    }
+
+    ~Server()
+    {
+        if (process.state() != QProcess::NotRunning) {
+            process.terminate();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+Server *server()
+{
+    static std::unique_ptr<Server> s;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        app();
+        s = std::make_unique<Server>();
+        if (!s->start())
+            s.reset();
+    }
+    return s.get();
+}
+
+class Waiter : public QObject
+{
+public:
+    int replies = 0;
+    int lastStatus = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() != DBEvent::EventType)
+            return QObject::event(e);
+        ++replies;
+        lastStatus = static_cast<DBEvent *>(e)->status;
+        return true;
+    }
+    void waitFor(int n)
+    {
+        while (replies < n)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+};
+
+// The generated text read once without checks and written back by the
+// setup writer: a setup with its default styles, as a study keeps it.
+const QByteArray &studySetup()
+{
+    static const QByteArray text = [] {
+        Study study;
+        const QByteArray raw = generatedSetup();
+        QTextStream in(raw);
+        study.loadJSON(in, false);
+        QByteArray out;
+        QTextStream stream(&out);
+        study.saveJSON(stream, false, false);
+        stream.flush();
+        return out;
+    }();
+    return text;
+}
+
+double loadSeconds = 0;
+double parseSeconds = 0;
+
+// Puts the generated setup in place of the demo study's.
+bool installSetup(Server *s)
+{
+    QFile f(s->data.path() + QStringLiteral("/data/studies/254/setup.json"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray &text = studySetup();
+    return f.write(text) == text.size();
+}
+
+void BM_StudyLoad(benchmark::State &state)
+{
+    Server *s = server();
+    if (!s || !installSetup(s)) {
+        state.SkipWithError("vxserver is not available");
+        return;
+    }
+    DB db;
+    Waiter w;
+    db.setServer(&w, QStringLiteral("localhost:%1").arg(s->port));
+    db.login(&w, login, password, QStringLiteral("bench"), 0, QStringLiteral("2016.0.1"));
+    w.waitFor(2);
+    db.connected = true;
+    db.signedIn = true;
+    db.userName = login;
+    for (auto _ : state) {
+        Study study(&db);
+        study.setNumberName(254, QStringLiteral("Generated"));
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = study.Load();
+        const auto end = std::chrono::steady_clock::now();
+        if (!ok || study.plates.size() != kPlates) {
+            state.SkipWithError("the generated study did not load");
+            return;
+        }
+        loadSeconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(loadSeconds);
+    }
+}
+
+void BM_SetupParseAlone(benchmark::State &state)
+{
+    app();
+    const QByteArray &text = studySetup();
+    for (auto _ : state) {
+        Study study;
+        QTextStream stream(text);
+        const auto start = std::chrono::steady_clock::now();
+        if (!study.loadJSON(stream, true)) {
+            state.SkipWithError("the generated setup did not read");
+            return;
+        }
+        const auto end = std::chrono::steady_clock::now();
+        parseSeconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(parseSeconds);
+    }
+}
+
+void BM_ShareOutsideParse(benchmark::State &state)
+{
+    for (auto _ : state) { }
+    if (loadSeconds > 0) {
+        const double share = 1.0 - parseSeconds / loadSeconds;
+        state.counters["load_ms"] = loadSeconds * 1000;
+        state.counters["parse_ms"] = parseSeconds * 1000;
+        state.counters["outside_parse"] = share;
+        std::printf("study load %.1f ms, setup parse %.1f ms, share outside the parse %.0f%%\n", loadSeconds * 1000,
+            parseSeconds * 1000, share * 100);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_StudyLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetupParseAlone)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShareOutsideParse)->Iterations(1);
