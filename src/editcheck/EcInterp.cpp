@@ -744,7 +744,10 @@ int execStatementOrValue(node_s *n)
         } else {
             rc = exec_node(c);
         }
-        pop_entry();
+        // After a failure the run ends and its stack is dropped; the
+        // expression may have left no value to pop.
+        if (rc == EX_OK)
+            pop_entry();
         return rc;
     }
     case N_RESERVE:

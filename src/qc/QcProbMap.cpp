@@ -36,3 +36,28 @@ void QcProbMap::load(QTextStream &stream)
             labels.insert(code, parts.at(1));
     }
 }
+
+QList<int> QcProbMap::getCodeList(bool withPageLevel) const
+{
+    QList<int> codes;
+    for (auto it = labels.cbegin(); it != labels.cend(); ++it) {
+        const int c = it.key();
+        if ((c >= 1 && c <= 6) || (withPageLevel && c >= 21 && c <= 23) || (c >= 30 && c <= 99))
+            codes << c;
+    }
+    return codes;
+}
+
+QString QcProbMap::getCodeRange(bool withPageLevel) const
+{
+    const QList<int> codes = getCodeList(withPageLevel);
+    QStringList parts;
+    for (int i = 0; i < codes.size();) {
+        int j = i;
+        while (j + 1 < codes.size() && codes[j + 1] == codes[j] + 1)
+            ++j;
+        parts << (j == i ? QString::number(codes[i]) : QStringLiteral("%1~%2").arg(codes[i]).arg(codes[j]));
+        i = j + 1;
+    }
+    return parts.join(QLatin1Char(','));
+}

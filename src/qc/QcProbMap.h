@@ -21,6 +21,11 @@ public:
     // "vessaro/qcproblemmap" reply; other lines are skipped.
     void load(QTextStream &stream);
     QString getLabel(int code) const { return labels.value(code); }
+    // The defined codes in ascending order; the page-level 21 to 23 only
+    // with withPageLevel.
+    QList<int> getCodeList(bool withPageLevel) const;
+    // The same codes as range text ("1~6,21~23,30~35").
+    QString getCodeRange(bool withPageLevel) const;
 
     QMap<int, QString> labels;
 

@@ -1,0 +1,210 @@
+#include "OstTest.h"
+
+#include "EcRuntimeFixture.h"
+
+#include "login/EdcUserPerm.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace ectest;
+
+namespace {
+
+struct Windows : EcWindows
+{
+    bool visible = true;
+    bool yes = true;
+    QStringList shown;
+    void showReloadResult(const QString &, const QString &) override { }
+    void showCompileError(const QString &, const QString &) override { }
+    bool isPageVisible(int) override { return visible; }
+    void appendLog(const QString &t, bool show) override { shown << QStringLiteral("log%1:%2").arg(show).arg(t); }
+    void showMessage(int k, const QString &title, const QString &t) override
+    {
+        shown << QStringLiteral("dialog%1:%2:%3").arg(k).arg(title, t);
+    }
+    void showHelp(const QString &t) override { shown << QStringLiteral("help:") + t; }
+    void showDisplay(const QString &t, bool html) override { shown << QStringLiteral("display%1:%2").arg(html).arg(t); }
+    bool ask(const QString &title, const QString &q, const QString &, const QString &, bool) override
+    {
+        shown << QStringLiteral("ask:%1:%2").arg(title, q);
+        return yes;
+    }
+};
+
+// The real interactive handler on a visible data page of the study.
+struct Page
+{
+    RuntimeStudy study;
+    Windows windows;
+    EdcEC *ec = nullptr;
+    Page()
+    {
+        resetLanguage();
+        buildECschema(&study.study);
+        delete edcec_handler;
+        delete batch_handler;
+        edcec_handler = ec = new EdcEC;
+        batch_handler = new BatchEC;
+        ec->setStudy(&study.study);
+        ec->setWindows(&windows);
+        ec->setPageKind(EC_PAGE_DATA);
+    }
+    ~Page() { ec->setTrace(0, QString(), false); }
+    int run(const QByteArray &body)
+    {
+        QByteArray program = encode("number x;\nedit t() { " + body + " }");
+        if (compile_edcec(program, nullptr) != 0)
+            return -1;
+        windows.shown.clear();
+        return interp("t");
+    }
+};
+
+QStringList lines(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+// The interactive handler's trace, messages and questions.
+class EcInteractiveTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void traceFileStartsWithItsHeader()
+    {
+        Page p;
+        QTemporaryDir dir;
+        const QString path = dir.filePath("trace.txt");
+        p.ec->setTrace(2, path, true);
+        QCOMPARE(exec_data.trace, 2);
+        QCOMPARE(p.run("vxdebug(\"hi \", 3);"), 0);
+        static const QRegularExpression header("^======= New edit check trace \\(level 2\\) started at "
+                                               "\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d =======$");
+        QStringList l = lines(path);
+        QVERIFY2(header.match(l.value(0)).hasMatch(), qPrintable(l.value(0)));
+        QVERIFY(l.filter("hi 3").size() == 1);
+        QVERIFY(p.windows.shown.filter("log").isEmpty());
+        // Appending starts with an empty line before the new header.
+        p.ec->setTrace(1, path, false);
+        l = lines(path);
+        const int second = l.indexOf(QRegularExpression("^======= New edit check trace \\(level 1\\).*"));
+        QVERIFY(second > 1);
+        QCOMPARE(l.value(second - 1), QString());
+        // A file that cannot be opened switches the trace off.
+        p.ec->setTrace(3, dir.filePath("missing/trace.txt"), true);
+        QCOMPARE(exec_data.trace, 0);
+    }
+
+    void messagesGoWhereTheirKindSays()
+    {
+        Page p;
+        QCOMPARE(p.run("vxmessage(\"m\"); vxerror(\"e\"); vxwarning(\"w\"); vxdisplay(\"<table>x\"); "
+                       "vxdisplay(\" <table>\"); zazura(\"h\");"),
+            0);
+        QCOMPARE(p.windows.shown,
+            (QStringList { "log1:m\n", "dialog113:Ostrella - vxerror: t:e", "dialog112:Ostrella - vxwarning: t:w",
+                "display1:<table>x", "display0: <table>" }));
+        p.ec->setProcType(1); // help lines only in field-entry checks
+        p.run("zazura(\"h\");");
+        QCOMPARE(p.windows.shown, (QStringList { "help:EC_HELP:h" }));
+        // A queued page shows no dialog and does not pop the log up.
+        p.ec->setTriggerRunning(true);
+        p.run("vxmessage(\"m\"); vxerror(\"e\");");
+        QCOMPARE(p.windows.shown, (QStringList { "log0:m\n" }));
+        p.ec->setTriggerRunning(false);
+        // Not active: a hidden page hears nothing.
+        p.windows.visible = false;
+        p.run("vxmessage(\"m\");");
+        QVERIFY(p.windows.shown.isEmpty());
+    }
+
+    void questionsAndTools()
+    {
+        Page p;
+        p.windows.yes = false;
+        QCOMPARE(p.run("vxmessage(vxask(\"Go?\", 1, \"\", \"\"));"), 0);
+        QCOMPARE(p.windows.shown, (QStringList { "ask:Ostrella - vxask: t:Go?", "log1:2\n" }));
+        p.ec->setPageKind(EC_PAGE_BATCH); // the default answer without a dialog
+        QCOMPARE(p.ec->ask_handler("q", 1, "", ""), 1);
+        QCOMPARE(p.ec->tool_handler("OSTRELLA"), 1);
+        QCOMPARE(p.ec->tool_handler("DEdavor"), 0);
+        p.ec->setPageKind(EC_PAGE_DATA);
+        p.run("x = vxmail(\"\", \"r\", \"s\", \"m\");");
+        QCOMPARE(p.windows.shown,
+            (QStringList { "dialog113:Ostrella - vxerror: t:Edit check vxmail() error:\nNo mail address specified." }));
+    }
+
+    void sessionQuestions()
+    {
+        Page p;
+        p.study.study.number = 254;
+        EdcUserPerm perm(&p.study.study, QStringLiteral("monitor"));
+        QString error;
+        QFile f(QStringLiteral(OST_DEMO_SEED "/studies/254/perms/monitor.xml"));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(perm.loadXml(f.readAll(), false, error, nullptr));
+        p.ec->setUserPerm(&perm);
+        QCOMPARE(p.run("vxmessage(vxview(), \"/\", vxwhoami(), \"/\", vxrole(1001, 1, 1));"), 0);
+        QCOMPARE(p.windows.shown, (QStringList { "log1:data/monitor/Monitor\n" }));
+        QCOMPARE(p.ec->perms_handler(1001, 1, 1), 1);
+        p.ec->setPageKind(EC_PAGE_FAX);
+        QCOMPARE(p.ec->view_handler(), QByteArray("fax"));
+        p.ec->setPageKind(EC_PAGE_BATCH);
+        QCOMPARE(p.ec->view_handler(), QByteArray("batch"));
+        p.ec->setPageKind(EC_PAGE_DATA);
+        // Range and type texts are checked before the server is asked.
+        QCOMPARE(p.run("vxmessage(vxmetastatus(\"1-x\", \"*\", \"ALL\", \"qcs\", \"1\", \"2\", \"3\"));"), 0);
+        QCOMPARE(p.windows.shown,
+            (QStringList { "dialog113:Ostrella - vxerror: t:Edit check vxmetastatus() error:<br>- invalid patients "
+                           "specified<br>- invalid type specified",
+                "log1:-1\n" }));
+        // A hidden page answers nothing.
+        p.windows.visible = false;
+        QCOMPARE(p.ec->view_handler(), QByteArray(""));
+        QCOMPARE(p.ec->perms_handler(1001, 1, 1), 0);
+        p.ec->setUserPerm(nullptr);
+    }
+
+    void triggerRequestsAreChecked()
+    {
+        Page p;
+        exec_data.key = 1001;
+        const QByteArray record = "1|1|0000/0000001|254|1|3|1001|42.5|1/2|2||hello|1|c|m";
+        auto run = [&](const QByteArray &body) {
+            p.run(body);
+            return p.windows.shown;
+        };
+        auto load = [&] {
+            std::free(exec_data.data);
+            exec_data.data = ec_strdup(record.constData());
+            exec_data.key = 1001;
+        };
+        // Outside a plate-exit check nothing is queued or said.
+        load();
+        p.ec->setProcType(2);
+        QCOMPARE(run("vxmessage(vxtrigger(1001, 4, 2, 1, 2, \"ALL\", 6));"), (QStringList { "log1:0\n" }));
+        p.ec->setProcType(3);
+        load();
+        QCOMPARE(run("x = vxtrigger(1001, 4, 2, 1, 2, \"ALL\", 6);"),
+            (QStringList { "log1:vxtrigger: invalid trigger action 6\n" }));
+        load();
+        QCOMPARE(run("x = vxtrigger(1001, 4, 2, 1, 2, \"ALL\", -1);"),
+            (QStringList { "log1:vxtrigger: invalid trigger action -1\n" }));
+        // Past the action test the message log no longer pops up.
+        load();
+        QCOMPARE(run("x = vxtrigger(1002, 4, 2, 1, 2, \"ALL\", 0);"),
+            (QStringList { "log0:vxtrigger: patient ID 1002 is not equal to current ID 1001\n" }));
+        std::free(exec_data.data);
+        exec_data = exec_data_s();
+    }
+};
+OST_TEST(EcInteractiveTest)
+
+#include "tst_ecinteractive.moc"

@@ -1,0 +1,136 @@
+#include "OstTest.h"
+
+#include "../net/NetTestHelpers.h"
+#include "EcRuntimeFixture.h"
+
+#include "editcheck/EcTrigger.h"
+#include "login/EdcUserPerm.h"
+#include "model/Record.h"
+
+using namespace ectest;
+
+// The trigger queue against the stand-in server with the demo study.
+class EcTriggerTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    Study study;
+    DB db;
+    Collector c;
+    std::unique_ptr<EdcUserPerm> perm;
+
+    QStringList log()
+    {
+        QStringList l = QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString &line : l)
+            line = line.section(QLatin1Char('&'), 0, 0); // the command alone
+        return l;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(nettest::trustServer());
+        QVERIFY(nettest::signIn(db, c, server, nettest::monitor, nettest::monitorPassword));
+        buildDemoStudy(study);
+        study.number = 254;
+        perm = std::make_unique<EdcUserPerm>(&study, nettest::monitor);
+        QString error;
+        QVERIFY(perm->loadXml(c.got.at(2).body, false, error, nullptr));
+    }
+
+    void namesOfTheChecksToRun_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("all");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("empty") << "   " << false << QStringList();
+        QTest::newRow("all") << " all " << true << QStringList();
+        QTest::newRow("separators") << " a, b  c,,d " << false << QStringList { "a", "b", "c", "d" };
+    }
+
+    void namesOfTheChecksToRun()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, all);
+        QFETCH(QStringList, names);
+        TrigData t(1, 2, 3, 0, 0, text, 0);
+        QCOMPARE(t.allChecks, all);
+        QCOMPARE(t.ecNames, names);
+    }
+
+    void refusals_data()
+    {
+        QTest::addColumn<uint>("visit");
+        QTest::addColumn<uint>("plate");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("plate 501") << 0u << 501u << 0 << 0 << "Invalid plate number 501.";
+        QTest::newRow("unknown plate") << 0u << 77u << 0 << 0 << "Invalid plate number 77.";
+        QTest::newRow("visit") << 65536u << 1u << 0 << 0 << "Invalid visit number 65536.";
+        QTest::newRow("status") << 0u << 1u << 4 << 0 << "Invalid status 4.";
+        QTest::newRow("level") << 0u << 1u << 1 << 8 << "Invalid level 8.";
+    }
+
+    void refusals()
+    {
+        QFETCH(uint, visit);
+        QFETCH(uint, plate);
+        QFETCH(int, status);
+        QFETCH(int, level);
+        QFETCH(QString, error);
+        EcTrigger trig(&study, &db, perm.get());
+        QVERIFY(server.clearLog());
+        QVERIFY(!trig.addTrigData(1001, visit, plate, status, level, "ALL", 0, true, false));
+        QCOMPARE(trig.errorText, error);
+        QCOMPARE(trig.count(), 0);
+        QVERIFY(log().isEmpty()); // refused before asking the server
+    }
+
+    void lockFetchSaveUnlockOnTheWire()
+    {
+        EcTrigger trig(&study, &db, perm.get());
+        QVERIFY(server.clearLog());
+        QVERIFY2(trig.addTrigData(1001, 0, 1, -1, 0, "a b", 0, true, false), qPrintable(trig.errorText));
+        TrigData *t = trig.getTrigData(0);
+        QVERIFY(t && t->locked && t->record);
+        QCOMPARE(t->status, 1); // the record's own status and level
+        QCOMPARE(t->level, 1);
+        QVERIFY(!trig.getTrigData(1) && !trig.getTrigData(-1));
+        // The same page again is refused, whatever the action.
+        QVERIFY(!trig.addTrigData(1001, 0, 1, 1, 1, "", 3, true, false));
+        QCOMPARE(trig.errorText, QStringLiteral("Record [1001,0,1] already exists in vxtrigger queue."));
+        const QString body = QStringLiteral("d|") + t->record->getRecordString() + QStringLiteral("|\r\n");
+        QVERIFY2(trig.saveTrigData(t, body), qPrintable(trig.errorText));
+        trig.clear();
+        QCOMPARE(trig.count(), 0);
+        QCOMPARE(log(),
+            (QStringList { "GET /DEdid?cmd=lock", "GET /DEdid?cmd=getrecord", "POST /DEdid?cmd=putrecord",
+                "GET /DEdid?cmd=unlock" }));
+    }
+
+    void aMissingPageIsQueuedAsANewRecord()
+    {
+        EcTrigger trig(&study, &db, perm.get());
+        // Without a status and level the page would be created pending at
+        // level 0, which this user may not write.
+        QVERIFY(!trig.addTrigData(1001, 9, 1, 0, 0, "ALL", 1, false, false));
+        QCOMPARE(trig.errorText, QStringLiteral("No permission to create record [1001,9,1]."));
+        QVERIFY2(trig.addTrigData(1001, 9, 1, 2, 3, "ALL", 1, false, false), qPrintable(trig.errorText));
+        TrigData *t = trig.getTrigData(0);
+        QVERIFY(t->record && t->record->isNew);
+        QCOMPARE(t->status, 2);
+        QCOMPARE(t->level, 3);
+        QCOMPARE(t->record->getField(6), QStringLiteral("1001"));
+        QCOMPARE(t->record->getField(5), QStringLiteral("9"));
+        QCOMPARE(t->record->count(), int(study.getPlate(1)->getFieldList(false).size()) + 8);
+        QVERIFY(!t->locked);
+    }
+};
+OST_TEST(EcTriggerTest)
+
+#include "tst_ectrigger.moc"
