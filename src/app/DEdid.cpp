@@ -313,12 +313,15 @@ void DEdid::slotStudyReady(Study *s)
     showEdcTab();
     if (studyShown()) {
         emit EcLoaded(false);
-        if (s && s->studyReadOnly) {
+        if (clockWrong || (s && s->studyReadOnly)) {
             MesgForm form(this);
             form.setWindowTitle(title(" - Warning"));
             form.setIcon(QMessageBox::Warning);
-            form.setMesg(tr("<b>This study is in Read-Only mode.</b><br><br>You may view but not change "
-                            "study:<br>data, queries, reasons or images."),
+            form.setMesg(clockWrong
+                    ? tr("It appears that your computer's date and time are incorrect. Ostrella has been set to "
+                         "view only mode until the date and time are fixed and login again.")
+                    : tr("<b>This study is in Read-Only mode.</b><br><br>You may view but not change "
+                         "study:<br>data, queries, reasons or images."),
                 true);
             form.setMinimumSize(form.sizeHint() + QSize(20, 20));
             form.exec();
@@ -330,8 +333,16 @@ void DEdid::setStudy(Study *s)
 {
     study = s;
     EdcUserPerm *perm = userPerm();
-    lockMode = (perm && perm->isDBReadOnly()) ? 0 : 1;
     DB *db = s ? s->getDB() : nullptr;
+    // A computer clock the server disagrees with, or no level to sign off,
+    // opens the study view-only.
+    if (perm && db && !db->clockOk) {
+        perm->setDBReadOnly(true);
+        clockWrong = true;
+    }
+    if (perm && perm->signOffLevels().isEmpty())
+        perm->setDBReadOnly(true);
+    lockMode = (perm && perm->isDBReadOnly()) ? 0 : 1;
     const QString loginName = db ? db->userName : QString();
     const QString server = db ? db->host : QString();
     const QString studyName = s ? s->getName() : QString();

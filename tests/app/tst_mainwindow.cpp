@@ -221,6 +221,18 @@ private slots:
         QCOMPARE(w->faxForm->lastOpened, QStringList({ "-1", "-1", "-1", "-1", "-1" }));
     }
 
+    void wrongComputerClockOpensViewOnly()
+    {
+        db->clockOk = false;
+        auto w = makeWindow();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        openStudy(w.get());
+        QVERIFY(w->clockWrong);
+        QVERIFY(perm->isDBReadOnly());
+        QCOMPARE(w->lockMode, 0);
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("computer's date and time are incorrect")));
+    }
+
     void firstViewFollowsTheRights()
     {
         perm->data_tab = false;
