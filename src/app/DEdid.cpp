@@ -8,7 +8,7 @@
 #include "dataview/DataForm.h"
 #include "dataview/PatientForm.h"
 #include "dataview/StudyForm.h"
-#include "entry/gui/EDC.h"
+#include "entry/EDC.h"
 #include "fax/FaxForm.h"
 #include "lists/ListForm.h"
 #include "login/EdcUserPerm.h"

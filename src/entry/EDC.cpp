@@ -8,6 +8,11 @@ int ecDirection = 0;
 int ecMoveto = -1;
 int stayField = -1;
 bool autoReasonOff = false;
+std::function<bool()> &leaveAnswer()
+{
+    static std::function<bool()> answer;
+    return answer;
+}
 } // namespace
 
 void EDC::setEcHandler(EdcEC *handler)
@@ -66,3 +71,12 @@ bool EDC::isAutoReasonOff()
 {
     return autoReasonOff;
 }
+bool EDC::leaveField(bool, bool, bool)
+{
+    return leaveAnswer() ? leaveAnswer()() : true;
+}
+void EDC::setLeaveFieldAnswer(std::function<bool()> answer)
+{
+    leaveAnswer() = std::move(answer);
+}
+void EDC::changeField(qint64, unsigned, unsigned, int) { }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <QtGlobal>
+
+#include <functional>
+
 // The data-entry controller's process-wide state that the edit-check
 // runtime reads: which handler the built-ins reach, and what the checks
 // asked of the page.
@@ -32,4 +36,13 @@ public:
 
     static void setAutoReasonOff(bool off);
     static bool isAutoReasonOff();
+
+    // Validates and leaves the current field; false when it may not be left.
+    // Until field entry exists, leaving always succeeds unless a test says
+    // otherwise.
+    static bool leaveField(bool checkValue, bool askReason, bool runChecks);
+    static void setLeaveFieldAnswer(std::function<bool()> answer);
+
+    // Prepares a move to a field of a page.
+    static void changeField(qint64 id, unsigned visit, unsigned plate, int field);
 };

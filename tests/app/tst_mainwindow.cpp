@@ -5,7 +5,7 @@
 #include "app/Restart.h"
 #include "app/TabForm.h"
 #include "dataview/DataForm.h"
-#include "entry/gui/EDC.h"
+#include "entry/EDC.h"
 #include "fax/FaxForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
