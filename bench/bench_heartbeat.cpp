@@ -4,8 +4,7 @@
 // should stay within twice the bare socket's time per request; the last
 // benchmark prints the ratio.
 
-#include "net/DB.h"
-#include "net/DBEvent.h"
+#include "BenchServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,100 +25,22 @@ constexpr int rounds = 10000;
 const QString login = QStringLiteral("monitor");
 const QString password = QStringLiteral("Monitor254!");
 
-QCoreApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench_heartbeat";
-    static char *argv[] = { name, nullptr };
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
-
-QString binDir()
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
-}
-
-// The stand-in server for the whole run.
-struct Server
-{
-    QTemporaryDir data;
-    QProcess process;
-    quint16 port = 0;
-
-    bool start()
-    {
-        process.setProgram(binDir() + QStringLiteral("/vxserver"));
-        process.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-            data.path() + QStringLiteral("/data") });
-        process.start();
-        if (!process.waitForStarted(5000))
-            return false;
-        QByteArray out;
-        while (!out.contains('\n') && process.waitForReadyRead(15000))
-            out += process.readAllStandardOutput();
-        if (!out.startsWith("listening on "))
-            return false;
-        port = quint16(out.mid(13, out.indexOf('\n') - 13).trimmed().toUInt());
-        return port != 0 && DB::addCertificateAuthorities(binDir()) > 0;
-    }
-
-    ~Server()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            process.waitForFinished(5000);
-        }
-    }
-};
-
-Server *server()
-{
-    static std::unique_ptr<Server> s;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        app();
-        s = std::make_unique<Server>();
-        if (!s->start())
-            s.reset();
-    }
-    return s.get();
-}
-
-class Waiter : public QObject
-{
-public:
-    int replies = 0;
-    int lastStatus = 0;
-    bool event(QEvent *e) override
-    {
-        if (e->type() != DBEvent::EventType)
-            return QObject::event(e);
-        ++replies;
-        lastStatus = static_cast<DBEvent *>(e)->status;
-        return true;
-    }
-    void waitFor(int n)
-    {
-        while (replies < n)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-};
+using bench::server;
+using bench::Waiter;
 
 double connectionSeconds = 0;
 double bareSeconds = 0;
 
 void BM_ConnectionHeartbeat(benchmark::State &state)
 {
-    Server *s = server();
+    ost::VxServerProcess *s = server();
     if (!s) {
         state.SkipWithError("vxserver is not available");
         return;
     }
     DB db;
     Waiter w;
-    db.setServer(&w, QStringLiteral("localhost:%1").arg(s->port));
+    db.setServer(&w, QStringLiteral("localhost:%1").arg(s->port()));
     db.login(&w, login, password, QStringLiteral("bench"), 3, QStringLiteral("2016.0.1"));
     w.waitFor(2);
     if (w.lastStatus != 200) {
@@ -161,18 +82,18 @@ bool bareRound(QSslSocket &socket, const QByteArray &request, QByteArray &buffer
 
 void BM_BareSocketHeartbeat(benchmark::State &state)
 {
-    Server *s = server();
+    ost::VxServerProcess *s = server();
     if (!s) {
         state.SkipWithError("vxserver is not available");
         return;
     }
     QSslSocket socket;
-    socket.connectToHostEncrypted(QStringLiteral("localhost"), s->port);
+    socket.connectToHostEncrypted(QStringLiteral("localhost"), s->port());
     if (!socket.waitForEncrypted(10000)) {
         state.SkipWithError("no TLS connection");
         return;
     }
-    const QByteArray host = "Host: localhost:" + QByteArray::number(s->port) + "\r\n\r\n";
+    const QByteArray host = "Host: localhost:" + QByteArray::number(s->port()) + "\r\n\r\n";
     QByteArray buffer;
     const QByteArray signIn = "GET /DEdid?cmd=authorize&username=" + login.toUtf8().toPercentEncoding() + "&password="
         + password.toUtf8().toPercentEncoding() + "&prog=bench&protocol=2016.0.1&heartbeat=3 HTTP/1.1\r\n" + host;

@@ -4,8 +4,7 @@
 // last one prints the share of the load spent outside that parse.
 
 #include "model/Study.h"
-#include "net/DB.h"
-#include "net/DBEvent.h"
+#include "BenchServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,14 +25,6 @@ namespace {
 const QString login = QStringLiteral("monitor");
 const QString password = QStringLiteral("Monitor254!");
 
-QCoreApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench_studyload";
-    static char *argv[] = { name, nullptr };
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
 
 constexpr int kPlates = 500;
 constexpr int kFields = 60;
@@ -98,77 +89,9 @@ QByteArray generatedSetup()
     return out;
 }
 
-QString binDir()
-{
-    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
-}
-
-// The stand-in server for the whole run.
-struct Server
-{
-    QTemporaryDir data;
-    QProcess process;
-    quint16 port = 0;
-
-    bool start()
-    {
-        process.setProgram(binDir() + QStringLiteral("/vxserver"));
-        process.setArguments({ QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"),
-            data.path() + QStringLiteral("/data") });
-        process.start();
-        if (!process.waitForStarted(5000))
-            return false;
-        QByteArray out;
-        while (!out.contains('\n') && process.waitForReadyRead(15000))
-            out += process.readAllStandardOutput();
-        if (!out.startsWith("listening on "))
-            return false;
-        port = quint16(out.mid(13, out.indexOf('\n') - 13).trimmed().toUInt());
-        return port != 0 && DB::addCertificateAuthorities(binDir()) > 0;
-    }
-
-    ~Server()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.terminate();
-            process.waitForFinished(5000);
-        }
-    }
-};
-
-Server *server()
-{
-    static std::unique_ptr<Server> s;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        app();
-        s = std::make_unique<Server>();
-        if (!s->start())
-            s.reset();
-    }
-    return s.get();
-}
-
-class Waiter : public QObject
-{
-public:
-    int replies = 0;
-    int lastStatus = 0;
-    bool event(QEvent *e) override
-    {
-        if (e->type() != DBEvent::EventType)
-            return QObject::event(e);
-        ++replies;
-        lastStatus = static_cast<DBEvent *>(e)->status;
-        return true;
-    }
-    void waitFor(int n)
-    {
-        while (replies < n)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-};
+using bench::app;
+using bench::server;
+using bench::Waiter;
 
 // The generated text read once without checks and written back by the
 // setup writer: a setup with its default styles, as a study keeps it.
@@ -192,9 +115,9 @@ double loadSeconds = 0;
 double parseSeconds = 0;
 
 // Puts the generated setup in place of the demo study's.
-bool installSetup(Server *s)
+bool installSetup(ost::VxServerProcess *s)
 {
-    QFile f(s->data.path() + QStringLiteral("/data/studies/254/setup.json"));
+    QFile f(s->dataDir() + QStringLiteral("/studies/254/setup.json"));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     const QByteArray &text = studySetup();
@@ -203,14 +126,14 @@ bool installSetup(Server *s)
 
 void BM_StudyLoad(benchmark::State &state)
 {
-    Server *s = server();
+    ost::VxServerProcess *s = server();
     if (!s || !installSetup(s)) {
         state.SkipWithError("vxserver is not available");
         return;
     }
     DB db;
     Waiter w;
-    db.setServer(&w, QStringLiteral("localhost:%1").arg(s->port));
+    db.setServer(&w, QStringLiteral("localhost:%1").arg(s->port()));
     db.login(&w, login, password, QStringLiteral("bench"), 0, QStringLiteral("2016.0.1"));
     w.waitFor(2);
     db.connected = true;
