@@ -31,7 +31,7 @@ void LutData::clear()
 void LutData::load(QTextStream &stream)
 {
     stream.setEncoding(QStringConverter::Utf8);
-    QString spec;
+    QString columnLine;
     while (!stream.atEnd()) {
         const QString line = stream.readLine();
         if (line.startsWith(QLatin1String("#N:"))) {
@@ -39,7 +39,7 @@ void LutData::load(QTextStream &stream)
         } else if (line.startsWith(QLatin1String("#L:"))) {
             headerDescs = line.mid(3).trimmed().split(QLatin1Char('|'));
         } else if (line.startsWith(QLatin1String("#F:"))) {
-            spec = line.mid(3).section(QLatin1Char('#'), 0, 0).trimmed();
+            columnLine = line.mid(3).section(QLatin1Char('#'), 0, 0).trimmed();
         } else if (line.startsWith(QLatin1Char('#'))) {
             continue;
         } else {
@@ -54,11 +54,11 @@ void LutData::load(QTextStream &stream)
                 columnMode = 2;
         }
     }
-    if (!spec.isEmpty()) {
+    if (!columnLine.isEmpty()) {
         const int cols = numCols();
         Q_UINT32RangeList search;
         unsigned int pos = 0;
-        if (search.updateList(spec.section(QLatin1Char('|'), 0, 0), pos)) {
+        if (search.updateList(columnLine.section(QLatin1Char('|'), 0, 0), pos)) {
             const int last = columnMode == 1 ? 1 : cols;
             for (int c = 0; c < last; ++c) {
                 if (search.isInRange(unsigned(c + 1)))
@@ -66,7 +66,7 @@ void LutData::load(QTextStream &stream)
             }
         }
         Q_UINT32RangeList result;
-        if (result.updateList(spec.section(QLatin1Char('|'), 1, 1), pos)) {
+        if (result.updateList(columnLine.section(QLatin1Char('|'), 1, 1), pos)) {
             for (const Q_UINT32Range *r : result.ranges) {
                 for (unsigned long long v = r->low; v <= r->high; ++v) {
                     if (v > unsigned(cols))

@@ -72,10 +72,10 @@ struct Bench
     }
 };
 
-void setAnswers(Interactive *ec, const QString &spec)
+void setAnswers(Interactive *ec, const QString &answerText)
 {
     ec->answers.clear();
-    for (const QString &pair : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    for (const QString &pair : answerText.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         ec->answers.insert(pair.section(QLatin1Char('='), 0, 0), pair.section(QLatin1Char('='), 1).toUtf8());
 }
 
