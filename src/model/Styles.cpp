@@ -7,6 +7,8 @@
 #include "model/Plate.h"
 #include "model/Study.h"
 
+#include <algorithm>
+
 #include <QChar>
 #include <QDebug>
 
@@ -62,9 +64,14 @@ void Study::renameStyle(QString oldName, QString newName)
     styles.insert(newName, style);
 }
 
+// The style table is a hash, whose order changes from one process to the
+// next; the names come sorted so that style numbering and written setups are
+// the same in every run.
 QStringList Study::styleNames() const
 {
-    return styles.keys();
+    QStringList names = styles.keys();
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 Field *Study::getMappedNumberStyle(const QString &styleName) const
