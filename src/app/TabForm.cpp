@@ -89,6 +89,7 @@ void TabForm::setupTabs()
     connect(tabBar, &VXtabBar::AboutToChange, this, &TabForm::slotAboutToChange);
     tabBar->setShape(QTabBar::TriangularNorth);
     tabBar->setBackground(QBrush(QColor(QStringLiteral("#99ccff"))));
+    tabBar->outlineColor = QColor(QStringLiteral("#66ccff"));
 
     const QStringList labels = { tr("Info"), tr("Patients"), tr("Data"), tr("Queries"), tr("Reasons"), tr("History"),
         tr("Faxes"), tr("Reports"), tr("Status"), tr("List"), tr("Batch Edits") };
@@ -112,6 +113,14 @@ void TabForm::setupTabs()
         reportForm, statusForm, listForm, batchEditForm };
     for (QWidget *page : byView)
         tabStack->addWidget(page);
+
+    // A change of the data view's lock mode reaches the views that show
+    // what it locks.
+    connect(dataForm, &DataForm::LockModeChanged, studyForm, &StudyForm::slotLockModeChanged);
+    connect(dataForm, &DataForm::LockModeChanged, patientForm, &PatientForm::slotLockModeChanged);
+    connect(dataForm, &DataForm::LockModeChanged, queryForm, &QueryForm::slotLockModeChanged);
+    connect(dataForm, &DataForm::LockModeChanged, rsnForm, &RsnForm::slotLockModeChanged);
+    connect(dataForm, &DataForm::LockModeChanged, historyForm, &HistoryForm::slotLockModeChanged);
 }
 
 int TabForm::tabCount() const
