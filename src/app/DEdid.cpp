@@ -1462,12 +1462,29 @@ bool DEdid::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (loginForm && !loginForm->isVisible() && !isValidUtfKey(key, !isAllowPipe(watched)))
             return true;
-        if (studyShown() && (key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_N) {
-            slotNewLogin();
-            return true;
+        if (!studyShown())
+            break;
+        if (key->key() == Qt::Key_Escape && isFullScreen()) {
+            if (dataForm->isVisible())
+                dataForm->slotFullScreen();
+            if (listForm->isVisible())
+                listForm->slotFullScreen();
+            if (faxForm->isVisible())
+                faxForm->slotFullScreen();
         }
-        if (studyShown() && key->key() == Qt::Key_Escape && isFullScreen())
-            slotExitFullScreen();
+        if (key->modifiers() & Qt::ControlModifier) {
+            if (key->key() == Qt::Key_T || key->key() == Qt::Key_B) {
+                const bool top = key->key() == Qt::Key_T;
+                // The visible page's image scrolls; the key goes on when none did.
+                if ((faxForm->isVisible() && faxForm->scrollFaxImage(top))
+                    || (dataForm->isVisible() && dataForm->scrollFaxImage(top))
+                    || (listForm->isVisible() && listForm->scrollFaxImage(top)))
+                    return true;
+            } else if (key->key() == Qt::Key_N) {
+                slotNewLogin();
+                return true;
+            }
+        }
         break;
     }
     case QEvent::InputMethod: {
@@ -1808,15 +1825,20 @@ void DEdid::createRouter(DB *db)
     delete routerMain;
     routerActive = true;
     helpPageStale = true;
+    if (emailForm)
+        emailForm->setMailTo(db ? db->userEmail : QString());
     auto *router = new RouterMain(db, nullptr, {});
     routerMain = router;
     router->setSqlDB(sqlDB);
+    router->setEmailWin(emailForm);
     router->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fax Router") + QLatin1Char('[')
         + (db ? db->userName : QString()) + QLatin1Char('@') + (db ? db->host : QString()) + QLatin1Char(']'));
     connect(router, &RouterMain::NewLogin, this, &DEdid::slotNewLogin);
     connect(router, &RouterMain::closeRouter, this, &DEdid::slotCloseRouter);
     connect(router, &RouterMain::exitRouter, this, &DEdid::slotExitRouter);
     connect(router, &RouterMain::autoLogout, this, &DEdid::slotAutoLogout);
+    if (loginForm)
+        connect(router, &RouterMain::HelpAbout, loginForm, &LoginWindow::slotHelpAbout);
     hide();
     if (loginForm)
         loginForm->hide();

@@ -66,7 +66,7 @@ public:
     void discardOnExit() override { note(QStringLiteral("discardOnExit")); }
     void changeDataEntryFont() { note(QStringLiteral("changeDataEntryFont")); }
     void updateDrfPath(const QString &path) { drfPath = path; }
-    void slotFullScreen() { }
+    void slotFullScreen() { emit EnterFullScreen(); }
     bool scrollFaxImage(bool) { return false; }
 
     // Opens a page and field; until the view is built it only notes the keys

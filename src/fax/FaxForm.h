@@ -45,7 +45,7 @@ public:
     void openFaxSelection() { note(QStringLiteral("openFaxSelection")); }
     void updateWindowTitle() { note(QStringLiteral("updateWindowTitle")); }
     void changeDataEntryFont() { note(QStringLiteral("changeDataEntryFont")); }
-    void slotFullScreen() { }
+    void slotFullScreen() { emit EnterFullScreen(); }
     bool scrollFaxImage(bool) { return false; }
     // Opens a fax page by its image name or by its keys; until the view is
     // built it only notes what was asked.

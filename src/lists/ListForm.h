@@ -30,7 +30,7 @@ public:
     void updateWindowTitle(const QString &) { note(QStringLiteral("updateWindowTitle")); }
     void refreshCurrentRecord(qint64, int, int, int, int) { note(QStringLiteral("refreshCurrentRecord")); }
     void getViewList() { note(QStringLiteral("getViewList")); }
-    void slotFullScreen() { }
+    void slotFullScreen() { emit EnterFullScreen(); }
     bool scrollFaxImage(bool) { return false; }
 
     // The path of the last data retrieval file.
