@@ -5,10 +5,14 @@
 #include "app/DEdid.h"
 #include "app/TabForm.h"
 #include "app/ViewPage.h"
+#include "dataview/DataForm.h"
+#include "editcheck/EcRuntime.h"
+#include "editcheck/EdcEC.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "util/PreferenceDb.h"
+#include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
 
 #include <QComboBox>
@@ -58,6 +62,22 @@ private slots:
         QVERIFY(w.study && w.study->getUserPerm());
         QCOMPARE(w.hasViewPerm(2), w.study->getUserPerm()->data_tab);
         QVERIFY(w.tabForm->currentIndex() >= 0);
+        // The demo's edit checks compile cleanly; the study has its task set
+        // and trigger queue.
+        QVERIFY(edcec_handler);
+        QCOMPARE(edcec_handler->getErrorCount(), 0);
+        QVERIFY(edcec_handler->isEcEnabled());
+        QVERIFY(w.edcTask && w.ecTrigger);
+
+        // Reloading fetches the checks again and tells the pages.
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        QVERIFY(server.clearLog());
+        emit static_cast<DataForm *>(w.tabForm->widgetAt(2))->ReloadEc(true);
+        QVERIFY(server.requestLog().contains("editchecks"));
+        QCOMPARE(edcec_handler->getErrorCount(), 0);
+        ModalSeam::clear();
+        QVERIFY(static_cast<DataForm *>(w.tabForm->widgetAt(2))->ecMode);
+        QVERIFY(!w.longJob);
 
         // Closing the study releases it on the server and brings the login
         // window back with its study list.
@@ -66,6 +86,7 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(w.loginForm->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(server.requestLog().contains("cmd=releasestudy"), 10000);
+        QVERIFY(!w.edcTask && !w.ecTrigger);
     }
 };
 OST_TEST(SignInTest)
