@@ -1122,7 +1122,7 @@ void DEdid::slotAboutToQuit()
 
 void DEdid::closeEvent(QCloseEvent *event)
 {
-    if (studyShown()) {
+    if (tabForm) {
         for (ViewPage *page : { static_cast<ViewPage *>(dataForm), static_cast<ViewPage *>(faxForm) }) {
             if (!page->saveOnExit()) {
                 event->ignore();
@@ -1431,6 +1431,11 @@ void DEdid::slotSetLongJob(bool on)
 
 void DEdid::slotAutoLogoutChanged(int minutes, bool store)
 {
+    // An edit check's time never exceeds what the user's roles allow.
+    if (study && minutes > study->getAutoLogoutMax())
+        minutes = study->getAutoLogoutMax();
+    if (minutes < 1)
+        return;
     autoLogoutMinutes = minutes;
     if (store)
         studySetting.timeout = minutes;

@@ -75,6 +75,7 @@ private slots:
         emit static_cast<DataForm *>(w.tabForm->widgetAt(2))->ReloadEc(true);
         QVERIFY(server.requestLog().contains("editchecks"));
         QCOMPARE(edcec_handler->getErrorCount(), 0);
+        QVERIFY(edcec_handler->isEcEnabled());
         ModalSeam::clear();
         QVERIFY(static_cast<DataForm *>(w.tabForm->widgetAt(2))->ecMode);
         QVERIFY(!w.longJob);

@@ -496,6 +496,9 @@ private slots:
         QCOMPARE(w->preferenceForm->getEcPref(QStringLiteral("autologout")), QStringLiteral("3"));
         w->preferenceForm->clearEcPref();
         QCOMPARE(w->autoLogoutMinutes, 10);
+        // Never beyond the roles' maximum.
+        QVERIFY(w->preferenceForm->setEcPref(QStringLiteral("AutoLogout"), QStringLiteral("500"), 1));
+        QCOMPARE(w->autoLogoutMinutes, 60);
     }
 };
 OST_TEST(PreferenceSlotsTest)
