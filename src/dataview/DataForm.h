@@ -4,6 +4,7 @@
 #include "dataview/RecordTreeItem.h"
 #include "entry/EdcLock.h"
 #include "entry/EdcWork.h"
+#include "util/ClientModes.h"
 
 #include <QList>
 
@@ -60,7 +61,12 @@ public:
     void setEnableImportDoc() { note(QStringLiteral("setEnableImportDoc")); }
     void initTask() { edcTask = nullptr; }
     int workingSite() const { return site; }
-    void updateWindowTitle() { note(QStringLiteral("updateWindowTitle")); }
+    // Until the view names its task in the title, the main title stands.
+    void updateWindowTitle()
+    {
+        note(QStringLiteral("updateWindowTitle"));
+        window()->setWindowTitle(getMainWindowTitle());
+    }
     void switchEcHandle() { note(QStringLiteral("switchEcHandle")); }
     bool saveOnExit() override { return !keepChanges; }
     void discardOnExit() override { note(QStringLiteral("discardOnExit")); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ViewPage.h"
+#include "util/ClientModes.h"
 
 #include <QStringList>
 
@@ -43,7 +44,12 @@ public:
     void clearSwitchFlag() { switchByBtn = switchByMenu = taskPerformed = false; }
     void switchEcHandle() { note(QStringLiteral("switchEcHandle")); }
     void openFaxSelection() { note(QStringLiteral("openFaxSelection")); }
-    void updateWindowTitle() { note(QStringLiteral("updateWindowTitle")); }
+    // Until the view names its task in the title, the main title stands.
+    void updateWindowTitle()
+    {
+        note(QStringLiteral("updateWindowTitle"));
+        window()->setWindowTitle(getMainWindowTitle());
+    }
     void changeDataEntryFont() { note(QStringLiteral("changeDataEntryFont")); }
     void slotFullScreen() { emit EnterFullScreen(); }
     bool scrollFaxImage(bool) { return false; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ViewPage.h"
+#include "util/ClientModes.h"
 
 class DataForm;
 class EdcTask;
@@ -27,7 +28,12 @@ public:
     void setResolution(bool high) { highRes = high; }
     void setDataWin(DataForm *form) { dataWin = form; }
     void initTask() { edcTask = nullptr; }
-    void updateWindowTitle(const QString &) { note(QStringLiteral("updateWindowTitle")); }
+    // Until the view names its selection in the title, the main title stands.
+    void updateWindowTitle(const QString &)
+    {
+        note(QStringLiteral("updateWindowTitle"));
+        window()->setWindowTitle(getMainWindowTitle());
+    }
     void refreshCurrentRecord(qint64, int, int, int, int) { note(QStringLiteral("refreshCurrentRecord")); }
     void getViewList() { note(QStringLiteral("getViewList")); }
     void slotFullScreen() { emit EnterFullScreen(); }

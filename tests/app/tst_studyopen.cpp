@@ -545,6 +545,7 @@ private slots:
         w->dataForm->calls.clear();
         w->slotGotoEdcTab(2);
         QCOMPARE(w->dataForm->calls, QStringList({ "updateWindowTitle", "switchEcHandle", "openReturnPage" }));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Ostrella [anna@localhost:4443] Demo"));
 
         w->slotGotoEdcTab(10);
         QVERIFY(EDC::isBatchEditMode());
