@@ -3,6 +3,7 @@
 #include "VxServerProcess.h"
 
 #include "app/DEdid.h"
+#include "app/Restart.h"
 #include "app/TabForm.h"
 #include "app/ViewPage.h"
 #include "dataview/DataForm.h"
@@ -88,6 +89,40 @@ private slots:
         QVERIFY(w.loginForm->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(server.requestLog().contains("cmd=releasestudy"), 10000);
         QVERIFY(!w.edcTask && !w.ecTrigger);
+    }
+
+    void droppedConnectionRestartsWithNoConnection()
+    {
+        QStringList started;
+        int endedWith = -1;
+        Restart::setStarter([&started](const QString &, const QStringList &args) {
+            started = args;
+            return true;
+        });
+        Restart::setEnder([&endedWith](int status) { endedWith = status; });
+        {
+            DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+            w.restartArgs = { QStringLiteral("-roamx") };
+            w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
+            w.loginForm->nameVal->setText(QStringLiteral("siteuser"));
+            w.loginForm->passVal->setText(QStringLiteral("Site254go"));
+            w.loginForm->slotLogin(true);
+            QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, 20000);
+            VXtreeWidget *list = w.loginForm->studyList();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
+                    list->setCurrentItem(list->topLevelItem(i));
+            w.loginForm->slotOk();
+            QTRY_VERIFY_WITH_TIMEOUT(w.tabForm && w.tabForm->isVisible(), 30000);
+            server.stop();
+            QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, 30000);
+            QCOMPARE(started, QStringList({ "-roamx", "-start=NoConnection" }));
+            QCOMPARE(w.studySetting.logout, 3);
+        }
+        Restart::setStarter(nullptr);
+        Restart::setEnder(nullptr);
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
     }
 };
 OST_TEST(SignInTest)
