@@ -113,6 +113,55 @@ template <typename C, typename A> auto registerPrefWin(A *a, int) -> decltype(C:
 }
 template <typename C, typename A> void registerPrefWin(A *, long) { }
 
+// The windows for properties, help, packages, ODM export, PDF submission
+// and task-set output hang on the main window's slots of those names, and
+// the menus' rows for them on the menus' signals; a row or slot that is not
+// there is left unconnected.
+#define OST_MENU_ROW(fn, signal, slot)                                                                                 \
+    template <typename M, typename W> auto fn(M *m, W *w, int)->decltype(&M::signal, &W::slot, void())                 \
+    {                                                                                                                  \
+        QObject::connect(m, &M::signal, w, &W::slot, Qt::UniqueConnection);                                            \
+    }                                                                                                                  \
+    template <typename M, typename W> void fn(M *, W *, long) { }
+OST_MENU_ROW(menuSaveTask, FileSaveTask, slotSaveTaskSet)
+OST_MENU_ROW(menuPrintTask, FilePrintTask, slotPrintTaskSet)
+OST_MENU_ROW(menuHelpContent, HelpContent, slotHelpContents)
+OST_MENU_ROW(menuHelpTask, HelpTask, slotHelpTask)
+OST_MENU_ROW(menuHelpRole, HelpRole, slotHelpRole)
+OST_MENU_ROW(menuHelpStudy, HelpStudy, slotHelpStudy)
+OST_MENU_ROW(menuHelpPlate, HelpPlate, slotHelpPlate)
+OST_MENU_ROW(menuHelpField, HelpField, slotHelpField)
+OST_MENU_ROW(menuHelpColor, HelpColor, slotHelpColor)
+OST_MENU_ROW(routerHelpContents, HelpContents, slotHelpContents)
+OST_MENU_ROW(pagePageProperty, PageProperty, slotPageProperty)
+OST_MENU_ROW(pageFieldProperty, FieldProperty, slotFieldProperty)
+OST_MENU_ROW(pageSubmitPDF, SubmitPDF, slotSubmitPDF)
+OST_MENU_ROW(pageFieldHelp, FieldHelp, slotSetFieldHelp)
+OST_MENU_ROW(pagePlateHelp, PlateHelp, slotSetPlateHelp)
+OST_MENU_ROW(pageCreatePackage, CreatePatientPackage, slotCreatePatientPackage)
+OST_MENU_ROW(pageOdmExport, OdmExport, slotOdmExport)
+OST_MENU_ROW(submitTransmit, TransmitPDF, slotTransmitPDF)
+OST_MENU_ROW(odmStart, OdmExportStart, slotOdmExportStart)
+OST_MENU_ROW(packageStart, CreatePatientPackage, slotStartCreatePackage)
+OST_MENU_ROW(taskChanged, TaskChanged, slotTaskInstruction)
+#undef OST_MENU_ROW
+
+template <typename W> auto showStudyHelp(W *w, const QString &text, int) -> decltype(w->slotSetStudyHelp(text), void())
+{
+    w->slotSetStudyHelp(text);
+}
+template <typename W> void showStudyHelp(W *, const QString &, long) { }
+template <typename M> auto showDBMode(M *m, const QString &text, int) -> decltype(m->setDBMode(text, QIcon()), void())
+{
+    m->setDBMode(text, QIcon());
+}
+template <typename M> void showDBMode(M *, const QString &, long) { }
+template <typename M> auto resetMenuStudy(M *m, int) -> decltype(m->resetStudy(), void())
+{
+    m->resetStudy();
+}
+template <typename M> void resetMenuStudy(M *, long) { }
+
 // Moves the window to pos when pos and pos plus size lie on the available
 // desktop, else onto the first of several screens that holds both; one
 // screen and no fit leave it where it is.
@@ -257,6 +306,8 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     emailForm = new EmailForm(this);
     odmForm = new OdmForm(this);
     odmForm->setWindowTitle(tr("Ostrella - CDISC ODM Export"));
+    submitTransmit(submitForm, this, 0);
+    odmStart(odmForm, this, 0);
 
     centralFrame = new QFrame(this);
     centralFrame->setFrameShape(QFrame::Box);
@@ -511,6 +562,15 @@ void DEdid::createEdcTab()
         connect(edcMenu, &EdcMenu::NewLogin, this, &DEdid::slotNewLogin);
         connect(edcMenu, &EdcMenu::ChangePassword, this, &DEdid::slotChangePassword);
         connect(edcMenu, &EdcMenu::HelpAbout, loginForm, &LoginWindow::slotHelpAbout);
+        menuSaveTask(edcMenu, this, 0);
+        menuPrintTask(edcMenu, this, 0);
+        menuHelpContent(edcMenu, this, 0);
+        menuHelpColor(edcMenu, loginForm, 0);
+        menuHelpTask(edcMenu, this, 0);
+        menuHelpRole(edcMenu, this, 0);
+        menuHelpStudy(edcMenu, this, 0);
+        menuHelpPlate(edcMenu, this, 0);
+        menuHelpField(edcMenu, this, 0);
     }
     tabForm = new TabForm(edcMenu, centralFrame);
     tabForm->hide();
@@ -585,6 +645,21 @@ void DEdid::setupEdcTabs()
     connect(rsnForm, &RsnForm::OpenDataField, this, qOverload<int, qint64, int, int, int>(&DEdid::slotOpenDataField));
     connect(dataForm, &DataForm::DrfPathChanged, this, &DEdid::slotDrfPathChanged);
     connect(listForm, &ListForm::DrfPathChanged, this, &DEdid::slotDrfPathChanged);
+    pagePageProperty(dataForm, this, 0);
+    pageFieldProperty(dataForm, this, 0);
+    pageSubmitPDF(dataForm, this, 0);
+    pagePageProperty(faxForm, this, 0);
+    pageFieldProperty(faxForm, this, 0);
+    pageFieldHelp(dataForm, this, 0);
+    pagePlateHelp(dataForm, this, 0);
+    pageFieldHelp(faxForm, this, 0);
+    pagePlateHelp(faxForm, this, 0);
+    pageFieldHelp(listForm, this, 0);
+    pagePlateHelp(listForm, this, 0);
+    pageCreatePackage(listForm, this, 0);
+    pageCreatePackage(dataForm, this, 0);
+    pageOdmExport(listForm, this, 0);
+    pageOdmExport(dataForm, this, 0);
 
     queryForm->dataWin = dataForm;
     rsnForm->dataWin = dataForm;
@@ -741,6 +816,7 @@ void DEdid::setStudy(Study *s)
             bookmarkForm = new BookmarkForm(this, false, true);
             bookmarkForm->setPdfPerm(perm->bookmark_pdf, perm->print_image, atMods);
             fillPackageDialog();
+            packageStart(bookmarkForm, this, 0);
         }
     }
     if (perm && (perm->data_tab || perm->status_tab || perm->dashboard_tab))
@@ -749,6 +825,13 @@ void DEdid::setStudy(Study *s)
         edcTask->loadFaxTaskData();
 
     lockMode = (perm && perm->isDBReadOnly()) ? 0 : 1;
+    taskChanged(edcTask, this, 0);
+    if (edcMenu) {
+        static const char *const modes[] = { QT_TR_NOOP("Database Mode: view only"),
+            QT_TR_NOOP("Database Mode: lock patient"), QT_TR_NOOP("Database Mode: lock assessment"),
+            QT_TR_NOOP("Database Mode: lock page"), QT_TR_NOOP("Database Mode: offline") };
+        showDBMode(edcMenu, tr(modes[lockMode]), 0);
+    }
     const QString loginName = db ? db->userName : QString();
     const QString server = db ? db->host : QString();
     const QString studyName = s ? s->getName() : QString();
@@ -827,6 +910,7 @@ void DEdid::setStudy(Study *s)
     longJob = false;
     roleSummaryHtml.clear();
     setWindowTitle(getMainWindowTitle());
+    showStudyHelp(this, s ? s->studyHelp : QString(), 0);
 }
 
 QList<DispForm *> DEdid::displayWindows() const
@@ -1024,8 +1108,10 @@ bool DEdid::removeEdcTab(bool save)
             dataForm->discardOnExit();
             faxForm->discardOnExit();
         }
-        if (edcMenu)
+        if (edcMenu) {
+            resetMenuStudy(edcMenu, 0);
             edcMenu->setMenuVisible(-1);
+        }
         menuBar()->hide();
         delete ecTrigger;
         ecTrigger = nullptr;
@@ -1844,6 +1930,7 @@ void DEdid::createRouter(DB *db)
     connect(router, &RouterMain::autoLogout, this, &DEdid::slotAutoLogout);
     if (loginForm)
         connect(router, &RouterMain::HelpAbout, loginForm, &LoginWindow::slotHelpAbout);
+    routerHelpContents(router, this, 0);
     hide();
     if (loginForm)
         loginForm->hide();
