@@ -44,7 +44,13 @@ public slots:
     void slotGotoEdcTab(int view) { emit GotoEdcTab(view); }
 
 protected:
-    void note(const QString &call) { calls.append(call); }
+    void note(const QString &call)
+    {
+        // Only the latest requests matter; a long session keeps no history.
+        if (calls.size() >= 200)
+            calls.removeFirst();
+        calls.append(call);
+    }
 
 private:
     ViewMenuSet *m_menu;

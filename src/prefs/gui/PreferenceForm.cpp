@@ -63,6 +63,7 @@ QString knownName(const QString &name)
 PreferenceForm::PreferenceForm(QWidget *parent)
     : QDialog(parent)
 {
+    setObjectName(QStringLiteral("PreferenceForm"));
     setWindowTitle(QStringLiteral("Ostrella") + tr(" - Preferences"));
     auto *layout = new QVBoxLayout(this);
     studyLbl = new QLabel(this);
