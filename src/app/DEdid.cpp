@@ -4,22 +4,37 @@
 #include "app/Restart.h"
 #include "app/StartOptions.h"
 #include "app/TabForm.h"
+#include "batch/BatchEC.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/DataForm.h"
 #include "dataview/PatientForm.h"
 #include "dataview/StudyForm.h"
+#include "editcheck/EcRuntime.h"
+#include "editcheck/EcSchema.h"
+#include "editcheck/EcTrigger.h"
+#include "editcheck/EdcEC.h"
+#include "editcheck/gui/TraceForm.h"
 #include "entry/EDC.h"
 #include "fax/FaxForm.h"
 #include "lists/ListForm.h"
 #include "login/EdcUserPerm.h"
 #include "login/WebUsage.h"
+#include "login/gui/InputForm.h"
+#include "model/Plate.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "odm/gui/OdmForm.h"
+#include "output/gui/BookmarkForm.h"
+#include "output/gui/DispForm.h"
+#include "output/gui/EmailForm.h"
+#include "output/gui/SubmitForm.h"
+#include "prefs/gui/PreferenceForm.h"
 #include "qc/gui/QueryForm.h"
 #include "qc/gui/RsnForm.h"
 #include "router/RouterMain.h"
 #include "status/HistoryForm.h"
 #include "status/StatusForm.h"
+#include "tasks/EdcTask.h"
 #include "util/ClientModes.h"
 #include "util/KeyFilters.h"
 #include "util/PreferenceDb.h"
@@ -30,6 +45,7 @@
 #include "widgets/VXtabBar.h"
 
 #include "widgets/VXtreeWidget.h"
+
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
@@ -48,11 +64,188 @@
 #include <QProcess>
 #include <QScreen>
 
+#include <utility>
+
 namespace {
 QString title(const char *suffix)
 {
     return QStringLiteral("Ostrella") + QCoreApplication::translate("DEdid", suffix);
 }
+
+// The session objects go to the edit-check handler and the data-entry
+// controller through the setters they offer; one that does not take an
+// object is simply not given it.
+template <typename H, typename A> auto giveSqlDB(H *h, A *a, int) -> decltype(h->setSqlDB(a), void())
+{
+    h->setSqlDB(a);
+}
+template <typename H, typename A> void giveSqlDB(H *, A *, long) { }
+template <typename H, typename A> auto giveEdcTask(H *h, A *a, int) -> decltype(h->setEdcTask(a), void())
+{
+    h->setEdcTask(a);
+}
+template <typename H, typename A> void giveEdcTask(H *, A *, long) { }
+template <typename H, typename A> auto giveEmailWin(H *h, A *a, int) -> decltype(h->setEmailWin(a), void())
+{
+    h->setEmailWin(a);
+}
+template <typename H, typename A> void giveEmailWin(H *, A *, long) { }
+template <typename H, typename A> auto giveInputForm(H *h, A *a, int) -> decltype(h->setInputForm(a), void())
+{
+    h->setInputForm(a);
+}
+template <typename H, typename A> void giveInputForm(H *, A *, long) { }
+template <typename H> auto runOpenStudy(H *h, bool first, int) -> decltype(h->execOpenStudy(first), void())
+{
+    h->execOpenStudy(first);
+}
+template <typename H> void runOpenStudy(H *, bool, long) { }
+template <typename H, typename W>
+auto connectEcSession(H *h, W *w, int) -> decltype(&H::EcCloseStudy, &H::EcLogoutSession, void())
+{
+    QObject::connect(h, &H::EcCloseStudy, w, &W::slotEcCloseStudy, Qt::UniqueConnection);
+    QObject::connect(h, &H::EcLogoutSession, w, &W::slotEcLogoutSession, Qt::UniqueConnection);
+}
+template <typename H, typename W> void connectEcSession(H *, W *, long) { }
+template <typename C, typename A> auto registerPrefWin(A *a, int) -> decltype(C::setPrefWin(a), void())
+{
+    C::setPrefWin(a);
+}
+template <typename C, typename A> void registerPrefWin(A *, long) { }
+
+// The windows for properties, help, packages, ODM export, PDF submission
+// and task-set output hang on the main window's slots of those names, and
+// the menus' rows for them on the menus' signals; a row or slot that is not
+// there is left unconnected.
+#define OST_MENU_ROW(fn, signal, slot)                                                                                 \
+    template <typename M, typename W> auto fn(M *m, W *w, int)->decltype(&M::signal, &W::slot, void())                 \
+    {                                                                                                                  \
+        QObject::connect(m, &M::signal, w, &W::slot, Qt::UniqueConnection);                                            \
+    }                                                                                                                  \
+    template <typename M, typename W> void fn(M *, W *, long) { }
+OST_MENU_ROW(menuSaveTask, FileSaveTask, slotSaveTaskSet)
+OST_MENU_ROW(menuPrintTask, FilePrintTask, slotPrintTaskSet)
+OST_MENU_ROW(menuHelpContent, HelpContent, slotHelpContents)
+OST_MENU_ROW(menuHelpTask, HelpTask, slotHelpTask)
+OST_MENU_ROW(menuHelpRole, HelpRole, slotHelpRole)
+OST_MENU_ROW(menuHelpStudy, HelpStudy, slotHelpStudy)
+OST_MENU_ROW(menuHelpPlate, HelpPlate, slotHelpPlate)
+OST_MENU_ROW(menuHelpField, HelpField, slotHelpField)
+OST_MENU_ROW(menuHelpColor, HelpColor, slotHelpColor)
+OST_MENU_ROW(routerHelpContents, HelpContents, slotHelpContents)
+OST_MENU_ROW(pagePageProperty, PageProperty, slotPageProperty)
+OST_MENU_ROW(pageFieldProperty, FieldProperty, slotFieldProperty)
+OST_MENU_ROW(pageSubmitPDF, SubmitPDF, slotSubmitPDF)
+OST_MENU_ROW(pageFieldHelp, FieldHelp, slotSetFieldHelp)
+OST_MENU_ROW(pagePlateHelp, PlateHelp, slotSetPlateHelp)
+OST_MENU_ROW(pageCreatePackage, CreatePatientPackage, slotCreatePatientPackage)
+OST_MENU_ROW(pageOdmExport, OdmExport, slotOdmExport)
+OST_MENU_ROW(submitTransmit, TransmitPDF, slotTransmitPDF)
+OST_MENU_ROW(odmStart, OdmExportStart, slotOdmExportStart)
+OST_MENU_ROW(packageStart, CreatePatientPackage, slotStartCreatePackage)
+OST_MENU_ROW(taskChanged, TaskChanged, slotTaskInstruction)
+#undef OST_MENU_ROW
+
+template <typename W> auto showStudyHelp(W *w, const QString &text, int) -> decltype(w->slotSetStudyHelp(text), void())
+{
+    w->slotSetStudyHelp(text);
+}
+template <typename W> void showStudyHelp(W *, const QString &, long) { }
+template <typename M> auto showDBMode(M *m, const QString &text, int) -> decltype(m->setDBMode(text, QIcon()), void())
+{
+    m->setDBMode(text, QIcon());
+}
+template <typename M> void showDBMode(M *, const QString &, long) { }
+template <typename M> auto resetMenuStudy(M *m, int) -> decltype(m->resetStudy(), void())
+{
+    m->resetStudy();
+}
+template <typename M> void resetMenuStudy(M *, long) { }
+
+// Moves the window to pos when pos and pos plus size lie on the available
+// desktop, else onto the first of several screens that holds both; one
+// screen and no fit leave it where it is.
+void smartMove(QWidget *w, const QPoint &pos, const QSize &size)
+{
+    const QRect wanted(pos, size);
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QRegion desktop;
+    for (QScreen *screen : screens)
+        desktop += screen->availableGeometry();
+    if (desktop.contains(wanted.topLeft()) && desktop.contains(wanted.bottomRight())) {
+        w->move(pos);
+        return;
+    }
+    if (screens.size() < 2)
+        return;
+    for (QScreen *screen : screens) {
+        const QRect area = screen->availableGeometry();
+        if (area.width() >= size.width() && area.height() >= size.height()) {
+            w->move(area.topLeft());
+            return;
+        }
+    }
+}
+
+// The edit-check handler's windows: its reload result, compile errors,
+// messages, questions and text display, on the main window.
+class MainEcWindows : public EcWindows
+{
+public:
+    explicit MainEcWindows(DEdid *window)
+        : w(window)
+    { }
+    DEdid *owner() const { return w.data(); }
+
+    void showReloadResult(const QString &caption, const QString &html) override
+    {
+        DispForm display(w);
+        display.setWindowTitle(caption);
+        display.setShowPrint(false, false);
+        display.setText(html, false, true);
+        display.exec();
+    }
+    void showCompileError(const QString &caption, const QString &html) override
+    {
+        MesgForm::critical(w, caption, html);
+    }
+    bool isPageVisible(int kind) override
+    {
+        if (!w || !w->tabForm || !w->tabForm->isVisible())
+            return false;
+        QWidget *page = kind == 0 ? static_cast<QWidget *>(w->dataForm) : static_cast<QWidget *>(w->faxForm);
+        return page && page->isVisible();
+    }
+    void showMessage(int kind, const QString &caption, const QString &text) override
+    {
+        MesgForm form(w);
+        form.setWindowTitle(caption);
+        form.setIcon(kind == 113 ? QMessageBox::Critical : QMessageBox::Warning);
+        form.setMesg(text, true);
+        form.exec();
+    }
+    void showDisplay(const QString &text, bool plain) override
+    {
+        DispForm display(w);
+        display.setWindowTitle(QStringLiteral("Ostrella"));
+        display.setText(text, plain, true);
+        display.exec();
+    }
+    bool ask(const QString &caption, const QString &question, const QString &yes, const QString &no,
+        bool defaultYes) override
+    {
+        AskForm form(w);
+        form.setMesg(caption, question, QString(), true);
+        form.setButtonLabel(yes, no);
+        Q_UNUSED(defaultYes);
+        return form.exec() == 1;
+    }
+
+private:
+    QPointer<DEdid> w;
+};
+
+MainEcWindows *ecWindows = nullptr;
 } // namespace
 
 DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const QString &password, const QString &,
@@ -92,6 +285,30 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     studySetting.setSqlDB(sqlDB);
     imgSetting.setSqlDB(sqlDB);
 
+    auto display = [this](const char *suffix, bool landscape) {
+        auto *win = new DispForm(this);
+        win->setShowPrint(true, landscape);
+        win->setWindowTitle(title(suffix));
+        return win;
+    };
+    roleWin = display(" - Show Roles", false);
+    pagePropWin = display(" - Field Properties", true);
+    fieldPropWin = display(" - Field Properties", false);
+    studyHelpWin = display(" - Study Help", false);
+    plateHelpWin = display(" - Page Help", false);
+    fieldHelpWin = display(" - Field Help", false);
+    preferenceForm = new PreferenceForm(this);
+    preferenceForm->setMinimumSize(preferenceForm->sizeHint());
+    registerPrefWin<EDC>(preferenceForm, 0);
+    traceForm = new TraceForm(this);
+    inputForm = new InputForm(nullptr, false);
+    submitForm = new SubmitForm(this);
+    emailForm = new EmailForm(this);
+    odmForm = new OdmForm(this);
+    odmForm->setWindowTitle(tr("Ostrella - CDISC ODM Export"));
+    submitTransmit(submitForm, this, 0);
+    odmStart(odmForm, this, 0);
+
     centralFrame = new QFrame(this);
     centralFrame->setFrameShape(QFrame::Box);
     centralFrame->setFrameShadow(QFrame::Plain);
@@ -104,10 +321,17 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     loginForm = new LoginWindow(sqlDB, nullptr, loginOption, appName, shortName);
     loginForm->setWindowTitle(windowTitle());
     loginForm->resize(loginForm->sizeHint());
+    inputForm->setLoginForm(loginForm);
+    connect(inputForm, &InputForm::PasswordFailure, this, &DEdid::slotPasswordFailure);
     QPalette pal = palette();
     pal.setBrush(QPalette::Window, loginForm->palette().brush(QPalette::Window));
     setPalette(pal);
 
+    connect(preferenceForm, &PreferenceForm::PreferChanged, this, &DEdid::slotPreferChanged);
+    connect(preferenceForm, &PreferenceForm::Prefer2Changed, this, &DEdid::slotPrefer2Changed);
+    connect(preferenceForm, &PreferenceForm::PreferLockChanged, this, &DEdid::slotPreferLockChanged);
+    connect(preferenceForm, &PreferenceForm::PreferBkgdChanged, this, &DEdid::slotPreferBkgdChanged);
+    connect(preferenceForm, &PreferenceForm::AutoLogoutChanged, this, &DEdid::slotAutoLogoutChanged);
     connect(this, &DEdid::SessionTimeout, loginForm, &LoginWindow::slotSessionTimeout);
     connect(loginForm, &LoginWindow::StudyReady, this, &DEdid::slotStudyReady);
     connect(loginForm, &LoginWindow::LostConnection, this, &DEdid::slotLostConnection);
@@ -141,7 +365,28 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
 DEdid::~DEdid()
 {
     qApp->removeEventFilter(this);
+    delete inputForm;
     delete routerMain;
+    delete edcTask;
+    edcTask = nullptr;
+    delete ecTrigger;
+    ecTrigger = nullptr;
+    // The handlers made by the compile are this window's children: the
+    // process-wide pointers must not outlive them.
+    if (edcec_handler && edcec_handler->parent() == this) {
+        delete edcec_handler;
+        edcec_handler = nullptr;
+        EDC::setEcHandler(nullptr);
+    }
+    if (batch_handler && batch_handler->parent() == this) {
+        delete batch_handler;
+        batch_handler = nullptr;
+        BATCH::setBatchHandler(nullptr);
+    }
+    if (ecWindows && ecWindows->owner() == this) {
+        delete ecWindows;
+        ecWindows = nullptr;
+    }
     if (loginForm) {
         loginForm->close();
         delete loginForm;
@@ -198,7 +443,12 @@ bool DEdid::makePath()
         const QString file = PreferenceDb::filePath();
         sqlDB = new VXsqlite(file);
         if (sqlDB->openDB()) {
-            PreferenceDb::createMissingTables(sqlDB);
+            createPrefTable();
+            createSvrHistTable();
+            createPrxHistTable();
+            createLutPrefTable();
+            createImgPrefTable();
+            createRutPrefTable();
         } else {
             delete sqlDB;
             sqlDB = nullptr;
@@ -210,11 +460,62 @@ bool DEdid::makePath()
     return folderOk;
 }
 
+// A table that exists is used as it is, whatever its columns.
+bool DEdid::createTable(const QString &table)
+{
+    if (!sqlDB)
+        return false;
+    const QString exists
+        = QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' AND upper(name)='%1'").arg(table);
+    if (!sqlDB->execSQL(exists))
+        return false;
+    QByteArray data;
+    bool isBlob = false;
+    if (sqlDB->getRowData(data, isBlob) > 0)
+        return true;
+    return sqlDB->execSQL(PreferenceDb::createStatement(table));
+}
+
+bool DEdid::createPrefTable()
+{
+    return createTable(QStringLiteral("OSTPREF"));
+}
+
+bool DEdid::createSvrHistTable()
+{
+    return createTable(QStringLiteral("SVRHISTORY"));
+}
+
+bool DEdid::createPrxHistTable()
+{
+    return createTable(QStringLiteral("PRXHISTORY"));
+}
+
+bool DEdid::createLutPrefTable()
+{
+    return createTable(QStringLiteral("LUTPREF"));
+}
+
+bool DEdid::createImgPrefTable()
+{
+    return createTable(QStringLiteral("IMGPREF"));
+}
+
+bool DEdid::createRutPrefTable()
+{
+    return createTable(QStringLiteral("ROUTERPREF"));
+}
+
 bool DEdid::saveCurrentSetting()
 {
     if (!studyShown())
         return false;
     StudySetting &s = studySetting;
+    s.preference = preferenceForm->preference();
+    s.preference2 = preferenceForm->preference2();
+    s.preferLock = preferenceForm->preferLock();
+    s.timeout = preferenceForm->timeOut();
+    s.sessionDays = preferenceForm->sessionDays();
     s.logoutTime = QDateTime::currentDateTime().toString(Qt::TextDate);
     s.window = tabForm->currentIndex();
     s.xpos = x();
@@ -233,6 +534,7 @@ bool DEdid::saveCurrentSetting()
     s.reportFont = reportForm->getPreferFont();
     s.binderState = dataForm->getBinderState();
     s.reviewSplit = getReviewSplitMode();
+    s.bkgdType = preferenceForm->getBkgdType(false);
     const bool saved = s.save();
     // A settings row that cannot be written is told once per session, not
     // at every save.
@@ -256,9 +558,19 @@ void DEdid::createEdcTab()
     }
     if (!edcMenu) {
         edcMenu = new EdcMenu(menuBar(), this);
+        connect(edcMenu, &EdcMenu::FilePreference, this, &DEdid::slotOpenPreference);
         connect(edcMenu, &EdcMenu::NewLogin, this, &DEdid::slotNewLogin);
         connect(edcMenu, &EdcMenu::ChangePassword, this, &DEdid::slotChangePassword);
         connect(edcMenu, &EdcMenu::HelpAbout, loginForm, &LoginWindow::slotHelpAbout);
+        menuSaveTask(edcMenu, this, 0);
+        menuPrintTask(edcMenu, this, 0);
+        menuHelpContent(edcMenu, this, 0);
+        menuHelpColor(edcMenu, loginForm, 0);
+        menuHelpTask(edcMenu, this, 0);
+        menuHelpRole(edcMenu, this, 0);
+        menuHelpStudy(edcMenu, this, 0);
+        menuHelpPlate(edcMenu, this, 0);
+        menuHelpField(edcMenu, this, 0);
     }
     tabForm = new TabForm(edcMenu, centralFrame);
     tabForm->hide();
@@ -281,14 +593,100 @@ void DEdid::setupEdcTabs()
     statusForm = static_cast<StatusForm *>(tabForm->widgetAt(8));
     listForm = static_cast<ListForm *>(tabForm->widgetAt(9));
     batchEditForm = static_cast<BatchEditForm *>(tabForm->widgetAt(10));
+    const bool hd = imgSetting.isHD != 0;
+    dataForm->setResolution(hd);
+    listForm->setResolution(hd);
+    faxForm->setResolution(hd);
+
+    connect(dataForm, &DataForm::ResolutionChanged, this, &DEdid::slotSaveResolutionSetting);
+    connect(listForm, &ListForm::ResolutionChanged, this, &DEdid::slotSaveResolutionSetting);
+    connect(faxForm, &FaxForm::ResolutionChanged, this, &DEdid::slotSaveResolutionSetting);
     for (ViewPage *page : { static_cast<ViewPage *>(dataForm), static_cast<ViewPage *>(reportForm),
              static_cast<ViewPage *>(listForm), static_cast<ViewPage *>(faxForm), static_cast<ViewPage *>(queryForm),
              static_cast<ViewPage *>(rsnForm), static_cast<ViewPage *>(batchEditForm) })
         connect(page, &ViewPage::RunLongJob, this, &DEdid::slotSetLongJob);
-    for (ViewPage *page : pagesInOrder()) {
+    connect(faxForm, &FaxForm::SwitchToDataPlate, this,
+        qOverload<const QString &, int, qint64, int, int, int, int>(&DEdid::slotSwitchToDataPlate));
+    connect(
+        dataForm, &DataForm::SwitchToFaxPage, this, qOverload<qint64, int, int, int, int>(&DEdid::slotSwitchToFaxPage));
+    connect(dataForm, &DataForm::SwitchToListPage, listForm, &ListForm::slotSwitchToListPage);
+    connect(listForm, &ListForm::SwitchToDataPlate, this,
+        qOverload<int, qint64, int, int, int, int>(&DEdid::slotSwitchToDataPlate));
+    connect(dataForm, &DataForm::ReloadLut, this, &DEdid::slotReloadLut);
+    connect(faxForm, &FaxForm::ReloadLut, this, &DEdid::slotReloadLut);
+    connect(batchEditForm, &BatchEditForm::ReloadLut, this, &DEdid::slotReloadLut);
+    connect(dataForm, &DataForm::ReloadEc, this, &DEdid::slotReloadEc);
+    connect(faxForm, &FaxForm::ReloadEc, this, &DEdid::slotReloadEc);
+    connect(batchEditForm, &BatchEditForm::ReloadEc, this, &DEdid::slotReloadEc);
+    connect(dataForm, &DataForm::TraceEditCheck, this, &DEdid::slotTraceEditCheck);
+    connect(faxForm, &FaxForm::TraceEditCheck, this, &DEdid::slotTraceEditCheck);
+    connect(batchEditForm, &BatchEditForm::TraceEditCheck, this, &DEdid::slotTraceEditCheck);
+    connect(this, &DEdid::EcLoaded, dataForm, &DataForm::slotSetEcMode);
+    connect(this, &DEdid::EcLoaded, faxForm, &FaxForm::slotSetEcMode);
+    connect(this, &DEdid::EcLoaded, batchEditForm, &BatchEditForm::slotSetEcMode);
+    for (ViewPage *page : { static_cast<ViewPage *>(dataForm), static_cast<ViewPage *>(studyForm),
+             static_cast<ViewPage *>(queryForm), static_cast<ViewPage *>(rsnForm), static_cast<ViewPage *>(faxForm),
+             static_cast<ViewPage *>(patientForm), static_cast<ViewPage *>(historyForm),
+             static_cast<ViewPage *>(reportForm), static_cast<ViewPage *>(statusForm),
+             static_cast<ViewPage *>(listForm), static_cast<ViewPage *>(batchEditForm) })
         connect(page, &ViewPage::CloseStudy, this, &DEdid::slotCloseStudy);
+    for (ViewPage *page : { static_cast<ViewPage *>(studyForm), static_cast<ViewPage *>(queryForm),
+             static_cast<ViewPage *>(rsnForm), static_cast<ViewPage *>(faxForm), static_cast<ViewPage *>(patientForm),
+             static_cast<ViewPage *>(historyForm), static_cast<ViewPage *>(reportForm),
+             static_cast<ViewPage *>(statusForm), static_cast<ViewPage *>(listForm),
+             static_cast<ViewPage *>(batchEditForm) })
+        connect(page, &ViewPage::LogoutTool, dataForm, &DataForm::slotFileExit);
+    connect(dataForm, &DataForm::QcLoaded, queryForm, &QueryForm::slotUpdateQc);
+    connect(dataForm, &DataForm::RsnLoaded, rsnForm, &RsnForm::slotUpdateRsn);
+    connect(dataForm, &DataForm::QcReloaded, queryForm, &QueryForm::slotReloadQc);
+    connect(dataForm, &DataForm::RsnReloaded, rsnForm, &RsnForm::slotReloadRsn);
+    connect(queryForm, &QueryForm::OpenDataField, this,
+        qOverload<int, qint64, int, int, int, int>(&DEdid::slotOpenDataField));
+    connect(rsnForm, &RsnForm::OpenDataField, this, qOverload<int, qint64, int, int, int>(&DEdid::slotOpenDataField));
+    connect(dataForm, &DataForm::DrfPathChanged, this, &DEdid::slotDrfPathChanged);
+    connect(listForm, &ListForm::DrfPathChanged, this, &DEdid::slotDrfPathChanged);
+    pagePageProperty(dataForm, this, 0);
+    pageFieldProperty(dataForm, this, 0);
+    pageSubmitPDF(dataForm, this, 0);
+    pagePageProperty(faxForm, this, 0);
+    pageFieldProperty(faxForm, this, 0);
+    pageFieldHelp(dataForm, this, 0);
+    pagePlateHelp(dataForm, this, 0);
+    pageFieldHelp(faxForm, this, 0);
+    pagePlateHelp(faxForm, this, 0);
+    pageFieldHelp(listForm, this, 0);
+    pagePlateHelp(listForm, this, 0);
+    pageCreatePackage(listForm, this, 0);
+    pageCreatePackage(dataForm, this, 0);
+    pageOdmExport(listForm, this, 0);
+    pageOdmExport(dataForm, this, 0);
+
+    queryForm->dataWin = dataForm;
+    rsnForm->dataWin = dataForm;
+    patientForm->setDataWin(dataForm);
+    historyForm->setDataWin(dataForm);
+    studyForm->setDataWin(dataForm);
+    reportForm->setDataWin(dataForm);
+    statusForm->setDataWin(dataForm);
+    statusForm->setFaxWin(faxForm);
+    statusForm->setRsnWin(rsnForm);
+    statusForm->setQueryWin(queryForm);
+    listForm->setDataWin(dataForm);
+    batchEditForm->setDataWin(dataForm);
+
+    for (ViewPage *page : { static_cast<ViewPage *>(studyForm), static_cast<ViewPage *>(patientForm),
+             static_cast<ViewPage *>(dataForm), static_cast<ViewPage *>(queryForm), static_cast<ViewPage *>(rsnForm),
+             static_cast<ViewPage *>(faxForm), static_cast<ViewPage *>(historyForm),
+             static_cast<ViewPage *>(reportForm), static_cast<ViewPage *>(statusForm),
+             static_cast<ViewPage *>(listForm), static_cast<ViewPage *>(batchEditForm) })
         connect(page, &ViewPage::GotoEdcTab, this, &DEdid::slotGotoEdcTab);
-    }
+    connect(statusForm, &StatusForm::OpenVXrouter, this, &DEdid::slotOpenVXrouter);
+    connect(dataForm, &DataForm::ExitFullScreen, this, &DEdid::slotExitFullScreen);
+    connect(dataForm, &DataForm::EnterFullScreen, this, &DEdid::slotEnterFullScreen);
+    connect(faxForm, &FaxForm::ExitFullScreen, this, &DEdid::slotExitFullScreen);
+    connect(faxForm, &FaxForm::EnterFullScreen, this, &DEdid::slotEnterFullScreen);
+    connect(listForm, &ListForm::ExitFullScreen, this, &DEdid::slotExitFullScreen);
+    connect(listForm, &ListForm::EnterFullScreen, this, &DEdid::slotEnterFullScreen);
 }
 
 void DEdid::slotStudyReady(Study *s)
@@ -299,41 +697,108 @@ void DEdid::slotStudyReady(Study *s)
         imgSetting.server = db->host;
     }
     imgSetting.read();
-    if (s)
+    if (s) {
         s->applyFieldStyle();
+        buildECschema(s);
+    }
     delete routerMain;
     clockWrong = false;
     routerActive = false;
+    init_ec_global_handler();
     createEdcTab();
+    if (s)
+        compile_edcec(s->editChecks, this);
+    if (edcec_handler) {
+        if (!ecWindows)
+            ecWindows = new MainEcWindows(this);
+        edcec_handler->setWindows(ecWindows);
+    }
     setStudy(s);
     if (loginForm)
         loginForm->hide();
     show();
     setPalette(QApplication::palette());
+    const bool setupUsable = !s || s->setupVersionCurrent || s->setupEmpty;
     showEdcTab();
-    if (studyShown()) {
-        emit EcLoaded(false);
-        if (clockWrong || (s && s->studyReadOnly)) {
-            MesgForm form(this);
-            form.setWindowTitle(title(" - Warning"));
-            form.setIcon(QMessageBox::Warning);
-            form.setMesg(clockWrong
-                    ? tr("It appears that your computer's date and time are incorrect. Ostrella has been set to "
-                         "view only mode until the date and time are fixed and login again.")
-                    : tr("<b>This study is in Read-Only mode.</b><br><br>You may view but not change "
-                         "study:<br>data, queries, reasons or images."),
-                true);
-            form.setMinimumSize(form.sizeHint() + QSize(20, 20));
-            form.exec();
-        }
+    if (!studyShown())
+        return;
+    if (!clockWrong && setupUsable)
+        show_compile_mesg(false);
+    emit EcLoaded(false);
+    if (clockWrong || (s && s->studyReadOnly)) {
+        MesgForm form(this);
+        form.setWindowTitle(tr("Ostrella - Warning"));
+        form.setIcon(QMessageBox::Warning);
+        form.setMesg(clockWrong
+                ? tr("It appears that your computer's date and time are incorrect. Ostrella has been set to "
+                     "view only mode until the date and time are fixed and login again.")
+                : tr("<b>This study is in Read-Only mode.</b><br><br>You may view but not change "
+                     "study:<br>data, queries, reasons or images."),
+            true);
+        form.setMinimumSize(form.sizeHint() + QSize(20, 20));
+        form.exec();
     }
+    if (dataForm)
+        dataForm->setEnableImportDoc();
+}
+
+void DEdid::handOverToEcHandler()
+{
+    EdcEC *handler = EDC::getEcHandler();
+    if (!handler)
+        return;
+    giveSqlDB(handler, sqlDB, 0);
+    giveEdcTask(handler, edcTask, 0);
+    giveEmailWin(handler, emailForm, 0);
+    handler->setEcTrigger(ecTrigger);
+    giveInputForm(handler, inputForm, 0);
+    handler->setStudy(study);
+    handler->setUserPerm(userPerm());
+    connectEcSession(handler, this, 0);
+}
+
+// The patient-package dialog lists the sites, the plates the user may see
+// (never plate 501) and the visit map's ranges.
+void DEdid::fillPackageDialog()
+{
+    EdcUserPerm *perm = userPerm();
+    QStringList sites;
+    for (const Center *center : study->centers.getCenterList()) {
+        if (!center)
+            continue;
+        QString line = QString::number(center->getNumber()) + QStringLiteral(" - ") + center->getName();
+        if (center->isErrorMonitor())
+            line += tr(" (Error Monitor)");
+        sites.append(line);
+    }
+    bookmarkForm->setSiteList(sites);
+    odmForm->setSiteList(sites);
+    QStringList plates;
+    for (const Plate *plate : study->plates) {
+        if (!plate || plate->getNumber() == 501 || (perm && !perm->isPlateVisible(plate->getNumber())))
+            continue;
+        plates.append(QString::asprintf("%03d - ", plate->getNumber()) + plate->description);
+    }
+    plates.sort();
+    bookmarkForm->setPlateList(plates);
+    bookmarkForm->setVisitList(study->visitMap.getRangeLabels());
 }
 
 void DEdid::setStudy(Study *s)
 {
     study = s;
+    delete edcTask;
+    edcTask = new EdcTask(s);
+    edcTask->setEmailWin(emailForm);
+    inputForm->askUserName = true;
+    delete ecTrigger;
+    ecTrigger = nullptr;
     EdcUserPerm *perm = userPerm();
     DB *db = s ? s->getDB() : nullptr;
+    if (s)
+        ecTrigger = new EcTrigger(s, db, perm);
+    handOverToEcHandler();
+
     // A computer clock the server disagrees with, or no level to sign off,
     // opens the study view-only.
     if (perm && db && !db->clockOk) {
@@ -342,7 +807,31 @@ void DEdid::setStudy(Study *s)
     }
     if (perm && perm->signOffLevels().isEmpty())
         perm->setDBReadOnly(true);
+
+    delete bookmarkForm;
+    bookmarkForm = nullptr;
+    if (s && perm && !isWebClient() && (perm->data_tab || perm->list_tab)) {
+        const bool atMods = perm->hasReportPerm(QStringLiteral("VX_ATmods"), false);
+        if ((perm->bookmark_pdf || perm->print_image || atMods) && !s->centers.getCenterList().isEmpty()) {
+            bookmarkForm = new BookmarkForm(this, false, true);
+            bookmarkForm->setPdfPerm(perm->bookmark_pdf, perm->print_image, atMods);
+            fillPackageDialog();
+            packageStart(bookmarkForm, this, 0);
+        }
+    }
+    if (perm && (perm->data_tab || perm->status_tab || perm->dashboard_tab))
+        edcTask->loadTaskData();
+    if (perm && perm->fax_tab)
+        edcTask->loadFaxTaskData();
+
     lockMode = (perm && perm->isDBReadOnly()) ? 0 : 1;
+    taskChanged(edcTask, this, 0);
+    if (edcMenu) {
+        static const char *const modes[] = { QT_TR_NOOP("Database Mode: view only"),
+            QT_TR_NOOP("Database Mode: lock patient"), QT_TR_NOOP("Database Mode: lock assessment"),
+            QT_TR_NOOP("Database Mode: lock page"), QT_TR_NOOP("Database Mode: offline") };
+        showDBMode(edcMenu, tr(modes[lockMode]), 0);
+    }
     const QString loginName = db ? db->userName : QString();
     const QString server = db ? db->host : QString();
     const QString studyName = s ? s->getName() : QString();
@@ -357,6 +846,8 @@ void DEdid::setStudy(Study *s)
     studySetting.read();
     studySetting.preferLock = 0;
     setReviewSplitMode(studySetting.reviewSplit);
+    dataForm->setLockMode(EDC_Lock(lockMode));
+    emailForm->setMailTo(db ? db->userEmail : QString());
 
     // The study answers with its roles' limits where they set any.
     const int defaultMinutes = s ? s->getAutoLogoutDefault() : 10;
@@ -367,12 +858,64 @@ void DEdid::setStudy(Study *s)
         studySetting.timeout = maxMinutes;
     autoLogoutMinutes = studySetting.timeout;
 
-    for (ViewPage *page : pagesInOrder())
-        page->setStudy(s);
-    reportForm->setPreferFont(studySetting.reportFont);
+    QStringList types { tr("Default") };
+    if (s) {
+        for (const QString &file : s->crfTypeMap.map)
+            if (!file.isEmpty())
+                types.append(file);
+        s->switchResolution(imgSetting.isHD != 0, QString());
+    }
+    preferenceForm->setStudy(s);
+    preferenceForm->setBkgdTypes(types);
+    preferenceForm->setMaxTimeout(maxMinutes);
+    preferenceForm->populate(studyName, loginName, studySetting.preference, studySetting.preference2,
+        studySetting.preferLock, studySetting.timeout, studySetting.sessionDays, studySetting.bkgdType);
+    if (s)
+        s->setCRFType(s->crfTypeMap.getType(studySetting.bkgdType), false);
+
+    const StudySetting &st = studySetting;
+    studyForm->setStudy(s);
+    patientForm->setStudy(s);
+    faxForm->setEdcTask(edcTask, ecTrigger);
+    faxForm->setStudy(s, st.preference, st.faxSelect);
+    faxForm->setEmailWin(emailForm);
+    faxForm->setSqlDB(sqlDB);
+    faxForm->setPreference2(st.preference2);
+    dataForm->setStudy(s, st.preference, edcTask, ecTrigger, st.drfPath);
+    dataForm->setEmailWin(emailForm);
+    dataForm->setSqlDB(sqlDB);
+    dataForm->setEnableKeyView(!(st.preferLock & (1 << 22)));
+    dataForm->setBinderState(st.binderState);
+    queryForm->setStudy(s, edcTask);
+    queryForm->setEmailWin(emailForm);
+    queryForm->setPreference(st.preference);
+    rsnForm->setStudy(s, edcTask);
+    rsnForm->setEmailWin(emailForm);
+    rsnForm->setPreference(st.preference);
+    reportForm->setStudy(s, edcTask);
+    reportForm->setEmailWin(emailForm);
+    reportForm->setPreferFont(st.reportFont);
+    statusForm->setStudy(s, edcTask);
+    statusForm->setEmailWin(emailForm);
+    listForm->setStudy(s, st.preference, edcTask, st.drfPath);
+    listForm->setEmailWin(emailForm);
+    historyForm->setStudy(s);
+    submitForm->serverName = server;
+    batchEditForm->setStudy(s, edcTask, ecTrigger);
+    odmForm->setStudy(s);
+    for (DispForm *win : displayWindows())
+        win->setEmailWin(emailForm);
+
     checkTabPerm();
     longJob = false;
+    roleSummaryHtml.clear();
     setWindowTitle(getMainWindowTitle());
+    showStudyHelp(this, s ? s->studyHelp : QString(), 0);
+}
+
+QList<DispForm *> DEdid::displayWindows() const
+{
+    return { roleWin, pagePropWin, fieldPropWin, studyHelpWin, plateHelpWin, fieldHelpWin };
 }
 
 void DEdid::showEdcTab()
@@ -380,22 +923,26 @@ void DEdid::showEdcTab()
     if (!isWebClient() && !isRoamClient()) {
         if (QScreen *screen = this->screen()) {
             const QRect area = screen->availableGeometry();
-            resize(qMin(studySetting.width, area.width()), qMin(studySetting.height, area.height()));
+            studySetting.width = qMin(studySetting.width, area.width());
+            studySetting.height = qMin(studySetting.height, area.height());
+            resize(studySetting.width, studySetting.height);
             if (studySetting.ypos == 0)
                 studySetting.ypos = 22;
-            move(studySetting.xpos, studySetting.ypos);
-            if (pos() != QPoint(studySetting.xpos, studySetting.ypos))
+            const QPoint wanted(studySetting.xpos, studySetting.ypos);
+            smartMove(this, wanted, QSize(studySetting.width, studySetting.height));
+            if (pos() != wanted)
                 move(area.topLeft());
         }
     }
     menuBar()->show();
     tabForm->show();
+    menuBar()->clearFocus();
     if (isWebClient() || isRoamClient())
         showMaximized();
 
     if (study && !study->setupVersionCurrent && !study->setupEmpty) {
         MesgForm form(this);
-        form.setWindowTitle(title(" - Warning"));
+        form.setWindowTitle(tr("Ostrella - Warning"));
         form.setIcon(QMessageBox::Warning);
         form.setMesg(study->setupVersionNewer
                 ? tr("<b>WARNING - newer study setup</b><br><br>The study setup is not compatible with the "
@@ -407,6 +954,7 @@ void DEdid::showEdcTab()
         form.setMinimumSize(form.sizeHint() + QSize(20, 20));
         form.exec();
         if (studyShown()) {
+            faxForm->discardOnExit();
             longJob = false;
             idleClock.restart();
             saveCurrentSetting();
@@ -415,66 +963,25 @@ void DEdid::showEdcTab()
         }
         return;
     }
+
+    longJob = true;
+    if (EdcEC *handler = EDC::getEcHandler())
+        runOpenStudy(handler, true, 0);
+    if (dataForm && edcTask)
+        dataForm->autoSelectAll(EDC_Work(edcTask->getPrefWorkMode()));
+    longJob = false;
     idleClock.restart();
 
-    const bool dashFirst = hasViewPerm(11) && (studySetting.preference2 & 8);
-    if (studySetting.logout == 1 || studySetting.logout == 3) {
-        AskForm ask(this);
-        if (dashFirst) {
-            setShowDashView(true);
-            slotGotoEdcTab(8);
-        }
-        QString text = studySetting.logout == 1
-            ? tr("You were automatically logged out of your previous session at<br>%1")
-            : tr("Your previous session was terminated due to communication problem at<br>%1");
-        text = text.arg(studySetting.logoutTime.toHtmlEscaped());
-        QString question;
-        if (studySetting.uncommitted) {
-            const QString rec = studySetting.record;
-            text += tr("<br><b>Site: %1").arg(rec.section(QLatin1Char('|'), 0, 0).toHtmlEscaped())
-                + tr(", Patient: %1").arg(rec.section(QLatin1Char('|'), 1, 1).toHtmlEscaped())
-                + tr(", Assessment: %1").arg(rec.section(QLatin1Char('|'), 2, 2).toHtmlEscaped())
-                + tr(", Page: %1").arg(rec.section(QLatin1Char('|'), 3, 3).toHtmlEscaped())
-                + tr("</b><br>The changes on this page have been lost.");
-            question = tr("Do you want to return to this page?");
-        } else {
-            question = tr("Do you want to resume the previous session?");
-        }
-        ask.setMesg(studySetting.logout == 1 ? title(" - Auto Logout") : title(" - Information"), text, question, true);
-        ask.setMinimumSize(ask.sizeHint());
-        if (ask.exec() == 1) {
-            setShowDashView(false);
-            int view = studySetting.uncommitted ? 2 : studySetting.window;
-            if (view == 8 && hasViewPerm(11))
-                setShowDashView(true);
-            if (!hasViewPerm(view)) {
-                setShowDashView(false);
-                for (int v : { 11, 6, 2, 3, 4, 7, 8, 9, 10, 0, 1, 5 }) {
-                    if (hasViewPerm(v)) {
-                        view = v == 11 ? 8 : v;
-                        setShowDashView(v == 11);
-                        break;
-                    }
-                }
-            }
-            if (view == 7)
-                reportForm->setLastReport(studySetting.lastReport);
-            slotGotoEdcTab(view);
-            queryForm->setShowMode(studySetting.query);
-            rsnForm->setShowMode(studySetting.reason);
-            if (view == 3)
-                queryForm->setWorkingSite(studySetting.querySite);
-            if (view == 4)
-                rsnForm->setWorkingSite(studySetting.reasonSite);
-            studySetting.logout = 0;
-            saveCurrentSetting();
-            return;
-        }
-    }
+    if ((studySetting.logout == 1 || studySetting.logout == 3) && offerResume())
+        return;
+    firstView();
+}
 
+void DEdid::firstView()
+{
     setShowDashView(false);
     int view = 2;
-    if (dashFirst) {
+    if (hasViewPerm(11) && (studySetting.preference2 & 8)) {
         view = 8;
         setShowDashView(true);
     }
@@ -495,10 +1002,84 @@ void DEdid::showEdcTab()
         }
     }
     slotGotoEdcTab(view);
+    const int p = preferenceForm->preference();
+    faxForm->setPreference(p);
+    faxForm->setPreference2(preferenceForm->preference2());
+    dataForm->setPreference(p);
+    dataForm->setBinderState(studySetting.binderState);
     queryForm->setShowMode(studySetting.query);
+    queryForm->setPreference(p);
     rsnForm->setShowMode(studySetting.reason);
+    rsnForm->setPreference(p);
+    listForm->setPreference(p);
     studySetting.logout = 0;
     saveCurrentSetting();
+}
+
+// True when the user took the offer and the session is back where it was.
+bool DEdid::offerResume()
+{
+    AskForm ask(this);
+    if (hasViewPerm(11) && (studySetting.preference2 & 8)) {
+        setShowDashView(true);
+        slotGotoEdcTab(8);
+    }
+    QString text = studySetting.logout == 1
+        ? tr("You were automatically logged out of your previous session at<br>%1")
+        : tr("Your previous session was terminated due to communication problem at<br>%1");
+    text = text.arg(studySetting.logoutTime.toHtmlEscaped());
+    QString question;
+    if (studySetting.uncommitted) {
+        const QString rec = studySetting.record;
+        text += tr("<br><b>Site: %1").arg(rec.section(QLatin1Char('|'), 0, 0).toHtmlEscaped())
+            + tr(", Patient: %1").arg(rec.section(QLatin1Char('|'), 1, 1).toHtmlEscaped())
+            + tr(", Assessment: %1").arg(rec.section(QLatin1Char('|'), 2, 2).toHtmlEscaped())
+            + tr(", Page: %1").arg(rec.section(QLatin1Char('|'), 3, 3).toHtmlEscaped())
+            + tr("</b><br>The changes on this page have been lost.");
+        question = tr("Do you want to return to this page?");
+    } else {
+        question = tr("Do you want to resume the previous session?");
+    }
+    ask.setMesg(studySetting.logout == 1 ? title(" - Auto Logout") : title(" - Information"), text, question, true);
+    ask.setMinimumSize(ask.sizeHint());
+    if (ask.exec() != 1)
+        return false;
+
+    setShowDashView(false);
+    int view = studySetting.uncommitted ? 2 : studySetting.window;
+    if (view == 8 && hasViewPerm(11))
+        setShowDashView(true);
+    if (!hasViewPerm(view)) {
+        setShowDashView(false);
+        for (int v : { 11, 6, 2, 3, 4, 7, 8, 9, 10, 0, 1, 5 }) {
+            if (hasViewPerm(v)) {
+                view = v == 11 ? 8 : v;
+                setShowDashView(v == 11);
+                break;
+            }
+        }
+    }
+    const int p = preferenceForm->preference();
+    if (view == 2 && dataForm->setCurrentRecord(studySetting.record))
+        dataForm->setPreference(p);
+    if (view == 7)
+        reportForm->setLastReport(studySetting.lastReport);
+    slotGotoEdcTab(view);
+    dataForm->setTraverseMode(studySetting.traverse);
+    dataForm->setBinderState(studySetting.binderState);
+    queryForm->setShowMode(studySetting.query);
+    queryForm->setPreference(p);
+    rsnForm->setShowMode(studySetting.reason);
+    rsnForm->setPreference(p);
+    faxForm->setPreference(p);
+    faxForm->setPreference2(preferenceForm->preference2());
+    if (view == 3)
+        queryForm->setWorkingSite(studySetting.querySite);
+    if (view == 4)
+        rsnForm->setWorkingSite(studySetting.reasonSite);
+    studySetting.logout = 0;
+    saveCurrentSetting();
+    return true;
 }
 
 void DEdid::releaseStudyOnServer()
@@ -527,9 +1108,22 @@ bool DEdid::removeEdcTab(bool save)
             dataForm->discardOnExit();
             faxForm->discardOnExit();
         }
-        if (edcMenu)
+        if (edcMenu) {
+            resetMenuStudy(edcMenu, 0);
             edcMenu->setMenuVisible(-1);
+        }
         menuBar()->hide();
+        delete ecTrigger;
+        ecTrigger = nullptr;
+        if (edcTask) {
+            delete edcTask;
+            edcTask = nullptr;
+            dataForm->initTask();
+            listForm->initTask();
+            faxForm->setEdcTask(nullptr, nullptr);
+            reportForm->edcTask = nullptr;
+            batchEditForm->initTask();
+        }
         if (!routerActive && study) {
             study->clearCache();
             // A lost connection skips the release silently.
@@ -608,12 +1202,13 @@ void DEdid::slotEcCloseStudy()
 
 void DEdid::slotAboutToQuit()
 {
-    saveCurrentSetting();
+    if (studySetting.study > 0)
+        saveCurrentSetting();
 }
 
 void DEdid::closeEvent(QCloseEvent *event)
 {
-    if (studyShown()) {
+    if (tabForm) {
         for (ViewPage *page : { static_cast<ViewPage *>(dataForm), static_cast<ViewPage *>(faxForm) }) {
             if (!page->saveOnExit()) {
                 event->ignore();
@@ -621,8 +1216,24 @@ void DEdid::closeEvent(QCloseEvent *event)
             }
         }
     }
+    cancelAutoLogout();
     saveCurrentSetting();
     event->accept();
+}
+
+void DEdid::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+}
+
+void DEdid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+}
+
+void DEdid::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
 }
 
 // --- view rights ---
@@ -671,25 +1282,58 @@ void DEdid::slotGotoEdcTab(int view)
 {
     if (!tabForm)
         return;
+    // A view the user has no right to is never shown, whoever asks for it:
+    // nothing below runs for it.
+    if (!hasViewPerm(view) || view < 0 || view >= tabForm->tabCount())
+        return;
     int current = tabForm->currentIndex();
     EDC::setBatchEditMode(view == 10);
-    // A view the user has no right to is never shown, whoever asks for it.
-    const bool allowed = hasViewPerm(view);
-    if (allowed && view >= 0 && view < tabForm->tabCount()) {
-        if (current == 2 && view != 2) {
-            if (EDC::leaveField(true, true, true)) {
-                tabForm->setCurrentIndex(view);
-                current = view;
+    bool changed = true;
+    if (current == 6) {
+        if (faxForm->isSwitchByBtn() && faxForm->isTaskPerformed()) {
+            if (faxForm->isSwitchByMenu()) {
+                dataForm->autoSelectAll(EDC_Work(edcTask ? edcTask->getPrefWorkMode() : 0));
+                faxForm->clearSwitchFlag();
+            } else {
+                dataForm->autoSelectAll(EDC_WORK_EDIT);
             }
-        } else {
-            tabForm->setCurrentIndex(view);
-            current = view;
         }
+    } else if (current == 2 && view != 2) {
+        changed = EDC::leaveField(true, true, true);
+    }
+    if (changed) {
+        tabForm->setCurrentIndex(view);
+        current = view;
     }
     if (isMinimized())
         showNormal();
+    // The data view kept its field: the menus, the marks and the refreshes
+    // stay with it.
+    if (!changed) {
+        EDC::setBatchEditMode(false);
+        return;
+    }
+
     const QString main = getMainWindowTitle();
-    switch (current) {
+    switch (view) {
+    case 2:
+        if (edcTask)
+            dataForm->updateWindowTitle();
+        break;
+    case 3:
+        if (edcTask)
+            dataForm->updateWindowTitle();
+        queryForm->slotShowQuery(queryForm->currentMode());
+        break;
+    case 4:
+        if (edcTask)
+            dataForm->updateWindowTitle();
+        rsnForm->slotShowRsn(rsnForm->currentMode());
+        break;
+    case 6:
+        if (edcTask)
+            faxForm->updateWindowTitle();
+        break;
     case 7:
         setWindowTitle(main + tr(" - Reports"));
         break;
@@ -703,21 +1347,43 @@ void DEdid::slotGotoEdcTab(int view)
         }
         statusForm->requestStatusOnOpen();
         break;
+    case 9:
+        listForm->updateWindowTitle(QString());
+        break;
     case 10:
         setWindowTitle(main + tr(" - Batch Edits"));
         break;
     default:
-        if (!main.isEmpty())
-            setWindowTitle(main);
+        setWindowTitle(main);
         break;
     }
-    if (current >= 0) {
-        if (edcMenu)
-            edcMenu->setMenuVisible(current);
-        for (ViewPage *page : pagesInOrder())
-            page->setCurrentView(current);
+    if (edcMenu)
+        edcMenu->setMenuVisible(current);
+    for (ViewPage *page : pagesInOrder())
+        page->setCurrentView(current);
+
+    if (view == 6) {
+        dataForm->setFaxPageInUse(-1, -1, 0);
+        faxForm->switchEcHandle();
+        faxForm->openFaxSelection();
+    } else if (view == 10) {
+        batchEditForm->switchEcHandle();
+    } else if (hasViewPerm(2)) {
+        dataForm->switchEcHandle();
     }
-    EDC::setBatchEditMode(current == 10);
+
+    if (view == 2) {
+        dataForm->openReturnPage();
+    } else if (view == 9) {
+        listForm->refreshCurrentRecord(-1, -1, -1, -1, -1);
+        listForm->getViewList();
+    } else if (view == 7) {
+        reportForm->getReportList();
+    }
+    dataForm->setReturnToListView(false);
+    EDC::setBatchEditMode(view == 10);
+    if (view == 10)
+        batchEditForm->getServerBatchList();
 }
 
 void DEdid::setCurrentView(int view)
@@ -851,6 +1517,11 @@ void DEdid::slotSetLongJob(bool on)
 
 void DEdid::slotAutoLogoutChanged(int minutes, bool store)
 {
+    // An edit check's time never exceeds what the user's roles allow.
+    if (study && minutes > study->getAutoLogoutMax())
+        minutes = study->getAutoLogoutMax();
+    if (minutes < 1)
+        return;
     autoLogoutMinutes = minutes;
     if (store)
         studySetting.timeout = minutes;
@@ -882,12 +1553,29 @@ bool DEdid::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (loginForm && !loginForm->isVisible() && !isValidUtfKey(key, !isAllowPipe(watched)))
             return true;
-        if (studyShown() && (key->modifiers() & Qt::ControlModifier) && key->key() == Qt::Key_N) {
-            slotNewLogin();
-            return true;
+        if (!studyShown())
+            break;
+        if (key->key() == Qt::Key_Escape && isFullScreen()) {
+            if (dataForm->isVisible())
+                dataForm->slotFullScreen();
+            if (listForm->isVisible())
+                listForm->slotFullScreen();
+            if (faxForm->isVisible())
+                faxForm->slotFullScreen();
         }
-        if (studyShown() && key->key() == Qt::Key_Escape && isFullScreen())
-            slotExitFullScreen();
+        if (key->modifiers() & Qt::ControlModifier) {
+            if (key->key() == Qt::Key_T || key->key() == Qt::Key_B) {
+                const bool top = key->key() == Qt::Key_T;
+                // The visible page's image scrolls; the key goes on when none did.
+                if ((faxForm->isVisible() && faxForm->scrollFaxImage(top))
+                    || (dataForm->isVisible() && dataForm->scrollFaxImage(top))
+                    || (listForm->isVisible() && listForm->scrollFaxImage(top)))
+                    return true;
+            } else if (key->key() == Qt::Key_N) {
+                slotNewLogin();
+                return true;
+            }
+        }
         break;
     }
     case QEvent::InputMethod: {
@@ -1052,10 +1740,91 @@ void DEdid::slotNewLogin()
 
 // --- preferences ---
 
+void DEdid::slotOpenPreference()
+{
+    if (!study || !preferenceForm || !tabForm)
+        return;
+    const QString studyName = study->getName();
+    DB *db = study->getDB();
+    const QString loginName = db ? db->userName : QString();
+    const QString font = preferenceForm->dataEntryFont();
+    if (preferenceForm->exec() == 1) {
+        QString type = preferenceForm->getBkgdType(false);
+        if (!type.isEmpty())
+            type = study->crfTypeMap.getType(type);
+        studySetting.logout = 0;
+        saveCurrentSetting();
+        autoLogoutMinutes = studySetting.timeout;
+        study->setCRFType(type, true);
+        const int p = preferenceForm->preference();
+        dataForm->setPreference(p);
+        faxForm->setPreference(p);
+        faxForm->setPreference2(preferenceForm->preference2());
+        listForm->setPreference(p);
+        queryForm->setPreference(p);
+        rsnForm->setPreference(p);
+        if (preferenceForm->dataEntryFont() != font) {
+            dataForm->changeDataEntryFont();
+            faxForm->changeDataEntryFont();
+        }
+    } else {
+        const StudySetting &st = studySetting;
+        preferenceForm->populate(studyName, loginName, st.preference, st.preference2, st.preferLock, st.timeout,
+            st.sessionDays, st.bkgdType);
+    }
+}
+
+void DEdid::slotPreferChanged(int mask)
+{
+    if (!study || !tabForm)
+        return;
+    dataForm->setPreference(mask);
+    faxForm->setPreference(mask);
+    listForm->setPreference(mask);
+    queryForm->setPreference(mask);
+    rsnForm->setPreference(mask);
+    studySetting.preference = preferenceForm->preference();
+    studySetting.preference2 = preferenceForm->preference2();
+    studySetting.preferLock = preferenceForm->preferLock();
+    preferenceForm->updatePreference(true);
+}
+
+void DEdid::slotPrefer2Changed(int mask)
+{
+    if (!study || !tabForm)
+        return;
+    faxForm->setPreference2(mask);
+    studySetting.preference2 = preferenceForm->preference2();
+    studySetting.preferLock = preferenceForm->preferLock();
+    preferenceForm->updatePreference(true);
+}
+
+void DEdid::slotPreferLockChanged(int lock)
+{
+    if (!study || !tabForm)
+        return;
+    studySetting.preferLock = lock;
+    dataForm->setEnableKeyView(!(lock & (1 << 22)));
+}
+
+void DEdid::slotPreferBkgdChanged(const QString &name, bool notify)
+{
+    if (!study || !tabForm)
+        return;
+    study->setCRFType(study->crfTypeMap.getType(name), notify);
+    studySetting.bkgdType = preferenceForm->getBkgdType(false);
+    preferenceForm->updatePreference(true);
+}
+
 void DEdid::slotSaveResolutionSetting(bool isHD)
 {
     imgSetting.isHD = isHD ? 1 : 0;
     imgSetting.save();
+    if (!tabForm)
+        return;
+    dataForm->setResolution(isHD);
+    listForm->setResolution(isHD);
+    faxForm->setResolution(isHD);
 }
 
 void DEdid::slotDrfPathChanged(const QString &path)
@@ -1063,12 +1832,58 @@ void DEdid::slotDrfPathChanged(const QString &path)
     if (path == studySetting.drfPath)
         return;
     studySetting.drfPath = path;
+    // The data and list views share the last retrieval file.
+    if (listForm && sender() == listForm)
+        dataForm->updateDrfPath(path);
+    else if (dataForm && sender() == dataForm)
+        listForm->drfPath = path;
 }
 
 void DEdid::slotReloadLut()
 {
     if (study)
         study->reloadLut();
+}
+
+void DEdid::slotTraceEditCheck()
+{
+    if (!traceForm || traceForm->exec() != 1)
+        return;
+    const int level = traceForm->getTraceLevel();
+    bool overwrite = false;
+    const QString output = traceForm->getTraceOutput(overwrite);
+    EdcEC *handler = EDC::getEcHandler();
+    if (handler)
+        handler->closeTrace();
+    if (batchEditForm)
+        batchEditForm->closeTrace();
+    if (EDC::isBatchEditMode()) {
+        if (batchEditForm)
+            batchEditForm->setTrace(level, output, overwrite);
+    } else if (handler) {
+        handler->setTrace(level, output, overwrite);
+    }
+}
+
+void DEdid::slotReloadEc(bool keep)
+{
+    if (edcTask) {
+        const bool ok = edcTask->loadEditCheck(keep);
+        setClinicalQC(false);
+        longJob = true;
+        if (ok && study) {
+            compile_edcec(study->editChecks, this);
+            show_compile_mesg(true);
+        }
+    } else {
+        setClinicalQC(false);
+        longJob = true;
+    }
+    emit EcLoaded(keep);
+    if (EdcEC *handler = EDC::getEcHandler())
+        runOpenStudy(handler, false, 0);
+    longJob = false;
+    idleClock.restart();
 }
 
 // --- full screen ---
@@ -1101,15 +1916,21 @@ void DEdid::createRouter(DB *db)
     delete routerMain;
     routerActive = true;
     helpPageStale = true;
+    if (emailForm)
+        emailForm->setMailTo(db ? db->userEmail : QString());
     auto *router = new RouterMain(db, nullptr, {});
     routerMain = router;
     router->setSqlDB(sqlDB);
+    router->setEmailWin(emailForm);
     router->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fax Router") + QLatin1Char('[')
         + (db ? db->userName : QString()) + QLatin1Char('@') + (db ? db->host : QString()) + QLatin1Char(']'));
     connect(router, &RouterMain::NewLogin, this, &DEdid::slotNewLogin);
     connect(router, &RouterMain::closeRouter, this, &DEdid::slotCloseRouter);
     connect(router, &RouterMain::exitRouter, this, &DEdid::slotExitRouter);
     connect(router, &RouterMain::autoLogout, this, &DEdid::slotAutoLogout);
+    if (loginForm)
+        connect(router, &RouterMain::HelpAbout, loginForm, &LoginWindow::slotHelpAbout);
+    routerHelpContents(router, this, 0);
     hide();
     if (loginForm)
         loginForm->hide();

@@ -12,9 +12,19 @@
 #include <QTimer>
 
 class BatchEditForm;
+class BookmarkForm;
 class DB;
+class DispForm;
+class EcTrigger;
+class EdcTask;
+class EmailForm;
+class InputForm;
+class OdmForm;
+class PreferenceForm;
 class RouterMain;
 class DataForm;
+class SubmitForm;
+class TraceForm;
 class EdcMenu;
 class EdcUserPerm;
 class FaxForm;
@@ -72,6 +82,12 @@ public:
     bool setBatchOpt(const QString &ctlFile, const QString &names, const QString &listArg, const QString &htmlFile);
 
     bool makePath();
+    bool createPrefTable();
+    bool createSvrHistTable();
+    bool createPrxHistTable();
+    bool createLutPrefTable();
+    bool createImgPrefTable();
+    bool createRutPrefTable();
     // Writes the open study's OSTPREF row; false when it could not be saved.
     bool saveCurrentSetting();
     void resetClock();
@@ -91,6 +107,10 @@ signals:
     void EcLoaded(bool keep);
 
 public slots:
+    void slotReloadLut();
+    void slotReloadEc(bool keep);
+    void slotChangePassword();
+    void slotOpenPreference();
     void slotStudyReady(Study *study);
     void slotCloseStudy();
     void slotEcCloseStudy();
@@ -114,10 +134,13 @@ public slots:
     void slotLostConnection();
     void slotAutoLogout(const QString &title, const QString &text);
     void slotNewLogin();
-    void slotChangePassword();
+    void slotPreferChanged(int mask);
+    void slotPrefer2Changed(int mask);
+    void slotPreferLockChanged(int lock);
+    void slotPreferBkgdChanged(const QString &name, bool notify);
     void slotSaveResolutionSetting(bool isHD);
-    void slotReloadLut();
     void slotAutoLogoutChanged(int minutes, bool store);
+    void slotTraceEditCheck();
     void slotEnterFullScreen();
     void slotRouterReady(DB *db);
     void slotOpenVXrouter();
@@ -126,7 +149,10 @@ public slots:
     void slotExitFullScreen();
 
 protected:
+    void focusInEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void slotSetLongJob(bool on);
@@ -140,8 +166,10 @@ public:
     QTimer idleTimer;
     QPointer<Study> study;
     StudySetting studySetting;
-    ImgSetting imgSetting;
     int lockMode = 1;
+    ImgSetting imgSetting;
+    EdcTask *edcTask = nullptr;
+    EcTrigger *ecTrigger = nullptr;
     QString pendingFaxImage;
     qint64 pendingFaxId = -1;
     int pendingFaxVisit = -1;
@@ -159,9 +187,11 @@ public:
     ListForm *listForm = nullptr;
     HistoryForm *historyForm = nullptr;
     BatchEditForm *batchEditForm = nullptr;
+    OdmForm *odmForm = nullptr;
+    PreferenceForm *preferenceForm = nullptr;
     int autoLogoutMinutes = 10;
-    bool routerActive = false;
     QPointer<RouterMain> routerMain;
+    bool routerActive = false;
     bool helpPageStale = false;
     bool batchHtmlOut = false;
     QString batchCtlFile;
@@ -172,8 +202,24 @@ public:
     LoginWindow *loginForm = nullptr;
     QFrame *centralFrame = nullptr;
     QGridLayout *centralLayout = nullptr;
+    DispForm *roleWin = nullptr;
+    QString roleSummaryHtml;
+    DispForm *pagePropWin = nullptr;
+    DispForm *fieldPropWin = nullptr;
+    DispForm *studyHelpWin = nullptr;
+    DispForm *plateHelpWin = nullptr;
+    DispForm *fieldHelpWin = nullptr;
+    TraceForm *traceForm = nullptr;
+    InputForm *inputForm = nullptr;
+    SubmitForm *submitForm = nullptr;
+    EmailForm *emailForm = nullptr;
+    BookmarkForm *bookmarkForm = nullptr;
     VXsqlite *sqlDB = nullptr;
     QString prefWarning;
+    // An unattended package run: its options (none outside such a run) and
+    // its end.
+    BookmarkForm *packageOptions = nullptr;
+    bool packageDone = false;
 
 private:
     // Starts the program anew with the passed-on options and the start
@@ -184,6 +230,12 @@ private:
     bool loginInSession() const;
     void releaseStudyOnServer();
     void openDataField(int site, qint64 id, int visit, int plate, int field, int code, bool fromList);
+    bool createTable(const QString &table);
+    void handOverToEcHandler();
+    void fillPackageDialog();
+    void firstView();
+    bool offerResume();
+    QList<class DispForm *> displayWindows() const;
     bool inCheck = false;
     bool saveFailureReported = false;
 };

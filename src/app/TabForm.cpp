@@ -27,39 +27,7 @@ TabForm::TabForm(EdcMenu *menu, QWidget *parent)
     : QWidget(parent)
     , edcMenu(menu)
 {
-    setObjectName(QStringLiteral("TabForm"));
-    setWindowTitle(QStringLiteral("Form"));
-    auto *grid = new QGridLayout(this);
-    grid->setObjectName(QStringLiteral("gridLayout"));
-    grid->setSpacing(0);
-    grid->setContentsMargins(0, 0, 0, 0);
-    auto *row = new QHBoxLayout;
-    tabFm = new QFrame(this);
-    tabFm->setObjectName(QStringLiteral("tabFm"));
-    tabFm->setFrameShape(QFrame::Box);
-    tabFm->setFrameShadow(QFrame::Plain);
-    tabFm->setMinimumWidth(16);
-    row->addWidget(tabFm, 1);
-    taskLbl = new QLabel(QStringLiteral("Task"), this);
-    taskLbl->setObjectName(QStringLiteral("taskLbl"));
-    taskLbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    taskLbl->setMinimumSize(40, 16);
-    row->addWidget(taskLbl);
-    taskFm = new QFrame(this);
-    taskFm->setObjectName(QStringLiteral("taskFm"));
-    taskFm->setFrameShape(QFrame::Box);
-    row->addWidget(taskFm);
-    taskViewBtn = new QToolButton(this);
-    taskViewBtn->setObjectName(QStringLiteral("taskViewBtn"));
-    taskViewBtn->setToolTip(QStringLiteral("View task definition"));
-    taskViewBtn->setMinimumSize(20, 20);
-    taskViewBtn->setMaximumSize(22, 22);
-    taskViewBtn->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(taskViewBtn);
-    grid->addLayout(row, 0, 0);
-    tabStack = new QStackedWidget(this);
-    tabStack->setObjectName(QStringLiteral("tabStack"));
-    grid->addWidget(tabStack, 1, 0);
+    setupUi(this);
 
     setupTabs();
 
@@ -89,6 +57,7 @@ void TabForm::setupTabs()
     connect(tabBar, &VXtabBar::AboutToChange, this, &TabForm::slotAboutToChange);
     tabBar->setShape(QTabBar::TriangularNorth);
     tabBar->setBackground(QBrush(QColor(QStringLiteral("#99ccff"))));
+    tabBar->outlineColor = QColor(QStringLiteral("#66ccff"));
 
     const QStringList labels = { tr("Info"), tr("Patients"), tr("Data"), tr("Queries"), tr("Reasons"), tr("History"),
         tr("Faxes"), tr("Reports"), tr("Status"), tr("List"), tr("Batch Edits") };
@@ -112,6 +81,14 @@ void TabForm::setupTabs()
         reportForm, statusForm, listForm, batchEditForm };
     for (QWidget *page : byView)
         tabStack->addWidget(page);
+
+    // A change of the data view's lock mode reaches the views that show
+    // what it locks.
+    connect(dataForm, &DataForm::LockModeChanged, studyForm, &StudyForm::slotLockModeChanged);
+    connect(dataForm, &DataForm::LockModeChanged, patientForm, &PatientForm::slotLockModeChanged);
+    connect(dataForm, &DataForm::LockModeChanged, queryForm, &QueryForm::slotLockModeChanged);
+    connect(dataForm, &DataForm::LockModeChanged, rsnForm, &RsnForm::slotLockModeChanged);
+    connect(dataForm, &DataForm::LockModeChanged, historyForm, &HistoryForm::slotLockModeChanged);
 }
 
 int TabForm::tabCount() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui_TabForm.h"
+
 #include <QWidget>
 
 class BatchEditForm;
@@ -24,7 +26,7 @@ class VXtabBar;
 // The central widget of an open study: the eleven view pages in a stack at
 // their view indexes, a tab bar (kept hidden by the main window) and the
 // media cache the fax, data and list pages share.
-class TabForm : public QWidget
+class TabForm : public QWidget, public Ui::TabForm
 {
     Q_OBJECT
 public:
@@ -59,9 +61,4 @@ private:
     BatchEditForm *batchEditForm = nullptr;
     HistoryForm *historyForm = nullptr;
     EdcMenu *edcMenu;
-    QStackedWidget *tabStack;
-    QFrame *tabFm;
-    QLabel *taskLbl;
-    QFrame *taskFm;
-    QToolButton *taskViewBtn;
 };

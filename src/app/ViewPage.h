@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
+class EmailForm;
 class ViewMenuSet;
 class Study;
 
@@ -22,8 +25,14 @@ public:
     virtual bool saveOnExit() { return true; }
     // Drops the page's pending changes.
     virtual void discardOnExit() { }
-    virtual void setStudy(Study *study) { m_study = study; }
+    void setStudy(Study *study) { m_study = study; }
     Study *study() const { return m_study; }
+    void setEmailWin(EmailForm *form) { m_email = form; }
+    EmailForm *emailWin() const { return m_email; }
+
+    // What the main window asked of the page, in order, while the page has
+    // nothing of its own to do with it.
+    QStringList calls;
 
 signals:
     void GotoEdcTab(int view);
@@ -34,7 +43,17 @@ signals:
 public slots:
     void slotGotoEdcTab(int view) { emit GotoEdcTab(view); }
 
+protected:
+    void note(const QString &call)
+    {
+        // Only the latest requests matter; a long session keeps no history.
+        if (calls.size() >= 200)
+            calls.removeFirst();
+        calls.append(call);
+    }
+
 private:
     ViewMenuSet *m_menu;
     Study *m_study = nullptr;
+    EmailForm *m_email = nullptr;
 };

@@ -1,11 +1,21 @@
 #pragma once
 
 #include "app/ViewPage.h"
+#include "dataview/RecordTreeItem.h"
+#include "entry/EdcLock.h"
+#include "entry/EdcWork.h"
+#include "util/ClientModes.h"
 
 #include <QList>
 
+class EcTrigger;
+class EdcTask;
 class MediaManager;
-// The Data view. Until it is built it keeps only what the main window saves and restores.
+class VXsqlite;
+
+// The Data view. Until it is built it keeps what the main window saves and
+// restores, notes what it is asked, and sends the signals the main window
+// listens to.
 class DataForm : public ViewPage
 {
     Q_OBJECT
@@ -14,12 +24,56 @@ public:
         : ViewPage(menu, parent)
     { }
 
-    int workingSite() const { return site; }
+    void setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trigger, const QString &drf)
+    {
+        ViewPage::setStudy(s);
+        pref = preference;
+        edcTask = task;
+        ecTrigger = trigger;
+        drfPath = drf;
+        note(QStringLiteral("setStudy"));
+    }
+    void setSqlDB(VXsqlite *db) { sqlDB = db; }
+    void setEnableKeyView(bool on) { keyView = on; }
+    void setBinderState(int state) { binderState = state; }
+    int getBinderState() const { return binderState; }
+    void setLockMode(EDC_Lock mode) { lockMode = mode; }
+    void setResolution(bool high) { highRes = high; }
+    void setPreference(int mask)
+    {
+        pref = mask;
+        note(QStringLiteral("setPreference"));
+    }
+    void setTraverseMode(int mode) { traverse = mode; }
+    int getTraverseMode() const { return traverse; }
+    // Opens the saved page given as site, patient, visit and plate joined by
+    // "|"; until the view is built it takes the text when it has all four.
+    bool setCurrentRecord(const QString &text)
+    {
+        if (text.split(QLatin1Char('|')).size() < 4)
+            return false;
+        record = text;
+        return true;
+    }
     QString currentRecord() const { return record; }
     bool isUnsavedRecord() const { return unsaved; }
-    int getTraverseMode() const { return traverse; }
-    int getBinderState() const { return binderState; }
+    void autoSelectAll(EDC_Work mode) { note(QStringLiteral("autoSelectAll %1").arg(int(mode))); }
+    void setEnableImportDoc() { note(QStringLiteral("setEnableImportDoc")); }
+    void initTask() { edcTask = nullptr; }
+    int workingSite() const { return site; }
+    // Until the view names its task in the title, the main title stands.
+    void updateWindowTitle()
+    {
+        note(QStringLiteral("updateWindowTitle"));
+        window()->setWindowTitle(getMainWindowTitle());
+    }
+    void switchEcHandle() { note(QStringLiteral("switchEcHandle")); }
     bool saveOnExit() override { return !keepChanges; }
+    void discardOnExit() override { note(QStringLiteral("discardOnExit")); }
+    void changeDataEntryFont() { note(QStringLiteral("changeDataEntryFont")); }
+    void updateDrfPath(const QString &path) { drfPath = path; }
+    void slotFullScreen() { emit EnterFullScreen(); }
+    bool scrollFaxImage(bool) { return false; }
 
     // Opens a page and field; until the view is built it only notes the keys
     // and answers gotoAnswer.
@@ -32,7 +86,7 @@ public:
     bool gotoVisit(int, qint64, int) { return gotoAnswer; }
     bool gotoQuery(int, qint64) { return gotoAnswer; }
     void clearReturnPage() { }
-    void openReturnPage() { }
+    void openReturnPage() { note(QStringLiteral("openReturnPage")); }
     void ensureFocusVisible() { }
     void setReturnToListView(bool on) { returnToList = on; }
     void setFaxPageInUse(qint64 id, int visit, int plate) { faxPageInUse = { id, visit, plate }; }
@@ -49,4 +103,41 @@ public:
     bool keepChanges = false;
     int traverse = 0;
     int binderState = 0;
+    int pref = 0;
+    bool keyView = true;
+    bool highRes = false;
+    bool ecMode = false;
+    EDC_Lock lockMode = EDC_LOCK_PATIENT;
+    QString drfPath;
+    EdcTask *edcTask = nullptr;
+    EcTrigger *ecTrigger = nullptr;
+    VXsqlite *sqlDB = nullptr;
+
+public slots:
+    void slotFileExit() { emit LogoutTool(); }
+    void slotSetEcMode(bool keep) { ecMode = keep; }
+    void slotLockModeChanged(EDC_Lock mode) { lockMode = mode; }
+
+signals:
+    void LockModeChanged(EDC_Lock mode);
+    void SwitchToFaxPage(qint64 id, int visit, int plate, int field, int code);
+    void SwitchToListPage(qint64 id, int visit, int plate, int field, int code, bool a, bool b);
+    void ResolutionChanged(bool high);
+    void DrfPathChanged(const QString &path);
+    void EnterFullScreen();
+    void ExitFullScreen();
+    void ReloadLut();
+    void ReloadEc(bool keep);
+    void TraceEditCheck();
+    void QcLoaded(RecordTreeItem *item);
+    void RsnLoaded(RecordTreeItem *item);
+    void QcReloaded(RecordTreeItem *item);
+    void RsnReloaded(RecordTreeItem *item);
+    void PageProperty(qint64 id, int visit, int plate);
+    void FieldProperty(int plate, int field);
+    void SubmitPDF();
+    void FieldHelp(const QString &title, const QString &text);
+    void PlateHelp(const QString &title, const QString &text);
+    void CreatePatientPackage();
+    void OdmExport();
 };

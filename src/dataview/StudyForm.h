@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/ViewPage.h"
+#include "entry/EdcLock.h"
+
+class DataForm;
 
 // The Info view: the study's own page. Until it is built it shows nothing.
 class StudyForm : public ViewPage
@@ -11,6 +14,11 @@ public:
         : ViewPage(menu, parent)
     { }
 
+    void setDataWin(DataForm *form) { dataWin = form; }
     void slotShowMessage(const QString &text) { lastMessage = text; }
     QString lastMessage;
+    DataForm *dataWin = nullptr;
+
+public slots:
+    void slotLockModeChanged(EDC_Lock) { }
 };

@@ -1,11 +1,17 @@
 #pragma once
 
 #include "app/ViewPage.h"
+#include "util/ClientModes.h"
 
 #include <QStringList>
 
+class EcTrigger;
+class EdcTask;
 class MediaManager;
-// The Faxes view. Until it is built it keeps only its selection settings.
+class VXsqlite;
+
+// The Faxes view. Until it is built it keeps its selection settings, notes
+// what it is asked and sends the signals the main window listens to.
 class FaxForm : public ViewPage
 {
     Q_OBJECT
@@ -14,8 +20,39 @@ public:
         : ViewPage(menu, parent)
     { }
 
+    void setEdcTask(EdcTask *task, EcTrigger *trigger)
+    {
+        edcTask = task;
+        ecTrigger = trigger;
+    }
+    void setStudy(Study *s, int preference, const QString &select)
+    {
+        ViewPage::setStudy(s);
+        pref = preference;
+        faxSettings = select;
+    }
+    void setSqlDB(VXsqlite *db) { sqlDB = db; }
+    void setPreference(int mask) { pref = mask; }
+    void setPreference2(int mask) { pref2 = mask; }
+    void setResolution(bool high) { highRes = high; }
     QString getFaxSettings() const { return faxSettings; }
-    bool saveOnExit() override { return true; }
+    bool saveOnExit() override { return !keepChanges; }
+    void discardOnExit() override { note(QStringLiteral("discardOnExit")); }
+    bool isSwitchByBtn() const { return switchByBtn; }
+    bool isSwitchByMenu() const { return switchByMenu; }
+    bool isTaskPerformed() const { return taskPerformed; }
+    void clearSwitchFlag() { switchByBtn = switchByMenu = taskPerformed = false; }
+    void switchEcHandle() { note(QStringLiteral("switchEcHandle")); }
+    void openFaxSelection() { note(QStringLiteral("openFaxSelection")); }
+    // Until the view names its task in the title, the main title stands.
+    void updateWindowTitle()
+    {
+        note(QStringLiteral("updateWindowTitle"));
+        window()->setWindowTitle(getMainWindowTitle());
+    }
+    void changeDataEntryFont() { note(QStringLiteral("changeDataEntryFont")); }
+    void slotFullScreen() { emit EnterFullScreen(); }
+    bool scrollFaxImage(bool) { return false; }
     // Opens a fax page by its image name or by its keys; until the view is
     // built it only notes what was asked.
     void openFaxPage(const QString &image, int field, int code)
@@ -29,4 +66,32 @@ public:
     }
     QStringList lastOpened;
     QString faxSettings;
+    int pref = 0;
+    int pref2 = 0;
+    bool highRes = false;
+    bool ecMode = false;
+    bool keepChanges = false;
+    bool switchByBtn = false;
+    bool switchByMenu = false;
+    bool taskPerformed = false;
+    EdcTask *edcTask = nullptr;
+    EcTrigger *ecTrigger = nullptr;
+    VXsqlite *sqlDB = nullptr;
+
+public slots:
+    void slotFileExit() { emit LogoutTool(); }
+    void slotSetEcMode(bool keep) { ecMode = keep; }
+
+signals:
+    void SwitchToDataPlate(const QString &image, int site, qint64 id, int visit, int plate, int field, int code);
+    void ResolutionChanged(bool high);
+    void EnterFullScreen();
+    void ExitFullScreen();
+    void ReloadLut();
+    void ReloadEc(bool keep);
+    void TraceEditCheck();
+    void PageProperty(qint64 id, int visit, int plate);
+    void FieldProperty(int plate, int field);
+    void FieldHelp(const QString &title, const QString &text);
+    void PlateHelp(const QString &title, const QString &text);
 };

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class DB;
+class EmailForm;
 class VXsqlite;
 
 // The fax router window on a signed-in connection. Until the router is
@@ -19,13 +20,13 @@ public:
     { }
 
     void setSqlDB(VXsqlite *database) { sqlDB = database; }
-    void setEmailWin(QWidget *email) { emailWin = email; }
+    void setEmailWin(EmailForm *email) { emailWin = email; }
     // Shows the window (its stored geometry comes with the router itself).
     void restoreSetting() { show(); }
 
     DB *db;
     VXsqlite *sqlDB = nullptr;
-    QPointer<QWidget> emailWin;
+    EmailForm *emailWin = nullptr;
 
 signals:
     void NewLogin();

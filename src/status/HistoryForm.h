@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/ViewPage.h"
+#include "entry/EdcLock.h"
+
+class DataForm;
 
 // The History view. Until it is built it keeps only its show mode.
 class HistoryForm : public ViewPage
@@ -11,7 +14,12 @@ public:
         : ViewPage(menu, parent)
     { }
 
+    void setDataWin(DataForm *form) { dataWin = form; }
     int currentMode() const { return showMode; }
     void slotShowHistory(int mode) { showMode = mode; }
     int showMode = 0;
+    DataForm *dataWin = nullptr;
+
+public slots:
+    void slotLockModeChanged(EDC_Lock) { }
 };

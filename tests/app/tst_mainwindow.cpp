@@ -212,7 +212,8 @@ private slots:
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("<b>Plate:</b> 3")));
         QCOMPARE(w->tabForm->currentIndex(), 6);
         QCOMPARE(w->faxForm->lastOpened, QStringList({ "fax0001.tif", "0", "5" }));
-        QCOMPARE(w->dataForm->faxPageInUse, QList<qint64>({ 1001, -1, 3 }));
+        // The fax view has the page again: none is in use in the data view.
+        QCOMPARE(w->dataForm->faxPageInUse, QList<qint64>({ -1, -1, 0 }));
 
         // Back from the data view: the same fax page by its image, then nothing pending.
         w->slotSwitchToFaxPage(1001, -1, 3, 0, 9);
@@ -263,9 +264,9 @@ private slots:
     {
         {
             auto w = makeWindow();
-            openStudy(w.get());
-            w->studySetting.timeout = 500;
-            QVERIFY(w->saveCurrentSetting());
+            auto row = savedRow(w.get());
+            row->timeout = 500;
+            QVERIFY(row->save());
         }
         auto w = makeWindow();
         openStudy(w.get());

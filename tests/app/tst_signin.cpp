@@ -3,12 +3,17 @@
 #include "VxServerProcess.h"
 
 #include "app/DEdid.h"
+#include "app/Restart.h"
 #include "app/TabForm.h"
 #include "app/ViewPage.h"
+#include "dataview/DataForm.h"
+#include "editcheck/EcRuntime.h"
+#include "editcheck/EdcEC.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "util/PreferenceDb.h"
+#include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
 
 #include <QComboBox>
@@ -58,6 +63,23 @@ private slots:
         QVERIFY(w.study && w.study->getUserPerm());
         QCOMPARE(w.hasViewPerm(2), w.study->getUserPerm()->data_tab);
         QVERIFY(w.tabForm->currentIndex() >= 0);
+        // The demo's edit checks compile cleanly; the study has its task set
+        // and trigger queue.
+        QVERIFY(edcec_handler);
+        QCOMPARE(edcec_handler->getErrorCount(), 0);
+        QVERIFY(edcec_handler->isEcEnabled());
+        QVERIFY(w.edcTask && w.ecTrigger);
+
+        // Reloading fetches the checks again and tells the pages.
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        QVERIFY(server.clearLog());
+        emit static_cast<DataForm *>(w.tabForm->widgetAt(2))->ReloadEc(true);
+        QVERIFY(server.requestLog().contains("editchecks"));
+        QCOMPARE(edcec_handler->getErrorCount(), 0);
+        QVERIFY(edcec_handler->isEcEnabled());
+        ModalSeam::clear();
+        QVERIFY(static_cast<DataForm *>(w.tabForm->widgetAt(2))->ecMode);
+        QVERIFY(!w.longJob);
 
         // Closing the study releases it on the server and brings the login
         // window back with its study list.
@@ -66,6 +88,41 @@ private slots:
         QVERIFY(!w.isVisible());
         QVERIFY(w.loginForm->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(server.requestLog().contains("cmd=releasestudy"), 10000);
+        QVERIFY(!w.edcTask && !w.ecTrigger);
+    }
+
+    void droppedConnectionRestartsWithNoConnection()
+    {
+        QStringList started;
+        int endedWith = -1;
+        Restart::setStarter([&started](const QString &, const QStringList &args) {
+            started = args;
+            return true;
+        });
+        Restart::setEnder([&endedWith](int status) { endedWith = status; });
+        {
+            DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+            w.restartArgs = { QStringLiteral("-roamx") };
+            w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
+            w.loginForm->nameVal->setText(QStringLiteral("siteuser"));
+            w.loginForm->passVal->setText(QStringLiteral("Site254go"));
+            w.loginForm->slotLogin(true);
+            QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, 20000);
+            VXtreeWidget *list = w.loginForm->studyList();
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
+                    list->setCurrentItem(list->topLevelItem(i));
+            w.loginForm->slotOk();
+            QTRY_VERIFY_WITH_TIMEOUT(w.tabForm && w.tabForm->isVisible(), 30000);
+            server.stop();
+            QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, 30000);
+            QCOMPARE(started, QStringList({ "-roamx", "-start=NoConnection" }));
+            QCOMPARE(w.studySetting.logout, 3);
+        }
+        Restart::setStarter(nullptr);
+        Restart::setEnder(nullptr);
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
     }
 };
 OST_TEST(SignInTest)

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "app/ViewPage.h"
+#include "entry/EdcLock.h"
+
+class DataForm;
+class EdcTask;
+class RecordTreeItem;
 
 // The Reasons view. Until it is built it keeps its show mode and working site.
 class RsnForm : public ViewPage
@@ -11,12 +16,34 @@ public:
         : ViewPage(menu, parent)
     { }
 
+    void setStudy(Study *s, EdcTask *task)
+    {
+        ViewPage::setStudy(s);
+        edcTask = task;
+    }
+    void setPreference(int mask) { pref = mask; }
     int currentMode() const { return showMode; }
     int getShowMode() const { return showMode; }
     void setShowMode(int mode) { showMode = mode; }
     int getWorkingSite() const { return site; }
     void setWorkingSite(int s) { site = s; }
-    void slotShowRsn(int mode) { showMode = mode; }
+    void slotShowRsn(int mode)
+    {
+        showMode = mode;
+        note(QStringLiteral("slotShowRsn %1").arg(mode));
+    }
     int showMode = 1;
     int site = 0;
+    int pref = 0;
+    EdcTask *edcTask = nullptr;
+    // The Data page, for opening a reason's field.
+    DataForm *dataWin = nullptr;
+
+public slots:
+    void slotUpdateRsn(RecordTreeItem *) { }
+    void slotReloadRsn(RecordTreeItem *) { }
+    void slotLockModeChanged(EDC_Lock) { }
+
+signals:
+    void OpenDataField(int site, qint64 id, int visit, int plate, int field);
 };
