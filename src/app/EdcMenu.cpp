@@ -1,80 +1,211 @@
 #include "app/EdcMenu.h"
 
-#include "util/ClientModes.h"
+#include "app/DataMenu.h"
+#include "app/FaxMenu.h"
+#include "app/MenuSetFactory.h"
 
 #include <QAction>
-#include <QMenu>
+#include <QCursor>
+#include <QIcon>
 #include <QMenuBar>
+#include <QToolTip>
 
-QStringList ViewMenuSet::viewLabels()
+// Gives widgets automatic mnemonics (QtGui exports it; it has no header).
+Q_GUI_EXPORT void qt_set_sequence_auto_mnemonic(bool enable);
+
+EdcMenu::EdcMenu(QMenuBar *bar)
+    : QObject(bar)
 {
-    return { tr("Info"), tr("Patients"), tr("Data"), tr("Queries"), tr("Reasons"), tr("History"), tr("Faxes"),
-        tr("Reports"), tr("&Status"), tr("List"), tr("Batch Edits"), tr("Dashboard") };
+    qt_set_sequence_auto_mnemonic(true);
+    if (!bar)
+        return;
+    bar->setMouseTracking(true);
+    studySet = createViewMenuSet(0, bar);
+    patientSet = createViewMenuSet(1, bar);
+    dataSet = new DataMenu(bar);
+    querySet = createViewMenuSet(3, bar);
+    rsnSet = createViewMenuSet(4, bar);
+    faxSet = new FaxMenu(bar);
+    reportSet = createViewMenuSet(7, bar);
+    statusSet = createViewMenuSet(8, bar);
+    listSet = createViewMenuSet(9, bar);
+    historySet = createViewMenuSet(5, bar);
+    batchSet = createViewMenuSet(10, bar);
+
+    const unsigned all = FwdSaveTask | FwdPrintTask | FwdPreference | FwdPassword | FwdNewLogin | FwdColor | FwdContent
+        | FwdAbout | FwdTask | FwdRole | FwdStudy | FwdPlate | FwdField;
+    const unsigned noPageHelp = all & ~(FwdPlate | FwdField);
+    const unsigned study = FwdPreference | FwdPassword | FwdColor | FwdContent | FwdAbout | FwdTask | FwdRole;
+    forward(dataSet, all);
+    forward(listSet, all);
+    for (ViewMenuSet *set : { querySet, rsnSet, reportSet, statusSet })
+        forward(set, noPageHelp);
+    forward(faxSet,
+        FwdPreference | FwdPassword | FwdNewLogin | FwdColor | FwdContent | FwdAbout | FwdRole | FwdStudy | FwdPlate
+            | FwdField);
+    for (ViewMenuSet *set : { studySet, patientSet, historySet })
+        forward(set, study);
+    forward(batchSet, study | FwdStudy);
 }
 
-ViewMenuSet::ViewMenuSet(int view, QMenuBar *bar, QObject *parent)
-    : QObject(parent)
-    , m_view(view)
-    , m_viewMenu(new QMenu(tr(" &View "), bar))
+EdcMenu::~EdcMenu()
 {
-    const QStringList labels = viewLabels();
-    for (int i = 0; i < labels.count(); ++i) {
-        QAction *row = m_viewMenu->addAction(labels.at(i));
-        row->setCheckable(true);
-        // No view is granted before the study's permissions are applied.
-        row->setVisible(false);
-        connect(row, &QAction::triggered, this, [this, i] {
-            // The dashboard is the Status view showing its dashboard.
-            setShowDashView(i == 11);
-            emit GotoEdcTab(i == 11 ? 8 : i);
-        });
-        m_rows.append(row);
+    // The sets are children of the bar; delete them while this object still
+    // knows them.
+    for (ViewMenuSet *set : { studySet, statusSet, patientSet, static_cast<ViewMenuSet *>(dataSet), querySet, rsnSet,
+             reportSet, static_cast<ViewMenuSet *>(faxSet), historySet, listSet, batchSet })
+        delete set;
+}
+
+void EdcMenu::forward(ViewMenuSet *set, unsigned which)
+{
+    if (!set)
+        return;
+    using Signal = void (ViewMenuSet::*)();
+    using Own = void (EdcMenu::*)();
+    struct Pair
+    {
+        unsigned bit;
+        Signal from;
+        Own to;
+    };
+    static const Pair pairs[] = {
+        { FwdSaveTask, &ViewMenuSet::FileSaveTask, &EdcMenu::FileSaveTask },
+        { FwdPrintTask, &ViewMenuSet::FilePrintTask, &EdcMenu::FilePrintTask },
+        { FwdPreference, &ViewMenuSet::FilePreference, &EdcMenu::FilePreference },
+        { FwdPassword, &ViewMenuSet::ChangePassword, &EdcMenu::ChangePassword },
+        { FwdNewLogin, &ViewMenuSet::NewLogin, &EdcMenu::NewLogin },
+        { FwdColor, &ViewMenuSet::HelpColor, &EdcMenu::HelpColor },
+        { FwdContent, &ViewMenuSet::HelpContent, &EdcMenu::HelpContent },
+        { FwdAbout, &ViewMenuSet::HelpAbout, &EdcMenu::HelpAbout },
+        { FwdTask, &ViewMenuSet::HelpTask, &EdcMenu::HelpTask },
+        { FwdRole, &ViewMenuSet::HelpRole, &EdcMenu::HelpRole },
+        { FwdStudy, &ViewMenuSet::HelpStudy, &EdcMenu::HelpStudy },
+        { FwdPlate, &ViewMenuSet::HelpPlate, &EdcMenu::HelpPlate },
+        { FwdField, &ViewMenuSet::HelpField, &EdcMenu::HelpField },
+    };
+    for (const Pair &p : pairs)
+        if (which & p.bit)
+            connect(set, p.from, this, p.to);
+}
+
+QList<ViewMenuSet *> EdcMenu::allSets() const
+{
+    return { studySet, patientSet, dataSet, querySet, rsnSet, faxSet, reportSet, statusSet, listSet, historySet,
+        batchSet };
+}
+
+ViewMenuSet *EdcMenu::menuSet(int viewIndex) const
+{
+    switch (viewIndex) {
+    case 0:
+        return studySet;
+    case 1:
+        return patientSet;
+    case 2:
+        return dataSet;
+    case 3:
+        return querySet;
+    case 4:
+        return rsnSet;
+    case 5:
+        return historySet;
+    case 6:
+        return faxSet;
+    case 7:
+        return reportSet;
+    case 8:
+        return statusSet;
+    case 9:
+        return listSet;
+    case 10:
+        return batchSet;
+    default:
+        return nullptr;
     }
-    m_viewMenu->menuAction()->setVisible(false);
-    if (bar)
-        bar->addMenu(m_viewMenu);
 }
 
-QAction *ViewMenuSet::viewRow(int view) const
+void EdcMenu::setMenuVisible(int viewIndex)
 {
-    return m_rows.value(view);
+    if (!studySet || !patientSet || !dataSet || !querySet || !rsnSet || !statusSet || !listSet || !historySet
+        || !batchSet)
+        return;
+    // Hide first, so that the view shortcuts are free when the shown set
+    // takes them.
+    ViewMenuSet *shown = menuSet(viewIndex);
+    for (ViewMenuSet *set : allSets())
+        if (set && set != shown)
+            set->setMenuVisible(false);
+    if (shown)
+        shown->setMenuVisible(true);
+    if (dbModeAction)
+        dbModeAction->setVisible((viewIndex >= 0 && viewIndex <= 5) || viewIndex == 10);
 }
 
-void ViewMenuSet::setViewVisible(int view, bool visible)
+void EdcMenu::resetStudy()
 {
-    if (QAction *row = viewRow(view))
-        row->setVisible(visible);
+    if (dataSet)
+        dataSet->setStudy(nullptr);
+    if (faxSet)
+        faxSet->setStudy(nullptr);
+    if (listSet)
+        listSet->setStudy(nullptr);
+    for (ViewMenuSet *set : { querySet, rsnSet, reportSet, statusSet, batchSet })
+        if (set)
+            set->dropStudy();
+    setEnableTaskInstruction(false);
+    setTaskAvailable(false);
 }
 
-bool ViewMenuSet::isViewVisible(int view) const
+void EdcMenu::setEnableTaskInstruction(bool on)
 {
-    QAction *row = viewRow(view);
-    return row && row->isVisible();
+    // The fax view's task instructions follow its own fax tasks.
+    for (ViewMenuSet *set : allSets())
+        if (set && set != faxSet)
+            set->setEnableTaskInstruction(on);
 }
 
-void ViewMenuSet::setCurrentView(int view)
+void EdcMenu::setTaskAvailable(bool on)
 {
-    m_current = view;
-    for (int i = 0; i < m_rows.count(); ++i)
-        m_rows.at(i)->setChecked(i == view);
+    if (dataSet)
+        dataSet->setTaskAvailable(on);
+    for (ViewMenuSet *set : { querySet, rsnSet, reportSet, statusSet, listSet })
+        if (set)
+            set->setTaskAvailable(on);
 }
 
-void ViewMenuSet::setMenuVisible(bool visible)
+void EdcMenu::setEnableStudyHelp(bool on)
 {
-    m_shown = visible;
-    m_viewMenu->menuAction()->setVisible(visible);
+    for (ViewMenuSet *set : { static_cast<ViewMenuSet *>(dataSet), querySet, rsnSet, static_cast<ViewMenuSet *>(faxSet),
+             reportSet, statusSet, listSet, batchSet })
+        if (set)
+            set->setEnableStudyHelp(on);
 }
 
-EdcMenu::EdcMenu(QMenuBar *bar, QObject *parent)
-    : QObject(parent)
+void EdcMenu::setEnablePlateHelp(bool on)
 {
-    for (int view = 0; view <= 10; ++view)
-        m_sets.append(new ViewMenuSet(view, bar, this));
+    for (ViewMenuSet *set : { static_cast<ViewMenuSet *>(dataSet), static_cast<ViewMenuSet *>(faxSet), listSet })
+        if (set)
+            set->setEnablePlateHelp(on);
 }
 
-void EdcMenu::setMenuVisible(int view)
+void EdcMenu::setEnableFieldHelp(bool on)
 {
-    for (ViewMenuSet *set : m_sets)
-        set->setMenuVisible(set->view() == view);
-    m_visible = view;
+    for (ViewMenuSet *set : { static_cast<ViewMenuSet *>(dataSet), static_cast<ViewMenuSet *>(faxSet), listSet })
+        if (set)
+            set->setEnableFieldHelp(on);
+}
+
+void EdcMenu::setDBMode(const QString &text, const QIcon &icon)
+{
+    if (!dbModeAction)
+        return;
+    dbModeAction->setIcon(icon);
+    dbModeAction->setToolTip(text);
+}
+
+void EdcMenu::slotShowDBMode()
+{
+    if (dbModeAction)
+        QToolTip::showText(QCursor::pos(), dbModeAction->toolTip());
 }
