@@ -38,8 +38,10 @@ ViewMenuSet::~ViewMenuSet()
 {
     // The menus have no parent: the bar only shows them.
     for (BarMenu *m : std::as_const(menus)) {
-        qDeleteAll(m->submenus);
-        delete m->menu;
+        if (m->owned) {
+            qDeleteAll(m->submenus);
+            delete m->menu;
+        }
         delete m;
     }
 }
@@ -130,7 +132,8 @@ QList<QAction *> ViewMenuSet::addRows(
 ViewMenuSet::BarMenu *ViewMenuSet::addOwnMenu(QMenu *menu)
 {
     auto *m = new BarMenu;
-    m->menu = nullptr; // owned by whoever made it
+    m->menu = menu;
+    m->owned = false;
     m->barAction = bar ? bar->addMenu(menu) : menu->menuAction();
     menus.append(m);
     return m;

@@ -36,6 +36,8 @@ public:
         QAction *barAction = nullptr;
         QList<QAction *> rows;
         QHash<int, QMenu *> submenus;
+        // False for a menu the set made itself and deletes itself.
+        bool owned = true;
 
         QAction *row(int i) const { return rows.value(i); }
         QMenu *submenu(int row) const { return submenus.value(row); }
@@ -58,7 +60,7 @@ public:
     bool isViewVisible(int viewIndex) const;
     // Checks the View row of the view and unchecks the others; 0, 11 and any
     // index out of range check "&Info".
-    void setCurrentView(int viewIndex);
+    virtual void setCurrentView(int viewIndex);
 
     // The open study; sets that keep one replace setStudy to do their own
     // work. dropStudy() only forgets the study.
