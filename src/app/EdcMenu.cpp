@@ -1,14 +1,24 @@
 #include "app/EdcMenu.h"
 
+#include "app/BatchMenu.h"
 #include "app/DataMenu.h"
 #include "app/FaxMenu.h"
-#include "app/MenuSetFactory.h"
+#include "app/HistoryMenu.h"
+#include "app/ListMenu.h"
+#include "app/PatientMenu.h"
+#include "app/QueryMenu.h"
+#include "app/ReportMenu.h"
+#include "app/RsnMenu.h"
+#include "app/StatusMenu.h"
+#include "app/StudyMenu.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QIcon>
 #include <QMenuBar>
 #include <QToolTip>
+
+using Sets = std::initializer_list<ViewMenuSet *>;
 
 // Gives widgets automatic mnemonics (QtGui exports it; it has no header).
 Q_GUI_EXPORT void qt_set_sequence_auto_mnemonic(bool enable);
@@ -20,17 +30,17 @@ EdcMenu::EdcMenu(QMenuBar *bar)
     if (!bar)
         return;
     bar->setMouseTracking(true);
-    studySet = createViewMenuSet(0, bar);
-    patientSet = createViewMenuSet(1, bar);
+    studySet = new StudyMenu(bar);
+    patientSet = new PatientMenu(bar);
     dataSet = new DataMenu(bar);
-    querySet = createViewMenuSet(3, bar);
-    rsnSet = createViewMenuSet(4, bar);
+    querySet = new QueryMenu(bar);
+    rsnSet = new RsnMenu(bar);
     faxSet = new FaxMenu(bar);
-    reportSet = createViewMenuSet(7, bar);
-    statusSet = createViewMenuSet(8, bar);
-    listSet = createViewMenuSet(9, bar);
-    historySet = createViewMenuSet(5, bar);
-    batchSet = createViewMenuSet(10, bar);
+    reportSet = new ReportMenu(bar);
+    statusSet = new StatusMenu(bar);
+    listSet = new ListMenu(bar);
+    historySet = new HistoryMenu(bar);
+    batchSet = new BatchMenu(bar);
 
     const unsigned all = FwdSaveTask | FwdPrintTask | FwdPreference | FwdPassword | FwdNewLogin | FwdColor | FwdContent
         | FwdAbout | FwdTask | FwdRole | FwdStudy | FwdPlate | FwdField;
@@ -38,12 +48,12 @@ EdcMenu::EdcMenu(QMenuBar *bar)
     const unsigned study = FwdPreference | FwdPassword | FwdColor | FwdContent | FwdAbout | FwdTask | FwdRole;
     forward(dataSet, all);
     forward(listSet, all);
-    for (ViewMenuSet *set : { querySet, rsnSet, reportSet, statusSet })
+    for (ViewMenuSet *set : Sets { querySet, rsnSet, reportSet, statusSet })
         forward(set, noPageHelp);
     forward(faxSet,
         FwdPreference | FwdPassword | FwdNewLogin | FwdColor | FwdContent | FwdAbout | FwdRole | FwdStudy | FwdPlate
             | FwdField);
-    for (ViewMenuSet *set : { studySet, patientSet, historySet })
+    for (ViewMenuSet *set : Sets { studySet, patientSet, historySet })
         forward(set, study);
     forward(batchSet, study | FwdStudy);
 }
@@ -52,8 +62,8 @@ EdcMenu::~EdcMenu()
 {
     // The sets are children of the bar; delete them while this object still
     // knows them.
-    for (ViewMenuSet *set : { studySet, statusSet, patientSet, static_cast<ViewMenuSet *>(dataSet), querySet, rsnSet,
-             reportSet, static_cast<ViewMenuSet *>(faxSet), historySet, listSet, batchSet })
+    for (ViewMenuSet *set : Sets { studySet, statusSet, patientSet, dataSet, querySet, rsnSet, reportSet, faxSet,
+             historySet, listSet, batchSet })
         delete set;
 }
 
@@ -150,7 +160,7 @@ void EdcMenu::resetStudy()
         faxSet->setStudy(nullptr);
     if (listSet)
         listSet->setStudy(nullptr);
-    for (ViewMenuSet *set : { querySet, rsnSet, reportSet, statusSet, batchSet })
+    for (ViewMenuSet *set : Sets { querySet, rsnSet, reportSet, statusSet, batchSet })
         if (set)
             set->dropStudy();
     setEnableTaskInstruction(false);
@@ -169,29 +179,28 @@ void EdcMenu::setTaskAvailable(bool on)
 {
     if (dataSet)
         dataSet->setTaskAvailable(on);
-    for (ViewMenuSet *set : { querySet, rsnSet, reportSet, statusSet, listSet })
+    for (ViewMenuSet *set : Sets { querySet, rsnSet, reportSet, statusSet, listSet })
         if (set)
             set->setTaskAvailable(on);
 }
 
 void EdcMenu::setEnableStudyHelp(bool on)
 {
-    for (ViewMenuSet *set : { static_cast<ViewMenuSet *>(dataSet), querySet, rsnSet, static_cast<ViewMenuSet *>(faxSet),
-             reportSet, statusSet, listSet, batchSet })
+    for (ViewMenuSet *set : Sets { dataSet, querySet, rsnSet, faxSet, reportSet, statusSet, listSet, batchSet })
         if (set)
             set->setEnableStudyHelp(on);
 }
 
 void EdcMenu::setEnablePlateHelp(bool on)
 {
-    for (ViewMenuSet *set : { static_cast<ViewMenuSet *>(dataSet), static_cast<ViewMenuSet *>(faxSet), listSet })
+    for (ViewMenuSet *set : Sets { dataSet, faxSet, listSet })
         if (set)
             set->setEnablePlateHelp(on);
 }
 
 void EdcMenu::setEnableFieldHelp(bool on)
 {
-    for (ViewMenuSet *set : { static_cast<ViewMenuSet *>(dataSet), static_cast<ViewMenuSet *>(faxSet), listSet })
+    for (ViewMenuSet *set : Sets { dataSet, faxSet, listSet })
         if (set)
             set->setEnableFieldHelp(on);
 }

@@ -4,8 +4,17 @@
 
 #include <QObject>
 
+class BatchMenu;
 class DataMenu;
 class FaxMenu;
+class HistoryMenu;
+class ListMenu;
+class PatientMenu;
+class QueryMenu;
+class ReportMenu;
+class RsnMenu;
+class StatusMenu;
+class StudyMenu;
 class QIcon;
 class QMenuBar;
 class QString;
@@ -23,17 +32,17 @@ public:
 
     // The set of a view index 0 to 10, or null.
     ViewMenuSet *menuSet(int viewIndex) const;
-    ViewMenuSet *studyMenu() const { return studySet; }
-    ViewMenuSet *patientMenu() const { return patientSet; }
+    StudyMenu *studyMenu() const { return studySet; }
+    PatientMenu *patientMenu() const { return patientSet; }
     DataMenu *dataMenu() const { return dataSet; }
-    ViewMenuSet *queryMenu() const { return querySet; }
-    ViewMenuSet *rsnMenu() const { return rsnSet; }
+    QueryMenu *queryMenu() const { return querySet; }
+    RsnMenu *rsnMenu() const { return rsnSet; }
     FaxMenu *faxMenu() const { return faxSet; }
-    ViewMenuSet *reportMenu() const { return reportSet; }
-    ViewMenuSet *statusMenu() const { return statusSet; }
-    ViewMenuSet *listMenu() const { return listSet; }
-    ViewMenuSet *historyMenu() const { return historySet; }
-    ViewMenuSet *batchMenu() const { return batchSet; }
+    ReportMenu *reportMenu() const { return reportSet; }
+    StatusMenu *statusMenu() const { return statusSet; }
+    ListMenu *listMenu() const { return listSet; }
+    HistoryMenu *historyMenu() const { return historySet; }
+    BatchMenu *batchMenu() const { return batchSet; }
 
     // Shows the set of the view and hides the ten others; an index outside
     // 0 to 10 hides them all.
@@ -85,16 +94,16 @@ private:
     void forward(ViewMenuSet *set, unsigned which);
     QList<ViewMenuSet *> allSets() const;
 
-    ViewMenuSet *studySet = nullptr;
-    ViewMenuSet *patientSet = nullptr;
+    StudyMenu *studySet = nullptr;
+    PatientMenu *patientSet = nullptr;
     DataMenu *dataSet = nullptr;
-    ViewMenuSet *querySet = nullptr;
-    ViewMenuSet *rsnSet = nullptr;
+    QueryMenu *querySet = nullptr;
+    RsnMenu *rsnSet = nullptr;
     FaxMenu *faxSet = nullptr;
-    ViewMenuSet *reportSet = nullptr;
-    ViewMenuSet *statusSet = nullptr;
-    ViewMenuSet *listSet = nullptr;
-    ViewMenuSet *historySet = nullptr;
-    ViewMenuSet *batchSet = nullptr;
+    ReportMenu *reportSet = nullptr;
+    StatusMenu *statusSet = nullptr;
+    ListMenu *listSet = nullptr;
+    HistoryMenu *historySet = nullptr;
+    BatchMenu *batchSet = nullptr;
     QAction *dbModeAction = nullptr;
 };
