@@ -54,7 +54,7 @@ public:
     // Each showing asks the study's rights anew whether Reload is offered.
     void setMenuVisible(bool visible) override;
     // 10, 11 and any index out of range check "&Batch Edits".
-    void setCurrentView(int viewIndex);
+    void setCurrentView(int viewIndex) override;
 
     void setEnableSaveCtl(bool on);
     void setEnableCloseCtl(bool on);

@@ -107,7 +107,7 @@ public:
     // Also gives "&New Study..." its shortcut while the set is shown.
     void setMenuVisible(bool visible) override;
     // While the Status view shows the dashboard, its View row is "Dashboard".
-    void setCurrentView(int viewIndex);
+    void setCurrentView(int viewIndex) override;
 
     void setEnableSave(bool on);
     // "&Print..." and "&Email..." together.
