@@ -1,5 +1,6 @@
 #include "app/DataMenu.h"
 
+#include "app/FieldActions.h"
 #include "app/MenuLabels.h"
 #include "dataview/DataForm.h"
 #include "login/EdcUserPerm.h"
@@ -282,15 +283,6 @@ void DataMenu::setupMenus()
     setTaskAvailable(false);
 }
 
-bool DataMenu::isWritableStudy() const
-{
-    Study *s = currentStudy;
-    if (!s || s->studyReadOnly)
-        return false;
-    EdcUserPerm *perm = s->getUserPerm();
-    return !perm || !perm->isDBReadOnly();
-}
-
 void DataMenu::setMenuVisible(bool visible)
 {
     menuShown = visible;
@@ -337,17 +329,8 @@ void DataMenu::setDataSelectVisible(bool visible)
 
 void DataMenu::setReloadVisible(bool visible)
 {
-    if (!fileBar)
-        return;
-    const QList<QAction *> all = fileBar->menu->actions();
-    for (QAction *a : all) {
-        if (a->isSeparator()) {
-            a->setVisible(visible);
-            break;
-        }
-        if (a->text() == QLatin1String(EDC_DataFileMenu_LABEL[EDC_DataFileReload]))
-            a->setVisible(visible);
-    }
+    if (fileBar)
+        setReloadRowVisible(fileBar->menu, visible);
 }
 
 void DataMenu::setStudy(Study *study)
@@ -358,7 +341,10 @@ void DataMenu::setStudy(Study *study)
         editMenu->attachWidget(nullptr);
     if (!study)
         return;
-    fillMissingMenu();
+    if (QMenu *sub = missingSubmenu()) {
+        missingLabels = fillMissingMenu(sub, study, this, missingActions);
+        connect(sub, &QMenu::triggered, this, &DataMenu::slotFieldMarkMissing, Qt::UniqueConnection);
+    }
     const EdcUserPerm *perm = study->getUserPerm();
     // Packages and the ODM export follow the rights the permission table
     // gives them (bookmarked PDF or page images; list output).
@@ -366,27 +352,6 @@ void DataMenu::setStudy(Study *study)
         setRowEnabled(fileBar->rows, EDC_DataFilePackage, perm && (perm->bookmark_pdf || perm->print_image));
         setRowEnabled(fileBar->rows, EDC_DataFileOdmExport, perm && perm->print_list);
     }
-}
-
-void DataMenu::fillMissingMenu()
-{
-    QMenu *sub = missingSubmenu();
-    Study *s = currentStudy;
-    if (!sub || !s)
-        return;
-    sub->clear();
-    qDeleteAll(missingActions);
-    missingActions.clear();
-    missingLabels = s->missingMap.map.values();
-    missingLabels.append(tr("No Code (reset)"));
-    for (int i = 0; i < missingLabels.count(); ++i) {
-        if (i == missingLabels.count() - 1)
-            sub->addSeparator();
-        auto *a = new QAction(missingLabels.at(i), this);
-        sub->addAction(a);
-        missingActions.append(a);
-    }
-    connect(sub, &QMenu::triggered, this, &DataMenu::slotFieldMarkMissing, Qt::UniqueConnection);
 }
 
 QMenu *DataMenu::saveSubmenu() const

@@ -386,12 +386,10 @@ public slots:
     void slotDataView(QAction *action) { slotViewMenu(action); }
 
 private:
-    bool isWritableStudy() const;
     // On only when asked and the study is set and writable.
     bool forced(bool on) const { return on && isWritableStudy(); }
     void setDataSelectVisible(bool visible);
     void setReloadVisible(bool visible);
-    void fillMissingMenu();
 
     BarMenu *fileBar = nullptr;
     BarMenu *editBar = nullptr;

@@ -1,6 +1,7 @@
 #include "app/ViewMenuSet.h"
 
 #include "app/MenuLabels.h"
+#include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "util/ClientModes.h"
 
@@ -54,6 +55,15 @@ void ViewMenuSet::setStudy(Study *study)
 Study *ViewMenuSet::study() const
 {
     return currentStudy;
+}
+
+bool ViewMenuSet::isWritableStudy() const
+{
+    Study *s = currentStudy;
+    if (!s || s->studyReadOnly)
+        return false;
+    const EdcUserPerm *perm = s->getUserPerm();
+    return !perm || !perm->isDBReadOnly();
 }
 
 void ViewMenuSet::dropStudy()

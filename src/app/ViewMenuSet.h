@@ -145,6 +145,9 @@ protected:
     void buildViewMenu();
     void buildHelpMenu(bool studyHelp, bool pageHelp);
 
+    // A study is set and neither it nor the user's access is read-only.
+    bool isWritableStudy() const;
+
     // Gives the View rows their shortcuts, or takes them away.
     void setViewShortcuts(bool on);
     // Shows or hides one menu's bar action.
