@@ -157,6 +157,25 @@ private slots:
             QVERIFY(!set->study());
     }
 
+    // A view the user has no right to is not reached by its shortcut
+    // either: its View row is hidden, and a hidden row takes no key.
+    void viewWithoutRightTakesNoKey()
+    {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        menus->setMenuVisible(3);
+        QueryMenu *query = menus->queryMenu();
+        QSignalSpy asked(query, &ViewMenuSet::GotoEdcTab);
+        query->setViewVisible(9, false);
+        QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(asked.count(), 0);
+        query->setViewVisible(9, true);
+        QTest::keyClick(window.get(), Qt::Key_L, Qt::ControlModifier);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.at(0).at(0).toInt(), 9);
+    }
+
     // The Batch Edits view asks the study's rights each time its menus show.
     void batchReloadOnViewChange()
     {
