@@ -3,6 +3,8 @@
 #include "app/FieldActions.h"
 #include "app/MenuLabels.h"
 #include "dataview/DataForm.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Record.h"
 #include "model/Study.h"
@@ -12,8 +14,10 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextEdit>
 
 #include <utility>
 
@@ -812,16 +816,70 @@ bool DataMenu::isAddReasonEnabled() const
     return a && a->isEnabled();
 }
 
+void DataMenu::followCurrentField()
+{
+    // Data entry may have moved on to another field than the one the view
+    // last reported: the actions follow the field that has the focus.
+    FieldWidget *current = EDC::currentField();
+    if (current && fieldWidget && current != fieldWidget) {
+        problemCode = dataWin ? dataWin->getCurrentProbCode() : 0;
+        fieldWidget = current;
+    }
+}
+
 void DataMenu::setFieldWidget(FieldWidget *widget, Record *rec, bool readOnly)
 {
     fieldWidget = widget;
     record = rec;
     fieldReadOnly = readOnly || !isWritableStudy();
     problemCode = 0;
+    followCurrentField();
+    if (fieldBar) {
+        if (fieldWidget) {
+            if (editMenu)
+                fieldWidget->setEditMenu(editMenu);
+            const EDC_FieldMode mode = fieldWidget->getFieldMode();
+            QAction *pageHistory = pageBar ? pageBar->row(EDC_DataPageHistory) : nullptr;
+            setRowEnabled(fieldBar->rows, EDC_DataFieldHistory,
+                currentStudy && pageHistory && pageHistory->isEnabled() && mode != EDC_FIELD_HIDDEN
+                    && mode != EDC_FIELD_MASKED && !fieldWidget->isMasked());
+            setRowEnabled(fieldBar->rows, EDC_DataFieldProperty, mode != EDC_FIELD_HIDDEN);
+        } else {
+            setRowEnabled(fieldBar->rows, EDC_DataFieldHistory, false);
+            setRowEnabled(fieldBar->rows, EDC_DataFieldProperty, false);
+        }
+    }
+    // The Edit menu serves only a line or text editor holding a value.
+    QWidget *editor = fieldWidget ? fieldWidget->widget() : nullptr;
+    if (editMenu
+        && (!editor || fieldWidget->isMissingValue()
+            || (!qobject_cast<QLineEdit *>(editor) && !qobject_cast<QTextEdit *>(editor))))
+        editMenu->attachWidget(nullptr);
     slotQcProbChanged(problemCode);
 }
 
 void DataMenu::slotQcProbChanged(int code)
 {
     problemCode = code;
+    followCurrentField();
+    FieldActionInput in;
+    in.fieldReadOnly = fieldReadOnly || !isWritableStudy();
+    in.problemCode = problemCode;
+    in.workMode = workMode;
+    in.workLevel = workLevel;
+    const FieldActionState s = fieldActionState(fieldWidget, record, currentStudy, in);
+    if (QMenu *sub = missingSubmenu())
+        sub->setEnabled(s.missing);
+    if (fieldBar) {
+        setRowEnabled(fieldBar->rows, EDC_DataFieldRevert, s.revert);
+        setRowEnabled(fieldBar->rows, EDC_DataFieldAddReason, s.addReason);
+        setRowEnabled(fieldBar->rows, EDC_DataFieldDeleteReason, s.deleteReason);
+        setRowEnabled(fieldBar->rows, EDC_DataFieldReplyQuery, s.reply);
+        setRowEnabled(fieldBar->rows, EDC_DataFieldAddQuery, s.addQuery);
+        setRowEnabled(fieldBar->rows, EDC_DataFieldEditQuery, s.editQuery);
+        setRowEnabled(fieldBar->rows, EDC_DataFieldDeleteQuery, s.deleteQuery);
+    }
+    emit MarkMissingEnabled(s.missing);
+    emit ReplyQueryEnabled(s.reply, s.replyPermitted);
+    emit AddReasonEnabled(s.addReason, s.reasonPermitted);
 }

@@ -386,6 +386,7 @@ public slots:
     void slotDataView(QAction *action) { slotViewMenu(action); }
 
 private:
+    void followCurrentField();
     // On only when asked and the study is set and writable.
     bool forced(bool on) const { return on && isWritableStudy(); }
     void setDataSelectVisible(bool visible);

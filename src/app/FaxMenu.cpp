@@ -2,6 +2,8 @@
 
 #include "app/FieldActions.h"
 #include "app/MenuLabels.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
 #include "fax/FaxForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/Record.h"
@@ -11,8 +13,10 @@
 
 #include <QAction>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTextEdit>
 
 #include <utility>
 
@@ -466,16 +470,71 @@ bool FaxMenu::isAddReasonEnabled() const
     return a && a->isEnabled();
 }
 
+void FaxMenu::followCurrentField()
+{
+    // Data entry may have moved on to another field than the one the view
+    // last reported: the actions follow the field that has the focus.
+    FieldWidget *current = EDC::currentField();
+    if (current && fieldWidget && current != fieldWidget) {
+        problemCode = faxWin ? faxWin->getCurrentProbCode() : 0;
+        fieldWidget = current;
+    }
+}
+
 void FaxMenu::setFieldWidget(FieldWidget *widget, Record *rec, bool readOnly)
 {
     fieldWidget = widget;
     record = rec;
     fieldReadOnly = readOnly || !isWritableStudy();
     problemCode = 0;
+    followCurrentField();
+    if (fieldBar) {
+        if (fieldWidget) {
+            if (editMenu)
+                fieldWidget->setEditMenu(editMenu);
+            const EDC_FieldMode mode = fieldWidget->getFieldMode();
+            QAction *pageHistory = pageBar ? pageBar->row(EDC_FaxPageHistory) : nullptr;
+            setRowEnabled(fieldBar->rows, EDC_FaxFieldHistory,
+                currentStudy && pageHistory && pageHistory->isEnabled() && mode != EDC_FIELD_HIDDEN
+                    && mode != EDC_FIELD_MASKED && !fieldWidget->isMasked());
+            setRowEnabled(fieldBar->rows, EDC_FaxFieldProperty, mode != EDC_FIELD_HIDDEN);
+        } else {
+            setRowEnabled(fieldBar->rows, EDC_FaxFieldHistory, false);
+            setRowEnabled(fieldBar->rows, EDC_FaxFieldProperty, false);
+        }
+    }
+    // The Edit menu serves only a line or text editor holding a value.
+    QWidget *editor = fieldWidget ? fieldWidget->widget() : nullptr;
+    if (editMenu
+        && (!editor || fieldWidget->isMissingValue()
+            || (!qobject_cast<QLineEdit *>(editor) && !qobject_cast<QTextEdit *>(editor))))
+        editMenu->attachWidget(nullptr);
     slotQcProbChanged(problemCode);
 }
 
 void FaxMenu::slotQcProbChanged(int code)
 {
     problemCode = code;
+    followCurrentField();
+    FieldActionInput in;
+    in.faxView = true;
+    in.keysUnverified = keysUnverified;
+    in.fieldReadOnly = fieldReadOnly || !isWritableStudy();
+    in.problemCode = problemCode;
+    in.workMode = workMode;
+    in.workLevel = workLevel;
+    const FieldActionState s = fieldActionState(fieldWidget, record, currentStudy, in);
+    if (QMenu *sub = missingSubmenu())
+        sub->setEnabled(s.missing);
+    if (fieldBar) {
+        setRowEnabled(fieldBar->rows, EDC_FaxFieldAddReason, s.addReason);
+        setRowEnabled(fieldBar->rows, EDC_FaxFieldDeleteReason, s.deleteReason);
+        setRowEnabled(fieldBar->rows, EDC_FaxFieldReplyQuery, s.reply);
+        setRowEnabled(fieldBar->rows, EDC_FaxFieldAddQuery, s.addQuery);
+        setRowEnabled(fieldBar->rows, EDC_FaxFieldEditQuery, s.editQuery);
+        setRowEnabled(fieldBar->rows, EDC_FaxFieldDeleteQuery, s.deleteQuery);
+    }
+    emit MarkMissingEnabled(s.missing);
+    emit ReplyQueryEnabled(s.reply, s.replyPermitted);
+    emit AddReasonEnabled(s.addReason, s.reasonPermitted);
 }

@@ -241,6 +241,7 @@ public slots:
     void slotFaxView(QAction *action) { slotViewMenu(action); }
 
 private:
+    void followCurrentField();
     bool forced(bool on) const { return on && isWritableStudy(); }
 
     BarMenu *fileBar = nullptr;

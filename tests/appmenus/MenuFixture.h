@@ -25,8 +25,16 @@ struct TestStudy
     Study *get() const { return study.get(); }
 };
 
+// The rights on data, queries and reasons of the user's one role.
+inline QString standardRights()
+{
+    return QStringLiteral("<DATA>1,2,3,4</DATA><QC>1,2,3,4,5</QC><REASON>1,2,3,4</REASON><GETLEVELS>0-7</GETLEVELS>"
+                          "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>1-7</WRITELEVELS><INTERNALQC>2</INTERNALQC>");
+}
+
 // tabs: the role's tab list ("*" for all); mode: the reply's study mode.
-inline std::unique_ptr<TestStudy> study(const QString &tabs, const QString &mode = QStringLiteral("RW"))
+inline std::unique_ptr<TestStudy> study(
+    const QString &tabs, const QString &mode = QStringLiteral("RW"), const QString &rights = standardRights())
 {
     auto t = std::make_unique<TestStudy>();
     t->db = std::make_unique<DB>();
@@ -37,13 +45,9 @@ inline std::unique_ptr<TestStudy> study(const QString &tabs, const QString &mode
     QString error;
     s->getUserPerm()->loadXml(
         permfixture::reply(QStringLiteral("<SUCCESS>yes</SUCCESS><STUDYMODE>") + mode + QStringLiteral("</STUDYMODE>")
-            + permfixture::record(
-                QStringLiteral("<NAME>R</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS>"
-                               "<PLATES>*</PLATES><DATA>1,2,3,4</DATA><QC>1,2,3,4,5</QC>"
-                               "<REASON>1,2,3,4</REASON><GETLEVELS>0-7</GETLEVELS>"
-                               "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>1-7</WRITELEVELS>"
-                               "<INTERNALQC>2</INTERNALQC><OSTTABS>")
-                + tabs + QStringLiteral("</OSTTABS>"))),
+            + permfixture::record(QStringLiteral("<NAME>R</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS>"
+                                                 "<VISITS>*</VISITS><PLATES>*</PLATES>")
+                + rights + QStringLiteral("<OSTTABS>") + tabs + QStringLiteral("</OSTTABS>"))),
         false, error, nullptr);
     return t;
 }
