@@ -221,14 +221,15 @@ void ViewMenuSet::slotViewMenu(QAction *action)
     if (!action)
         return;
     const QList<QAction *> rows = viewBar ? viewBar->rows : QList<QAction *>();
-    for (QAction *row : rows)
-        row->setChecked(row == action);
-    setShowDashView(false);
     int row = rows.indexOf(action);
-    if (row <= EDC_ViewDashboard) {
-        setShowDashView(true);
+    if (row < 0)
         row = EDC_ViewDashboard;
-    }
+    // A hidden row is a view the user has no right to: nothing may open it.
+    if (QAction *chosen = rows.value(row); chosen && !chosen->isVisible())
+        return;
+    for (QAction *r : rows)
+        r->setChecked(r == action);
+    setShowDashView(row == EDC_ViewDashboard);
     emit GotoEdcTab(viewIndexOfRow(row));
 }
 

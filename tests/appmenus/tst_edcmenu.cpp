@@ -154,6 +154,29 @@ private slots:
         QCOMPARE(data.count(), 0);
     }
 
+    void hiddenViewsStayClosed()
+    {
+        window->show();
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        for (int v = 0; v <= 10; ++v) {
+            menus->menuSet(v)->setViewVisible(6, false);
+            menus->menuSet(v)->setViewVisible(11, false);
+        }
+        menus->setMenuVisible(2);
+        ViewMenuSet *data = menus->menuSet(2);
+        QSignalSpy spy(data, &ViewMenuSet::GotoEdcTab);
+        QTest::keyClick(window.get(), Qt::Key_F, Qt::ControlModifier);
+        viewRow(data, EDC_ViewFax)->trigger();
+        QAction stranger(QStringLiteral("x"));
+        data->slotViewMenu(&stranger);
+        QCOMPARE(spy.count(), 0);
+        QVERIFY(!isShowDashView());
+        QTest::keyClick(window.get(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.first().first().toInt(), 8);
+    }
+
     void viewRowsAskForViews_data()
     {
         QTest::addColumn<int>("row");
