@@ -255,11 +255,10 @@ void DEdid::createEdcTab()
         tabForm = nullptr;
     }
     if (!edcMenu) {
-        edcMenu = new EdcMenu(menuBar());
+        edcMenu = new EdcMenu(menuBar(), this);
         connect(edcMenu, &EdcMenu::NewLogin, this, &DEdid::slotNewLogin);
         connect(edcMenu, &EdcMenu::ChangePassword, this, &DEdid::slotChangePassword);
         connect(edcMenu, &EdcMenu::HelpAbout, loginForm, &LoginWindow::slotHelpAbout);
-        connect(edcMenu, &EdcMenu::HelpColor, loginForm, &LoginWindow::slotHelpColor);
     }
     tabForm = new TabForm(edcMenu, centralFrame);
     tabForm->hide();

@@ -23,8 +23,8 @@ using Sets = std::initializer_list<ViewMenuSet *>;
 // Gives widgets automatic mnemonics (QtGui exports it; it has no header).
 Q_GUI_EXPORT void qt_set_sequence_auto_mnemonic(bool enable);
 
-EdcMenu::EdcMenu(QMenuBar *bar)
-    : QObject(bar)
+EdcMenu::EdcMenu(QMenuBar *bar, QObject *parent)
+    : QObject(parent ? parent : bar)
 {
     qt_set_sequence_auto_mnemonic(true);
     if (!bar)
@@ -103,6 +103,61 @@ QList<ViewMenuSet *> EdcMenu::allSets() const
 {
     return { studySet, patientSet, dataSet, querySet, rsnSet, faxSet, reportSet, statusSet, listSet, historySet,
         batchSet };
+}
+
+StudyMenu *EdcMenu::studyMenu() const
+{
+    return studySet;
+}
+
+PatientMenu *EdcMenu::patientMenu() const
+{
+    return patientSet;
+}
+
+DataMenu *EdcMenu::dataMenu() const
+{
+    return dataSet;
+}
+
+QueryMenu *EdcMenu::queryMenu() const
+{
+    return querySet;
+}
+
+RsnMenu *EdcMenu::rsnMenu() const
+{
+    return rsnSet;
+}
+
+FaxMenu *EdcMenu::faxMenu() const
+{
+    return faxSet;
+}
+
+ReportMenu *EdcMenu::reportMenu() const
+{
+    return reportSet;
+}
+
+StatusMenu *EdcMenu::statusMenu() const
+{
+    return statusSet;
+}
+
+ListMenu *EdcMenu::listMenu() const
+{
+    return listSet;
+}
+
+HistoryMenu *EdcMenu::historyMenu() const
+{
+    return historySet;
+}
+
+BatchMenu *EdcMenu::batchMenu() const
+{
+    return batchSet;
 }
 
 ViewMenuSet *EdcMenu::menuSet(int viewIndex) const

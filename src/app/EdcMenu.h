@@ -3,6 +3,7 @@
 #include "app/ViewMenuSet.h"
 
 #include <QObject>
+#include <QPointer>
 
 class BatchMenu;
 class DataMenu;
@@ -26,23 +27,24 @@ class EdcMenu : public QObject
 {
     Q_OBJECT
 public:
-    // The bar is the parent. Without a bar no set is made.
-    explicit EdcMenu(QMenuBar *bar);
+    // The bar is the parent unless another is given. Without a bar no set
+    // is made.
+    explicit EdcMenu(QMenuBar *bar, QObject *parent = nullptr);
     ~EdcMenu() override;
 
     // The set of a view index 0 to 10, or null.
     ViewMenuSet *menuSet(int viewIndex) const;
-    StudyMenu *studyMenu() const { return studySet; }
-    PatientMenu *patientMenu() const { return patientSet; }
-    DataMenu *dataMenu() const { return dataSet; }
-    QueryMenu *queryMenu() const { return querySet; }
-    RsnMenu *rsnMenu() const { return rsnSet; }
-    FaxMenu *faxMenu() const { return faxSet; }
-    ReportMenu *reportMenu() const { return reportSet; }
-    StatusMenu *statusMenu() const { return statusSet; }
-    ListMenu *listMenu() const { return listSet; }
-    HistoryMenu *historyMenu() const { return historySet; }
-    BatchMenu *batchMenu() const { return batchSet; }
+    StudyMenu *studyMenu() const;
+    PatientMenu *patientMenu() const;
+    DataMenu *dataMenu() const;
+    QueryMenu *queryMenu() const;
+    RsnMenu *rsnMenu() const;
+    FaxMenu *faxMenu() const;
+    ReportMenu *reportMenu() const;
+    StatusMenu *statusMenu() const;
+    ListMenu *listMenu() const;
+    HistoryMenu *historyMenu() const;
+    BatchMenu *batchMenu() const;
 
     // Shows the set of the view and hides the ten others; an index outside
     // 0 to 10 hides them all.
@@ -94,16 +96,16 @@ private:
     void forward(ViewMenuSet *set, unsigned which);
     QList<ViewMenuSet *> allSets() const;
 
-    StudyMenu *studySet = nullptr;
-    PatientMenu *patientSet = nullptr;
-    DataMenu *dataSet = nullptr;
-    QueryMenu *querySet = nullptr;
-    RsnMenu *rsnSet = nullptr;
-    FaxMenu *faxSet = nullptr;
-    ReportMenu *reportSet = nullptr;
-    StatusMenu *statusSet = nullptr;
-    ListMenu *listSet = nullptr;
-    HistoryMenu *historySet = nullptr;
-    BatchMenu *batchSet = nullptr;
+    QPointer<StudyMenu> studySet;
+    QPointer<PatientMenu> patientSet;
+    QPointer<DataMenu> dataSet;
+    QPointer<QueryMenu> querySet;
+    QPointer<RsnMenu> rsnSet;
+    QPointer<FaxMenu> faxSet;
+    QPointer<ReportMenu> reportSet;
+    QPointer<StatusMenu> statusSet;
+    QPointer<ListMenu> listSet;
+    QPointer<HistoryMenu> historySet;
+    QPointer<BatchMenu> batchSet;
     QAction *dbModeAction = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 
 #include <memory>
@@ -92,6 +93,21 @@ private slots:
         bare.setEnableTaskInstruction(true);
         bare.setDBMode(QStringLiteral("x"), QIcon());
         bare.slotShowDBMode();
+    }
+
+    void setsGoWithTheBar()
+    {
+        QObject owner;
+        auto *bar = new QMenuBar;
+        auto *own = new EdcMenu(bar, &owner);
+        QPointer<ViewMenuSet> data = own->menuSet(2);
+        QVERIFY(data);
+        delete bar;
+        QVERIFY(!data);
+        QVERIFY(!own->menuSet(2));
+        own->setMenuVisible(2);
+        own->resetStudy();
+        own->setEnableStudyHelp(true);
     }
 
     void oneSetShown_data()
