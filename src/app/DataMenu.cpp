@@ -346,7 +346,7 @@ void DataMenu::setStudy(Study *study)
     if (!study)
         return;
     if (QMenu *sub = missingSubmenu()) {
-        missingLabels = fillMissingMenu(sub, study, this, missingActions);
+        missingLabels = fillMissingMenu(sub, study, this, missingActions, tr("No Code (reset)"));
         connect(sub, &QMenu::triggered, this, &DataMenu::slotFieldMarkMissing, Qt::UniqueConnection);
     }
     const EdcUserPerm *perm = study->getUserPerm();

@@ -235,7 +235,7 @@ void FaxMenu::setStudy(Study *study)
     // data entry a right of its own.
     setEnableSelect(perm && perm->fax_retrieve, perm && perm->fax_raw_entry && isWritableStudy());
     if (QMenu *sub = missingSubmenu()) {
-        missingLabels = fillMissingMenu(sub, study, this, missingActions);
+        missingLabels = fillMissingMenu(sub, study, this, missingActions, tr("No Code (reset)"));
         connect(sub, &QMenu::triggered, this, &FaxMenu::slotFieldMarkMissing, Qt::UniqueConnection);
     }
 }

@@ -13,7 +13,8 @@
 #include <QCoreApplication>
 #include <QMenu>
 
-QStringList fillMissingMenu(QMenu *submenu, const Study *study, QObject *owner, QList<QAction *> &actions)
+QStringList fillMissingMenu(
+    QMenu *submenu, const Study *study, QObject *owner, QList<QAction *> &actions, const QString &resetLabel)
 {
     QStringList labels;
     if (!submenu || !study)
@@ -22,7 +23,7 @@ QStringList fillMissingMenu(QMenu *submenu, const Study *study, QObject *owner, 
     qDeleteAll(actions);
     actions.clear();
     labels = study->missingMap.map.values();
-    labels.append(QCoreApplication::translate("FieldActions", "No Code (reset)"));
+    labels.append(resetLabel);
     for (int i = 0; i < labels.count(); ++i) {
         if (i == labels.count() - 1)
             submenu->addSeparator();

@@ -16,9 +16,11 @@ class Study;
 // submenu, the Reload row and the actions possible on the focused field.
 
 // Empties the submenu and fills it with the study's missing-value labels in
-// code order, a separator and "No Code (reset)"; the new actions belong to
-// owner and replace those in actions. Returns the labels in row order.
-QStringList fillMissingMenu(QMenu *submenu, const Study *study, QObject *owner, QList<QAction *> &actions);
+// code order, a separator and the reset row ("No Code (reset)", translated
+// by the set); the new actions belong to owner and replace those in
+// actions. Returns the labels in row order.
+QStringList fillMissingMenu(
+    QMenu *submenu, const Study *study, QObject *owner, QList<QAction *> &actions, const QString &resetLabel);
 
 // Walks a File menu from the top: shows or hides the "Re&load" row and the
 // first separator, where the walk stops.

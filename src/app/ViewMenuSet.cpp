@@ -149,16 +149,22 @@ ViewMenuSet::BarMenu *ViewMenuSet::addOwnMenu(QMenu *menu)
     return m;
 }
 
+QString ViewMenuSet::ownTitle(const char *title) const
+{
+    // Titles are translated in the context of the set's own class.
+    return QCoreApplication::translate(metaObject()->className(), title);
+}
+
 void ViewMenuSet::buildViewMenu()
 {
-    viewBar = buildMenu(tr(" &View "), EDC_ViewMenu_LABEL, EDC_ViewMenu_COUNT);
+    viewBar = buildMenu(ownTitle(" &View "), EDC_ViewMenu_LABEL, EDC_ViewMenu_COUNT);
     setRowsCheckable(viewBar->rows, 0, EDC_ViewMenu_COUNT - 1);
     connect(viewBar->menu, &QMenu::triggered, this, &ViewMenuSet::slotViewMenu);
 }
 
 void ViewMenuSet::buildHelpMenu(bool studyHelp, bool pageHelp)
 {
-    helpBar = buildMenu(tr(" &Help "), EDC_HelpMenu_LABEL, EDC_HelpMenu_COUNT, { EDC_HelpRole, EDC_HelpField });
+    helpBar = buildMenu(ownTitle(" &Help "), EDC_HelpMenu_LABEL, EDC_HelpMenu_COUNT, { EDC_HelpRole, EDC_HelpField });
     const QList<QAction *> &rows = helpBar->rows;
     connect(rows.at(EDC_HelpTopics), &QAction::triggered, this, &ViewMenuSet::slotHelpContent);
     connect(rows.at(EDC_HelpColor), &QAction::triggered, this, &ViewMenuSet::slotHelpColor);

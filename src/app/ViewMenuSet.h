@@ -148,6 +148,9 @@ protected:
     // A study is set and neither it nor the user's access is read-only.
     bool isWritableStudy() const;
 
+    // A menu title translated in the context of the set's own class.
+    QString ownTitle(const char *title) const;
+
     // Gives the View rows their shortcuts, or takes them away.
     void setViewShortcuts(bool on);
     // Shows or hides one menu's bar action.
