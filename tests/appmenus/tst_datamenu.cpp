@@ -33,6 +33,18 @@ private slots:
     void initTestCase() { qRegisterMetaType<Record *>(); }
     void cleanup() { setWebClient(false); }
 
+    void barOrder()
+    {
+        QMenuBar bar;
+        DataMenu menu(&bar);
+        QStringList titles;
+        for (QAction *a : bar.actions())
+            titles << a->text();
+        QCOMPARE(titles,
+            QStringList({ " &File ", " &Edit ", " &View ", " Selec&t ", " &Show ", " &Patient ", "&Assessment",
+                " Pa&ge ", " Fie&ld ", " &Help " }));
+    }
+
     void fileRowsByClient_data()
     {
         QTest::addColumn<bool>("web");

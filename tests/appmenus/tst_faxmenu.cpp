@@ -31,6 +31,17 @@ class FaxMenuTest : public QObject
 private slots:
     void cleanup() { setWebClient(false); }
 
+    void barOrder()
+    {
+        QMenuBar bar;
+        FaxMenu menu(&bar);
+        QStringList titles;
+        for (QAction *a : bar.actions())
+            titles << a->text();
+        QCOMPARE(
+            titles, QStringList({ " &File ", " &Edit ", " &View ", " &Select ", " Pa&ge ", " Fie&ld ", " &Help " }));
+    }
+
     void fileRowsByClient_data()
     {
         QTest::addColumn<bool>("web");
