@@ -1,72 +1,111 @@
 #pragma once
 
-#include <QList>
+#include "app/ViewMenuSet.h"
+
 #include <QObject>
-#include <QStringList>
+#include <QPointer>
 
-class QAction;
-class QMenu;
+class BatchMenu;
+class DataMenu;
+class FaxMenu;
+class HistoryMenu;
+class ListMenu;
+class PatientMenu;
+class QueryMenu;
+class ReportMenu;
+class RsnMenu;
+class StatusMenu;
+class StudyMenu;
+class QIcon;
 class QMenuBar;
+class QString;
 
-// One view's menu set, reduced to what the main window needs now: the View
-// menu, whose rows (one per view index 0 to 11, 11 the dashboard) carry the
-// user's view rights as their visibility, and the session commands.
-class ViewMenuSet : public QObject
-{
-    Q_OBJECT
-public:
-    ViewMenuSet(int view, QMenuBar *bar, QObject *parent);
-
-    int view() const { return m_view; }
-    QMenu *viewMenu() const { return m_viewMenu; }
-    QAction *viewRow(int view) const;
-
-    // Shows or hides the View row of the view; any other index does nothing.
-    void setViewVisible(int view, bool visible);
-    // False for an index without a row.
-    bool isViewVisible(int view) const;
-    // Checks the row of the current view.
-    void setCurrentView(int view);
-    int currentView() const { return m_current; }
-    // Whether this set is the one on the menu bar.
-    void setMenuVisible(bool visible);
-    bool isMenuVisible() const { return m_shown; }
-
-    static QStringList viewLabels();
-
-signals:
-    void GotoEdcTab(int view);
-    void CloseStudy();
-    void LogoutTool();
-
-private:
-    int m_view;
-    int m_current = -1;
-    bool m_shown = false;
-    QMenu *m_viewMenu;
-    QList<QAction *> m_rows;
-};
-
-// The menus of the main window: one set per view, only the current view's
-// set shown.
+// The menus of the main window: one menu set per view on the one menu bar,
+// only the set of the current view shown. The sets' session and help
+// commands reach the main window through the signals of this object.
 class EdcMenu : public QObject
 {
     Q_OBJECT
 public:
+    // The bar is the parent unless another is given. Without a bar no set
+    // is made.
     explicit EdcMenu(QMenuBar *bar, QObject *parent = nullptr);
+    ~EdcMenu() override;
 
-    ViewMenuSet *menuSet(int view) const { return m_sets.value(view); }
-    // Shows the set of the view and hides the others.
-    void setMenuVisible(int view);
-    int visibleMenu() const { return m_visible; }
+    // The set of a view index 0 to 10, or null.
+    ViewMenuSet *menuSet(int viewIndex) const;
+    StudyMenu *studyMenu() const;
+    PatientMenu *patientMenu() const;
+    DataMenu *dataMenu() const;
+    QueryMenu *queryMenu() const;
+    RsnMenu *rsnMenu() const;
+    FaxMenu *faxMenu() const;
+    ReportMenu *reportMenu() const;
+    StatusMenu *statusMenu() const;
+    ListMenu *listMenu() const;
+    HistoryMenu *historyMenu() const;
+    BatchMenu *batchMenu() const;
+
+    // Shows the set of the view and hides the ten others; an index outside
+    // 0 to 10 hides them all.
+    void setMenuVisible(int viewIndex);
+    // When the study closes.
+    void resetStudy();
+    void setEnableTaskInstruction(bool on);
+    void setTaskAvailable(bool on);
+    void setEnableStudyHelp(bool on);
+    void setEnablePlateHelp(bool on);
+    void setEnableFieldHelp(bool on);
+    // The database-mode indicator is never made here, so these change nothing.
+    void setDBMode(const QString &text, const QIcon &icon);
+
+public slots:
+    void slotShowDBMode();
 
 signals:
-    void NewLogin();
+    void FileSaveTask();
+    void FilePrintTask();
     void FilePreference();
     void ChangePassword();
+    void NewLogin();
+    void HelpColor();
+    void HelpContent();
     void HelpAbout();
+    void HelpTask();
+    void HelpRole();
+    void HelpStudy();
+    void HelpPlate();
+    void HelpField();
 
 private:
-    QList<ViewMenuSet *> m_sets;
-    int m_visible = -1;
+    enum Forward : unsigned {
+        FwdSaveTask = 1u << 0,
+        FwdPrintTask = 1u << 1,
+        FwdPreference = 1u << 2,
+        FwdPassword = 1u << 3,
+        FwdNewLogin = 1u << 4,
+        FwdColor = 1u << 5,
+        FwdContent = 1u << 6,
+        FwdAbout = 1u << 7,
+        FwdTask = 1u << 8,
+        FwdRole = 1u << 9,
+        FwdStudy = 1u << 10,
+        FwdPlate = 1u << 11,
+        FwdField = 1u << 12,
+    };
+    void forward(ViewMenuSet *set, unsigned which);
+    QList<ViewMenuSet *> allSets() const;
+
+    QPointer<StudyMenu> studySet;
+    QPointer<PatientMenu> patientSet;
+    QPointer<DataMenu> dataSet;
+    QPointer<QueryMenu> querySet;
+    QPointer<RsnMenu> rsnSet;
+    QPointer<FaxMenu> faxSet;
+    QPointer<ReportMenu> reportSet;
+    QPointer<StatusMenu> statusSet;
+    QPointer<ListMenu> listSet;
+    QPointer<HistoryMenu> historySet;
+    QPointer<BatchMenu> batchSet;
+    QAction *dbModeAction = nullptr;
 };

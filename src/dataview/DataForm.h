@@ -92,6 +92,8 @@ public:
     void setFaxPageInUse(qint64 id, int visit, int plate) { faxPageInUse = { id, visit, plate }; }
     void closeSite() { }
     void setSwitchFaxViewBtnVisible(bool) { }
+    // The query problem code chosen in the view's problem-code chooser.
+    int getCurrentProbCode() const { return currentProbCode; }
 
     QList<qint64> lastGoto;
     QList<qint64> faxPageInUse;
@@ -103,6 +105,7 @@ public:
     bool keepChanges = false;
     int traverse = 0;
     int binderState = 0;
+    int currentProbCode = 0;
     int pref = 0;
     bool keyView = true;
     bool highRes = false;

@@ -80,3 +80,8 @@ void EDC::setLeaveFieldAnswer(std::function<bool()> answer)
     leaveAnswer() = std::move(answer);
 }
 void EDC::changeField(qint64, unsigned, unsigned, int) { }
+
+FieldWidget *EDC::currentField()
+{
+    return nullptr;
+}

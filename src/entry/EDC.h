@@ -9,6 +9,7 @@
 // asked of the page.
 
 class EdcEC;
+class FieldWidget;
 
 class EDC
 {
@@ -42,6 +43,10 @@ public:
     // otherwise.
     static bool leaveField(bool checkValue, bool askReason, bool runChecks);
     static void setLeaveFieldAnswer(std::function<bool()> answer);
+
+    // The field that has the focus in data entry; none until field entry
+    // exists.
+    static FieldWidget *currentField();
 
     // Prepares a move to a field of a page.
     static void changeField(qint64 id, unsigned visit, unsigned plate, int field);

@@ -64,7 +64,10 @@ public:
         lastOpened = QStringList { QString::number(id), QString::number(visit), QString::number(plate),
             QString::number(field), QString::number(code) };
     }
+    // The query problem code chosen in the view's problem-code chooser.
+    int getCurrentProbCode() const { return currentProbCode; }
     QStringList lastOpened;
+    int currentProbCode = 0;
     QString faxSettings;
     int pref = 0;
     int pref2 = 0;

@@ -1,0 +1,419 @@
+#pragma once
+
+#include "app/ViewMenuSet.h"
+#include "entry/EdcWork.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class DataForm;
+class FieldWidget;
+class QAction;
+class QMenu;
+class Record;
+class VXeditMenu;
+
+// Rows of the Data view's menus, in the order of their label tables.
+enum EDC_DataFileMenu {
+    EDC_DataFileReload,
+    EDC_DataFileSubmitPDF,
+    EDC_DataFileSaveDRF,
+    EDC_DataFileSave,
+    EDC_DataFileBookmark,
+    EDC_DataFileSaveTask,
+    EDC_DataFilePrint,
+    EDC_DataFilePrintTask,
+    EDC_DataFileEmail,
+    EDC_DataFilePackage,
+    EDC_DataFileOdmExport,
+    EDC_DataFilePreference,
+    EDC_DataFilePassword,
+    EDC_DataFileNewStudy,
+    EDC_DataFileCloseStudy,
+    EDC_DataFileExit,
+    EDC_DataFileMenu_COUNT
+};
+
+// The Reload submenu's rows; the data view tells the set whether edit checks
+// are on in these terms.
+enum EDC_DataFileReloadMenu { EDC_DataReloadLut, EDC_DataReloadEc, EDC_DataReloadTraceEc };
+
+enum EDC_DataSelectMenu {
+    EDC_DataSelectAll,
+    EDC_DataSelectTask,
+    EDC_DataSelectFields,
+    EDC_DataSelectDrf,
+    EDC_DataSelectTaskDefine,
+    EDC_DataSelectTaskExport,
+    EDC_DataSelectTaskImport,
+    EDC_DataSelectModeLevel,
+    EDC_DataSelectBatchValidate,
+    EDC_DataSelectBatchSign,
+    EDC_DataSelectMenu_COUNT
+};
+
+// The Show menu: the record scope (rows 0 and 1) and the patient filter
+// (rows 2 to 6), whose row numbers travel as values.
+enum EDC_DataShowMenu {
+    EDC_DataShowAllRecord,
+    EDC_DataShowSelected,
+    EDC_DataShowAllPatient,
+    EDC_DataShowPotential,
+    EDC_DataShowEnroll,
+    EDC_DataShowComplete,
+    EDC_DataShowIncomplete,
+    EDC_DataShowMenu_COUNT
+};
+
+enum EDC_DataPatientMenu {
+    EDC_DataPatientAdd,
+    EDC_DataPatientOpenAll,
+    EDC_DataPatientCloseAll,
+    EDC_DataPatientImport,
+    EDC_DataPatientReply,
+    EDC_DataPatientNext,
+    EDC_DataPatientMenu_COUNT
+};
+
+enum EDC_DataAssessMenu {
+    EDC_DataAssessNew,
+    EDC_DataAssessLost,
+    EDC_DataAssessUnlost,
+    EDC_DataAssessReply,
+    EDC_DataAssessNext,
+    EDC_DataAssessMenu_COUNT
+};
+
+enum EDC_DataPageMenu {
+    EDC_DataPageSave,
+    EDC_DataPageRevert,
+    EDC_DataPageReview,
+    EDC_DataPageFixKey,
+    EDC_DataPageDelete,
+    EDC_DataPageMarkLost,
+    EDC_DataPageUnmarkLost,
+    EDC_DataPageReply,
+    EDC_DataPageContext,
+    EDC_DataPageProperty,
+    EDC_DataPageListProblem,
+    EDC_DataPageHistory,
+    EDC_DataPageDDE,
+    EDC_DataPageAttach,
+    EDC_DataPageNext,
+    EDC_DataPageMenu_COUNT
+};
+
+enum EDC_DataFieldMenu {
+    EDC_DataFieldMissing,
+    EDC_DataFieldRevert,
+    EDC_DataFieldAddReason,
+    EDC_DataFieldDeleteReason,
+    EDC_DataFieldReplyQuery,
+    EDC_DataFieldAddQuery,
+    EDC_DataFieldEditQuery,
+    EDC_DataFieldResolveQuery,
+    EDC_DataFieldDeleteQuery,
+    EDC_DataFieldApprove,
+    EDC_DataFieldReview,
+    EDC_DataFieldProperty,
+    EDC_DataFieldHistory,
+    EDC_DataFieldMenu_COUNT
+};
+
+// The menus of the Data view, where pages are entered and reviewed: the
+// record selection and patient filter of the record tree, the page and
+// field commands of the canvas, and an Edit menu that follows the focused
+// field's editor. The data view's form, record tree and canvas connect the
+// signals and call the setters.
+class DataMenu : public ViewMenuSet
+{
+    Q_OBJECT
+public:
+    explicit DataMenu(QMenuBar *bar);
+    ~DataMenu() override;
+
+    void setupMenus();
+    void setMenuVisible(bool visible) override;
+
+    // Refills the missing-value submenu and the package and export rows.
+    void setStudy(Study *study) override;
+    void setDataWin(DataForm *form);
+    // The focused field and its record; decides the Field menu's actions.
+    void setFieldWidget(FieldWidget *widget, Record *record, bool readOnly);
+    bool isAddReasonEnabled() const;
+    void setKeyViewMode(bool keyView, bool show);
+    void setReloadMode(EDC_DataFileReloadMenu mode) { reloadMode = mode; }
+    void setShowSelected(bool on);
+    void setShowSelectEnabled(bool on);
+
+    void setEnableSaveDRF(bool on);
+    void setEnableSave(bool on);
+    void setEnableBookmark(bool on);
+    void setEnablePrint(bool on);
+    void setTaskAvailable(bool on) override;
+    void setEnableCrtPackage(bool on);
+    void setEnableOdmExport(bool on);
+    void setEnableSubmitPDF(bool on);
+    void setEnableTaskSelection(bool on);
+    void setEnableSelectM_L(bool on);
+    void setEnableBatchSelection(bool on);
+    void setEnableBatchSign(bool on);
+    void setEnablePatientMenu(bool add, bool reply, bool visits);
+    void setEnablePatientImport(bool on);
+    void setEnablePatientNext(bool on);
+    void setEnableAssessmentNew(bool on);
+    void setEnableAssessmentMenu(bool lost, bool unlost, bool reply);
+    void setEnableAssessmentNext(bool on);
+    void setEnablePageMenu(bool on);
+    void setEnablePageReview(bool on);
+    void setEnablePageFixKey(bool on);
+    void setEnablePageDelete(bool on);
+    void setEnablePageMark(bool on);
+    void setEnablePageUnmark(bool on);
+    void setEnablePageContext(bool on);
+    void setEnablePageProperty(bool on);
+    void setEnablePageListProblem(bool on);
+    void setEnablePageShowHistory(bool on);
+    void setEnablePageDDE(bool on);
+    void setEnablePageAttach(bool on);
+    void setEnablePageNext(bool on);
+    void setEnablePageSave(bool final, bool incomplete, bool pending, bool noRevert);
+    void setEnableFieldMenu(bool on);
+    void setEnableFieldRevert(bool) { }
+    void setEnableApprove(bool on);
+    void setEnableReview(bool on);
+    void setEnableFieldProperty(bool on);
+    void setEnableFieldShowHistory(bool on);
+    void setAdvertEvent(const QStringList &events);
+
+    // The canvas and the record tree offer no context menu of this set.
+    QMenu *dataPopupMenu() const { return nullptr; }
+    QMenu *recordPopupMenu() const { return nullptr; }
+    // The missing-value submenu while it exists and is enabled.
+    QMenu *missingPopupMenu() const;
+
+    const BarMenu *fileMenu() const { return fileBar; }
+    const BarMenu *editBarMenu() const { return editBar; }
+    const BarMenu *selectMenu() const { return selectBar; }
+    const BarMenu *showMenu() const { return showBar; }
+    const BarMenu *patientMenu() const { return patientBar; }
+    const BarMenu *assessMenu() const { return assessBar; }
+    const BarMenu *pageMenu() const { return pageBar; }
+    const BarMenu *fieldMenu() const { return fieldBar; }
+    const QList<QAction *> &reloadRows() const { return reloadList; }
+    const QList<QAction *> &saveRows() const { return saveList; }
+    QMenu *saveSubmenu() const;
+    QMenu *missingSubmenu() const;
+    VXeditMenu *getEditMenu() const { return editMenu; }
+    const QStringList &getMissingLabels() const { return missingLabels; }
+    int getProblemCode() const { return problemCode; }
+
+    // Written by the record tree and the data view.
+    bool showSelected = false;
+    int showMode = EDC_DataShowAllPatient;
+    int selectMode = 0;
+    int workLevel = 1;
+    EDC_Work workMode = EDC_Work(0);
+
+signals:
+    void FileSubmitPDF();
+    void FileSaveDRF();
+    void FileSave();
+    void FileBookmark();
+    void FilePrint();
+    void FileEmail();
+    void CreatePatientPackage();
+    void OdmExport();
+    void FileReloadLut();
+    void FileReloadEc(bool trace);
+    void FileReloadTraceEC();
+
+    void AllSelection();
+    void TaskSelection();
+    void DataSelection();
+    void DrfSelection();
+    void TaskDefine();
+    void TaskExport();
+    void TaskImport();
+    void M_L_Selection();
+    void BatchSelection();
+    void BatchSign();
+
+    void ShowSelected(bool selected);
+    void ShowAllPatient();
+    void ShowPotential();
+    void ShowEnroll();
+    void ShowComplete();
+    void ShowIncomplete();
+
+    void DataAddPatient();
+    void DataOpenAllVisit();
+    void DataCloseAllVisit();
+    void DataImportDoc();
+    void DataReplyQuery();
+    void DataPatientNext();
+
+    void AssessmentNew();
+    void AssessmentLost();
+    void AssessmentUnlost();
+    void AssessmentReply();
+    void AssessmentNext();
+    void AssessmentAdd(int index);
+    void AssessmentAdd(const QString &event);
+
+    void PageSaveFinal();
+    void PageSaveIncomplete();
+    void PageSavePending();
+    void PageRevert();
+    void PageReview();
+    void PageFixKey();
+    void PageDelete();
+    void PageMarkLost();
+    void PageUnmarkLost();
+    void PageReplyQuery();
+    void PageContext();
+    void PageProperty();
+    void PageListProblem();
+    void PageShowHistory();
+    void PageDDE();
+    void PageAttach();
+    void PageNext();
+
+    void FieldMarkMissing(const QString &label);
+    void FieldRevert(FieldWidget *widget, Record *record);
+    void FieldAddReason(FieldWidget *widget, Record *record);
+    void FieldDeleteReason(FieldWidget *widget, Record *record);
+    void FieldReplyQuery(FieldWidget *widget, Record *record);
+    void FieldAddQuery(FieldWidget *widget, Record *record);
+    void FieldEditQuery(FieldWidget *widget, Record *record);
+    void FieldResolveQuery(FieldWidget *widget, Record *record);
+    void FieldDeleteQuery(FieldWidget *widget, Record *record);
+    void FieldApprove(Record *record);
+    void FieldReview(Record *record);
+    void FieldProperty();
+    void FieldShowHistory();
+
+    void PageSaveEnabled(bool final, bool incomplete, bool pending);
+    void MarkMissingEnabled(bool on);
+    void ReplyQueryEnabled(bool on, bool permitted);
+    void AddReasonEnabled(bool on, bool permitted);
+
+public slots:
+    void slotQcProbChanged(int code);
+
+    void slotFileSubmitPDF() { emit FileSubmitPDF(); }
+    void slotFileSaveDRF() { emit FileSaveDRF(); }
+    void slotFileSave() { emit FileSave(); }
+    void slotFileBookmark() { emit FileBookmark(); }
+    void slotFileSaveTask() { emit FileSaveTask(); }
+    void slotFilePrint() { emit FilePrint(); }
+    void slotFilePrintTask() { emit FilePrintTask(); }
+    void slotFileEmail() { emit FileEmail(); }
+    void slotCreatePackage() { emit CreatePatientPackage(); }
+    void slotOdmExport() { emit OdmExport(); }
+    void slotFilePreference() { emit FilePreference(); }
+    void slotChangePassword() { emit ChangePassword(); }
+    void slotNewLogin() { emit NewLogin(); }
+    void slotCloseStudy() { emit CloseStudy(); }
+    void slotLogoutTool() { emit LogoutTool(); }
+    void slotFileReloadLut() { emit FileReloadLut(); }
+    void slotFileReloadEcP() { emit FileReloadEc(false); }
+    void slotFileReloadEcT() { emit FileReloadEc(true); }
+    void slotFileReloadTraceEC() { emit FileReloadTraceEC(); }
+
+    void slotAllSelection() { emit AllSelection(); }
+    void slotTaskSelection() { emit TaskSelection(); }
+    void slotDataSelection() { emit DataSelection(); }
+    void slotDrfSelection() { emit DrfSelection(); }
+    void slotTaskDefine() { emit TaskDefine(); }
+    void slotTaskExport() { emit TaskExport(); }
+    void slotTaskImport() { emit TaskImport(); }
+    void slotM_L_Selection() { emit M_L_Selection(); }
+    void slotBatchSelection() { emit BatchSelection(); }
+    void slotBatchSign() { emit BatchSign(); }
+    void slotSelectAboutToShow();
+
+    void slotShowAllRecord();
+    void slotShowSelected();
+    void slotShowAllPatient();
+    void slotShowPotential();
+    void slotShowEnroll();
+    void slotShowComplete();
+    void slotShowIncomplete();
+    void slotPatientAboutToShow();
+
+    void slotDataAddPatient() { emit DataAddPatient(); }
+    void slotDataOpenAllVisit() { emit DataOpenAllVisit(); }
+    void slotDataCloseAllVisit() { emit DataCloseAllVisit(); }
+    void slotDataImportDoc() { emit DataImportDoc(); }
+
+    void slotAssessmentNew() { emit AssessmentNew(); }
+    void slotAssessmentLost() { emit AssessmentLost(); }
+    void slotAssessmentUnlost() { emit AssessmentUnlost(); }
+    void slotAssessAboutToShow() { }
+    void slotAssessmentAdd(QAction *action);
+
+    void slotPageSaveFinal() { emit PageSaveFinal(); }
+    void slotPageSaveIncomplete() { emit PageSaveIncomplete(); }
+    void slotPageSavePending() { emit PageSavePending(); }
+    void slotPageRevert() { emit PageRevert(); }
+    void slotPageReview() { emit PageReview(); }
+    void slotPageFixKey() { emit PageFixKey(); }
+    void slotPageDelete() { emit PageDelete(); }
+    void slotPageMarkLost() { emit PageMarkLost(); }
+    void slotPageUnmarkLost() { emit PageUnmarkLost(); }
+    void slotPageContext() { emit PageContext(); }
+    void slotPageProperty() { emit PageProperty(); }
+    void slotPageListProblem() { emit PageListProblem(); }
+    void slotPageShowHistory() { emit PageShowHistory(); }
+    void slotPageDDE() { emit PageDDE(); }
+    void slotPageAttach() { emit PageAttach(); }
+
+    void slotFieldMarkMissing(QAction *action);
+    void slotFieldRevert();
+    void slotFieldAddReason();
+    void slotFieldDeleteReason();
+    void slotFieldReplyQuery();
+    void slotFieldAddQuery();
+    void slotFieldEditQuery();
+    void slotFieldResolveQuery();
+    void slotFieldDeleteQuery();
+    void slotFieldApprove();
+    void slotFieldReview();
+    void slotFieldProperty() { emit FieldProperty(); }
+    void slotFieldShowHistory() { emit FieldShowHistory(); }
+
+    void slotDataView(QAction *action) { slotViewMenu(action); }
+
+private:
+    void followCurrentField();
+    // On only when asked and the study is set and writable.
+    bool forced(bool on) const { return on && isWritableStudy(); }
+    void setDataSelectVisible(bool visible);
+    void setReloadVisible(bool visible);
+
+    BarMenu *fileBar = nullptr;
+    BarMenu *editBar = nullptr;
+    BarMenu *selectBar = nullptr;
+    BarMenu *showBar = nullptr;
+    BarMenu *patientBar = nullptr;
+    BarMenu *assessBar = nullptr;
+    BarMenu *pageBar = nullptr;
+    BarMenu *fieldBar = nullptr;
+    QList<QAction *> reloadList;
+    QList<QAction *> saveList;
+    QList<QAction *> missingActions;
+
+    EDC_DataFileReloadMenu reloadMode = EDC_DataReloadLut;
+    QPointer<DataForm> dataWin;
+    QPointer<Record> record;
+    FieldWidget *fieldWidget = nullptr;
+    VXeditMenu *editMenu = nullptr;
+    bool fieldReadOnly = true;
+    int problemCode = 0;
+    bool keyViewMode = false;
+    QStringList missingLabels;
+    QStringList advertEvents;
+    QMenu *dataContextMenu = nullptr;
+    QMenu *recordContextMenu = nullptr;
+};

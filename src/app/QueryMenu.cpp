@@ -1,0 +1,272 @@
+#include "app/QueryMenu.h"
+
+#include "util/ClientModes.h"
+
+#include <QKeySequence>
+#include <QMenu>
+
+namespace {
+
+// The number in front of the first blank of a day text, 0 when a
+// translation does not begin with it.
+int leadingDays(const QStringList &texts, int index)
+{
+    if (index < 0 || index >= texts.count())
+        return 0;
+    const QString text = texts.at(index);
+    return text.left(text.indexOf(QLatin1Char(' '))).toInt();
+}
+
+} // namespace
+
+QueryMenu::QueryMenu(QMenuBar *bar)
+    : ViewMenuSet(bar)
+{
+    popup = new QMenu;
+    popup->setMouseTracking(true);
+    if (bar)
+        setupMenus();
+}
+
+QueryMenu::~QueryMenu()
+{
+    delete popup;
+}
+
+void QueryMenu::setupMenus()
+{
+    const bool web = isWebClient();
+    fileBar = buildMenu(tr(" &File "), EDC_StatusFileMenu_LABEL, EDC_StatusFileMenu_COUNT, statusFileSeparators(web));
+    connectStatusFileRows(this, fileBar->rows);
+    for (int row : { EDC_StatusFileSaveTask, EDC_StatusFilePrintTask, EDC_StatusFileEmail })
+        setRowEnabled(fileBar->rows, row, false);
+
+    buildViewMenu();
+
+    // "5  days" keeps its two blanks, so the day texts line up in the menu.
+    dayTexts = QStringList { tr("5  days"), tr("10 days"), tr("15 days"), tr("20 days"), tr("25 days"), tr("30 days") };
+    dayAgoTexts = QStringList { tr("5  days ago"), tr("10 days ago"), tr("15 days ago"), tr("20 days ago"),
+        tr("25 days ago"), tr("30 days ago") };
+
+    showBar = buildMenu(tr(" &Show "), EDC_QueryShowMenu_LABEL, EDC_QueryShowMenu_COUNT,
+        { EDC_QueryShowTask, EDC_QueryShowPending, EDC_QueryShowClarification, EDC_QueryShowCreatedMore },
+        { EDC_QueryShowCreatedLess, EDC_QueryShowCreatedMore });
+    const QList<QAction *> &show = showBar->rows;
+    setRowsCheckable(show, EDC_QueryShowTask, EDC_QueryShowClarification);
+    if (QMenu *less = showBar->submenu(EDC_QueryShowCreatedLess)) {
+        for (const QString &text : std::as_const(dayTexts)) {
+            QAction *a = less->addAction(text);
+            a->setCheckable(true);
+            lessActions.append(a);
+        }
+        connect(less, &QMenu::triggered, this, &QueryMenu::slotShowCreatedLess);
+    }
+    if (QMenu *more = showBar->submenu(EDC_QueryShowCreatedMore)) {
+        for (const QString &text : std::as_const(dayAgoTexts)) {
+            QAction *a = more->addAction(text);
+            a->setCheckable(true);
+            moreActions.append(a);
+        }
+        connect(more, &QMenu::triggered, this, &QueryMenu::slotShowCreatedMore);
+    }
+    if (show.count() == EDC_QueryShowMenu_COUNT) {
+        connect(show.at(EDC_QueryShowTask), &QAction::triggered, this, &QueryMenu::slotShowSelected);
+        connect(show.at(EDC_QueryShowAll), &QAction::triggered, this, &QueryMenu::slotShowAllQuery);
+        connect(show.at(EDC_QueryShowOutstanding), &QAction::triggered, this, &QueryMenu::slotShowOutstanding);
+        connect(show.at(EDC_QueryShowResolved), &QAction::triggered, this, &QueryMenu::slotShowResolved);
+        connect(show.at(EDC_QueryShowPending), &QAction::triggered, this, &QueryMenu::slotShowPending);
+        connect(show.at(EDC_QueryShowOverdue), &QAction::triggered, this, &QueryMenu::slotShowOverdue);
+        connect(show.at(EDC_QueryShowMissingPage), &QAction::triggered, this, &QueryMenu::slotShowMissingPage);
+        connect(show.at(EDC_QueryShowCorrection), &QAction::triggered, this, &QueryMenu::slotShowCorrection);
+        connect(show.at(EDC_QueryShowClarification), &QAction::triggered, this, &QueryMenu::slotShowClarification);
+        connect(show.at(EDC_QueryShowSearch), &QAction::triggered, this, &QueryMenu::slotFindQuery);
+    }
+    connect(showBar->menu, &QMenu::aboutToShow, this, &QueryMenu::slotAboutToShow);
+
+    queryBar = buildMenu(tr(" &Query "), EDC_QueryQueryMenu_LABEL, EDC_QueryQueryMenu_COUNT);
+    const QList<QAction *> &query = queryBar->rows;
+    if (query.count() == EDC_QueryQueryMenu_COUNT) {
+        connect(query.at(EDC_QueryGoToField), &QAction::triggered, this, &QueryMenu::slotQueryGoToField);
+        connect(query.at(EDC_QueryReplyQuery), &QAction::triggered, this, &QueryMenu::slotQueryReplyQuery);
+        connect(query.at(EDC_QueryEditQuery), &QAction::triggered, this, &QueryMenu::slotQueryEditQuery);
+        connect(query.at(EDC_QueryResolveQuery), &QAction::triggered, this, &QueryMenu::slotQueryResolveQuery);
+        connect(query.at(EDC_QueryDeleteQuery), &QAction::triggered, this, &QueryMenu::slotQueryDeleteQuery);
+    }
+    // The list changes queries through the Data view's dialogs; these rows
+    // stay out of sight and only follow the selected query's rights.
+    for (int row = EDC_QueryReplyQuery; row <= EDC_QueryDeleteQuery; ++row)
+        setRowVisible(query, row, false);
+
+    buildHelpMenu(true, false);
+    hidePageHelpRows(helpMenu());
+
+    hideStatusFileRows(fileBar->rows, web);
+}
+
+void QueryMenu::setMenuVisible(bool visible)
+{
+    ViewMenuSet::setMenuVisible(visible);
+    if (QAction *row = fileBar ? fileBar->row(EDC_StatusFileNewLogin) : nullptr)
+        row->setShortcut(visible ? QKeySequence(tr("Ctrl+N")) : QKeySequence());
+}
+
+void QueryMenu::setEnableSave(bool on)
+{
+    if (!fileBar)
+        return;
+    setRowEnabled(fileBar->rows, EDC_StatusFileSave, on);
+    setRowEnabled(fileBar->rows, EDC_StatusFileEmail, on || taskAvailable);
+}
+
+void QueryMenu::setEnablePrint(bool on)
+{
+    if (!fileBar)
+        return;
+    setRowEnabled(fileBar->rows, EDC_StatusFilePrint, on);
+    setRowEnabled(fileBar->rows, EDC_StatusFileEmail, on || taskAvailable);
+}
+
+void QueryMenu::setTaskAvailable(bool on)
+{
+    taskAvailable = on;
+    if (!fileBar)
+        return;
+    for (int row : { EDC_StatusFileSaveTask, EDC_StatusFilePrintTask, EDC_StatusFileEmail })
+        setRowEnabled(fileBar->rows, row, on);
+}
+
+void QueryMenu::setEnableSearch(bool on)
+{
+    if (showBar)
+        setRowEnabled(showBar->rows, EDC_QueryShowSearch, on);
+}
+
+void QueryMenu::setShowSelectEnabled(bool on)
+{
+    if (showBar)
+        setRowEnabled(showBar->rows, EDC_QueryShowTask, on);
+}
+
+void QueryMenu::setShowSelected(bool on)
+{
+    if (QAction *row = showBar ? showBar->row(EDC_QueryShowTask) : nullptr)
+        row->setChecked(on);
+}
+
+void QueryMenu::setEnableQueryMenu(bool on)
+{
+    if (!queryBar)
+        return;
+    for (QAction *row : std::as_const(queryBar->rows))
+        row->setEnabled(on);
+}
+
+void QueryMenu::setEnableQueryMenu(bool reply, bool gotoField, bool others)
+{
+    if (!queryBar || queryBar->rows.count() != EDC_QueryQueryMenu_COUNT)
+        return;
+    const QList<QAction *> &rows = queryBar->rows;
+    rows.at(EDC_QueryGoToField)->setEnabled(gotoField);
+    rows.at(EDC_QueryReplyQuery)->setEnabled(reply);
+    for (int row : { EDC_QueryEditQuery, EDC_QueryResolveQuery, EDC_QueryDeleteQuery })
+        rows.at(row)->setEnabled(others);
+}
+
+void QueryMenu::setQuerySelectVisible(bool on)
+{
+    QAction *task = showBar ? showBar->row(EDC_QueryShowTask) : nullptr;
+    if (!task)
+        return;
+    task->setVisible(on);
+    const QList<QAction *> entries = showBar->menu->actions();
+    const int at = entries.indexOf(task);
+    if (at >= 0 && at + 1 < entries.count() && entries.at(at + 1)->isSeparator())
+        entries.at(at + 1)->setVisible(on);
+}
+
+void QueryMenu::setFieldWidget(FieldWidget *widget, Record *r)
+{
+    fieldWidget = widget;
+    record = r;
+}
+
+void QueryMenu::chooseMode(EDC_QueryShowMenu row)
+{
+    showMode = row;
+    emit ShowQuery(row);
+}
+
+void QueryMenu::slotShowCreatedLess(QAction *action)
+{
+    const int k = lessActions.indexOf(action);
+    if (k >= 0) {
+        action->setChecked(true);
+        showMode = lessBase + k;
+    }
+    emit ShowQuery(EDC_QueryShowCreatedLess);
+}
+
+void QueryMenu::slotShowCreatedMore(QAction *action)
+{
+    const int k = moreActions.indexOf(action);
+    if (k >= 0) {
+        action->setChecked(true);
+        showMode = moreBase + k;
+    }
+    emit ShowQuery(EDC_QueryShowCreatedMore);
+}
+
+void QueryMenu::slotAboutToShow()
+{
+    for (QAction *a : std::as_const(lessActions))
+        a->setChecked(false);
+    for (QAction *a : std::as_const(moreActions))
+        a->setChecked(false);
+    if (!showBar)
+        return;
+    // "Task Queries" is a switch of its own and keeps its mark.
+    const QList<QAction *> &rows = showBar->rows;
+    for (int i = 1; i < rows.count(); ++i)
+        if (i != EDC_QueryShowCreatedLess && i != EDC_QueryShowCreatedMore)
+            rows.at(i)->setChecked(false);
+    if (showMode < lessBase) {
+        if (QAction *row = rows.value(showMode))
+            row->setChecked(true);
+    } else if (showMode < moreBase) {
+        if (QAction *a = lessActions.value(showMode - lessBase))
+            a->setChecked(true);
+    } else if (QAction *a = moreActions.value(showMode - moreBase)) {
+        a->setChecked(true);
+    }
+}
+
+void QueryMenu::setShowMode(int mode)
+{
+    if (mode < lessBase) {
+        showMode = mode >= EDC_QueryShowAll && mode <= EDC_QueryShowClarification ? mode : int(EDC_QueryShowAll);
+        return;
+    }
+    const int base = mode >= moreBase ? moreBase : lessBase;
+    if (mode - base >= dayTexts.count())
+        mode = base;
+    showMode = mode;
+}
+
+int QueryMenu::currentMode() const
+{
+    if (showMode >= moreBase)
+        return EDC_QueryShowCreatedMore;
+    if (showMode < lessBase)
+        return showMode;
+    return EDC_QueryShowCreatedLess;
+}
+
+int QueryMenu::daysLessThan() const
+{
+    return showMode >= lessBase && showMode < moreBase ? leadingDays(dayTexts, showMode - lessBase) : 0;
+}
+
+int QueryMenu::daysMoreThan() const
+{
+    return showMode >= moreBase ? leadingDays(dayTexts, showMode - moreBase) : 0;
+}

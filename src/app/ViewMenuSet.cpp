@@ -1,0 +1,288 @@
+#include "app/ViewMenuSet.h"
+
+#include "app/MenuLabels.h"
+#include "login/EdcUserPerm.h"
+#include "model/Study.h"
+#include "util/ClientModes.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+namespace {
+
+// View index of each View row, in the row order of the label table.
+constexpr int viewOfRow[EDC_ViewMenu_COUNT] = { 8, 0, 1, 6, 2, 3, 4, 7, 5, 8, 9, 10 };
+
+bool contains(std::initializer_list<int> list, int value)
+{
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+QString translated(const char *label)
+{
+    return QCoreApplication::translate("QCoreApplication", label);
+}
+
+} // namespace
+
+ViewMenuSet::ViewMenuSet(QMenuBar *menuBar)
+    : QObject(menuBar)
+    , bar(menuBar)
+{ }
+
+ViewMenuSet::~ViewMenuSet()
+{
+    // The menus have no parent: the bar only shows them.
+    for (BarMenu *m : std::as_const(menus)) {
+        if (m->owned) {
+            qDeleteAll(m->submenus);
+            delete m->menu;
+        }
+        delete m;
+    }
+}
+
+void ViewMenuSet::setStudy(Study *study)
+{
+    currentStudy = study;
+}
+
+Study *ViewMenuSet::study() const
+{
+    return currentStudy;
+}
+
+bool ViewMenuSet::isWritableStudy() const
+{
+    Study *s = currentStudy;
+    if (!s || s->studyReadOnly)
+        return false;
+    const EdcUserPerm *perm = s->getUserPerm();
+    return !perm || !perm->isDBReadOnly();
+}
+
+void ViewMenuSet::dropStudy()
+{
+    currentStudy = nullptr;
+}
+
+int ViewMenuSet::viewIndexOfRow(int row)
+{
+    return row >= 0 && row < EDC_ViewMenu_COUNT ? viewOfRow[row] : -1;
+}
+
+int ViewMenuSet::rowOfViewIndex(int viewIndex)
+{
+    switch (viewIndex) {
+    case 11:
+        return EDC_ViewDashboard;
+    case 8:
+        return EDC_ViewStatus;
+    default:
+        break;
+    }
+    for (int row = 1; row < EDC_ViewMenu_COUNT; ++row)
+        if (viewOfRow[row] == viewIndex)
+            return row;
+    return -1;
+}
+
+ViewMenuSet::BarMenu *ViewMenuSet::buildMenu(const QString &title, const char *const *labels, int count,
+    std::initializer_list<int> separatorsAfter, std::initializer_list<int> submenuRows)
+{
+    auto *m = new BarMenu;
+    m->menu = new QMenu(title);
+    m->menu->setMouseTracking(true);
+    if (bar)
+        m->barAction = bar->addMenu(m->menu);
+    else
+        m->barAction = m->menu->menuAction();
+    for (int i = 0; i < count; ++i) {
+        if (contains(submenuRows, i)) {
+            // The row list keeps its numbering: a placeholder stands at the
+            // row, the submenu itself goes into the menu.
+            m->rows.append(new QAction(translated(labels[i]), this));
+            QMenu *sub = m->menu->addMenu(translated(labels[i]));
+            sub->setMouseTracking(true);
+            m->submenus.insert(i, sub);
+        } else {
+            QAction *row = m->menu->addAction(translated(labels[i]));
+            const QLatin1String label(labels[i]);
+            if (label == QLatin1String("P&references...") || label == QLatin1String("E&xit")
+                || label == QLatin1String("&About Ostrella"))
+                row->setMenuRole(QAction::NoRole);
+            m->rows.append(row);
+        }
+        if (contains(separatorsAfter, i))
+            m->menu->addSeparator();
+    }
+    menus.append(m);
+    return m;
+}
+
+QList<QAction *> ViewMenuSet::addRows(
+    QMenu *menu, const char *const *labels, int count, std::initializer_list<int> separatorsAfter)
+{
+    QList<QAction *> rows;
+    if (!menu)
+        return rows;
+    for (int i = 0; i < count; ++i) {
+        rows.append(menu->addAction(translated(labels[i])));
+        if (contains(separatorsAfter, i))
+            menu->addSeparator();
+    }
+    return rows;
+}
+
+ViewMenuSet::BarMenu *ViewMenuSet::addOwnMenu(QMenu *menu)
+{
+    auto *m = new BarMenu;
+    m->menu = menu;
+    m->owned = false;
+    m->barAction = bar ? bar->addMenu(menu) : menu->menuAction();
+    menus.append(m);
+    return m;
+}
+
+QString ViewMenuSet::ownTitle(const char *title) const
+{
+    // Titles are translated in the context of the set's own class.
+    return QCoreApplication::translate(metaObject()->className(), title);
+}
+
+void ViewMenuSet::buildViewMenu()
+{
+    viewBar = buildMenu(ownTitle(" &View "), EDC_ViewMenu_LABEL, EDC_ViewMenu_COUNT);
+    setRowsCheckable(viewBar->rows, 0, EDC_ViewMenu_COUNT - 1);
+    connect(viewBar->menu, &QMenu::triggered, this, &ViewMenuSet::slotViewMenu);
+}
+
+void ViewMenuSet::buildHelpMenu(bool studyHelp, bool pageHelp)
+{
+    helpBar = buildMenu(ownTitle(" &Help "), EDC_HelpMenu_LABEL, EDC_HelpMenu_COUNT, { EDC_HelpRole, EDC_HelpField });
+    const QList<QAction *> &rows = helpBar->rows;
+    connect(rows.at(EDC_HelpTopics), &QAction::triggered, this, &ViewMenuSet::slotHelpContent);
+    connect(rows.at(EDC_HelpColor), &QAction::triggered, this, &ViewMenuSet::slotHelpColor);
+    connect(rows.at(EDC_HelpTask), &QAction::triggered, this, &ViewMenuSet::slotHelpTask);
+    connect(rows.at(EDC_HelpRole), &QAction::triggered, this, &ViewMenuSet::slotHelpRole);
+    if (studyHelp)
+        connect(rows.at(EDC_HelpStudy), &QAction::triggered, this, &ViewMenuSet::slotHelpStudy);
+    if (pageHelp) {
+        connect(rows.at(EDC_HelpPage), &QAction::triggered, this, &ViewMenuSet::slotHelpPlate);
+        connect(rows.at(EDC_HelpField), &QAction::triggered, this, &ViewMenuSet::slotHelpField);
+    }
+    connect(rows.at(EDC_HelpAbout), &QAction::triggered, this, &ViewMenuSet::slotHelpAbout);
+    rows.at(EDC_HelpTask)->setEnabled(false);
+}
+
+void ViewMenuSet::setMenuVisible(bool visible)
+{
+    menuShown = visible;
+    for (const BarMenu *m : std::as_const(menus))
+        showBarMenu(m, visible);
+    setViewShortcuts(visible);
+}
+
+void ViewMenuSet::setViewShortcuts(bool on)
+{
+    if (!viewBar)
+        return;
+    for (int i = 0; i < viewBar->rows.count() && i < EDC_ViewMenu_COUNT; ++i) {
+        const char *key = EDC_ViewMenu_KEY[i];
+        viewBar->rows.at(i)->setShortcut(on && *key ? QKeySequence(translated(key)) : QKeySequence());
+    }
+}
+
+void ViewMenuSet::setViewVisible(int viewIndex, bool visible)
+{
+    if (viewIndex < 0 || viewIndex > 11 || !viewBar)
+        return;
+    setRowVisible(viewBar->rows, rowOfViewIndex(viewIndex), visible);
+}
+
+bool ViewMenuSet::isViewVisible(int viewIndex) const
+{
+    if (viewIndex < 0 || viewIndex > 11 || !viewBar)
+        return false;
+    QAction *row = viewBar->rows.value(rowOfViewIndex(viewIndex));
+    return row && row->isVisible();
+}
+
+void ViewMenuSet::setCurrentView(int viewIndex)
+{
+    if (!viewBar)
+        return;
+    int row = viewIndex >= 1 && viewIndex <= 10 ? rowOfViewIndex(viewIndex) : int(EDC_ViewInfo);
+    for (int i = 0; i < viewBar->rows.count(); ++i)
+        viewBar->rows.at(i)->setChecked(i == row);
+}
+
+void ViewMenuSet::slotViewMenu(QAction *action)
+{
+    if (!action)
+        return;
+    const QList<QAction *> rows = viewBar ? viewBar->rows : QList<QAction *>();
+    int row = rows.indexOf(action);
+    if (row < 0)
+        row = EDC_ViewDashboard;
+    // A hidden row is a view the user has no right to: nothing may open it.
+    if (QAction *chosen = rows.value(row); chosen && !chosen->isVisible())
+        return;
+    for (QAction *r : rows)
+        r->setChecked(r == action);
+    setShowDashView(row == EDC_ViewDashboard);
+    emit GotoEdcTab(viewIndexOfRow(row));
+}
+
+void ViewMenuSet::setEnableTaskInstruction(bool on)
+{
+    if (helpBar)
+        setRowEnabled(helpBar->rows, EDC_HelpTask, on);
+}
+
+void ViewMenuSet::setEnableStudyHelp(bool on)
+{
+    if (helpBar)
+        setRowEnabled(helpBar->rows, EDC_HelpStudy, on);
+}
+
+void ViewMenuSet::setEnablePlateHelp(bool on)
+{
+    if (helpBar)
+        setRowEnabled(helpBar->rows, EDC_HelpPage, on);
+}
+
+void ViewMenuSet::setEnableFieldHelp(bool on)
+{
+    if (helpBar)
+        setRowEnabled(helpBar->rows, EDC_HelpField, on);
+}
+
+void ViewMenuSet::showBarMenu(const BarMenu *menu, bool visible)
+{
+    if (menu && menu->barAction)
+        menu->barAction->setVisible(visible);
+}
+
+void ViewMenuSet::setRowsCheckable(const QList<QAction *> &rows, int from, int to)
+{
+    for (int i = std::max(0, from); i <= to && i < rows.count(); ++i)
+        rows.at(i)->setCheckable(true);
+}
+
+void ViewMenuSet::setRowEnabled(const QList<QAction *> &rows, int row, bool on)
+{
+    if (QAction *a = rows.value(row))
+        a->setEnabled(on);
+}
+
+void ViewMenuSet::setRowVisible(const QList<QAction *> &rows, int row, bool on)
+{
+    if (QAction *a = rows.value(row))
+        a->setVisible(on);
+}
