@@ -12,6 +12,11 @@
 #include <QTimer>
 
 class BatchEditForm;
+class BookmarkForm;
+class DispForm;
+class EdcTask;
+class OdmForm;
+class SubmitForm;
 class DB;
 class RouterMain;
 class DataForm;
@@ -174,6 +179,49 @@ public:
     QGridLayout *centralLayout = nullptr;
     VXsqlite *sqlDB = nullptr;
     QString prefWarning;
+
+    // --- Property pages, help windows and role summary, patient packages and
+    // ODM export, PDF submission and task-set output (DEdidReports.cpp,
+    // DEdidExports.cpp).
+public slots:
+    void slotSaveTaskSet();
+    void slotPrintTaskSet();
+    void slotHelpContents();
+    void slotHelpTask();
+    void slotTaskInstruction();
+    void slotHelpRole();
+    void slotHelpStudy();
+    void slotHelpPlate();
+    void slotHelpField();
+    void slotSetStudyHelp(const QString &text);
+    void slotSetPlateHelp(const QString &text, const QString &name);
+    void slotSetFieldHelp(const QString &text, const QString &name);
+    void slotPageProperty(qint64 patientId, int visit, int plate);
+    void slotFieldProperty(int plate, int field);
+    void slotSubmitPDF();
+    void slotTransmitPDF();
+    void slotCreatePatientPackage();
+    void slotStartCreatePackage();
+    void slotOdmExport();
+    void slotOdmExportStart();
+
+public:
+    // Makes the property, help, role, PDF-submit and ODM windows that do not
+    // exist yet; the constructor's work, safe to call again.
+    void makeAuxWindows();
+
+    EdcTask *edcTask = nullptr;
+    OdmForm *odmForm = nullptr;
+    DispForm *roleWin = nullptr;
+    QString roleSummaryHtml;
+    DispForm *pagePropWin = nullptr;
+    DispForm *fieldPropWin = nullptr;
+    DispForm *studyHelpWin = nullptr;
+    DispForm *plateHelpWin = nullptr;
+    DispForm *fieldHelpWin = nullptr;
+    SubmitForm *submitForm = nullptr;
+    BookmarkForm *bookmarkForm = nullptr;
+    // --- end of the property, help and export block
 
 private:
     // Starts the program anew with the passed-on options and the start

@@ -60,6 +60,15 @@ public:
     void setMenuVisible(int view);
     int visibleMenu() const { return m_visible; }
 
+    // --- Help and task rows the help windows and the task set switch (a
+    // stand-in until the menus' Help rows exist; each keeps its last state).
+    void setEnableTaskInstruction(bool on) { m_taskInstruction = on; }
+    void setTaskAvailable(bool on) { m_taskAvailable = on; }
+    void setEnableStudyHelp(bool on) { m_studyHelp = on; }
+    void setEnablePlateHelp(bool on) { m_plateHelp = on; }
+    void setEnableFieldHelp(bool on) { m_fieldHelp = on; }
+    // --- end of the Help and task rows
+
 signals:
     void NewLogin();
     void FilePreference();
@@ -69,4 +78,9 @@ signals:
 private:
     QList<ViewMenuSet *> m_sets;
     int m_visible = -1;
+    bool m_taskInstruction = false;
+    bool m_taskAvailable = false;
+    bool m_studyHelp = false;
+    bool m_plateHelp = false;
+    bool m_fieldHelp = false;
 };

@@ -1,0 +1,5 @@
+#include "output/gui/DispForm.h"
+
+DispForm::DispForm(QWidget *parent)
+    : DisplayForm(parent)
+{ }
