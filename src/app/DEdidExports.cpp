@@ -274,14 +274,17 @@ void DEdid::slotOdmExportStart()
     const int forms = odm.formCount();
     if (clinical)
         odm.createClinicalData();
-    if (!odm.saveOdmStart()) {
-        odm.saveOdmEnd();
+    const auto failed = [&] {
         MesgForm m(this);
         m.setIcon(QMessageBox::Critical);
         m.setWindowTitle(title);
         m.setMesg(tr("Error: ODM export failed!") + QLatin1Char('\n') + odm.getErrorText(), true);
         m.setMinimumSize(m.sizeHint());
         m.exec();
+    };
+    if (!odm.saveOdmStart()) {
+        odm.saveOdmEnd();
+        failed();
         return;
     }
     odm.saveMetaData();
@@ -292,6 +295,11 @@ void DEdid::slotOdmExportStart()
         idleClock.restart();
     }
     odm.saveOdmEnd();
+    // A file that could not be written to the end is no export.
+    if (!odm.getErrorText().isEmpty()) {
+        failed();
+        return;
+    }
 
     const QString report = ExportTexts::odmReport(rows, odm.getFileOID(), events, forms, clinical ? subjects : -1);
     if (odmForm->isAutoClose())

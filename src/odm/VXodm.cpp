@@ -151,12 +151,14 @@ void VXodm::saveOdmEnd()
 {
     if (xml) {
         xml->writeEndDocument();
+        xmlFailed = xml->hasError();
         delete xml;
         xml = nullptr;
     }
     if (output.isOpen()) {
         // A write that failed on the way is reported, not passed as done.
-        if (output.error() != QFileDevice::NoError && errorText.isEmpty())
+        output.flush();
+        if ((xmlFailed || output.error() != QFileDevice::NoError) && errorText.isEmpty())
             errorText = tr("Error: unable to write file '%1'").arg(outputFileName);
         output.close();
     }

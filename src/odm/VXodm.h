@@ -60,4 +60,5 @@ private:
     QList<unsigned> forms;
     QFile output;
     QXmlStreamWriter *xml = nullptr;
+    bool xmlFailed = false;
 };

@@ -230,8 +230,65 @@ private slots:
         QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("Error: ODM export failed!")));
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("no/such/folder/x.xml")));
     }
+
+    void aFileThatCannotBeWrittenToTheEndFails()
+    {
+        // /dev/full opens for writing and refuses every byte.
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            QSKIP("no /dev/full");
+        full.close();
+        choose(QStringLiteral("1"));
+        w->odmForm->fileVal->setText(QStringLiteral("/dev/full"));
+        AskForm::setNextAnswer(1);
+        MesgForm::setNextAnswer(1);
+        w->slotOdmExportStart();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("Error: ODM export failed!")));
+    }
 };
 OST_TEST(OdmExportStartTest)
+
+// Printing and saving the task set are the task set's own; the main window
+// only asks when there is one.
+class TaskSetOutputTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void savingAsksForAFileAndRefusesAFolder()
+    {
+        QTemporaryDir home;
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+        appwins::StudyFixture fx;
+        auto w = mainWindow();
+        w->slotSaveTaskSet();
+        w->slotPrintTaskSet();
+        w->edcTask = new EdcTask(fx.study.get());
+        w->slotSaveTaskSet();
+        QCOMPARE(ModalSeam::lastDialog(), QString());
+
+        w->edcTask->selectMode = 1;
+        w->edcTask->recordCount = 3;
+        FileDialogSeam::setNextAnswer({ home.path() });
+        MesgForm::setNextAnswer(1);
+        w->slotSaveTaskSet();
+        QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("Ostrella - Save Task Set As PDF"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Task Set As PDF"));
+        QVERIFY(ModalSeam::lastText().endsWith(QStringLiteral("<br>") + home.path()));
+
+        const QString pdf = home.filePath(QStringLiteral("task.pdf"));
+        FileDialogSeam::setNextAnswer({ pdf });
+        w->slotSaveTaskSet();
+        QFile written(pdf);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QVERIFY(written.read(5) == "%PDF-");
+        delete w->edcTask;
+        w->edcTask = nullptr;
+    }
+};
+OST_TEST(TaskSetOutputTest)
 
 // Against the stand-in server: PDF files sent one by one with a status per
 // file, and patient packages written one file per patient with a log.
