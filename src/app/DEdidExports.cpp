@@ -3,7 +3,6 @@
 
 #include "app/DEdid.h"
 #include "app/ExportTexts.h"
-#include "batch/RecKeyList.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "odm/VXodm.h"
@@ -11,7 +10,9 @@
 #include "output/gui/BookmarkForm.h"
 #include "output/gui/BookmarkPDF.h"
 #include "output/gui/DispForm.h"
+#include "output/gui/EmailForm.h"
 #include "output/gui/SubmitForm.h"
+#include "output/gui/images/submit_status.xpm.h"
 #include "tasks/EdcTask.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/AskForm.h"
@@ -25,6 +26,26 @@
 #include <QPushButton>
 #include <QStringConverter>
 #include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+// The status pictures of the submit dialog's rows.
+QIcon blankIcon()
+{
+    return QIcon(QPixmap(t_none_xpm));
+}
+
+QIcon checkIcon()
+{
+    return QIcon(QPixmap(green_ck_xpm));
+}
+
+QIcon crossIcon()
+{
+    return QIcon(QPixmap(red_x_xpm));
+}
+} // namespace
 
 // --- task-set output ---
 
@@ -44,8 +65,10 @@ void DEdid::slotSaveTaskSet()
 
 void DEdid::slotCreatePatientPackage()
 {
-    if (bookmarkForm)
-        bookmarkForm->exec();
+    if (!bookmarkForm)
+        return;
+    makeAuxWindows();
+    bookmarkForm->exec();
 }
 
 namespace {
@@ -122,13 +145,17 @@ void DEdid::slotStartCreatePackage()
         stop(QMessageBox::Critical, edcTask->requestErrorText, true);
         return;
     }
-    if (edcTask->batchKeys.keys.isEmpty()) {
+    if (edcTask->batchKeyList.isEmpty()) {
         stop(QMessageBox::Information, tr("No patients match the criteria."), false);
         return;
     }
 
-    edcTask->batchKeys.sort({ QStringLiteral("+id"), QStringLiteral("+visit"), QStringLiteral("+plate") });
-    const int patients = int(edcTask->batchPids.size());
+    // By patient, then visit, then plate: each patient's keys form one run.
+    std::stable_sort(
+        edcTask->batchKeyList.begin(), edcTask->batchKeyList.end(), [](const TaskKey &a, const TaskKey &b) {
+            return std::tie(a.id, a.visit, a.plate) < std::tie(b.id, b.visit, b.plate);
+        });
+    const int patients = int(edcTask->batchPatients.size());
     BookmarkPDF pdf(study);
     pdf.historyLabel = form->getHistoryLabel();
     pdf.packageCount = patients;
@@ -137,8 +164,8 @@ void DEdid::slotStartCreatePackage()
     if (!pdf.init(form->getPassword(), form->getVisitMap(), form->getFileMap(), sortMap, form->getPageMap(),
             form->getBlinds(), form->getTitle(), form->getHeader(), form->getFooter(), 3, form->getNesting(),
             sortEnabled)) {
-        edcTask->batchKeys.clear();
-        edcTask->batchPids.clear();
+        edcTask->batchKeyList.clear();
+        edcTask->batchPatients.clear();
         stop(QMessageBox::Critical, pdf.errorText, false);
         return;
     }
@@ -146,11 +173,11 @@ void DEdid::slotStartCreatePackage()
     out << tr("Number of patients: %1").arg(patients) << "\n\n";
     longJob = true;
     int completed = 0;
-    const QList<RecKey *> &keys = edcTask->batchKeys.keys;
+    const QList<TaskKey> &keys = edcTask->batchKeyList;
     for (int i = 0; i < keys.size() && !pdf.cancelled;) {
-        const qint64 id = keys.at(i)->id;
-        for (; i < keys.size() && keys.at(i)->id == id; ++i)
-            pdf.setRecord(quint64(id), unsigned(keys.at(i)->plate), unsigned(keys.at(i)->visit));
+        const qint64 id = keys.at(i).id;
+        for (; i < keys.size() && keys.at(i).id == id; ++i)
+            pdf.setRecord(quint64(id), unsigned(keys.at(i).plate), unsigned(keys.at(i).visit));
         int pages = 0;
         bool opened = false;
         const QString outFile = ExportTexts::packagePdfPath(o.folder, o.prefix, quint64(id));
@@ -173,8 +200,8 @@ void DEdid::slotStartCreatePackage()
         }
         pdf.keyClear();
     }
-    edcTask->batchKeys.clear();
-    edcTask->batchPids.clear();
+    edcTask->batchKeyList.clear();
+    edcTask->batchPatients.clear();
     pdf.setPackageDone();
     longJob = false;
     idleClock.restart();
@@ -275,10 +302,13 @@ void DEdid::slotOdmExportStart()
     if (clinical)
         odm.createClinicalData();
     const auto failed = [&] {
+        QString why = odm.getErrorString();
+        if (why.isEmpty())
+            why = tr("Error: unable to write file '%1'").arg(s.outputFile);
         MesgForm m(this);
         m.setIcon(QMessageBox::Critical);
         m.setWindowTitle(title);
-        m.setMesg(tr("Error: ODM export failed!") + QLatin1Char('\n') + odm.getErrorText(), true);
+        m.setMesg(tr("Error: ODM export failed!") + QLatin1Char('\n') + why, true);
         m.setMinimumSize(m.sizeHint());
         m.exec();
     };
@@ -287,16 +317,16 @@ void DEdid::slotOdmExportStart()
         failed();
         return;
     }
-    odm.saveMetaData();
+    bool written = odm.saveMetaData();
     if (clinical) {
         longJob = true;
         subjects = odm.saveClinicalData();
         longJob = false;
         idleClock.restart();
     }
-    odm.saveOdmEnd();
-    // A file that could not be written to the end is no export.
-    if (!odm.getErrorText().isEmpty()) {
+    // A file that could not be written to its end is no export.
+    written = odm.saveOdmEnd() && written;
+    if (!written) {
         failed();
         return;
     }
@@ -318,7 +348,7 @@ void DEdid::slotSubmitPDF()
 {
     makeAuxWindows();
     submitForm->slotSelectFile();
-    if (!submitForm->fileList.isEmpty())
+    if (!submitForm->fileList().isEmpty())
         submitForm->exec();
 }
 
@@ -326,7 +356,7 @@ void DEdid::slotTransmitPDF()
 {
     if (!submitForm)
         return;
-    const QStringList files = submitForm->fileList;
+    const QStringList files = submitForm->fileList();
     if (files.isEmpty())
         return;
     longJob = true;
@@ -335,10 +365,10 @@ void DEdid::slotTransmitPDF()
     for (int i = 0; i < n; ++i) {
         const QString &file = files.at(i);
         if (cancelled) {
-            submitForm->updateStatus(i, tr("canceled"), SubmitForm::crossIcon());
+            submitForm->updateStatus(i, tr("canceled"), crossIcon());
             continue;
         }
-        submitForm->updateStatus(i, tr("transmitting..."), SubmitForm::blankIcon());
+        submitForm->updateStatus(i, tr("transmitting..."), blankIcon());
 
         VXprogress progress(submitForm, Qt::WindowFlags());
         progress.setObjectName(QStringLiteral("submitProgress"));
@@ -384,7 +414,7 @@ void DEdid::slotTransmitPDF()
         cancelled = progress.wasCanceled();
         if (progress.isVisible())
             progress.setValue(60);
-        submitForm->updateStatus(i, status, sent ? SubmitForm::checkIcon() : SubmitForm::crossIcon());
+        submitForm->updateStatus(i, status, sent ? checkIcon() : crossIcon());
     }
     longJob = false;
     idleClock.restart();

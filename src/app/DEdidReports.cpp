@@ -10,7 +10,9 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "odm/gui/OdmForm.h"
+#include "output/gui/BookmarkForm.h"
 #include "output/gui/DispForm.h"
+#include "output/gui/EmailForm.h"
 #include "output/gui/SubmitForm.h"
 #include "tasks/EdcTask.h"
 #include "util/TextFunctions.h"
@@ -37,15 +39,19 @@ void DEdid::makeAuxWindows()
     display(studyHelpWin, QT_TRANSLATE_NOOP("DEdid", " - Study Help"), false);
     display(plateHelpWin, QT_TRANSLATE_NOOP("DEdid", " - Page Help"), false);
     display(fieldHelpWin, QT_TRANSLATE_NOOP("DEdid", " - Field Help"), false);
-    if (!submitForm) {
+    if (!submitForm)
         submitForm = new SubmitForm(this);
-        connect(submitForm, &SubmitForm::TransmitPDF, this, &DEdid::slotTransmitPDF);
-    }
     if (!odmForm) {
         odmForm = new OdmForm(this);
         odmForm->setWindowTitle(tr("Ostrella - CDISC ODM Export"));
-        connect(odmForm, &OdmForm::OdmExportStart, this, &DEdid::slotOdmExportStart);
     }
+    // The dialogs' start signals reach their handlers once, whoever made
+    // the dialogs.
+    connect(submitForm, &SubmitForm::TransmitPDF, this, &DEdid::slotTransmitPDF, Qt::UniqueConnection);
+    connect(odmForm, &OdmForm::OdmExportStart, this, &DEdid::slotOdmExportStart, Qt::UniqueConnection);
+    if (bookmarkForm)
+        connect(bookmarkForm, &BookmarkForm::CreatePatientPackage, this, &DEdid::slotStartCreatePackage,
+            Qt::UniqueConnection);
 }
 
 // --- property pages ---

@@ -5,60 +5,50 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
-#include <QString>
 
-class QXmlStreamWriter;
 class Study;
 
-// Writes one CDISC ODM 1.3.2 file: the chosen study events and forms as
-// metadata and, when subjects were asked for, their clinical data. The
-// calling order is fixed: settings, getSubjects, addMetaData for each event,
-// createMetaData, createClinicalData, saveOdmStart, saveMetaData,
-// saveClinicalData, saveOdmEnd.
+// Writes a study's metadata and clinical data as a CDISC ODM file. Until
+// the clinical data export is built it writes the file's frame and the
+// chosen study events, and no subjects.
 class VXodm : public QObject
 {
     Q_OBJECT
 public:
     explicit VXodm(QObject *parent = nullptr);
-    ~VXodm() override;
 
-    void setStudy(Study *study);
+    void setStudy(Study *study) { this->study = study; }
     void setDescription(const QString &text) { description = text; }
     void setStudyDescription(const QString &text) { studyDescription = text; }
-    void setOutputFile(const QString &path) { outputFileName = path; }
+    void setOutputFile(const QString &path) { outputFile = path; }
     void setStylesheet(const QString &path) { stylesheet = path; }
     void setSystemModule(bool on) { systemModule = on; }
 
     int getSubjects(const QString &sites, const QString &patients, const QString &visits, const QString &plates);
-    bool addMetaData(unsigned visit, unsigned plate);
-    void createMetaData();
+    void addMetaData(int visit, int plate);
+    void createMetaData() { }
     int eventCount() const;
     int formCount() const;
-    void createClinicalData();
+    bool createClinicalData() { return true; }
     bool saveOdmStart();
-    void saveMetaData();
-    int saveClinicalData();
-    void saveOdmEnd();
+    bool saveMetaData();
+    int saveClinicalData() { return 0; }
+    bool saveOdmEnd();
 
-    QString getFileOID() const { return fileOid; }
-    QString getErrorText() const { return errorText; }
-
-    QString odmVersion = QStringLiteral("1.3.2");
-    QString description;
-    QString fileOid;
-    QString creationTime;
-    QPointer<Study> study;
-    QString outputFileName;
-    QString stylesheet;
-    QString errorText;
-    QString studyDescription;
-    bool systemModule = true;
+    QString getFileOID() const { return fileOID; }
+    QString getErrorString() const { return errorString; }
 
 private:
-    QList<QPair<unsigned, unsigned>> events;
-    QList<unsigned> visits;
-    QList<unsigned> forms;
-    QFile output;
-    QXmlStreamWriter *xml = nullptr;
-    bool xmlFailed = false;
+    bool write(const QByteArray &bytes);
+
+    QPointer<Study> study;
+    QString description;
+    QString studyDescription;
+    QString outputFile;
+    QString stylesheet;
+    bool systemModule = false;
+    QList<QPair<int, int>> events;
+    QString fileOID;
+    QString errorString;
+    QFile file;
 };

@@ -1,58 +1,126 @@
 #include "tasks/EdcTask.h"
 
+#include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
-#include "util/SearchTerms.h"
-#include "util/gui/FileDialogs.h"
-#include "util/gui/WindowPlacement.h"
-#include "widgets/MesgForm.h"
 
-#include <QApplication>
-#include <QPdfWriter>
-#include <QTextDocument>
+#include <QSet>
 
 EdcTask::EdcTask(Study *s)
-    : study(s)
-    , eventLoop(new VXeventLoop(this))
+    : QObject(nullptr)
+    , study(s)
+    , loop(new VXeventLoop(this))
 {
     if (s)
-        eventLoop->setDB(s->getDB());
-    connect(this, &EdcTask::RequestProcessed, eventLoop, &VXeventLoop::slotQuit);
+        loop->setDB(s->getDB());
 }
 
-EdcTask::~EdcTask()
+EdcTask::~EdcTask() = default;
+
+void EdcTask::loadTaskData()
 {
-    batchKeys.clear();
+    // No saved record tasks are kept yet; the selection starts empty.
+    taskKeys.clear();
+}
+
+void EdcTask::loadFaxTaskData() { }
+
+int EdcTask::waitFor(quint16 id)
+{
+    expectedId = id;
+    replyStatus = 0;
+    replyBody.clear();
+    return loop->exec(QEventLoop::ExcludeUserInputEvents, true);
+}
+
+bool EdcTask::event(QEvent *e)
+{
+    if (e->type() != DBEvent::EventType)
+        return QObject::event(e);
+    auto *ev = static_cast<DBEvent *>(e);
+    if (ev->requestId != expectedId)
+        return true;
+    replyStatus = ev->status;
+    replyBody = ev->bodyBytes();
+    requestErrorText = ev->status == 200 ? QString() : ev->message;
+    loop->slotQuit(ev->status);
+    return true;
+}
+
+bool EdcTask::loadEditCheck(bool)
+{
+    DB *db = study ? study->getDB() : nullptr;
+    if (!db || !db->connected)
+        return false;
+    if (waitFor(db->loadEditChecks(this, study->getNumber())) != 200 || !study)
+        return false;
+    study->setEditChecks(replyBody);
+    return true;
+}
+
+int EdcTask::getPrefWorkMode() const
+{
+    if (!study)
+        return 0;
+    return prefWorkMode < 0 ? 2 : prefWorkMode;
+}
+
+void EdcTask::setPrefWorkMode(int mode, bool locked)
+{
+    if (mode < 0 || mode > 4)
+        return;
+    const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+    if (mode != 0 && (!perm || perm->signOffLevels().isEmpty()))
+        mode = 0;
+    prefWorkMode = mode;
+    prefWorkModeLocked = locked;
+}
+
+int EdcTask::getWorkMode() const
+{
+    if (!study || study->studyReadOnly)
+        return 0;
+    if (prefWorkMode >= 0 && !selectionSetsWorkMode)
+        return prefWorkMode;
+    return selectWorkMode;
+}
+
+int EdcTask::signOffLevel() const
+{
+    if (prefSaveLevel >= 0 && getWorkMode() != 0 && !selectionSetsLevel)
+        return prefSaveLevel;
+    return selectLevel;
 }
 
 bool EdcTask::requestSubmitPDF(const QByteArray &data, const QString &name)
 {
+    DB *db = study ? study->getDB() : nullptr;
     requestErrorText.clear();
+    if (!db || !db->connected || data.isEmpty())
+        return false;
+    loop->setBusyCursor(false);
+    const int status = waitFor(db->submitPDF(this, qCompress(data), name, true));
+    loop->setBusyCursor(true);
+    return status == 200;
+}
+
+bool EdcTask::requestKeysByBatch(const QString &ids, const QString &visits, const QString &plates,
+    const QString &validations, const QString &statuses, const QString &creations, const QString &modifications,
+    const QStringList &, const QString &sites)
+{
+    batchKeyList.clear();
+    batchPatients.clear();
     DB *db = study ? study->getDB() : nullptr;
     if (!db || !db->connected) {
         requestErrorText = tr("Not connected");
         return false;
     }
-    if (data.isEmpty())
-        return false;
-    expectedId = db->submitPDF(this, qCompress(data), name, true);
-    // The caller shows its own progress window while the upload waits.
-    eventLoop->setBusyCursor(false);
-    const int status = eventLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
-    eventLoop->setBusyCursor(true);
-    return status == 200;
-}
-
-QByteArray EdcTask::batchKeysBody(const QString &ids, const QString &visits, const QString &plates,
-    const QString &validations, const QString &statuses, const QString &creations, const QString &modifications,
-    const QString &sites)
-{
     QByteArray body;
-    const auto line = [&body](const char *keyword, const QString &value) {
+    auto line = [&body](const char *key, const QString &value) {
         if (!value.isEmpty() && value != QLatin1String("*"))
-            body += QByteArray(keyword) + ' ' + value.toUtf8() + "\r\n";
+            body += QByteArray(key) + ' ' + value.toUtf8() + "\r\n";
     };
     if (!ids.isEmpty() && ids != QLatin1String("*"))
         line("pids", ids);
@@ -65,113 +133,54 @@ QByteArray EdcTask::batchKeysBody(const QString &ids, const QString &visits, con
     line("creations", creations);
     line("modifications", modifications);
     body += "type data\r\n";
-    return body;
-}
-
-bool EdcTask::requestKeysByBatch(const QString &ids, const QString &visits, const QString &plates,
-    const QString &validations, const QString &statuses, const QString &creations, const QString &modifications,
-    const QStringList &sortFields, const QString &sites)
-{
-    batchKeys.clear();
-    batchPids.clear();
-    batchEcNames = sortFields;
-    requestErrorText.clear();
-    DB *db = study ? study->getDB() : nullptr;
-    if (!db || !db->connected) {
-        requestErrorText = tr("Not connected");
-        return false;
-    }
-    expectedId = db->getRecordsByFields(
-        this, batchKeysBody(ids, visits, plates, validations, statuses, creations, modifications, sites));
-    const int status = eventLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
-    return status == 200 || status == 404;
-}
-
-void EdcTask::buildKeysByBatch(const QByteArray &body)
-{
-    for (const QByteArray &raw : body.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.count(QLatin1Char('|')) < 2)
-            continue;
-        const QStringList f = line.split(QLatin1Char('|'));
-        bool okId = false, okVisit = false, okPlate = false;
-        auto *key = new RecKey;
-        key->id = f.value(0).trimmed().toLongLong(&okId);
-        key->visit = f.value(1).trimmed().toInt(&okVisit);
-        key->plate = f.value(2).trimmed().toInt(&okPlate);
-        if (!okId || !okVisit || !okPlate) {
-            delete key;
-            continue;
-        }
-        key->img = f.value(3).trimmed();
-        batchKeys.keys.append(key);
-        if (!batchPids.contains(quint64(key->id)))
-            batchPids.append(quint64(key->id));
-    }
-}
-
-bool EdcTask::event(QEvent *e)
-{
-    if (e->type() != DBEvent::EventType)
-        return QObject::event(e);
-    auto *ev = static_cast<DBEvent *>(e);
-    if (ev->requestId != expectedId)
+    // Nothing found (404) is an answer too: an empty key list.
+    const int status = waitFor(db->getRecordsByFields(this, body));
+    if (status == 404)
         return true;
-    if (ev->status != 200)
-        requestErrorText = ev->message;
-    else if (ev->contentType != QLatin1String("vessaro/submitpdf"))
-        buildKeysByBatch(ev->bodyBytes());
-    emit RequestProcessed(ev->status);
+    if (status != 200)
+        return false;
+    QSet<qint64> seen;
+    for (const QByteArray &row : replyBody.split('\n')) {
+        const QList<QByteArray> f = row.trimmed().split('|');
+        if (f.size() < 3)
+            continue;
+        TaskKey key { f.at(0).toLongLong(), f.at(1).toInt(), f.at(2).toInt() };
+        batchKeyList.append(key);
+        if (!seen.contains(key.id)) {
+            seen.insert(key.id);
+            batchPatients.append(key.id);
+        }
+    }
     return true;
 }
+
+// A task set exists only once a record selection has been built; until
+// then printing, saving and the instructions have nothing to show.
+void EdcTask::printTaskSet() { }
+
+void EdcTask::saveTaskSet() { }
+
+void EdcTask::showTaskInstruction() { }
 
 bool EdcTask::isTaskSetAvailable() const
 {
-    return selectMode != 0 && recordCount > 0;
+    return selectMode >= 0 && !taskKeys.isEmpty();
 }
 
-namespace {
-QString taskSetText(const EdcTask *task)
+bool EdcTask::runPendingPlateExitEC() const
 {
-    return EdcTask::tr("Task set of study %1: %2 records")
-        .arg(task->study ? task->study->getName() : QString())
-        .arg(task->recordCount);
-}
-} // namespace
-
-bool EdcTask::printTaskSet()
-{
-    if (!isTaskSetAvailable())
-        return false;
-    QTextDocument doc;
-    doc.setPlainText(taskSetText(this));
-    return printDocument(QApplication::activeWindow(), &doc);
+    const QString setting = pendingPlateExitRecord.isEmpty() ? pendingPlateExitSession : pendingPlateExitRecord;
+    return setting.compare(QLatin1String("Off"), Qt::CaseInsensitive) != 0;
 }
 
-bool EdcTask::saveTaskSet()
+QString EdcTask::get_vxtask_name(bool inTaskOnly, qint64 id, int visit, int plate) const
 {
-    if (!isTaskSetAvailable())
-        return false;
-    const QString title = QStringLiteral("Ostrella - Save Task Set As PDF");
-    const QString name = getSaveFileName(nullptr, title, QString(), QStringLiteral("PDF File (*.pdf)"));
-    if (name.isEmpty())
-        return false;
-    QString error;
-    if (!isFileWritable(name, error, true)) {
-        MesgForm::critical(QApplication::activeWindow(), title, error + QStringLiteral("<br>") + name.toHtmlEscaped());
-        return false;
+    if (inTaskOnly) {
+        bool found = false;
+        for (const TaskKey &k : taskKeys)
+            found = found || (k.id == id && k.visit == visit && k.plate == plate);
+        if (!found)
+            return QString();
     }
-    QPdfWriter writer(name);
-    QTextDocument doc;
-    doc.setPlainText(taskSetText(this));
-    doc.print(&writer);
-    return true;
-}
-
-void EdcTask::showTaskInstruction()
-{
-    if (selectMode != 3 || !instructionWin)
-        return;
-    instructionWin->showNormal();
-    instructionWin->raise();
+    return selectMode >= 0 ? selectName : QString();
 }

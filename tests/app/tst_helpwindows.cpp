@@ -6,6 +6,7 @@
 #include "app/EdcMenu.h"
 #include "app/RoleSummary.h"
 #include "output/gui/DispForm.h"
+#include "output/gui/EmailForm.h"
 #include "tasks/EdcTask.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXhtmlView.h"
@@ -191,7 +192,6 @@ private slots:
         w->edcTask = new EdcTask(fx.study.get());
         w->edcTask->selectMode = 3;
         w->edcTask->hasInstructions = true;
-        w->edcTask->recordCount = 2;
         w->slotTaskInstruction();
         if (const auto on = helpRowEnabled(*w, QStringLiteral("Task &Instructions")))
             QVERIFY(*on);

@@ -5,6 +5,7 @@
 #include "app/DEdid.h"
 #include "app/PropertyPages.h"
 #include "output/gui/DispForm.h"
+#include "output/gui/EmailForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXhtmlView.h"
 

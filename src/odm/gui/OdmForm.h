@@ -4,19 +4,10 @@
 #include <QPointer>
 #include <QStringList>
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTableWidget;
 class Study;
 
-// The CDISC ODM export settings: study description, output file,
-// stylesheet, system fields, the subjects or sites of the clinical data and
-// the forms and study events of the metadata. It writes nothing: "Start
-// Export" emits OdmExportStart() and the main window reads the getters.
+// The options of an ODM export: study texts, output file and stylesheet,
+// the subjects or sites, and the forms with their visits.
 class OdmForm : public QDialog
 {
     Q_OBJECT
@@ -24,38 +15,41 @@ public:
     explicit OdmForm(QWidget *parent = nullptr);
 
     void setStudy(Study *study);
-    void setSiteList(const QStringList &sites);
+    void setSiteList(const QStringList &sites) { siteList = sites; }
+    QStringList getSiteList() const { return siteList; }
 
-    QString getStudy() const;
-    QString getStudyDescription() const;
+    QString getStudy() const { return studyName.trimmed(); }
+    QString getStudyDescription() const { return studyDescription.trimmed(); }
     QString getDescription() const { return QString(); }
-    QString getOutputFile() const;
-    QString getStylesheet() const;
-    QString getPatients() const;
-    QString getSites() const;
-    QString getPlates() const;
-    QString getVisits() const;
-    QStringList getStudyEvents() const;
-    bool isSystemModule() const;
-    bool isAutoClose() const;
+    QString getOutputFile() const { return outputFile.trimmed(); }
+    QString getStylesheet() const { return stylesheet.trimmed(); }
+    QString getPatients() const { return bySites ? QString() : subjects.trimmed(); }
+    QString getSites() const { return bySites ? subjects.trimmed() : QString(); }
+    QString getPlates() const { return plates; }
+    QString getVisits() const { return visits; }
+    QStringList getStudyEvents() const { return studyEvents; }
+    bool isSystemModule() const { return systemModule; }
+    bool isAutoClose() const { return autoClose; }
 
-    QLabel *studyLbl;
-    QLineEdit *descVal, *fileVal, *styleVal, *spVal;
-    QCheckBox *sysCk, *closeCk;
-    QGroupBox *dataBox;
-    QComboBox *spBox;
-    QTableWidget *pvTbl;
-    QPushButton *exportBtn, *cancelBtn;
+    QString studyName;
+    QString studyDescription;
+    QString outputFile;
+    QString stylesheet;
+    QString subjects;
+    bool bySites = false;
+    QString plates;
+    QString visits;
+    QStringList studyEvents;
+    bool systemModule = false;
+    bool autoClose = false;
 
 public slots:
     int exec() override;
-    void slotExport();
-    void slotCancel();
 
 signals:
     void OdmExportStart();
 
 private:
-    void populateTable();
     QPointer<Study> study;
+    QStringList siteList;
 };

@@ -1,69 +1,98 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
-class QCheckBox;
-class QComboBox;
-class QFormLayout;
-class QLineEdit;
-class QRadioButton;
-
-// The options of a bookmarked PDF or, in package mode, of one bookmarked PDF
-// per patient written into a folder. It builds nothing: its create button
-// emits CreatePatientPackage() and the owner reads the options through the
-// getters.
+// The options of a run of patient packages: which patients or sites, which
+// records and pages, the PDF's maps, texts and password, and what goes
+// into it. The package run reads its choices through the getters.
 class BookmarkForm : public QDialog
 {
     Q_OBJECT
 public:
-    BookmarkForm(QWidget *parent, bool listMode, bool packageMode);
+    BookmarkForm(QWidget *parent, bool batchMode, bool interactive);
 
-    QString getPatients() const;
-    QString getSites() const;
-    QString getStatus() const;
-    QString getPrefix() const;
-    QString getFolder() const;
-    QString getHistoryLabel() const;
-    QString getVisitMap() const;
-    QString getFileMap() const;
-    QString getPageMap() const;
-    QString getSortMap(bool &enabled) const;
-    QString getTitle() const;
-    QString getHeader() const;
-    QString getFooter() const;
-    QString getBlinds() const;
-    QString getPassword() const;
-    QString getPlates() const;
-    QString getVisits() const;
-    int getNesting() const;
-    bool isDoAudit() const;
-    bool isAllImages() const;
-    bool isPrmImages() const;
-    bool isRawData() const;
-    bool isFaxData() const;
-    bool isLostData() const;
-    bool isColorPdf() const;
-    bool isAutoClose() const;
+    void setPdfPerm(bool bookmarks, bool packages, bool atMods);
+    void setSiteList(const QStringList &list) { siteList = list; }
+    void setPlateList(const QStringList &list) { plateList = list; }
+    void setVisitList(const QStringList &list) { visitList = list; }
+    QStringList getSiteList() const { return siteList; }
+    QStringList getPlateList() const { return plateList; }
+    QStringList getVisitList() const { return visitList; }
 
-    bool listMode;
-    bool packageMode;
+    QString getPatients() const { return bySites ? QString() : starred(patients); }
+    QString getSites() const { return bySites ? starred(sites) : QString(); }
+    QString getStatus() const { return status; }
+    QString getPrefix() const { return prefix.trimmed(); }
+    QString getFolder() const { return folder.trimmed(); }
+    QString getHistoryLabel() const { return historyLabel.trimmed(); }
+    QString getVisitMap() const { return visitMap.trimmed(); }
+    QString getFileMap() const { return fileMap.trimmed(); }
+    QString getPageMap() const { return pageMap.trimmed(); }
+    QString getSortMap(bool &enabled) const
+    {
+        enabled = sortMapEnabled;
+        return sortMap.trimmed();
+    }
+    QString getTitle() const { return title.trimmed(); }
+    QString getHeader() const { return header.trimmed(); }
+    QString getFooter() const { return footer.trimmed(); }
+    QString getBlinds() const { return blinds.trimmed(); }
+    QString getPassword() const { return password; }
+    QString getPlates() const { return plates.trimmed(); }
+    QString getVisits() const { return visits.trimmed(); }
+    int getNesting() const { return nesting; }
+    bool isDoAudit() const { return doAudit; }
+    bool isAllImages() const { return allImages; }
+    bool isPrmImages() const { return prmImages; }
+    bool isRawData() const { return rawData; }
+    bool isFaxData() const { return faxData; }
+    bool isLostData() const { return lostData; }
+    bool isColorPdf() const { return colorPdf; }
+    bool isAutoClose() const { return autoClose; }
 
-public slots:
-    void slotCreate();
-    void slotCancel();
+    bool pdfBookmarks = false;
+    bool pdfPackages = false;
+    bool pdfAtMods = false;
+    bool bySites = false;
+    QString patients;
+    QString sites;
+    QString status;
+    QString prefix;
+    QString folder;
+    QString historyLabel;
+    QString visitMap;
+    QString fileMap;
+    QString pageMap;
+    QString sortMap;
+    bool sortMapEnabled = false;
+    QString title;
+    QString header;
+    QString footer;
+    QString blinds;
+    QString password;
+    QString plates;
+    QString visits;
+    int nesting = 0;
+    bool doAudit = false;
+    bool allImages = false;
+    bool prmImages = true;
+    bool rawData = true;
+    bool faxData = false;
+    bool lostData = false;
+    bool colorPdf = false;
+    bool autoClose = false;
 
 signals:
-    void CreateBookmark();
     void CreatePatientPackage();
 
 private:
-    QLineEdit *edit(const char *name, const QString &label);
-    QCheckBox *check(const char *name, const QString &label, bool checked = false);
-
-    QFormLayout *rows;
-    QLineEdit *pidVal, *vlVal, *plVal, *fmName, *vmName, *pmName, *smName, *titleName, *headerName, *footerName,
-        *blindName, *bmLbl, *fileName, *passwdVal, *prefixVal;
-    QComboBox *siteBox;
-    QCheckBox *sortCk, *auditCk, *colorCk, *lostCk, *imgCk, *rawCk, *faxCk, *closeCk;
-    QRadioButton *imagePrimCk, *imageAllCk, *v_p_ck, *p_v_ck;
+    static QString starred(const QString &text)
+    {
+        const QString t = text.trimmed();
+        return t == QLatin1String("*") ? QString() : t;
+    }
+    QStringList siteList;
+    QStringList plateList;
+    QStringList visitList;
 };

@@ -1,5 +1,7 @@
 #include "output/gui/DispForm.h"
 
+#include "output/gui/EmailForm.h"
+
 DispForm::DispForm(QWidget *parent)
     : DisplayForm(parent)
 { }

@@ -2,11 +2,20 @@
 
 #include "widgets/DisplayForm.h"
 
-// The text display window of the main window's reports, help texts and
-// logs.
+#include <QPointer>
+
+class EmailForm;
+
+// A text display window that can also send what it shows by e-mail.
 class DispForm : public DisplayForm
 {
     Q_OBJECT
 public:
     explicit DispForm(QWidget *parent = nullptr);
+
+    void setEmailWin(EmailForm *form) { emailWin = form; }
+    EmailForm *getEmailWin() const { return emailWin; }
+
+private:
+    QPointer<EmailForm> emailWin;
 };
