@@ -12,6 +12,7 @@
 #include "widgets/VXhtmlView.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -42,14 +43,18 @@ QStringList cells(const QString &html, int index)
     return out.mid(0, 6);
 }
 
-// The enabled state of a Help row of the shown menus, when the menus have
-// such a row.
+// Whether the Help row of that text is enabled in the menus on show (the
+// Data view's); nothing when they have no such row.
 std::optional<bool> helpRowEnabled(DEdid &w, const QString &text)
 {
     std::optional<bool> state;
-    for (QAction *a : w.menuBar()->findChildren<QAction *>())
-        if (a->text() == text)
-            state = state.value_or(true) && a->isEnabled();
+    for (const QMenu *menu : w.menuBar()->findChildren<QMenu *>()) {
+        if (!menu->menuAction()->isVisible())
+            continue;
+        for (const QAction *a : menu->actions())
+            if (a->text() == text)
+                state = state.value_or(false) || a->isEnabled();
+    }
     return state;
 }
 } // namespace
@@ -132,7 +137,8 @@ private slots:
         ModalSeam::clear();
         w = std::make_unique<DEdid>(nullptr, Qt::WindowFlags(), QString(), QString(), QString(), 0,
             QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        w->edcMenu = new EdcMenu(w->menuBar(), w.get());
+        w->edcMenu = new EdcMenu(w->menuBar());
+        w->edcMenu->setMenuVisible(2);
     }
 
     void cleanup() { w.reset(); }
