@@ -8,6 +8,7 @@
 #include "model/Study.h"
 #include "odm/gui/OdmForm.h"
 #include "output/gui/BookmarkForm.h"
+#include "output/gui/BookmarkPDF.h"
 #include "output/gui/SubmitForm.h"
 #include "tasks/EdcTask.h"
 #include "util/gui/FileDialogs.h"
@@ -466,6 +467,37 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("ID 1002 (  1 pages): ")));
         QVERIFY(text.contains(QStringLiteral("ID 2001 (  0 pages): Error: unable to create file")));
         QVERIFY(text.contains(QStringLiteral("\n2 completed, 1 failed\n\nEnd: ")));
+    }
+
+    void cancellingStopsBeforeTheNextPatient()
+    {
+        QTemporaryDir folder;
+        auto *form = new BookmarkForm(w.get(), false, true);
+        w->bookmarkForm = form;
+        form->folder = folder.path();
+        form->status = QStringLiteral("1,2,3");
+        form->patients = QStringLiteral("1001,1002,2001");
+        BookmarkPDF::setCancelAt(2);
+        AskForm::setNextAnswer(1);
+        MesgForm::setNextAnswer(1);
+        w->slotStartCreatePackage();
+        BookmarkPDF::setCancelAt(0);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Creating packages was terminated by user action."));
+        QVERIFY(!w->longJob);
+        // The first package stays; the one being written when the user
+        // cancelled is removed and the third is never begun.
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("1001.pdf"))));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("1002.pdf"))));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("2001.pdf"))));
+        const QStringList logs = QDir(folder.path()).entryList({ QStringLiteral("log_*.txt") });
+        QCOMPARE(logs.size(), 1);
+        QFile log(folder.filePath(logs.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(text.contains(QStringLiteral("ID 1002 (  0 pages): package not created.")));
+        QVERIFY(!text.contains(QStringLiteral("ID 2001")));
+        QVERIFY(text.endsWith(QStringLiteral("\nCreating packages was terminated by user action.\n\n")));
     }
 
     void packageRunStopsWithAMessage_data()

@@ -17,6 +17,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <optional>
+
 namespace {
 QByteArray permReply(const QList<QStringList> &assignments)
 {

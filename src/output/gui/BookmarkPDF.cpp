@@ -6,6 +6,15 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+namespace {
+int cancelAt = 0;
+} // namespace
+
+void BookmarkPDF::setCancelAt(int package)
+{
+    cancelAt = package;
+}
+
 BookmarkPDF::BookmarkPDF(Study *s)
     : study(s)
 { }
@@ -72,6 +81,8 @@ int BookmarkPDF::create(bool, bool, bool, bool, bool, bool, bool, qint64 patient
         painter.end();
     }
     output.close();
+    if (cancelAt > 0 && packagesDone == cancelAt)
+        cancelled = true;
     return pages;
 }
 

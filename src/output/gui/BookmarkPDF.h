@@ -30,6 +30,10 @@ public:
     void setPackageDone();
     int recordCount() const { return int(records.size()); }
 
+    // Test hook: the user cancels while the package of that number (from 1)
+    // is written; 0 never.
+    static void setCancelAt(int package);
+
     struct Key
     {
         unsigned long long id;
