@@ -50,10 +50,10 @@ QStringList cells(const QString &html, int index)
 std::optional<bool> helpRowEnabled(DEdid &w, const QString &text)
 {
     std::optional<bool> state;
-    for (const QMenu *menu : w.menuBar()->findChildren<QMenu *>()) {
-        if (!menu->menuAction()->isVisible())
+    for (const QAction *shown : w.menuBar()->actions()) {
+        if (!shown->isVisible() || !shown->menu())
             continue;
-        for (const QAction *a : menu->actions())
+        for (const QAction *a : shown->menu()->actions())
             if (a->text() == text)
                 state = state.value_or(false) || a->isEnabled();
     }
