@@ -221,6 +221,38 @@ public:
     BookmarkForm *packageOptions = nullptr;
     bool packageDone = false;
 
+    // --- Property pages, help windows and role summary, patient packages and
+    // ODM export, PDF submission and task-set output (DEdidReports.cpp,
+    // DEdidExports.cpp).
+public slots:
+    void slotSaveTaskSet();
+    void slotPrintTaskSet();
+    void slotHelpContents();
+    void slotHelpTask();
+    void slotTaskInstruction();
+    void slotHelpRole();
+    void slotHelpStudy();
+    void slotHelpPlate();
+    void slotHelpField();
+    void slotSetStudyHelp(const QString &text);
+    void slotSetPlateHelp(const QString &text, const QString &name);
+    void slotSetFieldHelp(const QString &text, const QString &name);
+    void slotPageProperty(qint64 patientId, int visit, int plate);
+    void slotFieldProperty(int plate, int field);
+    void slotSubmitPDF();
+    void slotTransmitPDF();
+    void slotCreatePatientPackage();
+    void slotStartCreatePackage();
+    void slotOdmExport();
+    void slotOdmExportStart();
+
+public:
+    // Makes the property, help, role, PDF-submit and ODM windows that do not
+    // exist yet; the constructor's work, safe to call again.
+    void makeAuxWindows();
+
+    // --- end of the property, help and export block
+
 private:
     // Starts the program anew with the passed-on options and the start
     // option, then ends this process with status 2.

@@ -44,6 +44,7 @@ bool EdcTask::event(QEvent *e)
         return true;
     replyStatus = ev->status;
     replyBody = ev->bodyBytes();
+    requestErrorText = ev->status == 200 ? QString() : ev->message;
     loop->slotQuit(ev->status);
     return true;
 }
@@ -96,6 +97,7 @@ int EdcTask::signOffLevel() const
 bool EdcTask::requestSubmitPDF(const QByteArray &data, const QString &name)
 {
     DB *db = study ? study->getDB() : nullptr;
+    requestErrorText.clear();
     if (!db || !db->connected || data.isEmpty())
         return false;
     loop->setBusyCursor(false);
@@ -111,17 +113,19 @@ bool EdcTask::requestKeysByBatch(const QString &ids, const QString &visits, cons
     batchKeyList.clear();
     batchPatients.clear();
     DB *db = study ? study->getDB() : nullptr;
-    if (!db || !db->connected)
+    if (!db || !db->connected) {
+        requestErrorText = tr("Not connected");
         return false;
+    }
     QByteArray body;
     auto line = [&body](const char *key, const QString &value) {
         if (!value.isEmpty() && value != QLatin1String("*"))
             body += QByteArray(key) + ' ' + value.toUtf8() + "\r\n";
     };
-    if (!ids.isEmpty())
-        body += "pids " + ids.toUtf8() + "\r\n";
+    if (!ids.isEmpty() && ids != QLatin1String("*"))
+        line("pids", ids);
     else
-        body += "centers " + sites.toUtf8() + "\r\n";
+        line("centers", sites);
     line("visits", visits);
     line("plates", plates);
     line("statuses", statuses);
@@ -129,7 +133,11 @@ bool EdcTask::requestKeysByBatch(const QString &ids, const QString &visits, cons
     line("creations", creations);
     line("modifications", modifications);
     body += "type data\r\n";
-    if (waitFor(db->getRecordsByFields(this, body)) != 200)
+    // Nothing found (404) is an answer too: an empty key list.
+    const int status = waitFor(db->getRecordsByFields(this, body));
+    if (status == 404)
+        return true;
+    if (status != 200)
         return false;
     QSet<qint64> seen;
     for (const QByteArray &row : replyBody.split('\n')) {

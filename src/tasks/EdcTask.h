@@ -85,6 +85,11 @@ public:
     // The keys and the distinct patients of the last selection by fields.
     QList<TaskKey> batchKeyList;
     QList<qint64> batchPatients;
+    // The server's text of the last request that failed; empty after a
+    // success.
+    QString requestErrorText;
+    // The selected saved task has instructions to show.
+    bool hasInstructions = false;
 
 signals:
     void TaskChanged();

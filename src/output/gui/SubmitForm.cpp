@@ -1,8 +1,8 @@
 #include "output/gui/SubmitForm.h"
 
+#include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
@@ -26,7 +26,7 @@ SubmitForm::SubmitForm(QWidget *parent)
 
 void SubmitForm::slotSelectFile()
 {
-    const QStringList chosen = QFileDialog::getOpenFileNames(
+    const QStringList chosen = getOpenFileNames(
         this, QStringLiteral("Ostrella") + tr(" - Select PDF File"), QString(), tr("PDF file (*.pdf)"));
     files = chosen;
     fileTree->clear();

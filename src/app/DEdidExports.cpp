@@ -1,0 +1,421 @@
+// The main window's exports: patient packages, the ODM export, PDF
+// submission and the task set's output.
+
+#include "app/DEdid.h"
+#include "app/ExportTexts.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "odm/VXodm.h"
+#include "odm/gui/OdmForm.h"
+#include "output/gui/BookmarkForm.h"
+#include "output/gui/BookmarkPDF.h"
+#include "output/gui/DispForm.h"
+#include "output/gui/EmailForm.h"
+#include "output/gui/SubmitForm.h"
+#include "output/gui/images/submit_status.xpm.h"
+#include "tasks/EdcTask.h"
+#include "util/gui/WindowPlacement.h"
+#include "widgets/AskForm.h"
+#include "widgets/MesgForm.h"
+#include "widgets/VXprogress.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QStringConverter>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace {
+// The status pictures of the submit dialog's rows.
+QIcon blankIcon()
+{
+    return QIcon(QPixmap(t_none_xpm));
+}
+
+QIcon checkIcon()
+{
+    return QIcon(QPixmap(green_ck_xpm));
+}
+
+QIcon crossIcon()
+{
+    return QIcon(QPixmap(red_x_xpm));
+}
+} // namespace
+
+// --- task-set output ---
+
+void DEdid::slotPrintTaskSet()
+{
+    if (edcTask)
+        edcTask->printTaskSet();
+}
+
+void DEdid::slotSaveTaskSet()
+{
+    if (edcTask)
+        edcTask->saveTaskSet();
+}
+
+// --- patient packages ---
+
+void DEdid::slotCreatePatientPackage()
+{
+    if (!bookmarkForm)
+        return;
+    makeAuxWindows();
+    bookmarkForm->exec();
+}
+
+namespace {
+void showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text)
+{
+    MesgForm m(parent);
+    m.setIcon(icon);
+    m.setWindowTitle(title);
+    m.setMesg(text, true);
+    m.setMinimumSize(m.sizeHint());
+    m.exec();
+}
+} // namespace
+
+void DEdid::slotStartCreatePackage()
+{
+    if (!bookmarkForm || !edcTask || !study)
+        return;
+    BookmarkForm *form = bookmarkForm;
+    ExportTexts::PackageOptions o;
+    o.patients = form->getPatients();
+    o.sites = form->getSites();
+    o.visits = form->getVisits();
+    o.plates = form->getPlates();
+    o.prefix = form->getPrefix();
+    o.folder = form->getFolder();
+    o.rawData = form->isRawData();
+    o.faxData = form->isFaxData();
+    o.lostData = form->isLostData();
+    o.allImages = form->isAllImages();
+    o.prmImages = form->isPrmImages();
+    o.audit = form->isDoAudit();
+    const QString statuses = form->getStatus();
+    if (o.folder.isEmpty())
+        return;
+    const QString title = windowTitle();
+    const QString summary = ExportTexts::packageSummary(o);
+
+    {
+        AskForm ask(this);
+        ask.setMesg(title, summary, tr("OK to start creating packages?"), false);
+        ask.setButtonLabel(tr("OK"), tr("Cancel"));
+        ask.setMinimumSize(ask.sizeHint());
+        if (ask.exec() != 1)
+            return;
+    }
+
+    const QDateTime start = QDateTime::currentDateTime();
+    const QString logPath = ExportTexts::packageLogPath(o.folder, o.prefix, start);
+    QFile log(logPath);
+    if (!log.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        showMessage(this, QMessageBox::Critical, title,
+            tr("Error: unable to create file in folder<br>%1").arg(o.folder.toHtmlEscaped()));
+        return;
+    }
+    QTextStream out(&log);
+    out.setEncoding(QStringConverter::Utf8);
+    const DB *db = study->getDB();
+    out << tr("Started: %1").arg(QLocale::system().toString(start, QLocale::LongFormat)) << '\n'
+        << tr("  Study: %1 - %2").arg(QString::number(study->getNumber()), study->getName()) << '\n'
+        << tr("     by: %1@%2").arg(db ? db->userName : QString(), db ? db->host : QString()) << '\n'
+        << '\n'
+        << summary;
+
+    const auto stop = [&](QMessageBox::Icon icon, const QString &message, bool escape) {
+        out << '\n' << message << "\n\n";
+        out.flush();
+        log.close();
+        showMessage(this, icon, title, escape ? message.toHtmlEscaped() : message);
+    };
+
+    if (!edcTask->requestKeysByBatch(
+            o.patients, o.visits, o.plates, QString(), statuses, QString(), QString(), QStringList(), o.sites)) {
+        stop(QMessageBox::Critical, edcTask->requestErrorText, true);
+        return;
+    }
+    if (edcTask->batchKeyList.isEmpty()) {
+        stop(QMessageBox::Information, tr("No patients match the criteria."), false);
+        return;
+    }
+
+    // By patient, then visit, then plate: each patient's keys form one run.
+    std::stable_sort(
+        edcTask->batchKeyList.begin(), edcTask->batchKeyList.end(), [](const TaskKey &a, const TaskKey &b) {
+            return std::tie(a.id, a.visit, a.plate) < std::tie(b.id, b.visit, b.plate);
+        });
+    const int patients = int(edcTask->batchPatients.size());
+    BookmarkPDF pdf(study);
+    pdf.historyLabel = form->getHistoryLabel();
+    pdf.packageCount = patients;
+    bool sortEnabled = false;
+    const QString sortMap = form->getSortMap(sortEnabled);
+    if (!pdf.init(form->getPassword(), form->getVisitMap(), form->getFileMap(), sortMap, form->getPageMap(),
+            form->getBlinds(), form->getTitle(), form->getHeader(), form->getFooter(), 3, form->getNesting(),
+            sortEnabled)) {
+        edcTask->batchKeyList.clear();
+        edcTask->batchPatients.clear();
+        stop(QMessageBox::Critical, pdf.errorText, false);
+        return;
+    }
+
+    out << tr("Number of patients: %1").arg(patients) << "\n\n";
+    longJob = true;
+    int completed = 0;
+    const QList<TaskKey> &keys = edcTask->batchKeyList;
+    for (int i = 0; i < keys.size() && !pdf.cancelled;) {
+        const qint64 id = keys.at(i).id;
+        for (; i < keys.size() && keys.at(i).id == id; ++i)
+            pdf.setRecord(quint64(id), unsigned(keys.at(i).plate), unsigned(keys.at(i).visit));
+        int pages = 0;
+        bool opened = false;
+        const QString outFile = ExportTexts::packagePdfPath(o.folder, o.prefix, quint64(id));
+        if (!pdf.records.isEmpty()) {
+            opened = pdf.setOutputPdf(outFile);
+            if (opened)
+                pages = pdf.create(o.prmImages, o.allImages, o.rawData, o.faxData, o.lostData, form->isColorPdf(),
+                    o.audit, id, o.visits, o.plates);
+        }
+        if (pages >= 1 && !pdf.cancelled) {
+            ++completed;
+            out << ExportTexts::packageLogLine(quint64(id), pages, outFile) << '\n';
+        } else {
+            // A cancelled or empty package leaves no file behind.
+            if (opened)
+                QFile::remove(outFile);
+            out << ExportTexts::packageLogLine(
+                quint64(id), 0, pdf.errorText.isEmpty() ? tr("package not created.") : pdf.errorText)
+                << '\n';
+        }
+        pdf.keyClear();
+    }
+    edcTask->batchKeyList.clear();
+    edcTask->batchPatients.clear();
+    pdf.setPackageDone();
+    longJob = false;
+    idleClock.restart();
+
+    if (pdf.cancelled) {
+        stop(QMessageBox::Information, tr("Creating packages was terminated by user action."), false);
+        return;
+    }
+
+    QString message = tr("Creating packages has been completed.");
+    const QString counts = tr("%1 completed, %2 failed").arg(completed).arg(patients - completed);
+    if (completed < patients)
+        message += QStringLiteral("<br><br>") + counts;
+    message += tr("<br><br>See log file for details:<br>%1").arg(logPath.toHtmlEscaped());
+    if (completed < patients)
+        out << '\n' << counts << '\n';
+    out << '\n'
+        << tr("End: %1").arg(QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat)) << "\n\n";
+    out.flush();
+    log.close();
+    const bool reopened = log.open(QIODevice::ReadOnly);
+    if (form->isAutoClose())
+        form->close();
+    if (!reopened) {
+        showMessage(this, QMessageBox::Information, title, message);
+        return;
+    }
+    DispForm logWin(this);
+    logWin.setShowPrint(true, false);
+    logWin.setText(QString::fromUtf8(log.readAll()), true, false);
+    logWin.setWindowTitle(title);
+    log.close();
+    AskForm ask(this);
+    ask.setMesg(title, message, QString(), false);
+    ask.setButtonLabel(tr("View Log"), tr("Close"));
+    ask.setMinimumSize(ask.sizeHint());
+    if (ask.exec() == 1)
+        logWin.exec();
+}
+
+// --- ODM export ---
+
+void DEdid::slotOdmExport()
+{
+    makeAuxWindows();
+    if (odmForm)
+        odmForm->exec();
+}
+
+void DEdid::slotOdmExportStart()
+{
+    if (!odmForm)
+        return;
+    ExportTexts::OdmSummary s;
+    s.study = odmForm->getStudy();
+    s.studyDescription = odmForm->getStudyDescription();
+    s.outputFile = odmForm->getOutputFile();
+    s.systemModule = odmForm->isSystemModule();
+    s.visits = odmForm->getVisits();
+    s.plates = odmForm->getPlates();
+    s.patients = odmForm->getPatients();
+    s.sites = odmForm->getSites();
+    const QString description = odmForm->getDescription();
+    const QString stylesheet = odmForm->getStylesheet();
+    const QStringList studyEvents = odmForm->getStudyEvents();
+    const bool clinical = !s.patients.isEmpty() || !s.sites.isEmpty();
+    const QString title = odmForm->windowTitle();
+
+    const QString rows = ExportTexts::odmSummaryRows(s);
+    // "all" is shown as typed and asked for as no restriction.
+    QString patients = s.patients == QLatin1String("all") ? QString() : s.patients;
+    QString sites = s.sites == QLatin1String("all") ? QString() : s.sites;
+
+    {
+        AskForm ask(this);
+        ask.setMesg(title, rows, tr("OK to start ODM export?"), true);
+        ask.setButtonLabel(tr("OK"), tr("Cancel"));
+        ask.setMinimumSize(ask.sizeHint() + QSize(40, 20));
+        if (ask.exec() != 1)
+            return;
+    }
+
+    VXodm odm(nullptr);
+    odm.setStudy(study);
+    odm.setDescription(description);
+    odm.setStudyDescription(s.studyDescription);
+    odm.setOutputFile(s.outputFile);
+    odm.setStylesheet(stylesheet);
+    odm.setSystemModule(s.systemModule);
+    int subjects = clinical ? odm.getSubjects(sites, patients, s.visits, s.plates) : 0;
+    for (const QString &event : studyEvents) {
+        const QStringList parts = event.split(QLatin1Char('|'));
+        odm.addMetaData(parts.value(0).toUInt(), parts.value(1).toUInt());
+    }
+    odm.createMetaData();
+    const int events = odm.eventCount();
+    const int forms = odm.formCount();
+    if (clinical)
+        odm.createClinicalData();
+    const auto failed = [&] {
+        QString why = odm.getErrorString();
+        if (why.isEmpty())
+            why = tr("Error: unable to write file '%1'").arg(s.outputFile);
+        MesgForm m(this);
+        m.setIcon(QMessageBox::Critical);
+        m.setWindowTitle(title);
+        m.setMesg(tr("Error: ODM export failed!") + QLatin1Char('\n') + why, true);
+        m.setMinimumSize(m.sizeHint());
+        m.exec();
+    };
+    if (!odm.saveOdmStart()) {
+        odm.saveOdmEnd();
+        failed();
+        return;
+    }
+    bool written = odm.saveMetaData();
+    if (clinical) {
+        longJob = true;
+        subjects = odm.saveClinicalData();
+        longJob = false;
+        idleClock.restart();
+    }
+    // A file that could not be written to its end is no export.
+    written = odm.saveOdmEnd() && written;
+    if (!written) {
+        failed();
+        return;
+    }
+
+    const QString report = ExportTexts::odmReport(rows, odm.getFileOID(), events, forms, clinical ? subjects : -1);
+    if (odmForm->isAutoClose())
+        odmForm->close();
+    DispForm reportWin(this);
+    reportWin.setShowPrint(true, false);
+    reportWin.setText(report, false, false);
+    reportWin.setWindowTitle(title);
+    reportWin.resize(400, 400);
+    reportWin.exec();
+}
+
+// --- PDF submission ---
+
+void DEdid::slotSubmitPDF()
+{
+    makeAuxWindows();
+    submitForm->slotSelectFile();
+    if (!submitForm->fileList().isEmpty())
+        submitForm->exec();
+}
+
+void DEdid::slotTransmitPDF()
+{
+    if (!submitForm)
+        return;
+    const QStringList files = submitForm->fileList();
+    if (files.isEmpty())
+        return;
+    longJob = true;
+    bool cancelled = false;
+    const int n = int(files.size());
+    for (int i = 0; i < n; ++i) {
+        const QString &file = files.at(i);
+        if (cancelled) {
+            submitForm->updateStatus(i, tr("canceled"), crossIcon());
+            continue;
+        }
+        submitForm->updateStatus(i, tr("transmitting..."), blankIcon());
+
+        VXprogress progress(submitForm, Qt::WindowFlags());
+        progress.setObjectName(QStringLiteral("submitProgress"));
+        progress.setModal(true);
+        progress.setAutoClose(true);
+        progress.setAutoReset(false);
+        auto *label = new QLabel(&progress);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        progress.setLabel(label);
+        auto *cancelBtn = new QPushButton(tr("Cancel"), &progress);
+        progress.setCancelButton(cancelBtn);
+        // The last file has nothing after it to spare.
+        cancelBtn->setEnabled(i < n - 1);
+        progress.setWindowTitle(tr("Ostrella - Submit PDF"));
+        progress.setRange(0, 60);
+        progress.setStopValue(48);
+        progress.setLabelText(tr("Submitting PDF: <b>") + file.toHtmlEscaped() + tr("</b><br><br>Please wait..."));
+        progress.setMinimumSize(350, 180);
+        const QSize hint = progress.sizeHint();
+        const QPoint at(
+            submitForm->x() + submitForm->width() / 2 - hint.width() / 2, submitForm->y() + submitForm->height() + 24);
+        smartMove(&progress, at, hint);
+        progress.show();
+        progress.setValue(0);
+        progress.setValue(1);
+
+        QByteArray data;
+        QFile in(file);
+        if (in.open(QIODevice::ReadOnly))
+            data = in.readAll();
+        in.close();
+        progress.setValue(3);
+
+        const ExportTexts::PdfCheck check = ExportTexts::checkPdf(data);
+        QString status = ExportTexts::pdfCheckStatus(check);
+        bool sent = false;
+        if (check == ExportTexts::PdfCheck::Ok) {
+            progress.startTimer(1000);
+            sent = edcTask && edcTask->requestSubmitPDF(data, QFileInfo(file).fileName());
+            status = sent ? tr("transmitted") : tr("failed: %1").arg(edcTask ? edcTask->requestErrorText : QString());
+            progress.stopTimer();
+        }
+        cancelled = progress.wasCanceled();
+        if (progress.isVisible())
+            progress.setValue(60);
+        submitForm->updateStatus(i, status, sent ? checkIcon() : crossIcon());
+    }
+    longJob = false;
+    idleClock.restart();
+}

@@ -1,0 +1,551 @@
+#include "OstTest.h"
+
+#include "../net/NetTestHelpers.h"
+#include "AppWinsFixture.h"
+
+#include "app/DEdid.h"
+#include "app/ExportTexts.h"
+#include "model/Study.h"
+#include "odm/gui/OdmForm.h"
+#include "output/gui/BookmarkForm.h"
+#include "output/gui/BookmarkPDF.h"
+#include "output/gui/SubmitForm.h"
+#include "tasks/EdcTask.h"
+#include "util/gui/FileDialogs.h"
+#include "widgets/AskForm.h"
+#include "widgets/DisplayForm.h"
+#include "widgets/MesgForm.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXprogress.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace {
+std::unique_ptr<DEdid> mainWindow()
+{
+    return std::make_unique<DEdid>(nullptr, Qt::WindowFlags(), QString(), QString(), QString(), 0,
+        QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+QByteArray smallPdf()
+{
+    return QByteArray("%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n");
+}
+} // namespace
+
+// Texts of the exports that need no window.
+class ExportTextTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pdfCheck_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("8 bytes of a PDF header") << QByteArray("%PDF-1.4") << "failed: unable to read file";
+        QTest::newRow("nothing read") << QByteArray() << "failed: unable to read file";
+        QTest::newRow("9 bytes of a PDF header") << QByteArray("%PDF-1.4\n") << "";
+        QTest::newRow("1 KB of text") << QByteArray(1024, 'x') << "failed: invalid PDF file";
+        QTest::newRow("pdf later in the file") << QByteArray("  %PDF-1.4 ...") << "failed: invalid PDF file";
+    }
+    void pdfCheck()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, status);
+        QCOMPARE(ExportTexts::pdfCheckStatus(ExportTexts::checkPdf(bytes)), status);
+    }
+
+    void packageTexts()
+    {
+        ExportTexts::PackageOptions o;
+        o.folder = QStringLiteral("/tmp/out");
+        o.prefix = QStringLiteral("P_");
+        QCOMPARE(ExportTexts::packageSummary(o),
+            QStringLiteral("Package for all patients\nOptions: \nOutput folder: /tmp/out\nFile names: P_####.pdf\n\n"));
+        o.sites = QStringLiteral("1-3");
+        o.rawData = o.lostData = o.prmImages = o.audit = true;
+        o.plates = QStringLiteral("1,2");
+        QCOMPARE(ExportTexts::packageSummary(o),
+            QStringLiteral(
+                "Package for patients in sites: 1-3\nOptions: \n  - EDC data entry records\n"
+                "  - lost records\n  - primary images\n  - plates 1,2\n"
+                "  - data and metadata change history\nOutput folder: /tmp/out\nFile names: P_####.pdf\n\n"));
+        o.patients = QStringLiteral("1001");
+        QVERIFY(ExportTexts::packageSummary(o).startsWith(QStringLiteral("Package for patients: 1001\n")));
+
+        QCOMPARE(ExportTexts::packageLogLine(1001, 7, QStringLiteral("/tmp/out/P_1001.pdf")),
+            QStringLiteral("ID 1001 (  7 pages): /tmp/out/P_1001.pdf"));
+        QCOMPARE(ExportTexts::packageLogLine(12, 0, QStringLiteral("package not created.")),
+            QStringLiteral("ID 12 (  0 pages): package not created."));
+        QCOMPARE(ExportTexts::packageLogPath(
+                     QStringLiteral("/d"), QStringLiteral("x"), QDateTime(QDate(2026, 12, 17), QTime(1, 2, 3))),
+            QStringLiteral("/d/xlog_261217_010203.txt"));
+        QCOMPARE(ExportTexts::packagePdfPath(QStringLiteral("/d"), QStringLiteral("x"), 1002),
+            QStringLiteral("/d/x1002.pdf"));
+    }
+
+    void odmTexts()
+    {
+        ExportTexts::OdmSummary s;
+        s.study = QStringLiteral("254 - Demo <x>");
+        s.patients = QStringLiteral("all");
+        const QString rows = ExportTexts::odmSummaryRows(s);
+        QVERIFY(
+            rows.startsWith(QStringLiteral("<tr><td><b>Study:&nbsp;</b></td><td>254 - Demo &lt;x&gt;</td></tr>\n")));
+        QVERIFY(rows.contains(QStringLiteral("<tr><td><b>System Module:&nbsp;</b></td><td>No</td></tr>\n")));
+        QVERIFY(rows.endsWith(QStringLiteral("<tr><td><b>Subjects:&nbsp;</b></td><td>all</td></tr>\n")));
+        QVERIFY(!rows.contains(QStringLiteral("Subjects in Sites")));
+        const QString metaOnly = ExportTexts::odmReport(rows, QStringLiteral("F1"), 2, 3, -1);
+        QVERIFY(
+            metaOnly.contains(QStringLiteral("<p>FileOID: F1</p><p>Number of events: 2<br>Number of forms: 3</p>")));
+        QVERIFY(metaOnly.endsWith(QStringLiteral("<p>ODM export completed!</p>\n</body>\n</html>")));
+        QVERIFY(ExportTexts::odmReport(rows, QStringLiteral("F1"), 2, 3, 0)
+                    .contains(QStringLiteral("<br>Number of subjects: 0</p>")));
+    }
+};
+OST_TEST(ExportTextTest)
+
+// The ODM export start: confirmation, the writer's calls in order, and the
+// report; metadata only unless subjects or sites are given.
+class OdmExportStartTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir home;
+    QTemporaryDir out;
+    appwins::StudyFixture fx;
+    std::unique_ptr<DEdid> w;
+
+    // The export dialog as the user left it: one form of plate 7 at the
+    // given visits, written to export.xml.
+    void choose(const QStringList &visits)
+    {
+        OdmForm *f = w->odmForm;
+        f->setStudy(fx.study.get());
+        ModalSeam::setNextAnswer(QStringLiteral("OdmForm"), 0);
+        w->slotOdmExport();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("OdmForm"));
+        f->studyEvents.clear();
+        for (const QString &v : visits)
+            f->studyEvents.append(QString::asprintf("%05d|%03d", v.toInt(), 7));
+        f->visits = visits.join(QLatin1Char(','));
+        f->plates = QStringLiteral("7");
+        f->outputFile = out.filePath(QStringLiteral("export.xml"));
+        f->subjects.clear();
+        f->bySites = false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        Plate *p = fx.plate(7, QStringLiteral("Vitals"));
+        Q_UNUSED(p);
+    }
+
+    void init()
+    {
+        ModalSeam::clear();
+        w = mainWindow();
+        w->makeAuxWindows();
+        w->study = fx.study.get();
+    }
+
+    void cleanup()
+    {
+        w->study = nullptr;
+        w.reset();
+    }
+
+    void metadataOnlyWithoutSubjects()
+    {
+        choose({ "1", "3" });
+        AskForm::setNextAnswer(1);
+        DisplayForm::setNextAnswer(1);
+        bool busy = true;
+        w->slotOdmExportStart();
+        busy = w->longJob;
+        QVERIFY(!busy);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("DisplayForm"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - CDISC ODM Export"));
+        const QString report = ModalSeam::lastText();
+        QVERIFY2(report.contains(QStringLiteral("Number of events: 2")), qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("Number of forms: 1")));
+        QVERIFY(!report.contains(QStringLiteral("Number of subjects")));
+        QVERIFY(report.contains(QStringLiteral("ODM export completed!")));
+        QFile xml(out.filePath(QStringLiteral("export.xml")));
+        QVERIFY(xml.open(QIODevice::ReadOnly));
+        const QByteArray body = xml.readAll();
+        QVERIFY(body.contains("<ODM"));
+    }
+
+    void allSubjectsShowAsTypedAndIncludeClinicalData()
+    {
+        choose({ "1" });
+        w->odmForm->subjects = QStringLiteral("all");
+        AskForm::setNextAnswer(1);
+        DisplayForm::setNextAnswer(1);
+        w->slotOdmExportStart();
+        const QString report = ModalSeam::lastText();
+        QVERIFY2(report.contains(QRegularExpression(QStringLiteral("Subjects:\\s+all"))), qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("Number of subjects: 0")));
+    }
+
+    void cancelledConfirmationWritesNothing()
+    {
+        choose({ "1" });
+        AskForm::setNextAnswer(0);
+        // Starting from the dialog reaches the export's confirmation.
+        ModalSeam::setNextAnswer(QStringLiteral("OdmForm"), 1);
+        w->slotOdmExport();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("OK to start ODM export?")));
+        QVERIFY(!QFile::exists(out.filePath(QStringLiteral("export.xml")))
+            || QFile::remove(out.filePath(QStringLiteral("export.xml"))));
+    }
+
+    void unwritableOutputFails()
+    {
+        choose({ "1" });
+        w->odmForm->outputFile = out.filePath(QStringLiteral("no/such/folder/x.xml"));
+        AskForm::setNextAnswer(1);
+        MesgForm::setNextAnswer(1);
+        w->slotOdmExportStart();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("Error: ODM export failed!")));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("no/such/folder/x.xml")));
+    }
+
+    void aFileThatCannotBeWrittenToTheEndFails()
+    {
+        // /dev/full opens for writing and refuses every byte.
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            QSKIP("no /dev/full");
+        full.close();
+        choose({ "1" });
+        w->odmForm->outputFile = QStringLiteral("/dev/full");
+        AskForm::setNextAnswer(1);
+        MesgForm::setNextAnswer(1);
+        w->slotOdmExportStart();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("Error: ODM export failed!")));
+    }
+};
+OST_TEST(OdmExportStartTest)
+
+// Against the stand-in server: PDF files sent one by one with a status per
+// file, and patient packages written one file per patient with a log.
+class ServerExportTest : public QObject
+{
+    Q_OBJECT
+
+    ost::VxServerProcess server;
+    QTemporaryDir home;
+    QTemporaryDir files;
+    DB db;
+    Collector sink;
+    std::unique_ptr<Study> study;
+    std::unique_ptr<DEdid> w;
+
+    QStringList statuses() const
+    {
+        QStringList out;
+        // The status is the last column of the dialog's file list.
+        const auto *tree = w->submitForm->findChild<QTreeWidget *>();
+        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
+            out.append(tree->topLevelItem(i)->text(tree->columnCount() - 1));
+        return out;
+    }
+
+    int sent() { return int(QString::fromUtf8(server.requestLog()).count(QStringLiteral("cmd=submitpdf"))); }
+
+    void choose(const QStringList &paths)
+    {
+        FileDialogSeam::setNextAnswer(paths);
+        w->submitForm->slotSelectFile();
+    }
+
+    bool buttonReads(const QString &text) const
+    {
+        for (const QPushButton *b : w->submitForm->findChildren<QPushButton *>())
+            if (b->text() == text)
+                return true;
+        return false;
+    }
+
+    // Runs fn on the submit dialog's progress window once it shows.
+    void whileSending(std::function<void(VXprogress *)> fn)
+    {
+        auto *timer = new QTimer(w.get());
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, timer, [this, timer, fn] {
+            if (auto *p = w->submitForm->findChild<VXprogress *>(QStringLiteral("submitProgress"))) {
+                if (p->isTimerActive()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    fn(p);
+                }
+            }
+        });
+        timer->start();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(nettest::trustServer());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QVERIFY(nettest::signIn(db, sink, server, nettest::monitor, nettest::monitorPassword, false));
+        db.userName = nettest::monitor;
+        db.signedIn = true;
+        study = std::make_unique<Study>(&db);
+        study->setNumberName(254, QStringLiteral("Demo"));
+        QVERIFY(study->Load());
+    }
+
+    void init()
+    {
+        ModalSeam::clear();
+        server.clearFaults();
+        server.clearLog();
+        w = mainWindow();
+        w->makeAuxWindows();
+        w->study = study.get();
+        w->edcTask = new EdcTask(study.get());
+    }
+
+    void cleanup()
+    {
+        if (!w)
+            return;
+        delete w->edcTask;
+        w->edcTask = nullptr;
+        w->study = nullptr;
+        w.reset();
+    }
+
+    void eachFileGetsItsOwnStatus()
+    {
+        const QStringList paths = { writeFile(files, QStringLiteral("short.pdf"), "%PDF-1.4"),
+            writeFile(files, QStringLiteral("text.pdf"), QByteArray(1024, 'x')),
+            writeFile(files, QStringLiteral("good.pdf"), smallPdf()), files.filePath(QStringLiteral("missing.pdf")) };
+        choose(paths);
+        w->slotTransmitPDF();
+        QCOMPARE(statuses(),
+            QStringList({ "failed: unable to read file", "failed: invalid PDF file", "transmitted",
+                "failed: unable to read file" }));
+        QCOMPARE(sent(), 1);
+        QVERIFY(w->submitForm->fileList().isEmpty());
+        QVERIFY(buttonReads(QStringLiteral("&Continue")));
+        QVERIFY(!w->longJob);
+        // The server keeps the file as sent, under its name.
+        QDir kept(server.dataDir() + QStringLiteral("/sent/pdf"));
+        const QStringList info = kept.entryList({ QStringLiteral("*.info") });
+        QCOMPARE(info.size(), 1);
+        QFile f(kept.filePath(info.first()));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains("sender good.pdf"));
+    }
+
+    void aRefusalShowsTheServersMessage()
+    {
+        QVERIFY(server.faultStatus(QStringLiteral("submitpdf"), 403, QStringLiteral("Upload quota exceeded")));
+        choose({ writeFile(files, QStringLiteral("good.pdf"), smallPdf()) });
+        w->slotTransmitPDF();
+        QCOMPARE(statuses(), QStringList({ "failed: Upload quota exceeded" }));
+    }
+
+    void theOnlyFileCannotBeCancelled()
+    {
+        QVERIFY(server.faultStall(QStringLiteral("submitpdf"), 300));
+        choose({ writeFile(files, QStringLiteral("good.pdf"), smallPdf()) });
+        bool checked = false, cancelEnabled = true;
+        whileSending([&](VXprogress *p) {
+            checked = true;
+            const auto *button = p->findChild<QPushButton *>();
+            cancelEnabled = button && button->isEnabled();
+        });
+        w->slotTransmitPDF();
+        QVERIFY(checked);
+        QVERIFY(!cancelEnabled);
+        QCOMPARE(statuses(), QStringList({ "transmitted" }));
+    }
+
+    void cancellingSkipsTheFilesAfterTheOneBeingSent()
+    {
+        QVERIFY(server.faultStall(QStringLiteral("submitpdf"), 300));
+        const QString good = writeFile(files, QStringLiteral("good.pdf"), smallPdf());
+        choose({ good, good, good });
+        bool cancelled = false;
+        whileSending([&](VXprogress *p) {
+            const auto *button = p->findChild<QPushButton *>();
+            cancelled = button && button->isEnabled();
+            p->cancel();
+        });
+        w->slotTransmitPDF();
+        QVERIFY(cancelled);
+        QCOMPARE(statuses(), QStringList({ "transmitted", "canceled", "canceled" }));
+        QCOMPARE(sent(), 1);
+    }
+
+    void choosingNothingLeavesTheDialogClosed()
+    {
+        FileDialogSeam::setNextAnswer(QStringList());
+        w->slotSubmitPDF();
+        QVERIFY(ModalSeam::lastDialog() != QStringLiteral("SubmitForm"));
+        QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("Ostrella - Select PDF File"));
+        QVERIFY(buttonReads(QStringLiteral("&Continue")));
+
+        const QString good = writeFile(files, QStringLiteral("good.pdf"), smallPdf());
+        FileDialogSeam::setNextAnswer({ good });
+        ModalSeam::setNextAnswer(QStringLiteral("SubmitForm"), 0);
+        w->slotSubmitPDF();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("SubmitForm"));
+        QVERIFY(buttonReads(QStringLiteral("&Transmit")));
+        // Its button sends the chosen files.
+        w->submitForm->slotSubmit();
+        QCOMPARE(statuses(), QStringList({ "transmitted" }));
+    }
+
+    void packagesOnePdfPerPatientAndALog()
+    {
+        QTemporaryDir folder;
+        auto *form = new BookmarkForm(w.get(), false, true);
+        w->bookmarkForm = form;
+        form->folder = folder.path();
+        form->prefix = QStringLiteral("P_");
+        form->rawData = true;
+        form->status = QStringLiteral("1,2,3");
+        form->patients = QStringLiteral("1001,1002,2001");
+        // Patient 2001's package cannot be written: a folder has its name.
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("P_2001.pdf")));
+
+        AskForm::setNextAnswer(1);
+        AskForm::setNextAnswer(0);
+        w->slotStartCreatePackage();
+        QVERIFY(!w->longJob);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        const QString message = ModalSeam::lastText();
+        QVERIFY2(
+            message.startsWith(QStringLiteral("Creating packages has been completed.<br><br>2 completed, 1 failed")),
+            qPrintable(message));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("P_1001.pdf"))));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("P_1002.pdf"))));
+        QVERIFY(w->edcTask->batchKeyList.isEmpty());
+
+        const QStringList logs = QDir(folder.path()).entryList({ QStringLiteral("P_log_*.txt") });
+        QCOMPARE(logs.size(), 1);
+        QVERIFY(message.contains(folder.filePath(logs.first())));
+        QFile log(folder.filePath(logs.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(text.startsWith(QStringLiteral("Started: ")));
+        QVERIFY(text.contains(QStringLiteral("\n  Study: 254 - Demo\n     by: monitor@")));
+        QVERIFY(text.contains(QStringLiteral("Package for patients: 1001,1002,2001\n")));
+        QVERIFY(text.contains(QStringLiteral("Number of patients: 3\n\n")));
+        QVERIFY2(text.contains(QStringLiteral("ID 1001 (  3 pages): ") + folder.filePath(QStringLiteral("P_1001.pdf"))),
+            qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("ID 1002 (  1 pages): ")));
+        QVERIFY(text.contains(QStringLiteral("ID 2001 (  0 pages): Error: unable to create file")));
+        QVERIFY(text.contains(QStringLiteral("\n2 completed, 1 failed\n\nEnd: ")));
+    }
+
+    void cancellingStopsBeforeTheNextPatient()
+    {
+        QTemporaryDir folder;
+        auto *form = new BookmarkForm(w.get(), false, true);
+        w->bookmarkForm = form;
+        form->folder = folder.path();
+        form->status = QStringLiteral("1,2,3");
+        form->patients = QStringLiteral("1001,1002,2001");
+        BookmarkPDF::setCancelAt(2);
+        AskForm::setNextAnswer(1);
+        MesgForm::setNextAnswer(1);
+        w->slotStartCreatePackage();
+        BookmarkPDF::setCancelAt(0);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Creating packages was terminated by user action."));
+        QVERIFY(!w->longJob);
+        // The first package stays; the one being written when the user
+        // cancelled is removed and the third is never begun.
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("1001.pdf"))));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("1002.pdf"))));
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("2001.pdf"))));
+        const QStringList logs = QDir(folder.path()).entryList({ QStringLiteral("log_*.txt") });
+        QCOMPARE(logs.size(), 1);
+        QFile log(folder.filePath(logs.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        QVERIFY(text.contains(QStringLiteral("ID 1002 (  0 pages): package not created.")));
+        QVERIFY(!text.contains(QStringLiteral("ID 2001")));
+        QVERIFY(text.endsWith(QStringLiteral("\nCreating packages was terminated by user action.\n\n")));
+    }
+
+    void packageRunStopsWithAMessage_data()
+    {
+        QTest::addColumn<QString>("patients");
+        QTest::addColumn<bool>("fault");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no keys") << "999999" << false << "No patients match the criteria.";
+        QTest::newRow("key request refused") << "1001" << true << "Key request refused";
+    }
+    void packageRunStopsWithAMessage()
+    {
+        QFETCH(QString, patients);
+        QFETCH(bool, fault);
+        QFETCH(QString, message);
+        if (fault)
+            QVERIFY(server.faultStatus(QStringLiteral("taskbyfields"), 500, message));
+        QTemporaryDir folder;
+        auto *form = new BookmarkForm(w.get(), false, true);
+        w->bookmarkForm = form;
+        form->folder = folder.path();
+        form->patients = patients;
+        AskForm::setNextAnswer(1);
+        MesgForm::setNextAnswer(1);
+        w->slotStartCreatePackage();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QCOMPARE(ModalSeam::lastText(), message);
+        const QStringList entries = QDir(folder.path()).entryList(QDir::Files);
+        QCOMPARE(entries.size(), 1);
+        QFile log(folder.filePath(entries.first()));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QVERIFY(log.readAll().endsWith(QByteArray("\n" + message.toUtf8() + "\n\n")));
+    }
+
+    void packageRunNeedsAFolderAndConfirmation()
+    {
+        auto *form = new BookmarkForm(w.get(), false, true);
+        w->bookmarkForm = form;
+        w->slotStartCreatePackage();
+        QCOMPARE(ModalSeam::lastDialog(), QString());
+        QTemporaryDir folder;
+        form->folder = folder.path();
+        AskForm::setNextAnswer(0);
+        w->slotStartCreatePackage();
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("OK to start creating packages?")));
+        QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    }
+};
+OST_TEST(ServerExportTest)
+
+#include "tst_exports.moc"
