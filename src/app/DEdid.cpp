@@ -113,55 +113,6 @@ template <typename C, typename A> auto registerPrefWin(A *a, int) -> decltype(C:
 }
 template <typename C, typename A> void registerPrefWin(A *, long) { }
 
-// The windows for properties, help, packages, ODM export, PDF submission
-// and task-set output hang on the main window's slots of those names, and
-// the menus' rows for them on the menus' signals; a row or slot that is not
-// there is left unconnected.
-#define OST_MENU_ROW(fn, signal, slot)                                                                                 \
-    template <typename M, typename W> auto fn(M *m, W *w, int)->decltype(&M::signal, &W::slot, void())                 \
-    {                                                                                                                  \
-        QObject::connect(m, &M::signal, w, &W::slot, Qt::UniqueConnection);                                            \
-    }                                                                                                                  \
-    template <typename M, typename W> void fn(M *, W *, long) { }
-OST_MENU_ROW(menuSaveTask, FileSaveTask, slotSaveTaskSet)
-OST_MENU_ROW(menuPrintTask, FilePrintTask, slotPrintTaskSet)
-OST_MENU_ROW(menuHelpContent, HelpContent, slotHelpContents)
-OST_MENU_ROW(menuHelpTask, HelpTask, slotHelpTask)
-OST_MENU_ROW(menuHelpRole, HelpRole, slotHelpRole)
-OST_MENU_ROW(menuHelpStudy, HelpStudy, slotHelpStudy)
-OST_MENU_ROW(menuHelpPlate, HelpPlate, slotHelpPlate)
-OST_MENU_ROW(menuHelpField, HelpField, slotHelpField)
-OST_MENU_ROW(menuHelpColor, HelpColor, slotHelpColor)
-OST_MENU_ROW(routerHelpContents, HelpContents, slotHelpContents)
-OST_MENU_ROW(pagePageProperty, PageProperty, slotPageProperty)
-OST_MENU_ROW(pageFieldProperty, FieldProperty, slotFieldProperty)
-OST_MENU_ROW(pageSubmitPDF, SubmitPDF, slotSubmitPDF)
-OST_MENU_ROW(pageFieldHelp, FieldHelp, slotSetFieldHelp)
-OST_MENU_ROW(pagePlateHelp, PlateHelp, slotSetPlateHelp)
-OST_MENU_ROW(pageCreatePackage, CreatePatientPackage, slotCreatePatientPackage)
-OST_MENU_ROW(pageOdmExport, OdmExport, slotOdmExport)
-OST_MENU_ROW(submitTransmit, TransmitPDF, slotTransmitPDF)
-OST_MENU_ROW(odmStart, OdmExportStart, slotOdmExportStart)
-OST_MENU_ROW(packageStart, CreatePatientPackage, slotStartCreatePackage)
-OST_MENU_ROW(taskChanged, TaskChanged, slotTaskInstruction)
-#undef OST_MENU_ROW
-
-template <typename W> auto showStudyHelp(W *w, const QString &text, int) -> decltype(w->slotSetStudyHelp(text), void())
-{
-    w->slotSetStudyHelp(text);
-}
-template <typename W> void showStudyHelp(W *, const QString &, long) { }
-template <typename M> auto showDBMode(M *m, const QString &text, int) -> decltype(m->setDBMode(text, QIcon()), void())
-{
-    m->setDBMode(text, QIcon());
-}
-template <typename M> void showDBMode(M *, const QString &, long) { }
-template <typename M> auto resetMenuStudy(M *m, int) -> decltype(m->resetStudy(), void())
-{
-    m->resetStudy();
-}
-template <typename M> void resetMenuStudy(M *, long) { }
-
 // Moves the window to pos when pos and pos plus size lie on the available
 // desktop, else onto the first of several screens that holds both; one
 // screen and no fit leave it where it is.
@@ -306,8 +257,8 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     emailForm = new EmailForm(this);
     odmForm = new OdmForm(this);
     odmForm->setWindowTitle(tr("Ostrella - CDISC ODM Export"));
-    submitTransmit(submitForm, this, 0);
-    odmStart(odmForm, this, 0);
+    connect(submitForm, &SubmitForm::TransmitPDF, this, &DEdid::slotTransmitPDF, Qt::UniqueConnection);
+    connect(odmForm, &OdmForm::OdmExportStart, this, &DEdid::slotOdmExportStart, Qt::UniqueConnection);
 
     centralFrame = new QFrame(this);
     centralFrame->setFrameShape(QFrame::Box);
@@ -562,15 +513,15 @@ void DEdid::createEdcTab()
         connect(edcMenu, &EdcMenu::NewLogin, this, &DEdid::slotNewLogin);
         connect(edcMenu, &EdcMenu::ChangePassword, this, &DEdid::slotChangePassword);
         connect(edcMenu, &EdcMenu::HelpAbout, loginForm, &LoginWindow::slotHelpAbout);
-        menuSaveTask(edcMenu, this, 0);
-        menuPrintTask(edcMenu, this, 0);
-        menuHelpContent(edcMenu, this, 0);
-        menuHelpColor(edcMenu, loginForm, 0);
-        menuHelpTask(edcMenu, this, 0);
-        menuHelpRole(edcMenu, this, 0);
-        menuHelpStudy(edcMenu, this, 0);
-        menuHelpPlate(edcMenu, this, 0);
-        menuHelpField(edcMenu, this, 0);
+        connect(edcMenu, &EdcMenu::FileSaveTask, this, &DEdid::slotSaveTaskSet, Qt::UniqueConnection);
+        connect(edcMenu, &EdcMenu::FilePrintTask, this, &DEdid::slotPrintTaskSet, Qt::UniqueConnection);
+        connect(edcMenu, &EdcMenu::HelpContent, this, &DEdid::slotHelpContents, Qt::UniqueConnection);
+        connect(edcMenu, &EdcMenu::HelpColor, loginForm, &LoginWindow::slotHelpColor, Qt::UniqueConnection);
+        connect(edcMenu, &EdcMenu::HelpTask, this, &DEdid::slotHelpTask, Qt::UniqueConnection);
+        connect(edcMenu, &EdcMenu::HelpRole, this, &DEdid::slotHelpRole, Qt::UniqueConnection);
+        connect(edcMenu, &EdcMenu::HelpStudy, this, &DEdid::slotHelpStudy, Qt::UniqueConnection);
+        connect(edcMenu, &EdcMenu::HelpPlate, this, &DEdid::slotHelpPlate, Qt::UniqueConnection);
+        connect(edcMenu, &EdcMenu::HelpField, this, &DEdid::slotHelpField, Qt::UniqueConnection);
     }
     tabForm = new TabForm(edcMenu, centralFrame);
     tabForm->hide();
@@ -645,21 +596,21 @@ void DEdid::setupEdcTabs()
     connect(rsnForm, &RsnForm::OpenDataField, this, qOverload<int, qint64, int, int, int>(&DEdid::slotOpenDataField));
     connect(dataForm, &DataForm::DrfPathChanged, this, &DEdid::slotDrfPathChanged);
     connect(listForm, &ListForm::DrfPathChanged, this, &DEdid::slotDrfPathChanged);
-    pagePageProperty(dataForm, this, 0);
-    pageFieldProperty(dataForm, this, 0);
-    pageSubmitPDF(dataForm, this, 0);
-    pagePageProperty(faxForm, this, 0);
-    pageFieldProperty(faxForm, this, 0);
-    pageFieldHelp(dataForm, this, 0);
-    pagePlateHelp(dataForm, this, 0);
-    pageFieldHelp(faxForm, this, 0);
-    pagePlateHelp(faxForm, this, 0);
-    pageFieldHelp(listForm, this, 0);
-    pagePlateHelp(listForm, this, 0);
-    pageCreatePackage(listForm, this, 0);
-    pageCreatePackage(dataForm, this, 0);
-    pageOdmExport(listForm, this, 0);
-    pageOdmExport(dataForm, this, 0);
+    connect(dataForm, &DataForm::PageProperty, this, &DEdid::slotPageProperty, Qt::UniqueConnection);
+    connect(dataForm, &DataForm::FieldProperty, this, &DEdid::slotFieldProperty, Qt::UniqueConnection);
+    connect(dataForm, &DataForm::SubmitPDF, this, &DEdid::slotSubmitPDF, Qt::UniqueConnection);
+    connect(faxForm, &FaxForm::PageProperty, this, &DEdid::slotPageProperty, Qt::UniqueConnection);
+    connect(faxForm, &FaxForm::FieldProperty, this, &DEdid::slotFieldProperty, Qt::UniqueConnection);
+    connect(dataForm, &DataForm::FieldHelp, this, &DEdid::slotSetFieldHelp, Qt::UniqueConnection);
+    connect(dataForm, &DataForm::PlateHelp, this, &DEdid::slotSetPlateHelp, Qt::UniqueConnection);
+    connect(faxForm, &FaxForm::FieldHelp, this, &DEdid::slotSetFieldHelp, Qt::UniqueConnection);
+    connect(faxForm, &FaxForm::PlateHelp, this, &DEdid::slotSetPlateHelp, Qt::UniqueConnection);
+    connect(listForm, &ListForm::FieldHelp, this, &DEdid::slotSetFieldHelp, Qt::UniqueConnection);
+    connect(listForm, &ListForm::PlateHelp, this, &DEdid::slotSetPlateHelp, Qt::UniqueConnection);
+    connect(listForm, &ListForm::CreatePatientPackage, this, &DEdid::slotCreatePatientPackage, Qt::UniqueConnection);
+    connect(dataForm, &DataForm::CreatePatientPackage, this, &DEdid::slotCreatePatientPackage, Qt::UniqueConnection);
+    connect(listForm, &ListForm::OdmExport, this, &DEdid::slotOdmExport, Qt::UniqueConnection);
+    connect(dataForm, &DataForm::OdmExport, this, &DEdid::slotOdmExport, Qt::UniqueConnection);
 
     queryForm->dataWin = dataForm;
     rsnForm->dataWin = dataForm;
@@ -816,7 +767,8 @@ void DEdid::setStudy(Study *s)
             bookmarkForm = new BookmarkForm(this, false, true);
             bookmarkForm->setPdfPerm(perm->bookmark_pdf, perm->print_image, atMods);
             fillPackageDialog();
-            packageStart(bookmarkForm, this, 0);
+            connect(bookmarkForm, &BookmarkForm::CreatePatientPackage, this, &DEdid::slotStartCreatePackage,
+                Qt::UniqueConnection);
         }
     }
     if (perm && (perm->data_tab || perm->status_tab || perm->dashboard_tab))
@@ -825,12 +777,12 @@ void DEdid::setStudy(Study *s)
         edcTask->loadFaxTaskData();
 
     lockMode = (perm && perm->isDBReadOnly()) ? 0 : 1;
-    taskChanged(edcTask, this, 0);
+    connect(edcTask, &EdcTask::TaskChanged, this, &DEdid::slotTaskInstruction, Qt::UniqueConnection);
     if (edcMenu) {
         static const char *const modes[] = { QT_TR_NOOP("Database Mode: view only"),
             QT_TR_NOOP("Database Mode: lock patient"), QT_TR_NOOP("Database Mode: lock assessment"),
             QT_TR_NOOP("Database Mode: lock page"), QT_TR_NOOP("Database Mode: offline") };
-        showDBMode(edcMenu, tr(modes[lockMode]), 0);
+        edcMenu->setDBMode(tr(modes[lockMode]), QIcon());
     }
     const QString loginName = db ? db->userName : QString();
     const QString server = db ? db->host : QString();
@@ -910,7 +862,7 @@ void DEdid::setStudy(Study *s)
     longJob = false;
     roleSummaryHtml.clear();
     setWindowTitle(getMainWindowTitle());
-    showStudyHelp(this, s ? s->studyHelp : QString(), 0);
+    slotSetStudyHelp(s ? s->studyHelp : QString());
 }
 
 QList<DispForm *> DEdid::displayWindows() const
@@ -1109,7 +1061,7 @@ bool DEdid::removeEdcTab(bool save)
             faxForm->discardOnExit();
         }
         if (edcMenu) {
-            resetMenuStudy(edcMenu, 0);
+            edcMenu->resetStudy();
             edcMenu->setMenuVisible(-1);
         }
         menuBar()->hide();
@@ -1930,7 +1882,7 @@ void DEdid::createRouter(DB *db)
     connect(router, &RouterMain::autoLogout, this, &DEdid::slotAutoLogout);
     if (loginForm)
         connect(router, &RouterMain::HelpAbout, loginForm, &LoginWindow::slotHelpAbout);
-    routerHelpContents(router, this, 0);
+    connect(router, &RouterMain::HelpContents, this, &DEdid::slotHelpContents, Qt::UniqueConnection);
     hide();
     if (loginForm)
         loginForm->hide();

@@ -95,6 +95,6 @@ signals:
     void TraceEditCheck();
     void PageProperty(qint64 id, int visit, int plate);
     void FieldProperty(int plate, int field);
-    void FieldHelp(const QString &title, const QString &text);
-    void PlateHelp(const QString &title, const QString &text);
+    void FieldHelp(const QString &text, const QString &name);
+    void PlateHelp(const QString &text, const QString &name);
 };

@@ -55,8 +55,8 @@ signals:
     void DrfPathChanged(const QString &path);
     void EnterFullScreen();
     void ExitFullScreen();
-    void FieldHelp(const QString &title, const QString &text);
-    void PlateHelp(const QString &title, const QString &text);
+    void FieldHelp(const QString &text, const QString &name);
+    void PlateHelp(const QString &text, const QString &name);
     void CreatePatientPackage();
     void OdmExport();
 };
