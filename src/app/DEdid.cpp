@@ -228,6 +228,9 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     setObjectName(QStringLiteral("OstrellaMainWindow"));
     setWindowTitle(
         QStringLiteral("Ostrella - ") + QCoreApplication::translate("QCoreApplication", "Vessaro Data Management"));
+    MenuXpm &look = getMenuXpm();
+    QScreen *screen = QGuiApplication::primaryScreen();
+    look.depth = look.useDisplayDepth && screen ? screen->depth() : 8;
     menuBar()->clear();
     menuBar()->hide();
     qApp->installEventFilter(this);
@@ -527,6 +530,15 @@ void DEdid::createEdcTab()
     tabForm->hide();
     centralLayout->addWidget(tabForm, 1, 0);
     setupEdcTabs();
+    // The tab bar takes the menu look's colours; an empty or unknown name
+    // leaves the style's own, so the bar never turns black.
+    const MenuXpm &look = getMenuXpm();
+    QPalette tabPalette = tabForm->getTabBar()->palette();
+    if (QColor::isValidColorName(look.backgroundColor))
+        tabPalette.setBrush(QPalette::Window, QBrush(QColor::fromString(look.backgroundColor), Qt::SolidPattern));
+    if (QColor::isValidColorName(look.textColor))
+        tabPalette.setColor(QPalette::WindowText, QColor::fromString(look.textColor));
+    tabForm->getTabBar()->setPalette(tabPalette);
     tabForm->getTabBar()->hide();
     slotGotoEdcTab(2);
 }

@@ -18,6 +18,12 @@
 #include <QMenuBar>
 #include <QToolTip>
 
+MenuXpm &getMenuXpm()
+{
+    static MenuXpm look;
+    return look;
+}
+
 using Sets = std::initializer_list<ViewMenuSet *>;
 
 // Gives widgets automatic mnemonics (QtGui exports it; it has no header).

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class BatchMenu;
 class DataMenu;
@@ -18,7 +19,20 @@ class StatusMenu;
 class StudyMenu;
 class QIcon;
 class QMenuBar;
-class QString;
+
+// The process-wide record of the menus' look: an image, the background and
+// text colour names of the tab bar, whether the display's colour depth is
+// wanted and that depth. It starts empty and nothing but the main window's
+// depth fills it, so the colour names stay empty unless a look is set.
+struct MenuXpm
+{
+    const char *const *image = nullptr;
+    QString backgroundColor;
+    QString textColor;
+    bool useDisplayDepth = false;
+    int depth = 0;
+};
+MenuXpm &getMenuXpm();
 
 // The menus of the main window: one menu set per view on the one menu bar,
 // only the set of the current view shown. The sets' session and help
