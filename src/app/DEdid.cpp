@@ -1923,6 +1923,7 @@ void DEdid::slotCloseRouter()
         hide();
         loginForm->show();
         loginForm->slotLogin(true);
+        loginForm->setHelpHomePage(true);
         loginForm->activateWindow();
         loginForm->raise();
     }

@@ -66,6 +66,8 @@ public:
     Study *openingStudy() const { return study; }
     VXtreeWidget *studyList() const { return studyTree; }
     QStringList history() const { return serverHistory; }
+    // The help window opens on its home page the next time it is shown.
+    void setHelpHomePage(bool on) { helpHomePage = on; }
 
 public slots:
     virtual bool isHelpVisible();
