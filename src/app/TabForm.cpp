@@ -1,6 +1,7 @@
 #include "app/TabForm.h"
 
 #include "app/EdcMenu.h"
+#include "app/images/blue_question.xpm.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/DataForm.h"
 #include "dataview/PatientForm.h"
@@ -18,7 +19,9 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -33,6 +36,7 @@ TabForm::TabForm(EdcMenu *menu, QWidget *parent)
 
     taskViewBtn->setText(QString());
     taskViewBtn->setIconSize(QSize(18, 18));
+    taskViewBtn->setIcon(QIcon(QPixmap(blue_question_xpm)));
     taskFm->hide();
     taskLbl->hide();
     taskViewBtn->hide();

@@ -1,0 +1,26 @@
+/* XPM */
+static const char *const blue_question_xpm[] = {
+"18 18 4 1",
+"  c None",
+"b c #2F6FD6",
+"d c #1C4A99",
+"o c #FFFFFF",
+"       dddd       ",
+"     dbbbbbbd     ",
+"   dbbbbbbbbbbd   ",
+"  dbbbooooobbbbd  ",
+"  bbboobbboobbbb  ",
+" dbbboobbboobbbbd ",
+" bbbbbbbbboobbbbb ",
+"dbbbbbbbboobbbbbbd",
+"dbbbbbbboobbbbbbbd",
+"dbbbbbbboobbbbbbbd",
+"dbbbbbbboobbbbbbbd",
+" bbbbbbbbbbbbbbbb ",
+" dbbbbbboobbbbbbd ",
+"  bbbbbboobbbbbb  ",
+"  dbbbbbbbbbbbbd  ",
+"   dbbbbbbbbbbd   ",
+"     dbbbbbbd     ",
+"       dddd       "
+};
