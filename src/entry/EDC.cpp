@@ -1,5 +1,9 @@
 #include "entry/EDC.h"
 
+#include "editcheck/EdcEC.h"
+#include "entry/LegalValue.h"
+#include "model/Field.h"
+
 namespace {
 EdcEC *ecHandler = nullptr;
 bool batchEditMode = false;
@@ -8,6 +12,10 @@ int ecDirection = 0;
 int ecMoveto = -1;
 int stayField = -1;
 bool autoReasonOff = false;
+QString ecHelpMesg;
+int eSigMode = 0;
+bool savingStarted = false;
+int screenMode = 1;
 std::function<bool()> &leaveAnswer()
 {
     static std::function<bool()> answer;
@@ -80,3 +88,50 @@ void EDC::setLeaveFieldAnswer(std::function<bool()> answer)
     leaveAnswer() = std::move(answer);
 }
 void EDC::changeField(qint64, unsigned, unsigned, int) { }
+
+void EDC::setRecord(Record *record, DataWidget *widget, bool plateEnterAllowed)
+{
+    if (ecHandler)
+        ecHandler->setRecord(record, widget, plateEnterAllowed);
+}
+void EDC::setEcHelpMesg(const QString &text)
+{
+    ecHelpMesg = text;
+}
+QString EDC::getEcHelpMesg()
+{
+    return ecHelpMesg;
+}
+void EDC::setESigMode(int mode)
+{
+    eSigMode = mode;
+}
+int EDC::getESigMode()
+{
+    return eSigMode;
+}
+void EDC::setSavingStarted(bool on)
+{
+    savingStarted = on;
+}
+bool EDC::isSavingStarted()
+{
+    return savingStarted;
+}
+bool EDC::isLegalValue(Field *field, const QString &value)
+{
+    return isLegalFieldValue(field ? field->getStudy() : nullptr, field, value);
+}
+void EDC::setVXscreenMode(int mode)
+{
+    screenMode = mode;
+}
+int EDC::getVXscreenMode()
+{
+    return screenMode;
+}
+void EDC::setBatchEditList(const QStringList &names)
+{
+    if (ecHandler)
+        ecHandler->setBatchEditList(names);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -9,6 +11,9 @@
 // asked of the page.
 
 class EdcEC;
+class Record;
+class DataWidget;
+class Field;
 
 class EDC
 {
@@ -45,4 +50,23 @@ public:
 
     // Prepares a move to a field of a page.
     static void changeField(qint64 id, unsigned visit, unsigned plate, int field);
+
+    // The page's record and canvas; forwarded to the edit-check handler.
+    static void setRecord(Record *record, DataWidget *widget, bool plateEnterAllowed);
+    // The help text of the current field.
+    static void setEcHelpMesg(const QString &text);
+    static QString getEcHelpMesg();
+    // The electronic-signature mode of the next save: 0 none, 1 Sign, 2 OK.
+    static void setESigMode(int mode);
+    static int getESigMode();
+    // True while the page is being saved.
+    static void setSavingStarted(bool on);
+    static bool isSavingStarted();
+    // The value is legal for the field by type, format and legal range.
+    static bool isLegalValue(Field *field, const QString &value);
+    // The field mode of the whole page.
+    static void setVXscreenMode(int mode);
+    static int getVXscreenMode();
+    // Forwards to the edit-check handler.
+    static void setBatchEditList(const QStringList &names);
 };
