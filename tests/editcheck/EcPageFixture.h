@@ -268,7 +268,7 @@ struct FakePage : EcWindows
 
 // The record of plate 1 of patient 1001 at visit 3: AGE 42.5, RATIO 1/2,
 // SEX 2, VDATE blank, NOTE hello.
-inline const char *const kPageRecord = "1|1|0000/0000001|254|1|3|1001|42.5|1/2|2||hello|1|c|m";
+inline const char *const kPageRecord = "1|1|0000/0000001|254|1|3|1001|42.5|1/2|2||hello|1|c|m|";
 
 // The real handler on a shown data page of plate 1 with its record, in
 // Edit work mode at sign level 1, for a user whose rights the named demo
@@ -359,7 +359,10 @@ struct PageBench
     bool compile(const QByteArray &source)
     {
         QByteArray program = encode(source);
-        return compile_edcec(program, nullptr) == 0;
+        if (compile_edcec(program, nullptr) == 0)
+            return true;
+        qWarning() << edcec_handler->getErrorString();
+        return false;
     }
     // Compiles "number x; edit t() { body }" and runs t() as a procedure of
     // the field at the position.
