@@ -6,6 +6,7 @@
 #include "editcheck/EcTrigger.h"
 #include "login/EdcUserPerm.h"
 #include "model/Record.h"
+#include "model/RsnRecord.h"
 
 using namespace ectest;
 
@@ -129,6 +130,47 @@ private slots:
         QCOMPARE(t->record->getField(5), QStringLiteral("9"));
         QCOMPARE(t->record->count(), int(study.getPlate(1)->getFieldList(false).size()) + 8);
         QVERIFY(!t->locked);
+    }
+
+    void aLostPageIsReplacedWithAReason()
+    {
+        EcTrigger trig(&study, &db, perm.get());
+        // Without a status and level the page would be created pending at
+        // level 0, which this user may not write.
+        QVERIFY(!trig.addTrigData(1001, 2, 2, 0, 0, "ALL", 0, false, false));
+        QCOMPARE(trig.errorText, QStringLiteral("No permission to create record [1001,2,2]."));
+        QVERIFY2(trig.addTrigData(1001, 2, 2, 2, 3, "ALL", 0, false, false), qPrintable(trig.errorText));
+        TrigData *t = trig.getTrigData(0);
+        QVERIFY(t->record && t->record->isLost(false));
+        QCOMPARE(t->status, 2);
+        QCOMPARE(t->level, 3);
+        RSN_record *why = t->record->getRSN(6, false);
+        QVERIFY(why);
+        QCOMPARE(why->text, QStringLiteral("Lost record replaced by vxtrigger"));
+        QCOMPARE(why->status, 3);
+        QVERIFY(why->changed);
+        QVERIFY(server.clearLog());
+        QVERIFY2(trig.deleteLostRecord(t, true), qPrintable(trig.errorText));
+        QCOMPARE(log(), (QStringList { "POST /DEdid?cmd=putrecord" }));
+        QVERIFY(t->record->isNew && !t->record->isLost(false));
+        QVERIFY(!trig.deleteLostRecord(t, true)); // no longer lost
+    }
+
+    void aQueuedCurrentPageIsFetchedAgain()
+    {
+        EcTrigger trig(&study, &db, perm.get());
+        QVERIFY(trig.addTrigData(1001, 0, 1, -1, 0, "ALL", 0, false, true));
+        TrigData *t = trig.getTrigData(0);
+        QVERIFY(t->reload);
+        QCOMPARE(t->status, -1); // the check's own values while reloading is due
+        QVERIFY(server.clearLog());
+        trig.reloadTrigRecord(t);
+        QVERIFY(!t->reload);
+        QCOMPARE(t->status, 1);
+        QCOMPARE(t->level, 1);
+        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=getrecord" }));
+        trig.reloadTrigRecord(t); // nothing more to do
+        QCOMPARE(log().size(), 1);
     }
 };
 OST_TEST(EcTriggerTest)
