@@ -1,7 +1,7 @@
 #include "OstTest.h"
 
 #include "../net/NetTestHelpers.h"
-#include "EcRuntimeFixture.h"
+#include "EcPageFixture.h"
 
 #include "editcheck/EcTrigger.h"
 #include "login/EdcUserPerm.h"
@@ -171,6 +171,33 @@ private slots:
         QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=getrecord" }));
         trig.reloadTrigRecord(t); // nothing more to do
         QCOMPARE(log().size(), 1);
+    }
+
+    void otherPagesAreReadFromTheServer()
+    {
+        FakePage page;
+        study.db = &db;
+        EdcEC ec;
+        ec.setStudy(&study);
+        ec.setWindows(&page);
+        ec.setUserPerm(perm.get());
+        ec.setRecord(nullptr, page.canvas(), true);
+        QByteArray line;
+        QCOMPARE(ec.getrecord_handler(1001, 0, 1, line), 1);
+        QVERIFY2(line.startsWith("1|1|0000/0000000|254|1|0|1001|ABC|"), line.constData());
+        QCOMPARE(ec.getrecord_handler(1001, 77, 1, line), 0);
+        QVERIFY(line.isEmpty());
+        QCOMPARE(ec.getrecord_handler(1001, 0, 0, line), 0);
+        // The page's queries, and a missing-page query where there is none.
+        QCOMPARE(ec.qcinfo2_handler(1001, 0, 1, 7, 14), QByteArray("3"));
+        QCOMPARE(ec.qcinfo2_handler(1001, 0, 1, 7, 0), QByteArray("1"));
+        QCOMPARE(ec.getQCrecord_handler(1001, 0, 1, 7, line, false, 0), 1);
+        QVERIFY(line.contains("|Initials differ from the screening log|"));
+        QCOMPARE(ec.anympqc_handler(1001, 0, 1), 0);
+        // A missing-page query is not added to a page the server has.
+        QCOMPARE(ec.mpqc_handler(1001, 0, 1, "q", 1, 1, "n"), 0);
+        ec.setRecord(nullptr, nullptr, true);
+        study.db = nullptr;
     }
 };
 OST_TEST(EcTriggerTest)
