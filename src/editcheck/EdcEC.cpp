@@ -271,7 +271,7 @@ void EdcEC::setRecord(Record *r, DataWidget *widget, bool allowed)
     }
 }
 
-void EdcEC::setFieldWidget(FieldWidget *widget, int kind)
+void EdcEC::setFieldWidget(FieldWidget *widget, EC_ProcType kind)
 {
     fieldWidget = widget;
     workRecordText.clear();
@@ -340,7 +340,7 @@ void EdcEC::trace(const QString &line)
     message_handler(140, line);
 }
 
-int EdcEC::execProc(const QString &procedures, int kind)
+int EdcEC::execProc(const QString &procedures, EC_ProcType kind)
 {
     procType = kind;
     inOpenStudy = false;
@@ -1082,8 +1082,8 @@ void EdcEC::access_handler(int field, VXAccess_Type access)
     const int n = windows->fieldCount(dataWidget);
     FieldWidget *last = n > 1 ? windows->getFieldWidget(dataWidget, n - 1) : nullptr;
     if (last && field == fieldPosition(last) + 1) {
-        const int old = EDC::getVXscreenMode();
-        EDC::setVXscreenMode(mode);
+        const int old = int(EDC::getVXscreenMode());
+        EDC::setVXscreenMode(EDC_FieldMode(mode));
         if (readOnlyMode(old) != readOnlyMode(mode))
             windows->valueChanged(dataWidget, false);
     }
@@ -1145,16 +1145,16 @@ int EdcEC::password_handler(const char *message, int tries, bool, bool signMode,
     const int outcome = windows->askPassword(QString::fromUtf8(message ? message : ""), tries, signMode, clearFirst);
     switch (outcome) {
     case 1:
-        EDC::setESigMode(2);
+        EDC::setESigMode(EDC_SIGN_VERIFIED);
         return 1;
     case 2:
-        EDC::setESigMode(1);
+        EDC::setESigMode(EDC_SIGN_SIGNED);
         return 1;
     case 0:
-        EDC::setESigMode(0);
+        EDC::setESigMode(EDC_SIGN_NONE);
         return 0;
     case -1:
-        EDC::setESigMode(0);
+        EDC::setESigMode(EDC_SIGN_NONE);
         return -1;
     default:
         return -1;

@@ -8,6 +8,7 @@
 
 #include "editcheck/EcHandler.h"
 #include "editcheck/EcWindows.h"
+#include "entry/EntryTypes.h"
 
 #include <QPointer>
 #include <QTextStream>
@@ -73,9 +74,12 @@ public:
     // checks may run for it.
     void setRecord(Record *record, DataWidget *widget, bool plateEnterAllowed);
     // Loads the interpreter's context for a procedure of the field.
-    void setFieldWidget(FieldWidget *widget, int kind);
+    void setFieldWidget(FieldWidget *widget, EC_ProcType kind);
     // Runs the calls of a procedure text; the interpreter's last result.
-    int execProc(const QString &procedures, int kind);
+    int execProc(const QString &procedures, EC_ProcType kind);
+    Record *getRecord() const { return record; }
+    DataWidget *getDataWidget() const { return dataWidget; }
+    FieldWidget *getFieldWidget() const { return fieldWidget; }
     int execOpenStudy(bool force);
     int execOpenBinder(quint64 patientId, bool flag);
     // Brings a procedure's assignments onto the page.

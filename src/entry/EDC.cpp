@@ -13,9 +13,9 @@ int ecMoveto = -1;
 int stayField = -1;
 bool autoReasonOff = false;
 QString ecHelpMesg;
-int eSigMode = 0;
+EDC_Sign eSigMode = EDC_SIGN_NONE;
 bool savingStarted = false;
-int screenMode = 1;
+EDC_FieldMode screenMode = EDC_FIELD_NORMAL;
 std::function<bool()> &leaveAnswer()
 {
     static std::function<bool()> answer;
@@ -102,15 +102,15 @@ QString EDC::getEcHelpMesg()
 {
     return ecHelpMesg;
 }
-void EDC::setESigMode(int mode)
+void EDC::setESigMode(EDC_Sign mode)
 {
     eSigMode = mode;
 }
-int EDC::getESigMode()
+EDC_Sign EDC::getESigMode()
 {
     return eSigMode;
 }
-void EDC::setSavingStarted(bool on)
+void EDC::setSavingStart(bool on)
 {
     savingStarted = on;
 }
@@ -122,11 +122,11 @@ bool EDC::isLegalValue(Field *field, const QString &value)
 {
     return isLegalFieldValue(field ? field->getStudy() : nullptr, field, value);
 }
-void EDC::setVXscreenMode(int mode)
+void EDC::setVXscreenMode(EDC_FieldMode mode)
 {
     screenMode = mode;
 }
-int EDC::getVXscreenMode()
+EDC_FieldMode EDC::getVXscreenMode()
 {
     return screenMode;
 }

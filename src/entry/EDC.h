@@ -1,5 +1,7 @@
 #pragma once
 
+#include "entry/EntryTypes.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -56,17 +58,17 @@ public:
     // The help text of the current field.
     static void setEcHelpMesg(const QString &text);
     static QString getEcHelpMesg();
-    // The electronic-signature mode of the next save: 0 none, 1 Sign, 2 OK.
-    static void setESigMode(int mode);
-    static int getESigMode();
+    // The electronic-signature mode of the next save.
+    static void setESigMode(EDC_Sign mode);
+    static EDC_Sign getESigMode();
     // True while the page is being saved.
-    static void setSavingStarted(bool on);
+    static void setSavingStart(bool on);
     static bool isSavingStarted();
     // The value is legal for the field by type, format and legal range.
     static bool isLegalValue(Field *field, const QString &value);
     // The field mode of the whole page.
-    static void setVXscreenMode(int mode);
-    static int getVXscreenMode();
+    static void setVXscreenMode(EDC_FieldMode mode);
+    static EDC_FieldMode getVXscreenMode();
     // Forwards to the edit-check handler.
     static void setBatchEditList(const QStringList &names);
 };

@@ -370,9 +370,9 @@ struct PageBench
     {
         if (!compile("number x;\nedit t() { " + body + " }"))
             return -1;
-        ec->setFieldWidget(widget(position), kind);
+        ec->setFieldWidget(widget(position), EC_ProcType(kind));
         page.shown.clear();
-        return ec->execProc(QStringLiteral("t"), kind);
+        return ec->execProc(QStringLiteral("t"), EC_ProcType(kind));
     }
 };
 

@@ -27,7 +27,7 @@ struct AssignBench : PageBench
         at(7)->type = 1;
         at(7)->number = true;
         at(9)->type = 5;
-        ec->setFieldWidget(widget(11), 2);
+        ec->setFieldWidget(widget(11), EC_ProcType(2));
         exec_data.callbuf = "t";
         page.shown.clear();
     }
@@ -108,7 +108,7 @@ private slots:
         AssignBench f;
         f.page.kind = EC_PAGE_FAX;
         f.ec->setRecord(f.record, f.page.canvas(), true);
-        f.ec->setFieldWidget(f.widget(11), 2);
+        f.ec->setFieldWidget(f.widget(11), EC_ProcType(2));
         f.page.shown.clear();
         assign(f.ec, 6, QStringLiteral("1002"));
         QCOMPARE(f.at(6)->value, QStringLiteral("1001"));
@@ -139,7 +139,7 @@ private slots:
         b.page.work = 4;
         b.at(11)->value = QStringLiteral("x");
         b.ec->setRecord(b.record, b.page.canvas(), true);
-        b.ec->setFieldWidget(b.widget(11), 2);
+        b.ec->setFieldWidget(b.widget(11), EC_ProcType(2));
         b.page.shown.clear();
         assign(b.ec, 11, QStringLiteral("hello"));
         QCOMPARE(b.at(11)->value, QStringLiteral("hello"));

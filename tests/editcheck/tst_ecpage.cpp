@@ -18,7 +18,7 @@ private slots:
     {
         PageBench b;
         b.at(11)->value = QStringLiteral("bye");
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         QCOMPARE(QByteArray(exec_data.data), QByteArray("1|1|0000/0000001|254|1|3|1001|42.5|1/2|2||bye|1|c|m|"));
         QCOMPARE(QByteArray(exec_data.orig), QByteArray(kPageRecord).chopped(1));
         QCOMPARE(exec_data.key, uint64_t(1001));
@@ -31,10 +31,10 @@ private slots:
         // A new record: no stored copy, status 0 at the head outside plate exit.
         b.record->isNew = true;
         b.ec->setRecord(b.record, b.page.canvas(), true);
-        b.ec->setFieldWidget(b.widget(7), 1);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(1));
         QCOMPARE(QByteArray(exec_data.orig), QByteArray(""));
         QVERIFY(QByteArray(exec_data.data).startsWith("0|1|"));
-        b.ec->setFieldWidget(b.widget(7), 3);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(3));
         QVERIFY(QByteArray(exec_data.data).startsWith("3|"));
     }
 
@@ -45,7 +45,7 @@ private slots:
         b.ec->setRecord(b.record, b.page.canvas(), true);
         b.at(5)->value = QStringLiteral("9");
         b.at(6)->value = QStringLiteral("2002");
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         QCOMPARE(exec_data.visit, 9);
         QCOMPARE(exec_data.key, uint64_t(2002));
     }
@@ -89,7 +89,7 @@ private slots:
         b.page.sign = 4;
         b.ec->setRecord(b.record, b.page.canvas(), true);
         b.ec->setSaveStatus(saveStatus);
-        b.ec->setFieldWidget(b.widget(7), 3);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(3));
         QCOMPARE(QByteArray(exec_data.data).left(4), QStringLiteral("%1|%2|").arg(saveStatus).arg(expected).toUtf8());
         b.record->setNewRecPtr(nullptr);
     }
@@ -100,30 +100,30 @@ private slots:
         QVERIFY(b.compile("edit a() { vxmessage(\"a\"); }\n"
                           "edit stop() { vxmessage(\"stop\"); exit; }\n"
                           "edit VXopen_study() { vxmessage(\"open\"); }\n"));
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         b.page.shown.clear();
         // The open procedures run only as such; a failing call does not stop the next.
-        b.ec->execProc(QStringLiteral("a, VXopen_study, nosuch, a"), 2);
+        b.ec->execProc(QStringLiteral("a, VXopen_study, nosuch, a"), EC_ProcType(2));
         QCOMPARE(b.page.shown.filter(QRegularExpression("^log1:a")).size(), 2);
         QCOMPARE(b.page.shown.filter("dialog113").size(), 1);
         QCOMPARE(b.page.shown.filter("open").size(), 0);
         b.page.shown.clear();
-        QCOMPARE(b.ec->execProc(QStringLiteral("stop, a, a"), 2), int(EX_STOP));
+        QCOMPARE(b.ec->execProc(QStringLiteral("stop, a, a"), EC_ProcType(2)), int(EX_STOP));
         QCOMPARE(b.page.shown, (QStringList { "log1:stop\n" }));
         // Plate entry only when the record allows it; field checks regardless.
         b.ec->setRecord(b.record, b.page.canvas(), false);
-        b.ec->setFieldWidget(b.widget(7), 0);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(0));
         b.page.shown.clear();
-        b.ec->execProc(QStringLiteral("a"), 0);
+        b.ec->execProc(QStringLiteral("a"), EC_ProcType(0));
         QVERIFY(b.page.shown.isEmpty());
-        b.ec->setFieldWidget(b.widget(7), 1);
-        b.ec->execProc(QStringLiteral("a"), 1);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(1));
+        b.ec->execProc(QStringLiteral("a"), EC_ProcType(1));
         QCOMPARE(b.page.shown.size(), 1);
         // A lost record loads nothing and runs nothing.
         b.load("0|1|0000/0000001|254|1|3|1001|42.5|1/2|2||hello|1|c|m|");
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         b.page.shown.clear();
-        QCOMPARE(b.ec->execProc(QStringLiteral("a"), 2), 0);
+        QCOMPARE(b.ec->execProc(QStringLiteral("a"), EC_ProcType(2)), 0);
         QVERIFY(b.page.shown.isEmpty());
     }
 
@@ -134,9 +134,9 @@ private slots:
                           "edit b() { vxmessage(\"b\"); NOTE = \"b\"; }\n"));
         TrigData entry(1001, 3, 1, 1, 1, QStringLiteral("b"), 0);
         b.page.trig = &entry;
-        b.ec->setFieldWidget(b.widget(7), 3);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(3));
         b.page.shown.clear();
-        b.ec->execProc(QStringLiteral("a,b(),a"), 3);
+        b.ec->execProc(QStringLiteral("a,b(),a"), EC_ProcType(3));
         // A queued page keeps the log from popping up.
         QCOMPARE(b.page.shown,
             (QStringList { "log0:b\n", "resolve0:11,EC set value,3", "reason0:11,Set by edit check b(),0" }));
@@ -144,9 +144,9 @@ private slots:
         b.page.kind = EC_PAGE_BATCH;
         b.ec->setRecord(b.record, b.page.canvas(), true);
         b.ec->setBatchEditList({ QStringLiteral("a") });
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         b.page.shown.clear();
-        b.ec->execProc(QStringLiteral("a,b"), 2);
+        b.ec->execProc(QStringLiteral("a,b"), EC_ProcType(2));
         QCOMPARE(QString::fromUtf8(exec_data.data).section(QLatin1Char('|'), 11, 11), QStringLiteral("a"));
         // A close request does not stop the batch page.
         b.ec->closestudy_handler("");
@@ -159,14 +159,14 @@ private slots:
         QVERIFY(b.compile("edit a() { vxclosestudy(\"bye\"); vxmessage(\"after\"); }\n"
                           "edit b() { vxmessage(\"b\"); }\n"));
         QSignalSpy closing(b.ec, &EdcEC::EcCloseStudy);
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         b.page.shown.clear();
-        b.ec->execProc(QStringLiteral("a,b"), 2);
+        b.ec->execProc(QStringLiteral("a,b"), EC_ProcType(2));
         QCOMPARE(b.page.shown, (QStringList { "notice:Ostrella - vxclosestudy:bye" }));
         QCOMPARE(closing.size(), 1);
         QVERIFY(b.ec->isEcCloseStudy());
         QVERIFY(!b.ec->isWindowActive());
-        QCOMPARE(b.ec->execProc(QStringLiteral("b"), 2), 0);
+        QCOMPARE(b.ec->execProc(QStringLiteral("b"), EC_ProcType(2)), 0);
         // The default text, and the session end.
         PageBench c;
         QSignalSpy logout(c.ec, &EdcEC::EcLogoutSession);
@@ -183,20 +183,20 @@ private slots:
         PageBench b;
         QVERIFY(b.compile("edit a() { vxmoveto(SEX); }\n"));
         EDC::setEcDirection(-1);
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         b.page.shown.clear();
-        b.ec->execProc(QStringLiteral("a"), 2);
+        b.ec->execProc(QStringLiteral("a"), EC_ProcType(2));
         QCOMPARE(b.page.shown, (QStringList { "move:9,-1" }));
         // After a mouse click into the field a field check does not move.
         EDC::setEcDirection(0);
         b.page.shown.clear();
-        b.ec->execProc(QStringLiteral("a"), 2);
+        b.ec->execProc(QStringLiteral("a"), EC_ProcType(2));
         QVERIFY(b.page.shown.isEmpty());
         // Nor does a plate-exit check.
         EDC::setEcDirection(1);
-        b.ec->setFieldWidget(b.widget(7), 3);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(3));
         b.page.shown.clear();
-        b.ec->execProc(QStringLiteral("a"), 3);
+        b.ec->execProc(QStringLiteral("a"), EC_ProcType(3));
         QVERIFY(b.page.shown.isEmpty());
     }
 
@@ -205,15 +205,15 @@ private slots:
         PageBench b;
         QVERIFY(b.compile("edit a() { }\n"));
         b.ec->setTrace(1, QString(), false);
-        b.ec->setFieldWidget(b.widget(6), 1);
+        b.ec->setFieldWidget(b.widget(6), EC_ProcType(1));
         b.page.shown.clear();
-        b.ec->execProc(QStringLiteral("a"), 1);
+        b.ec->execProc(QStringLiteral("a"), EC_ProcType(1));
         QCOMPARE(b.page.shown.value(0), QStringLiteral("log1:\n> ID=1001, visit=3, plate=1\n"));
         QVERIFY2(b.page.shown.value(1).startsWith("log1:> Field Enter 7 "), qPrintable(b.page.shown.value(1)));
         // The header comes once per record.
         b.page.shown.clear();
-        b.ec->setFieldWidget(b.widget(7), 2);
-        b.ec->execProc(QStringLiteral("a"), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
+        b.ec->execProc(QStringLiteral("a"), EC_ProcType(2));
         QVERIFY(b.page.shown.filter("ID=").isEmpty());
         QVERIFY(b.page.shown.value(0).startsWith("log1:> Field Exit 8 "));
     }

@@ -32,7 +32,7 @@ struct Bench : PageBench
 {
     Bench()
     {
-        ec->setFieldWidget(widget(7), 2);
+        ec->setFieldWidget(widget(7), EC_ProcType(2));
         exec_data.callbuf = "t";
         page.shown.clear();
     }

@@ -14,7 +14,7 @@ struct Bench : PageBench
     Bench()
     {
         ec->setEdcTask(&task);
-        ec->setFieldWidget(widget(7), 3);
+        ec->setFieldWidget(widget(7), EC_ProcType(3));
         exec_data.callbuf = "t";
         page.shown.clear();
     }
@@ -47,7 +47,7 @@ private slots:
             (QStringList { "log1:vxneed: No visits specified.\n", "log1:vxneed: Invalid visits specified: 'x'.\n",
                 "log1:vxneed: Invalid action specified: 7\n" }));
         // Field checks declare nothing.
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         b.ec->need_handler(VXNEED_REQUIRED, "4", "1");
         QCOMPARE(b.ec->getEcNeed()->pending.size(), 1);
         QVERIFY(b.ec->getEcNeed()->needs.isEmpty());
@@ -104,7 +104,7 @@ private slots:
         b.inOpenStudy("vxpref(\"clinicalqc\", \"yes\", VXPREF_SESSION);");
         QVERIFY(isClinicalQC());
         QCOMPARE(b.ec->prefinfo_handler("ClinicalQC"), QByteArray("Yes"));
-        b.ec->setFieldWidget(b.widget(7), 3);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(3));
         b.ec->pref_handler("ClinicalQC", "No", VXPREF_SESSION);
         QCOMPARE(b.page.shown.last(), QStringLiteral("log1:vxpref: ClinicalQC can only be set in VXopen_study.\n"));
         QVERIFY(isClinicalQC());
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(b.ec->prefinfo_handler("ShowVisit"), QByteArray("pref of ShowVisit"));
         // Pending plate-exit checks live in the task set.
         b.ec->setRecord(b.record, b.page.canvas(), true);
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         b.ec->pref_handler("PendingPlateExitEC", "off", VXPREF_CURRENT);
         QCOMPARE(b.ec->prefinfo_handler("pendingplateexitec"), QByteArray("Off"));
         QCOMPARE(b.ec->prefinfo_handler("WorkingMode"), QByteArray("View"));
@@ -178,7 +178,7 @@ private slots:
     void access()
     {
         Bench b;
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         b.page.shown.clear();
         b.ec->access_handler(9, VXACCESS_HIDDEN);
         QCOMPARE(b.at(9)->mode, 2);
@@ -195,15 +195,15 @@ private slots:
         QCOMPARE(b.ec->accessinfo_handler(10), QByteArray("hidden"));
         QCOMPARE(b.ec->accessinfo_handler(40), QByteArray("normal"));
         // The number after the last field stands for the whole page.
-        EDC::setVXscreenMode(1);
+        EDC::setVXscreenMode(EDC_FIELD_NORMAL);
         b.ec->access_handler(12, VXACCESS_VIEWONLY);
-        QCOMPARE(EDC::getVXscreenMode(), 0);
-        EDC::setVXscreenMode(1);
+        QCOMPARE(EDC::getVXscreenMode(), EDC_FIELD_VIEWONLY);
+        EDC::setVXscreenMode(EDC_FIELD_NORMAL);
         // A mask change refreshes the page after the procedure.
         QVERIFY(b.compile("edit a() { vxaccess(NOTE, VXACCESS_MASKED); }"));
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         b.page.shown.clear();
-        b.ec->execProc(QStringLiteral("a"), 2);
+        b.ec->execProc(QStringLiteral("a"), EC_ProcType(2));
         QVERIFY(b.page.shown.contains("maskRefresh"));
     }
 
@@ -246,10 +246,10 @@ private slots:
         QFETCH(int, result);
         QFETCH(int, mode);
         Bench b;
-        EDC::setESigMode(9);
+        EDC::setESigMode(EDC_Sign(9));
         b.page.passwordOutcome = outcome;
         QCOMPARE(b.ec->password_handler("pw", 3, false, false, true), result);
-        QCOMPARE(EDC::getESigMode(), mode);
+        QCOMPARE(int(EDC::getESigMode()), mode);
         QCOMPARE(b.page.shown, (QStringList { "password:pw,3,0,1" }));
     }
 
@@ -287,7 +287,7 @@ private slots:
         Bench b;
         EDC::setEcDirection(-1);
         QCOMPARE(b.ec->direction_handler(), 1); // a plate check
-        b.ec->setFieldWidget(b.widget(7), 1);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(1));
         QCOMPARE(b.ec->direction_handler(), -1);
         EDC::setEcDirection(0);
         QCOMPARE(b.ec->direction_handler(), 0);
@@ -303,11 +303,11 @@ private slots:
         EDC::setStayField(-1);
         b.at(8)->mode = 2;
         QCOMPARE(b.ec->stay_handler(8), 0);
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         QCOMPARE(b.ec->stay_handler(9), 0); // a field exit outside a save
-        EDC::setSavingStarted(true);
+        EDC::setSavingStart(true);
         QCOMPARE(b.ec->stay_handler(9), 1);
-        EDC::setSavingStarted(false);
+        EDC::setSavingStart(false);
         EDC::setStayField(-1);
     }
 
@@ -327,7 +327,7 @@ private slots:
         Bench b;
         QCOMPARE(b.ec->illegal_handler(9, 0), 1);
         QCOMPARE(b.page.shown, (QStringList { "illegal:9,0,1" }));
-        b.ec->setFieldWidget(b.widget(7), 1);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(1));
         b.page.shown.clear();
         QCOMPARE(b.ec->illegal_handler(9, 1), 1);
         QCOMPARE(b.page.shown, (QStringList { "illegal:9,1,0" }));

@@ -101,16 +101,16 @@ private slots:
                           "vxmessage(\"x=\", x); }"));
         ModalSeam::setNextAnswer("MesgForm", 1);
         ModalSeam::setNextAnswer("AskForm", 0);
-        b.ec->setFieldWidget(b.widget(7), 2);
-        b.ec->execProc(QStringLiteral("t"), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
+        b.ec->execProc(QStringLiteral("t"), EC_ProcType(2));
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
         QCOMPARE(ModalSeam::pending(), 0);
         QCOMPARE(gui.messageLog()->toPlainText(), QStringLiteral("x=2\n"));
         // The capture form through the check.
         QVERIFY(b.compile("number x;\nedit t() { vxmessage(vxcapture(\"h\", \"|bad\", \"\")); }"));
-        b.ec->setFieldWidget(b.widget(7), 2);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         ModalSeam::setNextAnswer("MesgForm", 1);
-        b.ec->execProc(QStringLiteral("t"), 2);
+        b.ec->execProc(QStringLiteral("t"), EC_ProcType(2));
         QCOMPARE(ModalSeam::lastText(), QStringLiteral("vxcapture: invalid fields specification."));
         b.ec->setWindows(&b.page);
     }
