@@ -649,6 +649,14 @@ QByteArray EdcEC::execute_handler(const char *name, const char *parameters)
 {
     if (!isWindowActive() || !study || !request())
         return QByteArray("");
+    // The server runs a check of that plain name only; a name that reaches
+    // into other folders is refused here already.
+    const QString program = QString::fromUtf8(name ? name : "");
+    if (program.contains(QLatin1Char('/')) || program.contains(QLatin1Char('\\'))
+        || program.contains(QLatin1String(".."))) {
+        message_handler(errorKind(), QStringLiteral("Error: ") + tr("Invalid program name '%1'.").arg(program));
+        return QByteArray("");
+    }
     const QString answer = ecRequest->runEditCheck(QString::fromUtf8(name), QString::fromUtf8(parameters));
     if (answer.isEmpty()) {
         if (!ecRequest->message.isEmpty())
@@ -986,9 +994,18 @@ int EdcEC::pref_handler(const char *nameText, const char *valueText, VXPref_Type
             edcTask->pendingPlateExitSession = value;
         return 0;
     }
+    QString given = value;
+    if (same(name, "AutoLogout") && study) {
+        // An edit check never sets a time-out beyond the role's maximum.
+        bool ok = false;
+        const double minutes = value.trimmed().toDouble(&ok);
+        const int max = study->getAutoLogoutMax();
+        if (ok && minutes >= 1 && max > 0 && int(minutes) > max)
+            given = QString::number(max);
+    }
     if (windows && windows->hasPrefWin()) {
         QString error;
-        if (!windows->setEcPref(name, value, int(duration), error))
+        if (!windows->setEcPref(name, given, int(duration), error))
             say(error);
     }
     return 0;

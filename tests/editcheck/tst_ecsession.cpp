@@ -164,6 +164,13 @@ private slots:
         b.ec->pref_handler("Nope", "x", VXPREF_SESSION);
         QCOMPARE(b.page.shown.last(), QStringLiteral("log1:vxpref: Invalid preference attribute: Nope\n"));
         QCOMPARE(b.ec->prefinfo_handler("ShowVisit"), QByteArray("pref of ShowVisit"));
+        // A time-out stays within the role's maximum.
+        b.page.prefError.clear();
+        b.study.study.autoLogoutMax = 30;
+        b.page.shown.clear();
+        b.ec->pref_handler("AutoLogout", "90.5", VXPREF_SESSION);
+        b.ec->pref_handler("AutoLogout", "20", VXPREF_SESSION);
+        QCOMPARE(b.page.shown, (QStringList { "pref:AutoLogout,30,1", "pref:AutoLogout,20,1" }));
         // Pending plate-exit checks live in the task set.
         b.ec->setRecord(b.record, b.page.canvas(), true);
         b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
@@ -265,6 +272,14 @@ private slots:
         // Without the dialog no password counts as given.
         b.page.inputForm = false;
         QCOMPARE(b.ec->password_handler("", 0, false, true, true), -1);
+    }
+
+    void programNamesStayPlain()
+    {
+        Bench b;
+        QCOMPARE(b.ec->execute_handler("../bin/sh", "-c x"), QByteArray(""));
+        QCOMPARE(
+            b.page.shown, (QStringList { "dialog113:Ostrella - vxerror: t:Error: Invalid program name '../bin/sh'." }));
     }
 
     void sites()
