@@ -1635,9 +1635,12 @@ int EdcEC::addqc_handler(int field, int problem, const QString &query, int usage
     if (!ask) {
         windows->ecReplyQuery(pageKind, w, record, problem, query, usage, refax, note, builtin);
         windows->evaluateField(w, record);
-    } else if (windows->ecAddQuery(pageKind, w, record, problem, query, usage, refax, note, builtin)) {
-        windows->evaluateField(w, record);
+        return 1;
     }
+    // A query the user cancelled in the dialog is not there: the check hears so.
+    if (!windows->ecAddQuery(pageKind, w, record, problem, query, usage, refax, note, builtin))
+        return 0;
+    windows->evaluateField(w, record);
     return 1;
 }
 

@@ -76,8 +76,10 @@ private slots:
         QCOMPARE(b.page.shown, (QStringList { "addQuery0:8,1,q,1,2,n,vxaddqc" }));
         b.page.shown.clear();
         b.page.accept = false;
-        QCOMPARE(b.ec->addqc_handler(9, 1, "q", 1, 2, "n", 0, "vxaddqc"), 1);
+        QCOMPARE(b.ec->addqc_handler(9, 1, "q", 1, 2, "n", 0, "vxaddqc"), 0); // cancelled
         QCOMPARE(b.page.shown, (QStringList { "addQueryDialog0:9,1,q,1,2,n,vxaddqc" }));
+        b.page.accept = true;
+        QCOMPARE(b.ec->addqc_handler(9, 1, "q", 1, 2, "n", 0, "vxaddqc"), 1);
         // One query per field unless the study allows more.
         b.page.shown.clear();
         QCOMPARE(b.ec->addqc_handler(8, 2, "q", 1, 2, "n", 1, "vxaddqc"), 0);
