@@ -199,6 +199,41 @@ private slots:
         ec.setRecord(nullptr, nullptr, true);
         study.db = nullptr;
     }
+
+    void aPlateExitCheckQueuesAPageAndDeclaresItNeeded()
+    {
+        FakePage page;
+        study.db = &db;
+        EdcEC ec;
+        ec.setStudy(&study);
+        ec.setWindows(&page);
+        ec.setUserPerm(perm.get());
+        ec.setPageChecksOn(true);
+        EcTrigger trig(&study, &db, perm.get());
+        ec.setEcTrigger(&trig);
+        for (Field *f : study.getPlate(1)->getFieldList(false)) {
+            auto *ff = new FakeField;
+            ff->field = f;
+            page.fields << ff;
+        }
+        Record record(QStringLiteral("1|1|0000/0000000|254|1|0|1001|ABC|12/03/1970|2|1|09:30|1|a|b|"));
+        ec.setRecord(&record, page.canvas(), true);
+        ec.setFieldWidget(FakePage::handle(page.fields.last()), EC_PROC_PAGE_EXIT);
+        QVERIFY(server.clearLog());
+        QCOMPARE(ec.trigger_handler(1001, 1, 2, 1, 1, "ALL", 1), 1);
+        QCOMPARE(trig.count(), 1);
+        QVERIFY(!trig.getTrigData(0)->locked); // the data page locks when it runs the entry
+        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=getrecord" }));
+        const QList<EcNeed::Need> needs = ec.getEcNeed()->getNeedData(1, 2, false);
+        QCOMPARE(needs.size(), 1);
+        QVERIFY(needs.first().trigger);
+        // A refusal is reported in the message log, without popping it up.
+        page.shown.clear();
+        QCOMPARE(ec.trigger_handler(1001, 1, 501, 1, 1, "ALL", 1), 0);
+        QCOMPARE(page.shown, (QStringList { "log0:vxtrigger: Invalid plate number 501.\n" }));
+        ec.setRecord(nullptr, nullptr, true);
+        study.db = nullptr;
+    }
 };
 OST_TEST(EcTriggerTest)
 
