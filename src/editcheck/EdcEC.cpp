@@ -5,6 +5,7 @@
 #include "editcheck/EcTrigger.h"
 #include "entry/EDC.h"
 #include "entry/FieldData.h"
+#include "entry/LegalValue.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Module.h"
@@ -1253,7 +1254,7 @@ int EdcEC::legal_handler(unsigned plateNumber, int field, const QString &value)
     if (!value.isEmpty() && study->missingMap.isMissingCode(value))
         return f->isEssential() ? 0 : 1;
     if (!value.isEmpty())
-        return EDC::isLegalValue(f, value) ? 1 : 0;
+        return isLegalFieldValue(study, f, value) ? 1 : 0;
     if (f->isRequired())
         return 0;
     return f->isEssential() ? 0 : 1;
