@@ -922,7 +922,7 @@ int EdcEC::pref_handler(const char *nameText, const char *valueText, VXPref_Type
             static const char *const labels[] = { "View", "Edit", "Modify", "Validate", "DDE" };
             if (same(value, labels[mode])) {
                 edcTask->setPrefWorkMode(mode, duration == VXPREF_PERMANENT);
-                edcTask->selectChoseWorkMode = false;
+                edcTask->selectionSetsWorkMode = false;
                 return 0;
             }
         }
@@ -975,7 +975,7 @@ int EdcEC::pref_handler(const char *nameText, const char *valueText, VXPref_Type
         }
         edcTask->prefSaveLevel = level;
         edcTask->prefSaveLevelLocked = duration == VXPREF_PERMANENT;
-        edcTask->selectChoseSaveLevel = false;
+        edcTask->selectionSetsLevel = false;
         return 0;
     }
     if (duration == VXPREF_CURRENT && !hasLiveRecord()) {

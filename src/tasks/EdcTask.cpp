@@ -30,14 +30,14 @@ int EdcTask::getWorkMode() const
 {
     if (!study || study->studyReadOnly)
         return 0;
-    if (prefWorkMode >= 0 && !selectChoseWorkMode)
+    if (prefWorkMode >= 0 && !selectionSetsWorkMode)
         return prefWorkMode;
     return selectWorkMode;
 }
 
 int EdcTask::signOffLevel() const
 {
-    if (prefSaveLevel >= 0 && getWorkMode() != 0 && !selectChoseSaveLevel)
+    if (prefSaveLevel >= 0 && getWorkMode() != 0 && !selectionSetsLevel)
         return prefSaveLevel;
     return selectLevel;
 }
@@ -50,7 +50,12 @@ bool EdcTask::runPendingPlateExitEC() const
 
 QString EdcTask::get_vxtask_name(bool inTaskOnly, qint64 id, int visit, int plate) const
 {
-    if (inTaskOnly && !(inTaskSet && inTaskSet(id, visit, plate)))
-        return QString();
-    return taskName;
+    if (inTaskOnly) {
+        bool found = false;
+        for (const TaskKey &k : taskKeys)
+            found = found || (k.id == id && k.visit == visit && k.plate == plate);
+        if (!found)
+            return QString();
+    }
+    return selectMode >= 0 ? selectName : QString();
 }

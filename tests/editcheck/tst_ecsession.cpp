@@ -227,8 +227,9 @@ private slots:
         b.page.visible = false;
         QCOMPARE(b.ec->mode_handler(), QByteArray("view"));
         b.page.visible = true;
-        b.task.taskName = QStringLiteral("AE-2");
-        b.task.inTaskSet = [](qint64, int visit, int) { return visit == 3; };
+        b.task.selectMode = 3;
+        b.task.selectName = QStringLiteral("AE-2");
+        b.task.taskKeys << TaskKey { 1001, 3, 1 };
         QCOMPARE(b.ec->task_handler(1, 1001, 3, 1), QByteArray("AE-2"));
         QCOMPARE(b.ec->task_handler(1, 1001, 4, 1), QByteArray(""));
         QCOMPARE(b.ec->task_handler(0, 1001, 4, 1), QByteArray("AE-2"));
