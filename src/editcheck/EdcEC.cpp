@@ -1433,7 +1433,7 @@ void EdcEC::updateEcValue(const QString &name)
     if (!exec_data.changed)
         return;
     exec_data.changed = 0;
-    if (!windows || !dataWidget || !study)
+    if (!windows || !dataWidget || !study || !hasLiveRecord())
         return;
     const QString check = name.isEmpty() ? callText() : name;
     Record work(QString::fromUtf8(exec_data.data ? exec_data.data : ""));
