@@ -234,6 +234,18 @@ private slots:
         ec.setRecord(nullptr, nullptr, true);
         study.db = nullptr;
     }
+
+    void clearingReleasesEveryLock()
+    {
+        EcTrigger trig(&study, &db, perm.get());
+        QVERIFY2(trig.addTrigData(1001, 0, 1, 1, 1, "ALL", 0, true, false), qPrintable(trig.errorText));
+        QVERIFY2(trig.addTrigData(1001, 1, 2, 1, 1, "ALL", 0, true, false), qPrintable(trig.errorText));
+        QVERIFY2(trig.addTrigData(1001, 1, 3, 3, 1, "ALL", 0, true, false), qPrintable(trig.errorText));
+        QVERIFY(server.clearLog());
+        trig.clear();
+        QCOMPARE(trig.count(), 0);
+        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock" }));
+    }
 };
 OST_TEST(EcTriggerTest)
 
