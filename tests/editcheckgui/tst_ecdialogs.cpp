@@ -5,9 +5,12 @@
 #include "editcheck/gui/CaptureForm.h"
 #include "editcheck/gui/EcGuiWindows.h"
 #include "editcheck/gui/LutForm.h"
+#include "editcheck/gui/TraceForm.h"
 #include "model/LutMap.h"
 #include "widgets/ModalSeam.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -135,5 +138,28 @@ private slots:
     }
 };
 OST_TEST(EcGuiWindowsTest)
+
+// The trace dialog gives the level and the output the handler traces to.
+class TraceFormTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void levelAndOutput()
+    {
+        TraceForm form;
+        QCOMPARE(form.getTraceLevel(), 0);
+        form.levelBox->setCurrentIndex(3);
+        form.fileEdit->setText(QStringLiteral(" /tmp/trace.txt "));
+        form.overwriteBox->setChecked(true);
+        bool overwrite = false;
+        QCOMPARE(form.getTraceLevel(), 3);
+        QCOMPARE(form.getTraceOutput(overwrite), QStringLiteral("/tmp/trace.txt"));
+        QVERIFY(overwrite);
+        QCOMPARE(form.levelBox->count(), 6);
+        ModalSeam::setNextAnswer("TraceForm", QDialog::Accepted);
+        QCOMPARE(form.exec(), int(QDialog::Accepted));
+    }
+};
+OST_TEST(TraceFormTest)
 
 #include "tst_ecdialogs.moc"
