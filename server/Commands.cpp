@@ -540,6 +540,39 @@ HttpReply Commands::getRecord(const HttpRequest &req)
     return HttpReply::make(kind, 200, "OK", lines.toUtf8());
 }
 
+HttpReply Commands::removeLostMarker(const QByteArray &kind, const RecordKeys &k, const PermRow *r,
+    const QStringList &marker, QList<QStringList> reasons)
+{
+    const QStringList stored = splitFields(server.store().lostMarker(k));
+    const int level = stored.value(1).toInt();
+    if (!hasAny(r->data, { 3 }) || !r->modifyLevels.contains(uint(level)))
+        return HttpReply::make(kind, 403, "No permission to delete the lost page");
+    for (const QStringList &rs : reasons) {
+        if (rs.size() < 12)
+            return HttpReply::make(kind, 500, "A reason line has too few fields");
+        if (!(hasAny(r->reason, { 1, 2, 6, 7 }) || r->data.contains(2)))
+            return HttpReply::make(kind, 403, "No permission on this page's reasons");
+    }
+    Q_UNUSED(marker)
+    Store &db = server.store();
+    if (!db.begin())
+        return HttpReply::make(kind, 500, "The store is busy");
+    bool ok = db.deleteLostMarker(k);
+    for (QStringList rs : reasons) {
+        rs[3] = QString::number(k.study);
+        rs[4] = QString::number(k.plate);
+        rs[5] = QString::number(k.visit);
+        rs[6] = QString::number(k.pid);
+        fillStamps(rs, { 10, 11 });
+        ok = ok && db.putReason(k, rs.at(7).toInt() + 2, joinFields(rs));
+    }
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return HttpReply::make(kind, 500, "The record could not be stored");
+    }
+    return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
+}
+
 HttpReply Commands::putRecord(const HttpRequest &req)
 {
     RecordKeys k;
@@ -575,6 +608,11 @@ HttpReply Commands::putRecord(const HttpRequest &req)
             reasons.append(f);
     }
     const int n = current->fieldCount(k.plate);
+    // A lost page restored: only the lost marker, deleted (status 7), and the
+    // reasons that explain the page that replaces it.
+    if (marker.isEmpty() && record.size() != n && record.size() >= 11 && record.at(0).toInt() == 7
+        && !server.store().lostMarker(k).isEmpty())
+        return removeLostMarker(kind, k, r, record, reasons);
     if (record.size() != n)
         return HttpReply::make(kind, 500,
             QStringLiteral("Record has %1 fields, plate %2 needs %3").arg(record.size()).arg(k.plate).arg(n).toUtf8());

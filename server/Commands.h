@@ -36,6 +36,8 @@ private:
     HttpReply lookupTable(const HttpRequest &req);
     HttpReply getRecord(const HttpRequest &req);
     HttpReply putRecord(const HttpRequest &req);
+    HttpReply removeLostMarker(const QByteArray &kind, const RecordKeys &k, const PermRow *r, const QStringList &marker,
+        QList<QStringList> reasons);
     HttpReply lock(const HttpRequest &req, bool take);
     HttpReply recordList(const HttpRequest &req);
     HttpReply patientList(const HttpRequest &req);

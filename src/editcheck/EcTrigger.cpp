@@ -5,6 +5,7 @@
 #include "model/Record.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "net/DBEvent.h"
 #include "net/EdcRequest.h"
 #include "net/VXeventLoop.h"
 
@@ -50,6 +51,9 @@ EcTrigger::EcTrigger(Study *s, DB *connection, EdcUserPerm *permissions, QObject
 {
     request = new EdcRequest(connection, this);
     request->setStudy(s);
+    waitLoop = new VXeventLoop(this);
+    waitLoop->setDB(connection);
+    connect(this, &EcTrigger::RequestProcessed, waitLoop, &VXeventLoop::slotQuit);
 }
 
 EcTrigger::~EcTrigger()
@@ -112,6 +116,71 @@ Record *EcTrigger::newRecord(quint64 id, unsigned visit, unsigned plate) const
     return r;
 }
 
+int EcTrigger::wait(quint16 id)
+{
+    expectedId = id;
+    return waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+}
+
+bool EcTrigger::event(QEvent *e)
+{
+    if (e->type() != DBEvent::EventType)
+        return QObject::event(e);
+    auto *ev = static_cast<DBEvent *>(e);
+    if (ev->requestId != expectedId)
+        return true; // the answer to a wait that has already ended
+    const int status = ev->status;
+    if (ev->contentType.isEmpty() && status != 200) {
+        errorText = ev->message;
+    } else if (ev->contentType == QLatin1String("vessaro/record")) {
+        if (status == 200) {
+            QByteArray bytes = ev->bodyBytes();
+            QTextStream in(&bytes, QIODevice::ReadOnly);
+            in.setEncoding(QStringConverter::Utf8);
+            buildRecord(in);
+        } else {
+            errorText = ev->message;
+        }
+    } else if (ev->contentType == QLatin1String("vessaro/recordsaved")
+        || ev->contentType == QLatin1String("vessaro/lock")) {
+        if (status != 200)
+            errorText = ev->message;
+    } else {
+        return false;
+    }
+    emit RequestProcessed(status);
+    return true;
+}
+
+void EcTrigger::buildRecord(QTextStream &in)
+{
+    delete fetchedRecord;
+    fetchedRecord = nullptr;
+    QString line;
+    while (in.readLineInto(&line)) {
+        if (line.size() < 2 || line.at(1) != QLatin1Char('|'))
+            continue;
+        const QChar tag = line.at(0);
+        if (tag == QLatin1Char('d')) {
+            delete fetchedRecord;
+            if (line.size() > 2 && line.at(2) == QLatin1Char('0')) {
+                // A lost page: an empty record of the page carries the marker.
+                fetchedRecord = newRecord(curId, curVisit, curPlate);
+                if (fetchedRecord)
+                    fetchedRecord->setLOST(new LOST_record(line.mid(2)));
+            } else {
+                fetchedRecord = new Record(line.mid(2));
+            }
+        } else if (tag == QLatin1Char('q')) {
+            if (fetchedRecord)
+                fetchedRecord->addQC(new QC_record(line.mid(2)));
+        } else if (tag == QLatin1Char('r')) {
+            if (fetchedRecord)
+                fetchedRecord->addRSN(new RSN_record(line.mid(2)));
+        }
+    }
+}
+
 bool EcTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
 {
     delete fetchedRecord;
@@ -120,17 +189,17 @@ bool EcTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
         errorText = tr("Not connected");
         return false;
     }
-    int level = 0;
-    if (!request->getDbRecord(id, plate, visit, level)) {
-        const int status = request->loop ? request->loop->lastStatus() : 0;
-        // No such page (404), or a lost page: a new record stands for it.
-        if (status == 404 || status == 200)
-            return true;
-        errorText = request->message;
-        return false;
+    curId = id;
+    curVisit = visit;
+    curPlate = plate;
+    const int status = wait(db->getRecord(this, id, plate, visit));
+    if (status == 404) {
+        delete fetchedRecord;
+        fetchedRecord = nullptr;
+        return true;
     }
-    fetchedRecord = request->record;
-    request->record = nullptr;
+    if (status != 200)
+        return false;
     if (fetchedRecord && fetchedRecord->isStatusHidden()) {
         errorText = tr("No permission on rcord [%1,%2,%3].").arg(id).arg(visit).arg(plate);
         delete fetchedRecord;
@@ -138,6 +207,70 @@ bool EcTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
         return false;
     }
     return true;
+}
+
+RSN_record *EcTrigger::newLostRsnRecord() const
+{
+    RSN_record *r = new RSN_record(6);
+    r->setKeys(curId, curPlate, curVisit);
+    r->status = 3;
+    r->level = curLevel;
+    r->setText(QStringLiteral("Lost record replaced by vxtrigger"));
+    const QString stamp = study ? study->getReasonTimestamp() : QString();
+    r->created = stamp;
+    r->modified = stamp;
+    r->changed = true;
+    return r;
+}
+
+bool EcTrigger::deleteLostRecord(TrigData *entry, bool send)
+{
+    if (!entry || !entry->record || !entry->record->isLost(false))
+        return false;
+    Record *rec = entry->record;
+    QByteArray body;
+    if (RSN_record *rsn = rec->getRSN(6, false)) {
+        RSN_record copy(rsn->getRecordString(rec, study ? int(study->getNumber()) : 0));
+        copy.wildcardTimestamp(nullptr);
+        body += "r|" + copy.getRecordString(rec, study ? int(study->getNumber()) : 0).toUtf8() + "\r\n";
+    }
+    if (LOST_record *lost = rec->getLOST(true)) {
+        const int old = lost->status;
+        lost->status = 7;
+        body += "d|" + lost->getRecordString(rec, study ? int(study->getNumber()) : 0).toUtf8() + "|\r\n";
+        lost->status = old;
+    }
+    if (send && db && db->connected) {
+        if (wait(db->putRecord(this, entry->id, entry->plate, entry->visit, QString::fromUtf8(body))) != 200)
+            return false;
+    }
+    Record *fresh = newRecord(entry->id, entry->visit, entry->plate);
+    if (!fresh)
+        return false;
+    delete entry->record;
+    entry->record = fresh;
+    return true;
+}
+
+void EcTrigger::reloadTrigRecord(TrigData *entry)
+{
+    if (!entry || !entry->reload)
+        return;
+    entry->reload = false;
+    if (requestRecord(entry->id, entry->visit, entry->plate) && fetchedRecord) {
+        delete entry->record;
+        entry->record = fetchedRecord;
+        fetchedRecord = nullptr;
+    }
+    if (!entry->record)
+        return;
+    if (entry->status <= 0)
+        entry->status = entry->record->getStatus();
+    if (entry->level <= 0) {
+        entry->level = entry->record->getLevel();
+        if (entry->status <= 0 || entry->status == 3)
+            entry->status = entry->record->getStatus();
+    }
 }
 
 bool EcTrigger::refuse(const QString &text, bool unlockFirst, quint64 id, unsigned visit, unsigned plate)
@@ -157,6 +290,9 @@ bool EcTrigger::addTrigData(quint64 id, unsigned visit, unsigned plate, int stat
     int action, bool lockIt, bool reload)
 {
     Plate *p = study ? study->getPlate(plate) : nullptr;
+    curId = id;
+    curVisit = visit;
+    curPlate = plate;
     curStatus = status;
     curLevel = level;
     delete fetchedRecord;
@@ -178,7 +314,22 @@ bool EcTrigger::addTrigData(quint64 id, unsigned visit, unsigned plate, int stat
         return refuse(tr("Record %1 in use.").arg(keys), false, id, visit, plate);
     if (!requestRecord(id, visit, plate))
         return refuse(errorText, lockIt, id, visit, plate);
-    if (fetchedRecord) {
+    if (fetchedRecord && fetchedRecord->isLost(false)) {
+        LOST_record *lost = fetchedRecord->getLOST(true);
+        const int L = lost ? lost->level : 0;
+        if (!perm->deleteData(id, visit, plate, L, L))
+            return refuse(tr("No permission to delete lost record %1.").arg(keys), lockIt, id, visit, plate);
+        const int R = fetchedRecord->getLevel();
+        if (fetchedRecord->qcMap.count(false) >= 1 && !perm->deleteQc(id, visit, plate, R, R))
+            return refuse(tr("No permission to delete QC for lost record %1.").arg(keys), lockIt, id, visit, plate);
+        if (curStatus <= 0 || curLevel <= 0) {
+            curStatus = 3;
+            curLevel = 0;
+        }
+        if (!perm->createData(id, visit, plate, curLevel))
+            return refuse(tr("No permission to create record %1.").arg(keys), lockIt, id, visit, plate);
+        fetchedRecord->addRSN(newLostRsnRecord());
+    } else if (fetchedRecord) {
         const int expected = int(p->getFieldList(false).size()) + 8 + (p->sequenceCoded ? 1 : 0);
         if (fetchedRecord->count() != expected)
             return refuse(tr("Record %1 does not match plate definition.").arg(keys), lockIt, id, visit, plate);

@@ -14,6 +14,9 @@
 
 class DB;
 class EdcRequest;
+class QTextStream;
+class RSN_record;
+class VXeventLoop;
 class EdcUserPerm;
 class Record;
 class Study;
@@ -65,13 +68,29 @@ public:
     bool unlock(quint64 id, unsigned visit, unsigned plate);
     // An empty record of the plate's shape for the page, marked new.
     Record *newRecord(quint64 id, unsigned visit, unsigned plate) const;
+    // The reason that explains a lost page replaced by the queue.
+    RSN_record *newLostRsnRecord() const;
+    // A lost page of the entry is restored: the lost marker deleted on the
+    // server (when send) and an empty record in its place; false when the
+    // record is not lost or the server refused.
+    bool deleteLostRecord(TrigData *entry, bool send);
+    // Fetches the entry's record again when its reload flag is set.
+    void reloadTrigRecord(TrigData *entry);
 
     QString errorText;
+
+signals:
+    void RequestProcessed(int status);
+
+protected:
+    bool event(QEvent *e) override;
 
 private:
     // Fetches the page: true with fetchedRecord, or with none when the server
     // has no such page.
     bool requestRecord(quint64 id, unsigned visit, unsigned plate);
+    void buildRecord(QTextStream &stream);
+    int wait(quint16 id);
     bool refuse(const QString &text, bool unlockFirst, quint64 id, unsigned visit, unsigned plate);
 
     QPointer<Study> study;
@@ -80,6 +99,11 @@ private:
     EdcRequest *request = nullptr;
     QList<TrigData *> queue;
     Record *fetchedRecord = nullptr;
+    VXeventLoop *waitLoop = nullptr;
+    quint16 expectedId = 0;
+    quint64 curId = 0;
+    unsigned curVisit = 0;
+    unsigned curPlate = 0;
     int curStatus = 0;
     int curLevel = 0;
 };

@@ -7,6 +7,8 @@
 // without it nothing is shown and dialogs answer their default.
 
 #include "editcheck/EcHandler.h"
+#include "editcheck/EcWindows.h"
+#include "entry/EntryTypes.h"
 
 #include <QPointer>
 #include <QTextStream>
@@ -16,31 +18,12 @@ class Study;
 class EdcRequest;
 class EcTrigger;
 class EdcUserPerm;
-
-class EcWindows
-{
-public:
-    virtual ~EcWindows() = default;
-    // The result window of a reload (title, HTML text), shown modally.
-    virtual void showReloadResult(const QString &title, const QString &html) = 0;
-    // A critical message (title, HTML text), shown modally.
-    virtual void showCompileError(const QString &title, const QString &html) = 0;
-    // Whether the page window of that kind (0 data, 1 fax) is shown.
-    virtual bool isPageVisible(int) { return false; }
-    // The edit-check message log: appends a line, shows the log when asked.
-    virtual void appendLog(const QString &, bool) { }
-    // A modal message: warning (112) or critical (113) icon.
-    virtual void showMessage(int, const QString &, const QString &) { }
-    // The page's help line.
-    virtual void showHelp(const QString &) { }
-    // The text display window, modal; HTML shown without scripts or remote loading.
-    virtual void showDisplay(const QString &, bool) { }
-    // A yes/no question; true for yes.
-    virtual bool ask(const QString &, const QString &, const QString &, const QString &, bool defaultYes)
-    {
-        return defaultYes;
-    }
-};
+class EdcTask;
+class EcNeed;
+class DataForm;
+class FaxForm;
+class Plate;
+class QC_record;
 
 // The page kinds of the page the checks run on.
 enum { EC_PAGE_NONE = -1, EC_PAGE_DATA = 0, EC_PAGE_FAX = 1, EC_PAGE_BATCH = 3 };
@@ -61,33 +44,62 @@ public:
     QString getErrorString() const;
 
     void setStudy(Study *s);
+    void setEdcTask(EdcTask *t) { edcTask = t; }
     void setWindows(EcWindows *w) { windows = w; }
+    void setDataWindow(DataForm *w) { dataWindow = w; }
+    void setFaxWindow(FaxForm *w) { faxWindow = w; }
     // The server connection of requests built-ins make (mail, server checks).
     void setRequest(EdcRequest *r);
     void setEcTrigger(EcTrigger *t);
-    // The signed-in user's rights in the open study.
+    void setBatchEditList(const QStringList &names) { batchEditList = names; }
+    void setSaveStatus(int status) { saveStatus = status; }
+    // The signed-in user's rights in the open study (the study's own when unset).
     void setUserPerm(EdcUserPerm *p) { userPerm = p; }
+    // The page owner's switch that checks run on this page.
+    void setPageChecksOn(bool on) { pageChecksOn = on; }
+    // The page kind without a canvas (the canvas's own kind wins once set).
     void setPageKind(int kind) { pageKind = kind; }
     void setProcType(int kind) { procType = kind; }
     void setTriggerRunning(bool on) { triggerRunning = on; }
+    EcNeed *getEcNeed() const { return ecNeed; }
 
     bool isBatchWindow() const { return pageKind == EC_PAGE_BATCH; }
     bool isFaxWindow() const { return !inOpenStudy && !inOpenBinder && pageKind == EC_PAGE_FAX; }
     bool isEcCloseStudy() const { return ecCloseStudy && !isBatchWindow(); }
+    bool isTriggerMode() const;
     bool isWindowActive() const;
+    bool isViewOnly();
+
+    // The page's record (null: no page), its canvas and whether plate-entry
+    // checks may run for it.
+    void setRecord(Record *record, DataWidget *widget, bool plateEnterAllowed);
+    // Loads the interpreter's context for a procedure of the field.
+    void setFieldWidget(FieldWidget *widget, EC_ProcType kind);
+    // Runs the calls of a procedure text; the interpreter's last result.
+    int execProc(const QString &procedures, EC_ProcType kind);
+    Record *getRecord() const { return record; }
+    DataWidget *getDataWidget() const { return dataWidget; }
+    FieldWidget *getFieldWidget() const { return fieldWidget; }
+    int execOpenStudy(bool force);
+    int execOpenBinder(quint64 patientId, bool flag);
+    // Brings a procedure's assignments onto the page.
+    void updateEcValue(const QString &name);
 
     // Trace: level 0 off; with a file name the lines go to that file.
     void setTrace(int level, const QString &fileName, bool overwrite);
     void closeTrace();
     void addTraceMarker(const QString &text);
 
-    // Built-ins of messages, questions and tools.
+    // Built-ins.
     int batch_handler() override { return isBatchWindow() ? 1 : 0; }
     int message_handler(int kind, const QString &text) override;
     int ask_handler(const QString &question, int defaultAnswer, const QString &yes, const QString &no) override;
     int tool_handler(const QString &name) override;
     int mail_handler(const char *sendTo, const char *replyTo, const char *subject, const char *message) override;
     QByteArray execute_handler(const char *name, const char *parameters) override;
+    void need_handler(VXNeed_Type type, const char *visits, const char *plates) override;
+    QByteArray capture_handler(const char *heading, const char *spec, const char *defaults) override;
+    QByteArray lookup_handler(const char *table, const char *text, const char *def, int mode) override;
     QByteArray view_handler() override;
     QByteArray whoami_handler() override;
     QByteArray role_handler(quint64 id, unsigned visit, unsigned plate) override;
@@ -95,32 +107,119 @@ public:
     int metastatus_handler(const char *patients, const char *visits, const char *plates, const char *type,
         const char *status, const char *problem, const char *use) override;
     QByteArray getseq_handler(quint64 id, unsigned plate) override;
+    int pref_handler(const char *name, const char *value, VXPref_Type duration) override;
+    QByteArray prefinfo_handler(const char *name) override;
+    void access_handler(int field, VXAccess_Type access) override;
+    QByteArray accessinfo_handler(int field) override;
+    QByteArray mode_handler() override;
+    QByteArray task_handler(int selector, quint64 id, unsigned visit, unsigned plate) override;
+    int center_handler(quint64 id) override;
+    int password_handler(const char *message, int tries, bool onBatch, bool signMode, bool clearFirst) override;
+    void logout_handler(const char *message) override;
+    void closestudy_handler(const char *message) override;
     int trigger_handler(
         quint64 id, unsigned visit, unsigned plate, int status, int level, const char *ecNames, int action) override;
 
+    int field_changed_handler(int field) override;
+
+    int moveto_handler(int field) override;
+    int direction_handler() override;
+    int stay_handler(int field) override;
+    int legal_handler(unsigned plate, int field, const QString &value) override;
+    int illegal_handler(int field, int clear) override;
+    QStringList missing_handler(const QString &value) override;
+    int getrecord_handler(quint64 id, unsigned visit, unsigned plate, QByteArray &record) override;
+
+    int addqc_handler(int field, int problem, const QString &query, int usage, int refax, const QString &note,
+        int direct, const char *name) override;
+    int editqc_handler(int field, const qcedit_data *changes, const char *name) override;
+    int mpqc_handler(quint64 id, unsigned visit, unsigned plate, const QString &query, int usage, int refax,
+        const QString &note) override;
+    int delmpqc_handler(quint64 id, unsigned visit, unsigned plate) override;
+    int anympqc_handler(quint64 id, unsigned visit, unsigned plate) override;
+    int anyqc_handler(int field, int problem) override;
+    QByteArray anyqc2_handler(int field) override;
+    QByteArray qcinfo_handler(quint64 id, unsigned visit, unsigned plate, int field, int problem) override;
+    QByteArray qcinfo2_handler(quint64 id, unsigned visit, unsigned plate, int field, int index) override;
+    int getQCrecord_handler(quint64 id, unsigned visit, unsigned plate, unsigned field, QByteArray &record,
+        bool missingPageOnly, int problem) override;
+    // One query of the current page's field; one attribute of all of them.
+    QC_record *getQcRecord(int field, bool missingPageOnly, int problem);
+    QString getQcAttrValues(int field, int index);
+
+    QByteArray addreason_handler(int field, const QString &text, int flag, const char *checkName) override;
+    QByteArray getreason_handler(quint64 id, unsigned visit, unsigned plate, int field) override;
+    int anyreason_handler(quint64 id, unsigned visit, unsigned plate, unsigned field) override;
+    int getRsnRecordFromDB(quint64 id, unsigned visit, unsigned plate, int field, QByteArray &record);
+    void autoreason_handler(int value) override;
+
+signals:
+    void EcCloseStudy();
+    void EcLogoutSession();
+
 public slots:
     void slotCompile(bool reload);
+    void slotRunLongJob(bool busy);
 
 protected:
     // The call text of the running check, for dialog titles.
     static QString callText();
     int errorKind() const { return isBatchWindow() ? 77 : 113; }
+    EdcUserPerm *perm() const;
+    EdcRequest *request();
+    bool runningQueued() const;
+    bool connected() const;
+    // The current page holds these keys (a record with fields, not lost).
+    bool isCurrentPage(quint64 id, unsigned visit, unsigned plate) const;
+    bool hasLiveRecord() const;
+    // The page window of the current page kind is there.
+    bool hasPageWindow() const;
+    FieldWidget *findFieldWidget(int position) const;
+    int fieldPosition(FieldWidget *w) const;
+    int firstKeys() const;
+    void clearContext(quint64 patientId);
+    void trace(const QString &line);
+    // Puts one assigned value (a missing-value code or a value) into the
+    // editor; true when the editor counts as changed.
+    bool applyValue(FieldWidget *w, int position, const QString &value, bool &handled);
+    void resolveQueries(FieldWidget *w, int position, const QString &text, int method, bool &ddeSkip);
+    void warnAltered(FieldWidget *w, int position, const QString &assigned, const QString &warning);
+    void setWorkRecord(const QByteArray &text);
 
     EcWindows *windows = nullptr;
     QPointer<Study> study;
+    EdcTask *edcTask = nullptr;
+    DataForm *dataWindow = nullptr;
+    FaxForm *faxWindow = nullptr;
+    Record *record = nullptr;
+    DataWidget *dataWidget = nullptr;
+    Plate *plate = nullptr;
+    FieldWidget *fieldWidget = nullptr;
     QPointer<EdcRequest> ecRequest;
+    EdcRequest *ownRequest = nullptr;
     QPointer<EcTrigger> ecTrigger;
+    EcNeed *ecNeed = nullptr;
+    QStringList batchEditList;
     EdcUserPerm *userPerm = nullptr;
+    bool plateEnterAllowed = true;
+    int saveStatus = 3;
+    bool contextReady = false;
     bool pageChecksOn = false;
     int pageKind = EC_PAGE_NONE;
     int procType = 0;
+    QByteArray dbRecordText;
+    QByteArray workRecordText;
+    QByteArray moduleNameText;
     bool inOpenStudy = false;
     bool inOpenBinder = false;
     bool binderArg = false;
     bool inTriggerMessage = false;
     bool triggerRunning = false;
+    bool firstProcOfRecord = true;
     bool ecCloseStudy = false;
     bool traceToFile = false;
     QFile *traceFile = nullptr;
     QTextStream traceStream;
+    // The code and label the missing-value look-up answered last.
+    QStringList missingPair;
 };

@@ -1,5 +1,9 @@
 #include "entry/EDC.h"
 
+#include "editcheck/EdcEC.h"
+#include "entry/LegalValue.h"
+#include "model/Field.h"
+
 namespace {
 EdcEC *ecHandler = nullptr;
 bool batchEditMode = false;
@@ -8,6 +12,10 @@ int ecDirection = 0;
 int ecMoveto = -1;
 int stayField = -1;
 bool autoReasonOff = false;
+QString ecHelpMesg;
+EDC_Sign eSigMode = EDC_SIGN_NONE;
+bool savingStarted = false;
+EDC_FieldMode screenMode = EDC_FIELD_NORMAL;
 std::function<bool()> &leaveAnswer()
 {
     static std::function<bool()> answer;
@@ -84,4 +92,50 @@ void EDC::changeField(qint64, unsigned, unsigned, int) { }
 FieldWidget *EDC::currentField()
 {
     return nullptr;
+}
+void EDC::setRecord(Record *record, DataWidget *widget, bool plateEnterAllowed)
+{
+    if (ecHandler)
+        ecHandler->setRecord(record, widget, plateEnterAllowed);
+}
+void EDC::setEcHelpMesg(const QString &text)
+{
+    ecHelpMesg = text;
+}
+QString EDC::getEcHelpMesg()
+{
+    return ecHelpMesg;
+}
+void EDC::setESigMode(EDC_Sign mode)
+{
+    eSigMode = mode;
+}
+EDC_Sign EDC::getESigMode()
+{
+    return eSigMode;
+}
+void EDC::setSavingStart(bool on)
+{
+    savingStarted = on;
+}
+bool EDC::isSavingStarted()
+{
+    return savingStarted;
+}
+bool EDC::isLegalValue(Field *field, const QString &value)
+{
+    return isLegalFieldValue(field ? field->getStudy() : nullptr, field, value);
+}
+void EDC::setVXscreenMode(EDC_FieldMode mode)
+{
+    screenMode = mode;
+}
+EDC_FieldMode EDC::getVXscreenMode()
+{
+    return screenMode;
+}
+void EDC::setBatchEditList(const QStringList &names)
+{
+    if (ecHandler)
+        ecHandler->setBatchEditList(names);
 }

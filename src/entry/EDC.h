@@ -1,5 +1,9 @@
 #pragma once
 
+#include "entry/EntryTypes.h"
+
+#include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
@@ -10,6 +14,9 @@
 
 class EdcEC;
 class FieldWidget;
+class Record;
+class DataWidget;
+class Field;
 
 class EDC
 {
@@ -50,4 +57,23 @@ public:
 
     // Prepares a move to a field of a page.
     static void changeField(qint64 id, unsigned visit, unsigned plate, int field);
+
+    // The page's record and canvas; forwarded to the edit-check handler.
+    static void setRecord(Record *record, DataWidget *widget, bool plateEnterAllowed);
+    // The help text of the current field.
+    static void setEcHelpMesg(const QString &text);
+    static QString getEcHelpMesg();
+    // The electronic-signature mode of the next save.
+    static void setESigMode(EDC_Sign mode);
+    static EDC_Sign getESigMode();
+    // True while the page is being saved.
+    static void setSavingStart(bool on);
+    static bool isSavingStarted();
+    // The value is legal for the field by type, format and legal range.
+    static bool isLegalValue(Field *field, const QString &value);
+    // The field mode of the whole page.
+    static void setVXscreenMode(EDC_FieldMode mode);
+    static EDC_FieldMode getVXscreenMode();
+    // Forwards to the edit-check handler.
+    static void setBatchEditList(const QStringList &names);
 };

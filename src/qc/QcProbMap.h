@@ -21,6 +21,8 @@ public:
     // "vessaro/qcproblemmap" reply; other lines are skipped.
     void load(QTextStream &stream);
     QString getLabel(int code) const { return labels.value(code); }
+    // The study defines the code (the built-in ones included).
+    bool isDefined(int code) const { return getCodeList(true).contains(code); }
     // The defined codes in ascending order; the page-level 21 to 23 only
     // with withPageLevel.
     QList<int> getCodeList(bool withPageLevel) const;

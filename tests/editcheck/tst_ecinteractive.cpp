@@ -3,6 +3,7 @@
 #include "EcRuntimeFixture.h"
 
 #include "login/EdcUserPerm.h"
+#include "net/DB.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -20,6 +21,7 @@ struct Windows : EcWindows
     void showReloadResult(const QString &, const QString &) override { }
     void showCompileError(const QString &, const QString &) override { }
     bool isPageVisible(int) override { return visible; }
+    bool hasPageWindow(int) override { return true; }
     void appendLog(const QString &t, bool show) override { shown << QStringLiteral("log%1:%2").arg(show).arg(t); }
     void showMessage(int k, const QString &title, const QString &t) override
     {
@@ -37,12 +39,16 @@ struct Windows : EcWindows
 // The real interactive handler on a visible data page of the study.
 struct Page
 {
+    DB db;
     RuntimeStudy study;
     Windows windows;
     EdcEC *ec = nullptr;
     Page()
     {
         resetLanguage();
+        db.connected = true;
+        db.userName = QStringLiteral("monitor");
+        study.study.db = &db;
         buildECschema(&study.study);
         delete edcec_handler;
         delete batch_handler;

@@ -1,11 +1,12 @@
 #include "OstTest.h"
 
 #include "../net/NetTestHelpers.h"
-#include "EcRuntimeFixture.h"
+#include "EcPageFixture.h"
 
 #include "editcheck/EcTrigger.h"
 #include "login/EdcUserPerm.h"
 #include "model/Record.h"
+#include "model/RsnRecord.h"
 
 using namespace ectest;
 
@@ -129,6 +130,121 @@ private slots:
         QCOMPARE(t->record->getField(5), QStringLiteral("9"));
         QCOMPARE(t->record->count(), int(study.getPlate(1)->getFieldList(false).size()) + 8);
         QVERIFY(!t->locked);
+    }
+
+    void aLostPageIsReplacedWithAReason()
+    {
+        EcTrigger trig(&study, &db, perm.get());
+        // Without a status and level the page would be created pending at
+        // level 0, which this user may not write.
+        QVERIFY(!trig.addTrigData(1001, 2, 2, 0, 0, "ALL", 0, false, false));
+        QCOMPARE(trig.errorText, QStringLiteral("No permission to create record [1001,2,2]."));
+        QVERIFY2(trig.addTrigData(1001, 2, 2, 2, 3, "ALL", 0, false, false), qPrintable(trig.errorText));
+        TrigData *t = trig.getTrigData(0);
+        QVERIFY(t->record && t->record->isLost(false));
+        QCOMPARE(t->status, 2);
+        QCOMPARE(t->level, 3);
+        RSN_record *why = t->record->getRSN(6, false);
+        QVERIFY(why);
+        QCOMPARE(why->text, QStringLiteral("Lost record replaced by vxtrigger"));
+        QCOMPARE(why->status, 3);
+        QVERIFY(why->changed);
+        QVERIFY(server.clearLog());
+        QVERIFY2(trig.deleteLostRecord(t, true), qPrintable(trig.errorText));
+        QCOMPARE(log(), (QStringList { "POST /DEdid?cmd=putrecord" }));
+        QVERIFY(t->record->isNew && !t->record->isLost(false));
+        QVERIFY(!trig.deleteLostRecord(t, true)); // no longer lost
+    }
+
+    void aQueuedCurrentPageIsFetchedAgain()
+    {
+        EcTrigger trig(&study, &db, perm.get());
+        QVERIFY(trig.addTrigData(1001, 0, 1, -1, 0, "ALL", 0, false, true));
+        TrigData *t = trig.getTrigData(0);
+        QVERIFY(t->reload);
+        QCOMPARE(t->status, -1); // the check's own values while reloading is due
+        QVERIFY(server.clearLog());
+        trig.reloadTrigRecord(t);
+        QVERIFY(!t->reload);
+        QCOMPARE(t->status, 1);
+        QCOMPARE(t->level, 1);
+        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=getrecord" }));
+        trig.reloadTrigRecord(t); // nothing more to do
+        QCOMPARE(log().size(), 1);
+    }
+
+    void otherPagesAreReadFromTheServer()
+    {
+        FakePage page;
+        study.db = &db;
+        EdcEC ec;
+        ec.setStudy(&study);
+        ec.setWindows(&page);
+        ec.setUserPerm(perm.get());
+        ec.setRecord(nullptr, page.canvas(), true);
+        QByteArray line;
+        QCOMPARE(ec.getrecord_handler(1001, 0, 1, line), 1);
+        QVERIFY2(line.startsWith("1|1|0000/0000000|254|1|0|1001|ABC|"), line.constData());
+        QCOMPARE(ec.getrecord_handler(1001, 77, 1, line), 0);
+        QVERIFY(line.isEmpty());
+        QCOMPARE(ec.getrecord_handler(1001, 0, 0, line), 0);
+        // The page's queries, and a missing-page query where there is none.
+        QCOMPARE(ec.qcinfo2_handler(1001, 0, 1, 7, 14), QByteArray("3"));
+        QCOMPARE(ec.qcinfo2_handler(1001, 0, 1, 7, 0), QByteArray("1"));
+        QCOMPARE(ec.getQCrecord_handler(1001, 0, 1, 7, line, false, 0), 1);
+        QVERIFY(line.contains("|Initials differ from the screening log|"));
+        QCOMPARE(ec.anympqc_handler(1001, 0, 1), 0);
+        // A missing-page query is not added to a page the server has.
+        QCOMPARE(ec.mpqc_handler(1001, 0, 1, "q", 1, 1, "n"), 0);
+        ec.setRecord(nullptr, nullptr, true);
+        study.db = nullptr;
+    }
+
+    void aPlateExitCheckQueuesAPageAndDeclaresItNeeded()
+    {
+        FakePage page;
+        study.db = &db;
+        EdcEC ec;
+        ec.setStudy(&study);
+        ec.setWindows(&page);
+        ec.setUserPerm(perm.get());
+        ec.setPageChecksOn(true);
+        EcTrigger trig(&study, &db, perm.get());
+        ec.setEcTrigger(&trig);
+        for (Field *f : study.getPlate(1)->getFieldList(false)) {
+            auto *ff = new FakeField;
+            ff->field = f;
+            page.fields << ff;
+        }
+        Record record(QStringLiteral("1|1|0000/0000000|254|1|0|1001|ABC|12/03/1970|2|1|09:30|1|a|b|"));
+        ec.setRecord(&record, page.canvas(), true);
+        ec.setFieldWidget(FakePage::handle(page.fields.last()), EC_PROC_PAGE_EXIT);
+        QVERIFY(server.clearLog());
+        QCOMPARE(ec.trigger_handler(1001, 1, 2, 1, 1, "ALL", 1), 1);
+        QCOMPARE(trig.count(), 1);
+        QVERIFY(!trig.getTrigData(0)->locked); // the data page locks when it runs the entry
+        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=getrecord" }));
+        const QList<EcNeed::Need> needs = ec.getEcNeed()->getNeedData(1, 2, false);
+        QCOMPARE(needs.size(), 1);
+        QVERIFY(needs.first().trigger);
+        // A refusal is reported in the message log, without popping it up.
+        page.shown.clear();
+        QCOMPARE(ec.trigger_handler(1001, 1, 501, 1, 1, "ALL", 1), 0);
+        QCOMPARE(page.shown, (QStringList { "log0:vxtrigger: Invalid plate number 501.\n" }));
+        ec.setRecord(nullptr, nullptr, true);
+        study.db = nullptr;
+    }
+
+    void clearingReleasesEveryLock()
+    {
+        EcTrigger trig(&study, &db, perm.get());
+        QVERIFY2(trig.addTrigData(1001, 0, 1, 1, 1, "ALL", 0, true, false), qPrintable(trig.errorText));
+        QVERIFY2(trig.addTrigData(1001, 1, 2, 1, 1, "ALL", 0, true, false), qPrintable(trig.errorText));
+        QVERIFY2(trig.addTrigData(1001, 1, 3, 3, 1, "ALL", 0, true, false), qPrintable(trig.errorText));
+        QVERIFY(server.clearLog());
+        trig.clear();
+        QCOMPARE(trig.count(), 0);
+        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock" }));
     }
 };
 OST_TEST(EcTriggerTest)

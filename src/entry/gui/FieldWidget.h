@@ -11,33 +11,6 @@ class VXeditMenu;
 // Until field entry brings the editors, the modes and value states of one
 // field that the menus read.
 
-// A field's access mode on a page, from the user's rights and its definition.
-enum EDC_FieldMode {
-    EDC_FIELD_VIEWONLY = 0,
-    EDC_FIELD_NORMAL = 1,
-    EDC_FIELD_HIDDEN = 2,
-    EDC_FIELD_MASKED = 3,
-    EDC_FIELD_IMMUTABLE = 4
-};
-
-// A field widget's edit mode, set for the whole page from the user's rights.
-enum EDC_FieldEditMode {
-    EDC_EDIT_NONE = 0, // view mode
-    EDC_EDIT_EC = 1, // only edit checks may change the record
-    EDC_EDIT_USER = 2
-};
-
-// A field's double-entry outcome.
-enum DDE_Code {
-    DDE_UNPROCESSED = 0,
-    DDE_NO_CHANGE = 1,
-    DDE_OLD_VALUE = 2,
-    DDE_NEW_VALUE = 3,
-    DDE_SKIPPED_BY_EC = 4,
-    DDE_SKIPPED_BY_PATTERN = 5,
-    DDE_EXCLUDED = 6
-};
-
 class FieldWidget : public QWidget
 {
     Q_OBJECT

@@ -1,0 +1,217 @@
+#include "editcheck/gui/EcGuiWindows.h"
+
+#include "editcheck/gui/CaptureForm.h"
+#include "editcheck/gui/LutForm.h"
+#include "login/gui/InputForm.h"
+#include "model/Study.h"
+#include "widgets/AskForm.h"
+#include "widgets/DisplayForm.h"
+#include "widgets/MesgForm.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+namespace {
+
+// The wait cursor is taken away while a dialog runs and put back after it.
+struct NoWaitCursor
+{
+    bool had = false;
+    NoWaitCursor()
+    {
+        const QCursor *c = QApplication::overrideCursor();
+        had = c && c->shape() == Qt::WaitCursor;
+        if (had)
+            QApplication::restoreOverrideCursor();
+    }
+    ~NoWaitCursor()
+    {
+        if (had)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+};
+
+void growMinimum(QDialog &d)
+{
+    d.setMinimumSize(d.sizeHint() + QSize(20, 20));
+}
+
+} // namespace
+
+EcGuiWindows::EcGuiWindows(QWidget *p)
+    : parent(p)
+{ }
+
+EcGuiWindows::~EcGuiWindows()
+{
+    delete captureForm;
+    delete displayForm;
+    delete lutForm;
+    delete log.data();
+}
+
+void EcGuiWindows::setStudy(Study *s)
+{
+    study = s;
+    if (lutForm)
+        lutForm->setStudy(s);
+}
+
+void EcGuiWindows::setPageWindows(QWidget *data, QWidget *fax)
+{
+    dataPage = data;
+    faxPage = fax;
+}
+
+void EcGuiWindows::showReloadResult(const QString &title, const QString &html)
+{
+    MesgForm d(parent);
+    d.setWindowTitle(title);
+    d.setIcon(QMessageBox::Information);
+    d.setMesg(html, true);
+    d.exec();
+}
+
+void EcGuiWindows::showCompileError(const QString &title, const QString &html)
+{
+    MesgForm::critical(parent, title, html);
+}
+
+bool EcGuiWindows::isPageVisible(int kind)
+{
+    QWidget *w = kind == 0 ? dataPage.data() : kind == 1 ? faxPage.data() : nullptr;
+    if (!w)
+        return false;
+    return (w->parentWidget() ? w->parentWidget() : w)->isVisible();
+}
+
+QPlainTextEdit *EcGuiWindows::messageLog()
+{
+    if (!log) {
+        log = new QPlainTextEdit;
+        log->setReadOnly(true);
+        log->setWindowTitle(QStringLiteral("Ostrella") + QObject::tr(" - Edit Check Messages"));
+        log->setAttribute(Qt::WA_QuitOnClose, false);
+    }
+    return log;
+}
+
+void EcGuiWindows::appendLog(const QString &text, bool show)
+{
+    QPlainTextEdit *l = messageLog();
+    l->moveCursor(QTextCursor::End);
+    l->insertPlainText(text);
+    l->ensureCursorVisible();
+    if (show && !l->isVisible())
+        l->showNormal();
+}
+
+void EcGuiWindows::showMessage(int kind, const QString &title, const QString &text)
+{
+    NoWaitCursor cursor;
+    MesgForm d(parent);
+    d.setWindowTitle(title);
+    d.setIcon(kind == 112 ? QMessageBox::Warning : QMessageBox::Critical);
+    d.setMesg(text, false);
+    growMinimum(d);
+    d.exec();
+}
+
+void EcGuiWindows::showHelp(const QString &text)
+{
+    if (page)
+        page->showHelp(text);
+}
+
+void EcGuiWindows::showDisplay(const QString &text, bool html)
+{
+    if (!displayForm) {
+        displayForm = new DisplayForm(parent);
+        displayForm->setWindowTitle(QStringLiteral("Ostrella - vxdisplay"));
+        displayForm->setDisplayFont(QApplication::font());
+        displayForm->setShowPrint(true, false);
+    }
+    // HTML from a check is shown without scripts or remote loading.
+    displayForm->setText(text, !html, false);
+    displayForm->exec();
+    displayForm->clear();
+}
+
+bool EcGuiWindows::ask(
+    const QString &title, const QString &question, const QString &yes, const QString &no, bool defaultYes)
+{
+    NoWaitCursor cursor;
+    AskForm d(parent);
+    d.setMesg(title, question, QString(), false);
+    d.setButtonLabel(yes, no);
+    d.setDefaultButton(defaultYes ? 1 : 0);
+    growMinimum(d);
+    return d.exec() == 1;
+}
+
+void EcGuiWindows::showNotice(const QString &title, const QString &text)
+{
+    MesgForm d(parent);
+    d.setWindowTitle(title);
+    d.setIcon(QMessageBox::Warning);
+    d.setMesg(text, true);
+    growMinimum(d);
+    d.exec();
+}
+
+QString EcGuiWindows::capture(const QString &heading, const QString &spec, const QString &defaults, QString &result)
+{
+    result.clear();
+    if (!captureForm)
+        captureForm = new CaptureForm(parent);
+    const QString error = captureForm->setFields(heading, spec, defaults);
+    if (!error.isEmpty())
+        return error;
+    NoWaitCursor cursor;
+    captureForm->exec();
+    result = captureForm->getResult();
+    return QString();
+}
+
+QString EcGuiWindows::lutExactValue(const QString &table, const QString &key, const QString &def)
+{
+    if (!lutForm) {
+        lutForm = new LutForm(parent);
+        lutForm->setStudy(study);
+    }
+    return lutForm->getExactValue(table, key, def);
+}
+
+QString EcGuiWindows::lutSearchValue(const QString &table, const QString &text, int mode)
+{
+    if (!lutForm) {
+        lutForm = new LutForm(parent);
+        lutForm->setStudy(study);
+    }
+    return lutForm->searchValue(table, text, mode);
+}
+
+bool EcGuiWindows::lutExists(const QString &table)
+{
+    if (!lutForm) {
+        lutForm = new LutForm(parent);
+        lutForm->setStudy(study);
+    }
+    return lutForm->isLutExists(table);
+}
+
+int EcGuiWindows::askPassword(const QString &message, int tries, bool signMode, bool clearFirst)
+{
+    if (!inputForm)
+        return -1;
+    QWidget *active = QApplication::activeWindow();
+    NoWaitCursor cursor;
+    inputForm->setInfoMesg(message, tries, signMode, clearFirst);
+    inputForm->setWindowTitle(QStringLiteral("Ostrella - vxpassword"));
+    inputForm->setMinimumSize(inputForm->sizeHint());
+    inputForm->exec();
+    const int outcome = inputForm->result;
+    if (active)
+        active->activateWindow();
+    return outcome;
+}

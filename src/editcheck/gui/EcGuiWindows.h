@@ -1,0 +1,228 @@
+#pragma once
+
+// The dialogs of the interactive edit-check handler over the application's
+// windows: messages, questions, the text display, the message log, the
+// capture form, the look-up tables and the signature password prompt. The
+// page canvas, field editors and page windows are reached through the
+// hooks the Data and Faxes pages set (`page`), so that field entry fills
+// them in without touching the handler.
+
+#include "editcheck/EcWindows.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class CaptureForm;
+class DisplayForm;
+#include "login/gui/InputForm.h"
+class LutForm;
+class QPlainTextEdit;
+#include "model/Study.h"
+
+class EcGuiWindows : public EcWindows
+{
+public:
+    explicit EcGuiWindows(QWidget *parent);
+    ~EcGuiWindows() override;
+
+    void setStudy(Study *study);
+    void setInputForm(InputForm *form) { inputForm = form; }
+    // The Data and Faxes pages, for their visibility.
+    void setPageWindows(QWidget *data, QWidget *fax);
+    // The canvas, editors and page windows (null: none).
+    void setPage(EcWindows *p) { page = p; }
+
+    void showReloadResult(const QString &title, const QString &html) override;
+    void showCompileError(const QString &title, const QString &html) override;
+    bool isPageVisible(int kind) override;
+    void appendLog(const QString &text, bool show) override;
+    void showMessage(int kind, const QString &title, const QString &text) override;
+    void showHelp(const QString &text) override;
+    void showDisplay(const QString &text, bool html) override;
+    bool ask(
+        const QString &title, const QString &question, const QString &yes, const QString &no, bool defaultYes) override;
+    void showNotice(const QString &title, const QString &text) override;
+    QString capture(const QString &heading, const QString &spec, const QString &defaults, QString &result) override;
+    QString lutExactValue(const QString &table, const QString &key, const QString &def) override;
+    QString lutSearchValue(const QString &table, const QString &text, int mode) override;
+    bool lutExists(const QString &table) override;
+    bool hasInputForm() override { return inputForm != nullptr; }
+    int askPassword(const QString &message, int tries, bool signMode, bool clearFirst) override;
+
+    // Everything about the page goes to the page's hooks.
+    int pageKind(DataWidget *w) override { return page ? page->pageKind(w) : -1; }
+    int workMode(DataWidget *w) override { return page ? page->workMode(w) : 0; }
+    int signLevel(DataWidget *w) override { return page ? page->signLevel(w) : 0; }
+    bool isLostPage(DataWidget *w) override { return page && page->isLostPage(w); }
+    int fieldCount(DataWidget *w) override { return page ? page->fieldCount(w) : 0; }
+    FieldWidget *getFieldWidget(DataWidget *w, int i) override { return page ? page->getFieldWidget(w, i) : nullptr; }
+    TrigData *getTrigData(DataWidget *w) override { return page ? page->getTrigData(w) : nullptr; }
+    void ecMoveToField(DataWidget *w, int p, int d) override
+    {
+        if (page)
+            page->ecMoveToField(w, p, d);
+    }
+    bool ecSetFieldIllegal(DataWidget *w, int f, bool e, bool i) override
+    {
+        return page && page->ecSetFieldIllegal(w, f, e, i);
+    }
+    void faxKeyChangedByEc(DataWidget *w, FieldWidget *f) override
+    {
+        if (page)
+            page->faxKeyChangedByEc(w, f);
+    }
+    void valueChanged(DataWidget *w, bool b) override
+    {
+        if (page)
+            page->valueChanged(w, b);
+    }
+    void repaint(DataWidget *w) override
+    {
+        if (page)
+            page->repaint(w);
+    }
+    Field *field(FieldWidget *f) override { return page ? page->field(f) : nullptr; }
+    int fieldType(FieldWidget *f) override { return page ? page->fieldType(f) : 0; }
+    int fieldMode(FieldWidget *f) override { return page ? page->fieldMode(f) : 1; }
+    void setFieldMode(FieldWidget *f, int m) override
+    {
+        if (page)
+            page->setFieldMode(f, m);
+    }
+    bool isViewMode(FieldWidget *f) override { return page && page->isViewMode(f); }
+    bool isKeyField(FieldWidget *f) override { return page && page->isKeyField(f); }
+    bool isNumberType(FieldWidget *f) override { return page && page->isNumberType(f); }
+    bool isMasked(FieldWidget *f) override { return page && page->isMasked(f); }
+    bool isBlinded(FieldWidget *f) override { return page && page->isBlinded(f); }
+    bool hasAccessBlinded(FieldWidget *f) override { return !page || page->hasAccessBlinded(f); }
+    QString fieldValueToSave(FieldWidget *f) override { return page ? page->fieldValueToSave(f) : QString(); }
+    QString setFieldValue(FieldWidget *f, const QString &v) override
+    {
+        return page ? page->setFieldValue(f, v) : QString();
+    }
+    void setMissingValue(FieldWidget *f, const QString &c) override
+    {
+        if (page)
+            page->setMissingValue(f, c);
+    }
+    void initLastValue(FieldWidget *f, const QString &v, const QString &c) override
+    {
+        if (page)
+            page->initLastValue(f, v, c);
+    }
+    void updateMemValue(FieldWidget *f) override
+    {
+        if (page)
+            page->updateMemValue(f);
+    }
+    QString decodeValue(FieldWidget *f, const QString &v) override
+    {
+        return page ? page->decodeValue(f, v) : QString();
+    }
+    void setEcChangeValue(FieldWidget *f, const QString &n, bool c, bool a) override
+    {
+        if (page)
+            page->setEcChangeValue(f, n, c, a);
+    }
+    void setEcAutoReasonOff(FieldWidget *f, bool o) override
+    {
+        if (page)
+            page->setEcAutoReasonOff(f, o);
+    }
+    void setEcLeaveIllegal(FieldWidget *f, bool o) override
+    {
+        if (page)
+            page->setEcLeaveIllegal(f, o);
+    }
+    void setEcAssigning(FieldWidget *f, bool o) override
+    {
+        if (page)
+            page->setEcAssigning(f, o);
+    }
+    void setEcChanging(FieldWidget *f, bool o) override
+    {
+        if (page)
+            page->setEcChanging(f, o);
+    }
+    void refreshColor(FieldWidget *f) override
+    {
+        if (page)
+            page->refreshColor(f);
+    }
+    bool isValueChangedByEc(FieldWidget *f, const QString &v) override
+    {
+        return page && page->isValueChangedByEc(f, v);
+    }
+    bool isValueChangedByEc(FieldWidget *f) override { return page && page->isValueChangedByEc(f); }
+    void evaluateField(FieldWidget *f, Record *r) override
+    {
+        if (page)
+            page->evaluateField(f, r);
+    }
+    bool hasPageWindow(int k) override { return page && page->hasPageWindow(k); }
+    void autoResolveQuery(int k, FieldWidget *f, const QString &t, int m) override
+    {
+        if (page)
+            page->autoResolveQuery(k, f, t, m);
+    }
+    bool ecAddQuery(int k, FieldWidget *f, Record *r, int p, const QString &q, int u, int x, const QString &n,
+        const QString &b) override
+    {
+        return page && page->ecAddQuery(k, f, r, p, q, u, x, n, b);
+    }
+    bool ecReplyQuery(int k, FieldWidget *f, Record *r, int p, const QString &q, int u, int x, const QString &n,
+        const QString &b) override
+    {
+        return page && page->ecReplyQuery(k, f, r, p, q, u, x, n, b);
+    }
+    bool ecModifyQuery(int k, FieldWidget *f, Record *r, const qcedit_data *c, const QString &b, bool a) override
+    {
+        return page && page->ecModifyQuery(k, f, r, c, b, a);
+    }
+    bool ecDeleteQuery(int k, FieldWidget *f, int p, Record *r, const QString &b, bool a) override
+    {
+        return page && page->ecDeleteQuery(k, f, p, r, b, a);
+    }
+    QString ecAddReason(int k, FieldWidget *f, Record *r, const QString &t, bool a) override
+    {
+        return page ? page->ecAddReason(k, f, r, t, a) : QString();
+    }
+    void ecSetSignLevel(int k, int l) override
+    {
+        if (page)
+            page->ecSetSignLevel(k, l);
+    }
+    void updateEcMaskField() override
+    {
+        if (page)
+            page->updateEcMaskField();
+    }
+    qint64 workingPatient() override { return page ? page->workingPatient() : -1; }
+    bool workingFax() override { return page && page->workingFax(); }
+    void runLongJob(int k, bool b) override
+    {
+        if (page)
+            page->runLongJob(k, b);
+    }
+    bool hasPrefWin() override { return page && page->hasPrefWin(); }
+    bool setEcPref(const QString &n, const QString &v, int d, QString &e) override
+    {
+        return page && page->setEcPref(n, v, d, e);
+    }
+    QString getEcPref(const QString &n) override { return page ? page->getEcPref(n) : QString(); }
+
+    // The message log window (made on first use).
+    QPlainTextEdit *messageLog();
+
+private:
+    QPointer<QWidget> parent;
+    QPointer<QWidget> dataPage;
+    QPointer<QWidget> faxPage;
+    QPointer<Study> study;
+    QPointer<InputForm> inputForm;
+    EcWindows *page = nullptr;
+    QPointer<QPlainTextEdit> log;
+    CaptureForm *captureForm = nullptr;
+    DisplayForm *displayForm = nullptr;
+    LutForm *lutForm = nullptr;
+};
