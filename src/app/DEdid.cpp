@@ -13,6 +13,7 @@
 #include "editcheck/EcSchema.h"
 #include "editcheck/EcTrigger.h"
 #include "editcheck/EdcEC.h"
+#include "editcheck/gui/EcGuiWindows.h"
 #include "editcheck/gui/TraceForm.h"
 #include "entry/EDC.h"
 #include "fax/FaxForm.h"
@@ -72,41 +73,7 @@ QString title(const char *suffix)
     return QStringLiteral("Ostrella") + QCoreApplication::translate("DEdid", suffix);
 }
 
-// The session objects go to the edit-check handler and the data-entry
-// controller through the setters they offer; one that does not take an
-// object is simply not given it.
-template <typename H, typename A> auto giveSqlDB(H *h, A *a, int) -> decltype(h->setSqlDB(a), void())
-{
-    h->setSqlDB(a);
-}
-template <typename H, typename A> void giveSqlDB(H *, A *, long) { }
-template <typename H, typename A> auto giveEdcTask(H *h, A *a, int) -> decltype(h->setEdcTask(a), void())
-{
-    h->setEdcTask(a);
-}
-template <typename H, typename A> void giveEdcTask(H *, A *, long) { }
-template <typename H, typename A> auto giveEmailWin(H *h, A *a, int) -> decltype(h->setEmailWin(a), void())
-{
-    h->setEmailWin(a);
-}
-template <typename H, typename A> void giveEmailWin(H *, A *, long) { }
-template <typename H, typename A> auto giveInputForm(H *h, A *a, int) -> decltype(h->setInputForm(a), void())
-{
-    h->setInputForm(a);
-}
-template <typename H, typename A> void giveInputForm(H *, A *, long) { }
-template <typename H> auto runOpenStudy(H *h, bool first, int) -> decltype(h->execOpenStudy(first), void())
-{
-    h->execOpenStudy(first);
-}
-template <typename H> void runOpenStudy(H *, bool, long) { }
-template <typename H, typename W>
-auto connectEcSession(H *h, W *w, int) -> decltype(&H::EcCloseStudy, &H::EcLogoutSession, void())
-{
-    QObject::connect(h, &H::EcCloseStudy, w, &W::slotEcCloseStudy, Qt::UniqueConnection);
-    QObject::connect(h, &H::EcLogoutSession, w, &W::slotEcLogoutSession, Qt::UniqueConnection);
-}
-template <typename H, typename W> void connectEcSession(H *, W *, long) { }
+// The preferences window goes to the data-entry controller when it takes one.
 template <typename C, typename A> auto registerPrefWin(A *a, int) -> decltype(C::setPrefWin(a), void())
 {
     C::setPrefWin(a);
@@ -138,65 +105,10 @@ void smartMove(QWidget *w, const QPoint &pos, const QSize &size)
     }
 }
 
-// The edit-check handler's windows: its reload result, compile errors,
-// messages, questions and text display, on the main window.
-class MainEcWindows : public EcWindows
-{
-public:
-    explicit MainEcWindows(DEdid *window)
-        : w(window)
-    { }
-    DEdid *owner() const { return w.data(); }
-
-    void showReloadResult(const QString &caption, const QString &html) override
-    {
-        DispForm display(w);
-        display.setWindowTitle(caption);
-        display.setShowPrint(false, false);
-        display.setText(html, false, true);
-        display.exec();
-    }
-    void showCompileError(const QString &caption, const QString &html) override
-    {
-        MesgForm::critical(w, caption, html);
-    }
-    bool isPageVisible(int kind) override
-    {
-        if (!w || !w->tabForm || !w->tabForm->isVisible())
-            return false;
-        QWidget *page = kind == 0 ? static_cast<QWidget *>(w->dataForm) : static_cast<QWidget *>(w->faxForm);
-        return page && page->isVisible();
-    }
-    void showMessage(int kind, const QString &caption, const QString &text) override
-    {
-        MesgForm form(w);
-        form.setWindowTitle(caption);
-        form.setIcon(kind == 113 ? QMessageBox::Critical : QMessageBox::Warning);
-        form.setMesg(text, true);
-        form.exec();
-    }
-    void showDisplay(const QString &text, bool plain) override
-    {
-        DispForm display(w);
-        display.setWindowTitle(QStringLiteral("Ostrella"));
-        display.setText(text, plain, true);
-        display.exec();
-    }
-    bool ask(const QString &caption, const QString &question, const QString &yes, const QString &no,
-        bool defaultYes) override
-    {
-        AskForm form(w);
-        form.setMesg(caption, question, QString(), true);
-        form.setButtonLabel(yes, no);
-        Q_UNUSED(defaultYes);
-        return form.exec() == 1;
-    }
-
-private:
-    QPointer<DEdid> w;
-};
-
-MainEcWindows *ecWindows = nullptr;
+// The edit-check handler's dialogs, one set for the process like the
+// handler, on the main window that made them.
+EcGuiWindows *ecWindows = nullptr;
+QPointer<DEdid> ecWindowsOwner;
 } // namespace
 
 DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const QString &password, const QString &,
@@ -337,7 +249,9 @@ DEdid::~DEdid()
         batch_handler = nullptr;
         BATCH::setBatchHandler(nullptr);
     }
-    if (ecWindows && ecWindows->owner() == this) {
+    if (ecWindows && (ecWindowsOwner == this || !ecWindowsOwner)) {
+        if (edcec_handler)
+            edcec_handler->setWindows(nullptr);
         delete ecWindows;
         ecWindows = nullptr;
     }
@@ -672,8 +586,13 @@ void DEdid::slotStudyReady(Study *s)
     if (s)
         compile_edcec(s->editChecks, this);
     if (edcec_handler) {
-        if (!ecWindows)
-            ecWindows = new MainEcWindows(this);
+        if (!ecWindows) {
+            ecWindows = new EcGuiWindows(this);
+            ecWindowsOwner = this;
+        }
+        ecWindows->setStudy(s);
+        ecWindows->setInputForm(inputForm);
+        ecWindows->setPageWindows(dataForm, faxForm);
         edcec_handler->setWindows(ecWindows);
     }
     setStudy(s);
@@ -710,14 +629,15 @@ void DEdid::handOverToEcHandler()
     EdcEC *handler = EDC::getEcHandler();
     if (!handler)
         return;
-    giveSqlDB(handler, sqlDB, 0);
-    giveEdcTask(handler, edcTask, 0);
-    giveEmailWin(handler, emailForm, 0);
+    // The signature prompt reaches the handler through its dialogs.
+    handler->setEdcTask(edcTask);
     handler->setEcTrigger(ecTrigger);
-    giveInputForm(handler, inputForm, 0);
+    if (ecWindows)
+        ecWindows->setInputForm(inputForm);
     handler->setStudy(study);
     handler->setUserPerm(userPerm());
-    connectEcSession(handler, this, 0);
+    connect(handler, &EdcEC::EcCloseStudy, this, &DEdid::slotEcCloseStudy, Qt::UniqueConnection);
+    connect(handler, &EdcEC::EcLogoutSession, this, &DEdid::slotEcLogoutSession, Qt::UniqueConnection);
 }
 
 // The patient-package dialog lists the sites, the plates the user may see
@@ -930,7 +850,7 @@ void DEdid::showEdcTab()
 
     longJob = true;
     if (EdcEC *handler = EDC::getEcHandler())
-        runOpenStudy(handler, true, 0);
+        handler->execOpenStudy(true);
     if (dataForm && edcTask)
         dataForm->autoSelectAll(EDC_Work(edcTask->getPrefWorkMode()));
     longJob = false;
@@ -1845,7 +1765,7 @@ void DEdid::slotReloadEc(bool keep)
     }
     emit EcLoaded(keep);
     if (EdcEC *handler = EDC::getEcHandler())
-        runOpenStudy(handler, false, 0);
+        handler->execOpenStudy(false);
     longJob = false;
     idleClock.restart();
 }

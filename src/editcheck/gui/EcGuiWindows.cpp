@@ -46,6 +46,7 @@ EcGuiWindows::~EcGuiWindows()
 {
     delete captureForm;
     delete displayForm;
+    delete reloadDialog;
     delete lutForm;
     delete log.data();
 }
@@ -63,13 +64,16 @@ void EcGuiWindows::setPageWindows(QWidget *data, QWidget *fax)
     faxPage = fax;
 }
 
+// The reload result window is made once, without a parent, and kept.
 void EcGuiWindows::showReloadResult(const QString &title, const QString &html)
 {
-    MesgForm d(parent);
-    d.setWindowTitle(title);
-    d.setIcon(QMessageBox::Information);
-    d.setMesg(html, true);
-    d.exec();
+    if (!reloadDialog) {
+        reloadDialog = new DisplayForm(nullptr);
+        reloadDialog->resize(480, 350);
+    }
+    reloadDialog->setWindowTitle(title);
+    reloadDialog->setText(html, false, false);
+    reloadDialog->exec();
 }
 
 void EcGuiWindows::showCompileError(const QString &title, const QString &html)

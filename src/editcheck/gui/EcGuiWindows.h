@@ -224,5 +224,6 @@ private:
     QPointer<QPlainTextEdit> log;
     CaptureForm *captureForm = nullptr;
     DisplayForm *displayForm = nullptr;
+    DisplayForm *reloadDialog = nullptr;
     LutForm *lutForm = nullptr;
 };
