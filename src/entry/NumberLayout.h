@@ -20,8 +20,8 @@ struct NumberLayoutResult
 bool isPlainNumberFormat(const QString &format);
 
 // numberType: the editor is a number editor whose format is plain.
-NumberLayoutResult layoutNumber(const QString &value, const QString &format, int recordPos, int storeLen,
-    bool numberType);
+NumberLayoutResult layoutNumber(
+    const QString &value, const QString &format, int recordPos, int storeLen, bool numberType);
 
 // The number row of the read-back check, for a value not taken as a number.
 QString numberReadBackMessage(const QString &given, const QString &shown, bool numeric);
