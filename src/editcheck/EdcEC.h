@@ -7,6 +7,7 @@
 // without it nothing is shown and dialogs answer their default.
 
 #include "editcheck/EcHandler.h"
+#include "entry/EntryTypes.h"
 
 #include <QPointer>
 #include <QTextStream>
@@ -16,6 +17,9 @@ class Study;
 class EdcRequest;
 class EcTrigger;
 class EdcUserPerm;
+class Record;
+class DataWidget;
+class FieldWidget;
 
 class EcWindows
 {
@@ -98,6 +102,17 @@ public:
     int trigger_handler(
         quint64 id, unsigned visit, unsigned plate, int status, int level, const char *ecNames, int action) override;
 
+    // ---- Field entry's side: the page, record and field the checks run on ----
+    void setRecord(Record *rec, DataWidget *page, bool plateEnterAllowed);
+    void setFieldWidget(FieldWidget *w, EC_ProcType kind);
+    // Runs a comma-separated list of checks of that kind; nothing while
+    // EDC::isDoEc() is false.
+    int execProc(const QString &procs, EC_ProcType kind);
+    void setBatchEditList(const QStringList &list) { batchEditList = list; }
+    Record *getRecord() const { return ecRecord; }
+    DataWidget *getDataWidget() const { return ecDataWidget; }
+    FieldWidget *getFieldWidget() const { return ecFieldWidget; }
+
 public slots:
     void slotCompile(bool reload);
 
@@ -123,4 +138,10 @@ protected:
     bool traceToFile = false;
     QFile *traceFile = nullptr;
     QTextStream traceStream;
+    // ---- Field entry's side ----
+    Record *ecRecord = nullptr;
+    DataWidget *ecDataWidget = nullptr;
+    FieldWidget *ecFieldWidget = nullptr;
+    bool ecPlateEnterAllowed = false;
+    QStringList batchEditList;
 };

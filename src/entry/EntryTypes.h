@@ -42,3 +42,40 @@ enum ColorCode {
     EDC_COLOR_UNRESOLVED = 4, // outstanding query, rejected reason
     EDC_COLOR_RESOLVED = 5 // resolved query, approved reason, missing-value code
 };
+
+// A field's access mode; only EDC_FIELD_NORMAL lets the user edit.
+enum EDC_FieldMode {
+    EDC_FIELD_VIEWONLY = 0,
+    EDC_FIELD_NORMAL = 1,
+    EDC_FIELD_HIDDEN = 2,
+    EDC_FIELD_MASKED = 3,
+    EDC_FIELD_IMMUTABLE = 4
+};
+
+// A field widget's edit mode, set for the whole page from the user's rights.
+enum EDC_FieldEditMode {
+    EDC_EDIT_NONE = 0, // view mode
+    EDC_EDIT_EC = 1, // only edit checks may change the record
+    EDC_EDIT_USER = 2
+};
+
+// The outcome of the last signature-password question.
+enum EDC_Sign {
+    EDC_SIGN_NONE = 0,
+    EDC_SIGN_SIGNED = 1, // accepted with Sign: the save fills the e-signature fields
+    EDC_SIGN_VERIFIED = 2 // accepted with OK, no signature
+};
+
+// A field's double-data-entry state.
+enum DDE_Code {
+    DDE_UNPROCESSED = 0,
+    DDE_NO_CHANGE = 1,
+    DDE_OLD_VALUE = 2,
+    DDE_NEW_VALUE = 3,
+    DDE_SKIPPED_BY_EC = 4,
+    DDE_SKIPPED_BY_PATTERN = 5,
+    DDE_EXCLUDED = 6
+};
+
+// The kind of call list run for a field.
+enum EC_ProcType { EC_PROC_PAGE_ENTRY = 0, EC_PROC_FIELD_ENTRY = 1, EC_PROC_FIELD_EXIT = 2, EC_PROC_PAGE_EXIT = 3 };
