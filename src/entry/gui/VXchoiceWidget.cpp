@@ -1,16 +1,32 @@
 #include "entry/gui/VXchoiceWidget.h"
 
-// Placeholder bodies until the editor is written.
+#include "entry/gui/VXcheckWidget.h"
 
 VXchoiceWidget::~VXchoiceWidget()
 {
+    // The boxes belong to the page canvas.
+    boxes.clear();
 }
 
 VXcheckWidget *VXchoiceWidget::at(int i) const
-{ return nullptr; }
+{
+    return i >= 0 && i < boxes.size() ? boxes.at(i) : nullptr;
+}
 
 bool VXchoiceWidget::hasFocus() const
-{ return false; }
+{
+    for (VXcheckWidget *box : boxes) {
+        if (box->hasFocus())
+            return true;
+    }
+    return false;
+}
 
 bool VXchoiceWidget::containsPoint(const QPoint &global) const
-{ return false; }
+{
+    for (VXcheckWidget *box : boxes) {
+        if (box->containsPoint(global))
+            return true;
+    }
+    return false;
+}

@@ -51,7 +51,7 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
 
 private:
-    bool isHidden() const;
+    bool isArrowHidden() const;
     void showArrow();
     void placeAt(int value);
 };

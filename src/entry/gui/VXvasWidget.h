@@ -74,7 +74,7 @@ protected:
 
 private:
     int scaleLength() const;
-    bool isHidden() const;
+    bool isArrowHidden() const;
     void showArrow();
     void rebuildIndicator(bool solid);
     bool isConcealed() const;
