@@ -102,11 +102,13 @@ void VXvasCell::setValue(const QString &text)
 
 void VXvasCell::setPosition(int p)
 {
-    if (isArrowHidden())
+    // A hidden arrow holds no value, so even its old position is a new one.
+    const bool wasHidden = isArrowHidden();
+    if (wasHidden)
         showArrow();
     const int pw = indicator.width();
     const int T = width() - pw;
-    if (p != indicator_rect.left() && p >= 0 && p <= T) {
+    if ((p != indicator_rect.left() || wasHidden) && p >= 0 && p <= T) {
         const int v = VasScale::cellPositionValue(p, T, min_value, max_value);
         bool ok = false;
         const int current = reading.toInt(&ok);

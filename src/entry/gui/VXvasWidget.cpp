@@ -94,11 +94,13 @@ void VXvasWidget::setPosition(int p)
         solid_indicator = false;
         rebuildIndicator(false);
     }
-    if (isArrowHidden())
+    // A hidden arrow holds no value, so even its old position is a new one.
+    const bool wasHidden = isArrowHidden();
+    if (wasHidden)
         showArrow();
     const int pw = indicator.width();
     const int T = scaleLength() - pw;
-    if (p != indicator_rect.left() && p >= 0 && p <= T) {
+    if ((p != indicator_rect.left() || wasHidden) && p >= 0 && p <= T) {
         const QString text
             = VasScale::readingText(VasScale::positionValue(p, T, min_value, max_value, reversed), decimals);
         if (text != reading) {
