@@ -300,4 +300,36 @@ private slots:
 };
 
 OST_TEST(LineEditorTest)
+// The state colours on the editors.
+class EditorColourTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void textNeverInTheBackgroundColour()
+    {
+        EdcColor &colours = fieldColor();
+        const int mode = colours.background_mode;
+        const bool black = colours.black_background;
+        // A fresh colour set: black page, code 0 black as well.
+        colours.background_mode = 0;
+        colours.black_background = false;
+        QWidget canvas;
+        VXlineWidget line(&canvas, QStringLiteral("plt001_010"), false);
+        VXtextWidget text(&canvas, QStringLiteral("plt001_011"), false);
+        line.setFieldColor(EDC_COLOR_NORMAL, false);
+        text.setFieldColor(EDC_COLOR_NORMAL, false);
+        for (QWidget *editor : { static_cast<QWidget *>(&line), static_cast<QWidget *>(&text) }) {
+            const QPalette pal = editor->palette();
+            QCOMPARE(pal.color(QPalette::Base), QColor(Qt::black));
+            QCOMPARE(pal.color(QPalette::Text), QColor(Qt::white));
+        }
+        line.setFieldColor(EDC_COLOR_ILLEGAL, false);
+        QCOMPARE(line.palette().color(QPalette::Text), colours.illegal_color);
+        QCOMPARE(line.color_code, EDC_COLOR_ILLEGAL);
+        colours.background_mode = mode;
+        colours.black_background = black;
+    }
+};
+
+OST_TEST(EditorColourTest)
 #include "tst_lineeditor.moc"
