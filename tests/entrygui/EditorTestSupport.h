@@ -19,12 +19,13 @@ struct Beeps
     int count() const { return beepCount() - start; }
 };
 
-inline void activate(QWidget *window)
+// True when the window became active; the tests that need the focus check it.
+inline bool activate(QWidget *window)
 {
     window->show();
     window->activateWindow();
     QApplication::setActiveWindow(window);
-    QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window);
 }
 
 } // namespace editortest

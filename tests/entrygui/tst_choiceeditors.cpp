@@ -37,7 +37,7 @@ struct CodedPage : Page
         Field *combo = field(Field::TYPE_CHOICE, 12, { QRect(10, 70, 80, 22) });
         codeField(combo, 3);
         open({ QString(), QString(), QString(), QString(), QString(), QString(), QString() });
-        editortest::activate(&canvas);
+        QVERIFY(editortest::activate(&canvas));
         choice_w = at(0);
         check_w = at(1);
         combo_w = at(2);

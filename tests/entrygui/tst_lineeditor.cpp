@@ -102,7 +102,7 @@ struct LinePage : Page
         open({ QString(), QString(), QString(), value, QString(), QString() });
         w = at(0);
         lw = w->line_widget;
-        editortest::activate(&canvas);
+        QVERIFY(editortest::activate(&canvas));
         EDC::setEcDirection(0);
         EDC::enterField(w, true, true);
         lw->setFocus(Qt::OtherFocusReason);

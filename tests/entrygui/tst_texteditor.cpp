@@ -24,7 +24,7 @@ struct TextFieldPage : Page
         open({ QString(), QString(), QString(), QString(), QString(), QString() });
         w = at(0);
         tw = w->text_widget;
-        editortest::activate(&canvas);
+        QVERIFY(editortest::activate(&canvas));
         // Start on the other field, whatever took the focus on showing.
         EDC::enterField(at(1), true, true);
         at(1)->line_widget->setFocus(Qt::OtherFocusReason);
