@@ -90,6 +90,72 @@ private slots:
 
 OST_TEST(InputMaskWidgetTest)
 
+// Number fields show their values laid out to the format.
+class NumberFieldTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void shownLaidOut_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("decimals dropped") << "nnn.nn" << 10 << "12.345"
+                                          << "012.34"
+                                          << "decimal places have been dropped";
+        QTest::newRow("padded") << "nnn.nn" << 10 << "12"
+                                << "012.00"
+                                << "";
+        QTest::newRow("too large") << "nnn" << 10 << "1234"
+                                   << ""
+                                   << "value is too large to fit in the field";
+        QTest::newRow("signed") << "Snn.n" << 10 << "4"
+                                << "+04.0"
+                                << "";
+        QTest::newRow("patient id") << "nnnnn" << 6 << "42"
+                                    << "00042"
+                                    << "";
+        QTest::newRow("no format") << "" << 10 << "0007"
+                                   << "007"
+                                   << "";
+        QTest::newRow("not a number") << "" << 10 << "1a"
+                                      << ""
+                                      << "invalid Number value";
+    }
+    void shownLaidOut()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, position);
+        QFETCH(QString, value);
+        Page p;
+        p.field(Field::TYPE_NUMBER, unsigned(position), { QRect(10, 10, 120, 22) }, format,
+            format.isEmpty() ? 3u : unsigned(format.size()));
+        p.open({});
+        FieldWidget *w = p.canvas.findFieldWidget(position);
+        QVERIFY(w && w->line_widget);
+        const QString message = w->setFieldValue(value);
+        QTEST(message, "message");
+        QFETCH(QString, shown);
+        QCOMPARE(w->line_widget->text() == w->blank_text ? QString() : w->line_widget->text(), shown);
+    }
+
+    void emptyValueClearsAndHomes()
+    {
+        Page p;
+        p.field(Field::TYPE_NUMBER, 10, { QRect(10, 10, 120, 22) }, QStringLiteral("nnn"), 3);
+        p.open({});
+        FieldWidget *w = p.at(0);
+        w->setFieldValue(QStringLiteral("12"));
+        QCOMPARE(w->setFieldValue(QString()), QString());
+        QCOMPARE(w->line_widget->cursorPosition(), 0);
+        QVERIFY(w->isNullValue());
+    }
+};
+
+OST_TEST(NumberFieldTest)
+
 namespace {
 // A page of one line field at record position 10, entered and focused.
 struct LinePage : Page
