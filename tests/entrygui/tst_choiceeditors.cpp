@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 #include "OstTest.h"
 
+#include "entry/gui/EdcColor.h"
 #include "entry/gui/VXcheckWidget.h"
 #include "entry/gui/VXchoiceWidget.h"
 #include "entry/gui/VXcomboWidget.h"
@@ -185,6 +186,32 @@ private slots:
         QTest::keyClick(single, Qt::Key_Space);
         QCOMPARE(beeps.count(), 1);
         QVERIFY(!single->isChecked());
+    }
+
+    void maskedAndConcealedBoxes()
+    {
+        CodedPage p;
+        VXcheckWidget *single = p.check_w->check_widget;
+        p.check_w->setFieldValue(QStringLiteral("1"));
+        const QColor bg = fieldColor().backgroundColor();
+        p.check_w->setFieldMode(EDC_FIELD_MASKED);
+        const QImage masked = single->grab().toImage();
+        bool grey = false;
+        for (int x = 2; x < masked.width() - 3 && !grey; ++x)
+            for (int y = 2; y < masked.height() - 3 && !grey; ++y)
+                grey = masked.pixelColor(x, y) == QColor(Qt::gray);
+        QVERIFY(grey);
+        // No mark shows through the mask: checked looks like unchecked.
+        single->setChecked(false);
+        QCOMPARE(single->grab().toImage(), masked);
+
+        p.check_w->setFieldMode(EDC_FIELD_NORMAL);
+        single->blinded = true;
+        single->access_blinded = false;
+        const QImage concealed = single->grab().toImage();
+        for (int x = 0; x < concealed.width(); ++x)
+            for (int y = 0; y < concealed.height(); ++y)
+                QCOMPARE(concealed.pixelColor(x, y), bg);
     }
 
     void comboIgnoresTheWheel()
