@@ -328,6 +328,11 @@ private slots:
         FieldWidget *time = p.at(1);
         time->line_widget->setText(QStringLiteral("12"));
         QCOMPARE(time->getFieldValue(), QStringLiteral("12:"));
+        // Whatever reaches an editor, no "|" reaches the record.
+        FieldWidget bare(EDC_TYPE_NUMBER, &p.canvas, QStringLiteral("plt001_020"));
+        bare.line_widget->setText(QStringLiteral("1|2."));
+        QCOMPARE(bare.getFieldValue(), QStringLiteral("1?2"));
+        QCOMPARE(bare.fieldValueToSave(), QStringLiteral("1?2"));
     }
 };
 OST_TEST(FieldValueTest)

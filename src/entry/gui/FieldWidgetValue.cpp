@@ -378,6 +378,8 @@ QString editorValue(const FieldWidget *w, bool forSave)
         QString text = w->line_widget->text();
         if (text.endsWith(QLatin1Char('.')))
             text.chop(1);
+        // The record's field separator never enters a value.
+        text.replace(QLatin1Char('|'), QLatin1Char('?'));
         return text;
     }
     case EDC_TYPE_STRING:
