@@ -343,6 +343,14 @@ private slots:
         QCOMPARE(empty.lw->cursorPosition(), 0);
     }
 
+    void rightStopsAtTheEndOfTheValue()
+    {
+        LinePage p(Field::TYPE_STRING, QStringLiteral("^^^^^^^^^^"), 10, QStringLiteral("abc"));
+        p.lw->setCursorPosition(3);
+        QTest::keyClick(p.lw, Qt::Key_Right);
+        QCOMPARE(p.lw->cursorPosition(), 3);
+    }
+
     void concealedAndMaskedPainting()
     {
         LinePage p(Field::TYPE_STRING, QString(), 5, QStringLiteral("abc"));

@@ -156,6 +156,10 @@ private slots:
         QVERIFY(w->vas_widget->reading.isEmpty());
         QTest::keyClick(w->vas_widget, Qt::Key_Right);
         QVERIFY(w->vas_widget->reading.isEmpty());
+        // Backspace still asks to delete the code.
+        QSignalSpy deleting(w->vas_widget, &VXvasWidget::DeleteMissingValue);
+        QTest::keyClick(w->vas_widget, Qt::Key_Backspace);
+        QCOMPARE(deleting.count(), 1);
     }
 
     void cellWritesItsColumn()
