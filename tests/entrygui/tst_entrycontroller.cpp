@@ -197,6 +197,23 @@ private slots:
         QCOMPARE(w->mem_value, QStringLiteral("+12"));
     }
 
+    void movesOtherWindowsAsk()
+    {
+        TextPage p;
+        QVERIFY(EDC::enterField(p.at(1), false, false));
+        // The same page: checks run, unless the field is the current one.
+        EDC::changeField(1001, 1, 1, 12);
+        QVERIFY(EDC::do_ec && EDC::do_enter_ec);
+        EDC::changeField(1001, 1, 1, 11);
+        QVERIFY(!EDC::do_ec && !EDC::do_enter_ec);
+        // Another page: no exit check for the page being left.
+        EDC::changeField(1002, 1, 1, 12);
+        QVERIFY(!EDC::do_ec && EDC::do_enter_ec);
+        EDC::resetField();
+        QVERIFY(!EDC::currentField() && !EDC::highlightedField());
+        QVERIFY(EDC::do_ec && EDC::do_enter_ec);
+    }
+
     void recordAndPassword()
     {
         TextPage p;

@@ -7,11 +7,13 @@
 #include "entry/gui/VXchoiceWidget.h"
 #include "entry/gui/VXcomboWidget.h"
 #include "entry/gui/VXfocusStyle.h"
+#include "entry/gui/VXframeWidget.h"
 #include "entry/gui/VXlineWidget.h"
 #include "entry/gui/VXpixmap.h"
 #include "entry/gui/VXtextWidget.h"
 #include "entry/gui/VXvasWidget.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStyleOption>
@@ -409,6 +411,30 @@ private slots:
         QVERIFY(w->line_widget->palette().color(QPalette::Text) != fieldColor().illegal_color);
         w->switchBackground(); // always forced
         QCOMPARE(w->line_widget->palette().color(QPalette::Text), fieldColor().illegal_color);
+    }
+
+    void choiceFrameFollowsTheBoxInUse()
+    {
+        Page p;
+        Field *f
+            = p.field(Field::TYPE_CHOICE, 10, { QRect(10, 10, 20, 20), QRect(40, 10, 20, 20), QRect(70, 10, 20, 20) });
+        for (int i = 0; i <= 3; ++i)
+            f->setValue(i, quint16(i));
+        p.open({});
+        p.canvas.activateWindow();
+        QApplication::setActiveWindow(&p.canvas);
+        if (!QTest::qWaitForWindowActive(&p.canvas))
+            QSKIP("no active window on this platform");
+        FieldWidget *w = p.at(0);
+        VXcheckWidget *second = w->choice_widget->at(1);
+        VXcheckWidget *third = w->choice_widget->at(2);
+        third->setFocus(Qt::OtherFocusReason);
+        QVERIFY(third->hasFocus());
+        w->choice_index = 2;
+        second->frame->slotDrawFrame(Qt::red);
+        w->repaint();
+        QCOMPARE(third->frame->frame_color, third->palette().color(QPalette::Text));
+        QCOMPARE(second->frame->frame_color, second->frame->palette().color(QPalette::Window));
     }
 };
 OST_TEST(FieldColourTest)
