@@ -59,6 +59,7 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 0);
         QVERIFY(!EDC::leaveField(true, true, true));
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("ReasonForm"));
+        QVERIFY(ModalSeam::lastText().endsWith(QStringLiteral("a changed to b")));
         QCOMPARE(EDC::currentField(), w);
         QCOMPARE(w->fieldValueToSave(), QStringLiteral("b"));
 

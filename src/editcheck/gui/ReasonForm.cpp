@@ -20,6 +20,8 @@ ReasonForm::ReasonForm(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     fieldLbl = new QLabel(this);
     fieldLbl->setWordWrap(true);
+    // Descriptions and values are shown as they are, never read as markup.
+    fieldLbl->setTextFormat(Qt::PlainText);
     layout->addWidget(fieldLbl);
     reasonEdt = new QLineEdit(this);
     layout->addWidget(reasonEdt);
@@ -50,8 +52,7 @@ void ReasonForm::setFieldWidget(FieldWidget *w, Record *rec, EDC_Work mode, int 
         bool missing = false;
         const QString last = w->decodeLastValue(missing);
         const QString now = w->decodeNewValue(missing);
-        text = tr("%1: %2 changed to %3")
-                   .arg(w->field ? w->field->getDesc() : w->objectName(), last.toHtmlEscaped(), now.toHtmlEscaped());
+        text = tr("%1: %2 changed to %3").arg(w->field ? w->field->getDesc() : w->objectName(), last, now);
     }
     fieldLbl->setText(text);
 }
