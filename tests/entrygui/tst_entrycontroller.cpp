@@ -273,6 +273,7 @@ private slots:
         QCOMPARE(c->decodeValue(QStringLiteral("0")), QStringLiteral("none")); // position 0
         QCOMPARE(c->decodeValue(QStringLiteral("9")), QStringLiteral("none"));
         QCOMPARE(c->decodeValue(QStringLiteral("x")), QStringLiteral("x"));
+        QCOMPARE(c->decodeValue(QStringLiteral("-4")), QStringLiteral("0")); // names no code
         FieldWidget *k = p.at(1);
         QCOMPARE(k->decodeValue(QStringLiteral("5")), QStringLiteral("yes"));
         QCOMPARE(k->decodeValue(QStringLiteral("7")), QStringLiteral("0"));

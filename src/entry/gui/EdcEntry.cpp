@@ -264,7 +264,11 @@ bool EDC::leaveField(bool validate, bool unblock, bool compare)
             const QString value = w->fieldValueToSave();
             if (!format.isEmpty() && !value.isEmpty()
                 && (format.size() != value.size() || (value.at(0).isDigit() && format.startsWith(QLatin1Char('S'))))) {
+                // Layout only: not a change by the user.
+                const EDC_FieldEditMode mode = w->edit_mode;
+                w->edit_mode = EDC_EDIT_NONE;
                 w->setFieldValue(value);
+                w->edit_mode = mode;
                 w->updateMemValue();
             }
         }

@@ -87,7 +87,9 @@ QString FieldWidget::decodeCoded(const QString &value, bool &coded) const
             }
         }
         if (position < 0)
-            position = number >= 0 && number < n ? number : 0;
+            // A number below the count names a position even when it holds
+            // no code (a negative one then shows the code value 0).
+            position = number < n ? number : 0;
     } else if (type == EDC_TYPE_CHECK) {
         position = number == field->getValue(1) ? 1 : 0;
     } else {
