@@ -1,3 +1,4 @@
+#include "EditorTestSupport.h"
 #include "EntryGuiFixture.h"
 #include "OstTest.h"
 
@@ -245,6 +246,36 @@ private slots:
         QCOMPARE(EDC::getESigMode(), EDC_SIGN_NONE);
         EDC::setPasswordPrompt(nullptr);
     }
+
+    // The user's road: click into a field, type, Tab away.
+    void typingAndTabbingThroughThePage()
+    {
+        TextPage p;
+        if (!editortest::activate(&p.canvas))
+            QSKIP("no active window on this platform");
+        FieldWidget *first = p.at(0);
+        QTest::mouseClick(first->line_widget, Qt::LeftButton);
+        QCOMPARE(EDC::currentField(), first);
+        first->line_widget->selectAll();
+        QTest::keyClicks(first->line_widget, QStringLiteral("b"));
+        QCOMPARE(first->fieldValueToSave(), QStringLiteral("b"));
+
+        // The reason is refused: the focus stays in the field.
+        ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 0);
+        QTest::keyClick(first->line_widget, Qt::Key_Tab);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("ReasonForm"));
+        QCOMPARE(EDC::currentField(), first);
+        QVERIFY(first->line_widget->hasFocus());
+
+        // Given: the page moves on to the next field.
+        ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 1);
+        QTest::keyClick(first->line_widget, Qt::Key_Tab);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(EDC::currentField(), p.at(1));
+        QVERIFY(p.at(1)->line_widget->hasFocus());
+        QCOMPARE(p.at(1)->getFieldColor(), EDC_COLOR_BLANK);
+        QCOMPARE(first->getFieldColor(), EDC_COLOR_NORMAL);
+    }
 };
 OST_TEST(EntryControllerTest)
 
@@ -374,6 +405,30 @@ private slots:
         QSignalSpy out(&p.canvas, &DataWidget::FocusOutFirstField);
         p.canvas.slotMoveFocus(-1);
         QCOMPARE(out.count(), 1);
+        QCOMPARE(EDC::currentField(), p.at(0));
+    }
+
+    void tabJumpsOverSkippedFields()
+    {
+        Page p;
+        Field *first = p.field(Field::TYPE_STRING, 10, { QRect(10, 10, 100, 22) }, QString(), 5);
+        first->skipCond = QStringLiteral("$(blank)");
+        first->skipTo = 2;
+        for (unsigned int pos = 11; pos <= 13; ++pos)
+            p.field(Field::TYPE_STRING, pos, { QRect(10, 10 + 30 * int(pos - 10), 100, 22) }, QString(), 5);
+        p.open({ QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString() });
+        if (!editortest::activate(&p.canvas))
+            QSKIP("no active window on this platform");
+        QTest::mouseClick(p.at(0)->line_widget, Qt::LeftButton);
+        QTest::keyClick(p.at(0)->line_widget, Qt::Key_Tab);
+        QCOMPARE(EDC::currentField(), p.at(3));
+        QVERIFY(p.at(3)->line_widget->hasFocus());
+        QTest::mouseClick(p.at(0)->line_widget, Qt::LeftButton);
+        QTest::keyClicks(p.at(0)->line_widget, QStringLiteral("x"));
+        QTest::keyClick(p.at(0)->line_widget, Qt::Key_Tab);
+        QCOMPARE(EDC::currentField(), p.at(1));
+        // Backwards from the second field lands on the first again.
+        QTest::keyClick(p.at(1)->line_widget, Qt::Key_Tab, Qt::ShiftModifier);
         QCOMPARE(EDC::currentField(), p.at(0));
     }
 
