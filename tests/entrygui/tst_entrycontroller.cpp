@@ -432,6 +432,26 @@ private slots:
         QCOMPARE(EDC::currentField(), p.at(0));
     }
 
+    void problemFieldsWrapAround()
+    {
+        Page p;
+        for (unsigned int pos = 10; pos <= 12; ++pos)
+            p.field(Field::TYPE_STRING, pos, { QRect(10, 10 + 30 * int(pos - 10), 100, 22) }, QString(), 5);
+        p.open({ QString(), QString(), QString(), QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+            QString() });
+        QVERIFY(EDC::enterField(p.at(1), false, false));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        p.canvas.slotMoveFocus(2);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Problem Field"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("\nNo problem fields on this page."));
+        QCOMPARE(EDC::currentField(), p.at(1));
+        p.at(0)->problem_field = true;
+        EDC::setEcDirection(2);
+        p.canvas.slotMoveFocus(2); // forward past the end, round to the first
+        QCOMPARE(EDC::currentField(), p.at(0));
+        QCOMPARE(ModalSeam::pending(), 0);
+    }
+
     void conditions_data()
     {
         QTest::addColumn<int>("type");
