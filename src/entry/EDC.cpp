@@ -1,141 +1,73 @@
 #include "entry/EDC.h"
 
 #include "editcheck/EdcEC.h"
-#include "entry/LegalValue.h"
-#include "model/Field.h"
 
-namespace {
-EdcEC *ecHandler = nullptr;
-bool batchEditMode = false;
-bool doEc = true;
-int ecDirection = 0;
-int ecMoveto = -1;
-int stayField = -1;
-bool autoReasonOff = false;
-QString ecHelpMesg;
-EDC_Sign eSigMode = EDC_SIGN_NONE;
-bool savingStarted = false;
-EDC_FieldMode screenMode = EDC_FIELD_NORMAL;
-std::function<bool()> &leaveAnswer()
-{
-    static std::function<bool()> answer;
-    return answer;
-}
-} // namespace
+Study *EDC::curr_study = nullptr;
+Record *EDC::curr_record = nullptr;
+DataWidget *EDC::curr_data_w = nullptr;
+FieldWidget *EDC::curr_field_w = nullptr;
+int EDC::curr_fld = 0;
+unsigned long long EDC::curr_pid = 0;
+unsigned int EDC::curr_vst = 0;
+unsigned int EDC::curr_plt = 0;
+FieldWidget *EDC::highlight_w = nullptr;
+EdcEC *EDC::edcEc = nullptr;
+ReasonForm *EDC::rsnForm = nullptr;
+DdeForm *EDC::ddeForm = nullptr;
+PreferenceForm *EDC::prefWin = nullptr;
+bool EDC::do_ec = true;
+bool EDC::do_enter_ec = true;
+bool EDC::is_block_ec = false;
+bool EDC::ec_force_focus = false;
+int EDC::ec_direction = 0;
+bool EDC::ec_move_field = false;
+int EDC::ec_moveto_field = 0;
+int EDC::stay_fld = -1;
+int EDC::sign_lvl = 1;
+EDC_Work EDC::work_mod = EDC_WORK_VIEW;
+EDC_FieldMode EDC::vxscreen_mode = EDC_FIELD_NORMAL;
+EDC_Sign EDC::edc_sig_mode = EDC_SIGN_NONE;
+bool EDC::batch_edit_mode = false;
+bool EDC::auto_advance = false;
+bool EDC::do_saving = false;
+QString EDC::last_miss_val;
+bool EDC::auto_rsn_off = false;
+QString EDC::ec_help_mesg;
 
 void EDC::setEcHandler(EdcEC *handler)
 {
-    ecHandler = handler;
+    edcEc = handler;
+    if (edcEc)
+        edcEc->setStudy(curr_study);
 }
-EdcEC *EDC::getEcHandler()
-{
-    return ecHandler;
-}
-void EDC::setBatchEditMode(bool on)
-{
-    batchEditMode = on;
-}
-bool EDC::isBatchEditMode()
-{
-    return batchEditMode;
-}
-void EDC::setDoEc(bool on)
-{
-    doEc = on;
-}
-bool EDC::isDoEc()
-{
-    return doEc;
-}
-void EDC::setEcDirection(int direction)
-{
-    ecDirection = direction;
-}
-int EDC::getEcDirection()
-{
-    return ecDirection;
-}
-void EDC::setEcMoveto(int position)
-{
-    ecMoveto = position;
-}
-int EDC::getEcMoveto()
-{
-    return ecMoveto;
-}
-void EDC::setStayField(int field)
-{
-    stayField = field;
-}
-int EDC::getStayField()
-{
-    return stayField;
-}
-void EDC::setAutoReasonOff(bool off)
-{
-    autoReasonOff = off;
-}
-bool EDC::isAutoReasonOff()
-{
-    return autoReasonOff;
-}
-bool EDC::leaveField(bool, bool, bool)
-{
-    return leaveAnswer() ? leaveAnswer()() : true;
-}
-void EDC::setLeaveFieldAnswer(std::function<bool()> answer)
-{
-    leaveAnswer() = std::move(answer);
-}
-void EDC::changeField(qint64, unsigned, unsigned, int) { }
 
-FieldWidget *EDC::currentField()
+void EDC::setBatchEditList(const QStringList &list)
 {
-    return nullptr;
+    if (edcEc)
+        edcEc->setBatchEditList(list);
 }
-void EDC::setRecord(Record *record, DataWidget *widget, bool plateEnterAllowed)
+
+void EDC::changeField(qint64 id, unsigned visit, unsigned plate, int field)
 {
-    if (ecHandler)
-        ecHandler->setRecord(record, widget, plateEnterAllowed);
+    do_ec = true;
+    do_enter_ec = true;
+    // A move to another page runs no exit check for the page being left.
+    if (quint64(id) != curr_pid || visit != curr_vst || plate != curr_plt)
+        do_ec = false;
+    if (field == curr_fld) {
+        do_ec = false;
+        do_enter_ec = false;
+    }
 }
-void EDC::setEcHelpMesg(const QString &text)
+
+void EDC::resetField()
 {
-    ecHelpMesg = text;
-}
-QString EDC::getEcHelpMesg()
-{
-    return ecHelpMesg;
-}
-void EDC::setESigMode(EDC_Sign mode)
-{
-    eSigMode = mode;
-}
-EDC_Sign EDC::getESigMode()
-{
-    return eSigMode;
-}
-void EDC::setSavingStart(bool on)
-{
-    savingStarted = on;
-}
-bool EDC::isSavingStarted()
-{
-    return savingStarted;
-}
-bool EDC::isLegalValue(Field *field, const QString &value)
-{
-    return isLegalFieldValue(field ? field->getStudy() : nullptr, field, value);
-}
-void EDC::setVXscreenMode(EDC_FieldMode mode)
-{
-    screenMode = mode;
-}
-EDC_FieldMode EDC::getVXscreenMode()
-{
-    return screenMode;
-}
-void EDC::setBatchEditList(const QStringList &names)
-{
-    if (ecHandler)
-        ecHandler->setBatchEditList(names);
+    curr_fld = 0;
+    curr_field_w = nullptr;
+    highlight_w = nullptr;
+    do_ec = true;
+    do_enter_ec = true;
+    is_block_ec = false;
+    ec_direction = 0;
+    ec_force_focus = false;
 }

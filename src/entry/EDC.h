@@ -1,5 +1,6 @@
 #pragma once
 
+#include "entry/EdcWork.h"
 #include "entry/EntryTypes.h"
 
 #include <QString>
@@ -8,72 +9,173 @@
 
 #include <functional>
 
-// The data-entry controller's process-wide state that the edit-check
-// runtime reads: which handler the built-ins reach, and what the checks
-// asked of the page.
+// The data-entry controller: the one process-wide state of interactive data
+// entry, shared by the data, fax and batch edits pages, the field editors
+// and the edit-check bridge. It knows the open study, the record and page
+// being entered and the field that has the entry focus; it decides what
+// happens when the focus leaves one field and enters another, keeps the
+// switches with which edit checks steer the entry, and asks for the
+// signature password.
+//
+// The switches live in the core (the edit-check bridge reads them); the
+// operations that touch widgets are defined in the GUI library.
 
 class EdcEC;
-class FieldWidget;
+class Study;
 class Record;
-class DataWidget;
 class Field;
+class DataWidget;
+class FieldWidget;
+class ReasonForm;
+class DdeForm;
+class PreferenceForm;
+class QWidget;
 
 class EDC
 {
 public:
-    static void setEcHandler(EdcEC *handler);
-    static EdcEC *getEcHandler();
-
-    // True while the Batch Edits tab is current: built-ins go to the batch side.
-    static void setBatchEditMode(bool on);
-    static bool isBatchEditMode();
-
-    static void setDoEc(bool on);
-    static bool isDoEc();
+    // ---- switches and accessors (core) ----
+    static void setReasonDialog(ReasonForm *form) { rsnForm = form; }
+    static void setDdeDialog(DdeForm *form) { ddeForm = form; }
+    static ReasonForm *getReasonDialog() { return rsnForm; }
+    static DdeForm *getDdeDialog() { return ddeForm; }
 
     // Direction of the last field move: 1, -1, 2, -2 or 0.
-    static void setEcDirection(int direction);
-    static int getEcDirection();
+    static void setEcDirection(int direction) { ec_direction = direction; }
+    static int getEcDirection() { return ec_direction; }
 
-    static void setEcMoveto(int position);
-    static int getEcMoveto();
+    // True while the Batch Edits tab is current: built-ins go to the batch side.
+    static void setBatchEditMode(bool on) { batch_edit_mode = on; }
+    static bool isBatchEditMode() { return batch_edit_mode; }
+
+    static EdcEC *getEcHandler() { return edcEc; }
+    // Also gives the handler the current study.
+    static void setEcHandler(EdcEC *handler);
+    static void setBatchEditList(const QStringList &list);
+
+    static QWidget *currentFocus();
+    static FieldWidget *currentField() { return curr_field_w; }
+    static DataWidget *currentPlate() { return curr_data_w; }
+    static Record *currentRecord() { return curr_record; }
+    static Study *currentStudy() { return curr_study; }
+
+    static void setDoEc(bool on) { do_ec = on; }
+    // Checks run on field moves only while neither switched off nor blocked.
+    static bool isDoEc() { return do_ec && !is_block_ec; }
+    static void setBlockEc(bool on) { is_block_ec = on; }
+
+    static void setEcForceFocus(bool on) { ec_force_focus = on; }
+    static bool isEcForceFocus() { return ec_force_focus; }
+    static void setEcMoveField(bool on) { ec_move_field = on; }
+    static bool isEcMoveField() { return ec_move_field; }
+    static void setEcMoveto(int position) { ec_moveto_field = position; }
+    static int getEcMoveto() { return ec_moveto_field; }
+
+    static FieldWidget *highlightedField() { return highlight_w; }
+
+    static void setSignLevel(int level) { sign_lvl = level; }
+    static int signOffLevel() { return sign_lvl; }
+    static void setWorkMode(EDC_Work mode) { work_mod = mode; }
+    static EDC_Work getWorkMode() { return work_mod; }
+    static void setAutoAdvanceField(bool on) { auto_advance = on; }
+    static bool autoAdvanceField() { return auto_advance; }
 
     // The field a plate-exit check keeps the focus on, -1 when none.
-    static void setStayField(int field);
-    static int getStayField();
+    static void setStayField(int field) { stay_fld = field; }
+    static int getStayField() { return stay_fld; }
 
-    static void setAutoReasonOff(bool off);
-    static bool isAutoReasonOff();
+    static void setSavingStart(bool on) { do_saving = on; }
+    static bool isSavingStarted() { return do_saving; }
+    static void setLastMissing(const QString &code) { last_miss_val = code; }
+    static QString getLastMissing() { return last_miss_val; }
+    static void setAutoReasonOff(bool off) { auto_rsn_off = off; }
+    static bool isAutoReasonOff() { return auto_rsn_off; }
+    static void setEcHelpMesg(const QString &text) { ec_help_mesg = text; }
+    static QString getEcHelpMesg() { return ec_help_mesg; }
+    static void setPrefWin(PreferenceForm *form) { prefWin = form; }
+    static PreferenceForm *getPrefWin() { return prefWin; }
+    static void setVXscreenMode(EDC_FieldMode mode) { vxscreen_mode = mode; }
+    static EDC_FieldMode getVXscreenMode() { return vxscreen_mode; }
+    static void setESigMode(EDC_Sign mode) { edc_sig_mode = mode; }
+    static EDC_Sign getESigMode() { return edc_sig_mode; }
 
-    // Validates and leaves the current field; false when it may not be left.
-    // Until field entry exists, leaving always succeeds unless a test says
-    // otherwise.
-    static bool leaveField(bool checkValue, bool askReason, bool runChecks);
-    static void setLeaveFieldAnswer(std::function<bool()> answer);
-
-    // The field that has the focus in data entry; none until field entry
-    // exists.
-    static FieldWidget *currentField();
-
-    // Prepares a move to a field of a page.
+    // Prepares a focus move that another window requested (patient id,
+    // visit, plate, record position).
     static void changeField(qint64 id, unsigned visit, unsigned plate, int field);
 
-    // The page's record and canvas; forwarded to the edit-check handler.
-    static void setRecord(Record *record, DataWidget *widget, bool plateEnterAllowed);
-    // The help text of the current field.
-    static void setEcHelpMesg(const QString &text);
-    static QString getEcHelpMesg();
-    // The electronic-signature mode of the next save.
-    static void setESigMode(EDC_Sign mode);
-    static EDC_Sign getESigMode();
-    // True while the page is being saved.
-    static void setSavingStart(bool on);
-    static bool isSavingStarted();
-    // The value is legal for the field by type, format and legal range.
+    // Forgets the current and highlighted field and re-arms the checks.
+    static void resetField();
+
+    // ---- entry (GUI) ----
+    static void setStudy(Study *study);
+    static void setRecord(Record *record, DataWidget *page, bool flag);
+
+    // True when the focus may go to the field.
+    static bool enterField(FieldWidget *w, bool validate, bool runExitCheck);
+    // Validates and leaves the current field; false when the focus must stay.
+    static bool leaveField(bool validate, bool unblock, bool compareDde);
+    // A test seam of the main window's tests: when set, leaveField answers
+    // with it at once.
+    static void setLeaveFieldAnswer(std::function<bool()> answer);
+
+    // Null means the current field; false when the check closed the study.
+    static bool execEnterProc(FieldWidget *w, bool isField);
+    static bool execLeaveProc(FieldWidget *w, bool isField);
+
+    // Skip condition and state colour of a field.
+    static bool isSkipFields(FieldWidget *w);
+    static void evaluateField(FieldWidget *w, Record *record);
+
+    static void highlightField(FieldWidget *w, bool on);
+    static bool isDialogVisible();
+
     static bool isLegalValue(Field *field, const QString &value);
-    // The field mode of the whole page.
-    static void setVXscreenMode(EDC_FieldMode mode);
-    static EDC_FieldMode getVXscreenMode();
-    // Forwards to the edit-check handler.
-    static void setBatchEditList(const QStringList &names);
+    static bool isLegalValue(FieldWidget *w, const QString &value);
+
+    static bool isValueChangedByEc(FieldWidget *w);
+    static bool isValueChangedByEc(FieldWidget *w, const QString &value);
+
+    // True when the password was accepted. Asked whenever called, whether or
+    // not edit checks are loaded.
+    static bool verifyPassword(const QString &message, bool askOnBatch, bool signMode, bool clearFirst);
+    // Asks only when the user's rights require a password for that page.
+    static bool verifyPassword(unsigned long long id, unsigned int visit, unsigned int plate, const QString &message);
+    // How the password is asked while no edit-check handler exists (the main
+    // window installs the signature dialog; tests their answer): message,
+    // ask on a batch page, offer Sign, clear the password box; returns 1 OK,
+    // 2 Sign, 0 refused, -1 closed. Without either the answer is no.
+    static void setPasswordPrompt(std::function<int(const QString &, bool, bool, bool)> prompt);
+
+    // ---- state (editors and painting read some of it directly) ----
+    static Study *curr_study;
+    static Record *curr_record;
+    static DataWidget *curr_data_w;
+    static FieldWidget *curr_field_w;
+    static int curr_fld;
+    static unsigned long long curr_pid;
+    static unsigned int curr_vst;
+    static unsigned int curr_plt;
+    static FieldWidget *highlight_w;
+    static EdcEC *edcEc;
+    static ReasonForm *rsnForm;
+    static DdeForm *ddeForm;
+    static PreferenceForm *prefWin;
+    static bool do_ec;
+    static bool do_enter_ec;
+    static bool is_block_ec;
+    static bool ec_force_focus;
+    static int ec_direction;
+    static bool ec_move_field;
+    static int ec_moveto_field;
+    static int stay_fld;
+    static int sign_lvl;
+    static EDC_Work work_mod;
+    static EDC_FieldMode vxscreen_mode;
+    static EDC_Sign edc_sig_mode;
+    static bool batch_edit_mode;
+    static bool auto_advance;
+    static bool do_saving;
+    static QString last_miss_val;
+    static bool auto_rsn_off;
+    static QString ec_help_mesg;
 };

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "entry/EntryTypes.h"
+
+#include <QColor>
+#include <QPalette>
+
+#include <functional>
+
+class Field;
+class FieldWidget;
+class QWidget;
+
+// What the field editors share: their colours, the tests on the field they
+// belong to, and the steps of leaving and entering a field that every
+// editor takes the same way.
+namespace EditorRules {
+
+QColor background();
+QColor foreground();
+bool lightBackground();
+// The colour of the value's text and marks for a state code.
+QColor codeColor(ColorCode code);
+// Sets a role of every colour group.
+void setAll(QPalette &pal, QPalette::ColorRole role, const QColor &color);
+
+// The field's value is hidden behind the grey mask.
+bool isMasked(const FieldWidget *w);
+bool isHiddenMode(const FieldWidget *w);
+// Nothing of the field shows: blinded without access, or hidden.
+bool isConcealed(bool blinded, bool accessBlinded, const FieldWidget *w);
+bool carriesMissing(const FieldWidget *w);
+// A view-only or immutable field beeps at a key that would change it.
+void refusalBeep(const FieldWidget *w);
+// False for electronic-signature fields and constant fields.
+bool mayEdit(const FieldWidget *w);
+
+// The direction of Tab, Return and Enter, and of Backtab.
+int keyDirection(Qt::KeyboardModifiers mods);
+int backtabDirection(Qt::KeyboardModifiers mods);
+
+// Leaves the current field; moveFocus gets the direction to move in when
+// the field and its exit check let the focus go.
+void leaveByKey(int direction, const std::function<void(int)> &moveFocus);
+// The forward move of a full field, when automatic advance is on.
+void advance(const std::function<void(int)> &moveFocus);
+// Enters the editor's field from a pointer press; false when the press is
+// to be swallowed. beforeMove runs right before MoveFocus(0).
+bool enterByPointer(FieldWidget *w, bool concealed, const std::function<void()> &beforeMove,
+    const std::function<void(int)> &moveFocus, const std::function<void()> &afterMove = {});
+// The editor has the focus or is the page's current editor.
+bool isFocusEditor(const QWidget *editor);
+
+} // namespace EditorRules

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "entry/EntryTypes.h"
+
+#include <QCheckBox>
+#include <QPainterPath>
+
+class FieldWidget;
+class VXframeWidget;
+
+// A check box: alone the editor of a check field, one per printed box in the
+// group of a choice field. It handles the pointer, the space bar, digits and
+// arrow keys itself, ahead of the platform check box, so the platform's own
+// toggling never happens.
+class VXcheckWidget : public QCheckBox
+{
+    Q_OBJECT
+public:
+    VXcheckWidget(QWidget *parent, const QString &name, int index, bool blinded);
+    ~VXcheckWidget() override;
+
+    void createCheckMark();
+    void toggleChoice(int i);
+    void drawFrame();
+    void eraseFrame();
+    void setFrameHidden(bool hidden);
+
+    bool isEcHidden() const;
+    bool isEcMasked() const;
+    void setAccessBlinded(bool on);
+    void beep() const;
+    bool isUserEditable() const;
+    bool containsPoint(const QPoint &global) const;
+    void setFieldColor(ColorCode code, bool now);
+    void advanceToNextField();
+
+    QPainterPath mark_path;
+    bool blinded;
+    bool access_blinded = true;
+    bool user_editable = true;
+    bool in_choice = false;
+    int index;
+    ColorCode color_code = EDC_COLOR_NORMAL;
+    FieldWidget *field_widget = nullptr;
+    VXframeWidget *frame = nullptr;
+
+signals:
+    void ChoiceToggled(int index, bool checked);
+    void MoveFocus(int direction);
+    void DrawFocus(const QColor &color);
+    void RemoveFocus();
+    void DeleteMissingValue();
+    void SetLastMissingValue();
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    bool keyPress(QKeyEvent *e);
+    bool mousePress(QMouseEvent *e);
+    void leaveByKey(int direction);
+    void advance();
+    bool carriesMissing() const;
+    QList<VXcheckWidget *> fieldBoxes() const;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "entry/EntryTypes.h"
+
+#include <QLineEdit>
+
+class FieldData;
+class VXeditMenu;
+
+// The single-line editor of a list or import-grid cell; every change goes
+// straight into its column's value.
+class VXlineCell : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit VXlineCell(QWidget *parent);
+    ~VXlineCell() override;
+
+    void setFieldData(FieldData *fd);
+    QString getValue() const;
+    void setValue(const QString &text);
+    bool isUserEditable() const;
+    void setEditMenu(VXeditMenu *menu);
+    bool containsPoint(const QPoint &global) const;
+
+    ColorCode color_code = EDC_COLOR_NORMAL;
+    FieldData *field_data = nullptr;
+    VXeditMenu *edit_menu = nullptr;
+
+public slots:
+    void slotCustomContextMenuRequested();
+    void slotValueChanged();
+
+protected:
+    bool event(QEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+};

@@ -1,0 +1,135 @@
+#include "entry/gui/VXtextCell.h"
+
+#include "entry/FieldData.h"
+#include "entry/gui/CellColors.h"
+#include "util/Beep.h"
+#include "widgets/VXeditMenu.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+
+VXtextCell::VXtextCell(QWidget *parent)
+    : QTextEdit(parent)
+{
+    setMinimumSize(80, 48);
+    setFrameShape(QFrame::Box);
+    setFrameShadow(QFrame::Plain);
+    setLineWidth(2);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setContentsMargins(3, 0, 3, 0);
+    viewport()->installEventFilter(this);
+    connect(this, &QTextEdit::customContextMenuRequested, this, &VXtextCell::slotCustomContextMenuRequested);
+    connect(this, &QTextEdit::textChanged, this, &VXtextCell::slotValueChanged);
+}
+
+VXtextCell::~VXtextCell() = default;
+
+void VXtextCell::setFieldData(FieldData *fd)
+{
+    field_data = fd;
+    color_code = ColorCode(CellColors::applyStateColour(this, fd));
+    max_length = CellColors::maxValueLength(fd);
+    // After the value slot, so the column keeps the text as typed until the
+    // next change.
+    connect(this, &QTextEdit::textChanged, this, &VXtextCell::slotCheckLength, Qt::UniqueConnection);
+}
+
+QString VXtextCell::getValue() const
+{
+    return toPlainText();
+}
+
+void VXtextCell::setValue(const QString &value)
+{
+    const bool wasBlocked = blockSignals(true);
+    setPlainText(value);
+    blockSignals(wasBlocked);
+}
+
+bool VXtextCell::isUserEditable() const
+{
+    return CellColors::mayEdit(field_data) && !isReadOnly();
+}
+
+void VXtextCell::setEditMenu(VXeditMenu *menu)
+{
+    edit_menu = menu;
+    if (menu)
+        menu->attachWidget(this);
+}
+
+bool VXtextCell::containsPoint(const QPoint &global) const
+{
+    return QRect(mapToGlobal(QPoint(0, 0)), size()).contains(global);
+}
+
+void VXtextCell::slotCustomContextMenuRequested()
+{
+    if (edit_menu && edit_menu->menu())
+        edit_menu->menu()->exec(QCursor::pos());
+}
+
+void VXtextCell::slotValueChanged()
+{
+    if (!field_data)
+        return;
+    field_data->mem_value = toPlainText();
+    emit field_data->FieldDataChanged();
+}
+
+void VXtextCell::slotCheckLength()
+{
+    if (max_length <= 0)
+        return;
+    const QString text = toPlainText();
+    if (text.size() <= max_length)
+        return;
+    const int p = textCursor().position();
+    const bool wasBlocked = blockSignals(true);
+    setPlainText(text.left(max_length));
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(qMin(p, max_length));
+    setTextCursor(cursor);
+    blockSignals(wasBlocked);
+    systemBeep();
+}
+
+bool VXtextCell::event(QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return QTextEdit::event(e);
+    auto *k = static_cast<QKeyEvent *>(e);
+    switch (k->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (field_data && field_data->import_mode) {
+            emit ReturnKeyPressed(this);
+            return true;
+        }
+        return QTextEdit::event(e);
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return QTextEdit::event(e);
+    default:
+        break;
+    }
+    if (k->key() == Qt::Key_Bar || k->text().contains(QLatin1Char('|'))) {
+        systemBeep();
+        return true;
+    }
+    if (!isUserEditable())
+        return true;
+    return QTextEdit::event(e);
+}
+
+bool VXtextCell::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == viewport() && e->type() == QEvent::MouseButtonDblClick) {
+        emit TextDoubleClicked();
+        return true;
+    }
+    return QTextEdit::eventFilter(watched, e);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "entry/EntryTypes.h"
+
+#include <QTextEdit>
+
+class FieldData;
+class VXeditMenu;
+
+// The multi-line editor of a list or import-grid cell. It keeps the column's
+// maximum length with a beep; in the import grid Return ends the edit.
+class VXtextCell : public QTextEdit
+{
+    Q_OBJECT
+public:
+    explicit VXtextCell(QWidget *parent);
+    ~VXtextCell() override;
+
+    void setFieldData(FieldData *fd);
+    QString getValue() const;
+    void setValue(const QString &text);
+    bool isUserEditable() const;
+    void setEditMenu(VXeditMenu *menu);
+    bool containsPoint(const QPoint &global) const;
+
+    int max_length = 0;
+    ColorCode color_code = EDC_COLOR_NORMAL;
+    FieldData *field_data = nullptr;
+    VXeditMenu *edit_menu = nullptr;
+
+signals:
+    void TextDoubleClicked();
+    void ReturnKeyPressed(QWidget *cell);
+
+public slots:
+    void slotCustomContextMenuRequested();
+    void slotValueChanged();
+    void slotCheckLength();
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+};

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "entry/EntryTypes.h"
+
+#include <QRect>
+#include <QTextEdit>
+
+class FieldWidget;
+class VXeditMenu;
+
+// The editor of multi-line text fields: the value may be longer than the box
+// printed on the page, so the editor wraps its text and grows downward while
+// it is being entered. It keeps the maximum length with a beep, applies the
+// field's case mapping and a template of fixed characters.
+class VXtextWidget : public QTextEdit
+{
+    Q_OBJECT
+public:
+    VXtextWidget(QWidget *parent, const QString &name, bool blinded);
+    ~VXtextWidget() override;
+
+    void setMaxLength(int n);
+    void updateAutoExpandSize(int bottom);
+    virtual void resize(bool expanded);
+    QSize sizeHint() const override;
+    void advanceToNextField();
+
+    bool isEcHidden() const;
+    bool isEcMasked() const;
+    void setAccessBlinded(bool on);
+    void beep() const;
+    bool isUserEditable() const;
+    bool containsPoint(const QPoint &global) const;
+    void setEditMenu(VXeditMenu *menu);
+    void setFieldColor(ColorCode code, bool now);
+
+    int max_length = 0;
+    QString accepted_text;
+    QRect normal_rect;
+    QRect expanded_rect;
+    bool blinded;
+    bool access_blinded = true;
+    bool scroll_clipped = false;
+    // Fixed characters forced into the text; "^" marks a free position.
+    QString text_template;
+    ColorCode color_code = EDC_COLOR_NORMAL;
+    Qt::FocusReason focus_out_reason = Qt::OtherFocusReason;
+    FieldWidget *field_widget = nullptr;
+    VXeditMenu *edit_menu = nullptr;
+
+signals:
+    void MoveFocus(int direction);
+    void RemoveFocus();
+    void DeleteMissingValue();
+    void SetLastMissingValue();
+
+public slots:
+    void slotCustomContextMenuRequested();
+    void slotUpdateViewport();
+
+protected slots:
+    void slotTextChanged();
+    void slotSetTextColor();
+    void slotCheckLength();
+
+protected:
+    bool event(QEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    bool keyPress(QKeyEvent *e);
+    void leaveByKey(int direction);
+    int templateCaret() const;
+    QString fixedStart() const;
+    void forceTemplate(QString &text) const;
+    void setSize(const QSize &size);
+};

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "entry/EntryTypes.h"
+
+#include <QPixmap>
+#include <QRect>
+#include <QWidget>
+
+class FieldWidget;
+
+// The editor of a visual-analogue-scale field on a data-entry page: the user
+// sets the value by placing an arrow on the scale with the pointer or the
+// arrow keys. A tall box makes it a vertical scale running upwards. Its
+// reading, the value as text, is the field's value.
+class VXvasWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    VXvasWidget(QWidget *parent, const QString &name, bool blinded);
+    ~VXvasWidget() override;
+
+    void setRange(int first, int second, int decimals);
+    // Ignores an inverted rectangle; a rectangle at least twice as high as
+    // wide makes the scale vertical for good.
+    virtual void setGeometry(const QRect &g);
+    void setPosition(int p);
+    void setPositionV(int p);
+    void moveIndicator(bool forward);
+    void moveIndicatorV(bool forward);
+    // A value measured on the page image (solid arrow).
+    void setReadingValue(const QString &text);
+    // The field's value (hollow arrow).
+    void setValue(const QString &text);
+    void eraseIndicator();
+    void eraseIndicatorV();
+    QString getValue() const { return reading; }
+
+    bool isEcHidden() const;
+    bool isEcMasked() const;
+    void setAccessBlinded(bool on);
+    void beep() const;
+    bool isUserEditable() const;
+    void setFieldColor(ColorCode code, bool repaintNow);
+
+    QRect indicator_rect;
+    QPixmap indicator;
+    QString reading;
+    int min_value = 0;
+    int max_value = 100;
+    int decimals = 0;
+    int step = 1;
+    bool blinded;
+    bool access_blinded = true;
+    bool user_editable = true;
+    bool reversed = false;
+    bool vertical = false;
+    bool solid_indicator = false;
+    ColorCode color_code = EDC_COLOR_NORMAL;
+    FieldWidget *field_widget = nullptr;
+
+signals:
+    void MoveFocus(int direction);
+    void DrawFocus(const QColor &color);
+    void RemoveFocus();
+    void ValueChanged();
+    void DeleteMissingValue();
+    void SetLastMissingValue();
+
+protected:
+    bool event(QEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    int scaleLength() const;
+    bool isArrowHidden() const;
+    void showArrow();
+    void rebuildIndicator(bool solid);
+    bool isConcealed() const;
+    bool carriesMissing() const;
+    void leaveByKey(int direction);
+    bool keyPress(QKeyEvent *e);
+    bool mousePress(QMouseEvent *e);
+    bool mouseMove(QMouseEvent *e);
+    void placeFromPointer(const QPoint &pos);
+};

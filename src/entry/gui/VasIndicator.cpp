@@ -1,0 +1,34 @@
+#include "entry/gui/VasIndicator.h"
+
+#include "entry/gui/VXpixmap.h"
+
+#define VAS_ARROW_ROWS                                                                                                 \
+    "................", "....########....", "....#......#....", "....#.++++.#....", "....#.++++.#....",                \
+        "....#.++++.#....", "....#.++++.#....", "....#.++++.#....", "..###.++++.###..", "..##.++++++.##..",            \
+        "...##.++++.##...", "....##.++.##....", ".....##..##.....", "......####......", ".......##.......",            \
+        "................", "................", "................", "................", "................",            \
+        "................", "................", "................", "................", "................",            \
+        "................", "................", "................", "................", "................",            \
+        "................", "................"
+
+const char *const ind_xpm[] = { "16 32 3 1", "# c #000000", "+ c #ffffff", ". c None", VAS_ARROW_ROWS };
+const char *const ind_r_xpm[] = { "16 32 3 1", "# c #ffffff", "+ c #000000", ". c None", VAS_ARROW_ROWS };
+
+#undef VAS_ARROW_ROWS
+
+VXpixmap &vasPixmap()
+{
+    static VXpixmap pixmap(ind_xpm, 36);
+    return pixmap;
+}
+
+QPixmap vasIndicator(const QColor &outline, const QColor &fill, bool reversedFallback)
+{
+    VXpixmap &pm = vasPixmap();
+    pm.replace("#", outline);
+    pm.replace("+", fill);
+    QPixmap picture = pm.getPixmap();
+    if (picture.isNull())
+        picture = QPixmap(reversedFallback ? ind_r_xpm : ind_xpm);
+    return picture;
+}

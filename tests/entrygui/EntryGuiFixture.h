@@ -1,0 +1,102 @@
+#pragma once
+
+// A data-entry page for the field widget and controller tests: the value
+// test study of the entry tests (plate 1, missing codes "-1" and "NA"),
+// fields placed in boxes on a plate canvas, the record shown on it, and the
+// signed-in monitor's rights from the demo study.
+
+#include "EntryFixture.h"
+
+#include "dataview/DataWidget.h"
+#include "editcheck/gui/DdeForm.h"
+#include "editcheck/gui/ReasonForm.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "login/EdcUserPerm.h"
+#include "model/Record.h"
+#include "widgets/ModalSeam.h"
+
+#include <QFile>
+
+namespace entrygui {
+
+struct Page
+{
+    entryfixture::StudyFixture s;
+    DataWidget canvas;
+    std::unique_ptr<Record> record;
+    ReasonForm reasons;
+    DdeForm dde;
+
+    Page()
+    {
+        s.study.number = 254;
+        auto *perm = new EdcUserPerm(&s.study, QStringLiteral("monitor"));
+        QFile f(QStringLiteral(OST_DEMO_SEED "/studies/254/perms/monitor.xml"));
+        if (f.open(QIODevice::ReadOnly)) {
+            QString error;
+            perm->loadXml(f.readAll(), false, error, nullptr);
+        }
+        s.study.userPerm = perm; // the study owns it
+        canvas.resize(800, 600);
+        ModalSeam::clear();
+        EDC::setStudy(&s.study);
+        EDC::setReasonDialog(&reasons);
+        EDC::setDdeDialog(&dde);
+    }
+
+    ~Page()
+    {
+        EDC::resetField();
+        EDC::setRecord(nullptr, nullptr, false);
+        EDC::setReasonDialog(nullptr);
+        EDC::setDdeDialog(nullptr);
+        EDC::setStudy(nullptr);
+        ModalSeam::clear();
+    }
+
+    // A field at record position `position` with one box per rectangle.
+    Field *field(Field::Field_Type type, unsigned int position, const QList<QRect> &boxes,
+        const QString &format = QString(), unsigned int storeLen = 0)
+    {
+        Field *f = s.field(type, format, storeLen, position);
+        f->displayLen = f->storeLen;
+        for (const QRect &r : boxes)
+            f->addRect(r);
+        s.plate->fieldList.append(f);
+        return f;
+    }
+
+    // Draws the plate's fields and shows the record (the values after the
+    // keys, in record positions from 7) in edit mode at a level.
+    void open(const QStringList &values, int level = 1, EDC_Work mode = EDC_WORK_MODIFY)
+    {
+        canvas.setPlate(&s.study, s.plate);
+        canvas.drawFields(true);
+        QStringList line { QStringLiteral("1"), QString::number(level), QStringLiteral("img"), QStringLiteral("254"),
+            QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1001") };
+        line += values;
+        record = std::make_unique<Record>(line.join(QLatin1Char('|')) + QLatin1Char('|'));
+        EDC::setWorkMode(mode);
+        EDC::setSignLevel(level);
+        EDC::setRecord(record.get(), &canvas, false);
+        EDC::resetField();
+        canvas.initPlate(QString(), true, true);
+        for (int i = 0; i < canvas.fieldCount(); ++i) {
+            FieldWidget *w = canvas.getFieldWidget(i);
+            const QString v = record->getField(unsigned(w->recordPosition()));
+            const bool missing = isStudyMissingCode(&s.study, v);
+            w->initDbValue(missing ? QString() : v, missing ? v : QString());
+            w->setFieldValue(missing ? QString() : v);
+            w->initMemValue(w->fieldValueToSave());
+            w->entry_mode = false;
+            w->setViewMode(false);
+            EDC::evaluateField(w, record.get());
+        }
+        canvas.show();
+    }
+
+    FieldWidget *at(int i) { return canvas.getFieldWidget(i); }
+};
+
+} // namespace entrygui
