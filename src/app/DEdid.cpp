@@ -73,13 +73,6 @@ QString title(const char *suffix)
     return QStringLiteral("Ostrella") + QCoreApplication::translate("DEdid", suffix);
 }
 
-// The preferences window goes to the data-entry controller when it takes one.
-template <typename C, typename A> auto registerPrefWin(A *a, int) -> decltype(C::setPrefWin(a), void())
-{
-    C::setPrefWin(a);
-}
-template <typename C, typename A> void registerPrefWin(A *, long) { }
-
 // Moves the window to pos when pos and pos plus size lie on the available
 // desktop, else onto the first of several screens that holds both; one
 // screen and no fit leave it where it is.
@@ -165,9 +158,15 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     fieldHelpWin = display(" - Field Help", false);
     preferenceForm = new PreferenceForm(this);
     preferenceForm->setMinimumSize(preferenceForm->sizeHint());
-    registerPrefWin<EDC>(preferenceForm, 0);
+    EDC::setPrefWin(preferenceForm);
     traceForm = new TraceForm(this);
     inputForm = new InputForm(nullptr, false);
+    // A page that must be signed asks for the password even when the study
+    // has no edit-check handler.
+    EDC::setPasswordPrompt(
+        [form = QPointer<InputForm>(inputForm)](const QString &text, bool, bool signMode, bool clearFirst) {
+            return EcGuiWindows::askPassword(form, text, 0, signMode, clearFirst);
+        });
     submitForm = new SubmitForm(this);
     emailForm = new EmailForm(this);
     odmForm = new OdmForm(this);
@@ -231,6 +230,8 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
 DEdid::~DEdid()
 {
     qApp->removeEventFilter(this);
+    if (EDC::getPrefWin() == preferenceForm)
+        EDC::setPrefWin(nullptr);
     delete inputForm;
     delete routerMain;
     delete edcTask;

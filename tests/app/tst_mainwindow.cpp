@@ -8,6 +8,7 @@
 #include "entry/EDC.h"
 #include "fax/FaxForm.h"
 #include "login/EdcUserPerm.h"
+#include "login/gui/InputForm.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "qc/gui/QueryForm.h"
@@ -60,6 +61,22 @@ class MainWindowTest : public QObject
     }
 
 private slots:
+    // A page that must be signed asks for the password through the main
+    // window's signature prompt even before any edit-check handler exists.
+    void signaturePromptAsksWithoutEditChecks()
+    {
+        auto w = makeWindow();
+        QVERIFY(!EDC::getEcHandler());
+        bool shown = false;
+        QTimer::singleShot(0, w.get(), [&] {
+            shown = w->inputForm->isVisible();
+            w->inputForm->slotCancel();
+        });
+        QVERIFY(!EDC::verifyPassword(QStringLiteral("Sign the page"), false, false, true));
+        QVERIFY(shown);
+        QCOMPARE(EDC::getESigMode(), EDC_SIGN_NONE);
+    }
+
     void initTestCase()
     {
         QVERIFY(home.isValid());

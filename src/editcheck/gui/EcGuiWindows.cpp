@@ -206,15 +206,20 @@ bool EcGuiWindows::lutExists(const QString &table)
 
 int EcGuiWindows::askPassword(const QString &message, int tries, bool signMode, bool clearFirst)
 {
-    if (!inputForm)
+    return askPassword(inputForm, message, tries, signMode, clearFirst);
+}
+
+int EcGuiWindows::askPassword(InputForm *form, const QString &message, int tries, bool signMode, bool clearFirst)
+{
+    if (!form)
         return -1;
     QWidget *active = QApplication::activeWindow();
     NoWaitCursor cursor;
-    inputForm->setInfoMesg(message, tries, signMode, clearFirst);
-    inputForm->setWindowTitle(QStringLiteral("Ostrella - vxpassword"));
-    inputForm->setMinimumSize(inputForm->sizeHint());
-    inputForm->exec();
-    const int outcome = inputForm->result;
+    form->setInfoMesg(message, tries, signMode, clearFirst);
+    form->setWindowTitle(QStringLiteral("Ostrella - vxpassword"));
+    form->setMinimumSize(form->sizeHint());
+    form->exec();
+    const int outcome = form->result;
     if (active)
         active->activateWindow();
     return outcome;

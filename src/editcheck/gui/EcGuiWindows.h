@@ -48,6 +48,9 @@ public:
     bool lutExists(const QString &table) override;
     bool hasInputForm() override { return inputForm != nullptr; }
     int askPassword(const QString &message, int tries, bool signMode, bool clearFirst) override;
+    // The signature prompt on a given dialog: 1 OK, 2 Sign, 0 too many wrong
+    // passwords, -1 cancelled or no dialog.
+    static int askPassword(InputForm *form, const QString &message, int tries, bool signMode, bool clearFirst);
 
     // Everything about the page goes to the page's hooks.
     int pageKind(DataWidget *w) override { return page ? page->pageKind(w) : -1; }
