@@ -9,6 +9,7 @@
 #include "net/EdcRequest.h"
 #include "net/VXeventLoop.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 
 TrigData::TrigData(
@@ -373,10 +374,46 @@ void EcTrigger::clear()
 {
     while (!queue.isEmpty()) {
         TrigData *entry = queue.takeFirst();
-        if (entry->locked) {
-            unlock(entry->id, entry->visit, entry->plate);
-            entry->locked = false;
-        }
+        unlock(entry);
         delete entry;
     }
+}
+
+void EcTrigger::unlock(TrigData *entry)
+{
+    if (!entry || !entry->locked)
+        return;
+    unlock(entry->id, entry->visit, entry->plate);
+    entry->locked = false;
+}
+
+void EcTrigger::dump() const
+{
+    for (int i = 0; i < queue.size(); ++i) {
+        qDebug().noquote() << QStringLiteral("\n++ Record %1:").arg(i + 1);
+        qDebug().noquote() << QStringLiteral("     ecs='%1'").arg(queue.at(i)->ecNames.join(QLatin1String("; ")));
+    }
+}
+
+void EcTrigger::test(quint64 id, int flag)
+{
+    struct Sample
+    {
+        unsigned visit;
+        unsigned plate;
+        int status;
+        int level;
+        const char *names;
+    };
+    static const Sample samples[] = {
+        { 21, 5, 1, 1, "ALL" },
+        { 22, 5, 2, 2, "check1, check2" },
+        { 1, 102, 3, 1, "check1" },
+        { 22, 6, 0, 0, "check1  check2,,check3" },
+        { 30, 6, 1, 3, "" },
+        { 51, 8, -1, 0, "all" },
+    };
+    for (const Sample &s : samples)
+        if (!addTrigData(id, s.visit, s.plate, s.status, s.level, QString::fromLatin1(s.names), flag, false, false))
+            qDebug().noquote() << QStringLiteral("\n*** %1").arg(errorText);
 }

@@ -66,8 +66,12 @@ public:
 
     bool lock(quint64 id, unsigned visit, unsigned plate);
     bool unlock(quint64 id, unsigned visit, unsigned plate);
+    // Releases one entry's lock and clears its flag; nothing when it holds none.
+    void unlock(TrigData *entry);
     // An empty record of the plate's shape for the page, marked new.
     Record *newRecord(quint64 id, unsigned visit, unsigned plate) const;
+    // The same for the keys of the entry being added.
+    Record *newRecord() const { return newRecord(curId, curVisit, curPlate); }
     // The reason that explains a lost page replaced by the queue.
     RSN_record *newLostRsnRecord() const;
     // A lost page of the entry is restored: the lost marker deleted on the
@@ -76,6 +80,11 @@ public:
     bool deleteLostRecord(TrigData *entry, bool send);
     // Fetches the entry's record again when its reload flag is set.
     void reloadTrigRecord(TrigData *entry);
+
+    // Debugging aids: the queue's entries to the debug output, and six sample
+    // entries for a patient with their refusals.
+    void dump() const;
+    void test(quint64 id, int flag);
 
     QString errorText;
 

@@ -246,6 +246,29 @@ private slots:
         QCOMPARE(trig.count(), 0);
         QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock", "GET /DEdid?cmd=unlock" }));
     }
+
+    void oneEntryIsUnlockedOnceAndDumped()
+    {
+        EcTrigger trig(&study, &db, perm.get());
+        QVERIFY2(trig.addTrigData(1001, 0, 1, 1, 1, "a, b", 0, true, false), qPrintable(trig.errorText));
+        TrigData *t = trig.getTrigData(0);
+        // The empty record for the keys of the entry just added.
+        std::unique_ptr<Record> fresh(trig.newRecord());
+        QVERIFY(fresh && fresh->isNew);
+        QCOMPARE(fresh->getField(6), QStringLiteral("1001"));
+        QCOMPARE(fresh->getField(4), QStringLiteral("1"));
+        QVERIFY(server.clearLog());
+        trig.unlock(t);
+        QVERIFY(!t->locked);
+        trig.unlock(t); // no lock held any more
+        trig.unlock(nullptr);
+        trig.clear();
+        QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=unlock" }));
+        QVERIFY(trig.addTrigData(1001, 0, 1, 1, 1, "a, b", 0, false, false));
+        QTest::ignoreMessage(QtDebugMsg, "\n++ Record 1:");
+        QTest::ignoreMessage(QtDebugMsg, "     ecs='a; b'");
+        trig.dump();
+    }
 };
 OST_TEST(EcTriggerTest)
 
