@@ -13,6 +13,8 @@
 class DataWidget;
 class FieldWidget;
 class Field;
+class InputForm;
+class VXsqlite;
 class Record;
 struct TrigData;
 struct qcedit_data;
@@ -30,6 +32,16 @@ public:
     virtual bool isPageVisible(int) { return false; }
     // The edit-check message log: appends a line, shows the log when asked.
     virtual void appendLog(const QString &, bool) { }
+    // The log's Clear button (on while a trace runs into the log).
+    virtual void setLogClearEnabled(bool) { }
+    // The Batch Edits window: whether it is shown, and the name of the batch
+    // it runs (hasWindow false when there is no such window).
+    virtual bool isBatchWindowShown() { return false; }
+    virtual QString currentBatchName(bool &hasWindow)
+    {
+        hasWindow = false;
+        return {};
+    }
     // A modal message: warning (112) or critical (113) icon.
     virtual void showMessage(int, const QString &, const QString &) { }
     // The page's help line (the page window of the kind shows it).
@@ -126,6 +138,7 @@ public:
     }
     // The look-up tables: the exact value without a dialog, the chooser, and
     // whether the table is known.
+    virtual void setSqlDB(VXsqlite *) { }
     virtual QString lutExactValue(const QString &, const QString &, const QString &def) { return def; }
     virtual QString lutSearchValue(const QString &, const QString &, int) { return {}; }
     virtual bool lutExists(const QString &) { return false; }
@@ -142,6 +155,7 @@ public:
     // The signature password dialog (false when there is none); runs it with
     // the message, tries, sign mode and clear flag: 1 OK, 2 Sign, 0 too many
     // wrong passwords, -1 cancelled.
+    virtual void setInputForm(InputForm *) { }
     virtual bool hasInputForm() { return false; }
     virtual int askPassword(const QString &, int, bool, bool) { return -1; }
 };

@@ -531,12 +531,17 @@ void EdcEC::closeTrace()
 
 void EdcEC::setTrace(int level, const QString &fileName, bool overwrite)
 {
+    // Clearing the log makes sense only while the trace runs into it.
+    if (windows)
+        windows->setLogClearEnabled(level > 0);
     traceToFile = false;
     exec_data.trace = level;
     closeTrace();
     if (level <= 0 || fileName.isEmpty())
         return;
     traceToFile = true;
+    if (windows)
+        windows->setLogClearEnabled(false);
     traceFile = new QFile(fileName);
     const QIODevice::OpenMode mode
         = QIODevice::WriteOnly | QIODevice::Text | (overwrite ? QIODevice::Truncate : QIODevice::Append);
@@ -593,7 +598,8 @@ int EdcEC::message_handler(int kind, const QString &text)
                 traceStream.flush();
             }
         } else if (windows) {
-            windows->appendLog(text + QLatin1Char('\n'), true);
+            // A batch run pops the log up only while its window is shown.
+            windows->appendLog(text + QLatin1Char('\n'), !batch || windows->isBatchWindowShown());
         }
         break;
     case 152:
@@ -1140,8 +1146,12 @@ QByteArray EdcEC::task_handler(int selector, quint64 id, unsigned visit, unsigne
 {
     if (inOpenStudy)
         return QByteArray("");
-    if (isBatchWindow())
-        return QByteArray("");
+    if (isBatchWindow() && windows) {
+        bool hasWindow = false;
+        const QString name = windows->currentBatchName(hasWindow);
+        if (hasWindow)
+            return name.toUtf8();
+    }
     if (!isWindowActive() || !edcTask || (pageKind == EC_PAGE_FAX && !inOpenBinder))
         return QByteArray("");
     return edcTask->get_vxtask_name(selector > 0, qint64(id), int(visit), int(plateNumber)).toUtf8();

@@ -9,11 +9,13 @@
 #include "editcheck/EcHandler.h"
 #include "editcheck/EcWindows.h"
 #include "entry/EntryTypes.h"
+#include "util/VXsqlite.h"
 
 #include <QPointer>
 #include <QTextStream>
 
 class QFile;
+class InputForm;
 class Study;
 class EdcRequest;
 class EcTrigger;
@@ -45,7 +47,26 @@ public:
 
     void setStudy(Study *s);
     void setEdcTask(EdcTask *t) { edcTask = t; }
-    void setWindows(EcWindows *w) { windows = w; }
+    void setWindows(EcWindows *w)
+    {
+        windows = w;
+        if (w && sqlDB)
+            w->setSqlDB(sqlDB);
+    }
+    // The signature prompt and the local database; the windows hold them
+    // (the look-up tables keep their copies in the local database).
+    void setInputForm(InputForm *form)
+    {
+        if (windows)
+            windows->setInputForm(form);
+    }
+    void setSqlDB(VXsqlite *db)
+    {
+        sqlDB = db;
+        if (windows)
+            windows->setSqlDB(db);
+    }
+    VXsqlite *getSqlDB() const { return sqlDB; }
     void setDataWindow(DataForm *w) { dataWindow = w; }
     void setFaxWindow(FaxForm *w) { faxWindow = w; }
     // The server connection of requests built-ins make (mail, server checks).
@@ -188,6 +209,7 @@ protected:
 
     EcWindows *windows = nullptr;
     QPointer<Study> study;
+    QPointer<VXsqlite> sqlDB;
     EdcTask *edcTask = nullptr;
     DataForm *dataWindow = nullptr;
     FaxForm *faxWindow = nullptr;

@@ -17,7 +17,17 @@ struct Windows : EcWindows
 {
     bool visible = true;
     bool yes = true;
+    bool batchShown = false;
+    QString batchName = QStringLiteral("nightly");
     QStringList shown;
+    QList<bool> clearEnabled;
+    void setLogClearEnabled(bool on) override { clearEnabled << on; }
+    bool isBatchWindowShown() override { return batchShown; }
+    QString currentBatchName(bool &hasWindow) override
+    {
+        hasWindow = !batchName.isNull();
+        return batchName;
+    }
     void showReloadResult(const QString &, const QString &) override { }
     void showCompileError(const QString &, const QString &) override { }
     bool isPageVisible(int) override { return visible; }
@@ -106,6 +116,35 @@ private slots:
         // A file that cannot be opened switches the trace off.
         p.ec->setTrace(3, dir.filePath("missing/trace.txt"), true);
         QCOMPARE(exec_data.trace, 0);
+    }
+
+    void theLogCanBeClearedOnlyWhileTheTraceRunsIntoIt()
+    {
+        Page p;
+        QTemporaryDir dir;
+        p.ec->setTrace(1, QString(), false);
+        QCOMPARE(p.windows.clearEnabled, (QList<bool> { true }));
+        p.ec->setTrace(1, dir.filePath("trace.txt"), true);
+        QCOMPARE(p.windows.clearEnabled, (QList<bool> { true, true, false }));
+        p.ec->setTrace(0, QString(), false);
+        QCOMPARE(p.windows.clearEnabled.last(), false);
+    }
+
+    void aBatchRunShowsTraceLinesAndItsNameOnlyWithItsWindow()
+    {
+        Page p;
+        p.ec->setPageKind(EC_PAGE_BATCH);
+        p.ec->setTrace(5, QString(), false);
+        QCOMPARE(p.run("vxdebug(\"hi\", 1);"), 0);
+        QVERIFY(p.windows.shown.filter("hi").value(0).startsWith("log0:"));
+        p.windows.batchShown = true;
+        QCOMPARE(p.run("vxdebug(\"hi\", 1);"), 0);
+        QVERIFY(p.windows.shown.filter("hi").value(0).startsWith("log1:"));
+        p.ec->setTrace(0, QString(), false);
+        // vxtask names the batch being run.
+        QCOMPARE(p.ec->task_handler(1, 1001, 0, 1), QByteArray("nightly"));
+        p.windows.batchName = QString(); // no batch window: no task set either
+        QCOMPARE(p.ec->task_handler(1, 1001, 0, 1), QByteArray(""));
     }
 
     void messagesGoWhereTheirKindSays()

@@ -4,6 +4,7 @@
 
 #include "editcheck/gui/CaptureForm.h"
 #include "editcheck/gui/EcGuiWindows.h"
+#include "editcheck/gui/EcLog.h"
 #include "editcheck/gui/LutForm.h"
 #include "editcheck/gui/TraceForm.h"
 #include "model/LutMap.h"
@@ -13,7 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextStream>
 
 using namespace ectest;
@@ -108,7 +109,15 @@ private slots:
         b.ec->execProc(QStringLiteral("t"), EC_ProcType(2));
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
         QCOMPARE(ModalSeam::pending(), 0);
-        QCOMPARE(gui.messageLog()->toPlainText(), QStringLiteral("x=2\n"));
+        QCOMPARE(gui.messageLog()->text(), QStringLiteral("x=2\n"));
+        // The log's Clear button works while a trace runs into the log.
+        QVERIFY(!gui.messageLog()->clearButton()->isEnabled());
+        b.ec->setTrace(1, QString(), false);
+        QVERIFY(gui.messageLog()->clearButton()->isEnabled());
+        gui.messageLog()->clearButton()->click();
+        QCOMPARE(gui.messageLog()->text(), QString());
+        b.ec->setTrace(0, QString(), false);
+        QVERIFY(!gui.messageLog()->clearButton()->isEnabled());
         // The capture form through the check.
         QVERIFY(b.compile("number x;\nedit t() { vxmessage(vxcapture(\"h\", \"|bad\", \"\")); }"));
         b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));

@@ -1,6 +1,8 @@
 #include "editcheck/gui/EcGuiWindows.h"
 
+#include "batch/gui/BatchEditForm.h"
 #include "editcheck/gui/CaptureForm.h"
+#include "editcheck/gui/EcLog.h"
 #include "editcheck/gui/LutForm.h"
 #include "login/gui/InputForm.h"
 #include "model/Study.h"
@@ -9,7 +11,6 @@
 #include "widgets/MesgForm.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
 
 namespace {
 
@@ -58,6 +59,23 @@ void EcGuiWindows::setStudy(Study *s)
         lutForm->setStudy(s);
 }
 
+void EcGuiWindows::setSqlDB(VXsqlite *db)
+{
+    sqlDB = db;
+    if (lutForm)
+        lutForm->setSqlDB(db);
+}
+
+LutForm *EcGuiWindows::lut()
+{
+    if (!lutForm) {
+        lutForm = new LutForm(parent);
+        lutForm->setStudy(study);
+        lutForm->setSqlDB(sqlDB);
+    }
+    return lutForm;
+}
+
 void EcGuiWindows::setPageWindows(QWidget *data, QWidget *fax)
 {
     dataPage = data;
@@ -89,25 +107,40 @@ bool EcGuiWindows::isPageVisible(int kind)
     return (w->parentWidget() ? w->parentWidget() : w)->isVisible();
 }
 
-QPlainTextEdit *EcGuiWindows::messageLog()
+EcLog *EcGuiWindows::messageLog()
 {
-    if (!log) {
-        log = new QPlainTextEdit;
-        log->setReadOnly(true);
-        log->setWindowTitle(QStringLiteral("Ostrella") + QObject::tr(" - Edit Check Messages"));
-        log->setAttribute(Qt::WA_QuitOnClose, false);
-    }
+    if (!log)
+        log = new EcLog;
     return log;
 }
 
 void EcGuiWindows::appendLog(const QString &text, bool show)
 {
-    QPlainTextEdit *l = messageLog();
-    l->moveCursor(QTextCursor::End);
-    l->insertPlainText(text);
-    l->ensureCursorVisible();
+    EcLog *l = messageLog();
+    l->insertMesg(text);
     if (show && !l->isVisible())
         l->showNormal();
+}
+
+void EcGuiWindows::setLogClearEnabled(bool on)
+{
+    messageLog()->setEnableClear(on);
+}
+
+void EcGuiWindows::setBatchWindow(BatchEditForm *form)
+{
+    batchWindow = form;
+}
+
+bool EcGuiWindows::isBatchWindowShown()
+{
+    return batchWindow && batchWindow->isVisible();
+}
+
+QString EcGuiWindows::currentBatchName(bool &hasWindow)
+{
+    hasWindow = batchWindow != nullptr;
+    return batchWindow ? batchWindow->currentBatchName() : QString();
 }
 
 void EcGuiWindows::showMessage(int kind, const QString &title, const QString &text)
@@ -179,29 +212,17 @@ QString EcGuiWindows::capture(const QString &heading, const QString &spec, const
 
 QString EcGuiWindows::lutExactValue(const QString &table, const QString &key, const QString &def)
 {
-    if (!lutForm) {
-        lutForm = new LutForm(parent);
-        lutForm->setStudy(study);
-    }
-    return lutForm->getExactValue(table, key, def);
+    return lut()->getExactValue(table, key, def);
 }
 
 QString EcGuiWindows::lutSearchValue(const QString &table, const QString &text, int mode)
 {
-    if (!lutForm) {
-        lutForm = new LutForm(parent);
-        lutForm->setStudy(study);
-    }
-    return lutForm->searchValue(table, text, mode);
+    return lut()->searchValue(table, text, mode);
 }
 
 bool EcGuiWindows::lutExists(const QString &table)
 {
-    if (!lutForm) {
-        lutForm = new LutForm(parent);
-        lutForm->setStudy(study);
-    }
-    return lutForm->isLutExists(table);
+    return lut()->isLutExists(table);
 }
 
 int EcGuiWindows::askPassword(const QString &message, int tries, bool signMode, bool clearFirst)

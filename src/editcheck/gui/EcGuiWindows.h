@@ -16,8 +16,10 @@ class CaptureForm;
 class DisplayForm;
 #include "login/gui/InputForm.h"
 class LutForm;
-class QPlainTextEdit;
+class BatchEditForm;
+class EcLog;
 #include "model/Study.h"
+#include "util/VXsqlite.h"
 
 class EcGuiWindows : public EcWindows
 {
@@ -26,7 +28,9 @@ public:
     ~EcGuiWindows() override;
 
     void setStudy(Study *study);
-    void setInputForm(InputForm *form) { inputForm = form; }
+    void setInputForm(InputForm *form) override { inputForm = form; }
+    void setBatchWindow(BatchEditForm *form);
+    void setSqlDB(VXsqlite *db) override;
     // The Data and Faxes pages, for their visibility.
     void setPageWindows(QWidget *data, QWidget *fax);
     // The canvas, editors and page windows (null: none).
@@ -36,6 +40,9 @@ public:
     void showCompileError(const QString &title, const QString &html) override;
     bool isPageVisible(int kind) override;
     void appendLog(const QString &text, bool show) override;
+    void setLogClearEnabled(bool on) override;
+    bool isBatchWindowShown() override;
+    QString currentBatchName(bool &hasWindow) override;
     void showMessage(int kind, const QString &title, const QString &text) override;
     void showHelp(const QString &text) override;
     void showDisplay(const QString &text, bool html) override;
@@ -215,16 +222,20 @@ public:
     QString getEcPref(const QString &n) override { return page ? page->getEcPref(n) : QString(); }
 
     // The message log window (made on first use).
-    QPlainTextEdit *messageLog();
+    EcLog *messageLog();
 
 private:
+    LutForm *lut();
+
     QPointer<QWidget> parent;
+    QPointer<VXsqlite> sqlDB;
     QPointer<QWidget> dataPage;
     QPointer<QWidget> faxPage;
     QPointer<Study> study;
     QPointer<InputForm> inputForm;
     EcWindows *page = nullptr;
-    QPointer<QPlainTextEdit> log;
+    QPointer<BatchEditForm> batchWindow;
+    QPointer<EcLog> log;
     CaptureForm *captureForm = nullptr;
     DisplayForm *displayForm = nullptr;
     DisplayForm *reloadDialog = nullptr;
