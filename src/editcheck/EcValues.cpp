@@ -264,6 +264,29 @@ int do_mkprnt(node_s *node)
     return EX_OK;
 }
 
+namespace {
+
+// One comparison operator applied to two values of the same kind.
+template <typename T> int compareAs(int kind, T a, T b)
+{
+    switch (kind) {
+    case N_GT:
+        return a > b;
+    case N_GE:
+        return a >= b;
+    case N_LT:
+        return a < b;
+    case N_LE:
+        return a <= b;
+    case N_EQ:
+        return a == b;
+    default:
+        return a != b;
+    }
+}
+
+} // namespace
+
 int do_compare(node_s *node)
 {
     int rc = execOperands(node);
@@ -311,26 +334,7 @@ int do_compare(node_s *node)
     int result = 0;
     if (l->rtype == RT_STRING && r->rtype == RT_STRING) {
         int c = std::strcmp(l->value.s, r->value.s);
-        switch (kind) {
-        case N_GT:
-            result = c > 0;
-            break;
-        case N_GE:
-            result = c >= 0;
-            break;
-        case N_LT:
-            result = c < 0;
-            break;
-        case N_LE:
-            result = c <= 0;
-            break;
-        case N_EQ:
-            result = c == 0;
-            break;
-        default:
-            result = c != 0;
-            break;
-        }
+        result = compareAs(kind, c, 0);
     } else if (l->rtype == RT_MISSING && r->rtype == RT_MISSING) {
         result = kind == N_GE || kind == N_LE || kind == N_EQ;
     } else if (l->rtype == RT_MISSING || r->rtype == RT_MISSING) {
@@ -339,50 +343,12 @@ int do_compare(node_s *node)
         if ((rc = cast_type(*l, node, RT_FLOAT)) || (rc = cast_type(*r, node, RT_FLOAT)))
             return rc;
         double a = l->value.f, b = r->value.f;
-        switch (kind) {
-        case N_GT:
-            result = a > b;
-            break;
-        case N_GE:
-            result = a >= b;
-            break;
-        case N_LT:
-            result = a < b;
-            break;
-        case N_LE:
-            result = a <= b;
-            break;
-        case N_EQ:
-            result = a == b;
-            break;
-        default:
-            result = a != b;
-            break;
-        }
+        result = compareAs(kind, a, b);
     } else {
         if ((rc = cast_type(*l, node, RT_INT)) || (rc = cast_type(*r, node, RT_INT)))
             return rc;
         int64_t a = l->value.i, b = r->value.i;
-        switch (kind) {
-        case N_GT:
-            result = a > b;
-            break;
-        case N_GE:
-            result = a >= b;
-            break;
-        case N_LT:
-            result = a < b;
-            break;
-        case N_LE:
-            result = a <= b;
-            break;
-        case N_EQ:
-            result = a == b;
-            break;
-        default:
-            result = a != b;
-            break;
-        }
+        result = compareAs(kind, a, b);
     }
     pop_entry();
     setInt(top_entry(), result, T_INT);
