@@ -46,11 +46,33 @@ struct FakeField
     QString toSave() const { return missing.isEmpty() ? value : missing; }
 };
 
-struct FakePage : EcWindows
+// The dialogs and the message log, written down in the order they come.
+struct RecordingDialogs : EcWindows
 {
     bool visible = true;
     bool yes = true;
     QStringList shown; // dialogs, log lines and page calls, in order
+
+    void showReloadResult(const QString &, const QString &) override { }
+    void showCompileError(const QString &, const QString &) override { }
+    bool isPageVisible(int) override { return visible; }
+    bool hasPageWindow(int) override { return true; }
+    void appendLog(const QString &t, bool show) override { shown << QStringLiteral("log%1:%2").arg(show).arg(t); }
+    void showMessage(int k, const QString &title, const QString &t) override
+    {
+        shown << QStringLiteral("dialog%1:%2:%3").arg(k).arg(title, t);
+    }
+    void showHelp(const QString &t) override { shown << QStringLiteral("help:") + t; }
+    void showDisplay(const QString &t, bool html) override { shown << QStringLiteral("display%1:%2").arg(html).arg(t); }
+    bool ask(const QString &title, const QString &q, const QString &, const QString &, bool) override
+    {
+        shown << QStringLiteral("ask:%1:%2").arg(title, q);
+        return yes;
+    }
+};
+
+struct FakePage : RecordingDialogs
+{
     int kind = EC_PAGE_DATA;
     int work = 1;
     int sign = 1;
@@ -81,21 +103,6 @@ struct FakePage : EcWindows
         return nullptr;
     }
 
-    void showReloadResult(const QString &, const QString &) override { }
-    void showCompileError(const QString &, const QString &) override { }
-    bool isPageVisible(int) override { return visible; }
-    void appendLog(const QString &t, bool show) override { shown << QStringLiteral("log%1:%2").arg(show).arg(t); }
-    void showMessage(int k, const QString &title, const QString &t) override
-    {
-        shown << QStringLiteral("dialog%1:%2:%3").arg(k).arg(title, t);
-    }
-    void showHelp(const QString &t) override { shown << QStringLiteral("help:") + t; }
-    void showDisplay(const QString &t, bool html) override { shown << QStringLiteral("display%1:%2").arg(html).arg(t); }
-    bool ask(const QString &title, const QString &q, const QString &, const QString &, bool) override
-    {
-        shown << QStringLiteral("ask:%1:%2").arg(title, q);
-        return yes;
-    }
     void showNotice(const QString &title, const QString &t) override
     {
         shown << QStringLiteral("notice:%1:%2").arg(title, t);
@@ -162,7 +169,6 @@ struct FakePage : EcWindows
     bool isValueChangedByEc(FieldWidget *w, const QString &v) override { return v != of(w)->toSave(); }
     bool isValueChangedByEc(FieldWidget *w) override { return of(w)->toSave() != of(w)->lastValue; }
 
-    bool hasPageWindow(int) override { return true; }
     void autoResolveQuery(int k, FieldWidget *w, const QString &text, int method) override
     {
         shown << QStringLiteral("resolve%1:%2,%3,%4").arg(k).arg(of(w)->field->getNumber(true)).arg(text).arg(method);

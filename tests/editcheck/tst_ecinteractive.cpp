@@ -1,6 +1,6 @@
 #include "OstTest.h"
 
-#include "EcRuntimeFixture.h"
+#include "EcPageFixture.h"
 
 #include "login/EdcUserPerm.h"
 #include "net/DB.h"
@@ -13,13 +13,10 @@ using namespace ectest;
 
 namespace {
 
-struct Windows : EcWindows
+struct Windows : RecordingDialogs
 {
-    bool visible = true;
-    bool yes = true;
     bool batchShown = false;
     QString batchName = QStringLiteral("nightly");
-    QStringList shown;
     QList<bool> clearEnabled;
     void setLogClearEnabled(bool on) override { clearEnabled << on; }
     bool isBatchWindowShown() override { return batchShown; }
@@ -27,22 +24,6 @@ struct Windows : EcWindows
     {
         hasWindow = !batchName.isNull();
         return batchName;
-    }
-    void showReloadResult(const QString &, const QString &) override { }
-    void showCompileError(const QString &, const QString &) override { }
-    bool isPageVisible(int) override { return visible; }
-    bool hasPageWindow(int) override { return true; }
-    void appendLog(const QString &t, bool show) override { shown << QStringLiteral("log%1:%2").arg(show).arg(t); }
-    void showMessage(int k, const QString &title, const QString &t) override
-    {
-        shown << QStringLiteral("dialog%1:%2:%3").arg(k).arg(title, t);
-    }
-    void showHelp(const QString &t) override { shown << QStringLiteral("help:") + t; }
-    void showDisplay(const QString &t, bool html) override { shown << QStringLiteral("display%1:%2").arg(html).arg(t); }
-    bool ask(const QString &title, const QString &q, const QString &, const QString &, bool) override
-    {
-        shown << QStringLiteral("ask:%1:%2").arg(title, q);
-        return yes;
     }
 };
 
