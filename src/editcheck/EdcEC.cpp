@@ -121,6 +121,8 @@ void EdcEC::init()
     ownRequest = nullptr;
     ecRequest = nullptr;
     ecNeed->clear();
+    if (windows)
+        windows->dropStudyWindows();
     inOpenStudy = false;
     inOpenBinder = false;
     binderArg = false;

@@ -124,6 +124,10 @@ private slots:
         ModalSeam::setNextAnswer("MesgForm", 1);
         b.ec->execProc(QStringLiteral("t"), EC_ProcType(2));
         QCOMPARE(ModalSeam::lastText(), QStringLiteral("vxcapture: invalid fields specification."));
+        // A new study starts with an empty log.
+        gui.appendLog(QStringLiteral("old study\n"), false);
+        b.ec->init();
+        QCOMPARE(gui.messageLog()->text(), QString());
         b.ec->setWindows(&b.page);
     }
 

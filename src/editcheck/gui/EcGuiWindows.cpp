@@ -122,6 +122,15 @@ void EcGuiWindows::appendLog(const QString &text, bool show)
         l->showNormal();
 }
 
+void EcGuiWindows::dropStudyWindows()
+{
+    delete log.data();
+    delete lutForm;
+    lutForm = nullptr;
+    delete reloadDialog;
+    reloadDialog = nullptr;
+}
+
 void EcGuiWindows::setLogClearEnabled(bool on)
 {
     messageLog()->setEnableClear(on);

@@ -41,6 +41,7 @@ public:
     bool isPageVisible(int kind) override;
     void appendLog(const QString &text, bool show) override;
     void setLogClearEnabled(bool on) override;
+    void dropStudyWindows() override;
     bool isBatchWindowShown() override;
     QString currentBatchName(bool &hasWindow) override;
     void showMessage(int kind, const QString &title, const QString &text) override;
