@@ -13,6 +13,7 @@
 class DataWidget;
 class FieldWidget;
 class Field;
+class EmailForm;
 class InputForm;
 class VXsqlite;
 class Record;
@@ -49,6 +50,8 @@ public:
     virtual void showMessage(int, const QString &, const QString &) { }
     // The page's help line (the page window of the kind shows it).
     virtual void showHelp(const QString &) { }
+    // The shared e-mail window, through which the display window sends what it shows.
+    virtual void setEmailWin(EmailForm *) { }
     // The text display window, modal; HTML shown without scripts or remote loading.
     virtual void showDisplay(const QString &, bool) { }
     // A yes/no question; true for yes.

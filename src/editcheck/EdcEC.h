@@ -53,12 +53,17 @@ public:
         if (w && sqlDB)
             w->setSqlDB(sqlDB);
     }
-    // The signature prompt and the local database; the windows hold them
+    // The signature prompt, the e-mail window and the local database; the windows hold them
     // (the look-up tables keep their copies in the local database).
     void setInputForm(InputForm *form)
     {
         if (windows)
             windows->setInputForm(form);
+    }
+    void setEmailWin(EmailForm *form)
+    {
+        if (windows)
+            windows->setEmailWin(form);
     }
     void setSqlDB(VXsqlite *db)
     {

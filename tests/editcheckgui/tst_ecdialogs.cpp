@@ -8,6 +8,8 @@
 #include "editcheck/gui/LutForm.h"
 #include "editcheck/gui/TraceForm.h"
 #include "model/LutMap.h"
+#include "output/gui/DispForm.h"
+#include "output/gui/EmailForm.h"
 #include "widgets/ModalSeam.h"
 
 #include <QCheckBox>
@@ -118,6 +120,13 @@ private slots:
         QCOMPARE(gui.messageLog()->text(), QString());
         b.ec->setTrace(0, QString(), false);
         QVERIFY(!gui.messageLog()->clearButton()->isEnabled());
+        // vxdisplay's window sends what it shows through the shared e-mail window.
+        EmailForm email;
+        b.ec->setEmailWin(&email);
+        ModalSeam::setNextAnswer("DisplayForm", 1);
+        gui.showDisplay(QStringLiteral("<b>x</b>"), true);
+        QCOMPARE(gui.displayWindow()->getEmailWin(), &email);
+        QCOMPARE(gui.displayWindow()->windowTitle(), QStringLiteral("Ostrella - vxdisplay"));
         // The capture form through the check.
         QVERIFY(b.compile("number x;\nedit t() { vxmessage(vxcapture(\"h\", \"|bad\", \"\")); }"));
         b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));

@@ -6,6 +6,8 @@
 #include "editcheck/gui/LutForm.h"
 #include "login/gui/InputForm.h"
 #include "model/Study.h"
+#include "output/gui/DispForm.h"
+#include "output/gui/EmailForm.h"
 #include "widgets/AskForm.h"
 #include "widgets/DisplayForm.h"
 #include "widgets/MesgForm.h"
@@ -169,14 +171,28 @@ void EcGuiWindows::showHelp(const QString &text)
         page->showHelp(text);
 }
 
-void EcGuiWindows::showDisplay(const QString &text, bool html)
+void EcGuiWindows::setEmailWin(EmailForm *form)
+{
+    emailWin = form;
+    if (displayForm)
+        displayForm->setEmailWin(form);
+}
+
+DispForm *EcGuiWindows::displayWindow()
 {
     if (!displayForm) {
-        displayForm = new DisplayForm(parent);
+        displayForm = new DispForm(parent);
         displayForm->setWindowTitle(QStringLiteral("Ostrella - vxdisplay"));
         displayForm->setDisplayFont(QApplication::font());
         displayForm->setShowPrint(true, false);
+        displayForm->setEmailWin(emailWin);
     }
+    return displayForm;
+}
+
+void EcGuiWindows::showDisplay(const QString &text, bool html)
+{
+    displayWindow();
     // HTML from a check is shown without scripts or remote loading.
     displayForm->setText(text, !html, false);
     displayForm->exec();

@@ -14,6 +14,8 @@
 
 class CaptureForm;
 class DisplayForm;
+class DispForm;
+class EmailForm;
 #include "login/gui/InputForm.h"
 class LutForm;
 class BatchEditForm;
@@ -31,6 +33,9 @@ public:
     void setInputForm(InputForm *form) override { inputForm = form; }
     void setBatchWindow(BatchEditForm *form);
     void setSqlDB(VXsqlite *db) override;
+    void setEmailWin(EmailForm *form) override;
+    // The display window of vxdisplay (made on first use).
+    DispForm *displayWindow();
     // The Data and Faxes pages, for their visibility.
     void setPageWindows(QWidget *data, QWidget *fax);
     // The canvas, editors and page windows (null: none).
@@ -238,7 +243,8 @@ private:
     QPointer<BatchEditForm> batchWindow;
     QPointer<EcLog> log;
     CaptureForm *captureForm = nullptr;
-    DisplayForm *displayForm = nullptr;
+    DispForm *displayForm = nullptr;
+    QPointer<EmailForm> emailWin;
     DisplayForm *reloadDialog = nullptr;
     LutForm *lutForm = nullptr;
 };
