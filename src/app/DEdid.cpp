@@ -592,8 +592,8 @@ void DEdid::slotStudyReady(Study *s)
             ecWindowsOwner = this;
         }
         ecWindows->setStudy(s);
-        ecWindows->setInputForm(inputForm);
         ecWindows->setPageWindows(dataForm, faxForm);
+        ecWindows->setBatchWindow(batchEditForm);
         edcec_handler->setWindows(ecWindows);
     }
     setStudy(s);
@@ -630,11 +630,11 @@ void DEdid::handOverToEcHandler()
     EdcEC *handler = EDC::getEcHandler();
     if (!handler)
         return;
-    // The signature prompt reaches the handler through its dialogs.
+    handler->setSqlDB(sqlDB);
     handler->setEdcTask(edcTask);
+    handler->setEmailWin(emailForm);
     handler->setEcTrigger(ecTrigger);
-    if (ecWindows)
-        ecWindows->setInputForm(inputForm);
+    handler->setInputForm(inputForm);
     handler->setStudy(study);
     handler->setUserPerm(userPerm());
     connect(handler, &EdcEC::EcCloseStudy, this, &DEdid::slotEcCloseStudy, Qt::UniqueConnection);
