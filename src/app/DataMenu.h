@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FieldActions.h"
 #include "app/ViewMenuSet.h"
 #include "entry/EdcWork.h"
 
@@ -206,7 +207,7 @@ public:
     QMenu *missingSubmenu() const;
     VXeditMenu *getEditMenu() const { return editMenu; }
     const QStringList &getMissingLabels() const { return missingLabels; }
-    int getProblemCode() const { return problemCode; }
+    int getProblemCode() const { return focused.problemCode; }
 
     // Written by the record tree and the data view.
     bool showSelected = false;
@@ -386,7 +387,7 @@ public slots:
     void slotDataView(QAction *action) { slotViewMenu(action); }
 
 private:
-    void followCurrentField();
+    int currentProbCode() const;
     // On only when asked and the study is set and writable.
     bool forced(bool on) const { return on && isWritableStudy(); }
     void setDataSelectVisible(bool visible);
@@ -406,11 +407,8 @@ private:
 
     EDC_DataFileReloadMenu reloadMode = EDC_DataReloadLut;
     QPointer<DataForm> dataWin;
-    QPointer<Record> record;
-    FieldWidget *fieldWidget = nullptr;
+    FocusedField focused;
     VXeditMenu *editMenu = nullptr;
-    bool fieldReadOnly = true;
-    int problemCode = 0;
     bool keyViewMode = false;
     QStringList missingLabels;
     QStringList advertEvents;
