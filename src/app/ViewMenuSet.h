@@ -158,6 +158,8 @@ protected:
     static void setRowsCheckable(const QList<QAction *> &rows, int from, int to);
     static void setRowEnabled(const QList<QAction *> &rows, int row, bool on);
     static void setRowVisible(const QList<QAction *> &rows, int row, bool on);
+    // Shows or hides a row and the separator right after it in its menu.
+    static void setRowAndSeparatorVisible(const BarMenu *menu, int row, bool on);
 
     QMenuBar *bar;
     bool menuShown = false;
