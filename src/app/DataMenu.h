@@ -306,17 +306,10 @@ public slots:
     void slotFileSaveDRF() { emit FileSaveDRF(); }
     void slotFileSave() { emit FileSave(); }
     void slotFileBookmark() { emit FileBookmark(); }
-    void slotFileSaveTask() { emit FileSaveTask(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePrintTask() { emit FilePrintTask(); }
     void slotFileEmail() { emit FileEmail(); }
     void slotCreatePackage() { emit CreatePatientPackage(); }
     void slotOdmExport() { emit OdmExport(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotNewLogin() { emit NewLogin(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotFileReloadLut() { emit FileReloadLut(); }
     void slotFileReloadEcP() { emit FileReloadEc(false); }
     void slotFileReloadEcT() { emit FileReloadEc(true); }

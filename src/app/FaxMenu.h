@@ -192,15 +192,8 @@ public slots:
     void slotQcProbChanged(int code);
 
     void slotFileSave() { emit FileSave(); }
-    void slotFileSaveTask() { emit FileSaveTask(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePrintTask() { emit FilePrintTask(); }
     void slotFileEmail() { emit FileEmail(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotNewLogin() { emit NewLogin(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotFileReloadLut() { emit FileReloadLut(); }
     void slotFileReloadEcP() { emit FileReloadEc(false); }
     void slotFileReloadEcT() { emit FileReloadEc(true); }

@@ -124,15 +124,8 @@ signals:
 
 public slots:
     void slotFileSave() { emit FileSave(); }
-    void slotFileSaveTask() { emit FileSaveTask(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePrintTask() { emit FilePrintTask(); }
     void slotFileEmail() { emit FileEmail(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotNewLogin() { emit NewLogin(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotQueryView(QAction *action) { slotViewMenu(action); }
     void slotShowSelected(bool on) { emit ShowSelected(on); }
     void slotShowAllQuery() { chooseMode(EDC_QueryShowAll); }

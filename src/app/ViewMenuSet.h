@@ -109,6 +109,15 @@ signals:
     void HelpField();
 
 public slots:
+    // The File and session rows every set's menus share.
+    void slotFileSaveTask() { emit FileSaveTask(); }
+    void slotFilePrintTask() { emit FilePrintTask(); }
+    void slotFilePreference() { emit FilePreference(); }
+    void slotChangePassword() { emit ChangePassword(); }
+    void slotNewLogin() { emit NewLogin(); }
+    void slotCloseStudy() { emit CloseStudy(); }
+    void slotLogoutTool() { emit LogoutTool(); }
+
     void slotHelpContent() { emit HelpContent(); }
     void slotHelpColor() { emit HelpColor(); }
     void slotHelpTask() { emit HelpTask(); }
