@@ -93,6 +93,17 @@ private slots:
         listSet->slotAllSelection();
         QCOMPARE(listSet->pageSelectMode, 0);
 
+        // The Batch Edits page shows the File rows of the side it works on.
+        BatchEditForm *batch = page<BatchEditForm>(10);
+        const ViewMenuSet::BarMenu *batchFile = menu->batchMenu()->fileMenu();
+        QVERIFY(batchFile);
+        batch->slotSelectLog();
+        QVERIFY(batchFile->row(EDC_BatchFileOpenLog)->isVisible());
+        QVERIFY(!batchFile->row(EDC_BatchFileNewCtl)->isVisible());
+        batch->slotSelectCtl();
+        QVERIFY(!batchFile->row(EDC_BatchFileOpenLog)->isVisible());
+        QVERIFY(batchFile->row(EDC_BatchFileNewCtl)->isVisible());
+
         // Nothing is selected on a new Patients page.
         const ViewMenuSet::BarMenu *patient = menu->patientMenu()->patientMenu();
         QVERIFY(patient && !patient->rows.isEmpty());

@@ -22,3 +22,15 @@ BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
     connect(menu, &BatchMenu::FileSaveLogPDF, this, &BatchEditForm::slotSaveLogPDF);
     connect(menu, &BatchMenu::FilePrintLog, this, &BatchEditForm::slotPrintLog);
 }
+
+void BatchEditForm::slotSelectLog()
+{
+    if (auto *set = static_cast<BatchMenu *>(menuSet()))
+        set->setShowLogMenu(true);
+}
+
+void BatchEditForm::slotSelectCtl()
+{
+    if (auto *set = static_cast<BatchMenu *>(menuSet()))
+        set->setShowLogMenu(false);
+}

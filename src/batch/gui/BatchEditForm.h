@@ -37,6 +37,9 @@ public:
     bool ecMode = false;
 
 public slots:
+    // Choosing the logs or the control files shows the File rows of that side.
+    void slotSelectLog();
+    void slotSelectCtl();
     // What the set's rows ask of the page; until the view is built each only
     // notes its name.
     void slotNew() { note(QStringLiteral("slotNew")); }
