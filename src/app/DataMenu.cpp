@@ -106,26 +106,6 @@ static_assert(labelCount(EDC_DataAssessMenu_LABEL) == EDC_DataAssessMenu_COUNT);
 static_assert(labelCount(EDC_DataPageMenu_LABEL) == EDC_DataPageMenu_COUNT);
 static_assert(labelCount(EDC_DataFieldMenu_LABEL) == EDC_DataFieldMenu_COUNT);
 
-using Slot = void (DataMenu::*)();
-
-// Connects rows to their slots, but only when the row list is whole.
-void connectRows(
-    DataMenu *set, const QList<QAction *> &rows, int count, std::initializer_list<std::pair<int, Slot>> table)
-{
-    if (rows.count() != count)
-        return;
-    for (const auto &s : table)
-        QObject::connect(rows.at(s.first), &QAction::triggered, set, s.second);
-}
-
-void setRows(const QList<QAction *> &rows, std::initializer_list<int> which, bool on, bool visible = false)
-{
-    for (int i : which) {
-        if (QAction *a = rows.value(i))
-            visible ? a->setVisible(on) : a->setEnabled(on);
-    }
-}
-
 // The Field menu's rows that follow the focused field.
 FieldMenuRows dataFieldRows()
 {

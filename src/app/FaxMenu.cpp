@@ -77,26 +77,6 @@ static_assert(labelCount(EDC_FaxSelectMenu_LABEL) == EDC_FaxSelectMenu_COUNT);
 static_assert(labelCount(EDC_FaxPageMenu_LABEL) == EDC_FaxPageMenu_COUNT);
 static_assert(labelCount(EDC_FaxFieldMenu_LABEL) == EDC_FaxFieldMenu_COUNT);
 
-using Slot = void (FaxMenu::*)();
-
-// Connects rows to their slots, but only when the row list is whole.
-void connectRows(
-    FaxMenu *set, const QList<QAction *> &rows, int count, std::initializer_list<std::pair<int, Slot>> table)
-{
-    if (rows.count() != count)
-        return;
-    for (const auto &s : table)
-        QObject::connect(rows.at(s.first), &QAction::triggered, set, s.second);
-}
-
-void setRows(const QList<QAction *> &rows, std::initializer_list<int> which, bool on, bool visible = false)
-{
-    for (int i : which) {
-        if (QAction *a = rows.value(i))
-            visible ? a->setVisible(on) : a->setEnabled(on);
-    }
-}
-
 // The Field menu's rows that follow the focused field.
 FieldMenuRows faxFieldRows()
 {

@@ -298,3 +298,11 @@ void ViewMenuSet::setRowAndSeparatorVisible(const BarMenu *menu, int row, bool o
     if (at >= 0 && at + 1 < entries.count() && entries.at(at + 1)->isSeparator())
         entries.at(at + 1)->setVisible(on);
 }
+
+void ViewMenuSet::setRows(const QList<QAction *> &rows, std::initializer_list<int> which, bool on, bool visible)
+{
+    for (int i : which) {
+        if (QAction *a = rows.value(i))
+            visible ? a->setVisible(on) : a->setEnabled(on);
+    }
+}
