@@ -24,8 +24,7 @@ void RsnMenu::setupMenus()
     const bool web = isWebClient();
     fileBar = buildMenu(tr(" &File "), EDC_StatusFileMenu_LABEL, EDC_StatusFileMenu_COUNT, statusFileSeparators(web));
     connectStatusFileRows(this, fileBar->rows);
-    for (int row : { EDC_StatusFileSaveTask, EDC_StatusFilePrintTask, EDC_StatusFileEmail })
-        setRowEnabled(fileBar->rows, row, false);
+    enableStatusTaskRows(fileBar, false);
 
     buildViewMenu();
 
@@ -76,27 +75,18 @@ void RsnMenu::setMenuVisible(bool visible)
 
 void RsnMenu::setEnableSave(bool on)
 {
-    if (!fileBar)
-        return;
-    setRowEnabled(fileBar->rows, EDC_StatusFileSave, on);
-    setRowEnabled(fileBar->rows, EDC_StatusFileEmail, on || taskAvailable);
+    enableStatusFileRow(fileBar, EDC_StatusFileSave, on, taskAvailable);
 }
 
 void RsnMenu::setEnablePrint(bool on)
 {
-    if (!fileBar)
-        return;
-    setRowEnabled(fileBar->rows, EDC_StatusFilePrint, on);
-    setRowEnabled(fileBar->rows, EDC_StatusFileEmail, on || taskAvailable);
+    enableStatusFileRow(fileBar, EDC_StatusFilePrint, on, taskAvailable);
 }
 
 void RsnMenu::setTaskAvailable(bool on)
 {
     taskAvailable = on;
-    if (!fileBar)
-        return;
-    for (int row : { EDC_StatusFileSaveTask, EDC_StatusFilePrintTask, EDC_StatusFileEmail })
-        setRowEnabled(fileBar->rows, row, on);
+    enableStatusTaskRows(fileBar, on);
 }
 
 void RsnMenu::setEnableSearch(bool on)
