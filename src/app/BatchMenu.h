@@ -102,10 +102,6 @@ public slots:
     void slotFileExportHTML() { emit FileExportHTML(); }
     void slotFileSaveLogPDF() { emit FileSaveLogPDF(); }
     void slotFilePrintLog() { emit FilePrintLog(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotBatchView(QAction *action) { slotViewMenu(action); }
 
 private:

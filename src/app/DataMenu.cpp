@@ -106,24 +106,20 @@ static_assert(labelCount(EDC_DataAssessMenu_LABEL) == EDC_DataAssessMenu_COUNT);
 static_assert(labelCount(EDC_DataPageMenu_LABEL) == EDC_DataPageMenu_COUNT);
 static_assert(labelCount(EDC_DataFieldMenu_LABEL) == EDC_DataFieldMenu_COUNT);
 
-using Slot = void (DataMenu::*)();
-
-// Connects rows to their slots, but only when the row list is whole.
-void connectRows(
-    DataMenu *set, const QList<QAction *> &rows, int count, std::initializer_list<std::pair<int, Slot>> table)
+// The Field menu's rows that follow the focused field.
+FieldMenuRows dataFieldRows()
 {
-    if (rows.count() != count)
-        return;
-    for (const auto &s : table)
-        QObject::connect(rows.at(s.first), &QAction::triggered, set, s.second);
-}
-
-void setRows(const QList<QAction *> &rows, std::initializer_list<int> which, bool on, bool visible = false)
-{
-    for (int i : which) {
-        if (QAction *a = rows.value(i))
-            visible ? a->setVisible(on) : a->setEnabled(on);
-    }
+    FieldMenuRows r;
+    r.revert = EDC_DataFieldRevert;
+    r.addReason = EDC_DataFieldAddReason;
+    r.deleteReason = EDC_DataFieldDeleteReason;
+    r.replyQuery = EDC_DataFieldReplyQuery;
+    r.addQuery = EDC_DataFieldAddQuery;
+    r.editQuery = EDC_DataFieldEditQuery;
+    r.deleteQuery = EDC_DataFieldDeleteQuery;
+    r.property = EDC_DataFieldProperty;
+    r.history = EDC_DataFieldHistory;
+    return r;
 }
 
 } // namespace
@@ -513,52 +509,52 @@ void DataMenu::setAdvertEvent(const QStringList &events)
 
 void DataMenu::slotFieldRevert()
 {
-    emit FieldRevert(fieldWidget, record);
+    emit FieldRevert(focused.widget, focused.record);
 }
 
 void DataMenu::slotFieldAddReason()
 {
-    emit FieldAddReason(fieldWidget, record);
+    emit FieldAddReason(focused.widget, focused.record);
 }
 
 void DataMenu::slotFieldDeleteReason()
 {
-    emit FieldDeleteReason(fieldWidget, record);
+    emit FieldDeleteReason(focused.widget, focused.record);
 }
 
 void DataMenu::slotFieldReplyQuery()
 {
-    emit FieldReplyQuery(fieldWidget, record);
+    emit FieldReplyQuery(focused.widget, focused.record);
 }
 
 void DataMenu::slotFieldAddQuery()
 {
-    emit FieldAddQuery(fieldWidget, record);
+    emit FieldAddQuery(focused.widget, focused.record);
 }
 
 void DataMenu::slotFieldEditQuery()
 {
-    emit FieldEditQuery(fieldWidget, record);
+    emit FieldEditQuery(focused.widget, focused.record);
 }
 
 void DataMenu::slotFieldResolveQuery()
 {
-    emit FieldResolveQuery(fieldWidget, record);
+    emit FieldResolveQuery(focused.widget, focused.record);
 }
 
 void DataMenu::slotFieldDeleteQuery()
 {
-    emit FieldDeleteQuery(fieldWidget, record);
+    emit FieldDeleteQuery(focused.widget, focused.record);
 }
 
 void DataMenu::slotFieldApprove()
 {
-    emit FieldApprove(record);
+    emit FieldApprove(focused.record);
 }
 
 void DataMenu::slotFieldReview()
 {
-    emit FieldReview(record);
+    emit FieldReview(focused.record);
 }
 
 // --- enable setters ---
@@ -816,69 +812,29 @@ bool DataMenu::isAddReasonEnabled() const
     return a && a->isEnabled();
 }
 
-void DataMenu::followCurrentField()
+int DataMenu::currentProbCode() const
 {
-    // Data entry may have moved on to another field than the one the view
-    // last reported: the actions follow the field that has the focus.
-    FieldWidget *current = EDC::currentField();
-    if (current && fieldWidget && current != fieldWidget) {
-        problemCode = dataWin ? dataWin->getCurrentProbCode() : 0;
-        fieldWidget = current;
-    }
+    return dataWin ? dataWin->getCurrentProbCode() : 0;
 }
 
 void DataMenu::setFieldWidget(FieldWidget *widget, Record *rec, bool readOnly)
 {
-    fieldWidget = widget;
-    record = rec;
-    fieldReadOnly = readOnly || !isWritableStudy();
-    problemCode = 0;
-    followCurrentField();
-    if (fieldBar) {
-        if (fieldWidget) {
-            if (editMenu)
-                fieldWidget->setEditMenu(editMenu);
-            const EDC_FieldMode mode = fieldWidget->getFieldMode();
-            QAction *pageHistory = pageBar ? pageBar->row(EDC_DataPageHistory) : nullptr;
-            setRowEnabled(fieldBar->rows, EDC_DataFieldHistory,
-                currentStudy && pageHistory && pageHistory->isEnabled() && mode != EDC_FIELD_HIDDEN
-                    && mode != EDC_FIELD_MASKED && !fieldWidget->isMasked());
-            setRowEnabled(fieldBar->rows, EDC_DataFieldProperty, mode != EDC_FIELD_HIDDEN);
-        } else {
-            setRowEnabled(fieldBar->rows, EDC_DataFieldHistory, false);
-            setRowEnabled(fieldBar->rows, EDC_DataFieldProperty, false);
-        }
-    }
-    // The Edit menu serves only a line or text editor holding a value.
-    QWidget *editor = fieldWidget ? fieldWidget->widget() : nullptr;
-    if (editMenu
-        && (!editor || fieldWidget->isMissingValue()
-            || (!qobject_cast<QLineEdit *>(editor) && !qobject_cast<QTextEdit *>(editor))))
-        editMenu->attachWidget(nullptr);
-    slotQcProbChanged(problemCode);
+    QAction *pageHistory = pageBar ? pageBar->row(EDC_DataPageHistory) : nullptr;
+    focused.take(widget, rec, readOnly || !isWritableStudy(), currentStudy && pageHistory && pageHistory->isEnabled(),
+        fieldBar ? &fieldBar->rows : nullptr, dataFieldRows(), editMenu, [this] { return currentProbCode(); });
+    slotQcProbChanged(focused.problemCode);
 }
 
 void DataMenu::slotQcProbChanged(int code)
 {
-    problemCode = code;
-    followCurrentField();
+    focused.problemCode = code;
+    focused.follow([this] { return currentProbCode(); });
     FieldActionInput in;
-    in.fieldReadOnly = fieldReadOnly || !isWritableStudy();
-    in.problemCode = problemCode;
+    in.fieldReadOnly = !isWritableStudy();
     in.workMode = workMode;
     in.workLevel = workLevel;
-    const FieldActionState s = fieldActionState(fieldWidget, record, currentStudy, in);
-    if (QMenu *sub = missingSubmenu())
-        sub->setEnabled(s.missing);
-    if (fieldBar) {
-        setRowEnabled(fieldBar->rows, EDC_DataFieldRevert, s.revert);
-        setRowEnabled(fieldBar->rows, EDC_DataFieldAddReason, s.addReason);
-        setRowEnabled(fieldBar->rows, EDC_DataFieldDeleteReason, s.deleteReason);
-        setRowEnabled(fieldBar->rows, EDC_DataFieldReplyQuery, s.reply);
-        setRowEnabled(fieldBar->rows, EDC_DataFieldAddQuery, s.addQuery);
-        setRowEnabled(fieldBar->rows, EDC_DataFieldEditQuery, s.editQuery);
-        setRowEnabled(fieldBar->rows, EDC_DataFieldDeleteQuery, s.deleteQuery);
-    }
+    const FieldActionState s
+        = focused.apply(currentStudy, in, missingSubmenu(), fieldBar ? &fieldBar->rows : nullptr, dataFieldRows());
     emit MarkMissingEnabled(s.missing);
     emit ReplyQueryEnabled(s.reply, s.replyPermitted);
     emit AddReasonEnabled(s.addReason, s.reasonPermitted);

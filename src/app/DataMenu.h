@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FieldActions.h"
 #include "app/ViewMenuSet.h"
 #include "entry/EdcWork.h"
 
@@ -206,7 +207,7 @@ public:
     QMenu *missingSubmenu() const;
     VXeditMenu *getEditMenu() const { return editMenu; }
     const QStringList &getMissingLabels() const { return missingLabels; }
-    int getProblemCode() const { return problemCode; }
+    int getProblemCode() const { return focused.problemCode; }
 
     // Written by the record tree and the data view.
     bool showSelected = false;
@@ -305,17 +306,10 @@ public slots:
     void slotFileSaveDRF() { emit FileSaveDRF(); }
     void slotFileSave() { emit FileSave(); }
     void slotFileBookmark() { emit FileBookmark(); }
-    void slotFileSaveTask() { emit FileSaveTask(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePrintTask() { emit FilePrintTask(); }
     void slotFileEmail() { emit FileEmail(); }
     void slotCreatePackage() { emit CreatePatientPackage(); }
     void slotOdmExport() { emit OdmExport(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotNewLogin() { emit NewLogin(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotFileReloadLut() { emit FileReloadLut(); }
     void slotFileReloadEcP() { emit FileReloadEc(false); }
     void slotFileReloadEcT() { emit FileReloadEc(true); }
@@ -386,7 +380,7 @@ public slots:
     void slotDataView(QAction *action) { slotViewMenu(action); }
 
 private:
-    void followCurrentField();
+    int currentProbCode() const;
     // On only when asked and the study is set and writable.
     bool forced(bool on) const { return on && isWritableStudy(); }
     void setDataSelectVisible(bool visible);
@@ -406,11 +400,8 @@ private:
 
     EDC_DataFileReloadMenu reloadMode = EDC_DataReloadLut;
     QPointer<DataForm> dataWin;
-    QPointer<Record> record;
-    FieldWidget *fieldWidget = nullptr;
+    FocusedField focused;
     VXeditMenu *editMenu = nullptr;
-    bool fieldReadOnly = true;
-    int problemCode = 0;
     bool keyViewMode = false;
     QStringList missingLabels;
     QStringList advertEvents;

@@ -77,24 +77,19 @@ static_assert(labelCount(EDC_FaxSelectMenu_LABEL) == EDC_FaxSelectMenu_COUNT);
 static_assert(labelCount(EDC_FaxPageMenu_LABEL) == EDC_FaxPageMenu_COUNT);
 static_assert(labelCount(EDC_FaxFieldMenu_LABEL) == EDC_FaxFieldMenu_COUNT);
 
-using Slot = void (FaxMenu::*)();
-
-// Connects rows to their slots, but only when the row list is whole.
-void connectRows(
-    FaxMenu *set, const QList<QAction *> &rows, int count, std::initializer_list<std::pair<int, Slot>> table)
+// The Field menu's rows that follow the focused field.
+FieldMenuRows faxFieldRows()
 {
-    if (rows.count() != count)
-        return;
-    for (const auto &s : table)
-        QObject::connect(rows.at(s.first), &QAction::triggered, set, s.second);
-}
-
-void setRows(const QList<QAction *> &rows, std::initializer_list<int> which, bool on, bool visible = false)
-{
-    for (int i : which) {
-        if (QAction *a = rows.value(i))
-            visible ? a->setVisible(on) : a->setEnabled(on);
-    }
+    FieldMenuRows r;
+    r.addReason = EDC_FaxFieldAddReason;
+    r.deleteReason = EDC_FaxFieldDeleteReason;
+    r.replyQuery = EDC_FaxFieldReplyQuery;
+    r.addQuery = EDC_FaxFieldAddQuery;
+    r.editQuery = EDC_FaxFieldEditQuery;
+    r.deleteQuery = EDC_FaxFieldDeleteQuery;
+    r.property = EDC_FaxFieldProperty;
+    r.history = EDC_FaxFieldHistory;
+    return r;
 }
 
 } // namespace
@@ -286,32 +281,32 @@ void FaxMenu::slotSelectAboutToShow()
 
 void FaxMenu::slotFieldAddReason()
 {
-    emit FieldAddReason(fieldWidget, record);
+    emit FieldAddReason(focused.widget, focused.record);
 }
 
 void FaxMenu::slotFieldDeleteReason()
 {
-    emit FieldDeleteReason(fieldWidget, record);
+    emit FieldDeleteReason(focused.widget, focused.record);
 }
 
 void FaxMenu::slotFieldReplyQuery()
 {
-    emit FieldReplyQuery(fieldWidget, record);
+    emit FieldReplyQuery(focused.widget, focused.record);
 }
 
 void FaxMenu::slotFieldAddQuery()
 {
-    emit FieldAddQuery(fieldWidget, record);
+    emit FieldAddQuery(focused.widget, focused.record);
 }
 
 void FaxMenu::slotFieldEditQuery()
 {
-    emit FieldEditQuery(fieldWidget, record);
+    emit FieldEditQuery(focused.widget, focused.record);
 }
 
 void FaxMenu::slotFieldDeleteQuery()
 {
-    emit FieldDeleteQuery(fieldWidget, record);
+    emit FieldDeleteQuery(focused.widget, focused.record);
 }
 
 // --- enable setters ---
@@ -470,70 +465,31 @@ bool FaxMenu::isAddReasonEnabled() const
     return a && a->isEnabled();
 }
 
-void FaxMenu::followCurrentField()
+int FaxMenu::currentProbCode() const
 {
-    // Data entry may have moved on to another field than the one the view
-    // last reported: the actions follow the field that has the focus.
-    FieldWidget *current = EDC::currentField();
-    if (current && fieldWidget && current != fieldWidget) {
-        problemCode = faxWin ? faxWin->getCurrentProbCode() : 0;
-        fieldWidget = current;
-    }
+    return faxWin ? faxWin->getCurrentProbCode() : 0;
 }
 
 void FaxMenu::setFieldWidget(FieldWidget *widget, Record *rec, bool readOnly)
 {
-    fieldWidget = widget;
-    record = rec;
-    fieldReadOnly = readOnly || !isWritableStudy();
-    problemCode = 0;
-    followCurrentField();
-    if (fieldBar) {
-        if (fieldWidget) {
-            if (editMenu)
-                fieldWidget->setEditMenu(editMenu);
-            const EDC_FieldMode mode = fieldWidget->getFieldMode();
-            QAction *pageHistory = pageBar ? pageBar->row(EDC_FaxPageHistory) : nullptr;
-            setRowEnabled(fieldBar->rows, EDC_FaxFieldHistory,
-                currentStudy && pageHistory && pageHistory->isEnabled() && mode != EDC_FIELD_HIDDEN
-                    && mode != EDC_FIELD_MASKED && !fieldWidget->isMasked());
-            setRowEnabled(fieldBar->rows, EDC_FaxFieldProperty, mode != EDC_FIELD_HIDDEN);
-        } else {
-            setRowEnabled(fieldBar->rows, EDC_FaxFieldHistory, false);
-            setRowEnabled(fieldBar->rows, EDC_FaxFieldProperty, false);
-        }
-    }
-    // The Edit menu serves only a line or text editor holding a value.
-    QWidget *editor = fieldWidget ? fieldWidget->widget() : nullptr;
-    if (editMenu
-        && (!editor || fieldWidget->isMissingValue()
-            || (!qobject_cast<QLineEdit *>(editor) && !qobject_cast<QTextEdit *>(editor))))
-        editMenu->attachWidget(nullptr);
-    slotQcProbChanged(problemCode);
+    QAction *pageHistory = pageBar ? pageBar->row(EDC_FaxPageHistory) : nullptr;
+    focused.take(widget, rec, readOnly || !isWritableStudy(), currentStudy && pageHistory && pageHistory->isEnabled(),
+        fieldBar ? &fieldBar->rows : nullptr, faxFieldRows(), editMenu, [this] { return currentProbCode(); });
+    slotQcProbChanged(focused.problemCode);
 }
 
 void FaxMenu::slotQcProbChanged(int code)
 {
-    problemCode = code;
-    followCurrentField();
+    focused.problemCode = code;
+    focused.follow([this] { return currentProbCode(); });
     FieldActionInput in;
     in.faxView = true;
     in.keysUnverified = keysUnverified;
-    in.fieldReadOnly = fieldReadOnly || !isWritableStudy();
-    in.problemCode = problemCode;
+    in.fieldReadOnly = !isWritableStudy();
     in.workMode = workMode;
     in.workLevel = workLevel;
-    const FieldActionState s = fieldActionState(fieldWidget, record, currentStudy, in);
-    if (QMenu *sub = missingSubmenu())
-        sub->setEnabled(s.missing);
-    if (fieldBar) {
-        setRowEnabled(fieldBar->rows, EDC_FaxFieldAddReason, s.addReason);
-        setRowEnabled(fieldBar->rows, EDC_FaxFieldDeleteReason, s.deleteReason);
-        setRowEnabled(fieldBar->rows, EDC_FaxFieldReplyQuery, s.reply);
-        setRowEnabled(fieldBar->rows, EDC_FaxFieldAddQuery, s.addQuery);
-        setRowEnabled(fieldBar->rows, EDC_FaxFieldEditQuery, s.editQuery);
-        setRowEnabled(fieldBar->rows, EDC_FaxFieldDeleteQuery, s.deleteQuery);
-    }
+    const FieldActionState s
+        = focused.apply(currentStudy, in, missingSubmenu(), fieldBar ? &fieldBar->rows : nullptr, faxFieldRows());
     emit MarkMissingEnabled(s.missing);
     emit ReplyQueryEnabled(s.reply, s.replyPermitted);
     emit AddReasonEnabled(s.addReason, s.reasonPermitted);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/FieldActions.h"
 #include "app/ViewMenuSet.h"
 #include "entry/EdcWork.h"
 
@@ -132,7 +133,7 @@ public:
     QMenu *missingSubmenu() const;
     VXeditMenu *getEditMenu() const { return editMenu; }
     const QStringList &getMissingLabels() const { return missingLabels; }
-    int getProblemCode() const { return problemCode; }
+    int getProblemCode() const { return focused.problemCode; }
 
     // Written by the page tree (how the pages were fetched: 0 automatic,
     // 1 manual, 2 raw data entry, 3 by fax task; the work mode and level)
@@ -191,15 +192,8 @@ public slots:
     void slotQcProbChanged(int code);
 
     void slotFileSave() { emit FileSave(); }
-    void slotFileSaveTask() { emit FileSaveTask(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePrintTask() { emit FilePrintTask(); }
     void slotFileEmail() { emit FileEmail(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotNewLogin() { emit NewLogin(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotFileReloadLut() { emit FileReloadLut(); }
     void slotFileReloadEcP() { emit FileReloadEc(false); }
     void slotFileReloadEcT() { emit FileReloadEc(true); }
@@ -241,7 +235,7 @@ public slots:
     void slotFaxView(QAction *action) { slotViewMenu(action); }
 
 private:
-    void followCurrentField();
+    int currentProbCode() const;
     bool forced(bool on) const { return on && isWritableStudy(); }
 
     BarMenu *fileBar = nullptr;
@@ -255,11 +249,8 @@ private:
 
     EDC_FaxFileReloadMenu reloadMode = EDC_FaxReloadLut;
     QPointer<FaxForm> faxWin;
-    QPointer<Record> record;
-    FieldWidget *fieldWidget = nullptr;
+    FocusedField focused;
     VXeditMenu *editMenu = nullptr;
-    bool fieldReadOnly = true;
-    int problemCode = 0;
     QStringList missingLabels;
     QMenu *faxContextMenu = nullptr;
     QMenu *recordContextMenu = nullptr;

@@ -1,5 +1,6 @@
 #include "app/FieldActions.h"
 
+#include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -8,10 +9,13 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "widgets/VXeditMenu.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTextEdit>
 
 QStringList fillMissingMenu(
     QMenu *submenu, const Study *study, QObject *owner, QList<QAction *> &actions, const QString &resetLabel)
@@ -273,6 +277,74 @@ FieldActionState fieldActionState(
             if (widget->getDdeCode() != DDE_NO_CHANGE && widget->getDdeCode() != DDE_NEW_VALUE)
                 s.revert = false;
         }
+    }
+    return s;
+}
+
+namespace {
+
+void setRow(const QList<QAction *> *rows, int row, bool on)
+{
+    if (QAction *a = rows && row >= 0 ? rows->value(row) : nullptr)
+        a->setEnabled(on);
+}
+
+} // namespace
+
+void FocusedField::follow(const std::function<int()> &currentProbCode)
+{
+    FieldWidget *current = EDC::currentField();
+    if (current && widget && current != widget) {
+        problemCode = currentProbCode ? currentProbCode() : 0;
+        widget = current;
+    }
+}
+
+void FocusedField::take(FieldWidget *field, Record *rec, bool readOnlyRecord, bool pageHistoryOn,
+    const QList<QAction *> *rows, const FieldMenuRows &which, VXeditMenu *editMenu,
+    const std::function<int()> &currentProbCode)
+{
+    widget = field;
+    record = rec;
+    readOnly = readOnlyRecord;
+    problemCode = 0;
+    follow(currentProbCode);
+    if (rows) {
+        if (widget) {
+            if (editMenu)
+                widget->setEditMenu(editMenu);
+            const EDC_FieldMode mode = widget->getFieldMode();
+            setRow(rows, which.history,
+                pageHistoryOn && mode != EDC_FIELD_HIDDEN && mode != EDC_FIELD_MASKED && !widget->isMasked());
+            setRow(rows, which.property, mode != EDC_FIELD_HIDDEN);
+        } else {
+            setRow(rows, which.history, false);
+            setRow(rows, which.property, false);
+        }
+    }
+    QWidget *editor = widget ? widget->widget() : nullptr;
+    if (editMenu
+        && (!editor || widget->isMissingValue()
+            || (!qobject_cast<QLineEdit *>(editor) && !qobject_cast<QTextEdit *>(editor))))
+        editMenu->attachWidget(nullptr);
+}
+
+FieldActionState FocusedField::apply(const Study *study, FieldActionInput input, QMenu *missingSubmenu,
+    const QList<QAction *> *rows, const FieldMenuRows &which) const
+{
+    input.fieldReadOnly = input.fieldReadOnly || readOnly;
+    input.problemCode = problemCode;
+    const FieldActionState s = fieldActionState(widget, record, study, input);
+    if (missingSubmenu)
+        missingSubmenu->setEnabled(s.missing);
+    if (rows) {
+        setRow(rows, which.revert, s.revert);
+        setRow(rows, which.addReason, s.addReason);
+        setRow(rows, which.deleteReason, s.deleteReason);
+        setRow(rows, which.replyQuery, s.reply);
+        setRow(rows, which.addQuery, s.addQuery);
+        setRow(rows, which.editQuery, s.editQuery);
+        setRow(rows, which.deleteQuery, s.deleteQuery);
     }
     return s;
 }

@@ -53,10 +53,6 @@ signals:
 public slots:
     void slotFileSave() { emit FileSave(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotHistoryView(QAction *action) { slotViewMenu(action); }
     void slotShow2Weeks() { emit Show2Weeks(); }
     void slotShow30Days() { emit Show30Days(); }

@@ -225,17 +225,10 @@ public slots:
     void slotFileSaveDRF() { emit FileSaveDRF(); }
     void slotFileSavePDF() { emit FileSavePDF(); }
     void slotFileBookmark() { emit FileBookmark(); }
-    void slotFileSaveTask() { emit FileSaveTask(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePrintTask() { emit FilePrintTask(); }
     void slotFileEmail() { emit FileEmail(); }
     void slotCreatePackage() { emit CreatePatientPackage(); }
     void slotOdmExport() { emit OdmExport(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotNewLogin() { emit NewLogin(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotListView(QAction *action) { slotViewMenu(action); }
     void slotClearEdcTask() { emit ClearEdcTask(); }
     void slotFieldSelection() { emit FieldSelection(); }

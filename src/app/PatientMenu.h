@@ -100,10 +100,6 @@ signals:
 public slots:
     void slotFileSave() { emit FileSave(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotPatientView(QAction *action) { slotViewMenu(action); }
     void slotShowAllPatient() { setShowMode(EDC_PatientShowAll); }
     void slotShowComplete() { setShowMode(EDC_PatientShowComplete); }

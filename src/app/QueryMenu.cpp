@@ -5,20 +5,6 @@
 #include <QKeySequence>
 #include <QMenu>
 
-namespace {
-
-// The number in front of the first blank of a day text, 0 when a
-// translation does not begin with it.
-int leadingDays(const QStringList &texts, int index)
-{
-    if (index < 0 || index >= texts.count())
-        return 0;
-    const QString text = texts.at(index);
-    return text.left(text.indexOf(QLatin1Char(' '))).toInt();
-}
-
-} // namespace
-
 QueryMenu::QueryMenu(QMenuBar *bar)
     : ViewMenuSet(bar)
 {
@@ -38,15 +24,15 @@ void QueryMenu::setupMenus()
     const bool web = isWebClient();
     fileBar = buildMenu(tr(" &File "), EDC_StatusFileMenu_LABEL, EDC_StatusFileMenu_COUNT, statusFileSeparators(web));
     connectStatusFileRows(this, fileBar->rows);
-    for (int row : { EDC_StatusFileSaveTask, EDC_StatusFilePrintTask, EDC_StatusFileEmail })
-        setRowEnabled(fileBar->rows, row, false);
+    enableStatusTaskRows(fileBar, false);
 
     buildViewMenu();
 
     // "5  days" keeps its two blanks, so the day texts line up in the menu.
-    dayTexts = QStringList { tr("5  days"), tr("10 days"), tr("15 days"), tr("20 days"), tr("25 days"), tr("30 days") };
-    dayAgoTexts = QStringList { tr("5  days ago"), tr("10 days ago"), tr("15 days ago"), tr("20 days ago"),
-        tr("25 days ago"), tr("30 days ago") };
+    filter.setTexts(
+        QStringList { tr("5  days"), tr("10 days"), tr("15 days"), tr("20 days"), tr("25 days"), tr("30 days") },
+        QStringList { tr("5  days ago"), tr("10 days ago"), tr("15 days ago"), tr("20 days ago"), tr("25 days ago"),
+            tr("30 days ago") });
 
     showBar = buildMenu(tr(" &Show "), EDC_QueryShowMenu_LABEL, EDC_QueryShowMenu_COUNT,
         { EDC_QueryShowTask, EDC_QueryShowPending, EDC_QueryShowClarification, EDC_QueryShowCreatedMore },
@@ -54,19 +40,11 @@ void QueryMenu::setupMenus()
     const QList<QAction *> &show = showBar->rows;
     setRowsCheckable(show, EDC_QueryShowTask, EDC_QueryShowClarification);
     if (QMenu *less = showBar->submenu(EDC_QueryShowCreatedLess)) {
-        for (const QString &text : std::as_const(dayTexts)) {
-            QAction *a = less->addAction(text);
-            a->setCheckable(true);
-            lessActions.append(a);
-        }
+        filter.fillLess(less);
         connect(less, &QMenu::triggered, this, &QueryMenu::slotShowCreatedLess);
     }
     if (QMenu *more = showBar->submenu(EDC_QueryShowCreatedMore)) {
-        for (const QString &text : std::as_const(dayAgoTexts)) {
-            QAction *a = more->addAction(text);
-            a->setCheckable(true);
-            moreActions.append(a);
-        }
+        filter.fillMore(more);
         connect(more, &QMenu::triggered, this, &QueryMenu::slotShowCreatedMore);
     }
     if (show.count() == EDC_QueryShowMenu_COUNT) {
@@ -112,27 +90,18 @@ void QueryMenu::setMenuVisible(bool visible)
 
 void QueryMenu::setEnableSave(bool on)
 {
-    if (!fileBar)
-        return;
-    setRowEnabled(fileBar->rows, EDC_StatusFileSave, on);
-    setRowEnabled(fileBar->rows, EDC_StatusFileEmail, on || taskAvailable);
+    enableStatusFileRow(fileBar, EDC_StatusFileSave, on, taskAvailable);
 }
 
 void QueryMenu::setEnablePrint(bool on)
 {
-    if (!fileBar)
-        return;
-    setRowEnabled(fileBar->rows, EDC_StatusFilePrint, on);
-    setRowEnabled(fileBar->rows, EDC_StatusFileEmail, on || taskAvailable);
+    enableStatusFileRow(fileBar, EDC_StatusFilePrint, on, taskAvailable);
 }
 
 void QueryMenu::setTaskAvailable(bool on)
 {
     taskAvailable = on;
-    if (!fileBar)
-        return;
-    for (int row : { EDC_StatusFileSaveTask, EDC_StatusFilePrintTask, EDC_StatusFileEmail })
-        setRowEnabled(fileBar->rows, row, on);
+    enableStatusTaskRows(fileBar, on);
 }
 
 void QueryMenu::setEnableSearch(bool on)
@@ -174,14 +143,8 @@ void QueryMenu::setEnableQueryMenu(bool reply, bool gotoField, bool others)
 
 void QueryMenu::setQuerySelectVisible(bool on)
 {
-    QAction *task = showBar ? showBar->row(EDC_QueryShowTask) : nullptr;
-    if (!task)
-        return;
-    task->setVisible(on);
-    const QList<QAction *> entries = showBar->menu->actions();
-    const int at = entries.indexOf(task);
-    if (at >= 0 && at + 1 < entries.count() && entries.at(at + 1)->isSeparator())
-        entries.at(at + 1)->setVisible(on);
+    if (showBar)
+        setRowAndSeparatorVisible(showBar, EDC_QueryShowTask, on);
 }
 
 void QueryMenu::setFieldWidget(FieldWidget *widget, Record *r)
@@ -192,81 +155,26 @@ void QueryMenu::setFieldWidget(FieldWidget *widget, Record *r)
 
 void QueryMenu::chooseMode(EDC_QueryShowMenu row)
 {
-    showMode = row;
+    filter.choose(row);
     emit ShowQuery(row);
 }
 
 void QueryMenu::slotShowCreatedLess(QAction *action)
 {
-    const int k = lessActions.indexOf(action);
-    if (k >= 0) {
-        action->setChecked(true);
-        showMode = lessBase + k;
-    }
+    filter.pickLess(action);
     emit ShowQuery(EDC_QueryShowCreatedLess);
 }
 
 void QueryMenu::slotShowCreatedMore(QAction *action)
 {
-    const int k = moreActions.indexOf(action);
-    if (k >= 0) {
-        action->setChecked(true);
-        showMode = moreBase + k;
-    }
+    filter.pickMore(action);
     emit ShowQuery(EDC_QueryShowCreatedMore);
 }
 
 void QueryMenu::slotAboutToShow()
 {
-    for (QAction *a : std::as_const(lessActions))
-        a->setChecked(false);
-    for (QAction *a : std::as_const(moreActions))
-        a->setChecked(false);
-    if (!showBar)
-        return;
-    // "Task Queries" is a switch of its own and keeps its mark.
-    const QList<QAction *> &rows = showBar->rows;
-    for (int i = 1; i < rows.count(); ++i)
-        if (i != EDC_QueryShowCreatedLess && i != EDC_QueryShowCreatedMore)
-            rows.at(i)->setChecked(false);
-    if (showMode < lessBase) {
-        if (QAction *row = rows.value(showMode))
-            row->setChecked(true);
-    } else if (showMode < moreBase) {
-        if (QAction *a = lessActions.value(showMode - lessBase))
-            a->setChecked(true);
-    } else if (QAction *a = moreActions.value(showMode - moreBase)) {
-        a->setChecked(true);
-    }
-}
-
-void QueryMenu::setShowMode(int mode)
-{
-    if (mode < lessBase) {
-        showMode = mode >= EDC_QueryShowAll && mode <= EDC_QueryShowClarification ? mode : int(EDC_QueryShowAll);
-        return;
-    }
-    const int base = mode >= moreBase ? moreBase : lessBase;
-    if (mode - base >= dayTexts.count())
-        mode = base;
-    showMode = mode;
-}
-
-int QueryMenu::currentMode() const
-{
-    if (showMode >= moreBase)
-        return EDC_QueryShowCreatedMore;
-    if (showMode < lessBase)
-        return showMode;
-    return EDC_QueryShowCreatedLess;
-}
-
-int QueryMenu::daysLessThan() const
-{
-    return showMode >= lessBase && showMode < moreBase ? leadingDays(dayTexts, showMode - lessBase) : 0;
-}
-
-int QueryMenu::daysMoreThan() const
-{
-    return showMode >= moreBase ? leadingDays(dayTexts, showMode - moreBase) : 0;
+    if (showBar)
+        filter.markRows(showBar->rows);
+    else
+        filter.markRows({});
 }

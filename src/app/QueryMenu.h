@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ShowDaysFilter.h"
 #include "app/StatusMenu.h"
 #include "model/Record.h"
 
@@ -91,13 +92,13 @@ public:
     FieldWidget *currentFieldWidget() const { return fieldWidget; }
     Record *currentRecord() const { return record; }
 
-    void setShowMode(int mode);
-    int showModeValue() const { return showMode; }
+    void setShowMode(int mode) { filter.setMode(mode); }
+    int showModeValue() const { return filter.mode(); }
     // The Show row of the current mode (an EDC_QueryShowMenu value).
-    int currentMode() const;
+    int currentMode() const { return filter.currentRow(); }
     // The day count of a day-count mode, else 0.
-    int daysLessThan() const;
-    int daysMoreThan() const;
+    int daysLessThan() const { return filter.daysLessThan(); }
+    int daysMoreThan() const { return filter.daysMoreThan(); }
 
     // The view opens no context menu.
     QMenu *queryPopupMenu() const { return nullptr; }
@@ -105,8 +106,8 @@ public:
     const BarMenu *fileMenu() const { return fileBar; }
     const BarMenu *showMenu() const { return showBar; }
     const BarMenu *queryMenu() const { return queryBar; }
-    const QList<QAction *> &pastDaysActions() const { return lessActions; }
-    const QList<QAction *> &olderDaysActions() const { return moreActions; }
+    const QList<QAction *> &pastDaysActions() const { return filter.lessRows(); }
+    const QList<QAction *> &olderDaysActions() const { return filter.moreRows(); }
 
 signals:
     void FileSave();
@@ -123,15 +124,8 @@ signals:
 
 public slots:
     void slotFileSave() { emit FileSave(); }
-    void slotFileSaveTask() { emit FileSaveTask(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePrintTask() { emit FilePrintTask(); }
     void slotFileEmail() { emit FileEmail(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotNewLogin() { emit NewLogin(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotQueryView(QAction *action) { slotViewMenu(action); }
     void slotShowSelected(bool on) { emit ShowSelected(on); }
     void slotShowAllQuery() { chooseMode(EDC_QueryShowAll); }
@@ -159,13 +153,8 @@ private:
     BarMenu *showBar = nullptr;
     BarMenu *queryBar = nullptr;
     QMenu *popup = nullptr;
-    QStringList dayTexts;
-    QStringList dayAgoTexts;
-    QList<QAction *> lessActions;
-    QList<QAction *> moreActions;
-    int showMode = EDC_QueryShowOutstanding;
-    int lessBase = 100;
-    int moreBase = 200;
+    ShowDaysFilter filter { EDC_QueryShowAll, EDC_QueryShowClarification, EDC_QueryShowOutstanding,
+        EDC_QueryShowCreatedLess, EDC_QueryShowCreatedMore };
     bool taskAvailable = false;
     FieldWidget *fieldWidget = nullptr;
     QPointer<Record> record;

@@ -90,15 +90,8 @@ public slots:
     void slotFileSave() { emit FileSave(); }
     void slotFileSaveAsHTML() { emit FileSaveAsHTML(); }
     void slotFileSaveAsText() { emit FileSaveAsText(); }
-    void slotFileSaveTask() { emit FileSaveTask(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePrintTask() { emit FilePrintTask(); }
     void slotFileEmail() { emit FileEmail(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotNewLogin() { emit NewLogin(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotReportView(QAction *action) { slotViewMenu(action); }
     void slotSelectRunReport() { emit SelectRunReport(); }
     void slotSelectDefineReport() { emit SelectDefineReport(); }

@@ -24,14 +24,14 @@ void RsnMenu::setupMenus()
     const bool web = isWebClient();
     fileBar = buildMenu(tr(" &File "), EDC_StatusFileMenu_LABEL, EDC_StatusFileMenu_COUNT, statusFileSeparators(web));
     connectStatusFileRows(this, fileBar->rows);
-    for (int row : { EDC_StatusFileSaveTask, EDC_StatusFilePrintTask, EDC_StatusFileEmail })
-        setRowEnabled(fileBar->rows, row, false);
+    enableStatusTaskRows(fileBar, false);
 
     buildViewMenu();
 
-    dayTexts = QStringList { tr("5  days"), tr("10 days"), tr("15 days"), tr("20 days"), tr("25 days"), tr("30 days") };
-    dayAgoTexts = QStringList { tr("5  days ago"), tr("10 days ago"), tr("15 days ago"), tr("20 days ago"),
-        tr("25 days ago"), tr("30 days ago") };
+    filter.setTexts(
+        QStringList { tr("5  days"), tr("10 days"), tr("15 days"), tr("20 days"), tr("25 days"), tr("30 days") },
+        QStringList { tr("5  days ago"), tr("10 days ago"), tr("15 days ago"), tr("20 days ago"), tr("25 days ago"),
+            tr("30 days ago") });
 
     showBar = buildMenu(tr(" &Show "), EDC_RsnShowMenu_LABEL, EDC_RsnShowMenu_COUNT,
         { EDC_RsnShowTask, EDC_RsnShowAll, EDC_RsnShowPending });
@@ -75,27 +75,18 @@ void RsnMenu::setMenuVisible(bool visible)
 
 void RsnMenu::setEnableSave(bool on)
 {
-    if (!fileBar)
-        return;
-    setRowEnabled(fileBar->rows, EDC_StatusFileSave, on);
-    setRowEnabled(fileBar->rows, EDC_StatusFileEmail, on || taskAvailable);
+    enableStatusFileRow(fileBar, EDC_StatusFileSave, on, taskAvailable);
 }
 
 void RsnMenu::setEnablePrint(bool on)
 {
-    if (!fileBar)
-        return;
-    setRowEnabled(fileBar->rows, EDC_StatusFilePrint, on);
-    setRowEnabled(fileBar->rows, EDC_StatusFileEmail, on || taskAvailable);
+    enableStatusFileRow(fileBar, EDC_StatusFilePrint, on, taskAvailable);
 }
 
 void RsnMenu::setTaskAvailable(bool on)
 {
     taskAvailable = on;
-    if (!fileBar)
-        return;
-    for (int row : { EDC_StatusFileSaveTask, EDC_StatusFilePrintTask, EDC_StatusFileEmail })
-        setRowEnabled(fileBar->rows, row, on);
+    enableStatusTaskRows(fileBar, on);
 }
 
 void RsnMenu::setEnableSearch(bool on)
@@ -126,98 +117,32 @@ void RsnMenu::setEnableRsnMenu(bool on)
 
 void RsnMenu::setRsnSelectVisible(bool on)
 {
-    QAction *task = showBar ? showBar->row(EDC_RsnShowTask) : nullptr;
-    if (!task)
-        return;
-    task->setVisible(on);
-    const QList<QAction *> entries = showBar->menu->actions();
-    const int at = entries.indexOf(task);
-    if (at >= 0 && at + 1 < entries.count() && entries.at(at + 1)->isSeparator())
-        entries.at(at + 1)->setVisible(on);
+    if (showBar)
+        setRowAndSeparatorVisible(showBar, EDC_RsnShowTask, on);
 }
 
 void RsnMenu::chooseMode(EDC_RsnShowMenu row)
 {
-    showMode = row;
+    filter.choose(row);
     emit ShowRsn(row);
 }
 
 void RsnMenu::slotShowCreatedLess(QAction *action)
 {
-    const int k = lessActions.indexOf(action);
-    if (k >= 0) {
-        action->setChecked(true);
-        showMode = lessBase + k;
-    }
+    filter.pickLess(action);
     emit ShowRsn(EDC_RsnShowCreatedLess);
 }
 
 void RsnMenu::slotShowCreatedMore(QAction *action)
 {
-    const int k = moreActions.indexOf(action);
-    if (k >= 0) {
-        action->setChecked(true);
-        showMode = moreBase + k;
-    }
+    filter.pickMore(action);
     emit ShowRsn(EDC_RsnShowCreatedMore);
 }
 
 void RsnMenu::slotAboutToShow()
 {
-    for (QAction *a : std::as_const(lessActions))
-        a->setChecked(false);
-    for (QAction *a : std::as_const(moreActions))
-        a->setChecked(false);
-    if (!showBar)
-        return;
-    const QList<QAction *> &rows = showBar->rows;
-    for (int i = 1; i < rows.count(); ++i)
-        if (i != EDC_RsnShowCreatedLess && i != EDC_RsnShowCreatedMore)
-            rows.at(i)->setChecked(false);
-    if (showMode < lessBase) {
-        if (QAction *row = rows.value(showMode))
-            row->setChecked(true);
-    } else if (showMode < moreBase) {
-        if (QAction *a = lessActions.value(showMode - lessBase))
-            a->setChecked(true);
-    } else if (QAction *a = moreActions.value(showMode - moreBase)) {
-        a->setChecked(true);
-    }
-}
-
-void RsnMenu::setShowMode(int mode)
-{
-    if (mode < lessBase) {
-        showMode = mode >= EDC_RsnShowAll && mode <= EDC_RsnShowPending ? mode : int(EDC_RsnShowAll);
-        return;
-    }
-    const int base = mode >= moreBase ? moreBase : lessBase;
-    if (mode - base >= dayTexts.count())
-        mode = base;
-    showMode = mode;
-}
-
-int RsnMenu::currentMode() const
-{
-    if (showMode >= moreBase)
-        return EDC_RsnShowCreatedMore;
-    if (showMode >= lessBase)
-        return EDC_RsnShowCreatedLess;
-    return showMode;
-}
-
-int RsnMenu::daysLessThan() const
-{
-    if (showMode < lessBase || showMode >= moreBase)
-        return 0;
-    const QString text = dayTexts.value(showMode - lessBase);
-    return text.left(text.indexOf(QLatin1Char(' '))).toInt();
-}
-
-int RsnMenu::daysMoreThan() const
-{
-    if (showMode < moreBase)
-        return 0;
-    const QString text = dayTexts.value(showMode - moreBase);
-    return text.left(text.indexOf(QLatin1Char(' '))).toInt();
+    if (showBar)
+        filter.markRows(showBar->rows);
+    else
+        filter.markRows({});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ShowDaysFilter.h"
 #include "app/StatusMenu.h"
 
 #include <QStringList>
@@ -59,12 +60,12 @@ public:
     void setEnableRsnMenu(bool on);
     void setRsnSelectVisible(bool on);
 
-    void setShowMode(int mode);
-    int showModeValue() const { return showMode; }
+    void setShowMode(int mode) { filter.setMode(mode); }
+    int showModeValue() const { return filter.mode(); }
     // The Show row of the current mode (an EDC_RsnShowMenu value).
-    int currentMode() const;
-    int daysLessThan() const;
-    int daysMoreThan() const;
+    int currentMode() const { return filter.currentRow(); }
+    int daysLessThan() const { return filter.daysLessThan(); }
+    int daysMoreThan() const { return filter.daysMoreThan(); }
 
     // The view opens no context menu.
     QMenu *rsnPopupMenu() const { return nullptr; }
@@ -84,15 +85,8 @@ signals:
 
 public slots:
     void slotFileSave() { emit FileSave(); }
-    void slotFileSaveTask() { emit FileSaveTask(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePrintTask() { emit FilePrintTask(); }
     void slotFileEmail() { emit FileEmail(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotNewLogin() { emit NewLogin(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotRsnView(QAction *action) { slotViewMenu(action); }
     void slotShowSelected(bool on) { emit ShowSelected(on); }
     void slotShowAllRsn() { chooseMode(EDC_RsnShowAll); }
@@ -112,13 +106,8 @@ private:
     BarMenu *showBar = nullptr;
     BarMenu *rsnBar = nullptr;
     QMenu *popup = nullptr;
-    QStringList dayTexts;
-    QStringList dayAgoTexts;
-    // The day submenus are not offered, so these stay empty.
-    QList<QAction *> lessActions;
-    QList<QAction *> moreActions;
-    int showMode = EDC_RsnShowAll;
-    int lessBase = 100;
-    int moreBase = 200;
+    // The day submenus are not offered, so the day rows stay empty.
+    ShowDaysFilter filter { EDC_RsnShowAll, EDC_RsnShowPending, EDC_RsnShowAll, EDC_RsnShowCreatedLess,
+        EDC_RsnShowCreatedMore };
     bool taskAvailable = false;
 };

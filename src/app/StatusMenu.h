@@ -79,6 +79,28 @@ template <typename Set> void connectStatusFileRows(Set *set, const QList<QAction
     QObject::connect(rows.at(EDC_StatusFileExit), &QAction::triggered, set, &Set::slotLogoutTool);
 }
 
+// The Queries and Reasons views' File rows: "&Email..." has no state of its
+// own; saving and printing turn it on with their row, or keep it on while a
+// task set is there, and the task-set rows turn it on or off with them.
+inline void enableStatusFileRow(const ViewMenuSet::BarMenu *file, int row, bool on, bool taskAvailable)
+{
+    if (!file)
+        return;
+    if (QAction *a = file->row(row))
+        a->setEnabled(on);
+    if (QAction *email = file->row(EDC_StatusFileEmail))
+        email->setEnabled(on || taskAvailable);
+}
+
+inline void enableStatusTaskRows(const ViewMenuSet::BarMenu *file, bool on)
+{
+    if (!file)
+        return;
+    for (int row : { EDC_StatusFileSaveTask, EDC_StatusFilePrintTask, EDC_StatusFileEmail })
+        if (QAction *a = file->row(row))
+            a->setEnabled(on);
+}
+
 // The Help menu of a set with study help but no page or field help: "Page
 // Help" and "Field Help" are hidden, and the help rows wait for the main
 // window to report help texts.
@@ -124,15 +146,8 @@ signals:
 
 public slots:
     void slotFileSave() { emit FileSave(); }
-    void slotFileSaveTask() { emit FileSaveTask(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePrintTask() { emit FilePrintTask(); }
     void slotFileEmail() { emit FileEmail(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotNewLogin() { emit NewLogin(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotStatusView(QAction *action) { slotViewMenu(action); }
 
 private:

@@ -25,10 +25,6 @@ signals:
 public slots:
     void slotFileSave() { emit FileSave(); }
     void slotFilePrint() { emit FilePrint(); }
-    void slotFilePreference() { emit FilePreference(); }
-    void slotChangePassword() { emit ChangePassword(); }
-    void slotCloseStudy() { emit CloseStudy(); }
-    void slotLogoutTool() { emit LogoutTool(); }
     void slotStudyView(QAction *action) { slotViewMenu(action); }
 
 private:

@@ -69,18 +69,17 @@ void TabForm::setupTabs()
         tabBar->addTab(label);
 
     mediaManager = new MediaManager(this);
-    auto set = [this](int view) { return edcMenu ? edcMenu->menuSet(view) : nullptr; };
-    studyForm = new StudyForm(set(0));
-    patientForm = new PatientForm(set(1));
-    faxForm = new FaxForm(set(6), mediaManager);
-    dataForm = new DataForm(set(2), mediaManager);
-    queryForm = new QueryForm(set(3));
-    rsnForm = new RsnForm(set(4));
-    reportForm = new ReportForm(set(7));
-    statusForm = new StatusForm(set(8));
-    listForm = new ListForm(set(9), mediaManager);
-    batchEditForm = new BatchEditForm(set(10));
-    historyForm = new HistoryForm(set(5));
+    studyForm = new StudyForm(edcMenu ? edcMenu->studyMenu() : nullptr);
+    patientForm = new PatientForm(edcMenu ? edcMenu->patientMenu() : nullptr);
+    faxForm = new FaxForm(edcMenu ? edcMenu->faxMenu() : nullptr, mediaManager);
+    dataForm = new DataForm(edcMenu ? edcMenu->dataMenu() : nullptr, mediaManager);
+    queryForm = new QueryForm(edcMenu ? edcMenu->queryMenu() : nullptr);
+    rsnForm = new RsnForm(edcMenu ? edcMenu->rsnMenu() : nullptr);
+    reportForm = new ReportForm(edcMenu ? edcMenu->reportMenu() : nullptr);
+    statusForm = new StatusForm(edcMenu ? edcMenu->statusMenu() : nullptr);
+    listForm = new ListForm(edcMenu ? edcMenu->listMenu() : nullptr, mediaManager);
+    batchEditForm = new BatchEditForm(edcMenu ? edcMenu->batchMenu() : nullptr);
+    historyForm = new HistoryForm(edcMenu ? edcMenu->historyMenu() : nullptr);
     const QList<QWidget *> byView = { studyForm, patientForm, dataForm, queryForm, rsnForm, historyForm, faxForm,
         reportForm, statusForm, listForm, batchEditForm };
     for (QWidget *page : byView)

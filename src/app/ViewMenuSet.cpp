@@ -286,3 +286,23 @@ void ViewMenuSet::setRowVisible(const QList<QAction *> &rows, int row, bool on)
     if (QAction *a = rows.value(row))
         a->setVisible(on);
 }
+
+void ViewMenuSet::setRowAndSeparatorVisible(const BarMenu *menu, int row, bool on)
+{
+    QAction *a = menu ? menu->row(row) : nullptr;
+    if (!a)
+        return;
+    a->setVisible(on);
+    const QList<QAction *> entries = menu->menu->actions();
+    const int at = entries.indexOf(a);
+    if (at >= 0 && at + 1 < entries.count() && entries.at(at + 1)->isSeparator())
+        entries.at(at + 1)->setVisible(on);
+}
+
+void ViewMenuSet::setRows(const QList<QAction *> &rows, std::initializer_list<int> which, bool on, bool visible)
+{
+    for (int i : which) {
+        if (QAction *a = rows.value(i))
+            visible ? a->setVisible(on) : a->setEnabled(on);
+    }
+}

@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QString>
 
-#include <initializer_list>
+#include <QAction>
 
-class QAction;
+#include <initializer_list>
+#include <utility>
+
 class QMenu;
 class QMenuBar;
 class Study;
@@ -109,6 +111,15 @@ signals:
     void HelpField();
 
 public slots:
+    // The File and session rows every set's menus share.
+    void slotFileSaveTask() { emit FileSaveTask(); }
+    void slotFilePrintTask() { emit FilePrintTask(); }
+    void slotFilePreference() { emit FilePreference(); }
+    void slotChangePassword() { emit ChangePassword(); }
+    void slotNewLogin() { emit NewLogin(); }
+    void slotCloseStudy() { emit CloseStudy(); }
+    void slotLogoutTool() { emit LogoutTool(); }
+
     void slotHelpContent() { emit HelpContent(); }
     void slotHelpColor() { emit HelpColor(); }
     void slotHelpTask() { emit HelpTask(); }
@@ -158,6 +169,20 @@ protected:
     static void setRowsCheckable(const QList<QAction *> &rows, int from, int to);
     static void setRowEnabled(const QList<QAction *> &rows, int row, bool on);
     static void setRowVisible(const QList<QAction *> &rows, int row, bool on);
+    // Enables (or, with visible, shows) each named row or turns it off.
+    static void setRows(const QList<QAction *> &rows, std::initializer_list<int> which, bool on, bool visible = false);
+    // Connects rows to the set's slots, but only when the row list is whole.
+    template <typename Set>
+    static void connectRows(
+        Set *set, const QList<QAction *> &rows, int count, std::initializer_list<std::pair<int, void (Set::*)()>> table)
+    {
+        if (rows.count() != count)
+            return;
+        for (const auto &s : table)
+            QObject::connect(rows.at(s.first), &QAction::triggered, set, s.second);
+    }
+    // Shows or hides a row and the separator right after it in its menu.
+    static void setRowAndSeparatorVisible(const BarMenu *menu, int row, bool on);
 
     QMenuBar *bar;
     bool menuShown = false;

@@ -8,7 +8,11 @@
 
 #include <QList>
 
+class DataMenu;
 class EcTrigger;
+class FieldWidget;
+class QueryMenu;
+class Record;
 class EdcTask;
 class MediaManager;
 class VXsqlite;
@@ -20,9 +24,7 @@ class DataForm : public ViewPage
 {
     Q_OBJECT
 public:
-    DataForm(ViewMenuSet *menu, MediaManager *, QWidget *parent = nullptr)
-        : ViewPage(menu, parent)
-    { }
+    DataForm(DataMenu *menu, MediaManager *, QWidget *parent = nullptr);
 
     void setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trigger, const QString &drf)
     {
@@ -94,6 +96,8 @@ public:
     void setSwitchFaxViewBtnVisible(bool) { }
     // The query problem code chosen in the view's problem-code chooser.
     int getCurrentProbCode() const { return currentProbCode; }
+    // The Queries view changes queries through this page's slots.
+    void setQueryMenuPtr(QueryMenu *menu);
 
     QList<qint64> lastGoto;
     QList<qint64> faxPageInUse;
@@ -120,6 +124,40 @@ public slots:
     void slotFileExit() { emit LogoutTool(); }
     void slotSetEcMode(bool keep) { ecMode = keep; }
     void slotLockModeChanged(EDC_Lock mode) { lockMode = mode; }
+
+    // What the Data menus ask of the page; until the view is built each only
+    // notes its name.
+    void slotShowAllPatient() { note(QStringLiteral("slotShowAllPatient")); }
+    void slotShowCompletePatient() { note(QStringLiteral("slotShowCompletePatient")); }
+    void slotShowIncompletePatient() { note(QStringLiteral("slotShowIncompletePatient")); }
+    void slotShowEnrollPatient() { note(QStringLiteral("slotShowEnrollPatient")); }
+    void slotShowPotentialPatient() { note(QStringLiteral("slotShowPotentialPatient")); }
+    void slotShowDDE() { note(QStringLiteral("slotShowDDE")); }
+    void slotShowProblem() { note(QStringLiteral("slotShowProblem")); }
+    void slotSaveFinal() { note(QStringLiteral("slotSaveFinal")); }
+    void slotSaveIncomplete() { note(QStringLiteral("slotSaveIncomplete")); }
+    void slotSavePending() { note(QStringLiteral("slotSavePending")); }
+    void slotSaveReset() { note(QStringLiteral("slotSaveReset")); }
+    void slotPageReview() { note(QStringLiteral("slotPageReview")); }
+    void slotPageDelete() { note(QStringLiteral("slotPageDelete")); }
+    void slotPageProperty() { note(QStringLiteral("slotPageProperty")); }
+    void slotMarkLost() { note(QStringLiteral("slotMarkLost")); }
+    void slotUnmarkLost() { note(QStringLiteral("slotUnmarkLost")); }
+    void slotExplainValue(FieldWidget *, Record *) { note(QStringLiteral("slotExplainValue")); }
+    void slotDeleteReason(FieldWidget *, Record *) { note(QStringLiteral("slotDeleteReason")); }
+    void slotReplyToQuery(FieldWidget *, Record *) { note(QStringLiteral("slotReplyToQuery")); }
+    void slotAddQuery(FieldWidget *, Record *) { note(QStringLiteral("slotAddQuery")); }
+    void slotEditQuery(FieldWidget *, Record *) { note(QStringLiteral("slotEditQuery")); }
+    void slotDeleteQuery(FieldWidget *, Record *) { note(QStringLiteral("slotDeleteQuery")); }
+    void slotResolveQuery(FieldWidget *, Record *) { note(QStringLiteral("slotResolveQuery")); }
+    void slotFieldRevert(FieldWidget *, Record *) { note(QStringLiteral("slotFieldRevert")); }
+    void slotFieldProperty() { note(QStringLiteral("slotFieldProperty")); }
+    void slotReview(Record *) { note(QStringLiteral("slotReview")); }
+    void slotApprove(Record *) { note(QStringLiteral("slotApprove")); }
+    void slotPageSaveEnabled(bool, bool, bool) { note(QStringLiteral("slotPageSaveEnabled")); }
+    void slotMarkMissingEnabled(bool) { note(QStringLiteral("slotMarkMissingEnabled")); }
+    void slotReplyQueryEnabled(bool, bool) { note(QStringLiteral("slotReplyQueryEnabled")); }
+    void slotAddReasonEnabled(bool, bool) { note(QStringLiteral("slotAddReasonEnabled")); }
 
 signals:
     void LockModeChanged(EDC_Lock mode);

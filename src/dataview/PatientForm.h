@@ -4,15 +4,14 @@
 #include "entry/EdcLock.h"
 
 class DataForm;
+class PatientMenu;
 
 // The Patients view. Until it is built it shows nothing.
 class PatientForm : public ViewPage
 {
     Q_OBJECT
 public:
-    PatientForm(ViewMenuSet *menu, QWidget *parent = nullptr)
-        : ViewPage(menu, parent)
-    { }
+    PatientForm(PatientMenu *menu, QWidget *parent = nullptr);
 
     void setDataWin(DataForm *form) { dataWin = form; }
     int currentMode() const { return showMode; }
@@ -22,4 +21,13 @@ public:
 
 public slots:
     void slotLockModeChanged(EDC_Lock) { }
+    // Until the view is built saving and printing only say so.
+    void slotSave();
+    void slotPrint();
+    void slotAddPatient() { }
+    void GoToPatient() { note(QStringLiteral("GoToPatient")); }
+    void GoToFirstVisit() { note(QStringLiteral("GoToFirstVisit")); }
+    void GoToNextVisit() { note(QStringLiteral("GoToNextVisit")); }
+    void GoToLastVisit() { note(QStringLiteral("GoToLastVisit")); }
+    void GoToQuery() { note(QStringLiteral("GoToQuery")); }
 };

@@ -3,6 +3,7 @@
 #include "app/ViewPage.h"
 #include "entry/EdcLock.h"
 
+class StudyMenu;
 class DataForm;
 
 // The Info view: the study's own page. Until it is built it shows nothing.
@@ -10,9 +11,7 @@ class StudyForm : public ViewPage
 {
     Q_OBJECT
 public:
-    StudyForm(ViewMenuSet *menu, QWidget *parent = nullptr)
-        : ViewPage(menu, parent)
-    { }
+    StudyForm(StudyMenu *menu, QWidget *parent = nullptr);
 
     void setDataWin(DataForm *form) { dataWin = form; }
     void slotShowMessage(const QString &text) { lastMessage = text; }

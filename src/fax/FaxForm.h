@@ -5,7 +5,10 @@
 
 #include <QStringList>
 
+class FaxMenu;
 class EcTrigger;
+class FieldWidget;
+class Record;
 class EdcTask;
 class MediaManager;
 class VXsqlite;
@@ -16,9 +19,7 @@ class FaxForm : public ViewPage
 {
     Q_OBJECT
 public:
-    FaxForm(ViewMenuSet *menu, MediaManager *, QWidget *parent = nullptr)
-        : ViewPage(menu, parent)
-    { }
+    FaxForm(FaxMenu *menu, MediaManager *, QWidget *parent = nullptr);
 
     void setEdcTask(EdcTask *task, EcTrigger *trigger)
     {
@@ -84,6 +85,27 @@ public:
 public slots:
     void slotFileExit() { emit LogoutTool(); }
     void slotSetEcMode(bool keep) { ecMode = keep; }
+
+    // What the Faxes menus ask of the page; until the view is built each
+    // only notes its name.
+    void slotSaveFinal() { note(QStringLiteral("slotSaveFinal")); }
+    void slotSaveIncomplete() { note(QStringLiteral("slotSaveIncomplete")); }
+    void slotSavePending() { note(QStringLiteral("slotSavePending")); }
+    void slotPageRevert() { note(QStringLiteral("slotPageRevert")); }
+    void slotPageReview() { note(QStringLiteral("slotPageReview")); }
+    void slotPageProperty() { note(QStringLiteral("slotPageProperty")); }
+    void slotShowProblem() { note(QStringLiteral("slotShowProblem")); }
+    void slotExplainValue(FieldWidget *, Record *) { note(QStringLiteral("slotExplainValue")); }
+    void slotDeleteReason(FieldWidget *, Record *) { note(QStringLiteral("slotDeleteReason")); }
+    void slotReplyToQuery(FieldWidget *, Record *) { note(QStringLiteral("slotReplyToQuery")); }
+    void slotAddQuery(FieldWidget *, Record *) { note(QStringLiteral("slotAddQuery")); }
+    void slotEditQuery(FieldWidget *, Record *) { note(QStringLiteral("slotEditQuery")); }
+    void slotDeleteQuery(FieldWidget *, Record *) { note(QStringLiteral("slotDeleteQuery")); }
+    void slotFieldProperty() { note(QStringLiteral("slotFieldProperty")); }
+    void slotPageSaveEnabled(bool, bool, bool) { note(QStringLiteral("slotPageSaveEnabled")); }
+    void slotMarkMissingEnabled(bool) { note(QStringLiteral("slotMarkMissingEnabled")); }
+    void slotReplyQueryEnabled(bool, bool) { note(QStringLiteral("slotReplyQueryEnabled")); }
+    void slotAddReasonEnabled(bool, bool) { note(QStringLiteral("slotAddReasonEnabled")); }
 
 signals:
     void SwitchToDataPlate(const QString &image, int site, qint64 id, int visit, int plate, int field, int code);

@@ -3,6 +3,7 @@
 #include "app/ViewPage.h"
 #include "util/ClientModes.h"
 
+class ListMenu;
 class DataForm;
 class EdcTask;
 class MediaManager;
@@ -13,9 +14,7 @@ class ListForm : public ViewPage
 {
     Q_OBJECT
 public:
-    ListForm(ViewMenuSet *menu, MediaManager *, QWidget *parent = nullptr)
-        : ViewPage(menu, parent)
-    { }
+    ListForm(ListMenu *menu, MediaManager *, QWidget *parent = nullptr);
 
     void setStudy(Study *s, int preference, EdcTask *task, const QString &drf)
     {
@@ -46,7 +45,47 @@ public:
     EdcTask *edcTask = nullptr;
     DataForm *dataWin = nullptr;
 
+private:
+    ListMenu *listMenu = nullptr;
+
 public slots:
+    // Which records the page's selection takes: 0 all, 1 the data retrieval.
+    void slotAllSelection();
+    void slotDataSelection();
+    // What the set's rows ask of the page; until the view is built each only
+    // notes its name.
+    void slotSas() { note(QStringLiteral("slotSas")); }
+    void slotImport() { note(QStringLiteral("slotImport")); }
+    void slotSave() { note(QStringLiteral("slotSave")); }
+    void slotSaveDRF() { note(QStringLiteral("slotSaveDRF")); }
+    void slotSavePDF() { note(QStringLiteral("slotSavePDF")); }
+    void slotPrint() { note(QStringLiteral("slotPrint")); }
+    void slotEmail() { note(QStringLiteral("slotEmail")); }
+    void slotOpenBookmark() { note(QStringLiteral("slotOpenBookmark")); }
+    void slotFieldSelection() { note(QStringLiteral("slotFieldSelection")); }
+    void slotChangeLevel() { note(QStringLiteral("slotChangeLevel")); }
+    void slotSearchValue() { note(QStringLiteral("slotSearchValue")); }
+    void slotSelectView() { note(QStringLiteral("slotSelectView")); }
+    void slotCancelView() { note(QStringLiteral("slotCancelView")); }
+    void slotDefineView() { note(QStringLiteral("slotDefineView")); }
+    void slotExportView() { note(QStringLiteral("slotExportView")); }
+    void slotImportView() { note(QStringLiteral("slotImportView")); }
+    void slotReloadPlate() { note(QStringLiteral("slotReloadPlate")); }
+    void slotClearEdcTask() { note(QStringLiteral("slotClearEdcTask")); }
+    void slotShowAllRecord() { note(QStringLiteral("slotShowAllRecord")); }
+    void slotShowSelectedRecord() { note(QStringLiteral("slotShowSelectedRecord")); }
+    void slotSaveFinal() { note(QStringLiteral("slotSaveFinal")); }
+    void slotSaveIncomplete() { note(QStringLiteral("slotSaveIncomplete")); }
+    void slotSavePending() { note(QStringLiteral("slotSavePending")); }
+    void slotPageReview() { note(QStringLiteral("slotPageReview")); }
+    void slotPageFixKey() { note(QStringLiteral("slotPageFixKey")); }
+    void slotPageDelete() { note(QStringLiteral("slotPageDelete")); }
+    void slotPageContext() { note(QStringLiteral("slotPageContext")); }
+    void slotPageHistory() { note(QStringLiteral("slotPageHistory")); }
+    void slotApprove() { note(QStringLiteral("slotApprove")); }
+    void slotReview() { note(QStringLiteral("slotReview")); }
+    void slotPageSaveEnabled(bool, bool, bool) { note(QStringLiteral("slotPageSaveEnabled")); }
+
     void slotSwitchToListPage(qint64, int, int, int, int, bool, bool) { note(QStringLiteral("slotSwitchToListPage")); }
 
 signals:

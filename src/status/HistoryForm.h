@@ -3,6 +3,7 @@
 #include "app/ViewPage.h"
 #include "entry/EdcLock.h"
 
+class HistoryMenu;
 class DataForm;
 
 // The History view. Until it is built it keeps only its show mode.
@@ -10,9 +11,7 @@ class HistoryForm : public ViewPage
 {
     Q_OBJECT
 public:
-    HistoryForm(ViewMenuSet *menu, QWidget *parent = nullptr)
-        : ViewPage(menu, parent)
-    { }
+    HistoryForm(HistoryMenu *menu, QWidget *parent = nullptr);
 
     void setDataWin(DataForm *form) { dataWin = form; }
     int currentMode() const { return showMode; }

@@ -2,6 +2,8 @@
 
 #include "app/ViewPage.h"
 
+class VXeditMenu;
+class StatusMenu;
 class DataForm;
 class EdcTask;
 class FaxForm;
@@ -13,9 +15,7 @@ class StatusForm : public ViewPage
 {
     Q_OBJECT
 public:
-    StatusForm(ViewMenuSet *menu, QWidget *parent = nullptr)
-        : ViewPage(menu, parent)
-    { }
+    StatusForm(StatusMenu *menu, QWidget *parent = nullptr);
 
     void setStudy(Study *s, EdcTask *task)
     {
@@ -36,6 +36,15 @@ public:
     FaxForm *faxWin = nullptr;
     RsnForm *rsnWin = nullptr;
     QueryForm *queryWin = nullptr;
+    // The Edit menu of the set, for the page's text.
+    VXeditMenu *editMenu = nullptr;
+
+public slots:
+    // What the set's rows ask of the page; until the view is built each only
+    // notes its name.
+    void slotSaveAsPDF() { note(QStringLiteral("slotSaveAsPDF")); }
+    void slotPrint() { note(QStringLiteral("slotPrint")); }
+    void slotEmail() { note(QStringLiteral("slotEmail")); }
 
 signals:
     void OpenVXrouter();

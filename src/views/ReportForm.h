@@ -2,6 +2,8 @@
 
 #include "app/ViewPage.h"
 
+class VXeditMenu;
+class ReportMenu;
 class DataForm;
 class EdcTask;
 
@@ -10,9 +12,7 @@ class ReportForm : public ViewPage
 {
     Q_OBJECT
 public:
-    ReportForm(ViewMenuSet *menu, QWidget *parent = nullptr)
-        : ViewPage(menu, parent)
-    { }
+    ReportForm(ReportMenu *menu, QWidget *parent = nullptr);
 
     void setStudy(Study *s, EdcTask *task)
     {
@@ -30,4 +30,19 @@ public:
     // The task set of the open study; cleared when the study closes.
     EdcTask *edcTask = nullptr;
     DataForm *dataWin = nullptr;
+    // The Edit menu of the set, for the page's text.
+    VXeditMenu *editMenu = nullptr;
+
+public slots:
+    // What the set's rows ask of the page; until the view is built each only
+    // notes its name.
+    void slotSaveAsPDF() { note(QStringLiteral("slotSaveAsPDF")); }
+    void slotSaveAsHTML() { note(QStringLiteral("slotSaveAsHTML")); }
+    void slotSaveAsText() { note(QStringLiteral("slotSaveAsText")); }
+    void slotPrint() { note(QStringLiteral("slotPrint")); }
+    void slotEmail() { note(QStringLiteral("slotEmail")); }
+    void slotSelectReport() { note(QStringLiteral("slotSelectReport")); }
+    void slotDefineReport() { note(QStringLiteral("slotDefineReport")); }
+    void slotExportReport() { note(QStringLiteral("slotExportReport")); }
+    void slotImportReport() { note(QStringLiteral("slotImportReport")); }
 };

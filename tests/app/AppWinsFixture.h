@@ -55,4 +55,22 @@ struct StudyFixture
     Module *module(const QString &name) { return fixture::module(*study, name); }
 };
 
+// The demo study the main-window tests open, made anew: user "anna" on a
+// connection that never connects, a current set-up, auto-logout after 10
+// minutes at most 60, and the Data, Queries, Reasons and Status views.
+inline void resetDemoStudy(std::unique_ptr<DB> &db, std::unique_ptr<Study> &study, EdcUserPerm *&perm)
+{
+    study.reset();
+    db = std::make_unique<DB>();
+    db->host = QStringLiteral("localhost:4443");
+    db->userName = QStringLiteral("anna");
+    study = std::make_unique<Study>(db.get());
+    study->setNumberName(254, QStringLiteral("Demo"));
+    study->setupVersionCurrent = true;
+    study->autoLogoutDefault = 10;
+    study->autoLogoutMax = 60;
+    perm = study->getUserPerm();
+    perm->data_tab = perm->query_tab = perm->reason_tab = perm->status_tab = true;
+}
+
 } // namespace appwins

@@ -1,6 +1,8 @@
 #include "OstTest.h"
 #include "TestSupport.h"
 
+#include "AppWinsFixture.h"
+
 #include "app/DEdid.h"
 #include "app/Restart.h"
 #include "app/TabForm.h"
@@ -104,17 +106,7 @@ private slots:
         startSucceeds = true;
         ModalSeam::clear();
         EDC::setLeaveFieldAnswer(nullptr);
-        study.reset();
-        db = std::make_unique<DB>();
-        db->host = QStringLiteral("localhost:4443");
-        db->userName = QStringLiteral("anna");
-        study = std::make_unique<Study>(db.get());
-        study->setNumberName(254, QStringLiteral("Demo"));
-        study->setupVersionCurrent = true;
-        study->autoLogoutDefault = 10;
-        study->autoLogoutMax = 60;
-        perm = study->getUserPerm();
-        perm->data_tab = perm->query_tab = perm->reason_tab = perm->status_tab = true;
+        appwins::resetDemoStudy(db, study, perm);
     }
 
     void startsWithTheLocalDatabaseAndTheLoginWindow()

@@ -1,6 +1,8 @@
 #include "OstTest.h"
 #include "TestSupport.h"
 
+#include "AppWinsFixture.h"
+
 #include "app/DEdid.h"
 #include "app/EdcMenu.h"
 #include "app/Restart.h"
@@ -59,18 +61,8 @@ struct StudyFixture
         ModalSeam::clear();
         EDC::setLeaveFieldAnswer(nullptr);
         setShowDashView(false);
-        study.reset();
-        db = std::make_unique<DB>();
-        db->host = QStringLiteral("localhost:4443");
-        db->userName = QStringLiteral("anna");
+        appwins::resetDemoStudy(db, study, perm);
         db->userEmail = QStringLiteral("anna@example.org");
-        study = std::make_unique<Study>(db.get());
-        study->setNumberName(254, QStringLiteral("Demo"));
-        study->setupVersionCurrent = true;
-        study->autoLogoutDefault = 10;
-        study->autoLogoutMax = 60;
-        perm = study->getUserPerm();
-        perm->data_tab = perm->query_tab = perm->reason_tab = perm->status_tab = true;
     }
 
     std::unique_ptr<DEdid> window()

@@ -52,15 +52,26 @@ inline std::unique_ptr<TestStudy> study(
     return t;
 }
 
-// The untranslated labels of a menu's visible rows and separators ("-").
-inline QStringList shownRows(QMenu *menu)
+// The untranslated labels of a menu's visible rows and separators ("-"),
+// the title for a submenu.
+inline QStringList shownRows(const QMenu *menu)
 {
     QStringList out;
-    for (QAction *a : menu->actions()) {
+    if (!menu)
+        return out;
+    for (const QAction *a : menu->actions()) {
         if (!a->isVisible())
             continue;
         out << (a->isSeparator() ? QStringLiteral("-") : a->text());
     }
+    return out;
+}
+
+// The same without the separators.
+inline QStringList shownLabels(const QMenu *menu)
+{
+    QStringList out = shownRows(menu);
+    out.removeAll(QStringLiteral("-"));
     return out;
 }
 

@@ -4,6 +4,7 @@
 // the visible entries of a menu, and a study whose permission reply the test
 // gives.
 
+#include "MenuFixture.h"
 #include "app/ViewMenuSet.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
@@ -32,15 +33,7 @@ template <typename Set> struct OnBar
 // title for a submenu.
 inline QStringList entries(const QMenu *menu)
 {
-    QStringList out;
-    if (!menu)
-        return out;
-    for (const QAction *a : menu->actions()) {
-        if (!a->isVisible())
-            continue;
-        out << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    }
-    return out;
+    return menufixture::shownRows(menu);
 }
 
 // The titles of the menus a set shows on its bar, in bar order.

@@ -11,17 +11,6 @@
 
 using namespace menufixture;
 
-namespace {
-
-QStringList shownLabels(QMenu *menu)
-{
-    QStringList out = shownRows(menu);
-    out.removeAll(QStringLiteral("-"));
-    return out;
-}
-
-} // namespace
-
 // The Data view's menus: what the web client hides, the rows that a
 // read-only study or a missing right keeps off, the key-list mode and the
 // missing-value submenu.

@@ -11,17 +11,6 @@
 
 using namespace menufixture;
 
-namespace {
-
-QStringList shownLabels(QMenu *menu)
-{
-    QStringList out = shownRows(menu);
-    out.removeAll(QStringLiteral("-"));
-    return out;
-}
-
-} // namespace
-
 // The Faxes view's menus: the web client's File rows, the ways of fetching
 // pages by the user's rights, the task rows and the page rows' own labels.
 class FaxMenuTest : public QObject

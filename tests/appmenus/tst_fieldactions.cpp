@@ -4,6 +4,8 @@
 #include "MenuFixture.h"
 #include "app/DataMenu.h"
 #include "app/FaxMenu.h"
+#include "dataview/DataForm.h"
+#include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
@@ -293,6 +295,27 @@ private slots:
         QCOMPARE(menu.getProblemCode(), 2);
         menu.slotQcProbChanged(3);
         QVERIFY(!menu.fieldMenu()->row(EDC_DataFieldReplyQuery)->isEnabled());
+    }
+
+    // Data entry moved on to another field than the one the canvas reported:
+    // the rows follow the focused field, with the problem code the Data page
+    // has chosen.
+    void followsTheFocusedFieldWithThePagesCode()
+    {
+        Page page;
+        QMenuBar bar;
+        DataMenu menu(&bar);
+        DataForm form(&menu, nullptr);
+        menu.setStudy(page.t->get());
+        menu.workMode = EDC_Work(2);
+        page.addQuery(7, 2, 1);
+        FieldWidget *focused = page.widget(7);
+        form.currentProbCode = 2;
+        EDC::curr_field_w = focused;
+        menu.setFieldWidget(page.widget(8), page.record.get(), false);
+        EDC::curr_field_w = nullptr;
+        QCOMPARE(menu.getProblemCode(), 2);
+        QVERIFY(menu.fieldMenu()->row(EDC_DataFieldReplyQuery)->isEnabled());
     }
 
     void noFieldOrReadOnlyPage()

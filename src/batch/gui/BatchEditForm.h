@@ -2,6 +2,7 @@
 
 #include "app/ViewPage.h"
 
+class BatchMenu;
 class DataForm;
 class EcTrigger;
 class EdcTask;
@@ -12,9 +13,7 @@ class BatchEditForm : public ViewPage
 {
     Q_OBJECT
 public:
-    BatchEditForm(ViewMenuSet *menu, QWidget *parent = nullptr)
-        : ViewPage(menu, parent)
-    { }
+    BatchEditForm(BatchMenu *menu, QWidget *parent = nullptr);
 
     void setStudy(Study *s, EdcTask *task, EcTrigger *trigger)
     {
@@ -38,6 +37,21 @@ public:
     bool ecMode = false;
 
 public slots:
+    // Choosing the logs or the control files shows the File rows of that side.
+    void slotSelectLog();
+    void slotSelectCtl();
+    // What the set's rows ask of the page; until the view is built each only
+    // notes its name.
+    void slotNew() { note(QStringLiteral("slotNew")); }
+    void slotOpen() { note(QStringLiteral("slotOpen")); }
+    void slotClear() { note(QStringLiteral("slotClear")); }
+    void slotSave() { note(QStringLiteral("slotSave")); }
+    void slotOpenLogs() { note(QStringLiteral("slotOpenLogs")); }
+    void slotClearLogs() { note(QStringLiteral("slotClearLogs")); }
+    void slotExportXML() { note(QStringLiteral("slotExportXML")); }
+    void slotExportHTML() { note(QStringLiteral("slotExportHTML")); }
+    void slotSaveLogPDF() { note(QStringLiteral("slotSaveLogPDF")); }
+    void slotPrintLog() { note(QStringLiteral("slotPrintLog")); }
     void slotSetEcMode(bool keep) { ecMode = keep; }
 
 signals:

@@ -4,6 +4,7 @@
 #include "entry/EdcLock.h"
 
 class DataForm;
+class QueryMenu;
 class EdcTask;
 class RecordTreeItem;
 
@@ -12,15 +13,10 @@ class QueryForm : public ViewPage
 {
     Q_OBJECT
 public:
-    QueryForm(ViewMenuSet *menu, QWidget *parent = nullptr)
-        : ViewPage(menu, parent)
-    { }
+    QueryForm(QueryMenu *menu, QWidget *parent = nullptr);
 
-    void setStudy(Study *s, EdcTask *task)
-    {
-        ViewPage::setStudy(s);
-        edcTask = task;
-    }
+    // Also lets the Data page take the set's query rows.
+    void setStudy(Study *s, EdcTask *task);
     void setPreference(int mask) { pref = mask; }
     int currentMode() const { return showMode; }
     int getShowMode() const { return showMode; }
@@ -40,6 +36,20 @@ public:
     DataForm *dataWin = nullptr;
 
 public slots:
+    // A Show row: the mode the set now holds.
+    void slotShowQueryByMenu(int row)
+    {
+        showMode = row;
+        note(QStringLiteral("slotShowQueryByMenu %1").arg(row));
+    }
+    // What the set's other rows ask of the page; until the view is built
+    // each only notes its name.
+    void slotSave() { note(QStringLiteral("slotSave")); }
+    void slotPrint() { note(QStringLiteral("slotPrint")); }
+    void slotEmail() { note(QStringLiteral("slotEmail")); }
+    void slotFindQuery() { note(QStringLiteral("slotFindQuery")); }
+    void slotGoToField() { note(QStringLiteral("slotGoToField")); }
+    void slotShowSelected(bool) { note(QStringLiteral("slotShowSelected")); }
     void slotUpdateQc(RecordTreeItem *) { }
     void slotReloadQc(RecordTreeItem *) { }
     void slotLockModeChanged(EDC_Lock) { }

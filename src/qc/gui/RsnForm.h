@@ -4,6 +4,7 @@
 #include "entry/EdcLock.h"
 
 class DataForm;
+class RsnMenu;
 class EdcTask;
 class RecordTreeItem;
 
@@ -12,9 +13,7 @@ class RsnForm : public ViewPage
 {
     Q_OBJECT
 public:
-    RsnForm(ViewMenuSet *menu, QWidget *parent = nullptr)
-        : ViewPage(menu, parent)
-    { }
+    RsnForm(RsnMenu *menu, QWidget *parent = nullptr);
 
     void setStudy(Study *s, EdcTask *task)
     {
@@ -40,6 +39,20 @@ public:
     DataForm *dataWin = nullptr;
 
 public slots:
+    // A Show row: the mode the set now holds.
+    void slotShowRsnByMenu(int row)
+    {
+        showMode = row;
+        note(QStringLiteral("slotShowRsnByMenu %1").arg(row));
+    }
+    // What the set's other rows ask of the page; until the view is built
+    // each only notes its name.
+    void slotSave() { note(QStringLiteral("slotSave")); }
+    void slotPrint() { note(QStringLiteral("slotPrint")); }
+    void slotEmail() { note(QStringLiteral("slotEmail")); }
+    void slotFindRsn() { note(QStringLiteral("slotFindRsn")); }
+    void slotGoToField() { note(QStringLiteral("slotGoToField")); }
+    void slotShowSelected(bool) { note(QStringLiteral("slotShowSelected")); }
     void slotUpdateRsn(RecordTreeItem *) { }
     void slotReloadRsn(RecordTreeItem *) { }
     void slotLockModeChanged(EDC_Lock) { }
