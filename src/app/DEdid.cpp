@@ -7,6 +7,7 @@
 #include "batch/BatchEC.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/DataForm.h"
+#include "dataview/EcPageBridge.h"
 #include "dataview/PatientForm.h"
 #include "dataview/StudyForm.h"
 #include "editcheck/EcRuntime.h"
@@ -102,6 +103,8 @@ void smartMove(QWidget *w, const QPoint &pos, const QSize &size)
 // handler, on the main window that made them.
 EcGuiWindows *ecWindows = nullptr;
 QPointer<DEdid> ecWindowsOwner;
+// Their page half, over the canvas and field editors that each call names.
+EcPageBridge ecPage;
 } // namespace
 
 DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const QString &password, const QString &,
@@ -594,6 +597,7 @@ void DEdid::slotStudyReady(Study *s)
         ecWindows->setStudy(s);
         ecWindows->setPageWindows(dataForm, faxForm);
         ecWindows->setBatchWindow(batchEditForm);
+        ecWindows->setPage(&ecPage);
         edcec_handler->setWindows(ecWindows);
     }
     setStudy(s);

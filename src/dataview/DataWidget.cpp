@@ -159,7 +159,7 @@ void DataWidget::drawFields(bool accessBlinded)
             continue;
         w->setAccessBlinded(accessBlinded);
         w->initField(true, true);
-        connect(w, &FieldWidget::ValueChanged, this, &DataWidget::ValueChanged);
+        connect(w, &FieldWidget::ValueChanged, this, qOverload<FieldWidget *>(&DataWidget::ValueChanged));
         connect(w, &FieldWidget::MoveFocus, this, &DataWidget::slotMoveFocus);
         connect(w, &FieldWidget::DeleteMissingValue, this, &DataWidget::DeleteMissingValue);
         connect(w, &FieldWidget::SetLastMissingValue, this, &DataWidget::SetLastMissingValue);

@@ -11,6 +11,7 @@ class Study;
 class Plate;
 class Field;
 class FieldWidget;
+struct TrigData;
 
 // The plate canvas: one field widget per field of a plate drawn over the
 // page image, and the page's focus bookkeeping (the current editor, the
@@ -70,12 +71,19 @@ public:
     bool isLostRecord() const { return lost_record; }
     void setLostRecord(bool on) { lost_record = on; }
     bool hasAccessBlinded() const { return access_blinded; }
+    // The trigger-queue entry the page is processed for, null while the
+    // user works on it; the entry names the checks that may run.
+    TrigData *getTrigData() const { return trig_data; }
+    void setTrigData(TrigData *entry) { trig_data = entry; }
 
 public slots:
     void slotMoveFocus(int direction);
 
 signals:
     void ValueChanged(FieldWidget *w);
+    // The page as a whole changed (an edit check's assignments, a field's
+    // access mode); the page view's handler takes the flag.
+    void ValueChanged(bool changed);
     void DeleteMissingValue();
     void SetLastMissingValue(const QString &code);
     void ResolveQueryByReason(FieldWidget *w);
@@ -99,4 +107,5 @@ private:
     int sign_level = 1;
     bool lost_record = true;
     bool access_blinded = false;
+    TrigData *trig_data = nullptr;
 };

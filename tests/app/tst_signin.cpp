@@ -12,6 +12,7 @@
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "prefs/gui/PreferenceForm.h"
 #include "util/PreferenceDb.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
@@ -69,6 +70,9 @@ private slots:
         QCOMPARE(edcec_handler->getErrorCount(), 0);
         QVERIFY(edcec_handler->isEcEnabled());
         QVERIFY(w.edcTask && w.ecTrigger);
+        // The handler's page half is installed: a check's preference
+        // question reaches the main window's preferences window.
+        QCOMPARE(edcec_handler->prefinfo_handler("AutoLogout"), QByteArray::number(w.preferenceForm->timeOut()));
 
         // Reloading fetches the checks again and tells the pages.
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);

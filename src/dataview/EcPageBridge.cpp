@@ -1,0 +1,238 @@
+#include "dataview/EcPageBridge.h"
+
+#include "dataview/DataWidget.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "prefs/gui/PreferenceForm.h"
+
+// ---- the canvas ----
+
+int EcPageBridge::pageKind(DataWidget *w)
+{
+    return w ? w->getPageKind() : -1;
+}
+
+int EcPageBridge::workMode(DataWidget *w)
+{
+    return w ? int(w->getWorkMode()) : 0;
+}
+
+int EcPageBridge::signLevel(DataWidget *w)
+{
+    return w ? w->getSignLevel() : 0;
+}
+
+bool EcPageBridge::isLostPage(DataWidget *w)
+{
+    return w && w->isLostRecord();
+}
+
+int EcPageBridge::fieldCount(DataWidget *w)
+{
+    return w ? w->fieldCount() : 0;
+}
+
+FieldWidget *EcPageBridge::getFieldWidget(DataWidget *w, int index)
+{
+    return w ? w->getFieldWidget(index) : nullptr;
+}
+
+TrigData *EcPageBridge::getTrigData(DataWidget *w)
+{
+    return w ? w->getTrigData() : nullptr;
+}
+
+void EcPageBridge::ecMoveToField(DataWidget *w, int position, int direction)
+{
+    if (w)
+        w->ecMoveToField(position, direction);
+}
+
+bool EcPageBridge::ecSetFieldIllegal(DataWidget *w, int position, bool entryCheck, bool illegal)
+{
+    return w && w->ecSetFieldIllegal(position, entryCheck, illegal);
+}
+
+void EcPageBridge::faxKeyChangedByEc(DataWidget *w, FieldWidget *f)
+{
+    if (w)
+        w->faxKeyChangedByEc(f);
+}
+
+void EcPageBridge::valueChanged(DataWidget *w, bool changed)
+{
+    if (w)
+        emit w->ValueChanged(changed);
+}
+
+void EcPageBridge::repaint(DataWidget *w)
+{
+    if (w)
+        w->repaint();
+}
+
+// ---- one field editor ----
+
+Field *EcPageBridge::field(FieldWidget *f)
+{
+    return f ? f->getField() : nullptr;
+}
+
+int EcPageBridge::fieldType(FieldWidget *f)
+{
+    return f ? int(f->getType()) : 0;
+}
+
+int EcPageBridge::fieldMode(FieldWidget *f)
+{
+    return f ? int(f->getFieldMode()) : int(EDC_FIELD_NORMAL);
+}
+
+void EcPageBridge::setFieldMode(FieldWidget *f, int mode)
+{
+    if (f && mode >= EDC_FIELD_VIEWONLY && mode <= EDC_FIELD_IMMUTABLE)
+        f->setFieldMode(EDC_FieldMode(mode));
+}
+
+// The handler asks whether the editor takes values at all (constant or in
+// view mode), not whether the user may type into it.
+bool EcPageBridge::isViewMode(FieldWidget *f)
+{
+    return f && f->isViewMode(false);
+}
+
+bool EcPageBridge::isKeyField(FieldWidget *f)
+{
+    return f && f->isKeyField();
+}
+
+bool EcPageBridge::isNumberType(FieldWidget *f)
+{
+    return f && f->isNumberType();
+}
+
+bool EcPageBridge::isMasked(FieldWidget *f)
+{
+    return f && f->isMasked();
+}
+
+bool EcPageBridge::isBlinded(FieldWidget *f)
+{
+    return f && f->isBlinded();
+}
+
+bool EcPageBridge::hasAccessBlinded(FieldWidget *f)
+{
+    return !f || f->hasAccessBlinded();
+}
+
+QString EcPageBridge::fieldValueToSave(FieldWidget *f)
+{
+    return f ? f->fieldValueToSave() : QString();
+}
+
+QString EcPageBridge::setFieldValue(FieldWidget *f, const QString &value)
+{
+    return f ? f->setFieldValue(value) : QString();
+}
+
+void EcPageBridge::setMissingValue(FieldWidget *f, const QString &code)
+{
+    if (f)
+        f->setMissingValue(code);
+}
+
+void EcPageBridge::initLastValue(FieldWidget *f, const QString &value, const QString &code)
+{
+    if (f)
+        f->initLastValue(value, code);
+}
+
+void EcPageBridge::updateMemValue(FieldWidget *f)
+{
+    if (f)
+        f->updateMemValue();
+}
+
+QString EcPageBridge::decodeValue(FieldWidget *f, const QString &value)
+{
+    return f ? f->decodeValue(value) : QString();
+}
+
+void EcPageBridge::setEcChangeValue(FieldWidget *f, const QString &checkName, bool changed, bool autoReasonOff)
+{
+    if (f)
+        f->setEcChangeValue(checkName, changed, autoReasonOff);
+}
+
+void EcPageBridge::setEcAutoReasonOff(FieldWidget *f, bool off)
+{
+    if (f)
+        f->ec_auto_rsn_off = off;
+}
+
+void EcPageBridge::setEcLeaveIllegal(FieldWidget *f, bool on)
+{
+    if (f)
+        f->setEcLeaveIllegal(on);
+}
+
+// While set, the editor's own change handlers leave the check's legality
+// marks alone.
+void EcPageBridge::setEcAssigning(FieldWidget *f, bool on)
+{
+    if (f)
+        f->ec_assigning = on;
+}
+
+// The editors repaint on a change of colour only: another colour and back
+// draws the field in its new mode.
+void EcPageBridge::refreshColor(FieldWidget *f)
+{
+    if (!f)
+        return;
+    const ColorCode code = f->getFieldColor();
+    f->setFieldColor(code == EDC_COLOR_NORMAL ? EDC_COLOR_BLANK : EDC_COLOR_NORMAL, false);
+    f->setFieldColor(code, false);
+}
+
+bool EcPageBridge::isValueChangedByEc(FieldWidget *f, const QString &value)
+{
+    return EDC::isValueChangedByEc(f, value);
+}
+
+bool EcPageBridge::isValueChangedByEc(FieldWidget *f)
+{
+    return EDC::isValueChangedByEc(f);
+}
+
+void EcPageBridge::evaluateField(FieldWidget *f, Record *record)
+{
+    if (f)
+        EDC::evaluateField(f, record);
+}
+
+// ---- preferences ----
+
+bool EcPageBridge::hasPrefWin()
+{
+    return EDC::getPrefWin() != nullptr;
+}
+
+bool EcPageBridge::setEcPref(const QString &name, const QString &value, int duration, QString &error)
+{
+    error.clear();
+    PreferenceForm *form = EDC::getPrefWin();
+    if (!form)
+        return false;
+    if (form->setEcPref(name, value, duration))
+        return true;
+    error = form->getErrorString();
+    return false;
+}
+
+QString EcPageBridge::getEcPref(const QString &name)
+{
+    PreferenceForm *form = EDC::getPrefWin();
+    return form ? form->getEcPref(name) : QString();
+}
