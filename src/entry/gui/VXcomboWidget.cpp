@@ -14,8 +14,7 @@
 using namespace EditorRules;
 
 VXcomboWidget::VXcomboWidget(QWidget *parent, const QString &name, bool blinded)
-    : QComboBox(parent)
-    , blinded(blinded)
+    : VXfieldEditor<QComboBox>(parent, blinded)
 {
     setEnabled(!blinded);
     setObjectName(name);
@@ -57,35 +56,9 @@ void VXcomboWidget::setGeometry(const QRect &r)
     }
 }
 
-bool VXcomboWidget::isEcHidden() const
-{
-    return isHiddenMode(field_widget);
-}
-
-bool VXcomboWidget::isEcMasked() const
-{
-    return isMasked(field_widget);
-}
-
-void VXcomboWidget::setAccessBlinded(bool on)
-{
-    access_blinded = on;
-    setEnabled(on || !blinded);
-}
-
-void VXcomboWidget::beep() const
-{
-    refusalBeep(field_widget);
-}
-
 bool VXcomboWidget::isUserEditable() const
 {
     return mayEdit(field_widget) && user_editable;
-}
-
-bool VXcomboWidget::containsPoint(const QPoint &global) const
-{
-    return QRect(mapToGlobal(QPoint(0, 0)), size()).contains(global);
 }
 
 void VXcomboWidget::setFieldColor(ColorCode code, bool now)
@@ -103,10 +76,7 @@ void VXcomboWidget::setFieldColor(ColorCode code, bool now)
     setPalette(pal);
     if (isFocusEditor(this))
         emit DrawFocus(palette().color(QPalette::WindowText));
-    if (now)
-        repaint();
-    else
-        update();
+    refresh(now);
 }
 
 void VXcomboWidget::advanceToNextField()

@@ -11,7 +11,7 @@
 #include <QPainter>
 
 VXlineCell::VXlineCell(QWidget *parent)
-    : QLineEdit(parent)
+    : VXmenuEdit<QLineEdit>(parent)
 {
     setFrame(false);
     setMinimumSize(16, 24);
@@ -49,24 +49,6 @@ void VXlineCell::setValue(const QString &value)
 bool VXlineCell::isUserEditable() const
 {
     return CellColors::mayEdit(field_data) && !isReadOnly();
-}
-
-void VXlineCell::setEditMenu(VXeditMenu *menu)
-{
-    edit_menu = menu;
-    if (menu)
-        menu->attachWidget(this);
-}
-
-bool VXlineCell::containsPoint(const QPoint &global) const
-{
-    return QRect(mapToGlobal(QPoint(0, 0)), size()).contains(global);
-}
-
-void VXlineCell::slotCustomContextMenuRequested()
-{
-    if (edit_menu && edit_menu->menu())
-        edit_menu->menu()->exec(QCursor::pos());
 }
 
 void VXlineCell::slotValueChanged()
