@@ -2,10 +2,18 @@
 
 #include "entry/EntryTypes.h"
 #include "entry/gui/EditorRules.h"
+#include "util/Beep.h"
 #include "widgets/VXeditMenu.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCursor>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -68,8 +76,11 @@ protected:
     }
 };
 
-// A line or multi-line editor of a value, on a page or in a list cell, that
-// offers the edit menu on the context-menu request.
+// A line or multi-line editor of a value, on a page or in a list cell. A
+// "|" would split the record line, so none enters by any path: typed keys
+// are refused by the editors themselves, and here the paste keys, the
+// selection paste of the middle button, drops and input-method commits.
+// It also offers the edit menu on the context-menu request.
 template <class Base> class VXmenuEdit : public Base
 {
 public:
@@ -92,4 +103,61 @@ public:
     }
 
     VXeditMenu *edit_menu = nullptr;
+
+protected:
+    static bool holdsPipe(const QString &text) { return text.contains(QLatin1Char('|')); }
+    static bool holdsPipe(const QMimeData *mime) { return mime && holdsPipe(mime->text()); }
+
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        if ((e->matches(QKeySequence::Paste) && holdsPipe(QApplication::clipboard()->text())) || holdsPipe(e->text())) {
+            systemBeep();
+            return;
+        }
+        Base::keyPressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::MiddleButton && QApplication::clipboard()->supportsSelection()
+            && holdsPipe(QApplication::clipboard()->text(QClipboard::Selection))) {
+            systemBeep();
+            return;
+        }
+        Base::mouseReleaseEvent(e);
+    }
+    void inputMethodEvent(QInputMethodEvent *e) override
+    {
+        if (holdsPipe(e->commitString())) {
+            systemBeep();
+            QInputMethodEvent cleared(e->preeditString(), e->attributes());
+            Base::inputMethodEvent(&cleared);
+            return;
+        }
+        Base::inputMethodEvent(e);
+    }
+    void dragEnterEvent(QDragEnterEvent *e) override
+    {
+        if (holdsPipe(e->mimeData())) {
+            e->ignore();
+            return;
+        }
+        Base::dragEnterEvent(e);
+    }
+    void dragMoveEvent(QDragMoveEvent *e) override
+    {
+        if (holdsPipe(e->mimeData())) {
+            e->ignore();
+            return;
+        }
+        Base::dragMoveEvent(e);
+    }
+    void dropEvent(QDropEvent *e) override
+    {
+        if (holdsPipe(e->mimeData())) {
+            systemBeep();
+            e->ignore();
+            return;
+        }
+        Base::dropEvent(e);
+    }
 };
