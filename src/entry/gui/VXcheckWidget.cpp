@@ -103,11 +103,6 @@ void VXcheckWidget::advance()
         advanceToNextField();
 }
 
-void VXcheckWidget::leaveByKey(int direction)
-{
-    EditorRules::leaveByKey(direction, [this](int d) { emit MoveFocus(d); });
-}
-
 bool VXcheckWidget::carriesMissing() const
 {
     return EditorRules::carriesMissing(field_widget);
@@ -290,19 +285,8 @@ bool VXcheckWidget::eventFilter(QObject *watched, QEvent *e)
 bool VXcheckWidget::event(QEvent *e)
 {
     if (e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        switch (k->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            leaveByKey(keyDirection(k->modifiers()));
+        if (leaveOnMovingKey(static_cast<QKeyEvent *>(e), [this](int d) { emit MoveFocus(d); }))
             return true;
-        case Qt::Key_Backtab:
-            leaveByKey(backtabDirection(k->modifiers()));
-            return true;
-        default:
-            break;
-        }
     }
     return QWidget::event(e);
 }

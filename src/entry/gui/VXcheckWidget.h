@@ -55,7 +55,6 @@ protected:
 private:
     bool keyPress(QKeyEvent *e);
     bool mousePress(QMouseEvent *e);
-    void leaveByKey(int direction);
     void advance();
     bool carriesMissing() const;
     QList<VXcheckWidget *> fieldBoxes() const;

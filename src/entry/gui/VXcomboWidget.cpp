@@ -84,17 +84,14 @@ void VXcomboWidget::advanceToNextField()
     EditorRules::advance([this](int d) { emit MoveFocus(d); });
 }
 
-void VXcomboWidget::leaveByKey(int direction)
-{
-    EditorRules::leaveByKey(direction, [this](int d) { emit MoveFocus(d); });
-}
-
 bool VXcomboWidget::event(QEvent *e)
 {
     if (e->type() != QEvent::KeyPress)
         return QComboBox::event(e);
     auto *k = static_cast<QKeyEvent *>(e);
     FieldWidget *w = field_widget;
+    if (leaveOnMovingKey(k, [this](int d) { emit MoveFocus(d); }))
+        return true;
     switch (k->key()) {
     case Qt::Key_M:
         beep();
@@ -107,14 +104,6 @@ bool VXcomboWidget::event(QEvent *e)
             return true;
         }
         return QComboBox::event(e);
-    case Qt::Key_Tab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        leaveByKey(keyDirection(k->modifiers()));
-        return true;
-    case Qt::Key_Backtab:
-        leaveByKey(backtabDirection(k->modifiers()));
-        return true;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
         beep();

@@ -43,6 +43,4 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
 
-private:
-    void leaveByKey(int direction);
 };

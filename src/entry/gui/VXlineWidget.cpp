@@ -76,11 +76,6 @@ void VXlineWidget::setFieldColor(ColorCode code, bool now)
     refresh(now);
 }
 
-void VXlineWidget::leaveByKey(int direction)
-{
-    EditorRules::leaveByKey(direction, [this](int d) { emit MoveFocus(d); });
-}
-
 void VXlineWidget::advanceToNextField()
 {
     FieldWidget *w = field_widget;
@@ -112,15 +107,9 @@ bool VXlineWidget::keyPress(QKeyEvent *e)
         systemBeep();
         return true;
     }
+    if (leaveOnMovingKey(e, [this](int d) { emit MoveFocus(d); }))
+        return true;
     switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        leaveByKey(keyDirection(mods));
-        return true;
-    case Qt::Key_Backtab:
-        leaveByKey(backtabDirection(mods));
-        return true;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
         beep();

@@ -50,5 +50,4 @@ protected:
 private:
     bool keyPress(QKeyEvent *e);
     bool mousePress(QMouseEvent *e, bool enter);
-    void leaveByKey(int direction);
 };

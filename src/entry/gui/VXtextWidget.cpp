@@ -169,11 +169,6 @@ void VXtextWidget::forceTemplate(QString &text) const
     }
 }
 
-void VXtextWidget::leaveByKey(int direction)
-{
-    EditorRules::leaveByKey(direction, [this](int d) { emit MoveFocus(d); });
-}
-
 void VXtextWidget::advanceToNextField()
 {
     FieldWidget *w = field_widget;
@@ -192,16 +187,10 @@ bool VXtextWidget::keyPress(QKeyEvent *e)
         systemBeep();
         return true;
     }
+    // Return leaves the field; it never breaks the line.
+    if (leaveOnMovingKey(e, [this](int d) { emit MoveFocus(d); }))
+        return true;
     switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Return leaves the field; it never breaks the line.
-        leaveByKey(keyDirection(mods));
-        return true;
-    case Qt::Key_Backtab:
-        leaveByKey(backtabDirection(mods));
-        return true;
     case Qt::Key_Backspace:
     case Qt::Key_Delete: {
         beep();

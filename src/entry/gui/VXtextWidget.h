@@ -64,7 +64,6 @@ protected:
 
 private:
     bool keyPress(QKeyEvent *e);
-    void leaveByKey(int direction);
     int templateCaret() const;
     QString fixedStart() const;
     void forceTemplate(QString &text) const;

@@ -224,11 +224,6 @@ void VXvasWidget::setFieldColor(ColorCode code, bool repaintNow)
     refresh(repaintNow);
 }
 
-void VXvasWidget::leaveByKey(int direction)
-{
-    EditorRules::leaveByKey(direction, [this](int d) { emit MoveFocus(d); });
-}
-
 void VXvasWidget::placeFromPointer(const QPoint &pos)
 {
     const int pw = indicator.width();
@@ -253,15 +248,9 @@ bool VXvasWidget::keyPress(QKeyEvent *e)
         else
             eraseIndicator();
     };
+    if (leaveOnMovingKey(e, [this](int d) { emit MoveFocus(d); }))
+        return true;
     switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        leaveByKey(keyDirection(mods));
-        return true;
-    case Qt::Key_Backtab:
-        leaveByKey(backtabDirection(mods));
-        return true;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
         beep();

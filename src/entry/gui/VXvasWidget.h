@@ -73,7 +73,6 @@ private:
     void rebuildIndicator(bool solid);
     bool isConcealed() const;
     bool carriesMissing() const;
-    void leaveByKey(int direction);
     bool keyPress(QKeyEvent *e);
     bool mousePress(QMouseEvent *e);
     bool mouseMove(QMouseEvent *e);
