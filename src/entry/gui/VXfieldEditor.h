@@ -105,15 +105,26 @@ public:
     VXeditMenu *edit_menu = nullptr;
 
 protected:
+    // The bar key, or a key that types a "|": beeps, and the key is to be
+    // consumed.
+    static bool refusesBar(const QKeyEvent *e)
+    {
+        if (e->key() != Qt::Key_Bar && !holdsPipe(e->text()))
+            return false;
+        systemBeep();
+        return true;
+    }
     static bool holdsPipe(const QString &text) { return text.contains(QLatin1Char('|')); }
     static bool holdsPipe(const QMimeData *mime) { return mime && holdsPipe(mime->text()); }
 
     void keyPressEvent(QKeyEvent *e) override
     {
-        if ((e->matches(QKeySequence::Paste) && holdsPipe(QApplication::clipboard()->text())) || holdsPipe(e->text())) {
+        if (e->matches(QKeySequence::Paste) && holdsPipe(QApplication::clipboard()->text())) {
             systemBeep();
             return;
         }
+        if (refusesBar(e))
+            return;
         Base::keyPressEvent(e);
     }
     void mouseReleaseEvent(QMouseEvent *e) override

@@ -73,10 +73,8 @@ bool VXlineCell::event(QEvent *e)
     default:
         break;
     }
-    if (k->key() == Qt::Key_Bar || k->text().contains(QLatin1Char('|'))) {
-        systemBeep();
+    if (refusesBar(k))
         return true;
-    }
     if (!isUserEditable())
         return true;
     return QLineEdit::event(e);

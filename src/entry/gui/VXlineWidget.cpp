@@ -103,10 +103,8 @@ bool VXlineWidget::keyPress(QKeyEvent *e)
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers();
 
-    if (key == Qt::Key_Bar || e->text().contains(QLatin1Char('|'))) {
-        systemBeep();
+    if (refusesBar(e))
         return true;
-    }
     if (leaveOnMovingKey(e, [this](int d) { emit MoveFocus(d); }))
         return true;
     switch (key) {

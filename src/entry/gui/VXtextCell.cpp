@@ -98,10 +98,8 @@ bool VXtextCell::event(QEvent *e)
     default:
         break;
     }
-    if (k->key() == Qt::Key_Bar || k->text().contains(QLatin1Char('|'))) {
-        systemBeep();
+    if (refusesBar(k))
         return true;
-    }
     if (!isUserEditable())
         return true;
     return QTextEdit::event(e);

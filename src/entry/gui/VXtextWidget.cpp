@@ -183,10 +183,8 @@ bool VXtextWidget::keyPress(QKeyEvent *e)
     FieldWidget *w = field_widget;
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers();
-    if (key == Qt::Key_Bar || e->text().contains(QLatin1Char('|'))) {
-        systemBeep();
+    if (refusesBar(e))
         return true;
-    }
     // Return leaves the field; it never breaks the line.
     if (leaveOnMovingKey(e, [this](int d) { emit MoveFocus(d); }))
         return true;
