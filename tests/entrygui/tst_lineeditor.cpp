@@ -5,6 +5,10 @@
 #include "entry/gui/VXlineWidget.h"
 #include "entry/gui/VXtextWidget.h"
 
+#include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QValidator>
 
@@ -197,6 +201,48 @@ private slots:
             QCOMPARE(p.lw->text(), before);
             QCOMPARE(p.w->fieldValueToSave(), QStringLiteral("ab"));
         }
+    }
+
+    // Nor does a "|" come in by the paste key, an input-method commit or a drop.
+    void barIsRefusedOnEveryPath()
+    {
+        LinePage p(Field::TYPE_STRING, QString(), 10, QStringLiteral("ab"));
+        p.lw->setCursorPosition(2);
+        QApplication::clipboard()->setText(QStringLiteral("x|y"));
+        Beeps beeps;
+        QTest::keyClick(p.lw, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(beeps.count(), 1);
+        QCOMPARE(p.lw->text(), QStringLiteral("ab"));
+
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("c|d"));
+        QApplication::sendEvent(p.lw, &commit);
+        QCOMPARE(beeps.count(), 2);
+        QCOMPARE(p.lw->text(), QStringLiteral("ab"));
+
+        // Drops are refused by the editor's own drop handling.
+        struct DropProbe : VXlineWidget
+        {
+            using VXlineWidget::dropEvent;
+            using VXlineWidget::VXlineWidget;
+        };
+        DropProbe probe(nullptr, QStringLiteral("probe"), false);
+        probe.setText(QStringLiteral("ab"));
+        QMimeData mime;
+        mime.setText(QStringLiteral("e|f"));
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        probe.dropEvent(&drop);
+        QCOMPARE(beeps.count(), 3);
+        QCOMPARE(probe.text(), QStringLiteral("ab"));
+
+        // Clean text still goes in both ways.
+        QApplication::clipboard()->setText(QStringLiteral("xy"));
+        QTest::keyClick(p.lw, Qt::Key_V, Qt::ControlModifier);
+        QInputMethodEvent clean;
+        clean.setCommitString(QStringLiteral("z"));
+        QApplication::sendEvent(p.lw, &clean);
+        QCOMPARE(p.lw->text(), QStringLiteral("abxyz"));
+        QCOMPARE(beeps.count(), 3);
     }
 
     void controlMMarksMissing()

@@ -4,6 +4,8 @@
 #include "entry/gui/VXlineWidget.h"
 #include "entry/gui/VXtextWidget.h"
 
+#include <QClipboard>
+#include <QInputMethodEvent>
 #include <QSignalSpy>
 
 using editortest::Beeps;
@@ -115,6 +117,25 @@ private slots:
         Beeps beeps;
         QTest::keyClick(p.tw, Qt::Key_Bar);
         QCOMPARE(beeps.count(), 1);
+        QCOMPARE(p.tw->toPlainText(), QStringLiteral("ab"));
+    }
+
+    // Nor does a "|" come in by the paste key or an input-method commit.
+    void barIsRefusedWhenPastedOrCommitted()
+    {
+        TextFieldPage p;
+        p.enter();
+        QTest::keyClicks(p.tw, QStringLiteral("ab"));
+        QApplication::clipboard()->setText(QStringLiteral("x|y"));
+        Beeps beeps;
+        QTest::keyClick(p.tw, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(beeps.count(), 1);
+        QCOMPARE(p.tw->toPlainText(), QStringLiteral("ab"));
+
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("c|d"));
+        QApplication::sendEvent(p.tw, &commit);
+        QCOMPARE(beeps.count(), 2);
         QCOMPARE(p.tw->toPlainText(), QStringLiteral("ab"));
     }
 

@@ -1,5 +1,7 @@
 #include "entry/gui/EditorRules.h"
 
+#include <QKeyEvent>
+
 #include "dataview/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
@@ -102,6 +104,22 @@ void leaveByKey(int direction, const std::function<void(int)> &moveFocus)
         return;
     // An exit check that forces the focus keeps the field current.
     moveFocus(EDC::ec_force_focus ? 0 : direction);
+}
+
+bool leaveOnMovingKey(const QKeyEvent *e, const std::function<void(int)> &moveFocus)
+{
+    switch (e->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        leaveByKey(keyDirection(e->modifiers()), moveFocus);
+        return true;
+    case Qt::Key_Backtab:
+        leaveByKey(backtabDirection(e->modifiers()), moveFocus);
+        return true;
+    default:
+        return false;
+    }
 }
 
 void advance(const std::function<void(int)> &moveFocus)

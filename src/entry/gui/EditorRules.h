@@ -9,6 +9,7 @@
 
 class Field;
 class FieldWidget;
+class QKeyEvent;
 class QWidget;
 
 // What the field editors share: their colours, the tests on the field they
@@ -42,6 +43,9 @@ int backtabDirection(Qt::KeyboardModifiers mods);
 // Leaves the current field; moveFocus gets the direction to move in when
 // the field and its exit check let the focus go.
 void leaveByKey(int direction, const std::function<void(int)> &moveFocus);
+// Tab, Return and Enter (and Backtab) leave the field in the direction their
+// modifiers give; true when the key was one of them and has been used.
+bool leaveOnMovingKey(const QKeyEvent *e, const std::function<void(int)> &moveFocus);
 // The forward move of a full field, when automatic advance is on.
 void advance(const std::function<void(int)> &moveFocus);
 // Enters the editor's field from a pointer press; false when the press is

@@ -810,13 +810,6 @@ void FieldWidget::slotChoiceToggled(int index, bool checked)
 
 void FieldWidget::slotCheckToggled(bool)
 {
-    if (isConstant() || edit_mode == EDC_EDIT_NONE)
-        return;
-    if (!ec_assigning) {
-        ec_illegal = false;
-        ec_leave_illegal = false;
-    }
-    value_edited = true;
-    value_changed = true;
-    emit ValueChanged(this);
+    // A toggled box is a change like any other.
+    slotValueChanged();
 }

@@ -202,6 +202,10 @@ private:
     void applyBackground(const QColor &bg);
     QString decodeCoded(const QString &value, bool &coded) const;
     void revertTo(const QString &value, const QString &missing);
+    // A change by the user, or a revert of an editable field: the value is
+    // edited and changed, and an edit check's illegal mark goes unless a
+    // check is storing the value itself.
+    void markEdited();
     QString setTimeStringValue(QString value);
     QString setDateValue(const QString &value);
     QString setVasValue(const QString &value);

@@ -179,13 +179,7 @@ void FieldWidget::revertToOldValue()
     ec_auto_rsn_off = false;
     ec_reason_added = false;
     if (!fixed) {
-        if (!ec_assigning) {
-            ec_illegal = false;
-            ec_leave_illegal = false;
-        }
-        value_edited = true;
-        value_changed = true;
-        emit ValueChanged(this);
+        markEdited();
         // Back to the stored value: the page holds nothing new here.
         value_changed = false;
     } else {
@@ -198,23 +192,14 @@ void FieldWidget::revertToLastValue()
 {
     const bool fixed = isConstant() || edit_mode == EDC_EDIT_NONE;
     revertTo(last_value, last_missing);
-    if (!fixed) {
-        if (!ec_assigning) {
-            ec_illegal = false;
-            ec_leave_illegal = false;
-        }
-        value_edited = true;
-        value_changed = true;
-        emit ValueChanged(this);
-    }
+    if (!fixed)
+        markEdited();
 }
 
 // ---- flags and signals ----
 
-void FieldWidget::slotValueChanged()
+void FieldWidget::markEdited()
 {
-    if (isConstant() || edit_mode == EDC_EDIT_NONE)
-        return;
     if (!ec_assigning) {
         ec_illegal = false;
         ec_leave_illegal = false;
@@ -222,6 +207,13 @@ void FieldWidget::slotValueChanged()
     value_edited = true;
     value_changed = true;
     emit ValueChanged(this);
+}
+
+void FieldWidget::slotValueChanged()
+{
+    if (isConstant() || edit_mode == EDC_EDIT_NONE)
+        return;
+    markEdited();
 }
 
 void FieldWidget::setValueChanged(bool changed)

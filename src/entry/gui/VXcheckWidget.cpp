@@ -13,8 +13,7 @@
 using namespace EditorRules;
 
 VXcheckWidget::VXcheckWidget(QWidget *parent, const QString &name, int index, bool blinded)
-    : QCheckBox(parent)
-    , blinded(blinded)
+    : VXfieldEditor<QCheckBox>(parent, blinded)
     , index(index)
 {
     auto *style = new VXfocusStyle;
@@ -80,55 +79,17 @@ void VXcheckWidget::setFrameHidden(bool hidden)
         frame->setVisible(!hidden);
 }
 
-bool VXcheckWidget::isEcHidden() const
-{
-    return isHiddenMode(field_widget);
-}
-
-bool VXcheckWidget::isEcMasked() const
-{
-    return isMasked(field_widget);
-}
-
-void VXcheckWidget::setAccessBlinded(bool on)
-{
-    access_blinded = on;
-    setEnabled(on || !blinded);
-}
-
-void VXcheckWidget::beep() const
-{
-    refusalBeep(field_widget);
-}
-
 bool VXcheckWidget::isUserEditable() const
 {
     return mayEdit(field_widget) && user_editable;
 }
 
-bool VXcheckWidget::containsPoint(const QPoint &global) const
-{
-    return QRect(mapToGlobal(QPoint(0, 0)), size()).contains(global);
-}
-
 void VXcheckWidget::setFieldColor(ColorCode code, bool now)
 {
-    color_code = code;
-    const QColor bg = background();
-    const QColor cc = codeColor(code);
-    QPalette pal = palette();
-    setAll(pal, QPalette::Window, bg);
-    setAll(pal, QPalette::Base, bg);
-    setAll(pal, QPalette::Text, cc);
-    setAll(pal, QPalette::Highlight, cc);
-    setAll(pal, QPalette::HighlightedText, bg);
-    setPalette(pal);
+    setStatePalette(code);
     if (isFocusEditor(this))
         emit DrawFocus(palette().color(QPalette::Text));
-    if (now)
-        repaint();
-    else
-        update();
+    refresh(now);
 }
 
 void VXcheckWidget::advanceToNextField()
@@ -140,11 +101,6 @@ void VXcheckWidget::advance()
 {
     if (EDC::auto_advance)
         advanceToNextField();
-}
-
-void VXcheckWidget::leaveByKey(int direction)
-{
-    EditorRules::leaveByKey(direction, [this](int d) { emit MoveFocus(d); });
 }
 
 bool VXcheckWidget::carriesMissing() const
@@ -329,19 +285,8 @@ bool VXcheckWidget::eventFilter(QObject *watched, QEvent *e)
 bool VXcheckWidget::event(QEvent *e)
 {
     if (e->type() == QEvent::KeyPress) {
-        auto *k = static_cast<QKeyEvent *>(e);
-        switch (k->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            leaveByKey(keyDirection(k->modifiers()));
+        if (leaveOnMovingKey(static_cast<QKeyEvent *>(e), [this](int d) { emit MoveFocus(d); }))
             return true;
-        case Qt::Key_Backtab:
-            leaveByKey(backtabDirection(k->modifiers()));
-            return true;
-        default:
-            break;
-        }
     }
     return QWidget::event(e);
 }

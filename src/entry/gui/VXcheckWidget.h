@@ -2,6 +2,8 @@
 
 #include "entry/EntryTypes.h"
 
+#include "entry/gui/VXfieldEditor.h"
+
 #include <QCheckBox>
 #include <QPainterPath>
 
@@ -12,7 +14,7 @@ class VXframeWidget;
 // group of a choice field. It handles the pointer, the space bar, digits and
 // arrow keys itself, ahead of the platform check box, so the platform's own
 // toggling never happens.
-class VXcheckWidget : public QCheckBox
+class VXcheckWidget : public VXfieldEditor<QCheckBox>
 {
     Q_OBJECT
 public:
@@ -25,23 +27,14 @@ public:
     void eraseFrame();
     void setFrameHidden(bool hidden);
 
-    bool isEcHidden() const;
-    bool isEcMasked() const;
-    void setAccessBlinded(bool on);
-    void beep() const;
     bool isUserEditable() const;
-    bool containsPoint(const QPoint &global) const;
     void setFieldColor(ColorCode code, bool now);
     void advanceToNextField();
 
     QPainterPath mark_path;
-    bool blinded;
-    bool access_blinded = true;
     bool user_editable = true;
     bool in_choice = false;
     int index;
-    ColorCode color_code = EDC_COLOR_NORMAL;
-    FieldWidget *field_widget = nullptr;
     VXframeWidget *frame = nullptr;
 
 signals:
@@ -62,7 +55,6 @@ protected:
 private:
     bool keyPress(QKeyEvent *e);
     bool mousePress(QMouseEvent *e);
-    void leaveByKey(int direction);
     void advance();
     bool carriesMissing() const;
     QList<VXcheckWidget *> fieldBoxes() const;

@@ -14,8 +14,7 @@
 using namespace EditorRules;
 
 VXcomboWidget::VXcomboWidget(QWidget *parent, const QString &name, bool blinded)
-    : QComboBox(parent)
-    , blinded(blinded)
+    : VXfieldEditor<QComboBox>(parent, blinded)
 {
     setEnabled(!blinded);
     setObjectName(name);
@@ -57,35 +56,9 @@ void VXcomboWidget::setGeometry(const QRect &r)
     }
 }
 
-bool VXcomboWidget::isEcHidden() const
-{
-    return isHiddenMode(field_widget);
-}
-
-bool VXcomboWidget::isEcMasked() const
-{
-    return isMasked(field_widget);
-}
-
-void VXcomboWidget::setAccessBlinded(bool on)
-{
-    access_blinded = on;
-    setEnabled(on || !blinded);
-}
-
-void VXcomboWidget::beep() const
-{
-    refusalBeep(field_widget);
-}
-
 bool VXcomboWidget::isUserEditable() const
 {
     return mayEdit(field_widget) && user_editable;
-}
-
-bool VXcomboWidget::containsPoint(const QPoint &global) const
-{
-    return QRect(mapToGlobal(QPoint(0, 0)), size()).contains(global);
 }
 
 void VXcomboWidget::setFieldColor(ColorCode code, bool now)
@@ -103,20 +76,12 @@ void VXcomboWidget::setFieldColor(ColorCode code, bool now)
     setPalette(pal);
     if (isFocusEditor(this))
         emit DrawFocus(palette().color(QPalette::WindowText));
-    if (now)
-        repaint();
-    else
-        update();
+    refresh(now);
 }
 
 void VXcomboWidget::advanceToNextField()
 {
     EditorRules::advance([this](int d) { emit MoveFocus(d); });
-}
-
-void VXcomboWidget::leaveByKey(int direction)
-{
-    EditorRules::leaveByKey(direction, [this](int d) { emit MoveFocus(d); });
 }
 
 bool VXcomboWidget::event(QEvent *e)
@@ -125,6 +90,8 @@ bool VXcomboWidget::event(QEvent *e)
         return QComboBox::event(e);
     auto *k = static_cast<QKeyEvent *>(e);
     FieldWidget *w = field_widget;
+    if (leaveOnMovingKey(k, [this](int d) { emit MoveFocus(d); }))
+        return true;
     switch (k->key()) {
     case Qt::Key_M:
         beep();
@@ -137,14 +104,6 @@ bool VXcomboWidget::event(QEvent *e)
             return true;
         }
         return QComboBox::event(e);
-    case Qt::Key_Tab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        leaveByKey(keyDirection(k->modifiers()));
-        return true;
-    case Qt::Key_Backtab:
-        leaveByKey(backtabDirection(k->modifiers()));
-        return true;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
         beep();

@@ -2,6 +2,8 @@
 
 #include "entry/EntryTypes.h"
 
+#include "entry/gui/VXfieldEditor.h"
+
 #include <QComboBox>
 #include <QPainterPath>
 
@@ -10,7 +12,7 @@ class FieldWidget;
 // The drop-down editor of a choice field that has a single box on the page.
 // Its items are the labels of the field's codes; the wheel never changes the
 // selection and a missing-value code shows as no text.
-class VXcomboWidget : public QComboBox
+class VXcomboWidget : public VXfieldEditor<QComboBox>
 {
     Q_OBJECT
 public:
@@ -20,21 +22,12 @@ public:
     // Places the widget and builds the arrow for its size (hides QWidget's).
     void setGeometry(const QRect &r);
 
-    bool isEcHidden() const;
-    bool isEcMasked() const;
-    void setAccessBlinded(bool on);
-    void beep() const;
     bool isUserEditable() const;
-    bool containsPoint(const QPoint &global) const;
     void setFieldColor(ColorCode code, bool now);
     void advanceToNextField();
 
     QPainterPath arrow_path;
-    bool blinded;
-    bool access_blinded = true;
     bool user_editable = true;
-    ColorCode color_code = EDC_COLOR_NORMAL;
-    FieldWidget *field_widget = nullptr;
 
 signals:
     void MoveFocus(int direction);
@@ -50,6 +43,4 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
 
-private:
-    void leaveByKey(int direction);
 };

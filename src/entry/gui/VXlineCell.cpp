@@ -11,7 +11,7 @@
 #include <QPainter>
 
 VXlineCell::VXlineCell(QWidget *parent)
-    : QLineEdit(parent)
+    : VXmenuEdit<QLineEdit>(parent)
 {
     setFrame(false);
     setMinimumSize(16, 24);
@@ -51,24 +51,6 @@ bool VXlineCell::isUserEditable() const
     return CellColors::mayEdit(field_data) && !isReadOnly();
 }
 
-void VXlineCell::setEditMenu(VXeditMenu *menu)
-{
-    edit_menu = menu;
-    if (menu)
-        menu->attachWidget(this);
-}
-
-bool VXlineCell::containsPoint(const QPoint &global) const
-{
-    return QRect(mapToGlobal(QPoint(0, 0)), size()).contains(global);
-}
-
-void VXlineCell::slotCustomContextMenuRequested()
-{
-    if (edit_menu && edit_menu->menu())
-        edit_menu->menu()->exec(QCursor::pos());
-}
-
 void VXlineCell::slotValueChanged()
 {
     if (!field_data)
@@ -91,10 +73,8 @@ bool VXlineCell::event(QEvent *e)
     default:
         break;
     }
-    if (k->key() == Qt::Key_Bar || k->text().contains(QLatin1Char('|'))) {
-        systemBeep();
+    if (refusesBar(k))
         return true;
-    }
     if (!isUserEditable())
         return true;
     return QLineEdit::event(e);

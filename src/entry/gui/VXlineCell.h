@@ -2,6 +2,8 @@
 
 #include "entry/EntryTypes.h"
 
+#include "entry/gui/VXfieldEditor.h"
+
 #include <QLineEdit>
 
 class FieldData;
@@ -9,7 +11,7 @@ class VXeditMenu;
 
 // The single-line editor of a list or import-grid cell; every change goes
 // straight into its column's value.
-class VXlineCell : public QLineEdit
+class VXlineCell : public VXmenuEdit<QLineEdit>
 {
     Q_OBJECT
 public:
@@ -20,15 +22,11 @@ public:
     QString getValue() const;
     void setValue(const QString &text);
     bool isUserEditable() const;
-    void setEditMenu(VXeditMenu *menu);
-    bool containsPoint(const QPoint &global) const;
 
     ColorCode color_code = EDC_COLOR_NORMAL;
     FieldData *field_data = nullptr;
-    VXeditMenu *edit_menu = nullptr;
 
 public slots:
-    void slotCustomContextMenuRequested();
     void slotValueChanged();
 
 protected:

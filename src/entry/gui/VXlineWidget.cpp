@@ -39,8 +39,7 @@ QString mapped(const QString &text, int mapType)
 } // namespace
 
 VXlineWidget::VXlineWidget(QWidget *parent, const QString &name, bool blinded)
-    : QLineEdit(parent)
-    , blinded(blinded)
+    : VXfieldEditor<VXmenuEdit<QLineEdit>>(parent, blinded)
 {
     auto *style = new VXfocusStyle;
     style->setParent(this);
@@ -64,73 +63,17 @@ VXlineWidget::VXlineWidget(QWidget *parent, const QString &name, bool blinded)
 
 VXlineWidget::~VXlineWidget() = default;
 
-bool VXlineWidget::isEcHidden() const
-{
-    return isHiddenMode(field_widget);
-}
-
-bool VXlineWidget::isEcMasked() const
-{
-    return isMasked(field_widget);
-}
-
-void VXlineWidget::setAccessBlinded(bool on)
-{
-    access_blinded = on;
-    setEnabled(on || !blinded);
-}
-
-void VXlineWidget::beep() const
-{
-    refusalBeep(field_widget);
-}
-
 bool VXlineWidget::isUserEditable() const
 {
     return mayEdit(field_widget) && !isReadOnly();
 }
 
-bool VXlineWidget::containsPoint(const QPoint &global) const
-{
-    return QRect(mapToGlobal(QPoint(0, 0)), size()).contains(global);
-}
-
-void VXlineWidget::setEditMenu(VXeditMenu *menu)
-{
-    edit_menu = menu;
-    if (menu)
-        menu->attachWidget(this);
-}
-
-void VXlineWidget::slotCustomContextMenuRequested()
-{
-    if (edit_menu && edit_menu->menu())
-        edit_menu->menu()->exec(QCursor::pos());
-}
-
 void VXlineWidget::setFieldColor(ColorCode code, bool now)
 {
-    color_code = code;
-    const QColor bg = background();
-    const QColor cc = codeColor(code);
-    QPalette pal = palette();
-    setAll(pal, QPalette::Window, bg);
-    setAll(pal, QPalette::Base, bg);
-    setAll(pal, QPalette::Text, cc);
-    setAll(pal, QPalette::Highlight, cc);
-    setAll(pal, QPalette::HighlightedText, bg);
-    setPalette(pal);
+    setStatePalette(code);
     if (isFocusEditor(this))
         emit MoveFocus(0);
-    if (now)
-        repaint();
-    else
-        update();
-}
-
-void VXlineWidget::leaveByKey(int direction)
-{
-    EditorRules::leaveByKey(direction, [this](int d) { emit MoveFocus(d); });
+    refresh(now);
 }
 
 void VXlineWidget::advanceToNextField()
@@ -160,19 +103,11 @@ bool VXlineWidget::keyPress(QKeyEvent *e)
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers();
 
-    if (key == Qt::Key_Bar || e->text().contains(QLatin1Char('|'))) {
-        systemBeep();
+    if (refusesBar(e))
         return true;
-    }
+    if (leaveOnMovingKey(e, [this](int d) { emit MoveFocus(d); }))
+        return true;
     switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        leaveByKey(keyDirection(mods));
-        return true;
-    case Qt::Key_Backtab:
-        leaveByKey(backtabDirection(mods));
-        return true;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
         beep();

@@ -2,6 +2,8 @@
 
 #include "entry/EntryTypes.h"
 
+#include "entry/gui/VXfieldEditor.h"
+
 #include <QLineEdit>
 
 class FieldWidget;
@@ -12,34 +14,23 @@ class VXeditMenu;
 // applies the field's case mapping and input mask, beeps at refused input,
 // leaves the field by itself when the value is full and draws itself in the
 // field's state colour. Its field widget puts the text in and reads it back.
-class VXlineWidget : public QLineEdit
+class VXlineWidget : public VXfieldEditor<VXmenuEdit<QLineEdit>>
 {
     Q_OBJECT
 public:
     VXlineWidget(QWidget *parent, const QString &name, bool blinded);
     ~VXlineWidget() override;
 
-    bool isEcHidden() const;
-    bool isEcMasked() const;
-    void setAccessBlinded(bool on);
-    void beep() const;
     bool isUserEditable() const;
-    bool containsPoint(const QPoint &global) const;
-    void setEditMenu(VXeditMenu *menu);
     void setFieldColor(ColorCode code, bool now);
     void advanceToNextField();
 
-    bool blinded;
-    bool access_blinded = true;
     bool has_mask = false;
     // A deletion key was pressed in a masked editor that held text; the next
     // text change reads and clears it.
     bool mask_deleting = false;
     // The mask's blank position character: "n" for numeric masks, else "^".
     QChar mask_blank = QLatin1Char('^');
-    ColorCode color_code = EDC_COLOR_NORMAL;
-    FieldWidget *field_widget = nullptr;
-    VXeditMenu *edit_menu = nullptr;
 
 signals:
     void MoveFocus(int direction);
@@ -48,7 +39,6 @@ signals:
     void SetLastMissingValue();
 
 public slots:
-    void slotCustomContextMenuRequested();
     void slotCheckMapping(const QString &text);
 
 protected:
@@ -60,5 +50,4 @@ protected:
 private:
     bool keyPress(QKeyEvent *e);
     bool mousePress(QMouseEvent *e, bool enter);
-    void leaveByKey(int direction);
 };

@@ -10,7 +10,7 @@
 #include <QMenu>
 
 VXtextCell::VXtextCell(QWidget *parent)
-    : QTextEdit(parent)
+    : VXmenuEdit<QTextEdit>(parent)
 {
     setMinimumSize(80, 48);
     setFrameShape(QFrame::Box);
@@ -52,24 +52,6 @@ void VXtextCell::setValue(const QString &value)
 bool VXtextCell::isUserEditable() const
 {
     return CellColors::mayEdit(field_data) && !isReadOnly();
-}
-
-void VXtextCell::setEditMenu(VXeditMenu *menu)
-{
-    edit_menu = menu;
-    if (menu)
-        menu->attachWidget(this);
-}
-
-bool VXtextCell::containsPoint(const QPoint &global) const
-{
-    return QRect(mapToGlobal(QPoint(0, 0)), size()).contains(global);
-}
-
-void VXtextCell::slotCustomContextMenuRequested()
-{
-    if (edit_menu && edit_menu->menu())
-        edit_menu->menu()->exec(QCursor::pos());
 }
 
 void VXtextCell::slotValueChanged()
@@ -116,10 +98,8 @@ bool VXtextCell::event(QEvent *e)
     default:
         break;
     }
-    if (k->key() == Qt::Key_Bar || k->text().contains(QLatin1Char('|'))) {
-        systemBeep();
+    if (refusesBar(k))
         return true;
-    }
     if (!isUserEditable())
         return true;
     return QTextEdit::event(e);

@@ -2,6 +2,8 @@
 
 #include "entry/EntryTypes.h"
 
+#include "entry/gui/VXfieldEditor.h"
+
 #include <QTextEdit>
 
 class FieldData;
@@ -9,7 +11,7 @@ class VXeditMenu;
 
 // The multi-line editor of a list or import-grid cell. It keeps the column's
 // maximum length with a beep; in the import grid Return ends the edit.
-class VXtextCell : public QTextEdit
+class VXtextCell : public VXmenuEdit<QTextEdit>
 {
     Q_OBJECT
 public:
@@ -20,20 +22,16 @@ public:
     QString getValue() const;
     void setValue(const QString &text);
     bool isUserEditable() const;
-    void setEditMenu(VXeditMenu *menu);
-    bool containsPoint(const QPoint &global) const;
 
     int max_length = 0;
     ColorCode color_code = EDC_COLOR_NORMAL;
     FieldData *field_data = nullptr;
-    VXeditMenu *edit_menu = nullptr;
 
 signals:
     void TextDoubleClicked();
     void ReturnKeyPressed(QWidget *cell);
 
 public slots:
-    void slotCustomContextMenuRequested();
     void slotValueChanged();
     void slotCheckLength();
 

@@ -41,8 +41,7 @@ void setSideMargins(QTextCursor &cursor)
 } // namespace
 
 VXtextWidget::VXtextWidget(QWidget *parent, const QString &name, bool blinded)
-    : QTextEdit(parent)
-    , blinded(blinded)
+    : VXfieldEditor<VXmenuEdit<QTextEdit>>(parent, blinded)
 {
     auto *style = new VXfocusStyle;
     style->setParent(this);
@@ -129,27 +128,6 @@ QSize VXtextWidget::sizeHint() const
     return expanded_rect.size();
 }
 
-bool VXtextWidget::isEcHidden() const
-{
-    return isHiddenMode(field_widget);
-}
-
-bool VXtextWidget::isEcMasked() const
-{
-    return isMasked(field_widget);
-}
-
-void VXtextWidget::setAccessBlinded(bool on)
-{
-    access_blinded = on;
-    setEnabled(on || !blinded);
-}
-
-void VXtextWidget::beep() const
-{
-    refusalBeep(field_widget);
-}
-
 bool VXtextWidget::isUserEditable() const
 {
     return mayEdit(field_widget) && !isReadOnly();
@@ -161,39 +139,14 @@ bool VXtextWidget::containsPoint(const QPoint &global) const
     return QRect(mapToGlobal(QPoint(0, 0)), size).contains(global);
 }
 
-void VXtextWidget::setEditMenu(VXeditMenu *menu)
-{
-    edit_menu = menu;
-    if (menu)
-        menu->attachWidget(this);
-}
-
-void VXtextWidget::slotCustomContextMenuRequested()
-{
-    if (edit_menu && edit_menu->menu())
-        edit_menu->menu()->exec(QCursor::pos());
-}
-
 void VXtextWidget::setFieldColor(ColorCode code, bool now)
 {
-    color_code = code;
-    const QColor bg = background();
-    const QColor cc = codeColor(code);
-    QPalette pal = palette();
-    setAll(pal, QPalette::Window, bg);
-    setAll(pal, QPalette::Base, bg);
-    setAll(pal, QPalette::Text, cc);
-    setAll(pal, QPalette::Highlight, cc);
-    setAll(pal, QPalette::HighlightedText, bg);
-    setPalette(pal);
+    setStatePalette(code);
     const bool wasBlocked = blockSignals(true);
-    setTextColor(cc);
+    setTextColor(codeColor(code));
     blockSignals(wasBlocked);
     slotSetTextColor();
-    if (now)
-        repaint();
-    else
-        update();
+    refresh(now);
 }
 
 int VXtextWidget::templateCaret() const
@@ -216,11 +169,6 @@ void VXtextWidget::forceTemplate(QString &text) const
     }
 }
 
-void VXtextWidget::leaveByKey(int direction)
-{
-    EditorRules::leaveByKey(direction, [this](int d) { emit MoveFocus(d); });
-}
-
 void VXtextWidget::advanceToNextField()
 {
     FieldWidget *w = field_widget;
@@ -235,20 +183,12 @@ bool VXtextWidget::keyPress(QKeyEvent *e)
     FieldWidget *w = field_widget;
     const int key = e->key();
     const Qt::KeyboardModifiers mods = e->modifiers();
-    if (key == Qt::Key_Bar || e->text().contains(QLatin1Char('|'))) {
-        systemBeep();
+    if (refusesBar(e))
         return true;
-    }
+    // Return leaves the field; it never breaks the line.
+    if (leaveOnMovingKey(e, [this](int d) { emit MoveFocus(d); }))
+        return true;
     switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // Return leaves the field; it never breaks the line.
-        leaveByKey(keyDirection(mods));
-        return true;
-    case Qt::Key_Backtab:
-        leaveByKey(backtabDirection(mods));
-        return true;
     case Qt::Key_Backspace:
     case Qt::Key_Delete: {
         beep();

@@ -2,7 +2,9 @@
 
 #include "entry/EntryTypes.h"
 
+#include "entry/gui/VXfieldEditor.h"
 #include <QRect>
+
 #include <QTextEdit>
 
 class FieldWidget;
@@ -12,7 +14,7 @@ class VXeditMenu;
 // printed on the page, so the editor wraps its text and grows downward while
 // it is being entered. It keeps the maximum length with a beep, applies the
 // field's case mapping and a template of fixed characters.
-class VXtextWidget : public QTextEdit
+class VXtextWidget : public VXfieldEditor<VXmenuEdit<QTextEdit>>
 {
     Q_OBJECT
 public:
@@ -25,28 +27,18 @@ public:
     QSize sizeHint() const override;
     void advanceToNextField();
 
-    bool isEcHidden() const;
-    bool isEcMasked() const;
-    void setAccessBlinded(bool on);
-    void beep() const;
     bool isUserEditable() const;
     bool containsPoint(const QPoint &global) const;
-    void setEditMenu(VXeditMenu *menu);
     void setFieldColor(ColorCode code, bool now);
 
     int max_length = 0;
     QString accepted_text;
     QRect normal_rect;
     QRect expanded_rect;
-    bool blinded;
-    bool access_blinded = true;
     bool scroll_clipped = false;
     // Fixed characters forced into the text; "^" marks a free position.
     QString text_template;
-    ColorCode color_code = EDC_COLOR_NORMAL;
     Qt::FocusReason focus_out_reason = Qt::OtherFocusReason;
-    FieldWidget *field_widget = nullptr;
-    VXeditMenu *edit_menu = nullptr;
 
 signals:
     void MoveFocus(int direction);
@@ -55,7 +47,6 @@ signals:
     void SetLastMissingValue();
 
 public slots:
-    void slotCustomContextMenuRequested();
     void slotUpdateViewport();
 
 protected slots:
@@ -73,7 +64,6 @@ protected:
 
 private:
     bool keyPress(QKeyEvent *e);
-    void leaveByKey(int direction);
     int templateCaret() const;
     QString fixedStart() const;
     void forceTemplate(QString &text) const;

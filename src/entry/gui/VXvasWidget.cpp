@@ -13,8 +13,7 @@
 using namespace EditorRules;
 
 VXvasWidget::VXvasWidget(QWidget *parent, const QString &name, bool blinded)
-    : QWidget(parent)
-    , blinded(blinded)
+    : VXfieldEditor<QWidget>(parent, blinded)
 {
     setEnabled(!blinded);
     setObjectName(name);
@@ -211,27 +210,6 @@ void VXvasWidget::eraseIndicatorV()
     repaint();
 }
 
-bool VXvasWidget::isEcHidden() const
-{
-    return isHiddenMode(field_widget);
-}
-
-bool VXvasWidget::isEcMasked() const
-{
-    return isMasked(field_widget);
-}
-
-void VXvasWidget::setAccessBlinded(bool on)
-{
-    access_blinded = on;
-    setEnabled(on || !blinded);
-}
-
-void VXvasWidget::beep() const
-{
-    refusalBeep(field_widget);
-}
-
 bool VXvasWidget::isUserEditable() const
 {
     return mayEdit(field_widget) && user_editable;
@@ -239,28 +217,11 @@ bool VXvasWidget::isUserEditable() const
 
 void VXvasWidget::setFieldColor(ColorCode code, bool repaintNow)
 {
-    color_code = code;
-    const QColor bg = background();
-    const QColor cc = codeColor(code);
-    QPalette pal = palette();
-    setAll(pal, QPalette::Window, bg);
-    setAll(pal, QPalette::Base, bg);
-    setAll(pal, QPalette::Text, cc);
-    setAll(pal, QPalette::Highlight, cc);
-    setAll(pal, QPalette::HighlightedText, bg);
-    setPalette(pal);
+    setStatePalette(code);
     rebuildIndicator(solid_indicator);
     if (isFocusEditor(this))
         emit DrawFocus(palette().color(QPalette::Text));
-    if (repaintNow)
-        repaint();
-    else
-        update();
-}
-
-void VXvasWidget::leaveByKey(int direction)
-{
-    EditorRules::leaveByKey(direction, [this](int d) { emit MoveFocus(d); });
+    refresh(repaintNow);
 }
 
 void VXvasWidget::placeFromPointer(const QPoint &pos)
@@ -287,15 +248,9 @@ bool VXvasWidget::keyPress(QKeyEvent *e)
         else
             eraseIndicator();
     };
+    if (leaveOnMovingKey(e, [this](int d) { emit MoveFocus(d); }))
+        return true;
     switch (key) {
-    case Qt::Key_Tab:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        leaveByKey(keyDirection(mods));
-        return true;
-    case Qt::Key_Backtab:
-        leaveByKey(backtabDirection(mods));
-        return true;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
         beep();

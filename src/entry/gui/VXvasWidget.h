@@ -6,13 +6,15 @@
 #include <QRect>
 #include <QWidget>
 
+#include "entry/gui/VXfieldEditor.h"
+
 class FieldWidget;
 
 // The editor of a visual-analogue-scale field on a data-entry page: the user
 // sets the value by placing an arrow on the scale with the pointer or the
 // arrow keys. A tall box makes it a vertical scale running upwards. Its
 // reading, the value as text, is the field's value.
-class VXvasWidget : public QWidget
+class VXvasWidget : public VXfieldEditor<QWidget>
 {
     Q_OBJECT
 public:
@@ -35,10 +37,6 @@ public:
     void eraseIndicatorV();
     QString getValue() const { return reading; }
 
-    bool isEcHidden() const;
-    bool isEcMasked() const;
-    void setAccessBlinded(bool on);
-    void beep() const;
     bool isUserEditable() const;
     void setFieldColor(ColorCode code, bool repaintNow);
 
@@ -49,14 +47,10 @@ public:
     int max_value = 100;
     int decimals = 0;
     int step = 1;
-    bool blinded;
-    bool access_blinded = true;
     bool user_editable = true;
     bool reversed = false;
     bool vertical = false;
     bool solid_indicator = false;
-    ColorCode color_code = EDC_COLOR_NORMAL;
-    FieldWidget *field_widget = nullptr;
 
 signals:
     void MoveFocus(int direction);
@@ -79,7 +73,6 @@ private:
     void rebuildIndicator(bool solid);
     bool isConcealed() const;
     bool carriesMissing() const;
-    void leaveByKey(int direction);
     bool keyPress(QKeyEvent *e);
     bool mousePress(QMouseEvent *e);
     bool mouseMove(QMouseEvent *e);
