@@ -853,13 +853,13 @@ void EdcEC::need_handler(VXNeed_Type type, const char *visits, const char *plate
         message_handler(111, QStringLiteral("vxneed: ") + ecNeed->errorText);
 }
 
-QByteArray EdcEC::capture_handler(const char *heading, const char *spec, const char *defaults)
+QByteArray EdcEC::capture_handler(const char *heading, const char *fieldList, const char *defaults)
 {
     if (!isWindowActive() || isBatchWindow() || !windows)
         return QByteArray("");
     QString result;
     const QString error = windows->capture(QString::fromUtf8(heading ? heading : ""),
-        QString::fromUtf8(spec ? spec : ""), QString::fromUtf8(defaults ? defaults : ""), result);
+        QString::fromUtf8(fieldList ? fieldList : ""), QString::fromUtf8(defaults ? defaults : ""), result);
     if (!error.isEmpty()) {
         message_handler(113, QStringLiteral("vxcapture: ") + error);
         return QByteArray("");

@@ -124,7 +124,7 @@ public:
     int mail_handler(const char *sendTo, const char *replyTo, const char *subject, const char *message) override;
     QByteArray execute_handler(const char *name, const char *parameters) override;
     void need_handler(VXNeed_Type type, const char *visits, const char *plates) override;
-    QByteArray capture_handler(const char *heading, const char *spec, const char *defaults) override;
+    QByteArray capture_handler(const char *heading, const char *fieldList, const char *defaults) override;
     QByteArray lookup_handler(const char *table, const char *text, const char *def, int mode) override;
     QByteArray view_handler() override;
     QByteArray whoami_handler() override;

@@ -28,7 +28,7 @@ class CaptureFormTest : public QObject
 private slots:
     void specifications_data()
     {
-        QTest::addColumn<QString>("spec");
+        QTest::addColumn<QString>("fieldList");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QList<int>>("lengths");
         QTest::newRow("empty") << "  "
@@ -43,11 +43,11 @@ private slots:
     }
     void specifications()
     {
-        QFETCH(QString, spec);
+        QFETCH(QString, fieldList);
         QFETCH(QString, error);
         QFETCH(QList<int>, lengths);
         CaptureForm form;
-        QCOMPARE(form.setFields(QString(), spec, QString()), error);
+        QCOMPARE(form.setFields(QString(), fieldList, QString()), error);
         if (!error.isEmpty())
             return;
         const QList<QLineEdit *> edits = form.findChildren<QLineEdit *>();

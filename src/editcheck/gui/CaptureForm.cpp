@@ -22,13 +22,13 @@ CaptureForm::CaptureForm(QWidget *parent)
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-QString CaptureForm::setFields(const QString &heading, const QString &specification, const QString &defaults)
+QString CaptureForm::setFields(const QString &heading, const QString &fieldText, const QString &defaults)
 {
     shown = 0;
-    const QString spec = specification.trimmed();
-    if (spec.isEmpty() || spec.startsWith(QLatin1Char('|')))
+    const QString fieldList = fieldText.trimmed();
+    if (fieldList.isEmpty() || fieldList.startsWith(QLatin1Char('|')))
         return tr("invalid fields specification.");
-    const QStringList pieces = spec.split(QLatin1Char('|'));
+    const QStringList pieces = fieldList.split(QLatin1Char('|'));
     QStringList names;
     QList<int> lengths;
     for (int i = 0; i < pieces.size(); i += 2) {

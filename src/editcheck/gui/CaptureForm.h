@@ -18,7 +18,7 @@ public:
     explicit CaptureForm(QWidget *parent = nullptr);
 
     // Sets the form up; empty on success, else the error text.
-    QString setFields(const QString &heading, const QString &specification, const QString &defaults);
+    QString setFields(const QString &heading, const QString &fieldText, const QString &defaults);
     // The trimmed values of the shown fields joined by "|"; empty when cancelled.
     QString getResult() const;
     int exec() override;

@@ -221,12 +221,13 @@ void EcGuiWindows::showNotice(const QString &title, const QString &text)
     d.exec();
 }
 
-QString EcGuiWindows::capture(const QString &heading, const QString &spec, const QString &defaults, QString &result)
+QString EcGuiWindows::capture(
+    const QString &heading, const QString &fieldList, const QString &defaults, QString &result)
 {
     result.clear();
     if (!captureForm)
         captureForm = new CaptureForm(parent);
-    const QString error = captureForm->setFields(heading, spec, defaults);
+    const QString error = captureForm->setFields(heading, fieldList, defaults);
     if (!error.isEmpty())
         return error;
     NoWaitCursor cursor;

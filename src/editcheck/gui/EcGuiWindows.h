@@ -55,7 +55,8 @@ public:
     bool ask(
         const QString &title, const QString &question, const QString &yes, const QString &no, bool defaultYes) override;
     void showNotice(const QString &title, const QString &text) override;
-    QString capture(const QString &heading, const QString &spec, const QString &defaults, QString &result) override;
+    QString capture(
+        const QString &heading, const QString &fieldList, const QString &defaults, QString &result) override;
     QString lutExactValue(const QString &table, const QString &key, const QString &def) override;
     QString lutSearchValue(const QString &table, const QString &text, int mode) override;
     bool lutExists(const QString &table) override;
