@@ -110,7 +110,7 @@ class Field : public QObject
 {
     Q_OBJECT
 public:
-    enum Field_Type {
+    enum Field_Type : int {
         TYPE_UNKNOWN = 0,
         TYPE_NUMBER = 1,
         TYPE_STRING = 2,

@@ -320,8 +320,13 @@ struct PageBench
     }
     ~PageBench()
     {
-        ec->setTrace(0, QString(), false);
-        ec->setRecord(nullptr, nullptr, true);
+        // A bench made later in the same test has replaced (and deleted)
+        // this bench's handler.
+        if (edcec_handler == ec) {
+            ec->setTrace(0, QString(), false);
+            ec->setRecord(nullptr, nullptr, true);
+            ec->setWindows(nullptr);
+        }
         delete record;
         delete perm;
         std::free(exec_data.data);

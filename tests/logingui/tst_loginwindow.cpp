@@ -279,7 +279,9 @@ private slots:
         {
             using EdcLogin::studyListReply;
         };
-        static_cast<Probe *>(w.get())->studyListReply(
+        // Through a member pointer: the window is no Probe, only the access is.
+        const auto studyListReply = &Probe::studyListReply;
+        (w.get()->*studyListReply)(
             200, QString(), "10|Ten\n9|Nine||\n100|Hundred||A|B\n7|Seven|R\n8|Eight|R|D\n\nnobar\n");
         VXtreeWidget *list = w->studyList();
         QStringList order, status;
@@ -291,7 +293,7 @@ private slots:
         QCOMPARE(status,
             QStringList({ "not available: R", "not available: D:R", "available", "available",
                 "available in restricted mode: B:A" }));
-        static_cast<Probe *>(w.get())->studyListReply(200, QString(), "\nnothing here\n");
+        (w.get()->*studyListReply)(200, QString(), "\nnothing here\n");
         QCOMPARE(list->topLevelItemCount(), 1);
         QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("(none)"));
         QVERIFY(!list->isEnabled() && !w->okBtn->isEnabled());
