@@ -71,6 +71,18 @@ struct RecordingDialogs : EcWindows
     }
 };
 
+// A new interactive handler and batch handler for the process, in place of
+// the ones an earlier test left.
+inline EdcEC *freshHandlers()
+{
+    delete edcec_handler;
+    delete batch_handler;
+    auto *ec = new EdcEC;
+    edcec_handler = ec;
+    batch_handler = new BatchEC;
+    return ec;
+}
+
 struct FakePage : RecordingDialogs
 {
     int kind = EC_PAGE_DATA;
@@ -176,14 +188,7 @@ struct FakePage : RecordingDialogs
     bool ecAddQuery(int k, FieldWidget *w, Record *r, int problem, const QString &q, int usage, int refax,
         const QString &note, const QString &name) override
     {
-        shown << QStringLiteral("addQueryDialog%1:%2,%3,%4,%5,%6,%7,%8")
-                     .arg(k)
-                     .arg(of(w)->field->getNumber(true))
-                     .arg(problem)
-                     .arg(q)
-                     .arg(usage)
-                     .arg(refax)
-                     .arg(note, name);
+        shown << queryCall("addQueryDialog", k, w, problem, q, usage, refax, note, name);
         if (accept)
             addQuery(w, r, problem);
         return accept;
@@ -191,16 +196,22 @@ struct FakePage : RecordingDialogs
     bool ecReplyQuery(int k, FieldWidget *w, Record *r, int problem, const QString &q, int usage, int refax,
         const QString &note, const QString &name) override
     {
-        shown << QStringLiteral("addQuery%1:%2,%3,%4,%5,%6,%7,%8")
-                     .arg(k)
-                     .arg(of(w)->field->getNumber(true))
-                     .arg(problem)
-                     .arg(q)
-                     .arg(usage)
-                     .arg(refax)
-                     .arg(note, name);
+        shown << queryCall("addQuery", k, w, problem, q, usage, refax, note, name);
         addQuery(w, r, problem);
         return true;
+    }
+    QString queryCall(const char *what, int k, FieldWidget *w, int problem, const QString &q, int usage, int refax,
+        const QString &note, const QString &name)
+    {
+        return QStringLiteral("%1%2:%3,%4,%5,%6,%7,%8,%9")
+            .arg(QLatin1String(what))
+            .arg(k)
+            .arg(of(w)->field->getNumber(true))
+            .arg(problem)
+            .arg(q)
+            .arg(usage)
+            .arg(refax)
+            .arg(note, name);
     }
     void addQuery(FieldWidget *w, Record *r, int problem)
     {
@@ -297,10 +308,7 @@ struct PageBench
         study.study.number = 254;
         study.study.missingMap.map.insert(QStringLiteral("ND"), QStringLiteral("Not done"));
         buildECschema(&study.study);
-        delete edcec_handler;
-        delete batch_handler;
-        edcec_handler = ec = new EdcEC;
-        batch_handler = new BatchEC;
+        ec = freshHandlers();
         ec->setStudy(&study.study);
         ec->setWindows(&page);
         ec->setPageChecksOn(true);

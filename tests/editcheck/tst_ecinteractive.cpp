@@ -41,10 +41,7 @@ struct Page
         db.userName = QStringLiteral("monitor");
         study.study.db = &db;
         buildECschema(&study.study);
-        delete edcec_handler;
-        delete batch_handler;
-        edcec_handler = ec = new EdcEC;
-        batch_handler = new BatchEC;
+        ec = freshHandlers();
         ec->setStudy(&study.study);
         ec->setWindows(&windows);
         ec->setPageKind(EC_PAGE_DATA);
