@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QVariant>
 
 namespace {
@@ -103,4 +105,16 @@ bool isValidKey(QKeyEvent *event, bool noPipe, bool strict)
     if (isPasteShortcut(key, modifiers) && !isValidPaste(clipboardText(), noPipe, strict))
         return false;
     return !(modifiers & Qt::AltModifier);
+}
+
+QString droppedText(const QMimeData *mime)
+{
+    if (!mime)
+        return QString();
+    QString text = mime->text();
+    if (mime->hasHtml())
+        text += mime->html();
+    for (const QUrl &url : mime->urls())
+        text += url.toString();
+    return text;
 }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QKeyEvent;
+class QMimeData;
 class QObject;
 
 // Server text is "|"-separated, so a "|" must not reach a value unless the
@@ -18,6 +19,9 @@ bool isValidUtfKey(QKeyEvent *event, bool noPipe);
 // Only characters 1 to 127 pass; strict also refuses control characters.
 bool isValidPaste(QString text, bool noPipe, bool strict);
 bool isValidKey(QKeyEvent *event, bool noPipe, bool strict);
+
+// Every text a drop could insert: plain text, HTML and the links' text.
+QString droppedText(const QMimeData *mime);
 
 // True for the paste shortcuts the filters watch: V with Control or Meta, or
 // Insert with Shift.

@@ -243,6 +243,15 @@ private slots:
         QApplication::sendEvent(p.lw, &clean);
         QCOMPARE(p.lw->text(), QStringLiteral("abxyz"));
         QCOMPARE(beeps.count(), 3);
+
+        // A drop is read whole, as the application's filter reads it: a "|"
+        // in its HTML alone refuses it too.
+        QMimeData html;
+        html.setHtml(QStringLiteral("<b>g|h</b>"));
+        QDropEvent htmlDrop(QPointF(5, 5), Qt::CopyAction, &html, Qt::LeftButton, Qt::NoModifier);
+        probe.dropEvent(&htmlDrop);
+        QCOMPARE(beeps.count(), 4);
+        QCOMPARE(probe.text(), QStringLiteral("ab"));
     }
 
     void controlMMarksMissing()

@@ -3,6 +3,7 @@
 #include "entry/EntryTypes.h"
 #include "entry/gui/EditorRules.h"
 #include "util/Beep.h"
+#include "util/KeyFilters.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QApplication>
@@ -115,7 +116,9 @@ protected:
         return true;
     }
     static bool holdsPipe(const QString &text) { return text.contains(QLatin1Char('|')); }
-    static bool holdsPipe(const QMimeData *mime) { return mime && holdsPipe(mime->text()); }
+    // A drop is read as the application's "|" filter reads it: its plain
+    // text, HTML and links.
+    static bool holdsPipe(const QMimeData *mime) { return holdsPipe(droppedText(mime)); }
 
     void keyPressEvent(QKeyEvent *e) override
     {

@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
-#include <QUrl>
 
 namespace {
 
@@ -43,19 +42,6 @@ void pasteInto(QWidget *w)
         plain->paste();
     else
         editPaste(w);
-}
-
-// Every text a drop could insert: plain text, HTML and the links' text.
-QString droppedText(const QMimeData *mime)
-{
-    if (!mime)
-        return QString();
-    QString text = mime->text();
-    if (mime->hasHtml())
-        text += mime->html();
-    for (const QUrl &url : mime->urls())
-        text += url.toString();
-    return text;
 }
 
 } // namespace
