@@ -1,5 +1,7 @@
 #include "app/AppInfo.h"
 
+#include <QCoreApplication>
+
 namespace AppInfo {
 
 QString clientName()
@@ -10,6 +12,11 @@ QString clientName()
 QString versionText()
 {
     return QStringLiteral("0.1");
+}
+
+QString windowTitle(const char *suffix)
+{
+    return clientName() + QCoreApplication::translate("DEdid", suffix);
 }
 
 } // namespace AppInfo

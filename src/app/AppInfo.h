@@ -7,4 +7,7 @@
 namespace AppInfo {
 QString clientName();
 QString versionText();
+// The client's name and a topic suffix translated in the main window's
+// context: "Ostrella - Warning".
+QString windowTitle(const char *suffix);
 } // namespace AppInfo

@@ -1,5 +1,7 @@
 #include "app/DEdid.h"
 
+#include "app/AppInfo.h"
+
 #include "app/EdcMenu.h"
 #include "app/Restart.h"
 #include "app/StartOptions.h"
@@ -69,10 +71,6 @@
 #include <utility>
 
 namespace {
-QString title(const char *suffix)
-{
-    return QStringLiteral("Ostrella") + QCoreApplication::translate("DEdid", suffix);
-}
 
 // Moves the window to pos when pos and pos plus size lie on the available
 // desktop, else onto the first of several screens that holds both; one
@@ -150,7 +148,7 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     auto display = [this](const char *suffix, bool landscape) {
         auto *win = new DispForm(this);
         win->setShowPrint(true, landscape);
-        win->setWindowTitle(title(suffix));
+        win->setWindowTitle(AppInfo::windowTitle(suffix));
         return win;
     };
     roleWin = display(" - Show Roles", false);
@@ -412,7 +410,7 @@ bool DEdid::saveCurrentSetting()
     // at every save.
     if (!saved && sqlDB && !s.server.isEmpty() && !s.login.isEmpty() && !saveFailureReported) {
         saveFailureReported = true;
-        MesgForm::warning(this, title(" - Warning"),
+        MesgForm::warning(this, AppInfo::windowTitle(" - Warning"),
             tr("Your settings could not be saved in the local preference file:<br>%1")
                 .arg(sqlDB->getErrMsg().toHtmlEscaped()));
     }
@@ -929,7 +927,9 @@ bool DEdid::offerResume()
     } else {
         question = tr("Do you want to resume the previous session?");
     }
-    ask.setMesg(studySetting.logout == 1 ? title(" - Auto Logout") : title(" - Information"), text, question, true);
+    ask.setMesg(
+        studySetting.logout == 1 ? AppInfo::windowTitle(" - Auto Logout") : AppInfo::windowTitle(" - Information"),
+        text, question, true);
     ask.setMinimumSize(ask.sizeHint());
     if (ask.exec() != 1)
         return false;
@@ -1350,7 +1350,7 @@ void DEdid::slotSwitchToDataPlate(const QString &image, int site, qint64 id, int
         return;
     auto number = [this](qint64 n) { return n < 0 ? tr("(none)") : QString::number(n); };
     AskForm ask(this);
-    ask.setMesg(title(" - Switch to Data View"),
+    ask.setMesg(AppInfo::windowTitle(" - Switch to Data View"),
         tr("Unable to open this page in Data View:") + tr("<br><b>Patient:</b> %1").arg(number(id))
             + tr(", <b>Visit:</b> %1").arg(number(visit)) + tr(", <b>Plate:</b> %1").arg(number(plate)),
         tr("Do you wish to switch back to Fax View?"), true);
@@ -1602,8 +1602,8 @@ void DEdid::restartProgram(const QString &startOption, bool quitFirst)
     const QStringList args = restartArguments(restartArgs, startOption);
     if (!Restart::startDetached(args)) {
         // The user must know the program will not come back by itself.
-        MesgForm::critical(
-            nullptr, title(" - Error"), tr("Ostrella could not be started again. Please start it yourself."));
+        MesgForm::critical(nullptr, AppInfo::windowTitle(" - Error"),
+            tr("Ostrella could not be started again. Please start it yourself."));
     }
     if (quitFirst) {
         QCoreApplication::quit();

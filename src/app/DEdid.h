@@ -246,11 +246,6 @@ public slots:
     void slotOdmExport();
     void slotOdmExportStart();
 
-public:
-    // Makes the property, help, role, PDF-submit and ODM windows that do not
-    // exist yet; the constructor's work, safe to call again.
-    void makeAuxWindows();
-
     // --- end of the property, help and export block
 
 private:

@@ -67,7 +67,6 @@ void DEdid::slotCreatePatientPackage()
 {
     if (!bookmarkForm)
         return;
-    makeAuxWindows();
     bookmarkForm->exec();
 }
 
@@ -246,7 +245,6 @@ void DEdid::slotStartCreatePackage()
 
 void DEdid::slotOdmExport()
 {
-    makeAuxWindows();
     if (odmForm)
         odmForm->exec();
 }
@@ -346,7 +344,6 @@ void DEdid::slotOdmExportStart()
 
 void DEdid::slotSubmitPDF()
 {
-    makeAuxWindows();
     submitForm->slotSelectFile();
     if (!submitForm->fileList().isEmpty())
         submitForm->exec();

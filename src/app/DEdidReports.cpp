@@ -1,6 +1,8 @@
 // The main window's property pages, help windows and role summary.
 
 #include "app/DEdid.h"
+
+#include "app/AppInfo.h"
 #include "app/EdcMenu.h"
 #include "app/PropertyPages.h"
 #include "app/RoleSummary.h"
@@ -17,43 +19,6 @@
 #include "tasks/EdcTask.h"
 #include "util/TextFunctions.h"
 
-namespace {
-QString ostTitle(const char *suffix)
-{
-    return QStringLiteral("Ostrella") + QCoreApplication::translate("DEdid", suffix);
-}
-} // namespace
-
-void DEdid::makeAuxWindows()
-{
-    const auto display = [this](DispForm *&win, const char *suffix, bool landscape) {
-        if (win)
-            return;
-        win = new DispForm(this);
-        win->setShowPrint(true, landscape);
-        win->setWindowTitle(ostTitle(suffix));
-    };
-    display(roleWin, QT_TRANSLATE_NOOP("DEdid", " - Show Roles"), false);
-    display(pagePropWin, QT_TRANSLATE_NOOP("DEdid", " - Field Properties"), true);
-    display(fieldPropWin, QT_TRANSLATE_NOOP("DEdid", " - Field Properties"), false);
-    display(studyHelpWin, QT_TRANSLATE_NOOP("DEdid", " - Study Help"), false);
-    display(plateHelpWin, QT_TRANSLATE_NOOP("DEdid", " - Page Help"), false);
-    display(fieldHelpWin, QT_TRANSLATE_NOOP("DEdid", " - Field Help"), false);
-    if (!submitForm)
-        submitForm = new SubmitForm(this);
-    if (!odmForm) {
-        odmForm = new OdmForm(this);
-        odmForm->setWindowTitle(tr("Ostrella - CDISC ODM Export"));
-    }
-    // The dialogs' start signals reach their handlers once, whoever made
-    // the dialogs.
-    connect(submitForm, &SubmitForm::TransmitPDF, this, &DEdid::slotTransmitPDF, Qt::UniqueConnection);
-    connect(odmForm, &OdmForm::OdmExportStart, this, &DEdid::slotOdmExportStart, Qt::UniqueConnection);
-    if (bookmarkForm)
-        connect(bookmarkForm, &BookmarkForm::CreatePatientPackage, this, &DEdid::slotStartCreatePackage,
-            Qt::UniqueConnection);
-}
-
 // --- property pages ---
 
 void DEdid::slotFieldProperty(int plateNumber, int fieldPosition)
@@ -64,7 +29,6 @@ void DEdid::slotFieldProperty(int plateNumber, int fieldPosition)
     Field *field = plate ? plate->getField(unsigned(fieldPosition)) : nullptr;
     if (!field)
         return;
-    makeAuxWindows();
     fieldPropWin->setText(
         PropertyPages::fieldPage(PropertyPages::headerOf(study), plate, field, fieldPosition), false, false);
     fieldPropWin->exec();
@@ -79,7 +43,6 @@ void DEdid::slotPageProperty(qint64 patientId, int visit, int plateNumber)
     Plate *plate = study->getPlate(unsigned(plateNumber));
     if (!plate)
         return;
-    makeAuxWindows();
     const EdcUserPerm *perm = study->getUserPerm();
     const bool blinded = perm && perm->accessBlinded(quint64(patientId), unsigned(visit), unsigned(plateNumber));
     pagePropWin->setText(PropertyPages::platePage(PropertyPages::headerOf(study), plate, blinded), false, false);
@@ -107,7 +70,6 @@ void showHelp(DispForm *win)
 
 void DEdid::slotSetFieldHelp(const QString &text, const QString &name)
 {
-    makeAuxWindows();
     setHelpText(fieldHelpWin, text, true);
     fieldHelpWin->setWindowTitle(name.isEmpty() ? tr("Ostrella - Field Help") : tr("Ostrella - Field: %1").arg(name));
     if (edcMenu)
@@ -116,7 +78,6 @@ void DEdid::slotSetFieldHelp(const QString &text, const QString &name)
 
 void DEdid::slotSetPlateHelp(const QString &text, const QString &name)
 {
-    makeAuxWindows();
     setHelpText(plateHelpWin, text, true);
     plateHelpWin->setWindowTitle(name.isEmpty() ? tr("Ostrella - Page Help") : tr("Ostrella - Page: %1").arg(name));
     if (edcMenu)
@@ -125,7 +86,6 @@ void DEdid::slotSetPlateHelp(const QString &text, const QString &name)
 
 void DEdid::slotSetStudyHelp(const QString &text)
 {
-    makeAuxWindows();
     setHelpText(studyHelpWin, text, false);
     studyHelpWin->setWindowTitle(tr("Ostrella - Study: %1").arg(study ? study->getName() : QString()));
     if (edcMenu)
@@ -134,13 +94,11 @@ void DEdid::slotSetStudyHelp(const QString &text)
 
 void DEdid::slotHelpField()
 {
-    makeAuxWindows();
     showHelp(fieldHelpWin);
 }
 
 void DEdid::slotHelpPlate()
 {
-    makeAuxWindows();
     showHelp(plateHelpWin);
 }
 
@@ -148,7 +106,6 @@ void DEdid::slotHelpStudy()
 {
     if (study)
         slotSetStudyHelp(study->studyHelp);
-    makeAuxWindows();
     showHelp(studyHelpWin);
 }
 
@@ -158,7 +115,6 @@ void DEdid::slotHelpRole()
 {
     if (!study || !study->getUserPerm())
         return;
-    makeAuxWindows();
     // Built once per study: the same summary shows until another study is
     // set.
     if (!roleSummaryHtml.isEmpty()) {

@@ -162,7 +162,6 @@ private slots:
     {
         ModalSeam::clear();
         w = mainWindow();
-        w->makeAuxWindows();
         w->study = fx.study.get();
     }
 
@@ -328,7 +327,6 @@ private slots:
         server.clearFaults();
         server.clearLog();
         w = mainWindow();
-        w->makeAuxWindows();
         w->study = study.get();
         w->edcTask = new EdcTask(study.get());
     }
