@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <limits>
 
 namespace {
 
@@ -64,6 +65,35 @@ bool hasAny(const QSet<int> &codes, std::initializer_list<int> wanted)
     return false;
 }
 
+// Internal queries (usage 2) reach only users whose row lets them see
+// internal queries; 1 limits that to pending and resolved ones.
+bool seesQuery(const PermRow &r, const QStringList &q)
+{
+    if (q.value(21).toInt() != 2)
+        return true;
+    const int st = q.value(0).toInt();
+    const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
+    return r.internalQc == 2 || (r.internalQc == 1 && pendingOrResolved);
+}
+
+// A reply to a stored query: the reply itself, its modify stamp, the
+// query's level, a status back to pending and the resolve stamp emptied.
+// The site and create stamp stay as stored; anything else that differs is
+// not a reply.
+bool takeAsReply(QStringList &q, const QStringList &stored)
+{
+    for (int at : { 7, 9, 10, 12, 13, 14, 15, 16, 17, 21 })
+        if (q.value(at) != stored.value(at))
+            return false;
+    if (q.at(0) != stored.value(0) && q.at(0).toInt() != 0)
+        return false;
+    if (!q.at(20).isEmpty() && q.at(20) != stored.value(20))
+        return false;
+    q[8] = stored.value(8);
+    q[18] = stored.value(18);
+    return true;
+}
+
 // The server's own check of a new password against its rules text
 // ("min,flags,...": bit 0 digit and non-digit, bit 1 lower and upper
 // case, bit 2 a special character).
@@ -100,6 +130,9 @@ QString passwordProblem(const QString &pw, const QString &rules)
 
 // The tool that lets a user change a study's setup.
 constexpr unsigned setupTool = 2;
+// The PBKDF2 rounds of the hash made for a login that does not exist: those
+// of the demo users and of every changed password.
+constexpr int dummyIterations = 10000;
 
 Commands::Commands(VxServer &srv, Session &s)
     : server(srv)
@@ -130,7 +163,8 @@ QByteArray Commands::replyKind(const QString &cmd)
         { "heartbeat", "heartbeat" },
         { "studyinfo", "studyinfo" },
     };
-    return kinds.value(cmd, cmd.toUtf8());
+    // The name of an unknown command never reaches the reply's header.
+    return kinds.value(cmd, "error");
 }
 
 HttpReply Commands::run(const HttpRequest &original)
@@ -148,6 +182,16 @@ HttpReply Commands::run(const HttpRequest &original)
             return HttpReply::make(kind, 500, "Unreadable compressed body");
         req.body = plain;
     }
+    // Record keys are plain decimal numbers wherever a command takes them
+    // (the router's identify may leave its plate and visit empty, and checks
+    // them itself).
+    const bool emptyKeysAllowed = cmd == QLatin1String("identifyrouterimage");
+    for (const char *key : { "id", "visit", "plate" })
+        if (req.has(QLatin1String(key)) && !(emptyKeysAllowed && req.value(QLatin1String(key)).isEmpty())
+            && !HttpRequest::isPlainNumber(req.value(QLatin1String(key))))
+            return HttpReply::make(kind, 400, QByteArray("Parameter ") + key + " is not a plain decimal number");
+    if ((cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys")) && req.body.contains('\0'))
+        return HttpReply::make(kind, 400, "A record line holds a NUL character");
 
     static const QSet<QString> known = { "authorize", "resetpass", "getbroadcast", "heartbeat", "chpass",
         "getstudylist", "setstudy", "releasestudy", "studyinfo", "getimage", "getlut", "getrecord", "putrecord", "lock",
@@ -175,6 +219,8 @@ HttpReply Commands::run(const HttpRequest &original)
         reply = HttpReply::make(kind);
     else if (!session.signedIn)
         reply = HttpReply::make(kind, 403, "Not signed in");
+    else if (session.passwordExpired && cmd != QLatin1String("chpass") && cmd != QLatin1String("releasestudy"))
+        reply = HttpReply::make(kind, 403, "The password has expired: choose a new one first");
     else if (cmd == QLatin1String("chpass"))
         reply = changePassword(req);
     else if (cmd == QLatin1String("getstudylist"))
@@ -234,19 +280,32 @@ HttpReply Commands::authorize(const HttpRequest &req)
 {
     const QString login = req.value(QStringLiteral("username"));
     const QByteArray password = req.value(QStringLiteral("password")).toUtf8();
+    const int wait = server.signInWait(login);
     UserRecord u;
-    if (login.isEmpty() || !server.store().user(login, u) || u.iterations <= 0
-        || !sameBytes(VxServer::hashPassword(password, u.salt, u.iterations), u.hash))
-        return HttpReply::make(kind, 403, "Invalid login name or password");
+    const bool known = !login.isEmpty() && server.store().user(login, u) && u.iterations > 0;
+    // An unknown login is hashed like a real one, so the time an answer
+    // takes does not tell which logins exist.
+    static const QByteArray dummySalt = QByteArray::fromHex("5d0f3c27a1e84b96c2d7a08e4f1b6c93");
+    const QByteArray hash
+        = VxServer::hashPassword(password, known ? u.salt : dummySalt, known ? u.iterations : dummyIterations);
+    const bool good = known && sameBytes(hash, u.hash);
+    server.signInOutcome(login, good);
+    if (!good) {
+        // A failed sign-in ends the session the connection held.
+        if (session.signedIn)
+            endSession();
+        HttpReply refused = HttpReply::make(kind, 403, "Invalid login name or password");
+        refused.delayMs = wait;
+        return refused;
+    }
 
     // A new sign-in on the connection starts a new session.
-    server.locks().releaseAll(session.id);
+    endSession();
     session.signedIn = true;
     session.login = login;
-    session.study = 0;
-    session.perms = Permissions();
 
     const qint64 days = qMax<qint64>(0, QDate::currentDate().daysTo(u.expiry));
+    session.passwordExpired = days <= 0;
     QStringList lines;
     lines << QStringLiteral("Time:") + QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
           << QStringLiteral("PassExpiry:%1").arg(days)
@@ -255,7 +314,18 @@ HttpReply Commands::authorize(const HttpRequest &req)
           << QStringLiteral("StudyAdmins:") + u.studyAdmins << QStringLiteral("PasswordRules:") + server.passwordRules()
           << QStringLiteral("ServerVersion:2016.0.1") << QStringLiteral("UserEmail:") + u.email
           << QStringLiteral("UserFullName:") + u.fullName << QStringLiteral("MaxMediaSize:10485760");
-    return HttpReply::make(kind, 200, "OK", (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    HttpReply reply = HttpReply::make(kind, 200, "OK", (lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
+    reply.delayMs = wait;
+    return reply;
+}
+
+// Every lock of the session goes, and the connection is signed out.
+void Commands::endSession()
+{
+    server.sessionEnded(session);
+    const quint64 id = session.id;
+    session = Session();
+    session.id = id;
 }
 
 HttpReply Commands::changePassword(const HttpRequest &req)
@@ -270,9 +340,14 @@ HttpReply Commands::changePassword(const HttpRequest &req)
     UserRecord u;
     if (!server.store().user(login, u))
         return HttpReply::make(kind, 403, "Unknown user");
-    int days = server.passwordRules().split(QLatin1Char(',')).value(2).toInt();
+    // The rules' validity is the longest a new password may last.
+    const int longest = server.passwordRules().split(QLatin1Char(',')).value(2).toInt();
+    int days = longest;
     if (req.has(QStringLiteral("validity")) && req.value(QStringLiteral("validity")).toInt() > 0)
         days = req.value(QStringLiteral("validity")).toInt();
+    if (longest > 0 && days > longest)
+        return HttpReply::make(
+            kind, 403, QStringLiteral("A password may be valid for at most %1 days").arg(longest).toUtf8());
     if (days <= 0)
         days = 90;
     QByteArray salt(16, '\0');
@@ -283,6 +358,7 @@ HttpReply Commands::changePassword(const HttpRequest &req)
     u.expiry = QDate::currentDate().addDays(days);
     if (!server.store().putUser(u))
         return HttpReply::make(kind, 500, "Cannot store the password");
+    session.passwordExpired = false;
     return HttpReply::make(kind);
 }
 
@@ -381,12 +457,16 @@ HttpReply Commands::studyInfo(const HttpRequest &req)
     StudyFolder *st = current;
     const Permissions *perms = &session.perms;
     Permissions otherPerms;
-    const unsigned other = req.value(QStringLiteral("study")).toUInt();
-    if (other != 0 && other != session.study) {
-        st = server.study(other);
+    quint64 other = session.study;
+    // A "study" that names no study is refused, never read as the
+    // selected one.
+    if (req.has(QStringLiteral("study")) && (!req.number(QStringLiteral("study"), other) || other == 0))
+        return HttpReply::make(kind, 404, "No such study");
+    if (other != session.study) {
+        st = other <= std::numeric_limits<unsigned>::max() ? server.study(unsigned(other)) : nullptr;
         if (!st)
             return HttpReply::make(kind, 404, "No such study");
-        if (!otherPerms.load(st->permissionXml(session.login), session.login, other))
+        if (!otherPerms.load(st->permissionXml(session.login), session.login, unsigned(other)))
             return HttpReply::make(kind, 403, "You do not have permission on this study!");
         perms = &otherPerms;
     }
@@ -504,12 +584,8 @@ QString Commands::recordLines(const RecordKeys &k, const PermRow *r)
         // Internal queries (usage 2) reach only users whose row lets them
         // see internal queries; 1 limits that to pending and resolved ones.
         QStringList q = splitFields(l);
-        if (q.value(21).toInt() == 2) {
-            const int st = q.value(0).toInt();
-            const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
-            if (r->internalQc == 0 || (r->internalQc == 1 && !pendingOrResolved))
-                continue;
-        }
+        if (!seesQuery(*r, q))
+            continue;
         // A query on a blinded field keeps its text but not the value.
         if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13) {
             q[13].clear();
@@ -637,6 +713,8 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
     if (exists)
         keepAt(record, old, blind);
+    else
+        blankAt(record, blind);
     for (QStringList &q : queries) {
         if (!blind.contains(q.at(7).toInt() + 2))
             continue;
@@ -663,14 +741,21 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     } else if (!hasAny(r->data, { 1 }) || !write(level)) {
         return HttpReply::make(kind, 403, "No permission to create this page");
     }
-    for (const QStringList &q : queries) {
+    for (QStringList &q : queries) {
         const int qs = q.at(0).toInt();
-        const bool known = !db.query(k, q.at(7).toInt() + 2, q.at(14).toInt()).isEmpty();
+        const QStringList stored = splitFields(db.query(k, q.at(7).toInt() + 2, q.at(14).toInt()));
+        const bool known = !stored.isEmpty();
         const bool allowed = qs == 7 ? hasAny(r->qc, { 3, 9 })
             : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
                                      : hasAny(r->qc, { 1, 7 });
         if (!allowed || !write(q.at(1).toInt()))
             return HttpReply::make(kind, 403, "No permission on this page's queries");
+        // An internal query hidden from the user is not the user's to
+        // change, nor may a save make one.
+        if ((known && !seesQuery(*r, stored)) || !seesQuery(*r, q))
+            return HttpReply::make(kind, 403, "No permission on this page's queries");
+        if (known && qs != 7 && !hasAny(r->qc, { 2, 4, 8, 10 }) && !takeAsReply(q, stored))
+            return HttpReply::make(kind, 403, "Only the reply of this query may be changed");
     }
     for (const QStringList &rs : reasons) {
         const int st = rs.at(0).toInt();
@@ -863,6 +948,9 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const QStringList old = splitFields(db.record(from));
     if (old.isEmpty())
         return HttpReply::make(kind, 404, "No such record");
+    const uint oldLevel = old.value(1).toUInt();
+    if (!oldRow->getLevels.contains(oldLevel) || !oldRow->modifyLevels.contains(oldLevel))
+        return HttpReply::make(kind, 403, "No permission to change these keys");
     // The client of a user who may not see blinded fields sends them blank:
     // on the same plate the stored values stay; onto another plate they
     // would be lost, so such a move is refused.
@@ -876,10 +964,16 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
                     return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
         }
     }
-    const bool targetExists = !db.record(to).isEmpty();
+    const QStringList target = splitFields(db.record(to));
+    const bool targetExists = !target.isEmpty();
     const bool secondary = req.has(QStringLiteral("becomesecondary"));
     if (targetExists && !secondary)
         return HttpReply::make(kind, 409, "A record with the new keys exists");
+    // The page already there changes too: its level must be one the user
+    // may change.
+    const uint targetLevel = target.value(1).toUInt();
+    if (targetExists && (!newRow->getLevels.contains(targetLevel) || !newRow->modifyLevels.contains(targetLevel)))
+        return HttpReply::make(kind, 403, "No permission to change the page at the new keys");
 
     f[3] = QString::number(to.study);
     fillStamps(f, { int(f.size()) - 2, int(f.size()) - 1 });

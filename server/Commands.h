@@ -23,6 +23,7 @@ public:
 
 private:
     HttpReply authorize(const HttpRequest &req);
+    void endSession();
     HttpReply changePassword(const HttpRequest &req);
     HttpReply resetPassword(const HttpRequest &req);
     HttpReply broadcast(const HttpRequest &req);

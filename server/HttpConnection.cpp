@@ -3,11 +3,14 @@
 #include "VxServer.h"
 
 #include <QSslSocket>
-#include <QTimer>
 
 namespace {
 constexpr qsizetype maxHeader = 64 * 1024;
-constexpr qsizetype maxBody = 256 * 1024 * 1024;
+constexpr int maxHeaderLines = 100;
+constexpr qint64 maxBody = 256 * 1024 * 1024;
+// Before sign-in (and while the password must be changed) no command
+// carries a body of any size.
+constexpr qint64 maxBodyUnsigned = 4 * 1024;
 } // namespace
 
 HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id)
@@ -17,6 +20,11 @@ HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id)
 {
     state.id = id;
     socket->setParent(this);
+    // What the socket holds for us beyond this waits in the network, not
+    // in memory, until the requests before it are answered.
+    socket->setReadBufferSize(maxHeader + 4);
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, this, &HttpConnection::timedOut);
     connect(socket, &QSslSocket::readyRead, this, &HttpConnection::readMore);
     connect(socket, &QSslSocket::disconnected, this, &HttpConnection::end);
     readMore();
@@ -31,85 +39,167 @@ bool HttpConnection::isLoopbackPeer() const
 
 void HttpConnection::readMore()
 {
-    if (closing || broken)
-        return;
-    buffer += socket->readAll();
-    while (parseOne()) { }
-    processNext();
+    while (!busy && !closing) {
+        if (!inBody) {
+            if (buffer.size() < maxHeader + 4)
+                buffer += socket->read(maxHeader + 4 - buffer.size());
+            if (!buffer.isEmpty() && !requestStarted) {
+                requestStarted = true;
+                limit.start(server->limits().requestMs);
+            }
+            const int scan = scanHeader();
+            if (scan < 0 || (scan == 0) || !parseHeader())
+                break;
+            const bool mayPost = state.signedIn && !state.passwordExpired;
+            if (bodyLength > (mayPost ? maxBody : maxBodyUnsigned)) {
+                fail(413, mayPost ? "Body too large" : "Sign in before sending a body");
+                break;
+            }
+            inBody = true;
+            limit.start(server->limits().requestMs);
+        }
+        if (buffer.size() < bodyLength) {
+            const qsizetype before = buffer.size();
+            buffer += socket->read(bodyLength - buffer.size());
+            if (buffer.size() > before)
+                limit.start(server->limits().requestMs);
+            if (buffer.size() < bodyLength)
+                break;
+        }
+        current.body = buffer.left(bodyLength);
+        buffer.remove(0, bodyLength);
+        inBody = false;
+        requestStarted = false;
+        const HttpRequest req = current;
+        current = HttpRequest();
+        dispatch(req);
+    }
+    if (!busy && !closing && !requestStarted)
+        limit.start(server->limits().idleMs);
 }
 
-bool HttpConnection::parseOne()
+int HttpConnection::scanHeader()
 {
-    const qsizetype end = buffer.indexOf("\r\n\r\n");
-    if (end < 0) {
-        if (buffer.size() > maxHeader)
-            fail(413, "Header too large");
-        return false;
+    // Blank lines between requests are passed over.
+    while (scanned == 0 && buffer.startsWith("\r\n"))
+        buffer.remove(0, 2);
+    for (; scanned < buffer.size(); ++scanned) {
+        const char c = buffer.at(scanned);
+        const char before = scanned > 0 ? buffer.at(scanned - 1) : '\0';
+        if (c == '\0') {
+            fail(400, "NUL in the request header");
+            return -1;
+        }
+        if (before == '\r' && c != '\n') {
+            fail(400, "CR without LF in the request header");
+            return -1;
+        }
+        if (c == '\n') {
+            if (before != '\r') {
+                fail(400, "Header lines must end in CR LF");
+                return -1;
+            }
+            if (scanned >= 3 && buffer.at(scanned - 2) == '\n') {
+                headerEnd = scanned - 3;
+                ++scanned;
+                return 1;
+            }
+            if (++lines > maxHeaderLines) {
+                fail(431, "Too many header lines");
+                return -1;
+            }
+        }
+        if (scanned >= maxHeader) {
+            fail(431, "Header too large");
+            return -1;
+        }
     }
-    const QList<QByteArray> lines = buffer.left(end).split('\n');
-    const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-    if (first.size() != 3 || !first.at(1).startsWith('/') || !first.at(2).startsWith("HTTP/1.")) {
+    return 0;
+}
+
+bool HttpConnection::parseHeader()
+{
+    QList<QByteArray> headerLines = buffer.left(headerEnd).split('\n');
+    buffer.remove(0, headerEnd + 4);
+    scanned = 0;
+    lines = 0;
+    for (QByteArray &l : headerLines)
+        if (l.endsWith('\r'))
+            l.chop(1);
+    const QList<QByteArray> first = headerLines.value(0).split(' ');
+    if (first.size() != 3 || !first.at(1).startsWith('/') || (first.at(2) != "HTTP/1.1" && first.at(2) != "HTTP/1.0")) {
         fail(400, "Bad request line");
         return false;
     }
-    HttpRequest req;
-    req.method = first.at(0);
-    req.target = first.at(1);
-    qint64 length = 0;
-    for (int i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
+    if (first.at(0) != "GET" && first.at(0) != "POST") {
+        fail(400, "Only GET and POST are served");
+        return false;
+    }
+    current = HttpRequest();
+    current.method = first.at(0);
+    current.target = first.at(1);
+    bodyLength = 0;
+    bool haveLength = false;
+    for (int i = 1; i < headerLines.size(); ++i) {
+        const QByteArray &line = headerLines.at(i);
         const int colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray name = line.left(colon).toLower();
+        if (colon <= 0 || name.contains(' ') || name.contains('\t')) {
+            fail(400, "Bad header line");
+            return false;
+        }
         const QByteArray value = line.mid(colon + 1).trimmed();
         if (name == "content-length") {
-            bool ok = false;
-            length = value.toLongLong(&ok);
-            if (!ok || length < 0 || length > maxBody) {
-                fail(413, "Bad Content-Length");
+            quint64 n = 0;
+            if (haveLength) {
+                fail(400, "Two Content-Length headers");
                 return false;
             }
+            if (!HttpRequest::isPlainNumber(QString::fromLatin1(value), &n)) {
+                fail(400, "Bad Content-Length");
+                return false;
+            }
+            if (n > quint64(maxBody)) {
+                fail(413, "Body too large");
+                return false;
+            }
+            haveLength = true;
+            bodyLength = qint64(n);
         } else if (name == "connection" && value.toLower() == "close") {
-            req.close = true;
+            current.close = true;
         } else if (name == "transfer-encoding" && value.toLower() != "identity") {
             fail(400, "Only Content-Length bodies are read");
             return false;
         }
     }
-    if (buffer.size() < end + 4 + length)
+    if (!current.parseTarget()) {
+        fail(400, "CR, LF or NUL in a parameter");
         return false;
-    req.body = buffer.mid(end + 4, length);
-    buffer.remove(0, end + 4 + length);
-    req.parseTarget();
-    pending.enqueue(req);
+    }
     return true;
 }
 
-void HttpConnection::processNext()
+void HttpConnection::dispatch(const HttpRequest &req)
 {
-    while (!busy && !closing && !pending.isEmpty()) {
-        const HttpRequest req = pending.dequeue();
-        const VxServer::Outcome out = server->handle(*this, req);
-        if (out.drop) {
-            closing = true;
-            socket->abort();
-            end();
-            return;
-        }
-        if (out.stallMs > 0) {
-            busy = true;
-            QTimer::singleShot(out.stallMs, this, [this, out, close = req.close] {
-                busy = false;
-                finish(out.reply, close);
-                processNext();
-            });
-            return;
-        }
-        finish(out.reply, req.close);
+    const VxServer::Outcome out = server->handle(*this, req);
+    if (out.drop) {
+        closing = true;
+        limit.stop();
+        socket->abort();
+        end();
+        return;
     }
-    if (!busy && !closing && broken && pending.isEmpty())
-        finish(brokenReply, true);
+    if (out.stallMs > 0) {
+        busy = true;
+        limit.stop();
+        QTimer::singleShot(out.stallMs, this, [this, reply = out.reply, close = req.close] {
+            busy = false;
+            finish(reply, close);
+            readMore();
+        });
+        return;
+    }
+    finish(out.reply, req.close);
 }
 
 void HttpConnection::finish(const HttpReply &reply, bool close)
@@ -119,8 +209,22 @@ void HttpConnection::finish(const HttpReply &reply, bool close)
     socket->write(reply.serialize(!close));
     if (close) {
         closing = true;
+        limit.stop();
         socket->disconnectFromHost();
     }
+}
+
+// A half-sent request gets its answer; an idle connection simply closes.
+void HttpConnection::timedOut()
+{
+    if (busy || closing)
+        return;
+    if (requestStarted) {
+        fail(408, "The request took too long");
+        return;
+    }
+    closing = true;
+    socket->disconnectFromHost();
 }
 
 // The session ends with its connection: its locks go with it.
@@ -129,14 +233,16 @@ void HttpConnection::end()
     if (ended)
         return;
     ended = true;
+    limit.stop();
     server->sessionEnded(state);
     deleteLater();
 }
 
 void HttpConnection::fail(int status, const QByteArray &reason)
 {
-    broken = true;
-    brokenReply.status = status;
-    brokenReply.reason = reason;
+    HttpReply r;
+    r.status = status;
+    r.reason = reason;
     buffer.clear();
+    finish(r, true);
 }

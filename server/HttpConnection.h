@@ -4,14 +4,17 @@
 #include "Session.h"
 
 #include <QObject>
-#include <QQueue>
+#include <QTimer>
 
 class QSslSocket;
 class VxServer;
 
 // One client connection: reads HTTP/1.1 requests (keep-alive, bodies by
 // Content-Length), hands them one at a time to the server and writes the
-// replies strictly in request order.
+// replies strictly in request order. A request is read only once the one
+// before it is answered, so a body is taken only when the session as it then
+// stands may send one; the header is held to 64 KiB and 100 lines however
+// its bytes arrive, and idle or half-sent requests are closed in time.
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -24,22 +27,31 @@ public:
 
 private:
     void readMore();
-    bool parseOne();
-    void processNext();
+    // 1 when a whole header is in the buffer (headerEnd set), 0 when more
+    // bytes are needed, -1 when the request was refused.
+    int scanHeader();
+    bool parseHeader();
+    void dispatch(const HttpRequest &req);
     void finish(const HttpReply &reply, bool close);
     void fail(int status, const QByteArray &reason);
+    void timedOut();
     void end();
 
     QSslSocket *socket;
     VxServer *server;
     Session state;
     QByteArray buffer;
-    QQueue<HttpRequest> pending;
+    // The header bytes checked so far, the lines they hold and where the
+    // blank line that ends the header begins.
+    qsizetype scanned = 0;
+    int lines = 0;
+    qsizetype headerEnd = -1;
+    HttpRequest current;
+    qint64 bodyLength = 0;
+    bool inBody = false;
+    bool requestStarted = false;
     bool busy = false;
     bool closing = false;
     bool ended = false;
-    // A request that cannot be read ends the connection once the replies
-    // to the requests before it are out.
-    bool broken = false;
-    HttpReply brokenReply;
+    QTimer limit;
 };

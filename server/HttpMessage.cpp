@@ -15,8 +15,12 @@ QByteArray defaultReason(int status)
         return "Not Found";
     case 409:
         return "Conflict";
+    case 408:
+        return "Request Timeout";
     case 413:
         return "Payload Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
     case 500:
         return "Internal Server Error";
     case 503:
@@ -35,23 +39,45 @@ bool isPasswordKey(const QString &key)
 
 } // namespace
 
-void HttpRequest::parseTarget()
+bool HttpRequest::parseTarget()
 {
     params.clear();
     const int q = target.indexOf('?');
     path = q < 0 ? target : target.left(q);
     if (q < 0)
-        return;
+        return true;
     const QList<QByteArray> parts = target.mid(q + 1).split('&');
     for (const QByteArray &part : parts) {
         if (part.isEmpty())
             continue;
         const int eq = part.indexOf('=');
-        const QByteArray k = eq < 0 ? part : part.left(eq);
-        const QByteArray v = eq < 0 ? QByteArray() : part.mid(eq + 1);
-        params.append({ QString::fromUtf8(QByteArray::fromPercentEncoding(k)),
-            QString::fromUtf8(QByteArray::fromPercentEncoding(v)) });
+        const QByteArray k = QByteArray::fromPercentEncoding(eq < 0 ? part : part.left(eq));
+        const QByteArray v = QByteArray::fromPercentEncoding(eq < 0 ? QByteArray() : part.mid(eq + 1));
+        for (const QByteArray &text : { k, v })
+            if (text.contains('\r') || text.contains('\n') || text.contains('\0'))
+                return false;
+        params.append({ QString::fromUtf8(k), QString::fromUtf8(v) });
     }
+    return true;
+}
+
+bool HttpRequest::isPlainNumber(const QString &text, quint64 *out)
+{
+    if (text.isEmpty() || text.size() > 20)
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    bool ok = false;
+    const quint64 n = text.toULongLong(&ok);
+    if (ok && out)
+        *out = n;
+    return ok;
+}
+
+bool HttpRequest::number(const QString &key, quint64 &out) const
+{
+    return has(key) && isPlainNumber(value(key), &out);
 }
 
 bool HttpRequest::has(const QString &key) const
@@ -102,11 +128,18 @@ QByteArray HttpReply::serialize(bool keepAlive) const
     // The reason phrase carries the server's text to the user; it must
     // never break the status line.
     for (char &c : phrase)
-        if (c == '\r' || c == '\n')
+        if (c == '\r' || c == '\n' || c == '\0')
             c = ' ';
+    // Nor may a content type ever carry a header of its own.
+    QByteArray type = contentType;
+    for (const char c : type)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 127) {
+            type = "vessaro/error";
+            break;
+        }
     QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + phrase + "\r\n";
-    if (!contentType.isEmpty())
-        out += "Content-Type: " + contentType + "\r\n";
+    if (!type.isEmpty())
+        out += "Content-Type: " + type + "\r\n";
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     out += keepAlive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";

@@ -17,9 +17,15 @@ struct HttpRequest
     QByteArray body;
     bool close = false;
 
-    void parseTarget();
+    // False when a decoded name or value holds CR, LF or NUL: such a
+    // request could be read as another and is refused whole.
+    bool parseTarget();
     bool has(const QString &key) const;
     QString value(const QString &key) const;
+    // The parameter as a plain decimal number: digits only, no blank, sign
+    // or other character; false when absent, malformed or too large.
+    bool number(const QString &key, quint64 &out) const;
+    static bool isPlainNumber(const QString &text, quint64 *out = nullptr);
     // The target as the request log shows it: password values as "***".
     QByteArray loggedTarget() const;
 };
@@ -30,6 +36,8 @@ struct HttpReply
     QByteArray reason;
     QByteArray contentType;
     QByteArray body;
+    // The reply goes out only after this many milliseconds.
+    int delayMs = 0;
 
     static HttpReply make(const QByteArray &kind, int status = 200, const QByteArray &reason = QByteArray(),
         const QByteArray &body = QByteArray());

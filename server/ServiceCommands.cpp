@@ -11,9 +11,13 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdio>
+
+#include <unistd.h>
 
 namespace {
 
@@ -39,11 +43,21 @@ bool readFile(const QString &path, QByteArray &out)
     return true;
 }
 
+// The new content goes to a hidden temporary file beside the old one and is
+// renamed over it only once whole on disk, so a crash mid-write leaves the
+// old file as it was (the server's start removes such leftovers).
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    const QString folder = QFileInfo(path).absolutePath();
+    QDir().mkpath(folder);
+    QTemporaryFile f(folder + QStringLiteral("/.vxsave-XXXXXX"));
+    if (!f.open() || f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0)
+        return false;
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        return false;
+    f.setAutoRemove(false);
+    return true;
 }
 
 bool appendFile(const QString &path, const QByteArray &bytes)
@@ -68,6 +82,23 @@ const QSet<QString> &savedLists()
 {
     static const QSet<QString> lists = { "tasks", "viewlists", "reportlists", "faxtasks", "mzrstates" };
     return lists;
+}
+
+// Who may change one of the study's shared lists: those whose roles open
+// the tab that defines it (tasks are defined in the data view), never in a
+// read-only study. The tool states are each user's own.
+QByteArray listRefusal(const Permissions &p, const QString &list)
+{
+    if (list == QLatin1String("mzrstates"))
+        return QByteArray();
+    if (p.readOnly())
+        return "The study is read-only";
+    const bool may = list == QLatin1String("faxtasks") ? p.hasTab(25)
+        : list == QLatin1String("reportlists")         ? p.hasTab(19)
+        : list == QLatin1String("viewlists")
+        ? p.hasTab(20)
+        : p.hasTab(3) || p.hasTab(8) || p.hasTab(27) || p.hasTab(28) || p.hasTab(31);
+    return may ? QByteArray() : "You do not have permission to change this list";
 }
 
 // The study information the setup tool may replace, as file names of the
@@ -457,6 +488,9 @@ HttpReply ServiceCommands::putStudyInfo(const HttpRequest &req)
     const QString info = req.value(QStringLiteral("info"));
     const QString lockName = QStringLiteral("list:%1:%2").arg(session.study).arg(info);
     if (savedLists().contains(info)) {
+        const QByteArray refusal = listRefusal(session.perms, info);
+        if (!refusal.isEmpty())
+            return HttpReply::make(kind, 403, refusal);
         // A list another session is editing is not replaced under it.
         const QString holder = server.namedLocks().heldByOther(session.id, lockName);
         if (!holder.isEmpty())
@@ -502,10 +536,12 @@ HttpReply ServiceCommands::listLock(const QString &cmd, const HttpRequest &req)
         server.namedLocks().release(session.id, lockName);
         return HttpReply::make(kind);
     }
-    bool ok = false;
-    const unsigned study = req.value(QStringLiteral("study")).toUInt(&ok);
-    if (!ok || study != session.study)
+    quint64 study = 0;
+    if (!req.number(QStringLiteral("study"), study) || study != session.study)
         return HttpReply::make(kind, 403, "The list belongs to another study than the one selected");
+    const QByteArray refusal = listRefusal(session.perms, QLatin1String(l.list));
+    if (!refusal.isEmpty())
+        return HttpReply::make(kind, 403, refusal);
     QString holder;
     if (!server.namedLocks().take(session.id, session.login, lockName, &holder))
         return HttpReply::make(kind, 409, QByteArray(l.words) + holder.toUtf8());
@@ -1103,9 +1139,12 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
     unsigned study = session.study;
     Permissions other;
     if (req.has(QStringLiteral("study"))) {
-        study = req.value(QStringLiteral("study")).toUInt();
+        quint64 n = 0;
+        if (!req.number(QStringLiteral("study"), n) || n != unsigned(n) || !server.study(unsigned(n)))
+            return HttpReply::make(kind, 404, "No such study");
+        study = unsigned(n);
         StudyFolder *st = server.study(study);
-        if (study != session.study && (!st || !other.load(st->permissionXml(session.login), session.login, study)))
+        if (study != session.study && !other.load(st->permissionXml(session.login), session.login, study))
             return HttpReply::make(kind, 403, "You do not have permission on this study!");
     }
     if (!StudyFolder::isSafeName(name))
@@ -1133,9 +1172,12 @@ HttpReply ServiceCommands::enumerate(const HttpRequest &req)
     unsigned study = session.study;
     Permissions other;
     if (req.has(QStringLiteral("study"))) {
-        study = req.value(QStringLiteral("study")).toUInt();
+        quint64 n = 0;
+        if (!req.number(QStringLiteral("study"), n) || n != unsigned(n) || !server.study(unsigned(n)))
+            return HttpReply::make(kind, 404, "No such study");
+        study = unsigned(n);
         StudyFolder *st = server.study(study);
-        if (study != session.study && (!st || !other.load(st->permissionXml(session.login), session.login, study)))
+        if (study != session.study && !other.load(st->permissionXml(session.login), session.login, study))
             return HttpReply::make(kind, 403, "You do not have permission on this study!");
     }
     // The batch list is the list of the batch control files.

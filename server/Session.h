@@ -10,6 +10,8 @@ struct Session
 {
     quint64 id = 0;
     bool signedIn = false;
+    // Signed in with an expired password: only a change of it is served.
+    bool passwordExpired = false;
     QString login;
     unsigned study = 0;
     Permissions perms;

@@ -3,8 +3,10 @@
 #include "Commands.h"
 #include "HttpConnection.h"
 #include "ServiceCommands.h"
+#include "TlsListener.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -17,10 +19,23 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
-#include <QSslServer>
 #include <QSslSocket>
 
+#include <limits>
+
 namespace {
+
+// The request log of the control path keeps at most this much; the oldest
+// entries go first.
+constexpr qsizetype maxLogBytes = 2 * 1024 * 1024;
+constexpr qsizetype maxLogEntries = 20000;
+// Logins whose failures are remembered; beyond that the table starts anew
+// rather than grow without end.
+constexpr qsizetype maxFailureLogins = 10000;
+
+// Present while the seed is being copied and imported: a start that finds
+// it knows that the last one died part way and seeds again.
+const QString seedingMarker = QStringLiteral("/.seeding");
 
 bool copyTree(const QString &from, const QString &to)
 {
@@ -63,9 +78,10 @@ QByteArray VxServer::hashPassword(const QByteArray &password, const QByteArray &
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password, salt, iterations, 32);
 }
 
-bool VxServer::start(const Options &options, QString &error)
+bool VxServer::start(const Options &options, const Limits &limits, QString &error)
 {
     opts = options;
+    wireLimits = limits;
     if (!prepareData(error))
         return false;
 
@@ -86,13 +102,10 @@ bool VxServer::start(const Options &options, QString &error)
     conf.setPrivateKey(key);
     conf.setPeerVerifyMode(QSslSocket::VerifyNone);
 
-    server = std::make_unique<QSslServer>();
-    server->setSslConfiguration(conf);
-    server->setHandshakeTimeout(10000);
-    connect(server.get(), &QSslServer::pendingConnectionAvailable, this, [this] {
-        while (QTcpSocket *s = server->nextPendingConnection())
-            new HttpConnection(static_cast<QSslSocket *>(s), this, nextSession++);
-    });
+    server = std::make_unique<TlsListener>(conf);
+    server->setHandshakeLimit(wireLimits.handshakeMs);
+    connect(server.get(), &TlsListener::encrypted, this,
+        [this](QSslSocket *s) { new HttpConnection(s, this, nextSession++); });
     if (!server->listen(opts.address, opts.port)) {
         error = server->errorString();
         return false;
@@ -123,11 +136,34 @@ QList<unsigned> VxServer::studyNumbers() const
 bool VxServer::prepareData(QString &error)
 {
     QDir data(opts.dataDir);
-    const bool fresh = !data.exists() || data.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    if (fresh && !copyTree(opts.seedDir, opts.dataDir)) {
-        error = QStringLiteral("cannot copy the seed %1 into %2").arg(opts.seedDir, opts.dataDir);
+    const QString marker = opts.dataDir + seedingMarker;
+    // A folder that holds the marker was empty when seeding began: what is
+    // in it now is a part of the seed, which goes before seeding again.
+    const bool interrupted = QFileInfo::exists(marker);
+    if (interrupted && !data.removeRecursively()) {
+        error = QStringLiteral("cannot clear the partly seeded %1").arg(opts.dataDir);
         return false;
     }
+    const bool fresh
+        = interrupted || !data.exists() || data.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (fresh) {
+        QFile m(marker);
+        if (!QDir().mkpath(opts.dataDir) || !m.open(QIODevice::WriteOnly) || !m.flush()) {
+            error = QStringLiteral("cannot write into %1").arg(opts.dataDir);
+            return false;
+        }
+        m.close();
+        if (!copyTree(opts.seedDir, opts.dataDir)) {
+            error = QStringLiteral("cannot copy the seed %1 into %2").arg(opts.seedDir, opts.dataDir);
+            return false;
+        }
+    }
+    // Temporary files of writes that a crash cut short.
+    QDirIterator leftovers(
+        opts.dataDir, { QStringLiteral(".vxsave-*") }, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (leftovers.hasNext())
+        QFile::remove(leftovers.next());
+
     const QString dbPath = opts.dataDir + QStringLiteral("/store.sqlite");
     const bool newStore = !QFileInfo::exists(dbPath);
     if (!db.open(dbPath, error))
@@ -145,7 +181,13 @@ bool VxServer::prepareData(QString &error)
     QFile rulesFile(opts.dataDir + QStringLiteral("/password.rules"));
     rules = rulesFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(rulesFile.readAll()).simplified()
                                                 : QStringLiteral("8,1,90,3,5,5,,0");
-    return !newStore || importSeed(error);
+    if (newStore && !importSeed(error))
+        return false;
+    if (fresh && !QFile::remove(marker)) {
+        error = QStringLiteral("cannot finish seeding %1").arg(opts.dataDir);
+        return false;
+    }
+    return true;
 }
 
 bool VxServer::importSeed(QString &error)
@@ -235,9 +277,7 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         out.reply = control(conn, req);
         return out;
     }
-    requestLog.append(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
-    if (requestLog.size() > 20000)
-        requestLog.removeFirst();
+    logRequest(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
     if (req.path != "/DEdid") {
         out.reply = HttpReply::make("error", 404, "Unknown path");
         return out;
@@ -271,7 +311,45 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
     }
     Commands commands(*this, conn.session());
     out.reply = commands.run(req);
+    out.stallMs = qMax(out.stallMs, out.reply.delayMs);
     return out;
+}
+
+void VxServer::logRequest(const QString &line)
+{
+    requestLog.append(line);
+    requestLogBytes += line.size() + 1;
+    while (!requestLog.isEmpty() && (requestLogBytes > maxLogBytes || requestLog.size() > maxLogEntries))
+        requestLogBytes -= requestLog.takeFirst().size() + 1;
+}
+
+int VxServer::signInWait(const QString &login)
+{
+    const auto it = signInFailures.constFind(login);
+    if (it == signInFailures.constEnd())
+        return 0;
+    const qint64 now = QDeadlineTimer::current().deadline();
+    return int(qBound(qint64(0), it->notBefore - now, qint64(std::numeric_limits<int>::max())));
+}
+
+// Five failures in a row and each further attempt of the login waits,
+// twice as long as the one before; the waits queue up, so attempts made
+// side by side on many connections are answered no faster.
+void VxServer::signInOutcome(const QString &login, bool good)
+{
+    if (good) {
+        signInFailures.remove(login);
+        return;
+    }
+    if (signInFailures.size() >= maxFailureLogins && !signInFailures.contains(login))
+        signInFailures.clear();
+    SignInFailures &f = signInFailures[login];
+    ++f.count;
+    if (f.count < 5)
+        return;
+    const qint64 now = QDeadlineTimer::current().deadline();
+    const qint64 delay = qint64(wireLimits.signInDelayMs) << qMin(f.count - 5, 6);
+    f.notBefore = qMax(now, f.notBefore) + delay;
 }
 
 HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
@@ -286,6 +364,22 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
         return HttpReply::make("text/plain", 200, "OK", requestLog.join(QLatin1Char('\n')).toUtf8());
     if (op == "clearlog") {
         requestLog.clear();
+        requestLogBytes = 0;
+        return HttpReply::make("text/plain");
+    }
+    if (op == "limits") {
+        // Each given limit in milliseconds; new connections and requests
+        // use them.
+        const auto take = [&req](const char *key, int &limit) {
+            quint64 ms = 0;
+            if (req.number(QLatin1String(key), ms))
+                limit = int(qBound<quint64>(1, ms, 3600000));
+        };
+        take("handshake", wireLimits.handshakeMs);
+        take("idle", wireLimits.idleMs);
+        take("request", wireLimits.requestMs);
+        take("signindelay", wireLimits.signInDelayMs);
+        server->setHandshakeLimit(wireLimits.handshakeMs);
         return HttpReply::make("text/plain");
     }
     if (op == "fault") {

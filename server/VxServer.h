@@ -15,7 +15,7 @@
 #include <memory>
 
 class HttpConnection;
-class QSslServer;
+class TlsListener;
 
 // The stand-in Vessaro server: HTTPS on loopback over a data folder made
 // from the seed at first start.
@@ -33,6 +33,22 @@ public:
         quint16 port = 0;
     };
 
+    // Time limits of the wire and of sign-in. Tests shorten them through the
+    // command line or the control path ("/control/limits").
+    struct Limits
+    {
+        int handshakeMs = 10000;
+        // A connection with no request under way (the client's heartbeat
+        // comes every 45 seconds).
+        int idleMs = 600000;
+        // A request's header must be complete this long after its first
+        // byte; a body must make progress this often.
+        int requestMs = 30000;
+        // The first delay of a login after five failed sign-ins in a row;
+        // it doubles with each further failure, up to 64 times.
+        int signInDelayMs = 1000;
+    };
+
     struct Outcome
     {
         HttpReply reply;
@@ -43,7 +59,7 @@ public:
     explicit VxServer(QObject *parent = nullptr);
     ~VxServer() override;
 
-    bool start(const Options &options, QString &error);
+    bool start(const Options &options, const Limits &limits, QString &error);
     quint16 port() const;
     QByteArray controlToken() const { return token; }
 
@@ -57,6 +73,13 @@ public:
     QList<unsigned> studyNumbers() const;
     QString dataDir() const { return opts.dataDir; }
     QString passwordRules() const { return rules; }
+    const Limits &limits() const { return wireLimits; }
+
+    // Failed sign-ins of a login in a row: the milliseconds its next answer
+    // must wait (0 while fewer than five failed), and the record of the
+    // outcome of this attempt.
+    int signInWait(const QString &login);
+    void signInOutcome(const QString &login, bool good);
 
     static QByteArray hashPassword(const QByteArray &password, const QByteArray &salt, int iterations);
 
@@ -64,6 +87,7 @@ private:
     bool prepareData(QString &error);
     bool importSeed(QString &error);
     HttpReply control(HttpConnection &conn, const HttpRequest &req);
+    void logRequest(const QString &line);
 
     struct Fault
     {
@@ -73,14 +97,23 @@ private:
         bool drop = false;
     };
 
+    struct SignInFailures
+    {
+        int count = 0;
+        qint64 notBefore = 0; // monotonic milliseconds
+    };
+
     Options opts;
-    std::unique_ptr<QSslServer> server;
+    Limits wireLimits;
+    std::unique_ptr<TlsListener> server;
     Store db;
     LockTable lockTable;
     NamedLocks nameLocks;
     QHash<unsigned, StudyFolder> studies;
     QHash<QString, Fault> faults;
     QStringList requestLog;
+    qsizetype requestLogBytes = 0;
+    QHash<QString, SignInFailures> signInFailures;
     QByteArray token;
     QString rules;
     quint64 nextSession = 1;

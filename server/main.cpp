@@ -56,7 +56,19 @@ int main(int argc, char **argv)
         "key", "Server private key (PEM).", "FILE", QStringLiteral(VX_CERT_DIR "/server.key"));
     const QCommandLineOption hashOpt("hash-password", "Read a password on standard input and print its hash.");
     const QCommandLineOption iterOpt("iterations", "PBKDF2 iterations for --hash-password.", "N", "10000");
-    parser.addOptions({ portOpt, dataOpt, seedOpt, certOpt, keyOpt, hashOpt, iterOpt });
+    const VxServer::Limits defaults;
+    const QCommandLineOption handshakeOpt(
+        "handshake-limit", "Milliseconds a TLS handshake may take.", "MS", QString::number(defaults.handshakeMs));
+    const QCommandLineOption idleOpt(
+        "idle-limit", "Milliseconds a connection may wait between requests.", "MS", QString::number(defaults.idleMs));
+    const QCommandLineOption requestOpt("request-limit",
+        "Milliseconds a request header may take to arrive, and a body between two parts.", "MS",
+        QString::number(defaults.requestMs));
+    const QCommandLineOption signInOpt("signin-delay",
+        "Milliseconds of the first wait after five failed sign-ins of a login in a row.", "MS",
+        QString::number(defaults.signInDelayMs));
+    parser.addOptions(
+        { portOpt, dataOpt, seedOpt, certOpt, keyOpt, hashOpt, iterOpt, handshakeOpt, idleOpt, requestOpt, signInOpt });
     parser.process(app);
 
     if (parser.isSet(hashOpt))
@@ -79,9 +91,21 @@ int main(int argc, char **argv)
     }
     opts.port = quint16(port);
 
+    VxServer::Limits limits;
+    const QList<QPair<const QCommandLineOption *, int *>> timeLimits = { { &handshakeOpt, &limits.handshakeMs },
+        { &idleOpt, &limits.idleMs }, { &requestOpt, &limits.requestMs }, { &signInOpt, &limits.signInDelayMs } };
+    for (const auto &l : timeLimits) {
+        const int ms = parser.value(*l.first).toInt(&ok);
+        if (!ok || ms < 1) {
+            std::fprintf(stderr, "vxserver: bad --%s\n", qPrintable(l.first->names().constFirst()));
+            return 2;
+        }
+        *l.second = ms;
+    }
+
     VxServer server;
     QString error;
-    if (!server.start(opts, error)) {
+    if (!server.start(opts, limits, error)) {
         std::fprintf(stderr, "vxserver: %s\n", error.toLocal8Bit().constData());
         return 1;
     }

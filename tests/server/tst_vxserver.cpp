@@ -4,11 +4,16 @@
 #include "editcheck/StreamEncoder.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QTcpSocket>
+
+#include <sys/resource.h>
 
 using ost::VxHttpClient;
 using ost::VxReply;
@@ -76,6 +81,20 @@ QByteArray siteRole(const QString &tabs, const QString &tools, const QString &mo
                           "<TOOLS>%2</TOOLS></PERMREC></VESSARO>\n")
         .arg(tabs, tools, mode)
         .toUtf8();
+}
+
+// Sets time limits of the running server through its control path, for
+// example "idle=400&request=400".
+bool setLimits(const VxServerProcess &server, const QByteArray &limits)
+{
+    VxHttpClient c(server.port());
+    return c.open() && c.get("/control/limits?" + limits + "&token=" + server.token()).status == 200;
+}
+
+QByteArray dataFile(const VxServerProcess &server, const QString &relative)
+{
+    QFile f(server.dataDir() + QLatin1Char('/') + relative);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const QRegularExpression stampPattern(QStringLiteral("^monitor \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
@@ -527,7 +546,7 @@ private slots:
         QTest::newRow("undefined plate") << QByteArray("id=1001&visit=6&plate=9") << plate2Line(6, 1, "1") << 404;
         QTest::newRow("short query") << QByteArray("id=1001&visit=6&plate=2") << plate2Line(6, 1, "1") + "q|1|1|x\r\n"
                                      << 500;
-        QTest::newRow("bad keys") << QByteArray("id=abc&visit=6&plate=2") << plate2Line(6, 1, "1") << 500;
+        QTest::newRow("bad keys") << QByteArray("id=abc&visit=6&plate=2") << plate2Line(6, 1, "1") << 400;
     }
 
     void wantsTheVerbOfTheCommand()
@@ -889,9 +908,10 @@ private slots:
         const QByteArray forMonitor = monitor->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body;
         QVERIFY(forMonitor.contains(" Weighed again|Weight (kg)|72.5|"));
 
-        // A new page from the same user keeps what it entered.
+        // A new page from the same user stores nothing in the fields the
+        // user may not see, whatever the client sent for them.
         QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=8&plate=2", plate2Line(8, 1, "64")).status, 200);
-        QCOMPARE(recordAs(*monitor, 8).at(9), QStringLiteral("64"));
+        QCOMPARE(recordAs(*monitor, 8).mid(8, 4), QStringList({ "10/11/2026", "", "", "40" }));
         QCOMPARE(recordAs(*site, 8).at(9), QString());
     }
 
@@ -1038,5 +1058,564 @@ private slots:
     }
 };
 OST_TEST(VxServerFaults)
+
+// Accepting holds: handshakes that fail or never finish each have a time
+// limit and never stop the server taking new clients.
+class VxServerAccepting : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+    bool servesANewClient()
+    {
+        VxHttpClient c(server.port());
+        return c.open() && c.get("/DEdid?cmd=heartbeat").status == 200;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY(setLimits(server, "handshake=400"));
+    }
+
+    void keepsAcceptingAfterFailedHandshakes()
+    {
+        for (int i = 0; i < 40; ++i) {
+            QTcpSocket s;
+            s.connectToHost(QHostAddress::LocalHost, server.port());
+            QVERIFY(s.waitForConnected(2000));
+            s.write("no TLS hello at all\r\n\r\n");
+            s.flush();
+            s.waitForDisconnected(2000);
+        }
+        QVERIFY(servesANewClient());
+    }
+
+    void servesANewClientBesideStalledHandshakes()
+    {
+        std::vector<std::unique_ptr<QTcpSocket>> stalled;
+        for (int i = 0; i < 200; ++i) {
+            stalled.push_back(std::make_unique<QTcpSocket>());
+            stalled.back()->connectToHost(QHostAddress::LocalHost, server.port());
+            QVERIFY(stalled.back()->waitForConnected(2000));
+        }
+        QVERIFY(servesANewClient());
+        // Each stalled handshake is closed at its limit.
+        QTRY_VERIFY_WITH_TIMEOUT(stalled.front()->state() == QAbstractSocket::UnconnectedState, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(stalled.back()->state() == QAbstractSocket::UnconnectedState, 5000);
+    }
+};
+OST_TEST(VxServerAccepting)
+
+// No malformed request passes as another: header and parameter bytes that
+// could split a line, doubtful lengths, other methods and header floods.
+class VxServerMalformed : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void refusesMalformedRequests_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::addColumn<int>("status");
+        const QByteArray end = " HTTP/1.1\r\nHost: localhost\r\n\r\n";
+        QTest::newRow("CR LF in the command") << "GET /DEdid?cmd=zz%0d%0aX-Forged:%20yes%0d%0a%0d%0a" + end << 400;
+        QTest::newRow("NUL in a value") << "GET /DEdid?cmd=heartbeat&x=a%00b" + end << 400;
+        QTest::newRow("LF in a name") << "GET /DEdid?cmd=heartbeat&a%0Ab=1" + end << 400;
+        QTest::newRow("CR in a header") << QByteArray("GET /DEdid?cmd=heartbeat HTTP/1.1\r\nHost: local\rhost\r\n\r\n")
+                                        << 400;
+        QTest::newRow("NUL in a header") << QByteArray("GET /DEdid?cmd=heartbeat HTTP/1.1\r\nX-A: a") + '\0'
+                + "b\r\n\r\n" << 400;
+        QTest::newRow("two lengths") << QByteArray("POST /DEdid?cmd=heartbeat HTTP/1.1\r\nContent-Length: 0\r\n"
+                                                   "Content-Length: 5\r\n\r\nhello")
+                                     << 400;
+        QTest::newRow("PUT") << "PUT /DEdid?cmd=heartbeat" + end << 400;
+        QTest::newRow("HEAD") << "HEAD /DEdid?cmd=heartbeat" + end << 400;
+        QTest::newRow("bare LF") << QByteArray("GET /DEdid?cmd=heartbeat HTTP/1.1\nHost: localhost\n\n") << 400;
+        QTest::newRow("header over 64 KiB") << "GET /DEdid?cmd=heartbeat HTTP/1.1\r\nX-Big: " + QByteArray(70000, 'a')
+                + "\r\n\r\n" << 431;
+        QTest::newRow("101 header lines")
+            << "GET /DEdid?cmd=heartbeat HTTP/1.1\r\n" + QByteArray("X-A: b\r\n").repeated(100) + "\r\n"
+            << 431;
+    }
+
+    void refusesMalformedRequests()
+    {
+        QFETCH(QByteArray, raw);
+        QFETCH(int, status);
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        c.sendRaw(raw);
+        const VxReply r = c.read(3000);
+        QVERIFY(r.received);
+        QCOMPARE(r.status, status);
+        // Nothing more is read from the connection.
+        QVERIFY(!c.read(2000).received);
+        QVERIFY(!c.isOpen());
+    }
+
+    void answersUnknownCommandsWithAFixedType()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QVERIFY(c.signIn("monitor", monitorPassword));
+        for (const char *name : { "nosuchthing", "zz%20x", "heartbeat%3B" }) {
+            const VxReply r = c.get(QByteArray("/DEdid?cmd=") + name);
+            QCOMPARE(r.status, 404);
+            QCOMPARE(r.contentType, QByteArray("vessaro/error"));
+        }
+        // Well-formed requests still pass, keep-alive as before.
+        QCOMPARE(c.get("/DEdid?cmd=heartbeat").status, 200);
+    }
+};
+OST_TEST(VxServerMalformed)
+
+// A connection holds no more than its session may send, and no longer than
+// its time limits allow; the control path's log is bounded in bytes.
+class VxServerResources : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY(setLimits(server, "idle=500&request=500"));
+    }
+
+    void readsNoBodyBeforeSignIn()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        c.sendRaw("POST /DEdid?cmd=putrecord&id=1001&visit=3&plate=2 HTTP/1.1\r\nContent-Length: 50000000\r\n\r\n");
+        const VxReply r = c.read(3000);
+        QVERIFY(r.received);
+        QCOMPARE(r.status, 413);
+        // Signed in, the same body is read.
+        VxHttpClient signedIn(server.port());
+        QVERIFY(signedIn.open());
+        QVERIFY(signedIn.signIn("monitor", monitorPassword));
+        const VxReply read = signedIn.post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2", QByteArray(100000, 'z'));
+        QCOMPARE(read.status, 403);
+        QCOMPARE(read.reason, QByteArray("No study selected"));
+    }
+
+    void closesIdleAndHalfSentRequests()
+    {
+        VxHttpClient idle(server.port());
+        QVERIFY(idle.open());
+        QVERIFY(idle.signIn("monitor", monitorPassword));
+        VxHttpClient half(server.port());
+        QVERIFY(half.open());
+        half.sendRaw("GET /DEdid?cmd=heart");
+        const VxReply r = half.read(5000);
+        QVERIFY(r.received);
+        QCOMPARE(r.status, 408);
+        QTRY_VERIFY_WITH_TIMEOUT(!idle.isOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!half.isOpen(), 5000);
+    }
+
+    void boundsTheRequestLogInBytes()
+    {
+        QVERIFY(server.clearLog());
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QVERIFY(c.signIn("monitor", monitorPassword));
+        const QByteArray pad(60000, 'x');
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(c.get("/DEdid?cmd=heartbeat&n=" + QByteArray::number(i) + "&pad=" + pad).status, 200);
+        const QByteArray log = server.requestLog();
+        QVERIFY2(log.size() <= 2 * 1024 * 1024, QByteArray::number(log.size()).constData());
+        QVERIFY(log.contains("cmd=heartbeat&n=49&pad=x"));
+        QVERIFY(!log.contains("cmd=heartbeat&n=0&pad=x"));
+    }
+};
+OST_TEST(VxServerResources)
+
+// Sessions: an expired password, a failed or a new sign-in on a signed-in
+// connection, and the validity a changed password may have.
+class VxServerSessions : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void servesAnExpiredPasswordOnlyItsChange()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QVERIFY(c.signIn("expired", expiredPassword));
+        QCOMPARE(c.get("/DEdid?cmd=getstudylist&checktoolperms").status, 403);
+        QCOMPARE(c.get("/DEdid?cmd=setstudy&study=254").status, 403);
+        QCOMPARE(c.get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").status, 403);
+        QCOMPARE(c.get("/DEdid?cmd=heartbeat").status, 200);
+        QCOMPARE(c.get("/DEdid?cmd=releasestudy").status, 200);
+        QCOMPARE(c.get("/DEdid?cmd=chpass&username=expired&password=Renewed254x&validity=91").status, 403);
+        QCOMPARE(c.get("/DEdid?cmd=chpass&username=expired&password=Renewed254x&validity=90").status, 200);
+        QCOMPARE(c.get("/DEdid?cmd=setstudy&study=254").status, 200);
+    }
+
+    void endsTheSessionOnAFailedSignIn()
+    {
+        auto a = studySession(server, "monitor", monitorPassword);
+        QVERIFY(a);
+        QCOMPARE(a->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
+        QCOMPARE(a->get("/DEdid?cmd=authorize&username=monitor&password=wrong&prog=Ost").status, 403);
+        QCOMPARE(a->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").status, 403);
+        auto b = studySession(server, "monitor", monitorPassword);
+        QVERIFY(b);
+        QCOMPARE(b->get("/DEdid?cmd=lock&id=1001&visit=1&plate=2").status, 200);
+    }
+
+    void releasesEveryLockOnANewSignIn()
+    {
+        auto a = studySession(server, "monitor", monitorPassword);
+        QVERIFY(a);
+        QCOMPARE(a->get("/DEdid?cmd=lock&id=1001&visit=2&plate=2").status, 200);
+        QCOMPARE(a->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
+        QCOMPARE(a->get("/DEdid?cmd=lockstudydata&type=1").status, 200);
+        QVERIFY(a->signIn("siteuser", sitePassword));
+        auto b = studySession(server, "monitor", monitorPassword);
+        QVERIFY(b);
+        QCOMPARE(b->get("/DEdid?cmd=lock&id=1001&visit=2&plate=2").status, 200);
+        QCOMPARE(b->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
+        QCOMPARE(b->get("/DEdid?cmd=lockstudydata&type=1").status, 200);
+    }
+};
+OST_TEST(VxServerSessions)
+
+// Sign-in gives nothing away by its time, and repeated failures of a login
+// slow every further attempt of it down, on any number of connections.
+class VxServerSignIn : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY(setLimits(server, "signindelay=100"));
+    }
+
+    void takesAsLongForAnUnknownLogin()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        qint64 wrong = std::numeric_limits<qint64>::max();
+        qint64 unknown = wrong;
+        QElapsedTimer t;
+        for (int i = 0; i < 4; ++i) {
+            t.start();
+            QVERIFY(!c.signIn("monitor", "wrong"));
+            wrong = qMin(wrong, t.nsecsElapsed());
+            t.start();
+            QVERIFY(!c.signIn("nosuchuser" + QString::number(i), "wrong"));
+            unknown = qMin(unknown, t.nsecsElapsed());
+        }
+        QVERIFY(c.signIn("monitor", monitorPassword));
+        QVERIFY2(unknown * 2 >= wrong, qPrintable(QStringLiteral("%1 ns against %2 ns").arg(unknown).arg(wrong)));
+    }
+
+    void slowsDownAfterFiveFailuresInARow()
+    {
+        VxHttpClient first(server.port());
+        QVERIFY(first.open());
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(!first.signIn("siteuser", "wrong"));
+        // Three attempts side by side: the waits of 100, 200 and 400 ms
+        // follow one another.
+        std::vector<std::unique_ptr<VxHttpClient>> side;
+        for (int i = 0; i < 3; ++i) {
+            side.push_back(std::make_unique<VxHttpClient>(server.port()));
+            QVERIFY(side.back()->open());
+        }
+        QElapsedTimer t;
+        t.start();
+        for (auto &c : side)
+            c->send("GET", "/DEdid?cmd=authorize&username=siteuser&password=wrong&prog=Ost");
+        for (auto &c : side)
+            QCOMPARE(c->read(5000).status, 403);
+        QVERIFY2(t.elapsed() >= 600, QByteArray::number(t.elapsed()).constData());
+        // The right password still signs in, after its wait, and ends the run.
+        QVERIFY(first.signIn("siteuser", sitePassword));
+        QVERIFY(t.elapsed() >= 1300);
+    }
+};
+OST_TEST(VxServerSignIn)
+
+// Rights the stand-in enforces itself, whatever the client checked.
+class VxServerHeldRights : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+    QString siteXml() const { return server.dataDir() + "/studies/254/perms/siteuser.xml"; }
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void cleanup() { QVERIFY(writeFile(siteXml(), seedFile("studies/254/perms/siteuser.xml"))); }
+
+    // The site user may see no internal query and may only reply to others.
+    void changesOnlyWhatTheQueryRightsAllow_data()
+    {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<int>("status");
+        const QByteArray stamp = "monitor 26/11/02 10:00:00";
+        QTest::newRow("query text") << "q|0|1|0000/0000000|254|2|1|1001|6|1|||* Fine|Weight (kg)|72.5|3|1|"
+                                       "Never mind|Scale was recalibrated|"
+                + stamp
+                + "|*||1\r\n" << 403;
+        QTest::newRow("note") << "q|1|1|0000/0000000|254|2|1|1001|6|1||||Weight (kg)|72.5|3|1|"
+                                 "Please confirm the weight|Nothing to see|"
+                + stamp
+                + "|*||1\r\n" << 403;
+        QTest::newRow("resolved") << "q|5|1|0000/0000000|254|2|1|1001|6|1||||Weight (kg)|72.5|3|1|"
+                                     "Please confirm the weight|Scale was recalibrated|"
+                + stamp
+                + "|*|*|1\r\n" << 403;
+        QTest::newRow("made internal") << "q|0|1|0000/0000000|254|2|1|1001|6|1|||* Hidden|Weight (kg)|72.5|3|1|"
+                                          "Please confirm the weight|Scale was recalibrated|"
+                + stamp + "|*||2\r\n" << 403;
+        // Last: a reply changes what the rows before compare with.
+        QTest::newRow("reply") << "q|0|1|0000/0000000|254|2|1|1001|6|1|||* Weighed again|Weight (kg)|72.5|3|1|"
+                                  "Please confirm the weight|Scale was recalibrated|"
+                + stamp
+                + "|*||1\r\n" << 200;
+    }
+
+    void changesOnlyWhatTheQueryRightsAllow()
+    {
+        QFETCH(QByteArray, query);
+        QFETCH(int, status);
+        auto site = studySession(server, "siteuser", sitePassword);
+        QVERIFY(site);
+        const QByteArray page = "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|||35|0|2|*|*|\r\n";
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=1&plate=2", page + query).status, status);
+    }
+
+    void keepsInternalQueriesFromThoseWhoMayNotSeeThem()
+    {
+        auto site = studySession(server, "siteuser", sitePassword);
+        auto monitor = studySession(server, "monitor", monitorPassword);
+        QVERIFY(site && monitor);
+        const QByteArray page = "d|1|1|0000/0000000|254|1|0|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        const QByteArray internal = "q|0|1|0000/0000000|254|1|0|1001|5|1|||* Done|Initials|ABC|3|1|"
+                                    "Initials differ from the screening log|Internal check|"
+                                    "monitor 26/11/02 10:00:00|*||2\r\n";
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=0&plate=1", page + internal).status, 403);
+        QVERIFY(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=0&plate=1")
+                    .body.contains("q|1|1|0000/0000000|254|1|0|1001|5|1||||Initials|"));
+    }
+
+    void refusesASecondaryOntoAPageBeyondTheModifyLevels()
+    {
+        auto site = studySession(server, "siteuser", sitePassword);
+        auto monitor = studySession(server, "monitor", monitorPassword);
+        QVERIFY(site && monitor);
+        // A level 3 page, which the site user sees but may not change.
+        const QByteArray target = "d|1|3|0000/0000000|254|3|7|1001|Nausea|1|04/11/2026|0|14:15|GLU|1|*|*|\r\n";
+        QCOMPARE(monitor->post("/DEdid?cmd=putrecord&id=1001&visit=7&plate=3", target).status, 200);
+        const QByteArray moved = "d|3|1|0000/0000000|254|3|7|1001|Headache|1|04/11/2026|0|14:15|GLU|1|*|*|\r\n";
+        QCOMPARE(
+            site->post("/DEdid?cmd=changekeys&id=1001&visit=1&plate=3&reason=dup&becomesecondary", moved).status, 403);
+        QCOMPARE(site->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=3").status, 200);
+    }
+
+    void holdsTheListRights_data()
+    {
+        QTest::addColumn<QString>("tabs");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+        const QByteArray put = "POST";
+        const QByteArray get = "GET";
+        QTest::newRow("views without tab 20") << "1-4"
+                                              << "RW" << put << QByteArray("putstudyinfo&info=viewlists") << 403;
+        QTest::newRow("view lock without tab 20") << "1-4"
+                                                  << "RW" << get << QByteArray("lockstudyviewlists&study=254") << 403;
+        QTest::newRow("views with tab 20") << "20"
+                                           << "RW" << put << QByteArray("putstudyinfo&info=viewlists") << 200;
+        QTest::newRow("fax tasks without tab 25") << "7"
+                                                  << "RW" << put << QByteArray("putstudyinfo&info=faxtasks") << 403;
+        QTest::newRow("report lists with tab 19") << "19"
+                                                  << "RW" << put << QByteArray("putstudyinfo&info=reportlists") << 200;
+        QTest::newRow("report lock without tab 19")
+            << "9"
+            << "RW" << get << QByteArray("lockstudyreportlists&study=254") << 403;
+        QTest::newRow("tasks from the data view") << "3"
+                                                  << "RW" << put << QByteArray("putstudyinfo&info=tasks") << 200;
+        QTest::newRow("tasks, read-only") << "*"
+                                          << "RO" << put << QByteArray("putstudyinfo&info=tasks") << 403;
+        QTest::newRow("task lock, read-only") << "*"
+                                              << "RO" << get << QByteArray("lockstudytasks&study=254") << 403;
+    }
+
+    void holdsTheListRights()
+    {
+        QFETCH(QString, tabs);
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        QVERIFY(writeFile(siteXml(), siteRole(tabs, "", mode)));
+        auto site = studySession(server, "siteuser", sitePassword);
+        QVERIFY(site);
+        const QByteArray before = dataFile(server, "studies/254/lists/tasks");
+        const VxReply r = site->request(verb, "/DEdid?cmd=" + target, verb == "POST" ? "# list\n" : "");
+        QCOMPARE(r.status, status);
+        if (status == 403)
+            QCOMPARE(dataFile(server, "studies/254/lists/tasks"), before);
+    }
+};
+OST_TEST(VxServerHeldRights)
+
+// Request parameters are what they claim to be, and a NUL never reaches
+// a stored record.
+class VxServerParameters : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+    std::unique_ptr<VxHttpClient> monitor;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        monitor = studySession(server, "monitor", monitorPassword);
+        QVERIFY(monitor);
+    }
+
+    void takesOnlyPlainNumbers_data()
+    {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::newRow("blank before") << QByteArray("id=%201001&visit=1&plate=2");
+        QTest::newRow("sign") << QByteArray("id=%2B1001&visit=1&plate=2");
+        QTest::newRow("blank after") << QByteArray("id=1001&visit=1%20&plate=2");
+        QTest::newRow("negative") << QByteArray("id=1001&visit=1&plate=-2");
+        QTest::newRow("hexadecimal") << QByteArray("id=1001&visit=0x1&plate=2");
+        QTest::newRow("empty") << QByteArray("id=&visit=1&plate=2");
+    }
+
+    void takesOnlyPlainNumbers()
+    {
+        QFETCH(QByteArray, keys);
+        QCOMPARE(monitor->get("/DEdid?cmd=getrecord&" + keys).status, 400);
+        QCOMPARE(monitor->get("/DEdid?cmd=lock&" + keys).status, 400);
+        QCOMPARE(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").status, 200);
+    }
+
+    void refusesAStudyThatNamesNone()
+    {
+        for (const char *study : { "", "abc", "0", "%20254", "254x", "99999999999" })
+            QCOMPARE(monitor->get(QByteArray("/DEdid?cmd=studyinfo&info=centers&study=") + study).status, 404);
+        QCOMPARE(monitor->get("/DEdid?cmd=studyinfo&info=centers&study=254").status, 200);
+        QCOMPARE(monitor->get("/DEdid?cmd=enumerate&type=sas&study=%20254").status, 404);
+    }
+
+    void keepsNulOutOfRecords()
+    {
+        const QByteArray line
+            = QByteArray("d|1|1|0000/0000000|254|2|6|1001|10/11/2026|8") + '\0' + "1|120|40|0|1|*|*|\r\n";
+        QCOMPARE(monitor->post("/DEdid?cmd=putrecord&id=1001&visit=6&plate=2", line).status, 400);
+        QCOMPARE(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=6&plate=2").status, 404);
+    }
+};
+OST_TEST(VxServerParameters)
+
+// A crash never costs the old content of a flat file, and a first start that
+// dies while seeding leaves nothing half made for the next one.
+class VxServerCrashes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keepsTheOldFileWhenKilledMidWrite_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("putfile") << QByteArray("putfile&type=sas&name=demog.sas")
+                                 << QStringLiteral("studies/254/files/sas/demog.sas");
+        QTest::newRow("setup") << QByteArray("putstudyinfo&info=setup") << QStringLiteral("studies/254/setup.json");
+        QTest::newRow("saved list") << QByteArray("putstudyinfo&info=tasks")
+                                    << QStringLiteral("studies/254/lists/tasks");
+    }
+
+    void keepsTheOldFileWhenKilledMidWrite()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QString, file);
+        VxServerProcess server;
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        auto c = studySession(server, "monitor", monitorPassword);
+        QVERIFY(c);
+        const QByteArray old = dataFile(server, file);
+        QVERIFY(!old.isEmpty());
+        // The server may write no file beyond 64 KiB: a longer write kills it
+        // part way through.
+        const rlimit size { 64 * 1024, 64 * 1024 };
+        const rlimit core { 0, 0 };
+        QCOMPARE(prlimit(pid_t(server.processId()), RLIMIT_CORE, &core, nullptr), 0);
+        QCOMPARE(prlimit(pid_t(server.processId()), RLIMIT_FSIZE, &size, nullptr), 0);
+        c->send("POST", "/DEdid?cmd=" + target, QByteArray(512 * 1024, 'x'));
+        QVERIFY(!c->read(5000).received);
+        QTRY_VERIFY_WITH_TIMEOUT(!server.isRunning(), 5000);
+        QCOMPARE(dataFile(server, file), old);
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        auto again = studySession(server, "monitor", monitorPassword);
+        QVERIFY(again);
+    }
+
+    void seedsAgainAfterADyingFirstStart()
+    {
+        VxServerProcess server;
+        // The first start may write no file beyond 16 KiB: copying the seed's
+        // page backgrounds kills it.
+        server.setChildSetup([] {
+            const rlimit size { 16 * 1024, 16 * 1024 };
+            const rlimit core { 0, 0 };
+            setrlimit(RLIMIT_CORE, &core);
+            setrlimit(RLIMIT_FSIZE, &size);
+        });
+        QVERIFY(!server.start());
+        server.setChildSetup([] {});
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        auto c = studySession(server, "monitor", monitorPassword);
+        QVERIFY(c);
+        const VxReply image = c->get("/DEdid?cmd=getimage&imageid=%24plt003");
+        QCOMPARE(image.status, 200);
+        QCOMPARE(image.body, seedFile("studies/254/bkgd/plt003.png"));
+        QVERIFY(c->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body.contains("|72.5|"));
+        QVERIFY(!QFileInfo::exists(server.dataDir() + "/.seeding"));
+    }
+};
+OST_TEST(VxServerCrashes)
 
 #include "tst_vxserver.moc"

@@ -323,8 +323,9 @@ private slots:
 
     void savedListLockHoldsOffAnotherSession()
     {
+        // Two sessions of a user with the right to change every list.
         auto first = studySession(server, QStringLiteral("monitor"), monitorPassword);
-        auto second = studySession(server, QStringLiteral("siteuser"), sitePassword);
+        auto second = studySession(server, QStringLiteral("monitor"), monitorPassword);
         QVERIFY(first && second);
         QCOMPARE(first->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
         QCOMPARE(first->get("/DEdid?cmd=lockstudyviewlists&study=254").status, 200);

@@ -97,6 +97,16 @@ bool VxServerProcess::isRunning() const
     return process.state() == QProcess::Running;
 }
 
+qint64 VxServerProcess::processId() const
+{
+    return process.state() == QProcess::Running ? process.processId() : 0;
+}
+
+void VxServerProcess::setChildSetup(std::function<void()> setup)
+{
+    process.setChildProcessModifier(std::move(setup));
+}
+
 bool VxServerProcess::control(const QByteArray &operation, QByteArray *body)
 {
     VxHttpClient c(serverPort);
@@ -178,6 +188,12 @@ void VxHttpClient::send(const QByteArray &method, const QByteArray &target, cons
         req += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     req += "\r\n" + body;
     socket.write(req);
+    socket.flush();
+}
+
+void VxHttpClient::sendRaw(const QByteArray &bytes)
+{
+    socket.write(bytes);
     socket.flush();
 }
 

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace ost {
@@ -30,6 +31,12 @@ public:
     // Ends the server by its process id and waits for it.
     void stop();
     bool isRunning() const;
+    // The running server's process id, for tests that act on the process
+    // itself (resource limits, signals); 0 when none runs.
+    qint64 processId() const;
+    // Runs in the child just before vxserver starts (for example to set a
+    // resource limit); kept for later starts until replaced.
+    void setChildSetup(std::function<void()> setup);
 
     quint16 port() const { return serverPort; }
     QByteArray token() const { return controlToken; }
@@ -84,6 +91,8 @@ public:
     QList<QSslError> sslErrors() const { return errors; }
 
     void send(const QByteArray &method, const QByteArray &target, const QByteArray &body = QByteArray());
+    // Writes the bytes as they are, for requests no well-behaved client sends.
+    void sendRaw(const QByteArray &bytes);
     VxReply read(int timeoutMs = 5000);
     VxReply get(const QByteArray &target) { return request("GET", target); }
     VxReply post(const QByteArray &target, const QByteArray &body) { return request("POST", target, body); }
