@@ -1080,15 +1080,18 @@ private slots:
         QVERIFY(setLimits(server, "handshake=400"));
     }
 
+    // Handshakes the peer gives up, and ones that cannot be read.
     void keepsAcceptingAfterFailedHandshakes()
     {
         for (int i = 0; i < 40; ++i) {
             QTcpSocket s;
             s.connectToHost(QHostAddress::LocalHost, server.port());
             QVERIFY(s.waitForConnected(2000));
-            s.write("no TLS hello at all\r\n\r\n");
-            s.flush();
-            s.waitForDisconnected(2000);
+            if (i % 4 == 0) {
+                s.write("no TLS hello at all\r\n\r\n");
+                s.flush();
+                s.waitForDisconnected(2000);
+            }
         }
         QVERIFY(servesANewClient());
     }
