@@ -32,6 +32,7 @@ constexpr qsizetype maxLogEntries = 20000;
 // Logins whose failures are remembered; beyond that the table starts anew
 // rather than grow without end.
 constexpr qsizetype maxFailureLogins = 10000;
+constexpr qsizetype maxLoginKey = 256;
 
 // Present while the seed is being copied and imported: a start that finds
 // it knows that the last one died part way and seeds again.
@@ -325,7 +326,7 @@ void VxServer::logRequest(const QString &line)
 
 int VxServer::signInWait(const QString &login)
 {
-    const auto it = signInFailures.constFind(login);
+    const auto it = signInFailures.constFind(login.left(maxLoginKey));
     if (it == signInFailures.constEnd())
         return 0;
     const qint64 now = QDeadlineTimer::current().deadline();
@@ -337,13 +338,14 @@ int VxServer::signInWait(const QString &login)
 // side by side on many connections are answered no faster.
 void VxServer::signInOutcome(const QString &login, bool good)
 {
+    const QString key = login.left(maxLoginKey);
     if (good) {
-        signInFailures.remove(login);
+        signInFailures.remove(key);
         return;
     }
-    if (signInFailures.size() >= maxFailureLogins && !signInFailures.contains(login))
+    if (signInFailures.size() >= maxFailureLogins && !signInFailures.contains(key))
         signInFailures.clear();
-    SignInFailures &f = signInFailures[login];
+    SignInFailures &f = signInFailures[key];
     ++f.count;
     if (f.count < 5)
         return;

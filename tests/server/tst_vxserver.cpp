@@ -747,6 +747,72 @@ private slots:
         QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=7&plate=2", plate2Line(7, 2, "66")).status, 200);
         QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=7&plate=2", plate2Line(7, 1, "67")).status, 200);
     }
+
+    // The site user may see no internal query and may only reply to others.
+    void changesOnlyWhatTheQueryRightsAllow_data()
+    {
+        QTest::addColumn<QByteArray>("query");
+        QTest::addColumn<int>("status");
+        const QByteArray stamp = "monitor 26/11/02 10:00:00";
+        QTest::newRow("query text") << "q|0|1|0000/0000000|254|2|1|1001|6|1|||* Fine|Weight (kg)|72.5|3|1|"
+                                       "Never mind|Scale was recalibrated|"
+                + stamp
+                + "|*||1\r\n" << 403;
+        QTest::newRow("note") << "q|1|1|0000/0000000|254|2|1|1001|6|1||||Weight (kg)|72.5|3|1|"
+                                 "Please confirm the weight|Nothing to see|"
+                + stamp
+                + "|*||1\r\n" << 403;
+        QTest::newRow("resolved") << "q|5|1|0000/0000000|254|2|1|1001|6|1||||Weight (kg)|72.5|3|1|"
+                                     "Please confirm the weight|Scale was recalibrated|"
+                + stamp
+                + "|*|*|1\r\n" << 403;
+        QTest::newRow("made internal") << "q|0|1|0000/0000000|254|2|1|1001|6|1|||* Hidden|Weight (kg)|72.5|3|1|"
+                                          "Please confirm the weight|Scale was recalibrated|"
+                + stamp + "|*||2\r\n" << 403;
+        // Last: a reply changes what the rows before compare with.
+        QTest::newRow("reply") << "q|0|1|0000/0000000|254|2|1|1001|6|1|||* Weighed again|Weight (kg)|72.5|3|1|"
+                                  "Please confirm the weight|Scale was recalibrated|"
+                + stamp
+                + "|*||1\r\n" << 200;
+    }
+
+    void changesOnlyWhatTheQueryRightsAllow()
+    {
+        QFETCH(QByteArray, query);
+        QFETCH(int, status);
+        auto site = studySession(server, "siteuser", sitePassword);
+        QVERIFY(site);
+        const QByteArray page = "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|||35|0|2|*|*|\r\n";
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=1&plate=2", page + query).status, status);
+    }
+
+    void keepsInternalQueriesFromThoseWhoMayNotSeeThem()
+    {
+        auto site = studySession(server, "siteuser", sitePassword);
+        auto monitor = studySession(server, "monitor", monitorPassword);
+        QVERIFY(site && monitor);
+        const QByteArray page = "d|1|1|0000/0000000|254|1|0|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        const QByteArray internal = "q|0|1|0000/0000000|254|1|0|1001|5|1|||* Done|Initials|ABC|3|1|"
+                                    "Initials differ from the screening log|Internal check|"
+                                    "monitor 26/11/02 10:00:00|*||2\r\n";
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=0&plate=1", page + internal).status, 403);
+        QVERIFY(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=0&plate=1")
+                    .body.contains("q|1|1|0000/0000000|254|1|0|1001|5|1||||Initials|"));
+    }
+
+    void refusesASecondaryOntoAPageBeyondTheModifyLevels()
+    {
+        auto site = studySession(server, "siteuser", sitePassword);
+        auto monitor = studySession(server, "monitor", monitorPassword);
+        QVERIFY(site && monitor);
+        // A level 3 page, which the site user sees but may not change.
+        const QByteArray target = "d|1|3|0000/0000000|254|3|7|1001|Nausea|1|04/11/2026|0|14:15|GLU|1|*|*|\r\n";
+        QCOMPARE(monitor->post("/DEdid?cmd=putrecord&id=1001&visit=7&plate=3", target).status, 200);
+        const QByteArray moved = "d|3|1|0000/0000000|254|3|7|1001|Headache|1|04/11/2026|0|14:15|GLU|1|*|*|\r\n";
+        QCOMPARE(
+            site->post("/DEdid?cmd=changekeys&id=1001&visit=1&plate=3&reason=dup&becomesecondary", moved).status, 403);
+        QCOMPARE(site->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=3").status, 200);
+    }
 };
 OST_TEST(VxServerRights)
 
@@ -844,6 +910,53 @@ private slots:
         QVERIFY(writeFile(siteXml(), siteRole("3", "1-5")));
         QCOMPARE(site->get("/DEdid?cmd=setstudy&study=254").status, 200);
         QCOMPARE(site->get("/DEdid?cmd=studyinfo&info=setup&compress&checkwriteperm").status, 200);
+    }
+
+    void holdsTheListRights_data()
+    {
+        QTest::addColumn<QString>("tabs");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+        const QByteArray put = "POST";
+        const QByteArray get = "GET";
+        QTest::newRow("views without tab 20") << "1-4"
+                                              << "RW" << put << QByteArray("putstudyinfo&info=viewlists") << 403;
+        QTest::newRow("view lock without tab 20") << "1-4"
+                                                  << "RW" << get << QByteArray("lockstudyviewlists&study=254") << 403;
+        QTest::newRow("views with tab 20") << "20"
+                                           << "RW" << put << QByteArray("putstudyinfo&info=viewlists") << 200;
+        QTest::newRow("fax tasks without tab 25") << "7"
+                                                  << "RW" << put << QByteArray("putstudyinfo&info=faxtasks") << 403;
+        QTest::newRow("report lists with tab 19") << "19"
+                                                  << "RW" << put << QByteArray("putstudyinfo&info=reportlists") << 200;
+        QTest::newRow("report lock without tab 19")
+            << "9"
+            << "RW" << get << QByteArray("lockstudyreportlists&study=254") << 403;
+        QTest::newRow("tasks from the data view") << "3"
+                                                  << "RW" << put << QByteArray("putstudyinfo&info=tasks") << 200;
+        QTest::newRow("tasks, read-only") << "*"
+                                          << "RO" << put << QByteArray("putstudyinfo&info=tasks") << 403;
+        QTest::newRow("task lock, read-only") << "*"
+                                              << "RO" << get << QByteArray("lockstudytasks&study=254") << 403;
+    }
+
+    void holdsTheListRights()
+    {
+        QFETCH(QString, tabs);
+        QFETCH(QString, mode);
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, target);
+        QFETCH(int, status);
+        QVERIFY(writeFile(siteXml(), siteRole(tabs, "", mode)));
+        auto site = studySession(server, "siteuser", sitePassword);
+        QVERIFY(site);
+        const QByteArray before = dataFile(server, "studies/254/lists/tasks");
+        const VxReply r = site->request(verb, "/DEdid?cmd=" + target, verb == "POST" ? "# list\n" : "");
+        QCOMPARE(r.status, status);
+        if (status == 403)
+            QCOMPARE(dataFile(server, "studies/254/lists/tasks"), before);
     }
 };
 OST_TEST(VxServerToolRights)
@@ -1364,138 +1477,6 @@ private slots:
     }
 };
 OST_TEST(VxServerSignIn)
-
-// Rights the stand-in enforces itself, whatever the client checked.
-class VxServerHeldRights : public QObject
-{
-    Q_OBJECT
-    VxServerProcess server;
-
-    QString siteXml() const { return server.dataDir() + "/studies/254/perms/siteuser.xml"; }
-
-private slots:
-    void initTestCase()
-    {
-        QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-    }
-
-    void cleanup() { QVERIFY(writeFile(siteXml(), seedFile("studies/254/perms/siteuser.xml"))); }
-
-    // The site user may see no internal query and may only reply to others.
-    void changesOnlyWhatTheQueryRightsAllow_data()
-    {
-        QTest::addColumn<QByteArray>("query");
-        QTest::addColumn<int>("status");
-        const QByteArray stamp = "monitor 26/11/02 10:00:00";
-        QTest::newRow("query text") << "q|0|1|0000/0000000|254|2|1|1001|6|1|||* Fine|Weight (kg)|72.5|3|1|"
-                                       "Never mind|Scale was recalibrated|"
-                + stamp
-                + "|*||1\r\n" << 403;
-        QTest::newRow("note") << "q|1|1|0000/0000000|254|2|1|1001|6|1||||Weight (kg)|72.5|3|1|"
-                                 "Please confirm the weight|Nothing to see|"
-                + stamp
-                + "|*||1\r\n" << 403;
-        QTest::newRow("resolved") << "q|5|1|0000/0000000|254|2|1|1001|6|1||||Weight (kg)|72.5|3|1|"
-                                     "Please confirm the weight|Scale was recalibrated|"
-                + stamp
-                + "|*|*|1\r\n" << 403;
-        QTest::newRow("made internal") << "q|0|1|0000/0000000|254|2|1|1001|6|1|||* Hidden|Weight (kg)|72.5|3|1|"
-                                          "Please confirm the weight|Scale was recalibrated|"
-                + stamp + "|*||2\r\n" << 403;
-        // Last: a reply changes what the rows before compare with.
-        QTest::newRow("reply") << "q|0|1|0000/0000000|254|2|1|1001|6|1|||* Weighed again|Weight (kg)|72.5|3|1|"
-                                  "Please confirm the weight|Scale was recalibrated|"
-                + stamp
-                + "|*||1\r\n" << 200;
-    }
-
-    void changesOnlyWhatTheQueryRightsAllow()
-    {
-        QFETCH(QByteArray, query);
-        QFETCH(int, status);
-        auto site = studySession(server, "siteuser", sitePassword);
-        QVERIFY(site);
-        const QByteArray page = "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|||35|0|2|*|*|\r\n";
-        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=1&plate=2", page + query).status, status);
-    }
-
-    void keepsInternalQueriesFromThoseWhoMayNotSeeThem()
-    {
-        auto site = studySession(server, "siteuser", sitePassword);
-        auto monitor = studySession(server, "monitor", monitorPassword);
-        QVERIFY(site && monitor);
-        const QByteArray page = "d|1|1|0000/0000000|254|1|0|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
-        const QByteArray internal = "q|0|1|0000/0000000|254|1|0|1001|5|1|||* Done|Initials|ABC|3|1|"
-                                    "Initials differ from the screening log|Internal check|"
-                                    "monitor 26/11/02 10:00:00|*||2\r\n";
-        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=0&plate=1", page + internal).status, 403);
-        QVERIFY(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=0&plate=1")
-                    .body.contains("q|1|1|0000/0000000|254|1|0|1001|5|1||||Initials|"));
-    }
-
-    void refusesASecondaryOntoAPageBeyondTheModifyLevels()
-    {
-        auto site = studySession(server, "siteuser", sitePassword);
-        auto monitor = studySession(server, "monitor", monitorPassword);
-        QVERIFY(site && monitor);
-        // A level 3 page, which the site user sees but may not change.
-        const QByteArray target = "d|1|3|0000/0000000|254|3|7|1001|Nausea|1|04/11/2026|0|14:15|GLU|1|*|*|\r\n";
-        QCOMPARE(monitor->post("/DEdid?cmd=putrecord&id=1001&visit=7&plate=3", target).status, 200);
-        const QByteArray moved = "d|3|1|0000/0000000|254|3|7|1001|Headache|1|04/11/2026|0|14:15|GLU|1|*|*|\r\n";
-        QCOMPARE(
-            site->post("/DEdid?cmd=changekeys&id=1001&visit=1&plate=3&reason=dup&becomesecondary", moved).status, 403);
-        QCOMPARE(site->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=3").status, 200);
-    }
-
-    void holdsTheListRights_data()
-    {
-        QTest::addColumn<QString>("tabs");
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<QByteArray>("verb");
-        QTest::addColumn<QByteArray>("target");
-        QTest::addColumn<int>("status");
-        const QByteArray put = "POST";
-        const QByteArray get = "GET";
-        QTest::newRow("views without tab 20") << "1-4"
-                                              << "RW" << put << QByteArray("putstudyinfo&info=viewlists") << 403;
-        QTest::newRow("view lock without tab 20") << "1-4"
-                                                  << "RW" << get << QByteArray("lockstudyviewlists&study=254") << 403;
-        QTest::newRow("views with tab 20") << "20"
-                                           << "RW" << put << QByteArray("putstudyinfo&info=viewlists") << 200;
-        QTest::newRow("fax tasks without tab 25") << "7"
-                                                  << "RW" << put << QByteArray("putstudyinfo&info=faxtasks") << 403;
-        QTest::newRow("report lists with tab 19") << "19"
-                                                  << "RW" << put << QByteArray("putstudyinfo&info=reportlists") << 200;
-        QTest::newRow("report lock without tab 19")
-            << "9"
-            << "RW" << get << QByteArray("lockstudyreportlists&study=254") << 403;
-        QTest::newRow("tasks from the data view") << "3"
-                                                  << "RW" << put << QByteArray("putstudyinfo&info=tasks") << 200;
-        QTest::newRow("tasks, read-only") << "*"
-                                          << "RO" << put << QByteArray("putstudyinfo&info=tasks") << 403;
-        QTest::newRow("task lock, read-only") << "*"
-                                              << "RO" << get << QByteArray("lockstudytasks&study=254") << 403;
-    }
-
-    void holdsTheListRights()
-    {
-        QFETCH(QString, tabs);
-        QFETCH(QString, mode);
-        QFETCH(QByteArray, verb);
-        QFETCH(QByteArray, target);
-        QFETCH(int, status);
-        QVERIFY(writeFile(siteXml(), siteRole(tabs, "", mode)));
-        auto site = studySession(server, "siteuser", sitePassword);
-        QVERIFY(site);
-        const QByteArray before = dataFile(server, "studies/254/lists/tasks");
-        const VxReply r = site->request(verb, "/DEdid?cmd=" + target, verb == "POST" ? "# list\n" : "");
-        QCOMPARE(r.status, status);
-        if (status == 403)
-            QCOMPARE(dataFile(server, "studies/254/lists/tasks"), before);
-    }
-};
-OST_TEST(VxServerHeldRights)
 
 // Request parameters are what they claim to be, and a NUL never reaches
 // a stored record.
