@@ -45,7 +45,8 @@ bool readFile(const QString &path, QByteArray &out)
 
 // The new content goes to a hidden temporary file beside the old one and is
 // renamed over it only once whole on disk, so a crash mid-write leaves the
-// old file as it was (the server's start removes such leftovers).
+// old file as it was. The temporary file is nameless until then where the
+// system allows; a named one that a crash leaves goes at the next start.
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     const QString folder = QFileInfo(path).absolutePath();

@@ -4,6 +4,7 @@
 #include "editcheck/StreamEncoder.h"
 
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -1574,6 +1575,9 @@ private slots:
         QVERIFY2(server.restart(&error), qPrintable(error));
         auto again = studySession(server, "monitor", monitorPassword);
         QVERIFY(again);
+        // Nor does the cut-short write leave a file behind.
+        const QDir folder = QFileInfo(server.dataDir() + QLatin1Char('/') + file).dir();
+        QVERIFY(folder.entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".vxsave-")).isEmpty());
     }
 
     void seedsAgainAfterADyingFirstStart()
