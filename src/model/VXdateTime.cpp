@@ -26,6 +26,11 @@ void VXdateTime::setClockForTests(const QDateTime &fixed)
     fixedClock = fixed;
 }
 
+QDateTime VXdateTime::now()
+{
+    return currentLocal();
+}
+
 int VXdateTime::widenYear(int twoDigitYear) const
 {
     int year = twoDigitYear + startYear - startYear % 100;

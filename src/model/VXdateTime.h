@@ -60,6 +60,8 @@ public:
     // Tests pin the clock that toServerTimestamp reads; an invalid date-time
     // returns to the system clock.
     static void setClockForTests(const QDateTime &fixed);
+    // The local time as that clock reads it.
+    static QDateTime now();
 
 private:
     int widenYear(int twoDigitYear) const;

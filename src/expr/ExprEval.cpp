@@ -1,0 +1,241 @@
+#include "expr/ExprEval.h"
+
+#include "entry/FieldData.h"
+#include "expr/ExprSources.h"
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/Record.h"
+#include "model/Study.h"
+#include "util/DateFunctions.h"
+
+namespace {
+
+constexpr int UniqueHeaders = 0x20000;
+constexpr int NumberedHeaders = 0x40000;
+constexpr int CalendarDates = 0x800000;
+constexpr int DayNumberDates = 0x1000000;
+
+int moduleCount(const FieldData *data)
+{
+    return data && data->plate ? int(data->plate->getModuleRefs().size()) : 0;
+}
+
+QByteArray variableName(const QString &header)
+{
+    return QByteArray("$(") + header.toUtf8() + QByteArray(")");
+}
+
+bool allDigits(const QString &text)
+{
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+} // namespace
+
+ExprEval::ExprEval() = default;
+
+void ExprEval::setListData(ExprListSource *list, int flags)
+{
+    listData = list;
+    listFlags = flags;
+    listMode = true;
+    table = nullptr;
+    varColumns.clear();
+    varKinds.clear();
+    clear();
+}
+
+void ExprEval::setTable(ExprTableSource *view)
+{
+    table = view;
+    listData = nullptr;
+    listFlags = 0;
+    listMode = false;
+    varColumns.clear();
+    varKinds.clear();
+    clear();
+}
+
+void ExprEval::setStudy(Study *newStudy)
+{
+    if (study != newStudy)
+        study = newStudy;
+}
+
+int ExprEval::conversionKind(const FieldData *data)
+{
+    if (!data)
+        return 2;
+    switch (data->type) {
+    case EDC_TYPE_DATE:
+    case EDC_TYPE_CHOICE:
+    case EDC_TYPE_CHECK:
+    case EDC_TYPE_COMBO:
+        return 0;
+    case EDC_TYPE_NUMBER: {
+        if (!data->field)
+            return 0;
+        const QString format = data->field->getFormat();
+        if (format.isEmpty() || format.contains(QLatin1Char('.')))
+            return 1;
+        return format.contains(QLatin1Char(':')) ? 2 : 0;
+    }
+    case EDC_TYPE_VAS:
+        return data->field && data->field->getPrecisionValue() != 0 ? 1 : 0;
+    default:
+        return 2;
+    }
+}
+
+QString ExprEval::tableName(int column, int modules) const
+{
+    const FieldData *data = table->getFieldData(column);
+    QString prefix;
+    // An already numbered header gets no second number.
+    if (modules > 1 && data && !(data->preferences & NumberedHeaders))
+        prefix = QString::number(data->column + 1) + QLatin1Char(':');
+    return prefix + table->columnHeader(column);
+}
+
+bool ExprEval::checkSyntax(const QString &text)
+{
+    clear();
+    varColumns.clear();
+    varKinds.clear();
+    expression = text;
+    expressionUtf8 = text.toUtf8();
+    errorText.clear();
+
+    if ((!listMode && (!table || !table->dataSource())) || (listMode && !listData)) {
+        errorText = tr("No data to search");
+        return false;
+    }
+    if (text.isEmpty()) {
+        errorText = tr("No expression specified");
+        return false;
+    }
+    // The check defines every variable it meets with 1, so afterwards the
+    // table holds exactly the names the expression uses.
+    if (!VXeval::checkSyntax(expressionUtf8.constData())) {
+        errorText = QString::fromUtf8(getErrMsg());
+        return false;
+    }
+
+    QList<QByteArray> names;
+    QList<const FieldData *> fields;
+    if (listMode) {
+        const QList<FieldData *> all = listData->getAllFieldData();
+        const bool numbered = (!all.isEmpty() && moduleCount(all.first()) > 1) || (listFlags & NumberedHeaders);
+        const QStringList headers = listFlags & UniqueHeaders ? listData->getAllUniqueHeaders(numbered)
+                                                              : listData->getAllGenericHeaders(numbered);
+        for (int i = 0; i < all.size(); ++i) {
+            names.append(variableName(headers.value(i)));
+            fields.append(all.at(i));
+        }
+    } else {
+        const int modules = moduleCount(table->getFieldData(0));
+        for (int c = 0; c < table->columnCount(); ++c) {
+            names.append(variableName(tableName(c, modules)));
+            fields.append(table->getFieldData(c));
+        }
+    }
+
+    for (const var_s *v = getVarTable(); v; v = v->next_var) {
+        const QByteArray name(v->vname);
+        const qsizetype at = names.indexOf(name);
+        if (at < 0) {
+            errorText = tr("Field not found: '%1'").arg(QString::fromUtf8(name));
+            return false;
+        }
+        varColumns.append(int(at));
+        varKinds.append(conversionKind(fields.at(at)));
+    }
+    return true;
+}
+
+bool ExprEval::defineValue(
+    const QByteArray &name, const QString &text, const FieldData *data, int kind, int mask, bool fromTable)
+{
+    const char *n = name.constData();
+    if (text.isEmpty())
+        return addDefine(n, "");
+    bool ok = false;
+    if (kind == 1) {
+        const double d = text.toDouble(&ok);
+        return ok ? addDefine(n, d) : addDefine(n, text.toUtf8().constData());
+    }
+    if (kind == 2 || !data)
+        return addDefine(n, text.toUtf8().constData());
+    if (data->type == EDC_TYPE_DATE) {
+        int day = 0;
+        if (fromTable && (mask & DayNumberDates)) {
+            const long number = text.toLong(&ok, 10);
+            if (ok && allDigits(text))
+                return addDefine(n, number);
+        } else if (fromTable && (mask & CalendarDates)) {
+            day = getDateNum(text, QStringLiteral("dd/MM/yyyy"), 0, 0);
+        } else if (data->field) {
+            QString pattern = data->field->getFormat();
+            pattern.replace(QLatin1Char('D'), QLatin1Char('d'));
+            pattern.replace(QLatin1Char('m'), QLatin1Char('M'));
+            pattern.replace(QLatin1Char('Y'), QLatin1Char('y'));
+            pattern.remove(QLatin1Char('"'));
+            day = getDateNum(text, pattern, int(data->field->getCutoffYear()), 0);
+        }
+        if (day >= 1)
+            return addDefine(n, long(day));
+        return addDefine(n, text.toUtf8().constData());
+    }
+    const long long number = text.toLongLong(&ok, 10);
+    return ok ? addDefine(n, number) : addDefine(n, text.toUtf8().constData());
+}
+
+bool ExprEval::evaluateMatch()
+{
+    if (evaluate(expressionUtf8.constData()) != 0)
+        return false;
+    const val_s *result = getResult();
+    if (result->vtype == VX_INT)
+        return result->ival != 0;
+    if (result->vtype == VX_REAL)
+        return !(result->dval == 0.0);
+    return true;
+}
+
+bool ExprEval::isMatch(int row)
+{
+    if (listMode || expression.isEmpty() || row < 0 || !table || row >= table->rowCount())
+        return false;
+    const int modules = varColumns.isEmpty() ? 0 : moduleCount(table->getFieldData(varColumns.first()));
+    for (int k = 0; k < varColumns.size(); ++k) {
+        const int column = varColumns.at(k);
+        const FieldData *data = table->getFieldData(column);
+        if (!defineValue(variableName(tableName(column, modules)), table->text(row, column), data, varKinds.at(k),
+                data ? data->preferences : 0, true))
+            return false;
+    }
+    return evaluateMatch();
+}
+
+bool ExprEval::isRecMatch(Record *record)
+{
+    if (!record || expression.isEmpty() || !listData)
+        return false;
+    const int modules = varColumns.isEmpty() ? 0 : moduleCount(listData->getFieldData(varColumns.first()));
+    for (int k = 0; k < varColumns.size(); ++k) {
+        const int index = varColumns.at(k);
+        const FieldData *data = listData->getFieldData(index);
+        QString text = record->getField(unsigned(index));
+        if (data && data->field && data->field->getHidden() != Field::HIDDEN_NO
+            && !listData->accessBlinded(
+                (unsigned long long)record->getPatientID(), record->getVisitNumber(), record->getPlateNumber()))
+            text.clear();
+        if (!defineValue(
+                variableName(listData->getHeader(index, false, modules > 1)), text, data, varKinds.at(k), 0, false))
+            return false;
+    }
+    return evaluateMatch();
+}

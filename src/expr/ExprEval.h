@@ -1,0 +1,57 @@
+#pragma once
+
+#include "expr/VXeval.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class ExprListSource;
+class ExprTableSource;
+class FieldData;
+class Record;
+class Study;
+
+// Binds the expression engine to the records of one plate: to a listing
+// table (row matching for the searches) or to a plate record list (record
+// matching for the task set and the data selections). Variables are the
+// column headers, "$(" + header + ")". Matching sees only what the user may
+// see: a table gives its blanked cells, and a list blanks hidden and masked
+// fields of records whose blinded fields the user may not see.
+class ExprEval : public QObject, public VXeval
+{
+    Q_OBJECT
+public:
+    ExprEval();
+
+    void setListData(ExprListSource *list, int flags);
+    void setTable(ExprTableSource *view);
+    void setStudy(Study *study);
+
+    // Compiles against the bound source; false with errorText set.
+    bool checkSyntax(const QString &text);
+    bool isMatch(int row);
+    bool isRecMatch(Record *record);
+
+    // Why the last compile failed; empty after a success.
+    QString errorText;
+
+    static int conversionKind(const FieldData *data);
+
+private:
+    QString tableName(int column, int modules) const;
+    bool defineValue(
+        const QByteArray &name, const QString &text, const FieldData *data, int kind, int mask, bool fromTable);
+    bool evaluateMatch();
+
+    QPointer<Study> study;
+    ExprTableSource *table = nullptr;
+    QString expression;
+    QByteArray expressionUtf8;
+    QList<int> varColumns;
+    QList<int> varKinds;
+    int listFlags = 0;
+    bool listMode = false;
+    ExprListSource *listData = nullptr;
+};
