@@ -51,6 +51,9 @@ private:
     QByteArray expressionUtf8;
     QList<int> varColumns;
     QList<int> varKinds;
+    // The names matching defines, taken once per compile (the source does
+    // not change between a compile and its matching calls).
+    QList<QByteArray> matchNames;
     int listFlags = 0;
     bool listMode = false;
     ExprListSource *listData = nullptr;
