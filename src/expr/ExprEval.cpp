@@ -10,16 +10,6 @@
 
 namespace {
 
-constexpr int UniqueHeaders = 0x20000;
-constexpr int NumberedHeaders = 0x40000;
-constexpr int CalendarDates = 0x800000;
-constexpr int DayNumberDates = 0x1000000;
-
-int moduleCount(const FieldData *data)
-{
-    return data && data->plate ? int(data->plate->getModuleRefs().size()) : 0;
-}
-
 QByteArray variableName(const QString &header)
 {
     return QByteArray("$(") + header.toUtf8() + QByteArray(")");
@@ -36,6 +26,11 @@ bool allDigits(const QString &text)
 } // namespace
 
 ExprEval::ExprEval() = default;
+
+int ExprEval::moduleCount(const FieldData *data)
+{
+    return data && data->plate ? int(data->plate->getModuleRefs().size()) : 0;
+}
 
 void ExprEval::setListData(ExprListSource *list, int flags)
 {

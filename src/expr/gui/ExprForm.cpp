@@ -1,6 +1,7 @@
 #include "expr/gui/ExprForm.h"
 
 #include "entry/FieldData.h"
+#include "expr/ExprEval.h"
 #include "expr/ExprSources.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -19,17 +20,9 @@
 
 namespace {
 
-constexpr int NumberedHeaders = 0x40000;
-constexpr int UniqueHeaders = 0x20000;
-constexpr int CodeLabels = 0x80000;
 // A legal range of a column without field definition can span millions of
 // values; the code table stops listing there.
 constexpr int MaxCodeRows = 100000;
-
-int moduleCount(const FieldData *data)
-{
-    return data && data->plate ? int(data->plate->getModuleRefs().size()) : 0;
-}
 
 QTableWidgetItem *item(const QString &text)
 {
@@ -252,7 +245,7 @@ QString ExprForm::typeName(const FieldData *data) const
     if (!data)
         return QStringLiteral("unknown");
     // A table's columns carry their own mask.
-    const bool labels = (listMode ? listFlags : data->preferences) & CodeLabels;
+    const bool labels = (listMode ? listFlags : data->preferences) & ExprEval::CodeLabels;
     switch (data->type) {
     case EDC_TYPE_NUMBER:
         return tr("number");
@@ -305,16 +298,17 @@ void ExprForm::populateFields()
             return;
         fields = listData->getAllFieldData();
         plate = fields.isEmpty() ? nullptr : fields.first()->plate;
-        const bool numbered = (!fields.isEmpty() && moduleCount(fields.first()) > 1) || (listFlags & NumberedHeaders);
-        names = listFlags & UniqueHeaders ? listData->getAllUniqueHeaders(numbered)
-                                          : listData->getAllGenericHeaders(numbered);
+        const bool numbered = (!fields.isEmpty() && ExprEval::moduleCount(fields.first()) > 1)
+            || (listFlags & ExprEval::NumberedHeaders);
+        names = listFlags & ExprEval::UniqueHeaders ? listData->getAllUniqueHeaders(numbered)
+                                                    : listData->getAllGenericHeaders(numbered);
     } else {
         if (!table || table->columnCount() == 0)
             return;
         listFlags = 0;
         const FieldData *first = table->getFieldData(0);
         plate = first ? first->plate : nullptr;
-        numberedByModule = moduleCount(first) > 1;
+        numberedByModule = ExprEval::moduleCount(first) > 1;
     }
 
     bool showHidden = true;
@@ -358,7 +352,7 @@ void ExprForm::populateFields()
             if (listFlags == 0 && data)
                 listFlags = data->preferences;
             QString prefix;
-            if (numberedByModule && data && !(listFlags & NumberedHeaders))
+            if (numberedByModule && data && !(listFlags & ExprEval::NumberedHeaders))
                 prefix = QString::number(data->column + 1) + QLatin1Char(':');
             addField(data, prefix + table->columnHeader(c));
         }
@@ -441,7 +435,7 @@ void ExprForm::slotSetCode()
     const int row = codeTbl->currentRow();
     if (row < 0 || !codeTbl->item(row, 0))
         return;
-    if (listFlags & CodeLabels) {
+    if (listFlags & ExprEval::CodeLabels) {
         const QTableWidgetItem *label = codeTbl->item(row, 1);
         appendPiece(QLatin1Char('"') + (label ? label->text() : QString()) + QLatin1Char('"'));
     } else {
