@@ -10,16 +10,6 @@
 
 namespace {
 
-constexpr int UniqueHeaders = 0x20000;
-constexpr int NumberedHeaders = 0x40000;
-constexpr int CalendarDates = 0x800000;
-constexpr int DayNumberDates = 0x1000000;
-
-int moduleCount(const FieldData *data)
-{
-    return data && data->plate ? int(data->plate->getModuleRefs().size()) : 0;
-}
-
 QByteArray variableName(const QString &header)
 {
     return QByteArray("$(") + header.toUtf8() + QByteArray(")");
@@ -37,6 +27,11 @@ bool allDigits(const QString &text)
 
 ExprEval::ExprEval() = default;
 
+int ExprEval::moduleCount(const FieldData *data)
+{
+    return data && data->plate ? int(data->plate->getModuleRefs().size()) : 0;
+}
+
 void ExprEval::setListData(ExprListSource *list, int flags)
 {
     listData = list;
@@ -45,6 +40,7 @@ void ExprEval::setListData(ExprListSource *list, int flags)
     table = nullptr;
     varColumns.clear();
     varKinds.clear();
+    matchNames.clear();
     clear();
 }
 
@@ -56,6 +52,7 @@ void ExprEval::setTable(ExprTableSource *view)
     listMode = false;
     varColumns.clear();
     varKinds.clear();
+    matchNames.clear();
     clear();
 }
 
@@ -105,6 +102,7 @@ bool ExprEval::checkSyntax(const QString &text)
     clear();
     varColumns.clear();
     varKinds.clear();
+    matchNames.clear();
     expression = text;
     expressionUtf8 = text.toUtf8();
     errorText.clear();
@@ -152,6 +150,16 @@ bool ExprEval::checkSyntax(const QString &text)
         }
         varColumns.append(int(at));
         varKinds.append(conversionKind(fields.at(at)));
+    }
+
+    if (listMode) {
+        const int modules = varColumns.isEmpty() ? 0 : moduleCount(listData->getFieldData(varColumns.first()));
+        for (const int index : std::as_const(varColumns))
+            matchNames.append(variableName(listData->getHeader(index, false, modules > 1)));
+    } else {
+        const int modules = varColumns.isEmpty() ? 0 : moduleCount(table->getFieldData(varColumns.first()));
+        for (const int column : std::as_const(varColumns))
+            matchNames.append(variableName(tableName(column, modules)));
     }
     return true;
 }
@@ -209,12 +217,11 @@ bool ExprEval::isMatch(int row)
 {
     if (listMode || expression.isEmpty() || row < 0 || !table || row >= table->rowCount())
         return false;
-    const int modules = varColumns.isEmpty() ? 0 : moduleCount(table->getFieldData(varColumns.first()));
-    for (int k = 0; k < varColumns.size(); ++k) {
+    for (int k = 0; k < matchNames.size(); ++k) {
         const int column = varColumns.at(k);
         const FieldData *data = table->getFieldData(column);
-        if (!defineValue(variableName(tableName(column, modules)), table->text(row, column), data, varKinds.at(k),
-                data ? data->preferences : 0, true))
+        if (!defineValue(
+                matchNames.at(k), table->text(row, column), data, varKinds.at(k), data ? data->preferences : 0, true))
             return false;
     }
     return evaluateMatch();
@@ -224,8 +231,7 @@ bool ExprEval::isRecMatch(Record *record)
 {
     if (!record || expression.isEmpty() || !listData)
         return false;
-    const int modules = varColumns.isEmpty() ? 0 : moduleCount(listData->getFieldData(varColumns.first()));
-    for (int k = 0; k < varColumns.size(); ++k) {
+    for (int k = 0; k < matchNames.size(); ++k) {
         const int index = varColumns.at(k);
         const FieldData *data = listData->getFieldData(index);
         QString text = record->getField(unsigned(index));
@@ -233,8 +239,7 @@ bool ExprEval::isRecMatch(Record *record)
             && !listData->accessBlinded(
                 (unsigned long long)record->getPatientID(), record->getVisitNumber(), record->getPlateNumber()))
             text.clear();
-        if (!defineValue(
-                variableName(listData->getHeader(index, false, modules > 1)), text, data, varKinds.at(k), 0, false))
+        if (!defineValue(matchNames.at(k), text, data, varKinds.at(k), 0, false))
             return false;
     }
     return evaluateMatch();

@@ -38,6 +38,15 @@ public:
     QString errorText;
 
     static int conversionKind(const FieldData *data);
+    // Module references on the plate of a column; 0 without field data or plate.
+    static int moduleCount(const FieldData *data);
+
+    // Bits of the display preference mask read by the binding and the editor.
+    static constexpr int UniqueHeaders = 0x20000;
+    static constexpr int NumberedHeaders = 0x40000;
+    static constexpr int CodeLabels = 0x80000;
+    static constexpr int CalendarDates = 0x800000;
+    static constexpr int DayNumberDates = 0x1000000;
 
 private:
     QString tableName(int column, int modules) const;
@@ -51,6 +60,9 @@ private:
     QByteArray expressionUtf8;
     QList<int> varColumns;
     QList<int> varKinds;
+    // The names matching defines, taken once per compile (the source does
+    // not change between a compile and its matching calls).
+    QList<QByteArray> matchNames;
     int listFlags = 0;
     bool listMode = false;
     ExprListSource *listData = nullptr;

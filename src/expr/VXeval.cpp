@@ -288,6 +288,7 @@ VXeval::~VXeval()
 {
     free_tab();
     free_val(&last_val);
+    std::free(arena);
 }
 
 void VXeval::init_sym()
@@ -340,6 +341,15 @@ void *VXeval::new_mem(mem_s **list, int size)
 {
     if (size <= 0)
         return nullptr;
+    if (list && list == arena_list) {
+        const size_t need = (size_t(size) + 15) & ~size_t(15);
+        if (need <= arena_cap - arena_used) {
+            char *block = arena + arena_used;
+            arena_used += need;
+            std::memset(block, 0, size_t(size));
+            return block;
+        }
+    }
     // Node and block in one allocation; the block keeps max alignment.
     constexpr size_t head
         = (sizeof(mem_s) + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t);
@@ -760,7 +770,8 @@ int VXeval::do_scan(mem_s **list, const char *text, tok_s **first)
             const size_t nameLen = size_t(p - start);
             int code = -1;
             for (int f = 0; f < 31; ++f) {
-                if (std::strlen(func_names[f]) == nameLen && std::memcmp(func_names[f], start, nameLen) == 0) {
+                if (func_names[f][0] == *start && std::strlen(func_names[f]) == nameLen
+                    && std::memcmp(func_names[f], start, nameLen) == 0) {
                     code = f;
                     break;
                 }
@@ -1767,6 +1778,13 @@ int VXeval::evaluate(const char *text)
     last_val.ival = 0;
     if (!text)
         return 0;
+    if (!arena) {
+        constexpr size_t ArenaSize = 16384;
+        arena = static_cast<char *>(std::malloc(ArenaSize));
+        arena_cap = arena ? ArenaSize : 0;
+    }
+    arena_used = 0;
+    arena_list = &list;
 
     tok_s *first = nullptr;
     int rc = do_scan(&list, text, &first);
@@ -1781,6 +1799,8 @@ int VXeval::evaluate(const char *text)
         }
     }
     free_mem(list);
+    arena_list = nullptr;
+    arena_used = 0;
     return rc;
 }
 

@@ -151,15 +151,21 @@ protected:
     var_s *var_table = nullptr;
     bool has_table = true;
     val_s last_val;
+    // One block that every evaluation reuses for the small allocations of
+    // its list; what does not fit goes on the list as separate blocks.
+    char *arena = nullptr;
+    size_t arena_cap = 0;
+    size_t arena_used = 0;
+    mem_s **arena_list = nullptr;
 
     void init_sym();
     void set_error(const char *message);
     void set_error(const std::string &utf8);
 
     // Memory lists.
-    static void *new_mem(mem_s **list, int size);
+    void *new_mem(mem_s **list, int size);
     static void free_mem(mem_s *list);
-    static char *dup_text(mem_s **list, const char *text);
+    char *dup_text(mem_s **list, const char *text);
     val_s *copy_val(mem_s **list, val_s *to, const val_s *from);
     static void free_val(val_s *value);
     void free_tab();
