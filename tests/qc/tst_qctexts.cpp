@@ -168,6 +168,9 @@ private slots:
         // kind 2: a changed copy whose texts were edited.
         QTest::newRow("changed, pending level 0")
             << 2 << 2 << 2 << 3 << 0 << "1 L0 c=" + c + " m=" + m + " r= reply=" << m;
+        // kind 8: the same on a page made in the client (a missing page).
+        QTest::newRow("changed, new page pending level 0")
+            << 8 << 2 << 2 << 3 << 0 << "1 L0 c=" + c + " m=" + m + " r= reply=" << m;
         QTest::newRow("changed, Edit") << 2 << 1 << 2 << 1 << 4 << "1 L4 c=" + c + " m=" + m + " r= reply=" << m;
         // kind 3: only the status changed (resolved), with a stamp of its own.
         QTest::newRow("status only") << 3 << 1 << 2 << 1 << 1 << "5 L1 c=" + c + " m=" + m + " r=* reply=" << m;
@@ -198,12 +201,13 @@ private slots:
         QC_record *p = query(7, kind == 6 ? 22 : 1, 1, kind == 0 ? 0 : 1);
         server->addQC(p);
         QC_record *q = p;
-        if (kind == 2 || kind == 3 || kind == 4 || kind == 7) {
+        working->isNew = kind == 8;
+        if (kind == 2 || kind == 3 || kind == 4 || kind == 7 || kind == 8) {
             q = new QC_record(*p);
             q->changed = true;
             working->addQC(q);
         }
-        if (kind == 2)
+        if (kind == 2 || kind == 8)
             q->query = QStringLiteral("Please check again");
         if (kind == 3) {
             q->status = 5;

@@ -98,6 +98,11 @@ private slots:
         QCOMPARE(box.currentIndex(), 1);
         box.setCurrentIndex(99);
         QCOMPARE(box.currentIndex(), 1);
+        // Under an extra top entry the listed codes keep their own items.
+        box.setProbCode(45);
+        box.setEnableProbList({ 2 });
+        QVERIFY(itemEnabled(box, 0) && itemEnabled(box, 3) && !itemEnabled(box, 2));
+        QCOMPARE(box.getProbCode(), 2);
     }
 
     void popupRefusesGreyedItems()

@@ -340,12 +340,7 @@ void ReplyQuery::resolveQuery(const QString &reply, QC_ResolveMethod method, int
     case QC_RESOLVE_REPLY:
         if (!mayReply)
             return;
-        if (answeredCorrection(r.q0))
-            apply(r);
-        else if (r.q0)
-            checkOpened(r);
-        else
-            checkWorking(r);
+        route(r, answeredCorrection(r.q0));
         return;
     case QC_RESOLVE_REASON: {
         if (!(r.q0 ? mayReply || mayModify : mayCreate))
@@ -357,12 +352,7 @@ void ReplyQuery::resolveQuery(const QString &reply, QC_ResolveMethod method, int
         } else if (r.q0 && (r.q0->status == 7 || r.q0->isResolved(true))) {
             return;
         }
-        if (answered)
-            apply(r);
-        else if (r.q0)
-            checkOpened(r);
-        else
-            checkWorking(r);
+        route(r, answered);
         return;
     }
     case QC_RESOLVE_VALUE:
@@ -371,10 +361,7 @@ void ReplyQuery::resolveQuery(const QString &reply, QC_ResolveMethod method, int
     default:
         if (!(r.q0 ? mayReply || mayModify : mayCreate))
             return;
-        if (r.q0)
-            checkOpened(r);
-        else
-            checkWorking(r);
+        route(r, false);
         return;
     }
 
@@ -438,6 +425,16 @@ void ReplyQuery::resolveQuery(const QString &reply, QC_ResolveMethod method, int
         apply(r);
     else
         reopen(r);
+}
+
+void ReplyQuery::route(Resolution &r, bool answered)
+{
+    if (answered)
+        apply(r);
+    else if (r.q0)
+        checkOpened(r);
+    else
+        checkWorking(r);
 }
 
 void ReplyQuery::restore(Resolution &r)

@@ -69,6 +69,9 @@ private:
     // by leaving it as it was.
     struct Resolution;
     void ecResolveQuery();
+    // An answered correction goes straight to the change; any other query
+    // by whether the page held it when it was opened.
+    void route(Resolution &r, bool answered);
     void checkOpened(Resolution &r);
     void checkWorking(Resolution &r);
     void policy(Resolution &r);
