@@ -209,7 +209,7 @@ struct RuntimeStudy
     {
         study.addDefaultStyles();
         study.levelLabels.insert(1, QStringLiteral("entered"));
-        study.qcProbMap.labels.insert(30, QStringLiteral("Late"));
+        study.qcProbMap.insertUserCode(30, QStringLiteral("Late"), QC_AUTORESOLVE_YES, 0);
         Module *keys = fixture::keyModule(study);
         Module *demo = fixture::module(study, QStringLiteral("DEMO"));
         Field *age = fixture::moduleField(demo, QStringLiteral("AGE"), QStringLiteral("SimpleNumber"), 4);

@@ -29,8 +29,8 @@ struct DemoPage
         study.loadJSON(stream, true);
         study.db = &db;
         study.number = 254;
-        study.qcProbMap.labels.insert(30, QStringLiteral("Out of window"));
-        study.qcProbMap.labels.insert(31, QStringLiteral("Unit mismatch"));
+        study.qcProbMap.insertUserCode(30, QStringLiteral("Out of window"), QC_AUTORESOLVE_NO, 1);
+        study.qcProbMap.insertUserCode(31, QStringLiteral("Unit mismatch"), QC_AUTORESOLVE_YES, 2);
         buildECschema(&study);
         delete edcec_handler;
         delete batch_handler;

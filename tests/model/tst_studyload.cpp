@@ -126,6 +126,11 @@ private slots:
         QVERIFY(!study.editChecks.isEmpty());
         QCOMPARE(study.crfTypeMap.getLabel(QStringLiteral("1")), QStringLiteral("Standard"));
         QCOMPARE(study.qcProbMap.getLabel(31), QStringLiteral("Unit mismatch"));
+        // The demo's problem codes: their flags and the study's order, the
+        // built-in Missing moved last; comment lines are skipped silently.
+        QCOMPARE(study.qcProbMap.errorString(), QString());
+        QVERIFY(study.qcProbMap.isAutoResolve(31) && !study.qcProbMap.isAutoResolve(30));
+        QCOMPARE(study.qcProbMap.getSortedCodeList(false), QList<int>({ 2, 3, 4, 5, 6, 30, 31, 1 }));
         QVERIFY(study.crfBkgdMap.map.contains(0));
         QVERIFY(study.watermarks);
         // The monitor's role has the demo watermark.

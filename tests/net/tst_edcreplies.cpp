@@ -100,9 +100,8 @@ private slots:
         QVERIFY(r.getQcRecordString(false, 0).startsWith(QStringLiteral("0|")));
         QVERIFY(r.getQcRecordString(false, 22).startsWith(QStringLiteral("3|")));
 
-        // The study's sort order decides which code comes first.
+        // In the study's order the page-level codes come first.
         Study study;
-        study.qcProbMap.sortRank = { { 22, 1 }, { 2, 2 } };
         r.setStudy(&study);
         QCOMPARE(r.getQcAttrValues(0), QStringLiteral("3|6"));
 

@@ -1,0 +1,62 @@
+#pragma once
+
+// A study with the signed-in user's rights on every page, a pinned server
+// clock, and queries made in a few words, for the query tests.
+
+#include "login/EdcUserPerm.h"
+#include "model/QcRecord.h"
+#include "model/Record.h"
+#include "model/Study.h"
+#include "model/VXdateTime.h"
+
+#include <QDateTime>
+
+namespace qcfixture {
+
+// The stamp that the pinned clock gives new queries (no server connection,
+// so the user reads "???").
+inline QString now()
+{
+    return QStringLiteral("??? 26/05/01 12:00:00");
+}
+
+// detail: the right to see a query's detailed status (tab right 26).
+inline void grant(Study &study, bool detail, const QString &qcRights = QStringLiteral("1,2,3,4,5"))
+{
+    study.number = 254;
+    delete study.userPerm;
+    study.userPerm = new EdcUserPerm(&study, QStringLiteral("jo"));
+    const QString xml = QStringLiteral(
+        "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>jo</USER><STUDYID>254</STUDYID>"
+        "<NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS><PLATES>*</PLATES>"
+        "<DATA>1,2,3,4</DATA><QC>%1</QC><REASON>1,2,3,4</REASON><GETLEVELS>0-7</GETLEVELS>"
+        "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>0-7</WRITELEVELS><OSTTABS>%2</OSTTABS></PERMREC></VESSARO>")
+                            .arg(qcRights, detail ? QStringLiteral("1-31") : QStringLiteral("1-25"));
+    QString error;
+    study.getUserPerm()->loadXml(xml.toUtf8(), false, error, nullptr);
+    VXdateTime::setClockForTests(QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0)));
+}
+
+// A page of plate 1, visit 2, patient 1001 with three user fields (record
+// positions 7 to 9).
+inline Record *page(int status = 1, int level = 1)
+{
+    return new Record(QStringLiteral("%1|%2|0000/0000000|254|1|2|1001|12|x|y|0|c|m|").arg(status).arg(level));
+}
+
+inline QC_record *query(unsigned int field, int problem, int status, int level = 1)
+{
+    auto *q = new QC_record(field);
+    q->setKeys(1001, 1, 2);
+    q->problem = problem;
+    q->status = status;
+    q->level = level;
+    q->usage = 1;
+    q->type = 2;
+    q->query = QStringLiteral("Please check");
+    q->created = QStringLiteral("mo 26/04/01 09:00:00");
+    q->modified = QStringLiteral("mo 26/04/02 09:00:00");
+    return q;
+}
+
+} // namespace qcfixture
