@@ -849,8 +849,8 @@ void EdcEC::need_handler(VXNeed_Type type, const char *visits, const char *plate
         ecNeed->addNeedData(v, p, exit, true);
         return;
     }
-    if (!ecNeed->addNeedData(int(type), v, p, exit))
-        message_handler(111, QStringLiteral("vxneed: ") + ecNeed->errorText);
+    if (!ecNeed->addNeedData(type, v, p, exit))
+        message_handler(111, QStringLiteral("vxneed: ") + ecNeed->lastError);
 }
 
 QByteArray EdcEC::capture_handler(const char *heading, const char *fieldList, const char *defaults)
