@@ -365,6 +365,24 @@ private slots:
         QVERIFY(QCoreApplication::sendEvent(&form, &missing));
         QCOMPARE(processed.count(), 2);
         QCOMPARE(ModalSeam::pending(), 0);
+        // An unreadable body is a failure; an empty table is none.
+        DBEvent garbled(&form, QString());
+        garbled.contentType = QStringLiteral("vessaro/getlut");
+        garbled.body.buffer() = "not compressed at all";
+        form.load("QC");
+        ModalSeam::setNextAnswer("MesgForm", 1);
+        QVERIFY(QCoreApplication::sendEvent(&form, &garbled));
+        QCOMPARE(processed.last().first().toInt(), 500);
+        QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("Unable to load lookup table 'QC':")));
+        QVERIFY(!study.lutMap.getLutData("QC"));
+        DBEvent empty(&form, QString());
+        empty.contentType = QStringLiteral("vessaro/getlut");
+        empty.body.buffer() = qCompress(QByteArray());
+        ModalSeam::setNextAnswer("MesgForm", 1);
+        QVERIFY(QCoreApplication::sendEvent(&form, &empty));
+        QCOMPARE(processed.last().first().toInt(), 200);
+        QCOMPARE(ModalSeam::pending(), 1);
+        QVERIFY(study.lutMap.getLutData("QC"));
     }
 
     void matchModeIsKeptOnlyWhenAccepted()

@@ -157,7 +157,12 @@ bool LutForm::event(QEvent *e)
     } else if (ev->contentType == QLatin1String("vessaro/getlut")) {
         if (status == 200) {
             QByteArray text = ev->uncompressedBody();
-            if (text.isEmpty() && !ev->bodyBytes().isEmpty()) {
+            // The compressed form begins with the text's length: an empty
+            // table says 0 there; anything else that gives no text is
+            // unreadable, a failure rather than an empty table.
+            const QByteArray raw = ev->bodyBytes();
+            const bool emptyTable = raw.startsWith(QByteArray(4, '\0'));
+            if (text.isEmpty() && !raw.isEmpty() && !emptyTable) {
                 // A body that does not uncompress is a failure, not an empty table.
                 status = 500;
                 error = tr("Unable to load lookup table '%1':<br>").arg(lutName.toHtmlEscaped())
