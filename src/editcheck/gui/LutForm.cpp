@@ -1,6 +1,7 @@
 #include "editcheck/gui/LutForm.h"
 
 #include "editcheck/LutModel.h"
+#include "editcheck/gui/DialogSeam.h"
 #include "editcheck/gui/LutTable.h"
 #include "model/Study.h"
 #include "net/DB.h"
@@ -11,7 +12,6 @@
 #include "util/VXsqlite.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
-#include "widgets/ModalSeam.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -383,15 +383,8 @@ int LutForm::exec()
         showMode(setting.matchAny);
     }
     int answer = 0;
-    if (ModalSeam::takeNextAnswer(QStringLiteral("LutForm"), &answer)) {
-        ModalSeam::noteShown(QStringLiteral("LutForm"), windowTitle(), findVal->text());
-        setResult(QDialog::Rejected);
-        if (answer == 1)
-            slotOk();
-        else
-            slotCancel();
-        return result();
-    }
+    if (pressQueuedAnswer(this, QStringLiteral("LutForm"), findVal->text(), answer))
+        return answer;
     return QDialog::exec();
 }
 
@@ -590,13 +583,19 @@ void LutForm::doSearch(const QString &text, int startRow, int startColumn, bool 
     }
 }
 
+bool LutForm::searchable(QString &text)
+{
+    text = findVal->text().trimmed();
+    if (searchFields.isEmpty())
+        return false;
+    slotSaveSelTableState();
+    return !text.isEmpty() && currentTable && currentTable->rowCount() > 0 && currentTable->columnCount() > 0;
+}
+
 void LutForm::slotFind()
 {
-    const QString text = findVal->text().trimmed();
-    if (searchFields.isEmpty())
-        return;
-    slotSaveSelTableState();
-    if (text.isEmpty() || !currentTable || currentTable->rowCount() == 0 || currentTable->columnCount() == 0)
+    QString text;
+    if (!searchable(text))
         return;
     int startRow = currentTable->currentRow() + 1;
     if (startRow >= currentTable->rowCount())
@@ -606,11 +605,8 @@ void LutForm::slotFind()
 
 void LutForm::slotFindNext()
 {
-    const QString text = findVal->text().trimmed();
-    if (searchFields.isEmpty())
-        return;
-    slotSaveSelTableState();
-    if (text.isEmpty() || !currentTable || currentTable->rowCount() == 0 || currentTable->columnCount() == 0)
+    QString text;
+    if (!searchable(text))
         return;
     int startRow = currentTable->currentIndex().isValid() ? currentTable->currentRow() - 1 : -1;
     if (startRow < 0)

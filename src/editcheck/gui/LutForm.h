@@ -95,6 +95,9 @@ private:
     // The table's known state: taken at its first use, and again whenever a
     // use had to fetch it (after the study reloaded its tables).
     void noteKnown(const QString &table, bool fetched);
+    // The trimmed search text, the marks saved; false when there is
+    // nothing to search.
+    bool searchable(QString &text);
     int selectedMode() const;
     void showMode(int mode);
     void reportError(const QString &text);

@@ -1,11 +1,11 @@
 #include "editcheck/gui/TraceForm.h"
 
+#include "editcheck/gui/DialogSeam.h"
 #include "entry/EDC.h"
 #include "util/ClientModes.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
-#include "widgets/ModalSeam.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QCursor>
@@ -54,15 +54,8 @@ int TraceForm::exec()
 {
     slotTraceChanged();
     int answer = 0;
-    if (ModalSeam::takeNextAnswer(QStringLiteral("TraceForm"), &answer)) {
-        ModalSeam::noteShown(QStringLiteral("TraceForm"), windowTitle(), mesgLbl->text());
-        setResult(QDialog::Rejected);
-        if (answer == 1)
-            slotOk();
-        else
-            slotCancel();
-        return result();
-    }
+    if (pressQueuedAnswer(this, QStringLiteral("TraceForm"), mesgLbl->text(), answer))
+        return answer;
     return QDialog::exec();
 }
 
