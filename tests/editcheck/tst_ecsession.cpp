@@ -85,6 +85,9 @@ private slots:
         b.page.trig = &entry;
         QCOMPARE(b.ec->lookup_handler("drugs", "asp", "d", 2), QByteArray("aspirin"));
         b.page.trig = nullptr;
+        // So does validation.
+        b.page.work = 3;
+        QCOMPARE(b.ec->lookup_handler("drugs", "asp", "d", 2), QByteArray("aspirin"));
         // A view-only page looks nothing up.
         b.page.work = 0;
         QCOMPARE(b.ec->lookup_handler("drugs", "asp", "d", -1), QByteArray(""));
