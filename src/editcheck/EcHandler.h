@@ -18,7 +18,7 @@ enum VXAccess_Type {
     VXACCESS_HIDDEN = 3,
     VXACCESS_IMMUTABLE = 4
 };
-enum VXNeed_Type { VXNEED_HIDE = 0, VXNEED_REQUIRED = 1, VXNEED_OPTIONAL = 2, VXNEED_UNEXPECTED = 3 };
+enum VXNeed_Type { VXNEED_HIDE = 0, VXNEED_REQUIRED = 1, VXNEED_OPTIONAL = 2, VXNEED_UNEXPECTED = 3, VXNEED_TRIM = 4 };
 enum VXPref_Type { VXPREF_CURRENT = 0, VXPREF_SESSION = 1, VXPREF_PERMANENT = 2 };
 
 // One query field that vxeditqc sets: its position in the query record and

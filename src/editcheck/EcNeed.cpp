@@ -1,106 +1,141 @@
 #include "editcheck/EcNeed.h"
 
-#include "model/RangeList.h"
+#include <QDebug>
 
-#include <QCoreApplication>
-
-namespace {
-
-QString tr(const char *text)
+NeedData::NeedData(int t, const QString &visitRanges, const QString &plateRanges)
+    : type(t)
 {
-    return QCoreApplication::translate("EcNeed", text);
-}
-
-// "ALL" in any letter case stands for all; a range text otherwise.
-bool normalise(QString &text)
-{
-    text = text.trimmed();
-    if (text.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0 || text == QLatin1String("*")) {
-        text = QStringLiteral("*");
-        return true;
-    }
-    if (text.isEmpty())
-        return false;
-    Q_UINT32RangeList list;
     unsigned int pos = 0;
-    return list.updateList(text, pos);
+    if (!visitRanges.isEmpty())
+        visitsValid = visits.updateList(visitRanges, pos);
+    wholeVisit = plateRanges.isEmpty();
+    if (visitsValid && !wholeVisit)
+        platesValid = plates.updateList(plateRanges, pos);
 }
 
-bool covers(const QString &ranges, unsigned value)
+bool NeedData::matches(int v, int p) const
 {
-    if (ranges == QLatin1String("*"))
-        return true;
-    Q_UINT32RangeList list;
-    unsigned int pos = 0;
-    return list.updateList(ranges, pos) && list.isInRange(value);
+    if (v < 0 || !visits.isInRange(unsigned(v)))
+        return false;
+    if (wholeVisit)
+        return p <= 0;
+    return p > 0 && plates.isInRange(unsigned(p));
 }
 
-} // namespace
-
-void EcNeed::clear()
+EcNeed::~EcNeed()
 {
-    needs.clear();
-    pending.clear();
-    changed = false;
-    errorText.clear();
+    clear();
 }
 
-bool EcNeed::add(Need need, bool exit)
+bool EcNeed::add(int type, const QString &visitText, const QString &plateText, bool atExit, bool pending)
 {
-    errorText.clear();
-    if (need.visits.trimmed().isEmpty()) {
-        errorText = tr("No visits specified.");
+    // "ALL" in any letter case stands for every number.
+    const auto all = [](const QString &text) {
+        return text.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0 ? QStringLiteral("*") : text;
+    };
+    const QString v = all(visitText), p = all(plateText);
+    if (v.isEmpty()) {
+        lastError = QStringLiteral("No visits specified.");
         return false;
     }
-    const QString visits = need.visits, plates = need.plates;
-    if (!normalise(need.visits)) {
-        errorText = tr("Invalid visits specified: '") + visits + QStringLiteral("'.");
+    auto *need = new NeedData(type, v, p);
+    if (!need->visitsValid || !need->platesValid) {
+        lastError = need->visitsValid
+            ? QStringLiteral("Invalid plates specified: '") + plateText + QStringLiteral("'.")
+            : QStringLiteral("Invalid visits specified: '") + visitText + QStringLiteral("'.");
+        delete need;
         return false;
     }
-    if (!normalise(need.plates)) {
-        errorText = tr("Invalid plates specified: '") + plates + QStringLiteral("'.");
-        return false;
-    }
-    if (exit) {
-        pending.append(need);
+    need->visitText = v;
+    need->plateText = p;
+    need->pending = pending;
+    if (atExit) {
+        exitList.append(need);
     } else {
-        needs.append(need);
-        changed = true;
+        needList.append(need);
+        updated = true;
     }
     return true;
 }
 
-bool EcNeed::addNeedData(const QString &visits, const QString &plates, bool exit, bool trigger)
+bool EcNeed::addNeedData(VXNeed_Type type, const QString &visits, const QString &plates, bool atExit)
 {
-    return add(Need { 0, visits, plates, trigger }, exit);
-}
-
-bool EcNeed::addNeedData(int type, const QString &visits, const QString &plates, bool exit)
-{
-    if (type < 0 || type > 4) {
-        errorText = tr("Invalid action specified: ") + QString::number(type);
+    if (int(type) < VXNEED_HIDE || int(type) > VXNEED_TRIM) {
+        lastError = QStringLiteral("Invalid action specified: ") + QString::number(int(type));
         return false;
     }
-    return add(Need { type, visits, plates, false }, exit);
+    return add(int(type), visits, plates, atExit, false);
 }
 
-void EcNeed::commitTrigAction(unsigned visit, unsigned plate)
+bool EcNeed::addNeedData(const QString &visits, const QString &plates, bool atExit, bool pending)
 {
-    for (int i = 0; i < pending.size();) {
-        if (covers(pending.at(i).visits, visit) && covers(pending.at(i).plates, plate)) {
-            needs.append(pending.takeAt(i));
-            changed = true;
-        } else {
-            ++i;
+    return add(VXNEED_PLAIN, visits, plates, atExit, pending);
+}
+
+NeedData *EcNeed::getNeedData(int visit, int plate, bool withExitList) const
+{
+    if (withExitList) {
+        for (auto it = exitList.crbegin(); it != exitList.crend(); ++it)
+            if (!(*it)->pending && (*it)->matches(visit, plate))
+                return *it;
+    }
+    for (auto it = needList.crbegin(); it != needList.crend(); ++it)
+        if (!(*it)->pending && (*it)->matches(visit, plate))
+            return *it;
+    return nullptr;
+}
+
+NeedData *EcNeed::getNeedData(const QString &visitText, const QString &plateText) const
+{
+    for (auto it = needList.crbegin(); it != needList.crend(); ++it)
+        if ((*it)->visitText == visitText && (*it)->plateText == plateText)
+            return *it;
+    return nullptr;
+}
+
+void EcNeed::commitTrigAction(int visit, int plate)
+{
+    // The newest matching entry decides; one behind it stays as it is.
+    for (const QList<NeedData *> *list : { &exitList, &needList }) {
+        for (auto it = list->crbegin(); it != list->crend(); ++it) {
+            if ((*it)->matches(visit, plate)) {
+                (*it)->pending = false;
+                return;
+            }
         }
     }
 }
 
-QList<EcNeed::Need> EcNeed::getNeedData(unsigned visit, unsigned plate, bool inForce) const
+void EcNeed::clear()
 {
-    QList<Need> found;
-    for (const Need &n : inForce ? needs : pending)
-        if (covers(n.visits, visit) && covers(n.plates, plate))
-            found.append(n);
-    return found;
+    updated = false;
+    qDeleteAll(needList);
+    needList.clear();
+    clearExitNeedData();
+}
+
+void EcNeed::clearExitNeedData()
+{
+    qDeleteAll(exitList);
+    exitList.clear();
+}
+
+void EcNeed::applyExitNeedData()
+{
+    for (NeedData *need : exitList) {
+        needList.append(need);
+        updated = true;
+    }
+    exitList.clear();
+}
+
+void EcNeed::dump() const
+{
+    for (int i = 0; i < needList.size(); ++i) {
+        const NeedData *n = needList.at(i);
+        qDebug().noquote() << QStringLiteral("%1: action=%2, visit=%3, plate=%4")
+                                  .arg(i + 1)
+                                  .arg(n->type)
+                                  .arg(n->visits.GetRangeString(), n->plates.GetRangeString());
+    }
 }

@@ -849,8 +849,8 @@ void EdcEC::need_handler(VXNeed_Type type, const char *visits, const char *plate
         ecNeed->addNeedData(v, p, exit, true);
         return;
     }
-    if (!ecNeed->addNeedData(int(type), v, p, exit))
-        message_handler(111, QStringLiteral("vxneed: ") + ecNeed->errorText);
+    if (!ecNeed->addNeedData(type, v, p, exit))
+        message_handler(111, QStringLiteral("vxneed: ") + ecNeed->lastError);
 }
 
 QByteArray EdcEC::capture_handler(const char *heading, const char *fieldList, const char *defaults)
@@ -878,7 +878,9 @@ QByteArray EdcEC::lookup_handler(const char *table, const char *text, const char
         return QByteArray("");
     const QString t = QString::fromUtf8(table ? table : ""), key = QString::fromUtf8(text ? text : "");
     QString value;
-    if (mode < 0 || runningQueued() || isBatchWindow())
+    // Validation looks values up without asking, as a trigger's page does.
+    const bool validating = dataWidget && windows->workMode(dataWidget) == 3;
+    if (mode < 0 || runningQueued() || isBatchWindow() || validating)
         value = windows->lutExactValue(t, key, d);
     else if (mode > 0)
         value = windows->lutSearchValue(t, key, mode);

@@ -40,6 +40,14 @@ bool isStudyMissingCode(const Study *study, const QString &text)
     return tables && tables->missingMap && tables->missingMap->isMissingCode(text);
 }
 
+QString studyMissingLabel(const Study *study, const QString &code)
+{
+    const StudyTables *tables = studyTables(study);
+    if (tables && tables->missingMap)
+        return tables->missingMap->getLabel(code);
+    return study ? study->missingMap.getLabel(code) : QString();
+}
+
 QString studyRecordTimestamp(const Study *study)
 {
     const StudyTables *tables = studyTables(study);

@@ -34,3 +34,5 @@ const StudyTables *studyTables(const Study *study);
 // Shorthands the value logic uses; each answers no when the table is absent.
 bool isStudyMissingCode(const Study *study, const QString &text);
 QString studyRecordTimestamp(const Study *study);
+// The label of a missing-value code: the handed-over table's, else the study's own.
+QString studyMissingLabel(const Study *study, const QString &code);

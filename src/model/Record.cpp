@@ -481,8 +481,10 @@ void Record::recordSaved(Record *old)
         q->changed = false;
         q->added = false;
     }
-    for (RSN_record *r : reasons)
+    for (RSN_record *r : reasons) {
         r->changed = false;
+        r->added = false;
+    }
     mergeQCs(old);
     mergeRSNs(old);
     isNew = false;

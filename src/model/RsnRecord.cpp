@@ -2,6 +2,7 @@
 
 #include "model/Record.h"
 #include "model/WireText.h"
+#include "util/TextFunctions.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -66,7 +67,7 @@ void RSN_record::setKeys(unsigned long long p, unsigned int pl, unsigned int v)
 
 void RSN_record::setText(const QString &t)
 {
-    text = t.left(500);
+    text = leftWhole(t, 500);
 }
 
 int RSN_record::getStatusCode() const

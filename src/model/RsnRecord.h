@@ -32,6 +32,8 @@ public:
     QString created;
     QString modified;
     bool changed = false;
+    // Set, with changed, only on a reason the reason dialog made new.
+    bool added = false;
     bool inTask = false;
     bool inFilter = false;
 };

@@ -230,3 +230,14 @@ QString generate_password(int length)
         password += QLatin1Char(alphabet[QRandomGenerator::system()->generate() & 0x3E]);
     return password;
 }
+
+QString leftWhole(const QString &text, int count)
+{
+    if (count <= 0)
+        return QString();
+    if (count >= text.size())
+        return text;
+    if (text.at(count - 1).isHighSurrogate() && text.at(count).isLowSurrogate())
+        --count;
+    return text.left(count);
+}

@@ -34,3 +34,7 @@ bool sortNumDashStrAsULong(const QString &a, const QString &b);
 bool addToRange(unsigned value, QString range, QString &result);
 
 QString generate_password(int length);
+
+// The first count UTF-16 units of the text, one fewer when the cut would
+// fall inside a surrogate pair: a cut never splits a character.
+QString leftWhole(const QString &text, int count);

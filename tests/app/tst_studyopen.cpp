@@ -403,7 +403,8 @@ private slots:
         // A user with levels to sign off in a writable study.
         f.perm->setDBReadOnly(false);
         w->checkTabPerm();
-        w->traceForm->setTrace(3, QString(), false);
+        w->traceForm->lvl3->setChecked(true);
+        w->traceForm->winCk->setChecked(true);
         ModalSeam::setNextAnswer(QStringLiteral("TraceForm"), 1);
         emit w->dataForm->TraceEditCheck();
         QCOMPARE(exec_data.trace, 3);
@@ -412,10 +413,14 @@ private slots:
         w->slotGotoEdcTab(10);
         QVERIFY(EDC::isBatchEditMode());
         w->batchEditForm->calls.clear();
-        w->traceForm->setTrace(2, QStringLiteral("/tmp/t.log"), true);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("t.log"));
+        w->traceForm->lvl2->setChecked(true);
+        w->traceForm->writeCk->setChecked(true);
+        w->traceForm->fileVal->setText(file);
         ModalSeam::setNextAnswer(QStringLiteral("TraceForm"), 1);
         emit w->batchEditForm->TraceEditCheck();
-        QCOMPARE(w->batchEditForm->calls, QStringList({ "closeTrace", "setTrace 2 /tmp/t.log 1" }));
+        QCOMPARE(w->batchEditForm->calls, QStringList({ "closeTrace", QStringLiteral("setTrace 2 %1 1").arg(file) }));
 
         // A cancelled dialog changes nothing.
         w->batchEditForm->calls.clear();

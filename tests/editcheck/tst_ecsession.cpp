@@ -38,8 +38,8 @@ private slots:
     {
         Bench b;
         b.ec->need_handler(VXNEED_REQUIRED, "1-3", "ALL");
-        QCOMPARE(b.ec->getEcNeed()->pending.size(), 1); // waits for the save
-        QCOMPARE(b.ec->getEcNeed()->pending.first().plates, QStringLiteral("*"));
+        QCOMPARE(b.ec->getEcNeed()->exitList.size(), 1); // waits for the save
+        QCOMPARE(b.ec->getEcNeed()->exitList.first()->plateText, QStringLiteral("*"));
         b.ec->need_handler(VXNEED_REQUIRED, "", "1");
         b.ec->need_handler(VXNEED_REQUIRED, "x", "1");
         b.ec->need_handler(VXNeed_Type(7), "1", "1");
@@ -49,8 +49,8 @@ private slots:
         // Field checks declare nothing.
         b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
         b.ec->need_handler(VXNEED_REQUIRED, "4", "1");
-        QCOMPARE(b.ec->getEcNeed()->pending.size(), 1);
-        QVERIFY(b.ec->getEcNeed()->needs.isEmpty());
+        QCOMPARE(b.ec->getEcNeed()->exitList.size(), 1);
+        QVERIFY(b.ec->getEcNeed()->needList.isEmpty());
     }
 
     void capture()
@@ -85,6 +85,9 @@ private slots:
         b.page.trig = &entry;
         QCOMPARE(b.ec->lookup_handler("drugs", "asp", "d", 2), QByteArray("aspirin"));
         b.page.trig = nullptr;
+        // So does validation.
+        b.page.work = 3;
+        QCOMPARE(b.ec->lookup_handler("drugs", "asp", "d", 2), QByteArray("aspirin"));
         // A view-only page looks nothing up.
         b.page.work = 0;
         QCOMPARE(b.ec->lookup_handler("drugs", "asp", "d", -1), QByteArray(""));

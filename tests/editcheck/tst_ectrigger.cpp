@@ -224,9 +224,13 @@ private slots:
         QCOMPARE(trig.count(), 1);
         QVERIFY(!trig.getTrigData(0)->locked); // the data page locks when it runs the entry
         QCOMPARE(log(), (QStringList { "GET /DEdid?cmd=getrecord" }));
-        const QList<EcNeed::Need> needs = ec.getEcNeed()->getNeedData(1, 2, false);
-        QCOMPARE(needs.size(), 1);
-        QVERIFY(needs.first().trigger);
+        // The page is declared, waiting for the trigger to be carried out.
+        EcNeed *needs = ec.getEcNeed();
+        QCOMPARE(needs->exitList.size(), 1);
+        QCOMPARE(needs->exitList.first()->type, VXNEED_PLAIN);
+        QVERIFY(!needs->getNeedData(1, 2, true));
+        needs->commitTrigAction(1, 2);
+        QCOMPARE(needs->getNeedData(1, 2, true), needs->exitList.first());
         // A refusal is reported in the message log, without popping it up.
         page.shown.clear();
         QCOMPARE(ec.trigger_handler(1001, 1, 501, 1, 1, "ALL", 1), 0);

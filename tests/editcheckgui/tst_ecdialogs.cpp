@@ -3,90 +3,319 @@
 #include "../editcheck/EcPageFixture.h"
 
 #include "editcheck/gui/CaptureForm.h"
+#include "editcheck/gui/DdeForm.h"
 #include "editcheck/gui/EcGuiWindows.h"
 #include "editcheck/gui/EcLog.h"
 #include "editcheck/gui/LutForm.h"
 #include "editcheck/gui/TraceForm.h"
+#include "entry/EDC.h"
 #include "model/LutMap.h"
 #include "output/gui/DispForm.h"
 #include "output/gui/EmailForm.h"
+#include "util/Beep.h"
+#include "util/ClientModes.h"
+#include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
+#include "widgets/VXeditMenu.h"
 
-#include <QCheckBox>
-#include <QComboBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 using namespace ectest;
+
+namespace {
+// Runs action once the dialog's own event loop is running.
+void whileShown(std::function<void()> action)
+{
+    QTimer::singleShot(0, std::move(action));
+}
+} // namespace
 
 // The capture form of vxcapture.
 class CaptureFormTest : public QObject
 {
     Q_OBJECT
+
+    static QList<QLineEdit *> shownEdits(CaptureForm &form)
+    {
+        QList<QLineEdit *> shown;
+        for (QLineEdit *e : { form.val0, form.val1, form.val2, form.val3, form.val4, form.val5, form.val6, form.val7,
+                 form.val8, form.val9 })
+            if (!e->isHidden())
+                shown << e;
+        return shown;
+    }
+
 private slots:
     void specifications_data()
     {
-        QTest::addColumn<QString>("fieldList");
+        QTest::addColumn<QString>("fieldSpec");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QList<int>>("lengths");
         QTest::newRow("empty") << "  "
                                << "invalid fields specification." << QList<int>();
         QTest::newRow("leading bar") << "|A"
                                      << "invalid fields specification." << QList<int>();
-        QTest::newRow("no name") << "A|3||4"
-                                 << "Field #2 name not specified." << QList<int>();
+        QTest::newRow("name after a length") << "a|5||x"
+                                             << "Field #2 name not specified." << QList<int>();
+        QTest::newRow("bar after a length") << "a|5|"
+                                            << "Field #2 name not specified." << QList<int>();
         QTest::newRow("eleven") << "a|1|b|1|c|1|d|1|e|1|f|1|g|1|h|1|i|1|j|1|k|1"
                                 << "Too many fields specified." << QList<int>();
-        QTest::newRow("lengths") << "A|0|B|5000|C||D|12|E" << QString() << QList<int> { 2000, 2000, 2000, 12, 2000 };
+        QTest::newRow("ten") << "a|1|b|1|c|1|d|1|e|1|f|1|g|1|h|1|i|1|j" << QString()
+                             << QList<int> { 1, 1, 1, 1, 1, 1, 1, 1, 1, 2000 };
+        QTest::newRow("one name") << "Weight" << QString() << QList<int> { 2000 };
+        QTest::newRow("bar after a name") << "Weight|" << QString() << QList<int> { 2000 };
+        QTest::newRow("lengths") << "A|0|B|-5|C|2001|D|x|E|2000|F|1" << QString()
+                                 << QList<int> { 2000, 2000, 2000, 2000, 2000, 1 };
     }
     void specifications()
     {
-        QFETCH(QString, fieldList);
+        QFETCH(QString, fieldSpec);
         QFETCH(QString, error);
         QFETCH(QList<int>, lengths);
         CaptureForm form;
-        QCOMPARE(form.setFields(QString(), fieldList, QString()), error);
+        QCOMPARE(form.setFields(QString(), fieldSpec, QString()), error);
         if (!error.isEmpty())
             return;
-        const QList<QLineEdit *> edits = form.findChildren<QLineEdit *>();
-        int shown = 0;
-        for (QLineEdit *e : edits)
-            if (!e->isHidden()) {
-                QCOMPARE(e->maxLength(), lengths.at(shown));
-                QCOMPARE(e->toolTip(), QStringLiteral("Maximum %1 characters").arg(lengths.at(shown)));
-                ++shown;
-            }
-        QCOMPARE(shown, lengths.size());
-        QCOMPARE(form.headingLbl->text(), QStringLiteral("Please enter the following values:"));
+        const QList<QLineEdit *> shown = shownEdits(form);
+        QCOMPARE(shown.size(), lengths.size());
+        for (int i = 0; i < shown.size(); ++i) {
+            QCOMPARE(shown.at(i)->maxLength(), lengths.at(i));
+            QCOMPARE(shown.at(i)->toolTip(), QStringLiteral("Maximum %1 characters").arg(lengths.at(i)));
+        }
+        QCOMPARE(form.titleLbl->text(), QStringLiteral("Please enter the following values:"));
     }
 
-    void valuesAndDefaults()
+    void labelsDefaultsAndResult()
     {
         CaptureForm form;
-        QCOMPARE(form.setFields("Vitals", "Weight|3|Note", "1234| hi "), QString());
-        QCOMPARE(form.headingLbl->text(), QStringLiteral("Vitals"));
-        QList<QLineEdit *> shown;
-        for (QLineEdit *e : form.findChildren<QLineEdit *>())
-            if (!e->isHidden())
-                shown << e;
-        QCOMPARE(shown.size(), 2);
+        // A 40-character name shows its first 32 characters, and a cut never
+        // splits a character (U+1F600 is two UTF-16 units).
+        const QString longName = QString(31, QLatin1Char('n')) + QString::fromUtf8("\xF0\x9F\x98\x80") + "tail";
+        QCOMPARE(form.setFields("Vitals", "Weight|3|" + longName + "||Note", "1234|\xC3\xA9\xC3\xA9"), QString());
+        QCOMPARE(form.titleLbl->text(), QStringLiteral("Vitals"));
+        QCOMPARE(form.lbl1->text(), QString(31, QLatin1Char('n')));
+        QList<QLineEdit *> shown = shownEdits(form);
+        QCOMPARE(shown.size(), 3);
         QCOMPARE(shown.at(0)->text(), QStringLiteral("123")); // cut to its length
+        QCOMPARE(shown.at(1)->text(), QString::fromUtf8("\xC3\xA9\xC3\xA9"));
+        QCOMPARE(shown.at(2)->text(), QString()); // fewer defaults than fields
+        shown.at(1)->setText(QStringLiteral("   "));
+        shown.at(2)->setText(QStringLiteral(" hi "));
         ModalSeam::setNextAnswer("CaptureForm", QDialog::Accepted);
         form.exec();
-        QCOMPARE(form.getResult(), QStringLiteral("123|hi"));
-        shown.at(0)->clear();
-        shown.at(1)->clear();
+        QCOMPARE(form.getResult(), QStringLiteral("123||hi"));
+        for (QLineEdit *e : shown)
+            e->clear();
         ModalSeam::setNextAnswer("CaptureForm", QDialog::Accepted);
         form.exec();
-        QCOMPARE(form.getResult(), QStringLiteral("|"));
+        QCOMPARE(form.getResult(), QStringLiteral("||"));
+        // The next set-up starts again from the first row.
+        QCOMPARE(form.setFields(QString(), "Only", "x"), QString());
+        QCOMPARE(shownEdits(form).size(), 1);
         ModalSeam::setNextAnswer("CaptureForm", QDialog::Rejected);
+        form.exec();
+        QCOMPARE(form.getResult(), QString());
+    }
+
+    void barsAreRefusedAndEscapeCancels()
+    {
+        CaptureForm form;
+        QCOMPARE(form.setFields(QString(), "A|10|B", QString()), QString());
+        const int beeps = beepCount();
+        QTest::keyClicks(form.val1, QStringLiteral("a|b"));
+        QCOMPARE(form.val1->text(), QStringLiteral("ab"));
+        QCOMPARE(beepCount(), beeps + 1);
+        // The edit menu's Paste refuses a bar too.
+        QApplication::clipboard()->setText(QStringLiteral("x|y"));
+        form.val0->setFocus();
+        QEvent focus(QEvent::FocusIn);
+        QApplication::sendEvent(form.val0, &focus);
+        QTest::keyClick(form.val0, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(form.val0->text(), QString());
+
+        // OK keeps where the dialog was; Escape neither returns values nor moves it.
+        whileShown([&] { form.okBtn->click(); });
+        form.exec();
+        QCOMPARE(form.getResult(), QStringLiteral("|ab"));
+        const QPoint kept = form.pos();
+        whileShown([&] {
+            form.move(kept + QPoint(30, 30));
+            QTest::keyClick(form.val0, Qt::Key_Escape);
+        });
+        form.exec();
+        QCOMPARE(form.getResult(), QString());
+        whileShown([&] { form.cancelBtn->click(); });
         form.exec();
         QCOMPARE(form.getResult(), QString());
     }
 };
 OST_TEST(CaptureFormTest)
+
+// The double-entry discrepancy dialog.
+class DdeFormTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void labelsAndChoices()
+    {
+        DdeForm form;
+        form.setInfo(QStringLiteral("Dose <mg> & route"), QString(), QStringLiteral("12"));
+        QVERIFY(form.infoTxt->toPlainText().contains(QStringLiteral("Field: Dose <mg> & route")));
+        QCOMPARE(form.oldVal->text(), QStringLiteral("(none)"));
+        QCOMPARE(form.newVal->text(), QStringLiteral("12"));
+        form.setInfo(QStringLiteral("x"), QStringLiteral("3"), QString());
+        QCOMPARE(form.newVal->text(), QStringLiteral("(none)"));
+        // No button is a default: Enter chooses nothing.
+        for (QPushButton *b : { form.oldBtn, form.newBtn, form.cancelBtn })
+            QVERIFY(!b->isDefault() && !b->autoDefault());
+
+        whileShown([&] { form.newBtn->click(); });
+        QCOMPARE(form.exec(), int(QDialog::Accepted));
+        QCOMPARE(form.getDdeOpt(), 2);
+        // Escape reads as a cancel, whatever the last use chose.
+        whileShown([&] { QTest::keyClick(&form, Qt::Key_Escape); });
+        form.exec();
+        QCOMPARE(form.getDdeOpt(), 0);
+        whileShown([&] { form.oldBtn->click(); });
+        form.exec();
+        QCOMPARE(form.getDdeOpt(), 1);
+    }
+};
+OST_TEST(DdeFormTest)
+
+// The trace dialog gives the level and the output the handler traces to.
+class TraceFormTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void cleanup()
+    {
+        EDC::setBatchEditMode(false);
+        setWebClient(false);
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+    }
+
+    void enabledControlsByMode()
+    {
+        TraceForm form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Ostrella - Trace Edit Check Execution"));
+        // No trace: no output to choose, OK on; level 0 and no file whatever is checked.
+        form.appendCk->setChecked(true);
+        form.fileVal->setText(dir.filePath("t.txt"));
+        form.slotTraceChanged();
+        QVERIFY(!form.outBox->isEnabled());
+        QVERIFY(form.okBtn->isEnabled());
+        bool overwrite = true;
+        QCOMPARE(form.getTraceLevel(), 0);
+        QCOMPARE(form.getTraceOutput(overwrite), QString());
+        QVERIFY(!overwrite);
+
+        form.lvl4->setChecked(true);
+        QVERIFY(form.outBox->isEnabled());
+        form.fileVal->setText(QStringLiteral("   "));
+        QVERIFY(!form.okBtn->isEnabled()); // a file output needs a name
+        form.fileVal->setText(QStringLiteral("  ") + dir.filePath("t.txt") + QStringLiteral(" "));
+        QVERIFY(form.okBtn->isEnabled());
+        form.writeCk->setChecked(true);
+        QCOMPARE(form.getTraceOutput(overwrite), dir.filePath("t.txt"));
+        QVERIFY(overwrite);
+        form.winCk->setChecked(true);
+        QCOMPARE(form.getTraceOutput(overwrite), QString());
+        QVERIFY(!overwrite);
+
+        // The web client traces to the log window only.
+        setWebClient(true);
+        form.slotTraceChanged();
+        QVERIFY(!form.outBox->isEnabled());
+        setWebClient(false);
+
+        // The batch page has no log window: OK stays off while it is chosen,
+        // even at level 0.
+        EDC::setBatchEditMode(true);
+        form.slotTraceChanged();
+        QVERIFY(form.outBox->isEnabled());
+        QVERIFY(!form.winCk->isEnabled());
+        QVERIFY(!form.okBtn->isEnabled());
+        form.lvl0->setChecked(true);
+        QVERIFY(!form.okBtn->isEnabled());
+        form.lvl2->setChecked(true);
+        form.appendCk->setChecked(true);
+        QVERIFY(form.okBtn->isEnabled());
+    }
+
+    void fileChecksAndTheReplaceQuestion()
+    {
+        TraceForm form;
+        form.lvl1->setChecked(true);
+        form.writeCk->setChecked(true);
+        // A folder is refused in the dialog; the next edit clears the message.
+        form.fileVal->setText(dir.path());
+        ModalSeam::setNextAnswer("TraceForm", 1);
+        QCOMPARE(form.exec(), 0);
+        QCOMPARE(form.mesgLbl->text(), QStringLiteral("Error: Invalid file name specified."));
+        QVERIFY(!form.okBtn->isEnabled());
+        const QString file = dir.filePath("trace.txt");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        form.fileVal->setText(file);
+        QVERIFY(form.mesgLbl->text().isEmpty());
+        QVERIFY(form.okBtn->isEnabled());
+
+        // A typed name of an existing file asks first; No keeps the dialog open.
+        ModalSeam::setNextAnswer("AskForm", 0);
+        ModalSeam::setNextAnswer("TraceForm", 1);
+        QCOMPARE(form.exec(), 0);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QCOMPARE(ModalSeam::lastTitle(), form.windowTitle());
+        ModalSeam::setNextAnswer("AskForm", 1);
+        ModalSeam::setNextAnswer("TraceForm", 1);
+        QCOMPARE(form.exec(), 1);
+        // Confirmed, the name is no longer typed: no question the next time.
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer("TraceForm", 1);
+        QCOMPARE(form.exec(), 1);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("TraceForm"));
+
+        // A name from the file dialog is not asked about, but an edit that
+        // restores the same text is; appending asks as well.
+        FileDialogSeam::setNextAnswer({ file });
+        form.fileBtn->click();
+        QCOMPARE(form.fileVal->text(), file);
+        ModalSeam::setNextAnswer("TraceForm", 1);
+        QCOMPARE(form.exec(), 1);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("TraceForm"));
+        form.appendCk->setChecked(true);
+        form.fileVal->setText(file + "x");
+        form.fileVal->setText(file);
+        ModalSeam::setNextAnswer("AskForm", 0);
+        ModalSeam::setNextAnswer("TraceForm", 1);
+        QCOMPARE(form.exec(), 0);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        // The choices last to the next opening.
+        ModalSeam::setNextAnswer("TraceForm", 0);
+        QCOMPARE(form.exec(), 0);
+        QCOMPARE(form.getTraceLevel(), 1);
+        QVERIFY(form.appendCk->isChecked());
+        // A bar cannot be typed into the name.
+        QTest::keyClicks(form.fileVal, QStringLiteral("|"));
+        QCOMPARE(form.fileVal->text(), file);
+    }
+};
+OST_TEST(TraceFormTest)
 
 // The handler's dialogs as the application shows them.
 class EcGuiWindowsTest : public QObject
@@ -127,12 +356,6 @@ private slots:
         gui.showDisplay(QStringLiteral("<b>x</b>"), true);
         QCOMPARE(gui.displayWindow()->getEmailWin(), &email);
         QCOMPARE(gui.displayWindow()->windowTitle(), QStringLiteral("Ostrella - vxdisplay"));
-        // The capture form through the check.
-        QVERIFY(b.compile("number x;\nedit t() { vxmessage(vxcapture(\"h\", \"|bad\", \"\")); }"));
-        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
-        ModalSeam::setNextAnswer("MesgForm", 1);
-        b.ec->execProc(QStringLiteral("t"), EC_ProcType(2));
-        QCOMPARE(ModalSeam::lastText(), QStringLiteral("vxcapture: invalid fields specification."));
         // A new study starts with an empty log.
         gui.appendLog(QStringLiteral("old study\n"), false);
         b.ec->init();
@@ -140,49 +363,63 @@ private slots:
         b.ec->setWindows(&b.page);
     }
 
-    void exactLookupValues()
+    // The page's checks reach the real capture form and lookup chooser.
+    void captureAndLookupOfAPageCheck()
     {
         PageBench b;
-        auto *table = new LutData(QStringLiteral("labtests"));
-        QByteArray text = "#N:Code|Test|Unit\nGLU|Glucose|mmol/L\nHGB|Haemoglobin|g/dL\n";
+        EcGuiWindows gui(nullptr);
+        QWidget dataPage;
+        dataPage.show();
+        gui.setPageWindows(&dataPage, nullptr);
+        gui.setPage(&b.page);
+        gui.setStudy(&b.study.study);
+        b.ec->setWindows(&gui);
+        const auto restore = qScopeGuard([&] { b.ec->setWindows(&b.page); });
+        auto *table = new LutData(QStringLiteral("medication"));
+        QByteArray text = "#N:Code|Name|Class|Route\n#F:1-2|4,3\nN02BE01|Paracetamol|Analgesic|Oral\n"
+                          "C09AA05|Ramipril|ACE inhibitor|Oral\n";
         QTextStream in(&text);
         table->load(in);
         b.study.study.lutMap.addLutData(table);
-        LutForm lut;
-        lut.setStudy(&b.study.study);
-        QVERIFY(lut.isLutExists("labtests"));
-        QCOMPARE(lut.getExactValue("labtests", "GLU", "d"), QStringLiteral("Glucose|mmol/L"));
-        QCOMPARE(lut.getExactValue("labtests", "glu", "d"), QStringLiteral("d"));
-        QCOMPARE(lut.getExactValue("labtests", "", "d"), QStringLiteral("d"));
-        ModalSeam::setNextAnswer("LookForm", 0);
-        QCOMPARE(lut.searchValue("labtests", "HG", 1), QString());
-        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - VXlookup: labtests"));
+        ModalSeam::clear();
+
+        QVERIFY(b.compile("string s;\nedit t() { s = vxcapture(\"Dose\", \"|bad\", \"\"); "
+                          "s = vxcapture(\"Dose\", \"Amount|4|Unit\", \"12345|mg\"); vxmessage(\"[\", s, \"]\"); }"));
+        ModalSeam::setNextAnswer("MesgForm", 1);
+        ModalSeam::setNextAnswer("CaptureForm", QDialog::Accepted);
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
+        b.ec->execProc(QStringLiteral("t"), EC_ProcType(2));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("CaptureForm"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Dose"));
+        QVERIFY(gui.messageLog()->text().contains(QStringLiteral("[1234|mg]")));
+
+        // A pick preselects the row of the text's first characters and
+        // returns the table's return columns; a negative length looks up
+        // without a dialog; an unknown table is reported.
+        // The log lines one check adds.
+        const auto run = [&](const QByteArray &lookup, const QByteArray &key = "c09xx") {
+            if (!b.compile("string s;\nstring k;\nedit t() { k = \"" + key + "\"; s = " + lookup
+                    + "; vxmessage(\"<\", s, \">\"); }"))
+                return QStringLiteral("not compiled");
+            const qsizetype before = gui.messageLog()->text().size();
+            b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
+            b.ec->execProc(QStringLiteral("t"), EC_ProcType(2));
+            return gui.messageLog()->text().mid(before);
+        };
+        ModalSeam::setNextAnswer("LutForm", 1);
+        QCOMPARE(run("vxlookup(\"medication\", k, \"\", 3)"), QStringLiteral("<Oral|ACE inhibitor>\n"));
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("'c09'"));
+        QCOMPARE(run("vxlookup(\"medication\", k, \"none\", -1)", "c09aa05"), QStringLiteral("<Oral|ACE inhibitor>\n"));
+        // The bench's connection has no socket: the fetch fails on its way,
+        // and then the table is reported missing.
+        ModalSeam::setNextAnswer("MesgForm", 1);
+        ModalSeam::setNextAnswer("MesgForm", 1);
+        run("vxlookup(\"nosuch\", k, \"\", 0)");
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Error: lookup table 'nosuch' not found."));
     }
 };
 OST_TEST(EcGuiWindowsTest)
-
-// The trace dialog gives the level and the output the handler traces to.
-class TraceFormTest : public QObject
-{
-    Q_OBJECT
-private slots:
-    void levelAndOutput()
-    {
-        TraceForm form;
-        QCOMPARE(form.getTraceLevel(), 0);
-        form.setTrace(3, QStringLiteral(" /tmp/trace.txt "), true);
-        bool overwrite = false;
-        QCOMPARE(form.getTraceLevel(), 3);
-        QCOMPARE(form.getTraceOutput(overwrite), QStringLiteral("/tmp/trace.txt"));
-        QVERIFY(overwrite);
-        form.setTrace(9, QString(), false);
-        QCOMPARE(form.getTraceLevel(), 5);
-        QCOMPARE(form.getTraceOutput(overwrite), QString());
-        QVERIFY(!overwrite);
-        ModalSeam::setNextAnswer("TraceForm", QDialog::Accepted);
-        QCOMPARE(form.exec(), int(QDialog::Accepted));
-    }
-};
-OST_TEST(TraceFormTest)
 
 #include "tst_ecdialogs.moc"

@@ -25,7 +25,7 @@ struct Page
     entryfixture::StudyFixture s;
     DataWidget canvas;
     std::unique_ptr<Record> record;
-    ReasonForm reasons;
+    ReasonForm reasons { &s.study };
     DdeForm dde;
 
     Page()

@@ -60,12 +60,12 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 0);
         QVERIFY(!EDC::leaveField(true, true, true));
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("ReasonForm"));
-        QVERIFY(ModalSeam::lastText().endsWith(QStringLiteral("a changed to b")));
+        QVERIFY(ModalSeam::lastText().endsWith(QStringLiteral("\na\nb"))); // the old and the new value
         QCOMPARE(EDC::currentField(), w);
         QCOMPARE(w->fieldValueToSave(), QStringLiteral("b"));
 
         // Reverted in the dialog: the old value is back and the move goes on.
-        ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), ReasonForm::Revert);
+        ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), ReasonForm::SeamRevertOld);
         QVERIFY(EDC::leaveField(true, true, true));
         QCOMPARE(w->fieldValueToSave(), QStringLiteral("a"));
 

@@ -488,9 +488,13 @@ private slots:
         QCOMPARE(t.getRecord(-1), QString());
         QCOMPARE(t.cell(t.numRows(), 0), QString());
         QCOMPARE(t.getMatchValue(QString()), QString());
-        QCOMPARE(t.getMatchValue(QStringLiteral("glu")), QString());
+        // Keys and whole values compare ignoring letter case.
+        QCOMPARE(t.getMatchValue(QStringLiteral("glu")), QStringLiteral("Glucose|mg/dL"));
+        QCOMPARE(t.getMatchValue(QStringLiteral("gl")), QString());
 
-        QCOMPARE(t.applyFilter({ 0 }, QStringLiteral("glu"), LUT_MATCH_ONLY), 0);
+        QCOMPARE(t.applyFilter({ 0 }, QStringLiteral("glu"), LUT_MATCH_ONLY), 1);
+        t.clearFilter();
+        QCOMPARE(t.applyFilter({ 0 }, QStringLiteral("gl"), LUT_MATCH_ONLY), 0);
         t.clearFilter();
         QCOMPARE(t.applyFilter({ 0 }, QStringLiteral("glu"), LUT_MATCH_ANY), 1);
         t.clearFilter();

@@ -1,66 +1,73 @@
 #include "editcheck/gui/DdeForm.h"
 
+#include "util/TextFunctions.h"
 #include "widgets/ModalSeam.h"
-
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 DdeForm::DdeForm(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("DdeForm"));
-    setWindowTitle(tr("Ostrella - Double Data Entry"));
-    setModal(true);
+    setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
-    auto *layout = new QVBoxLayout(this);
-    infoLbl = new QLabel(this);
-    infoLbl->setTextFormat(Qt::PlainText);
-    infoLbl->setWordWrap(true);
-    layout->addWidget(infoLbl);
-    auto *buttons = new QHBoxLayout;
-    auto *againBtn = new QPushButton(tr("Enter Again"), this);
-    auto *oldBtn = new QPushButton(tr("Keep Stored Value"), this);
-    auto *newBtn = new QPushButton(tr("Take New Value"), this);
-    buttons->addWidget(againBtn);
-    buttons->addWidget(oldBtn);
-    buttons->addWidget(newBtn);
-    layout->addLayout(buttons);
-    againBtn->setDefault(true);
-    connect(againBtn, &QPushButton::clicked, this, [this] {
-        dde_opt = 0;
-        reject();
-    });
-    connect(oldBtn, &QPushButton::clicked, this, [this] {
-        dde_opt = 1;
-        accept();
-    });
-    connect(newBtn, &QPushButton::clicked, this, [this] {
-        dde_opt = 2;
-        accept();
-    });
+    // The values read like the text box above them.
+    for (QLabel *value : { oldVal, newVal }) {
+        value->setAutoFillBackground(true);
+        QPalette pal = value->palette();
+        for (QPalette::ColorGroup g : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            pal.setBrush(g, QPalette::Window, infoTxt->palette().brush(g, QPalette::Base));
+        value->setPalette(pal);
+    }
+    connect(oldBtn, &QPushButton::clicked, this, &DdeForm::slotOldValue);
+    connect(newBtn, &QPushButton::clicked, this, &DdeForm::slotNewValue);
+    connect(cancelBtn, &QPushButton::clicked, this, &DdeForm::slotCancel);
 }
 
-void DdeForm::setInfo(const QString &description, const QString &stored, const QString &entered)
+void DdeForm::setInfo(const QString &fieldDescription, const QString &oldValue, const QString &newValue)
 {
-    infoLbl->setText(tr("%1\nStored value: %2\nNew value: %3").arg(description, stored, entered));
+    infoTxt->setHtml(tr("<p align=\"center\"><b>Field:</b> %1").arg(toHtmlString(fieldDescription))
+        + tr("<br><br>Select the correct value or <b>Cancel</b></p>"));
+    infoTxt->setFocus();
+    oldVal->setText(oldValue.isEmpty() ? tr("(none)") : oldValue);
+    newVal->setText(newValue.isEmpty() ? tr("(none)") : newValue);
 }
 
 int DdeForm::exec()
 {
-    dde_opt = 0;
+    // Escape and the window's close button read as a cancel.
+    ddeOpt = 0;
     int answer = 0;
     if (ModalSeam::takeNextAnswer(QStringLiteral("DdeForm"), &answer)) {
-        ModalSeam::noteShown(QStringLiteral("DdeForm"), windowTitle(), infoLbl->text());
-        dde_opt = answer >= 0 && answer <= 2 ? answer : 0;
-        setResult(dde_opt ? QDialog::Accepted : QDialog::Rejected);
+        ModalSeam::noteShown(QStringLiteral("DdeForm"), windowTitle(),
+            infoTxt->toPlainText() + QLatin1Char('\n') + oldVal->text() + QLatin1Char('\n') + newVal->text());
+        if (answer == 1)
+            slotOldValue();
+        else if (answer == 2)
+            slotNewValue();
+        else
+            slotCancel();
         return result();
     }
     return QDialog::exec();
 }
 
-void DdeForm::selectOldValue(FieldWidget *w, Record *record)
+void DdeForm::selectOldValue(FieldWidget *field, Record *record)
 {
-    emit OldValueSelected(w, record);
+    emit OldValueSelected(field, record);
+}
+
+void DdeForm::slotOldValue()
+{
+    ddeOpt = 1;
+    accept();
+}
+
+void DdeForm::slotNewValue()
+{
+    ddeOpt = 2;
+    accept();
+}
+
+void DdeForm::slotCancel()
+{
+    ddeOpt = 0;
+    reject();
 }

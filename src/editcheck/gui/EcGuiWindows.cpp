@@ -1,6 +1,8 @@
 #include "editcheck/gui/EcGuiWindows.h"
 
 #include "batch/gui/BatchEditForm.h"
+#include "editcheck/EcRuntime.h"
+#include "editcheck/EdcEC.h"
 #include "editcheck/gui/CaptureForm.h"
 #include "editcheck/gui/EcLog.h"
 #include "editcheck/gui/LutForm.h"
@@ -71,9 +73,13 @@ void EcGuiWindows::setSqlDB(VXsqlite *db)
 LutForm *EcGuiWindows::lut()
 {
     if (!lutForm) {
-        lutForm = new LutForm(parent);
+        // One chooser for the handler, without a parent; its fetches show
+        // as the page's long job.
+        lutForm = new LutForm(nullptr);
         lutForm->setStudy(study);
         lutForm->setSqlDB(sqlDB);
+        if (edcec_handler)
+            QObject::connect(lutForm, &LutForm::RunLongJob, edcec_handler, &EdcEC::slotRunLongJob);
     }
     return lutForm;
 }

@@ -1,46 +1,82 @@
 #pragma once
 
+#include "ui_ReasonForm.h"
+
 #include "entry/EdcWork.h"
 
 #include <QDialog>
+#include <QPointer>
 
+class Field;
 class FieldWidget;
+class LutForm;
 class Record;
-class QLabel;
-class QLineEdit;
+class RSN_record;
+class Study;
+class VXeditMenu;
+class VXsqlite;
 
-// The reason-for-change dialog that leaving a changed field opens. Until the
-// reason dialogs are built it offers the reason text, saving it (the field
-// takes its value as explained), reverting the value, and cancelling.
-class ReasonForm : public QDialog
+// The reason for a field's data value: the value the field had when the
+// page was opened with its stored reason and who gave it, the last saved
+// value with the reason given since, and the new value. The user types a
+// reason or picks one from the study's "REASON" table, chooses its status
+// when allowed to approve reasons, or puts the old or last value back. The
+// reason goes on the page's working copy and reaches the server with the
+// page's next save.
+class ReasonForm : public QDialog, public Ui::ReasonForm
 {
     Q_OBJECT
 public:
-    // The modal seam's answers for this dialog: 1 save the reason, 0
-    // cancel, Revert put the last confirmed value back.
-    enum { Revert = 2 };
+    // The modal seam's answers for this dialog: the button pressed.
+    enum SeamAnswer { SeamCancel = 0, SeamOk = 1, SeamRevertOld = 2, SeamRevertLast = 3 };
 
-    explicit ReasonForm(QWidget *parent = nullptr);
+    ReasonForm(Study *study, QWidget *parent = nullptr);
 
-    void setFieldWidget(FieldWidget *w, Record *record, EDC_Work mode, int level);
-    // 1 when a reason was saved.
-    int exec() override;
-    // 1 reverted, 0 cancelled, 2 saved.
-    int getReasonMode() const { return reason_mode; }
+    void setSqlDB(VXsqlite *db);
+    void setFieldWidget(FieldWidget *widget, Record *record, EDC_Work mode, int level);
+    QString getReasonText() const;
+    // 0 cancelled, 1 a value was reverted, 2 saved.
+    int getReasonMode() const { return reasonMode; }
+    // The edit-check road: the text a check gives, and saving it at once.
+    void setEcOptions(const QString &reason);
+    bool ecAddReason();
+    QSize sizeHint() const override;
+    LutForm *lookup() const { return lutForm; }
 
-    FieldWidget *fieldWidget() const { return field_widget; }
-    QString reasonText() const;
+signals:
+    void ReasonChanged(RSN_record *reason);
+    void ReasonDeleted(qint64 patient, int visit, int plate, int field);
+    void ValueReverted(int field);
 
 public slots:
+    int exec() override;
     void slotSave();
-    void slotRevert();
+    void slotCancel();
+    void slotRevertOld();
+    void slotRevertLast();
+    void slotEnableSave();
+    void slotReason();
+    void slotCheckReasonLen();
+    void slotCustomContextMenuRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
 
 private:
-    FieldWidget *field_widget = nullptr;
+    bool ready() const;
+    int workingLevel() const;
+    void setLutValue();
+
+    QPointer<Study> study;
+    QPointer<VXsqlite> sqlDB;
+    int reasonMode = 0;
     Record *record = nullptr;
-    EDC_Work work_mode = EDC_WORK_VIEW;
-    int sign_level = 1;
-    int reason_mode = 0;
-    QLabel *fieldLbl = nullptr;
-    QLineEdit *reasonEdt = nullptr;
+    FieldWidget *fieldWidget = nullptr;
+    Field *field = nullptr;
+    VXeditMenu *editMenu = nullptr;
+    bool ecFlag = false;
+    LutForm *lutForm = nullptr;
+    EDC_Work workMode = EDC_WORK_MODIFY;
+    int level = 1;
 };

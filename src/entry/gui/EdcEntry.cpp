@@ -42,10 +42,7 @@ std::function<int(const QString &, bool, bool, bool)> &passwordPrompt()
 
 QString missingLabel(const Study *study, const QString &code)
 {
-    const StudyTables *tables = studyTables(study);
-    if (tables && tables->missingMap)
-        return tables->missingMap->getLabel(code);
-    return study ? study->missingMap.getLabel(code) : QString();
+    return studyMissingLabel(study, code);
 }
 
 bool isMissing(const Study *study, const QString &text)
@@ -235,6 +232,7 @@ bool EDC::leaveField(bool validate, bool unblock, bool compare)
         }
         if (rsnForm && w->isNeedReason()) {
             rsnForm->setFieldWidget(w, curr_record, work_mod, sign_lvl);
+            rsnForm->setMinimumSize(rsnForm->sizeHint());
             rsnForm->resize(rsnForm->sizeHint());
             if (rsnForm->exec() != 1 && rsnForm->getReasonMode() != 1) {
                 focusBack(w);

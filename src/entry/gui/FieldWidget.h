@@ -158,6 +158,8 @@ public:
     bool ec_changed = false;
     bool ec_auto_rsn_off = false;
     bool ec_reason_added = false;
+    // Set by the reason dialog after a revert; the edit-check value updates read and clear it.
+    bool value_reverted = false;
     bool ec_illegal = false;
     bool ec_leave_illegal = false;
     bool ec_assigning = false;
