@@ -518,6 +518,7 @@ private slots:
         p.form.timeoutBox->selectAll();
         QTest::keyClicks(p.form.timeoutBox, QStringLiteral("45"));
         QCOMPARE(p.form.timeoutBox->value(), 45);
+        QVERIFY(p.form.maxLbl->isHidden());
     }
 
     void okDropsTheRecordValues()

@@ -681,8 +681,10 @@ bool PreferenceForm::refuseMinutesAboveMaximum(QKeyEvent *key)
     text.insert(at, typed);
     bool ok = false;
     const qint64 wanted = text.trimmed().toLongLong(&ok);
-    if (!ok || wanted <= timeoutBox->maximum())
+    if (!ok || wanted <= timeoutBox->maximum()) {
+        maxLbl->hide();
         return false;
+    }
     // Say so, rather than leaving the shorter number as if it were chosen.
     timeoutBox->setValue(timeoutBox->maximum());
     timeoutBox->selectAll();
