@@ -392,6 +392,21 @@ private slots:
         QCOMPARE(p.form.getEcPref(QStringLiteral("ShowVisit")), QStringLiteral("Number"));
     }
 
+    void lockDisablesTheDateControls()
+    {
+        Prefs p;
+        QVERIFY(p.form.setEcPref(QStringLiteral("ShowDateField"), QStringLiteral("CalendarImpute"), 2));
+        QCOMPARE(p.disabledControls(), QStringList({ "autoCrfChk", "dateCCk", "dateJCk", "dateSCk", "imputeCk" }));
+        QVERIFY(p.form.dateCCk->isChecked() && p.form.imputeCk->isChecked());
+        // The user's OK keeps the lock: the controls stay as the check left them.
+        ModalSeam::setNextAnswer(QStringLiteral("PreferenceForm"), 1);
+        p.form.exec();
+        QVERIFY(unsigned(p.form.preferLock()) & PLOCK_SHOW_DATE_FIELD);
+        QCOMPARE(unsigned(p.form.preference()) & (PREF_DATE_CALENDAR | PREF_DATE_IMPUTE),
+            PREF_DATE_CALENDAR | PREF_DATE_IMPUTE);
+        ModalSeam::clear();
+    }
+
     void sessionUnlocksALockedGroup()
     {
         Prefs p;
