@@ -1636,7 +1636,7 @@ void DEdid::slotOpenPreference()
     const QString studyName = study->getName();
     DB *db = study->getDB();
     const QString loginName = db ? db->userName : QString();
-    const QString font = preferenceForm->dataEntryFont();
+    const QFont font = preferenceForm->dataEntryFont();
     if (preferenceForm->exec() == 1) {
         QString type = preferenceForm->getBkgdType(false);
         if (!type.isEmpty())

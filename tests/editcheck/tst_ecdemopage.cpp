@@ -85,6 +85,13 @@ struct DemoPage
         page.shown.clear();
         return ec->execProc(f->field->getPostProc(), EC_PROC_FIELD_EXIT);
     }
+    int enterPage(const char *name)
+    {
+        FakeField *f = named(name);
+        ec->setFieldWidget(FakePage::handle(f), EC_PROC_PAGE_ENTRY);
+        page.shown.clear();
+        return ec->execProc(f->field->getPageBeginProc(), EC_PROC_PAGE_ENTRY);
+    }
     int leavePage(const char *name)
     {
         FakeField *f = named(name);
@@ -97,6 +104,7 @@ struct DemoPage
 
 const char *const kEnrolment = "1|1|0000/0000000|254|1|0|1001|ABC|12/03/1970|2|1|09:30|1|a|b|";
 const char *const kVitals = "2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|128|35|0|2|a|b|";
+const char *const kAdverse = "2|1|0000/0000000|254|3|1|1001|Headache|04/11/2026|||";
 
 } // namespace
 
@@ -148,6 +156,20 @@ private slots:
         p.named("WEIGHT")->value = QStringLiteral("80");
         QCOMPARE(p.leave("WEIGHT"), 0);
         QVERIFY(p.page.shown.isEmpty());
+    }
+
+    // The vital signs page asks to advance by itself for its record; the
+    // adverse event page locks the query type.
+    void pagesSetTheirPreferences()
+    {
+        DemoPage vitals(2, kVitals);
+        vitals.page.prefWin = true;
+        QCOMPARE(vitals.enterPage("VISDATE"), 0);
+        QCOMPARE(vitals.page.shown, QStringList({ "pref:AdvanceField,Yes,0" }));
+        DemoPage adverse(3, kAdverse);
+        adverse.page.prefWin = true;
+        QCOMPARE(adverse.enterPage("AETERM"), 0);
+        QCOMPARE(adverse.page.shown, QStringList({ "pref:QueryType,Correction,2" }));
     }
 };
 OST_TEST(EcDemoPageTest)

@@ -203,7 +203,8 @@ private slots:
         QTest::keyClick(p.widget(p.age)->line_widget, Qt::Key_Tab);
         QCOMPARE(prefs.getEcPref(QStringLiteral("ExpandText")), QStringLiteral("Yes"));
         QCOMPARE(p.widget(p.note)->fieldValueToSave(), QStringLiteral("Yes"));
-        QVERIFY(prefs.getEcPref(QStringLiteral("WarnTraverse")).isEmpty());
+        // The refused value left the user's own choice in force.
+        QCOMPARE(prefs.getEcPref(QStringLiteral("WarnTraverse")), QStringLiteral("No"));
         QVERIFY(p.windows.messageLog()->text().contains(
             QStringLiteral("vxpref: Invalid preference WarnTraverse: Maybe")));
     }
