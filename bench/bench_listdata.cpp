@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -48,6 +49,11 @@ long residentBytes()
 
 void BM_ListData(benchmark::State &state)
 {
+    // The map's wait loop wants an application object.
+    int argc = 1;
+    char name[] = "bench_listdata";
+    char *argv[] = { name, nullptr };
+    QCoreApplication app(argc, argv);
     Study study;
     study.addDefaultStyles();
     study.setNumberName(254, QStringLiteral("Bench"));
@@ -96,6 +102,9 @@ void BM_ListData(benchmark::State &state)
         const auto t1 = Clock::now();
         list->sort(textColumn, Qt::AscendingOrder);
         const auto t2 = Clock::now();
+        const bool ordered = list->cell(0, textColumn) == plain.front()
+            && list->cell(records / 2, textColumn) == plain.at(records / 2)
+            && list->cell(records - 1, textColumn) == plain.back();
         list->sort(numberColumn, Qt::AscendingOrder);
         const auto t3 = Clock::now();
         list->resetFilter();
@@ -104,8 +113,6 @@ void BM_ListData(benchmark::State &state)
         list->showFilter();
         const auto t4 = Clock::now();
 
-        const bool ordered
-            = list->cell(0, textColumn) == plain.front() && list->cell(records - 1, textColumn) == plain.back();
         if (!ordered)
             state.SkipWithError("the text sort disagrees with std::sort");
         const double plainTime = seconds(t0, t1);
