@@ -234,6 +234,7 @@ private:
     template <class T> void deleteRows();
     template <class T> void buildRows(QTextStream &in);
     template <class T> int selectRaw(int raw, int remembered);
+    template <class T> int settleRow(int raw, T *asked, T *&current, T *(ListData::*blank)() const);
     template <class T> bool keyCellText(const T *row, int field, QString &text) const;
     Record *ownerOf(const QString &text);
     bool isVisible(const QC_record *q) const;

@@ -429,6 +429,25 @@ bool ListData::d_loadFieldData(int row)
     return true;
 }
 
+template <class T> int ListData::settleRow(int raw, T *asked, T *&current, T *(ListData::*blank)() const)
+{
+    // Rows the reply added may have moved the row; unless the reply
+    // replaced it, it is found again by its object.
+    const QList<T *> &list = rows<T>();
+    if (!recordReceived && list.indexOf(asked) >= 0)
+        raw = int(list.indexOf(asked));
+    else if (current && list.indexOf(current) >= 0)
+        raw = int(list.indexOf(current));
+    if (!recordReceived || !current) {
+        T *b = (this->*blank)();
+        if (T *stored = replaceAt(raw, b))
+            current = stored;
+        else
+            delete b;
+    }
+    return raw;
+}
+
 bool ListData::q_loadFieldData(int row)
 {
     if (listKind != LIST_QUERY)
@@ -439,19 +458,7 @@ bool ListData::q_loadFieldData(int row)
         return false;
     if (!requestQcRecord(raw, q->pid, int(q->visit), int(q->plate), q->field, q->problem))
         return false;
-    // Queries the reply added may have moved the row; unless the reply
-    // replaced it, it is found again by its object.
-    if (!recordReceived && qcs.indexOf(q) >= 0)
-        raw = int(qcs.indexOf(q));
-    else if (currentQc && qcs.indexOf(currentQc) >= 0)
-        raw = int(qcs.indexOf(currentQc));
-    if (!recordReceived || !currentQc) {
-        QC_record *b = newQcRecord();
-        if (QC_record *stored = replaceQcRecord(raw, b))
-            currentQc = stored;
-        else
-            delete b;
-    }
+    raw = settleRow(raw, q, currentQc, &ListData::newQcRecord);
     initFieldData();
     currentIndex = raw;
     if (!currentQc)
@@ -477,17 +484,7 @@ bool ListData::r_loadFieldData(int row)
         return false;
     if (!requestRsnRecord(raw, r->pid, int(r->visit), int(r->plate), r->field))
         return false;
-    if (!recordReceived && rsns.indexOf(r) >= 0)
-        raw = int(rsns.indexOf(r));
-    else if (currentRsn && rsns.indexOf(currentRsn) >= 0)
-        raw = int(rsns.indexOf(currentRsn));
-    if (!recordReceived || !currentRsn) {
-        RSN_record *b = newRsnRecord();
-        if (RSN_record *stored = replaceRsnRecord(raw, b))
-            currentRsn = stored;
-        else
-            delete b;
-    }
+    raw = settleRow(raw, r, currentRsn, &ListData::newRsnRecord);
     initFieldData();
     currentIndex = raw;
     if (currentRsn)
