@@ -737,6 +737,12 @@ HttpReply ServiceCommands::exportPlate(const HttpRequest &req)
                 if (at < f.size())
                     f[at].clear();
         out += "d|" + joinFields(f).toUtf8() + '\n';
+        // A record's queries and reasons follow its line, as the client's
+        // listing attaches them.
+        for (const QString &l : shownQueries(r.keys, p))
+            out += "q|" + l.toUtf8() + '\n';
+        for (const QString &l : server.store().reasons(r.keys))
+            out += "r|" + l.toUtf8() + '\n';
     }
     if (out.isEmpty())
         return HttpReply::make(kind, 404, "No records of this plate");
@@ -752,32 +758,40 @@ HttpReply ServiceCommands::queriesOrReasons(const HttpRequest &req, bool queries
         return HttpReply::make(kind, 500, "Bad site");
     Store &db = server.store();
     QByteArray out;
+    // The listing's lines are whole query or reason lines, without the
+    // "q|" or "r|" of a record's reply.
     for (const Store::Row &r : db.records(session.study, 0, true)) {
         if (siteText != QLatin1String("all") && current->siteOf(r.keys.pid) != site)
             continue;
         const PermRow *p = row(r.keys);
         if (!p || !p->getLevels.contains(splitFields(r.line).value(1).toUInt()))
             continue;
-        const QList<int> blind = p->blinded ? QList<int>() : current->blindedFields(r.keys.plate);
-        if (!queries) {
-            for (const QString &l : db.reasons(r.keys))
-                out += "r|" + l.toUtf8() + '\n';
-            continue;
-        }
-        for (const QString &l : db.queries(r.keys)) {
-            QStringList q = splitFields(l);
-            if (q.value(21).toInt() == 2) {
-                const int st = q.value(0).toInt();
-                const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
-                if (p->internalQc == 0 || (p->internalQc == 1 && !pendingOrResolved))
-                    continue;
-            }
-            if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
-                q[13].clear();
-            out += "q|" + joinFields(q).toUtf8() + '\n';
-        }
+        const QStringList lines = queries ? shownQueries(r.keys, p) : db.reasons(r.keys);
+        for (const QString &l : lines)
+            out += l.toUtf8() + '\n';
     }
     return HttpReply::make(kind, 200, "OK", out);
+}
+
+QStringList ServiceCommands::shownQueries(const RecordKeys &k, const PermRow *p)
+{
+    const QList<int> blind = p->blinded ? QList<int>() : current->blindedFields(k.plate);
+    QStringList out;
+    for (const QString &l : server.store().queries(k)) {
+        QStringList q = splitFields(l);
+        // Internal queries (usage 2) reach only rows that may see them; 1
+        // limits that to pending and resolved ones.
+        if (q.value(21).toInt() == 2) {
+            const int st = q.value(0).toInt();
+            const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
+            if (p->internalQc == 0 || (p->internalQc == 1 && !pendingOrResolved))
+                continue;
+        }
+        if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
+            q[13].clear();
+        out.append(joinFields(q));
+    }
+    return out;
 }
 
 HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
@@ -1263,7 +1277,9 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
             : HttpReply::make(kind, 500, "The receipt could not be recorded");
     }
     if (cmd == QLatin1String("getincomingreceipt")) {
-        const QString fax = req.value(QStringLiteral("faxid"));
+        // The client names a fax by the first nine characters of its pages'
+        // images ("1234/0001"); its receipt is kept as "1234_0001".
+        const QString fax = req.value(QStringLiteral("faxid")).replace(QLatin1Char('/'), QLatin1Char('_'));
         QByteArray body;
         if (!StudyFolder::isSafeName(fax) || !readFile(dataPath(QStringLiteral("router/receipts/") + fax), body))
             return HttpReply::make(kind, 404, "No receipt for this fax");

@@ -41,6 +41,9 @@ private:
     HttpReply exportLost();
     HttpReply exportPlate(const HttpRequest &req);
     HttpReply queriesOrReasons(const HttpRequest &req, bool queries);
+    // The query lines of a record that the row may see, values of blinded
+    // fields left out.
+    QStringList shownQueries(const RecordKeys &k, const PermRow *p);
     HttpReply statusCounts(const HttpRequest &req, bool problems);
     HttpReply recordsByFields(const HttpRequest &req);
     HttpReply patientsByField(const HttpRequest &req);

@@ -3,6 +3,7 @@
 #include "app/Restart.h"
 #include "app/StartOptions.h"
 #include "login/WebUsage.h"
+#include "lists/gui/ListDialogs.h"
 #include "net/gui/NetDialogs.h"
 #include "util/ClientModes.h"
 #include "util/gui/InputFilter.h"
@@ -79,6 +80,7 @@ int main(int argc, char *argv[])
 
     installApplicationBeep();
     installNetDialogs();
+    installListDialogs();
     auto *pipeFilter = new PipeFilter(&app);
     app.installEventFilter(pipeFilter);
 

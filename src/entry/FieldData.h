@@ -3,6 +3,7 @@
 #include "entry/EntryTypes.h"
 
 #include <QObject>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -112,6 +113,8 @@ public:
     QString format;
     int store_length = 0;
     QString legal_range;
+    // The column's box on the page image.
+    QRect box;
     int column;
     Field *field = nullptr;
     Record *record = nullptr;

@@ -1,0 +1,315 @@
+#pragma once
+
+#include "lists/KeyLock.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class EdcUserPerm;
+class FieldData;
+class ListTaskSet;
+class Plate;
+class QC_record;
+class QTextStream;
+class Record;
+class RSN_record;
+class Study;
+class VXeventLoop;
+
+// Set while a sort computes its values: the current record's cells then
+// show its stored values, not the edits in its columns. One flag for every
+// list, since sorts run one at a time on the GUI thread.
+extern bool check_curr_row;
+
+// The record list of one plate for the listings, searches and selections:
+// the data records of a study plate, the study's queries (511), reasons
+// (510) or lost pages (999). It holds one column definition per column, the
+// display order of the columns, the rows in key order, the views that narrow
+// them, the current row with its working copy, and the record locks it took.
+//
+// A field index is a column's place in creation order (and the index of the
+// record field it shows), a column position its place in the display order;
+// a raw row index is a place in the record list, a row number the shown
+// place, which goes through the visible-row list while a view is on.
+class ListData : public QObject
+{
+    Q_OBJECT
+public:
+    enum ListKind { LIST_DATA = 0, LIST_QUERY = 1, LIST_REASON = 2, LIST_LOST = 3 };
+    using SortSpec = qint32;
+
+    explicit ListData(int plate);
+    ~ListData() override;
+
+    // Columns and lifetime.
+    void init(VXeventLoop *loop, Study *study, ListTaskSet *task, Plate *plate);
+    void clear();
+    void setDataViewFlag(bool on) { dataViewFlag = on; }
+    bool getDataViewFlag() const { return dataViewFlag; }
+    void setWorkMode(int mode) { workMode = mode; }
+    int getWorkMode() const { return workMode; }
+    int getPlateNumber() const;
+    ListKind getListKind() const { return listKind; }
+    Plate *getPlate() const { return plate; }
+    Study *getStudy() const { return study; }
+    void setValueChanged(bool on) { valueChanged = on; }
+    bool isValueChanged() const { return valueChanged; }
+    void setPreference(int bits);
+    int getPreference() const { return preference; }
+    int numCols() const { return int(uniqueHeaders.size()); }
+    int numRows() const;
+    // Rows in the record list, whatever view is on.
+    int numRecords() const;
+    int progKeyCount() const { return int(progKeys.size()); }
+
+    // Rows by row number (through the visible-row list while a view is on).
+    Record *getRecord(int row) const;
+    QC_record *getQcRecord(int row) const;
+    RSN_record *getRsnRecord(int row) const;
+    // The raw row index of a row number; -1 when there is none.
+    int rawIndex(int row) const;
+    int currentRow() const;
+    int currentColumn() const;
+    int getCurrentIndex() const { return currentIndex; }
+    int getCurrentField() const { return currentField; }
+    Record *getCurrentRecord() const { return currentRec; }
+    QC_record *getCurrentQcRecord() const { return currentQc; }
+    RSN_record *getCurrentRsnRecord() const { return currentRsn; }
+    bool isRecordReceived() const { return recordReceived; }
+    RSN_record *findRsnRecord(unsigned long long patient, unsigned visit, unsigned plate, unsigned field) const;
+    int getQcProbOrder(int code) const;
+    // Exchanges two entries of the record list; nothing else changes.
+    void swapRecord(int first, int second);
+
+    // Locks held (the lock list owns its entries).
+    bool isLocked(long long patient, int visit, int plate) const;
+    bool unlock(KeyLock *lock);
+    bool unlock();
+    const QList<KeyLock *> &getLocks() const { return locks; }
+
+    // Column order, headers and views.
+    bool setFieldDataOrder(const QList<int> &order);
+    bool resetFieldDataOrder();
+    bool isOrderChanged() const;
+    int getFieldColumn(int columnNumber) const;
+    FieldData *getFieldData(int position) const;
+    FieldData *getFieldDataByNumber(int index) const;
+    QList<FieldData *> getAllFieldData() const { return fieldData; }
+    QList<FieldData *> &getFieldDataList() const;
+    QStringList getHeaders(bool unique) const;
+    QStringList getAllUniqueHeaders(bool numbered) const;
+    QStringList getAllGenericHeaders(bool numbered) const;
+    QString getHeader(int position, bool unique, bool numbered) const;
+    QString getFieldDesc(int position) const;
+    QList<int> getColumnOrder() const { return columnOrder; }
+    bool hasHiddenField() const;
+    bool hasAccessMasked(int row) const;
+    bool isBlindedAccess() const { return blindedAccess; }
+    void resetFilter();
+    void revertFilter();
+    void showFilter();
+    void setShowSelected(bool on);
+    bool isFilterOn() const { return filterOn; }
+    bool isShowSelected() const { return showSelected; }
+    QList<int> getShownRows() const { return shownRows; }
+
+    // Loading.
+    bool requestRecords();
+    bool event(QEvent *e) override;
+    void buildRecords(QTextStream &in);
+    void buildLostRecords(QTextStream &in) { buildRecords(in); }
+    void buildVXqcPlate(QTextStream &in);
+    void buildVXrsnPlate(QTextStream &in);
+    void buildQuery(const QString &text);
+    void buildReason(const QString &text);
+    Record *addRecord(Record *r);
+    QC_record *addQcRecord(QC_record *q);
+    RSN_record *addRsnRecord(RSN_record *r);
+    bool getKey(int row, unsigned long long &patient, unsigned &visit, unsigned &plate, int &field, int &order) const;
+    int findIndex(int start, unsigned long long patient, unsigned visit, unsigned plate, int field, int order) const;
+    Record *findRecord(unsigned long long patient, unsigned visit) const;
+    bool isQcVisible(QC_record *q) const;
+    bool isRsnVisible(RSN_record *r) const;
+    QString getPlateDesc() const;
+
+    // Single rows.
+    bool requestRecord(int row, long long patient, int visit);
+    bool requestQcRecord(int row, long long patient, int visit, int plate, int field, int problem);
+    bool requestRsnRecord(int row, long long patient, int visit, int plate, int field);
+    void buildRecord(QTextStream &in);
+    void buildQcRecord(QTextStream &in);
+    void buildRsnRecord(QTextStream &in);
+    Record *newRecord() const;
+    QC_record *newQcRecord() const;
+    RSN_record *newRsnRecord() const;
+    QC_record *findQcRecord(
+        unsigned long long patient, unsigned visit, unsigned plate, unsigned field, unsigned problem) const;
+    Record *replaceRecord(int row, Record *r);
+    QC_record *replaceQcRecord(int row, QC_record *q);
+    RSN_record *replaceRsnRecord(int row, RSN_record *r);
+    bool aboutToEdit(Record *r);
+
+    // Locks, router, history, context, program keys, task flags.
+    bool requestLock(long long patient, int visit, int plate);
+    bool requestUnlock(long long patient, int visit, int plate);
+    void transferLock(long long patient, int visit, int plate);
+    bool requestSendToRouter();
+    bool sendToRouter(long long patient, int visit, int plate, const QString &image);
+    bool requestHistory();
+    void buildHistory(QTextStream &in);
+    bool requestContext();
+    void buildContext(QTextStream &in);
+    bool requestByProgram(const QString &command);
+    void buildDrfList(QTextStream &in);
+    bool findProgKey(long long patient, int visit, int plate) const;
+    void updateTaskRecords();
+    QString getHistoryText() const { return historyText; }
+    QString getContextText() const { return contextText; }
+    void clearHistoryText() { historyText.clear(); }
+    void clearContextText() { contextText.clear(); }
+
+    // The current row.
+    bool loadFieldData(int row);
+    void initFieldData();
+    bool d_loadFieldData(int row);
+    bool q_loadFieldData(int row);
+    bool r_loadFieldData(int row);
+    int selectRecord(unsigned long long patient, unsigned visit);
+    int selectQcRecord(unsigned long long patient, unsigned visit, unsigned plate, unsigned field, unsigned problem);
+    int selectRsnRecord(unsigned long long patient, unsigned visit, unsigned plate, unsigned field);
+    bool setCurrentCell(int row, int column);
+
+    // Cells.
+    QString cell(int row, int column) const;
+    QString q_cell(int row, int column) const;
+    QString r_cell(int row, int column) const;
+    QString d_cell(int row, int column) const;
+    QString toolTip(int row, int column) const;
+    void buildTimestamps(QStringList &keys, int field) const;
+    void q_buildTimestamps(QStringList &keys, int field) const;
+    void r_buildTimestamps(QStringList &keys, int field) const;
+    void d_buildTimestamps(QStringList &keys, int field) const;
+    void buildUserDates(QStringList &keys, int field) const;
+    void q_buildUserDates(QStringList &keys, int field) const;
+    void d_buildUserDates(QStringList &keys, int field) const;
+
+    // Sorting.
+    void sort(int column, Qt::SortOrder order);
+    void sort(int first, int second, Qt::SortOrder order);
+    static int compNumber(const QString &a, const QString &b);
+    static int compInt64(const QString &a, const QString &b);
+    void overrideSortSpec(int field, QStringList &keys, SortSpec &spec);
+    void overrideSortSpecByCol(int column, QStringList &keys, SortSpec &spec);
+    SortSpec getSortSpec() const { return sortSpec; }
+    SortSpec getSortSpec2() const { return sortSpec2; }
+    bool isSortDescending() const { return sortDescending; }
+
+signals:
+    void RequestProcessed(int status);
+    void RequestError(const QString &text);
+
+public slots:
+    void slotFieldDataChanged() { valueChanged = true; }
+    void slotRequestError(const QString &text);
+    void slotImageAvailable(QString image);
+
+private:
+    struct RowKey
+    {
+        quint64 patient = 0;
+        unsigned visit = 0;
+        unsigned plate = 0;
+        int field = 0;
+        int order = 0;
+    };
+    template <class T> QList<T *> &rows();
+    template <class T> const QList<T *> &rows() const;
+    template <class T> T *rowAt(int row) const;
+    template <class T> T *insertInOrder(T *row);
+    template <class T> T *replaceAt(int row, T *row_);
+    template <class T> void deleteRows();
+    template <class T> void buildRows(QTextStream &in);
+    template <class T> int selectRaw(int raw, int remembered);
+    template <class T> int settleRow(int raw, T *asked, T *&current, T *(ListData::*blank)() const);
+    template <class T> bool keyCellText(const T *row, int field, QString &text) const;
+    Record *ownerOf(const QString &text);
+    bool isVisible(const QC_record *q) const;
+    bool isVisible(const RSN_record *r) const;
+    RowKey keyOf(const Record *r) const;
+    RowKey keyOf(const QC_record *q) const;
+    RowKey keyOf(const RSN_record *r) const;
+    RowKey keyAt(int raw) const;
+    bool taskHas(long long patient, int visit, int plate) const;
+    bool connectionUp() const;
+    int wait();
+    bool inTaskAt(int raw) const;
+    bool filterMarkAt(int raw) const;
+    void setFilterMarkAt(int raw, bool on);
+    void leaveCurrentRow();
+    void blankLostFields(Record *r) const;
+    void makeLost(Record *r, const QString &text) const;
+    int findLock(quint64 patient, int visit, int plate) const;
+    QString dataCellText(const Record *r, const FieldData *fd, int field, bool current) const;
+    QString labelOrValue(const FieldData *fd, const QString &value) const;
+    QString centuryKey(const QString &datePart) const;
+    void chooseSort(int column, QStringList &keys, SortSpec &spec);
+    void runSort(int first, int second, bool two, Qt::SortOrder order);
+    QString sortValue(int raw, int column, const QStringList &keys, SortSpec spec) const;
+    void permute(const std::vector<int> &order);
+    void reply(QEvent *e, bool &handled);
+
+    bool dataViewFlag = false;
+    int pendingRow = 0;
+    qint64 pendingPatientId = 0;
+    int pendingVisit = 0;
+    int plateNumber;
+    int pendingField = 0;
+    int pendingProblem = 0;
+    Plate *plate = nullptr;
+    Study *study = nullptr;
+    EdcUserPerm *userPerm = nullptr;
+    QStringList uniqueHeaders;
+    QStringList genericHeaders;
+    QStringList sortKeys;
+    QStringList sortKeys2;
+    QList<Record *> recs;
+    QList<QC_record *> qcs;
+    QList<RSN_record *> rsns;
+    QList<FieldData *> fieldData;
+    QList<int> columnOrder;
+    VXeventLoop *eventLoop = nullptr;
+    ListTaskSet *task = nullptr;
+    QList<KeyLock *> locks;
+    bool blindedAccess = true;
+    QList<int> shownRows;
+    bool showSelected = false;
+    bool filterOn = false;
+    int currentIndex = -1;
+    int currentField = -1;
+    Record *currentRec = nullptr;
+    QC_record *currentQc = nullptr;
+    RSN_record *currentRsn = nullptr;
+    Record *lastMatchedRecord = nullptr;
+    bool sortDescending = false;
+    SortSpec sortSpec = 0;
+    SortSpec sortSpec2 = 0;
+    bool valueChanged = false;
+    bool recordReceived = false;
+    bool contextPending = false;
+    QString contextText;
+    QString historyText;
+    bool waitingForImage = false;
+    QString awaitedImage;
+    int preference = 0;
+    int workMode = 0;
+    ListKind listKind;
+    QStringList progKeys;
+    bool progPending = false;
+    QList<int> qcProbOrder;
+    // The plate object made for a lost-page list; the list owns it.
+    Plate *ownPlate = nullptr;
+};

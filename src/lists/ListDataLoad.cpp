@@ -1,0 +1,532 @@
+// Loading a plate's records: the one request of each list kind, the reply
+// dispatch of every request a list sends, the line builders with their
+// progress, and the key-ordered insertion.
+
+#include "lists/ListData.h"
+
+#include "lists/ListDataRows.h"
+#include "lists/ListPrompts.h"
+#include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "net/DBEvent.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+#include <QtEndian>
+
+#include <memory>
+
+namespace {
+
+// The modal progress of a long parse, which processes events only at its
+// update points so that it repaints and its Cancel works.
+class ParseProgress
+{
+public:
+    explicit ParseProgress(Study *study)
+    {
+        DB *db = study ? study->getDB() : nullptr;
+        // One heartbeat keeps the connection alive through a long parse.
+        if (db && db->connected)
+            db->do_heartbeat();
+        dialog.reset(ListPrompts::makeProgress(QCoreApplication::translate("ListData", "Ostrella - List"),
+            QCoreApplication::translate("ListData", "Loading records. Please wait..."),
+            QCoreApplication::translate("ListData", "Cancel")));
+    }
+    ~ParseProgress() { dialog->setValue(100); }
+
+    void check(int count)
+    {
+        if (count <= 1000 || count % step != 0)
+            return;
+        dialog->setLabelText(QCoreApplication::translate("ListData", "Loading records. Please wait...")
+            + QCoreApplication::translate("ListData", "<br><br>%1 lines").arg(count));
+        dialog->setValue(dialog->value() + 1);
+        if (step < 1000 && step * 100 / 2 < count)
+            step = 1000;
+        QCoreApplication::processEvents();
+    }
+    bool canceled() const { return dialog->wasCanceled(); }
+
+private:
+    std::unique_ptr<ListProgress> dialog;
+    int step = 100;
+};
+
+// The body of a compressed reply; false when it does not decompress (an
+// empty body is an empty list).
+bool unpack(const QByteArray &raw, QByteArray &out)
+{
+    out.clear();
+    if (raw.isEmpty())
+        return true;
+    if (raw.size() < 4)
+        return false;
+    const quint32 expected = qFromBigEndian<quint32>(raw.constData());
+    out = qUncompress(raw);
+    return !(out.isEmpty() && expected != 0);
+}
+
+QString unreadableReply()
+{
+    return QCoreApplication::translate("ListData", "The server's reply could not be read.");
+}
+
+} // namespace
+
+bool ListData::requestRecords()
+{
+    clear();
+    lastMatchedRecord = nullptr;
+    if (!study || !connectionUp())
+        return false;
+    DB *db = study->getDB();
+    switch (listKind) {
+    case LIST_QUERY:
+        db->getQCsForCenter(this, 0xffff);
+        break;
+    case LIST_REASON:
+        db->getReasonsForCenter(this, 0xffff);
+        break;
+    case LIST_LOST:
+        db->exportLost(this);
+        break;
+    case LIST_DATA:
+        db->exportPlate(this, unsigned(plateNumber), false);
+        break;
+    }
+    const int status = wait();
+    return status == 200 || status == 404;
+}
+
+bool ListData::event(QEvent *e)
+{
+    if (e->type() != DBEvent::EventType)
+        return QObject::event(e);
+    auto *ev = static_cast<DBEvent *>(e);
+    const QString &type = ev->contentType;
+    const int status = ev->status;
+
+    if (type.isEmpty()) {
+        if (status == 404) {
+            emit RequestProcessed(404);
+            return true;
+        }
+        // An untyped 200 answers no request of ours: it ends the wait as a
+        // failure rather than leaving it open.
+        const int ended = status == 200 ? 500 : status;
+        const QString text = status == 200 ? unreadableReply() : ev->message;
+        emit RequestProcessed(ended);
+        if (!text.isEmpty() && (progPending || (!contextPending && ended != 409)))
+            emit RequestError(text);
+        return true;
+    }
+
+    enum Body { Raw, Packed, None };
+    enum When { Before, After };
+    struct Kind
+    {
+        const char *type;
+        Body body;
+        When when;
+        void (ListData::*parse)(QTextStream &);
+    };
+    const auto recordParser = listKind == LIST_QUERY ? &ListData::buildQcRecord
+        : listKind == LIST_REASON                    ? &ListData::buildRsnRecord
+                                                     : &ListData::buildRecord;
+    const Kind kinds[] = {
+        { "vessaro/exportplate", Packed, After, &ListData::buildRecords },
+        { "vessaro/exportlost", Packed, After, &ListData::buildRecords },
+        { "vessaro/record", Raw, After, recordParser },
+        { "vessaro/incomingreceipt", Raw, After, &ListData::buildContext },
+        { "vessaro/newrouterimage", None, After, nullptr },
+        { "vessaro/runreport", Packed, Before, &ListData::buildHistory },
+        { "vessaro/lock", None, After, nullptr },
+        { "vessaro/qcs", Packed, Before, &ListData::buildVXqcPlate },
+        { "vessaro/reasons", Packed, Before, &ListData::buildVXrsnPlate },
+        { "vessaro/runeditcheck", Raw, Before, &ListData::buildDrfList },
+    };
+    const Kind *kind = nullptr;
+    for (const Kind &k : kinds)
+        if (type == QLatin1String(k.type))
+            kind = &k;
+    if (!kind)
+        return false;
+
+    if (kind->type == kinds[4].type) {
+        const QString text = status == 200
+            ? QString()
+            : ev->message + QStringLiteral(" (error code = ") + QString::number(status) + QLatin1Char(')');
+        emit RequestProcessed(status);
+        if (!text.isEmpty())
+            emit RequestError(text);
+        return true;
+    }
+    if (kind->type == kinds[6].type) {
+        emit RequestProcessed(status);
+        return true;
+    }
+    if (status == 404) {
+        emit RequestProcessed(404);
+        return true;
+    }
+    if (status != 200) {
+        emit RequestProcessed(status);
+        if (!ev->message.isEmpty())
+            emit RequestError(ev->message);
+        return true;
+    }
+
+    QByteArray body;
+    if (kind->body == Packed) {
+        if (!unpack(ev->bodyBytes(), body)) {
+            emit RequestProcessed(500);
+            emit RequestError(unreadableReply());
+            return true;
+        }
+    } else {
+        body = ev->bodyBytes();
+    }
+    if (kind->when == Before)
+        emit RequestProcessed(200);
+    QTextStream in(&body, QIODevice::ReadOnly);
+    in.setEncoding(QStringConverter::Utf8);
+    (this->*kind->parse)(in);
+    if (kind->when == After)
+        emit RequestProcessed(200);
+    return true;
+}
+
+// ---- the builders ------------------------------------------------------------
+
+void ListData::blankLostFields(Record *r) const
+{
+    for (int i = 7; i < r->count(); ++i)
+        r->setField(unsigned(i), QString());
+}
+
+void ListData::makeLost(Record *r, const QString &text) const
+{
+    blankLostFields(r);
+    r->setLOST(new LOST_record(text));
+}
+
+void ListData::buildRecords(QTextStream &in)
+{
+    ParseProgress progress(study);
+    int dataLines = 0;
+    QString line;
+    while (in.readLineInto(&line)) {
+        if (line.isEmpty())
+            continue;
+        const char16_t kind = line.at(0).unicode();
+        const QString text = line.mid(2);
+        if (kind == u'd') {
+            auto *r = new Record(text);
+            if (!dataViewFlag)
+                r->inTask = taskHas(r->getPatientID(), int(r->getVisitNumber()), int(r->getPlateNumber()));
+            if (listKind == LIST_DATA && r->isLost(false))
+                makeLost(r, text);
+            addRecord(r);
+            lastMatchedRecord = r;
+            ++dataLines;
+        } else if (kind == u'q') {
+            if (!dataViewFlag)
+                buildQuery(text);
+        } else if (kind == u'r') {
+            if (!dataViewFlag)
+                buildReason(text);
+        }
+        progress.check(dataLines);
+        if (progress.canceled())
+            break;
+    }
+}
+
+namespace {
+
+// Plate, visit and patient id of a query or reason line; false when the
+// line has fewer than 8 "|".
+bool lineKeys(const QString &text, int &plate, int &visit, quint64 &patient)
+{
+    if (text.count(QLatin1Char('|')) < 8)
+        return false;
+    plate = text.section(QLatin1Char('|'), 4, 4).toInt();
+    visit = text.section(QLatin1Char('|'), 5, 5).toInt();
+    patient = text.section(QLatin1Char('|'), 6, 6).toULongLong();
+    return true;
+}
+
+} // namespace
+
+Record *ListData::ownerOf(const QString &text)
+{
+    int plateNo = 0;
+    int visit = 0;
+    quint64 patient = 0;
+    if (text.isEmpty() || !lineKeys(text, plateNo, visit, patient))
+        return nullptr;
+    if (listKind == LIST_DATA && plateNo != plateNumber)
+        return nullptr;
+    // The lines of a record follow its "d" line: the last record is the
+    // usual owner.
+    Record *owner = lastMatchedRecord;
+    if (!owner || listrows::patientOf(owner) != patient || int(owner->getVisitNumber()) != visit)
+        owner = lastMatchedRecord = findRecord(patient, unsigned(visit));
+    return owner;
+}
+
+void ListData::buildQuery(const QString &text)
+{
+    if (Record *owner = ownerOf(text))
+        owner->addQC(new QC_record(text));
+}
+
+void ListData::buildReason(const QString &text)
+{
+    if (Record *owner = ownerOf(text))
+        owner->addRSN(new RSN_record(text));
+}
+
+template <class T> void ListData::buildRows(QTextStream &in)
+{
+    ParseProgress progress(study);
+    int count = 0;
+    QString line;
+    while (in.readLineInto(&line)) {
+        if (line.isEmpty())
+            continue;
+        auto *row = new T(line);
+        row->inTask = taskHas(row->pid, int(row->visit), int(row->plate));
+        if (isVisible(row))
+            insertInOrder(row);
+        else
+            delete row;
+        progress.check(++count);
+        if (progress.canceled())
+            break;
+    }
+}
+
+void ListData::buildVXqcPlate(QTextStream &in)
+{
+    buildRows<QC_record>(in);
+}
+
+void ListData::buildVXrsnPlate(QTextStream &in)
+{
+    buildRows<RSN_record>(in);
+}
+
+bool ListData::isQcVisible(QC_record *q) const
+{
+    return isVisible(q);
+}
+
+bool ListData::isRsnVisible(RSN_record *r) const
+{
+    return isVisible(r);
+}
+
+bool ListData::isVisible(const QC_record *q) const
+{
+    if (!q || !userPerm || q->status == 7 || !study)
+        return false;
+    Plate *p = study->getPlate(q->plate);
+    if (!p)
+        return false;
+    const Field *f = p->getField(unsigned(q->field));
+    const quint64 patient = quint64(q->pid);
+    if (q->usage == 2) {
+        if (!userPerm->viewInternalQc(patient, q->visit, q->plate, q->level))
+            return false;
+        if (!userPerm->viewAllInternalQc(patient, q->visit, q->plate, q->level) && !q->isResolved(true))
+            return false;
+    }
+    if (!f || (f->getHidden() != Field::HIDDEN_YES && f->getHidden() != Field::HIDDEN_MASKED))
+        return true;
+    return userPerm->accessBlinded(patient, q->visit, q->plate);
+}
+
+bool ListData::isVisible(const RSN_record *r) const
+{
+    if (!r || !userPerm || r->status == 4 || !study)
+        return false;
+    Plate *p = study->getPlate(r->plate);
+    if (!p)
+        return false;
+    const Field *f = p->getField(unsigned(r->field));
+    if (!f || (f->getHidden() != Field::HIDDEN_YES && f->getHidden() != Field::HIDDEN_MASKED))
+        return true;
+    return userPerm->accessBlinded(quint64(r->pid), r->visit, r->plate);
+}
+
+// ---- key order -----------------------------------------------------------------
+
+ListData::RowKey ListData::keyOf(const Record *r) const
+{
+    return { listrows::patientOf(r), r->getVisitNumber(), r->getPlateNumber(), 0, 0 };
+}
+
+ListData::RowKey ListData::keyOf(const QC_record *q) const
+{
+    return { quint64(q->pid), q->visit, q->plate, q->field, getQcProbOrder(q->problem) };
+}
+
+ListData::RowKey ListData::keyOf(const RSN_record *r) const
+{
+    return { quint64(r->pid), r->visit, r->plate, r->field, 0 };
+}
+
+ListData::RowKey ListData::keyAt(int raw) const
+{
+    switch (listKind) {
+    case LIST_QUERY:
+        return keyOf(qcs.at(raw));
+    case LIST_REASON:
+        return keyOf(rsns.at(raw));
+    default:
+        return keyOf(recs.at(raw));
+    }
+}
+
+namespace {
+
+bool keyLess(unsigned v1, unsigned p1, int f1, int o1, unsigned v2, unsigned p2, int f2, int o2)
+{
+    if (v1 != v2)
+        return v1 < v2;
+    if (p1 != p2)
+        return p1 < p2;
+    if (f1 != f2)
+        return f1 < f2;
+    return o1 < o2;
+}
+
+} // namespace
+
+template <class T> T *ListData::insertInOrder(T *row)
+{
+    QList<T *> &list = rows<T>();
+    if (list.isEmpty()) {
+        list.append(row);
+        return row;
+    }
+    const RowKey k = keyOf(row);
+    qsizetype lo = 0;
+    qsizetype hi = list.size() - 1;
+    qsizetype greater = -1;
+    qsizetype found = -1;
+    while (lo <= hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        const quint64 p = keyOf(list.at(mid)).patient;
+        if (p == k.patient) {
+            found = mid;
+            break;
+        }
+        if (p > k.patient) {
+            greater = mid;
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    qsizetype at = list.size();
+    if (found >= 0)
+        at = findIndex(int(found), k.patient, k.visit, k.plate, k.field, k.order);
+    else if (greater >= 0)
+        at = greater;
+    if (at >= list.size())
+        list.append(row);
+    else
+        list.insert(at, row);
+    return row;
+}
+
+Record *ListData::addRecord(Record *r)
+{
+    return r ? insertInOrder(r) : r;
+}
+
+QC_record *ListData::addQcRecord(QC_record *q)
+{
+    return q ? insertInOrder(q) : q;
+}
+
+RSN_record *ListData::addRsnRecord(RSN_record *r)
+{
+    return r ? insertInOrder(r) : r;
+}
+
+bool ListData::getKey(
+    int row, unsigned long long &patient, unsigned &visit, unsigned &plateNo, int &field, int &order) const
+{
+    if (row < 0 || row >= numRecords())
+        return false;
+    const RowKey k = keyAt(row);
+    patient = k.patient;
+    visit = k.visit;
+    plateNo = k.plate;
+    field = k.field;
+    order = k.order;
+    return true;
+}
+
+int ListData::findIndex(
+    int start, unsigned long long patient, unsigned visit, unsigned plateNo, int field, int order) const
+{
+    const int n = numRecords();
+    if (start < 0 || start >= n)
+        return start;
+    int i = start;
+    while (i > 0 && keyAt(i - 1).patient == patient)
+        --i;
+    for (; i < n; ++i) {
+        const RowKey k = keyAt(i);
+        if (k.patient != patient)
+            return i;
+        if (!keyLess(k.visit, k.plate, k.field, k.order, visit, plateNo, field, order))
+            return i;
+    }
+    return n;
+}
+
+Record *ListData::findRecord(unsigned long long patient, unsigned visit) const
+{
+    qsizetype lo = 0;
+    qsizetype hi = recs.size() - 1;
+    qsizetype found = -1;
+    while (lo <= hi) {
+        const qsizetype mid = lo + (hi - lo) / 2;
+        const quint64 p = listrows::patientOf(recs.at(mid));
+        if (p == patient) {
+            found = mid;
+            break;
+        }
+        if (p > patient)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    if (found < 0)
+        return nullptr;
+    if (recs.at(found)->getVisitNumber() == visit)
+        return recs.at(found);
+    for (qsizetype i = found - 1; i >= 0 && listrows::patientOf(recs.at(i)) == patient; --i)
+        if (recs.at(i)->getVisitNumber() == visit)
+            return recs.at(i);
+    for (qsizetype i = found + 1; i < recs.size() && listrows::patientOf(recs.at(i)) == patient; ++i)
+        if (recs.at(i)->getVisitNumber() == visit)
+            return recs.at(i);
+    return nullptr;
+}
+
+QString ListData::getPlateDesc() const
+{
+    if (plate)
+        return plate->description;
+    return QString::asprintf("%03d", plateNumber);
+}

@@ -1,0 +1,603 @@
+// One row at a time: the single-row fetches and their parsers, blank rows,
+// replacing rows, the working copy before an edit, and the current row (the
+// row loader, selection by key and the current cell).
+
+#include "lists/ListData.h"
+
+#include "entry/FieldData.h"
+#include "lists/ListDataRows.h"
+#include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/Study.h"
+#include "net/DB.h"
+
+#include <QTextStream>
+
+// ---- single-row requests -------------------------------------------------------
+
+bool ListData::requestRecord(int row, long long patient, int visit)
+{
+    pendingRow = row;
+    pendingPatientId = patient;
+    pendingVisit = visit;
+    pendingField = -1;
+    pendingProblem = -1;
+    recordReceived = false;
+    if (!connectionUp())
+        return false;
+    study->getDB()->getRecord(this, quint64(patient), unsigned(plateNumber), unsigned(visit));
+    const int status = wait();
+    return status == 200 || status == 404;
+}
+
+bool ListData::requestQcRecord(int row, long long patient, int visit, int plateNo, int field, int problem)
+{
+    pendingRow = row;
+    pendingPatientId = patient;
+    pendingVisit = visit;
+    plateNumber = plateNo;
+    pendingField = field;
+    pendingProblem = problem;
+    recordReceived = false;
+    if (!connectionUp())
+        return false;
+    study->getDB()->getRecord(this, quint64(patient), unsigned(plateNo), unsigned(visit));
+    const int status = wait();
+    return status == 200 || status == 404;
+}
+
+bool ListData::requestRsnRecord(int row, long long patient, int visit, int plateNo, int field)
+{
+    pendingRow = row;
+    pendingPatientId = patient;
+    pendingVisit = visit;
+    plateNumber = plateNo;
+    pendingField = field;
+    pendingProblem = -1;
+    recordReceived = false;
+    if (!connectionUp())
+        return false;
+    study->getDB()->getRecord(this, quint64(patient), unsigned(plateNo), unsigned(visit));
+    const int status = wait();
+    return status == 200 || status == 404;
+}
+
+// ---- parsers ---------------------------------------------------------------------
+
+void ListData::buildRecord(QTextStream &in)
+{
+    Record *rec = nullptr;
+    QHash<QString, Record *> *target = nullptr;
+    auto blank = [&]() {
+        rec = newRecord();
+        target = rec ? &rec->getSecondaryList() : nullptr;
+        return rec != nullptr;
+    };
+    QString line;
+    while (in.readLineInto(&line)) {
+        if (line.isEmpty())
+            continue;
+        const char16_t kind = line.at(0).unicode();
+        const QString text = line.mid(2);
+        if (kind == u'd') {
+            auto *r = new Record(text);
+            if (rec && rec->isLost(true) && r->isLost(true) && listKind == LIST_DATA) {
+                // The server follows a lost page's record with its lost-page
+                // marker: that is the record's marker, not a second record.
+                rec->setLOST(new LOST_record(text));
+                delete r;
+                continue;
+            }
+            if (listKind == LIST_LOST) {
+                if (!r->isLost(false)) {
+                    // Entered since the list was loaded: only the keys stay.
+                    delete r;
+                    delete rec;
+                    if (blank())
+                        for (int i = 0; i < rec->count(); ++i)
+                            if (i < 3 || i > 6)
+                                rec->setField(unsigned(i), QString());
+                    break;
+                }
+                // The marker line that follows the page's record is what the
+                // lost-page list shows.
+                delete rec;
+                rec = r;
+                target = &rec->getSecondaryList();
+                continue;
+            }
+            delete rec;
+            rec = r;
+            if (rec->isLost(false))
+                makeLost(rec, text);
+            target = &rec->getSecondaryList();
+        } else if (kind == u'i') {
+            if (!rec && !target && !blank())
+                continue;
+            const QString name = line.section(QLatin1Char('|'), 3, 3);
+            if (target && !target->contains(name))
+                target->insert(name, new Record(text));
+        } else if (kind == u'q' || kind == u'r') {
+            if (!rec) {
+                if (listKind == LIST_LOST)
+                    break;
+                if (!blank())
+                    continue;
+            }
+            if (kind == u'q')
+                rec->addQC(new QC_record(text));
+            else
+                rec->addRSN(new RSN_record(text));
+        }
+    }
+    if (!rec)
+        return;
+    rec->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);
+    Record *stored = replaceRecord(pendingRow, rec);
+    // A record with no row to go to is not kept anywhere.
+    if (!stored)
+        delete rec;
+    currentRec = stored;
+    recordReceived = true;
+}
+
+void ListData::buildQcRecord(QTextStream &in)
+{
+    // The pending row is followed by its object: rows the reply adds may
+    // move it.
+    QC_record *pendingObj = pendingRow >= 0 && pendingRow < qcs.size() ? qcs.at(pendingRow) : nullptr;
+    QString line;
+    while (in.readLineInto(&line)) {
+        if (!line.startsWith(QLatin1Char('q')))
+            continue;
+        auto *q = new QC_record(line.mid(2));
+        q->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);
+        if (!isQcVisible(q))
+            q->status = 7;
+        if (q->field == pendingField && q->problem == pendingProblem) {
+            const int at = pendingObj ? int(qcs.indexOf(pendingObj)) : -1;
+            QC_record *stored = replaceQcRecord(at, q);
+            if (!stored)
+                delete q;
+            pendingObj = stored;
+            currentQc = stored;
+            recordReceived = true;
+            continue;
+        }
+        QC_record *same = findQcRecord(quint64(q->pid), q->visit, q->plate, unsigned(q->field), unsigned(q->problem));
+        if (same)
+            replaceQcRecord(int(qcs.indexOf(same)), q);
+        else if (q->status == 7)
+            delete q;
+        else
+            addQcRecord(q);
+    }
+}
+
+void ListData::buildRsnRecord(QTextStream &in)
+{
+    RSN_record *pendingObj = pendingRow >= 0 && pendingRow < rsns.size() ? rsns.at(pendingRow) : nullptr;
+    QString line;
+    while (in.readLineInto(&line)) {
+        if (!line.startsWith(QLatin1Char('r')))
+            continue;
+        auto *r = new RSN_record(line.mid(2));
+        r->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);
+        if (!isRsnVisible(r))
+            r->status = 4;
+        if (r->field == pendingField) {
+            const int at = pendingObj ? int(rsns.indexOf(pendingObj)) : -1;
+            RSN_record *stored = replaceRsnRecord(at, r);
+            if (!stored)
+                delete r;
+            pendingObj = stored;
+            currentRsn = stored;
+            recordReceived = true;
+            continue;
+        }
+        RSN_record *same = findRsnRecord(quint64(r->pid), r->visit, r->plate, unsigned(r->field));
+        if (same)
+            replaceRsnRecord(int(rsns.indexOf(same)), r);
+        else if (r->status == 4)
+            delete r;
+        else
+            addRsnRecord(r);
+    }
+}
+
+// ---- blank rows, replacing, searching -------------------------------------------------
+
+Record *ListData::newRecord() const
+{
+    if (!plate)
+        return nullptr;
+    const int n
+        = plate->getNumber() == 999 ? 11 : int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
+    auto *r = new Record(n);
+    r->isNew = true;
+    r->setField(0u, 0);
+    r->setField(1u, 0);
+    r->setField(2u, QStringLiteral("0000/0000000"));
+    r->setField(3u, study ? study->getNumber() : 0u);
+    r->setField(4u, plateNumber);
+    r->setField(5u, pendingVisit);
+    r->setField(6u, static_cast<long long>(pendingPatientId));
+    return r;
+}
+
+QC_record *ListData::newQcRecord() const
+{
+    auto *q = new QC_record(unsigned(pendingField));
+    q->setKeys(quint64(pendingPatientId), unsigned(plateNumber), unsigned(pendingVisit));
+    q->status = 7;
+    q->level = 0;
+    return q;
+}
+
+RSN_record *ListData::newRsnRecord() const
+{
+    auto *r = new RSN_record(unsigned(pendingField));
+    r->setKeys(quint64(pendingPatientId), unsigned(plateNumber), unsigned(pendingVisit));
+    r->status = 4;
+    r->level = 0;
+    return r;
+}
+
+QC_record *ListData::findQcRecord(
+    unsigned long long patient, unsigned visit, unsigned plateNo, unsigned field, unsigned problem) const
+{
+    for (QC_record *q : qcs)
+        if (quint64(q->pid) == patient && q->visit == visit && q->plate == plateNo && unsigned(q->field) == field
+            && unsigned(q->problem) == problem)
+            return q;
+    return nullptr;
+}
+
+template <class T> T *ListData::replaceAt(int row, T *row_)
+{
+    QList<T *> &list = rows<T>();
+    if (row < 0 || row >= list.size() || !row_)
+        return nullptr;
+    T *old = list.at(row);
+    if (old == row_)
+        return row_;
+    row_->inFilter = old->inFilter;
+    list[row] = row_;
+    // Nothing may keep pointing at the row that goes.
+    if constexpr (std::is_same_v<T, Record>) {
+        if (currentRec == old)
+            currentRec = row_;
+        if (lastMatchedRecord == old)
+            lastMatchedRecord = nullptr;
+    } else if constexpr (std::is_same_v<T, QC_record>) {
+        if (currentQc == old)
+            currentQc = row_;
+    } else {
+        if (currentRsn == old)
+            currentRsn = row_;
+    }
+    delete old;
+    return row_;
+}
+
+Record *ListData::replaceRecord(int row, Record *r)
+{
+    return replaceAt(row, r);
+}
+
+QC_record *ListData::replaceQcRecord(int row, QC_record *q)
+{
+    return replaceAt(row, q);
+}
+
+RSN_record *ListData::replaceRsnRecord(int row, RSN_record *r)
+{
+    return replaceAt(row, r);
+}
+
+bool ListData::aboutToEdit(Record *r)
+{
+    if (!r || r != currentRec)
+        return false;
+    Record *copy = newRecord();
+    if (!copy)
+        return false;
+    Record *old = r->getNewRecPtr();
+    if (old && old != r) {
+        r->setNewRecPtr(nullptr);
+        delete old;
+    }
+    for (int i = 0; i < r->count() && i < copy->count(); ++i)
+        copy->setField(unsigned(i), r->getField(unsigned(i)));
+    copy->setParent(r);
+    r->setNewRecPtr(copy);
+    return true;
+}
+
+// ---- the current row -----------------------------------------------------------------
+
+void ListData::initFieldData()
+{
+    valueChanged = false;
+    for (FieldData *fd : std::as_const(fieldData))
+        fd->reset();
+}
+
+bool ListData::loadFieldData(int row)
+{
+    switch (listKind) {
+    case LIST_QUERY:
+        return q_loadFieldData(row);
+    case LIST_REASON:
+        return r_loadFieldData(row);
+    default:
+        return d_loadFieldData(row);
+    }
+}
+
+bool ListData::d_loadFieldData(int row)
+{
+    if (listKind == LIST_QUERY || listKind == LIST_REASON)
+        return false;
+    const int raw = rawIndex(row);
+    Record *r = raw >= 0 ? recs.at(raw) : nullptr;
+    if (!r)
+        return false;
+    const int cols = numCols();
+    const long long patient = r->getPatientID();
+    const int visit = int(r->getVisitNumber());
+    if (listKind == LIST_LOST)
+        plateNumber = int(r->getPlateNumber());
+
+    long long leftPatient = -1;
+    int leftVisit = -1;
+    if (currentRec) {
+        const int at = findLock(listrows::patientOf(currentRec), int(currentRec->getVisitNumber()), plateNumber);
+        if (at >= 0) {
+            leftPatient = static_cast<long long>(locks.at(at)->patient);
+            leftVisit = locks.at(at)->visit;
+        }
+    }
+    const bool asked = !(leftPatient == patient && leftVisit == visit);
+    if (asked)
+        requestLock(patient, visit, plateNumber);
+
+    if (!requestRecord(raw, patient, visit)) {
+        const int at = findLock(quint64(patient), visit, plateNumber);
+        if (at >= 0)
+            unlock(locks.at(at));
+        if (listKind == LIST_LOST)
+            plateNumber = 999;
+        return false;
+    }
+    if (!recordReceived || !currentRec) {
+        if (Record *b = newRecord()) {
+            if (Record *stored = replaceRecord(raw, b)) {
+                stored->setField(0u, QString());
+                stored->setField(1u, QString());
+                currentRec = stored;
+            } else {
+                delete b;
+            }
+        }
+    }
+    if (asked && leftPatient >= 0) {
+        const int at = findLock(quint64(leftPatient), leftVisit, plateNumber);
+        if (at >= 0)
+            unlock(locks.at(at));
+    }
+
+    if (currentRec) {
+        valueChanged = false;
+        for (FieldData *fd : std::as_const(fieldData))
+            fd->reset();
+        currentIndex = raw;
+        const quint64 key = quint64(patient);
+        for (int i = 0; i < cols && i < currentRec->count(); ++i) {
+            FieldData *fd = fieldData.at(i);
+            const QString text = currentRec->getField(unsigned(i));
+            fd->record = currentRec;
+            fd->initMemValue(QString());
+            fd->initDbValue(QString(), QString());
+            if (text.isEmpty())
+                continue;
+            // Masked fields stay out of the editors too for a user who may
+            // not see blinded values, as they do in the cells.
+            const bool blinded = fd->field
+                && (fd->field->getHidden() == Field::HIDDEN_YES || fd->field->getHidden() == Field::HIDDEN_MASKED);
+            if (blinded && !(userPerm && userPerm->accessBlinded(key, unsigned(visit), unsigned(plateNumber))))
+                continue;
+            if (study && study->missingMap.isMissingCode(text)) {
+                fd->missing_value = text;
+                fd->initDbValue(QString(), text);
+                continue;
+            }
+            QString value = text;
+            if (fd->field && fd->field->getNumber(true) == 6) {
+                const QString format = fd->field->getFormat();
+                const int width = format.isEmpty() ? int(fd->field->getDisplayLen()) : int(format.size());
+                if (width > 0)
+                    value = value.rightJustified(width, QLatin1Char('0'));
+            }
+            fd->initDbValue(value, QString());
+            fd->initMemValue(value);
+        }
+    }
+    if (listKind == LIST_LOST)
+        plateNumber = 999;
+    return true;
+}
+
+template <class T> int ListData::settleRow(int raw, T *asked, T *&current, T *(ListData::*blank)() const)
+{
+    // Rows the reply added may have moved the row; unless the reply
+    // replaced it, it is found again by its object.
+    const QList<T *> &list = rows<T>();
+    if (!recordReceived && list.indexOf(asked) >= 0)
+        raw = int(list.indexOf(asked));
+    else if (current && list.indexOf(current) >= 0)
+        raw = int(list.indexOf(current));
+    if (!recordReceived || !current) {
+        T *b = (this->*blank)();
+        if (T *stored = replaceAt(raw, b))
+            current = stored;
+        else
+            delete b;
+    }
+    return raw;
+}
+
+bool ListData::q_loadFieldData(int row)
+{
+    if (listKind != LIST_QUERY)
+        return false;
+    int raw = rawIndex(row);
+    QC_record *q = raw >= 0 ? qcs.at(raw) : nullptr;
+    if (!q)
+        return false;
+    if (!requestQcRecord(raw, q->pid, int(q->visit), int(q->plate), q->field, q->problem))
+        return false;
+    raw = settleRow(raw, q, currentQc, &ListData::newQcRecord);
+    initFieldData();
+    currentIndex = raw;
+    if (!currentQc)
+        return true;
+    const std::pair<int, QString> texts[] = { { 11, currentQc->getQcReply(false) }, { 12, currentQc->name },
+        { 13, currentQc->value }, { 16, currentQc->query }, { 17, currentQc->note } };
+    for (const auto &t : texts) {
+        if (FieldData *fd = getFieldDataByNumber(t.first)) {
+            fd->initDbValue(t.second, QString());
+            fd->initMemValue(t.second);
+        }
+    }
+    return true;
+}
+
+bool ListData::r_loadFieldData(int row)
+{
+    if (listKind != LIST_REASON)
+        return false;
+    int raw = rawIndex(row);
+    RSN_record *r = raw >= 0 ? rsns.at(raw) : nullptr;
+    if (!r)
+        return false;
+    if (!requestRsnRecord(raw, r->pid, int(r->visit), int(r->plate), r->field))
+        return false;
+    raw = settleRow(raw, r, currentRsn, &ListData::newRsnRecord);
+    initFieldData();
+    currentIndex = raw;
+    if (currentRsn)
+        if (FieldData *fd = getFieldDataByNumber(9)) {
+            fd->initDbValue(currentRsn->text, QString());
+            fd->initMemValue(currentRsn->text);
+        }
+    return true;
+}
+
+namespace {
+
+// The row number of a selected raw row: a row outside the view joins it.
+int selectRow(int raw, QList<int> &shown, bool view)
+{
+    if (!view)
+        return raw;
+    if (!shown.contains(raw))
+        shown.append(raw);
+    return int(shown.indexOf(raw));
+}
+
+} // namespace
+
+template <class T> int ListData::selectRaw(int raw, int remembered)
+{
+    currentIndex = -1;
+    const int row = selectRow(raw, shownRows, filterOn || showSelected);
+    if (setCurrentCell(row, 0))
+        return currentRow();
+    currentIndex = remembered;
+    return -1;
+}
+
+int ListData::selectRecord(unsigned long long patient, unsigned visit)
+{
+    const int remembered = currentIndex;
+    int raw = -1;
+    if (Record *r = findRecord(patient, visit)) {
+        raw = int(recs.indexOf(r));
+    } else {
+        for (int i = int(recs.size()) - 1; i >= 0; --i)
+            if (listrows::patientOf(recs.at(i)) == patient && recs.at(i)->getVisitNumber() == visit) {
+                raw = i;
+                break;
+            }
+    }
+    if (raw < 0) {
+        pendingPatientId = static_cast<qint64>(patient);
+        pendingVisit = int(visit);
+        Record *b = newRecord();
+        if (!b)
+            return -1;
+        recs.append(b);
+        raw = int(recs.size()) - 1;
+    }
+    return selectRaw<Record>(raw, remembered);
+}
+
+int ListData::selectQcRecord(
+    unsigned long long patient, unsigned visit, unsigned plateNo, unsigned field, unsigned problem)
+{
+    const int remembered = currentIndex;
+    int raw = -1;
+    if (QC_record *q = findQcRecord(patient, visit, plateNo, field, problem))
+        raw = int(qcs.indexOf(q));
+    if (raw < 0) {
+        pendingPatientId = static_cast<qint64>(patient);
+        pendingVisit = int(visit);
+        plateNumber = int(plateNo);
+        pendingField = int(field);
+        pendingProblem = int(problem);
+        qcs.append(newQcRecord());
+        raw = int(qcs.size()) - 1;
+    }
+    return selectRaw<QC_record>(raw, remembered);
+}
+
+int ListData::selectRsnRecord(unsigned long long patient, unsigned visit, unsigned plateNo, unsigned field)
+{
+    const int remembered = currentIndex;
+    int raw = -1;
+    if (RSN_record *r = findRsnRecord(patient, visit, plateNo, field))
+        raw = int(rsns.indexOf(r));
+    if (raw < 0) {
+        pendingPatientId = static_cast<qint64>(patient);
+        pendingVisit = int(visit);
+        plateNumber = int(plateNo);
+        pendingField = int(field);
+        pendingProblem = -1;
+        rsns.append(newRsnRecord());
+        raw = int(rsns.size()) - 1;
+    }
+    return selectRaw<RSN_record>(raw, remembered);
+}
+
+bool ListData::setCurrentCell(int row, int column)
+{
+    if (row != currentRow()) {
+        bool ok = false;
+        switch (listKind) {
+        case LIST_QUERY:
+            ok = q_loadFieldData(row);
+            break;
+        case LIST_REASON:
+            ok = r_loadFieldData(row);
+            break;
+        default:
+            ok = d_loadFieldData(row);
+        }
+        if (!ok)
+            return false;
+    }
+    currentField = column >= 0 && column < columnOrder.size() ? columnOrder.at(column) : -1;
+    return true;
+}
