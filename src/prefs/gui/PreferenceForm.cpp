@@ -1,11 +1,13 @@
 #include "prefs/gui/PreferenceForm.h"
 
 #include "model/Study.h"
+#include "util/Beep.h"
 #include "widgets/ModalSeam.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -49,6 +51,30 @@ const QMap<QString, QStringList> &ecChoices()
     return choices;
 }
 
+// Minutes up to the role's maximum. A plain spin box refuses the key that
+// would pass the maximum and leaves what came before it ("120" against 60
+// stays 12); here the entry becomes the maximum itself, with a beep, and
+// the label beside the box names it.
+class MinutesBox : public QSpinBox
+{
+public:
+    using QSpinBox::QSpinBox;
+
+protected:
+    QValidator::State validate(QString &input, int &pos) const override
+    {
+        bool ok = false;
+        const qlonglong typed = input.trimmed().toLongLong(&ok);
+        if (ok && typed > maximum()) {
+            input = QString::number(maximum());
+            pos = int(input.size());
+            systemBeep();
+            return QValidator::Acceptable;
+        }
+        return QSpinBox::validate(input, pos);
+    }
+};
+
 // The list's own spelling of a name, empty when it is none.
 QString knownName(const QString &name)
 {
@@ -69,10 +95,18 @@ PreferenceForm::PreferenceForm(QWidget *parent)
     studyLbl = new QLabel(this);
     layout->addWidget(studyLbl);
     auto *form = new QFormLayout;
-    timeoutBox = new QSpinBox(this);
+    timeoutBox = new MinutesBox(this);
+    timeoutBox->setObjectName(QStringLiteral("timeoutBox"));
     timeoutBox->setRange(1, 1440);
     timeoutBox->setValue(10);
-    form->addRow(tr("Auto logout (minutes):"), timeoutBox);
+    timeoutMaxLbl = new QLabel(this);
+    timeoutMaxLbl->setObjectName(QStringLiteral("timeoutMaxLbl"));
+    auto *timeoutRow = new QHBoxLayout;
+    timeoutRow->addWidget(timeoutBox);
+    timeoutRow->addWidget(timeoutMaxLbl);
+    timeoutRow->addStretch();
+    form->addRow(tr("Auto logout (minutes):"), timeoutRow);
+    setMaxTimeout(1440);
     daysBox = new QSpinBox(this);
     daysBox->setRange(0, 3650);
     form->addRow(tr("Session days:"), daysBox);
@@ -101,6 +135,7 @@ void PreferenceForm::setBkgdTypes(const QStringList &types)
 void PreferenceForm::setMaxTimeout(int minutes)
 {
     timeoutBox->setMaximum(qMax(1, minutes));
+    timeoutMaxLbl->setText(tr("at most %1").arg(timeoutBox->maximum()));
 }
 
 void PreferenceForm::populate(const QString &studyName, const QString &login, int preference, int preference2,

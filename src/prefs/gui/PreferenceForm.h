@@ -62,6 +62,8 @@ private:
     QPointer<Study> study;
     QLabel *studyLbl;
     QSpinBox *timeoutBox;
+    // Names the role's maximum beside the minutes.
+    QLabel *timeoutMaxLbl;
     QSpinBox *daysBox;
     QComboBox *bkgdBox;
     int pref = 0;
