@@ -5,12 +5,17 @@
 #include "entry/gui/FieldWidget.h"
 #include "model/Record.h"
 
+#include <QCoreApplication>
+
 DataForm::DataForm(DataMenu *menu, MediaManager *, QWidget *parent)
     : ViewPage(menu, parent)
 {
-    // Close, exit and the View rows reach the page through its base.
+    // Close and the View rows reach the page through its base; its own Exit
+    // row comes here, like the other views' (the main window routes them).
     if (!menu)
         return;
+    disconnect(menu, &ViewMenuSet::LogoutTool, this, &ViewPage::LogoutTool);
+    connect(menu, &ViewMenuSet::LogoutTool, this, &DataForm::slotFileExit);
     menu->setDataWin(this);
     connect(menu, &DataMenu::ShowAllPatient, this, &DataForm::slotShowAllPatient);
     connect(menu, &DataMenu::ShowComplete, this, &DataForm::slotShowCompletePatient);
@@ -50,6 +55,20 @@ DataForm::DataForm(DataMenu *menu, MediaManager *, QWidget *parent)
     connect(menu, &DataMenu::CreatePatientPackage, this, &DataForm::CreatePatientPackage);
     connect(menu, &DataMenu::OdmExport, this, &DataForm::OdmExport);
     connect(menu, &DataMenu::FileSubmitPDF, this, &DataForm::SubmitPDF);
+}
+
+void DataForm::slotFileExit()
+{
+    // The open page's changes are offered for saving and its locks released
+    // first; a page the user keeps open keeps the program running.
+    if (!saveOnExit())
+        return;
+    // Closing the main window saves the settings (and may still be refused);
+    // then the windows left, the help browser among them, close too.
+    QWidget *main = window();
+    if (main != this && !main->close())
+        return;
+    QCoreApplication::quit();
 }
 
 void DataForm::setQueryMenuPtr(QueryMenu *menu)

@@ -121,7 +121,9 @@ public:
     VXsqlite *sqlDB = nullptr;
 
 public slots:
-    void slotFileExit() { emit LogoutTool(); }
+    // Every view's File > Exit: ends the program unless the open page's
+    // changes are kept.
+    void slotFileExit();
     void slotSetEcMode(bool keep) { ecMode = keep; }
     void slotLockModeChanged(EDC_Lock mode) { lockMode = mode; }
 

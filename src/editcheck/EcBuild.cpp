@@ -159,6 +159,8 @@ defn_s *ec_func_begin(int type, symbol_s *sym)
         d->type = type;
     } else if (d->flags & DEFN_FIELD) {
         error("variable '%s' cannot be used as a function/edit", sym->name);
+        if (d->type != type)
+            error("'%s' previously implicitly declared NUMBER", sym->name);
         // The body goes to a definition of its own that no name reaches, so
         // the study's field keeps its settings for the next compilation.
         d = add_defn(nullptr, DEFN_FUNCTION | DEFN_DEFINED, 0);

@@ -6,6 +6,7 @@
 #include "editcheck/EcTree.h"
 #include "editcheck/StreamCodes.h"
 #include "grammar.tab.h"
+#include "util/CNumbers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,23 +26,6 @@ char *default_date_format = nullptr;
 
 namespace {
 
-std::string vformat(const char *format, va_list ap)
-{
-    va_list copy;
-    va_copy(copy, ap);
-    char small[512];
-    int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0)
-        return std::string();
-    if (size_t(n) < sizeof small)
-        return std::string(small);
-    std::string out(size_t(n) + 1, '\0');
-    std::vsnprintf(&out[0], out.size(), format, ap);
-    out.resize(size_t(n));
-    return out;
-}
-
 void report(bool isError, const std::string &text)
 {
     // A message is a C text: an embedded NUL (a one-character token 0) ends it.
@@ -58,7 +42,7 @@ void error(const char *format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    std::string text = vformat(format, ap);
+    std::string text = c_vformat(format, ap);
     va_end(ap);
     ++error_cnt;
     report(true, text);
@@ -68,7 +52,7 @@ void warning(const char *format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    std::string text = vformat(format, ap);
+    std::string text = c_vformat(format, ap);
     va_end(ap);
     ++warning_cnt;
     report(false, text);
@@ -98,7 +82,7 @@ void grammarerror(const char *message)
             name = buf;
             break;
         case FLOATLIT:
-            std::snprintf(buf, sizeof buf, "<constant %f>", grammarlval.f);
+            c_snprintf(buf, sizeof buf, "<constant %f>", grammarlval.f);
             name = buf;
             break;
         default:

@@ -4,6 +4,7 @@
 #include "editcheck/EcHooks.h"
 #include "editcheck/EcTree.h"
 #include "editcheck/EcValues.h"
+#include "util/CNumbers.h"
 #include "util/DateFunctions.h"
 
 #include <cctype>
@@ -22,6 +23,13 @@ int sp = 0;
 int gp = 0;
 int fp = 0;
 exec_data_s exec_data;
+
+void reset_exec_data()
+{
+    std::free(exec_data.data);
+    std::free(exec_data.orig);
+    exec_data = exec_data_s();
+}
 int insn_count = 0;
 int debug_level = 0;
 EcHooks ec_hooks;
@@ -33,23 +41,6 @@ namespace {
 // that no program can exhaust the C++ stack.
 enum { EXEC_DEPTH_LIMIT = 6000 };
 int exec_depth = 0;
-
-std::string vformat(const char *format, va_list ap)
-{
-    va_list copy;
-    va_copy(copy, ap);
-    char small[512];
-    int n = std::vsnprintf(small, sizeof small, format, copy);
-    va_end(copy);
-    if (n < 0)
-        return std::string();
-    if (size_t(n) < sizeof small)
-        return std::string(small, size_t(n));
-    std::string out(size_t(n) + 1, '\0');
-    std::vsnprintf(&out[0], out.size(), format, ap);
-    out.resize(size_t(n));
-    return out;
-}
 
 void sendMessage(int type, const std::string &text)
 {
@@ -94,7 +85,7 @@ int ierror(node_s *node, const char *format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    std::string text = vformat(format, ap);
+    std::string text = c_vformat(format, ap);
     va_end(ap);
     if (node) {
         std::string p = "In '";
@@ -114,7 +105,7 @@ int idebug(node_s *node, const char *format, ...)
 {
     va_list ap;
     va_start(ap, format);
-    std::string text = vformat(format, ap);
+    std::string text = c_vformat(format, ap);
     va_end(ap);
     if (node) {
         char prefix[32];
@@ -167,7 +158,7 @@ void dump_stack()
             line += buf;
             break;
         case RT_FLOAT:
-            std::snprintf(buf, sizeof buf, "%f", e.value.f);
+            c_snprintf(buf, sizeof buf, "%f", e.value.f);
             line += buf;
             break;
         case RT_STRING:
@@ -334,7 +325,7 @@ int pushArgument(const std::string &arg, int type)
     case T_CHECK:
     case T_VAS:
         if (arg.find('.') != std::string::npos)
-            return push_float(nullptr, std::atof(arg.c_str()), type);
+            return push_float(nullptr, c_atof(arg.c_str()), type);
         return push_int(nullptr, std::atoll(arg.c_str()), type);
     default:
         return EX_OK;

@@ -85,6 +85,8 @@ struct exec_data_s
 };
 
 extern exec_data_s exec_data;
+// Empties the run context, freeing the record copies (data, orig) it owns.
+void reset_exec_data();
 extern int insn_count;
 extern int debug_level;
 

@@ -4,6 +4,7 @@
 #include "editcheck/EcTree.h"
 #include "editcheck/StreamCodes.h"
 #include "grammar.tab.h"
+#include "util/CNumbers.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -132,7 +133,7 @@ int grammarlex()
             return STRLIT;
         case ecstream::FloatLit: {
             char *t = takeText();
-            grammarlval.f = std::strtod(t, nullptr);
+            grammarlval.f = c_strtod(t, nullptr);
             std::free(t);
             return FLOATLIT;
         }

@@ -45,7 +45,7 @@ int compile_edcec(QByteArray &program, QObject *parent)
             edcec_handler = new EdcEC(parent);
         BATCH::setBatchHandler(batch_handler);
         EDC::setEcHandler(edcec_handler);
-        exec_data = exec_data_s();
+        reset_exec_data();
     }
     ec_install_study_hooks();
     ec_hooks.compileMessage = routeCompileMessage;

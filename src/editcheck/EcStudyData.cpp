@@ -6,6 +6,7 @@
 #include "editcheck/EcInterp.h"
 #include "editcheck/EcTree.h"
 #include "editcheck/EcValues.h"
+#include "util/CNumbers.h"
 #include "util/DateFunctions.h"
 #include "util/Utf8Text.h"
 
@@ -171,7 +172,7 @@ void appendValue(std::string &out, const stkval_s &e)
         out += buf;
         break;
     case RT_FLOAT:
-        std::snprintf(buf, sizeof buf, "%f", e.value.f);
+        c_snprintf(buf, sizeof buf, "%f", e.value.f);
         out += buf;
         break;
     case RT_STRING:
@@ -427,7 +428,7 @@ int ec_read_field(node_s *n)
     case T_INT:
     case T_VAS:
         if (value.find('.') != std::string::npos)
-            return push_float(n, std::atof(value.c_str()), d->type);
+            return push_float(n, c_atof(value.c_str()), d->type);
         return push_int(n, std::atoll(value.c_str()), d->type);
     default:
         ierror(n, "rvalue of database type %d not implemented yet", d->store_type);
@@ -479,7 +480,7 @@ int ec_store_field(node_s *n)
         }
         break;
     case RT_FLOAT:
-        std::snprintf(buf, sizeof buf, "%f", value.value.f);
+        c_snprintf(buf, sizeof buf, "%f", value.value.f);
         text = buf;
         break;
     case RT_STRING:

@@ -3,6 +3,7 @@
 #include "editcheck/EcCompile.h"
 #include "editcheck/EcInterp.h"
 #include "editcheck/EcLexer.h"
+#include "util/CNumbers.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -325,7 +326,7 @@ void dump_node(int depth, node_s *list)
             std::printf("%s=%lld (%s:%d)\n", label, static_cast<long long>(n->value.i), file, n->line);
             continue;
         case N_FLOAT:
-            std::printf("%s=%f (%s:%d)\n", label, n->value.f, file, n->line);
+            std::fputs(c_format("%s=%f (%s:%d)\n", label, n->value.f, file, n->line).c_str(), stdout);
             continue;
         case N_STRING:
             std::printf("%s='%s' (%s:%d)\n", label, n->value.str ? n->value.str : "", file, n->line);

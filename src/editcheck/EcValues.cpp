@@ -5,6 +5,7 @@
 #include "editcheck/EcInterp.h"
 #include "editcheck/EcTree.h"
 
+#include "util/CNumbers.h"
 #include "util/DateFunctions.h"
 #include "util/Utf8Text.h"
 
@@ -30,11 +31,11 @@ char *formatLongLong(long long v)
 
 char *formatDouble(double v)
 {
-    int n = std::snprintf(nullptr, 0, "%f", v);
+    int n = c_snprintf(nullptr, 0, "%f", v);
     char *s = static_cast<char *>(std::malloc(size_t(n) + 1));
     if (!s)
         outmem();
-    std::snprintf(s, size_t(n) + 1, "%f", v);
+    c_snprintf(s, size_t(n) + 1, "%f", v);
     return s;
 }
 
@@ -126,7 +127,7 @@ int cast_type_slow(stkval_s &e, node_s *node, int target)
         break;
     case RT_FLOAT:
         if (e.rtype == RT_STRING) {
-            double v = std::atof(e.value.s ? e.value.s : "");
+            double v = c_atof(e.value.s ? e.value.s : "");
             std::free(e.value.s);
             e.value.f = v;
             e.rtype = RT_FLOAT;

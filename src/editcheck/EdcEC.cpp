@@ -254,9 +254,7 @@ void EdcEC::setRecord(Record *r, DataWidget *widget, bool allowed)
         pageKind = windows->pageKind(widget);
     if (!r || !widget) {
         const int trace = exec_data.trace;
-        std::free(exec_data.data);
-        std::free(exec_data.orig);
-        exec_data = exec_data_s();
+        reset_exec_data();
         exec_data.trace = trace;
         return;
     }

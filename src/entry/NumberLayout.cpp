@@ -1,16 +1,30 @@
 #include "entry/NumberLayout.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace {
 
-const QString tooLarge = QStringLiteral("value is too large to fit in the field");
-const QString invalidNumber = QStringLiteral("invalid Number value");
-const QString decimalsDropped = QStringLiteral("decimal places have been dropped");
+// The editor's messages, translated where the field editor's own are.
+QString tooLarge()
+{
+    return QCoreApplication::translate("FieldWidget", "value is too large to fit in the field");
+}
+
+QString invalidNumber()
+{
+    return QCoreApplication::translate("FieldWidget", "invalid Number value");
+}
+
+QString decimalsDropped()
+{
+    return QCoreApplication::translate("FieldWidget", "decimal places have been dropped");
+}
 
 QString formatMismatch(const QString &format)
 {
-    return QStringLiteral("Number value does not match format %1").arg(format);
+    return QCoreApplication::translate("FieldWidget", "Number value does not match format %1").arg(format);
 }
 
 bool startsWithSign(const QString &text)
@@ -124,12 +138,12 @@ NumberLayoutResult layoutNumber(
             bool ok = false;
             const qlonglong id = V.toLongLong(&ok, 10);
             if (!ok) {
-                M = invalidNumber;
+                M = invalidNumber();
                 V.clear();
             } else {
                 V = QString::number(id).rightJustified(cnt, QLatin1Char('0'));
                 if (V.size() > cnt) {
-                    M = tooLarge;
+                    M = tooLarge();
                     V.clear();
                 }
             }
@@ -156,7 +170,7 @@ NumberLayoutResult layoutNumber(
         bool ok = false;
         d = V.toDouble(&ok);
         if (!ok) {
-            M = invalidNumber;
+            M = invalidNumber();
             V.clear();
             N = false;
         }
@@ -199,10 +213,10 @@ NumberLayoutResult layoutNumber(
                 addFormatSign(T, F, int(F.size()));
                 V = T;
                 if (T.size() > F.size()) {
-                    M = tooLarge;
+                    M = tooLarge();
                     V.clear();
                 } else if (dropped) {
-                    M = decimalsDropped;
+                    M = decimalsDropped();
                 }
             } else {
                 if (T == QLatin1String("0") && V.startsWith(QLatin1Char('-')))
@@ -212,14 +226,14 @@ NumberLayoutResult layoutNumber(
                     T.prepend(QLatin1Char('+'));
                 addFormatSign(T, F, int(IF.size()));
                 if (T.size() > IF.size()) {
-                    M = tooLarge;
+                    M = tooLarge();
                     V.clear();
                 } else if (Vd.size() > DF.size()) {
                     const QString cut = Vd.mid(DF.size());
                     V = T + QLatin1Char('.') + Vd.left(DF.size());
                     for (QChar c : cut) {
                         if (c != QLatin1Char('0')) {
-                            M = decimalsDropped;
+                            M = decimalsDropped();
                             break;
                         }
                     }
@@ -235,7 +249,7 @@ NumberLayoutResult layoutNumber(
                         V.remove(0, 1);
                     } else {
                         // No room for the sign the format always shows.
-                        M = tooLarge;
+                        M = tooLarge();
                         V.clear();
                         N = false;
                     }
@@ -246,7 +260,7 @@ NumberLayoutResult layoutNumber(
                     res.remove(0, 1);
                 V = res;
                 if (V.size() > w) {
-                    M = tooLarge;
+                    M = tooLarge();
                     V.clear();
                     N = false;
                 }
@@ -264,13 +278,13 @@ NumberLayoutResult layoutNumber(
         if (V.size() > s) {
             const int dot = int(V.indexOf(QLatin1Char('.')));
             if (dot < 0) {
-                M = tooLarge;
+                M = tooLarge();
                 V.clear();
                 N = false;
             } else {
                 const QString it = integerText(V.left(dot));
                 if (it.size() > s) {
-                    M = tooLarge;
+                    M = tooLarge();
                     V.clear();
                     N = false;
                 } else {
@@ -278,7 +292,7 @@ NumberLayoutResult layoutNumber(
                         = (V.startsWith(QLatin1Char('.')) ? QString() : it) + QLatin1Char('.') + V.mid(dot + 1);
                     for (QChar c : laid.mid(s)) {
                         if (c != QLatin1Char('0')) {
-                            M = decimalsDropped;
+                            M = decimalsDropped();
                             break;
                         }
                     }
@@ -353,13 +367,13 @@ QString numberReadBackMessage(const QString &given, const QString &shown, bool n
         const double b = shown.toDouble(&okShown);
         if (okGiven && okShown && a == b)
             return QString();
-        return QStringLiteral("illegal/unexpected characters have been removed");
+        return QCoreApplication::translate("FieldWidget", "illegal/unexpected characters have been removed");
     }
     if (shown.isEmpty())
-        return tooLarge;
+        return tooLarge();
     if (shown.size() < given.size())
-        return QStringLiteral("value is too large and has been truncated");
+        return QCoreApplication::translate("FieldWidget", "value is too large and has been truncated");
     if (shown != given)
-        return QStringLiteral("value has been modified to fit field format");
+        return QCoreApplication::translate("FieldWidget", "value has been modified to fit field format");
     return QString();
 }

@@ -7,11 +7,13 @@
 FaxForm::FaxForm(FaxMenu *menu, MediaManager *, QWidget *parent)
     : ViewPage(menu, parent)
 {
-    // Close, exit and the View rows reach the page through its base; the
-    // page view and the page tree, which take the set's other rows, are not
-    // built yet.
+    // Close and the View rows reach the page through its base, the Exit row
+    // its own slot; the page view and the page tree, which take the set's
+    // other rows, are not built yet.
     if (!menu)
         return;
+    disconnect(menu, &ViewMenuSet::LogoutTool, this, &ViewPage::LogoutTool);
+    connect(menu, &ViewMenuSet::LogoutTool, this, &FaxForm::slotFileExit);
     menu->setFaxWin(this);
     connect(menu, &FaxMenu::PageSaveFinal, this, &FaxForm::slotSaveFinal);
     connect(menu, &FaxMenu::PageSaveIncomplete, this, &FaxForm::slotSaveIncomplete);

@@ -83,7 +83,13 @@ public:
     VXsqlite *sqlDB = nullptr;
 
 public slots:
-    void slotFileExit() { emit LogoutTool(); }
+    // The File > Exit row: the page's changes first, then the Data page
+    // ends the program.
+    void slotFileExit()
+    {
+        if (saveOnExit())
+            emit LogoutTool();
+    }
     void slotSetEcMode(bool keep) { ecMode = keep; }
 
     // What the Faxes menus ask of the page; until the view is built each

@@ -125,6 +125,7 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
         authoritiesLoaded = true;
         addCertificateAuthorities(QCoreApplication::applicationDirPath());
     }
+    linkUp = false;
     http = new HttpsTransport(this);
     connect(http, &HttpsTransport::requestStarted, this, &DB::requestStarted);
     connect(http, &HttpsTransport::responseHeaderReceived, this, &DB::responseHeaderReceived);
@@ -138,6 +139,11 @@ quint16 DB::setServer(QObject *receiver, const QString &server)
     quint16 port = 443;
     splitServer(server, name, port);
     return track(event, http->setHost(name, port));
+}
+
+bool DB::isUnreachable() const
+{
+    return http && http->isUnreachable();
 }
 
 quint16 DB::enqueue(QObject *receiver, const QString &path)
@@ -241,8 +247,16 @@ void DB::requestFinished(int id, bool error)
 
 void DB::stateChanged(int state)
 {
+    if (state == HttpsTransport::Connected)
+        linkUp = true;
     if (state != HttpsTransport::Unconnected)
         return;
+    // An attempt that never reached the server loses nothing: each request
+    // fails with the attempt's own status (host not found, refused), and a
+    // sign-in queued behind it is told so rather than dropped.
+    if (!linkUp)
+        return;
+    linkUp = false;
     qCDebug(lcNet) << "connection lost";
     connected = false;
     lostConnection = true;

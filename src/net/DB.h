@@ -31,6 +31,9 @@ public:
     // Points the connection at a server. "host:port" connects to that port,
     // a plain host name to 443.
     quint16 setServer(QObject *receiver, const QString &host);
+    // The last attempt to connect found no server there: requests fail with
+    // its status until the server is set again.
+    bool isUnreachable() const;
     // GET of the path (no body), POST of the path with the body.
     quint16 enqueue(QObject *receiver, const QString &path);
     quint16 enqueue(QObject *receiver, const QString &path, const QByteArray &body);
@@ -121,6 +124,9 @@ public:
     // While true this connection posts no reply event. Each connection keeps
     // its own, so one connection's loss never silences another.
     bool lostConnection = false;
+    // The transport reached the server since the server was set: only then
+    // does its becoming unconnected lose the connection.
+    bool linkUp = false;
 
     // Study selection and study lists.
     quint16 releaseStudy(QObject *receiver);

@@ -126,12 +126,19 @@ void HttpsTransport::startNext()
         }
         lastError = NoError;
         lastErrorText.clear();
+        unreachable = NoError;
+        unreachableText.clear();
         connecting = true;
         socket->connectToHostEncrypted(hostName, hostPort);
         return;
     }
     if (socket->state() != QAbstractSocket::ConnectedState || !socket->isEncrypted()) {
-        failCurrent(UnexpectedClose, tr("No connection to the server"));
+        // Behind an attempt that found no server the caller is told why, as
+        // the attempt's own receiver was, not that a connection closed.
+        if (unreachable != NoError)
+            failCurrent(unreachable, unreachableText);
+        else
+            failCurrent(UnexpectedClose, tr("No connection to the server"));
         return;
     }
     sendCurrent();
@@ -178,6 +185,10 @@ void HttpsTransport::failCurrent(Error kind, const QString &text)
 {
     lastError = kind;
     lastErrorText = text;
+    if (current && current->setup && (kind == HostNotFound || kind == ConnectionRefused)) {
+        unreachable = kind;
+        unreachableText = text;
+    }
     finishCurrent(true);
 }
 

@@ -64,6 +64,8 @@ public:
 
     Error error() const { return lastError; }
     QString errorString() const { return lastErrorText; }
+    // The last connection attempt found no server (host not found, refused).
+    bool isUnreachable() const { return unreachable != NoError; }
     int currentId() const { return current ? current->id : 0; }
     bool hasPendingRequests() const { return current || !queue.isEmpty(); }
 
@@ -117,5 +119,9 @@ private:
     QByteArray bodyChunk;
     Error lastError = NoError;
     QString lastErrorText;
+    // Why the last connection attempt never reached the server (host not
+    // found, refused); the requests behind it fail for the same reason.
+    Error unreachable = NoError;
+    QString unreachableText;
     int reportedState = Unconnected;
 };

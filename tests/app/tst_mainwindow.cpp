@@ -6,6 +6,7 @@
 #include "app/DEdid.h"
 #include "app/Restart.h"
 #include "app/TabForm.h"
+#include "app/ViewMenuSet.h"
 #include "dataview/DataForm.h"
 #include "entry/EDC.h"
 #include "fax/FaxForm.h"
@@ -20,6 +21,7 @@
 #include "util/VXsqlite.h"
 #include "widgets/ModalSeam.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QSettings>
@@ -159,6 +161,55 @@ private slots:
         QCOMPARE(w->queryForm->getWorkingSite(), 7);
         w->tabForm->setCurrentIndex(11);
         QCOMPARE(w->tabForm->currentIndex(), 3);
+    }
+
+    // File > Exit of a view, found by its label in the set's File menu.
+    static QAction *exitRow(ViewPage *page)
+    {
+        const auto &menus = page->menuSet()->barMenus();
+        if (menus.isEmpty())
+            return nullptr;
+        for (QAction *row : menus.first()->rows)
+            if (row->text() == QLatin1String("E&xit"))
+                return row;
+        return nullptr;
+    }
+
+    // Every view's File > Exit ends the program: the main window closes,
+    // unless the Data page (or, from the Faxes view, the Faxes page) keeps
+    // changes the user will not let go.
+    void exitRowClosesTheWindow_data()
+    {
+        QTest::addColumn<int>("view");
+        QTest::newRow("Data") << 2;
+        QTest::newRow("Queries") << 3;
+        QTest::newRow("Faxes") << 6;
+        QTest::newRow("List") << 9;
+        QTest::newRow("Batch Edits") << 10;
+    }
+
+    void exitRowClosesTheWindow()
+    {
+        QFETCH(int, view);
+        perm->batch_tab = perm->fax_tab = perm->list_tab = true;
+        auto w = makeWindow();
+        openStudy(w.get());
+        QVERIFY(w->isVisible());
+        QAction *exit = exitRow(static_cast<ViewPage *>(w->tabForm->widgetAt(view)));
+        QVERIFY(exit);
+        w->dataForm->keepChanges = true;
+        exit->trigger();
+        QVERIFY(w->isVisible());
+        w->dataForm->keepChanges = false;
+        if (view == 6) {
+            w->faxForm->keepChanges = true;
+            exit->trigger();
+            QVERIFY(w->isVisible());
+            w->faxForm->keepChanges = false;
+        }
+        exit->trigger();
+        QVERIFY(!w->isVisible());
+        QVERIFY(!w->loginForm->isVisible());
     }
 
     void viewRightsHoldInNavigation()

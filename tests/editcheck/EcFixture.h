@@ -89,7 +89,7 @@ inline void reset()
     syminit();
     error_cnt = 0;
     warning_cnt = 0;
-    exec_data = exec_data_s();
+    reset_exec_data();
     ec_hooks = EcHooks();
     ec_hooks.compileMessage = onCompile;
     ec_hooks.message = onMessage;

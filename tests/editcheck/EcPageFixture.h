@@ -337,9 +337,7 @@ struct PageBench
         }
         delete record;
         delete perm;
-        std::free(exec_data.data);
-        std::free(exec_data.orig);
-        exec_data = exec_data_s();
+        reset_exec_data();
     }
 
     // A new record on the page; the editors take its values.

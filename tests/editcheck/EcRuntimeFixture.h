@@ -250,7 +250,7 @@ inline void resetLanguage()
     syminit();
     error_cnt = 0;
     warning_cnt = 0;
-    exec_data = exec_data_s();
+    reset_exec_data();
     ec_hooks = EcHooks();
     EDC::setBatchEditMode(false);
 }

@@ -28,12 +28,7 @@ struct Bench
         edcec_handler = ec = new Interactive;
         batch_handler = batch = new Batch;
     }
-    ~Bench()
-    {
-        std::free(exec_data.data);
-        std::free(exec_data.orig);
-        exec_data = exec_data_s();
-    }
+    ~Bench() { reset_exec_data(); }
 
     bool compile(const QByteArray &body)
     {

@@ -110,8 +110,11 @@ private slots:
             << QStringList();
         QTest::newRow("redefinition") << QByteArray("number f() { return 1; }\nnumber f() { return 2; }")
                                       << QStringList { "E: 'f' previously defined" };
-        QTest::newRow("field as function")
-            << QByteArray("edit AGE() { }") << QStringList { "E: variable 'AGE' cannot be used as a function/edit" };
+        QTest::newRow("field as edit") << QByteArray("edit AGE() { }")
+                                       << QStringList { "E: variable 'AGE' cannot be used as a function/edit",
+                                              "E: 'AGE' previously implicitly declared NUMBER" };
+        QTest::newRow("field as function of its type") << QByteArray(
+            "number AGE() { return 1; }") << QStringList { "E: variable 'AGE' cannot be used as a function/edit" };
         QTest::newRow("not a function") << QByteArray("number x;\nedit e() { x(); }")
                                         << QStringList { "E: 'x' is not a function" };
         QTest::newRow("vxtool text") << QByteArray("number n;\nedit e() { n = vxtool(\"Other\"); }")

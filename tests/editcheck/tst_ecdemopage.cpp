@@ -65,9 +65,7 @@ struct DemoPage
     {
         ec->setRecord(nullptr, nullptr, true);
         delete record;
-        std::free(exec_data.data);
-        std::free(exec_data.orig);
-        exec_data = exec_data_s();
+        reset_exec_data();
         study.db = nullptr;
     }
     FakeField *named(const char *name)

@@ -224,8 +224,7 @@ private slots:
         load();
         QCOMPARE(run("x = vxtrigger(1002, 4, 2, 1, 2, \"ALL\", 0);"),
             (QStringList { "log0:vxtrigger: patient ID 1002 is not equal to current ID 1001\n" }));
-        std::free(exec_data.data);
-        exec_data = exec_data_s();
+        reset_exec_data();
     }
 };
 OST_TEST(EcInteractiveTest)

@@ -2,6 +2,14 @@
 
 #include "EcFixture.h"
 
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <clocale>
+#include <cstdlib>
+
 namespace {
 
 // Globals of every kind, a blank or two, and helpers whose declared result
@@ -386,4 +394,91 @@ private slots:
 };
 
 OST_TEST(EcInterpTest)
+
+// The interpreter and the compiler read and write numbers as the language
+// spells them whatever decimal comma the user's locale has: a locale of
+// that kind is made with localedef in a folder of the test's own.
+class EcLocaleTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir locales;
+    QByteArray savedPath;
+    bool hadPath = false;
+
+private slots:
+    void initTestCase()
+    {
+        const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+        if (localedef.isEmpty())
+            QSKIP("localedef is not installed (Debian package locales)");
+        QVERIFY(locales.isValid());
+        QProcess make;
+        make.start(localedef,
+            { QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                locales.filePath(QStringLiteral("de_DE.UTF-8")) });
+        QVERIFY(make.waitForFinished(60000));
+        // 1 is a warning only; the locale is made.
+        QVERIFY2(make.exitCode() <= 1, make.readAllStandardError().constData());
+        hadPath = qEnvironmentVariableIsSet("LOCPATH");
+        savedPath = qgetenv("LOCPATH");
+        qputenv("LOCPATH", QFile::encodeName(locales.path()));
+        QVERIFY(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"));
+        // The C library itself now reads "1.5" as 1.
+        QCOMPARE(std::strtod("1.5", nullptr), 1.0);
+    }
+
+    void cleanupTestCase()
+    {
+        std::setlocale(LC_NUMERIC, "C");
+        if (hadPath)
+            qputenv("LOCPATH", savedPath);
+        else
+            qunsetenv("LOCPATH");
+    }
+
+    void init() { ectest::reset(); }
+
+    void conversions_data()
+    {
+        QTest::addColumn<QByteArray>("statement");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("float literal") << QByteArray("r = 7.5 / 2") << "r"
+                                       << "float:3.75" << QStringList();
+        QTest::newRow("decimal text into a number") << QByteArray("r = \"1.5\"") << "r"
+                                                    << "float:1.5" << QStringList();
+        QTest::newRow("float into a string") << QByteArray("s = 2.5") << "s"
+                                             << "string:2.500000" << QStringList();
+        QTest::newRow("float in a message") << QByteArray("r = 0.25; vxmessage(\"at \", r)") << "r"
+                                            << "float:0.25" << QStringList { "M: at 0.250000" };
+    }
+
+    void conversions()
+    {
+        QFETCH(QByteArray, statement);
+        QFETCH(QString, name);
+        QFETCH(QString, value);
+        QFETCH(QStringList, messages);
+        QCOMPARE(ectest::compileSource(kValues + "edit e() { " + statement + "; }"), 0);
+        QCOMPARE(interp("e"), 0);
+        QCOMPARE(ectest::global(name.toUtf8().constData()), value);
+        QCOMPARE(runMessages(), messages);
+    }
+
+    // A decimal argument of the entry point, and a float literal in a
+    // compile message.
+    void argumentsAndMessages()
+    {
+        QCOMPARE(ectest::compileSource("number last;\nedit args(number n) { last = n; }"), 0);
+        QCOMPARE(interp("args(3.5)"), 0);
+        QCOMPARE(ectest::global("last"), QString("float:3.5"));
+
+        QVERIFY(ectest::compileSource("number r;\nedit e() { r = 1 2.5; }") > 0);
+        QVERIFY2(ectest::messages().contains("E: syntax error, near token '<constant 2.500000>'"),
+            qPrintable(ectest::messages().join('\n')));
+    }
+};
+
+OST_TEST(EcLocaleTest)
 #include "tst_ecinterp.moc"

@@ -2,6 +2,27 @@
 
 #include "entry/NumberLayout.h"
 
+#include <QCoreApplication>
+#include <QTranslator>
+
+namespace {
+
+// Marks every text of the field editor's context, so a test sees which
+// messages go through it.
+class MarkingTranslator : public QTranslator
+{
+public:
+    QString translate(const char *context, const char *text, const char *, int) const override
+    {
+        if (qstrcmp(context, "FieldWidget") != 0)
+            return QString();
+        return QStringLiteral("<") + QString::fromUtf8(text) + QStringLiteral(">");
+    }
+    bool isEmpty() const override { return false; }
+};
+
+} // namespace
+
 // Laying a number out to its field's format or store length.
 class NumberLayoutTest : public QObject
 {
@@ -101,6 +122,22 @@ private slots:
         const NumberLayoutResult r = layoutNumber(value, format, recordPos, storeLen, isPlainNumberFormat(format));
         QTEST(r.value, "shown");
         QTEST(r.message, "message");
+    }
+
+    // The messages are translated where the field editor's own are.
+    void messagesTranslated()
+    {
+        MarkingTranslator marker;
+        QCoreApplication::installTranslator(&marker);
+        const QString invalid = layoutNumber(QStringLiteral("4x"), QStringLiteral("nnnnn"), 6, 5, true).message;
+        const QString large = layoutNumber(QStringLiteral("1234"), QStringLiteral("nnn"), 10, 3, true).message;
+        const QString dropped = layoutNumber(QStringLiteral("5.5"), QStringLiteral("nnn"), 10, 3, true).message;
+        const QString truncated = numberReadBackMessage(QStringLiteral("12/345"), QStringLiteral("12/34"), false);
+        QCoreApplication::removeTranslator(&marker);
+        QCOMPARE(invalid, QStringLiteral("<invalid Number value>"));
+        QCOMPARE(large, QStringLiteral("<value is too large to fit in the field>"));
+        QCOMPARE(dropped, QStringLiteral("<decimal places have been dropped>"));
+        QCOMPARE(truncated, QStringLiteral("<value is too large and has been truncated>"));
     }
 
     void patternFormatPassesUnchanged()

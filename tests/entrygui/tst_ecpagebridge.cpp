@@ -57,7 +57,7 @@ struct CheckedPage : entrygui::Page
         s.study.db = &db;
         exec_data.trace = 0;
         free_code();
-        exec_data = exec_data_s();
+        reset_exec_data();
         ec_hooks = EcHooks();
         EDC::setBatchEditMode(false);
         buildECschema(&s.study);
@@ -87,9 +87,7 @@ struct CheckedPage : entrygui::Page
         edcec_handler = nullptr;
         batch_handler = nullptr;
         free_code();
-        std::free(exec_data.data);
-        std::free(exec_data.orig);
-        exec_data = exec_data_s();
+        reset_exec_data();
         s.study.db = nullptr;
     }
 

@@ -46,6 +46,7 @@ private slots:
         QCOMPARE(p.canvas.fieldCount(), 4);
         QVERIFY(p.at(0)->text_widget && !p.at(0)->line_widget);
         QVERIFY(p.at(1)->line_widget);
+        QCOMPARE(p.at(1)->field, line);
         QCOMPARE(p.at(1)->objectName(), QStringLiteral("plt001_011"));
         QCOMPARE(p.at(1)->line_widget->objectName(), QStringLiteral("plt001_011"));
         QVERIFY(p.at(2)->combo_widget);

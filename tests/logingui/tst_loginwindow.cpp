@@ -18,8 +18,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
@@ -194,6 +196,54 @@ private slots:
         QVERIFY(!w->connection());
     }
 
+    // The window at first start, at the smallest size it allows: no field
+    // covers another, the rows stay where they are while the user types and
+    // the welcome text comes and goes, and the red message stays clear of
+    // the grey line drawn under the fields.
+    void firstStartLayout()
+    {
+        auto w = window();
+        w->resize(w->minimumSize());
+        QApplication::processEvents();
+        const QList<QWidget *> fields { w->serverLbl, w->serverBox, w->proxyBtn, w->nameLbl, w->nameVal, w->passLbl,
+            w->passVal, w->loginBtn, w->loginHelpBtn, w->loginCancelBtn, w->loginMesgLbl };
+        const auto place = [&](QWidget *f) { return QRect(f->mapTo(w.get(), QPoint(0, 0)), f->size()); };
+        const auto places = [&] {
+            QList<QRect> r;
+            for (QWidget *f : fields)
+                r << place(f);
+            return r;
+        };
+        w->loginMesgLbl->setText(QStringLiteral("Server Unreachable! - Check server and/or your network connection!"));
+        QApplication::processEvents();
+        const QList<QRect> start = places();
+        for (int i = 0; i < fields.size(); ++i) {
+            QVERIFY2(fields.at(i)->isVisible(), qPrintable(fields.at(i)->objectName()));
+            for (int j = i + 1; j < fields.size(); ++j)
+                QVERIFY2(!start.at(i).intersects(start.at(j)),
+                    qPrintable(fields.at(i)->objectName() + " covers " + fields.at(j)->objectName()));
+        }
+        // The grey line fills the window's last 48 pixels.
+        QVERIFY2(place(w->loginMesgLbl).bottom() < w->height() - 48,
+            qPrintable(
+                QStringLiteral("message ends at %1 of %2").arg(place(w->loginMesgLbl).bottom()).arg(w->height())));
+
+        w->nameVal->setFocus();
+        QTest::keyClicks(w->nameVal, QStringLiteral("monitor"));
+        QTest::keyClicks(w->serverBox, QStringLiteral("x"));
+        QApplication::processEvents();
+        QCOMPARE(places().mid(0, 7), start.mid(0, 7));
+        QTextBrowser *welcome = w->findChild<QTextBrowser *>();
+        QVERIFY(welcome);
+        welcome->setHtml(QStringLiteral("<h1>Welcome</h1><p>The demo study.</p>"));
+        w->setShowInfo(true);
+        QApplication::processEvents();
+        QCOMPARE(places().mid(0, 7), start.mid(0, 7));
+        w->setShowInfo(false);
+        QApplication::processEvents();
+        QCOMPARE(places().mid(0, 7), start.mid(0, 7));
+    }
+
     void wrongPasswordIsAnAuthorizationError()
     {
         auto w = window();
@@ -206,6 +256,69 @@ private slots:
         QVERIFY(!w->connection()->connected);
         // A failed sign-in stores no history.
         QCOMPARE(storedHistory(), QStringLiteral("(no row)"));
+    }
+
+    // A server that cannot be reached answers with the transport's status,
+    // never with silence: on the first press (which also asks for the
+    // welcome page) and on the next one, over the same connection.
+    void unreachableServerIsNamed_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("message");
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 closedPort = probe.serverPort();
+        probe.close();
+        QTest::newRow("unknown host") << "nosuchhost.invalid:9443"
+                                      << "Server Unreachable! - Check server and/or your network connection!";
+        QTest::newRow("refused") << QStringLiteral("localhost:%1").arg(closedPort)
+                                 << "Unable to connect to Vessaro server! - Check if Vessaro EDC Service is running!";
+    }
+
+    void unreachableServerIsNamed()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, message);
+        auto w = window();
+        fill(*w, host, monitor, monitorPassword);
+        for (int press = 1; press <= 2; ++press) {
+            w->loginMesgLbl->clear();
+            QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(w->loginBtn->isEnabled() && !w->loginMesgLbl->text().isEmpty()
+                    && !w->loginMesgLbl->text().startsWith(QStringLiteral("Connecting")),
+                15000);
+            // Late replies of the attempt may still come: the message stays.
+            QTest::qWait(300);
+            QCOMPARE(w->loginMesgLbl->text(), message);
+            QVERIFY(!w->connection() || !w->connection()->connected);
+        }
+    }
+
+    // A server that was not there at one press is reached at the next.
+    void serverStartedLaterIsReachedAtTheNextPress()
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+        auto w = window();
+        fill(*w, QStringLiteral("localhost:%1").arg(port), monitor, monitorPassword);
+        QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->loginBtn->isEnabled() && w->loginMesgLbl->text().startsWith("Unable"), 15000);
+
+        QTemporaryDir data;
+        QProcess late;
+        late.start(ost::VxServerProcess::program(),
+            { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), data.path() });
+        QVERIFY(late.waitForStarted(5000));
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += late.readAllStandardOutput()).contains("listening on"), 15000);
+        QTest::mouseClick(w->loginBtn, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        QVERIFY(w->connection()->signedIn);
+        w.reset();
+        late.kill();
+        late.waitForFinished(5000);
     }
 
     void signInListsStudiesAndOpensOne()

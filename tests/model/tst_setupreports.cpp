@@ -6,15 +6,6 @@
 
 #include <QRegularExpression>
 
-namespace {
-
-int count(const QString &text, const QString &what)
-{
-    return int(text.count(what));
-}
-
-} // namespace
-
 // The field and style detail rows, the module and field difference table
 // and the setup comparison rows on a small setup.
 class SetupReportsTest : public QObject
@@ -203,7 +194,10 @@ private slots:
         older.levelLabels.remove(3);
         Plate *gone = fixture::plate(older, 9);
         Q_UNUSED(gone);
+        // The study no longer owns a style it gave up.
+        Field *vas = older.getStyle(QStringLiteral("SimpleVAS"));
         older.removeStyle(QStringLiteral("SimpleVAS"));
+        delete vas;
         rows.clear();
         newer.getDiffsLog(&older, rows);
         QCOMPARE(rows.at(0),

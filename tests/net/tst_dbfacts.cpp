@@ -7,8 +7,10 @@
 #include "NetTestHelpers.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSslConfiguration>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 class DBFactsTest : public QObject
@@ -135,6 +137,45 @@ private slots:
             QVERIFY(now.contains(c));
     }
 
+    // The demo authority trusted beside the program vouches only for the
+    // stand-in's names: what it signs for any other host does not verify.
+    void demoAuthorityOnlyForLocalhost()
+    {
+        const QString certs = ost::buildDir() + QStringLiteral("/certs");
+        const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+        if (!QFile::exists(certs + QStringLiteral("/ca.key")) || openssl.isEmpty())
+            QSKIP("no demo authority in the build folder, or no openssl");
+        QVERIFY(DB::addCertificateAuthorities(ost::buildDir() + QStringLiteral("/bin")) > 0);
+        const QList<QSslCertificate> server = QSslCertificate::fromPath(certs + QStringLiteral("/server.pem"));
+        QCOMPARE(server.size(), 1);
+        QVERIFY(QSslCertificate::verify(server, QStringLiteral("localhost")).isEmpty());
+        QVERIFY(QSslCertificate::verify(server, QStringLiteral("127.0.0.1")).isEmpty());
+
+        QTemporaryDir dir;
+        const auto run = [&](const QStringList &args) {
+            QProcess p;
+            p.start(openssl, args);
+            return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        };
+        const QString key = dir.filePath(QStringLiteral("other.key")), csr = dir.filePath(QStringLiteral("other.csr"));
+        QVERIFY(run({ "req", "-new", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj",
+            "/CN=other/O=Ostrella stand-in" }));
+        const QList<QPair<QString, QString>> others
+            = { { "DNS:vessaro.example.org", "vessaro.example.org" }, { "IP:10.1.2.3", "10.1.2.3" } };
+        for (const auto &other : others) {
+            QFile ext(dir.filePath(QStringLiteral("ext")));
+            QVERIFY(ext.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ext.write("subjectAltName=" + other.first.toLatin1() + "\n");
+            ext.close();
+            const QString leaf = dir.filePath(QStringLiteral("other.pem"));
+            QVERIFY(run({ "x509", "-req", "-in", csr, "-CA", certs + "/ca.pem", "-CAkey", certs + "/ca.key",
+                "-set_serial", "4242", "-days", "2", "-extfile", ext.fileName(), "-out", leaf }));
+            const QList<QSslCertificate> chain = QSslCertificate::fromPath(leaf);
+            QCOMPARE(chain.size(), 1);
+            QVERIFY2(!QSslCertificate::verify(chain, other.second).isEmpty(), qPrintable(other.first));
+        }
+    }
+
     void unQuote_data()
     {
         QTest::addColumn<QString>("text");
@@ -181,22 +222,27 @@ private slots:
         QSignalSpy lost(&db, &DB::disconnected);
         db.setServer(&c, QStringLiteral("localhost:1"));
         db.getSequenceNumber(&c);
-        QVERIFY(c.waitFor(1));
+        QVERIFY(c.waitFor(2));
         QCOMPARE(c.got.at(0).path, QStringLiteral("Connecting"));
         QCOMPARE(c.got.at(0).status, 601);
         QCOMPARE(c.got.at(0).contentType, QString());
         QVERIFY(!c.got.at(0).message.isEmpty());
-        // The connection is lost: what was queued behind is never answered.
-        QVERIFY(QTest::qWaitFor([&] { return lost.count() == 1; }, 2000));
+        // A connection that never came up is not lost: what was queued
+        // behind fails for the same reason instead of going unanswered.
+        QCOMPARE(c.got.at(1).status, 601);
+        QCOMPARE(c.got.at(1).message, c.got.at(0).message);
         QTest::qWait(100);
-        QCOMPARE(int(c.got.size()), 1);
+        QCOMPARE(lost.count(), 0);
+        QVERIFY(!db.lostConnection);
         QVERIFY(db.pending.isEmpty());
 
         DB nowhere;
         Collector cn;
         nowhere.setServer(&cn, QStringLiteral("no-such-host.invalid"));
-        QVERIFY(cn.waitFor(1, 30000));
+        nowhere.login(&cn, QStringLiteral("monitor"), QStringLiteral("pw"), QStringLiteral("Ost"), 3, QString());
+        QVERIFY(cn.waitFor(2, 30000));
         QCOMPARE(cn.got.at(0).status, 600);
+        QCOMPARE(cn.got.at(1).status, 600);
     }
 
     void compressedBodies()

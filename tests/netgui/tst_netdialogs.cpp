@@ -3,9 +3,11 @@
 #include "net/NetPrompts.h"
 #include "net/VXeventLoop.h"
 #include "net/gui/NetDialogs.h"
+#include "widgets/AskForm.h"
 #include "widgets/ModalSeam.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTimer>
 
 // The connection's windows made of the shared question dialog.
@@ -35,6 +37,36 @@ private slots:
         QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("Could not confirm")));
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         QVERIFY(!NetPrompts::askCertificate(QStringLiteral("T"), QStringLiteral("M")));
+    }
+
+    // Return alone, however often, answers "&Abort": the focus and the
+    // default are on it until the user picks "&Continue".
+    void certificateQuestionDefaultsToAbort()
+    {
+        bool abortDefault = false, abortFocused = false, continueDefault = true;
+        QString abortText;
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [&] {
+            auto *d = qobject_cast<AskForm *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            poll->stop();
+            abortText = d->noBtn->text();
+            abortDefault = d->noBtn->isDefault();
+            abortFocused = d->noBtn->hasFocus();
+            continueDefault = d->yesBtn->isDefault();
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+            QTest::keyClick(target, Qt::Key_Return);
+            if (d->isVisible())
+                QTest::keyClick(d, Qt::Key_Return);
+        });
+        poll->start(20);
+        QVERIFY(!NetPrompts::askCertificate(QStringLiteral("Unknown Server"), QStringLiteral("Could not confirm")));
+        delete poll;
+        QCOMPARE(abortText, QStringLiteral("&Abort"));
+        QVERIFY(abortDefault);
+        QVERIFY(abortFocused);
+        QVERIFY(!continueDefault);
     }
 
     void waitDialogOkThenReply()

@@ -229,6 +229,10 @@ LoginForm::LoginForm(QWidget *parent, const QString &name, const QString &progra
     helpMenu->addSeparator();
     aboutAction = helpMenu->addAction(tr("&About ") + appName, this, &LoginForm::slotHelpAbout);
 
+    // The server, login and password rows sit at the top at their own
+    // height, whatever room the window has: the welcome text or the study
+    // list coming and going below them moves nothing.
+    layout()->setAlignment(loginFm, Qt::AlignTop);
     resize(sizeHint());
     nameVal->installEventFilter(this);
     passVal->installEventFilter(this);
@@ -276,15 +280,25 @@ bool LoginForm::passEntered() const
 
 QSize LoginForm::sizeHint() const
 {
+    // Never smaller than the rows need (with a larger font a fixed height
+    // would squeeze them over each other).
+    const QSize need = layout() ? layout()->minimumSize() : QSize();
     if (studyFm->isVisibleTo(this))
-        return QSize(556, study_fm_H);
+        return QSize(qMax(556, need.width()), qMax(study_fm_H, need.height()));
     if (infoFm->isVisibleTo(this))
-        return QSize(556, info_fm_H);
-    return QSize(556, 270);
+        return QSize(qMax(556, need.width()), qMax(info_fm_H, need.height()));
+    return QSize(qMax(556, need.width()), qMax(270, need.height()));
 }
 
 void LoginForm::resize(const QSize &size)
 {
+    // Without the study list or the welcome text, the grey line painted in
+    // the last 48 pixels keeps a band of its own below the message.
+    if (QLayout *l = layout()) {
+        const QMargins m = l->contentsMargins();
+        const bool tagline = !studyFm->isVisibleTo(this) && !infoFm->isVisibleTo(this);
+        l->setContentsMargins(m.left(), m.top(), m.right(), tagline ? 48 : 8);
+    }
     const QSize hint = sizeHint();
     setMinimumSize(hint);
     if (studyFm->isVisibleTo(this) || infoFm->isVisibleTo(this))
@@ -503,7 +517,8 @@ void LoginForm::slotLogin(bool force)
         cursorSet = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
     }
-    if (!db) {
+    // A server that was not there at the last press may be by now.
+    if (!db || (!db->connected && db->isUnreachable())) {
         makeConnection();
         db->setServer(this, server);
     }

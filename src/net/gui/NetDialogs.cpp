@@ -59,7 +59,9 @@ bool askCertificate(const QString &title, const QString &message)
     AskForm form(QApplication::activeWindow());
     form.setMesg(title, message, QString(), true);
     form.setButtonLabel(QCoreApplication::translate("DB", "&Continue"), QCoreApplication::translate("DB", "&Abort"));
-    form.setDefaultButton(1);
+    // Return alone must never send the password to a server nobody
+    // vouches for: continuing takes a deliberate choice.
+    form.setDefaultButton(2);
     form.setIcon(QMessageBox::Warning);
     const QSize hint = form.sizeHint();
     form.setMinimumSize(hint.width() + 40, hint.height());
