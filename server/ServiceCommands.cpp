@@ -856,11 +856,94 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
     return HttpReply::make(kind, 200, "OK", out);
 }
 
+namespace {
+
+// A "*" pattern of a search: "*" stands for any text, "?" for one character;
+// the value must match whole.
+bool wildcardMatch(const QString &pattern, const QString &value)
+{
+    if (pattern.isEmpty())
+        return true;
+    QString rx;
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('*'))
+            rx += QLatin1String(".*");
+        else if (c == QLatin1Char('?'))
+            rx += QLatin1Char('.');
+        else
+            rx += QRegularExpression::escape(QString(c));
+    }
+    const QRegularExpression re(QRegularExpression::anchoredPattern(rx),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re.match(value).hasMatch();
+}
+
+// The day number (one less than the Julian Day) of a stamp "login yy/MM/dd
+// hh:mm:ss"; -1 when it holds no date.
+qint64 stampDay(const QString &stamp)
+{
+    const QStringList parts = stamp.simplified().split(QLatin1Char(' '));
+    for (const QString &p : parts) {
+        QDate d = QDate::fromString(p, QStringLiteral("yy/MM/dd"));
+        if (d.isValid()) {
+            if (d.year() < 1970)
+                d = d.addYears(100);
+            return d.toJulianDay() - 1;
+        }
+        d = QDate::fromString(p, QStringLiteral("yyyy/MM/dd"));
+        if (d.isValid())
+            return d.toJulianDay() - 1;
+    }
+    return -1;
+}
+
+QString stampLogin(const QString &stamp)
+{
+    return stamp.simplified().section(QLatin1Char(' '), 0, 0);
+}
+
+// A date criterion (day numbers and "~" ranges) holds the stamp's day.
+bool dayInRange(const QHash<QString, QString> &c, const QString &key, const QString &stamp)
+{
+    const QString text = c.value(key).trimmed();
+    if (text.isEmpty() || text == QLatin1String("*"))
+        return true;
+    const qint64 day = stampDay(stamp);
+    return day >= 0 && RangeText(text).contains(quint64(day));
+}
+
+// A login criterion (comma list) names the stamp's login.
+bool loginListed(const QHash<QString, QString> &c, const QString &key, const QString &stamp)
+{
+    const QString text = c.value(key).trimmed();
+    if (text.isEmpty() || text == QLatin1String("*"))
+        return true;
+    const QString login = stampLogin(stamp);
+    for (const QString &l : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        if (l.trimmed() == login)
+            return true;
+    return false;
+}
+
+bool textHolds(const QHash<QString, QString> &c, const QString &key, const QString &value)
+{
+    const QString text = c.value(key);
+    if (text.isEmpty() || text == QLatin1String("*"))
+        return true;
+    if (text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?')))
+        return wildcardMatch(text, value);
+    return value.contains(text, Qt::CaseInsensitive);
+}
+
+} // namespace
+
 HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
 {
     const QHash<QString, QString> c = criteria(req.body);
     const QString type = c.value(QStringLiteral("type"));
-    if (type != QLatin1String("data") && type != QLatin1String("qcs"))
+    const bool data = type == QLatin1String("data");
+    const bool qcs = type == QLatin1String("qcs");
+    if (!data && !qcs && type != QLatin1String("reasons"))
         return HttpReply::make(kind, 500, "The search names no type");
     const QString pattern = c.value(QStringLiteral("pattern"));
     Store &db = server.store();
@@ -873,18 +956,25 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
             continue;
         if (!inRange(c, QStringLiteral("centers"), current->siteOf(r.keys.pid))
             || !inRange(c, QStringLiteral("pids"), r.keys.pid) || !inRange(c, QStringLiteral("visits"), r.keys.visit)
-            || !inRange(c, QStringLiteral("plates"), r.keys.plate)
-            || !inRange(c, QStringLiteral("statuses"), f.value(0).toUInt())
-            || !inRange(c, QStringLiteral("validations"), level))
+            || !inRange(c, QStringLiteral("plates"), r.keys.plate) || !inRange(c, QStringLiteral("validations"), level))
             continue;
-        if (type == QLatin1String("data")) {
-            // A pattern never matches what the user may not see.
-            if (!p->blinded)
-                for (int at : current->blindedFields(r.keys.plate))
-                    if (at < f.size())
-                        f[at].clear();
-            if (!pattern.isEmpty() && !f.mid(7, f.size() - 9).join(QLatin1Char('|')).contains(pattern))
+        // A pattern never matches what the user may not see.
+        if (!p->blinded)
+            for (int at : current->blindedFields(r.keys.plate))
+                if (at < f.size())
+                    f[at].clear();
+        if (data) {
+            if (!inRange(c, QStringLiteral("statuses"), f.value(0).toUInt())
+                || !dayInRange(c, QStringLiteral("creations"), f.value(f.size() - 2))
+                || !dayInRange(c, QStringLiteral("modifications"), f.value(f.size() - 1)))
                 continue;
+            if (!pattern.isEmpty() && pattern != QLatin1String("*")) {
+                bool hit = false;
+                for (const QString &v : f.mid(7, f.size() - 9))
+                    hit = hit || wildcardMatch(pattern, v);
+                if (!hit)
+                    continue;
+            }
             out += QStringLiteral("%1|%2|%3|%4|%5|\n")
                        .arg(r.keys.pid)
                        .arg(r.keys.visit)
@@ -893,12 +983,46 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
                        .toUtf8();
             continue;
         }
+        if (!qcs) {
+            for (const QString &l : db.reasons(r.keys)) {
+                const QStringList rs = splitFields(l);
+                const int at = rs.value(7).toInt() + 2;
+                if (!inRange(c, QStringLiteral("fields"), rs.value(7).toUInt())
+                    || !inRange(c, QStringLiteral("statuses"), rs.value(0).toUInt())
+                    || !dayInRange(c, QStringLiteral("creations"), rs.value(10))
+                    || !dayInRange(c, QStringLiteral("modifications"), rs.value(11))
+                    || (!pattern.isEmpty() && pattern != QLatin1String("*") && !wildcardMatch(pattern, f.value(at))
+                        && !wildcardMatch(pattern, rs.value(9))))
+                    continue;
+                out += QStringLiteral("%1|%2|%3|%4|%5|\n")
+                           .arg(r.keys.pid)
+                           .arg(r.keys.visit)
+                           .arg(r.keys.plate)
+                           .arg(rs.value(7), rs.value(0))
+                           .toUtf8();
+            }
+            continue;
+        }
         for (const QString &l : db.queries(r.keys)) {
             const QStringList q = splitFields(l);
             if (q.value(21).toInt() == 2 && p->internalQc == 0)
                 continue;
             if (!inRange(c, QStringLiteral("fields"), q.value(7).toUInt())
-                || !inRange(c, QStringLiteral("qcproblem"), q.value(14).toUInt()))
+                || !inRange(c, QStringLiteral("statuses"), q.value(0).toUInt())
+                || !inRange(c, QStringLiteral("qcproblem"), q.value(14).toUInt())
+                || !inRange(c, QStringLiteral("qctype"), q.value(15).toUInt())
+                || !inRange(c, QStringLiteral("qcusage"), q.value(21).toUInt())
+                || !dayInRange(c, QStringLiteral("creations"), q.value(18))
+                || !dayInRange(c, QStringLiteral("modifications"), q.value(19))
+                || !dayInRange(c, QStringLiteral("resolutions"), q.value(20))
+                || !dayInRange(c, QStringLiteral("qclastreport"), q.value(9))
+                || !loginListed(c, QStringLiteral("creator"), q.value(18))
+                || !loginListed(c, QStringLiteral("modifier"), q.value(19))
+                || !loginListed(c, QStringLiteral("resolver"), q.value(20))
+                || !textHolds(c, QStringLiteral("qcquerytext"), q.value(16))
+                || !textHolds(c, QStringLiteral("qcnotetext"), q.value(17))
+                || !textHolds(c, QStringLiteral("qcreplytext"), q.value(11))
+                || (!pattern.isEmpty() && pattern != QLatin1String("*") && !wildcardMatch(pattern, q.value(13))))
                 continue;
             out += QStringLiteral("%1|%2|%3|%4|%5|%6|\n")
                        .arg(r.keys.pid)
@@ -1201,10 +1325,33 @@ HttpReply ServiceCommands::enumerate(const HttpRequest &req)
     const QString folder = fileFolder(type, study);
     if (folder.isEmpty())
         return HttpReply::make(kind, 404, "Unknown file type");
+    if (type == QLatin1String("drf"))
+        return HttpReply::make(kind, 200, "OK", drfListing(folder));
     QByteArray out;
     for (const QString &n : QDir(folder).entryList(QDir::Files, QDir::Name))
         out += n.toUtf8() + '\n';
     return HttpReply::make(kind, 200, "OK", out);
+}
+
+QByteArray ServiceCommands::drfListing(const QString &folder)
+{
+    // "name|creation|description" from each file's first line, when it is a
+    // comment "#creation|description".
+    QByteArray out;
+    for (const QString &n : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+        QByteArray body;
+        QString creation;
+        QString description;
+        if (readFile(folder + QLatin1Char('/') + n, body)) {
+            const QString first = textLines(body).value(0);
+            if (first.startsWith(QLatin1Char('#'))) {
+                creation = first.mid(1).section(QLatin1Char('|'), 0, 0).simplified();
+                description = first.mid(1).section(QLatin1Char('|'), 1, 1).simplified();
+            }
+        }
+        out += (n + QLatin1Char('|') + creation + QLatin1Char('|') + description).toUtf8() + '\n';
+    }
+    return out;
 }
 
 HttpReply ServiceCommands::putFile(const HttpRequest &req)

@@ -56,6 +56,7 @@ private:
     HttpReply putBroadcast(const HttpRequest &req);
     HttpReply getFile(const HttpRequest &req);
     HttpReply enumerate(const HttpRequest &req);
+    QByteArray drfListing(const QString &folder);
     HttpReply putFile(const HttpRequest &req);
     HttpReply deleteOrRename(const HttpRequest &req, bool rename);
     HttpReply runMzr(const HttpRequest &req);

@@ -39,6 +39,7 @@
 #include "status/HistoryForm.h"
 #include "status/StatusForm.h"
 #include "tasks/EdcTask.h"
+#include "tasks/gui/TaskGuiWindows.h"
 #include "util/ClientModes.h"
 #include "util/KeyFilters.h"
 #include "util/PreferenceDb.h"
@@ -675,6 +676,7 @@ void DEdid::setStudy(Study *s)
     study = s;
     delete edcTask;
     edcTask = new EdcTask(s);
+    edcTask->setWindows(std::make_unique<TaskGuiWindows>());
     edcTask->setEmailWin(emailForm);
     inputForm->askUserName = true;
     delete ecTrigger;

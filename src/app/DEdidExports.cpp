@@ -144,17 +144,16 @@ void DEdid::slotStartCreatePackage()
         stop(QMessageBox::Critical, edcTask->requestErrorText, true);
         return;
     }
-    if (edcTask->batchKeyList.isEmpty()) {
+    if (edcTask->batchKeys.isEmpty()) {
         stop(QMessageBox::Information, tr("No patients match the criteria."), false);
         return;
     }
 
     // By patient, then visit, then plate: each patient's keys form one run.
-    std::stable_sort(
-        edcTask->batchKeyList.begin(), edcTask->batchKeyList.end(), [](const TaskKey &a, const TaskKey &b) {
-            return std::tie(a.id, a.visit, a.plate) < std::tie(b.id, b.visit, b.plate);
-        });
-    const int patients = int(edcTask->batchPatients.size());
+    std::stable_sort(edcTask->batchKeys.begin(), edcTask->batchKeys.end(), [](const RecKey &a, const RecKey &b) {
+        return std::tie(a.id, a.visit, a.plate) < std::tie(b.id, b.visit, b.plate);
+    });
+    const int patients = int(edcTask->batchPids.size());
     BookmarkPDF pdf(study);
     pdf.historyLabel = form->getHistoryLabel();
     pdf.packageCount = patients;
@@ -163,8 +162,8 @@ void DEdid::slotStartCreatePackage()
     if (!pdf.init(form->getPassword(), form->getVisitMap(), form->getFileMap(), sortMap, form->getPageMap(),
             form->getBlinds(), form->getTitle(), form->getHeader(), form->getFooter(), 3, form->getNesting(),
             sortEnabled)) {
-        edcTask->batchKeyList.clear();
-        edcTask->batchPatients.clear();
+        edcTask->batchKeys.clear();
+        edcTask->batchPids.clear();
         stop(QMessageBox::Critical, pdf.errorText, false);
         return;
     }
@@ -172,7 +171,7 @@ void DEdid::slotStartCreatePackage()
     out << tr("Number of patients: %1").arg(patients) << "\n\n";
     longJob = true;
     int completed = 0;
-    const QList<TaskKey> &keys = edcTask->batchKeyList;
+    const RecKeyList &keys = edcTask->batchKeys;
     for (int i = 0; i < keys.size() && !pdf.cancelled;) {
         const qint64 id = keys.at(i).id;
         for (; i < keys.size() && keys.at(i).id == id; ++i)
@@ -199,8 +198,8 @@ void DEdid::slotStartCreatePackage()
         }
         pdf.keyClear();
     }
-    edcTask->batchKeyList.clear();
-    edcTask->batchPatients.clear();
+    edcTask->batchKeys.clear();
+    edcTask->batchPids.clear();
     pdf.setPackageDone();
     longJob = false;
     idleClock.restart();

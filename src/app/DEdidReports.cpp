@@ -135,7 +135,8 @@ void DEdid::slotTaskInstruction()
 {
     if (!edcMenu)
         return;
-    edcMenu->setEnableTaskInstruction(edcTask && edcTask->selectMode == 3 && edcTask->hasInstructions);
+    edcMenu->setEnableTaskInstruction(
+        edcTask && edcTask->getSelectMode() == EDC_SELECT_TASK && edcTask->hasInstructions);
     edcMenu->setTaskAvailable(edcTask && edcTask->isTaskSetAvailable());
 }
 

@@ -930,7 +930,7 @@ int EdcEC::pref_handler(const char *nameText, const char *valueText, VXPref_Type
             static const char *const labels[] = { "View", "Edit", "Modify", "Validate", "DDE" };
             if (same(value, labels[mode])) {
                 edcTask->setPrefWorkMode(mode, duration == VXPREF_PERMANENT);
-                edcTask->selectionSetsWorkMode = false;
+                edcTask->workModeChosen = false;
                 return 0;
             }
         }
@@ -983,7 +983,7 @@ int EdcEC::pref_handler(const char *nameText, const char *valueText, VXPref_Type
         }
         edcTask->prefSaveLevel = level;
         edcTask->prefSaveLevelLocked = duration == VXPREF_PERMANENT;
-        edcTask->selectionSetsLevel = false;
+        edcTask->signLevelChosen = false;
         return 0;
     }
     if (duration == VXPREF_CURRENT && !hasLiveRecord()) {
@@ -998,9 +998,9 @@ int EdcEC::pref_handler(const char *nameText, const char *valueText, VXPref_Type
             return 0;
         }
         if (duration == VXPREF_CURRENT)
-            edcTask->pendingPlateExitRecord = value;
+            edcTask->pendingExitEcRecord = value;
         else
-            edcTask->pendingPlateExitSession = value;
+            edcTask->pendingExitEcSession = value;
         return 0;
     }
     QString given = value;

@@ -706,3 +706,8 @@ bool ListData::taskHas(long long patient, int visit, int plateNo) const
 {
     return task && task->isTaskRecord(patient, visit, plateNo);
 }
+
+bool ListData::accessBlinded(unsigned long long patient, unsigned int visit, unsigned int plate) const
+{
+    return userPerm && userPerm->accessBlinded(patient, visit, plate);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "expr/ExprSources.h"
 #include "lists/KeyLock.h"
 
 #include <QList>
@@ -35,7 +36,7 @@ extern bool check_curr_row;
 // record field it shows), a column position its place in the display order;
 // a raw row index is a place in the record list, a row number the shown
 // place, which goes through the visible-row list while a view is on.
-class ListData : public QObject
+class ListData : public QObject, public ExprListSource
 {
     Q_OBJECT
 public:
@@ -96,14 +97,16 @@ public:
     bool resetFieldDataOrder();
     bool isOrderChanged() const;
     int getFieldColumn(int columnNumber) const;
-    FieldData *getFieldData(int position) const;
-    FieldData *getFieldDataByNumber(int index) const;
-    QList<FieldData *> getAllFieldData() const { return fieldData; }
+    FieldData *getFieldData(int position) const override;
+    FieldData *getFieldDataByNumber(int index) const override;
+    QList<FieldData *> getAllFieldData() const override { return fieldData; }
     QList<FieldData *> &getFieldDataList() const;
     QStringList getHeaders(bool unique) const;
-    QStringList getAllUniqueHeaders(bool numbered) const;
-    QStringList getAllGenericHeaders(bool numbered) const;
-    QString getHeader(int position, bool unique, bool numbered) const;
+    QStringList getAllUniqueHeaders(bool numbered) const override;
+    QStringList getAllGenericHeaders(bool numbered) const override;
+    QString getHeader(int position, bool unique, bool numbered) const override;
+    // Whether the rights the list holds show that record's blinded fields.
+    bool accessBlinded(unsigned long long patient, unsigned int visit, unsigned int plate) const override;
     QString getFieldDesc(int position) const;
     QList<int> getColumnOrder() const { return columnOrder; }
     bool hasHiddenField() const;

@@ -108,6 +108,8 @@ public:
     bool isNew = false;
     bool inTask = false;
     bool inFilter = false;
+    // Set by the task set's expression search on the records that satisfy it.
+    bool match = false;
 
 private:
     void finishRead();

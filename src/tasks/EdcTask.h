@@ -1,29 +1,41 @@
 #pragma once
 
+#include "batch/RecKeyList.h"
+#include "model/RangeList.h"
+#include "tasks/DrfInfo.h"
+#include "tasks/TaskTree.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 class DB;
 class EmailForm;
+class ExprEval;
+class FaxTaskList;
+class ListData;
+class ListDataMap;
+class ListTaskSet;
+class QTextStream;
+class ReportDataList;
 class Study;
+class TaskList;
+class TaskWindows;
+class ViewDataList;
 class VXeventLoop;
 
-// One key of a record selection: patient, visit and plate.
-struct TaskKey
-{
-    qint64 id = 0;
-    int visit = 0;
-    int plate = 0;
-};
+// The labels of the work modes 0 View to 4 DDE.
+QString workModeLabel(int mode);
 
-// The task set of an open study: the saved record and fax tasks, the
-// preferred work mode and save level, the record selection the pages work
-// through, and the keys of a selection by data fields. Until record
-// selection and saved tasks are built it holds the preferences and the
-// selection state, and answers the requests the main window and the edit
-// checks make of it.
+// The task set of the open study: the records (site, patient, visit, plate)
+// the user works through as a tree with a done mark and a message per page,
+// how the set was selected, the work mode, sign-off level and edit-check
+// switch it is worked under, the preferences edit checks set for mode and
+// level, and the study's saved task, fax-task, report and view lists. Select
+// mode 0 means all records: there is no task set.
 class EdcTask : public QObject
 {
     Q_OBJECT
@@ -31,78 +43,257 @@ public:
     explicit EdcTask(Study *study);
     ~EdcTask() override;
 
-    void setEmailWin(EmailForm *form) { emailWin = form; }
-    EmailForm *getEmailWin() const { return emailWin; }
+    // The windows the set's dialogs are shown in; without them every box
+    // answers its default. The task set owns them.
+    void setWindows(std::unique_ptr<TaskWindows> windows);
+    TaskWindows *getWindows() const { return windows.get(); }
 
-    // Fetch the saved record tasks and fax tasks from the server.
-    void loadTaskData();
-    void loadFaxTaskData();
-    // Fetches the study's edit checks again into the study; true when they
-    // were loaded.
-    bool loadEditCheck(bool keep);
+    void clear();
 
-    // 0 View, 1 Edit, 2 Modify, 3 Validate, 4 DDE.
+    // Accessors.
+    const QList<TaskSite *> &getTaskSites() const { return *taskSites; }
+    TaskList *getTaskData() const { return taskData; }
+    FaxTaskList *getFaxTaskData() const { return faxTaskData; }
+    ReportDataList *getReportData() const { return reportData; }
+    ViewDataList *getViewData() const { return viewData; }
+    ListDataMap *getDataMap() const { return dataMap; }
+    DrfInfoList *getServerDrfList() { return &serverDrfList; }
+    bool isRecLockByOther() const { return recLockByOther; }
+    void setRecLockByOther(bool on) { recLockByOther = on; }
+    Study *getStudy() const;
+    EmailForm *getEmailWin() const;
+
+    // Selection description.
+    void setSelectMode(EDC_Select mode);
+    EDC_Select getSelectMode() const { return selectMode; }
+    void addTaskSpec(const QString &spec) { taskSpec = spec; }
+    void setTaskViewName(const QString &name) { taskViewName = name; }
+    void setTaskStamp();
+    QString getTitleInfo() const;
+    void addListSpec(const QString &text);
+    void setBatchEditTask(const QString &batch, const QString &spec);
+    QString get_vxtask_name(bool onlyTaskRecords, long long pid, int visit, int plate) const;
+    void taskChanged();
+    void showTaskInstruction();
+    // The shared e-mail dialog goes to the windows, which guard it.
+    void setEmailWin(EmailForm *win);
+
+    // Tree building.
+    TaskSite *newTaskSite(int site);
+    TaskSite *newTaskPatient(long long pid);
+    bool addTaskRecord(long long pid, int visit, int plate, bool done, bool emitChanged);
+    void setFaxTask(int site, long long pid, int visit, int plate);
+
+    // Membership, completion and counts.
+    bool isTaskSetAvailable() const;
+    bool isTaskSite(int site) const;
+    bool isTaskPatient(int site, long long pid) const;
+    bool isTaskPlate(int site, long long pid, int visit, int plate, int = 0, int = 0) const;
+    bool isTaskRecord(long long pid, int visit, int plate) const;
+    bool isTaskCompleted(int site, long long pid, int visit, int plate) const;
+    bool isTaskCompleted(int site, long long pid, int visit) const;
+    bool isTaskCompleted(int site, long long pid) const;
+    void setTaskCompleted(int site, long long pid, int visit, int plate, bool done);
+    int taskCount() const;
+    int completedTaskCount() const;
+    bool getFirstPatient(int *site, long long *pid) const;
+    TaskSite *findTaskSite(int site) const;
+    QString getTaskMesg(int site, long long pid, int visit, int plate) const;
+    QList<int> getPlateList(bool taskOnly) const;
+    void updateTaskFlag(const QList<StatusLevel *> &list);
+
+    // Mode, level and preferences (0 View, 1 Edit, 2 Modify, 3 Validate,
+    // 4 DDE).
+    int getWorkMode() const;
+    void setWorkMode(int mode);
+    int signOffLevel() const;
+    bool isDoEc() const;
     int getPrefWorkMode() const;
     void setPrefWorkMode(int mode, bool locked);
-    bool isPrefWorkModeLocked() const { return prefWorkModeLocked; }
-    int getWorkMode() const;
-    int signOffLevel() const;
-    bool isRecLockByOther() const { return recLockByOther; }
-
-    bool requestSubmitPDF(const QByteArray &data, const QString &name);
-    bool requestKeysByBatch(const QString &ids, const QString &visits, const QString &plates,
-        const QString &validations, const QString &statuses, const QString &creations, const QString &modifications,
-        const QStringList &sortFields, const QString &sites);
-
-    void printTaskSet();
-    void saveTaskSet();
-    void showTaskInstruction();
-    bool isTaskSetAvailable() const;
+    int getPrefSaveLevel() const { return prefSaveLevel < 0 ? 1 : prefSaveLevel; }
+    bool isPrefWorkModeLocked() const { return prefWorkMode >= 0 && prefWorkModeLocked; }
+    bool isPrefSaveLevelLocked() const { return prefSaveLevel >= 0 && prefSaveLevelLocked; }
+    bool isPrefModeLevelLocked() const;
     bool runPendingPlateExitEC() const;
-    QString get_vxtask_name(bool inTaskOnly, qint64 id, int visit, int plate) const;
+
+    // Selection by data fields (24 texts, in this order).
+    bool requestTaskByIDs(const QString &sites, const QString &pids, const QString &visits, const QString &plates,
+        const QString &levels, const QString &statuses, const QString &fields, const QString &creations,
+        const QString &modifications, const QString &pattern, const QString &resolutions, const QString &creators,
+        const QString &modifiers, const QString &resolvers, const QString &qcUsage, const QString &qcTypes,
+        const QString &qcProblems, const QString &lastReports, const QString &queryText, const QString &noteText,
+        const QString &replyText, const QString &type, const QString &task, const QString &expression);
+    bool requestIDsByField(QString &result, unsigned plate, unsigned field, const QString &visits,
+        const QString &levels, const QString &statuses, unsigned opcode, const QString &value);
+    void setMergeAccepted(bool accept);
+    // The "taskbyfields" body of a selection (the same 24 texts but task
+    // and expression, which the body does not carry).
+    static QByteArray taskByFieldsBody(const QStringList &values);
+
+    // Task sets from retrieval files, programs and batch keys.
+    bool requestTaskByDrf(const QString &path);
+    bool requestServerDrf(const QString &name);
+    bool requestServerDrfList();
+    bool requestTaskByProg(const QString &program, const QString &task);
+    bool requestKeysByBatch(const QString &pids, const QString &visits, const QString &plates, const QString &levels,
+        const QString &statuses, const QString &creations, const QString &modifications, const QStringList &ecNames,
+        const QString &sites);
+    bool isEcExists(int plate);
+    bool loadEditCheck(bool);
+
+    // Saved lists on the server and study roles.
+    bool requestTaskData();
+    bool requestFaxTaskData();
+    bool requestReportData();
+    bool requestViewData();
+    void loadTaskData() { requestTaskData(); }
+    void loadFaxTaskData() { requestFaxTaskData(); }
+    void loadReportData() { requestReportData(); }
+    void loadViewData() { requestViewData(); }
+    bool requestLockTasks();
+    bool requestLockFaxTasks();
+    bool requestLockReports();
+    bool requestLockViews();
+    bool requestSaveTasks();
+    bool requestSaveFaxTasks();
+    bool requestSaveReports();
+    bool requestSaveViews();
+    bool requestUnlockTasks();
+    bool requestUnlockFaxTasks();
+    bool requestUnlockReports();
+    bool requestUnlockViews();
+    bool buildTaskData(QTextStream &stream);
+    bool buildFaxTaskData(QTextStream &stream);
+    bool buildReportData(QTextStream &stream);
+    bool buildViewData(QTextStream &stream);
+    bool requestStudyRoles();
+    QStringList getStudyRoles() const;
+    // The saved-list text sent to the server: a header line and one line
+    // per record.
+    QByteArray savedListText(const char *headerWord, const QStringList &lines) const;
+
+    // Listing, printing and PDF.
+    bool getKeys();
+    bool doPrintTaskSet(const QString &fileName);
+    bool printTaskSet();
+    bool saveTaskSet();
+    bool requestSubmitPDF(const QByteArray &pdf, const QString &senderInfo);
 
     bool event(QEvent *e) override;
 
-    // The preferred save level (-1 none) and whether the user may change it.
+    // Members as the task set's users read and set them.
+    QString requestErrorText;
+    int recordCount = 0;
+    bool buildOk = true;
+    int workMode = 2;
+    int signLevel = 1;
+    bool doEc = true;
+    bool recLockByOther = false;
     int prefSaveLevel = -1;
     bool prefSaveLevelLocked = false;
-    // A record selection chose the work mode or the save level; an edit
-    // check's preference clears them.
-    bool selectionSetsWorkMode = false;
-    bool selectionSetsLevel = false;
-    // "On" or "Off" for the current record and for the session; empty when
-    // not set.
-    QString pendingPlateExitRecord;
-    QString pendingPlateExitSession;
-    // The selection: its mode (-1 none built, 3 a saved task), work mode,
-    // level, name, and whether each page belongs to it.
-    int selectMode = -1;
-    int selectWorkMode = 0;
-    int selectLevel = 0;
-    QString selectName;
-    QList<TaskKey> taskKeys;
-    bool recLockByOther = false;
-    // The keys and the distinct patients of the last selection by fields.
-    QList<TaskKey> batchKeyList;
-    QList<qint64> batchPatients;
-    // The server's text of the last request that failed; empty after a
-    // success.
-    QString requestErrorText;
-    // The selected saved task has instructions to show.
+    bool workModeChosen = false;
+    bool signLevelChosen = false;
+    QString pendingExitEcSession;
+    QString pendingExitEcRecord;
+    bool faxTask = false;
+    QString title;
+    QString listLockOwner;
     bool hasInstructions = false;
+    QString taskStamp;
+    QString newTaskStamp;
+    QString printText;
+    QString listSpec;
+    QString newListSpec;
+    QString taskSpec;
+    QString taskViewName;
+    QString taskName;
+    QString drfName;
+    QString buildErrors;
+    int buildErrorCount = 0;
+    QString idsByFieldText;
+    RecKeyList batchKeys;
+    QStringList batchEcNames;
+    QList<int> ecPlates;
+    QList<int> noEcPlates;
+    QList<qint64> batchPids;
+    // The instructions window's title and text (set by a saved task's build).
+    QString instructionTitle;
+    QString instructionText;
+
+public slots:
+    void slotRequestError(const QString &text);
 
 signals:
+    void RequestProcessed(int status);
+    void RequestError(const QString &text);
     void TaskChanged();
+    void TaskUpdated();
 
 private:
-    int waitFor(quint16 id);
+    int waitRequest(quint16 id);
+    bool connectedDB() const;
+    void clearBuildState();
+    void resetBuild();
+    QString buildTitle(QString &instructions, QString &description) const;
+    void takeTaskInstructions(const QString &description, QString instructions);
+    void finishSpec();
+    int currentTaskCount() const;
+    void switchSites();
+    static void clearSites(QList<TaskSite *> &sites);
+    TaskSite *workSite(std::unique_ptr<TaskSite> &site);
+    void prepareFill();
+    void dropBuiltList();
+    void endMerge(bool accept);
+    void showNoRecords(const QString &titleText, const QString &instructions, bool fromFields);
+    void startKeyBuild(const QString &task);
+    void restoreAfterBuild(
+        bool kept, const QString &oldTaskSpec, const QString &oldListSpec, const QString &oldTaskName);
+
+    void buildTaskByIDs(const QByteArray &reply);
+    void fillTaskByIDs(QTextStream &stream);
+    int evaluateExpression(const QByteArray &reply);
+    void buildTaskByExpression();
+    void buildIDsByField(QTextStream &stream);
+    void buildTaskByDrf(QTextStream &stream);
+    void buildServerDrfList(QTextStream &stream);
+    bool myRequestByIDs();
+    void myBuildByIDs(const QByteArray &reply);
+    void buildKeysByBatch(QTextStream &stream);
+    void buildStudyRoles(QTextStream &stream);
+    bool listRequest(quint16 id, bool successOn404);
+    bool lockRequest(quint16 id);
+    bool saveRequest(DB *db, quint16 (DB::*send)(QObject *, const QByteArray &), const QByteArray &text);
 
     QPointer<Study> study;
-    EmailForm *emailWin = nullptr;
+    QList<TaskSite *> sitesA;
+    QList<TaskSite *> sitesB;
+    QList<TaskSite *> *taskSites = &sitesA;
+    TaskList *taskData;
+    FaxTaskList *faxTaskData;
+    ReportDataList *reportData;
+    ViewDataList *viewData;
+    VXeventLoop *eventLoop;
+    EDC_Select selectMode = EDC_SELECT_ALL;
+    // What the plate lists of the map ask of this set.
+    std::unique_ptr<ListTaskSet> listView;
+    ListDataMap *dataMap;
+    ExprEval *exprEval;
+    ListData *exprListData = nullptr;
+    bool exprPending = false;
+    bool mergeMode = false;
     int prefWorkMode = -1;
     bool prefWorkModeLocked = false;
-    VXeventLoop *loop = nullptr;
-    quint16 expectedId = 0;
-    int replyStatus = 0;
-    QByteArray replyBody;
+    QStringList studyRoles;
+    std::unique_ptr<TaskSite> workSiteA;
+    std::unique_ptr<TaskSite> workSiteB;
+    Q_UINT64RangeList pidRanges;
+    Q_UINT32RangeList visitRanges;
+    Q_UINT32RangeList plateRanges;
+    bool requestBusy = false;
+    DrfInfoList serverDrfList;
+    bool quietErrors = false;
+    bool drfUnreadable = false;
+    std::unique_ptr<TaskWindows> windows;
+
+    friend class EdcTaskTest;
 };

@@ -448,7 +448,7 @@ private slots:
             qPrintable(message));
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("P_1001.pdf"))));
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("P_1002.pdf"))));
-        QVERIFY(w->edcTask->batchKeyList.isEmpty());
+        QVERIFY(w->edcTask->batchKeys.isEmpty());
 
         const QStringList logs = QDir(folder.path()).entryList({ QStringLiteral("P_log_*.txt") });
         QCOMPARE(logs.size(), 1);

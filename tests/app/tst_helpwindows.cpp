@@ -198,12 +198,12 @@ private slots:
         w->slotTaskInstruction();
         appwins::StudyFixture fx;
         w->edcTask = new EdcTask(fx.study.get());
-        w->edcTask->selectMode = 3;
+        w->edcTask->setSelectMode(EDC_SELECT_TASK);
         w->edcTask->hasInstructions = true;
         w->slotTaskInstruction();
         if (const auto on = helpRowEnabled(*w, QStringLiteral("Task &Instructions")))
             QVERIFY(*on);
-        w->edcTask->selectMode = 1;
+        w->edcTask->setSelectMode(EDC_SELECT_FIELDS);
         w->slotTaskInstruction();
         if (const auto on = helpRowEnabled(*w, QStringLiteral("Task &Instructions")))
             QVERIFY(!*on);

@@ -177,10 +177,14 @@ private slots:
         // Pending plate-exit checks live in the task set.
         b.ec->setRecord(b.record, b.page.canvas(), true);
         b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
+        // Only "Off" itself turns them off.
         b.ec->pref_handler("PendingPlateExitEC", "off", VXPREF_CURRENT);
+        QCOMPARE(b.ec->prefinfo_handler("pendingplateexitec"), QByteArray("On"));
+        b.ec->pref_handler("PendingPlateExitEC", "Off", VXPREF_CURRENT);
         QCOMPARE(b.ec->prefinfo_handler("pendingplateexitec"), QByteArray("Off"));
+        b.task.workMode = 0;
         QCOMPARE(b.ec->prefinfo_handler("WorkingMode"), QByteArray("View"));
-        b.task.selectWorkMode = 2;
+        b.task.workMode = 2;
         QCOMPARE(b.ec->prefinfo_handler("WorkingMode"), QByteArray("Modify"));
         QCOMPARE(b.ec->prefinfo_handler(""), QByteArray(""));
     }
@@ -230,9 +234,9 @@ private slots:
         b.page.visible = false;
         QCOMPARE(b.ec->mode_handler(), QByteArray("view"));
         b.page.visible = true;
-        b.task.selectMode = 3;
-        b.task.selectName = QStringLiteral("AE-2");
-        b.task.taskKeys << TaskKey { 1001, 3, 1 };
+        b.task.setSelectMode(EDC_SELECT_TASK);
+        b.task.taskName = QStringLiteral("AE-2");
+        QVERIFY(b.task.addTaskRecord(1001, 3, 1, false, false));
         QCOMPARE(b.ec->task_handler(1, 1001, 3, 1), QByteArray("AE-2"));
         QCOMPARE(b.ec->task_handler(1, 1001, 4, 1), QByteArray(""));
         QCOMPARE(b.ec->task_handler(0, 1001, 4, 1), QByteArray("AE-2"));

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 
@@ -411,6 +412,31 @@ private slots:
         const VxReply r = c->request(verb, target, body);
         QCOMPARE(r.status, status);
         QVERIFY(!r.reason.isEmpty());
+    }
+
+    void searchesByEveryKindAndKey()
+    {
+        auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(c);
+        const auto search = [&](const QByteArray &lines) {
+            const VxReply r = c->post("/DEdid?cmd=taskbyfields", lines);
+            return r.status == 200 ? r.body : QByteArray::number(r.status);
+        };
+        QCOMPARE(search("pattern *ead*\r\ntype data\r\n"), QByteArray("1001|1|3|3|1|\n"));
+        QCOMPARE(search("pattern ead\r\ntype data\r\n"), QByteArray("404"));
+        // Dates travel as day numbers: one less than the Julian Day.
+        const QByteArray day = QByteArray::number(QDate(2026, 11, 2).toJulianDay() - 1);
+        QVERIFY(search("pids 1001\r\nplates 1\r\ncreations " + day + "\r\ntype data\r\n").startsWith("1001|0|1|"));
+        QCOMPARE(search("pids 1001\r\ncreations 1~" + QByteArray::number(day.toLongLong() - 1) + "\r\ntype data\r\n"),
+            QByteArray("404"));
+        QCOMPARE(search("qcquerytext weight\r\ntype qcs\r\n"), QByteArray("1001|1|2|6|3|1|\n"));
+        QCOMPARE(search("qcusage 2\r\ntype qcs\r\n"), QByteArray("1001|0|1|5|3|1|\n"));
+        QCOMPARE(search("creator siteuser\r\ntype qcs\r\n"), QByteArray("404"));
+        QCOMPARE(search("type reasons\r\n"), QByteArray("1001|1|2|7|3|\n"));
+        QCOMPARE(search("type other\r\n"), QByteArray("500"));
+        // The server's retrieval files with their first lines.
+        QCOMPARE(c->get("/DEdid?cmd=enumerate&type=drf").body,
+            QByteArray("baseline.drf|monitor 26/11/02|Baseline vitals of site 1\nvisit1.drf||\n"));
     }
 
     void listingsHoldOnlyWhatTheUserMaySee()

@@ -1,0 +1,228 @@
+// The study's saved lists on the server (record tasks, fax tasks, report
+// lists, views) and its role names.
+
+#include "tasks/EdcTask.h"
+
+#include "fax/FaxTaskList.h"
+#include "login/EdcUserPerm.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "net/VXeventLoop.h"
+#include "tasks/EdcTaskFlags.h"
+#include "tasks/TaskData.h"
+#include "views/ViewDataList.h"
+
+#include <QStringConverter>
+#include <QTextStream>
+
+bool EdcTask::listRequest(quint16 id, bool successOn404)
+{
+    const int status = waitRequest(id);
+    return status == 200 || (successOn404 && status == 404);
+}
+
+bool EdcTask::lockRequest(quint16 id)
+{
+    const int status = waitRequest(id);
+    edctask::popup_mesg = false;
+    return status == 200;
+}
+
+// ---- load ---------------------------------------------------------------------
+
+bool EdcTask::requestTaskData()
+{
+    edctask::do_save_task = false;
+    return connectedDB() && listRequest(study->getDB()->loadStudyTasks(this), true);
+}
+
+bool EdcTask::requestFaxTaskData()
+{
+    edctask::do_save_task = false;
+    return connectedDB() && listRequest(study->getDB()->loadStudyFaxTasks(this), true);
+}
+
+bool EdcTask::requestReportData()
+{
+    edctask::do_save_task = false;
+    return connectedDB() && listRequest(study->getDB()->loadStudyReportLists(this), true);
+}
+
+bool EdcTask::requestViewData()
+{
+    edctask::do_save_task = false;
+    return connectedDB() && listRequest(study->getDB()->loadStudyViewLists(this), true);
+}
+
+bool EdcTask::buildTaskData(QTextStream &stream)
+{
+    return taskData->load(stream);
+}
+
+bool EdcTask::buildFaxTaskData(QTextStream &stream)
+{
+    return faxTaskData->load(stream);
+}
+
+bool EdcTask::buildReportData(QTextStream &stream)
+{
+    return reportData->load(stream);
+}
+
+bool EdcTask::buildViewData(QTextStream &stream)
+{
+    return viewData->load(stream);
+}
+
+// ---- lock ---------------------------------------------------------------------
+
+bool EdcTask::requestLockTasks()
+{
+    listLockOwner.clear();
+    if (!connectedDB())
+        return false;
+    edctask::popup_mesg = true;
+    return lockRequest(study->getDB()->lockStudyTasks(this, study->getNumber()));
+}
+
+bool EdcTask::requestLockFaxTasks()
+{
+    listLockOwner.clear();
+    if (!connectedDB())
+        return false;
+    edctask::popup_mesg = true;
+    return lockRequest(study->getDB()->lockStudyFaxTasks(this, study->getNumber()));
+}
+
+bool EdcTask::requestLockReports()
+{
+    listLockOwner.clear();
+    if (!connectedDB())
+        return false;
+    edctask::popup_mesg = true;
+    return lockRequest(study->getDB()->lockStudyReportLists(this, study->getNumber()));
+}
+
+bool EdcTask::requestLockViews()
+{
+    listLockOwner.clear();
+    if (!connectedDB())
+        return false;
+    edctask::popup_mesg = true;
+    return lockRequest(study->getDB()->lockStudyViewLists(this, study->getNumber()));
+}
+
+// ---- save ---------------------------------------------------------------------
+
+QByteArray EdcTask::savedListText(const char *headerWord, const QStringList &lines) const
+{
+    QByteArray out = "# last modified by " + (study ? study->getQueryTimestamp() : QString()).toUtf8() + " ("
+        + QByteArray::number(lines.size()) + headerWord;
+    for (const QString &line : lines)
+        out += line.toUtf8() + '\n';
+    return out;
+}
+
+bool EdcTask::saveRequest(DB *db, quint16 (DB::*send)(QObject *, const QByteArray &), const QByteArray &text)
+{
+    return waitRequest((db->*send)(this, text)) == 200;
+}
+
+bool EdcTask::requestSaveTasks()
+{
+    edctask::do_save_task = true;
+    if (!connectedDB())
+        return false;
+    QStringList lines;
+    for (const QString &name : taskData->names())
+        lines.append(taskData->getTaskData(name)->getRecordString());
+    return saveRequest(study->getDB(), &DB::putStudyTasks, savedListText(" tasks)\n", lines));
+}
+
+bool EdcTask::requestSaveFaxTasks()
+{
+    edctask::do_save_task = true;
+    if (!connectedDB())
+        return false;
+    QStringList lines;
+    for (const QString &name : faxTaskData->names())
+        lines.append(faxTaskData->getTaskData(name)->getRecordString());
+    return saveRequest(study->getDB(), &DB::putStudyFaxTasks, savedListText(" tasks)\n", lines));
+}
+
+bool EdcTask::requestSaveReports()
+{
+    edctask::do_save_task = true;
+    if (!connectedDB())
+        return false;
+    QStringList lines;
+    for (const ReportData *r : reportData->getRecords())
+        lines.append(r->getRecordString());
+    return saveRequest(study->getDB(), &DB::putStudyReportLists, savedListText(" report lists)\n", lines));
+}
+
+bool EdcTask::requestSaveViews()
+{
+    edctask::do_save_task = true;
+    if (!connectedDB())
+        return false;
+    QStringList lines;
+    for (const ViewData *v : viewData->getRecords())
+        lines.append(v->getRecordString());
+    return saveRequest(study->getDB(), &DB::putStudyViewLists, savedListText(" views)\n", lines));
+}
+
+// ---- unlock -------------------------------------------------------------------
+
+bool EdcTask::requestUnlockTasks()
+{
+    return connectedDB() && listRequest(study->getDB()->unlockStudyTasks(this), false);
+}
+
+bool EdcTask::requestUnlockFaxTasks()
+{
+    return connectedDB() && listRequest(study->getDB()->unlockStudyFaxTasks(this), false);
+}
+
+bool EdcTask::requestUnlockReports()
+{
+    return connectedDB() && listRequest(study->getDB()->unlockStudyReportLists(this), false);
+}
+
+bool EdcTask::requestUnlockViews()
+{
+    return connectedDB() && listRequest(study->getDB()->unlockStudyViewLists(this), false);
+}
+
+// ---- roles --------------------------------------------------------------------
+
+bool EdcTask::requestStudyRoles()
+{
+    if (!connectedDB())
+        return false;
+    DB *db = study->getDB();
+    if (!db->isSysAdmin() && !db->isStudyAdmin(study->getNumber()))
+        return true;
+    if (!studyRoles.isEmpty())
+        return true;
+    return listRequest(db->listRoles(this, study->getNumber()), true);
+}
+
+void EdcTask::buildStudyRoles(QTextStream &stream)
+{
+    studyRoles.clear();
+    stream.setEncoding(QStringConverter::Utf8);
+    QString line;
+    while (stream.readLineInto(&line)) {
+        const QString name = line.section(QLatin1Char('|'), 3, 3);
+        if (!name.isEmpty())
+            studyRoles.append(name);
+    }
+}
+
+QStringList EdcTask::getStudyRoles() const
+{
+    if (study && studyRoles.isEmpty() && study->getUserPerm())
+        return study->getUserPerm()->getRoleNames();
+    return studyRoles;
+}

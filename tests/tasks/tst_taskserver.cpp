@@ -1,0 +1,280 @@
+#include "OstTest.h"
+#include "TaskFixture.h"
+#include "VxServerProcess.h"
+
+#include "net/DBEvent.h"
+#include "tasks/TaskData.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+class Sink : public QObject
+{
+public:
+    QList<int> statuses;
+    bool event(QEvent *e) override
+    {
+        if (e->type() != DBEvent::EventType)
+            return QObject::event(e);
+        statuses.append(static_cast<DBEvent *>(e)->status);
+        return true;
+    }
+};
+
+// One signed-in session on the demo study with its task set.
+struct Session
+{
+    Sink sink;
+    std::unique_ptr<DB> db;
+    std::unique_ptr<Study> study;
+    std::unique_ptr<EdcTask> task;
+    QStringList shown;
+    QList<bool> answers;
+    QString printed;
+    QString printedTo;
+
+    bool open(quint16 port, const QString &user, const QString &password)
+    {
+        db = std::make_unique<DB>();
+        db->setServer(&sink, QStringLiteral("localhost:%1").arg(port));
+        db->login(&sink, user, password, QStringLiteral("Ostrella"), 0, QStringLiteral("2016.0.1"));
+        if (!QTest::qWaitFor([&] { return sink.statuses.size() >= 2; }, 10000))
+            return false;
+        if (sink.statuses.at(0) != 200 || sink.statuses.at(1) != 200)
+            return false;
+        db->connected = true;
+        db->signedIn = true;
+        db->userName = user;
+        study = std::make_unique<Study>(db.get());
+        study->setNumberName(254, QStringLiteral("Demo"));
+        if (!study->Load())
+            return false;
+        task = std::make_unique<EdcTask>(study.get());
+        task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
+        return true;
+    }
+    // A selection by data fields with only these criteria.
+    bool byFields(const QString &pids, const QString &visits, const QString &plates, const QString &task = QString(),
+        const QString &type = QStringLiteral("data"))
+    {
+        const QString n;
+        return this->task->requestTaskByIDs(
+            n, pids, visits, plates, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, type, task, n);
+    }
+};
+
+QStringList keysOf(const EdcTask &t)
+{
+    QStringList out;
+    for (const TaskSite *s : t.getTaskSites())
+        for (const TaskPatient *p : s->patients)
+            for (const TaskVisit *v : p->visits)
+                for (const TaskPlate *pl : v->plates)
+                    out << QStringLiteral("%1/%2/%3").arg(p->pid).arg(v->visit).arg(pl->plate);
+    return out;
+}
+
+} // namespace
+
+// The task set against vxserver and the demo study: saved lists, builds by
+// fields, file and program, locks and the listing.
+class TaskServerTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    std::unique_ptr<Session> s;
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath()) > 0);
+    }
+
+    void init()
+    {
+        s = std::make_unique<Session>();
+        QVERIFY(s->open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+    }
+
+    void cleanup()
+    {
+        s.reset();
+        server.clearFaults();
+    }
+
+    void loadsTheSavedLists()
+    {
+        QVERIFY(s->task->requestTaskData());
+        TaskList *tasks = s->task->getTaskData();
+        QCOMPARE(tasks->count(), 5);
+        const TaskData *t = tasks->getTaskData(QStringLiteral("Screening review"));
+        QVERIFY(t);
+        QVERIFY(t->instructions().contains(QLatin1Char('\n')));
+        QCOMPARE(tasks->getTaskData(QStringLiteral("Heavy at baseline"))->fields.at(32), QStringLiteral("8 > 70"));
+        QVERIFY(s->task->requestViewData());
+        QVERIFY(s->shown.isEmpty());
+    }
+
+    void twoFieldBuildsThenRejectRestoreTheEarlierSet()
+    {
+        EdcTask &t = *s->task;
+        QVERIFY(s->byFields(QStringLiteral("1002"), QString(), QStringLiteral("1")));
+        QVERIFY(t.buildOk);
+        t.setMergeAccepted(true);
+        const QStringList before = keysOf(t);
+        QCOMPARE(before, QStringList { "1002/0/1" });
+        QVERIFY(s->byFields(QStringLiteral("1001"), QString(), QStringLiteral("1")));
+        QVERIFY(s->byFields(QStringLiteral("2001"), QString(), QStringLiteral("1")));
+        QVERIFY(s->shown.last().contains(QStringLiteral("Merge with 1 previous selected records?")));
+        QCOMPARE(keysOf(t), (QStringList { "1001/0/1", "2001/0/1" }));
+        t.setMergeAccepted(false);
+        QCOMPARE(keysOf(t), before);
+        // A declined confirmation leaves the set.
+        s->answers = { false };
+        QVERIFY(s->byFields(QStringLiteral("3001"), QString(), QStringLiteral("1")));
+        QVERIFY(!t.buildOk);
+        t.setMergeAccepted(false);
+        QCOMPARE(keysOf(t), before);
+    }
+
+    void nothingFoundIsNoRecords()
+    {
+        EdcTask &t = *s->task;
+        t.buildOk = true;
+        QVERIFY(s->byFields(QStringLiteral("9999"), QString(), QString()));
+        QVERIFY(!t.buildOk);
+        QCOMPARE(s->shown.last(),
+            QStringLiteral("message: Ostrella - Select by Data Fields | No records match the search criteria."));
+        // A server refusal reaches the user and builds nothing.
+        QVERIFY(server.faultStatus(QStringLiteral("taskbyfields"), 500, QStringLiteral("Search failed")));
+        QVERIFY(!s->byFields(QStringLiteral("1001"), QString(), QString()));
+        QCOMPARE(s->shown.last(), QStringLiteral("message: Ostrella - Error | Search failed"));
+    }
+
+    void savedTaskShowsItsInstructionsAndPrints()
+    {
+        EdcTask &t = *s->task;
+        QVERIFY(t.requestTaskData());
+        t.setSelectMode(EDC_SELECT_TASK);
+        QVERIFY(s->byFields(QString(), QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("Screening review")));
+        QVERIFY(t.buildOk);
+        QVERIFY(s->shown.last().startsWith(
+            QStringLiteral("task: <b>Screening review</b> - Screening pages to review | Check the initials")));
+        QVERIFY(s->shown.last().endsWith(QStringLiteral("<b>4</b> records match the search criteria.")));
+        QVERIFY(t.hasInstructions);
+        QCOMPARE(t.getTitleInfo(), QStringLiteral(" - Task: Screening review"));
+        QCOMPARE(t.taskCount(), 4);
+        QVERIFY(t.printTaskSet());
+        QVERIFY(s->printed.contains(QStringLiteral(
+            "Select - By Task:\n  Screening review - Screening pages to review\n\nInstructions:\n"
+            "  Check the initials against the screening log.\nSave each page final when it is done.\n\n")));
+        QVERIFY(s->printed.startsWith(QStringLiteral("Ostrella Task Set for study: ")));
+        QVERIFY(s->printed.contains(QStringLiteral("\nEnd of Task Set: 4 records\n")));
+    }
+
+    void buildsFromALocalRetrievalFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("check.drf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("#monitor 26/11/02|Check\n#Id|Visit|Plate|Image|Optional Text\n1001|1|2||Check the weight\n"
+                "1001 | 0 | 1 \n1001|1|77||no such plate\nx|1|2\n");
+        f.close();
+        EdcTask &t = *s->task;
+        t.setSelectMode(EDC_SELECT_DRF);
+        QVERIFY(t.requestTaskByDrf(path));
+        QCOMPARE(keysOf(t), (QStringList { "1001/0/1", "1001/1/2" }));
+        QCOMPARE(t.getTaskMesg(1, 1001, 1, 2), QStringLiteral("Check the weight"));
+        QCOMPARE(t.getTitleInfo(), QStringLiteral(" - Task By DRF: check.drf"));
+        QVERIFY(s->shown.last().startsWith(QStringLiteral("ask: Ostrella - Select by Data Retrieval File | <b>2</b>")));
+        // Rows of a file are refused silently; the report is for programs.
+        QVERIFY(!s->shown.join(QLatin1Char('\n')).contains(QStringLiteral("report:")));
+        QVERIFY(!t.requestTaskByDrf(dir.filePath(QStringLiteral("missing.drf"))));
+        QVERIFY(s->shown.last().contains(QStringLiteral("Unable to open")));
+        QCOMPARE(keysOf(t).size(), 2);
+    }
+
+    void buildsFromAServerFileAndListsThem()
+    {
+        EdcTask &t = *s->task;
+        QVERIFY(t.requestServerDrfList());
+        const DrfInfo *d = t.getServerDrfList()->find(QStringLiteral("baseline.drf"));
+        QVERIFY(d);
+        QCOMPARE(d->description, QStringLiteral("Baseline vitals of site 1"));
+        QVERIFY(!d->local);
+        QVERIFY(t.requestServerDrf(QStringLiteral("baseline.drf")));
+        QCOMPARE(keysOf(t), QStringList { "1001/1/2" });
+    }
+
+    void programRunReportsItsRejectedRows()
+    {
+        EdcTask &t = *s->task;
+        t.setSelectMode(EDC_SELECT_FIELDS);
+        QVERIFY(t.requestTaskByProg(QStringLiteral("visit_review"), QString()));
+        const QString report = s->shown.value(0);
+        QVERIFY(report.startsWith(QStringLiteral("report: In program: <b>visit_review</b><br><b>2 records</b>")));
+        QVERIFY(report.contains(QStringLiteral("#&nbsp;Visit&nbsp;review|")));
+        QVERIFY(report.contains(QStringLiteral("line 4 (bad plate #): 1001|1|77||Pain&nbsp;score")));
+        QVERIFY(report.contains(QStringLiteral("line 5: abc|1|2")));
+        QVERIFY(s->shown.value(1).startsWith(QStringLiteral("ask: Ostrella - Select by Data Fields | <b>2</b>")));
+        QVERIFY(t.buildOk);
+        t.setMergeAccepted(true);
+        QCOMPARE(keysOf(t), (QStringList { "1001/0/1", "1001/1/2" }));
+        QCOMPARE(t.getTaskMesg(1, 1001, 0, 1), QStringLiteral("Initials to confirm"));
+    }
+
+    void lockHeldByAnotherSessionGoesToTheOwnerText()
+    {
+        Session other;
+        QVERIFY(other.open(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+        QVERIFY(other.task->requestLockTasks());
+        QVERIFY(!s->task->requestLockTasks());
+        QVERIFY(s->task->listLockOwner.contains(QStringLiteral("tasks already locked by siteuser")));
+        QVERIFY(s->shown.isEmpty());
+        QVERIFY(other.task->requestUnlockTasks());
+        QVERIFY(s->task->requestLockTasks());
+        QVERIFY(s->task->listLockOwner.isEmpty());
+        QVERIFY(s->task->requestUnlockTasks());
+    }
+
+    void savedListIsNotOverwrittenByALateReply()
+    {
+        EdcTask &t = *s->task;
+        QVERIFY(t.requestTaskData());
+        QVERIFY(t.requestLockTasks());
+        QVERIFY(t.requestSaveTasks());
+        auto *extra = new TaskData(QStringLiteral("Extra|not saved"));
+        QVERIFY(t.getTaskData()->addTaskData(extra));
+        s->db->loadStudyTasks(&t);
+        QTest::qWait(500);
+        QCOMPARE(t.getTaskData()->count(), 6);
+        QVERIFY(t.requestTaskData());
+        QCOMPARE(t.getTaskData()->count(), 5);
+        QVERIFY(t.requestUnlockTasks());
+        // An empty list goes as its header line alone.
+        QCOMPARE(t.savedListText(" tasks)\n", QStringList()).right(11), QByteArray(" (0 tasks)\n"));
+    }
+
+    void onePatientListingAndUpload()
+    {
+        EdcTask &t = *s->task;
+        QVERIFY(s->byFields(QStringLiteral("1002"), QString(), QString()));
+        t.setMergeAccepted(true);
+        t.setSelectMode(EDC_SELECT_FIELDS);
+        QVERIFY(t.printTaskSet());
+        QVERIFY(s->printed.contains(QStringLiteral("Select - By Data Fields\n\nInstructions:\n  none\n\n")));
+        QVERIFY(s->printed.endsWith(QStringLiteral("                 1002       0      1\n"
+                                                   "\nEnd of Task Set: 1 records\n")));
+        QVERIFY(!t.requestSubmitPDF(QByteArray(), QString()));
+    }
+};
+
+OST_TEST(TaskServerTest)
+#include "tst_taskserver.moc"
