@@ -223,6 +223,13 @@ private slots:
                 QVERIFY2(!start.at(i).intersects(start.at(j)),
                     qPrintable(fields.at(i)->objectName() + " covers " + fields.at(j)->objectName()));
         }
+        // Nothing else lies over a field: the widget at its middle is the
+        // field or one of its own parts.
+        for (QWidget *f : fields) {
+            QWidget *top = w->childAt(place(f).center());
+            QVERIFY2(top == f || f->isAncestorOf(top),
+                qPrintable(f->objectName() + " lies under " + (top ? top->metaObject()->className() : "nothing")));
+        }
         // The grey line fills the window's last 48 pixels.
         QVERIFY2(place(w->loginMesgLbl).bottom() < w->height() - 48,
             qPrintable(

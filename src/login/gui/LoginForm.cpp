@@ -131,8 +131,9 @@ LoginForm::LoginForm(QWidget *parent, const QString &name, const QString &progra
     serverBox->setDuplicatesEnabled(false);
     if (serverBox->lineEdit()) {
         serverBox->setContextMenuPolicy(Qt::CustomContextMenu);
-        auto *edit = new VXeditMenu(nullptr);
-        edit->setParent(this);
+        // Made with its parent: a menu given one later by setParent turns
+        // into a child widget and lies over the server and login rows.
+        auto *edit = new VXeditMenu(this);
         edit->attachWidget(serverBox->lineEdit());
         serverMenu = edit->menu();
         serverMenu->addSeparator();
