@@ -214,6 +214,7 @@ private slots:
                 r << place(f);
             return r;
         };
+        QVERIFY2(w->loginMesgLbl->text().isEmpty(), qPrintable(w->loginMesgLbl->text()));
         w->loginMesgLbl->setText(QStringLiteral("Server Unreachable! - Check server and/or your network connection!"));
         QApplication::processEvents();
         const QList<QRect> start = places();

@@ -121,6 +121,7 @@ LoginForm::LoginForm(QWidget *parent, const QString &name, const QString &progra
     loadProxyPref();
 
     mesgLabel = loginMesgLbl;
+    mesgLabel->clear();
     nameVal->setMaxLength(16);
     nameVal->clear();
     nameVal->setFocus();
