@@ -1532,7 +1532,7 @@ bool ApproveForm::saveChange(bool currentOnly)
     bool recordWritten = false;
     if (record->isFinal() && outstandingWritten && userMayChangeData()) {
         const int L = record->getLevel();
-        Record copy(record->getRecordString());
+        Record copy(record->getRecordString() + QLatin1Char('|'));
         copy.setField(0u, 2);
         copy.setField(1u, S);
         copy.setField(unsigned(copy.count() - 1), study->getRecordTimestamp());
