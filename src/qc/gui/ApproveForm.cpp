@@ -18,6 +18,7 @@
 #include "net/VXeventLoop.h"
 #include "qc/QcPageKeys.h"
 #include "qc/gui/QcProbBox.h"
+#include "qc/gui/QcStatusMenu.h"
 #include "util/Beep.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
@@ -43,20 +44,9 @@ namespace {
 constexpr int textLimit = 500;
 constexpr int valueLimit = 150;
 
-constexpr int QC_StatusCode_MAP[] = { 101, 102, 1, 0, 3, 4, 5 };
-const char *const QC_Status_LABEL_MAP[] = { QT_TRANSLATE_NOOP("ApproveForm", "New query"),
-    QT_TRANSLATE_NOOP("ApproveForm", "Revised query"), QT_TRANSLATE_NOOP("ApproveForm", "Outstanding"),
-    QT_TRANSLATE_NOOP("ApproveForm", "Pending"), QT_TRANSLATE_NOOP("ApproveForm", "Resolved NA"),
-    QT_TRANSLATE_NOOP("ApproveForm", "Resolved irrelevant"), QT_TRANSLATE_NOOP("ApproveForm", "Resolved corrected") };
-constexpr int statusCount = 7;
 const char *const RSN_Status_LABEL[]
     = { QT_TRANSLATE_NOOP("ApproveForm", "Approved"), QT_TRANSLATE_NOOP("ApproveForm", "Rejected"),
           QT_TRANSLATE_NOOP("ApproveForm", "Pending"), QT_TRANSLATE_NOOP("ApproveForm", "Pending delete") };
-
-bool isResolvedStatus(int status)
-{
-    return status == 3 || status == 4 || status == 5;
-}
 
 bool isPendingReason(const RSN_record *r)
 {
@@ -66,23 +56,6 @@ bool isPendingReason(const RSN_record *r)
 QString simple(const QTextEdit *edit)
 {
     return edit->toPlainText().simplified();
-}
-
-QString noBars(QString text)
-{
-    return text.replace(QLatin1Char('|'), QLatin1Char('?'));
-}
-
-QIcon triangleIcon()
-{
-    QPixmap picture(18, 18);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(0, 0, 128));
-    painter.setBrush(QColor(40, 90, 200));
-    painter.drawPolygon(QPolygon({ QPoint(5, 3), QPoint(14, 9), QPoint(5, 15) }));
-    return QIcon(picture);
 }
 
 // A line cut at its last "|" three times, without its first two characters:
@@ -159,7 +132,7 @@ ApproveForm::ApproveForm(Study *s, QWidget *parent, bool pageMode)
     }
     for (QToolButton *b : { queryBtn, reasonBtn }) {
         b->setText(QString());
-        b->setIcon(triangleIcon());
+        b->setIcon(qcStatusButtonIcon());
         b->setIconSize(QSize(18, 18));
     }
     fieldVal->setMaxLength(valueLimit);
@@ -208,8 +181,8 @@ ApproveForm::~ApproveForm()
 void ApproveForm::createQueryMenu()
 {
     queryMenu = new QMenu(this);
-    for (int i = 0; i < statusCount; ++i) {
-        QAction *a = queryMenu->addAction(tr(QC_Status_LABEL_MAP[i]));
+    for (int i = 0; i < QC_StatusCount; ++i) {
+        QAction *a = queryMenu->addAction(qcStatusMenuLabel(i));
         a->setCheckable(true);
         a->setData(QC_StatusCode_MAP[i]);
         queryActions.append(a);
@@ -913,6 +886,34 @@ void ApproveForm::setEnableRevisedAndNew(bool enable)
     queryActions[1]->setEnabled(enable);
 }
 
+// A query or reason the user may change: its level button shows the
+// levels it moves between, and says by which mode it will be saved.
+void ApproveForm::showChangeable(QLabel *modeLbl, QToolButton *levelBtn, QFrame *levelFm, const QString &saveTip,
+    const QString &viewText, int from, int L, int S, bool changed)
+{
+    levelBtn->setText(QString::number(from) + QStringLiteral("->") + QString::number(S));
+    if (changed) {
+        saveBtn->setEnabled(true);
+        revertBtn->setEnabled(true);
+        levelBtn->setEnabled(true);
+    } else {
+        levelBtn->setEnabled(workMode == EDC_WORK_VALIDATE && S != L);
+    }
+    QString text = viewText;
+    if (workMode == EDC_WORK_EDIT || workMode == EDC_WORK_MODIFY || workMode == EDC_WORK_VALIDATE) {
+        modeLbl->setText(workMode == EDC_WORK_EDIT ? QStringLiteral("e")
+                : workMode == EDC_WORK_MODIFY      ? QStringLiteral("m")
+                                                   : QStringLiteral("v"));
+        const QString form = workMode == EDC_WORK_EDIT ? tr("edit mode: current level %1, save to %2")
+            : workMode == EDC_WORK_MODIFY              ? tr("modify mode: current level %1, save to %2")
+                                                       : tr("validate mode: current level %1, save to %2");
+        text = form.arg(decodeLevelLabel(from), decodeLevelLabel(S));
+    }
+    const QString tip = saveTip + QLatin1Char('\n') + text;
+    levelBtn->setToolTip(tip);
+    levelFm->setToolTip(tip);
+}
+
 void ApproveForm::setQuery(QC_record *q)
 {
     currentQuery = nullptr;
@@ -990,31 +991,10 @@ void ApproveForm::setQuery(QC_record *q)
         const int S = toLevel();
         may = stored ? perm->approveQc(pid, visit, plateNo, L, S) : perm->createQc(pid, visit, plateNo, S);
         if (may) {
-            const int from = stored ? stored->level : 0;
-            qcLvlBtn->setText(QString::number(from) + QStringLiteral("->") + QString::number(S));
             queryActions.last()->setEnabled(perm->deleteQc(pid, visit, plateNo, L, S));
             currentQuery = q;
-            if (q->changed) {
-                saveBtn->setEnabled(true);
-                revertBtn->setEnabled(true);
-                qcLvlBtn->setEnabled(true);
-            } else {
-                qcLvlBtn->setEnabled(workMode == EDC_WORK_VALIDATE && S != L);
-            }
-            QString text = viewText;
-            if (workMode == EDC_WORK_EDIT || workMode == EDC_WORK_MODIFY || workMode == EDC_WORK_VALIDATE) {
-                const QString letter = workMode == EDC_WORK_EDIT ? QStringLiteral("e")
-                    : workMode == EDC_WORK_MODIFY                ? QStringLiteral("m")
-                                                                 : QStringLiteral("v");
-                qcLvl->setText(letter);
-                const QString form = workMode == EDC_WORK_EDIT ? tr("edit mode: current level %1, save to %2")
-                    : workMode == EDC_WORK_MODIFY              ? tr("modify mode: current level %1, save to %2")
-                                                               : tr("validate mode: current level %1, save to %2");
-                text = form.arg(decodeLevelLabel(from), decodeLevelLabel(S));
-            }
-            const QString tip = tr("Save current query") + QLatin1Char('\n') + text;
-            qcLvlBtn->setToolTip(tip);
-            qcLvlBtnFm->setToolTip(tip);
+            showChangeable(qcLvl, qcLvlBtn, qcLvlBtnFm, tr("Save current query"), viewText, stored ? stored->level : 0,
+                L, S, q->changed);
         }
     }
     setEnableApproveQc(!queryReadOnly && may);
@@ -1073,30 +1053,10 @@ void ApproveForm::setReason(RSN_record *r)
                                     : perm->createRsn(pid, visit, plateNo, S);
         if (may) {
             reasonVal->setReadOnly(false);
-            const int from = stored ? stored->level : 0;
-            rnLvlBtn->setText(QString::number(from) + QStringLiteral("->") + QString::number(S));
             reasonActions.last()->setEnabled(perm->deleteRsn(pid, visit, plateNo, L, S));
             currentReason = r;
-            if (r->changed) {
-                saveBtn->setEnabled(true);
-                revertBtn->setEnabled(true);
-                rnLvlBtn->setEnabled(true);
-            } else {
-                rnLvlBtn->setEnabled(workMode == EDC_WORK_VALIDATE && S != L);
-            }
-            QString text = viewText;
-            if (workMode == EDC_WORK_EDIT || workMode == EDC_WORK_MODIFY || workMode == EDC_WORK_VALIDATE) {
-                rnLvl->setText(workMode == EDC_WORK_EDIT ? QStringLiteral("e")
-                        : workMode == EDC_WORK_MODIFY    ? QStringLiteral("m")
-                                                         : QStringLiteral("v"));
-                const QString form = workMode == EDC_WORK_EDIT ? tr("edit mode: current level %1, save to %2")
-                    : workMode == EDC_WORK_MODIFY              ? tr("modify mode: current level %1, save to %2")
-                                                               : tr("validate mode: current level %1, save to %2");
-                text = form.arg(decodeLevelLabel(from), decodeLevelLabel(S));
-            }
-            const QString tip = tr("Save current reason") + QLatin1Char('\n') + text;
-            rnLvlBtn->setToolTip(tip);
-            rnLvlBtnFm->setToolTip(tip);
+            showChangeable(rnLvl, rnLvlBtn, rnLvlBtnFm, tr("Save current reason"), viewText, stored ? stored->level : 0,
+                L, S, r->changed);
         }
     }
     reasonVal->setReadOnly(!may || reasonReadOnly);
@@ -1106,7 +1066,7 @@ void ApproveForm::setReason(RSN_record *r)
 void ApproveForm::setQueryStatus(int code)
 {
     int index = int(queryActions.size()) - 1;
-    for (int i = 0; i < statusCount; ++i) {
+    for (int i = 0; i < QC_StatusCount; ++i) {
         if (QC_StatusCode_MAP[i] == code) {
             index = i;
             break;
@@ -1206,13 +1166,13 @@ void ApproveForm::approveQuery(int code)
     }
     work->setValue(fieldVal->text());
     work->problem = problemBox->getProbCode();
-    work->setNote(noBars(simple(noteVal)));
-    work->setQuery(noBars(simple(detailVal)));
+    work->setNote(qcNoBars(simple(noteVal)));
+    work->setQuery(qcNoBars(simple(detailVal)));
     if (stored && stored->isResolved(true) && work->isOutstanding() && code != 102) {
         work->created = T;
         work->setQcReply(QString(), QString());
     }
-    if (isResolvedStatus(work->status))
+    if (isQcResolvedStatus(work->status))
         work->resolved = stored && stored->status == work->status ? stored->resolved : work->modified;
     else if (work->status == 7 && stored && stored->isResolved(true))
         work->resolved = stored->resolved;
@@ -1319,10 +1279,10 @@ void ApproveForm::slotQcChanged()
     q->type = typeBox->currentIndex() + 1;
     q->problem = problemBox->getProbCode();
     q->setValue(fieldVal->text());
-    q->setNote(noBars(simple(noteVal)));
-    q->setQuery(noBars(simple(detailVal)));
+    q->setNote(qcNoBars(simple(noteVal)));
+    q->setQuery(qcNoBars(simple(detailVal)));
     q->modified = study ? study->getQueryTimestamp() : QString();
-    const QString reply = noBars(simple(replyVal));
+    const QString reply = qcNoBars(simple(replyVal));
     if (reply != q->getQcReply(true)) {
         q->setQcReply(reply, q->modified);
         replyUser->setText(local(q->getQcReplyUser(), 1));
@@ -1348,7 +1308,7 @@ void ApproveForm::slotRsnChanged()
         emit ReasonApproved(r);
     }
     r->level = toLevel();
-    r->setText(noBars(simple(reasonVal)));
+    r->setText(qcNoBars(simple(reasonVal)));
     r->modified = study ? study->getReasonTimestamp() : QString();
     r->changed = true;
     saveBtn->setEnabled(true);
@@ -1492,7 +1452,7 @@ bool ApproveForm::saveChange(bool currentOnly)
                     if (a.right(1) == b.right(1) && withoutStatusAndStamps(a) == withoutStatusAndStamps(b))
                         work->modified = stored->modified;
                 }
-                if (isResolvedStatus(stored->status) && !stored->resolved.isEmpty() && work->status == stored->status)
+                if (isQcResolvedStatus(stored->status) && !stored->resolved.isEmpty() && work->status == stored->status)
                     work->resolved = stored->resolved;
             }
             QC_record copy(work->getRecordString(record, studyNumber(), site));
@@ -1626,8 +1586,8 @@ void ApproveForm::slotSaveQc()
     currentQuery->changed = true;
     currentQuery->problem = problemBox->getProbCode();
     currentQuery->setValue(fieldVal->text());
-    currentQuery->setNote(noBars(simple(noteVal)));
-    currentQuery->setQuery(noBars(simple(detailVal)));
+    currentQuery->setNote(qcNoBars(simple(noteVal)));
+    currentQuery->setQuery(qcNoBars(simple(detailVal)));
     RSN_record *reason = isRsnChanged() ? currentReason : nullptr;
     if (reason)
         reason->changed = false;
@@ -1662,7 +1622,7 @@ void ApproveForm::slotSaveRsn()
             currentReason = copy;
             emit ReasonApproved(copy);
         }
-        currentReason->setText(noBars(simple(reasonVal)));
+        currentReason->setText(qcNoBars(simple(reasonVal)));
         currentReason->modified = study ? study->getReasonTimestamp() : QString();
     }
     currentReason->level = toLevel();

@@ -150,6 +150,8 @@ private:
     void selectFieldNumber(int number);
     void trimText(QTextEdit *edit);
     QString local(const QString &stamp, int form) const;
+    void showChangeable(QLabel *modeLbl, QToolButton *levelBtn, QFrame *levelFm, const QString &saveTip,
+        const QString &viewText, int from, int L, int S, bool changed);
     QC_record *copyQuery(const QC_record *q) const;
     RSN_record *copyReason(const RSN_record *r) const;
 

@@ -14,6 +14,7 @@
 #include "model/Study.h"
 #include "qc/QcPageKeys.h"
 #include "qc/gui/QcProbBox.h"
+#include "qc/gui/QcStatusMenu.h"
 #include "util/Beep.h"
 #include "widgets/AskForm.h"
 #include "widgets/ModalSeam.h"
@@ -33,28 +34,9 @@ namespace {
 constexpr int textLimit = 500;
 constexpr int valueLimit = 150;
 
-// The status menu's entries: the two codes that live only in the menu, the
-// outstanding state it shows but never offers, then the stored statuses.
-constexpr int QC_StatusCode_MAP[] = { 101, 102, 1, 0, 3, 4, 5 };
-const char *const QC_Status_LABEL_MAP[] = { QT_TRANSLATE_NOOP("QcForm", "New query"),
-    QT_TRANSLATE_NOOP("QcForm", "Revised query"), QT_TRANSLATE_NOOP("QcForm", "Outstanding"),
-    QT_TRANSLATE_NOOP("QcForm", "Pending"), QT_TRANSLATE_NOOP("QcForm", "Resolved NA"),
-    QT_TRANSLATE_NOOP("QcForm", "Resolved irrelevant"), QT_TRANSLATE_NOOP("QcForm", "Resolved corrected") };
-constexpr int statusCount = 7;
-
-bool isResolvedStatus(int status)
-{
-    return status == 3 || status == 4 || status == 5;
-}
-
 bool isOutstandingStatus(int status)
 {
     return status == 1 || status == 2 || status == 6;
-}
-
-QString noBars(QString text)
-{
-    return text.replace(QLatin1Char('|'), QLatin1Char('?'));
 }
 
 // Leading digits of an option's text; none reads as 0.
@@ -67,18 +49,6 @@ int optionNumber(const char *value)
     while (end < text.size() && text[end].isDigit())
         ++end;
     return text.left(end).toInt();
-}
-
-QIcon triangleIcon()
-{
-    QPixmap picture(18, 18);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(0, 0, 128));
-    painter.setBrush(QColor(40, 90, 200));
-    painter.drawPolygon(QPolygon({ QPoint(5, 3), QPoint(14, 9), QPoint(5, 15) }));
-    return QIcon(picture);
 }
 
 } // namespace
@@ -103,7 +73,7 @@ QcForm::QcForm(Study *s, QWidget *parent)
 
     statusBtn->setText(QString());
     statusBtn->setIconSize(QSize(18, 18));
-    statusBtn->setIcon(triangleIcon());
+    statusBtn->setIcon(qcStatusButtonIcon());
 
     const int labelWidth = valueLbl->sizeHint().width();
     for (QLabel *l : { variableLbl, problemLbl, statusLbl, queryLbl, noteLbl, resolvedLbl })
@@ -135,8 +105,8 @@ QcForm::QcForm(Study *s, QWidget *parent)
 void QcForm::createQueryMenu()
 {
     statusMenu = new QMenu(this);
-    for (int i = 0; i < statusCount; ++i) {
-        QAction *a = statusMenu->addAction(tr(QC_Status_LABEL_MAP[i]));
+    for (int i = 0; i < QC_StatusCount; ++i) {
+        QAction *a = statusMenu->addAction(qcStatusMenuLabel(i));
         a->setCheckable(true);
         a->setData(QC_StatusCode_MAP[i]);
         statusActions.append(a);
@@ -348,7 +318,7 @@ int QcForm::getEditProb()
 void QcForm::setQueryStatus(int code, QC_record *query)
 {
     int index = 0;
-    for (int i = 0; i < statusCount; ++i) {
+    for (int i = 0; i < QC_StatusCount; ++i) {
         if (QC_StatusCode_MAP[i] == code) {
             index = i;
             break;
@@ -365,7 +335,7 @@ void QcForm::setQueryStatus(int code, QC_record *query)
             label += QStringLiteral(" (") + stored + QLatin1Char(')');
         statusBox->setText(label);
     } else {
-        statusBox->setText(tr(QC_Status_LABEL_MAP[index]));
+        statusBox->setText(qcStatusMenuLabel(index));
     }
 
     switch (mode) {
@@ -443,7 +413,7 @@ void QcForm::slotStatusChanged(QAction *action)
     for (QAction *a : statusActions)
         a->setChecked(a == action);
     const int index = int(statusActions.indexOf(action));
-    statusBox->setText(index >= 0 ? tr(QC_Status_LABEL_MAP[index]) : action->text());
+    statusBox->setText(index >= 0 ? qcStatusMenuLabel(index) : action->text());
     changeStatus(action->data().toInt());
     setEnableRevisedAndNew(true);
 }
@@ -551,8 +521,8 @@ void QcForm::slotOk()
     q->problem = problem;
     q->usage = useBox->currentIndex() + 1;
     q->type = typeBox->currentIndex() + 1;
-    q->setQuery(noBars(queryVal->toPlainText().simplified()));
-    q->setNote(noBars(noteVal->toPlainText().simplified()));
+    q->setQuery(qcNoBars(queryVal->toPlainText().simplified()));
+    q->setNote(qcNoBars(noteVal->toPlainText().simplified()));
     q->name = variableVal->text();
     q->setValue(valueVal->text());
     buildQuery(q, saved, currentCodeMap(), now);
@@ -568,7 +538,7 @@ void QcForm::buildQuery(QC_record *q, QC_record *saved, int code, const QString 
     if (mode == QC_MODE_ADD) {
         q->created = now;
         q->modified = q->created;
-        if (isResolvedStatus(q->status))
+        if (isQcResolvedStatus(q->status))
             q->resolved = q->created;
         else
             q->resolved.clear();
@@ -582,7 +552,7 @@ void QcForm::buildQuery(QC_record *q, QC_record *saved, int code, const QString 
         q->modified = q->created;
         if (q->status == 7)
             q->changed = false;
-        else if (isResolvedStatus(q->status))
+        else if (isQcResolvedStatus(q->status))
             q->resolved = q->modified;
         else
             q->resolved.clear();
@@ -616,7 +586,8 @@ void QcForm::buildQuery(QC_record *q, QC_record *saved, int code, const QString 
             q->created = saved->created;
         }
         q->modified = now;
-        if (!statusChanged && q->created == saved->created && isResolvedStatus(q->status) && !saved->resolved.isEmpty())
+        if (!statusChanged && q->created == saved->created && isQcResolvedStatus(q->status)
+            && !saved->resolved.isEmpty())
             q->resolved = saved->resolved;
         if (mode == QC_MODE_EDIT || mode == QC_MODE_RESOLVE) {
             if (q->isResolved(true)) {
@@ -633,7 +604,7 @@ void QcForm::buildQuery(QC_record *q, QC_record *saved, int code, const QString 
     } else {
         q->changed = false;
         q->created = saved->created;
-        if (isResolvedStatus(q->status) && q->resolved.isEmpty())
+        if (isQcResolvedStatus(q->status) && q->resolved.isEmpty())
             q->resolved = saved->resolved.isEmpty() ? saved->modified : saved->resolved;
     }
     q->revised = code == 102;
@@ -685,7 +656,7 @@ void QcForm::setEcOptions(const qcedit_data *options)
             break;
         }
         case 11:
-            replyText = noBars(text);
+            replyText = qcNoBars(text);
             replyFromEc = true;
             break;
         case 13: {
