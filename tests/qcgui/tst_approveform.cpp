@@ -313,6 +313,31 @@ private slots:
         QCOMPARE(a.p.record->getQC2(7, 2)->status, 0);
     }
 
+    void doneWithUnsavedChanges()
+    {
+        ApprovePage a;
+        a.query(7, 2, 0);
+        a.show(true);
+        a.choose(a.page->queryEntries(), 5);
+        QSignalSpy done(a.page.get(), &ApproveForm::DoneButtonClicked);
+        // Discard in list mode: closed at once, the change stays in the
+        // working copy and nothing is written.
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        a.page->slotDone();
+        QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("There are unsaved changes to current query.")));
+        QCOMPARE(done.count(), 1);
+        QVERIFY(a.working->getQC2(7, 2)->changed);
+        // Save without a connection fails and the page stays.
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        a.page->slotDone();
+        QCOMPARE(done.count(), 1);
+        // A DDE work mode ends the page at once.
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        a.page->setWorkMode(EDC_WORK_DDE);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(done.count(), 2);
+    }
+
     void textsAreLimited()
     {
         ApprovePage a;

@@ -1434,7 +1434,7 @@ bool ApproveForm::saveChange(bool currentOnly)
     if (queries && w) {
         for (int i = 0; i < keys.size(); ++i) {
             QC_record *work = w->getQC2(unsigned(keys[i].first), keys[i].second);
-            if (!work || (currentOnly && work != currentQuery) || !work->changed)
+            if (!work || (currentOnly && work != currentQuery))
                 continue;
             QC_record *stored = storedQuery(keys[i].first, keys[i].second);
             if (work->status == 7 && !stored) {
