@@ -1362,40 +1362,24 @@ bool ApproveForm::isQcValueChanged(QC_record *q) const
         || simple(noteVal) != q->note || simple(replyVal) != q->getQcReply(true);
 }
 
-void ApproveForm::trimText(QTextEdit *edit)
-{
-    const QString text = edit->toPlainText();
-    if (text.size() <= textLimit)
-        return;
-    const int position = std::min(int(edit->textCursor().position()), textLimit);
-    {
-        const QSignalBlocker block(edit);
-        edit->setPlainText(text.left(textLimit));
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(position);
-        edit->setTextCursor(cursor);
-    }
-    systemBeep();
-}
-
 void ApproveForm::slotCheckQueryLen()
 {
-    trimText(detailVal);
+    qcTrimText(detailVal);
 }
 
 void ApproveForm::slotCheckNoteLen()
 {
-    trimText(noteVal);
+    qcTrimText(noteVal);
 }
 
 void ApproveForm::slotCheckReplyLen()
 {
-    trimText(replyVal);
+    qcTrimText(replyVal);
 }
 
 void ApproveForm::slotCheckReasonLen()
 {
-    trimText(reasonVal);
+    qcTrimText(reasonVal);
 }
 
 // ---- saving ----

@@ -148,7 +148,6 @@ private:
     bool askToSave(const QString &message);
     void rebuildAndSelect(int fieldNumber);
     void selectFieldNumber(int number);
-    void trimText(QTextEdit *edit);
     QString local(const QString &stamp, int form) const;
     void showChangeable(QLabel *modeLbl, QToolButton *levelBtn, QFrame *levelFm, const QString &saveTip,
         const QString &viewText, int from, int L, int S, bool changed);

@@ -756,30 +756,14 @@ void QcForm::setLutNoteValue()
     takeLutValue(noteVal, QStringLiteral("QCNOTE"));
 }
 
-void QcForm::checkTextLen(QTextEdit *edit)
-{
-    const QString text = edit->toPlainText();
-    if (text.size() <= textLimit)
-        return;
-    const int position = std::min(edit->textCursor().position(), textLimit);
-    {
-        const QSignalBlocker block(edit);
-        edit->setPlainText(text.left(textLimit));
-        QTextCursor cursor = edit->textCursor();
-        cursor.setPosition(position);
-        edit->setTextCursor(cursor);
-    }
-    systemBeep();
-}
-
 void QcForm::slotCheckQueryLen()
 {
-    checkTextLen(queryVal);
+    qcTrimText(queryVal);
 }
 
 void QcForm::slotCheckNoteLen()
 {
-    checkTextLen(noteVal);
+    qcTrimText(noteVal);
 }
 
 bool QcForm::eventFilter(QObject *watched, QEvent *event)

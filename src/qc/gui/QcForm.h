@@ -92,7 +92,6 @@ private:
     bool hasPage() const;
     int writeLevel() const;
     bool mayChangePage() const;
-    void checkTextLen(QTextEdit *edit);
     void takeLutValue(QTextEdit *edit, const QString &table);
     void pickLutValue(QTextEdit *edit, const QString &table);
     QString nowLocal() const;

@@ -1,9 +1,14 @@
 #include "qc/gui/QcStatusMenu.h"
 
+#include "util/Beep.h"
+
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QPolygon>
+#include <QSignalBlocker>
+#include <QTextCursor>
+#include <QTextEdit>
 
 QString qcStatusMenuLabel(int index)
 {
@@ -27,4 +32,21 @@ QIcon qcStatusButtonIcon()
     painter.setBrush(QColor(40, 90, 200));
     painter.drawPolygon(QPolygon({ QPoint(5, 3), QPoint(14, 9), QPoint(5, 15) }));
     return QIcon(picture);
+}
+
+void qcTrimText(QTextEdit *edit)
+{
+    constexpr int limit = 500;
+    const QString text = edit->toPlainText();
+    if (text.size() <= limit)
+        return;
+    const int position = std::min(int(edit->textCursor().position()), limit);
+    {
+        const QSignalBlocker block(edit);
+        edit->setPlainText(text.left(limit));
+        QTextCursor cursor = edit->textCursor();
+        cursor.setPosition(position);
+        edit->setTextCursor(cursor);
+    }
+    systemBeep();
 }

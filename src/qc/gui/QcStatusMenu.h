@@ -3,6 +3,8 @@
 #include <QIcon>
 #include <QString>
 
+class QTextEdit;
+
 // The entries the query dialog and the approve page offer in their status
 // menus: two codes that live only in the menus (101 "New query", 102
 // "Revised query", both stored as 1), the outstanding state shown but never
@@ -25,3 +27,7 @@ inline QString qcNoBars(QString text)
 
 // The triangle pointing right on the status buttons.
 QIcon qcStatusButtonIcon();
+
+// Cuts a pasted text back to 500 characters, keeping the cursor where it
+// was (at most at the end), and beeps.
+void qcTrimText(QTextEdit *edit);
