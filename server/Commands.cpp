@@ -684,6 +684,14 @@ HttpReply Commands::putRecord(const HttpRequest &req)
             reasons.append(f);
     }
     const int n = current->fieldCount(k.plate);
+    // Only queries and reasons (the approve page's save): the stored record
+    // stands for the record line and is not written again.
+    const bool metaOnly = record.isEmpty() && marker.isEmpty() && (!queries.isEmpty() || !reasons.isEmpty());
+    if (metaOnly) {
+        record = splitFields(server.store().record(k));
+        if (record.isEmpty())
+            return HttpReply::make(kind, 404, "No such record");
+    }
     // A lost page restored: only the lost marker, deleted (status 7), and the
     // reasons that explain the page that replaces it.
     if (marker.isEmpty() && record.size() != n && record.size() >= 11 && record.at(0).toInt() == 7
@@ -781,7 +789,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     fillStamps(record, { n - 2, n - 1 });
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
-    bool ok = status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record));
+    bool ok = metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record)));
     for (QStringList q : queries) {
         keyed(q);
         fillStamps(q, { 18, 19, 20 });
