@@ -22,7 +22,10 @@ namespace {
 const unsigned char *base = nullptr;
 const unsigned char *next = nullptr;
 int size = 0;
-std::vector<char *> file_names;
+// The file names the stream has named; tree nodes point at them. Held by a
+// vector that is never destroyed, so the current name stays valid (and is
+// still reachable) while the program exits.
+std::vector<char *> &file_names = *new std::vector<char *>;
 
 struct CodeTable
 {

@@ -116,13 +116,24 @@ void DataView::takeOver(const QStringList &texts, const QList<int> &codes, int i
     }
 }
 
+namespace {
+
+// Qt compares lists of int with memcmp, which must not be handed the null
+// data of an empty list.
+bool sameCodes(const QList<int> &a, const QList<int> &b)
+{
+    return a.size() == b.size() && (a.isEmpty() || a == b);
+}
+
+} // namespace
+
 void DataView::setDataList(const QStringList &texts, const QList<int> &codes)
 {
-    if (texts == dataList && codes == codeList) {
+    if (texts == dataList && sameCodes(codes, codeList)) {
         emit CodeChanged(dataList.isEmpty() ? 0 : getCurrentCode());
         return;
     }
-    const int index = (codes == codeList && currentIndex < texts.size()) ? currentIndex : 0;
+    const int index = (sameCodes(codes, codeList) && currentIndex < texts.size()) ? currentIndex : 0;
     takeOver(texts, codes, index);
 }
 

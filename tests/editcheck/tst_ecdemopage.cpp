@@ -160,10 +160,13 @@ private slots:
     // adverse event page locks the query type.
     void pagesSetTheirPreferences()
     {
-        DemoPage vitals(2, kVitals);
-        vitals.page.prefWin = true;
-        QCOMPARE(vitals.enterPage("VISDATE"), 0);
-        QCOMPARE(vitals.page.shown, QStringList({ "pref:AdvanceField,Yes,0" }));
+        // One page at a time: a page replaces the process's edit-check handler.
+        {
+            DemoPage vitals(2, kVitals);
+            vitals.page.prefWin = true;
+            QCOMPARE(vitals.enterPage("VISDATE"), 0);
+            QCOMPARE(vitals.page.shown, QStringList({ "pref:AdvanceField,Yes,0" }));
+        }
         DemoPage adverse(3, kAdverse);
         adverse.page.prefWin = true;
         QCOMPARE(adverse.enterPage("AETERM"), 0);

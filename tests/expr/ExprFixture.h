@@ -81,6 +81,16 @@ struct Fixture
     FakeList list;
     std::vector<std::unique_ptr<Record>> records;
 
+    // The plate is not the study's (it is never added to it): the fixture
+    // frees what points into it first, then the plate, whose module
+    // references take their fields with them.
+    ~Fixture()
+    {
+        records.clear();
+        owned.clear();
+        delete plate;
+    }
+
     explicit Fixture(int modules, unsigned int plateNumber = 5)
     {
         plate = new Plate(&study, plateNumber);

@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 #include "OstTest.h"
+#include <memory>
 
 #include "entry/FieldData.h"
 #include "model/Field.h"
@@ -159,7 +160,7 @@ private slots:
         Record *current = mon->getCurrentRecord();
         QVERIFY(!mon->aboutToEdit(nullptr));
         QVERIFY(mon->aboutToEdit(current));
-        QCOMPARE(current->getNewRecPtr()->count(), mon->newRecord()->count());
+        QCOMPARE(current->getNewRecPtr()->count(), std::unique_ptr<Record>(mon->newRecord())->count());
         QCOMPARE(current->getNewRecPtr()->getField(9), QStringLiteral("128"));
         auto *other = new Record(QStringLiteral("1|1|x|254|2|1|5|"));
         QVERIFY(!mon->aboutToEdit(other));
