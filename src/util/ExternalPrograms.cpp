@@ -177,14 +177,7 @@ bool openPdfFile(QWidget *parent, QString fileName)
     const QString program = resolveViewer(viewer);
     if (program.isEmpty())
         return false;
-    // The viewer outlives this call: its process object has no parent and
-    // goes only when the viewer ends.
-    auto *process = new QProcess;
-    QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-    process->start(program, QStringList { fileName }, QIODevice::ReadWrite);
-    if (!process->waitForStarted(30000)) {
-        delete process;
-        return false;
-    }
-    return true;
+    // The viewer outlives this call, and the program too: it starts
+    // detached, so no process object is left behind while it runs.
+    return QProcess::startDetached(program, QStringList { fileName });
 }
