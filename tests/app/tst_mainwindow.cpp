@@ -342,7 +342,7 @@ private slots:
         w->minuteMs = 1; // ten "minutes" of 1 ms
         w->countdownSeconds = 1;
         w->idleTimer.setInterval(20);
-        QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, OST_WAIT_MS);
         QCOMPARE(started, QStringList({ "-web", "-debug", "word", "-start=AutoLogout" }));
         QVERIFY(w->logoutStarted);
         QCOMPARE(savedRow(w.get())->logout, 1);

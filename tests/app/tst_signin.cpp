@@ -49,7 +49,7 @@ private slots:
         w.loginForm->nameVal->setText(QStringLiteral("siteuser"));
         w.loginForm->passVal->setText(QStringLiteral("Site254go"));
         w.loginForm->slotLogin(true);
-        QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, OST_WAIT_MS);
         VXtreeWidget *list = w.loginForm->studyList();
         QTreeWidgetItem *demo = nullptr;
         for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -58,7 +58,7 @@ private slots:
         QVERIFY(demo);
         list->setCurrentItem(demo);
         w.loginForm->slotOk();
-        QTRY_VERIFY_WITH_TIMEOUT(w.tabForm && w.tabForm->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(w.tabForm && w.tabForm->isVisible(), OST_WAIT_MS);
         QVERIFY(!w.loginForm->isVisible());
         QVERIFY(w.windowTitle().startsWith(QStringLiteral("Ostrella [siteuser@localhost:")));
         QVERIFY(w.study && w.study->getUserPerm());
@@ -91,7 +91,7 @@ private slots:
         emit static_cast<ViewPage *>(w.tabForm->widgetAt(2))->CloseStudy();
         QVERIFY(!w.isVisible());
         QVERIFY(w.loginForm->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(server.requestLog().contains("cmd=releasestudy"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(server.requestLog().contains("cmd=releasestudy"), OST_WAIT_MS);
         QVERIFY(!w.edcTask && !w.ecTrigger);
     }
 
@@ -111,15 +111,15 @@ private slots:
             w.loginForm->nameVal->setText(QStringLiteral("siteuser"));
             w.loginForm->passVal->setText(QStringLiteral("Site254go"));
             w.loginForm->slotLogin(true);
-            QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, OST_WAIT_MS);
             VXtreeWidget *list = w.loginForm->studyList();
             for (int i = 0; i < list->topLevelItemCount(); ++i)
                 if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
                     list->setCurrentItem(list->topLevelItem(i));
             w.loginForm->slotOk();
-            QTRY_VERIFY_WITH_TIMEOUT(w.tabForm && w.tabForm->isVisible(), 30000);
+            QTRY_VERIFY_WITH_TIMEOUT(w.tabForm && w.tabForm->isVisible(), OST_WAIT_MS);
             server.stop();
-            QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(endedWith, 2, OST_WAIT_MS);
             QCOMPARE(started, QStringList({ "-roamx", "-start=NoConnection" }));
             QCOMPARE(w.studySetting.logout, 3);
         }

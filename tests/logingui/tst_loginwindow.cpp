@@ -312,7 +312,7 @@ private slots:
         auto w = window();
         fill(*w, QStringLiteral("localhost:%1").arg(port), monitor, monitorPassword);
         QTest::mouseClick(w->loginBtn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w->loginBtn->isEnabled() && w->loginMesgLbl->text().startsWith("Unable"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->loginBtn->isEnabled() && w->loginMesgLbl->text().startsWith("Unable"), OST_WAIT_MS);
 
         QTemporaryDir data;
         QProcess late;
@@ -320,9 +320,9 @@ private slots:
             { QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), data.path() });
         QVERIFY(late.waitForStarted(5000));
         QByteArray said;
-        QTRY_VERIFY_WITH_TIMEOUT((said += late.readAllStandardOutput()).contains("listening on"), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT((said += late.readAllStandardOutput()).contains("listening on"), OST_WAIT_MS);
         QTest::mouseClick(w->loginBtn, Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
         QVERIFY(w->connection()->signedIn);
         w.reset();
         late.kill();
@@ -335,7 +335,7 @@ private slots:
         QSignalSpy ready(w.get(), &LoginForm::StudyReady);
         fill(*w, serverName(), monitor, monitorPassword);
         w->slotLogin(false);
-        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
         QVERIFY(w->connection()->connected && w->connection()->signedIn);
         QCOMPARE(w->connection()->userFullName, QStringLiteral("Mona Monitor"));
         QVERIFY(w->connection()->maxMediaSize > 0);
@@ -353,7 +353,7 @@ private slots:
 
         QTest::mouseClick(w->okBtn, Qt::LeftButton);
         QVERIFY(w->openingStudy());
-        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, OST_WAIT_MS);
         QCOMPARE(ready.first().first().value<Study *>(), w->openingStudy());
         QCOMPARE(w->openingStudy()->getNumber(), 254u);
         QCOMPARE(row->text(2), QStringLiteral("Connecting..."));
@@ -374,11 +374,11 @@ private slots:
         auto w = window();
         fill(*w, serverName(), monitor, monitorPassword);
         w->slotLogin(false);
-        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
         QVERIFY(server.faultStatus(QStringLiteral("setstudy"), 403, QStringLiteral("Study closed")));
         QSignalSpy ready(w.get(), &LoginForm::StudyReady);
         w->slotOk();
-        QTRY_VERIFY_WITH_TIMEOUT(!w->studyMesgLbl->text().startsWith(QStringLiteral("Connecting")), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->studyMesgLbl->text().startsWith(QStringLiteral("Connecting")), OST_WAIT_MS);
         QVERIFY(server.clearFaults());
         QCOMPARE(w->studyMesgLbl->text(), QStringLiteral("Sorry, the selected study is currently unavailable"));
         QVERIFY(w->studyList()->currentItem()->text(2).startsWith(QStringLiteral("not available: ")));
@@ -386,7 +386,7 @@ private slots:
         QVERIFY(w->studyFm->isVisible());
         // After the failure another try goes ahead.
         w->slotOk();
-        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, OST_WAIT_MS);
     }
 
     void studyListLines()
@@ -394,7 +394,7 @@ private slots:
         auto w = window();
         fill(*w, serverName(), monitor, monitorPassword);
         w->slotLogin(false);
-        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
         // The rows as the server's list lines make them, sorted by number.
         struct Probe : EdcLogin
         {
@@ -463,7 +463,7 @@ private slots:
         w->nameVal->setText(monitor);
         w->passVal->setText(monitorPassword);
         w->slotLogin(false);
-        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
         QVERIFY(!w->infoFm->isVisible());
         QCOMPARE(server.requestLog().count("getbroadcast"), 1);
         w->slotSessionTimeout();
@@ -526,7 +526,7 @@ private slots:
         w->nameVal->setText(monitor);
         w->passVal->setText(monitorPassword);
         w->slotLogin(false);
-        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
         setWebClient(false);
         QByteArray log;
         QCOMPARE(usage.expUsage(log, serverName(), monitor, QString()), 1);
@@ -543,7 +543,7 @@ private slots:
             d->slotCancel();
         });
         w->slotLogin(false);
-        QTRY_VERIFY_WITH_TIMEOUT(w->passVal->text().isEmpty() && w->loginBtn->isEnabled(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->passVal->text().isEmpty() && w->loginBtn->isEnabled(), OST_WAIT_MS);
         QVERIFY(!w->connection());
         QVERIFY(!w->studyFm->isVisible());
     }
@@ -567,7 +567,7 @@ private slots:
             d->slotOK();
         });
         w->slotLogin(false);
-        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->studyFm->isVisible(), OST_WAIT_MS);
         QVERIFY(shown);
         QCOMPARE(ruleMessage, QStringLiteral("Must contain number and letter\n"));
         QCOMPARE(sameMessage, QStringLiteral("Password mismatch."));
@@ -576,7 +576,7 @@ private slots:
         QSignalSpy ready(w.get(), &LoginForm::StudyReady);
         QCOMPARE(w->studyList()->currentItem()->text(0), QStringLiteral("254"));
         w->slotOk();
-        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(ready.count(), 1, OST_WAIT_MS);
 
         // The new password signs in; the old one no longer does.
         ost::VxHttpClient client(server.port());

@@ -293,7 +293,7 @@ private slots:
         QVERIFY(!r1.lock(1003, 1, 1));
         server.clearFaults();
         // The lock the server took meanwhile is given back at once.
-        QVERIFY(QTest::qWaitFor([&] { return r2.lock(1003, 1, 1); }, 3000));
+        QVERIFY(QTest::qWaitFor([&] { return r2.lock(1003, 1, 1); }, OST_WAIT_MS));
         QVERIFY(r2.unlock(1003, 1, 1));
     }
 

@@ -1220,8 +1220,8 @@ private slots:
         }
         QVERIFY(servesANewClient());
         // Each stalled handshake is closed at its limit.
-        QTRY_VERIFY_WITH_TIMEOUT(stalled.front()->state() == QAbstractSocket::UnconnectedState, 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(stalled.back()->state() == QAbstractSocket::UnconnectedState, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(stalled.front()->state() == QAbstractSocket::UnconnectedState, OST_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(stalled.back()->state() == QAbstractSocket::UnconnectedState, OST_WAIT_MS);
     }
 };
 OST_TEST(VxServerAccepting)
@@ -1339,8 +1339,8 @@ private slots:
         const VxReply r = half.read(5000);
         QVERIFY(r.received);
         QCOMPARE(r.status, 408);
-        QTRY_VERIFY_WITH_TIMEOUT(!idle.isOpen(), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(!half.isOpen(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!idle.isOpen(), OST_WAIT_MS);
+        QTRY_VERIFY_WITH_TIMEOUT(!half.isOpen(), OST_WAIT_MS);
     }
 
     void boundsTheRequestLogInBytes()
@@ -1570,7 +1570,7 @@ private slots:
         QCOMPARE(prlimit(pid_t(server.processId()), RLIMIT_FSIZE, &size, nullptr), 0);
         c->send("POST", "/DEdid?cmd=" + target, QByteArray(512 * 1024, 'x'));
         QVERIFY(!c->read(5000).received);
-        QTRY_VERIFY_WITH_TIMEOUT(!server.isRunning(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!server.isRunning(), OST_WAIT_MS);
         QCOMPARE(dataFile(server, file), old);
         QVERIFY2(server.restart(&error), qPrintable(error));
         auto again = studySession(server, "monitor", monitorPassword);
