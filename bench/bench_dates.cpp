@@ -1,10 +1,15 @@
 // Day numbers and calendar texts over many dates: the listings and the
 // edit-check interpreter convert every date value of a record list.
 
+#include "BenchSummary.h"
+
 #include "util/DateFunctions.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -18,16 +23,22 @@ std::vector<QByteArray> dateTexts(const char *format)
     return texts;
 }
 
+// Dates per second of each format read in this run, for the summary.
+std::map<std::string, double> julianRate;
+
 void BM_VXjulian(benchmark::State &state, const char *format)
 {
     const std::vector<QByteArray> texts = dateTexts(format);
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         long long sum = 0;
         for (const QByteArray &text : texts)
             sum += VXjulian(text.constData(), format, 1940, 0);
         benchmark::DoNotOptimize(sum);
     }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetItemsProcessed(state.iterations() * int64_t(texts.size()));
+    julianRate[format] = double(state.iterations()) * double(texts.size()) / elapsed;
 }
 
 void BM_VXcalendar(benchmark::State &state, const char *format)
@@ -43,6 +54,15 @@ void BM_VXcalendar(benchmark::State &state, const char *format)
     state.SetItemsProcessed(state.iterations() * int64_t((last - first) / 3 + 1));
 }
 
+// Runs last: the day numbers have no yardstick, only their rate.
+void BM_Summary(benchmark::State &state)
+{
+    for (auto _ : state) { }
+    for (const auto &rate : julianRate)
+        benchSummary(
+            ("day numbers " + rate.first).c_str(), BenchFigure("%.2fM dates/s", rate.second / 1e6).text, "-", 0, 0);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(BM_VXjulian, numeric, "YYYY/MM/DD");
@@ -50,3 +70,4 @@ BENCHMARK_CAPTURE(BM_VXjulian, two_digit_year, "YY/MM/DD");
 BENCHMARK_CAPTURE(BM_VXjulian, month_name, "DD-MMM-YYYY");
 BENCHMARK_CAPTURE(BM_VXcalendar, numeric, "YYYY/MM/DD");
 BENCHMARK_CAPTURE(BM_VXcalendar, month_name, "DD-MMM-YYYY");
+BENCHMARK(BM_Summary)->Iterations(1);

@@ -4,6 +4,8 @@
 // comparisons on the same records. Prints the rows per second of both and
 // their ratio.
 
+#include "BenchSummary.h"
+
 #include "entry/FieldData.h"
 #include "expr/ExprEval.h"
 #include "expr/ExprSources.h"
@@ -135,6 +137,8 @@ void BM_Ratio(benchmark::State &state)
     state.counters["ratio"] = exprRate > 0 ? lambdaRate / exprRate : 0;
     std::printf("isRecMatch: %.0f rows/s, lambda: %.0f rows/s, ratio %.1f\n", exprRate, lambdaRate,
         exprRate > 0 ? lambdaRate / exprRate : 0.0);
+    benchSummary("record match expression", BenchFigure("%.2fM rows/s", exprRate / 1e6).text,
+        BenchFigure("%.2fM rows/s (lambda)", lambdaRate / 1e6).text, exprRate > 0 ? lambdaRate / exprRate : 0.0, 0);
 }
 
 } // namespace

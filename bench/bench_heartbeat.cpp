@@ -4,6 +4,8 @@
 // should stay within twice the bare socket's time per request; the last
 // benchmark prints the ratio.
 
+#include "BenchSummary.h"
+
 #include "BenchServer.h"
 
 #include <QCoreApplication>
@@ -126,6 +128,8 @@ void BM_Ratio(benchmark::State &state)
     state.counters["connection_over_bare"] = ratio;
     std::printf("heartbeat: connection %.1f us, bare socket %.1f us per request, ratio %.2f (limit 2)\n",
         connectionSeconds * 1e6 / rounds, bareSeconds * 1e6 / rounds, ratio);
+    benchSummary("heartbeat", BenchFigure("%.1f us/request", connectionSeconds * 1e6 / rounds).text,
+        BenchFigure("%.1f us/request (bare socket)", bareSeconds * 1e6 / rounds).text, ratio, 2);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // cell texts in a std::vector<QString>. Target: the text sort within three
 // times the plain sort.
 
+#include "BenchSummary.h"
+
 #include "../tests/model/ModelFixture.h"
 
 #include "lists/ListData.h"
@@ -126,6 +128,8 @@ void BM_ListData(benchmark::State &state)
                     "(%d rows shown); %.0f bytes per row\n",
             textTime, textTime / plainTime, plainTime, seconds(t2, t3), seconds(t3, t4), list->numRows(),
             double(after - before) / records);
+        benchSummary("list text sort", BenchFigure("%.2f s", textTime).text,
+            BenchFigure("%.2f s (std::sort)", plainTime).text, textTime / plainTime, 3);
     }
 }
 

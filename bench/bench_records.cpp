@@ -1,5 +1,12 @@
-// Reading and writing "d|" record lines in memory, against a bare split of
-// the same bytes on "|". One pass covers one million lines of 40 fields.
+// Reading and writing "d|" record lines in memory. Reading is measured
+// against a zero-copy scan of the same bytes (memchr finds each "|", each
+// field becomes a QString from its UTF-8 bytes, as the reader must make it),
+// writing against a plain concatenation of the same fields' bytes with their
+// separators; a bare QByteArray::split of the lines is shown beside them.
+// One pass covers one million lines of 40 fields. Target: reading within
+// twice the scan, writing within twice the concatenation.
+
+#include "BenchSummary.h"
 
 #include "model/Record.h"
 
@@ -81,14 +88,25 @@ void BM_RecordLines(benchmark::State &state)
     const QByteArray block = makeBlock();
     const int passes = linesPerPass / blockLines;
 
-    // Records to write: one block's worth, written again and again.
+    // Records to write: one block's worth, written again and again; beside
+    // them the same fields as UTF-8 bytes, for the concatenation.
     std::vector<std::unique_ptr<Record>> toWrite;
     toWrite.reserve(blockLines);
-    forEachLine(block, [&](const char *l, qsizetype n) { toWrite.emplace_back(new Record(QByteArrayView(l, n))); });
+    std::vector<QList<QByteArray>> fieldBytes;
+    fieldBytes.reserve(blockLines);
+    forEachLine(block, [&](const char *l, qsizetype n) {
+        toWrite.emplace_back(new Record(QByteArrayView(l, n)));
+        QList<QByteArray> f;
+        for (const QString &v : toWrite.back()->fields)
+            f.append(v.toUtf8());
+        fieldBytes.push_back(f);
+    });
     QByteArray out;
     out.reserve(block.size() + 1024);
+    QList<QString> scanned;
+    scanned.reserve(fieldsPerLine + 8);
 
-    double splitTime = 0, readTime = 0, writeTime = 0;
+    double splitTime = 0, scanTime = 0, readTime = 0, writeTime = 0, concatTime = 0;
     for (auto _ : state) {
         qsizetype parts = 0;
         auto t0 = Clock::now();
@@ -99,6 +117,23 @@ void BM_RecordLines(benchmark::State &state)
             });
         }
         auto t1 = Clock::now();
+        qsizetype scannedFields = 0;
+        for (int r = 0; r < passes; ++r) {
+            forEachLine(block, [&](const char *l, qsizetype n) {
+                scanned.clear(); // keeps its capacity
+                const char *p = l;
+                const char *end = l + n;
+                while (p < end) {
+                    const char *bar = static_cast<const char *>(std::memchr(p, '|', size_t(end - p)));
+                    if (!bar)
+                        break;
+                    scanned.append(QString::fromUtf8(p, bar - p));
+                    p = bar + 1;
+                }
+                scannedFields += scanned.size();
+            });
+        }
+        auto t2 = Clock::now();
         qsizetype fields = 0;
         for (int r = 0; r < passes; ++r) {
             forEachLine(block, [&](const char *l, qsizetype n) {
@@ -106,7 +141,7 @@ void BM_RecordLines(benchmark::State &state)
                 fields += rec.count();
             });
         }
-        auto t2 = Clock::now();
+        auto t3 = Clock::now();
         qsizetype bytes = 0;
         for (int r = 0; r < passes; ++r) {
             out.resize(0);
@@ -114,23 +149,48 @@ void BM_RecordLines(benchmark::State &state)
                 rec->appendWireLine(out);
             bytes += out.size();
         }
-        auto t3 = Clock::now();
+        auto t4 = Clock::now();
+        for (int r = 0; r < passes; ++r) {
+            out.resize(0);
+            for (const QList<QByteArray> &line : fieldBytes) {
+                out.append("d|", 2);
+                for (const QByteArray &f : line) {
+                    out.append(f);
+                    out.append('|');
+                }
+                out.append("\r\n", 2);
+            }
+            bytes += out.size();
+        }
+        auto t5 = Clock::now();
         benchmark::DoNotOptimize(parts);
+        benchmark::DoNotOptimize(scannedFields);
         benchmark::DoNotOptimize(fields);
         benchmark::DoNotOptimize(bytes);
         splitTime += seconds(t0, t1);
-        readTime += seconds(t1, t2);
-        writeTime += seconds(t2, t3);
+        scanTime += seconds(t1, t2);
+        readTime += seconds(t2, t3);
+        writeTime += seconds(t3, t4);
+        concatTime += seconds(t4, t5);
     }
     const double n = double(state.iterations()) * linesPerPass;
     state.counters["read_lines_per_s"] = n / readTime;
     state.counters["write_lines_per_s"] = n / writeTime;
+    state.counters["scan_lines_per_s"] = n / scanTime;
+    state.counters["concat_lines_per_s"] = n / concatTime;
     state.counters["split_lines_per_s"] = n / splitTime;
-    state.counters["read_vs_split"] = readTime / splitTime;
-    state.counters["write_vs_split"] = writeTime / splitTime;
-    std::printf("read  %.0f lines/s, %.2fx the bare split\n", n / readTime, readTime / splitTime);
-    std::printf("write %.0f lines/s, %.2fx the bare split\n", n / writeTime, writeTime / splitTime);
-    std::printf("bare split %.0f lines/s\n", n / splitTime);
+    state.counters["read_vs_scan"] = readTime / scanTime;
+    state.counters["write_vs_concat"] = writeTime / concatTime;
+    std::printf(
+        "read   %.0f lines/s, %.2fx the zero-copy scan (target: at most 2)\n", n / readTime, readTime / scanTime);
+    std::printf("write  %.0f lines/s, %.2fx the plain concatenation (target: at most 2)\n", n / writeTime,
+        writeTime / concatTime);
+    std::printf("scan   %.0f lines/s, concatenation %.0f lines/s, bare split %.0f lines/s\n", n / scanTime,
+        n / concatTime, n / splitTime);
+    benchSummary("record lines read", BenchFigure("%.2fM lines/s", n / readTime / 1e6).text,
+        BenchFigure("%.2fM lines/s (scan)", n / scanTime / 1e6).text, readTime / scanTime, 2);
+    benchSummary("record lines written", BenchFigure("%.2fM lines/s", n / writeTime / 1e6).text,
+        BenchFigure("%.2fM lines/s (concat)", n / concatTime / 1e6).text, writeTime / concatTime, 2);
 }
 
 } // namespace

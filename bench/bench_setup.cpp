@@ -3,6 +3,8 @@
 // same run. The two ratios printed at the end are the setup reader's (and
 // writer's) median time over the library's alone; the goal is at most 1.5.
 
+#include "BenchSummary.h"
+
 #include "model/Study.h"
 
 #include <benchmark/benchmark.h>
@@ -222,9 +224,16 @@ int main(int argc, char **argv)
         const double base = median(g_times[library]);
         return base > 0 ? median(g_times[mine]) / base : 0.0;
     };
-    if (!g_times["read"].empty() && !g_times["parse"].empty())
+    auto ms = [](const char *name) { return BenchFigure("%.1f ms", median(g_times[name]) * 1000); };
+    if (!g_times["read"].empty() && !g_times["parse"].empty()) {
         std::printf("setup read into the model / parse alone: %.2f (goal at most 1.5)\n", ratio("read", "parse"));
-    if (!g_times["write"].empty() && !g_times["dump"].empty())
+        benchSummary("setup read", ms("read").text, (std::string(ms("parse").text) + " (JSON parse)").c_str(),
+            ratio("read", "parse"), 1.5);
+    }
+    if (!g_times["write"].empty() && !g_times["dump"].empty()) {
         std::printf("setup written from the model / dump alone: %.2f (goal at most 1.5)\n", ratio("write", "dump"));
+        benchSummary("setup write", ms("write").text, (std::string(ms("dump").text) + " (JSON dump)").c_str(),
+            ratio("write", "dump"), 1.5);
+    }
     return 0;
 }

@@ -3,8 +3,10 @@
 // StudyLoaded(). The second benchmark reads the same setup text alone; the
 // last one prints the share of the load spent outside that parse.
 
-#include "model/Study.h"
+#include "BenchSummary.h"
+
 #include "BenchServer.h"
+#include "model/Study.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +26,6 @@ namespace {
 
 const QString login = QStringLiteral("monitor");
 const QString password = QStringLiteral("Monitor254!");
-
 
 constexpr int kPlates = 500;
 constexpr int kFields = 60;
@@ -182,6 +183,8 @@ void BM_ShareOutsideParse(benchmark::State &state)
         state.counters["outside_parse"] = share;
         std::printf("study load %.1f ms, setup parse %.1f ms, share outside the parse %.0f%%\n", loadSeconds * 1000,
             parseSeconds * 1000, share * 100);
+        benchSummary("study load", BenchFigure("%.1f ms", loadSeconds * 1000).text,
+            BenchFigure("%.1f ms (setup parse)", parseSeconds * 1000).text, loadSeconds / parseSeconds, 0);
     }
 }
 

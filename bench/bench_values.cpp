@@ -3,6 +3,8 @@
 // one million values a pass, each coerced to its stored form and, when
 // accepted, tested against its field's legal range.
 
+#include "BenchSummary.h"
+
 #include "entry/FieldData.h"
 #include "entry/StudyTables.h"
 #include "model/Field.h"
@@ -14,6 +16,8 @@
 
 #include <QStringList>
 
+#include <chrono>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -112,11 +116,19 @@ void BM_CoerceAndTest(benchmark::State &state)
 
 } // namespace
 
+namespace {
+
+// Seconds per value of each column in this run, for the closing comparison.
+std::map<int, double> secondsPerValue;
+
+} // namespace
+
 // One column's values alone, to see which rule costs what.
 void BM_OneColumn(benchmark::State &state)
 {
     Setup setup;
     const Column &c = setup.columns[size_t(state.range(0))];
+    const auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) {
         int legal = 0;
         for (const QString &v : c.values) {
@@ -126,9 +138,29 @@ void BM_OneColumn(benchmark::State &state)
         }
         benchmark::DoNotOptimize(legal);
     }
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     state.SetItemsProcessed(state.iterations() * int64_t(c.values.size()));
     state.SetLabel(c.data->field->format.toStdString());
+    secondsPerValue[int(state.range(0))] = elapsed / double(state.iterations() * int64_t(c.values.size()));
+}
+
+// Runs last: the "hh:mm" column against the "yy/mm/dd" one, per value.
+void BM_TimeAgainstDate(benchmark::State &state)
+{
+    for (auto _ : state) { }
+    const double time = secondsPerValue.count(3) ? secondsPerValue[3] : 0;
+    const double date = secondsPerValue.count(4) ? secondsPerValue[4] : 0;
+    if (time <= 0 || date <= 0) {
+        state.SkipWithError("the time and date columns did not run");
+        return;
+    }
+    state.counters["time_over_date"] = time / date;
+    std::printf("\"hh:mm\" %.0f values/s, \"yy/mm/dd\" %.0f values/s, ratio %.2f (target: at most 2)\n", 1 / time,
+        1 / date, time / date);
+    benchSummary("time coercion (hh:mm)", BenchFigure("%.0fk values/s", 1e-3 / time).text,
+        BenchFigure("%.0fk values/s (yy/mm/dd)", 1e-3 / date).text, time / date, 2);
 }
 
 BENCHMARK(BM_CoerceAndTest)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OneColumn)->DenseRange(0, 8);
+BENCHMARK(BM_TimeAgainstDate)->Iterations(1);

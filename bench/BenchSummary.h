@@ -1,0 +1,33 @@
+#pragma once
+
+// One row of the table that "./run bench" prints at its end: what a
+// benchmark measured, the yardstick measured beside it in the same run, the
+// ratio of the two times and the ratio it must stay within. The row goes to
+// standard output as one "@summary|" line; the run script gathers them.
+
+#include <cstdio>
+
+// figure and yardstick are texts with their units ("4.1 ms", "1.2M lines/s");
+// ratio is the benchmark's time over the yardstick's (<= 0: not measured);
+// target <= 0: none set.
+inline void benchSummary(const char *name, const char *figure, const char *yardstick, double ratio, double target)
+{
+    char targetText[32] = "-";
+    const char *holds = "-";
+    if (target > 0) {
+        std::snprintf(targetText, sizeof targetText, "%.2f", target);
+        holds = ratio <= 0 ? "unmeasured" : ratio <= target ? "yes" : "NO";
+    }
+    char ratioText[32] = "-";
+    if (ratio > 0)
+        std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
+    std::printf("@summary|%s|%s|%s|%s|%s|%s\n", name, figure, yardstick, ratioText, targetText, holds);
+    std::fflush(stdout);
+}
+
+// A figure with its unit, as the rows show it.
+struct BenchFigure
+{
+    char text[48];
+    BenchFigure(const char *format, double value) { std::snprintf(text, sizeof text, format, value); }
+};
