@@ -6,6 +6,7 @@
 #include "editcheck/EcValues.h"
 #include "util/CNumbers.h"
 #include "util/DateFunctions.h"
+#include "util/Utf8Text.h"
 
 #include <cctype>
 #include <cstdarg>
@@ -432,6 +433,280 @@ namespace {
 
 int execStatementOrValue(node_s *n);
 
+// ---- integer expressions computed in place ------------------------------
+//
+// Conditions and assigned values built only of integer constants, integer
+// variables, the arithmetic and comparison operators, the length of a text
+// variable and calls of functions that only return such an expression are
+// computed directly, without their values passing through the run stack.
+// Such an expression changes nothing but the instruction count: whenever a
+// value is not an integer, a step would fail, a trace is on or a limit could
+// be reached, the walker takes the expression from its start instead, and
+// counts and reports exactly as it always does.
+
+enum { PURE_SHAPE_DEPTH = 32, PURE_DEPTH = 64, PURE_NESTING_ROOM = 256 };
+
+bool pureOperand(node_s *n, int depth);
+
+// Whether a node is of the kinds computed in place (memoised in the node).
+bool pureShape(node_s *n, int depth)
+{
+    if (n->pure)
+        return n->pure > 0;
+    bool ok = false;
+    if (depth <= PURE_SHAPE_DEPTH) {
+        switch (n->kind) {
+        case N_CONST:
+            ok = true;
+            break;
+        case N_RVALUE:
+            ok = (n->flags & NF_VARREAD) && n->child[0] && n->child[0]->value.defn;
+            break;
+        case N_ADD:
+        case N_SUB:
+        case N_MUL:
+        case N_DIV:
+        case N_MOD:
+        case N_GT:
+        case N_GE:
+        case N_LT:
+        case N_LE:
+        case N_EQ:
+        case N_NE:
+            ok = pureOperand(n->child[0], depth + 1) && pureOperand(n->child[2], depth + 1);
+            break;
+        case N_LENGTH: {
+            node_s *a = n->child[0];
+            node_s *var = a && !a->next && a->kind == N_RVALUE && (a->flags & NF_VARREAD) ? a->child[0] : nullptr;
+            ok = var && var->kind == N_VAR && !var->next && var->value.defn && !(var->value.defn->flags & DEFN_FIELD);
+            break;
+        }
+        case N_CALL:
+            ok = n->value.defn != nullptr;
+            for (node_s *a = n->child[0]; a && ok; a = a->next)
+                ok = pureShape(a, depth + 1);
+            break;
+        default:
+            break;
+        }
+    }
+    n->pure = ok ? 1 : -1;
+    return ok;
+}
+
+bool pureOperand(node_s *n, int depth)
+{
+    return n && !n->next && pureShape(n, depth);
+}
+
+int pureTableType(int kind, int lt, int rt)
+{
+    if (lt < 0 || lt > 7 || rt < 0 || rt > 7)
+        return 0;
+    switch (kind) {
+    case N_ADD:
+        return tab_add[lt][rt];
+    case N_SUB:
+        return tab_sub[lt][rt];
+    default:
+        return tab_muldiv[lt][rt];
+    }
+}
+
+// One value computed in place: type -1 when the walker must take it; count
+// is the instructions the walker would have counted for it.
+struct PureValue
+{
+    int64_t v;
+    int32_t type;
+    int32_t count;
+};
+
+constexpr PureValue kNotPure { 0, -1, 0 };
+
+// The walker's view while it computes: `top` and `frame` stand for sp and fp
+// (the globals stay as they are), `height` for sp with the values the
+// walker would be holding besides.
+PureValue pureEval(const node_s *n, int top, int frame, int height, int depth);
+
+// A call: its result slot and arguments are written to the run stack where
+// the walker puts them, so that the function's parameters are found where
+// they always are. The entries above sp hold nothing of worth.
+PureValue pureCall(const node_s *n, int top, int frame, int height, int depth)
+{
+    const defn_s *d = n->value.defn;
+    const node_s *body = d->code;
+    if (!body || body->kind != N_RETURN || body->next)
+        return kNotPure;
+    node_s *value = body->child[0];
+    if (!value || value->next || !pureShape(value, 0))
+        return kNotPure;
+    stkval_s &result = rstack[top++];
+    result = stkval_s();
+    result.rtype = RT_INT;
+    result.type = T_INT;
+    ++height;
+    int count = 2; // the call and its return
+    for (const node_s *a = n->child[0]; a; a = a->next) {
+        const PureValue arg = pureEval(a, top, frame, height, depth + 1);
+        if (arg.type < 0)
+            return kNotPure;
+        count += arg.count;
+        stkval_s &e = rstack[top++];
+        e = stkval_s();
+        e.rtype = RT_INT;
+        e.type = arg.type;
+        e.value.i = arg.v;
+        ++height;
+    }
+    PureValue r = pureEval(value, top, top, height, depth + 1);
+    r.count += count;
+    return r;
+}
+
+// A variable read in place: the walker copies the slot to the stack.
+inline PureValue pureRead(const node_s *n, int top, int frame)
+{
+    const defn_s *d = n->child[0]->value.defn;
+    const int idx = (d->flags & DEFN_GLOBAL) ? d->slot : frame + d->slot;
+    if (idx < 0 || idx >= top || rstack[idx].rtype != RT_INT)
+        return kNotPure;
+    return { rstack[idx].value.i, rstack[idx].type, 2 };
+}
+
+// An operand: constants and variables, the usual ones, without a call.
+inline PureValue pureOperandValue(const node_s *n, int top, int frame, int height, int depth)
+{
+    if (n->kind == N_CONST)
+        return { n->value.i, T_INT, 1 };
+    if (n->kind == N_RVALUE)
+        return pureRead(n, top, frame);
+    return pureEval(n, top, frame, height, depth);
+}
+
+// Computes a node whose shape passed.
+PureValue pureEval(const node_s *n, int top, int frame, int height, int depth)
+{
+    // Every value the walker holds is checked against the call limit,
+    // which lies below the end of the run stack.
+    if (height >= CALL_LIMIT - 1 || depth >= PURE_DEPTH)
+        return kNotPure;
+    const int kind = n->kind;
+    switch (kind) {
+    case N_CONST:
+        return { n->value.i, T_INT, 1 };
+    case N_RVALUE:
+        return pureRead(n, top, frame);
+    case N_LENGTH: {
+        const defn_s *d = n->child[0]->child[0]->value.defn;
+        const int idx = (d->flags & DEFN_GLOBAL) ? d->slot : frame + d->slot;
+        if (idx < 0 || idx >= top || rstack[idx].rtype != RT_STRING)
+            return kNotPure;
+        return { utf8_strlen(rstack[idx].value.s), T_INT, 3 };
+    }
+    case N_CALL:
+        return pureCall(n, top, frame, height, depth);
+    default:
+        break;
+    }
+    const PureValue l = pureOperandValue(n->child[0], top, frame, height, depth + 1);
+    if (l.type < 0)
+        return l;
+    const PureValue r = pureOperandValue(n->child[2], top, frame, height + 1, depth + 1);
+    if (r.type < 0)
+        return r;
+    const int64_t a = l.v, b = r.v;
+    const int count = l.count + r.count + 1;
+    int64_t v;
+    switch (kind) {
+    case N_GT:
+        return { a > b, T_INT, count };
+    case N_GE:
+        return { a >= b, T_INT, count };
+    case N_LT:
+        return { a < b, T_INT, count };
+    case N_LE:
+        return { a <= b, T_INT, count };
+    case N_EQ:
+        return { a == b, T_INT, count };
+    case N_NE:
+        return { a != b, T_INT, count };
+    case N_ADD:
+        v = int64_t(uint64_t(a) + uint64_t(b));
+        break;
+    case N_SUB:
+        v = int64_t(uint64_t(a) - uint64_t(b));
+        break;
+    case N_MUL:
+        v = int64_t(uint64_t(a) * uint64_t(b));
+        break;
+    case N_DIV:
+        if (b == 0)
+            return kNotPure;
+        // The smallest value divided by -1 wraps instead of trapping.
+        v = b == -1 ? int64_t(0 - uint64_t(a)) : a / b;
+        break;
+    default: // N_MOD
+        if (b == 0)
+            return kNotPure;
+        v = b == -1 ? 0 : a % b;
+        break;
+    }
+    const int type = pureTableType(kind, l.type, r.type);
+    if (!type)
+        return kNotPure;
+    return { v, type, count };
+}
+
+// Computes an expression in place, counting its instructions and `extra`
+// more; false, with nothing changed, when the walker must take it.
+bool evalPure(node_s *n, int extra, int64_t &v)
+{
+    if (exec_data.trace >= 2 || exec_depth >= EXEC_DEPTH_LIMIT - PURE_NESTING_ROOM)
+        return false;
+    const PureValue r = pureEval(n, sp, fp, sp, 0);
+    if (r.type < 0 || insn_count + r.count + extra >= INSN_LIMIT)
+        return false;
+    insn_count += r.count + extra;
+    v = r.v;
+    return true;
+}
+
+// A condition computed in place (see above); false when the walker must take it.
+bool pureTruth(node_s *cond, bool &truth)
+{
+    int64_t v = 0;
+    if (!pureOperand(cond, 0) || !evalPure(cond, 0, v))
+        return false;
+    truth = v != 0;
+    return true;
+}
+
+// "v = expr;" as a statement, with v a number variable and expr computed in
+// place; the statement node is counted already. Stores as the walker would:
+// the slot keeps its declared type.
+bool pureAssignStatement(node_s *n)
+{
+    node_s *target = n->child[0];
+    node_s *value = n->child[2];
+    if (!target || target->kind != N_VAR || target->next || !target->value.defn)
+        return false;
+    defn_s *d = target->value.defn;
+    if ((d->flags & DEFN_FIELD) || d->type == T_STRING || sp < gp || !pureOperand(value, 0))
+        return false;
+    const int idx = slotIndex(d);
+    int64_t v = 0;
+    if (!validIndex(idx) || !evalPure(value, 1, v)) // 1: the target
+        return false;
+    stkval_s &slot = rstack[idx];
+    const int keep = slot.type;
+    clear_entry(slot);
+    slot.rtype = RT_INT;
+    slot.type = keep;
+    slot.value.i = v;
+    return true;
+}
+
 int truthOfTop(node_s *n, bool &truth)
 {
     stkval_s &e = top_entry();
@@ -631,15 +906,17 @@ int execWhile(node_s *n)
     ++debug_level;
     int result = EX_OK;
     for (;;) {
-        int rc = exec_node(n->child[0]);
-        if (rc) {
-            result = rc;
-            break;
-        }
         bool truth = false;
-        if ((rc = truthOfTop(n, truth))) {
-            result = rc;
-            break;
+        int rc = EX_OK;
+        if (!pureTruth(n->child[0], truth)) {
+            if ((rc = exec_node(n->child[0]))) {
+                result = rc;
+                break;
+            }
+            if ((rc = truthOfTop(n, truth))) {
+                result = rc;
+                break;
+            }
         }
         if (!truth)
             break;
@@ -663,12 +940,14 @@ int execWhile(node_s *n)
 
 int execIf(node_s *n)
 {
-    int rc = exec_node(n->child[0]);
-    if (rc)
-        return rc;
+    int rc = EX_OK;
     bool truth = false;
-    if ((rc = truthOfTop(n, truth)))
-        return rc;
+    if (!pureTruth(n->child[0], truth)) {
+        if ((rc = exec_node(n->child[0])))
+            return rc;
+        if ((rc = truthOfTop(n, truth)))
+            return rc;
+    }
     node_s *branch = truth ? n->child[1] : n->child[2];
     if (exec_data.trace >= 5) {
         if (truth)
@@ -729,6 +1008,8 @@ int execStatementOrValue(node_s *n)
             if (++insn_count >= INSN_LIMIT) {
                 ierror(c, "Instruction count limit exceeded");
                 rc = EX_LIMIT;
+            } else if (pureAssignStatement(c)) {
+                return EX_OK; // no value was left to drop
             } else {
                 rc = execAssign(c, true);
             }

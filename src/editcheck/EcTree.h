@@ -177,6 +177,9 @@ struct node_s
         char *str;
         defn_s *defn;
     } value;
+    // Set by the interpreter on first use: 1 when the node is an integer
+    // expression it may compute without the run stack, -1 when not.
+    int32_t pure;
 };
 
 enum {

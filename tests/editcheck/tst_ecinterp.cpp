@@ -293,6 +293,83 @@ private slots:
         QCOMPARE(value, QString("int:6string:xxxxx"));
     }
 
+    // Integer conditions, assigned values and calls of functions that only
+    // return such values are computed in place; with calls traced (level 2)
+    // the walk takes them as it always did. Both must end alike: run code, instruction
+    // count, messages and every global, over the cases where computing in
+    // place has to give way to the walk.
+    void integerExpressionsInPlaceAsTheWalk_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("call");
+
+        const QByteArray head = "number r, q, g = 3, blank; string s; date d; number f;\n"
+                                "number sq(number x) { return x * x; }\n"
+                                "number sub(number a, number b) { return a - b; }\n"
+                                "number withg(number x) { return x + g; }\n"
+                                "number dt() { return d; }\n"
+                                "number notpure(number x) { s = s + \"y\"; return x; }\n";
+        auto row = [&](const char *name, const QByteArray &body, const char *call = "e") {
+            QTest::newRow(name) << (head + "edit e() {\n" + body + "\n}\nedit n(number k) {\n" + body + "\n}\n")
+                                << QByteArray(call);
+        };
+        row("arithmetic and comparisons",
+            "r = (7 * 6 - 2) / 3 % 5 + (4 > 3) + (4 >= 5) + (1 < 2) + (2 <= 2) + (3 == 3) + (3 != 3);");
+        row("division by zero", "q = 0; r = 5 / q;");
+        row("modulus by zero", "q = 0; r = 5 % q;");
+        row("by minus one", "q = 0 - 1; r = (0 - 9223372036854775807 - 1) / q; f = 7 % q;");
+        row("wrapping", "r = 9223372036854775807; r = r + 1; q = r * 3;");
+        row("calls", "r = sq(sq(3)) + sub(10, 4) + withg(1);");
+        row("call of a function that does more", "r = notpure(4) + 1;");
+        row("date arithmetic", "d = 100; r = d - 50; q = d + 1;");
+        row("dates added", "d = 100; r = dt() + dt();");
+        row("floating point value", "f = 1.5; r = f + 1; q = f > 1;");
+        row("text variable", "s = \"abc\"; r = vxlength(s) * 2; q = s > 1;");
+        row("blank variables", "r = vxlength(s); q = blank + 1;");
+        row("text in a number", "s = \"12\"; q = 1; r = q + vxlength(s);");
+        QByteArray deep = "r = " + QByteArray(40, '(') + "1";
+        for (int i = 0; i < 40; ++i)
+            deep += " + 1)";
+        row("deep parentheses", deep + ";");
+        row("conditions",
+            "r = 0; q = 0; while (r < 10) { r = r + 1; if (r % 3 == 0) q = q + r; } if (vxlength(s)) q = 0;");
+        row("limit inside an assignment", "r = 0; while (1) r = r + sq(2) * g;");
+        row("limit inside a condition", "r = 0; while (sub(r, 0) < 1000000 + g) r = r + 1;");
+        row("limit at an argument count", "q = 0; while (1) { q = q + 1; r = withg(sub(q, sq(q))); }", "n(3)");
+        QTest::newRow("stack near its end") << (head
+            + "number deep(number k) { if (k > 0) return deep(k - 1) + sq(k) + sub(k, 1); return withg(0); }\n"
+              "edit e() { r = deep(300); q = deep(330); }\n")
+                                            << QByteArray("e");
+        QTest::newRow("recursion in place")
+            << (head + "number rec(number k) { return rec(k + 1) + 1; }\nedit e() { r = rec(0); }\n")
+            << QByteArray("e");
+        QTest::newRow("parameters of an edit")
+            << (head + "edit e(number a, number b) { r = a * b + sq(a); while (a < b) a = a + 1; q = a; }\n")
+            << QByteArray("e(3, 11)");
+    }
+
+    void integerExpressionsInPlaceAsTheWalk()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, call);
+        QCOMPARE(ectest::compileSource(source), 0);
+        auto run = [&](int trace) {
+            ectest::reset();
+            if (ectest::compileSource(source))
+                return QStringList { "compile failed" };
+            exec_data.trace = trace;
+            const int rc = interp(call.constData());
+            exec_data.trace = 0;
+            QStringList out = runMessages();
+            out << QString::number(rc) << QString::number(insn_count) << QString::number(sp - gp);
+            for (const char *name : { "r", "q", "g", "s", "d", "f" })
+                out << ectest::global(name);
+            return out;
+        };
+        const QStringList inPlace = run(0);
+        QCOMPARE(inPlace, run(2));
+    }
+
     void runErrors_data()
     {
         QTest::addColumn<QByteArray>("source");
