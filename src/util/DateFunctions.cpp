@@ -125,27 +125,87 @@ QRegularExpression elementPattern(const QString &format, const QString &letters,
     return QRegularExpression(pattern);
 }
 
+// One element found in a legal text: where it starts (-1: none) and its length.
+struct ElementMatch
+{
+    qsizetype start = -1;
+    qsizetype length = 0;
+    qsizetype end() const { return start + length; }
+};
+
+// Finds elements by their pattern (see elementPattern).
+struct RegexElements
+{
+    QRegularExpression element;
+    ElementMatch operator()(const QString &legal, qsizetype from) const
+    {
+        const QRegularExpressionMatch m = element.match(legal, from);
+        if (!m.hasMatch())
+            return {};
+        return { m.capturedStart(), m.capturedLength() };
+    }
+};
+
+// The same search as elementPattern's pattern for an all-ASCII format
+// without month names: every letter of `letters` stands for one ASCII
+// digit, every other character for itself. The pattern is of fixed length,
+// so the first position where every character fits is the match.
+struct PlainElements
+{
+    const QString &format;
+    const char *letters;
+    ElementMatch operator()(const QString &legal, qsizetype from) const
+    {
+        const qsizetype n = format.size();
+        const QChar *f = format.constData();
+        const QChar *t = legal.constData();
+        for (qsizetype start = from; start + n <= legal.size(); ++start) {
+            qsizetype i = 0;
+            for (; i < n; ++i) {
+                const char16_t c = t[start + i].unicode();
+                if (std::strchr(letters, char(f[i].unicode()))) {
+                    if (c < u'0' || c > u'9')
+                        break;
+                } else if (c != f[i].unicode()) {
+                    break;
+                }
+            }
+            if (i == n)
+                return { start, n };
+        }
+        return {};
+    }
+};
+
+bool isPlainAscii(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() == 0 || c.unicode() >= 128)
+            return false;
+    return true;
+}
+
 // Walks the elements of a legal text: a single element, or an element
 // followed at once by "-" or "~" and the next element as an inclusive range.
 // toNumber returns false for an element that does not read, which makes the
 // value illegal at once.
-template <typename ToNumber>
-bool valueInLegalText(const QString &legal, const QRegularExpression &element, qint64 value, ToNumber toNumber)
+template <typename Find, typename ToNumber>
+bool valueInLegalText(const QString &legal, const Find &find, qint64 value, ToNumber toNumber)
 {
-    QRegularExpressionMatch m = element.match(legal);
-    while (m.hasMatch() && m.capturedStart() < legal.size() && m.capturedLength() > 0) {
+    ElementMatch m = find(legal, 0);
+    while (m.start >= 0 && m.start < legal.size() && m.length > 0) {
         qint64 low = 0;
-        if (!toNumber(m.captured(), low))
+        if (!toNumber(legal.mid(m.start, m.length), low))
             return false;
         qint64 high = low;
-        qsizetype next = m.capturedEnd();
+        qsizetype next = m.end();
         bool last = false;
         if (next < legal.size() && (legal.at(next) == QLatin1Char('-') || legal.at(next) == QLatin1Char('~'))) {
-            const QRegularExpressionMatch upper = element.match(legal, next + 1);
-            if (upper.hasMatch()) {
-                if (!toNumber(upper.captured(), high))
+            const ElementMatch upper = find(legal, next + 1);
+            if (upper.start >= 0) {
+                if (!toNumber(legal.mid(upper.start, upper.length), high))
                     return false;
-                next = upper.capturedEnd();
+                next = upper.end();
             } else {
                 last = true;
             }
@@ -154,7 +214,7 @@ bool valueInLegalText(const QString &legal, const QRegularExpression &element, q
             return true;
         if (last)
             break;
-        m = element.match(legal, next);
+        m = find(legal, next);
     }
     return false;
 }
@@ -574,7 +634,7 @@ bool isDateValid(const QString &value, QString legal, const QString &format, int
     if (legal.isEmpty() || legal == value)
         return true;
 
-    const QRegularExpression element = elementPattern(qtFormat, QStringLiteral("dMy"), true);
+    const RegexElements element { elementPattern(qtFormat, QStringLiteral("dMy"), true) };
     return valueInLegalText(legal, element, dayNumber, [&](const QString &text, qint64 &number) {
         number = getDateNum(text, qtFormat, pivot, rounding);
         return number != 0;
@@ -598,21 +658,62 @@ bool isValidDateFormat(const QString &formatIn)
         && holdsOneRun(QLatin1Char('y'), { 2, 4 });
 }
 
+QTime readTimeText(const QString &text, const QString &format)
+{
+    // The usual form: the text as long as the format, two digits in place of
+    // each of one "hh", "mm" and "ss", the format's other characters (no
+    // letters, quotes or others outside ASCII) as they stand, and the time in
+    // range. Qt reads every such text the same way; all else is left to it.
+    const qsizetype n = format.size();
+    if (n > 0 && text.size() == n) {
+        const QChar *f = format.constData();
+        const QChar *t = text.constData();
+        int part[3] = { -1, -1, -1 }; // hours, minutes, seconds
+        bool plain = true;
+        for (qsizetype i = 0; i < n && plain;) {
+            const char16_t c = f[i].unicode();
+            const int k = c == u'h' ? 0 : c == u'm' ? 1 : c == u's' ? 2 : -1;
+            if (k >= 0) {
+                const char16_t a = i + 1 < n ? t[i].unicode() : 0;
+                const char16_t b = i + 1 < n ? t[i + 1].unicode() : 0;
+                plain = i + 1 < n && f[i + 1].unicode() == c && (i + 2 >= n || f[i + 2].unicode() != c) && part[k] < 0
+                    && a >= u'0' && a <= u'9' && b >= u'0' && b <= u'9';
+                if (plain)
+                    part[k] = (a - u'0') * 10 + (b - u'0');
+                i += 2;
+            } else {
+                plain = c > 0 && c < 128 && !((c | 0x20) >= u'a' && (c | 0x20) <= u'z') && c != u'\''
+                    && t[i].unicode() == c;
+                ++i;
+            }
+        }
+        const int h = part[0] < 0 ? 0 : part[0];
+        const int m = part[1] < 0 ? 0 : part[1];
+        const int s = part[2] < 0 ? 0 : part[2];
+        if (plain && h < 24 && m < 60 && s < 60)
+            return QTime(h, m, s);
+    }
+    return QTime::fromString(text, format);
+}
+
 bool isTimeValid(const QString &value, QString legal, const QString &format)
 {
     legal.remove(QLatin1Char('"'));
-    const QTime time = QTime::fromString(value, format);
+    const QTime time = readTimeText(value, format);
     if (!time.isValid())
         return false;
     if (legal.isEmpty() || legal == value)
         return true;
 
-    const QRegularExpression element = elementPattern(format, QStringLiteral("hms"), false);
-    return valueInLegalText(legal, element, time.msecsSinceStartOfDay(), [&](const QString &text, qint64 &number) {
-        const QTime bound = QTime::fromString(text, format);
+    auto toNumber = [&](const QString &text, qint64 &number) {
+        const QTime bound = readTimeText(text, format);
         number = bound.msecsSinceStartOfDay();
         return bound.isValid();
-    });
+    };
+    if (isPlainAscii(format) && isPlainAscii(legal))
+        return valueInLegalText(legal, PlainElements { format, "hms" }, time.msecsSinceStartOfDay(), toNumber);
+    const RegexElements element { elementPattern(format, QStringLiteral("hms"), false) };
+    return valueInLegalText(legal, element, time.msecsSinceStartOfDay(), toNumber);
 }
 
 bool isTimeRangeValid(QString legal, const QString &format)
@@ -630,11 +731,11 @@ bool isTimeRangeValid(QString legal, const QString &format)
             pieces << part;
         if (pieces.size() > 2)
             return false;
-        const QTime first = QTime::fromString(pieces.at(0), format);
+        const QTime first = readTimeText(pieces.at(0), format);
         if (!first.isValid())
             return false;
         if (pieces.size() == 2) {
-            const QTime second = QTime::fromString(pieces.at(1), format);
+            const QTime second = readTimeText(pieces.at(1), format);
             if (!second.isValid() || second < first)
                 return false;
         }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QTime>
 
 // Date and time texts to numbers and back.
 //
@@ -65,6 +66,10 @@ bool isDateValid(const QString &value, QString legal, const QString &format, int
 // True when the format holds one "dd", one "mm" or "mmm" and one "yy" or
 // "yyyy" (any case) and is longer than 5 characters.
 bool isValidDateFormat(const QString &format);
+
+// QTime::fromString(text, format), read without Qt's parser for the usual
+// texts: two digits for each "hh", "mm" and "ss" of the format.
+QTime readTimeText(const QString &text, const QString &format);
 
 // True when the value is a valid time in the Qt time format and lies in one of
 // the elements of the legal text.

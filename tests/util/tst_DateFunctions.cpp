@@ -4,6 +4,7 @@
 #include "util/DateFunctions.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QTime>
 
 namespace {
@@ -18,6 +19,87 @@ int jdn(int y, int m, int d)
 {
     return int(QDate(y, m, d).toJulianDay());
 }
+
+// The legal-range test of times as Qt's own parser and a pattern search
+// make it: the fast reading of times must agree with it everywhere.
+bool referenceTimeValid(const QString &value, QString legal, const QString &format)
+{
+    legal.remove(QLatin1Char('"'));
+    const QTime time = QTime::fromString(value, format);
+    if (!time.isValid())
+        return false;
+    if (legal.isEmpty() || legal == value)
+        return true;
+    QString pattern;
+    for (const QChar c : format)
+        pattern += QStringLiteral("hms").contains(c) ? QStringLiteral("[0-9]") : QRegularExpression::escape(QString(c));
+    const QRegularExpression element(pattern);
+    const qint64 at = time.msecsSinceStartOfDay();
+    QRegularExpressionMatch m = element.match(legal);
+    while (m.hasMatch() && m.capturedStart() < legal.size() && m.capturedLength() > 0) {
+        const QTime low = QTime::fromString(m.captured(), format);
+        if (!low.isValid())
+            return false;
+        QTime high = low;
+        qsizetype next = m.capturedEnd();
+        bool last = false;
+        if (next < legal.size() && (legal.at(next) == QLatin1Char('-') || legal.at(next) == QLatin1Char('~'))) {
+            const QRegularExpressionMatch upper = element.match(legal, next + 1);
+            if (upper.hasMatch()) {
+                high = QTime::fromString(upper.captured(), format);
+                if (!high.isValid())
+                    return false;
+                next = upper.capturedEnd();
+            } else {
+                last = true;
+            }
+        }
+        if (low.msecsSinceStartOfDay() <= at && at <= high.msecsSinceStartOfDay())
+            return true;
+        if (last)
+            break;
+        m = element.match(legal, next);
+    }
+    return false;
+}
+
+const QStringList timeFormats {
+    QStringLiteral("hh:mm"),
+    QStringLiteral("hh:mm:ss"),
+    QStringLiteral("mm:ss"),
+    QStringLiteral("hh.mm"),
+    QStringLiteral("hh"),
+    QStringLiteral("h:mm"),
+    QStringLiteral("hh:mm AP"),
+    QStringLiteral("HH:mm"),
+    QStringLiteral("hh'h'mm"),
+    QStringLiteral("hh:hh"),
+    QStringLiteral("hhmm"),
+    QString(),
+};
+
+const QStringList timeTexts {
+    QStringLiteral("00:00"),
+    QStringLiteral("23:59"),
+    QStringLiteral("24:00"),
+    QStringLiteral("12:60"),
+    QStringLiteral("9:05"),
+    QStringLiteral("09:5"),
+    QStringLiteral("12:30:45"),
+    QStringLiteral("23:59:59"),
+    QStringLiteral("00:00:60"),
+    QStringLiteral("1230"),
+    QStringLiteral("ab:cd"),
+    QStringLiteral("12:3x"),
+    QStringLiteral("12-30"),
+    QStringLiteral("12:30 "),
+    QString::fromUtf8("\xef\xbc\x91\xef\xbc\x92:30"),
+    QStringLiteral("12"),
+    QStringLiteral("12h30"),
+    QStringLiteral("12:30 PM"),
+    QStringLiteral("12.30"),
+    QString(),
+};
 
 } // namespace
 
@@ -426,6 +508,52 @@ private slots:
         QFETCH(QString, legal);
         QFETCH(bool, valid);
         QCOMPARE(isTimeValid(value, legal, QStringLiteral("hh:mm")), valid);
+    }
+
+    // readTimeText reads the usual texts itself: over every pairing of
+    // formats and texts it must read what Qt's parser reads.
+    void timeTextsReadAsQtReadsThem()
+    {
+        for (const QString &format : timeFormats) {
+            for (const QString &text : timeTexts) {
+                const QTime qt = QTime::fromString(text, format);
+                const QTime mine = readTimeText(text, format);
+                QVERIFY2(mine.isValid() == qt.isValid() && (!qt.isValid() || mine == qt),
+                    qPrintable(QStringLiteral("'%1' in '%2'").arg(text, format)));
+            }
+        }
+    }
+
+    // The legal-range test finds the elements of a legal text without a
+    // pattern search: the same answer as the search over values, legal
+    // texts and formats.
+    void timeLegalTextsAsThePatternSearch()
+    {
+        const QStringList legals {
+            QStringLiteral("08:00-17:00"),
+            QStringLiteral("08:00~17:00"),
+            QStringLiteral("08:00-12:00, 18:00"),
+            QStringLiteral("x08:00-17:00"),
+            QStringLiteral("08:00-"),
+            QStringLiteral("08:00-x"),
+            QStringLiteral("99:99-17:00"),
+            QStringLiteral("08:00-99:99"),
+            QStringLiteral("\"08:00\"-\"17:00\""),
+            QStringLiteral("08:00:00-17:30:30"),
+            QStringLiteral("08.00-17.00"),
+            QStringLiteral("0800-1700"),
+            QStringLiteral("12:30"),
+            QString::fromUtf8("\xc3\xa9"
+                              "08:00-17:00"),
+            QStringLiteral("08:00-17:00,"),
+            QStringLiteral(","),
+            QString(),
+        };
+        for (const QString &format : timeFormats)
+            for (const QString &value : timeTexts)
+                for (const QString &legal : legals)
+                    QVERIFY2(isTimeValid(value, legal, format) == referenceTimeValid(value, legal, format),
+                        qPrintable(QStringLiteral("'%1' in '%2' as '%3'").arg(value, legal, format)));
     }
 
     void timeRange_data()
