@@ -89,17 +89,20 @@ void BM_RecordLines(benchmark::State &state)
     const int passes = linesPerPass / blockLines;
 
     // Records to write: one block's worth, written again and again; beside
-    // them the same fields as UTF-8 bytes, for the concatenation.
+    // them where each line's fields lie in the block, for the concatenation.
     std::vector<std::unique_ptr<Record>> toWrite;
     toWrite.reserve(blockLines);
-    std::vector<QList<QByteArray>> fieldBytes;
-    fieldBytes.reserve(blockLines);
+    std::vector<std::pair<qsizetype, qsizetype>> spans; // start in the block, length
+    std::vector<size_t> lineEnds; // one past each line's last span
     forEachLine(block, [&](const char *l, qsizetype n) {
         toWrite.emplace_back(new Record(QByteArrayView(l, n)));
-        QList<QByteArray> f;
-        for (const QString &v : toWrite.back()->fields)
-            f.append(v.toUtf8());
-        fieldBytes.push_back(f);
+        const char *p = l;
+        const char *end = l + n;
+        while (const char *bar = static_cast<const char *>(std::memchr(p, '|', size_t(end - p)))) {
+            spans.emplace_back(p - block.constData(), bar - p);
+            p = bar + 1;
+        }
+        lineEnds.push_back(spans.size());
     });
     QByteArray out;
     out.reserve(block.size() + 1024);
@@ -152,10 +155,12 @@ void BM_RecordLines(benchmark::State &state)
         auto t4 = Clock::now();
         for (int r = 0; r < passes; ++r) {
             out.resize(0);
-            for (const QList<QByteArray> &line : fieldBytes) {
+            const char *bytes0 = block.constData();
+            size_t k = 0;
+            for (const size_t lineEnd : lineEnds) {
                 out.append("d|", 2);
-                for (const QByteArray &f : line) {
-                    out.append(f);
+                for (; k < lineEnd; ++k) {
+                    out.append(bytes0 + spans[k].first, spans[k].second);
                     out.append('|');
                 }
                 out.append("\r\n", 2);
