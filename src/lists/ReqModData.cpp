@@ -691,7 +691,7 @@ void ReqModData::buildContext(QTextStream &in)
     if (parts.size() <= 2)
         return;
     // The receipt's texts are the server's: nothing in them is read as markup.
-    auto shown = [](const QString &s) { return s.toHtmlEscaped(); };
+    auto shown = [](QString s) { return s.remove(QLatin1Char('"')).toHtmlEscaped(); };
     contextText = tr("<b>Fax Name:</b> %1").arg(shown(faxName))
         + tr("<br><b>Page:</b> %1 of %2").arg(QString::number(page), shown(parts.at(2)))
         + tr("<br><b>Sender ID:</b> %1").arg(shown(parts.at(0)))

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "model/Module.h"
+#include "model/Study.h"
+
 #include <QList>
 #include <QMap>
 #include <QObject>
