@@ -588,7 +588,8 @@ int ModData::selectModRecord(long long patientId, int visit, int plate, int modu
     currentRec = nullptr;
     if (result < 0 && reqModRecord(quint64(patientId), unsigned(visit), unsigned(plate), -1) && store) {
         for (MOD_record *r : store->getLoadingList())
-            if (r->getModRefID() == instance && records)
+            if (r->getModRefID() == instance && qint64(r->getPatientID()) == patientId
+                && int(r->getVisitNumber()) == visit && int(r->getPlateNumber()) == plate && records)
                 result = int(records->indexOf(r));
     }
     if (result >= 0 && (showSelected || filterShown)) {

@@ -596,6 +596,7 @@ bool ReqModData::reqExpRecord(unsigned long long patientId, unsigned visit, unsi
     reqPlate = plate;
     reqPosition = recordPosition;
     errorText.clear();
+    store->clearLoading();
     if (!connectionUp())
         return false;
     study->getDB()->getRecord(this, patientId, plate, visit);

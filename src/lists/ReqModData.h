@@ -60,6 +60,7 @@ public:
     void clear();
     // Deletes the rows only; the module and its plates stay.
     void clearRows();
+    void clearLoading() { loading.clear(); }
     void dump() const;
 
     QString errorText;
