@@ -65,6 +65,7 @@ void ModExprEval::setTable(ModTableSource *t)
     modData = nullptr;
     preference = 0;
     dataMode = false;
+    checked = false;
     columns.clear();
     kinds.clear();
     VXeval::clear();
@@ -76,6 +77,7 @@ void ModExprEval::setModData(ModData *data, int prefer)
     preference = prefer;
     table = nullptr;
     dataMode = true;
+    checked = false;
     columns.clear();
     kinds.clear();
     VXeval::clear();
@@ -94,6 +96,7 @@ bool ModExprEval::checkSyntax(const QString &text)
     kinds.clear();
     expression = text;
     errorString.clear();
+    checked = false;
     if (!dataMode) {
         modData = table ? table->dataSource() : nullptr;
     }
@@ -137,6 +140,7 @@ bool ModExprEval::checkSyntax(const QString &text)
         columns.append(at);
         kinds.append(valueKind(type, field));
     }
+    checked = true;
     return true;
 }
 
@@ -191,7 +195,8 @@ bool ModExprEval::evaluateResult()
 
 bool ModExprEval::isMatch(int row)
 {
-    if (dataMode || expression.isEmpty() || row < 0 || !table || row >= table->rowCount())
+    // An expression that failed its check matches no row.
+    if (dataMode || !checked || expression.isEmpty() || row < 0 || !table || row >= table->rowCount())
         return false;
     for (int i = 0; i < columns.size(); ++i) {
         const int c = columns.at(i);
@@ -204,7 +209,7 @@ bool ModExprEval::isMatch(int row)
 
 bool ModExprEval::isRecMatch(int row, MOD_record *record)
 {
-    if (!modData || !record || expression.isEmpty())
+    if (!modData || !record || !checked || expression.isEmpty())
         return false;
     for (int i = 0; i < columns.size(); ++i) {
         const int c = columns.at(i);

@@ -41,5 +41,6 @@ private:
     QList<int> kinds;
     int preference = 0;
     bool dataMode = false;
+    bool checked = false;
     ModData *modData = nullptr;
 };
