@@ -65,4 +65,8 @@ public:
     QList<RSN_record *> reasons;
     QList<QString> secImages;
     QStringList secTypes;
+    // The listing's marks: the record is in the task set; the last search
+    // or filter matched the row.
+    bool inTask = false;
+    bool matched = false;
 };

@@ -78,12 +78,13 @@ private slots:
         QCOMPARE(plate2->getRecord(0)->getQcList().size(), 1);
         QCOMPARE(plate2->getRecord(0)->reasons.size(), 1);
         QVERIFY(plate2->getRecord(0)->inTask);
-        QCOMPARE(queries->numRows(), 2);
+        // The third query is on the medication page's second dose.
+        QCOMPARE(queries->numRows(), 3);
         QCOMPARE(queries->getQcRecord(0)->plate, 1u);
         QVERIFY(!queries->getQcRecord(0)->inTask);
         QCOMPARE(reasons->numRows(), 1);
         QVERIFY(reasons->getRsnRecord(0)->inTask);
-        QCOMPARE(lost->numRows(), 1);
+        QCOMPARE(lost->numRows(), 2);
         QCOMPARE(lost->cell(0, 8), QStringLiteral("Patient missed the visit"));
         QVERIFY(prompts.errors.isEmpty());
 

@@ -35,13 +35,14 @@ private slots:
         QCOMPARE(study.name, QStringLiteral("Ostrella demo study"));
         QCOMPARE(study.styles.size(), 8);
         QVERIFY(study.recoveryMessages.isEmpty());
-        QCOMPARE(study.modules.size(), 4);
-        QCOMPARE(study.plates.size(), 3);
+        // The medication page places its module twice.
+        QCOMPARE(study.modules.size(), 5);
+        QCOMPARE(study.plates.size(), 4);
         QCOMPARE(study.autoReason, 1); // "never"
         QCOMPARE(study.levelLabels.value(3), QStringLiteral("Monitored"));
         QCOMPARE(study.foregroundColor, QColor(0, 0, 0x80));
         QVERIFY(study.descriptionLen40);
-        QCOMPARE(study.nextModuleID, 5u);
+        QCOMPARE(study.nextModuleID, 6u);
 
         Plate *enrolment = study.getPlate(1);
         QVERIFY(enrolment);

@@ -1,0 +1,1614 @@
+// The search criteria dialog of the listing by module: its criteria and
+// their checks, the lookups that help fill them, Find, Filter and the task
+// set, and the criteria kept in saved module views.
+
+#include "lists/gui/ModFindField.h"
+
+#include "entry/FieldData.h"
+#include "lists/ModData.h"
+#include "lists/ModExprEval.h"
+#include "lists/gui/ModExprForm.h"
+#include "lists/gui/ModTable.h"
+#include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/ModRecord.h"
+#include "model/Plate.h"
+#include "model/QcRecord.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+#include "model/VXdateTime.h"
+#include "status/ListSelect.h"
+#include "tasks/EdcTask.h"
+#include "tasks/gui/SubjectForm.h"
+#include "util/Beep.h"
+#include "util/KeyFilters.h"
+#include "util/RangeLists.h"
+#include "views/ViewDataList.h"
+#include "widgets/AskForm.h"
+#include "widgets/LookForm.h"
+#include "widgets/MesgForm.h"
+#include "widgets/VXeditMenu.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFontDatabase>
+#include <QMenu>
+#include <QTableWidget>
+
+#include <cstdlib>
+
+namespace {
+
+QFont courierFont()
+{
+    QString family = QStringLiteral("Courier");
+    if (!QFontDatabase::hasFamily(family))
+        family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    return QFont(family);
+}
+
+QString criterion(const QLineEdit *box)
+{
+    const QString text = box->text().simplified();
+    return text.isEmpty() ? QStringLiteral("*") : text;
+}
+
+template <class List> bool parseRanges(List &list, const QString &text)
+{
+    list.clear();
+    unsigned int pos = 0;
+    return list.updateList(text, pos);
+}
+
+// Whether some range of the list reaches into low..high.
+template <class List, class V> bool meets(const List &list, V low, V high)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i)->low <= high && list.at(i)->high >= low)
+            return true;
+    return false;
+}
+
+QString rangeText(rl_node *list)
+{
+    char *text = rl_tostring(list, 1);
+    const QString out = text ? QString::fromUtf8(text) : QString();
+    free(text);
+    return out;
+}
+
+constexpr int ValueBits = 0x1 | 0x2 | 0x4 | 0x8 | 0x10;
+constexpr int QueryBits = 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400;
+constexpr int QueryStatusBits = 0x20 | 0x40 | 0x80;
+constexpr int QueryUseBits = 0x100 | 0x200;
+constexpr int ReasonBits = 0x800 | 0x1000 | 0x2000 | 0x4000;
+constexpr int ReasonStatusBits = 0x800 | 0x1000 | 0x2000;
+
+} // namespace
+
+// ---- construction -------------------------------------------------------------------
+
+ModFindField::ModFindField(QWidget *parent, bool searchMode, QWidget *subParent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    setModal(false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(tr("Ostrella - Search"));
+    setAllowPipe(expVal, true);
+
+    definitionMode = !searchMode;
+    dialogParent = subParent ? subParent : (searchMode ? parent : this);
+    // Without a parent window the sub-dialogs are top-level windows, and
+    // this dialog deletes them.
+    ownsSubDialogs = dialogParent == nullptr;
+
+    mesgLbl->clear();
+    addTaskBtn->setEnabled(false);
+    findBtn->setEnabled(false);
+    findBtn->setText(tr("&Find"));
+
+    fieldLookup = new LookForm(dialogParent, true);
+    fieldLookup->lookList->setFont(courierFont());
+    fieldLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fields..."));
+
+    dlCk->hide();
+    dlCk->setChecked(false);
+    dataFm->setTitle(tr("Module Records"));
+    criteriaLbl->setPixmap(style()->standardIcon(QStyle::SP_ArrowForward).pixmap(16, 16));
+    criteriaLbl->hide();
+
+    subjectForm = new SubjectForm(dialogParent, searchMode);
+    exprForm = new ModExprForm(dialogParent);
+    exprEval = new ModExprEval();
+    taskDialog = new ListSelect(dialogParent, LIST_SEARCH);
+
+    numLbl->setMinimumWidth(mdfLbl->sizeHint().width());
+    for (QCheckBox *box : { fldCk, viCk, qpCk, rpCk, dfCk })
+        box->setMinimumWidth(qeCk->sizeHint().width());
+    for (QCheckBox *box : { vmCk, rrCk, diCk })
+        box->setMinimumWidth(qoCk->sizeHint().width());
+    dpCk->setSizePolicy(QSizePolicy::Expanding, dpCk->sizePolicy().verticalPolicy());
+
+    for (QLineEdit *box :
+        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal, progVal }) {
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QWidget::customContextMenuRequested, this, &ModFindField::slotCustomContextMenuRequested);
+    }
+    exprEditMenu = new VXeditMenu(this, false, false);
+    exprEditMenu->attachWidget(expVal);
+    editMenu = new VXeditMenu(this, true, false);
+    editMenu->attachWidget(listVal);
+
+    connect(newTaskBtn, &QPushButton::clicked, this, &ModFindField::slotNewTask);
+    connect(addTaskBtn, &QPushButton::clicked, this, &ModFindField::slotAddTask);
+    connect(findBtn, &QPushButton::clicked, this, &ModFindField::slotFind);
+    connect(resetBtn, &QPushButton::clicked, this, &ModFindField::slotReset);
+    connect(cancelBtn, &QPushButton::clicked, this, &ModFindField::slotCancel);
+    connect(listBtn, &QToolButton::clicked, this, &ModFindField::slotFieldLookup);
+    connect(fieldLookup, &LookForm::ValueSelected, this, &ModFindField::slotFieldSelected);
+    for (QLineEdit *box : { findVal, rsnVal, qcVal })
+        connect(box, &QLineEdit::textChanged, this, &ModFindField::slotSetSearchAlg);
+    connect(listVal, &QLineEdit::textChanged, this, &ModFindField::slotFieldListChanged);
+    for (QCheckBox *box : { fldCk, anyCk }) {
+        connect(box, &QCheckBox::toggled, this, &ModFindField::slotEnableFindValue);
+        connect(box, &QCheckBox::toggled, this, &ModFindField::slotSetSearchAlg);
+    }
+    connect(sidBtn, &QToolButton::clicked, this, &ModFindField::slotSiteLookup);
+    connect(pidBtn, &QToolButton::clicked, this, &ModFindField::slotPatientLookup);
+    connect(vstBtn, &QToolButton::clicked, this, &ModFindField::slotVisitLookup);
+    connect(pltBtn, &QToolButton::clicked, this, &ModFindField::slotPlateLookup);
+    connect(lvlBtn, &QToolButton::clicked, this, &ModFindField::slotLevelLookup);
+    connect(expBtn, &QToolButton::clicked, this, &ModFindField::slotExpressionEditor);
+    for (QLineEdit *box : { sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal, progVal })
+        connect(box, &QLineEdit::textChanged, this, &ModFindField::slotSetSearchRecAlg);
+    for (QCheckBox *box : { viCk, vmCk, vbCk, qpCk, qoCk, qrCk, qiCk, qeCk, rpCk, rrCk, raCk })
+        connect(box, &QCheckBox::toggled, this, &ModFindField::slotSetSearchAlg);
+    for (QCheckBox *box : { dfCk, diCk, dpCk })
+        connect(box, &QCheckBox::toggled, this, &ModFindField::slotSetSearchRecAlg);
+    connect(filterCk, &QCheckBox::toggled, this, &ModFindField::slotSetFindLabel);
+    connect(filterCk, &QCheckBox::toggled, this, &ModFindField::slotToggleFilter);
+    connect(progBox, &QGroupBox::toggled, this, &ModFindField::slotToggleProgram);
+
+    slotEnableFindValue();
+    setMinimumSize(sizeHint());
+
+    if (definitionMode) {
+        progBox->setMaximumHeight(progBox->sizeHint().height());
+        progBox->setCheckable(false);
+        miscFm->hide();
+        btnFm->hide();
+        setMinimumHeight(
+            fieldFm->sizeHint().height() + dataFm->sizeHint().height() + progBox->sizeHint().height() + 10);
+        setMinimumWidth(490);
+        resize(minimumSize());
+    }
+}
+
+ModFindField::~ModFindField()
+{
+    delete exprEval;
+    if (ownsSubDialogs) {
+        delete fieldLookup;
+        delete siteLookup;
+        delete visitLookup;
+        delete levelLookup;
+        delete plateLookup;
+        delete subjectForm;
+        delete exprForm;
+        delete taskDialog;
+        delete resetAsk;
+    }
+}
+
+void ModFindField::setTable(Study *s, ModTable *t)
+{
+    useCriteriaPidsFlag = false;
+    study = s;
+    table = t;
+    mesgLbl->clear();
+    slotSetFindLabel();
+    perm = s ? s->getUserPerm() : nullptr;
+    exprForm->setStudy(s);
+    exprForm->setTable(t);
+    exprEval->setTable(t);
+    exprEval->setCutoffYear(s ? s->getStartYear() : 1900);
+    taskDialog->setStudy(s);
+    subjectForm->setStudy(s);
+}
+
+void ModFindField::setEdcTask(EdcTask *t)
+{
+    task = t;
+    taskDialog->setEdcTask(t);
+    subjectForm->setEdcTask(t);
+}
+
+void ModFindField::setPreference(int word)
+{
+    preference = word;
+    exprForm->setPreference(word);
+}
+
+void ModFindField::setModData(ModData *data, int prefer)
+{
+    modData = data;
+    preference = prefer;
+    exprForm->setModData(data, prefer);
+    exprEval->setModData(data, prefer);
+}
+
+void ModFindField::clearExpression()
+{
+    expVal->clear();
+}
+
+void ModFindField::setEnableMergeTask()
+{
+    addTaskBtn->setEnabled(task && int(task->getSelectMode()) != 0);
+}
+
+// ---- criterion texts and membership ---------------------------------------------------------
+
+QString ModFindField::getFldList() const
+{
+    return criterion(listVal);
+}
+
+QString ModFindField::getSidList() const
+{
+    return criterion(sidVal);
+}
+
+QString ModFindField::getPidList() const
+{
+    if (useCriteriaPidsFlag) {
+        const QString &ids = definitionMode ? announcedCriteria : criteriaPidList;
+        return ids.isEmpty() ? QStringLiteral("*") : ids;
+    }
+    return criterion(pidVal);
+}
+
+QString ModFindField::getVstList() const
+{
+    return criterion(vstVal);
+}
+
+QString ModFindField::getPltList() const
+{
+    return criterion(pltVal);
+}
+
+QString ModFindField::getLvlList() const
+{
+    return criterion(lvlVal);
+}
+
+QString ModFindField::getCrtList() const
+{
+    return criterion(crtVal);
+}
+
+QString ModFindField::getMdfList() const
+{
+    return criterion(mdfVal);
+}
+
+QString ModFindField::getExpList() const
+{
+    const QString text = expVal->text().trimmed();
+    return text.isEmpty() ? QStringLiteral("*") : text;
+}
+
+QString ModFindField::getStaList() const
+{
+    QStringList codes;
+    if (dfCk->isChecked())
+        codes.append(QStringLiteral("1"));
+    if (diCk->isChecked())
+        codes.append(QStringLiteral("2"));
+    if (dpCk->isChecked())
+        codes.append(QStringLiteral("3"));
+    return codes.isEmpty() ? QStringLiteral("1,2,3") : codes.join(QLatin1Char(','));
+}
+
+QString ModFindField::getProgName() const
+{
+    if (!definitionMode && !progBox->isChecked())
+        return QString();
+    return progVal->text().trimmed();
+}
+
+bool ModFindField::isFldInList(int displayColumn) const
+{
+    ModData *d = table ? table->dataSource() : nullptr;
+    return d && fldRanges.isInRange(unsigned(d->getFieldNumber(displayColumn) + 1));
+}
+
+bool ModFindField::isSidInList(long long patientId) const
+{
+    return study && sidRanges.isInRange(study->centers.FindCenter(quint64(patientId)));
+}
+
+bool ModFindField::isPidInList(long long patientId) const
+{
+    return pidRanges.isInRange(quint64(patientId));
+}
+
+bool ModFindField::isVstInList(int visit) const
+{
+    return vstRanges.isInRange(unsigned(visit));
+}
+
+bool ModFindField::isPltInList(int plate) const
+{
+    return pltRanges.isInRange(unsigned(plate));
+}
+
+bool ModFindField::isLvlInList(int level) const
+{
+    return lvlRanges.isInRange(unsigned(level));
+}
+
+bool ModFindField::isStaInList(int status) const
+{
+    return staRanges.isInRange(unsigned(status));
+}
+
+bool ModFindField::isCrtInList(const QString &stamp) const
+{
+    VXdateTime dt;
+    const int start = study ? study->getStartYear() : 0;
+    const int day = dt.toVXjulian(stamp.left(8), QStringLiteral("YY/MM/DD"), start, 0);
+    return day > 0 && crtRanges.isInRange(quint64(day));
+}
+
+bool ModFindField::isMdfInList(const QString &stamp) const
+{
+    VXdateTime dt;
+    const int start = study ? study->getStartYear() : 0;
+    const int day = dt.toVXjulian(stamp.left(8), QStringLiteral("YY/MM/DD"), start, 0);
+    return day > 0 && mdfRanges.isInRange(quint64(day));
+}
+
+// ---- lookups ----------------------------------------------------------------------------
+
+void ModFindField::runLookup(LookForm *look, QLineEdit *box)
+{
+    look->move(box->mapToGlobal(QPoint(box->width(), 0)));
+    look->exec();
+}
+
+void ModFindField::slotFieldLookup()
+{
+    QStringList numbers;
+    QStringList headers;
+    QStringList descs;
+    if (definitionMode) {
+        if (!modData)
+            return;
+        headers = modData->getAllHeaders((preference & 0x40000) != 0);
+        for (int i = 0; i < headers.size(); ++i) {
+            numbers.append(QString::number(i + 1));
+            descs.append(modData->getColumnDescs().value(i));
+        }
+    } else {
+        ModData *d = table ? table->dataSource() : nullptr;
+        if (!d)
+            return;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            if (table->isColumnHidden(c))
+                continue;
+            numbers.append(QString::number(d->getFieldNumber(c) + 1));
+            headers.append(table->columnHeader(c));
+            descs.append(d->getFieldDesc(c));
+        }
+    }
+    int w = 10;
+    for (const QString &h : std::as_const(headers))
+        w = qMax(w, int(h.size()));
+    w += 6;
+    QStringList rows;
+    for (int i = 0; i < headers.size(); ++i) {
+        const QString head = QStringLiteral("%1 - %2").arg(numbers.at(i), 3).arg(headers.at(i));
+        rows.append(head.leftJustified(w, QLatin1Char(' ')) + QStringLiteral("  ") + descs.at(i));
+    }
+    fieldLookup->clear();
+    fieldLookup->addValueList(rows, false);
+    runLookup(fieldLookup, listVal);
+}
+
+void ModFindField::slotSiteLookup()
+{
+    if (!study)
+        return;
+    if (!siteLookup) {
+        siteLookup = new LookForm(dialogParent, true);
+        siteLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
+        QStringList rows;
+        for (const Center *c : study->centers.getCenterList()) {
+            QString name = c->getName();
+            if (c->isErrorMonitor())
+                name += tr(" (Error Monitor)");
+            rows.append(QStringLiteral("%1 - %2").arg(c->getNumber()).arg(name));
+        }
+        siteLookup->addValueList(rows, false);
+        connect(siteLookup, &LookForm::ValueSelected, this, &ModFindField::slotSiteSelected);
+    }
+    runLookup(siteLookup, sidVal);
+}
+
+void ModFindField::slotVisitLookup()
+{
+    if (!study)
+        return;
+    if (!visitLookup) {
+        visitLookup = new LookForm(dialogParent, true);
+        visitLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Assessments..."));
+        visitLookup->addValueList(study->visitMap.getRangeLabels(), false);
+        connect(visitLookup, &LookForm::ValueSelected, this, &ModFindField::slotVisitSelected);
+    }
+    runLookup(visitLookup, vstVal);
+}
+
+void ModFindField::slotPlateLookup()
+{
+    if (!study)
+        return;
+    if (!plateLookup) {
+        plateLookup = new LookForm(dialogParent, true);
+        plateLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Pages..."));
+        QStringList rows;
+        if (perm)
+            for (const Plate *p : study->getPlateListByValue(false))
+                if (perm->isPlateVisible(p->getNumber()))
+                    rows.append(QString::asprintf("%03u - ", p->getNumber()) + p->description);
+        rows.sort();
+        plateLookup->addValueList(rows, false);
+        connect(plateLookup, &LookForm::ValueSelected, this, &ModFindField::slotPlateSelected);
+    }
+    runLookup(plateLookup, pltVal);
+}
+
+void ModFindField::slotLevelLookup()
+{
+    if (!study)
+        return;
+    if (!levelLookup) {
+        levelLookup = new LookForm(dialogParent, true);
+        levelLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Levels..."));
+        QStringList rows;
+        for (int level = 0; level <= 7; ++level)
+            rows.append(QStringLiteral("%1 - %2").arg(level).arg(study->levelLabels.value(unsigned(level))));
+        levelLookup->addValueList(rows, false);
+        connect(levelLookup, &LookForm::ValueSelected, this, &ModFindField::slotLevelSelected);
+    }
+    runLookup(levelLookup, lvlVal);
+}
+
+void ModFindField::slotFieldSelected(const QString &text)
+{
+    if (!text.isEmpty())
+        listVal->setText(text);
+}
+
+void ModFindField::slotSiteSelected(const QString &text)
+{
+    if (!text.isEmpty())
+        sidVal->setText(text);
+}
+
+void ModFindField::slotVisitSelected(const QString &text)
+{
+    if (!text.isEmpty())
+        vstVal->setText(text);
+}
+
+void ModFindField::slotPlateSelected(const QString &text)
+{
+    if (!text.isEmpty())
+        pltVal->setText(text);
+}
+
+void ModFindField::slotLevelSelected(const QString &text)
+{
+    if (!text.isEmpty())
+        lvlVal->setText(text);
+}
+
+void ModFindField::slotPatientLookup()
+{
+    if (!subjectForm)
+        return;
+    if (!pidCriteria.isEmpty() && pidCriteria != subjectForm->getCriteria()) {
+        subjectForm->clear();
+        subjectForm->setCriteria(pidCriteria);
+    } else if (pidCriteria.isEmpty()) {
+        subjectForm->clear();
+    }
+    if (subjectForm->exec() != QDialog::Accepted)
+        return;
+    pidCriteria = subjectForm->getCriteria();
+    pidCriteriaSpec.clear();
+    criteriaPidList = QStringLiteral("*");
+    if (!pidCriteria.isEmpty()) {
+        if (definitionMode) {
+            pidVal->setText(tr("use patients from criteria"));
+            pidCriteriaSpec = subjectForm->getTaskSpec(0);
+        } else {
+            const int n = int(rl_nvalues(subjectForm->pidList, 1));
+            criteriaPidList = n > 0 ? rangeText(subjectForm->pidList) : QStringLiteral("*");
+            pidVal->setText(tr("%1 patients from criteria").arg(n));
+            pidCriteriaSpec = subjectForm->getTaskSpec(n);
+        }
+        pidVal->setEnabled(false);
+        useCriteriaPidsFlag = true;
+        criteriaLbl->show();
+    } else {
+        pidVal->clear();
+        pidVal->setEnabled(true);
+        useCriteriaPidsFlag = false;
+        criteriaLbl->hide();
+    }
+    if (definitionMode && pidCriteria != announcedCriteria) {
+        announcedCriteria = pidCriteria;
+        emit SpecChanged();
+    }
+}
+
+void ModFindField::slotExpressionEditor()
+{
+    const QString text = getExpList();
+    exprForm->setExpression(text == QLatin1String("*") ? QString() : text);
+    exprForm->populateFields();
+    if (exprForm->exec() == QDialog::Accepted)
+        expVal->setText(exprForm->getExpression());
+}
+
+void ModFindField::slotCustomContextMenuRequested()
+{
+    QWidget *focus = QApplication::focusWidget();
+    for (QLineEdit *box : { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal }) {
+        if (focus == box) {
+            editMenu->attachWidget(box);
+            editMenu->menu()->exec(QCursor::pos());
+            return;
+        }
+    }
+    if (focus == expVal) {
+        exprEditMenu->menu()->exec(QCursor::pos());
+        return;
+    }
+    editMenu->menu()->exec(QCursor::pos());
+}
+
+// ---- reacting to edits --------------------------------------------------------------------
+
+void ModFindField::slotSetSearchAlg()
+{
+    newSearch = true;
+    searchAlg = 0;
+    mesgLbl->clear();
+    slotSetFindLabel();
+    findBtn->setEnabled(false);
+    findText = findVal->text().trimmed();
+    rsnText = rsnVal->text().trimmed();
+    qcText = qcVal->text().trimmed();
+
+    fieldSpec.clear();
+    if (getFldList() != QLatin1String("*"))
+        fieldSpec += tr("    field#=") + getFldList() + QLatin1Char('\n');
+    QString buf;
+    auto add = [&buf](const QString &more, const QString &first) {
+        if (buf.isEmpty())
+            buf = first;
+        else
+            buf += more;
+    };
+    if (viCk->isChecked()) {
+        searchAlg |= 0x4;
+        buf = tr("    value=illegal");
+    }
+    if (vmCk->isChecked()) {
+        searchAlg |= 0x8;
+        add(tr(", missing"), tr("    value=missing"));
+    }
+    if (vbCk->isChecked()) {
+        searchAlg |= 0x10;
+        add(tr(", blank required"), tr("    value=blank required"));
+    }
+    if (fldCk->isChecked()) {
+        searchAlg |= 0x1;
+        add(QStringLiteral(", '") + findText + QLatin1Char('\''), tr("    value=") + findText);
+    }
+    if (!buf.isEmpty())
+        fieldSpec += buf + QLatin1Char('\n');
+    if (anyCk->isChecked()) {
+        searchAlg |= 0x2;
+        fieldSpec += tr("    field~'") + findText + QStringLiteral("'\n");
+    }
+    buf.clear();
+    if (qpCk->isChecked()) {
+        searchAlg |= 0x20;
+        buf = tr("    qc status=pending(0)");
+    }
+    if (qoCk->isChecked()) {
+        searchAlg |= 0x40;
+        add(tr(", outstanding(1,2,6)"), tr("    qc status=outstanding(1,2,6)"));
+    }
+    if (qrCk->isChecked()) {
+        searchAlg |= 0x80;
+        add(tr(", resolved(3,4,5)"), tr("    qc status=resolved(3,4,5)"));
+    }
+    if (!buf.isEmpty())
+        fieldSpec += buf + QLatin1Char('\n');
+    buf.clear();
+    if (qiCk->isChecked()) {
+        searchAlg |= 0x100;
+        buf = tr("    qc use=internal(2)");
+    }
+    if (qeCk->isChecked()) {
+        searchAlg |= 0x200;
+        add(tr(", external(1)"), tr("    qc use=external(1)"));
+    }
+    if (!buf.isEmpty())
+        fieldSpec += buf + QLatin1Char('\n');
+    if (!qcText.isEmpty()) {
+        searchAlg |= 0x400;
+        fieldSpec += tr("    qc~'") + qcText + QStringLiteral("'\n");
+    }
+    buf.clear();
+    if (rpCk->isChecked()) {
+        searchAlg |= 0x800;
+        buf = tr("    reason status=pending(3)");
+    }
+    if (rrCk->isChecked()) {
+        searchAlg |= 0x1000;
+        add(tr(", rejected(2)"), tr("    reason status=rejected(2)"));
+    }
+    if (raCk->isChecked()) {
+        searchAlg |= 0x2000;
+        add(tr(", approved(1)"), tr("    reason status=approved(1)"));
+    }
+    if (!buf.isEmpty())
+        fieldSpec += buf + QLatin1Char('\n');
+    if (!rsnText.isEmpty()) {
+        searchAlg |= 0x4000;
+        fieldSpec += tr("    reason~'") + rsnText + QStringLiteral("'\n");
+    }
+    findBtn->setEnabled(searchAlg > 0 || searchRecAlg > 0 || !getProgName().isEmpty());
+    if (definitionMode)
+        emit SpecChanged();
+}
+
+void ModFindField::slotSetSearchRecAlg()
+{
+    needVerify = true;
+    newSearch = true;
+    searchRecAlg = 0;
+    mesgLbl->clear();
+    slotSetFindLabel();
+    findBtn->setEnabled(false);
+    const int checked = int(dfCk->isChecked()) + int(diCk->isChecked()) + int(dpCk->isChecked());
+    if (checked == 1 || checked == 2)
+        searchRecAlg |= 0x1;
+    const QString star = QStringLiteral("*");
+    if (getSidList() != star)
+        searchRecAlg |= 0x2;
+    if (getPidList() != star)
+        searchRecAlg |= 0x4;
+    if (getVstList() != star)
+        searchRecAlg |= 0x8;
+    if (getPltList() != star)
+        searchRecAlg |= 0x100;
+    if (getLvlList() != star)
+        searchRecAlg |= 0x10;
+    if (getCrtList() != star)
+        searchRecAlg |= 0x20;
+    if (getMdfList() != star)
+        searchRecAlg |= 0x40;
+    if (getExpList() != star)
+        searchRecAlg |= 0x80;
+    findBtn->setEnabled(searchAlg > 0 || searchRecAlg > 0 || !getProgName().isEmpty());
+    if (definitionMode)
+        emit SpecChanged();
+}
+
+void ModFindField::slotFieldListChanged()
+{
+    needVerify = true;
+    if (definitionMode)
+        emit SpecChanged();
+}
+
+void ModFindField::slotEnableFindValue()
+{
+    const bool on = fldCk->isChecked() || anyCk->isChecked();
+    findVal->setEnabled(on);
+    if (on)
+        findVal->setFocus();
+    QPalette pal = listVal->palette();
+    pal.setColor(QPalette::Disabled, QPalette::Base, palette().color(QPalette::Window));
+    findVal->setPalette(pal);
+}
+
+void ModFindField::slotSetFindLabel()
+{
+    findBtn->setText(filterCk->isChecked() ? tr("&Filter") : tr("&Find"));
+}
+
+void ModFindField::slotToggleFilter()
+{
+    if (!filterCk->isChecked() && progBox->isCheckable() && progBox->isChecked())
+        progBox->setChecked(false);
+}
+
+void ModFindField::slotToggleProgram()
+{
+    if (progBox->isChecked())
+        filterCk->setChecked(true);
+    slotSetSearchRecAlg();
+}
+
+// ---- verification ----------------------------------------------------------------------------
+
+bool ModFindField::verifySpec(bool showError)
+{
+    recordSpec.clear();
+    errorText.clear();
+    searchRecAlg = 0;
+    VXdateTime dt;
+    dt.setStartYear(study ? study->getStartYear() : 0);
+    QString messages;
+    QWidget *focus = nullptr;
+    auto fail = [&](const QString &text, QWidget *box) {
+        messages += text;
+        if (!focus)
+            focus = box;
+    };
+    const QString star = QStringLiteral("*");
+
+    // Site or patient: this step always takes the focus.
+    if (getSidList() == star) {
+        if (getPidList() != star) {
+            searchRecAlg |= 0x4;
+            bool ok = true;
+            if (!(useCriteriaPidsFlag && definitionMode))
+                ok = parseRanges(pidRanges, getPidList());
+            if (!ok) {
+                messages += QStringLiteral("<br>- invalid patient specified");
+                focus = pidVal;
+            } else {
+                recordSpec
+                    += tr("    patients=") + (useCriteriaPidsFlag ? pidCriteriaSpec : getPidList()) + QLatin1Char('\n');
+            }
+        }
+    } else {
+        searchRecAlg |= 0x2;
+        if (getPidList() != star) {
+            messages += QStringLiteral("<br>- specify at most one of 'Site' or 'Patient ID'");
+            focus = sidVal;
+        } else if (!parseRanges(sidRanges, getSidList())) {
+            messages += QStringLiteral("<br>- invalid site specified");
+            focus = sidVal;
+        } else if (meets(sidRanges, 21461ull, 281474976710655ull)) {
+            messages += tr("<br>- site is out of range; valid range is %1").arg(QStringLiteral("0~21460"));
+            focus = sidVal;
+        } else {
+            recordSpec += tr("    sites=") + getSidList() + QLatin1Char('\n');
+        }
+    }
+    if (getVstList() != star) {
+        searchRecAlg |= 0x8;
+        if (!parseRanges(vstRanges, getVstList()))
+            fail(QStringLiteral("<br>- invalid assessment specified"), vstVal);
+        else if (meets(vstRanges, 65536u, 2147483647u))
+            fail(tr("<br>- assessment is out of range; valid range is %1").arg(QStringLiteral("0~65535")), vstVal);
+        else
+            recordSpec += tr("    visits=") + getVstList() + QLatin1Char('\n');
+    }
+    if (getPltList() != star) {
+        searchRecAlg |= 0x100;
+        if (!parseRanges(pltRanges, getPltList()))
+            fail(QStringLiteral("<br>- invalid page specified"), pltVal);
+        else if (meets(pltRanges, 0u, 0u) || meets(pltRanges, 502u, 2147483647u))
+            fail(tr("<br>- page is out of range; valid range is %1").arg(QStringLiteral("1~501")), pltVal);
+        else
+            recordSpec += tr("    plates=") + getPltList() + QLatin1Char('\n');
+    }
+    if (table && table->dataSource())
+        recordSpec += tr("    module=") + QString::number(table->dataSource()->getModID()) + QLatin1Char('\n');
+    if (!parseRanges(fldRanges, getFldList())) {
+        messages = QStringLiteral("<br>- invalid field list specified");
+        focus = listVal;
+    }
+    if (getLvlList() != star) {
+        searchRecAlg |= 0x10;
+        if (!parseRanges(lvlRanges, getLvlList()))
+            fail(QStringLiteral("<br>- invalid level specified"), lvlVal);
+        else if (meets(lvlRanges, 8u, 2147483647u))
+            fail(tr("<br>- level is out of range; valid range is %1~%2").arg(0).arg(7), lvlVal);
+        else
+            recordSpec += tr("    levels=") + getLvlList() + QLatin1Char('\n');
+    }
+    searchRecAlg |= 0x1;
+    parseRanges(staRanges, getStaList());
+    recordSpec += tr("    status=") + recStatusToLabels(getStaList()) + QLatin1Char('\n');
+    auto dates = [&](const QString &text, int bit, Q_UINT64RangeList &ranges, const QString &line, const QString &error,
+                     QLineEdit *box) {
+        if (text == star)
+            return;
+        searchRecAlg |= bit;
+        QString shown = text;
+        shown.replace(QLatin1String("today"), dt.today(QStringLiteral("YY/MM/DD")));
+        QString julian;
+        if (dt.isValidRange(shown, julian, QStringLiteral("YY/MM/DD")) && parseRanges(ranges, julian))
+            recordSpec += line + shown + QLatin1Char('\n');
+        else
+            fail(error, box);
+    };
+    dates(
+        getCrtList(), 0x20, crtRanges, tr("    creation="), QStringLiteral("<br>- invalid creation specified"), crtVal);
+    dates(getMdfList(), 0x40, mdfRanges, tr("    modification="),
+        QStringLiteral("<br>- invalid modification specified"), mdfVal);
+    if (getExpList() != star) {
+        searchRecAlg |= 0x80;
+        if (exprEval->checkSyntax(getExpList()))
+            recordSpec += tr("    expression=") + getExpList() + QLatin1Char('\n');
+        else
+            fail(tr("<br>- Expression: ") + exprEval->errorString.toHtmlEscaped(), expVal);
+    }
+    if (!getProgName().isEmpty())
+        recordSpec += tr("    program=") + getProgName() + QLatin1Char('\n');
+
+    if (messages.isEmpty())
+        return true;
+    if (focus)
+        focus->setFocus();
+    errorText = tr("Error found in the selection criteria: %1").arg(messages);
+    if (showError) {
+        MesgForm box(dialogParent);
+        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(errorText, true);
+        box.setMinimumSize(box.sizeHint() + QSize(20, 20));
+        box.exec();
+    }
+    return false;
+}
+
+bool ModFindField::validateSpec(bool showError)
+{
+    if (!needVerify)
+        return true;
+    if (!verifySpec(showError))
+        return false;
+    needVerify = false;
+    return true;
+}
+
+// ---- showing, closing, clearing -----------------------------------------------------------------
+
+void ModFindField::prepare()
+{
+    recordSpec.clear();
+    fieldSpec.clear();
+    newTaskBtn->setEnabled(false);
+    addTaskBtn->setEnabled(false);
+    if (table) {
+        newTaskBtn->setEnabled(true);
+        setEnableMergeTask();
+        needVerify = true;
+        newSearch = true;
+    }
+    if (!filterCk->isChecked() && progBox->isCheckable() && progBox->isChecked())
+        progBox->setChecked(false);
+}
+
+void ModFindField::show()
+{
+    prepare();
+    QDialog::setVisible(true);
+}
+
+int ModFindField::exec()
+{
+    prepare();
+    return QDialog::exec();
+}
+
+void ModFindField::slotCancel()
+{
+    mesgLbl->clear();
+    slotSetFindLabel();
+    reject();
+}
+
+void ModFindField::clearSpec()
+{
+    const bool blocked = blockSignals(true);
+    searchAlg = 0;
+    searchRecAlg = 0;
+    newSearch = true;
+    needVerify = true;
+    mesgLbl->clear();
+    slotSetFindLabel();
+    findBtn->setEnabled(false);
+    pidVal->setEnabled(true);
+    for (QCheckBox *box :
+        { fldCk, anyCk, viCk, vmCk, vbCk, qpCk, qoCk, qrCk, qiCk, qeCk, dfCk, diCk, dpCk, rpCk, raCk, rrCk })
+        box->setChecked(false);
+    for (QLineEdit *box :
+        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal })
+        box->clear();
+    useCriteriaPidsFlag = false;
+    pidCriteriaSpec.clear();
+    pidCriteria.clear();
+    announcedCriteria.clear();
+    criteriaPidList = QStringLiteral("*");
+    subjectForm->clear();
+    criteriaLbl->hide();
+    blockSignals(blocked);
+}
+
+void ModFindField::slotReset()
+{
+    if (!resetAsk) {
+        resetAsk = new AskForm(dialogParent);
+        resetAsk->setOptionVisible(true, tr("Do not show this message again"));
+        resetAsk->setMesg(windowTitle(),
+            tr("OK to reset the data table to show all records<br>and clear the search criteria?"), QString(), false);
+        resetAsk->setMinimumSize(resetAsk->sizeHint());
+    }
+    if (!resetAsk->isOptionSelected() && resetAsk->exec() != 1)
+        return;
+    clearSpec();
+    emit ShowAllRecord();
+}
+
+// ---- matching ------------------------------------------------------------------------------------
+
+bool ModFindField::searchData(MOD_record *r)
+{
+    if (!r || searchRecAlg <= 0 || r->getField(1).isEmpty())
+        return false;
+    if ((searchRecAlg & 0x1) && !isStaInList(r->getStatus()))
+        return false;
+    if ((searchRecAlg & 0x2) && !isSidInList(qint64(r->getPatientID())))
+        return false;
+    if ((searchRecAlg & 0x4) && !isPidInList(qint64(r->getPatientID())))
+        return false;
+    if ((searchRecAlg & 0x8) && !isVstInList(int(r->getVisitNumber())))
+        return false;
+    if ((searchRecAlg & 0x100) && !isPltInList(int(r->getPlateNumber())))
+        return false;
+    if ((searchRecAlg & 0x10) && !isLvlInList(r->getLevel()))
+        return false;
+    if ((searchRecAlg & 0x20) && !isCrtInList(r->getCreated()))
+        return false;
+    if ((searchRecAlg & 0x40) && !isMdfInList(r->getModified()))
+        return false;
+    return true;
+}
+
+bool ModFindField::searchData(int row)
+{
+    if (!table || row < 0 || row >= table->rowCount())
+        return false;
+    if (!searchData(table->getModRecord(row)))
+        return false;
+    return !(searchRecAlg & 0x80) || exprEval->isMatch(row);
+}
+
+bool ModFindField::textHas(const QString &text, const QString &part) const
+{
+    return text.contains(part, caseChk->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
+}
+
+bool ModFindField::searchData(int row, int column)
+{
+    MOD_record *r = table ? table->getModRecord(row) : nullptr;
+    FieldData *fd = table ? table->getFieldData(row, column) : nullptr;
+    if (!perm || !r || !fd)
+        return false;
+    if (fd->field && int(fd->field->getHidden()) == 1
+        && !perm->accessBlinded(r->getPatientID(), r->getVisitNumber(), r->getPlateNumber()))
+        return false;
+    // A masked value the user may not see is never tested either.
+    if (fd->isMasked() && !perm->accessBlinded(r->getPatientID(), r->getVisitNumber(), r->getPlateNumber()))
+        return false;
+    const QString text = table->text(row, column);
+    if ((searchAlg & 0x1) && text == findText)
+        return true;
+    if ((searchAlg & 0x3) && !text.isEmpty()) {
+        if (text.size() == findText.size() && textHas(text, findText))
+            return true;
+        if (text.size() > findText.size() && (searchAlg & 0x2) && textHas(text, findText))
+            return true;
+    }
+    if ((searchAlg & 0x4) && fd->isIllegalValue(r))
+        return true;
+    if ((searchAlg & 0x8) && fd->isMissingValue(r))
+        return true;
+    if ((searchAlg & 0x10) && fd->isBlankRequired(r))
+        return true;
+    return false;
+}
+
+bool ModFindField::searchMeta(int row, int column)
+{
+    MOD_record *r = table ? table->getModRecord(row) : nullptr;
+    FieldData *fd = table ? table->getFieldData(row, column) : nullptr;
+    ModData *d = table ? table->dataSource() : nullptr;
+    if (!fd || !r || !d || !perm)
+        return false;
+    const bool mayShow = perm->accessBlinded(r->getPatientID(), r->getVisitNumber(), r->getPlateNumber());
+    if (((fd->field && int(fd->field->getHidden()) == 1) || fd->isMasked()) && !mayShow)
+        return false;
+    const int f = d->getFieldNumber(column);
+    if (f < 0)
+        return false;
+    if (searchAlg & QueryBits) {
+        for (const QC_record *q : r->getQcList(unsigned(f))) {
+            bool ok = true;
+            if (searchAlg & QueryStatusBits)
+                ok = ((searchAlg & 0x20) && q->status == 0) || ((searchAlg & 0x40) && q->isOutstanding())
+                    || ((searchAlg & 0x80) && q->isResolved(false));
+            if (ok && (searchAlg & QueryUseBits))
+                ok = ((searchAlg & 0x100) && q->usage == 2) || ((searchAlg & 0x200) && q->usage == 1);
+            if (ok && (searchAlg & 0x400))
+                ok = textHas(q->query, qcText) || textHas(q->note, qcText) || textHas(q->getQcReply(false), qcText)
+                    || textHas(q->created, qcText) || textHas(q->modified, qcText) || textHas(q->resolved, qcText);
+            if (ok)
+                return true;
+        }
+    }
+    if (searchAlg & ReasonBits) {
+        const RSN_record *rsn = r->getRSN(unsigned(f));
+        if (!rsn || rsn->status == 4)
+            return false;
+        const bool statusSet = searchAlg & ReasonStatusBits;
+        const bool statusOk = ((searchAlg & 0x800) && (rsn->status == 0 || rsn->status == 3))
+            || ((searchAlg & 0x1000) && rsn->status == 2) || ((searchAlg & 0x2000) && rsn->status == 1);
+        if (!(searchAlg & 0x4000))
+            return statusOk;
+        if (statusSet && !statusOk)
+            return false;
+        return textHas(rsn->code, rsnText) || textHas(rsn->text, rsnText) || textHas(rsn->created, rsnText)
+            || textHas(rsn->modified, rsnText);
+    }
+    return false;
+}
+
+bool ModFindField::cellMatches(int row, int column)
+{
+    if (!isColumnVisible(column) || !isFldInList(column))
+        return false;
+    if ((searchAlg & ValueBits) && searchData(row, column))
+        return true;
+    return (searchAlg & (QueryBits | ReasonBits)) && searchMeta(row, column);
+}
+
+// ---- walking the table ----------------------------------------------------------------------------
+
+bool ModFindField::isUp() const
+{
+    return upChk->isChecked();
+}
+
+bool ModFindField::isRowVisible(int row) const
+{
+    return table && row >= 0 && row < table->rowCount() && !table->isRowHidden(row);
+}
+
+bool ModFindField::isColumnVisible(int column) const
+{
+    return table && column >= 0 && column < table->columnCount() && !table->isColumnHidden(column);
+}
+
+bool ModFindField::nextCell(int row, int column, int *outRow, int *outColumn)
+{
+    if (!table)
+        return false;
+    const int step = isUp() ? -1 : 1;
+    const int rows = table->rowCount();
+    const int cols = table->columnCount();
+    if (hasCellCriteria()) {
+        int r = row;
+        int c = column + step;
+        while (r >= 0 && r < rows) {
+            if (isRowVisible(r)) {
+                for (; c >= 0 && c < cols; c += step) {
+                    if (isColumnVisible(c)) {
+                        *outRow = r;
+                        *outColumn = c;
+                        return true;
+                    }
+                }
+            }
+            r += step;
+            c = step > 0 ? 0 : cols - 1;
+        }
+        return false;
+    }
+    for (int r = row + step; r >= 0 && r < rows; r += step) {
+        if (isRowVisible(r)) {
+            *outRow = r;
+            *outColumn = column;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ModFindField::currCell(int *row, int *column)
+{
+    if (!table)
+        return false;
+    if (!newSearch)
+        return nextCell(table->currentRow(), table->currentColumn(), row, column);
+    const int rows = table->rowCount();
+    int r = isUp() ? rows - 1 : 0;
+    while (r >= 0 && r < rows && !isRowVisible(r))
+        r += isUp() ? -1 : 1;
+    if (r < 0 || r >= rows)
+        return false;
+    int c = table->currentColumn();
+    if (hasCellCriteria())
+        c = isUp() ? table->columnCount() - 1 : 0;
+    if (isColumnVisible(c) || !hasCellCriteria()) {
+        *row = r;
+        *column = c < 0 ? 0 : c;
+        return true;
+    }
+    return nextCell(r, c, row, column);
+}
+
+void ModFindField::noMatch(bool revert)
+{
+    ModData *d = table ? table->dataSource() : nullptr;
+    if (revert && d)
+        d->revertFilter();
+    if (revert)
+        findBtn->setEnabled(false);
+    mesgLbl->setText(tr("No records match the search criteria."));
+    if (byView) {
+        emit ViewCancelled();
+        MesgForm box(QApplication::activeWindow());
+        box.setWindowTitle(tr("Ostrella - Select By View"));
+        box.setMesg(tr("No records match the criteria of this view:<br><b>%1</b><br><br>View cancelled - show all "
+                       "fields and all records.")
+                        .arg(viewTitle.toHtmlEscaped()),
+            false);
+        box.setMinimumSize(box.sizeHint() + QSize(20, 10));
+        box.exec();
+    } else {
+        systemBeep();
+    }
+}
+
+void ModFindField::doSearch()
+{
+    const bool fresh = newSearch;
+    int row = -1;
+    int column = -1;
+    bool have = currCell(&row, &column);
+    if (fresh)
+        recFound = false;
+    int evaluatedRow = -1;
+    while (have) {
+        if (row != evaluatedRow) {
+            recFound = searchData(row);
+            evaluatedRow = row;
+        }
+        if (recFound) {
+            if (!hasCellCriteria()) {
+                recFound = false;
+                break;
+            }
+            if (cellMatches(row, column))
+                break;
+        }
+        have = nextCell(row, column, &row, &column);
+    }
+    if (!have) {
+        if (fresh) {
+            findBtn->setEnabled(false);
+            mesgLbl->setText(tr("No records match the search criteria."));
+            newSearch = false;
+        } else {
+            findBtn->setText(tr("&OK"));
+            mesgLbl->setText(tr("Finished searching. OK to search from the beginning?"));
+            newSearch = true;
+        }
+        systemBeep();
+        return;
+    }
+    MOD_record *r = table->getModRecord(row);
+    if (hasCellCriteria())
+        mesgLbl->setText(tr("Found record [%1,%2,%3] at field: %4")
+                             .arg(r->getField(6), r->getField(5), r->getField(4), table->columnHeader(column)));
+    else
+        mesgLbl->setText(tr("Found record [%1,%2,%3]").arg(r->getField(6), r->getField(5), r->getField(4)));
+    findBtn->setText(tr("&Find Next"));
+    table->setAutoScroll(false);
+    table->slotAboutToChange(row, column);
+    table->setAutoScroll(true);
+    table->doScrollTo(table->currentRow());
+    newSearch = false;
+}
+
+bool ModFindField::prepareAction()
+{
+    mesgLbl->clear();
+    if ((searchAlg & 0x2) && findVal->text().trimmed().isEmpty()) {
+        mesgLbl->setText(tr("Please specify field value to search."));
+        findVal->setFocus();
+        findBtn->setEnabled(false);
+        return false;
+    }
+    if (needVerify) {
+        if (!verifySpec(true))
+            return false;
+        needVerify = false;
+    }
+    return table && table->rowCount() > 0;
+}
+
+void ModFindField::slotFind()
+{
+    if (!prepareAction())
+        return;
+    if (filterCk->isChecked())
+        doFilter();
+    else
+        doSearch();
+}
+
+void ModFindField::slotNewTask()
+{
+    if (prepareAction())
+        doTask(false);
+}
+
+void ModFindField::slotAddTask()
+{
+    if (prepareAction())
+        doTask(true);
+}
+
+bool ModFindField::rowPass(QStringList *keys, int *count)
+{
+    ModData *d = table ? table->dataSource() : nullptr;
+    if (!d)
+        return false;
+    const QString program = getProgName();
+    bool keysInUse = false;
+    if (!program.isEmpty()) {
+        if (!d->requestProgram(program))
+            return false;
+        keysInUse = true;
+    }
+    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    newSearch = true;
+    *count = 0;
+    const int rows = table->rowCount();
+    for (int i = 0; i < rows; ++i) {
+        const int row = isUp() ? rows - 1 - i : i;
+        MOD_record *r = table->getModRecord(row);
+        if (!r)
+            continue;
+        bool match;
+        if (keysInUse && !d->findProgKey(r->getPatientID(), r->getVisitNumber(), r->getPlateNumber())) {
+            match = false;
+        } else {
+            match = searchRecAlg > 0 ? searchData(row) : keysInUse;
+            if ((match || searchRecAlg <= 0) && hasCellCriteria()) {
+                match = false;
+                const int cols = table->columnCount();
+                for (int k = 0; k < cols && !match; ++k)
+                    match = cellMatches(row, isUp() ? cols - 1 - k : k);
+            }
+        }
+        r->matched = match;
+        if (match) {
+            ++*count;
+            if (keys)
+                keys->append(QStringLiteral("%1|%2|%3")
+                                 .arg(r->getPatientID())
+                                 .arg(r->getVisitNumber())
+                                 .arg(r->getPlateNumber()));
+        }
+    }
+    QGuiApplication::restoreOverrideCursor();
+    return true;
+}
+
+bool ModFindField::doFilter()
+{
+    ModData *d = table ? table->dataSource() : nullptr;
+    if (!d)
+        return false;
+    d->resetFilter();
+    int count = 0;
+    if (!rowPass(nullptr, &count))
+        return false;
+    if (count == 0) {
+        noMatch(true);
+        return false;
+    }
+    if (byView) {
+        emit ApplyFilter();
+    } else {
+        AskForm ask(this);
+        ask.setMesg(
+            windowTitle(), tr("<b>%1</b> records found.").arg(count), tr("Do you wish to apply the filter?"), true);
+        ask.setButtonLabel(tr("&Yes"), tr("&No"));
+        ask.setMinimumSize(ask.sizeHint());
+        if (ask.exec() != 1) {
+            d->revertFilter();
+            return false;
+        }
+        emit ApplyFilter();
+    }
+    accept();
+    return true;
+}
+
+bool ModFindField::doTask(bool merge)
+{
+    if (!task)
+        return false;
+    QStringList keys;
+    int count = 0;
+    if (!rowPass(&keys, &count))
+        return false;
+    if (count == 0) {
+        noMatch(false);
+        return false;
+    }
+    const int before = task->taskCount();
+    const bool newSet = !merge || int(task->getSelectMode()) == 0;
+    const QString message = newSet
+        ? tr("%1 data records match the search criteria.<br>Create new task set?").arg(count)
+        : tr("%1 data records match the search criteria.<br>Merge with %2 previous selected records?")
+              .arg(count)
+              .arg(before);
+    taskDialog->setMesg(message, !newSet);
+    if (!byView && taskDialog->exec() != 1)
+        return true;
+    if (byView) {
+        task->clear();
+        task->setSelectMode(EDC_Select(5));
+        task->setWorkMode(viewWorkMode);
+        task->signLevel = viewLevel;
+        task->doEc = viewDoEc;
+        task->workModeChosen = true;
+        task->signLevelChosen = true;
+    } else if (newSet) {
+        task->clear();
+        task->setSelectMode(EDC_Select(5));
+        task->setWorkMode(taskDialog->getWorkMode());
+        task->signLevel = taskDialog->signOffLevel();
+        task->doEc = taskDialog->isDoEc();
+        task->workModeChosen = true;
+        task->signLevelChosen = true;
+    }
+    for (const QString &key : std::as_const(keys)) {
+        const QStringList k = key.split(QLatin1Char('|'));
+        task->addTaskRecord(k.at(0).toLongLong(), k.at(1).toInt(), k.at(2).toInt(), false, false);
+    }
+    const int after = task->taskCount();
+    if (newSet || after != before) {
+        QString spec;
+        if (newSet && byView) {
+            spec = tr("  by view: ") + viewTitle + QLatin1Char('\n');
+            task->setTaskViewName(viewTitle.section(QStringLiteral(" - "), 0, 0));
+        } else if (newSet) {
+            spec = tr("  by data list:\n");
+            task->setTaskViewName(QString());
+        } else {
+            spec = tr(" +by data list:\n");
+        }
+        if (!fieldSpec.isEmpty())
+            spec += tr("   data fields:\n") + fieldSpec;
+        spec += tr("   data records:\n") + recordSpec;
+        task->addListSpec(spec);
+        addTaskBtn->setEnabled(true);
+        mesgLbl->setText(newSet ? tr("New task set created with %1 records").arg(after)
+                                : tr("Merged to task set, now task set contains %1 records").arg(after));
+        emit TaskCreated(byView);
+    }
+    return true;
+}
+
+// ---- saved views ------------------------------------------------------------------------------------
+
+bool ModFindField::updateViewData(ViewData *v)
+{
+    if (!v)
+        return true;
+    v->fields[21] = listVal->text().simplified();
+    v->set_DV_spec(searchAlg);
+    v->fields[23] = findVal->text().trimmed();
+    v->set_QV_spec(searchAlg);
+    v->fields[25] = qcVal->text().trimmed();
+    v->set_RV_spec(searchAlg);
+    v->fields[27] = rsnVal->text().trimmed();
+    v->fields[14] = getStaList();
+    v->fields[15] = sidVal->text().simplified();
+    v->fields[16] = pidVal->text().simplified();
+    v->fields[17] = vstVal->text().simplified();
+    v->setPltList(pltVal->text().simplified());
+    v->fields[18] = lvlVal->text().simplified();
+    v->fields[19] = crtVal->text().simplified();
+    v->fields[20] = mdfVal->text().simplified();
+    v->fields[28] = expVal->text().trimmed();
+    v->fields[13] = getProgName();
+    v->criteria
+        = useCriteriaPidsFlag && !pidCriteria.isEmpty() ? QStringLiteral("VX_CRITERIA=") + pidCriteria : QString();
+    return true;
+}
+
+bool ModFindField::isViewDataChanged(ViewData *v) const
+{
+    if (!v)
+        return false;
+    const QStringList &f = v->fields;
+    if (listVal->text().simplified() != f.at(21))
+        return true;
+    if (searchAlg != v->get_DV_spec())
+        return true;
+    if (findVal->text().trimmed() != f.at(23) || qcVal->text().trimmed() != f.at(25)
+        || rsnVal->text().trimmed() != f.at(27))
+        return true;
+    if (getStaList() != f.at(14))
+        return true;
+    if (sidVal->text().simplified() != f.at(15))
+        return true;
+    if ((useCriteriaPidsFlag ? QString() : pidVal->text().simplified()) != f.at(16))
+        return true;
+    const QString viewCriteria = v->criteria.startsWith(QLatin1String("VX_CRITERIA="))
+        ? v->criteria.mid(int(qstrlen("VX_CRITERIA=")))
+        : v->criteria;
+    if (viewCriteria != pidCriteria)
+        return true;
+    if (vstVal->text().simplified() != f.at(17) || pltVal->text().simplified() != v->getPltList()
+        || lvlVal->text().simplified() != f.at(18) || crtVal->text().simplified() != f.at(19)
+        || mdfVal->text().simplified() != f.at(20))
+        return true;
+    if (expVal->text().trimmed() != f.at(28))
+        return true;
+    return getProgName() != f.at(13);
+}
+
+bool ModFindField::populateViewData(ViewData *v)
+{
+    clearSpec();
+    if (!v)
+        return false;
+    const QSignalBlocker blocker(this);
+    const QStringList &f = v->fields;
+    filterCk->setChecked(true);
+    caseChk->setChecked(f.at(11).toInt() > 0);
+    listVal->setText(f.at(21));
+    const int dv = v->get_DV_spec();
+    fldCk->setChecked(dv & 0x1);
+    anyCk->setChecked(dv & 0x2);
+    viCk->setChecked(dv & 0x4);
+    vmCk->setChecked(dv & 0x8);
+    vbCk->setChecked(dv & 0x10);
+    findVal->setText(f.at(23));
+    const int qv = f.at(24).toInt() & 0xffff;
+    qpCk->setChecked(qv & 0x20);
+    qoCk->setChecked(qv & 0x40);
+    qrCk->setChecked(qv & 0x80);
+    qiCk->setChecked(qv & 0x100);
+    qeCk->setChecked(qv & 0x200);
+    qcVal->setText(f.at(25));
+    const int rv = f.at(26).toInt() & 0xffff;
+    rpCk->setChecked(rv & 0x800);
+    rrCk->setChecked(rv & 0x1000);
+    raCk->setChecked(rv & 0x2000);
+    rsnVal->setText(f.at(27));
+    const QString status = f.at(14);
+    if (!status.isEmpty() && status != QLatin1String("1,2,3") && status != QLatin1String("*")) {
+        dfCk->setChecked(status.contains(QLatin1Char('1')));
+        diCk->setChecked(status.contains(QLatin1Char('2')));
+        dpCk->setChecked(status.contains(QLatin1Char('3')));
+    }
+    sidVal->setText(f.at(15));
+    pidVal->setText(f.at(16));
+    vstVal->setText(f.at(17));
+    pltVal->setText(v->getPltList());
+    lvlVal->setText(f.at(18));
+    crtVal->setText(f.at(19));
+    mdfVal->setText(f.at(20));
+    expVal->setText(f.at(28));
+    progVal->setText(f.at(13));
+    pidCriteria = v->criteria.startsWith(QLatin1String("VX_CRITERIA=")) ? v->criteria.mid(12) : v->criteria;
+    announcedCriteria = pidCriteria;
+    if (pidCriteria.isEmpty() || !subjectForm) {
+        useCriteriaPidsFlag = false;
+        pidVal->setEnabled(true);
+        criteriaLbl->hide();
+        return true;
+    }
+    if (!subjectForm->setCriteria(pidCriteria)) {
+        MesgForm box(dialogParent);
+        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
+        box.setMinimumSize(box.sizeHint());
+        box.exec();
+        subjectForm->clear();
+        return false;
+    }
+    if (definitionMode) {
+        useCriteriaPidsFlag = true;
+        pidVal->setEnabled(false);
+        pidVal->setText(tr("use patients from criteria"));
+        criteriaLbl->show();
+        return true;
+    }
+    subjectForm->slotDone();
+    const int n = subjectForm->pidList ? int(rl_nvalues(subjectForm->pidList, 1)) : 0;
+    if (n <= 0)
+        return false;
+    criteriaPidList = rangeText(subjectForm->pidList);
+    pidVal->setText(tr("%1 patients from criteria").arg(n));
+    pidCriteriaSpec = subjectForm->getTaskSpec(n);
+    criteriaLbl->show();
+    useCriteriaPidsFlag = true;
+    return true;
+}
+
+bool ModFindField::checkPidCriteria(ViewData *v)
+{
+    if (!v || v->criteria.isEmpty())
+        return true;
+    return populateViewData(v);
+}
+
+bool ModFindField::filterByView(ViewData *v)
+{
+    if (!v || !v->isModViewData())
+        return false;
+    byView = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset { byView };
+    if (v->criteria.isEmpty() && !populateViewData(v))
+        return false;
+    if (!verifySpec(true))
+        return false;
+    needVerify = false;
+    const QStringList &f = v->fields;
+    viewTitle = f.at(1).isEmpty() ? f.at(0) : f.at(0) + QStringLiteral(" - ") + f.at(1);
+    const int n = f.at(12).toInt();
+    if (n <= 0)
+        return doFilter();
+    if (n < 100) {
+        viewLevel = 1;
+        viewWorkMode = 0;
+        viewDoEc = false;
+    } else {
+        viewLevel = n / 100;
+        viewWorkMode = (n % 100) / 10;
+        viewDoEc = n % 2 == 1;
+    }
+    // The view's level is held to the user's sign-off levels: the highest
+    // not above it, else the lowest.
+    const QList<int> levels = perm ? perm->signOffLevels() : QList<int>();
+    if (!levels.isEmpty() && !levels.contains(viewLevel)) {
+        int pick = levels.first();
+        for (int level : levels)
+            if (level <= viewLevel)
+                pick = level;
+        viewLevel = pick;
+    }
+    return doTask(false);
+}
