@@ -460,7 +460,12 @@ bool pureShape(node_s *n, int depth)
             ok = true;
             break;
         case N_RVALUE:
-            ok = (n->flags & NF_VARREAD) && n->child[0] && n->child[0]->value.defn;
+            if ((n->flags & NF_VARREAD) && n->child[0] && n->child[0]->value.defn) {
+                const defn_s *d = n->child[0]->value.defn;
+                n->pure_slot = d->slot;
+                n->pure = (d->flags & DEFN_GLOBAL) ? 2 : 1;
+                return true;
+            }
             break;
         case N_ADD:
         case N_SUB:
@@ -478,7 +483,12 @@ bool pureShape(node_s *n, int depth)
         case N_LENGTH: {
             node_s *a = n->child[0];
             node_s *var = a && !a->next && a->kind == N_RVALUE && (a->flags & NF_VARREAD) ? a->child[0] : nullptr;
-            ok = var && var->kind == N_VAR && !var->next && var->value.defn && !(var->value.defn->flags & DEFN_FIELD);
+            if (var && var->kind == N_VAR && !var->next && var->value.defn && !(var->value.defn->flags & DEFN_FIELD)) {
+                const defn_s *d = var->value.defn;
+                n->pure_slot = d->slot;
+                n->pure = (d->flags & DEFN_GLOBAL) ? 2 : 1;
+                return true;
+            }
             break;
         }
         case N_CALL:
@@ -529,6 +539,44 @@ constexpr PureValue kNotPure { 0, -1, 0 };
 // walker would be holding besides.
 PureValue pureEval(const node_s *n, int top, int frame, int height, int depth);
 
+// utf8_strlen: the characters of a UTF-8 text, every byte but the
+// continuation bytes (10xxxxxx), eight bytes at a time.
+int64_t textLength(const char *s)
+{
+    const size_t n = std::strlen(s);
+    size_t continuation = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        // One bit for each continuation byte, at its foot; their sum in the top byte.
+        const uint64_t marks = (w & ~(w << 1) & 0x8080808080808080ull) >> 7;
+        continuation += size_t((marks * 0x0101010101010101ull) >> 56);
+    }
+    for (; i < n; ++i)
+        continuation += (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+    return int64_t(n - continuation);
+}
+
+// A variable read in place: the walker copies the slot to the stack.
+inline PureValue pureRead(const node_s *n, int top, int frame)
+{
+    const int idx = n->pure == 2 ? n->pure_slot : frame + n->pure_slot;
+    if (idx < 0 || idx >= top || rstack[idx].rtype != RT_INT)
+        return kNotPure;
+    return { rstack[idx].value.i, rstack[idx].type, 2 };
+}
+
+// An operand: constants and variables, the usual ones, without a call.
+inline PureValue pureOperandValue(const node_s *n, int top, int frame, int height, int depth)
+{
+    if (n->kind == N_CONST)
+        return { n->value.i, T_INT, 1 };
+    if (n->kind == N_RVALUE)
+        return pureRead(n, top, frame);
+    return pureEval(n, top, frame, height, depth);
+}
+
 // A call: its result slot and arguments are written to the run stack where
 // the walker puts them, so that the function's parameters are found where
 // they always are. The entries above sp hold nothing of worth.
@@ -548,7 +596,7 @@ PureValue pureCall(const node_s *n, int top, int frame, int height, int depth)
     ++height;
     int count = 2; // the call and its return
     for (const node_s *a = n->child[0]; a; a = a->next) {
-        const PureValue arg = pureEval(a, top, frame, height, depth + 1);
+        const PureValue arg = pureOperandValue(a, top, frame, height, depth + 1);
         if (arg.type < 0)
             return kNotPure;
         count += arg.count;
@@ -559,29 +607,9 @@ PureValue pureCall(const node_s *n, int top, int frame, int height, int depth)
         e.value.i = arg.v;
         ++height;
     }
-    PureValue r = pureEval(value, top, top, height, depth + 1);
+    PureValue r = pureOperandValue(value, top, top, height, depth + 1);
     r.count += count;
     return r;
-}
-
-// A variable read in place: the walker copies the slot to the stack.
-inline PureValue pureRead(const node_s *n, int top, int frame)
-{
-    const defn_s *d = n->child[0]->value.defn;
-    const int idx = (d->flags & DEFN_GLOBAL) ? d->slot : frame + d->slot;
-    if (idx < 0 || idx >= top || rstack[idx].rtype != RT_INT)
-        return kNotPure;
-    return { rstack[idx].value.i, rstack[idx].type, 2 };
-}
-
-// An operand: constants and variables, the usual ones, without a call.
-inline PureValue pureOperandValue(const node_s *n, int top, int frame, int height, int depth)
-{
-    if (n->kind == N_CONST)
-        return { n->value.i, T_INT, 1 };
-    if (n->kind == N_RVALUE)
-        return pureRead(n, top, frame);
-    return pureEval(n, top, frame, height, depth);
 }
 
 // Computes a node whose shape passed.
@@ -598,11 +626,10 @@ PureValue pureEval(const node_s *n, int top, int frame, int height, int depth)
     case N_RVALUE:
         return pureRead(n, top, frame);
     case N_LENGTH: {
-        const defn_s *d = n->child[0]->child[0]->value.defn;
-        const int idx = (d->flags & DEFN_GLOBAL) ? d->slot : frame + d->slot;
+        const int idx = n->pure == 2 ? n->pure_slot : frame + n->pure_slot;
         if (idx < 0 || idx >= top || rstack[idx].rtype != RT_STRING)
             return kNotPure;
-        return { utf8_strlen(rstack[idx].value.s), T_INT, 3 };
+        return { textLength(rstack[idx].value.s), T_INT, 3 };
     }
     case N_CALL:
         return pureCall(n, top, frame, height, depth);
