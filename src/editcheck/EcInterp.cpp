@@ -451,6 +451,8 @@ bool pureOperand(node_s *n, int depth);
 // Whether a node is of the kinds computed in place (memoised in the node).
 bool pureShape(node_s *n, int depth)
 {
+    if (n->kind == N_ASSIGN) // its pure tells how a statement is taken
+        return false;
     if (n->pure)
         return n->pure > 0;
     bool ok = false;
@@ -709,28 +711,75 @@ bool pureTruth(node_s *cond, bool &truth)
     return true;
 }
 
-// "v = expr;" as a statement, with v a number variable and expr computed in
-// place; the statement node is counted already. Stores as the walker would:
-// the slot keeps its declared type.
-bool pureAssignStatement(node_s *n)
+// How a statement "v = expr;" can be taken, kept in the assignment node
+// (pure, and the variable's slot in pure_slot) once seen.
+enum {
+    AS_WALK = -1, // by the walker only
+    AS_INT_LOCAL = 1, // a number variable, expr computed in place
+    AS_INT_GLOBAL = 2,
+    AS_APPEND_LOCAL = 3, // "s = s + "text";" with s a text variable
+    AS_APPEND_GLOBAL = 4
+};
+
+int assignKind(node_s *n)
 {
+    if (n->pure)
+        return n->pure;
+    int kind = AS_WALK;
     node_s *target = n->child[0];
-    node_s *value = n->child[2];
-    if (!target || target->kind != N_VAR || target->next || !target->value.defn)
+    defn_s *d = target && target->kind == N_VAR && !target->next ? target->value.defn : nullptr;
+    if (d && !(d->flags & DEFN_FIELD)) {
+        const bool global = d->flags & DEFN_GLOBAL;
+        node_s *add = n->child[2];
+        node_s *left = add && add->kind == N_ADD && !add->next ? add->child[0] : nullptr;
+        node_s *right = left ? add->child[2] : nullptr;
+        node_s *leftVar = left && left->kind == N_RVALUE && !left->next ? left->child[0] : nullptr;
+        if (d->type != T_STRING && pureOperand(n->child[2], 0))
+            kind = global ? AS_INT_GLOBAL : AS_INT_LOCAL;
+        else if (d->type == T_STRING && right && right->kind == N_STRING && !right->next && leftVar
+            && leftVar->kind == N_VAR && !leftVar->next && leftVar->value.defn == d)
+            kind = global ? AS_APPEND_GLOBAL : AS_APPEND_LOCAL;
+        n->pure_slot = d->slot;
+    }
+    n->pure = kind;
+    return kind;
+}
+
+// "v = expr;" as a statement, taken in place when assignKind allows it and
+// nothing stands against it now; the statement node is counted already.
+// Stores as the walker would: the slot keeps its declared type, and the
+// value the walker would push and drop again is left out.
+bool assignStatementInPlace(node_s *n)
+{
+    const int kind = assignKind(n);
+    if (kind < 0 || sp < gp)
         return false;
-    defn_s *d = target->value.defn;
-    if ((d->flags & DEFN_FIELD) || d->type == T_STRING || sp < gp || !pureOperand(value, 0))
-        return false;
-    const int idx = slotIndex(d);
-    int64_t v = 0;
-    if (!validIndex(idx) || !evalPure(value, 1, v)) // 1: the target
+    const int idx = (kind == AS_INT_GLOBAL || kind == AS_APPEND_GLOBAL) ? n->pure_slot : fp + n->pure_slot;
+    if (!validIndex(idx))
         return false;
     stkval_s &slot = rstack[idx];
-    const int keep = slot.type;
-    clear_entry(slot);
-    slot.rtype = RT_INT;
-    slot.type = keep;
-    slot.value.i = v;
+    if (kind <= AS_INT_GLOBAL) {
+        int64_t v = 0;
+        if (!evalPure(n->child[2], 1, v)) // 1: the target
+            return false;
+        const int keep = slot.type;
+        clear_entry(slot);
+        slot.rtype = RT_INT;
+        slot.type = keep;
+        slot.value.i = v;
+        return true;
+    }
+    // The text grows in place instead of being copied twice.
+    if (slot.rtype != RT_STRING || sp >= RSTACK_SIZE || insn_count + 5 >= INSN_LIMIT)
+        return false;
+    const char *tail = n->child[2]->child[2]->value.str;
+    const size_t a = std::strlen(slot.value.s), b = std::strlen(tail);
+    char *grown = static_cast<char *>(std::realloc(slot.value.s, a + b + 1));
+    if (!grown)
+        outmem();
+    std::memcpy(grown + a, tail, b + 1);
+    slot.value.s = grown;
+    insn_count += 5; // target, "+", the read and its variable, the text
     return true;
 }
 
@@ -1035,7 +1084,7 @@ int execStatementOrValue(node_s *n)
             if (++insn_count >= INSN_LIMIT) {
                 ierror(c, "Instruction count limit exceeded");
                 rc = EX_LIMIT;
-            } else if (pureAssignStatement(c)) {
+            } else if (assignStatementInPlace(c)) {
                 return EX_OK; // no value was left to drop
             } else {
                 rc = execAssign(c, true);
