@@ -449,12 +449,20 @@ enum { PURE_SHAPE_DEPTH = 32, PURE_DEPTH = 64, PURE_NESTING_ROOM = 256 };
 bool pureOperand(node_s *n, int depth);
 
 // Whether a node is of the kinds computed in place (memoised in the node).
-bool pureShape(node_s *n, int depth)
+bool pureShapeOf(node_s *n, int depth);
+
+inline bool pureShape(node_s *n, int depth)
 {
-    if (n->kind == N_ASSIGN) // its pure tells how a statement is taken
-        return false;
-    if (n->pure)
+    // An assignment's pure tells how a statement is taken.
+    if (n->pure && n->kind != N_ASSIGN)
         return n->pure > 0;
+    return pureShapeOf(n, depth);
+}
+
+bool pureShapeOf(node_s *n, int depth)
+{
+    if (n->kind == N_ASSIGN)
+        return false;
     bool ok = false;
     if (depth <= PURE_SHAPE_DEPTH) {
         switch (n->kind) {
