@@ -605,7 +605,10 @@ PureValue pureCall(const node_s *n, int top, int frame, int height, int depth)
     result.type = T_INT;
     ++height;
     int count = 2; // the call and its return
-    for (const node_s *a = n->child[0]; a; a = a->next) {
+    int args = 0;
+    for (const node_s *a = n->child[0]; a; a = a->next, ++args) {
+        if (height >= CALL_LIMIT - 1)
+            return kNotPure;
         const PureValue arg = pureOperandValue(a, top, frame, height, depth + 1);
         if (arg.type < 0)
             return kNotPure;
@@ -617,6 +620,9 @@ PureValue pureCall(const node_s *n, int top, int frame, int height, int depth)
         e.value.i = arg.v;
         ++height;
     }
+    // The parameters are found below the frame, one for each argument.
+    if (args != d->nargs)
+        return kNotPure;
     PureValue r = pureOperandValue(value, top, top, height, depth + 1);
     r.count += count;
     return r;
