@@ -131,10 +131,24 @@ void BM_LuaRatio(benchmark::State &state)
         f.open(QIODevice::WriteOnly);
         f.write(kLua);
         f.close();
-        QProcess p;
-        p.start(lua, { script, QString::number(rounds), QStringLiteral("50") });
-        p.waitForFinished(60000);
-        double luaSeconds = p.readAllStandardOutput().trimmed().toDouble();
+        // Lua and the interpreter take turns, five rounds of each, and each
+        // keeps its best: on a shared machine a load that comes and goes
+        // then falls on both alike.
+        const QByteArray call = "bench(" + QByteArray::number(rounds) + ")";
+        double luaSeconds = 0;
+        for (int round = 0; round < 5; ++round) {
+            QProcess p;
+            p.start(lua, { script, QString::number(rounds), QStringLiteral("10") });
+            p.waitForFinished(60000);
+            const double l = p.readAllStandardOutput().trimmed().toDouble();
+            if (l > 0 && (luaSeconds <= 0 || l < luaSeconds))
+                luaSeconds = l;
+            for (int run = 0; run < 20; ++run) {
+                const double t0 = cpuSeconds();
+                benchmark::DoNotOptimize(interp(call.constData()));
+                secondsPerRun = std::min(secondsPerRun, cpuSeconds() - t0);
+            }
+        }
         if (luaSeconds > 0) {
             state.counters["lua_ms"] = luaSeconds * 1000;
             state.counters["editcheck_ms"] = secondsPerRun * 1000;

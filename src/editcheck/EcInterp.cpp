@@ -449,10 +449,20 @@ enum { PURE_SHAPE_DEPTH = 32, PURE_DEPTH = 64, PURE_NESTING_ROOM = 256 };
 bool pureOperand(node_s *n, int depth);
 
 // Whether a node is of the kinds computed in place (memoised in the node).
-bool pureShape(node_s *n, int depth)
+bool pureShapeOf(node_s *n, int depth);
+
+inline bool pureShape(node_s *n, int depth)
 {
-    if (n->pure)
+    // An assignment's pure tells how a statement is taken.
+    if (n->pure && n->kind != N_ASSIGN)
         return n->pure > 0;
+    return pureShapeOf(n, depth);
+}
+
+bool pureShapeOf(node_s *n, int depth)
+{
+    if (n->kind == N_ASSIGN)
+        return false;
     bool ok = false;
     if (depth <= PURE_SHAPE_DEPTH) {
         switch (n->kind) {
@@ -460,7 +470,12 @@ bool pureShape(node_s *n, int depth)
             ok = true;
             break;
         case N_RVALUE:
-            ok = (n->flags & NF_VARREAD) && n->child[0] && n->child[0]->value.defn;
+            if ((n->flags & NF_VARREAD) && n->child[0] && n->child[0]->value.defn) {
+                const defn_s *d = n->child[0]->value.defn;
+                n->pure_slot = d->slot;
+                n->pure = (d->flags & DEFN_GLOBAL) ? 2 : 1;
+                return true;
+            }
             break;
         case N_ADD:
         case N_SUB:
@@ -478,7 +493,12 @@ bool pureShape(node_s *n, int depth)
         case N_LENGTH: {
             node_s *a = n->child[0];
             node_s *var = a && !a->next && a->kind == N_RVALUE && (a->flags & NF_VARREAD) ? a->child[0] : nullptr;
-            ok = var && var->kind == N_VAR && !var->next && var->value.defn && !(var->value.defn->flags & DEFN_FIELD);
+            if (var && var->kind == N_VAR && !var->next && var->value.defn && !(var->value.defn->flags & DEFN_FIELD)) {
+                const defn_s *d = var->value.defn;
+                n->pure_slot = d->slot;
+                n->pure = (d->flags & DEFN_GLOBAL) ? 2 : 1;
+                return true;
+            }
             break;
         }
         case N_CALL:
@@ -529,6 +549,44 @@ constexpr PureValue kNotPure { 0, -1, 0 };
 // walker would be holding besides.
 PureValue pureEval(const node_s *n, int top, int frame, int height, int depth);
 
+// utf8_strlen: the characters of a UTF-8 text, every byte but the
+// continuation bytes (10xxxxxx), eight bytes at a time.
+int64_t textLength(const char *s)
+{
+    const size_t n = std::strlen(s);
+    size_t continuation = 0;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        // One bit for each continuation byte, at its foot; their sum in the top byte.
+        const uint64_t marks = (w & ~(w << 1) & 0x8080808080808080ull) >> 7;
+        continuation += size_t((marks * 0x0101010101010101ull) >> 56);
+    }
+    for (; i < n; ++i)
+        continuation += (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
+    return int64_t(n - continuation);
+}
+
+// A variable read in place: the walker copies the slot to the stack.
+inline PureValue pureRead(const node_s *n, int top, int frame)
+{
+    const int idx = n->pure == 2 ? n->pure_slot : frame + n->pure_slot;
+    if (idx < 0 || idx >= top || rstack[idx].rtype != RT_INT)
+        return kNotPure;
+    return { rstack[idx].value.i, rstack[idx].type, 2 };
+}
+
+// An operand: constants and variables, the usual ones, without a call.
+inline PureValue pureOperandValue(const node_s *n, int top, int frame, int height, int depth)
+{
+    if (n->kind == N_CONST)
+        return { n->value.i, T_INT, 1 };
+    if (n->kind == N_RVALUE)
+        return pureRead(n, top, frame);
+    return pureEval(n, top, frame, height, depth);
+}
+
 // A call: its result slot and arguments are written to the run stack where
 // the walker puts them, so that the function's parameters are found where
 // they always are. The entries above sp hold nothing of worth.
@@ -547,8 +605,11 @@ PureValue pureCall(const node_s *n, int top, int frame, int height, int depth)
     result.type = T_INT;
     ++height;
     int count = 2; // the call and its return
-    for (const node_s *a = n->child[0]; a; a = a->next) {
-        const PureValue arg = pureEval(a, top, frame, height, depth + 1);
+    int args = 0;
+    for (const node_s *a = n->child[0]; a; a = a->next, ++args) {
+        if (height >= CALL_LIMIT - 1)
+            return kNotPure;
+        const PureValue arg = pureOperandValue(a, top, frame, height, depth + 1);
         if (arg.type < 0)
             return kNotPure;
         count += arg.count;
@@ -559,29 +620,12 @@ PureValue pureCall(const node_s *n, int top, int frame, int height, int depth)
         e.value.i = arg.v;
         ++height;
     }
-    PureValue r = pureEval(value, top, top, height, depth + 1);
+    // The parameters are found below the frame, one for each argument.
+    if (args != d->nargs)
+        return kNotPure;
+    PureValue r = pureOperandValue(value, top, top, height, depth + 1);
     r.count += count;
     return r;
-}
-
-// A variable read in place: the walker copies the slot to the stack.
-inline PureValue pureRead(const node_s *n, int top, int frame)
-{
-    const defn_s *d = n->child[0]->value.defn;
-    const int idx = (d->flags & DEFN_GLOBAL) ? d->slot : frame + d->slot;
-    if (idx < 0 || idx >= top || rstack[idx].rtype != RT_INT)
-        return kNotPure;
-    return { rstack[idx].value.i, rstack[idx].type, 2 };
-}
-
-// An operand: constants and variables, the usual ones, without a call.
-inline PureValue pureOperandValue(const node_s *n, int top, int frame, int height, int depth)
-{
-    if (n->kind == N_CONST)
-        return { n->value.i, T_INT, 1 };
-    if (n->kind == N_RVALUE)
-        return pureRead(n, top, frame);
-    return pureEval(n, top, frame, height, depth);
 }
 
 // Computes a node whose shape passed.
@@ -598,11 +642,10 @@ PureValue pureEval(const node_s *n, int top, int frame, int height, int depth)
     case N_RVALUE:
         return pureRead(n, top, frame);
     case N_LENGTH: {
-        const defn_s *d = n->child[0]->child[0]->value.defn;
-        const int idx = (d->flags & DEFN_GLOBAL) ? d->slot : frame + d->slot;
+        const int idx = n->pure == 2 ? n->pure_slot : frame + n->pure_slot;
         if (idx < 0 || idx >= top || rstack[idx].rtype != RT_STRING)
             return kNotPure;
-        return { utf8_strlen(rstack[idx].value.s), T_INT, 3 };
+        return { textLength(rstack[idx].value.s), T_INT, 3 };
     }
     case N_CALL:
         return pureCall(n, top, frame, height, depth);
@@ -682,28 +725,75 @@ bool pureTruth(node_s *cond, bool &truth)
     return true;
 }
 
-// "v = expr;" as a statement, with v a number variable and expr computed in
-// place; the statement node is counted already. Stores as the walker would:
-// the slot keeps its declared type.
-bool pureAssignStatement(node_s *n)
+// How a statement "v = expr;" can be taken, kept in the assignment node
+// (pure, and the variable's slot in pure_slot) once seen.
+enum {
+    AS_WALK = -1, // by the walker only
+    AS_INT_LOCAL = 1, // a number variable, expr computed in place
+    AS_INT_GLOBAL = 2,
+    AS_APPEND_LOCAL = 3, // "s = s + "text";" with s a text variable
+    AS_APPEND_GLOBAL = 4
+};
+
+int assignKind(node_s *n)
 {
+    if (n->pure)
+        return n->pure;
+    int kind = AS_WALK;
     node_s *target = n->child[0];
-    node_s *value = n->child[2];
-    if (!target || target->kind != N_VAR || target->next || !target->value.defn)
+    defn_s *d = target && target->kind == N_VAR && !target->next ? target->value.defn : nullptr;
+    if (d && !(d->flags & DEFN_FIELD)) {
+        const bool global = d->flags & DEFN_GLOBAL;
+        node_s *add = n->child[2];
+        node_s *left = add && add->kind == N_ADD && !add->next ? add->child[0] : nullptr;
+        node_s *right = left ? add->child[2] : nullptr;
+        node_s *leftVar = left && left->kind == N_RVALUE && !left->next ? left->child[0] : nullptr;
+        if (d->type != T_STRING && pureOperand(n->child[2], 0))
+            kind = global ? AS_INT_GLOBAL : AS_INT_LOCAL;
+        else if (d->type == T_STRING && right && right->kind == N_STRING && !right->next && leftVar
+            && leftVar->kind == N_VAR && !leftVar->next && leftVar->value.defn == d)
+            kind = global ? AS_APPEND_GLOBAL : AS_APPEND_LOCAL;
+        n->pure_slot = d->slot;
+    }
+    n->pure = kind;
+    return kind;
+}
+
+// "v = expr;" as a statement, taken in place when assignKind allows it and
+// nothing stands against it now; the statement node is counted already.
+// Stores as the walker would: the slot keeps its declared type, and the
+// value the walker would push and drop again is left out.
+bool assignStatementInPlace(node_s *n)
+{
+    const int kind = assignKind(n);
+    if (kind < 0 || sp < gp)
         return false;
-    defn_s *d = target->value.defn;
-    if ((d->flags & DEFN_FIELD) || d->type == T_STRING || sp < gp || !pureOperand(value, 0))
-        return false;
-    const int idx = slotIndex(d);
-    int64_t v = 0;
-    if (!validIndex(idx) || !evalPure(value, 1, v)) // 1: the target
+    const int idx = (kind == AS_INT_GLOBAL || kind == AS_APPEND_GLOBAL) ? n->pure_slot : fp + n->pure_slot;
+    if (!validIndex(idx))
         return false;
     stkval_s &slot = rstack[idx];
-    const int keep = slot.type;
-    clear_entry(slot);
-    slot.rtype = RT_INT;
-    slot.type = keep;
-    slot.value.i = v;
+    if (kind <= AS_INT_GLOBAL) {
+        int64_t v = 0;
+        if (!evalPure(n->child[2], 1, v)) // 1: the target
+            return false;
+        const int keep = slot.type;
+        clear_entry(slot);
+        slot.rtype = RT_INT;
+        slot.type = keep;
+        slot.value.i = v;
+        return true;
+    }
+    // The text grows in place instead of being copied twice.
+    if (slot.rtype != RT_STRING || sp >= RSTACK_SIZE || insn_count + 5 >= INSN_LIMIT)
+        return false;
+    const char *tail = n->child[2]->child[2]->value.str;
+    const size_t a = std::strlen(slot.value.s), b = std::strlen(tail);
+    char *grown = static_cast<char *>(std::realloc(slot.value.s, a + b + 1));
+    if (!grown)
+        outmem();
+    std::memcpy(grown + a, tail, b + 1);
+    slot.value.s = grown;
+    insn_count += 5; // target, "+", the read and its variable, the text
     return true;
 }
 
@@ -1008,7 +1098,7 @@ int execStatementOrValue(node_s *n)
             if (++insn_count >= INSN_LIMIT) {
                 ierror(c, "Instruction count limit exceeded");
                 rc = EX_LIMIT;
-            } else if (pureAssignStatement(c)) {
+            } else if (assignStatementInPlace(c)) {
                 return EX_OK; // no value was left to drop
             } else {
                 rc = execAssign(c, true);

@@ -177,9 +177,13 @@ struct node_s
         char *str;
         defn_s *defn;
     } value;
-    // Set by the interpreter on first use: 1 when the node is an integer
-    // expression it may compute without the run stack, -1 when not.
+    // Set by the interpreter on first use: above 0 when the node is an
+    // integer expression it may compute without the run stack, -1 when not.
+    // A variable read (or the length of a text variable) keeps its
+    // variable's slot, which is fixed once compiled: 2 for a global's, 1 for
+    // one counted from the frame.
     int32_t pure;
+    int32_t pure_slot;
 };
 
 enum {
