@@ -312,14 +312,17 @@ void CriteriaForm::slotRetrieve()
     const QString levels = getLevels();
     const QString visits = getVisits();
     const int plate = getPlateNumber();
-    const unsigned fieldId = getFieldID();
+    // The server names the field by its number on the page (its place in
+    // the record plus 1), as the field box shows it; the definition's id
+    // names no field there.
+    const unsigned fieldNumber = unsigned(getFieldNumber() + 1);
     const int op = getOpCode();
     const QString value = getValue();
     pidList = rl_free(pidList);
     QString reply;
     if (!edcTask
         || !edcTask->requestIDsByField(
-            reply, unsigned(plate), fieldId, visits, levels, statuses, unsigned(op), value)) {
+            reply, unsigned(plate), fieldNumber, visits, levels, statuses, unsigned(op), value)) {
         setMesg(tr("Error: unable to retrieve PIDs"), true);
         return;
     }
