@@ -193,8 +193,16 @@ void CriteriaForm::setMesg(const QString &text, bool error)
 
 void CriteriaForm::paintActive()
 {
-    const QColor colour = isActive ? palette().color(QPalette::Link) : QApplication::palette().color(QPalette::Window);
+    // The link colour, as a tint over the window colour so that the labels
+    // and the red message stay readable on it.
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    const QColor link = QApplication::palette().color(QPalette::Link);
+    const QColor colour = isActive ? QColor((link.red() + 3 * window.red()) / 4,
+                              (link.green() + 3 * window.green()) / 4, (link.blue() + 3 * window.blue()) / 4)
+                                   : window;
     for (QWidget *w : { static_cast<QWidget *>(this), static_cast<QWidget *>(borderFm) }) {
+        // The criteria frame behind is dark; its role must not be inherited.
+        w->setBackgroundRole(QPalette::Window);
         QPalette pal = w->palette();
         pal.setColor(QPalette::Window, colour);
         w->setPalette(pal);
