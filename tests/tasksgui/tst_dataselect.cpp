@@ -8,6 +8,7 @@
 #include "tasks/gui/SubjectForm.h"
 #include "util/Beep.h"
 #include "widgets/AskForm.h"
+#include "widgets/LookForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
@@ -347,6 +348,43 @@ private slots:
         QVERIFY(d->getSpecText().contains(QStringLiteral("   usage=")));
         d->slotQcDetailChanged(true);
         QCOMPARE(d->qcDetailInfo->text(), QStringLiteral("No criteria specified"));
+    }
+
+    void lookupsFillTheirEntries()
+    {
+        const struct
+        {
+            void (DataSelect::*open)();
+            QLineEdit *entry;
+            const char *title;
+            const char *first;
+        } lookups[] = {
+            { &DataSelect::slotSiteLookup, d->sidVal, "Ostrella - Sites...", "1" },
+            { &DataSelect::slotVisitLookup, d->vstVal, "Ostrella - Assessments...", "0" },
+            { &DataSelect::slotPlateLookup, d->pltVal, "Ostrella - Pages...", "1" },
+            { &DataSelect::slotLevelLookup, d->lvlVal, "Ostrella - Levels...", "0" },
+        };
+        for (const auto &l : lookups) {
+            LookForm::setNextAnswer(1); // applies the first row
+            (d.get()->*l.open)();
+            QCOMPARE(ModalSeam::lastTitle(), QString::fromLatin1(l.title));
+            QCOMPARE(l.entry->text(), QString::fromLatin1(l.first));
+        }
+        // The field lookup needs queries or reasons of one plate.
+        QVERIFY(!d->fldBtn->isEnabled());
+        d->useRsnCk->setChecked(true);
+        d->pltVal->setText(QStringLiteral("2"));
+        QVERIFY(d->fldBtn->isEnabled());
+        LookForm::setNextAnswer(1);
+        d->slotFieldLookup();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Fields..."));
+        QCOMPARE(d->fldVal->text(), QStringLiteral("2")); // the level column comes first
+        // Without a study nothing opens.
+        DataSelect bare;
+        ModalSeam::clear();
+        bare.slotSiteLookup();
+        bare.slotPlateLookup();
+        QCOMPARE(ModalSeam::lastDialog(), QString());
     }
 
     void pipeIsRefusedButInTheExpression()

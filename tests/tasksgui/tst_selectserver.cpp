@@ -15,6 +15,7 @@
 #include "widgets/VXcomboBox.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -199,7 +200,9 @@ private slots:
             [](QDialog *w) { QTest::keyClick(w, Qt::Key_Escape); },
             [](QDialog *w) { w->close(); },
         };
+        QSignalSpy announced(s->task.get(), &EdcTask::TaskChanged);
         for (const auto &leave : ways) {
+            announced.clear();
             const int result = runWith(&d, [&] {
                 d.getModeBox()->setCurrentIndex(1);
                 d.pltVal->setText(QStringLiteral("1"));
@@ -210,6 +213,8 @@ private slots:
             });
             QCOMPARE(result, 0);
             QCOMPARE(keysOf(*s->task), before);
+            // The restored set is announced as the built one was.
+            QCOMPARE(announced.size(), 2);
             QCOMPARE(s->task->getWorkMode(), 3);
             QCOMPARE(s->task->getSelectMode(), EDC_SELECT_FIELDS);
         }
