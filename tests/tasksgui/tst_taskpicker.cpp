@@ -10,9 +10,13 @@
 #include "tasks/gui/TaskSelect.h"
 #include "widgets/ModalSeam.h"
 
+#include "login/EdcUserPerm.h"
+
 #include <QFileInfo>
+
 #include <QSignalSpy>
 #include <QTest>
+#include <array>
 
 namespace {
 
@@ -224,5 +228,174 @@ private slots:
     }
 };
 
+// Batch validation against vxserver: the current page, then a task set
+// with a patient held by another session, a page already at the level and
+// one the user may not change; a refused save counts on its own line.
+class BatchFormTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    QString asked;
+
+    std::unique_ptr<TaskSession> session(const QString &user, const QString &password)
+    {
+        auto s = std::make_unique<TaskSession>();
+        return s->open(server.port(), user, password) ? std::move(s) : nullptr;
+    }
+
+    // The page as the server holds it.
+    static std::unique_ptr<Record> fetch(TaskSession &s, qint64 pid, unsigned visit, unsigned plate)
+    {
+        EdcRequest request(s.db.get());
+        if (!request.isKeyExist(quint64(pid), plate, visit) || request.result.isEmpty())
+            return nullptr;
+        return std::make_unique<Record>(request.result);
+    }
+
+    // Runs the dialog on the current page at the level box's entry.
+    QString runCurrent(TaskSession &s, Record *record, int levelIndex)
+    {
+        BatchForm form;
+        form.setStudy(s.study.get());
+        form.setWorkingTask(s.task.get(), record, ~0ULL);
+        form.levelBox->setCurrentIndex(levelIndex);
+        if (!form.curChk->isEnabled() || !form.curChk->isChecked())
+            return QStringLiteral("current page not offered");
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form.slotOkBtn();
+        return form.resultText();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath()) > 0);
+        EDC::setPasswordPrompt([this](const QString &text, bool, bool, bool) {
+            asked = text;
+            return 1;
+        });
+    }
+
+    void cleanupTestCase() { EDC::setPasswordPrompt(nullptr); }
+
+    void cleanup()
+    {
+        ModalSeam::clear();
+        server.clearFaults();
+    }
+
+    void levelsAndTheCurrentPageChoice()
+    {
+        auto site = session(QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(site);
+        BatchForm form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Ostrella - Batch Validate"));
+        form.setStudy(site->study.get());
+        QCOMPARE(form.levelBox->count(), 2);
+        QVERIFY(form.levelBox->itemText(1).startsWith(QStringLiteral("2")));
+        auto record = fetch(*site, 1001, 1, 3);
+        QVERIFY(record);
+        form.setWorkingTask(site->task.get(), record.get(), ~0ULL);
+        // At its own level the page is not offered, nor is anything else.
+        QVERIFY(!form.curChk->isEnabled());
+        QVERIFY(!form.allChk->isEnabled());
+        QVERIFY(!form.selChk->isEnabled());
+        QVERIFY(!form.okBtn->isEnabled());
+        form.levelBox->setCurrentIndex(1);
+        QVERIFY(form.curChk->isEnabled());
+        QVERIFY(form.curChk->isChecked());
+        QVERIFY(form.okBtn->isEnabled());
+
+        // Without sign-off levels the box is empty and the level 0.
+        TaskBench noLevels(false);
+        BatchForm none;
+        none.setStudy(noLevels.study.get());
+        QCOMPARE(none.levelBox->count(), 0);
+        QVERIFY(!none.levelBox->isEnabled());
+        none.setWorkingTask(noLevels.task.get(), nullptr, ~0ULL);
+        QCOMPARE(none.getSignLevel(), 0);
+    }
+
+    void currentPageThenTheTaskSet()
+    {
+        auto monitor = session(QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        auto site = session(QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(monitor && site);
+
+        // The monitor raises a page beyond the site user's levels.
+        auto raised = fetch(*monitor, 1001, 1, 2);
+        QVERIFY(raised);
+        QCOMPARE(runCurrent(*monitor, raised.get(), 2),
+            QStringLiteral(
+                "<b>1</b> records changed to level <b>3</b><br><br><br>All requested records were changed."));
+        QCOMPARE(raised->getLevel(), 3); // the page in memory, without a new fetch
+        QVERIFY(!asked.contains(QStringLiteral("records will be changed")));
+        QVERIFY(asked.contains(QStringLiteral("The batch validate action cannot be undone!")));
+        QCOMPARE(fetch(*monitor, 1001, 1, 2)->getLevel(), 3);
+
+        // The site user signs one page off at level 2 first.
+        auto pending = fetch(*site, 1001, 1, 3);
+        QVERIFY(pending);
+        QVERIFY(runCurrent(*site, pending.get(), 1).startsWith(QStringLiteral("<b>1</b> records changed")));
+
+        // Another session holds patient 1002.
+        EdcRequest other(monitor->db.get());
+        QVERIFY(other.lock(1002));
+
+        EdcTask &t = *site->task;
+        t.setSelectMode(EDC_SELECT_TASK);
+        for (auto key : { std::array<int, 3> { 1001, 0, 1 }, { 1001, 1, 2 }, { 1001, 1, 3 }, { 1002, 0, 1 } })
+            QVERIFY(t.addTaskRecord(key[0], key[1], key[2], false, false));
+        QCOMPARE(t.taskCount(), 4);
+
+        BatchForm form;
+        form.setStudy(site->study.get());
+        QList<BatchKey *> keyView;
+        form.setKeyViewKeys(1001, &keyView);
+        form.setWorkingTask(&t, nullptr, ~0ULL);
+        QVERIFY(form.selChk->isEnabled());
+        QVERIFY(form.selChk->isChecked());
+        form.levelBox->setCurrentIndex(1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form.slotOkBtn();
+        QVERIFY(asked.contains(QStringLiteral("<b>4</b> records will be changed to level <b>2</b>")));
+        QCOMPARE(form.resultText(),
+            QStringLiteral("<b>1</b> records changed to level <b>2</b><br><br><b>3</b> records were not changed:<br>"
+                           "&nbsp;&nbsp;&nbsp;<b>1</b> in use by another user<br>"
+                           "&nbsp;&nbsp;&nbsp;<b>1</b> lacked write permission<br>"
+                           "&nbsp;&nbsp;&nbsp;<b>1</b> already at this level<br>"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Batch Validate"));
+        QCOMPARE(keyView.size(), 1);
+        QCOMPARE(keyView.first()->visit, 0u);
+        qDeleteAll(keyView);
+        QCOMPARE(fetch(*site, 1001, 0, 1)->getLevel(), 2);
+        QCOMPARE(fetch(*monitor, 1001, 1, 2)->getLevel(), 3);
+        QVERIFY(other.unlock(1002));
+        // The run gave back every lock it took.
+        EdcRequest again(monitor->db.get());
+        QVERIFY(again.lock(1001));
+        QVERIFY(again.unlock(1001));
+    }
+
+    void aRefusedSaveIsCountedOnItsOwnLine()
+    {
+        auto site = session(QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(site);
+        auto page = fetch(*site, 1001, 0, 1);
+        QVERIFY(page);
+        const int before = page->getLevel();
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 403, QStringLiteral("No permission")));
+        const QString result = runCurrent(*site, page.get(), before == 1 ? 1 : 0);
+        QVERIFY2(
+            result.endsWith(QStringLiteral("&nbsp;&nbsp;&nbsp;<b>1</b> could not be saved<br>")), qPrintable(result));
+        QVERIFY(!result.contains(QStringLiteral("not found")));
+        QCOMPARE(page->getLevel(), before);
+    }
+};
+
 OST_TEST(TaskSelectTest)
+OST_TEST(BatchFormTest)
 #include "tst_taskpicker.moc"
