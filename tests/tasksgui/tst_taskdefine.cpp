@@ -185,6 +185,11 @@ private slots:
             d.close();
         });
         QCOMPARE(unlocks().size(), 2);
+        run(d, [&] {
+            QVERIFY(d.isTasksLocked());
+            QTest::keyClick(&d, Qt::Key_Escape);
+        });
+        QCOMPARE(unlocks().size(), 3);
         QVERIFY(holder->task->requestLockTasks());
         QVERIFY(holder->task->requestUnlockTasks());
     }

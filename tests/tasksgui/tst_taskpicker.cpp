@@ -217,6 +217,32 @@ private slots:
         QCOMPARE(dialog.result(), 0);
     }
 
+    void aTaskWithBrokenPatientCriteria()
+    {
+        auto s = session(QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(s);
+        EdcTask &t = *s->task;
+        // Saved criteria that do not read stop the task with a message.
+        auto *task = new TaskData;
+        task->fields[0] = QStringLiteral("Broken");
+        task->fields[3] = QStringLiteral("Monitor");
+        task->fields[9] = QStringLiteral("2");
+        task->fields[12] = QStringLiteral("d");
+        task->criteria = QStringLiteral("VX_CRITERIA=ALL|x");
+        t.getTaskData()->addTaskData(task);
+        TaskSelect dialog(nullptr, false);
+        dialog.setStudy(s->study.get(), TaskSelect::SELECT_MODE);
+        dialog.setEdcTask(&t);
+        dialog.setTaskList(t.getTaskData(), false);
+        const QStringList rows = rowsOf(dialog);
+        dialog.taskBox->setCurrentRow(int(rows.indexOf(QStringLiteral("Broken"))));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        dialog.slotOkBtn();
+        QCOMPARE(dialog.result(), 0);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
+        QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("Error in patient criteria:\n")));
+    }
+
     void aSavedLevelStaysWithinTheUsersLevels()
     {
         auto s = session(QStringLiteral("siteuser"), QStringLiteral("Site254go"));

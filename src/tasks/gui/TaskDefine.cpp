@@ -512,14 +512,19 @@ void TaskDefine::slotDoneBtn()
 
 void TaskDefine::slotCancelBtn()
 {
-    if (tasksLocked) {
+    reject();
+}
+
+void TaskDefine::reject()
+{
+    if (tasksLocked && !importMode) {
         if (taskChanged && taskSet)
             taskSet->loadTaskData();
         releaseLock();
     }
     taskChanged = false;
     slotClearBtn();
-    reject();
+    QDialog::reject();
 }
 
 void TaskDefine::closeEvent(QCloseEvent *event)

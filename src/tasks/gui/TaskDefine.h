@@ -92,6 +92,8 @@ public slots:
     // Define mode: locks and loads the saved tasks, then runs modally; 0 when
     // the user declines view mode or loading fails.
     int exec() override;
+    // Cancel, Escape and every other rejection: the lock goes back.
+    void reject() override;
 
     void slotOkBtn();
     void slotDoneBtn();
