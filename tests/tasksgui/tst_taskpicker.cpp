@@ -243,6 +243,36 @@ private slots:
         QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("Error in patient criteria:\n")));
     }
 
+    void aTaskWithPatientCriteria()
+    {
+        auto s = session(QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        QVERIFY(s);
+        EdcTask &t = *s->task;
+        // Enrolment pages whose field 9 holds 2: patients 1001 and 3001.
+        auto *task = new TaskData;
+        task->fields[0] = QStringLiteral("By sex");
+        task->fields[3] = QStringLiteral("Monitor");
+        task->fields[9] = QStringLiteral("2");
+        task->fields[12] = QStringLiteral("d");
+        task->criteria = QStringLiteral("VX_CRITERIA=ANY|1|||1|9|2|2");
+        t.getTaskData()->addTaskData(task);
+        TaskSelect dialog(nullptr, false);
+        dialog.setStudy(s->study.get(), TaskSelect::SELECT_MODE);
+        dialog.setEdcTask(&t);
+        dialog.setTaskList(t.getTaskData(), false);
+        dialog.taskBox->setCurrentRow(int(rowsOf(dialog).indexOf(QStringLiteral("By sex"))));
+        dialog.slotOkBtn();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QVERIFY2(t.taskSpec.startsWith(
+                     QStringLiteral("  by data records:\n   patients=2 patients match ANY of the criteria:\n")),
+            qPrintable(t.taskSpec));
+        QStringList pids;
+        for (const TaskSite *site : t.getTaskSites())
+            for (const TaskPatient *p : site->patients)
+                pids << QString::number(p->pid);
+        QCOMPARE(pids, (QStringList { "1001", "3001" }));
+    }
+
     void aSavedLevelStaysWithinTheUsersLevels()
     {
         auto s = session(QStringLiteral("siteuser"), QStringLiteral("Site254go"));
