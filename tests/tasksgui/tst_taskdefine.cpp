@@ -8,6 +8,7 @@
 #include "tasks/gui/TaskDefine.h"
 #include "tasks/gui/TaskSelect.h"
 #include "util/Beep.h"
+#include "widgets/LookForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
 
@@ -263,6 +264,49 @@ private slots:
             QCOMPARE(d.ownerRole->text(), QString());
             d.slotCancelBtn();
         });
+    }
+
+    // The rows the field lookup offers for plate 2 in a query task.
+    static QStringList fieldRows(TaskSession &s)
+    {
+        TaskDefine d(nullptr, false);
+        d.setStudy(s.study.get());
+        d.setEdcTask(s.task.get());
+        d.useQryCk->setChecked(true);
+        d.pltVal->setText(QStringLiteral("2"));
+        QStringList rows;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &d, [&] {
+            for (LookForm *look : d.findChildren<LookForm *>()) {
+                if (!look->isVisible())
+                    continue;
+                poll.stop();
+                for (int r = 0; r < look->lookList->rowCount(); ++r) {
+                    QStringList cells;
+                    for (int c = 0; c < look->lookList->columnCount(); ++c)
+                        if (QTableWidgetItem *item = look->lookList->item(r, c))
+                            cells << item->text();
+                    rows << cells.join(QLatin1Char(' '));
+                }
+                look->reject();
+            }
+        });
+        poll.start(10);
+        d.slotFieldLookup();
+        return rows;
+    }
+
+    void hiddenFieldsNeedTheBlindedRight()
+    {
+        auto monitor = session();
+        auto site = session(QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(monitor && site);
+        const QStringList all = fieldRows(*monitor);
+        const QStringList seen = fieldRows(*site);
+        QVERIFY(all.join(QLatin1Char('\n')).contains(QStringLiteral("Systolic blood pressure")));
+        QVERIFY(!seen.join(QLatin1Char('\n')).contains(QStringLiteral("Systolic blood pressure")));
+        QVERIFY(seen.join(QLatin1Char('\n')).contains(QStringLiteral("Weight (kg)")));
+        QCOMPARE(seen.size(), all.size() - 1);
     }
 
     void withoutAStudyAndInImportMode()
