@@ -18,7 +18,7 @@ BatchForm::BatchForm(QWidget *parent)
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(tr("Ostrella - Batch Validate"));
-    // The mode choice plays no part in a batch validation.
+    // A batch validation changes levels only: the mode choice stays hidden.
     modeLbl->hide();
     modeFm->hide();
     levelBox->clear();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/RangeList.h"
-#include "tasks/TaskSpec.h"
+#include "tasks/TaskCriteria.h"
 #include "ui_DataSelect.h"
 
 #include <QDialog>

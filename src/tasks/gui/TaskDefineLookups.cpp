@@ -26,7 +26,7 @@ void TaskDefine::slotEnableExpression()
     exprPlate = 0;
     for (QWidget *w : std::initializer_list<QWidget *> { expLbl, expVal, expBtn, fldBtn })
         w->setEnabled(false);
-    const int candidate = TaskSpec::singlePlate(study, pltVal->text());
+    const int candidate = TaskCriteria::singlePlate(study, pltVal->text());
     if (candidate <= 0)
         return;
     fieldPlate = candidate;

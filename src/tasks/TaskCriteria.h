@@ -35,7 +35,7 @@ struct TaskControls
 };
 
 // The outputs of a check, in the order of the dialog's check.
-struct TaskSpecCheck
+struct TaskCriteriaCheck
 {
     QString use, sites, patients, plates, visits, fields, levels, statuses;
     QString creations, modifications, resolutions, pattern;
@@ -48,7 +48,7 @@ struct TaskSpecCheck
     Q_UINT32RangeList plateRange, fieldRange, visitRange, levelRange;
 };
 
-namespace TaskSpec {
+namespace TaskCriteria {
 
 // The criteria as the task stores them ("*" for all where a reader says so).
 QString siteList(const TaskControls &c);
@@ -84,7 +84,7 @@ int singlePlate(const Study *study, const QString &pages);
 // with the evaluator's error text.
 using ExpressionCheck = std::function<bool(int plate, const QString &expression, QString &error)>;
 bool verify(const Study *study, const TaskControls &c, const QString &criteriaSpec,
-    const ExpressionCheck &checkExpression, TaskSpecCheck &out);
+    const ExpressionCheck &checkExpression, TaskCriteriaCheck &out);
 
 // Writes fields 0 to 6 and 9 to 32 and the criteria part.
 void writeTask(TaskData &task, const TaskControls &c);
@@ -94,4 +94,4 @@ void writeTask(TaskData &task, const TaskControls &c);
 // name, under the name "New Task" or as a program task without program.
 bool isChanged(const TaskData *task, const TaskControls &c, bool tasksLocked, const QString &newTaskName);
 
-} // namespace TaskSpec
+} // namespace TaskCriteria

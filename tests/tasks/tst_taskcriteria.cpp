@@ -4,14 +4,14 @@
 #include "model/VXdateTime.h"
 #include "tasks/TaskApply.h"
 #include "tasks/TaskData.h"
-#include "tasks/TaskSpec.h"
+#include "tasks/TaskCriteria.h"
 
 #include <QTest>
 
 // The task definition's criteria: readers, the check with its messages,
 // writing a task and change detection; the task picker's row names and
 // the request a saved task makes.
-class TaskSpecTest : public QObject
+class TaskCriteriaTest : public QObject
 {
     Q_OBJECT
 
@@ -101,8 +101,8 @@ private slots:
         c.fields = criteria.at(4);
         c.levels = criteria.at(5);
         c.creations = criteria.at(6);
-        TaskSpecCheck out;
-        QCOMPARE(TaskSpec::verify(bench.study.get(), c, QString(), {}, out), errors.isEmpty());
+        TaskCriteriaCheck out;
+        QCOMPARE(TaskCriteria::verify(bench.study.get(), c, QString(), {}, out), errors.isEmpty());
         QCOMPARE(out.errors, errors);
         QCOMPARE(out.focus, focus);
     }
@@ -113,14 +113,14 @@ private slots:
         TaskBench bench;
         TaskControls c = named();
         c.creations = QStringLiteral("today");
-        TaskSpecCheck out;
-        QVERIFY(TaskSpec::verify(bench.study.get(), c, QString(), {}, out));
+        TaskCriteriaCheck out;
+        QVERIFY(TaskCriteria::verify(bench.study.get(), c, QString(), {}, out));
         QCOMPARE(out.creations, QStringLiteral("26/12/17"));
         QString day;
         QVERIFY(VXdateTime().isValidRange(QStringLiteral("26/12/17"), day, QStringLiteral("YY/MM/DD")));
         QCOMPARE(out.creationDates, day);
         TaskData task;
-        TaskSpec::writeTask(task, c);
+        TaskCriteria::writeTask(task, c);
         QCOMPARE(task.getCreations(), QStringLiteral("today"));
     }
 
@@ -132,8 +132,8 @@ private slots:
         c.expression = QStringLiteral("$(AGE) > 3");
         c.expressionEnabled = true;
         c.exprPlate = 1; // as left by an earlier page criterion
-        TaskSpecCheck out;
-        QVERIFY(!TaskSpec::verify(bench.study.get(), c, QString(), {}, out));
+        TaskCriteriaCheck out;
+        QVERIFY(!TaskCriteria::verify(bench.study.get(), c, QString(), {}, out));
         QCOMPARE(out.errors, QStringLiteral("<br>- invalid expression for plate 1,2"));
         c.plates = QStringLiteral("2");
         QString seen;
@@ -142,13 +142,13 @@ private slots:
             error = QStringLiteral("Field not found: '$(AGE)'");
             return false;
         };
-        QVERIFY(!TaskSpec::verify(bench.study.get(), c, QString(), check, out));
+        QVERIFY(!TaskCriteria::verify(bench.study.get(), c, QString(), check, out));
         QCOMPARE(seen, QStringLiteral("2:$(AGE) > 3"));
         QCOMPARE(out.errors, QStringLiteral("<br>- Expression: Field not found: '$(AGE)'"));
-        QCOMPARE(TaskSpec::singlePlate(bench.study.get(), QStringLiteral(" 3 ")), 3);
-        QCOMPARE(TaskSpec::singlePlate(bench.study.get(), QStringLiteral("4")), 0);
-        QCOMPARE(TaskSpec::singlePlate(bench.study.get(), QStringLiteral("1~2")), 0);
-        QCOMPARE(TaskSpec::singlePlate(nullptr, QStringLiteral("1")), 0);
+        QCOMPARE(TaskCriteria::singlePlate(bench.study.get(), QStringLiteral(" 3 ")), 3);
+        QCOMPARE(TaskCriteria::singlePlate(bench.study.get(), QStringLiteral("4")), 0);
+        QCOMPARE(TaskCriteria::singlePlate(bench.study.get(), QStringLiteral("1~2")), 0);
+        QCOMPARE(TaskCriteria::singlePlate(nullptr, QStringLiteral("1")), 0);
     }
 
     void readersNormalise_data()
@@ -214,16 +214,16 @@ private slots:
         QString result;
         if (reader == QLatin1String("pattern")) {
             c.pattern = input;
-            result = TaskSpec::pattern(c);
+            result = TaskCriteria::pattern(c);
         } else if (reader == QLatin1String("status")) {
             c.lostChk = input.contains(QLatin1Char('0'));
             c.finalChk = input.contains(QLatin1Char('1'));
             c.incompChk = input.contains(QLatin1Char('2'));
             c.pendingChk = input.contains(QLatin1Char('3'));
-            result = TaskSpec::statusList(c);
+            result = TaskCriteria::statusList(c);
         } else {
             c.sites = input;
-            result = TaskSpec::siteList(c);
+            result = TaskCriteria::siteList(c);
         }
         QCOMPARE(result, expected);
     }
@@ -238,7 +238,7 @@ private slots:
         c.doEc = false;
         c.pattern = QStringLiteral("abc");
         TaskData task;
-        TaskSpec::writeTask(task, c);
+        TaskCriteria::writeTask(task, c);
         QCOMPARE(task.fields.at(2).size(), 8001); // 8000 characters, the break written as two
         QCOMPARE(task.fields.at(2).mid(10, 2), QStringLiteral("\\n"));
         QCOMPARE(task.fields.at(9), QStringLiteral("3"));
@@ -250,19 +250,19 @@ private slots:
         QCOMPARE(task.fields.at(22), QStringLiteral("*abc*"));
         // A reload shows the same controls: no change.
         const TaskData reloaded(task.getRecordString());
-        QVERIFY(!TaskSpec::isChanged(&reloaded, c, true, QStringLiteral("New Task")));
+        QVERIFY(!TaskCriteria::isChanged(&reloaded, c, true, QStringLiteral("New Task")));
         TaskControls d = c;
         d.sites = QStringLiteral("*"); // a typed "*" differs from the stored empty text
-        QVERIFY(TaskSpec::isChanged(&reloaded, d, true, QStringLiteral("New Task")));
-        QVERIFY(!TaskSpec::isChanged(&reloaded, d, false, QStringLiteral("New Task")));
+        QVERIFY(TaskCriteria::isChanged(&reloaded, d, true, QStringLiteral("New Task")));
+        QVERIFY(!TaskCriteria::isChanged(&reloaded, d, false, QStringLiteral("New Task")));
         d = c;
         d.resolvers = QStringLiteral("monitor"); // not shown for a data task
-        QVERIFY(!TaskSpec::isChanged(&reloaded, d, true, QStringLiteral("New Task")));
-        QVERIFY(!TaskSpec::isChanged(nullptr, named(QStringLiteral("New Task")), true, QStringLiteral("New Task")));
-        QVERIFY(TaskSpec::isChanged(nullptr, named(), true, QStringLiteral("New Task")));
+        QVERIFY(!TaskCriteria::isChanged(&reloaded, d, true, QStringLiteral("New Task")));
+        QVERIFY(!TaskCriteria::isChanged(nullptr, named(QStringLiteral("New Task")), true, QStringLiteral("New Task")));
+        QVERIFY(TaskCriteria::isChanged(nullptr, named(), true, QStringLiteral("New Task")));
         TaskControls p = named();
         p.useType = QStringLiteral("program");
-        QVERIFY(!TaskSpec::isChanged(nullptr, p, true, QStringLiteral("New Task")));
+        QVERIFY(!TaskCriteria::isChanged(nullptr, p, true, QStringLiteral("New Task")));
     }
 
     void rowsFindTheirTaskByTheWholeName()
@@ -301,5 +301,5 @@ private slots:
     }
 };
 
-OST_TEST(TaskSpecTest)
-#include "tst_taskspec.moc"
+OST_TEST(TaskCriteriaTest)
+#include "tst_taskcriteria.moc"

@@ -73,72 +73,72 @@ QString TaskDefine::getUseType() const
 
 QString TaskDefine::getSiteList() const
 {
-    return TaskSpec::siteList(controls());
+    return TaskCriteria::siteList(controls());
 }
 
 QString TaskDefine::getPatientList() const
 {
-    return TaskSpec::patientList(controls());
+    return TaskCriteria::patientList(controls());
 }
 
 QString TaskDefine::getVisitList() const
 {
-    return TaskSpec::visitList(controls());
+    return TaskCriteria::visitList(controls());
 }
 
 QString TaskDefine::getPlateList() const
 {
-    return TaskSpec::plateList(controls());
+    return TaskCriteria::plateList(controls());
 }
 
 QString TaskDefine::getFieldList() const
 {
-    return TaskSpec::fieldList(controls());
+    return TaskCriteria::fieldList(controls());
 }
 
 QString TaskDefine::getLevelList() const
 {
-    return TaskSpec::levelList(controls());
+    return TaskCriteria::levelList(controls());
 }
 
 QString TaskDefine::getStatusList() const
 {
-    return TaskSpec::statusList(controls());
+    return TaskCriteria::statusList(controls());
 }
 
 QString TaskDefine::getCreateList() const
 {
-    return TaskSpec::createList(controls());
+    return TaskCriteria::createList(controls());
 }
 
 QString TaskDefine::getModifyList() const
 {
-    return TaskSpec::modifyList(controls());
+    return TaskCriteria::modifyList(controls());
 }
 
 QString TaskDefine::getResolveList() const
 {
-    return TaskSpec::resolveList(controls());
+    return TaskCriteria::resolveList(controls());
 }
 
 QString TaskDefine::getPattern() const
 {
-    return TaskSpec::pattern(controls());
+    return TaskCriteria::pattern(controls());
 }
 
 QString TaskDefine::getExpression() const
 {
-    return TaskSpec::expression(controls());
+    return TaskCriteria::expression(controls());
 }
 
 QString TaskDefine::getProgram() const
 {
-    return TaskSpec::program(controls());
+    return TaskCriteria::program(controls());
 }
 
 int TaskDefine::getMaxFieldNum() const
 {
-    return TaskSpec::maxFieldNum(study, plateRange);
+    return TaskCriteria::maxFieldNum(study, plateRange);
 }
 
 bool TaskDefine::verifySpec(QString &use, QString &sites, QString &patients, QString &plates, QString &visits,
@@ -148,7 +148,7 @@ bool TaskDefine::verifySpec(QString &use, QString &sites, QString &patients, QSt
 {
     verifyMessage.clear();
     const TaskControls c = controls();
-    if (c.useType == QLatin1String("data") && !TaskSpec::expression(c).isEmpty())
+    if (c.useType == QLatin1String("data") && !TaskCriteria::expression(c).isEmpty())
         slotEnableExpression();
     auto check = [this](int plate, const QString &text, QString &error) {
         ListData *list = plateList(plate);
@@ -162,9 +162,9 @@ bool TaskDefine::verifySpec(QString &use, QString &sites, QString &patients, QSt
         error = exprEval->errorText;
         return false;
     };
-    TaskSpecCheck out;
+    TaskCriteriaCheck out;
     const bool ok
-        = TaskSpec::verify(study, c, use_criteria_pids ? criteriaForm->getTaskSpec(0) : QString(), check, out);
+        = TaskCriteria::verify(study, c, use_criteria_pids ? criteriaForm->getTaskSpec(0) : QString(), check, out);
     use = out.use;
     sites = out.sites;
     patients = out.patients;
@@ -242,7 +242,7 @@ bool TaskDefine::saveTaskData()
         made = std::make_unique<TaskData>();
         task = made.get();
     }
-    TaskSpec::writeTask(*task, c);
+    TaskCriteria::writeTask(*task, c);
     const QString now = study ? study->getQueryTimestamp() : QString();
     if (isNew || importMode) {
         task->fields[7] = now;
@@ -367,5 +367,5 @@ void TaskDefine::setCriteriaPatients(bool on)
 
 bool TaskDefine::isTaskChanged() const
 {
-    return TaskSpec::isChanged(td_ptr, controls(), tasksLocked, tr("New Task"));
+    return TaskCriteria::isChanged(td_ptr, controls(), tasksLocked, tr("New Task"));
 }

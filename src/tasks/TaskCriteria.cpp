@@ -1,4 +1,4 @@
-#include "tasks/TaskSpec.h"
+#include "tasks/TaskCriteria.h"
 
 #include "model/Plate.h"
 #include "model/Study.h"
@@ -47,7 +47,7 @@ template <typename List> bool meets(const List &list, const QString &range)
 
 } // namespace
 
-namespace TaskSpec {
+namespace TaskCriteria {
 
 QString siteList(const TaskControls &c)
 {
@@ -183,9 +183,9 @@ int singlePlate(const Study *study, const QString &pages)
 }
 
 bool verify(const Study *study, const TaskControls &c, const QString &criteriaSpec,
-    const ExpressionCheck &checkExpression, TaskSpecCheck &out)
+    const ExpressionCheck &checkExpression, TaskCriteriaCheck &out)
 {
-    out = TaskSpecCheck();
+    out = TaskCriteriaCheck();
     out.use = c.useType;
     out.sites = siteList(c);
     out.patients = c.useCriteriaPids ? criteriaSpec : patientList(c);
@@ -336,4 +336,4 @@ bool isChanged(const TaskData *task, const TaskControls &c, bool tasksLocked, co
         || c.modifiers.simplified() != task->getQcMdfBy() || c.resolvers.simplified() != task->getQcResBy();
 }
 
-} // namespace TaskSpec
+} // namespace TaskCriteria
