@@ -3,8 +3,8 @@
 
 #include "model/VXdateTime.h"
 #include "tasks/TaskApply.h"
-#include "tasks/TaskData.h"
 #include "tasks/TaskCriteria.h"
+#include "tasks/TaskData.h"
 
 #include <QTest>
 
@@ -298,6 +298,20 @@ private slots:
         QCOMPARE(r.texts.at(8), day + QLatin1Char('~') + day);
         QVERIFY(r.spec.contains(QStringLiteral("   creation=26/12/17\n")));
         QVERIFY(r.spec.contains(QStringLiteral("   status=final(1)\n")));
+
+        // The users of creation and modification go only with a query task.
+        task.setCreations(QString(), QStringLiteral("monitor"));
+        task.setModifications(QString(), QStringLiteral("siteuser"));
+        r = taskRequestOf(bench.study.get(), task);
+        QCOMPARE(r.texts.mid(11, 2), (QStringList { QString(), QString() }));
+        task.fields[12] = QStringLiteral("q");
+        task.fields[18] = QStringLiteral("8");
+        r = taskRequestOf(bench.study.get(), task);
+        QCOMPARE(r.texts.mid(11, 2), (QStringList { "monitor", "siteuser" }));
+        QCOMPARE(r.texts.at(6), QStringLiteral("8"));
+        QCOMPARE(r.texts.at(21), QStringLiteral("qcs"));
+        QVERIFY(r.spec.startsWith(QStringLiteral("  by queries:\n")));
+        QVERIFY(r.spec.contains(QStringLiteral("   creaters=monitor\n   modifiers=siteuser\n")));
     }
 };
 

@@ -201,6 +201,10 @@ private slots:
         QCOMPARE(t.taskSpec,
             QStringLiteral("  by data records:\n   visits=0\n   plates=1\n   status=final(1), incomplete(2)\n"));
         QVERIFY(s->shown.last().startsWith(QStringLiteral("task: ")));
+        const QString n;
+        QCOMPARE(dialog.getRequestValues(),
+            (QStringList { "*", "*", "0", "1", n, "1,2", n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, "data",
+                "Screening review", n }));
 
         dialog.setResult(0);
         dialog.taskBox->setCurrentRow(2);
@@ -208,6 +212,9 @@ private slots:
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(t.getWorkMode(), 2);
         QVERIFY(t.taskSpec.startsWith(QStringLiteral("  by queries:\n   sites=1\n")));
+        QCOMPARE(dialog.getRequestValues(),
+            (QStringList { "1", "*", "*", "*", n, "1,2,6", n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, "qcs",
+                "Open queries site 1", n }));
 
         // Declining the confirmation keeps the dialog open and the set.
         dialog.setResult(0);

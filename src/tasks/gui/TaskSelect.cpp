@@ -256,6 +256,7 @@ bool TaskSelect::applyTask(const QString &row)
     if (!task)
         return false;
     taskSpec.clear();
+    requestValues.clear();
     TaskRequest r;
     bool ok = false;
     if (task->fields.at(12) == QLatin1String("p")) {
@@ -273,6 +274,7 @@ bool TaskSelect::applyTask(const QString &row)
         taskSpec = r.spec;
         edcTask->addTaskSpec(taskSpec);
         const QStringList &t = r.texts;
+        requestValues = t;
         ok = edcTask->requestTaskByIDs(t.at(0), t.at(1), t.at(2), t.at(3), t.at(4), t.at(5), t.at(6), t.at(7), t.at(8),
             t.at(9), t.at(10), t.at(11), t.at(12), t.at(13), t.at(14), t.at(15), t.at(16), t.at(17), t.at(18), t.at(19),
             t.at(20), t.at(21), t.at(22), t.at(23));

@@ -39,6 +39,8 @@ public:
     bool isFax() const { return fax; }
     SubjectForm *criteriaDialog() const { return criteriaForm; }
     DispForm *instructionWindow() const { return instructionWin; }
+    // The 24 values of the last selection handed to the task set, in order.
+    QStringList getRequestValues() const { return requestValues; }
 
 public slots:
     void slotTaskSelected(QListWidgetItem *item);
@@ -80,5 +82,6 @@ private:
     bool fax;
     bool mayEdit = false;
     QString taskSpec;
+    QStringList requestValues;
     DispForm *instructionWin;
 };
