@@ -73,7 +73,7 @@ private slots:
         QVERIFY(find->checkPidCriteria(&view));
         QVERIFY(find->filterByView(&view));
         QCOMPARE(task.taskCount(), 1);
-        QVERIFY(task.isTaskRecord(3002, 1, 4));
+        QVERIFY(task.isTaskRecord(3002, 1, 12));
         tab.slotShowSelectedRecord();
         QCOMPARE(table->rowCount(), 2);
     }
