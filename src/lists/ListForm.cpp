@@ -2,15 +2,46 @@
 
 #include "app/ListMenu.h"
 #include "lists/ListData.h"
+#include "lists/ModData.h"
+#include "lists/ReqModData.h"
+#include "lists/gui/ModFieldForm.h"
+#include "lists/gui/ModFindField.h"
+#include "lists/gui/ModTable.h"
 #include "lists/gui/VXtableView.h"
+#include "model/Module.h"
 #include "model/Record.h"
+#include "model/Study.h"
 #include "qc/gui/ApproveForm.h"
+#include "tasks/EdcTask.h"
 #include "tasks/gui/ListApprove.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 
 ListForm::ListForm(ListMenu *menu, MediaManager *, QWidget *parent)
     : ViewPage(menu, parent)
     , listMenu(menu)
+    , modBox(new QComboBox(this))
+    , modTable(new ModTable(this))
+    , modRequest(new ReqModData(this))
+    , modFind(new ModFindField(nullptr, true, nullptr))
+    , modChooser(new ModFieldForm(this, false))
 {
+    modBox->setObjectName(QStringLiteral("moduleBox"));
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(tr("Module:"), this));
+    row->addWidget(modBox, 1);
+    auto *box = new QVBoxLayout(this);
+    box->addLayout(row);
+    box->addWidget(modTable, 1);
+    modChooser->setModuleTable(modTable);
+    connect(modBox, qOverload<int>(&QComboBox::activated), this, &ListForm::slotModuleSelected);
+    connect(modFind, &ModFindField::ApplyFilter, this, &ListForm::slotApplyFilter);
+    connect(modFind, &ModFindField::ShowAllRecord, this, &ListForm::slotShowAllRecord);
+    connect(modFind, &ModFindField::ViewCancelled, this, &ListForm::slotShowAllRecord);
+    connect(modFind, &ModFindField::TaskCreated, this, &ListForm::slotTaskCreated);
     // Close, exit and the View rows reach the page through its base.
     if (!menu)
         return;
@@ -66,6 +97,12 @@ void ListForm::slotDataSelection()
     note(QStringLiteral("slotDataSelection"));
 }
 
+ListForm::~ListForm()
+{
+    delete modFind;
+    delete modMap;
+}
+
 void ListForm::setStudy(Study *s, int preference, EdcTask *task, const QString &drf)
 {
     ViewPage::setStudy(s);
@@ -74,6 +111,25 @@ void ListForm::setStudy(Study *s, int preference, EdcTask *task, const QString &
     drfPath = drf;
     delete listApprove;
     listApprove = s ? new ListApprove(s, this) : nullptr;
+    modTable->clear();
+    delete modMap;
+    modMap = new ModDataMap(s, task);
+    modMap->setListDataMap(task ? task->getDataMap() : nullptr);
+    modMap->setReqModData(modRequest);
+    modRequest->setStudy(s);
+    modTable->setStudy(s);
+    modTable->setEdcTask(task);
+    modTable->setPreference(preference);
+    modFind->setTable(s, modTable);
+    modFind->setEdcTask(task);
+    modFind->setPreference(preference);
+    modChooser->setStudy(s);
+    modBox->clear();
+    if (!s)
+        return;
+    for (const Module *m : s->getModuleListByValue(true))
+        modBox->addItem(QStringLiteral("%1 - %2").arg(m->getName(), m->getDescription()), int(m->getID()));
+    modBox->setCurrentIndex(-1);
 }
 
 void ListForm::slotApprove()
@@ -113,4 +169,82 @@ void ListForm::approveOrReview(bool approve)
     // Done and the window's close both end here: the listing shows the
     // record as the approve page left it on the server.
     refreshCurrentRecord(pid, visit, plate, 0, row);
+}
+
+void ListForm::setPreference(int mask)
+{
+    pref = mask;
+    modTable->setPreference(mask);
+    modFind->setPreference(mask);
+}
+
+ModData *ListForm::shownModData() const
+{
+    return modTable->dataSource();
+}
+
+void ListForm::slotModuleSelected(int index)
+{
+    if (!modMap || index < 0)
+        return;
+    const int id = modBox->itemData(index).toInt();
+    if (!modMap->getModData(id))
+        modMap->addModData(new ModData(id));
+    ModData *d = modMap->getModData(id);
+    if (!d)
+        return;
+    modTable->clear();
+    d->clear();
+    d->reqModRecords();
+    modTable->setDataSource(d);
+    modTable->resizeColumnsToContents();
+    modFind->clearExpression();
+}
+
+void ListForm::slotFieldSelection()
+{
+    note(QStringLiteral("slotFieldSelection"));
+    if (shownModData())
+        modChooser->exec();
+}
+
+void ListForm::slotSearchValue()
+{
+    note(QStringLiteral("slotSearchValue"));
+    if (!shownModData())
+        return;
+    modFind->show();
+    modFind->setWindowState(modFind->windowState() & ~Qt::WindowMinimized);
+    modFind->raise();
+}
+
+void ListForm::slotReloadPlate()
+{
+    note(QStringLiteral("slotReloadPlate"));
+    if (ModData *d = shownModData())
+        modTable->reload(d);
+}
+
+void ListForm::slotShowAllRecord()
+{
+    note(QStringLiteral("slotShowAllRecord"));
+    if (shownModData())
+        modTable->setShowSelected(false);
+}
+
+void ListForm::slotShowSelectedRecord()
+{
+    note(QStringLiteral("slotShowSelectedRecord"));
+    if (shownModData())
+        modTable->setShowSelected(true);
+}
+
+void ListForm::slotApplyFilter()
+{
+    modTable->showFilter();
+}
+
+void ListForm::slotTaskCreated(bool)
+{
+    modTable->updateTaskRecords();
 }

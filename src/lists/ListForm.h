@@ -8,17 +8,28 @@
 
 class ListMenu;
 class DataForm;
+class ModData;
+class ModDataMap;
+class ModFieldForm;
+class ModFindField;
+class ModTable;
+class QComboBox;
+class ReqModData;
 class EdcTask;
 class MediaManager;
 class ListApprove;
 
 // The List view. Until it is built it keeps what the main window hands it,
-// notes what it is asked and sends the signals the main window listens to.
+// notes what it is asked and sends the signals the main window listens to;
+// of its listings it shows only the listing by module: a module chosen in
+// its box is listed in the module table, searched, filtered, made into a
+// task set and its columns chosen from the Select menu.
 class ListForm : public ViewPage
 {
     Q_OBJECT
 public:
     ListForm(ListMenu *menu, MediaManager *, QWidget *parent = nullptr);
+    ~ListForm() override;
 
     void setStudy(Study *s, int preference, EdcTask *task, const QString &drf);
     // The record table whose current record the Approve and Review commands
@@ -28,7 +39,10 @@ public:
     // Reviews or approves the current record's queries and reasons in the
     // list approval dialog, then reloads the record in the listing.
     void approveOrReview(bool approve);
-    void setPreference(int mask) { pref = mask; }
+    void setPreference(int mask);
+    ModTable *moduleTable() const { return modTable; }
+    ModFindField *moduleSearch() const { return modFind; }
+    QComboBox *moduleBox() const { return modBox; }
     void setResolution(bool high) { highRes = high; }
     void setDataWin(DataForm *form) { dataWin = form; }
     void initTask() { edcTask = nullptr; }
@@ -53,9 +67,17 @@ public:
     int signLevel = 1;
 
 private:
+    ModData *shownModData() const;
+
     ListMenu *listMenu = nullptr;
     QPointer<VXtableView> dataTable;
     ListApprove *listApprove = nullptr;
+    QComboBox *modBox = nullptr;
+    ModTable *modTable = nullptr;
+    ReqModData *modRequest = nullptr;
+    ModDataMap *modMap = nullptr;
+    ModFindField *modFind = nullptr;
+    ModFieldForm *modChooser = nullptr;
 
 public slots:
     // Which records the page's selection takes: 0 all, 1 the data retrieval.
@@ -71,18 +93,18 @@ public slots:
     void slotPrint() { note(QStringLiteral("slotPrint")); }
     void slotEmail() { note(QStringLiteral("slotEmail")); }
     void slotOpenBookmark() { note(QStringLiteral("slotOpenBookmark")); }
-    void slotFieldSelection() { note(QStringLiteral("slotFieldSelection")); }
+    void slotFieldSelection();
     void slotChangeLevel() { note(QStringLiteral("slotChangeLevel")); }
-    void slotSearchValue() { note(QStringLiteral("slotSearchValue")); }
+    void slotSearchValue();
     void slotSelectView() { note(QStringLiteral("slotSelectView")); }
     void slotCancelView() { note(QStringLiteral("slotCancelView")); }
     void slotDefineView() { note(QStringLiteral("slotDefineView")); }
     void slotExportView() { note(QStringLiteral("slotExportView")); }
     void slotImportView() { note(QStringLiteral("slotImportView")); }
-    void slotReloadPlate() { note(QStringLiteral("slotReloadPlate")); }
+    void slotReloadPlate();
     void slotClearEdcTask() { note(QStringLiteral("slotClearEdcTask")); }
-    void slotShowAllRecord() { note(QStringLiteral("slotShowAllRecord")); }
-    void slotShowSelectedRecord() { note(QStringLiteral("slotShowSelectedRecord")); }
+    void slotShowAllRecord();
+    void slotShowSelectedRecord();
     void slotSaveFinal() { note(QStringLiteral("slotSaveFinal")); }
     void slotSaveIncomplete() { note(QStringLiteral("slotSaveIncomplete")); }
     void slotSavePending() { note(QStringLiteral("slotSavePending")); }
@@ -96,6 +118,9 @@ public slots:
     void slotPageSaveEnabled(bool, bool, bool) { note(QStringLiteral("slotPageSaveEnabled")); }
 
     void slotSwitchToListPage(qint64, int, int, int, int, bool, bool) { note(QStringLiteral("slotSwitchToListPage")); }
+    void slotModuleSelected(int index);
+    void slotApplyFilter();
+    void slotTaskCreated(bool byView);
 
 signals:
     void SwitchToDataPlate(int site, qint64 id, int visit, int plate, int field, int code);

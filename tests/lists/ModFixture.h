@@ -27,7 +27,7 @@ inline QByteArray demoFile(const QString &relative)
 
 // The module placed twice on the medication page.
 constexpr int ConMed = 5;
-constexpr int MedPlate = 4;
+constexpr int MedPlate = 12;
 
 struct OfflineStudy
 {
@@ -94,7 +94,7 @@ struct OfflineStudy
 inline QByteArray medLine(int pid, int visit, const QString &fields, int status = 1,
     const QString &created = QStringLiteral("monitor 26/11/03 09:00:00"))
 {
-    return QStringLiteral("d|%1|1|0000/0000000|254|4|%2|%3|%4|1|%5|%5|\n")
+    return QStringLiteral("d|%1|1|0000/0000000|254|12|%2|%3|%4|1|%5|%5|\n")
         .arg(status)
         .arg(visit)
         .arg(pid)

@@ -11,7 +11,7 @@ namespace {
 
 QByteArray queryOn(int pid, int visit, int lineField)
 {
-    return QStringLiteral("q|1|1|0000/0000000|254|4|%1|%2|%3|1||||Daily dose|5|3|1|Check it|n|a 26/11/02 10:00:00|"
+    return QStringLiteral("q|1|1|0000/0000000|254|12|%1|%2|%3|1||||Daily dose|5|3|1|Check it|n|a 26/11/02 10:00:00|"
                           "a 26/11/02 10:00:00||1|\n")
         .arg(visit)
         .arg(pid)
@@ -41,13 +41,14 @@ private slots:
         // A lost record, after "d|" or bare, adds no rows; a bare line with
         // another status is a record; a line with six "|" is skipped.
         text += medLine(1003, 1, QStringLiteral("L|1|L|1"), 0);
-        text += "0|1|0000/0000000|254|4|1|1004|x|1|y|2|1|a|b|\n";
-        text += "2|1|0000/0000000|254|4|1|1005|Bare|7|||1|a|b|\n";
-        text += "d|1|1|0000/0000000|254|4|\n";
+        text += "0|1|0000/0000000|254|12|1|1004|x|1|y|2|1|a|b|\n";
+        text += "2|1|0000/0000000|254|12|1|1005|Bare|7|||1|a|b|\n";
+        text += "d|1|1|0000/0000000|254|12|\n";
         QCOMPARE(s.load(ConMed, { { MedPlate, text } }), 8);
         QCOMPARE(rows(s.store()),
-            QStringList({ "1001|9|4|1|Aspirin|100", "1001|9|4|2|Metformin|500", "1001|10|4|1|C|3", "1001|10|4|2|D|4",
-                "1002|1|4|1|Ibuprofen|400", "1002|1|4|2||", "1005|1|4|1|Bare|7", "1005|1|4|2||" }));
+            QStringList(
+                { "1001|9|12|1|Aspirin|100", "1001|9|12|2|Metformin|500", "1001|10|12|1|C|3", "1001|10|12|2|D|4",
+                    "1002|1|12|1|Ibuprofen|400", "1002|1|12|2||", "1005|1|12|1|Bare|7", "1005|1|12|2||" }));
         const QList<MOD_record *> &list = *s.store()->getModRecList();
         QCOMPARE(list.at(0)->getQcList().size(), 0);
         QCOMPARE(list.at(1)->getQcList().size(), 1);
@@ -66,14 +67,14 @@ private slots:
         OfflineStudy s;
         QCOMPARE(s.load(ConMed, { { MedPlate, medLine(1001, 1, QStringLiteral("A|1|B|2")) } }), 2);
         // Reloaded at no position: the listed rows are refreshed in place.
-        QVERIFY(s.reload(1001, 1, 4, medLine(1001, 1, QStringLiteral("A2|11|B2|22")), -1));
-        QCOMPARE(rows(s.store()), QStringList({ "1001|1|4|1|A2|11", "1001|1|4|2|B2|22" }));
+        QVERIFY(s.reload(1001, 1, 12, medLine(1001, 1, QStringLiteral("A2|11|B2|22")), -1));
+        QCOMPARE(rows(s.store()), QStringList({ "1001|1|12|1|A2|11", "1001|1|12|2|B2|22" }));
         // A record that was not listed yet is added at the end.
-        QVERIFY(s.reload(900, 1, 4, medLine(900, 1, QStringLiteral("N|5|M|6")), -1));
+        QVERIFY(s.reload(900, 1, 12, medLine(900, 1, QStringLiteral("N|5|M|6")), -1));
         QCOMPARE(rows(s.store()).size(), 4);
-        QCOMPARE(rows(s.store()).at(2), QStringLiteral("900|1|4|1|N|5"));
+        QCOMPARE(rows(s.store()).at(2), QStringLiteral("900|1|12|1|N|5"));
         // Lost now: only study, plate, visit, patient and the module's keys stay.
-        QVERIFY(s.reload(1001, 1, 4, medLine(1001, 1, QStringLiteral("A|1|B|2"), 0), 0));
+        QVERIFY(s.reload(1001, 1, 12, medLine(1001, 1, QStringLiteral("A|1|B|2"), 0), 0));
         const MOD_record *lost = s.store()->getModRecList()->at(0);
         QCOMPARE(lost->getField(0), QString());
         QCOMPARE(lost->getField(10), QString());
@@ -82,7 +83,7 @@ private slots:
         QCOMPARE(lost->getField(9), QStringLiteral("1"));
         QCOMPARE(lost->getField(3), QStringLiteral("254"));
         // A reply without the record blanks its rows the same way.
-        QVERIFY(s.reload(900, 1, 4, QByteArray("r|nothing|here|at|all|0|0|0|\n"), 2));
+        QVERIFY(s.reload(900, 1, 12, QByteArray("r|nothing|here|at|all|0|0|0|\n"), 2));
         QCOMPARE(s.store()->getModRecList()->at(2)->getField(10), QString());
         QCOMPARE(s.store()->getModRecList()->at(3)->getField(10), QString());
         QCOMPARE(s.store()->getModRecList()->at(3)->getField(6), QStringLiteral("900"));
@@ -94,11 +95,11 @@ private slots:
     {
         OfflineStudy s;
         QVERIFY(s.store()->setExpModule(ConMed, true));
-        QByteArray drf("1001|1|4|x\n1002||4|x\n1003|2|2|not this module\n#1|2|4\n 2001 | 3 | 4 |\n");
+        QByteArray drf("1001|1|12|x\n1002||12|x\n1003|2|2|not this module\n#1|2|12\n 2001 | 3 | 12 |\n");
         QTextStream in(&drf, QIODevice::ReadOnly);
         s.request.buildDrfList(in);
-        QCOMPARE(s.request.getProgKeys(), QStringList({ "1001|1|4", "2001|3|4" }));
-        QVERIFY(s.request.findProgKey(1001, 1, 4));
+        QCOMPARE(s.request.getProgKeys(), QStringList({ "1001|1|12", "2001|3|12" }));
+        QVERIFY(s.request.findProgKey(1001, 1, 12));
         QVERIFY(!s.request.findProgKey(1001, 1, 2));
 
         QVERIFY(!s.request.reqExpContext(QStringLiteral("2612/0001002")));
@@ -157,7 +158,7 @@ private slots:
         QCOMPARE(d->getHeader(0, true), QStringLiteral("7:VXPID"));
         QVERIFY(d->resetFieldDataOrder());
         // The key module is on every page of the study.
-        QCOMPARE(s.modData(1)->getPlates(), QList<int>({ 1, 2, 3, 4 }));
+        QCOMPARE(s.modData(1)->getPlates(), QList<int>({ 1, 2, 3, 12 }));
     }
 
     void cellsOfAnInstanceRowAndItsTooltips()
@@ -174,6 +175,31 @@ private slots:
         QVERIFY(d->getFieldData(0, 10));
         QVERIFY(d->fieldInPlate(0, 10));
         QCOMPARE(d->cell(5, 10), QString());
+    }
+
+    void blindedValuesNeverShow()
+    {
+        const QByteArray vitals("d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|128|35|0|2|a 26/11/02 10:00:00|"
+                                "a 26/11/02 10:00:00|\n");
+        OfflineStudy monitor;
+        ModData *m = monitor.modData(3);
+        monitor.load(3, { { 2, vitals } });
+        QCOMPARE(m->cell(0, 11), QStringLiteral("72.5"));
+        QCOMPARE(m->cell(0, 12), QStringLiteral("128"));
+        // The site user may not see the masked weight or the hidden
+        // pressure: the cells are empty, and sort as empty texts; nor may
+        // the user see the medication page at all.
+        OfflineStudy site("siteuser");
+        ModData *d = site.modData(3);
+        site.load(3, { { 2, vitals } });
+        QCOMPARE(d->cell(0, 10), QStringLiteral("05/11/2026"));
+        QCOMPARE(d->cell(0, 11), QString());
+        QCOMPARE(d->cell(0, 12), QString());
+        QVERIFY(!d->hasAccessMasked(0));
+        QCOMPARE(site.modData(1)->getPlates(), QList<int>({ 1, 2, 3 }));
+        QVERIFY(site.modData(ConMed)->getPlates().isEmpty());
+        QVERIFY(!site.store()->setExpModule(ConMed, true));
+        QCOMPARE(site.store()->errorText, QString());
     }
 
     void movingWithinAPageSendsNoRequest()
@@ -195,7 +221,7 @@ private slots:
         QCOMPARE(d->currentColumn(), 11);
         QVERIFY(!d->setCurrentCell(2, 10));
         QCOMPARE(d->currentRow(), 1);
-        QCOMPARE(d->selectModRecord(4242, 1, 4, ConMed, 1), -1);
+        QCOMPARE(d->selectModRecord(4242, 1, 12, ConMed, 1), -1);
         QCOMPARE(d->currentRow(), -1);
     }
 

@@ -38,18 +38,18 @@ private slots:
         server.clearLog();
         QVERIFY(d->reqModRecords());
         QVERIFY(QString::fromUtf8(server.requestLog())
-                    .contains(QLatin1String("cmd=exportplate&plate=4&all_status=&compress")));
+                    .contains(QLatin1String("cmd=exportplate&plate=12&all_status=&compress")));
         // The lost page of visit 2 is not listed.
         QCOMPARE(rows(request.getExpModData()),
-            QStringList(
-                { "3002|1|4|1|Aspirin|100", "3002|1|4|2|Metformin|500", "3003|1|4|1|Ibuprofen|400", "3003|1|4|2||" }));
+            QStringList({ "3002|1|12|1|Aspirin|100", "3002|1|12|2|Metformin|500", "3003|1|12|1|Ibuprofen|400",
+                "3003|1|12|2||" }));
         QCOMPARE(d->getModRecord(1)->getQcList(11).size(), 1);
 
         // Moving to a row loads its record; to the other instance of the
         // same page sends nothing.
         server.clearLog();
         QVERIFY(d->setCurrentCell(0, 10));
-        QVERIFY(server.requestLog().contains("cmd=getrecord&id=3002&visit=1&plate=4"));
+        QVERIFY(server.requestLog().contains("cmd=getrecord&id=3002&visit=1&plate=12"));
         server.clearLog();
         QVERIFY(d->setCurrentCell(1, 10));
         QCOMPARE(d->currentRow(), 1);
@@ -57,20 +57,20 @@ private slots:
         QCOMPARE(d->numRows(), 4);
 
         // The lost page, asked for by its keys, comes in blanked.
-        QCOMPARE(d->selectModRecord(3002, 2, 4, ConMed, 2), 5);
+        QCOMPARE(d->selectModRecord(3002, 2, 12, ConMed, 2), 5);
         QCOMPARE(d->currentRow(), 5);
         QCOMPARE(d->numRows(), 6);
-        QCOMPARE(d->selectModRecord(4242, 1, 4, ConMed, 1), -1);
+        QCOMPARE(d->selectModRecord(4242, 1, 12, ConMed, 1), -1);
         QCOMPARE(d->numRows(), 6);
         QCOMPARE(d->getModRecord(5)->getField(10), QString());
         QCOMPARE(d->getModRecord(5)->getField(6), QStringLiteral("3002"));
 
         QVERIFY(d->requestProgram(QStringLiteral("med_review")));
         QCOMPARE(d->progKeyCount(), 2);
-        QVERIFY(d->findProgKey(3002, 1, 4));
+        QVERIFY(d->findProgKey(3002, 1, 12));
         QVERIFY(server.requestLog().contains("cmd=run&type=ec&name=med_review&param="));
 
-        QVERIFY(request.reqExpHistory(3002, 1, 4));
+        QVERIFY(request.reqExpHistory(3002, 1, 12));
         QVERIFY(!request.historyText.isEmpty());
         QVERIFY(server.requestLog().contains("type=vxreport&name=VX_ATmods&param="));
 

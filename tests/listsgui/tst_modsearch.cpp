@@ -216,7 +216,7 @@ private slots:
         find.findVal->setText(QStringLiteral("IN"));
         find.pidVal->setText(QStringLiteral("1001"));
         find.slotFind();
-        QCOMPARE(find.mesgLbl->text(), QStringLiteral("Found record [1001,1,4] at field: MEDNAME"));
+        QCOMPARE(find.mesgLbl->text(), QStringLiteral("Found record [1001,1,12] at field: MEDNAME"));
         QCOMPARE(t.table.currentRow(), 0);
         QCOMPARE(find.findBtn->text(), QStringLiteral("&Find Next"));
         find.slotFind();

@@ -1,0 +1,83 @@
+#include "ListFixture.h"
+#include "ModFixture.h"
+#include "OstTest.h"
+
+#include "lists/ListForm.h"
+#include "lists/gui/ModFindField.h"
+#include "lists/gui/ModTable.h"
+#include "tasks/EdcTask.h"
+#include "views/ViewDataList.h"
+#include "widgets/ModalSeam.h"
+
+#include <QComboBox>
+
+using namespace listtest;
+using namespace modtest;
+
+// The List tab lists a module of the demo study, sorts, filters, makes a
+// task set and applies a module view.
+class ListTabModuleTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    Session monitor;
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(openDemo(server, monitor));
+    }
+
+    void theMedicationModuleIsListedSearchedAndMadeATaskSet()
+    {
+        ModalSeam::clear();
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        const int index = tab.moduleBox()->findData(ConMed);
+        QVERIFY(index >= 0);
+        tab.slotModuleSelected(index);
+        ModTable *table = tab.moduleTable();
+        QCOMPARE(table->rowCount(), 4);
+        QCOMPARE(table->text(0, 10), QStringLiteral("Aspirin"));
+        // The rows come sorted by patient id; a click on that column turns
+        // the order round, one on another column sorts by it.
+        table->slotSortByColumn(6);
+        QCOMPARE(table->text(0, 6), QStringLiteral("3003"));
+        table->slotSortByColumn(10);
+        QCOMPARE(table->text(0, 10), QString());
+        QCOMPARE(table->text(3, 10), QStringLiteral("Metformin"));
+
+        ModFindField *find = tab.moduleSearch();
+        tab.slotSearchValue();
+        QVERIFY(find->isVisible());
+        find->filterCk->setChecked(true);
+        find->fldCk->setChecked(true);
+        find->findVal->setText(QStringLiteral("metformin"));
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        find->slotFind();
+        QCOMPARE(table->rowCount(), 1);
+        QCOMPARE(table->text(0, 10), QStringLiteral("Metformin"));
+        tab.slotShowAllRecord();
+        QCOMPARE(table->rowCount(), 4);
+
+        // A module view of final pages becomes a task set at level 2.
+        ViewData view;
+        view.fields[0] = QStringLiteral("Finals");
+        view.setModID(ConMed);
+        view.fields[12] = QStringLiteral("210");
+        view.fields[14] = QStringLiteral("1");
+        QVERIFY(find->checkPidCriteria(&view));
+        QVERIFY(find->filterByView(&view));
+        QCOMPARE(task.taskCount(), 1);
+        QVERIFY(task.isTaskRecord(3002, 1, 12));
+        tab.slotShowSelectedRecord();
+        QCOMPARE(table->rowCount(), 2);
+    }
+};
+OST_TEST(ListTabModuleTest)
+
+#include "tst_listtabmodule.moc"
