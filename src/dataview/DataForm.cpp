@@ -205,6 +205,8 @@ void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
             perm && perm->accessBlinded(quint64(r->getPatientID()), r->getVisitNumber(), r->getPlateNumber()));
         canvas->initPlate(QString(), viewOnly, true);
         canvas->adjustSize();
+        // A new page starts at its top left.
+        imgView->ensureVisible(0, 0);
     } else {
         canvas->drawFields(false);
     }

@@ -164,7 +164,7 @@ int RecordTree::setStudy(Study *s, EdcTask *t, const QString &folder)
     task = t;
 
     allSelectDlg->setStudy(s);
-    taskSelectDlg->setStudy(s, 0);
+    taskSelectDlg->setStudy(s, TaskSelect::SELECT_MODE);
     taskDefineDlg->setStudy(s);
     impDefnTaskDlg->setStudy(s);
     dataSelectDlg->setStudy(s);

@@ -1,6 +1,11 @@
 #include "lists/ListForm.h"
 
 #include "app/ListMenu.h"
+#include "lists/ListData.h"
+#include "lists/gui/VXtableView.h"
+#include "model/Record.h"
+#include "qc/gui/ApproveForm.h"
+#include "tasks/gui/ListApprove.h"
 
 ListForm::ListForm(ListMenu *menu, MediaManager *, QWidget *parent)
     : ViewPage(menu, parent)
@@ -59,4 +64,53 @@ void ListForm::slotDataSelection()
     if (listMenu)
         listMenu->pageSelectMode = 1;
     note(QStringLiteral("slotDataSelection"));
+}
+
+void ListForm::setStudy(Study *s, int preference, EdcTask *task, const QString &drf)
+{
+    ViewPage::setStudy(s);
+    pref = preference;
+    edcTask = task;
+    drfPath = drf;
+    delete listApprove;
+    listApprove = s ? new ListApprove(s, this) : nullptr;
+}
+
+void ListForm::slotApprove()
+{
+    note(QStringLiteral("slotApprove"));
+    if (listApprove)
+        listApprove->setWindowTitle(tr("Ostrella - Approve Queries and Reasons"));
+    approveOrReview(true);
+}
+
+void ListForm::slotReview()
+{
+    note(QStringLiteral("slotReview"));
+    if (listApprove)
+        listApprove->setWindowTitle(tr("Ostrella - Review Queries and Reasons"));
+    approveOrReview(false);
+}
+
+void ListForm::approveOrReview(bool approve)
+{
+    ListData *list = dataTable ? dataTable->dataSource() : nullptr;
+    if (!listApprove || !list)
+        return;
+    const int row = dataTable->currentIndex().row();
+    Record *record = dataTable->getRecord(row);
+    if (!record || !list->aboutToEdit(record))
+        return;
+    ApproveForm *page = listApprove->getApproveForm();
+    page->setWorkMode(EDC_Work(list->getWorkMode()));
+    page->saveLevel = signLevel;
+    page->setApprove(approve);
+    page->setRecord(record, false, true);
+    const qint64 pid = record->getPatientID();
+    const int visit = int(record->getVisitNumber());
+    const int plate = int(record->getPlateNumber());
+    listApprove->exec();
+    // Done and the window's close both end here: the listing shows the
+    // record as the approve page left it on the server.
+    refreshCurrentRecord(pid, visit, plate, 0, row);
 }

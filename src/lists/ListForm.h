@@ -1,12 +1,16 @@
 #pragma once
 
 #include "app/ViewPage.h"
+#include "lists/gui/VXtableView.h"
 #include "util/ClientModes.h"
+
+#include <QPointer>
 
 class ListMenu;
 class DataForm;
 class EdcTask;
 class MediaManager;
+class ListApprove;
 
 // The List view. Until it is built it keeps what the main window hands it,
 // notes what it is asked and sends the signals the main window listens to.
@@ -16,13 +20,14 @@ class ListForm : public ViewPage
 public:
     ListForm(ListMenu *menu, MediaManager *, QWidget *parent = nullptr);
 
-    void setStudy(Study *s, int preference, EdcTask *task, const QString &drf)
-    {
-        ViewPage::setStudy(s);
-        pref = preference;
-        edcTask = task;
-        drfPath = drf;
-    }
+    void setStudy(Study *s, int preference, EdcTask *task, const QString &drf);
+    // The record table whose current record the Approve and Review commands
+    // take (null while the listing shows none).
+    void setDataTable(VXtableView *table) { dataTable = table; }
+    ListApprove *approveDialog() const { return listApprove; }
+    // Reviews or approves the current record's queries and reasons in the
+    // list approval dialog, then reloads the record in the listing.
+    void approveOrReview(bool approve);
     void setPreference(int mask) { pref = mask; }
     void setResolution(bool high) { highRes = high; }
     void setDataWin(DataForm *form) { dataWin = form; }
@@ -44,9 +49,13 @@ public:
     bool highRes = false;
     EdcTask *edcTask = nullptr;
     DataForm *dataWin = nullptr;
+    // The level the listing saves at, for the approve page.
+    int signLevel = 1;
 
 private:
     ListMenu *listMenu = nullptr;
+    QPointer<VXtableView> dataTable;
+    ListApprove *listApprove = nullptr;
 
 public slots:
     // Which records the page's selection takes: 0 all, 1 the data retrieval.
@@ -82,8 +91,8 @@ public slots:
     void slotPageDelete() { note(QStringLiteral("slotPageDelete")); }
     void slotPageContext() { note(QStringLiteral("slotPageContext")); }
     void slotPageHistory() { note(QStringLiteral("slotPageHistory")); }
-    void slotApprove() { note(QStringLiteral("slotApprove")); }
-    void slotReview() { note(QStringLiteral("slotReview")); }
+    void slotApprove();
+    void slotReview();
     void slotPageSaveEnabled(bool, bool, bool) { note(QStringLiteral("slotPageSaveEnabled")); }
 
     void slotSwitchToListPage(qint64, int, int, int, int, bool, bool) { note(QStringLiteral("slotSwitchToListPage")); }

@@ -110,3 +110,53 @@ struct TaskBench
         task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
     }
 };
+
+#include "net/DBEvent.h"
+
+#include <QTest>
+
+// One signed-in session of a demo user on study 254 of vxserver, with its
+// task set over the scripted windows.
+struct TaskSession
+{
+    struct Sink : public QObject
+    {
+        QList<int> statuses;
+        bool event(QEvent *e) override
+        {
+            if (e->type() != DBEvent::EventType)
+                return QObject::event(e);
+            statuses.append(static_cast<DBEvent *>(e)->status);
+            return true;
+        }
+    };
+    Sink sink;
+    std::unique_ptr<DB> db;
+    std::unique_ptr<Study> study;
+    std::unique_ptr<EdcTask> task;
+    QStringList shown;
+    QList<bool> answers;
+    QString printed;
+    QString printedTo;
+
+    bool open(quint16 port, const QString &user, const QString &password)
+    {
+        db = std::make_unique<DB>();
+        db->setServer(&sink, QStringLiteral("localhost:%1").arg(port));
+        db->login(&sink, user, password, QStringLiteral("Ostrella"), 0, QStringLiteral("2016.0.1"));
+        if (!QTest::qWaitFor([&] { return sink.statuses.size() >= 2; }, 60000))
+            return false;
+        if (sink.statuses.at(0) != 200 || sink.statuses.at(1) != 200)
+            return false;
+        db->connected = true;
+        db->signedIn = true;
+        db->userName = user;
+        study = std::make_unique<Study>(db.get());
+        study->setNumberName(254, QStringLiteral("Demo"));
+        if (!study->Load())
+            return false;
+        task = std::make_unique<EdcTask>(study.get());
+        task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
+        return true;
+    }
+};

@@ -112,7 +112,7 @@ private slots:
     {
         QVERIFY(s->task->requestTaskData());
         TaskList *tasks = s->task->getTaskData();
-        QCOMPARE(tasks->count(), 5);
+        QCOMPARE(tasks->count(), 7);
         const TaskData *t = tasks->getTaskData(QStringLiteral("Screening review"));
         QVERIFY(t);
         QVERIFY(t->instructions().contains(QLatin1Char('\n')));
@@ -254,9 +254,9 @@ private slots:
         QVERIFY(t.getTaskData()->addTaskData(extra));
         s->db->loadStudyTasks(&t);
         QTest::qWait(500);
-        QCOMPARE(t.getTaskData()->count(), 6);
+        QCOMPARE(t.getTaskData()->count(), 8);
         QVERIFY(t.requestTaskData());
-        QCOMPARE(t.getTaskData()->count(), 5);
+        QCOMPARE(t.getTaskData()->count(), 7);
         QVERIFY(t.requestUnlockTasks());
         // An empty list goes as its header line alone.
         QCOMPARE(t.savedListText(" tasks)\n", QStringList()).right(11), QByteArray(" (0 tasks)\n"));

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFont>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QFrame;
+class Study;
+class VXcomboBox;
+
+// The work-mode and sign-off level boxes that the selection dialogs share:
+// the mode box's item index is the work mode (0 View to 4 DDE), and a level
+// item is the level number, " - " and the study's label for it, or the
+// number alone when the label is empty.
+namespace SelectModes {
+
+// The five mode names and their tool tips (context "QCoreApplication").
+QStringList modeNames();
+QStringList modeToolTips();
+// Fills the box with "View" alone or with the five modes, with tool tips.
+void fillModeBox(VXcomboBox *box, bool viewOnly);
+// A mode box inside the frame, filling it, with strong focus.
+VXcomboBox *makeModeBox(QFrame *frame);
+
+QString levelItem(const Study *study, int level);
+// The number of a level item: the text before the first " - "; 0 for none.
+int levelNumber(const QString &item);
+// The number of the current item; 0 when the box is empty.
+int currentLevel(const QComboBox *box);
+// Appends the items of the levels 1 to 7 that the list holds, ascending;
+// with fallback0, level 0 when none was appended and the list holds 0.
+void fillLevels(QComboBox *box, const Study *study, const QList<int> &levels, bool fallback0);
+// Makes the first item whose number is the level current; false when none.
+bool selectLevel(QComboBox *box, int level);
+
+// The user's sign-off levels (empty without permissions or when read-only),
+// whether edit checks may be switched off, and the study's "viewModeEc".
+QList<int> signOffLevels(const Study *study);
+bool mayDisableEc(const Study *study);
+bool viewModeEc(const Study *study);
+bool isReadOnly(const Study *study);
+
+} // namespace SelectModes
+
+class QPixmap;
+
+namespace SelectModes {
+// The small pictures of the selection dialogs: a blue right-pointing
+// triangle (detail and value buttons) and a chain link (patients from
+// criteria).
+QPixmap rightTriangle(int size);
+QPixmap linkPicture(int size);
+// "Courier" at the given point size where the system has it, else the
+// system's fixed-pitch font.
+QFont courierFont(qreal pointSize);
+} // namespace SelectModes
