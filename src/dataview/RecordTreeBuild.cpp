@@ -183,13 +183,16 @@ void RecordTree::buildIDsForCenter(QTextStream &stream, RecordTreeItem *site)
     // is walked by its bounds, never value by value beyond that count.
     if (center && wanted > 0) {
         int made = 0;
+        // Ids the user may not see are skipped, but the walk stays bounded
+        // however wide the ranges.
+        int steps = 0;
         for (const Q_UINT64Range *r : center->ranges.ranges) {
-            if (made >= wanted)
+            if (made >= wanted || steps >= 100000)
                 break;
             if (qint64(r->high) <= highest)
                 continue;
             quint64 from = qMax<quint64>(r->low, quint64(highest + 1));
-            for (quint64 id = from; id <= r->high && made < wanted; ++id) {
+            for (quint64 id = from; id <= r->high && made < wanted && steps < 100000; ++id, ++steps) {
                 if (perm && !perm->isPatientVisible(id))
                     continue;
                 newPatientItem(site, qint64(id));
@@ -276,7 +279,6 @@ void RecordTree::buildKeysForPatient(QTextStream &stream, RecordTreeItem *patien
     EdcUserPerm *perm = study->getUserPerm();
     const VisitMap visitMap = study->visitMap;
     const qint64 pid = patientKey(patient);
-    bool stopped = false;
     while (!stream.atEnd()) {
         const QStringList f = stream.readLine().split(QLatin1Char('|'));
         if (f.size() < 5)
@@ -303,11 +305,10 @@ void RecordTree::buildKeysForPatient(QTextStream &stream, RecordTreeItem *patien
         if (!visitItem)
             continue;
         RecordTreeItem *page = newPlateItem(visitItem, plate, status, level);
-        if (!page) {
-            // A line of a plate the study does not define ends the reading.
-            stopped = true;
-            break;
-        }
+        // A line of a plate the study does not define is passed over; the
+        // pages after it still count.
+        if (!page)
+            continue;
         page->levelText = status >= 0 && status <= 3 ? QString::number(level) : QString();
         showVisitItem(visitItem, false, false);
         Record *old = page->getRecord();
@@ -318,8 +319,6 @@ void RecordTree::buildKeysForPatient(QTextStream &stream, RecordTreeItem *patien
         delete old;
         updatePlateIcon(page, ICON_STATUS);
     }
-    if (stopped)
-        return;
     for (int i = 0; i < patient->childCount(); ++i)
         updateVisitIcon(patient->child(i), ICON_STATUS);
     // The next occurrence of a used cyclic visit follows it.

@@ -134,6 +134,27 @@ private slots:
             QCOMPARE(RecordTree::getNodeStatus(s.tree->findPatient(site, 1006)), int(NodeNone));
     }
 
+    // A record-list line of a plate the study does not define is skipped;
+    // the lines after it still make their pages.
+    void recordListSkipsUndefinedPlates()
+    {
+        TreeSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTree &t = *s.tree;
+        RecordTreeItem *patient = t.findPatient(s.site(1), 1002);
+        if (!patient)
+            patient = t.newPatientItem(s.site(1), 1002);
+        QByteArray body("1002|0|77|1|1|x|\n1002|1|2|3|1||\n1002|1|3|9|1||\n1002|1|3|5|1||\n1002|1|3|1\n");
+        QTextStream in(&body);
+        t.buildKeysForPatient(in, patient);
+        RecordTreeItem *page = s.page(patient, 1, 2);
+        QVERIFY(page);
+        QCOMPARE(RecordTree::getNodeStatus(page), int(NodePending));
+        QCOMPARE(page->levelText, QStringLiteral("1"));
+        // Hidden (9) and status-5 lines and a four-field line change nothing.
+        QCOMPARE(RecordTree::getNodeStatus(s.page(patient, 1, 3)), int(NodeNone));
+    }
+
     // The record reply's lines, built into the page item's record.
     void recordReplies_data()
     {
