@@ -126,17 +126,24 @@ RecordTree::~RecordTree()
     if (lockHeld && connectionReady()) {
         askOnRelease = false;
         DB *db = study->getDB();
+        // The reply outlives the tree: it goes to a quiet receiver that the
+        // connection keeps.
+        QObject *sink = db->findChild<QObject *>(QStringLiteral("ostReleaseSink"), Qt::FindDirectChildrenOnly);
+        if (!sink) {
+            sink = new QObject(db);
+            sink->setObjectName(QStringLiteral("ostReleaseSink"));
+        }
         RecordTreeItem *node = lockedPlate ? lockedPlate : lockedNode;
         if (node) {
             const int depth = itemDepth(node);
             const QTreeWidgetItem *pat = depth == 3 ? node->parent()->parent() : depth == 2 ? node->parent() : node;
             const quint64 id = quint64(patientKey(pat));
             if (depth == 3)
-                db->unlock(nullptr, id, unsigned(numberKey(node->parent())), unsigned(numberKey(node)));
+                db->unlock(sink, id, unsigned(numberKey(node->parent())), unsigned(numberKey(node)));
             else if (depth == 2)
-                db->unlock(nullptr, id, unsigned(numberKey(node)));
+                db->unlock(sink, id, unsigned(numberKey(node)));
             else
-                db->unlock(nullptr, id);
+                db->unlock(sink, id);
         }
     }
     QTreeWidget::clear();
