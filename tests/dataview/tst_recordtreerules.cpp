@@ -332,6 +332,32 @@ private slots:
         t.setLockMode(EDC_LOCK_PATIENT);
         QVERIFY(s.openPatient(1, 1002));
         QVERIFY(t.isPrintEnabled());
+        t.slotAboutToCollapse(t.workingPatientItem());
+        // Mark and unmark lost follow the required pages of the current
+        // visit, under a patient lock only.
+        RecordTreeItem *patient = s.openPatient(1, 1001);
+        QVERIFY(patient);
+        const auto lostRows = [&]() -> QString {
+            return QString::number(menu.assessMenu()->row(EDC_DataAssessLost)->isEnabled())
+                + QString::number(menu.assessMenu()->row(EDC_DataAssessUnlost)->isEnabled());
+        };
+        const auto visit = [&](int v) {
+            for (int i = 0; i < patient->childCount(); ++i)
+                if (RecordTree::numberKey(patient->child(i)) == v)
+                    return patient->child(i);
+            return static_cast<QTreeWidgetItem *>(nullptr);
+        };
+        t.slotAboutToChange(visit(2)); // its required page is lost
+        QCOMPARE(lostRows(), QStringLiteral("01"));
+        t.slotAboutToChange(visit(99)); // its required page has no data
+        QCOMPARE(lostRows(), QStringLiteral("10"));
+        t.slotAboutToChange(visit(1)); // a required page with data, an optional without
+        QCOMPARE(lostRows(), QStringLiteral("00"));
+        t.slotAboutToCollapse(patient);
+        t.setLockMode(EDC_LOCK_PAGE);
+        patient = s.openPatient(1, 1001);
+        t.slotAboutToChange(visit(99));
+        QCOMPARE(lostRows(), QStringLiteral("00"));
         t.setDataMenu(nullptr);
     }
 };
