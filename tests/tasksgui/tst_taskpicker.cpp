@@ -3,10 +3,16 @@
 #include "VxServerProcess.h"
 
 #include "entry/EDC.h"
+#include "lists/ListData.h"
+#include "lists/ListDataMap.h"
+#include "lists/ListForm.h"
+#include "lists/gui/VXtableView.h"
 #include "model/Record.h"
 #include "net/EdcRequest.h"
+#include "qc/gui/ApproveForm.h"
 #include "tasks/TaskData.h"
 #include "tasks/gui/BatchForm.h"
+#include "tasks/gui/ListApprove.h"
 #include "tasks/gui/TaskSelect.h"
 #include "widgets/ModalSeam.h"
 
@@ -16,6 +22,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <array>
 
 namespace {
@@ -396,6 +403,73 @@ private slots:
     }
 };
 
+// The list approval dialog around the approve page: the plate listing runs
+// it for its current record and reloads the record however it closes.
+class ListApproveTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath()) > 0);
+    }
+
+    void theFrameAndItsBounds()
+    {
+        TaskBench bench;
+        ListApprove dialog(bench.study.get());
+        QCOMPARE(dialog.minimumSize(), QSize(550, 740));
+        QCOMPARE(dialog.maximumSize(), QSize(700, 800));
+        QVERIFY(dialog.getApproveForm());
+        QCOMPARE(dialog.getApproveForm()->parentWidget(), dialog.aprvFm);
+        QCOMPARE(dialog.getApproveForm()->maximumHeight(), 740);
+        dialog.show();
+        emit dialog.getApproveForm()->DoneButtonClicked();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        QVERIFY(!dialog.isVisible());
+    }
+
+    void titleBarCloseReloadsTheRecord()
+    {
+        TaskSession s;
+        QVERIFY(s.open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        auto *list = new ListData(1);
+        s.task->getDataMap()->addListData(list);
+        QVERIFY(list->requestRecords());
+        QVERIFY(list->setCurrentCell(0, 0));
+        VXtableView table;
+        table.setDataSource(list);
+        table.setCurrentIndex(table.model()->index(0, 0));
+
+        ListForm form(nullptr, nullptr);
+        form.setStudy(s.study.get(), 0, s.task.get(), QString());
+        form.setDataTable(&table);
+        ListApprove *dialog = form.approveDialog();
+        QVERIFY(dialog);
+        bool closed = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, dialog, [&] {
+            if (!dialog->isVisible())
+                return;
+            poll.stop();
+            closed = true;
+            dialog->close(); // the title bar's close button
+        });
+        poll.start(10);
+        form.slotReview();
+        QVERIFY(closed);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Ostrella - Review Queries and Reasons"));
+        QVERIFY(!dialog->getApproveForm()->isApproveMode());
+        QCOMPARE(form.calls.mid(form.calls.size() - 2), (QStringList { "slotReview", "refreshCurrentRecord" }));
+    }
+};
+
 OST_TEST(TaskSelectTest)
+OST_TEST(ListApproveTest)
 OST_TEST(BatchFormTest)
 #include "tst_taskpicker.moc"

@@ -1,27 +1,193 @@
 #pragma once
 
-#include "model/Study.h"
-#include "tasks/EdcTask.h"
+#include "model/RangeList.h"
+#include "tasks/TaskSpec.h"
+#include "ui_DataSelect.h"
 
 #include <QDialog>
 #include <QPointer>
 
 class EdcTask;
+class ExprEval;
+class ExprForm;
+class ListData;
+class ListDataMap;
+class LookForm;
+class QcSpecForm;
 class Study;
+class SubjectForm;
+class TaskData;
+class TaskList;
+class TaskSelect;
+class VXcomboBox;
+class VXeditMenu;
 
-// Stand-in of the task definition dialog until the task dialogs are built.
-class TaskDefine : public QDialog
+// "Ostrella - Define Tasks": defines, edits, deletes and saves the study's
+// named tasks (saved record selections with owner and user roles and
+// logins, instructions, work mode, sign-off level, edit-check switch and
+// selection criteria). In define mode it locks the study's saved task list
+// on the server, edits it and saves it back through the task set; in import
+// mode it is the editor page of the task import dialog, working on that
+// dialog's own list without a lock.
+class TaskDefine : public QDialog, public Ui::DataSelect
 {
     Q_OBJECT
 public:
     explicit TaskDefine(QWidget *parent = nullptr, bool importMode = false);
+    ~TaskDefine() override;
 
-    void setStudy(Study *s) { study = s; }
-    void setEdcTask(EdcTask *t) { task = t; }
+    void setStudy(Study *study);
+    void setEdcTask(EdcTask *task);
+    void setImportList(TaskList *list);
+
+    void populateTask(const QString &item);
+    void populateTask(TaskData *task);
+
+    // Check and save (the criteria readers, the check, writing the shown
+    // task into the list in use, and change detection).
+    QString getUseType() const;
+    QString getSiteList() const;
+    QString getPatientList() const;
+    QString getVisitList() const;
+    QString getPlateList() const;
+    QString getFieldList() const;
+    QString getLevelList() const;
+    QString getStatusList() const;
+    QString getCreateList() const;
+    QString getModifyList() const;
+    QString getResolveList() const;
+    QString getPattern() const;
+    QString getExpression() const;
+    QString getProgram() const;
+    int getMaxFieldNum() const;
+    bool verifySpec(QString &use, QString &sites, QString &patients, QString &plates, QString &visits, QString &fields,
+        QString &levels, QString &statuses, QString &creations, QString &modifications, QString &resolutions,
+        QString &pattern, QString &creationDates, QString &modificationDates, QString &resolutionDates,
+        QString &expression);
+    bool saveTaskData();
+    bool isTaskChanged() const;
+    // The controls as the check and the change detection read them.
+    TaskControls controls() const;
+
+    // Merges a comma list of names.
+    static QStringList toNameList(const QString &text);
+
+    bool isImportMode() const { return importMode; }
+    bool isTasksLocked() const { return tasksLocked; }
+    bool isChanged() const { return taskChanged; }
+    QString getVerifyMessage() const { return verifyMessage; }
+    TaskSelect *taskSelector() const { return taskPicker; }
+    SubjectForm *criteriaDialog() const { return criteriaForm; }
+    QcSpecForm *qcDetailDialog() const { return qcDetailForm; }
+    ExprForm *expressionEditor() const { return exprForm; }
+    VXcomboBox *modeComboBox() const { return modeBox; }
+    LookForm *siteLookupTable() const { return siteLookup; }
+    LookForm *visitLookupTable() const { return visitLookup; }
+    LookForm *levelLookupTable() const { return levelLookup; }
+    int expressionPlate() const { return exprPlate; }
+    int lookupFieldPlate() const { return fieldPlate; }
+    TaskData *shownTask() const { return td_ptr; }
+
+public slots:
+    // Define mode: locks and loads the saved tasks, then runs modally; 0 when
+    // the user declines view mode or loading fails.
     int exec() override;
 
+    void slotOkBtn();
+    void slotDoneBtn();
+    void slotCancelBtn();
+    void slotClearBtn();
+    void slotVerify();
+    void slotSelectTask();
+    void slotTaskSelected(const QString &item);
+    void slotTaskDeleted(const QString &item);
+    void slotTaskNameChanged();
+    void slotEnableSave();
+    void slotUseStatus();
+    void slotEnableExpression();
+    void slotSetLevelEnabled(const QString &mode);
+    void slotShowTask();
+    void slotHideTask();
+    void slotShowSelect();
+    void slotHideSelect();
+    void slotQcDetail();
+    void slotQcDetailChanged(bool reset);
+    void slotExpressionEditor();
+    void slotPatientLookup();
+    void slotCustomContextMenuRequested();
+
+    // Lookups and their value slots.
+    void slotSiteLookup();
+    void slotSiteSelected(const QString &value);
+    void slotVisitLookup();
+    void slotVisitSelected(const QString &value);
+    void slotPlateLookup();
+    void slotPlateValueSelected(const QString &value);
+    void slotFieldLookup();
+    void slotFieldSelected(const QString &value);
+    void slotLevelLookup();
+    void slotLevelSelected(const QString &value);
+    void slotOwnerRoleLookup();
+    void slotOwnerRoleSelected(const QString &value);
+    void slotUserRoleLookup();
+    void slotUserRoleSelected(const QString &value);
+
+signals:
+    void NameChanged(const QString &name);
+    void Verified(bool ok, const QString &message = QString());
+    void VerifyRequired(bool required);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
-    QPointer<Study> study;
-    QPointer<EdcTask> task;
+    TaskList *listInUse() const;
+    void clearTask();
+    void setTaskNameReadOnly(bool readOnly);
+    void useStatus(QAbstractButton *button);
+    void releaseLock();
+    ListData *plateList(int plate);
+    void showLookup(LookForm *look, QWidget *below, const QString &titleSuffix);
+    void mergeRoles(QLineEdit *field, const QString &value);
+    void setCriteriaPatients(bool on);
+    void resizeToMinimumHeight(int delta);
+    QList<QWidget *> filteredControls() const;
+
     bool importMode;
+    QPointer<Study> study;
+    QPointer<EdcTask> taskSet;
+    TaskList *taskList = nullptr;
+    TaskList *importList = nullptr;
+    TaskSelect *taskPicker = nullptr;
+    VXcomboBox *modeBox = nullptr;
+    SubjectForm *criteriaForm = nullptr;
+    QcSpecForm *qcDetailForm = nullptr;
+    ExprForm *exprForm = nullptr;
+    ExprEval *exprEval = nullptr;
+    LookForm *siteLookup = nullptr;
+    LookForm *visitLookup = nullptr;
+    LookForm *levelLookup = nullptr;
+    QWidget *dialogParent = nullptr;
+    VXeditMenu *editMenu = nullptr;
+    VXeditMenu *exprEditMenu = nullptr;
+    Q_UINT64RangeList idRange;
+    Q_UINT32RangeList plateRange;
+    Q_UINT32RangeList fieldRange;
+    Q_UINT32RangeList visitRange;
+    Q_UINT32RangeList levelRange;
+    bool tasksLocked = false;
+    bool taskChanged = false;
+    QString verifyMessage;
+    QString qcUsage, qcType, qcStatus, qcProblem, qcReport, qcQuery, qcNote, qcReply;
+    QString criteria;
+    ListDataMap *dataMap = nullptr;
+    int exprPlate = 0;
+    int fieldPlate = 0;
+    QString edit_task;
+    TaskData *td_ptr = nullptr;
+    bool chk_task = false;
+    bool use_criteria_pids = false;
+    const QString LEVEL_ALL = QStringLiteral("*");
 };

@@ -9,7 +9,9 @@
 #include "tasks/EdcTask.h"
 #include "tasks/TaskApply.h"
 #include "tasks/TaskData.h"
+#include "tasks/gui/SubjectForm.h"
 #include "util/ClientModes.h"
+#include "util/RangeLists.h"
 #include "util/TextFunctions.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
@@ -18,6 +20,7 @@
 
 #include <QMouseEvent>
 #include <algorithm>
+#include <cstdlib>
 
 TaskSelect::TaskSelect(QWidget *parent, bool faxTasks)
     : QDialog(parent)
@@ -26,6 +29,8 @@ TaskSelect::TaskSelect(QWidget *parent, bool faxTasks)
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     okBtn->setText(tr("Select"));
+    // Evaluates the saved patient criteria of a task; never shown here.
+    criteriaForm = new SubjectForm(this, true);
     instructionWin = new DispForm(this);
     instructionWin->setShowPrint(true, false);
     instructionWin->setWindowTitle(tr("Ostrella - Task Instructions"));
@@ -49,6 +54,7 @@ void TaskSelect::setStudy(Study *s, TaskMode m)
     faxTaskList = nullptr;
     mayEdit = false;
     taskBox->clear();
+    criteriaForm->setStudy(s);
     if (mode == SELECT_MODE)
         setWindowTitle(tr("Ostrella - Select by Task"));
     else
@@ -60,6 +66,7 @@ void TaskSelect::setStudy(Study *s, TaskMode m)
 void TaskSelect::setEdcTask(EdcTask *task)
 {
     edcTask = task;
+    criteriaForm->setEdcTask(task);
     mayEdit = false;
 }
 
@@ -297,10 +304,31 @@ int TaskSelect::clampedSignLevel(int level) const
 
 bool TaskSelect::applyCriteria(const QString &criteria, QString &spec, QString &pids)
 {
-    Q_UNUSED(criteria);
-    Q_UNUSED(spec);
-    Q_UNUSED(pids);
-    return false;
+    criteriaForm->clear();
+    if (!criteriaForm->setCriteria(criteria)) {
+        MesgForm box(this);
+        box.setWindowTitle(tr("Ostrella - Error"));
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(tr("Error in patient criteria:\n%1").arg(criteriaForm->errorText), true);
+        box.setMinimumSize(box.sizeHint());
+        box.exec();
+        criteriaForm->clear();
+        return false;
+    }
+    // Retrieves the patients of every criterion through the task set; it
+    // reports itself when none matches.
+    criteriaForm->slotDone();
+    rl_node *list = criteriaForm->pidList;
+    const unsigned long long n = list ? rl_nvalues(list, 1) : 0;
+    if (n == 0)
+        return false;
+    pids.clear();
+    if (char *text = rl_tostring(list, 1)) {
+        pids = QString::fromUtf8(text);
+        std::free(text);
+    }
+    spec = criteriaForm->getTaskSpec(int(n));
+    return true;
 }
 
 bool TaskSelect::eventFilter(QObject *watched, QEvent *event)

@@ -1,0 +1,317 @@
+#include "OstTest.h"
+#include "TaskFixture.h"
+#include "VxServerProcess.h"
+
+#include "model/Plate.h"
+#include "model/VXdateTime.h"
+#include "tasks/TaskData.h"
+#include "tasks/gui/TaskDefine.h"
+#include "tasks/gui/TaskSelect.h"
+#include "util/Beep.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXcomboBox.h"
+
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+// The task definition dialog against vxserver: defining and saving a task
+// under the task list's lock, change detection after a reload, another
+// session's lock, the checks and name rules, the lookups' role merge and
+// the import page.
+class TaskDefineTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+
+    std::unique_ptr<TaskSession> session(
+        const QString &user = QStringLiteral("monitor"), const QString &password = QStringLiteral("Monitor254!"))
+    {
+        auto s = std::make_unique<TaskSession>();
+        return s->open(server.port(), user, password) ? std::move(s) : nullptr;
+    }
+
+    // Runs the dialog modally, doing the steps once it is shown (the lock
+    // and the loading wait in event loops of their own first).
+    static int run(TaskDefine &d, const std::function<void()> &steps)
+    {
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, &d, [&d, &poll, steps] {
+            if (!d.isVisible())
+                return;
+            poll.stop();
+            steps();
+            if (d.isVisible())
+                d.reject();
+        });
+        poll.start();
+        return d.exec();
+    }
+
+    QStringList unlocks()
+    {
+        QStringList out;
+        for (const QString &l : QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (l.contains(QLatin1String("cmd=unlockstudytasks")))
+                out << l;
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath()) > 0);
+    }
+
+    void cleanup()
+    {
+        ModalSeam::clear();
+        VXdateTime::setClockForTests(QDateTime());
+    }
+
+    void definesAndSavesATask()
+    {
+        auto s = session();
+        QVERIFY(s);
+        TaskDefine d(nullptr, false);
+        d.setStudy(s->study.get());
+        d.setEdcTask(s->task.get());
+        QCOMPARE(d.modeComboBox()->count(), 5);
+        bool stepsRan = false;
+        const int result = run(d, [&] {
+            stepsRan = true;
+            QVERIFY(d.isTasksLocked());
+            QVERIFY(d.doneBtn->isEnabled());
+            d.slotTaskSelected(QStringLiteral("New Task"));
+            QCOMPARE(d.taskVal->text(), QStringLiteral("New Task 1"));
+            QCOMPARE(d.taskVal->selectedText(), QStringLiteral("New Task 1"));
+            QCOMPARE(d.userLogin->text(), QStringLiteral("monitor"));
+            QCOMPARE(d.ownerLogin->text(), QStringLiteral("monitor"));
+            QVERIFY(d.okBtn->isEnabled());
+            d.taskVal->setText(QStringLiteral("Late pages"));
+            d.taskDesc->setText(QStringLiteral("Pages   entered late"));
+            d.taskInst->setPlainText(QStringLiteral("First line\nSecond line"));
+            d.ptnVal->setText(QStringLiteral("abc"));
+            d.crtVal->setText(QStringLiteral("today"));
+            d.pltVal->setText(QStringLiteral("1"));
+            d.modeComboBox()->setCurrentIndex(3);
+            QVERIFY(d.levelBox->isEnabled());
+            d.levelBox->setCurrentIndex(1);
+            d.slotOkBtn();
+            QVERIFY(!d.okBtn->isEnabled());
+            QVERIFY(!d.isChanged());
+            const TaskData *saved = s->task->getTaskData()->getTaskData(QStringLiteral("Late pages"));
+            QVERIFY(saved);
+            QCOMPARE(saved->fields.at(1), QStringLiteral("Pages entered late"));
+            QCOMPARE(saved->fields.at(2), QStringLiteral("First line\\nSecond line"));
+            QCOMPARE(saved->fields.at(9), QStringLiteral("3"));
+            QCOMPARE(saved->fields.at(10), QStringLiteral("2"));
+            QCOMPARE(saved->fields.at(17), QStringLiteral("1"));
+            QCOMPARE(saved->fields.at(22), QStringLiteral("*abc*"));
+            QCOMPARE(saved->getCreations(), QStringLiteral("today"));
+            QVERIFY(saved->fields.at(7).startsWith(QStringLiteral("monitor ")));
+
+            // Reloaded from the server the task shows unchanged.
+            QVERIFY(s->task->requestTaskData());
+            d.populateTask(QStringLiteral("Late pages - Pages entered late"));
+            QVERIFY(!d.isTaskChanged());
+            QVERIFY(!d.okBtn->isEnabled());
+            QCOMPARE(d.taskInst->toPlainText(), QStringLiteral("First line\nSecond line"));
+            d.taskDesc->setText(QStringLiteral("Pages entered late, reviewed"));
+            QVERIFY(d.isTaskChanged());
+            QVERIFY(d.okBtn->isEnabled());
+            d.slotDoneBtn();
+        });
+        QVERIFY(stepsRan);
+        QCOMPARE(result, int(QDialog::Accepted));
+        QVERIFY(!d.isTasksLocked());
+        auto other = session();
+        QVERIFY(other && other->task->requestTaskData());
+        const TaskData *stored = other->task->getTaskData()->getTaskData(QStringLiteral("Late pages"));
+        QVERIFY(stored);
+        QCOMPARE(stored->fields.at(1), QStringLiteral("Pages entered late, reviewed"));
+        // Done gave the lock back.
+        QVERIFY(other->task->requestLockTasks());
+        QVERIFY(other->task->requestUnlockTasks());
+    }
+
+    void anotherSessionsLockOffersViewMode()
+    {
+        auto holder = session();
+        auto s = session(QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        QVERIFY(holder && s);
+        QVERIFY(holder->task->requestLockTasks());
+        TaskDefine d(nullptr, false);
+        d.setStudy(s->study.get());
+        d.setEdcTask(s->task.get());
+
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        QCOMPARE(run(d, [] {}), 0);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Tasks Lock"));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("tasks already locked")));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("Display tasks in view mode?")));
+
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        bool viewed = false;
+        run(d, [&] {
+            viewed = true;
+            QVERIFY(!d.isTasksLocked());
+            QVERIFY(!d.doneBtn->isEnabled());
+            QCOMPARE(d.taskSelector()->setTaskList(s->task->getTaskData(), false), 1);
+            d.populateTask(QStringLiteral("Site 1 baseline"));
+            QVERIFY(d.taskVal->isReadOnly());
+            d.taskDesc->setText(QStringLiteral("changed in view mode"));
+            QVERIFY(!d.okBtn->isEnabled());
+        });
+        QVERIFY(viewed);
+        QVERIFY(holder->task->requestUnlockTasks());
+
+        // With the lock, Cancel and the window's close each send the unlock.
+        server.clearLog();
+        run(d, [&] {
+            QVERIFY(d.isTasksLocked());
+            d.slotCancelBtn();
+        });
+        QCOMPARE(unlocks().size(), 1);
+        run(d, [&] {
+            QVERIFY(d.isTasksLocked());
+            d.close();
+        });
+        QCOMPARE(unlocks().size(), 2);
+        QVERIFY(holder->task->requestLockTasks());
+        QVERIFY(holder->task->requestUnlockTasks());
+    }
+
+    void checksNamesAndKeys()
+    {
+        auto s = session();
+        QVERIFY(s);
+        TaskDefine d(nullptr, false);
+        d.setStudy(s->study.get());
+        d.setEdcTask(s->task.get());
+        run(d, [&] {
+            d.slotTaskSelected(QStringLiteral("New Task"));
+            d.show();
+            d.taskVal->setFocus();
+            d.taskVal->setText(QStringLiteral("AE"));
+            const int beeps = beepCount();
+            QTest::keyClicks(d.taskVal, QStringLiteral("-x"));
+            QCOMPARE(d.taskVal->text(), QStringLiteral("AEx"));
+            QTest::keyClicks(d.sidVal, QStringLiteral("1|2"));
+            QCOMPARE(d.sidVal->text(), QStringLiteral("12"));
+            QCOMPARE(beepCount(), beeps + 2);
+            d.sidVal->clear();
+
+            // The field bound comes from the named plate's fields.
+            d.useQryCk->setChecked(true);
+            QVERIFY(!d.statusFm->isVisibleTo(&d));
+            QVERIFY(d.resVal->isVisibleTo(&d));
+            QVERIFY(d.qcDetailFm->isVisibleTo(&d));
+            QVERIFY(!d.lostCk->isVisibleTo(&d));
+            d.pltVal->setText(QStringLiteral("1"));
+            QVERIFY(d.fldBtn->isEnabled());
+            const int fieldCount = int(s->study->getPlate(1)->getFieldList(false).size());
+            QString o[16];
+            d.fldVal->setText(QString::number(fieldCount + 6));
+            QVERIFY(d.verifySpec(
+                o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10], o[11], o[12], o[13], o[14], o[15]));
+            QCOMPARE(d.getMaxFieldNum(), fieldCount + 8);
+            d.fldVal->setText(QString::number(fieldCount + 7));
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            QVERIFY(!d.verifySpec(
+                o[0], o[1], o[2], o[3], o[4], o[5], o[6], o[7], o[8], o[9], o[10], o[11], o[12], o[13], o[14], o[15]));
+            QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
+            QCOMPARE(ModalSeam::lastText(),
+                QStringLiteral(
+                    "<b>Error found in the selection criteria:</b><br>- field is out of range; valid range is 2~%1")
+                    .arg(fieldCount + 6));
+            QVERIFY(d.fldVal->hasFocus());
+            d.useRecCk->setChecked(true);
+            QVERIFY(d.lostCk->isVisibleTo(&d));
+            QVERIFY(d.statusFm->isVisibleTo(&d));
+            QVERIFY(d.expVal->isEnabled());
+            d.pltVal->setText(QStringLiteral("501"));
+            QVERIFY(!d.expVal->isEnabled());
+
+            // A name another task holds is refused, with the name escaped.
+            d.pltVal->clear();
+            d.taskVal->setText(QStringLiteral("Screening review"));
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            QVERIFY(!d.saveTaskData());
+            QCOMPARE(ModalSeam::lastText(),
+                QStringLiteral("A task with name <b>Screening review</b> already exsits.<br><br>"
+                               "Enter a different name and try again."));
+            QCOMPARE(d.taskVal->selectedText(), QStringLiteral("Screening review"));
+
+            // Roles merge: "A,B" with "B,C" gives "A,B,C".
+            d.userRole->setText(QStringLiteral("A, B"));
+            d.slotUserRoleSelected(QStringLiteral("B,C"));
+            QCOMPARE(d.userRole->text(), QStringLiteral("A,B,C"));
+            d.slotOwnerRoleSelected(QString());
+            QCOMPARE(d.ownerRole->text(), QString());
+            d.slotCancelBtn();
+        });
+    }
+
+    void withoutAStudyAndInImportMode()
+    {
+        TaskDefine none(nullptr, false);
+        none.setStudy(nullptr);
+        QCOMPARE(none.modeComboBox()->count(), 1);
+        QCOMPARE(none.modeComboBox()->itemText(0), QStringLiteral("View"));
+        none.slotSiteLookup();
+        QVERIFY(!none.siteLookupTable());
+
+        auto s = session();
+        QVERIFY(s && s->task->requestTaskData());
+        server.clearLog();
+        QWidget host;
+        auto *page = new TaskDefine(&host, true);
+        TaskList imported;
+        imported.addTaskData(new TaskData(QStringLiteral("Imported|From a file||||||||2|1|1|d||||||")));
+        page->setImportList(&imported);
+        page->setStudy(s->study.get());
+        page->setEdcTask(s->task.get());
+        for (QWidget *w :
+            std::initializer_list<QWidget *> { page->okBtn, page->doneBtn, page->clearBtn, page->cancelBtn })
+            QVERIFY(!w->isVisibleTo(page));
+        QVERIFY(!page->taskBtn->isEnabled());
+        QVERIFY(!page->selH->isEnabled());
+        QSignalSpy verified(page, &TaskDefine::Verified);
+        QSignalSpy required(page, &TaskDefine::VerifyRequired);
+        QSignalSpy renamed(page, &TaskDefine::NameChanged);
+        page->populateTask(QStringLiteral("Imported"));
+        QVERIFY(!page->taskVal->isReadOnly());
+        page->vstVal->setText(QStringLiteral("65536"));
+        QVERIFY(required.last().at(0).toBool());
+        page->slotVerify();
+        QCOMPARE(verified.last().at(0).toBool(), false);
+        QVERIFY(verified.last().at(1).toString().contains(QStringLiteral("assessment is out of range")));
+        // The failing task is still written into the import list.
+        QCOMPARE(imported.getTaskData(QStringLiteral("Imported"))->fields.at(16), QStringLiteral("65536"));
+        page->vstVal->setText(QStringLiteral("1"));
+        page->taskVal->setText(QStringLiteral("Imported again"));
+        page->slotVerify();
+        QCOMPARE(verified.last().at(0).toBool(), true);
+        QCOMPARE(renamed.last().at(0).toString(), QStringLiteral("Imported again"));
+        QVERIFY(imported.getTaskData(QStringLiteral("Imported again")));
+        // A name of the study's saved list is taken in import mode too.
+        page->taskVal->setText(QStringLiteral("Screening review"));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        page->slotVerify();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Import Data Tasks"));
+        QVERIFY(!unlocks().size());
+        for (const QString &l : QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n')))
+            QVERIFY2(!l.contains(QLatin1String("lockstudytasks")), qPrintable(l));
+    }
+};
+
+OST_TEST(TaskDefineTest)
+#include "tst_taskdefine.moc"
