@@ -13,6 +13,7 @@
 #include "model/Plate.h"
 
 #include <QFile>
+#include <QRect>
 #include <QTextStream>
 
 inline QByteArray demoSeedFile(const QString &name)
@@ -47,8 +48,8 @@ struct DemoBench
             "<STUDYID>254</STUDYID><NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS>"
             "<PLATES>1,2,4</PLATES><DATA>1,2,3,4</DATA><QC>1,2,3,4,5</QC><REASON>1,2,3,4</REASON>"
             "<GETLEVELS>0-7</GETLEVELS><MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>%1</WRITELEVELS>"
-            "<BLINDEDVAR>0</BLINDEDVAR><OSTTABS>1-31</OSTTABS><TOOLS>%2</TOOLS></PERMREC></VESSARO>")
-                                .arg(writeLevels, disableEc ? QStringLiteral("1-30") : QStringLiteral("1"));
+            "<BLINDEDVAR>0</BLINDEDVAR><OSTTABS>%2</OSTTABS><TOOLS>1-30</TOOLS></PERMREC></VESSARO>")
+                                .arg(writeLevels, disableEc ? QStringLiteral("1-31") : QStringLiteral("1-22,24-31"));
         QString error;
         int code = 0;
         study->getUserPerm()->loadXml(xml.toUtf8(), false, error, code);
@@ -69,8 +70,11 @@ struct DemoBench
         p->number = 4;
         p->description = QStringLiteral("Twenty");
         auto *ref = new ModuleRef(p);
-        for (int i = 0; i < 20; ++i)
-            new Field(ref, true);
+        for (int i = 0; i < 20; ++i) {
+            Field *f = new Field(ref, true);
+            f->number = unsigned(7 + i);
+            f->rects.append(new QRect(10 * i, 10, 8, 8));
+        }
         p->getFieldList(true);
         return p;
     }

@@ -8,6 +8,7 @@
 #include "tasks/gui/SubjectForm.h"
 #include "util/Beep.h"
 #include "widgets/AskForm.h"
+#include "widgets/LookForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
@@ -45,6 +46,16 @@ class DataSelectTest : public QObject
         d = std::make_unique<DataSelect>();
         d->setStudy(b->study.get());
         d->setEdcTask(b->task.get());
+    }
+    // Builds; the text of the message the build showed, empty for none.
+    QString build()
+    {
+        ModalSeam::clear();
+        MesgForm::setNextAnswer(1);
+        d->slotOkBtn();
+        const QString shown = ModalSeam::lastDialog().isEmpty() ? QString() : ModalSeam::lastText();
+        ModalSeam::clear();
+        return shown;
     }
     // Runs exec() and looks at the dialog while it is open.
     void whileOpen(const std::function<void()> &check)
@@ -142,8 +153,7 @@ private slots:
         d->incompCk->setChecked(boxes & 2);
         d->pendingCk->setChecked(boxes & 4);
         d->lostCk->setChecked(boxes & 8);
-        d->slotOkBtn();
-        QCOMPARE(ModalSeam::lastDialog(), QString());
+        QCOMPARE(build(), QString());
         QCOMPARE(d->getSpecText(), spec);
         QCOMPARE(d->getRequestValues(), expectedValues(values));
         QCOMPARE(b->task->taskSpec, spec);
@@ -158,8 +168,7 @@ private slots:
         d->sidVal->setText(QStringLiteral("bad"));
         d->progVal->setText(QStringLiteral(" visit_review 2 "));
         QVERIFY(d->okBtn->isEnabled());
-        d->slotOkBtn();
-        QCOMPARE(ModalSeam::lastDialog(), QString());
+        QCOMPARE(build(), QString());
         QCOMPARE(d->getSpecText(), QStringLiteral("by program: visit_review 2\n"));
         QCOMPARE(d->getUseType(), QStringLiteral("program"));
     }
@@ -213,9 +222,7 @@ private slots:
         QCOMPARE(d->focusWidget(), d->pidVal);
         // "today" is replaced before the check and shown in the line.
         d->pidVal->clear();
-        ModalSeam::clear();
-        d->slotOkBtn();
-        QCOMPARE(ModalSeam::lastDialog(), QString());
+        QCOMPARE(build(), QString());
         const QString today = VXdateTime().today(QStringLiteral("YY/MM/DD"));
         QVERIFY(d->getSpecText().contains(QStringLiteral("   modification=") + today + QLatin1Char('~') + today));
         QVERIFY(!d->getRequestValues().at(8).isEmpty());
@@ -228,15 +235,13 @@ private slots:
         d->pltVal->setText(QStringLiteral("4"));
         QCOMPARE(d->getMaxFieldNum(), 10); // no check has read the plates yet
         d->fldVal->setText(QStringLiteral("2,26"));
-        d->slotOkBtn();
-        QCOMPARE(ModalSeam::lastDialog(), QString());
+        QCOMPARE(build(), QString());
         QCOMPARE(d->getMaxFieldNum(), 28);
         for (const char *bad : { "27", "1" }) {
             d->fldVal->setText(QString::fromLatin1(bad));
-            MesgForm::setNextAnswer(1);
-            d->slotOkBtn();
-            QVERIFY2(ModalSeam::lastText().endsWith(QStringLiteral("<br>- field is out of range; valid range is 2~26")),
-                qPrintable(ModalSeam::lastText()));
+            const QString shown = build();
+            QVERIFY2(
+                shown.endsWith(QStringLiteral("<br>- field is out of range; valid range is 2~26")), qPrintable(shown));
         }
         DataSelect bare;
         QCOMPARE(bare.getMaxFieldNum(), 10);
@@ -266,18 +271,15 @@ private slots:
 
     void expressionIsCheckedAgainstItsPlate()
     {
+        // The vital signs plate holds two modules, so its names are numbered.
         d->pltVal->setText(QStringLiteral("2"));
         d->expVal->setText(QStringLiteral("$(NOSUCH) > 1"));
-        MesgForm::setNextAnswer(1);
-        d->slotOkBtn();
-        QVERIFY2(
-            ModalSeam::lastText().contains(QStringLiteral("<br>- Expression: ")), qPrintable(ModalSeam::lastText()));
-        ModalSeam::clear();
-        d->expVal->setText(QStringLiteral("$(WEIGHT) > 70"));
-        d->slotOkBtn();
-        QCOMPARE(ModalSeam::lastDialog(), QString());
-        QCOMPARE(d->getRequestValues().at(23), QStringLiteral("$(WEIGHT) > 70"));
-        QVERIFY(d->getSpecText().endsWith(QStringLiteral("   expression=$(WEIGHT) > 70\n")));
+        const QString shown = build();
+        QVERIFY2(shown.contains(QStringLiteral("<br>- Expression: ")), qPrintable(shown));
+        d->expVal->setText(QStringLiteral("$(9:WEIGHT) > 70"));
+        QCOMPARE(build(), QString());
+        QCOMPARE(d->getRequestValues().at(23), QStringLiteral("$(9:WEIGHT) > 70"));
+        QVERIFY(d->getSpecText().endsWith(QStringLiteral("   expression=$(9:WEIGHT) > 70\n")));
     }
 
     void searchKindRelabelsAndShowsRows()
@@ -334,7 +336,7 @@ private slots:
         q->reportVal->setText(QStringLiteral("today"));
         q->slotDone();
         QCOMPARE(d->qcDetailInfo->text(), QStringLiteral("Criteria have been specified"));
-        d->slotOkBtn();
+        QCOMPARE(build(), QString());
         const QStringList v = d->getRequestValues();
         QCOMPARE(v.at(5), QStringLiteral("0,1"));
         QCOMPARE(v.at(14), QStringLiteral("2"));
@@ -346,6 +348,43 @@ private slots:
         QVERIFY(d->getSpecText().contains(QStringLiteral("   usage=")));
         d->slotQcDetailChanged(true);
         QCOMPARE(d->qcDetailInfo->text(), QStringLiteral("No criteria specified"));
+    }
+
+    void lookupsFillTheirEntries()
+    {
+        const struct
+        {
+            void (DataSelect::*open)();
+            QLineEdit *entry;
+            const char *title;
+            const char *first;
+        } lookups[] = {
+            { &DataSelect::slotSiteLookup, d->sidVal, "Ostrella - Sites...", "1" },
+            { &DataSelect::slotVisitLookup, d->vstVal, "Ostrella - Assessments...", "0" },
+            { &DataSelect::slotPlateLookup, d->pltVal, "Ostrella - Pages...", "1" },
+            { &DataSelect::slotLevelLookup, d->lvlVal, "Ostrella - Levels...", "0" },
+        };
+        for (const auto &l : lookups) {
+            LookForm::setNextAnswer(1); // applies the first row
+            (d.get()->*l.open)();
+            QCOMPARE(ModalSeam::lastTitle(), QString::fromLatin1(l.title));
+            QCOMPARE(l.entry->text(), QString::fromLatin1(l.first));
+        }
+        // The field lookup needs queries or reasons of one plate.
+        QVERIFY(!d->fldBtn->isEnabled());
+        d->useRsnCk->setChecked(true);
+        d->pltVal->setText(QStringLiteral("2"));
+        QVERIFY(d->fldBtn->isEnabled());
+        LookForm::setNextAnswer(1);
+        d->slotFieldLookup();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Fields..."));
+        QCOMPARE(d->fldVal->text(), QStringLiteral("2")); // the level column comes first
+        // Without a study nothing opens.
+        DataSelect bare;
+        ModalSeam::clear();
+        bare.slotSiteLookup();
+        bare.slotPlateLookup();
+        QCOMPARE(ModalSeam::lastDialog(), QString());
     }
 
     void pipeIsRefusedButInTheExpression()

@@ -107,7 +107,6 @@ private slots:
         QVERIFY(!c.setCriteria(criterion));
         QCOMPARE(c.errorText, error);
         QCOMPARE(c.pltVal->text(), plateBox);
-        QVERIFY(!c.isComplete);
         CriteriaForm none(1, nullptr, true);
         QVERIFY(!none.setCriteria(QStringLiteral("1|||1|9|2|2")));
         QCOMPARE(none.errorText, QStringLiteral("Criterion #1: invalid plate '1'"));

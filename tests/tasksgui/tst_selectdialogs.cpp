@@ -251,6 +251,49 @@ private slots:
         QCOMPARE(s.getLastDrfPath(), QStringLiteral("/start"));
     }
 
+    void presetsViewOnlyLevelZeroAndLocks()
+    {
+        {
+            DemoBench b { QString() };
+            DrfSelect s;
+            s.setStudy(b.study.get(), QString());
+            s.setEdcTask(b.task.get());
+            QCOMPARE(s.getModeBox()->count(), 1);
+            QCOMPARE(s.levelBox->count(), 0);
+            QVERIFY(!s.levelBox->isEnabled());
+        }
+        {
+            DemoBench b { QStringLiteral("0") };
+            DrfSelect s;
+            s.setStudy(b.study.get(), QString());
+            s.setEdcTask(b.task.get());
+            QCOMPARE(s.levelBox->itemText(0), QStringLiteral("0 - Unvalidated"));
+            QTimer::singleShot(0, &s, [&] {
+                QCOMPARE(s.levelBox->count(), 0); // level 0 is not offered at an opening
+                s.reject();
+            });
+            s.exec();
+        }
+        DemoBench b;
+        DrfSelect s;
+        s.setStudy(b.study.get(), QString());
+        s.setEdcTask(b.task.get());
+        b.task->setPrefWorkMode(3, true);
+        b.task->prefSaveLevel = 6;
+        b.task->prefSaveLevelLocked = true;
+        for (int opening = 0; opening < 2; ++opening) {
+            QTimer::singleShot(0, &s, [&] {
+                QCOMPARE(s.getModeBox()->currentIndex(), 3);
+                QVERIFY(!s.getModeBox()->isEnabled());
+                QCOMPARE(s.levelBox->currentText(), QStringLiteral("6 - Locked"));
+                QVERIFY(!s.levelBox->isEnabled());
+                s.levelBox->setCurrentIndex(0);
+                s.reject();
+            });
+            s.exec();
+        }
+    }
+
     void webClientPicksOnTheServerOnly()
     {
         setWebClient(true);

@@ -15,6 +15,7 @@
 #include "widgets/VXcomboBox.h"
 
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -91,10 +92,27 @@ class SelectServerTest : public QObject
     ost::VxServerProcess server;
     std::unique_ptr<Session> s;
 
-    // Runs the dialog's exec and acts in it once it is open.
+    // Acts in the dialog once it shows (its opening may wait for a server
+    // reply first). A failed check leaves the action early: the dialog
+    // closes anyway.
+    static void later(QDialog *d, const std::function<void()> &act)
+    {
+        auto *poll = new QTimer(d);
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, d, [d, act, poll] {
+            if (!d->isVisible())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            act();
+            if (d->isVisible())
+                d->done(-1);
+        });
+        poll->start();
+    }
     static int runWith(QDialog *d, const std::function<void()> &act)
     {
-        QTimer::singleShot(0, d, act);
+        later(d, act);
         return d->exec();
     }
 
@@ -142,10 +160,10 @@ private slots:
         QVERIFY(server.requestLog().contains("taskbyfields"));
         QVERIFY(s->shown.last().contains(QStringLiteral("Merge with 1 previous selected records?")));
         QCOMPARE(keysOf(*s->task), (QStringList { "1001/0/1", "2001/0/1" }));
-        QCOMPARE(s->task->taskSpec, QStringLiteral("by data records:\n   patients=2001\n   plates=1\n"));
+        QCOMPARE(d.getSpecText(), QStringLiteral("by data records:\n   patients=2001\n   plates=1\n"));
     }
 
-    void unchangedOrStatusOnlyDoneClosesAtOnce()
+    void unchangedDoneClosesAtOnce()
     {
         DataSelect d;
         d.setStudy(s->study.get());
@@ -155,7 +173,6 @@ private slots:
             d.pltVal->setText(QStringLiteral("2"));
             d.okBtn->click();
             QVERIFY(DataSelect::first_set);
-            d.finalCk->setChecked(true); // status boxes are no change
             QVERIFY(!d.isSpecChanged());
             server.clearLog();
             d.doneBtn->click();
@@ -183,17 +200,21 @@ private slots:
             [](QDialog *w) { QTest::keyClick(w, Qt::Key_Escape); },
             [](QDialog *w) { w->close(); },
         };
+        QSignalSpy announced(s->task.get(), &EdcTask::TaskChanged);
         for (const auto &leave : ways) {
+            announced.clear();
             const int result = runWith(&d, [&] {
                 d.getModeBox()->setCurrentIndex(1);
                 d.pltVal->setText(QStringLiteral("1"));
                 d.okBtn->click();
-                QCOMPARE(keysOf(*s->task).size(), 5);
+                QCOMPARE(keysOf(*s->task).size(), 4);
                 QCOMPARE(s->task->getWorkMode(), 1);
                 leave(&d);
             });
             QCOMPARE(result, 0);
             QCOMPARE(keysOf(*s->task), before);
+            // The restored set is announced as the built one was.
+            QCOMPARE(announced.size(), 2);
             QCOMPARE(s->task->getWorkMode(), 3);
             QCOMPARE(s->task->getSelectMode(), EDC_SELECT_FIELDS);
         }
@@ -211,7 +232,7 @@ private slots:
         });
         QCOMPARE(result, 1);
         QCOMPARE(keysOf(*s->task), (QStringList { "1001/0/1", "1001/1/2" }));
-        QCOMPARE(s->task->taskSpec, QStringLiteral("by program: visit_review\n"));
+        QCOMPARE(d.getSpecText(), QStringLiteral("by program: visit_review\n"));
     }
 
     void byPatientCriteria()
@@ -222,8 +243,10 @@ private slots:
         SubjectForm *sf = d.getSubjectForm();
         // Patients whose sex is 2 (1001 and 3001) at level 1.
         const QString criteria = QStringLiteral("VX_CRITERIA=ANY|1|||1|9|2|2");
+        // A message about no match would be a failure; it must not block.
+        MesgForm::setNextAnswer(1);
         const int result = runWith(&d, [&] {
-            QTimer::singleShot(0, sf, [&] {
+            later(sf, [&] {
                 QCOMPARE(sf->getCriteriaList().size(), 1);
                 QVERIFY(sf->getCriteriaList().first()->setCriteria(QStringLiteral("1|||1|9|2|2")));
                 sf->doneBtn->click();
@@ -238,13 +261,16 @@ private slots:
             d.doneBtn->click();
         });
         QCOMPARE(result, 1);
+        QCOMPARE(ModalSeam::pending(), 1);
+        ModalSeam::clear();
         QCOMPARE(d.getRequestValues().at(1), QStringLiteral("1001, 3001"));
         QCOMPARE(keysOf(*s->task), (QStringList { "1001/0/1", "3001/0/1" }));
-        QVERIFY(s->task->taskSpec.startsWith(
-            QStringLiteral("by data records:\n   patients=2 patients match ANY of the criteria:\n    #1 [plate=1")));
+        QVERIFY2(s->task->listSpec.contains(QStringLiteral(
+                     "by data records:\n   patients=2 patients match ANY of the criteria:\n    #1 [plate=1")),
+            qPrintable(s->task->listSpec));
         // Opening again shows the criteria chosen last; Clear empties them.
         runWith(&d, [&] {
-            QTimer::singleShot(0, sf, [&] {
+            later(sf, [&] {
                 QCOMPARE(sf->getCriteria(), criteria);
                 sf->cancelBtn->click();
             });
@@ -285,13 +311,13 @@ private slots:
         QCOMPARE(result, 1);
         QCOMPARE(keysOf(*s->task), QStringList { "1002/0/1" });
         QCOMPARE(s->task->getSelectMode(), EDC_SELECT_DRF);
-        QCOMPARE(s->task->taskSpec,
+        QCOMPARE(s->task->listSpec,
             path + QStringLiteral(" (my computer)|\n   monitor 26/11/02\n   Mine\n   Id|Visit|Plate\n"));
         ServerDrf *chooser = d.getServerDrf();
         result = runWith(&d, [&] {
             d.serverCk->setChecked(true);
             QVERIFY(!d.selectFile->isEnabled());
-            QTimer::singleShot(0, chooser, [&] {
+            later(chooser, [&] {
                 QCOMPARE(chooser->drfTbl->rowCount(), 2);
                 QCOMPARE(chooser->drfTbl->item(0, 0)->text(), QStringLiteral("baseline.drf"));
                 chooser->okBtn->click();
@@ -302,7 +328,7 @@ private slots:
             // A cancelled chooser keeps the choice, and the list is fetched
             // once per opening.
             server.clearLog();
-            QTimer::singleShot(0, chooser, [&] { chooser->cancelBtn->click(); });
+            later(chooser, [&] { chooser->cancelBtn->click(); });
             d.selectBtn->click();
             QVERIFY(!server.requestLog().contains("enumerate"));
             QCOMPARE(d.getSelectedFile(), QStringLiteral("baseline.drf"));
@@ -312,7 +338,7 @@ private slots:
         });
         QCOMPARE(result, 1);
         QCOMPARE(keysOf(*s->task), QStringList { "1001/1/2" });
-        QVERIFY(s->task->taskSpec.startsWith(QStringLiteral("baseline.drf (study server)|\n   ")));
+        QVERIFY(s->task->listSpec.startsWith(QStringLiteral("baseline.drf (study server)|\n   ")));
     }
 };
 

@@ -193,8 +193,16 @@ void CriteriaForm::setMesg(const QString &text, bool error)
 
 void CriteriaForm::paintActive()
 {
-    const QColor colour = isActive ? palette().color(QPalette::Link) : QApplication::palette().color(QPalette::Window);
+    // The link colour, as a tint over the window colour so that the labels
+    // and the red message stay readable on it.
+    const QColor window = QApplication::palette().color(QPalette::Window);
+    const QColor link = QApplication::palette().color(QPalette::Link);
+    const QColor colour = isActive ? QColor((link.red() + 3 * window.red()) / 4,
+                              (link.green() + 3 * window.green()) / 4, (link.blue() + 3 * window.blue()) / 4)
+                                   : window;
     for (QWidget *w : { static_cast<QWidget *>(this), static_cast<QWidget *>(borderFm) }) {
+        // The criteria frame behind is dark; its role must not be inherited.
+        w->setBackgroundRole(QPalette::Window);
         QPalette pal = w->palette();
         pal.setColor(QPalette::Window, colour);
         w->setPalette(pal);
@@ -312,14 +320,17 @@ void CriteriaForm::slotRetrieve()
     const QString levels = getLevels();
     const QString visits = getVisits();
     const int plate = getPlateNumber();
-    const unsigned fieldId = getFieldID();
+    // The server names the field by its number on the page (its place in
+    // the record plus 1), as the field box shows it; the definition's id
+    // names no field there.
+    const unsigned fieldNumber = unsigned(getFieldNumber() + 1);
     const int op = getOpCode();
     const QString value = getValue();
     pidList = rl_free(pidList);
     QString reply;
     if (!edcTask
         || !edcTask->requestIDsByField(
-            reply, unsigned(plate), fieldId, visits, levels, statuses, unsigned(op), value)) {
+            reply, unsigned(plate), fieldNumber, visits, levels, statuses, unsigned(op), value)) {
         setMesg(tr("Error: unable to retrieve PIDs"), true);
         return;
     }

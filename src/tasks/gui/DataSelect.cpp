@@ -158,6 +158,12 @@ void DataSelect::setStudy(Study *s)
     use_criteria_pids = false;
     is_1st_open = false;
     study = s;
+    // The kept lookups list the sites, visits and levels of the study they
+    // were made for.
+    for (LookForm **look : { &siteLook, &visitLook, &levelLook }) {
+        delete *look;
+        *look = nullptr;
+    }
     modeBox->clear();
     levelBox->clear();
     ecChk->setChecked(true);
@@ -376,6 +382,8 @@ void DataSelect::slotClearBtn()
     if (!study || isReadOnly(study))
         mode = EDC_WORK_VIEW;
     modeBox->setCurrentIndex(mode);
+    // A box that offers View alone keeps View whatever the preference.
+    mode = modeBox->currentIndex();
     ecChk->setChecked(!(study && !viewModeEc(study) && mode == EDC_WORK_VIEW));
     ecChk->setEnabled(!study || mayDisableEc(study));
     selectLevel(levelBox, level);

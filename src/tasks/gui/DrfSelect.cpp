@@ -170,6 +170,8 @@ void DrfSelect::slotClearBtn()
     if (!study || isReadOnly(study))
         mode = EDC_WORK_VIEW;
     modeBox->setCurrentIndex(mode);
+    // A box that offers View alone keeps View whatever the preference.
+    mode = modeBox->currentIndex();
     ecChk->setChecked(!study || viewModeEc(study) || mode != EDC_WORK_VIEW);
     ecChk->setEnabled(!study || mayDisableEc(study));
     selectLevel(levelBox, level);

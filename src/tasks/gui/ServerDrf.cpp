@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QTimer>
 
 namespace {
 
@@ -102,4 +103,6 @@ void ServerDrf::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
     resizeDrfTable();
+    // The table's own size follows once the layout has placed it.
+    QTimer::singleShot(0, this, &ServerDrf::resizeDrfTable);
 }
