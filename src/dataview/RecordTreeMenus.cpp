@@ -233,7 +233,7 @@ void RecordTree::slotCreateBookmark()
     BookmarkPDF pdf(study);
     if (!pdf.init(out, password, f->getVisitMap(), f->getFileMap(), sortMap, f->getPageMap(), f->getBlinds(),
             f->getTitle(), f->getHeader(), f->getFooter(), 3, f->getNesting(), sortEnabled)) {
-        MesgForm::critical(f, tr("Ostrella - Error"), pdf.errorText);
+        MesgForm::critical(f, tr("Ostrella - Error"), pdf.errorText.toHtmlEscaped());
         return;
     }
     f->done(QDialog::Accepted);

@@ -7,8 +7,12 @@
 #include "editcheck/EcNeed.h"
 #include "entry/gui/EdcColor.h"
 #include "model/CenterList.h"
+#include "output/gui/BookmarkForm.h"
+#include "output/gui/DispForm.h"
 #include "tasks/TaskData.h"
 #include "util/gui/FileDialogs.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXhtmlView.h"
 
 #include <QFile>
 #include <QMenuBar>
@@ -315,6 +319,40 @@ private slots:
         QCOMPARE(lines.at(2), QStringLiteral("# DO NOT MODIFY THIS FILE!!!"));
         QCOMPARE(lines.size(), 3 + count + 1);
         QVERIFY(lines.last().isEmpty());
+    }
+
+    // The bookmarked PDF of the open page; the result names the file as text,
+    // never as markup.
+    void bookmarkResultEscapesTheFileName()
+    {
+        TreeSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTree &t = *s.tree;
+        t.setLockMode(EDC_LOCK_VIEW);
+        RecordTreeItem *patient = s.openPatient(1, 1002);
+        QVERIFY(patient);
+        t.slotAboutToChange(s.page(patient, 0, 1));
+        QVERIFY(t.workingPlate());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("a<b>x.pdf"));
+        t.bookmarkForm()->plateOpt = 0;
+        ModalSeam::setNextAnswer(QStringLiteral("BookmarkForm"), 1);
+        DisplayForm::setNextAnswer(1);
+        QVERIFY(t.openBookmark(path));
+        QVERIFY(QFile::exists(path));
+        const QString shown = t.bookmarkResult()->htmlView()->toPlainText();
+        QVERIFY(shown.contains(QStringLiteral("a<b>x.pdf")));
+        QVERIFY(shown.contains(QStringLiteral("Encryption: No")));
+        QVERIFY(t.bookmarkForm()->enableOpt[0]);
+        // A writer that cannot start shows its error, as text.
+        ModalSeam::setNextAnswer(QStringLiteral("BookmarkForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(!t.openBookmark(dir.filePath(QStringLiteral("none/<i>y.pdf"))));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("&lt;i&gt;")));
+        // Nothing to offer: no dialog, no PDF.
+        t.slotAboutToCollapse(patient);
+        QVERIFY(!t.openBookmark(QString()));
     }
 
     void menusFollowRightsAndLockMode()
