@@ -1,44 +1,46 @@
 #include "dataview/ColorForm.h"
 
-#include <QCoreApplication>
-#include <QGridLayout>
-#include <QLabel>
-#include <QPushButton>
+#include "entry/gui/EdcColor.h"
 
 ColorForm::ColorForm(QWidget *parent)
     : QDialog(parent)
 {
+    setupUi(this);
     setModal(true);
     setAttribute(Qt::WA_QuitOnClose, false);
-    const QString app = QCoreApplication::applicationName().isEmpty() ? QStringLiteral("Ostrella")
-                                                                      : QCoreApplication::applicationName();
-    setWindowTitle(app + tr(" - Color Coding"));
-    auto *grid = new QGridLayout(this);
-    const struct
-    {
-        QColor color;
-        const char *text;
-    } states[] = {
-        { Qt::white, QT_TR_NOOP("Field holds a value") },
-        { Qt::yellow, QT_TR_NOOP("Field has an open query") },
-        { QColor(255, 128, 0), QT_TR_NOOP("Field has a reason for change") },
-        { Qt::red, QT_TR_NOOP("Field value is outside its legal range") },
-        { Qt::lightGray, QT_TR_NOOP("Field cannot be changed") },
+    setWindowTitle(QStringLiteral("Ostrella") + tr(" - Color Coding"));
+    initColor();
+    okBtn->setDefault(true);
+    connect(okBtn, &QPushButton::clicked, this, &ColorForm::slotOk);
+}
+
+void ColorForm::initColor()
+{
+    const EdcColor &colors = fieldColor();
+    QPalette pal = palette();
+    const auto paint = [&pal](QLabel *box, const QColor &color) {
+        pal.setBrush(QPalette::All, QPalette::Window, QBrush(color));
+        box->setPalette(pal);
+        box->setAutoFillBackground(true);
     };
-    int row = 0;
-    for (const auto &s : states) {
-        auto *swatch = new QLabel(this);
-        swatch->setFixedSize(32, 18);
-        swatch->setAutoFillBackground(true);
-        QPalette p = swatch->palette();
-        p.setColor(QPalette::Window, s.color);
-        swatch->setPalette(p);
-        swatch->setFrameShape(QFrame::Box);
-        grid->addWidget(swatch, row, 0);
-        grid->addWidget(new QLabel(tr(s.text), this), row++, 1);
-    }
-    auto *ok = new QPushButton(tr("&OK"), this);
-    ok->setDefault(true);
-    grid->addWidget(ok, row, 0, 1, 2, Qt::AlignRight);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    paint(c_blank, colors.color(1));
+    n_blank->setText(tr("Optional and blank value"));
+    paint(c_rslv, colors.color(5));
+    n_rslv->setText(tr("Resolved query, approved query or reason, missing value code"));
+    paint(c_unrslv, colors.color(4));
+    n_unrslv->setText(tr("Outstanding query, rejected query or reason"));
+    paint(c_pending, colors.color(2));
+    n_pending->setText(tr("Pending query or reason"));
+    paint(c_illegal, colors.color(3));
+    n_illegal->setText(tr("Illegal value, required but blank value, missing value code in essential field"));
+    paint(c_white, Qt::white);
+    pal.setBrush(QPalette::All, QPalette::WindowText, QBrush(Qt::white));
+    paint(c_black, Qt::black);
+    n_normal->setText(tr("Legal value"));
+    c_desc->setText(tr("<b>Field color coding used in Ostrella:</b>"));
+}
+
+void ColorForm::slotOk()
+{
+    accept();
 }

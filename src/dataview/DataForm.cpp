@@ -2,14 +2,50 @@
 
 #include "app/DataMenu.h"
 #include "app/QueryMenu.h"
+#include "dataview/DataWidget.h"
+#include "dataview/ImgView.h"
+#include "dataview/RecordTree.h"
 #include "entry/gui/FieldWidget.h"
+#include "login/EdcUserPerm.h"
+#include "model/Plate.h"
 #include "model/Record.h"
+#include "model/Study.h"
+#include "tasks/EdcTask.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSplitter>
+#include <QVBoxLayout>
 
 DataForm::DataForm(DataMenu *menu, MediaManager *, QWidget *parent)
     : ViewPage(menu, parent)
+    , dataMenu(menu)
 {
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    tree = new RecordTree(split);
+    auto *right = new QWidget(split);
+    auto *column = new QVBoxLayout(right);
+    column->setContentsMargins(0, 0, 0, 0);
+    pageKeys = new QLabel(right);
+    pageKeys->setTextFormat(Qt::PlainText);
+    imgView = new ImgView(right);
+    column->addWidget(pageKeys);
+    column->addWidget(imgView, 1);
+    split->addWidget(tree);
+    split->addWidget(right);
+    split->setStretchFactor(1, 1);
+    split->setSizes({ 260, 700 });
+    layout->addWidget(split);
+    tree->setImageView(imgView);
+    connect(tree, &RecordTree::PlateSelected, this, &DataForm::slotPlateSelected);
+    connect(tree, &RecordTree::LockModeChanged, this, &DataForm::slotLockModeChanged);
+    connect(tree, &RecordTree::LockModeChanged, this, &DataForm::LockModeChanged);
+    connect(tree, &RecordTree::DrfPathChanged, this, &DataForm::DrfPathChanged);
+    connect(tree, &RecordTree::RunLongJob, this, &ViewPage::RunLongJob);
+
     // Close and the View rows reach the page through its base; its own Exit
     // row comes here, like the other views' (the main window routes them).
     if (!menu)
@@ -80,4 +116,114 @@ void DataForm::setQueryMenuPtr(QueryMenu *menu)
     connect(menu, &QueryMenu::QueryEditQuery, this, &DataForm::slotEditQuery, Qt::UniqueConnection);
     connect(menu, &QueryMenu::QueryResolveQuery, this, &DataForm::slotResolveQuery, Qt::UniqueConnection);
     connect(menu, &QueryMenu::QueryDeleteQuery, this, &DataForm::slotDeleteQuery, Qt::UniqueConnection);
+}
+
+void DataForm::setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trigger, const QString &drf)
+{
+    ViewPage::setStudy(s);
+    pref = preference;
+    edcTask = task;
+    ecTrigger = trigger;
+    drfPath = drf;
+    note(QStringLiteral("setStudy"));
+    slotPlateSelected(nullptr, true);
+    tree->setStudy(s, task, drf);
+    tree->setDataMenu(dataMenu);
+    tree->setEmailWin(emailWin());
+    tree->setLockMode(lockMode);
+    tree->setPreference(preference);
+}
+
+void DataForm::setLockMode(EDC_Lock mode)
+{
+    lockMode = mode;
+    if (tree)
+        tree->setLockMode(mode);
+}
+
+void DataForm::setPreference(int mask)
+{
+    pref = mask;
+    note(QStringLiteral("setPreference"));
+    if (tree)
+        tree->setPreference(mask);
+}
+
+void DataForm::autoSelectAll(EDC_Work mode)
+{
+    note(QStringLiteral("autoSelectAll %1").arg(int(mode)));
+    if (tree && study())
+        tree->autoSelectAll(mode);
+}
+
+bool DataForm::saveOnExit()
+{
+    if (keepChanges)
+        return false;
+    // Leaving the view releases the locks the tree holds.
+    if (tree && study()) {
+        if (!tree->saveChange())
+            return false;
+        tree->unlock(true);
+    }
+    return true;
+}
+
+void DataForm::discardOnExit()
+{
+    note(QStringLiteral("discardOnExit"));
+    if (tree)
+        tree->unlock(false);
+}
+
+void DataForm::closeSite()
+{
+    if (tree)
+        tree->closeSite();
+}
+
+void DataForm::showPatients(int mode, const QString &call)
+{
+    note(call);
+    if (!tree || !study())
+        return;
+    if (tree->showPatient(EDC_DataShowMenu(mode)))
+        shownMode = mode;
+    else if (dataMenu)
+        dataMenu->showMode = shownMode;
+}
+
+void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
+{
+    DataWidget *canvas = imgView->dataWidget();
+    Record *r = item ? item->getRecord() : nullptr;
+    Plate *plate = r && study() ? study()->getPlate(r->getPlateNumber()) : nullptr;
+    canvas->setPlate(study(), plate);
+    if (plate) {
+        EdcUserPerm *perm = study()->getUserPerm();
+        canvas->drawFields(
+            perm && perm->accessBlinded(quint64(r->getPatientID()), r->getVisitNumber(), r->getPlateNumber()));
+        canvas->initPlate(QString(), viewOnly, true);
+        canvas->adjustSize();
+        // A new page starts at its top left.
+        imgView->ensureVisible(0, 0);
+    } else {
+        canvas->drawFields(false);
+    }
+    if (!r) {
+        pageKeys->clear();
+        return;
+    }
+    static const char *const states[] = { "lost", "final", "incomplete", "pending" };
+    const int st = r->getStatus();
+    const QString state = st >= 0 && st <= 3 && !(st == 3 && r->isNew) ? QString::fromLatin1(states[st])
+        : st == 8                                                      ? tr("missing")
+                                                                       : tr("no data");
+    pageKeys->setText(tr("Patient %1, visit %2, plate %3: %4, level %5%6")
+                          .arg(r->getPatientID())
+                          .arg(r->getVisitNumber())
+                          .arg(r->getPlateNumber())
+                          .arg(state)
+                          .arg(r->getLevel())
+                          .arg(viewOnly ? tr(" (view only)") : QString()));
 }

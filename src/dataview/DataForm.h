@@ -9,6 +9,9 @@
 #include <QList>
 
 class DataMenu;
+class ImgView;
+class QLabel;
+class RecordTree;
 class EcTrigger;
 class FieldWidget;
 class QueryMenu;
@@ -17,35 +20,24 @@ class EdcTask;
 class MediaManager;
 class VXsqlite;
 
-// The Data view. Until it is built it keeps what the main window saves and
-// restores, notes what it is asked, and sends the signals the main window
-// listens to.
+// The Data view. Until it is built it hosts the record tree beside the page
+// view (the tree picks, locks and fetches pages; the view shows the picked
+// page's fields), keeps what the main window saves and restores, notes what
+// it is asked, and sends the signals the main window listens to.
 class DataForm : public ViewPage
 {
     Q_OBJECT
 public:
     DataForm(DataMenu *menu, MediaManager *, QWidget *parent = nullptr);
 
-    void setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trigger, const QString &drf)
-    {
-        ViewPage::setStudy(s);
-        pref = preference;
-        edcTask = task;
-        ecTrigger = trigger;
-        drfPath = drf;
-        note(QStringLiteral("setStudy"));
-    }
+    void setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trigger, const QString &drf);
     void setSqlDB(VXsqlite *db) { sqlDB = db; }
     void setEnableKeyView(bool on) { keyView = on; }
     void setBinderState(int state) { binderState = state; }
     int getBinderState() const { return binderState; }
-    void setLockMode(EDC_Lock mode) { lockMode = mode; }
+    void setLockMode(EDC_Lock mode);
     void setResolution(bool high) { highRes = high; }
-    void setPreference(int mask)
-    {
-        pref = mask;
-        note(QStringLiteral("setPreference"));
-    }
+    void setPreference(int mask);
     void setTraverseMode(int mode) { traverse = mode; }
     int getTraverseMode() const { return traverse; }
     // Opens the saved page given as site, patient, visit and plate joined by
@@ -59,7 +51,7 @@ public:
     }
     QString currentRecord() const { return record; }
     bool isUnsavedRecord() const { return unsaved; }
-    void autoSelectAll(EDC_Work mode) { note(QStringLiteral("autoSelectAll %1").arg(int(mode))); }
+    void autoSelectAll(EDC_Work mode);
     void setEnableImportDoc() { note(QStringLiteral("setEnableImportDoc")); }
     void initTask() { edcTask = nullptr; }
     int workingSite() const { return site; }
@@ -70,8 +62,8 @@ public:
         window()->setWindowTitle(getMainWindowTitle());
     }
     void switchEcHandle() { note(QStringLiteral("switchEcHandle")); }
-    bool saveOnExit() override { return !keepChanges; }
-    void discardOnExit() override { note(QStringLiteral("discardOnExit")); }
+    bool saveOnExit() override;
+    void discardOnExit() override;
     void changeDataEntryFont() { note(QStringLiteral("changeDataEntryFont")); }
     void updateDrfPath(const QString &path) { drfPath = path; }
     void slotFullScreen() { emit EnterFullScreen(); }
@@ -92,12 +84,16 @@ public:
     void ensureFocusVisible() { }
     void setReturnToListView(bool on) { returnToList = on; }
     void setFaxPageInUse(qint64 id, int visit, int plate) { faxPageInUse = { id, visit, plate }; }
-    void closeSite() { }
+    void closeSite();
     void setSwitchFaxViewBtnVisible(bool) { }
     // The query problem code chosen in the view's problem-code chooser.
     int getCurrentProbCode() const { return currentProbCode; }
     // The Queries view changes queries through this page's slots.
     void setQueryMenuPtr(QueryMenu *menu);
+
+    RecordTree *recordTree() const { return tree; }
+    ImgView *imageView() const { return imgView; }
+    QLabel *pageLabel() const { return pageKeys; }
 
     QList<qint64> lastGoto;
     QList<qint64> faxPageInUse;
@@ -115,6 +111,17 @@ public:
     bool highRes = false;
     bool ecMode = false;
     EDC_Lock lockMode = EDC_LOCK_PATIENT;
+
+private:
+    void showPatients(int mode, const QString &call);
+
+    RecordTree *tree = nullptr;
+    ImgView *imgView = nullptr;
+    QLabel *pageKeys = nullptr;
+    DataMenu *dataMenu = nullptr;
+    int shownMode = 2;
+
+public:
     QString drfPath;
     EdcTask *edcTask = nullptr;
     EcTrigger *ecTrigger = nullptr;
@@ -126,14 +133,16 @@ public slots:
     void slotFileExit();
     void slotSetEcMode(bool keep) { ecMode = keep; }
     void slotLockModeChanged(EDC_Lock mode) { lockMode = mode; }
+    // The tree picked a page (null: none is shown).
+    void slotPlateSelected(RecordTreeItem *item, bool viewOnly);
 
     // What the Data menus ask of the page; until the view is built each only
     // notes its name.
-    void slotShowAllPatient() { note(QStringLiteral("slotShowAllPatient")); }
-    void slotShowCompletePatient() { note(QStringLiteral("slotShowCompletePatient")); }
-    void slotShowIncompletePatient() { note(QStringLiteral("slotShowIncompletePatient")); }
-    void slotShowEnrollPatient() { note(QStringLiteral("slotShowEnrollPatient")); }
-    void slotShowPotentialPatient() { note(QStringLiteral("slotShowPotentialPatient")); }
+    void slotShowAllPatient() { showPatients(2, QStringLiteral("slotShowAllPatient")); }
+    void slotShowCompletePatient() { showPatients(5, QStringLiteral("slotShowCompletePatient")); }
+    void slotShowIncompletePatient() { showPatients(6, QStringLiteral("slotShowIncompletePatient")); }
+    void slotShowEnrollPatient() { showPatients(4, QStringLiteral("slotShowEnrollPatient")); }
+    void slotShowPotentialPatient() { showPatients(3, QStringLiteral("slotShowPotentialPatient")); }
     void slotShowDDE() { note(QStringLiteral("slotShowDDE")); }
     void slotShowProblem() { note(QStringLiteral("slotShowProblem")); }
     void slotSaveFinal() { note(QStringLiteral("slotSaveFinal")); }

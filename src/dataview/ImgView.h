@@ -19,6 +19,11 @@ public:
 
     DataWidget *dataWidget() const { return canvas; }
 
+    // Whether a field value, key or query of the open page differs from what
+    // the server holds. Until the record view is built the data page sets it.
+    bool isValueChanged() const { return valueChanged; }
+    void setValueChanged(bool on) { valueChanged = on; }
+
     // The scale value that three marks on the page give for the field: its
     // minimum to maximum between start and end (mirrored for a range given
     // larger end first, and again for a vertical scale), in the field's
@@ -38,4 +43,5 @@ private:
     DataWidget *canvas;
     FieldWidget *measured = nullptr;
     QList<QPoint> marks;
+    bool valueChanged = false;
 };

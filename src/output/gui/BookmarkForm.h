@@ -83,8 +83,21 @@ public:
     bool colorPdf = false;
     bool autoClose = false;
 
+    // The record tree's bookmarked PDF of chosen pages: the page choices it
+    // offers (current page, assessment, open assessments, patient, task
+    // set), the file proposed and the choice made (0 to 4).
+    void setEnableOpt(bool page, bool assessment, bool openAssessments, bool patient, bool taskSet);
+    void setPdfFileName(const QString &name) { outFile = name; }
+    QString getOutFile() const { return outFile.trimmed(); }
+    int getPlateOpt() const { return plateOpt; }
+    int exec() override;
+    bool enableOpt[5] = { false, false, false, false, false };
+    int plateOpt = 0;
+    QString outFile;
+
 signals:
     void CreatePatientPackage();
+    void CreateBookmark();
 
 private:
     static QString starred(const QString &text)

@@ -1,5 +1,8 @@
 #include "output/gui/BookmarkPDF.h"
 
+#include "tasks/EdcTask.h"
+#include "tasks/TaskTree.h"
+
 #include "model/Study.h"
 
 #include <QPageSize>
@@ -35,6 +38,36 @@ bool BookmarkPDF::init(const QString &, const QString &, const QString &, const 
     }
     title = packageTitle;
     return true;
+}
+
+bool BookmarkPDF::init(const QString &outFile, const QString &password, const QString &visitMap, const QString &fileMap,
+    const QString &sortMap, const QString &pageMap, const QString &blinds, const QString &packageTitle,
+    const QString &header, const QString &footer, int blindMargin, int nesting, bool sortEnabled)
+{
+    if (!init(password, visitMap, fileMap, sortMap, pageMap, blinds, packageTitle, header, footer, blindMargin, nesting,
+            sortEnabled))
+        return false;
+    return setOutputPdf(outFile);
+}
+
+void BookmarkPDF::setRecords(const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        const QStringList parts = key.split(QLatin1Char('|'));
+        if (parts.size() >= 3)
+            setRecord(parts.at(0).toULongLong(), parts.at(1).toUInt(), parts.at(2).toUInt());
+    }
+}
+
+void BookmarkPDF::setRecords(EdcTask *task)
+{
+    if (!task)
+        return;
+    for (const TaskSite *s : task->getTaskSites())
+        for (const TaskPatient *p : s->patients)
+            for (const TaskVisit *v : p->visits)
+                for (const TaskPlate *pl : v->plates)
+                    setRecord(static_cast<unsigned long long>(p->pid), unsigned(pl->plate), unsigned(v->visit));
 }
 
 void BookmarkPDF::setRecord(unsigned long long patientId, unsigned int plate, unsigned int visit)

@@ -1,0 +1,7 @@
+#include "batch/gui/BatchSign.h"
+
+#include "model/Study.h"
+
+BatchSign::BatchSign(QWidget *parent)
+    : QDialog(parent)
+{ }

@@ -1,0 +1,504 @@
+#include "dataview/RecordTree.h"
+
+#include "batch/gui/BatchSign.h"
+#include "dataview/ImgView.h"
+#include "dataview/RecordDialogs.h"
+#include "editcheck/EcNeed.h"
+#include "editcheck/EdcEC.h"
+#include "entry/EDC.h"
+#include "import/gui/DocForm.h"
+#include "login/EdcUserPerm.h"
+#include "media/gui/MediaForm.h"
+#include "model/Record.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "net/DBEvent.h"
+#include "net/VXeventLoop.h"
+#include "output/gui/BookmarkForm.h"
+#include "output/gui/DispForm.h"
+#include "output/gui/EmailForm.h"
+#include "tasks/EdcTask.h"
+#include "tasks/gui/AllSelect.h"
+#include "tasks/gui/BatchForm.h"
+#include "tasks/gui/DataSelect.h"
+#include "tasks/gui/DrfForm.h"
+#include "tasks/gui/DrfSelect.h"
+#include "tasks/gui/TaskDefine.h"
+#include "tasks/gui/TaskSelect.h"
+#include "views/ImpDefnTask.h"
+#include "widgets/AskForm.h"
+
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTextStream>
+
+// Pictures of the tree, compiled into the library.
+static void initTreeResources()
+{
+    Q_INIT_RESOURCE(recordtree);
+}
+
+// ---- RecordTreeItem
+
+RecordTreeItem::RecordTreeItem() = default;
+
+RecordTreeItem::RecordTreeItem(QTreeWidget *parent)
+    : VXtreeWidgetItem(parent)
+{ }
+
+RecordTreeItem::RecordTreeItem(QTreeWidgetItem *parent)
+    : VXtreeWidgetItem(parent)
+{ }
+
+RecordTreeItem::~RecordTreeItem()
+{
+    // The item owns its page's record.
+    delete record.data();
+}
+
+// ---- construction and binding
+
+RecordTree::RecordTree(QWidget *parent)
+    : VXtreeWidget(parent)
+{
+    initTreeResources();
+    allSelectDlg = new AllSelect(this);
+    taskSelectDlg = new TaskSelect(this);
+    taskDefineDlg = new TaskDefine(this);
+    dataSelectDlg = new DataSelect(this);
+    drfSelectDlg = new DrfSelect(this);
+    batchDlg = new BatchForm(this);
+    batchSignDlg = new BatchSign(this);
+    visitDlg = new VisitForm(this);
+    bookmarkDlg = new BookmarkForm(this, false, true);
+    drfDlg = new DrfForm(this);
+    dispDlg = new DispForm(this);
+    dispDlg->setModal(true);
+    bookmarkResultDialog = new DispForm(this);
+    bookmarkResultDialog->setModal(true);
+    bookmarkResultDialog->setWindowTitle(tr("Ostrella - Save As Bookmarked PDF"));
+    bookmarkResultDialog->resize(550, 450);
+    askDlg = new AskForm(this);
+    docDlg = new DocForm(this, Qt::Window | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    impDefnTaskDlg = new ImpDefnTask(this);
+    mediaDlg = new MediaForm(this);
+
+    setColumnCount(7);
+    setHeaderLabels({ QStringLiteral("Site / Patient / Visit / Plate"), QStringLiteral("Task"), QStringLiteral("Done"),
+        QStringLiteral("ID"), QStringLiteral("Index"), QStringLiteral("Used"), QStringLiteral("Flag") });
+    setSortingEnabled(false);
+    setRootIsDecorated(false);
+    for (int c = 1; c < 7; ++c)
+        setColumnHidden(c, true);
+    header()->setSortIndicatorShown(false);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(false);
+    header()->setSectionResizeMode(QHeaderView::Stretch);
+    header()->hide();
+    setContextMenuPolicy(Qt::CustomContextMenu);
+
+    installEventFilter(this);
+
+    connect(bookmarkDlg, &BookmarkForm::CreateBookmark, this, &RecordTree::slotCreateBookmark);
+    connect(batchDlg, &BatchForm::RunLongJob, this, &RecordTree::RunLongJob);
+    connect(batchSignDlg, &BatchSign::RunLongJob, this, &RecordTree::RunLongJob);
+    connect(docDlg, &DocForm::RunLongJob, this, &RecordTree::RunLongJob);
+    connect(mediaDlg, &MediaForm::RunLongJob, this, &RecordTree::RunLongJob);
+    connect(docDlg, &DocForm::TaskCreated, this, &RecordTree::slotShowSelectedByImpDoc);
+    connect(docDlg, &DocForm::DocImported, this, &RecordTree::slotDocImported);
+    connect(mediaDlg, &MediaForm::DocAttached, this, &RecordTree::slotDocAttached);
+    connect(this, &VXtreeWidget::AboutToChange, this, &RecordTree::slotAboutToChange);
+    connect(this, &VXtreeWidget::AboutToExpand, this, &RecordTree::slotAboutToExpand);
+    connect(this, &VXtreeWidget::AboutToCollapse, this, &RecordTree::slotAboutToCollapse);
+    connect(this, &VXtreeWidget::ReturnPressed, this, &RecordTree::slotReturnPressed);
+    connect(this, &QWidget::customContextMenuRequested, this, &RecordTree::slotContextMenuRequested);
+    connect(this, &RecordTree::RequestError, this, &RecordTree::slotRequestError);
+
+    waitLoop = new VXeventLoop(this);
+    connect(this, &RecordTree::RequestProcessed, waitLoop, &VXeventLoop::slotQuit);
+
+    QTreeWidget::clear();
+}
+
+RecordTree::~RecordTree()
+{
+    // A lock the tree still holds goes back to the server with it.
+    if (lockHeld && connectionReady()) {
+        askOnRelease = false;
+        DB *db = study->getDB();
+        // The reply outlives the tree: it goes to a quiet receiver that the
+        // connection keeps.
+        QObject *sink = db->findChild<QObject *>(QStringLiteral("ostReleaseSink"), Qt::FindDirectChildrenOnly);
+        if (!sink) {
+            sink = new QObject(db);
+            sink->setObjectName(QStringLiteral("ostReleaseSink"));
+        }
+        RecordTreeItem *node = lockedPlate ? lockedPlate : lockedNode;
+        if (node) {
+            const int depth = itemDepth(node);
+            const QTreeWidgetItem *pat = depth == 3 ? node->parent()->parent() : depth == 2 ? node->parent() : node;
+            const quint64 id = quint64(patientKey(pat));
+            if (depth == 3)
+                db->unlock(sink, id, unsigned(numberKey(node->parent())), unsigned(numberKey(node)));
+            else if (depth == 2)
+                db->unlock(sink, id, unsigned(numberKey(node)));
+            else
+                db->unlock(sink, id);
+        }
+    }
+    QTreeWidget::clear();
+    delete waitLoop;
+    waitLoop = nullptr;
+}
+
+int RecordTree::setStudy(Study *s, EdcTask *t, const QString &folder)
+{
+    siteItem = patientItem = plateItem = nullptr;
+    lockedNode = lockedPlate = viewOnlyVisit = prevPlNode = nullptr;
+    lockHeld = viewOnly = false;
+    valueChanged = false;
+    QTreeWidget::clear();
+
+    study = s;
+    preference = 0;
+    sitePrefer = visitPrefer = platePrefer = 0;
+    checkRetainPos = false;
+    isBinderBtnOn = false;
+    isBatchAvail = false;
+    newPatientIds.clear();
+    if (task)
+        disconnect(task, &EdcTask::TaskChanged, this, &RecordTree::slotTaskChanged);
+    task = t;
+
+    allSelectDlg->setStudy(s);
+    taskSelectDlg->setStudy(s, TaskSelect::SELECT_MODE);
+    taskDefineDlg->setStudy(s);
+    impDefnTaskDlg->setStudy(s);
+    dataSelectDlg->setStudy(s);
+    drfSelectDlg->setStudy(s, folder);
+    drfDlg->setStudy(s, folder);
+    visitDlg->setStudy(s);
+    batchDlg->setStudy(s);
+    batchSignDlg->setStudy(s);
+    allSelectDlg->setEdcTask(t);
+    taskSelectDlg->setEdcTask(t);
+    taskDefineDlg->setEdcTask(t);
+    impDefnTaskDlg->setEdcTask(t);
+    dataSelectDlg->setEdcTask(t);
+    drfSelectDlg->setEdcTask(t);
+    drfDlg->setEdcTask(t);
+    docDlg->setStudy(s);
+    docDlg->setEdcTask(t);
+    mediaDlg->setStudy(s);
+
+    if (s && t) {
+        EDC_Work mode = EDC_WORK_VIEW;
+        int level = 1;
+        bool checks = false;
+        allSelectDlg->getModeLevel(mode, level, checks);
+        allSelectDlg->autoSelectAll(mode);
+        connect(t, &EdcTask::TaskChanged, this, &RecordTree::slotTaskChanged, Qt::UniqueConnection);
+    }
+
+    drfFolder = folder;
+    hasInterim = false;
+    pageContextRequest = false;
+    requestPatients = true;
+    clearSiteCounts = true;
+    taskView = false;
+    showMode = EDC_DataShowAllPatient;
+
+    waitLoop->setDB(s ? s->getDB() : nullptr);
+    EdcEC *handler = EDC::getEcHandler();
+    ecNeed = handler ? handler->getEcNeed() : nullptr;
+    keyViewMode = false;
+    return buildSiteTree();
+}
+
+void RecordTree::setEmailWin(EmailForm *w)
+{
+    emailWin = w;
+    dispDlg->setEmailWin(w);
+    bookmarkResultDialog->setEmailWin(w);
+    taskSelectDlg->setEmailWin(w);
+}
+
+void RecordTree::initTask()
+{
+    task = nullptr;
+}
+
+void RecordTree::updateProblemCount(bool a, bool b, bool c, int p1, int p2, int p3, int p4)
+{
+    saveFlags[0] = a;
+    saveFlags[1] = b;
+    saveFlags[2] = c;
+    problemCounts[0] = p1;
+    problemCounts[1] = p2;
+    problemCounts[2] = p3;
+    problemCounts[3] = p4;
+}
+
+QString RecordTree::otherOwnerText()
+{
+    return QStringLiteral("another user");
+}
+
+// ---- keys and look-ups
+
+int RecordTree::siteKey(const QTreeWidgetItem *item)
+{
+    return item ? item->text(COL_ID).toInt() : 0;
+}
+
+qint64 RecordTree::patientKey(const QTreeWidgetItem *item)
+{
+    return item ? item->text(COL_ID).toLongLong() : 0;
+}
+
+int RecordTree::numberKey(const QTreeWidgetItem *item)
+{
+    return item ? item->text(COL_ID).toInt() : 0;
+}
+
+int RecordTree::columnNumber(const QTreeWidgetItem *item, int column)
+{
+    return item ? item->text(column).toInt() : 0;
+}
+
+void RecordTree::setColumnNumber(QTreeWidgetItem *item, int column, int value)
+{
+    if (item)
+        item->setText(column, QString::number(value));
+}
+
+namespace {
+
+// Binary search over children kept in ascending key order; the zero-padded
+// keys make text order the numeric order.
+int lowerBound(const QList<QTreeWidgetItem *> &items, const QString &key)
+{
+    int lo = 0;
+    int hi = int(items.size());
+    while (lo < hi) {
+        const int mid = (lo + hi) / 2;
+        if (items.at(mid)->text(RecordTree::COL_ID) < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+QList<QTreeWidgetItem *> childrenOf(const QTreeWidgetItem *parent)
+{
+    QList<QTreeWidgetItem *> out;
+    for (int i = 0; i < parent->childCount(); ++i)
+        out.append(parent->child(i));
+    return out;
+}
+
+} // namespace
+
+RecordTreeItem *RecordTree::findSite(int site) const
+{
+    QList<QTreeWidgetItem *> tops;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        tops.append(topLevelItem(i));
+    const QString key = QString::asprintf("%010d", site);
+    const int at = lowerBound(tops, key);
+    if (at < tops.size() && tops.at(at)->text(COL_ID) == key)
+        return static_cast<RecordTreeItem *>(tops.at(at));
+    return nullptr;
+}
+
+RecordTreeItem *RecordTree::findPatient(RecordTreeItem *site, qint64 id) const
+{
+    if (!site || site->childCount() == 0)
+        return nullptr;
+    const QList<QTreeWidgetItem *> kids = childrenOf(site);
+    const QString key = QString::asprintf("%019lld", static_cast<long long>(id));
+    const int at = lowerBound(kids, key);
+    if (at < kids.size() && kids.at(at)->text(COL_ID) == key)
+        return static_cast<RecordTreeItem *>(kids.at(at));
+    return nullptr;
+}
+
+bool RecordTree::isNewPatient(RecordTreeItem *site, qint64 id) const
+{
+    RecordTreeItem *p = findPatient(site, id);
+    return !p || getNodeStatus(p) < NodeFinal;
+}
+
+RecordTreeItem *RecordTree::findVisit(RecordTreeItem *patient, int visit) const
+{
+    if (!patient || !isItemExpanded(patient))
+        return nullptr;
+    for (int i = 0; i < patient->childCount(); ++i)
+        if (numberKey(patient->child(i)) == visit)
+            return static_cast<RecordTreeItem *>(patient->child(i));
+    return nullptr;
+}
+
+RecordTreeItem *RecordTree::findPlate(RecordTreeItem *visit, int plate) const
+{
+    if (!visit)
+        return nullptr;
+    for (int i = 0; i < visit->childCount(); ++i)
+        if (numberKey(visit->child(i)) == plate)
+            return static_cast<RecordTreeItem *>(visit->child(i));
+    return nullptr;
+}
+
+RecordTreeItem *RecordTree::findPlate(int site, qint64 id, int visit, int plate) const
+{
+    if (site != workingSite() || id != workingPatient())
+        return nullptr;
+    return findPlate(findVisit(patientItem, visit), plate);
+}
+
+int RecordTree::workingSite() const
+{
+    return siteItem && isItemExpanded(siteItem) ? siteKey(siteItem) : -1;
+}
+
+qint64 RecordTree::workingPatient() const
+{
+    return patientItem && isItemExpanded(patientItem) ? patientKey(patientItem) : -1;
+}
+
+int RecordTree::getNodeStatus(const QTreeWidgetItem *item)
+{
+    return item ? item->text(COL_USED).toInt() : 0;
+}
+
+void RecordTree::setNodeStatus(QTreeWidgetItem *item, NodeStatus status)
+{
+    if (item)
+        item->setText(COL_USED, QString::number(int(status)));
+}
+
+// ---- waiting for replies
+
+bool RecordTree::connectionReady() const
+{
+    DB *db = study ? study->getDB() : nullptr;
+    return db && db->connected && db->signedIn;
+}
+
+quint16 RecordTree::sendAndWait(quint16 id, RecordTreeItem *item, int *status)
+{
+    pendingRequests.insert(id, item);
+    const int st = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    // A wait that ended without the reply (a lost connection) leaves no
+    // entry behind to block the tree.
+    pendingRequests.remove(id);
+    if (status)
+        *status = st;
+    return id;
+}
+
+bool RecordTree::event(QEvent *e)
+{
+    if (e->type() != DBEvent::EventType)
+        return VXtreeWidget::event(e);
+    auto *ev = static_cast<DBEvent *>(e);
+    const quint16 id = ev->requestId;
+    const int status = ev->status;
+    RecordTreeItem *item = pendingRequests.value(id, nullptr);
+    const bool known = pendingRequests.contains(id);
+    QString error;
+
+    if (ev->contentType.isEmpty() && status != 200) {
+        if (status != 404)
+            error = ev->message;
+        emit RequestProcessed(status);
+        pendingRequests.remove(id);
+        if (!pageContextRequest && !error.isEmpty() && status != 409)
+            emit RequestError(error);
+        return true;
+    }
+    const QString type = ev->contentType;
+    if (type == QLatin1String("vessaro/patientlist") || type == QLatin1String("vessaro/recordlist")
+        || type == QLatin1String("vessaro/record")) {
+        if (status == 200) {
+            if (known && item) {
+                QByteArray body = ev->bodyBytes();
+                QTextStream stream(&body);
+                stream.setEncoding(QStringConverter::Utf8);
+                if (type == QLatin1String("vessaro/patientlist"))
+                    buildIDsForCenter(stream, item);
+                else if (type == QLatin1String("vessaro/recordlist"))
+                    buildKeysForPatient(stream, item);
+                else
+                    buildRecord(stream, item);
+            }
+        } else if (status != 404) {
+            error = ev->message;
+        }
+        pendingRequests.remove(id);
+        emit RequestProcessed(status);
+        if (!error.isEmpty())
+            emit RequestError(error);
+        return true;
+    }
+    if (type == QLatin1String("vessaro/incomingreceipt") || type == QLatin1String("vessaro/runreport")) {
+        // Page history and page context are not built yet: the reply ends
+        // the wait and reports a failure.
+        if (status != 200 && (status != 404 || type == QLatin1String("vessaro/incomingreceipt")))
+            error = ev->message;
+        pendingRequests.remove(id);
+        emit RequestProcessed(status);
+        if (!error.isEmpty())
+            emit RequestError(error);
+        return true;
+    }
+    if (type == QLatin1String("vessaro/lock")) {
+        // The lock operations report their own failures.
+        pendingRequests.remove(id);
+        emit RequestProcessed(status);
+        return true;
+    }
+    return false;
+}
+
+// ---- mouse
+
+void RecordTree::mouseReleaseEvent(QMouseEvent *) { }
+
+void RecordTree::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (inRequest())
+        return;
+    QTreeWidgetItem *item = itemAt(event->position().toPoint());
+    if (!item) {
+        VXtreeWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    if (item != currentItem())
+        emit AboutToChange(item);
+    emit ReturnPressed(item);
+}
+
+// ---- shared helpers
+
+QIcon RecordTree::treeIcon(const QString &name)
+{
+    initTreeResources();
+    return QIcon(QStringLiteral(":/recordtree/") + name);
+}
+
+void RecordTree::setIcon(QTreeWidgetItem *item, const QString &name)
+{
+    if (!item)
+        return;
+    item->setIcon(COL_LABEL, treeIcon(name));
+    // The picture's name, for whoever needs to know which one is shown.
+    item->setData(COL_LABEL, Qt::UserRole + 1, name);
+}
+
+void RecordTree::setItemColor(QTreeWidgetItem *item, int mode)
+{
+    if (item)
+        static_cast<VXtreeWidgetItem *>(item)->setColorMode(VXtreeWidgetItem::ColorMode(mode));
+}

@@ -1,0 +1,510 @@
+// The open page's record and the record locks of the tree.
+
+#include "dataview/RecordTree.h"
+
+#include "model/PlateLabel.h"
+#include "model/QcRecord.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "tasks/EdcTask.h"
+#include "widgets/AskForm.h"
+
+#include <QApplication>
+#include <QTextStream>
+
+// ---- the page's record
+
+bool RecordTree::requestRecord(RecordTreeItem *item)
+{
+    if (!connectionReady() || !item || itemDepth(item) != 3)
+        return false;
+    const int plate = numberKey(item);
+    const int visit = numberKey(item->parent());
+    const qint64 id = patientKey(item->parent()->parent());
+    const quint16 req = study->getDB()->getRecord(this, quint64(id), unsigned(plate), unsigned(visit));
+    item->levelText.clear();
+    int status = 0;
+    sendAndWait(req, item, &status);
+    return status == 200 || status == 404;
+}
+
+void RecordTree::buildRecord(QTextStream &reply, RecordTreeItem *item)
+{
+    reply.setEncoding(QStringConverter::Utf8);
+    if (!item || itemDepth(item) != 3)
+        return;
+    const int plate = numberKey(item);
+    const int visit = numberKey(item->parent());
+    const qint64 id = patientKey(item->parent()->parent());
+    bool sawData = false;
+    bool sawQuery = false;
+    QHash<QString, Record *> *secondary = nullptr;
+    while (!reply.atEnd()) {
+        const QString line = reply.readLine();
+        if (line.size() < 2 || line.at(1) != QLatin1Char('|') || line.at(0).unicode() > 0xFF)
+            continue;
+        const QChar kind = line.at(0);
+        const QString rest = line.mid(2);
+        if (kind == QLatin1Char('d')) {
+            if (rest.startsWith(QLatin1Char('0')) && (rest.size() == 1 || rest.at(1) == QLatin1Char('|'))) {
+                if (Record *r = item->getRecord()) {
+                    r->deleteQCs();
+                    r->deleteRSNs();
+                    r->setLOST(new LOST_record(rest));
+                }
+                // Secondary images do not follow a lost page.
+                secondary = nullptr;
+            } else {
+                delete item->getRecord();
+                auto *r = new Record(rest);
+                item->setRecord(r);
+                secondary = &r->getSecondaryList();
+            }
+            item->levelText = rest.section(QLatin1Char('|'), 1, 1);
+            sawData = true;
+        } else if (kind == QLatin1Char('i')) {
+            if (!secondary)
+                continue;
+            const QString key = rest.section(QLatin1Char('|'), 2, 2);
+            if (secondary->contains(key))
+                continue;
+            secondary->insert(key, new Record(rest));
+        } else if (kind == QLatin1Char('q')) {
+            sawQuery = true;
+            if (Record *r = item->getRecord())
+                r->addQC(new QC_record(rest));
+        } else if (kind == QLatin1Char('r')) {
+            if (Record *r = item->getRecord())
+                r->addRSN(new RSN_record(rest));
+        }
+    }
+    if (!sawData) {
+        if (sawQuery) {
+            if (Record *r = item->getRecord()) {
+                r->setField(0, 8);
+                r->setField(1, 0);
+                r->isNew = true;
+            }
+            setNodeStatus(item, NodeMissing);
+        } else if (getNodeStatus(item) != NodeNone) {
+            Record *old = item->getRecord();
+            item->setRecord(newRecord(id, plate, visit, 3, 0));
+            delete old;
+            setNodeStatus(item, NodeNone);
+        }
+    }
+    updatePlateIcon(item, ICON_STATUS);
+    updateVisitIcon(item->parent(), ICON_STATUS);
+    if (study && !(preference & 0x2000))
+        updatePlateLabel(item);
+}
+
+RecordTreeItem *RecordTree::getPlateItem(int site, Record *record) const
+{
+    if (!record)
+        return nullptr;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem *s = topLevelItem(i);
+        if (siteKey(s) != site)
+            continue;
+        for (int j = 0; j < s->childCount(); ++j) {
+            QTreeWidgetItem *p = s->child(j);
+            if (patientKey(p) != record->getPatientID())
+                continue;
+            for (int k = 0; k < p->childCount(); ++k) {
+                QTreeWidgetItem *v = p->child(k);
+                if (numberKey(v) != int(record->getVisitNumber()))
+                    continue;
+                for (int m = 0; m < v->childCount(); ++m)
+                    if (numberKey(v->child(m)) == int(record->getPlateNumber()))
+                        return static_cast<RecordTreeItem *>(v->child(m));
+            }
+        }
+    }
+    return nullptr;
+}
+
+void RecordTree::clear()
+{
+    siteItem = patientItem = plateItem = nullptr;
+    lockedNode = lockedPlate = viewOnlyVisit = prevPlNode = nullptr;
+    lockHeld = viewOnly = false;
+    valueChanged = false;
+    QTreeWidget::clear();
+}
+
+void RecordTree::clearScreen()
+{
+    if (plateItem) {
+        plateItem->setFocusItem(false);
+        plateItem = nullptr;
+    }
+    emit PlateSelected(nullptr, true);
+}
+
+bool RecordTree::openDataField(QTreeWidgetItem *plate, int field)
+{
+    if (!plate || itemDepth(plate) != 3)
+        return false;
+    emit FieldSelected(field);
+    return true;
+}
+
+// ---- locks
+
+namespace {
+
+// The patient, visit and plate keys of an item at or below a patient.
+void keysOf(const QTreeWidgetItem *item, qint64 &id, int &visit, int &plate)
+{
+    const int depth = VXtreeWidget::itemDepth(item);
+    const QTreeWidgetItem *pat = depth == 3 ? item->parent()->parent() : depth == 2 ? item->parent() : item;
+    id = RecordTree::patientKey(pat);
+    visit = depth >= 2 ? RecordTree::numberKey(depth == 3 ? item->parent() : item) : -1;
+    plate = depth == 3 ? RecordTree::numberKey(item) : -1;
+}
+
+} // namespace
+
+bool RecordTree::lockPlate(RecordTreeItem *item, QString &owner)
+{
+    if (!item || itemDepth(item) != 3 || !study || !study->getDB())
+        return false;
+    qint64 id;
+    int visit, plate;
+    keysOf(item, id, visit, plate);
+    if (lockHeld)
+        return true;
+    int status = 0;
+    sendAndWait(study->getDB()->lock(this, quint64(id), unsigned(visit), unsigned(plate)), item, &status);
+    if (status == 200) {
+        lockHeld = true;
+        return true;
+    }
+    if (status == 409)
+        owner = otherOwnerText();
+    return false;
+}
+
+bool RecordTree::lockVisit(RecordTreeItem *item, QString &owner)
+{
+    if (!item || itemDepth(item) != 2 || !study || !study->getDB())
+        return false;
+    qint64 id;
+    int visit, plate;
+    keysOf(item, id, visit, plate);
+    if (lockHeld)
+        return true;
+    int status = 0;
+    sendAndWait(study->getDB()->lock(this, quint64(id), unsigned(visit)), item, &status);
+    if (status == 200) {
+        lockHeld = true;
+        return true;
+    }
+    if (status == 409)
+        owner = otherOwnerText();
+    return false;
+}
+
+bool RecordTree::lockPatient(RecordTreeItem *item, QString &owner)
+{
+    if (!item || itemDepth(item) != 1 || !study || !study->getDB())
+        return false;
+    const qint64 id = patientKey(item);
+    if (lockHeld)
+        return true;
+    const quint16 req = study->getDB()->lock(this, quint64(id));
+    if (task)
+        task->setRecLockByOther(false);
+    int status = 0;
+    sendAndWait(req, item, &status);
+    if (status != 200 && task)
+        task->setRecLockByOther(true);
+    if (status == 200) {
+        lockHeld = true;
+        return true;
+    }
+    if (status == 409)
+        owner = otherOwnerText();
+    return false;
+}
+
+bool RecordTree::unlockPlate(RecordTreeItem *item)
+{
+    if (!item || itemDepth(item) != 3)
+        return false;
+    qint64 id;
+    int visit, plate;
+    keysOf(item, id, visit, plate);
+    if (!lockHeld)
+        return true;
+    if (connectionReady()) {
+        int status = 0;
+        sendAndWait(study->getDB()->unlock(this, quint64(id), unsigned(visit), unsigned(plate)), item, &status);
+        if (status != 200)
+            return false;
+    }
+    lockHeld = false;
+    return true;
+}
+
+bool RecordTree::unlockVisit(RecordTreeItem *item)
+{
+    if (!item || itemDepth(item) != 2)
+        return false;
+    qint64 id;
+    int visit, plate;
+    keysOf(item, id, visit, plate);
+    if (!lockHeld)
+        return true;
+    if (connectionReady()) {
+        int status = 0;
+        sendAndWait(study->getDB()->unlock(this, quint64(id), unsigned(visit)), item, &status);
+        if (status != 200)
+            return false;
+    }
+    lockHeld = false;
+    return true;
+}
+
+bool RecordTree::unlockPatient(RecordTreeItem *item)
+{
+    if (!item || itemDepth(item) != 1)
+        return false;
+    if (!lockHeld)
+        return true;
+    if (connectionReady()) {
+        int status = 0;
+        sendAndWait(study->getDB()->unlock(this, quint64(patientKey(item))), item, &status);
+        if (status != 200)
+            return false;
+    }
+    lockHeld = false;
+    return true;
+}
+
+namespace {
+
+int askLock(AskForm *ask, const QString &yes, const QString &no, const QString &mesg, const QString &question)
+{
+    ask->setButtonLabel(yes, no);
+    ask->setWindowTitle(QStringLiteral("Ostrella") + RecordTree::tr(" - Database Lock"));
+    ask->setMesg(ask->windowTitle(), mesg, question, true);
+    ask->setMinimumSize(ask->sizeHint());
+    return ask->exec();
+}
+
+} // namespace
+
+LockState RecordTree::__lockPlate(QTreeWidgetItem *it)
+{
+    if (!it || itemDepth(it) != 3 || lockMode != EDC_LOCK_PAGE)
+        return LOCK_STATE_NONE;
+    auto *item = static_cast<RecordTreeItem *>(it);
+    viewOnly = false;
+    QString owner;
+    if (lockPlate(item, owner)) {
+        lockedPlate = item;
+        item->setFocusItem(true);
+        return LOCK_STATE_OK;
+    }
+    valueChanged = false;
+    emit PlateSelected(nullptr, true);
+    if (owner.isEmpty())
+        return LOCK_STATE_REFUSED;
+    const int plate = numberKey(item);
+    const int visit = numberKey(item->parent());
+    QString label;
+    if (study) {
+        const PlateLabel def(study->getPlate(unsigned(plate)));
+        label = study->pageMap.getLabel(&def, visit, QStringLiteral("???"), nullptr, true);
+    }
+    if (label.isEmpty())
+        label = QString::number(plate) + QLatin1Char(' ') + tr("(none)");
+    if (askLock(askDlg, tr("Yes"), tr("No"), tr("Page <b>%1</b> is locked by another user.").arg(label),
+            tr("Open this page in view mode?"))
+        == 1) {
+        viewOnly = true;
+        plateItem = item;
+        item->setFocusItem(true);
+        return LOCK_STATE_VIEW_ONLY;
+    }
+    return LOCK_STATE_REFUSED;
+}
+
+LockState RecordTree::__lockVisit(QTreeWidgetItem *it)
+{
+    if (!it || itemDepth(it) != 2 || lockMode != EDC_LOCK_ASSESSMENT)
+        return LOCK_STATE_NONE;
+    if (viewOnly)
+        return LOCK_STATE_VIEW_ONLY;
+    auto *item = static_cast<RecordTreeItem *>(it);
+    QString owner;
+    if (lockVisit(item, owner)) {
+        updateVisitIcon(item, ICON_LOCKED);
+        lockedNode = item;
+        return LOCK_STATE_OK;
+    }
+    valueChanged = false;
+    emit PlateSelected(nullptr, true);
+    if (owner.isEmpty())
+        return LOCK_STATE_REFUSED;
+    const int visit = numberKey(item);
+    const VisitRecord *entry = study ? study->visitMap.getVisitRecord(visit) : nullptr;
+    QString label = entry ? entry->getLabel(visit) : QString();
+    if (label.isEmpty())
+        label = QString::number(visit) + QLatin1Char(' ') + tr("(none)");
+    if (askLock(askDlg, tr("Yes"), tr("No"), tr("Assessment <b>%1</b> is locked by another user.").arg(label),
+            tr("Open this assessment in view mode?"))
+        == 1) {
+        updateVisitIcon(item, ICON_LOCKED_BY_OTHER);
+        viewOnlyVisit = item;
+        viewOnly = true;
+        return LOCK_STATE_VIEW_ONLY;
+    }
+    return LOCK_STATE_REFUSED;
+}
+
+LockState RecordTree::__lockPatient(QTreeWidgetItem *it)
+{
+    if (!it || itemDepth(it) != 1 || lockMode != EDC_LOCK_PATIENT)
+        return LOCK_STATE_NONE;
+    if (viewOnly)
+        return LOCK_STATE_VIEW_ONLY;
+    auto *item = static_cast<RecordTreeItem *>(it);
+    QString owner;
+    if (lockPatient(item, owner)) {
+        updatePatientIcon(item, ICON_LOCKED);
+        lockedNode = item;
+        return LOCK_STATE_OK;
+    }
+    if (owner.isEmpty())
+        return LOCK_STATE_REFUSED;
+    // The question shows with the normal cursor even during a long job.
+    const QCursor *shown = QApplication::overrideCursor();
+    const bool waiting = shown && shown->shape() == Qt::WaitCursor;
+    if (waiting)
+        QApplication::restoreOverrideCursor();
+    const int answer = askLock(askDlg, tr("Yes"), tr("No"),
+        tr("Patient %1 is locked by another user.").arg(patientKey(item)), tr("Open this patient in view mode?"));
+    if (waiting)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (answer == 1) {
+        updatePatientIcon(item, ICON_LOCKED_BY_OTHER);
+        viewOnly = true;
+        return LOCK_STATE_VIEW_ONLY;
+    }
+    return LOCK_STATE_REFUSED;
+}
+
+namespace {
+
+bool askRelease(AskForm *ask, const QString &back, const QString &mesg)
+{
+    return askLock(ask, RecordTree::tr("Yes, continue"), back, mesg,
+               RecordTree::tr("Do you want to ignore the error and continue?"))
+        == 1;
+}
+
+} // namespace
+
+bool RecordTree::__unlockPlate()
+{
+    if (lockMode != EDC_LOCK_PAGE || !lockedPlate)
+        return true;
+    if (!unlockPlate(lockedPlate)) {
+        if (askOnRelease && !askRelease(askDlg, tr("No, back to page"), tr("Unable to release page lock.")))
+            return false;
+        // Going on past a failed release: the next page takes a fresh lock
+        // instead of trusting one the server may no longer hold.
+        lockHeld = false;
+    }
+    lockedPlate->setFocusItem(false);
+    lockedPlate = nullptr;
+    return true;
+}
+
+bool RecordTree::__unlockVisit()
+{
+    if (lockMode != EDC_LOCK_ASSESSMENT || !lockedNode)
+        return true;
+    if (!unlockVisit(lockedNode)) {
+        if (askOnRelease && !askRelease(askDlg, tr("No, back to assessment"), tr("Unable to release assessment lock.")))
+            return false;
+        lockHeld = false;
+    }
+    RecordTreeItem *node = lockedNode;
+    lockedNode = nullptr;
+    updateVisitIcon(node, ICON_STATUS);
+    return true;
+}
+
+bool RecordTree::__unlockPatient()
+{
+    if (lockMode != EDC_LOCK_PATIENT || !lockedNode)
+        return true;
+    if (!unlockPatient(lockedNode)) {
+        if (askOnRelease && !askRelease(askDlg, tr("No, back to patient"), tr("Unable to release patient lock.")))
+            return false;
+        lockHeld = false;
+    }
+    RecordTreeItem *node = lockedNode;
+    lockedNode = nullptr;
+    updatePatientIcon(node, ICON_STATUS);
+    return true;
+}
+
+bool RecordTree::unlock(bool ask)
+{
+    askOnRelease = ask;
+    bool ok = true;
+    switch (lockMode) {
+    case EDC_LOCK_PATIENT:
+        ok = __unlockPatient();
+        break;
+    case EDC_LOCK_ASSESSMENT:
+        ok = __unlockVisit();
+        break;
+    case EDC_LOCK_PAGE:
+        ok = __unlockPlate();
+        break;
+    default:
+        break;
+    }
+    if (!ok)
+        return false;
+    lockMode = EDC_LOCK_VIEW;
+    return true;
+}
+
+bool RecordTree::saveFinal()
+{
+    emit SaveChange(SAVE_FINAL);
+    return !valueChanged;
+}
+
+bool RecordTree::saveIncomplete()
+{
+    emit SaveChange(SAVE_INCOMPLETE);
+    return !valueChanged;
+}
+
+bool RecordTree::savePending()
+{
+    emit SaveChange(SAVE_PENDING);
+    return !valueChanged;
+}
+
+bool RecordTree::saveLost()
+{
+    emit SaveChange(SAVE_LOST);
+    return !valueChanged;
+}
+
+bool RecordTree::saveDiscard()
+{
+    emit SaveChange(SAVE_CANCEL);
+    return !valueChanged;
+}
