@@ -180,17 +180,17 @@ private slots:
             QVERIFY(d.isTasksLocked());
             d.slotCancelBtn();
         });
-        QCOMPARE(unlocks().size(), 1);
+        QTRY_COMPARE(unlocks().size(), 1);
         run(d, [&] {
             QVERIFY(d.isTasksLocked());
             d.close();
         });
-        QCOMPARE(unlocks().size(), 2);
+        QTRY_COMPARE(unlocks().size(), 2);
         run(d, [&] {
             QVERIFY(d.isTasksLocked());
             QTest::keyClick(&d, Qt::Key_Escape);
         });
-        QCOMPARE(unlocks().size(), 3);
+        QTRY_COMPARE(unlocks().size(), 3);
         QVERIFY(holder->task->requestLockTasks());
         QVERIFY(holder->task->requestUnlockTasks());
     }
