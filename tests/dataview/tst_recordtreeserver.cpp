@@ -86,8 +86,11 @@ private slots:
         QVERIFY(s.open(server.port()));
         RecordTree &t = *s.tree;
         // Sites in key order, labelled number and name.
-        QCOMPARE(t.topLevelItemCount(), 3);
+        QCOMPARE(t.topLevelItemCount(), 4);
         QCOMPARE(RecordTree::siteKey(t.topLevelItem(2)), 3);
+        // The demo's error-monitor site comes last, marked as such.
+        QCOMPARE(RecordTree::siteKey(t.topLevelItem(3)), 99);
+        QVERIFY(t.topLevelItem(3)->text(0).contains(QLatin1String("(Error Monitor)")));
         QCOMPARE(t.topLevelItem(0)->text(0), QStringLiteral("Site 1 - Northfield Clinic"));
         RecordTreeItem *site = s.openSite(1);
         QVERIFY(site);
