@@ -2,6 +2,7 @@
 
 #include "entry/FieldData.h"
 #include "expr/ExprSources.h"
+#include "expr/ExprValues.h"
 #include "model/Field.h"
 #include "model/Plate.h"
 #include "model/Record.h"
@@ -64,27 +65,7 @@ void ExprEval::setStudy(Study *newStudy)
 
 int ExprEval::conversionKind(const FieldData *data)
 {
-    if (!data)
-        return 2;
-    switch (data->type) {
-    case EDC_TYPE_DATE:
-    case EDC_TYPE_CHOICE:
-    case EDC_TYPE_CHECK:
-    case EDC_TYPE_COMBO:
-        return 0;
-    case EDC_TYPE_NUMBER: {
-        if (!data->field)
-            return 0;
-        const QString format = data->field->getFormat();
-        if (format.isEmpty() || format.contains(QLatin1Char('.')))
-            return 1;
-        return format.contains(QLatin1Char(':')) ? 2 : 0;
-    }
-    case EDC_TYPE_VAS:
-        return data->field && data->field->getPrecisionValue() != 0 ? 1 : 0;
-    default:
-        return 2;
-    }
+    return data ? ExprValues::kind(data->type, data->field) : 2;
 }
 
 QString ExprEval::tableName(int column, int modules) const
@@ -186,12 +167,7 @@ bool ExprEval::defineValue(
         } else if (fromTable && (mask & CalendarDates)) {
             day = getDateNum(text, QStringLiteral("dd/MM/yyyy"), 0, 0);
         } else if (data->field) {
-            QString pattern = data->field->getFormat();
-            pattern.replace(QLatin1Char('D'), QLatin1Char('d'));
-            pattern.replace(QLatin1Char('m'), QLatin1Char('M'));
-            pattern.replace(QLatin1Char('Y'), QLatin1Char('y'));
-            pattern.remove(QLatin1Char('"'));
-            day = getDateNum(text, pattern, int(data->field->getCutoffYear()), 0);
+            day = ExprValues::fieldDayNumber(text, *data->field);
         }
         if (day >= 1)
             return addDefine(n, long(day));
@@ -203,14 +179,7 @@ bool ExprEval::defineValue(
 
 bool ExprEval::evaluateMatch()
 {
-    if (evaluate(expressionUtf8.constData()) != 0)
-        return false;
-    const val_s *result = getResult();
-    if (result->vtype == VX_INT)
-        return result->ival != 0;
-    if (result->vtype == VX_REAL)
-        return !(result->dval == 0.0);
-    return true;
+    return ExprValues::evaluatesTrue(*this, expressionUtf8.constData());
 }
 
 bool ExprEval::isMatch(int row)

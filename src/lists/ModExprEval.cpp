@@ -3,6 +3,7 @@
 #include "lists/ModExprEval.h"
 
 #include "entry/FieldData.h"
+#include "expr/ExprValues.h"
 #include "lists/ModData.h"
 #include "lists/ModTableSource.h"
 #include "model/Field.h"
@@ -19,30 +20,6 @@ constexpr int JulianBit = 0x1000000;
 QString variableName(const QString &header)
 {
     return QStringLiteral("$(") + header + QLatin1Char(')');
-}
-
-// The value type a column's variable gets: 0 integer, 1 real, 2 text.
-int valueKind(EDC_FieldType type, const Field *field)
-{
-    switch (type) {
-    case EDC_TYPE_DATE:
-    case EDC_TYPE_CHOICE:
-    case EDC_TYPE_CHECK:
-    case EDC_TYPE_COMBO:
-        return 0;
-    case EDC_TYPE_NUMBER: {
-        if (!field)
-            return 0;
-        const QString format = field->getFormat();
-        if (format.isEmpty() || format.contains(QLatin1Char('.')))
-            return 1;
-        return format.contains(QLatin1Char(':')) ? 2 : 0;
-    }
-    case EDC_TYPE_VAS:
-        return field && field->getPrecisionValue() != 0 ? 1 : 0;
-    default:
-        return 2;
-    }
 }
 
 bool allDigits(const QString &text)
@@ -138,7 +115,7 @@ bool ModExprEval::checkSyntax(const QString &text)
             field = modData->getModField(modData->getFieldNumber(at));
         }
         columns.append(at);
-        kinds.append(valueKind(type, field));
+        kinds.append(ExprValues::kind(type, field));
     }
     checked = true;
     return true;
@@ -166,12 +143,7 @@ bool ModExprEval::define(const QString &name, const QString &text, int kind, con
                 return addDefine(n.constData(), static_cast<long long>(text.toLongLong())) != nullptr;
             return addDefine(n.constData(), t.constData()) != nullptr;
         } else if (fd->field) {
-            QString pattern = fd->field->getFormat();
-            pattern.replace(QLatin1Char('D'), QLatin1Char('d'));
-            pattern.replace(QLatin1Char('m'), QLatin1Char('M'));
-            pattern.replace(QLatin1Char('Y'), QLatin1Char('y'));
-            pattern.remove(QLatin1Char('"'));
-            day = getDateNum(text, pattern, int(fd->field->getCutoffYear()), 0);
+            day = ExprValues::fieldDayNumber(text, *fd->field);
         }
         if (day >= 1)
             return addDefine(n.constData(), static_cast<long long>(day)) != nullptr;
@@ -183,14 +155,7 @@ bool ModExprEval::define(const QString &name, const QString &text, int kind, con
 
 bool ModExprEval::evaluateResult()
 {
-    if (evaluate(expression.toUtf8().constData()) != 0)
-        return false;
-    const val_s *result = getResult();
-    if (result->vtype == VX_INT)
-        return result->ival != 0;
-    if (result->vtype == VX_REAL)
-        return !(result->dval == 0.0);
-    return true;
+    return ExprValues::evaluatesTrue(*this, expression.toUtf8().constData());
 }
 
 bool ModExprEval::isMatch(int row)
