@@ -17,6 +17,7 @@
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SelectModes.h"
 #include "tasks/gui/SubjectForm.h"
+#include "tasks/gui/TaskLookupRows.h"
 #include "util/Beep.h"
 #include "util/KeyFilters.h"
 #include "util/RangeLists.h"
@@ -646,11 +647,7 @@ bool DataSelect::verifySpec(QString &kind, QString &sites, QString &patients, QS
     }
 
     if (kind == QLatin1String("data") && !expression.isEmpty() && exprPlate > 0 && listDataMap) {
-        ListData *list = listDataMap->getListData(exprPlate);
-        if (!list) {
-            listDataMap->addListData(new ListData(exprPlate));
-            list = listDataMap->getListData(exprPlate);
-        }
+        ListData *list = TaskLookupRows::plateData(listDataMap, exprPlate);
         if (list) {
             exprEval->setListData(list, 0);
             if (!exprEval->checkSyntax(expression))
@@ -831,14 +828,7 @@ void DataSelect::slotSiteLookup()
     if (!siteLook) {
         siteLook = new LookForm(this, true);
         siteLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
-        QStringList rows;
-        for (const Center *c : study->centers.getCenterList()) {
-            QString row = QString::number(c->getNumber()) + QStringLiteral(" - ") + c->getName();
-            if (c->isErrorMonitor())
-                row += tr(" (Error Monitor)");
-            rows << row;
-        }
-        siteLook->addValueList(rows, true);
+        siteLook->addValueList(TaskLookupRows::sites(study, tr(" (Error Monitor)")), true);
         connect(siteLook, &LookForm::ValueSelected, this, &DataSelect::slotSiteSelected);
     }
     runLookup(siteLook, sidVal);
@@ -861,17 +851,9 @@ void DataSelect::slotPlateLookup()
 {
     if (!study)
         return;
-    const EdcUserPerm *perm = study->getUserPerm();
-    QStringList rows;
-    for (const Plate *p : study->plates) {
-        if (p->getNumber() == 501 || !perm || !perm->isPlateVisible(p->getNumber()))
-            continue;
-        rows << QString::asprintf("%03u - ", p->getNumber()) + p->description;
-    }
-    rows.sort();
     LookForm look(this, true);
     look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Pages..."));
-    look.addValueList(rows, true);
+    look.addValueList(TaskLookupRows::plates(study), true);
     connect(&look, &LookForm::ValueSelected, this, &DataSelect::slotPlateValueSelected);
     runLookup(&look, pltVal);
 }
@@ -880,33 +862,14 @@ void DataSelect::slotFieldLookup()
 {
     if (!study || !edcTask || lookupPlate <= 0 || !listDataMap)
         return;
-    ListData *list = listDataMap->getListData(lookupPlate);
-    if (!list) {
-        listDataMap->addListData(new ListData(lookupPlate));
-        list = listDataMap->getListData(lookupPlate);
-    }
+    ListData *list = TaskLookupRows::plateData(listDataMap, lookupPlate);
     if (!list)
         return;
     const EdcUserPerm *perm = study->getUserPerm();
     const bool blinded = !perm || perm->accessBlinded(lookupPlate, false);
-    const QList<FieldData *> columns = list->getAllFieldData();
-    const QStringList headers = list->getHeaders(false);
-    QStringList rows;
-    for (int i = 1; i < columns.size() - 2; ++i) {
-        const FieldData *fd = columns.at(i);
-        if (!fd)
-            continue;
-        if (fd->field && fd->field->getHidden() == 1 && !blinded)
-            continue;
-        QString text = headers.value(i);
-        const QString desc = fd->field ? fd->field->getDesc() : fd->description;
-        if (!desc.isEmpty())
-            text += QStringLiteral("\t\t (") + desc + QLatin1Char(')');
-        rows << QStringLiteral("%1 - %2").arg(fd->column + 1).arg(text);
-    }
     LookForm look(this, true);
     look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fields..."));
-    look.addValueList(rows, true);
+    look.addValueList(TaskLookupRows::fields(list, blinded, 1, 2), true);
     connect(&look, &LookForm::ValueSelected, this, &DataSelect::slotFieldSelected);
     runLookup(&look, fldVal);
 }
@@ -918,10 +881,7 @@ void DataSelect::slotLevelLookup()
     if (!levelLook) {
         levelLook = new LookForm(this, true);
         levelLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Levels..."));
-        QStringList rows;
-        for (int level = 0; level <= 7; ++level)
-            rows << QString::number(level) + QStringLiteral(" - ") + study->levelLabels.value(unsigned(level));
-        levelLook->addValueList(rows, true);
+        levelLook->addValueList(TaskLookupRows::levels(study), true);
         connect(levelLook, &LookForm::ValueSelected, this, &DataSelect::slotLevelSelected);
     }
     runLookup(levelLook, lvlVal);
@@ -995,11 +955,7 @@ void DataSelect::slotExpressionEditor()
 {
     if (exprPlate <= 0 || !listDataMap)
         return;
-    ListData *list = listDataMap->getListData(exprPlate);
-    if (!list) {
-        listDataMap->addListData(new ListData(exprPlate));
-        list = listDataMap->getListData(exprPlate);
-    }
+    ListData *list = TaskLookupRows::plateData(listDataMap, exprPlate);
     if (!list)
         return;
     exprEval->setListData(list, 0);
