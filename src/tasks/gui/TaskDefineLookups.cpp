@@ -118,18 +118,15 @@ void TaskDefine::slotLevelLookup()
 
 void TaskDefine::slotOwnerRoleLookup()
 {
-    if (!study || !taskSet)
-        return;
-    QStringList roles = taskSet->getStudyRoles();
-    roles.sort();
-    LookForm look(dialogParent, true);
-    look.resize(320, 320);
-    look.addValueList(roles, true);
-    connect(&look, &LookForm::ValueSelected, this, &TaskDefine::slotOwnerRoleSelected);
-    showLookup(&look, ownerRole, tr(" - Roles..."));
+    roleLookup(ownerRole, &TaskDefine::slotOwnerRoleSelected);
 }
 
 void TaskDefine::slotUserRoleLookup()
+{
+    roleLookup(userRole, &TaskDefine::slotUserRoleSelected);
+}
+
+void TaskDefine::roleLookup(QLineEdit *below, void (TaskDefine::*chosen)(const QString &))
 {
     if (!study || !taskSet)
         return;
@@ -138,8 +135,8 @@ void TaskDefine::slotUserRoleLookup()
     LookForm look(dialogParent, true);
     look.resize(320, 320);
     look.addValueList(roles, true);
-    connect(&look, &LookForm::ValueSelected, this, &TaskDefine::slotUserRoleSelected);
-    showLookup(&look, userRole, tr(" - Roles..."));
+    connect(&look, &LookForm::ValueSelected, this, chosen);
+    showLookup(&look, below, tr(" - Roles..."));
 }
 
 void TaskDefine::slotSiteSelected(const QString &value)
