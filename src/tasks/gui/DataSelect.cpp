@@ -75,12 +75,7 @@ DataSelect::DataSelect(QWidget *parent)
     qcSpecForm = new QcSpecForm(this);
     connect(qcSpecForm, &QcSpecForm::QcDetailChanged, this, &DataSelect::slotQcDetailChanged);
 
-    modeBox = makeModeBox(modeBoxFm);
-    modeBox->clear();
-    levelBox->clear();
-    levelBox->setEnabled(false);
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
+    modeBox = makeEmptyBoxes(modeBoxFm, levelBox, ecChk);
 
     clearBtn->setToolTip(tr("Clear select specifications"));
     qcDetailBtn->setText(QString());

@@ -36,15 +36,10 @@ DrfSelect::DrfSelect(QWidget *parent)
     refreshServerList = true;
     is_1st_open = false;
     serverDrf = new ServerDrf(this);
-    modeBox = makeModeBox(modeBoxFm);
+    modeBox = makeEmptyBoxes(modeBoxFm, levelBox, ecChk);
     // Names and descriptions come from files and the server: never markup.
     fileVal->setTextFormat(Qt::PlainText);
     descVal->setTextFormat(Qt::PlainText);
-    modeBox->clear();
-    levelBox->clear();
-    levelBox->setEnabled(false);
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
     okBtn->setEnabled(false);
     connect(okBtn, &QPushButton::clicked, this, &DrfSelect::slotOkBtn);
     connect(clearBtn, &QPushButton::clicked, this, &DrfSelect::slotClearBtn);

@@ -1,10 +1,12 @@
 #include "tasks/gui/SelectModes.h"
 
+#include "entry/EdcWork.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "tasks/EdcTask.h"
 #include "widgets/VXcomboBox.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -58,6 +60,17 @@ VXcomboBox *makeModeBox(QFrame *frame)
     box->setFocusPolicy(Qt::StrongFocus);
     box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     grid->addWidget(box, 0, 0);
+    return box;
+}
+
+VXcomboBox *makeEmptyBoxes(QFrame *frame, QComboBox *levelBox, QCheckBox *ecChk)
+{
+    VXcomboBox *box = makeModeBox(frame);
+    box->clear();
+    levelBox->clear();
+    levelBox->setEnabled(false);
+    ecChk->setChecked(true);
+    ecChk->setEnabled(false);
     return box;
 }
 

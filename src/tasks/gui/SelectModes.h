@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class EdcTask;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class Study;
@@ -23,6 +25,9 @@ QStringList modeToolTips();
 void fillModeBox(VXcomboBox *box, bool viewOnly);
 // A mode box inside the frame, filling it, with strong focus.
 VXcomboBox *makeModeBox(QFrame *frame);
+// A selection dialog's boxes before a study is set: the mode box made in the
+// frame and empty, the level box empty and closed, edit checks on and fixed.
+VXcomboBox *makeEmptyBoxes(QFrame *frame, QComboBox *levelBox, QCheckBox *ecChk);
 
 QString levelItem(const Study *study, int level);
 // The number of a level item: the text before the first " - "; 0 for none.
