@@ -201,29 +201,8 @@ int DataSelect::exec()
     okBtn->setText(tr("&Build Set"));
     modeBox->setEnabled(true);
     levelBox->setEnabled(modeBox->currentIndex() != EDC_WORK_VIEW);
-    if (study && edcTask) {
-        // The preferred level is offered only where the user may sign off.
-        const QList<int> levels = signOffLevels(study);
-        const int prefMode = edcTask->getPrefWorkMode();
-        const int prefLevel = edcTask->getPrefSaveLevel();
-        const bool modeLocked = edcTask->isPrefWorkModeLocked();
-        const bool levelLocked = edcTask->isPrefSaveLevelLocked();
-        const bool first = !is_1st_open;
-        if (first) {
-            levelBox->clear();
-            fillLevels(levelBox, study, levels, false);
-        }
-        if (first || modeLocked)
-            modeBox->setCurrentIndex(prefMode);
-        const int mode = modeBox->currentIndex();
-        if (first || levelLocked)
-            selectLevel(levelBox, prefLevel);
-        modeBox->setEnabled(!modeLocked);
-        levelBox->setEnabled(!levelLocked && mode != EDC_WORK_VIEW);
-        if (first)
-            ecChk->setChecked(viewModeEc(study) || mode != EDC_WORK_VIEW);
-        ecChk->setEnabled(mayDisableEc(study));
-    }
+    if (study && edcTask)
+        applyPreferences(study, edcTask, modeBox, levelBox, ecChk, !is_1st_open);
     is_1st_open = true;
     return QDialog::exec();
 }
@@ -371,20 +350,7 @@ void DataSelect::reject()
 
 void DataSelect::slotClearBtn()
 {
-    int mode = edcTask ? edcTask->getPrefWorkMode() : EDC_WORK_MODIFY;
-    const int level = edcTask ? edcTask->getPrefSaveLevel() : 1;
-    const bool modeLocked = edcTask && edcTask->isPrefWorkModeLocked();
-    const bool levelLocked = edcTask && edcTask->isPrefSaveLevelLocked();
-    if (!study || isReadOnly(study))
-        mode = EDC_WORK_VIEW;
-    modeBox->setCurrentIndex(mode);
-    // A box that offers View alone keeps View whatever the preference.
-    mode = modeBox->currentIndex();
-    ecChk->setChecked(!(study && !viewModeEc(study) && mode == EDC_WORK_VIEW));
-    ecChk->setEnabled(!study || mayDisableEc(study));
-    selectLevel(levelBox, level);
-    modeBox->setEnabled(!modeLocked);
-    levelBox->setEnabled(!levelLocked && mode != EDC_WORK_VIEW);
+    resetToPreferences(study, edcTask, modeBox, levelBox, ecChk);
     pidVal->setEnabled(true);
     for (QLineEdit *e : { sidVal, pidVal, vstVal, pltVal, fldVal, lvlVal, crtVal, mdfVal, ptnVal, expVal, progVal })
         e->clear();

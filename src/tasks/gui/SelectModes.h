@@ -47,6 +47,20 @@ bool mayDisableEc(const Study *study);
 bool viewModeEc(const Study *study);
 bool isReadOnly(const Study *study);
 
+// Applies the task set's preferred mode and level to a selection dialog's
+// boxes as it opens: on the first opening after a study change the level
+// box is filled with the user's sign-off levels and both preferences and
+// the edit-check default are taken; later only a locked preference is.
+// The level box stays closed in View; edit checks may be switched off only
+// with the right.
+void applyPreferences(
+    const Study *study, const EdcTask *task, VXcomboBox *modeBox, QComboBox *levelBox, QCheckBox *ecChk, bool first);
+// Puts the boxes back to the task set's preferences when a selection dialog
+// is cleared: Modify at level 1 without a task set, View on a read-only
+// study or where the box offers View alone.
+void resetToPreferences(
+    const Study *study, const EdcTask *task, VXcomboBox *modeBox, QComboBox *levelBox, QCheckBox *ecChk);
+
 } // namespace SelectModes
 
 class QPixmap;
