@@ -32,17 +32,9 @@ AllSelect::AllSelect(QWidget *parent)
 void AllSelect::setStudy(Study *s)
 {
     study = s;
-    modeBox->clear();
-    levelBox->clear();
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
     is_in_task_mode = false;
     is_1st_open = true;
-    if (study) {
-        fillLevels(levelBox, study, signOffLevels(study), true);
-        if (mayDisableEc(study))
-            ecChk->setEnabled(true);
-    }
+    fillForStudy(study, modeBox, levelBox, ecChk);
     if (!levelBox->count()) {
         levelBox->setEnabled(false);
         fillModeBox(modeBox, true);

@@ -160,19 +160,12 @@ void DataSelect::setStudy(Study *s)
         delete *look;
         *look = nullptr;
     }
-    modeBox->clear();
-    levelBox->clear();
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
     exprForm->setStudy(study);
     exprEval->setStudy(study);
     subjectForm->setStudy(study);
-    if (study) {
-        fillLevels(levelBox, study, signOffLevels(study), true);
-        if (mayDisableEc(study))
-            ecChk->setEnabled(true);
+    fillForStudy(study, modeBox, levelBox, ecChk);
+    if (study)
         qcSpecForm->setProbList(study->qcProbMap.getSortedCodeList(true), study->qcProbMap.getSortedLabelList(true));
-    }
     fillModeBox(modeBox, !levelBox->count());
     slotClearBtn();
     modeBox->setFocus();

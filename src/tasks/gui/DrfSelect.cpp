@@ -80,17 +80,9 @@ void DrfSelect::setSource()
 void DrfSelect::setStudy(Study *s, const QString &folder)
 {
     study = s;
-    modeBox->clear();
-    levelBox->clear();
     lastPath = folder;
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
     is_1st_open = false;
-    if (study) {
-        fillLevels(levelBox, study, signOffLevels(study), true);
-        if (mayDisableEc(study))
-            ecChk->setEnabled(true);
-    }
+    fillForStudy(study, modeBox, levelBox, ecChk);
     if (!levelBox->count()) {
         fillModeBox(modeBox, true);
     } else {

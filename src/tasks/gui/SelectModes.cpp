@@ -74,6 +74,19 @@ VXcomboBox *makeEmptyBoxes(QFrame *frame, QComboBox *levelBox, QCheckBox *ecChk)
     return box;
 }
 
+void fillForStudy(const Study *study, QComboBox *modeBox, QComboBox *levelBox, QCheckBox *ecChk)
+{
+    modeBox->clear();
+    levelBox->clear();
+    ecChk->setChecked(true);
+    ecChk->setEnabled(false);
+    if (study) {
+        fillLevels(levelBox, study, signOffLevels(study), true);
+        if (mayDisableEc(study))
+            ecChk->setEnabled(true);
+    }
+}
+
 QString levelItem(const Study *study, int level)
 {
     const QString label = study ? study->levelLabels.value(unsigned(level)) : QString();

@@ -28,6 +28,10 @@ VXcomboBox *makeModeBox(QFrame *frame);
 // A selection dialog's boxes before a study is set: the mode box made in the
 // frame and empty, the level box empty and closed, edit checks on and fixed.
 VXcomboBox *makeEmptyBoxes(QFrame *frame, QComboBox *levelBox, QCheckBox *ecChk);
+// Empties the boxes for a new study and fills the level box with the user's
+// sign-off levels (level 0 as the fallback); edit checks are on, and may be
+// switched off only with the right. The mode box is left empty.
+void fillForStudy(const Study *study, QComboBox *modeBox, QComboBox *levelBox, QCheckBox *ecChk);
 
 QString levelItem(const Study *study, int level);
 // The number of a level item: the text before the first " - "; 0 for none.
