@@ -83,18 +83,10 @@ QString statusList(const TaskControls &c)
 {
     if (c.useType == QLatin1String("qcs"))
         return orAll(c.qcStatus);
+    // Reasons have no lost status: all three of theirs checked is all.
+    const bool reasons = c.useType == QLatin1String("reasons");
     QStringList codes;
-    if (c.useType == QLatin1String("reasons")) {
-        if (c.finalChk)
-            codes << QStringLiteral("1");
-        if (c.incompChk)
-            codes << QStringLiteral("2");
-        if (c.pendingChk)
-            codes << QStringLiteral("3");
-        const QString text = codes.join(QLatin1Char(','));
-        return text == QLatin1String("1,2,3") ? QString(all) : text;
-    }
-    if (c.lostChk)
+    if (!reasons && c.lostChk)
         codes << QStringLiteral("0");
     if (c.finalChk)
         codes << QStringLiteral("1");
@@ -103,7 +95,7 @@ QString statusList(const TaskControls &c)
     if (c.pendingChk)
         codes << QStringLiteral("3");
     const QString text = codes.join(QLatin1Char(','));
-    return text == QLatin1String("0,1,2,3") ? QString(all) : text;
+    return text == QLatin1String(reasons ? "1,2,3" : "0,1,2,3") ? QString(all) : text;
 }
 
 QString createList(const TaskControls &c)

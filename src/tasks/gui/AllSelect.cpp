@@ -23,12 +23,7 @@ AllSelect::AllSelect(QWidget *parent)
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(tr("Ostrella - All Records"));
     is_in_task_mode = false;
-    modeBox = makeModeBox(modeBoxFm);
-    modeBox->clear();
-    levelBox->clear();
-    levelBox->setEnabled(false);
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
+    modeBox = makeEmptyBoxes(modeBoxFm, levelBox, ecChk);
     connect(okBtn, &QPushButton::clicked, this, &AllSelect::slotOkBtn);
     connect(cancelBtn, &QPushButton::clicked, this, &AllSelect::slotCancelBtn);
     connect(modeBox, &QComboBox::currentTextChanged, this, &AllSelect::slotSetLevelEnabled);
@@ -37,17 +32,9 @@ AllSelect::AllSelect(QWidget *parent)
 void AllSelect::setStudy(Study *s)
 {
     study = s;
-    modeBox->clear();
-    levelBox->clear();
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
     is_in_task_mode = false;
     is_1st_open = true;
-    if (study) {
-        fillLevels(levelBox, study, signOffLevels(study), true);
-        if (mayDisableEc(study))
-            ecChk->setEnabled(true);
-    }
+    fillForStudy(study, modeBox, levelBox, ecChk);
     if (!levelBox->count()) {
         levelBox->setEnabled(false);
         fillModeBox(modeBox, true);

@@ -10,6 +10,7 @@
 #include "model/Study.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SelectModes.h"
+#include "tasks/gui/TaskLookupRows.h"
 #include "util/Beep.h"
 #include "util/RangeLists.h"
 #include "widgets/LookForm.h"
@@ -275,12 +276,7 @@ void CriteriaForm::slotFieldChanged()
     const int field = getFieldNumber();
     if (study && edcTask && plate > 0 && field >= 0) {
         if (ListDataMap *map = edcTask->getDataMap()) {
-            ListData *list = map->getListData(plate);
-            if (!list) {
-                map->addListData(new ListData(plate));
-                list = map->getListData(plate);
-            }
-            if (list)
+            if (ListData *list = TaskLookupRows::plateData(map, plate))
                 fieldData = list->getFieldDataByNumber(field);
         }
     }
@@ -489,10 +485,7 @@ void CriteriaForm::slotLevelLookup()
     if (!levelLook) {
         levelLook = new LookForm(this, true);
         levelLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Levels..."));
-        QStringList rows;
-        for (int level = 0; level <= 7; ++level)
-            rows << QString::number(level) + QStringLiteral(" - ") + study->levelLabels.value(unsigned(level));
-        levelLook->addValueList(rows, true);
+        levelLook->addValueList(TaskLookupRows::levels(study), true);
         connect(levelLook, &LookForm::ValueSelected, this, &CriteriaForm::slotLevelSelected);
     }
     placeLookup(levelLook, lvlBtn);
@@ -532,15 +525,7 @@ void CriteriaForm::slotPlateLookup()
     if (!plateLook) {
         plateLook = new LookForm(this, false);
         plateLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Pages..."));
-        const EdcUserPerm *perm = study->getUserPerm();
-        QStringList rows;
-        for (const Plate *p : study->plates) {
-            if (p->getNumber() == 501 || !perm || !perm->isPlateVisible(p->getNumber()))
-                continue;
-            rows << QString::asprintf("%03u - ", p->getNumber()) + p->description;
-        }
-        rows.sort();
-        plateLook->addValueList(rows, true);
+        plateLook->addValueList(TaskLookupRows::plates(study), true);
         connect(plateLook, &LookForm::ValueSelected, this, &CriteriaForm::slotPlateValueSelected);
     }
     placeLookup(plateLook, pltBtn);
@@ -558,34 +543,14 @@ void CriteriaForm::slotFieldLookup()
     const int plate = getPlateNumber();
     if (!study || !edcTask || plate <= 0 || !edcTask->getDataMap())
         return;
-    ListDataMap *map = edcTask->getDataMap();
-    ListData *list = map->getListData(plate);
-    if (!list) {
-        map->addListData(new ListData(plate));
-        list = map->getListData(plate);
-    }
+    ListData *list = TaskLookupRows::plateData(edcTask->getDataMap(), plate);
     if (!list)
         return;
     const EdcUserPerm *perm = study->getUserPerm();
     const bool blinded = !perm || perm->accessBlinded(plate, false);
-    const QList<FieldData *> columns = list->getAllFieldData();
-    const QStringList headers = list->getHeaders(false);
-    QStringList rows;
-    for (int i = 6; i < columns.size() - 3; ++i) {
-        const FieldData *fd = columns.at(i);
-        if (!fd)
-            continue;
-        if (fd->field && fd->field->getHidden() == 1 && !blinded)
-            continue;
-        QString row = QStringLiteral("%1 - %2").arg(fd->column + 1).arg(headers.value(i));
-        const QString desc = fd->field ? fd->field->getDesc() : fd->description;
-        if (!desc.isEmpty())
-            row += QStringLiteral("\t\t (") + desc + QLatin1Char(')');
-        rows << row;
-    }
     LookForm look(this, false);
     look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fields..."));
-    look.addValueList(rows, true);
+    look.addValueList(TaskLookupRows::fields(list, blinded, 6, 3), true);
     connect(&look, &LookForm::ValueSelected, this, &CriteriaForm::slotFieldValueSelected);
     placeLookup(&look, fldBtn);
     look.exec();

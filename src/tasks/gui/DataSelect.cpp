@@ -17,6 +17,7 @@
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SelectModes.h"
 #include "tasks/gui/SubjectForm.h"
+#include "tasks/gui/TaskLookupRows.h"
 #include "util/Beep.h"
 #include "util/KeyFilters.h"
 #include "util/RangeLists.h"
@@ -74,12 +75,7 @@ DataSelect::DataSelect(QWidget *parent)
     qcSpecForm = new QcSpecForm(this);
     connect(qcSpecForm, &QcSpecForm::QcDetailChanged, this, &DataSelect::slotQcDetailChanged);
 
-    modeBox = makeModeBox(modeBoxFm);
-    modeBox->clear();
-    levelBox->clear();
-    levelBox->setEnabled(false);
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
+    modeBox = makeEmptyBoxes(modeBoxFm, levelBox, ecChk);
 
     clearBtn->setToolTip(tr("Clear select specifications"));
     qcDetailBtn->setText(QString());
@@ -164,19 +160,12 @@ void DataSelect::setStudy(Study *s)
         delete *look;
         *look = nullptr;
     }
-    modeBox->clear();
-    levelBox->clear();
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
     exprForm->setStudy(study);
     exprEval->setStudy(study);
     subjectForm->setStudy(study);
-    if (study) {
-        fillLevels(levelBox, study, signOffLevels(study), true);
-        if (mayDisableEc(study))
-            ecChk->setEnabled(true);
+    fillForStudy(study, modeBox, levelBox, ecChk);
+    if (study)
         qcSpecForm->setProbList(study->qcProbMap.getSortedCodeList(true), study->qcProbMap.getSortedLabelList(true));
-    }
     fillModeBox(modeBox, !levelBox->count());
     slotClearBtn();
     modeBox->setFocus();
@@ -205,29 +194,8 @@ int DataSelect::exec()
     okBtn->setText(tr("&Build Set"));
     modeBox->setEnabled(true);
     levelBox->setEnabled(modeBox->currentIndex() != EDC_WORK_VIEW);
-    if (study && edcTask) {
-        // The preferred level is offered only where the user may sign off.
-        const QList<int> levels = signOffLevels(study);
-        const int prefMode = edcTask->getPrefWorkMode();
-        const int prefLevel = edcTask->getPrefSaveLevel();
-        const bool modeLocked = edcTask->isPrefWorkModeLocked();
-        const bool levelLocked = edcTask->isPrefSaveLevelLocked();
-        const bool first = !is_1st_open;
-        if (first) {
-            levelBox->clear();
-            fillLevels(levelBox, study, levels, false);
-        }
-        if (first || modeLocked)
-            modeBox->setCurrentIndex(prefMode);
-        const int mode = modeBox->currentIndex();
-        if (first || levelLocked)
-            selectLevel(levelBox, prefLevel);
-        modeBox->setEnabled(!modeLocked);
-        levelBox->setEnabled(!levelLocked && mode != EDC_WORK_VIEW);
-        if (first)
-            ecChk->setChecked(viewModeEc(study) || mode != EDC_WORK_VIEW);
-        ecChk->setEnabled(mayDisableEc(study));
-    }
+    if (study && edcTask)
+        applyPreferences(study, edcTask, modeBox, levelBox, ecChk, !is_1st_open);
     is_1st_open = true;
     return QDialog::exec();
 }
@@ -375,20 +343,7 @@ void DataSelect::reject()
 
 void DataSelect::slotClearBtn()
 {
-    int mode = edcTask ? edcTask->getPrefWorkMode() : EDC_WORK_MODIFY;
-    const int level = edcTask ? edcTask->getPrefSaveLevel() : 1;
-    const bool modeLocked = edcTask && edcTask->isPrefWorkModeLocked();
-    const bool levelLocked = edcTask && edcTask->isPrefSaveLevelLocked();
-    if (!study || isReadOnly(study))
-        mode = EDC_WORK_VIEW;
-    modeBox->setCurrentIndex(mode);
-    // A box that offers View alone keeps View whatever the preference.
-    mode = modeBox->currentIndex();
-    ecChk->setChecked(!(study && !viewModeEc(study) && mode == EDC_WORK_VIEW));
-    ecChk->setEnabled(!study || mayDisableEc(study));
-    selectLevel(levelBox, level);
-    modeBox->setEnabled(!modeLocked);
-    levelBox->setEnabled(!levelLocked && mode != EDC_WORK_VIEW);
+    resetToPreferences(study, edcTask, modeBox, levelBox, ecChk);
     pidVal->setEnabled(true);
     for (QLineEdit *e : { sidVal, pidVal, vstVal, pltVal, fldVal, lvlVal, crtVal, mdfVal, ptnVal, expVal, progVal })
         e->clear();
@@ -646,11 +601,7 @@ bool DataSelect::verifySpec(QString &kind, QString &sites, QString &patients, QS
     }
 
     if (kind == QLatin1String("data") && !expression.isEmpty() && exprPlate > 0 && listDataMap) {
-        ListData *list = listDataMap->getListData(exprPlate);
-        if (!list) {
-            listDataMap->addListData(new ListData(exprPlate));
-            list = listDataMap->getListData(exprPlate);
-        }
+        ListData *list = TaskLookupRows::plateData(listDataMap, exprPlate);
         if (list) {
             exprEval->setListData(list, 0);
             if (!exprEval->checkSyntax(expression))
@@ -831,14 +782,7 @@ void DataSelect::slotSiteLookup()
     if (!siteLook) {
         siteLook = new LookForm(this, true);
         siteLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
-        QStringList rows;
-        for (const Center *c : study->centers.getCenterList()) {
-            QString row = QString::number(c->getNumber()) + QStringLiteral(" - ") + c->getName();
-            if (c->isErrorMonitor())
-                row += tr(" (Error Monitor)");
-            rows << row;
-        }
-        siteLook->addValueList(rows, true);
+        siteLook->addValueList(TaskLookupRows::sites(study, tr(" (Error Monitor)")), true);
         connect(siteLook, &LookForm::ValueSelected, this, &DataSelect::slotSiteSelected);
     }
     runLookup(siteLook, sidVal);
@@ -861,17 +805,9 @@ void DataSelect::slotPlateLookup()
 {
     if (!study)
         return;
-    const EdcUserPerm *perm = study->getUserPerm();
-    QStringList rows;
-    for (const Plate *p : study->plates) {
-        if (p->getNumber() == 501 || !perm || !perm->isPlateVisible(p->getNumber()))
-            continue;
-        rows << QString::asprintf("%03u - ", p->getNumber()) + p->description;
-    }
-    rows.sort();
     LookForm look(this, true);
     look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Pages..."));
-    look.addValueList(rows, true);
+    look.addValueList(TaskLookupRows::plates(study), true);
     connect(&look, &LookForm::ValueSelected, this, &DataSelect::slotPlateValueSelected);
     runLookup(&look, pltVal);
 }
@@ -880,33 +816,14 @@ void DataSelect::slotFieldLookup()
 {
     if (!study || !edcTask || lookupPlate <= 0 || !listDataMap)
         return;
-    ListData *list = listDataMap->getListData(lookupPlate);
-    if (!list) {
-        listDataMap->addListData(new ListData(lookupPlate));
-        list = listDataMap->getListData(lookupPlate);
-    }
+    ListData *list = TaskLookupRows::plateData(listDataMap, lookupPlate);
     if (!list)
         return;
     const EdcUserPerm *perm = study->getUserPerm();
     const bool blinded = !perm || perm->accessBlinded(lookupPlate, false);
-    const QList<FieldData *> columns = list->getAllFieldData();
-    const QStringList headers = list->getHeaders(false);
-    QStringList rows;
-    for (int i = 1; i < columns.size() - 2; ++i) {
-        const FieldData *fd = columns.at(i);
-        if (!fd)
-            continue;
-        if (fd->field && fd->field->getHidden() == 1 && !blinded)
-            continue;
-        QString text = headers.value(i);
-        const QString desc = fd->field ? fd->field->getDesc() : fd->description;
-        if (!desc.isEmpty())
-            text += QStringLiteral("\t\t (") + desc + QLatin1Char(')');
-        rows << QStringLiteral("%1 - %2").arg(fd->column + 1).arg(text);
-    }
     LookForm look(this, true);
     look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fields..."));
-    look.addValueList(rows, true);
+    look.addValueList(TaskLookupRows::fields(list, blinded, 1, 2), true);
     connect(&look, &LookForm::ValueSelected, this, &DataSelect::slotFieldSelected);
     runLookup(&look, fldVal);
 }
@@ -918,10 +835,7 @@ void DataSelect::slotLevelLookup()
     if (!levelLook) {
         levelLook = new LookForm(this, true);
         levelLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Levels..."));
-        QStringList rows;
-        for (int level = 0; level <= 7; ++level)
-            rows << QString::number(level) + QStringLiteral(" - ") + study->levelLabels.value(unsigned(level));
-        levelLook->addValueList(rows, true);
+        levelLook->addValueList(TaskLookupRows::levels(study), true);
         connect(levelLook, &LookForm::ValueSelected, this, &DataSelect::slotLevelSelected);
     }
     runLookup(levelLook, lvlVal);
@@ -995,11 +909,7 @@ void DataSelect::slotExpressionEditor()
 {
     if (exprPlate <= 0 || !listDataMap)
         return;
-    ListData *list = listDataMap->getListData(exprPlate);
-    if (!list) {
-        listDataMap->addListData(new ListData(exprPlate));
-        list = listDataMap->getListData(exprPlate);
-    }
+    ListData *list = TaskLookupRows::plateData(listDataMap, exprPlate);
     if (!list)
         return;
     exprEval->setListData(list, 0);

@@ -36,15 +36,10 @@ DrfSelect::DrfSelect(QWidget *parent)
     refreshServerList = true;
     is_1st_open = false;
     serverDrf = new ServerDrf(this);
-    modeBox = makeModeBox(modeBoxFm);
+    modeBox = makeEmptyBoxes(modeBoxFm, levelBox, ecChk);
     // Names and descriptions come from files and the server: never markup.
     fileVal->setTextFormat(Qt::PlainText);
     descVal->setTextFormat(Qt::PlainText);
-    modeBox->clear();
-    levelBox->clear();
-    levelBox->setEnabled(false);
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
     okBtn->setEnabled(false);
     connect(okBtn, &QPushButton::clicked, this, &DrfSelect::slotOkBtn);
     connect(clearBtn, &QPushButton::clicked, this, &DrfSelect::slotClearBtn);
@@ -85,17 +80,9 @@ void DrfSelect::setSource()
 void DrfSelect::setStudy(Study *s, const QString &folder)
 {
     study = s;
-    modeBox->clear();
-    levelBox->clear();
     lastPath = folder;
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
     is_1st_open = false;
-    if (study) {
-        fillLevels(levelBox, study, signOffLevels(study), true);
-        if (mayDisableEc(study))
-            ecChk->setEnabled(true);
-    }
+    fillForStudy(study, modeBox, levelBox, ecChk);
     if (!levelBox->count()) {
         fillModeBox(modeBox, true);
     } else {
@@ -123,29 +110,8 @@ void DrfSelect::clear()
 int DrfSelect::exec()
 {
     refreshServerList = true;
-    if (study && edcTask) {
-        // The preferred level is offered only where the user may sign off.
-        const QList<int> levels = signOffLevels(study);
-        const int prefMode = edcTask->getPrefWorkMode();
-        const int prefLevel = edcTask->getPrefSaveLevel();
-        const bool modeLocked = edcTask->isPrefWorkModeLocked();
-        const bool levelLocked = edcTask->isPrefSaveLevelLocked();
-        const bool first = !is_1st_open;
-        if (first) {
-            levelBox->clear();
-            fillLevels(levelBox, study, levels, false);
-        }
-        if (first || modeLocked)
-            modeBox->setCurrentIndex(prefMode);
-        const int shown = modeBox->currentIndex();
-        if (first || levelLocked)
-            selectLevel(levelBox, prefLevel);
-        modeBox->setEnabled(!modeLocked);
-        levelBox->setEnabled(!levelLocked && shown != EDC_WORK_VIEW);
-        if (first)
-            ecChk->setChecked(viewModeEc(study) || shown != EDC_WORK_VIEW);
-        ecChk->setEnabled(mayDisableEc(study));
-    }
+    if (study && edcTask)
+        applyPreferences(study, edcTask, modeBox, levelBox, ecChk, !is_1st_open);
     is_1st_open = true;
     return QDialog::exec();
 }
@@ -163,20 +129,7 @@ void DrfSelect::slotSetLevelEnabled(const QString &mode)
 
 void DrfSelect::slotClearBtn()
 {
-    int mode = edcTask ? edcTask->getPrefWorkMode() : EDC_WORK_MODIFY;
-    const int level = edcTask ? edcTask->getPrefSaveLevel() : 1;
-    const bool modeLocked = edcTask && edcTask->isPrefWorkModeLocked();
-    const bool levelLocked = edcTask && edcTask->isPrefSaveLevelLocked();
-    if (!study || isReadOnly(study))
-        mode = EDC_WORK_VIEW;
-    modeBox->setCurrentIndex(mode);
-    // A box that offers View alone keeps View whatever the preference.
-    mode = modeBox->currentIndex();
-    ecChk->setChecked(!study || viewModeEc(study) || mode != EDC_WORK_VIEW);
-    ecChk->setEnabled(!study || mayDisableEc(study));
-    selectLevel(levelBox, level);
-    modeBox->setEnabled(!modeLocked);
-    levelBox->setEnabled(!levelLocked && mode != EDC_WORK_VIEW);
+    resetToPreferences(study, edcTask, modeBox, levelBox, ecChk);
     setSource();
     okBtn->setEnabled(false);
     fileVal->clear();

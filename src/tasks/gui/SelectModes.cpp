@@ -1,10 +1,12 @@
 #include "tasks/gui/SelectModes.h"
 
+#include "entry/EdcWork.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "tasks/EdcTask.h"
 #include "widgets/VXcomboBox.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
@@ -59,6 +61,30 @@ VXcomboBox *makeModeBox(QFrame *frame)
     box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     grid->addWidget(box, 0, 0);
     return box;
+}
+
+VXcomboBox *makeEmptyBoxes(QFrame *frame, QComboBox *levelBox, QCheckBox *ecChk)
+{
+    VXcomboBox *box = makeModeBox(frame);
+    box->clear();
+    levelBox->clear();
+    levelBox->setEnabled(false);
+    ecChk->setChecked(true);
+    ecChk->setEnabled(false);
+    return box;
+}
+
+void fillForStudy(const Study *study, QComboBox *modeBox, QComboBox *levelBox, QCheckBox *ecChk)
+{
+    modeBox->clear();
+    levelBox->clear();
+    ecChk->setChecked(true);
+    ecChk->setEnabled(false);
+    if (study) {
+        fillLevels(levelBox, study, signOffLevels(study), true);
+        if (mayDisableEc(study))
+            ecChk->setEnabled(true);
+    }
 }
 
 QString levelItem(const Study *study, int level)
@@ -121,6 +147,50 @@ bool viewModeEc(const Study *study)
 bool isReadOnly(const Study *study)
 {
     return study && (study->studyReadOnly || (study->getUserPerm() && study->getUserPerm()->isDBReadOnly()));
+}
+
+void applyPreferences(
+    const Study *study, const EdcTask *task, VXcomboBox *modeBox, QComboBox *levelBox, QCheckBox *ecChk, bool first)
+{
+    // The preferred level is offered only where the user may sign off.
+    const QList<int> levels = signOffLevels(study);
+    const int prefMode = task->getPrefWorkMode();
+    const int prefLevel = task->getPrefSaveLevel();
+    const bool modeLocked = task->isPrefWorkModeLocked();
+    const bool levelLocked = task->isPrefSaveLevelLocked();
+    if (first) {
+        levelBox->clear();
+        fillLevels(levelBox, study, levels, false);
+    }
+    if (first || modeLocked)
+        modeBox->setCurrentIndex(prefMode);
+    const int mode = modeBox->currentIndex();
+    if (first || levelLocked)
+        selectLevel(levelBox, prefLevel);
+    modeBox->setEnabled(!modeLocked);
+    levelBox->setEnabled(!levelLocked && mode != EDC_WORK_VIEW);
+    if (first)
+        ecChk->setChecked(viewModeEc(study) || mode != EDC_WORK_VIEW);
+    ecChk->setEnabled(mayDisableEc(study));
+}
+
+void resetToPreferences(
+    const Study *study, const EdcTask *task, VXcomboBox *modeBox, QComboBox *levelBox, QCheckBox *ecChk)
+{
+    int mode = task ? task->getPrefWorkMode() : EDC_WORK_MODIFY;
+    const int level = task ? task->getPrefSaveLevel() : 1;
+    const bool modeLocked = task && task->isPrefWorkModeLocked();
+    const bool levelLocked = task && task->isPrefSaveLevelLocked();
+    if (!study || isReadOnly(study))
+        mode = EDC_WORK_VIEW;
+    modeBox->setCurrentIndex(mode);
+    // A box that offers View alone keeps View whatever the preference.
+    mode = modeBox->currentIndex();
+    ecChk->setChecked(!study || viewModeEc(study) || mode != EDC_WORK_VIEW);
+    ecChk->setEnabled(!study || mayDisableEc(study));
+    selectLevel(levelBox, level);
+    modeBox->setEnabled(!modeLocked);
+    levelBox->setEnabled(!levelLocked && mode != EDC_WORK_VIEW);
 }
 
 } // namespace SelectModes

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class EdcTask;
+class QCheckBox;
 class QComboBox;
 class QFrame;
 class Study;
@@ -23,6 +25,13 @@ QStringList modeToolTips();
 void fillModeBox(VXcomboBox *box, bool viewOnly);
 // A mode box inside the frame, filling it, with strong focus.
 VXcomboBox *makeModeBox(QFrame *frame);
+// A selection dialog's boxes before a study is set: the mode box made in the
+// frame and empty, the level box empty and closed, edit checks on and fixed.
+VXcomboBox *makeEmptyBoxes(QFrame *frame, QComboBox *levelBox, QCheckBox *ecChk);
+// Empties the boxes for a new study and fills the level box with the user's
+// sign-off levels (level 0 as the fallback); edit checks are on, and may be
+// switched off only with the right. The mode box is left empty.
+void fillForStudy(const Study *study, QComboBox *modeBox, QComboBox *levelBox, QCheckBox *ecChk);
 
 QString levelItem(const Study *study, int level);
 // The number of a level item: the text before the first " - "; 0 for none.
@@ -41,6 +50,20 @@ QList<int> signOffLevels(const Study *study);
 bool mayDisableEc(const Study *study);
 bool viewModeEc(const Study *study);
 bool isReadOnly(const Study *study);
+
+// Applies the task set's preferred mode and level to a selection dialog's
+// boxes as it opens: on the first opening after a study change the level
+// box is filled with the user's sign-off levels and both preferences and
+// the edit-check default are taken; later only a locked preference is.
+// The level box stays closed in View; edit checks may be switched off only
+// with the right.
+void applyPreferences(
+    const Study *study, const EdcTask *task, VXcomboBox *modeBox, QComboBox *levelBox, QCheckBox *ecChk, bool first);
+// Puts the boxes back to the task set's preferences when a selection dialog
+// is cleared: Modify at level 1 without a task set, View on a read-only
+// study or where the box offers View alone.
+void resetToPreferences(
+    const Study *study, const EdcTask *task, VXcomboBox *modeBox, QComboBox *levelBox, QCheckBox *ecChk);
 
 } // namespace SelectModes
 

@@ -152,6 +152,8 @@ private:
     void releaseLock();
     ListData *plateList(int plate);
     void showLookup(LookForm *look, QWidget *below, const QString &titleSuffix);
+    // The study's roles, sorted, below the role entry; a choice goes to `chosen`.
+    void roleLookup(QLineEdit *below, void (TaskDefine::*chosen)(const QString &));
     void mergeRoles(QLineEdit *field, const QString &value);
     void setCriteriaPatients(bool on);
     void resizeToMinimumHeight(int delta);

@@ -18,6 +18,7 @@
 #include "model/Study.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SubjectForm.h"
+#include "tasks/gui/TaskLookupRows.h"
 #include "widgets/LookForm.h"
 
 void TaskDefine::slotEnableExpression()
@@ -43,12 +44,7 @@ ListData *TaskDefine::plateList(int plate)
 {
     if (!dataMap || plate <= 0)
         return nullptr;
-    ListData *list = dataMap->getListData(plate);
-    if (!list) {
-        dataMap->addListData(new ListData(plate));
-        list = dataMap->getListData(plate);
-    }
-    return list;
+    return TaskLookupRows::plateData(dataMap, plate);
 }
 
 void TaskDefine::showLookup(LookForm *look, QWidget *below, const QString &titleSuffix)
@@ -64,14 +60,7 @@ void TaskDefine::slotSiteLookup()
         return;
     if (!siteLookup) {
         siteLookup = new LookForm(dialogParent, true);
-        QStringList rows;
-        for (const Center *c : study->centers.getCenterList()) {
-            QString row = QString::number(c->getNumber()) + QLatin1String(" - ") + c->getName();
-            if (c->isErrorMonitor())
-                row += tr(" (Error Monitor)");
-            rows << row;
-        }
-        siteLookup->addValueList(rows, false);
+        siteLookup->addValueList(TaskLookupRows::sites(study, tr(" (Error Monitor)")), false);
         connect(siteLookup, &LookForm::ValueSelected, this, &TaskDefine::slotSiteSelected);
     }
     showLookup(siteLookup, sidVal, tr(" - Sites..."));
@@ -93,16 +82,8 @@ void TaskDefine::slotPlateLookup()
 {
     if (!study)
         return;
-    const EdcUserPerm *perm = study->getUserPerm();
-    QStringList rows;
-    for (const Plate *p : study->plates) {
-        if (p->getNumber() == 501 || !perm || !perm->isPlateVisible(p->getNumber()))
-            continue;
-        rows << QString::asprintf("%03u - ", p->getNumber()) + p->description;
-    }
-    rows.sort();
     LookForm look(dialogParent, true);
-    look.addValueList(rows, true);
+    look.addValueList(TaskLookupRows::plates(study), true);
     connect(&look, &LookForm::ValueSelected, this, &TaskDefine::slotPlateValueSelected);
     showLookup(&look, pltVal, tr(" - Pages..."));
 }
@@ -117,23 +98,8 @@ void TaskDefine::slotFieldLookup()
     const EdcUserPerm *perm = study->getUserPerm();
     // Hidden fields stay out of the lookup for a user without the blinded right.
     const bool blinded = perm && perm->accessBlinded(fieldPlate, false);
-    const QList<FieldData *> columns = list->getAllFieldData();
-    const QStringList headers = list->getHeaders(false);
-    QStringList rows;
-    for (int i = 1; i < columns.size() - 2; ++i) {
-        const FieldData *fd = columns.at(i);
-        if (!fd)
-            continue;
-        if (fd->field && fd->field->getHidden() == 1 && !blinded)
-            continue;
-        QString text = headers.value(i);
-        const QString desc = fd->field ? fd->field->getDesc() : fd->description;
-        if (!desc.isEmpty())
-            text += QLatin1String("\t\t (") + desc + QLatin1Char(')');
-        rows << QStringLiteral("%1 - %2").arg(fd->column + 1).arg(text);
-    }
     LookForm look(dialogParent, true);
-    look.addValueList(rows, false);
+    look.addValueList(TaskLookupRows::fields(list, blinded, 1, 2), false);
     connect(&look, &LookForm::ValueSelected, this, &TaskDefine::slotFieldSelected);
     showLookup(&look, fldVal, tr(" - Fields..."));
 }
@@ -144,10 +110,7 @@ void TaskDefine::slotLevelLookup()
         return;
     if (!levelLookup) {
         levelLookup = new LookForm(dialogParent, true);
-        QStringList rows;
-        for (int level = 0; level <= 7; ++level)
-            rows << QString::number(level) + QLatin1String(" - ") + study->levelLabels.value(unsigned(level));
-        levelLookup->addValueList(rows, false);
+        levelLookup->addValueList(TaskLookupRows::levels(study), false);
         connect(levelLookup, &LookForm::ValueSelected, this, &TaskDefine::slotLevelSelected);
     }
     showLookup(levelLookup, lvlVal, tr(" - Levels..."));
@@ -155,18 +118,15 @@ void TaskDefine::slotLevelLookup()
 
 void TaskDefine::slotOwnerRoleLookup()
 {
-    if (!study || !taskSet)
-        return;
-    QStringList roles = taskSet->getStudyRoles();
-    roles.sort();
-    LookForm look(dialogParent, true);
-    look.resize(320, 320);
-    look.addValueList(roles, true);
-    connect(&look, &LookForm::ValueSelected, this, &TaskDefine::slotOwnerRoleSelected);
-    showLookup(&look, ownerRole, tr(" - Roles..."));
+    roleLookup(ownerRole, &TaskDefine::slotOwnerRoleSelected);
 }
 
 void TaskDefine::slotUserRoleLookup()
+{
+    roleLookup(userRole, &TaskDefine::slotUserRoleSelected);
+}
+
+void TaskDefine::roleLookup(QLineEdit *below, void (TaskDefine::*chosen)(const QString &))
 {
     if (!study || !taskSet)
         return;
@@ -175,8 +135,8 @@ void TaskDefine::slotUserRoleLookup()
     LookForm look(dialogParent, true);
     look.resize(320, 320);
     look.addValueList(roles, true);
-    connect(&look, &LookForm::ValueSelected, this, &TaskDefine::slotUserRoleSelected);
-    showLookup(&look, userRole, tr(" - Roles..."));
+    connect(&look, &LookForm::ValueSelected, this, chosen);
+    showLookup(&look, below, tr(" - Roles..."));
 }
 
 void TaskDefine::slotSiteSelected(const QString &value)
