@@ -64,7 +64,9 @@ public:
     }
 };
 
-struct TaskBench
+// A task set over a study that has no server, its boxes answered from
+// the script.
+struct ScriptedTaskSet
 {
     QStringList shown;
     QList<bool> answers;
@@ -74,6 +76,15 @@ struct TaskBench
     std::unique_ptr<Study> study;
     std::unique_ptr<EdcTask> task;
 
+    void makeTask()
+    {
+        task = std::make_unique<EdcTask>(study.get());
+        task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
+    }
+};
+
+struct TaskBench : ScriptedTaskSet
+{
     // The in-memory study; the user may sign off at levels 1 to 7 unless
     // signOff is false.
     explicit TaskBench(bool signOff = true)
@@ -105,12 +116,6 @@ struct TaskBench
         QTextStream v(&visits);
         study->visitMap.load(v);
         makeTask();
-    }
-
-    void makeTask()
-    {
-        task = std::make_unique<EdcTask>(study.get());
-        task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
     }
 };
 
