@@ -22,6 +22,21 @@
 
 #include <QApplication>
 
+namespace {
+
+// Runs a selection dialog and gives the focus back to the window that had
+// it.
+int runSelection(QDialog *dialog)
+{
+    QWidget *active = QApplication::activeWindow();
+    const int r = dialog->exec();
+    if (active)
+        active->activateWindow();
+    return r;
+}
+
+} // namespace
+
 // ---- updates
 
 int RecordTree::updateItemOnSave(RecordTreeItem *page)
@@ -617,12 +632,8 @@ void RecordTree::slotTaskSelection()
 {
     if (!closeSite())
         return;
-    QWidget *active = QApplication::activeWindow();
     taskSelectDlg->setTaskList(task ? task->getTaskData() : nullptr, false);
-    const int r = taskSelectDlg->exec();
-    if (active)
-        active->activateWindow();
-    if (r == QDialog::Accepted)
+    if (runSelection(taskSelectDlg) == QDialog::Accepted)
         finishSelection(1, true, true, true);
 }
 
@@ -630,11 +641,7 @@ void RecordTree::slotDataSelection()
 {
     if (!closeSite())
         return;
-    QWidget *active = QApplication::activeWindow();
-    const int r = dataSelectDlg->exec();
-    if (active)
-        active->activateWindow();
-    if (r == QDialog::Accepted)
+    if (runSelection(dataSelectDlg) == QDialog::Accepted)
         finishSelection(2, true, true, true);
 }
 
@@ -642,12 +649,8 @@ void RecordTree::slotDrfSelection()
 {
     if (!closeSite())
         return;
-    QWidget *active = QApplication::activeWindow();
     drfSelectDlg->setDrfPath(drfFolder);
-    const int r = drfSelectDlg->exec();
-    if (active)
-        active->activateWindow();
-    if (r != QDialog::Accepted)
+    if (runSelection(drfSelectDlg) != QDialog::Accepted)
         return;
     finishSelection(3, false, true, true);
     drfFolder = drfSelectDlg->getLastDrfPath();
