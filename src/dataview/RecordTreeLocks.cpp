@@ -225,6 +225,20 @@ bool RecordTree::lockPatient(RecordTreeItem *item, QString &owner)
     return lockAnswered(status, lockHeld, owner);
 }
 
+bool RecordTree::releaseLock(RecordTreeItem *item, const std::function<quint16()> &unlock)
+{
+    if (!lockHeld)
+        return true;
+    if (connectionReady()) {
+        int status = 0;
+        sendAndWait(unlock(), item, &status);
+        if (status != 200)
+            return false;
+    }
+    lockHeld = false;
+    return true;
+}
+
 bool RecordTree::unlockPlate(RecordTreeItem *item)
 {
     if (!item || itemDepth(item) != 3)
@@ -232,16 +246,8 @@ bool RecordTree::unlockPlate(RecordTreeItem *item)
     qint64 id;
     int visit, plate;
     keysOf(item, id, visit, plate);
-    if (!lockHeld)
-        return true;
-    if (connectionReady()) {
-        int status = 0;
-        sendAndWait(study->getDB()->unlock(this, quint64(id), unsigned(visit), unsigned(plate)), item, &status);
-        if (status != 200)
-            return false;
-    }
-    lockHeld = false;
-    return true;
+    return releaseLock(
+        item, [&] { return study->getDB()->unlock(this, quint64(id), unsigned(visit), unsigned(plate)); });
 }
 
 bool RecordTree::unlockVisit(RecordTreeItem *item)
@@ -251,32 +257,14 @@ bool RecordTree::unlockVisit(RecordTreeItem *item)
     qint64 id;
     int visit, plate;
     keysOf(item, id, visit, plate);
-    if (!lockHeld)
-        return true;
-    if (connectionReady()) {
-        int status = 0;
-        sendAndWait(study->getDB()->unlock(this, quint64(id), unsigned(visit)), item, &status);
-        if (status != 200)
-            return false;
-    }
-    lockHeld = false;
-    return true;
+    return releaseLock(item, [&] { return study->getDB()->unlock(this, quint64(id), unsigned(visit)); });
 }
 
 bool RecordTree::unlockPatient(RecordTreeItem *item)
 {
     if (!item || itemDepth(item) != 1)
         return false;
-    if (!lockHeld)
-        return true;
-    if (connectionReady()) {
-        int status = 0;
-        sendAndWait(study->getDB()->unlock(this, quint64(patientKey(item))), item, &status);
-        if (status != 200)
-            return false;
-    }
-    lockHeld = false;
-    return true;
+    return releaseLock(item, [&] { return study->getDB()->unlock(this, quint64(patientKey(item))); });
 }
 
 namespace {
