@@ -35,6 +35,19 @@ int runSelection(QDialog *dialog)
     return r;
 }
 
+// The Data menu once all pages are selected: no selection to show, and
+// the task set's work mode and sign-off level.
+void showAllInMenu(DataMenu *menu, EdcTask *task)
+{
+    menu->selectMode = 0;
+    menu->setShowSelected(false);
+    menu->setShowSelectEnabled(false);
+    if (task) {
+        menu->workMode = EDC_Work(task->getWorkMode());
+        menu->workLevel = task->signOffLevel();
+    }
+}
+
 } // namespace
 
 // ---- updates
@@ -689,13 +702,7 @@ void RecordTree::autoSelectAll(EDC_Work work)
     allSelectDlg->autoSelectAll(work);
     EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
     if (dataMenu) {
-        dataMenu->selectMode = 0;
-        dataMenu->setShowSelected(false);
-        dataMenu->setShowSelectEnabled(false);
-        if (task) {
-            dataMenu->workMode = EDC_Work(task->getWorkMode());
-            dataMenu->workLevel = task->signOffLevel();
-        }
+        showAllInMenu(dataMenu, task);
         dataMenu->setEnableSaveDRF(false);
     }
     lockMode = task && task->getWorkMode() != 0 ? EDC_LOCK_PATIENT : EDC_LOCK_VIEW;
@@ -732,13 +739,7 @@ void RecordTree::slotAllSelection()
             task->signLevelChosen = true;
         }
         if (dataMenu) {
-            dataMenu->selectMode = 0;
-            dataMenu->setShowSelected(false);
-            dataMenu->setShowSelectEnabled(false);
-            if (task) {
-                dataMenu->workMode = EDC_Work(task->getWorkMode());
-                dataMenu->workLevel = task->signOffLevel();
-            }
+            showAllInMenu(dataMenu, task);
         }
         lockMode = task && task->getWorkMode() != 0 ? EDC_LOCK_PATIENT : EDC_LOCK_VIEW;
         emit LockModeChanged(lockMode);
