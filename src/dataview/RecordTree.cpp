@@ -419,6 +419,14 @@ bool RecordTree::event(QEvent *e)
         return true;
     }
     const QString type = ev->contentType;
+    // The request is done: its wait ends and a failure is reported.
+    const auto answered = [&]() {
+        pendingRequests.remove(id);
+        emit RequestProcessed(status);
+        if (!error.isEmpty())
+            emit RequestError(error);
+        return true;
+    };
     if (type == QLatin1String("vessaro/patientlist") || type == QLatin1String("vessaro/recordlist")
         || type == QLatin1String("vessaro/record")) {
         if (status == 200) {
@@ -436,28 +444,18 @@ bool RecordTree::event(QEvent *e)
         } else if (status != 404) {
             error = ev->message;
         }
-        pendingRequests.remove(id);
-        emit RequestProcessed(status);
-        if (!error.isEmpty())
-            emit RequestError(error);
-        return true;
+        return answered();
     }
     if (type == QLatin1String("vessaro/incomingreceipt") || type == QLatin1String("vessaro/runreport")) {
         // Page history and page context are not built yet: the reply ends
         // the wait and reports a failure.
         if (status != 200 && (status != 404 || type == QLatin1String("vessaro/incomingreceipt")))
             error = ev->message;
-        pendingRequests.remove(id);
-        emit RequestProcessed(status);
-        if (!error.isEmpty())
-            emit RequestError(error);
-        return true;
+        return answered();
     }
     if (type == QLatin1String("vessaro/lock")) {
-        // The lock operations report their own failures.
-        pendingRequests.remove(id);
-        emit RequestProcessed(status);
-        return true;
+        // The lock operations report their own failures: no error is set.
+        return answered();
     }
     return false;
 }

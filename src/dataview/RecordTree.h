@@ -18,6 +18,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 class AllSelect;
 class AskForm;
 class BatchForm;
@@ -459,6 +461,9 @@ protected:
 private:
     quint16 sendAndWait(quint16 id, RecordTreeItem *item, int *status);
     bool connectionReady() const;
+    // Gives the held lock back with the request made by `unlock` (none
+    // while the connection is down); false when the server refused.
+    bool releaseLock(RecordTreeItem *item, const std::function<quint16()> &unlock);
     bool __openSite(QTreeWidgetItem *site);
     bool __openPatient(QTreeWidgetItem *patient);
     bool __openVisit(QTreeWidgetItem *visit);

@@ -74,6 +74,16 @@ void RecordTree::slotAboutToChange(QTreeWidgetItem *it)
         return;
     }
     RecordTreeItem *visit = static_cast<RecordTreeItem *>(item->parent());
+    // Tells the lock's outcome; a refused lock leaves the visit current.
+    const auto lockTaken = [&](LockState outcome) {
+        state = outcome;
+        emit LockStatusChanged(state);
+        if (state != LOCK_STATE_REFUSED)
+            return true;
+        current = visit;
+        finish();
+        return false;
+    };
     switch (lockMode) {
     case EDC_LOCK_PATIENT:
         if (plateItem && lockedNode && !isSaveChange(plateItem))
@@ -98,13 +108,8 @@ void RecordTree::slotAboutToChange(QTreeWidgetItem *it)
         if (lockedNode != visit) {
             if (!__unlockVisit())
                 return;
-            state = __lockVisit(visit);
-            emit LockStatusChanged(state);
-            if (state == LOCK_STATE_REFUSED) {
-                current = visit;
-                finish();
+            if (!lockTaken(__lockVisit(visit)))
                 return;
-            }
         }
         break;
     case EDC_LOCK_PAGE:
@@ -123,13 +128,8 @@ void RecordTree::slotAboutToChange(QTreeWidgetItem *it)
                 return;
         }
         if (!lockedPlate) {
-            state = __lockPlate(item);
-            emit LockStatusChanged(state);
-            if (state == LOCK_STATE_REFUSED) {
-                current = visit;
-                finish();
+            if (!lockTaken(__lockPlate(item)))
                 return;
-            }
         }
         break;
     default:

@@ -84,6 +84,19 @@ int recordStatus(const Record *r)
     return NodeNone;
 }
 
+// The icon's kind, required ('r'), optional ('o') or neither ('u'): the
+// edit checks' need (1 required, 2 optional, 3 neither) over the visit map.
+char needKind(bool required, bool optional, int need)
+{
+    if (need == 1)
+        return 'r';
+    if (need == 2)
+        return 'o';
+    if (need == 3)
+        return 'u';
+    return required ? 'r' : optional ? 'o' : 'u';
+}
+
 } // namespace
 
 void RecordTree::updatePlateIcon(QTreeWidgetItem *it, IconType type)
@@ -96,8 +109,8 @@ void RecordTree::updatePlateIcon(QTreeWidgetItem *it, IconType type)
     const qint64 pid = patientKey(plate->parent()->parent());
     const int site = siteKey(plate->parent()->parent()->parent());
     const VisitRecord *entry = study->visitMap.getVisitRecord(visit);
-    bool required = entry && entry->isReqPlate(number);
-    bool optional = entry && entry->isOptPlate(number);
+    const bool required = entry && entry->isReqPlate(number);
+    const bool optional = entry && entry->isOptPlate(number);
     const bool isTask = isTaskPlate(plate);
     Record *r = plate->getRecord();
     const int status = recordStatus(r);
@@ -105,16 +118,7 @@ void RecordTree::updatePlateIcon(QTreeWidgetItem *it, IconType type)
     if (type != ICON_STATUS)
         return;
     const int need = needType(visit, number);
-    if (need == 1) {
-        required = true;
-        optional = false;
-    } else if (need == 2) {
-        required = false;
-        optional = true;
-    } else if (need == 3) {
-        required = optional = false;
-    }
-    const char kind = required ? 'r' : optional ? 'o' : 'u';
+    const char kind = needKind(required, optional, need);
     setIcon(plate, statusIconName(kind, stateLetter(status), isTask ? (done ? 2 : 1) : 0));
     if (status > 1) {
         setItemColor(plate, 0);
@@ -177,19 +181,10 @@ void RecordTree::updateVisitIcon(QTreeWidgetItem *it, IconType type)
         emit RecordStatusMessage(QString(), QPixmap());
         return;
     }
-    bool required = entry && entry->isReqVisit();
-    bool optional = entry && !required;
+    const bool required = entry && entry->isReqVisit();
+    const bool optional = entry && !required;
     const int need = needType(number, -1);
-    if (need == 1) {
-        required = true;
-        optional = false;
-    } else if (need == 2) {
-        required = false;
-        optional = true;
-    } else if (need == 3) {
-        required = optional = false;
-    }
-    const char kind = required ? 'r' : optional ? 'o' : 'u';
+    const char kind = needKind(required, optional, need);
     setIcon(visit, statusIconName(kind, stateLetter(status), isTask ? (done ? 2 : 1) : 0));
     setItemColor(visit, anyData ? 0 : 1);
     setNodeStatus(visit, NodeStatus(status));

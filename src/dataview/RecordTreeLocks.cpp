@@ -166,6 +166,18 @@ void keysOf(const QTreeWidgetItem *item, qint64 &id, int &visit, int &plate)
     plate = depth == 3 ? RecordTree::numberKey(item) : -1;
 }
 
+// The server's answer to a lock: 200 holds it, 409 names the other owner.
+bool lockAnswered(int status, bool &held, QString &owner)
+{
+    if (status == 200) {
+        held = true;
+        return true;
+    }
+    if (status == 409)
+        owner = RecordTree::otherOwnerText();
+    return false;
+}
+
 } // namespace
 
 bool RecordTree::lockPlate(RecordTreeItem *item, QString &owner)
@@ -179,13 +191,7 @@ bool RecordTree::lockPlate(RecordTreeItem *item, QString &owner)
         return true;
     int status = 0;
     sendAndWait(study->getDB()->lock(this, quint64(id), unsigned(visit), unsigned(plate)), item, &status);
-    if (status == 200) {
-        lockHeld = true;
-        return true;
-    }
-    if (status == 409)
-        owner = otherOwnerText();
-    return false;
+    return lockAnswered(status, lockHeld, owner);
 }
 
 bool RecordTree::lockVisit(RecordTreeItem *item, QString &owner)
@@ -199,13 +205,7 @@ bool RecordTree::lockVisit(RecordTreeItem *item, QString &owner)
         return true;
     int status = 0;
     sendAndWait(study->getDB()->lock(this, quint64(id), unsigned(visit)), item, &status);
-    if (status == 200) {
-        lockHeld = true;
-        return true;
-    }
-    if (status == 409)
-        owner = otherOwnerText();
-    return false;
+    return lockAnswered(status, lockHeld, owner);
 }
 
 bool RecordTree::lockPatient(RecordTreeItem *item, QString &owner)
@@ -222,13 +222,21 @@ bool RecordTree::lockPatient(RecordTreeItem *item, QString &owner)
     sendAndWait(req, item, &status);
     if (status != 200 && task)
         task->setRecLockByOther(true);
-    if (status == 200) {
-        lockHeld = true;
+    return lockAnswered(status, lockHeld, owner);
+}
+
+bool RecordTree::releaseLock(RecordTreeItem *item, const std::function<quint16()> &unlock)
+{
+    if (!lockHeld)
         return true;
+    if (connectionReady()) {
+        int status = 0;
+        sendAndWait(unlock(), item, &status);
+        if (status != 200)
+            return false;
     }
-    if (status == 409)
-        owner = otherOwnerText();
-    return false;
+    lockHeld = false;
+    return true;
 }
 
 bool RecordTree::unlockPlate(RecordTreeItem *item)
@@ -238,16 +246,8 @@ bool RecordTree::unlockPlate(RecordTreeItem *item)
     qint64 id;
     int visit, plate;
     keysOf(item, id, visit, plate);
-    if (!lockHeld)
-        return true;
-    if (connectionReady()) {
-        int status = 0;
-        sendAndWait(study->getDB()->unlock(this, quint64(id), unsigned(visit), unsigned(plate)), item, &status);
-        if (status != 200)
-            return false;
-    }
-    lockHeld = false;
-    return true;
+    return releaseLock(
+        item, [&] { return study->getDB()->unlock(this, quint64(id), unsigned(visit), unsigned(plate)); });
 }
 
 bool RecordTree::unlockVisit(RecordTreeItem *item)
@@ -257,32 +257,14 @@ bool RecordTree::unlockVisit(RecordTreeItem *item)
     qint64 id;
     int visit, plate;
     keysOf(item, id, visit, plate);
-    if (!lockHeld)
-        return true;
-    if (connectionReady()) {
-        int status = 0;
-        sendAndWait(study->getDB()->unlock(this, quint64(id), unsigned(visit)), item, &status);
-        if (status != 200)
-            return false;
-    }
-    lockHeld = false;
-    return true;
+    return releaseLock(item, [&] { return study->getDB()->unlock(this, quint64(id), unsigned(visit)); });
 }
 
 bool RecordTree::unlockPatient(RecordTreeItem *item)
 {
     if (!item || itemDepth(item) != 1)
         return false;
-    if (!lockHeld)
-        return true;
-    if (connectionReady()) {
-        int status = 0;
-        sendAndWait(study->getDB()->unlock(this, quint64(patientKey(item))), item, &status);
-        if (status != 200)
-            return false;
-    }
-    lockHeld = false;
-    return true;
+    return releaseLock(item, [&] { return study->getDB()->unlock(this, quint64(patientKey(item))); });
 }
 
 namespace {

@@ -22,6 +22,34 @@
 
 #include <QApplication>
 
+namespace {
+
+// Runs a selection dialog and gives the focus back to the window that had
+// it.
+int runSelection(QDialog *dialog)
+{
+    QWidget *active = QApplication::activeWindow();
+    const int r = dialog->exec();
+    if (active)
+        active->activateWindow();
+    return r;
+}
+
+// The Data menu once all pages are selected: no selection to show, and
+// the task set's work mode and sign-off level.
+void showAllInMenu(DataMenu *menu, EdcTask *task)
+{
+    menu->selectMode = 0;
+    menu->setShowSelected(false);
+    menu->setShowSelectEnabled(false);
+    if (task) {
+        menu->workMode = EDC_Work(task->getWorkMode());
+        menu->workLevel = task->signOffLevel();
+    }
+}
+
+} // namespace
+
 // ---- updates
 
 int RecordTree::updateItemOnSave(RecordTreeItem *page)
@@ -617,12 +645,8 @@ void RecordTree::slotTaskSelection()
 {
     if (!closeSite())
         return;
-    QWidget *active = QApplication::activeWindow();
     taskSelectDlg->setTaskList(task ? task->getTaskData() : nullptr, false);
-    const int r = taskSelectDlg->exec();
-    if (active)
-        active->activateWindow();
-    if (r == QDialog::Accepted)
+    if (runSelection(taskSelectDlg) == QDialog::Accepted)
         finishSelection(1, true, true, true);
 }
 
@@ -630,11 +654,7 @@ void RecordTree::slotDataSelection()
 {
     if (!closeSite())
         return;
-    QWidget *active = QApplication::activeWindow();
-    const int r = dataSelectDlg->exec();
-    if (active)
-        active->activateWindow();
-    if (r == QDialog::Accepted)
+    if (runSelection(dataSelectDlg) == QDialog::Accepted)
         finishSelection(2, true, true, true);
 }
 
@@ -642,12 +662,8 @@ void RecordTree::slotDrfSelection()
 {
     if (!closeSite())
         return;
-    QWidget *active = QApplication::activeWindow();
     drfSelectDlg->setDrfPath(drfFolder);
-    const int r = drfSelectDlg->exec();
-    if (active)
-        active->activateWindow();
-    if (r != QDialog::Accepted)
+    if (runSelection(drfSelectDlg) != QDialog::Accepted)
         return;
     finishSelection(3, false, true, true);
     drfFolder = drfSelectDlg->getLastDrfPath();
@@ -686,13 +702,7 @@ void RecordTree::autoSelectAll(EDC_Work work)
     allSelectDlg->autoSelectAll(work);
     EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
     if (dataMenu) {
-        dataMenu->selectMode = 0;
-        dataMenu->setShowSelected(false);
-        dataMenu->setShowSelectEnabled(false);
-        if (task) {
-            dataMenu->workMode = EDC_Work(task->getWorkMode());
-            dataMenu->workLevel = task->signOffLevel();
-        }
+        showAllInMenu(dataMenu, task);
         dataMenu->setEnableSaveDRF(false);
     }
     lockMode = task && task->getWorkMode() != 0 ? EDC_LOCK_PATIENT : EDC_LOCK_VIEW;
@@ -729,13 +739,7 @@ void RecordTree::slotAllSelection()
             task->signLevelChosen = true;
         }
         if (dataMenu) {
-            dataMenu->selectMode = 0;
-            dataMenu->setShowSelected(false);
-            dataMenu->setShowSelectEnabled(false);
-            if (task) {
-                dataMenu->workMode = EDC_Work(task->getWorkMode());
-                dataMenu->workLevel = task->signOffLevel();
-            }
+            showAllInMenu(dataMenu, task);
         }
         lockMode = task && task->getWorkMode() != 0 ? EDC_LOCK_PATIENT : EDC_LOCK_VIEW;
         emit LockModeChanged(lockMode);

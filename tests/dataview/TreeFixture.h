@@ -1,12 +1,10 @@
 #pragma once
 
+#include "DemoSession.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
 #include "dataview/RecordTree.h"
-#include "model/Study.h"
-#include "net/DB.h"
-#include "net/DBEvent.h"
 #include "tasks/EdcTask.h"
 
 #include <QFileInfo>
@@ -14,46 +12,17 @@
 
 #include <memory>
 
-// A receiver for the sign-in replies of a test session.
-class SignInSink : public QObject
-{
-public:
-    QList<int> statuses;
-    bool event(QEvent *e) override
-    {
-        if (e->type() != DBEvent::EventType)
-            return QObject::event(e);
-        statuses.append(static_cast<DBEvent *>(e)->status);
-        return true;
-    }
-};
-
 // One signed-in session on the demo study with its task set and a record
 // tree bound to them.
-struct TreeSession
+struct TreeSession : DemoSession
 {
-    SignInSink sink;
-    std::unique_ptr<DB> db;
-    std::unique_ptr<Study> study;
     std::unique_ptr<EdcTask> task;
     std::unique_ptr<RecordTree> tree;
 
     bool open(quint16 port, const QString &user = QStringLiteral("monitor"),
         const QString &password = QStringLiteral("Monitor254!"))
     {
-        db = std::make_unique<DB>();
-        db->setServer(&sink, QStringLiteral("localhost:%1").arg(port));
-        db->login(&sink, user, password, QStringLiteral("Ostrella"), 0, QStringLiteral("2016.0.1"));
-        if (!QTest::qWaitFor([&] { return sink.statuses.size() >= 2; }, 20000))
-            return false;
-        if (sink.statuses.at(0) != 200 || sink.statuses.at(1) != 200)
-            return false;
-        db->connected = true;
-        db->signedIn = true;
-        db->userName = user;
-        study = std::make_unique<Study>(db.get());
-        study->setNumberName(254, QStringLiteral("Demo"));
-        if (!study->Load())
+        if (!openStudy(port, user, password))
             return false;
         task = std::make_unique<EdcTask>(study.get());
         tree = std::make_unique<RecordTree>();
@@ -97,8 +66,3 @@ struct TreeSession
         return nullptr;
     }
 };
-
-inline bool trustTestServer()
-{
-    return DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath()) > 0;
-}

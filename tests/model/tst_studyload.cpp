@@ -1,3 +1,4 @@
+#include "DemoSession.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -5,7 +6,6 @@
 #include "model/Plate.h"
 #include "model/Study.h"
 #include "net/DB.h"
-#include "net/DBEvent.h"
 #include "output/VXwatermark.h"
 
 #include <QFile>
@@ -18,18 +18,7 @@
 namespace {
 
 // Takes the replies of the sign-in.
-class Sink : public QObject
-{
-public:
-    QList<int> statuses;
-    bool event(QEvent *e) override
-    {
-        if (e->type() != DBEvent::EventType)
-            return QObject::event(e);
-        statuses.append(static_cast<DBEvent *>(e)->status);
-        return true;
-    }
-};
+using Sink = SignInSink;
 
 const QStringList allRequests = {
     "GET /DEdid?cmd=setstudy&study=254",
@@ -68,15 +57,8 @@ class StudyLoadTest : public QObject
     bool signIn(DB &db, Sink &sink, const QString &user = QStringLiteral("monitor"),
         const QString &password = QStringLiteral("Monitor254!"))
     {
-        db.setServer(&sink, QStringLiteral("localhost:%1").arg(server.port()));
-        db.login(&sink, user, password, QStringLiteral("Ostrella"), 0, QStringLiteral("2016.0.1"));
-        if (!QTest::qWaitFor([&] { return sink.statuses.size() >= 2; }, 10000))
+        if (!signInToServer(db, sink, server.port(), user, password))
             return false;
-        if (sink.statuses.at(0) != 200 || sink.statuses.at(1) != 200)
-            return false;
-        db.connected = true;
-        db.signedIn = true;
-        db.userName = user;
         return server.clearLog();
     }
 
@@ -89,7 +71,7 @@ private slots:
         QString why;
         if (!server.start(&why))
             QSKIP(qPrintable(why));
-        QVERIFY(DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath()) > 0);
+        QVERIFY(trustTestServer());
     }
 
     void cleanup() { server.clearFaults(); }

@@ -5,12 +5,15 @@
 // over the demo study loaded from vxserver, with windows that answer the
 // task set's boxes from a script and keep what they were shown.
 
+#include "DemoSession.h"
+
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
 #include "model/Plate.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "tasks/EdcTask.h"
+#include "tasks/TaskData.h"
 #include "tasks/TaskWindows.h"
 
 #include <QFile>
@@ -61,7 +64,9 @@ public:
     }
 };
 
-struct TaskBench
+// A task set over a study that has no server, its boxes answered from
+// the script.
+struct ScriptedTaskSet
 {
     QStringList shown;
     QList<bool> answers;
@@ -71,6 +76,15 @@ struct TaskBench
     std::unique_ptr<Study> study;
     std::unique_ptr<EdcTask> task;
 
+    void makeTask()
+    {
+        task = std::make_unique<EdcTask>(study.get());
+        task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
+    }
+};
+
+struct TaskBench : ScriptedTaskSet
+{
     // The in-memory study; the user may sign off at levels 1 to 7 unless
     // signOff is false.
     explicit TaskBench(bool signOff = true)
@@ -103,36 +117,24 @@ struct TaskBench
         study->visitMap.load(v);
         makeTask();
     }
-
-    void makeTask()
-    {
-        task = std::make_unique<EdcTask>(study.get());
-        task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
-    }
 };
 
-#include "net/DBEvent.h"
-
-#include <QTest>
+// The task set's pages as "patient/visit/plate", in its order.
+inline QStringList keysOf(const EdcTask &t)
+{
+    QStringList out;
+    for (const TaskSite *s : t.getTaskSites())
+        for (const TaskPatient *p : s->patients)
+            for (const TaskVisit *v : p->visits)
+                for (const TaskPlate *pl : v->plates)
+                    out << QStringLiteral("%1/%2/%3").arg(p->pid).arg(v->visit).arg(pl->plate);
+    return out;
+}
 
 // One signed-in session of a demo user on study 254 of vxserver, with its
 // task set over the scripted windows.
-struct TaskSession
+struct TaskSession : DemoSession
 {
-    struct Sink : public QObject
-    {
-        QList<int> statuses;
-        bool event(QEvent *e) override
-        {
-            if (e->type() != DBEvent::EventType)
-                return QObject::event(e);
-            statuses.append(static_cast<DBEvent *>(e)->status);
-            return true;
-        }
-    };
-    Sink sink;
-    std::unique_ptr<DB> db;
-    std::unique_ptr<Study> study;
     std::unique_ptr<EdcTask> task;
     QStringList shown;
     QList<bool> answers;
@@ -141,19 +143,7 @@ struct TaskSession
 
     bool open(quint16 port, const QString &user, const QString &password)
     {
-        db = std::make_unique<DB>();
-        db->setServer(&sink, QStringLiteral("localhost:%1").arg(port));
-        db->login(&sink, user, password, QStringLiteral("Ostrella"), 0, QStringLiteral("2016.0.1"));
-        if (!QTest::qWaitFor([&] { return sink.statuses.size() >= 2; }, 60000))
-            return false;
-        if (sink.statuses.at(0) != 200 || sink.statuses.at(1) != 200)
-            return false;
-        db->connected = true;
-        db->signedIn = true;
-        db->userName = user;
-        study = std::make_unique<Study>(db.get());
-        study->setNumberName(254, QStringLiteral("Demo"));
-        if (!study->Load())
+        if (!openStudy(port, user, password))
             return false;
         task = std::make_unique<EdcTask>(study.get());
         task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));

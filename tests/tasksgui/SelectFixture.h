@@ -22,16 +22,8 @@ inline QByteArray demoSeedFile(const QString &name)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-struct DemoBench
+struct DemoBench : ScriptedTaskSet
 {
-    QStringList shown;
-    QList<bool> answers;
-    QString printed;
-    QString printedTo;
-    std::unique_ptr<DB> db;
-    std::unique_ptr<Study> study;
-    std::unique_ptr<EdcTask> task;
-
     // writeLevels: the levels the user may sign off at ("" for none).
     explicit DemoBench(const QString &writeLevels = QStringLiteral("1-7"), bool disableEc = false)
     {
@@ -59,8 +51,7 @@ struct DemoBench
         QString visits = QString::fromUtf8(demoSeedFile(QStringLiteral("visitmap")));
         QTextStream v(&visits);
         study->visitMap.load(v);
-        task = std::make_unique<EdcTask>(study.get());
-        task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
+        makeTask();
     }
 
     // Plate 4 with twenty fields whose visit is not in the barcode.

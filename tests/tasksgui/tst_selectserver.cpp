@@ -2,7 +2,6 @@
 #include "TaskFixture.h"
 #include "VxServerProcess.h"
 
-#include "net/DBEvent.h"
 #include "tasks/gui/CriteriaForm.h"
 #include "tasks/gui/DataSelect.h"
 #include "tasks/gui/DrfSelect.h"
@@ -22,64 +21,14 @@
 
 namespace {
 
-class Sink : public QObject
+// One signed-in session of the monitor on the demo study with its task set.
+struct Session : TaskSession
 {
-public:
-    QList<int> statuses;
-    bool event(QEvent *e) override
-    {
-        if (e->type() != DBEvent::EventType)
-            return QObject::event(e);
-        statuses.append(static_cast<DBEvent *>(e)->status);
-        return true;
-    }
-};
-
-// One signed-in session on the demo study with its task set.
-struct Session
-{
-    Sink sink;
-    std::unique_ptr<DB> db;
-    std::unique_ptr<Study> study;
-    std::unique_ptr<EdcTask> task;
-    QStringList shown;
-    QList<bool> answers;
-    QString printed;
-    QString printedTo;
-
     bool open(quint16 port)
     {
-        db = std::make_unique<DB>();
-        db->setServer(&sink, QStringLiteral("localhost:%1").arg(port));
-        db->login(&sink, QStringLiteral("monitor"), QStringLiteral("Monitor254!"), QStringLiteral("Ostrella"), 0,
-            QStringLiteral("2016.0.1"));
-        if (!QTest::qWaitFor([&] { return sink.statuses.size() >= 2; }, 10000))
-            return false;
-        if (sink.statuses.at(0) != 200 || sink.statuses.at(1) != 200)
-            return false;
-        db->connected = true;
-        db->signedIn = true;
-        db->userName = QStringLiteral("monitor");
-        study = std::make_unique<Study>(db.get());
-        study->setNumberName(254, QStringLiteral("Demo"));
-        if (!study->Load())
-            return false;
-        task = std::make_unique<EdcTask>(study.get());
-        task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
-        return true;
+        return TaskSession::open(port, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
     }
 };
-
-QStringList keysOf(const EdcTask &t)
-{
-    QStringList out;
-    for (const TaskSite *s : t.getTaskSites())
-        for (const TaskPatient *p : s->patients)
-            for (const TaskVisit *v : p->visits)
-                for (const TaskPlate *pl : v->plates)
-                    out << QStringLiteral("%1/%2/%3").arg(p->pid).arg(v->visit).arg(pl->plate);
-    return out;
-}
 
 } // namespace
 
@@ -122,7 +71,7 @@ private slots:
         QString why;
         if (!server.start(&why))
             QSKIP(qPrintable(why));
-        QVERIFY(DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath()) > 0);
+        QVERIFY(trustTestServer());
     }
     void init()
     {
