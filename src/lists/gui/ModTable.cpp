@@ -610,14 +610,15 @@ bool ModTable::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (watched == verticalHeader()->viewport()) {
-        auto *me = static_cast<QMouseEvent *>(event);
         if (event->type() == QEvent::MouseButtonPress) {
+            auto *me = static_cast<QMouseEvent *>(event);
             const int row = verticalHeader()->logicalIndexAt(me->position().toPoint());
             if (row >= 0 && row != currentRow())
                 slotAboutToChange(row);
             return true;
         }
         if (event->type() == QEvent::MouseButtonDblClick) {
+            auto *me = static_cast<QMouseEvent *>(event);
             const int row = verticalHeader()->logicalIndexAt(me->position().toPoint());
             if (row >= 0 && row == currentRow())
                 emit RowDoubleClicked(row);
