@@ -519,20 +519,6 @@ bool pureOperand(node_s *n, int depth)
     return n && !n->next && pureShape(n, depth);
 }
 
-int pureTableType(int kind, int lt, int rt)
-{
-    if (lt < 0 || lt > 7 || rt < 0 || rt > 7)
-        return 0;
-    switch (kind) {
-    case N_ADD:
-        return tab_add[lt][rt];
-    case N_SUB:
-        return tab_sub[lt][rt];
-    default:
-        return tab_muldiv[lt][rt];
-    }
-}
-
 // One value computed in place: type -1 when the walker must take it; count
 // is the instructions the walker would have counted for it.
 struct PureValue
@@ -695,7 +681,7 @@ PureValue pureEval(const node_s *n, int top, int frame, int height, int depth)
         v = b == -1 ? 0 : a % b;
         break;
     }
-    const int type = pureTableType(kind, l.type, r.type);
+    const int type = table_type(kind, l.type, r.type);
     if (!type)
         return kNotPure;
     return { v, type, count };

@@ -271,6 +271,23 @@ extern const int tab_add[8][8];
 extern const int tab_sub[8][8];
 extern const int tab_muldiv[8][8];
 
+// The result type of an arithmetic node of this kind over operand types lt
+// and rt (0 for a type outside the tables); inline, as every evaluated
+// operator asks it.
+inline int table_type(int kind, int lt, int rt)
+{
+    if (lt < 0 || lt > 7 || rt < 0 || rt > 7)
+        return 0;
+    switch (kind) {
+    case N_ADD:
+        return tab_add[lt][rt];
+    case N_SUB:
+        return tab_sub[lt][rt];
+    default:
+        return tab_muldiv[lt][rt];
+    }
+}
+
 // Nodes
 node_s *newnode(int kind, const char *name);
 node_s *free_node(node_s *list);

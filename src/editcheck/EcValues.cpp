@@ -92,20 +92,6 @@ bool isBlank(const stkval_s &e)
     return e.rtype == RT_MISSING && !e.value.s;
 }
 
-int tableType(int kind, int lt, int rt)
-{
-    if (lt < 0 || lt > 7 || rt < 0 || rt > 7)
-        return 0;
-    switch (kind) {
-    case N_ADD:
-        return tab_add[lt][rt];
-    case N_SUB:
-        return tab_sub[lt][rt];
-    default:
-        return tab_muldiv[lt][rt];
-    }
-}
-
 } // namespace
 
 int cast_type_slow(stkval_s &e, node_s *node, int target)
@@ -398,7 +384,7 @@ int do_arith(node_s *node)
     int lt = l.type, rt = r.type;
     if (l.rtype == RT_INT && r.rtype == RT_INT && kind != N_DIV && kind != N_MOD) {
         // two integers and no division, the usual case
-        int type = tableType(kind, lt, rt);
+        int type = table_type(kind, lt, rt);
         if (!type) {
             ierror(node, "incompatible types for '%s' operator", node->name);
             return EX_ERROR;
@@ -420,7 +406,7 @@ int do_arith(node_s *node)
                 return EX_ARITH;
             }
             int64_t v = (ib == -1) ? 0 : ia % ib;
-            int type = tableType(kind, lt, rt);
+            int type = table_type(kind, lt, rt);
             if (!type) {
                 ierror(node, "incompatible types for '%s' operator", node->name);
                 return EX_ERROR;
@@ -448,7 +434,7 @@ int do_arith(node_s *node)
             v = a / b;
             break;
         }
-        int type = tableType(kind, lt, rt);
+        int type = table_type(kind, lt, rt);
         if (!type) {
             ierror(node, "incompatible types for '%s' operator", node->name);
             return EX_ERROR;
@@ -490,7 +476,7 @@ int do_arith(node_s *node)
         v = (r.value.i == -1) ? 0 : l.value.i % r.value.i;
         break;
     }
-    int type = tableType(kind, lt, rt);
+    int type = table_type(kind, lt, rt);
     if (!type) {
         ierror(node, "incompatible types for '%s' operator", node->name);
         return EX_ERROR;
