@@ -356,6 +356,8 @@ void KeyForm::fixStudy()
 void KeyForm::changeKeys()
 {
     existingFound = keepExisting = false;
+    if (!study || !plateItem)
+        return;
     slotEnableOk();
     if (newPlate <= 0)
         newPlate = oldPlate;
