@@ -128,6 +128,9 @@ QString passwordProblem(const QString &pw, const QString &rules)
 
 } // namespace
 
+// The fields of a lost-page marker line: status, level, image, study,
+// plate, visit, patient id, reason code, reason text and two stamps.
+constexpr int lostMarkerFields = 11;
 // The tool that lets a user change a study's setup.
 constexpr unsigned setupTool = 2;
 // The PBKDF2 rounds of the hash made for a login that does not exist: those
@@ -272,6 +275,34 @@ void Commands::fillStamps(QStringList &fields, const QList<int> &positions) cons
     for (int p : positions)
         if (p >= 0 && p < fields.size() && fields.at(p) == QLatin1String("*"))
             fields[p] = stamp();
+}
+
+// One line of the study's audit log: what was done, by whom and when, the
+// keys before and after, and the reason given.
+QByteArray Commands::auditLine(
+    const QString &what, const RecordKeys &from, const RecordKeys &to, const QString &reason) const
+{
+    QString text = reason;
+    text.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QStringLiteral("%1|%2|%3,%4,%5|%6,%7,%8|%9\n")
+        .arg(what, stamp())
+        .arg(from.pid)
+        .arg(from.visit)
+        .arg(from.plate)
+        .arg(to.pid)
+        .arg(to.visit)
+        .arg(to.plate)
+        .arg(text)
+        .toUtf8();
+}
+
+void Commands::writeAudit(const QByteArray &lines) const
+{
+    if (lines.isEmpty() || !current)
+        return;
+    QFile f(current->path() + QStringLiteral("/audit.log"));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+        f.write(lines);
 }
 
 // ---- sign-in and passwords ------------------------------------------------
@@ -684,6 +715,28 @@ HttpReply Commands::putRecord(const HttpRequest &req)
             reasons.append(f);
     }
     const int n = current->fieldCount(k.plate);
+    // A lost marker alone (a page marked lost, or the level of its marker
+    // changed): the page's record becomes the lost page's, status 0 with
+    // the values it holds, none for a page never saved.
+    if (marker.isEmpty() && n != lostMarkerFields && record.size() == lostMarkerFields && record.at(0).toInt() == 0) {
+        marker = record;
+        record = splitFields(server.store().record(k));
+        if (record.size() != n) {
+            record = QStringList();
+            for (int i = 0; i < n; ++i)
+                record.append(QString());
+            record[0] = record[n - 3] = QStringLiteral("0");
+            record[1] = marker.at(1);
+            record[2] = QStringLiteral("0000/0000000");
+            record[n - 2] = record[n - 1] = QStringLiteral("*");
+        } else if (record.at(0).toInt() != 0) {
+            record[0] = record[n - 3] = QStringLiteral("0");
+            record[n - 1] = QStringLiteral("*");
+        }
+        record[4] = QString::number(k.plate);
+        record[5] = QString::number(k.visit);
+        record[6] = QString::number(k.pid);
+    }
     // Only queries and reasons (the approve page's save): the stored record
     // stands for the record line and is not written again.
     const bool metaOnly = record.isEmpty() && marker.isEmpty() && (!queries.isEmpty() || !reasons.isEmpty());
@@ -801,12 +854,22 @@ HttpReply Commands::putRecord(const HttpRequest &req)
             && (q.at(0).toInt() == 7 ? db.deleteQuery(k, field, problem)
                                      : db.putQuery(k, field, problem, joinFields(q)));
     }
+    QByteArray audit;
     for (QStringList rs : reasons) {
         keyed(rs);
         fillStamps(rs, { 10, 11 });
+        // The reason for deleting a page goes with the page: it is kept in
+        // the study's audit log, never left behind for a page made anew at
+        // these keys.
+        if (status == 7) {
+            audit += auditLine(QStringLiteral("delete"), k, k, QStringLiteral("r|") + joinFields(rs));
+            continue;
+        }
         const int field = rs.at(7).toInt() + 2;
         ok = ok && (rs.at(0).toInt() == 7 ? db.deleteReason(k, field) : db.putReason(k, field, joinFields(rs)));
     }
+    if (status == 7 && audit.isEmpty())
+        audit = auditLine(QStringLiteral("delete"), k, k, QString());
     if (!marker.isEmpty()) {
         keyed(marker);
         fillStamps(marker, { 9, 10 });
@@ -816,6 +879,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         db.rollback();
         return HttpReply::make(kind, 500, "The record could not be stored");
     }
+    writeAudit(audit);
     return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
 }
 
@@ -902,12 +966,20 @@ HttpReply Commands::patientList(const HttpRequest &req)
     return HttpReply::make(kind, 200, "OK", body.toUtf8());
 }
 
+// A new image name prefix, as a fax id is named: year and week, "/", and a
+// four-digit number ("2651/1001"); the client adds a three-digit page
+// number, so the names it makes have the form of a received page's.
 HttpReply Commands::sequence()
 {
     const quint64 n = server.store().nextSequence();
     if (n == 0)
         return HttpReply::make(kind, 500, "No sequence number");
-    return HttpReply::make(kind, 200, "OK", QByteArray::number(n) + '\n');
+    const QDate today = QDate::currentDate();
+    const QString prefix = QStringLiteral("%1%2/%3")
+                               .arg(today.year() % 100, 2, 10, QLatin1Char('0'))
+                               .arg(today.weekNumber(), 2, 10, QLatin1Char('0'))
+                               .arg(n % 10000, 4, 10, QLatin1Char('0'));
+    return HttpReply::make(kind, 200, "OK", prefix.toUtf8() + '\n');
 }
 
 HttpReply Commands::sequences(const HttpRequest &req)
@@ -993,15 +1065,18 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         f[0] = QStringLiteral("4");
         ok = db.putSecondary(to, f.value(2), joinFields(f)) && db.deleteRecord(from);
     } else {
-        // Queries and reasons go with their page, so none is left behind.
-        ok = db.putRecord(to, joinFields(f)) && db.moveMeta(from, to);
-        ok = ok
-            && (from.pid == to.pid && from.visit == to.visit && from.plate == to.plate ? true : db.deleteRecord(from));
+        // Queries and reasons go with their page when the client moves them
+        // ("movemeta": the plates' fields agree); otherwise they belong to
+        // fields the page no longer has and go. Its images always move.
+        const bool samePage = from.pid == to.pid && from.visit == to.visit && from.plate == to.plate;
+        ok = db.putRecord(to, joinFields(f))
+            && (samePage || (db.moveMeta(from, to, req.has(QStringLiteral("movemeta"))) && db.deleteRecord(from)));
     }
     if (!ok || !db.commit()) {
         db.rollback();
         return HttpReply::make(kind, 500, "The keys could not be changed");
     }
+    writeAudit(auditLine(QStringLiteral("changekeys"), from, to, req.value(QStringLiteral("reason"))));
     if (!newRow->blinded)
         blankAt(f, current->blindedFields(to.plate));
     return HttpReply::make(kind, 200, "OK", ("d|" + joinFields(f) + '\n').toUtf8());

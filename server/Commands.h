@@ -51,6 +51,9 @@ private:
     QString recordLines(const RecordKeys &k, const PermRow *row);
     QString stamp() const;
     void fillStamps(QStringList &fields, const QList<int> &positions) const;
+    QByteArray auditLine(
+        const QString &what, const RecordKeys &from, const RecordKeys &to, const QString &reason) const;
+    void writeAudit(const QByteArray &lines) const;
 
     VxServer &server;
     Session &session;

@@ -1445,6 +1445,15 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
         const QString id = QStringLiteral("r%1").arg(server.store().nextSequence());
         if (!serverImage && !writeFile(dataPath(QStringLiteral("router/images/%1.%2").arg(id, ext)), req.body))
             return HttpReply::make(kind, 500, "The image could not be stored");
+        // "useserverimage": the page image the study holds under the name
+        // the information begins with ("." for "/") goes into the queue.
+        QByteArray held;
+        QString heldFormat;
+        if (serverImage && current
+            && current->image(info.section(QLatin1Char('|'), 0, 0).replace(QLatin1Char('.'), QLatin1Char('/')), false,
+                held, heldFormat)
+            && !writeFile(dataPath(QStringLiteral("router/images/%1.%2").arg(id, heldFormat)), held))
+            return HttpReply::make(kind, 500, "The image could not be stored");
         if (!appendFile(dataPath(QStringLiteral("router/pages")),
                 QStringLiteral("%1|%2|%3|\n").arg(id, session.login, QString(info).replace('|', '?')).toUtf8()))
             return HttpReply::make(kind, 500, "The page could not be queued");

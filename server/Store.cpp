@@ -284,11 +284,17 @@ bool Store::putSecondary(const RecordKeys &k, const QString &image, const QStrin
     return s.run();
 }
 
-bool Store::moveMeta(const RecordKeys &from, const RecordKeys &to)
+bool Store::moveMeta(const RecordKeys &from, const RecordKeys &to, bool withQueries)
 {
     for (const char *table : { "queries", "reasons", "secondary" }) {
-        Stmt s(db, (QByteArray("UPDATE OR REPLACE ") + table + " SET study=?, pid=?, visit=?, plate=?" + keyWhere));
-        s.keys(to).keys(from);
+        const bool move = withQueries || qstrcmp(table, "secondary") == 0;
+        const QByteArray sql = move
+            ? QByteArray(QByteArray("UPDATE OR REPLACE ") + table + " SET study=?, pid=?, visit=?, plate=?" + keyWhere)
+            : QByteArray(QByteArray("DELETE FROM ") + table + keyWhere);
+        Stmt s(db, sql);
+        if (move)
+            s.keys(to);
+        s.keys(from);
         if (!s.run())
             return false;
     }

@@ -70,7 +70,9 @@ public:
     bool deleteReason(const RecordKeys &k, int field);
     QStringList secondaries(const RecordKeys &k);
     bool putSecondary(const RecordKeys &k, const QString &image, const QString &line);
-    bool moveMeta(const RecordKeys &from, const RecordKeys &to);
+    // Moves the page's secondary images to the new keys, and its queries
+    // and reasons too when withQueries is set (else they are removed).
+    bool moveMeta(const RecordKeys &from, const RecordKeys &to, bool withQueries = true);
 
     struct Row
     {

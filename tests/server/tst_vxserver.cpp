@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -475,6 +476,20 @@ private slots:
         QCOMPARE(c->get("/DEdid?cmd=getrecord&id=1003&visit=0&plate=9").status, 404);
     }
 
+    void servesTheFaxedPageWithItsSecondImage()
+    {
+        const VxReply r = c->get("/DEdid?cmd=getrecord&id=3001&visit=1&plate=3");
+        QCOMPARE(r.status, 200);
+        QVERIFY(r.body.startsWith("d|1|1|2612/0004001|254|3|1|3001|Nausea|2|12/11/2026|0|08:40||1|"));
+        QVERIFY(r.body.contains("\ni|4|1|2612/0004002|254|3|1|3001|"));
+        for (const QByteArray name : { "2612%2F0004001", "2612%2F0004002" }) {
+            const VxReply image = c->get("/DEdid?cmd=getimage&imageid=" + name);
+            QCOMPARE(image.status, 200);
+            QCOMPARE(image.contentType, QByteArray("image/png"));
+            QVERIFY(QImage::fromData(image.body).width() == 850);
+        }
+    }
+
     void savesWithServerStamps()
     {
         QByteArray body = plate2Line(4, 1, "80") + queryLine(4, 6, 3, 1, "*")
@@ -581,10 +596,53 @@ private slots:
         const VxReply seqs = c->get("/DEdid?cmd=getseqs&id=1001&plate=2");
         QCOMPARE(seqs.contentType, QByteArray("vessaro/seqs"));
         QVERIFY(seqs.body.startsWith("1\n2\n"));
+        // A sequence is an image name prefix of a received page's form: with
+        // a three-digit page number it makes "yyww/nnnnppp".
         const VxReply s1 = c->get("/DEdid?cmd=sequence");
         const VxReply s2 = c->get("/DEdid?cmd=sequence");
         QCOMPARE(s1.contentType, QByteArray("vessaro/sequence"));
-        QCOMPARE(s2.body.trimmed().toULongLong(), s1.body.trimmed().toULongLong() + 1);
+        const QRegularExpression prefix(QStringLiteral("^\\d{4}/\\d{4}$"));
+        const QString p1 = QString::fromUtf8(s1.body.trimmed());
+        const QString p2 = QString::fromUtf8(s2.body.trimmed());
+        QVERIFY2(prefix.match(p1).hasMatch() && !p1.startsWith(QLatin1String("0000")), qPrintable(p1));
+        QCOMPARE(p2.left(5), p1.left(5));
+        QCOMPARE(p2.mid(5).toInt(), (p1.mid(5).toInt() + 1) % 10000);
+    }
+
+    void marksLostByTheMarkerAlone()
+    {
+        // A new page marked lost: the marker alone makes the lost page.
+        const QByteArray marker = "d|0|1|0000/0000000|254|2|8|1001|2|Visit not done|*|*|\r\n";
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=8&plate=2", marker).status, 200);
+        QByteArray back = c->get("/DEdid?cmd=getrecord&id=1001&visit=8&plate=2").body;
+        QVERIFY2(back.startsWith("d|0|1|0000/0000000|254|2|8|1001||||||0|monitor "), back.constData());
+        QVERIFY(back.contains("\nd|0|1|0000/0000000|254|2|8|1001|2|Visit not done|monitor "));
+        // Its level changed with a query of the page; the record stays.
+        const QByteArray relevel = "d|0|2|0000/0000000|254|2|8|1001|2|Visit not done|*|*|\r\n";
+        QCOMPARE(
+            c->post("/DEdid?cmd=putrecord&id=1001&visit=8&plate=2", relevel + queryLine(8, 6, 3, 1, "*")).status, 200);
+        back = c->get("/DEdid?cmd=getrecord&id=1001&visit=8&plate=2").body;
+        QVERIFY(back.contains("\nd|0|2|0000/0000000|254|2|8|1001|2|Visit not done|"));
+        QVERIFY(back.contains("\nq|1|1|"));
+        // The marker removed alone (status 7) with the reason for it.
+        const QByteArray unmark = "r|1|1|0000/0000000|254|2|8|1001|4|OTH|Page found|*|*\r\n"
+                                  "d|7|2|0000/0000000|254|2|8|1001|2|Visit not done|x|x|\r\n";
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=8&plate=2", unmark).status, 200);
+        QVERIFY(!c->get("/DEdid?cmd=getrecord&id=1001&visit=8&plate=2").body.contains("Visit not done"));
+    }
+
+    void keepsTheReasonForADeleteOutOfTheStore()
+    {
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=9&plate=2", plate2Line(9, 1, "70")).status, 200);
+        const QByteArray reason = "r|1|1|0000/0000000|254|2|9|1001|2|OTH|Entered twice|*|*\r\n";
+        QCOMPARE(
+            c->post("/DEdid?cmd=putrecord&id=1001&visit=9&plate=2", reason + plate2Line(9, 1, "70", 7)).status, 200);
+        const QByteArray audit = dataFile(server, QStringLiteral("studies/254/audit.log"));
+        QVERIFY2(audit.contains("delete|monitor "), audit.constData());
+        QVERIFY(audit.contains("|1001,9,2|1001,9,2|r|1|1|0000/0000000|254|2|9|1001|2|OTH|Entered twice|monitor "));
+        // A page made anew at the keys carries no reason of the one deleted.
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=9&plate=2", plate2Line(9, 1, "71")).status, 200);
+        QVERIFY(!c->get("/DEdid?cmd=getrecord&id=1001&visit=9&plate=2").body.contains("\nr|"));
     }
 
     void changesKeysWithQueries()
@@ -601,6 +659,36 @@ private slots:
         QCOMPARE(c->post("/DEdid?cmd=changekeys&id=1002&visit=0&plate=1&reason=x", onto).status, 409);
         const QByteArray wrong = "d|1|1|0000/0000000|254|9|0|1001|a|\r\n";
         QCOMPARE(c->post("/DEdid?cmd=changekeys&id=1001&visit=2&plate=3&reason=x", wrong).status, 404);
+    }
+
+    void movesQueriesOnlyWithMoveMeta_data()
+    {
+        QTest::addColumn<bool>("moveMeta");
+        QTest::newRow("movemeta") << true;
+        QTest::newRow("without") << false;
+    }
+
+    void movesQueriesOnlyWithMoveMeta()
+    {
+        QFETCH(bool, moveMeta);
+        const int from = moveMeta ? 10 : 12;
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=" + QByteArray::number(from) + "&plate=2",
+                      plate2Line(from, 1, "80") + queryLine(from, 6, 3, 1, "*"))
+                     .status,
+            200);
+        const QByteArray to = QByteArray::number(from + 1);
+        const QByteArray target = "/DEdid?cmd=changekeys&id=1001&visit=" + QByteArray::number(from)
+            + "&plate=2&reason=Wrong%20visit%7Cpage" + (moveMeta ? "&movemeta" : "");
+        const VxReply moved = c->post(target, plate2Line(from + 1, 1, "80"));
+        QCOMPARE(moved.status, 200);
+        const QByteArray back = c->get("/DEdid?cmd=getrecord&id=1001&visit=" + to + "&plate=2").body;
+        QVERIFY(back.startsWith(QByteArray("d|1|1|0000/0000000|254|2|" + to + "|1001|")));
+        QCOMPARE(back.contains("\nq|"), moveMeta);
+        // The reason is data: its "|" arrives as it was sent.
+        QVERIFY(dataFile(server, QStringLiteral("studies/254/audit.log")).contains("changekeys|monitor "));
+        QVERIFY(dataFile(server, QStringLiteral("studies/254/audit.log"))
+                    .contains(QByteArray(
+                        QByteArray("|1001,") + QByteArray::number(from) + ",2|1001," + to + ",2|Wrong visit|page\n")));
     }
 };
 OST_TEST(VxServerRecords)

@@ -500,6 +500,27 @@ private slots:
             409);
     }
 
+    void queuesTheStudysOwnImageForTheRouter()
+    {
+        // A page moved to another study goes to the router as the image the
+        // server holds; the line after the name is data.
+        auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(c);
+        const VxReply r
+            = c->post("/DEdid?cmd=newrouterimage&info=2612.0001002%7CMoved%20from%20study%20254%7C254%7C3001"
+                      "%7C0%7C1&useserverimage",
+                QByteArray());
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.contentType, QByteArray("vessaro/newrouterimage"));
+        const QByteArray id = r.body.trimmed();
+        QCOMPARE(dataFile(server, QStringLiteral("router/images/%1.png").arg(QString::fromUtf8(id))),
+            seedFile("studies/254/images/2612_0001002.png"));
+        QVERIFY(dataFile(server, QStringLiteral("router/pages"))
+                    .contains(QByteArray(id + "|monitor|2612.0001002?Moved from study 254?254?3001?0?1|\n")));
+        // A name the study holds no image for queues the page alone.
+        QCOMPARE(c->post("/DEdid?cmd=newrouterimage&info=2612.0009001&useserverimage", QByteArray()).status, 200);
+    }
+
     void recordsMailAndStoresPdfs()
     {
         auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
