@@ -631,9 +631,12 @@ HttpReply Commands::removeLostMarker(const QByteArray &kind, const RecordKeys &k
     }
     Q_UNUSED(marker)
     Store &db = server.store();
+    // The blank record that stood for the lost page goes with its marker;
+    // the reasons stay.
+    const bool blank = splitFields(db.record(k)).value(0) == QLatin1String("0");
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
-    bool ok = db.deleteLostMarker(k);
+    bool ok = db.deleteLostMarker(k) && (!blank || db.deleteRecordLine(k));
     for (QStringList rs : reasons) {
         rs[3] = QString::number(k.study);
         rs[4] = QString::number(k.plate);
@@ -684,6 +687,26 @@ HttpReply Commands::putRecord(const HttpRequest &req)
             reasons.append(f);
     }
     const int n = current->fieldCount(k.plate);
+    // A lone lost marker (status 0, eleven fields) marks a page the server
+    // holds no record for lost: it is stored as a lost save of the page is,
+    // a blank record of status 0 with the marker.
+    if (marker.isEmpty() && queries.isEmpty() && n >= 10 && record.size() == 11 && record.size() != n
+        && record.at(0).toInt() == 0 && server.store().record(k).isEmpty()) {
+        marker = record;
+        record = QStringList();
+        for (int i = 0; i < n; ++i)
+            record << QString();
+        record[0] = QStringLiteral("0");
+        record[1] = marker.at(1);
+        record[2] = QStringLiteral("0000/0000000");
+        record[3] = QString::number(k.study);
+        record[4] = QString::number(k.plate);
+        record[5] = QString::number(k.visit);
+        record[6] = QString::number(k.pid);
+        record[n - 3] = QStringLiteral("0");
+        record[n - 2] = QStringLiteral("*");
+        record[n - 1] = QStringLiteral("*");
+    }
     // Only queries and reasons (the approve page's save): the stored record
     // stands for the record line and is not written again.
     const bool metaOnly = record.isEmpty() && marker.isEmpty() && (!queries.isEmpty() || !reasons.isEmpty());
