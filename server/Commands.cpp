@@ -662,9 +662,17 @@ HttpReply Commands::removeLostMarker(const QByteArray &kind, const RecordKeys &k
     }
     Q_UNUSED(marker)
     Store &db = server.store();
+    // The blank record that stood for the lost page goes with its marker;
+    // the reasons stay.
+    // Only a record of status 0 that holds no value at all was made for
+    // the marker; a page marked lost with its values keeps them.
+    const QStringList stored = splitFields(db.record(k));
+    bool blank = stored.value(0) == QLatin1String("0") && stored.size() > 10;
+    for (int i = 7; blank && i < stored.size() - 3; ++i)
+        blank = stored.at(i).isEmpty();
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
-    bool ok = db.deleteLostMarker(k);
+    bool ok = db.deleteLostMarker(k) && (!blank || db.deleteRecordLine(k));
     for (QStringList rs : reasons) {
         rs[3] = QString::number(k.study);
         rs[4] = QString::number(k.plate);
@@ -728,6 +736,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
             record[0] = record[n - 3] = QStringLiteral("0");
             record[1] = marker.at(1);
             record[2] = QStringLiteral("0000/0000000");
+            record[3] = QString::number(k.study);
             record[n - 2] = record[n - 1] = QStringLiteral("*");
         } else if (record.at(0).toInt() != 0) {
             record[0] = record[n - 3] = QStringLiteral("0");

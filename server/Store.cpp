@@ -184,6 +184,13 @@ bool Store::deleteRecord(const RecordKeys &k)
     return true;
 }
 
+bool Store::deleteRecordLine(const RecordKeys &k)
+{
+    Stmt s(db, (QByteArray("DELETE FROM records") + keyWhere));
+    s.keys(k);
+    return s.run();
+}
+
 QString Store::lostMarker(const RecordKeys &k)
 {
     Stmt s(db, (QByteArray("SELECT line FROM lost") + keyWhere));

@@ -57,6 +57,7 @@ public:
     QString record(const RecordKeys &k);
     bool putRecord(const RecordKeys &k, const QString &line);
     bool deleteRecord(const RecordKeys &k); // with its queries, reasons and secondaries
+    bool deleteRecordLine(const RecordKeys &k); // the record alone
     QString lostMarker(const RecordKeys &k);
     bool putLostMarker(const RecordKeys &k, const QString &line);
     bool deleteLostMarker(const RecordKeys &k);

@@ -178,7 +178,7 @@ bool RecordTree::isSaveChange(QTreeWidgetItem *plate)
         if (!EDC::leaveField(true, true, true))
             return false;
         if (imageView && imageView->isValueChanged()) {
-            SaveForm dlg(this);
+            SaveForm dlg(this, true);
             dlg.setRecord(study, static_cast<RecordTreeItem *>(plate)->getRecord(), saveFlags[0], saveFlags[1],
                 saveFlags[2], problemCounts[0], problemCounts[1], problemCounts[2], problemCounts[3]);
             dlg.setMinimumSize(dlg.sizeHint() + QSize(20, 40));

@@ -379,9 +379,11 @@ bool RecordTree::askNextMesg(qint64 pid, const QString &title, const QString &me
     dlg.setNextButtonEnabled(nextEnabled);
     dlg.setWindowTitle(QStringLiteral("Ostrella") + title);
     dlg.setMinimumSize(dlg.sizeHint());
-    if (!(preference & 0x400))
+    if (preference & 0x400)
+        dlg.exec();
+    else
         dlg.setAutoAnswer();
-    if (dlg.exec() != QDialog::Accepted)
+    if (dlg.result() != QDialog::Accepted)
         return false;
     mode = dlg.getRetMode();
     return true;

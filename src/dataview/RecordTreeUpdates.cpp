@@ -194,7 +194,7 @@ void RecordTree::slotAddPatient()
     AddPatient dlg(this);
     connect(&dlg, &AddPatient::NewPatientID, this, &RecordTree::slotNewPatientID2);
     dlg.setStudySite(study, siteItem);
-    dlg.resize(dlg.sizeHint());
+    dlg.setMinimumSize(dlg.sizeHint());
     dlg.exec();
 }
 
@@ -230,7 +230,7 @@ void RecordTree::slotAddAssessment()
     visitDlg->initForm(existing);
     if (visitDlg->exec() != QDialog::Accepted)
         return;
-    QList<int> chosen = visitDlg->getVisits();
+    QList<int> chosen = visitDlg->selectedVisits;
     if (chosen.isEmpty())
         return;
     const QList<int> all = chosen;
@@ -339,14 +339,12 @@ void RecordTree::mark_unmark_assessment_lost(int mode)
     }
     LostVisit dlg(this);
     dlg.setLostMode(LostVisit::LostMode(mode));
-    if (task) {
-        dlg.setLevel(task->signOffLevel());
-        dlg.setWorkMode(task->getWorkMode());
-    }
+    if (task)
+        dlg.signLevel = task->signOffLevel();
     dlg.setVisitItem(study, visit, !(lockMode == EDC_LOCK_PATIENT && lockHeld && lockedNode == visit->parent()));
     dlg.setMinimumSize(dlg.sizeHint());
     if (dlg.exec() == QDialog::Accepted) {
-        const QList<int> changed = dlg.getChangedPlates();
+        const QList<int> changed = dlg.changedPlates;
         for (int i = 0; i < visit->childCount(); ++i) {
             auto *p = static_cast<RecordTreeItem *>(visit->child(i));
             if (changed.contains(numberKey(p))) {

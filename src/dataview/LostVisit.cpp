@@ -1,0 +1,419 @@
+#include "dataview/LostVisit.h"
+
+#include "dataview/PipeKeyFilter.h"
+#include "dataview/RecordKeysText.h"
+#include "dataview/RecordTreeItem.h"
+#include "entry/EDC.h"
+#include "login/EdcUserPerm.h"
+#include "model/LostReason.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+#include "model/VisitMap.h"
+#include "net/EdcRequest.h"
+#include "widgets/MesgForm.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXeditMenu.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QMessageBox>
+
+#include <memory>
+
+namespace {
+
+// What a page's record held before the dialog changed it, so that a page
+// whose request fails is left as it was.
+struct RecordState
+{
+    Record *record = nullptr;
+    QString status;
+    QString level;
+    bool isNew = false;
+    std::unique_ptr<LOST_record> marker;
+    bool hadMarker = false;
+    std::unique_ptr<RSN_record> reason;
+    bool hadReason = false;
+
+    explicit RecordState(Record *r)
+        : record(r)
+    {
+        status = r->getField(0);
+        level = r->getField(1);
+        isNew = r->isNew;
+        if (LOST_record *m = r->getLOST(true)) {
+            marker = std::make_unique<LOST_record>(*m);
+            hadMarker = true;
+        }
+        if (RSN_record *why = r->getRSN(6, true)) {
+            reason = std::make_unique<RSN_record>(*why);
+            hadReason = true;
+        }
+    }
+
+    void restore(bool reasonAdded)
+    {
+        record->setLOST(hadMarker ? marker.release() : nullptr);
+        if (reasonAdded) {
+            if (hadReason)
+                record->addRSN(reason.release());
+            else if (RSN_record *added = record->getRSN(6, true))
+                record->deleteRSN(added);
+        }
+        record->setField(0, status);
+        record->setField(1, level);
+        record->isNew = isNew;
+    }
+};
+
+struct Candidate
+{
+    RecordTreeItem *item;
+    int plate;
+    QString line;
+};
+
+} // namespace
+
+LostVisit::LostVisit(QWidget *parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    setModal(true);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("Ostrella") + tr(" - Mark Assessment Lost"));
+    idLbl->clear();
+    whyBox->addItem(tr("Select a reason..."));
+    for (int code = 1; code <= 10; ++code)
+        whyBox->addItem(lostReasonLabel(code));
+    connect(cancelBtn, &QPushButton::clicked, this, &LostVisit::slotCancel);
+    connect(saveBtn, &QPushButton::clicked, this, &LostVisit::slotSave);
+    connect(whyBox, qOverload<int>(&QComboBox::activated), this, &LostVisit::slotEnableSave);
+    connect(reasonVal, &QTextEdit::textChanged, this, &LostVisit::slotEnableSave);
+    editMenu = new VXeditMenu(this, true, false);
+    editMenu->attachWidget(reasonVal);
+    reasonVal->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(reasonVal, &QWidget::customContextMenuRequested, this, &LostVisit::slotCustomContextMenuRequested);
+    reasonVal->clearFocus();
+    reasonVal->installEventFilter(this);
+}
+
+LostVisit::~LostVisit()
+{
+    // A lock still held goes with the dialog.
+    unlock();
+}
+
+void LostVisit::setLostMode(LostVisit::LostMode m)
+{
+    mode = m == VISIT_MARK_LOST ? VISIT_MARK_LOST : VISIT_UNMARK_LOST;
+    if (mode == VISIT_UNMARK_LOST) {
+        setWindowTitle(QStringLiteral("Ostrella ") + tr("- Unmark Assessment Lost"));
+        whyLbl->hide();
+        whyBox->hide();
+        detailLbl->setText(tr("Reason"));
+    } else {
+        setWindowTitle(QStringLiteral("Ostrella ") + tr("- Mark Assessment Lost"));
+        whyLbl->show();
+        whyBox->show();
+        detailLbl->setText(tr("Details"));
+        whyBox->setCurrentIndex(0);
+    }
+    saveBtn->setEnabled(false);
+}
+
+bool LostVisit::readKeys()
+{
+    if (!visitItem || !visitItem->parent() || !visitItem->parent()->parent())
+        return false;
+    visit = visitItem->text(3).toInt();
+    patient = visitItem->parent()->text(3).toLongLong();
+    site = visitItem->parent()->parent()->text(3).toInt();
+    return true;
+}
+
+QString LostVisit::header() const
+{
+    return tr("<b>Site:</b> %1").arg(site) + tr(", <b>Patient:</b> %1").arg(patient)
+        + tr(", <b>Assessment:</b> %1").arg(visitLabel);
+}
+
+void LostVisit::setVisitItem(Study *s, RecordTreeItem *item, bool lockIt)
+{
+    unlock();
+    study = s;
+    visitItem = item;
+    patient = 0;
+    site = 0;
+    visit = 0;
+    currentPlate = 0;
+    passwordNeeded = false;
+    stayOpen = false;
+    locked = false;
+    lockAssessment = lockIt;
+    changedPlates.clear();
+    visitRecord = nullptr;
+    if (!s || !item)
+        return;
+    delete request;
+    request = new EdcRequest(s->getDB(), this);
+    request->setStudy(s);
+    connect(request, &EdcRequest::RequestProcessed, this, [this](int status) { lastStatus = status; });
+    readKeys();
+    visitRecord = s->visitMap.getVisitRecord(visit);
+    visitLabel = RecordKeysText::visitLabel(s, visit, tr("(none)"));
+    idLbl->setText(header());
+}
+
+void LostVisit::slotEnableSave()
+{
+    if (mode == VISIT_MARK_LOST)
+        saveBtn->setEnabled(whyBox->currentIndex() > 0);
+    else
+        saveBtn->setEnabled(!reasonVal->toPlainText().simplified().isEmpty());
+}
+
+void LostVisit::slotSave()
+{
+    passwordNeeded = false;
+    stayOpen = false;
+    locked = false;
+    changedPlates.clear();
+    if (!lock()) {
+        reject();
+        return;
+    }
+    const bool done = mode == VISIT_MARK_LOST ? markLost() : unmarkLost();
+    unlock();
+    if (done)
+        accept();
+    else if (!stayOpen)
+        reject();
+}
+
+void LostVisit::slotCancel()
+{
+    reject();
+}
+
+bool LostVisit::lock()
+{
+    if (!lockAssessment)
+        return true;
+    lastStatus = 0;
+    if (patient > 0 && request && request->lock(quint64(patient), unsigned(visit))) {
+        locked = true;
+        return true;
+    }
+    // Only a lock that another user holds is "in use"; a request that
+    // failed otherwise says why.
+    QString text = tr("This assessment is locked by another user.");
+    if (patient > 0 && request && lastStatus != 409 && !request->message.isEmpty())
+        text = request->message.toHtmlEscaped();
+    MesgForm box(this);
+    box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Database Lock"));
+    box.setIcon(QMessageBox::Warning);
+    box.setMesg(QStringLiteral("<br>") + text, true);
+    box.exec();
+    return false;
+}
+
+bool LostVisit::unlock()
+{
+    if (!lockAssessment || !locked || patient <= 0 || !request)
+        return false;
+    locked = false;
+    return request->unlock(quint64(patient), unsigned(visit));
+}
+
+bool LostVisit::askPassword(const QString &message)
+{
+    if (!passwordNeeded || EDC::verifyPassword(message, false, false, true))
+        return true;
+    stayOpen = true;
+    return false;
+}
+
+void LostVisit::finishSummary(const QString &heading, const QList<int> &failed)
+{
+    summary = header() + heading.arg(changedPlates.size());
+    for (int plate : std::as_const(changedPlates))
+        summary += QStringLiteral("<br>") + QString::number(plate) + QStringLiteral(" : ")
+            + RecordKeysText::plateDescription(study, plate);
+    // A page whose request failed is named, so the summary never reads as
+    // if the whole assessment had changed.
+    if (!failed.isEmpty()) {
+        summary += tr("<br><br><b>%1 pages not saved:</b><br>").arg(failed.size());
+        for (int plate : failed)
+            summary += QStringLiteral("<br>") + QString::number(plate) + QStringLiteral(" : ")
+                + RecordKeysText::plateDescription(study, plate);
+    }
+}
+
+bool LostVisit::markLost()
+{
+    changedPlates.clear();
+    summary.clear();
+    if (!study || !visitItem || !visitRecord || !request)
+        return true;
+    readKeys();
+    const int studyNumber = int(study->getNumber());
+    EdcUserPerm *perm = study->getUserPerm();
+    const unsigned long long pid = (unsigned long long)patient;
+    QList<Candidate> candidates;
+    for (int i = 0; i < visitItem->childCount(); ++i) {
+        auto *child = static_cast<RecordTreeItem *>(visitItem->child(i));
+        const int plate = child->text(3).toInt();
+        currentPlate = plate;
+        if (!visitRecord->isReqPlate(plate) || !perm || !perm->markLost(pid, unsigned(visit), unsigned(plate)))
+            continue;
+        if (!perm->getSignLevels(pid, unsigned(visit), unsigned(plate)).contains(signLevel))
+            continue;
+        if (request->isKeyExist(pid, unsigned(plate), unsigned(visit)))
+            continue;
+        if (!passwordNeeded && perm->needPassword(pid, unsigned(visit), unsigned(plate)))
+            passwordNeeded = true;
+        candidates.append({ child, plate, QString() });
+    }
+    if (!askPassword(tr("<p align=\"center\"><b><font color=\"red\" size=\"+1\">Password is required to mark this "
+                        "assessment lost!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>")))
+        return false;
+
+    QList<int> failed;
+    const int level = qMax(signLevel, 1);
+    for (const Candidate &c : std::as_const(candidates)) {
+        currentPlate = c.plate;
+        Record *rec = c.item->getRecord();
+        if (!rec) {
+            failed << c.plate;
+            continue;
+        }
+        RecordState before(rec);
+        auto *marker = new LOST_record();
+        marker->status = 0;
+        marker->level = level;
+        marker->reasonCode = whyBox->currentIndex();
+        marker->reasonText = reasonVal->toPlainText().simplified();
+        marker->created = study->getRecordTimestamp();
+        marker->modified = marker->created;
+        rec->setLOST(marker);
+        LOST_record sent(*marker);
+        sent.created = QStringLiteral("*");
+        sent.modified = QStringLiteral("*");
+        const QString body = QStringLiteral("d|") + sent.getRecordString(rec, studyNumber) + QStringLiteral("|\r\n");
+        if (request->putRecord(pid, unsigned(c.plate), unsigned(visit), body)) {
+            changedPlates << c.plate;
+        } else {
+            before.restore(false);
+            failed << c.plate;
+        }
+    }
+    finishSummary(tr("<br><br><b>%1 pages marked lost:</b><br>"), failed);
+    return true;
+}
+
+bool LostVisit::unmarkLost()
+{
+    changedPlates.clear();
+    summary.clear();
+    if (!study || !visitItem || !visitRecord || !request)
+        return true;
+    readKeys();
+    const int studyNumber = int(study->getNumber());
+    EdcUserPerm *perm = study->getUserPerm();
+    const unsigned long long pid = (unsigned long long)patient;
+    QList<Candidate> candidates;
+    for (int i = 0; i < visitItem->childCount(); ++i) {
+        auto *child = static_cast<RecordTreeItem *>(visitItem->child(i));
+        const int plate = child->text(3).toInt();
+        currentPlate = plate;
+        if (!visitRecord->isReqPlate(plate) || !perm || !perm->markLost(pid, unsigned(visit), unsigned(plate)))
+            continue;
+        // A fetch that failed leaves no line to judge: not a lost page.
+        if (!request->isKeyExist(pid, unsigned(plate), unsigned(visit)) || request->result.isEmpty())
+            continue;
+        const QString line = request->result;
+        if (line.section(QLatin1Char('|'), 0, 0) != QLatin1String("0"))
+            continue;
+        if (!passwordNeeded && perm->needPassword(pid, unsigned(visit), unsigned(plate)))
+            passwordNeeded = true;
+        candidates.append({ child, plate, line });
+    }
+    if (!askPassword(tr("<p align=\"center\"><b><font color=\"red\" size=\"+1\">Password is required to unmark this "
+                        "assessment lost!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>")))
+        return false;
+
+    QList<int> failed;
+    const int level = qMax(signLevel, 1);
+    const QString why = reasonVal->toPlainText().simplified();
+    for (const Candidate &c : std::as_const(candidates)) {
+        currentPlate = c.plate;
+        Record *rec = c.item->getRecord();
+        if (!rec) {
+            failed << c.plate;
+            continue;
+        }
+        RecordState before(rec);
+        auto *marker = new LOST_record(c.line);
+        marker->status = 7;
+        marker->level = level;
+        rec->setLOST(marker);
+        auto *reason = new RSN_record(6);
+        reason->setKeys(pid, unsigned(c.plate), unsigned(visit));
+        reason->status = 3;
+        reason->level = level;
+        reason->setText(tr("No longer lost: ") + why);
+        reason->created = study->getReasonTimestamp();
+        reason->modified = reason->created;
+        reason->changed = true;
+        reason->added = true;
+        rec->addRSN(reason);
+        rec->setField(0, 3);
+        rec->setField(1, 0);
+        rec->isNew = true;
+        RSN_record sentReason(*reason);
+        sentReason.created = QStringLiteral("*");
+        sentReason.modified = QStringLiteral("*");
+        const QString body = QStringLiteral("r|") + sentReason.getRecordString(rec, studyNumber)
+            + QStringLiteral("\r\nd|") + marker->getRecordString(rec, studyNumber) + QStringLiteral("|\r\n");
+        if (request->putRecord(pid, unsigned(c.plate), unsigned(visit), body)) {
+            changedPlates << c.plate;
+        } else {
+            before.restore(true);
+            failed << c.plate;
+        }
+    }
+    finishSummary(tr("<br><br><b>%1 pages unmarked lost:</b><br>"), failed);
+    return true;
+}
+
+void LostVisit::slotCustomContextMenuRequested()
+{
+    if (editMenu && editMenu->menu())
+        editMenu->menu()->popup(QCursor::pos());
+}
+
+bool LostVisit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == reasonVal && PipeKeyFilter::refuse(event))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}
+
+void LostVisit::closeEvent(QCloseEvent *event)
+{
+    unlock();
+    QDialog::closeEvent(event);
+}
+
+int LostVisit::exec()
+{
+    int answer = 0;
+    if (ModalSeam::takeNextAnswer(QStringLiteral("LostVisit"), &answer)) {
+        ModalSeam::noteShown(QStringLiteral("LostVisit"), windowTitle(), idLbl->text());
+        setResult(answer);
+        return answer;
+    }
+    return QDialog::exec();
+}

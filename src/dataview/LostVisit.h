@@ -1,0 +1,79 @@
+#pragma once
+
+#include "ui_LostVisit.h"
+
+#include <QDialog>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class EdcRequest;
+class Record;
+class RecordTreeItem;
+class Study;
+class VXeditMenu;
+class VisitRecord;
+
+// Marks every missing required page of one assessment lost, or takes all
+// its lost required pages back, writing each page to the server under a
+// lock on the assessment, and ends with a summary of what it changed.
+class LostVisit : public QDialog, public Ui::LostVisit
+{
+    Q_OBJECT
+public:
+    enum LostMode { VISIT_MARK_LOST = 0, VISIT_UNMARK_LOST = 1 };
+
+    explicit LostVisit(QWidget *parent = nullptr);
+    ~LostVisit() override;
+
+    void setLostMode(LostVisit::LostMode mode);
+    void setVisitItem(Study *study, RecordTreeItem *visitItem, bool lockAssessment);
+    QString getSummary() const { return summary; }
+    QSize sizeHint() const override { return QSize(400, 200); }
+
+    // A queued ModalSeam answer ("LostVisit") is the dialog's result.
+    int exec() override;
+
+    // Plates whose request succeeded in the last save.
+    QList<int> changedPlates;
+    // Validation level of the markers and reasons.
+    int signLevel = 1;
+
+public slots:
+    void slotSave();
+    void slotCancel();
+    void slotEnableSave();
+    void slotCustomContextMenuRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    bool lock();
+    bool unlock();
+    bool markLost();
+    bool unmarkLost();
+    bool readKeys();
+    QString header() const;
+    void finishSummary(const QString &heading, const QList<int> &failed);
+    bool askPassword(const QString &message);
+
+    bool locked = false;
+    bool lockAssessment = true;
+    LostMode mode = VISIT_MARK_LOST;
+    EdcRequest *request = nullptr;
+    VisitRecord *visitRecord = nullptr;
+    QPointer<Study> study;
+    VXeditMenu *editMenu = nullptr;
+    RecordTreeItem *visitItem = nullptr;
+    qint64 patient = 0;
+    int site = 0;
+    int visit = 0;
+    int currentPlate = 0;
+    QString summary;
+    QString visitLabel;
+    bool passwordNeeded = false;
+    bool stayOpen = false;
+    int lastStatus = 0;
+};
