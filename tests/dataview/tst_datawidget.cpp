@@ -18,10 +18,12 @@ namespace {
 
 using entrygui::Page;
 
-QByteArray pngOf(int width, int height)
+QByteArray pngOf(int width, int height, int dpi)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -30,9 +32,9 @@ QByteArray pngOf(int width, int height)
 }
 
 // Puts an image into the study's cache as if the server had sent it.
-void cacheImage(Study &study, const QString &name, int width, int height)
+void cacheImage(Study &study, const QString &name, int width, int height, int dpi = 100)
 {
-    study.imageCache.insert(name, new QByteArray(pngOf(width, height)), 1);
+    study.imageCache.insert(name, new QByteArray(pngOf(width, height, dpi)), 1);
     study.mediaTypes.insert(name, QStringLiteral("png"));
 }
 
@@ -343,6 +345,30 @@ private slots:
         QCOMPARE(canvas.zoom(1.0), 1.0);
     }
 
+    // The 300 dpi form of a page arrived under a zoom remembered for the
+    // lower resolution: the scale follows it once.
+    void hd300FormArrives()
+    {
+        Study study;
+        study.number = 3;
+        DataWidget canvas(&study);
+        const QString name = QStringLiteral("2601/0002001");
+        study.setCrfZoomFactor(name, 1.5);
+        study.imageResolutions.insert(name, 102);
+        cacheImage(study, name, 2400, 3300, 300);
+        QSignalSpy hd(&canvas, &DataWidget::HD300Available);
+        canvas.drawCRF(name);
+        QCOMPARE(canvas.zoomScale, 1.5);
+        canvas.grab();
+        QCOMPARE(canvas.zoomScale, 0.5);
+        QCOMPARE(study.getCrfZoomFactor(name), 0.5);
+        QCOMPARE(study.getResolution(name), 0);
+        canvas.grab();
+        QCOMPARE(canvas.zoomScale, 0.5);
+        QCOMPARE(hd.count(), 2); // cleared by the drawing, then set once
+        QCOMPARE(hd.at(1).at(0).toBool(), true);
+    }
+
     // A name that is not a received page shows nothing.
     void reviewOfNonFaxName()
     {
@@ -471,6 +497,38 @@ private slots:
         QCOMPARE(p.at(3)->getDdeCode(), DDE_UNPROCESSED);
         // Leaving the first field settled it.
         QCOMPARE(p.canvas.ddeFields, (QList<FieldWidget *> { p.at(3), p.at(4) }));
+    }
+
+    // A click picks the first field whose rectangle meets a small square
+    // round it; a blinded field met first takes the click and selects
+    // nothing, and a click on no field keeps the current one.
+    void clicks()
+    {
+        Page p;
+        p.field(Field::TYPE_STRING, 10, { QRect(10, 10, 100, 22) }, QString(), 5)->hidden = Field::HIDDEN_YES;
+        p.field(Field::TYPE_STRING, 11, { QRect(10, 38, 100, 22) }, QString(), 5);
+        p.field(Field::TYPE_STRING, 12, { QRect(10, 200, 100, 22) }, QString(), 5);
+        p.canvas.setAccessBlinded(false);
+        p.open({});
+        QVERIFY(p.canvas.setCurrentIndex(2));
+        const QRect blinded = p.at(0)->getScrollRect(false);
+        const QRect visible = p.at(1)->getScrollRect(false);
+        const int between = (blinded.bottom() + visible.top()) / 2;
+        QVERIFY(QRect(45, between - 5, 10, 10).intersects(blinded));
+        QVERIFY(QRect(45, between - 5, 10, 10).intersects(visible));
+        QTest::mouseClick(&p.canvas, Qt::LeftButton, {}, QPoint(50, between));
+        QCOMPARE(EDC::currentField(), p.at(2));
+        QTest::mouseClick(&p.canvas, Qt::LeftButton, {}, QPoint(600, 700));
+        QCOMPARE(EDC::currentField(), p.at(2));
+        QCOMPARE(p.canvas.currentIndex, 2);
+        QSignalSpy moved(&p.canvas, &DataWidget::FocusWidgetChanged);
+        // Just below the box, off its editor.
+        QWidget *under = p.canvas.childAt(QPoint(50, visible.bottom() + 3));
+        QVERIFY(!under || under->focusPolicy() == Qt::NoFocus);
+        QTest::mouseClick(&p.canvas, Qt::LeftButton, {}, QPoint(50, visible.bottom() + 3));
+        QCOMPARE(EDC::currentField(), p.at(1));
+        QCOMPARE(p.canvas.currentIndex, 1);
+        QVERIFY(moved.count() >= 1);
     }
 
     void ddeInfo()
