@@ -459,6 +459,31 @@ private slots:
         }
     }
 
+    // Moving on from the last visible field, or back from the first, leaves
+    // the page; the fields the user may not see are passed over.
+    void leavingThePage()
+    {
+        Page p;
+        fiveFields(p);
+        fieldAt(p, 10)->hidden = Field::HIDDEN_YES;
+        fieldAt(p, 14)->hidden = Field::HIDDEN_YES;
+        p.canvas.setAccessBlinded(false);
+        p.open({});
+        QSignalSpy last(&p.canvas, &DataWidget::FocusOutLastField);
+        QSignalSpy first(&p.canvas, &DataWidget::FocusOutFirstField);
+        QVERIFY(p.canvas.setCurrentIndex(3));
+        p.canvas.slotMoveFocus(1);
+        QCOMPARE(last.count(), 1);
+        QCOMPARE(EDC::currentField(), p.at(3));
+        QVERIFY(p.canvas.setCurrentIndex(1));
+        p.canvas.slotMoveFocus(-1);
+        QCOMPARE(first.count(), 1);
+        QCOMPARE(EDC::currentField(), p.at(1));
+        p.canvas.slotMoveFocus(1);
+        QCOMPARE(EDC::currentField(), p.at(2));
+        QCOMPARE(last.count() + first.count(), 2);
+    }
+
     // An entry check's move without direction holds against the view's own
     // request for the first field until the page is drawn again; a move to
     // the first field does not.
