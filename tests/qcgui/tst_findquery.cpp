@@ -4,6 +4,7 @@
 #include "qc/gui/FindQuery.h"
 #include "qc/gui/FindReason.h"
 #include "util/Beep.h"
+#include "util/KeyFilters.h"
 #include "widgets/LookForm.h"
 #include "widgets/ModalSeam.h"
 
@@ -551,6 +552,7 @@ private slots:
         connect(&dialog, &FindReason::ReasonFound, &t.tree, [&t](QTreeWidgetItem *r) { t.tree.setCurrentItem(r); });
         t.row(1)->setHidden(true);
         QVERIFY(!dialog.findBtn->isEnabled());
+        QVERIFY(isAllowPipe(dialog.findVal) && isAllowPipe(dialog.exclVal));
         dialog.findVal->setText(QStringLiteral("   "));
         QVERIFY(!dialog.findBtn->isEnabled());
         dialog.findVal->setText(QStringLiteral(" : "));
