@@ -1,5 +1,8 @@
 #include "OstTest.h"
 
+#include "login/EdcUserPerm.h"
+#include "model/Plate.h"
+#include "model/Study.h"
 #include "model/VXdateTime.h"
 #include "qc/gui/FindQuery.h"
 #include "qc/gui/FindReason.h"
@@ -425,6 +428,41 @@ private slots:
         find.slotPlateSelected(QStringLiteral("12"));
         QCOMPARE(find.pltVal->text(), QStringLiteral("12"));
         QVERIFY(find.isSpecChanged());
+    }
+
+    // Only pages the user may see are offered, and never the query report
+    // page; without rights none is.
+    void pageLookupOffersVisiblePagesOnly()
+    {
+        Study study;
+        for (unsigned n : { 12u, 10u, 11u, 501u }) {
+            auto *plate = new Plate(&study, n);
+            plate->description = QStringLiteral("Page %1").arg(n);
+            study.addPlate(plate);
+        }
+        auto pages = [&study] {
+            FindQuery find(&study);
+            LookForm::setNextAnswer(0);
+            find.slotPlateLookup();
+            QStringList values;
+            LookForm *lookup = find.getPlateLookup();
+            for (int row = 0; lookup && row < lookup->count(); ++row)
+                values << lookup->lookList->item(row, 0)->text() + QLatin1Char('|')
+                        + lookup->lookList->item(row, 1)->text();
+            return values;
+        };
+        QCOMPARE(pages(), QStringList());
+
+        study.number = 254;
+        study.userPerm = new EdcUserPerm(&study, QStringLiteral("jo"));
+        const QString xml = QStringLiteral(
+            "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>jo</USER><STUDYID>254</STUDYID>"
+            "<NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS><PLATES>10,12,501</PLATES>"
+            "<DATA>1,2</DATA><QC>1,2</QC><REASON>1,2</REASON><GETLEVELS>0-7</GETLEVELS><MODIFYLEVELS>0-7</MODIFYLEVELS>"
+            "<WRITELEVELS>0-7</WRITELEVELS><OSTTABS>1-31</OSTTABS></PERMREC></VESSARO>");
+        QString error;
+        QVERIFY(study.getUserPerm()->loadXml(xml.toUtf8(), false, error, nullptr));
+        QCOMPARE(pages(), QStringList({ "010|Page 10", "012|Page 12" }));
     }
 };
 
