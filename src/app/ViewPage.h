@@ -19,7 +19,8 @@ public:
     ViewMenuSet *menuSet() const { return m_menu; }
     void setViewVisible(int view, bool visible);
     bool isViewVisible(int view) const;
-    void setCurrentView(int view);
+    // Pages that select something on entering a view extend it.
+    virtual void setCurrentView(int view);
 
     // False keeps the study open: the page holds changes it will not drop.
     virtual bool saveOnExit() { return true; }
