@@ -73,16 +73,20 @@ inline Field *addField(Plate *plate, int number, const QString &desc, Field::Hid
     return f;
 }
 
-// The sites, the visit map and the connection flag of the view's study.
-inline void setUp(Study &study, DB &db)
+// The sites (unless the study has its own), the visit map and the
+// connection flag of the view's study.
+inline void setUp(Study &study, DB &db, bool sites = true)
 {
     db.host = QStringLiteral("localhost");
     db.userName = QStringLiteral("monitor");
     db.connected = true;
     study.db = &db;
-    QString centers = QStringLiteral("1|NF|North||||||||1001 1999\n3|RC|River||||||||3001 3999\n");
-    QTextStream c(&centers);
-    study.centers.load(c);
+    if (sites) {
+        QString centers = QStringLiteral("1|NF|North||||||||1001 1999\n3|RC|River||||||||3001 3999\n");
+        QTextStream c(&centers);
+        study.centers.load(c);
+    }
+    study.visitMap.setEdcUserPerm(study.userPerm);
     QString visits = QStringLiteral("0|X|Screening|||||1\n1|B|Baseline|||||1,2\n");
     QTextStream v(&visits);
     study.visitMap.load(v);
