@@ -308,6 +308,38 @@ private slots:
         QCOMPARE(site->childCount(), 2);
     }
 
+    void printedRows()
+    {
+        Bench b;
+        const QString longText
+            = QStringLiteral("value confirmed by the site after a second measurement of the patient, "
+                             "taken on the same day with another scale");
+        QVERIFY(b.open(0,
+            { line(2, 1100, 1, 1, 1, longText), line(1, 1200, 1, 1, 1), line(2, 1300, 0, 1, 2),
+                line(3, 1900, 1, 1, 2) }));
+        b.menu->setShowMode(EDC_RsnShowRejected);
+        b.form->slotShowRsnByMenu(EDC_RsnShowRejected);
+        QCOMPARE(b.form->shownReasonCount(), 2);
+        // Only the shown rows, in tree order; the patient column is sized by
+        // the last reason even though the filter hides it.
+        const QList<RsnForm::PrintRow> rows = b.form->printRows(true);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.at(0).patient, QStringLiteral("1100"));
+        QCOMPARE(rows.at(1).patient, QStringLiteral("1300"));
+        QCOMPARE(rows.at(1).visitPage, QStringLiteral("Screening : Vitals"));
+        QCOMPARE(b.form->largestPatientId(), 1900);
+        // The break after the field stays; the reason's own breaks become blanks.
+        QVERIFY(b.site(0)->child(0)->text(RsnForm::ColFieldReason).count(QLatin1Char('\n')) >= 2);
+        QCOMPARE(rows.at(0).text, QStringLiteral("Weight :\n") + longText);
+        QCOMPARE(rows.at(0).picture.size(), QSize(24, 16));
+        QVERIFY(b.form->printRows(false).at(0).picture.isNull());
+        QVERIFY(b.form->isListOutputAllowed());
+        // Without the list-printing right the list cannot be printed.
+        grant(b.study, false, QStringLiteral("1-14"));
+        b.form->updateRsnMessage();
+        QVERIFY(!b.form->isListOutputAllowed());
+    }
+
     void goToField()
     {
         Bench b;

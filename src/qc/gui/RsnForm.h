@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -100,6 +101,19 @@ public:
     void setCurrentView(int view) override;
 
     // ---- list output ---------------------------------------------------
+    // One printed row: the status picture (empty with pictures off) and
+    // the patient, assessment : page and field : reason texts.
+    struct PrintRow
+    {
+        QPixmap picture;
+        QString patient;
+        QString visitPage;
+        QString text;
+    };
+    // The open site's shown reasons as printed, in tree order.
+    QList<PrintRow> printRows(bool printIcon) const;
+    // The patient id of the open site's last reason, shown or not.
+    qint64 largestPatientId() const;
     bool doPrint(bool toPdf, const QString &pdfFileName);
     void setEmailWin(EmailForm *form);
 

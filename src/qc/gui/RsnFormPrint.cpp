@@ -49,6 +49,33 @@ void RsnForm::slotSave()
     doPrint(true, QString());
 }
 
+QList<RsnForm::PrintRow> RsnForm::printRows(bool printIcon) const
+{
+    QList<PrintRow> rows;
+    if (!isSiteOpen())
+        return rows;
+    for (int i = 0; i < stNode->childCount(); ++i) {
+        const QTreeWidgetItem *item = stNode->child(i);
+        if (item->isHidden())
+            continue;
+        PrintRow row;
+        if (printIcon)
+            row.picture = item->icon(ColPatient).pixmap(QSize(24, 16), QIcon::Normal, QIcon::Off);
+        row.patient = item->text(ColPatient);
+        row.visitPage = item->text(ColVisitPage);
+        row.text = printedReason(item->text(ColFieldReason));
+        rows.append(row);
+    }
+    return rows;
+}
+
+qint64 RsnForm::largestPatientId() const
+{
+    if (!isSiteOpen() || stNode->childCount() == 0)
+        return 0;
+    return stNode->child(stNode->childCount() - 1)->text(ColPatient).toLongLong();
+}
+
 bool RsnForm::doPrint(bool toPdf, const QString &pdfFileName)
 {
     if (shownCount <= 0 || !isSiteOpen())
@@ -57,9 +84,8 @@ bool RsnForm::doPrint(bool toPdf, const QString &pdfFileName)
     RsnPrintForm form(this);
 
     reasonTree->resizeColumnToContents(ColVisitPage);
-    const int last = stNode->childCount() - 1;
     // The widest patient id is the last one in key order, shown or not.
-    const qint64 largestPid = last >= 0 ? stNode->child(last)->text(ColPatient).toLongLong() : 0;
+    const qint64 largestPid = largestPatientId();
     const int visitPlateWidth = reasonTree->columnWidth(ColVisitPage);
     const QString proposedTitle = stNode->text(ColPatient) + QLatin1Char('\n') + listTitle;
 
