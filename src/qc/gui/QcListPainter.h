@@ -32,6 +32,8 @@ public:
         QString pdfTitle;
         QString saving;
         QString cancel;
+        QString pdfFailed; // the PDF file could not be written
+        QString printFailed; // the printer could not be opened
     };
 
     ~QcListPainter() override;
@@ -44,6 +46,8 @@ public:
     void setHeader(const QString &patient, const QString &visitPlate, const QString &last);
     void setPdfFileName(const QString &name);
 
+    // False when the print dialog is cancelled or the output cannot be
+    // opened (a message says so); the driver then prints nothing.
     bool startPrint(int expectedRows);
     void doPrint(const QPixmap &statusIcon, const QString &patient, const QString &visitPlate, const QString &text);
     void nextPage();
@@ -56,6 +60,9 @@ public:
     // whether the output could be opened, and whether the run has ended.
     int pagesFinished() const { return pageCount; }
     bool outputOpened() const { return opened; }
+    // The output was opened and completed: the PDF file is whole, or the
+    // pages went to the print system.
+    bool outputWritten() const { return written; }
     bool isEnded() const { return ended; }
     QPrinter *outputPrinter() { return &printer; }
     QProgressDialog *progressWindow() const { return progress; }
@@ -110,4 +117,7 @@ private:
     bool started = false;
     bool ended = false;
     bool opened = false;
+    bool written = false;
+
+    void showFailure();
 };

@@ -13,6 +13,8 @@ QcListPainter::Texts queryTexts()
     t.pdfTitle = QStringLiteral("Ostrella") + QcPrint::tr(" - Save As PDF...");
     t.saving = QcPrint::tr("Saving...");
     t.cancel = QcPrint::tr("Cancel");
+    t.pdfFailed = QcPrint::tr("Error: unable to write the PDF file.");
+    t.printFailed = QcPrint::tr("Error: unable to print the list.");
     return t;
 }
 } // namespace

@@ -13,6 +13,8 @@ QcListPainter::Texts reasonTexts()
     t.pdfTitle = QStringLiteral("Ostrella") + RsnPrint::tr(" - Save As PDF...");
     t.saving = RsnPrint::tr("Saving...");
     t.cancel = RsnPrint::tr("Cancel");
+    t.pdfFailed = RsnPrint::tr("Error: unable to write the PDF file.");
+    t.printFailed = RsnPrint::tr("Error: unable to print the list.");
     return t;
 }
 } // namespace
