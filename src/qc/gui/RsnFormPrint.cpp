@@ -115,14 +115,6 @@ bool RsnForm::doPrint(bool toPdf, const QString &pdfFileName)
     painter.setHeader(tr("Patient"), tr("Assessment : Page"), tr("Field : Reason"));
     if (!painter.startPrint(shownCount))
         return false;
-    if (toPdf && !painter.outputOpened()) {
-        // A file that cannot be written is a failed run, never a saved list.
-        painter.endPrint();
-        MesgForm::critical(this, AppInfo::clientName() + tr(" - Save As PDF"),
-            tr("Unable to write the PDF file.") + QStringLiteral("<br>") + pdf.toHtmlEscaped());
-        return false;
-    }
-
     emit RunLongJob(true);
     for (int i = 0; i < stNode->childCount(); ++i) {
         QTreeWidgetItem *item = stNode->child(i);
@@ -135,7 +127,8 @@ bool RsnForm::doPrint(bool toPdf, const QString &pdfFileName)
     }
     emit RunLongJob(false);
     painter.endPrint();
-    return true;
+    // A list that could not be written is not printed (the painter said so).
+    return painter.outputWritten();
 }
 
 void RsnForm::slotEmail()
