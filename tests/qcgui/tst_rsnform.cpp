@@ -4,7 +4,9 @@
 #include "dataview/RecordTreeItem.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
+#include "qc/gui/FindReason.h"
 #include "qc/gui/RsnFormPictures.h"
+#include "tasks/EdcTask.h"
 #include "widgets/VXtreeWidget.h"
 
 #include <QFontMetrics>
@@ -306,6 +308,70 @@ private slots:
         QCOMPARE(childKeys(b.site(1)), QStringList { keyOf(3300, 0, 1, 1) });
         QCOMPARE(b.site(1)->child(0)->text(RsnForm::ColVisitPage), QStringLiteral("Screening : Vitals"));
         QCOMPARE(site->childCount(), 2);
+    }
+
+    void taskSetShowsSelectedReasons()
+    {
+        Bench b;
+        EdcTask task(&b.study);
+        b.form->setStudy(&b.study, &task);
+        const QStringList reply { line(3, 1100, 1, 1, 1), line(3, 1200, 1, 1, 1), line(2, 1300, 1, 1, 1) };
+        QVERIFY(b.open(0, reply));
+        task.setSelectMode(EDC_SELECT_FIELDS);
+        QVERIFY(task.addTaskRecord(1200, 1, 1, true, false));
+        QVERIFY(task.addTaskRecord(1300, 1, 1, false, false));
+        emit task.TaskChanged();
+        // The open site was closed for the new set; the site without task
+        // pages is hidden, the first task site is current.
+        QVERIFY(!b.form->openSiteItem());
+        QVERIFY(b.form->isShowSelected());
+        QVERIFY(b.menu->showMenu()->row(EDC_RsnShowTask)->isChecked());
+        QVERIFY(b.site(1)->isHidden());
+        QCOMPARE(b.form->tree()->currentItem(), b.site(0));
+
+        QVERIFY(b.open(0, reply));
+        QCOMPARE(b.shown(), (QStringList { "1200", "1300" }));
+        QVERIFY(showsPicture(b.site(0)->child(1), "t_yellow_dash_xpm"));
+        QVERIFY(showsPicture(b.site(0)->child(2), "T_red_x_xpm"));
+        QCOMPARE(b.form->rsnLbl->text(), QStringLiteral("Site 1 - 2 selected reasons (1 rejected and 1 pending)"));
+        // The mode filters within the task pages.
+        b.menu->setShowMode(EDC_RsnShowRejected);
+        b.form->slotShowRsnByMenu(EDC_RsnShowRejected);
+        QCOMPARE(b.shown(), QStringList { "1300" });
+        QCOMPARE(b.form->rsnLbl->text(), QStringLiteral("Site 1 - 1 selected rejected reasons"));
+
+        // No task set any more: every site and reason again.
+        task.setSelectMode(EDC_SELECT_ALL);
+        emit task.TaskChanged();
+        QVERIFY(!b.form->isShowSelected());
+        QVERIFY(!b.menu->showMenu()->row(EDC_RsnShowTask)->isEnabled());
+        QVERIFY(!b.site(1)->isHidden());
+        b.menu->setShowMode(EDC_RsnShowAll);
+        QVERIFY(b.open(0, reply));
+        QCOMPARE(b.shown(), (QStringList { "1100", "1200", "1300" }));
+    }
+
+    void findDialogFollowsTheOpenSite()
+    {
+        Bench b;
+        QVERIFY(b.open(0, { line(3, 1100, 1, 1, 1) }));
+        b.form->slotFindRsn();
+        FindReason *find = b.form->findReasonDialog();
+        QVERIFY(find);
+        QCOMPARE(find->windowTitle(), QStringLiteral("Ostrella - Search Reasons"));
+        QCOMPARE(find->getSiteItem(), b.site(0));
+        QVERIFY(find->isVisible());
+        QSignalSpy found(find, &FindReason::ReasonFound);
+        find->findVal->setText(QStringLiteral("1100"));
+        find->pidChk->setChecked(true);
+        find->slotFind();
+        QCOMPARE(found.count(), 1);
+        QCOMPARE(b.form->tree()->currentItem(), b.site(0)->child(0));
+        // Opening another site hides it and hands it that site.
+        QVERIFY(b.open(1, { line(3, 3100, 1, 1, 1) }));
+        QVERIFY(!find->isVisible());
+        QCOMPARE(find->getSiteItem(), b.site(1));
+        find->close();
     }
 
     void printedRows()
