@@ -517,7 +517,7 @@ void DEdid::setupEdcTabs()
              static_cast<ViewPage *>(batchEditForm) })
         connect(page, &ViewPage::LogoutTool, dataForm, &DataForm::slotFileExit);
     connect(dataForm, &DataForm::QcLoaded, queryForm, qOverload<RecordTreeItem *>(&QueryForm::slotUpdateQc));
-    connect(dataForm, &DataForm::RsnLoaded, rsnForm, &RsnForm::slotUpdateRsn);
+    connect(dataForm, &DataForm::RsnLoaded, rsnForm, qOverload<RecordTreeItem *>(&RsnForm::slotUpdateRsn));
     connect(dataForm, &DataForm::QcReloaded, queryForm, &QueryForm::slotReloadQc);
     connect(dataForm, &DataForm::RsnReloaded, rsnForm, &RsnForm::slotReloadRsn);
     connect(queryForm, &QueryForm::OpenDataField, this,

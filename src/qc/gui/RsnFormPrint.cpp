@@ -1,0 +1,179 @@
+// The Reasons view's list output: print, save as PDF and e-mail the reasons
+// shown for the open site.
+
+#include "qc/gui/RsnForm.h"
+
+#include "app/AppInfo.h"
+#include "model/Study.h"
+#include "output/gui/EmailForm.h"
+#include "qc/gui/RsnPrint.h"
+#include "qc/gui/RsnPrintForm.h"
+#include "tasks/EdcTask.h"
+#include "util/ExternalPrograms.h"
+#include "widgets/MesgForm.h"
+#include "widgets/VXtreeWidget.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+// The field : reason text as printed: the break after the field's
+// description stays, the breaks that wrapped the reason become blanks.
+QString printedReason(const QString &text)
+{
+    const int first = text.indexOf(QLatin1Char('\n'));
+    if (first < 0)
+        return text;
+    QString rest = text.mid(first + 1);
+    rest.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.left(first + 1) + rest;
+}
+
+} // namespace
+
+void RsnForm::setEmailWin(EmailForm *form)
+{
+    ViewPage::setEmailWin(form);
+    emailForm = form;
+}
+
+void RsnForm::slotPrint()
+{
+    doPrint(false, QString());
+}
+
+void RsnForm::slotSave()
+{
+    doPrint(true, QString());
+}
+
+QList<RsnForm::PrintRow> RsnForm::printRows(bool printIcon) const
+{
+    QList<PrintRow> rows;
+    if (!isSiteOpen())
+        return rows;
+    for (int i = 0; i < stNode->childCount(); ++i) {
+        const QTreeWidgetItem *item = stNode->child(i);
+        if (item->isHidden())
+            continue;
+        PrintRow row;
+        if (printIcon)
+            row.picture = item->icon(ColPatient).pixmap(QSize(24, 16), QIcon::Normal, QIcon::Off);
+        row.patient = item->text(ColPatient);
+        row.visitPage = item->text(ColVisitPage);
+        row.text = printedReason(item->text(ColFieldReason));
+        rows.append(row);
+    }
+    return rows;
+}
+
+qint64 RsnForm::largestPatientId() const
+{
+    if (!isSiteOpen() || stNode->childCount() == 0)
+        return 0;
+    return stNode->child(stNode->childCount() - 1)->text(ColPatient).toLongLong();
+}
+
+bool RsnForm::doPrint(bool toPdf, const QString &pdfFileName)
+{
+    if (shownCount <= 0 || !isSiteOpen())
+        return false;
+    RsnPrint painter;
+    RsnPrintForm form(this);
+
+    reasonTree->resizeColumnToContents(ColVisitPage);
+    // The widest patient id is the last one in key order, shown or not.
+    const qint64 largestPid = largestPatientId();
+    const int visitPlateWidth = reasonTree->columnWidth(ColVisitPage);
+    const QString proposedTitle = stNode->text(ColPatient) + QLatin1Char('\n') + listTitle;
+
+    if (toPdf) {
+        form.setMode(RsnPrintForm::PrintToPdf);
+        form.setPdfFileName(pdfFileName);
+    } else {
+        form.setMode(RsnPrintForm::PrintToPrinter);
+    }
+    form.setDefaultTitle(proposedTitle);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+
+    const QString pdf = form.getPdfFileName();
+    const QString title = form.getTitleName();
+    const bool printIcon = form.isPrintIcon();
+    const bool lineSeparated = form.isLineSeparated();
+    const bool landscape = form.isLandscape();
+    if (toPdf)
+        painter.setPdfFileName(pdf);
+    painter.siteNumber = siteNumberOf(stNode);
+    painter.setOptions(landscape, lineSeparated);
+    painter.setPrintIcon(printIcon, 16);
+    painter.setMaxPatientId(largestPid);
+    painter.setVisitPlateWidth(visitPlateWidth);
+    painter.setTitle(title);
+    painter.setHeader(tr("Patient"), tr("Assessment : Page"), tr("Field : Reason"));
+    if (!painter.startPrint(shownCount))
+        return false;
+    emit RunLongJob(true);
+    for (int i = 0; i < stNode->childCount(); ++i) {
+        QTreeWidgetItem *item = stNode->child(i);
+        if (item->isHidden())
+            continue;
+        const QPixmap picture
+            = printIcon ? item->icon(ColPatient).pixmap(QSize(24, 16), QIcon::Normal, QIcon::Off) : QPixmap();
+        painter.doPrint(
+            picture, item->text(ColPatient), item->text(ColVisitPage), printedReason(item->text(ColFieldReason)));
+    }
+    emit RunLongJob(false);
+    painter.endPrint();
+    // A list that could not be written is not printed (the painter said so).
+    return painter.outputWritten();
+}
+
+void RsnForm::slotEmail()
+{
+    EmailForm *mail = emailForm.data();
+    if (!studyPtr || !edcTask || !mail)
+        return;
+    mail->setEnableOpt(listOutputAllowed, false, edcTask->recordCount != 0);
+    mail->setButtonLabels(tr("Continue"), tr("Cancel"));
+    if (mail->exec() != 1)
+        return;
+    const QString mailTo = mail->getMailTo();
+    const QString subject = mail->getSubject();
+    const int option = mail->getEmailOpt();
+    if (option != 1 && option != 3)
+        return;
+
+    // The attachment holds patient data: it is written in a folder of this
+    // run's own under the name the user gave, and removed with it.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return;
+    QString name = QFileInfo(mail->getFullPdfName()).fileName();
+    if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
+        name = QStringLiteral("reasons.pdf");
+    const QString path = folder.filePath(name);
+
+    const bool written = option == 3 ? edcTask->doPrintTaskSet(path) : doPrint(true, path);
+    if (!written || !QFileInfo::exists(path)) {
+        QFile::remove(path);
+        return;
+    }
+    QString error;
+    const bool sent = sendEmail(QString(), mailTo, subject, path, error);
+    QFile::remove(path);
+
+    MesgForm box(this);
+    box.setWindowTitle(AppInfo::clientName() + tr(" - Email"));
+    box.setIcon(QPixmap());
+    QString text = mail->getSummary() + QStringLiteral("<br><br>");
+    if (sent)
+        text += tr("The above email has been sent successfully.");
+    else
+        text += tr("Unable to send above email.") + QStringLiteral("<br>") + error.toHtmlEscaped();
+    box.setMesg(text, true);
+    box.resize(box.size().expandedTo(box.sizeHint()));
+    box.exec();
+}
