@@ -6,6 +6,7 @@
 #include "dataview/LostForm.h"
 #include "dataview/LostVisit.h"
 #include "dataview/NextMesg.h"
+#include "dataview/PrintForm.h"
 #include "dataview/SaveForm.h"
 #include "dataview/UnmarkForm.h"
 #include "dataview/VisitForm.h"

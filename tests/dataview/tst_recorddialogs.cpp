@@ -11,12 +11,15 @@
 #include "model/RsnRecord.h"
 #include "model/VisitMap.h"
 #include "util/Beep.h"
+#include "util/ClientModes.h"
+#include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -910,5 +913,213 @@ private slots:
     }
 };
 OST_TEST(LostVisitServerTest)
+
+// The print dialog: the pair of output kinds, the print options and their
+// getters, OK by the choices, the list checks and replacing a file.
+class PrintFormTest : public QObject
+{
+    Q_OBJECT
+
+    static void dataUse(PrintForm &f, bool page = true)
+    {
+        f.setAvailable(true, true);
+        f.setEnableOpt(page, true, true, true, false);
+        f.setPrintPerm(true, true, true);
+    }
+
+private slots:
+    void cleanup()
+    {
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+    }
+
+    void scopeAndRights()
+    {
+        PrintForm f(false);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Ostrella - Page Setup"));
+        QVERIFY(!f.pdfBox->isVisibleTo(&f));
+        dataUse(f, false);
+        // "Current page" stays checked but disabled: OK waits for a scope.
+        QVERIFY(f.plateChk->isChecked());
+        QVERIFY(!f.okBtn->isEnabled());
+        f.visitChk->setChecked(true);
+        QVERIFY(f.okBtn->isEnabled());
+        QCOMPARE(f.getPlateOpt(), 1);
+        f.openVisitChk->setChecked(true);
+        QCOMPARE(f.getPlateOpt(), 2);
+
+        PrintForm noData(false);
+        noData.setAvailable(true, true);
+        noData.setEnableOpt(true, true, true, true, false);
+        noData.setPrintPerm(false, false, true);
+        QVERIFY(!noData.dataCk->isChecked() && !noData.dataCk->isEnabled());
+        QVERIFY(!noData.bbCk->isEnabled());
+        QVERIFY(!noData.okBtn->isEnabled());
+        noData.imageCk->setChecked(true);
+        QVERIFY(noData.okBtn->isEnabled());
+        QCOMPARE(noData.getPrintOpt(), 4);
+        noData.imageAllCk->setChecked(true);
+        QVERIFY(noData.printAllImages());
+    }
+
+    void outputKindsStayAPair()
+    {
+        PrintForm f(false);
+        dataUse(f);
+        QVERIFY(f.diCk->isChecked() && !f.bbCk->isChecked());
+        f.diCk->setChecked(false);
+        QVERIFY(f.diCk->isChecked());
+        f.bbCk->setChecked(true);
+        QVERIFY(!f.diCk->isChecked());
+        QVERIFY(f.isBlankCrfsMode());
+        QVERIFY(f.bbFm->isEnabled() && !f.diFm->isEnabled() && !f.printBox->isEnabled());
+        f.bbCk->setChecked(false);
+        QVERIFY(f.bbCk->isChecked());
+        f.diCk->setChecked(true);
+        QVERIFY(!f.bbCk->isChecked() && f.diFm->isEnabled());
+    }
+
+    void printOptions()
+    {
+        PrintForm f(false);
+        dataUse(f);
+        QCOMPARE(f.getPrintOpt(), 1);
+        f.blankCk->setChecked(true);
+        f.imageCk->setChecked(true);
+        QCOMPARE(f.getPrintOpt(), 7);
+        f.sbsCk->setChecked(true);
+        QVERIFY(!f.blankCk->isChecked() && !f.imageCk->isChecked());
+        QCOMPARE(f.getPrintOpt(), 8);
+        f.blankCk->setChecked(true);
+        QVERIFY(!f.sbsCk->isChecked());
+        QCOMPARE(f.getPrintOpt(), 3);
+        QCOMPARE(f.getOutputOpt(), 0);
+        f.colorChk->setChecked(true);
+        QCOMPARE(f.getOutputOpt(), 1);
+    }
+
+    void expandedPages_data()
+    {
+        QTest::addColumn<bool>("expand");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pages");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("off") << false << "1"
+                             << "0" << true;
+        QTest::newRow("empty") << true << ""
+                               << "*" << true;
+        QTest::newRow("ALL") << true << " ALL "
+                             << "*" << true;
+        QTest::newRow("list") << true << " 1,  3~5 "
+                              << "1, 3~5" << true;
+        QTest::newRow("letter") << true << "1,x"
+                                << "1,x" << false;
+    }
+
+    void expandedPages()
+    {
+        QFETCH(bool, expand);
+        QFETCH(QString, typed);
+        QFETCH(QString, pages);
+        QFETCH(bool, accepted);
+        PrintForm f(false);
+        dataUse(f);
+        f.expCk->setChecked(expand);
+        QCOMPARE(f.pltVal->isEnabled(), expand);
+        f.pltVal->setText(typed);
+        QCOMPARE(f.getExpPlates(), pages);
+        f.okBtn->click();
+        QCOMPARE(f.result(), accepted ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        if (!accepted) {
+            QCOMPARE(f.msgLbl->text(), QStringLiteral("Invalid page list specified."));
+            QVERIFY(!f.okBtn->isEnabled());
+            QCOMPARE(f.focusWidget(), f.pltVal);
+        }
+    }
+
+    void blankBookLists()
+    {
+        PrintForm f(false);
+        f.setPdfFileName(QString());
+        f.setAvailable(false, false);
+        QVERIFY(f.isBlankCrfsMode());
+        QVERIFY(f.idListCk->isChecked() && f.idVal->isEnabled());
+        QVERIFY(!f.okBtn->isEnabled());
+        f.idVal->setText(QStringLiteral(" 1001~1005, 1010 "));
+        QVERIFY(f.okBtn->isEnabled());
+        QCOMPARE(f.getIdList(), QStringLiteral("1001~1005, 1010"));
+        QVERIFY(f.getVisitList().isEmpty() && f.getPageList().isEmpty());
+        f.vstListCk->setChecked(true);
+        QVERIFY(!f.okBtn->isEnabled());
+        f.vstVal->setText(QStringLiteral("1-x"));
+        f.okBtn->click();
+        QCOMPARE(f.msgLbl->text(), QStringLiteral("Invalid visit list specified."));
+        QCOMPARE(f.result(), int(QDialog::Rejected));
+        f.vstVal->setText(QStringLiteral("1~3"));
+        QVERIFY(f.msgLbl->text().isEmpty());
+        f.okBtn->click();
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+    }
+
+    void savingAsksBeforeReplacing()
+    {
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral("out.pdf"));
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        PrintForm f(true);
+        QCOMPARE(f.windowTitle(), QStringLiteral("Ostrella - Save As PDF"));
+        QCOMPARE(f.okBtn->text(), QStringLiteral("&Save"));
+        dataUse(f);
+        QVERIFY(!f.okBtn->isEnabled());
+        f.setPdfFileName(existing);
+        QVERIFY(f.okBtn->isEnabled());
+        QCOMPARE(f.getOutputOpt(), 2);
+        // No keeps the dialog open.
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        f.okBtn->click();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QCOMPARE(f.result(), int(QDialog::Rejected));
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        f.okBtn->click();
+        QCOMPARE(f.result(), int(QDialog::Accepted));
+
+        // A file picked with "..." is not asked about again.
+        PrintForm picked(true);
+        dataUse(picked);
+        FileDialogSeam::setNextAnswer({ existing });
+        picked.fileBtn->click();
+        QCOMPARE(picked.getPdfFileName(), existing);
+        ModalSeam::clear();
+        picked.okBtn->click();
+        QCOMPARE(ModalSeam::pending(), 0);
+        QVERIFY(ModalSeam::lastDialog().isEmpty());
+        QCOMPARE(picked.result(), int(QDialog::Accepted));
+
+        // A folder is no file name.
+        PrintForm folder(true);
+        dataUse(folder);
+        folder.setPdfFileName(dir.path());
+        folder.okBtn->click();
+        QCOMPARE(folder.msgLbl->text(), QStringLiteral("Error: Invalid file name specified."));
+        QCOMPARE(folder.focusWidget(), folder.fileName);
+    }
+
+    void webClientKeepsTheFullName()
+    {
+        setWebClient(true);
+        PrintForm f(true);
+        setWebClient(true);
+        f.setPdfFileName(QStringLiteral("/tmp/mail/page.pdf"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Ostrella - Email"));
+        QCOMPARE(f.fileName->text(), QStringLiteral("page.pdf"));
+        QVERIFY(!f.fileName->isEnabled());
+        QCOMPARE(f.getPdfFileName(), QStringLiteral("/tmp/mail/page.pdf"));
+        setWebClient(false);
+    }
+};
+OST_TEST(PrintFormTest)
 
 #include "tst_recorddialogs.moc"
