@@ -662,14 +662,13 @@ HttpReply Commands::removeLostMarker(const QByteArray &kind, const RecordKeys &k
     }
     Q_UNUSED(marker)
     Store &db = server.store();
-    // The blank record that stood for the lost page goes with its marker;
-    // the reasons stay.
-    // Only a record of status 0 that holds no value at all was made for
-    // the marker; a page marked lost with its values keeps them.
-    const QStringList stored = splitFields(db.record(k));
-    bool blank = stored.value(0) == QLatin1String("0") && stored.size() > 10;
-    for (int i = 7; blank && i < stored.size() - 3; ++i)
-        blank = stored.at(i).isEmpty();
+    // The blank record that stood for the lost page goes with its marker
+    // and the reasons stay. Only a record of status 0 that holds no value
+    // was made for the marker: a page marked lost with its values keeps them.
+    const QStringList page = splitFields(db.record(k));
+    bool blank = page.value(0) == QLatin1String("0") && page.size() > 10;
+    for (int i = 7; blank && i < page.size() - 3; ++i)
+        blank = page.at(i).isEmpty();
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = db.deleteLostMarker(k) && (!blank || db.deleteRecordLine(k));
