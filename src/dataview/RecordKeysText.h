@@ -4,7 +4,7 @@
 
 class Study;
 
-// The pieces of the keys header that the record dialogs show above their
+// The texts of the keys header that the record dialogs show above their
 // questions, ready for rich text (names and labels escaped).
 namespace RecordKeysText {
 
