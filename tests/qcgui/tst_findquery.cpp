@@ -400,6 +400,19 @@ private slots:
         find.refreshFilter();
         QCOMPARE(shown(), QStringList());
         QCOMPARE(applied.takeFirst().at(0).toInt(), 0);
+
+        // Criteria that do not verify leave the last verified ones in force.
+        for (int i = 0; i < t.site->childCount(); ++i)
+            t.row(i)->setHidden(false);
+        find.uinCk->setChecked(false);
+        find.pltVal->setText(QStringLiteral("11"));
+        QVERIFY(find.verifySpec()); // 103
+        find.pltVal->setText(QStringLiteral("12"));
+        find.vstVal->setText(QStringLiteral("70000"));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(!find.verifySpec());
+        find.refreshFilter();
+        QCOMPARE(shown(), QStringList({ "103" }));
     }
 
     void pipeIsRefusedInCriteria()
