@@ -770,6 +770,9 @@ HttpReply ServiceCommands::queriesOrReasons(const HttpRequest &req, bool queries
         for (const QString &l : lines)
             out += l.toUtf8() + '\n';
     }
+    // A site with nothing the session may see has no list at all.
+    if (out.isEmpty())
+        return HttpReply::make(kind, 404, queries ? "No queries for this site" : "No reasons for this site");
     return HttpReply::make(kind, 200, "OK", out);
 }
 

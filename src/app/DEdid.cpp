@@ -516,7 +516,7 @@ void DEdid::setupEdcTabs()
              static_cast<ViewPage *>(statusForm), static_cast<ViewPage *>(listForm),
              static_cast<ViewPage *>(batchEditForm) })
         connect(page, &ViewPage::LogoutTool, dataForm, &DataForm::slotFileExit);
-    connect(dataForm, &DataForm::QcLoaded, queryForm, &QueryForm::slotUpdateQc);
+    connect(dataForm, &DataForm::QcLoaded, queryForm, qOverload<RecordTreeItem *>(&QueryForm::slotUpdateQc));
     connect(dataForm, &DataForm::RsnLoaded, rsnForm, qOverload<RecordTreeItem *>(&RsnForm::slotUpdateRsn));
     connect(dataForm, &DataForm::QcReloaded, queryForm, &QueryForm::slotReloadQc);
     connect(dataForm, &DataForm::RsnReloaded, rsnForm, &RsnForm::slotReloadRsn);

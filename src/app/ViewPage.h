@@ -19,7 +19,7 @@ public:
     ViewMenuSet *menuSet() const { return m_menu; }
     void setViewVisible(int view, bool visible);
     bool isViewVisible(int view) const;
-    // Pages that select something on entering a view extend it.
+    // The list views also select the item of the Data view's field.
     virtual void setCurrentView(int view);
 
     // False keeps the study open: the page holds changes it will not drop.

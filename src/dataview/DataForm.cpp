@@ -176,10 +176,55 @@ void DataForm::discardOnExit()
         tree->unlock(false);
 }
 
-void DataForm::closeSite()
+bool DataForm::closeSite()
 {
-    if (tree)
-        tree->closeSite();
+    return !tree || tree->closeSite();
+}
+
+bool DataForm::closeSite(int s)
+{
+    return !tree || tree->closeSite(s);
+}
+
+bool DataForm::openSite(int s)
+{
+    return tree && study() && tree->openSite(s);
+}
+
+int DataForm::workingSite() const
+{
+    const int open = tree ? tree->workingSite() : -1;
+    return open >= 0 ? open : site;
+}
+
+void DataForm::populateQuery()
+{
+    if (!tree || tree->inRequest())
+        return;
+    emit QcLoaded(tree->workingPlate());
+}
+
+void DataForm::populateReason()
+{
+    if (!tree || tree->inRequest())
+        return;
+    emit RsnLoaded(tree->workingPlate());
+}
+
+void DataForm::showReturnToQueryView(bool on)
+{
+    returnToQuery = on;
+    if (on)
+        returnToRsn = false;
+    note(on ? QStringLiteral("showReturnToQueryView") : QStringLiteral("hideReturnToQueryView"));
+}
+
+void DataForm::showReturnToRsnView(bool on)
+{
+    returnToRsn = on;
+    if (on)
+        returnToQuery = false;
+    note(on ? QStringLiteral("showReturnToRsnView") : QStringLiteral("hideReturnToRsnView"));
 }
 
 void DataForm::showPatients(int mode, const QString &call)

@@ -54,7 +54,23 @@ public:
     void autoSelectAll(EDC_Work mode);
     void setEnableImportDoc() { note(QStringLiteral("setEnableImportDoc")); }
     void initTask() { edcTask = nullptr; }
-    int workingSite() const { return site; }
+    // The site open in the record tree, else the one last handed over.
+    int workingSite() const;
+    // The Queries and Reasons views keep the record tree on their site.
+    bool openSite(int site);
+    // False when the open page's changes keep the site open; true when the
+    // site is not open here.
+    bool closeSite(int site);
+    // Announce the current page to the Queries or Reasons view (QcLoaded,
+    // RsnLoaded), unless the tree waits for the server.
+    void populateQuery();
+    void populateReason();
+    // The buttons that bring the user back to the list a field was opened
+    // from.
+    void showReturnToQueryView(bool on);
+    void showReturnToRsnView(bool on);
+    bool isReturnToQueryShown() const { return returnToQuery; }
+    bool isReturnToRsnShown() const { return returnToRsn; }
     // Until the view names its task in the title, the main title stands.
     void updateWindowTitle()
     {
@@ -84,7 +100,7 @@ public:
     void ensureFocusVisible() { }
     void setReturnToListView(bool on) { returnToList = on; }
     void setFaxPageInUse(qint64 id, int visit, int plate) { faxPageInUse = { id, visit, plate }; }
-    void closeSite();
+    bool closeSite();
     void setSwitchFaxViewBtnVisible(bool) { }
     // The query problem code chosen in the view's problem-code chooser.
     int getCurrentProbCode() const { return currentProbCode; }
@@ -99,6 +115,8 @@ public:
     QList<qint64> faxPageInUse;
     bool gotoAnswer = true;
     bool returnToList = false;
+    bool returnToQuery = false;
+    bool returnToRsn = false;
     int site = 0;
     QString record;
     bool unsaved = false;

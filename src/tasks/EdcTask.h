@@ -184,6 +184,9 @@ public:
     // Members as the task set's users read and set them.
     QString requestErrorText;
     int recordCount = 0;
+    // Set by the Status view before it builds a set of queries or reasons:
+    // 1 pending, 2 outstanding, 3 resolved, 0 any other set.
+    int statusCategory = 0;
     bool buildOk = true;
     int workMode = 2;
     int signLevel = 1;

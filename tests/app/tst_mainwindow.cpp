@@ -158,7 +158,8 @@ private slots:
         w->dataForm->site = 7;
         w->slotGotoEdcTab(3);
         QCOMPARE(w->tabForm->currentIndex(), 3);
-        QCOMPARE(w->queryForm->getWorkingSite(), 7);
+        // The study has no site 7: the Queries view opens none.
+        QCOMPARE(w->queryForm->getWorkingSite(), -1);
         w->tabForm->setCurrentIndex(11);
         QCOMPARE(w->tabForm->currentIndex(), 3);
     }

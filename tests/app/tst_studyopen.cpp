@@ -365,8 +365,8 @@ private slots:
         QCOMPARE(w->dataForm->pref, 0x42);
         QCOMPARE(w->faxForm->pref, 0x42);
         QCOMPARE(w->listForm->pref, 0x42);
-        QCOMPARE(w->queryForm->pref, 0x42);
-        QCOMPARE(w->rsnForm->getPreference(), 0x42);
+        QCOMPARE(w->queryForm->preference(), 0x42);
+        QCOMPARE(w->rsnForm->preference(), 0x42);
         w->slotPrefer2Changed(9);
         QCOMPARE(w->faxForm->pref2, 9);
     }
@@ -535,9 +535,10 @@ private slots:
         QCOMPARE(w->reportForm->calls, QStringList({ "getReportList" }));
         QVERIFY(w->windowTitle().endsWith(QStringLiteral(" - Reports")));
 
-        w->queryForm->showMode = 4;
+        w->queryForm->setShowMode(4);
         w->slotGotoEdcTab(3);
-        QCOMPARE(w->queryForm->calls, QStringList({ "slotShowQuery 4" }));
+        QCOMPARE(w->queryForm->getShowMode(), 4);
+        QCOMPARE(w->queryForm->messageLabel()->text(), QStringLiteral("No active site"));
 
         w->dataForm->calls.clear();
         w->slotGotoEdcTab(2);

@@ -78,11 +78,12 @@ private slots:
         QCOMPARE(plate2->getRecord(0)->getQcList().size(), 1);
         QCOMPARE(plate2->getRecord(0)->reasons.size(), 1);
         QVERIFY(plate2->getRecord(0)->inTask);
-        // The third query is on the medication page's second dose.
-        QCOMPARE(queries->numRows(), 3);
+        // Site 1's adverse event page and 1002's date of birth carry five
+        // more; the last query is on the medication page's second dose.
+        QCOMPARE(queries->numRows(), 8);
         QCOMPARE(queries->getQcRecord(0)->plate, 1u);
         QVERIFY(!queries->getQcRecord(0)->inTask);
-        QCOMPARE(reasons->numRows(), 1);
+        QCOMPARE(reasons->numRows(), 3);
         QVERIFY(reasons->getRsnRecord(0)->inTask);
         QCOMPARE(lost->numRows(), 2);
         QCOMPARE(lost->cell(0, 8), QStringLiteral("Patient missed the visit"));
@@ -96,11 +97,14 @@ private slots:
         QVERIFY(!plate2->getRecord(0)->inTask);
 
         // The site user sees neither the internal query nor the one on the
-        // masked weight.
+        // masked weight nor 1002's (above its levels): only the four of the
+        // adverse event page.
         ListDataMap siteMap(site.study.get(), &task);
         ListData *siteQueries = addList(siteMap, 511);
         QVERIFY(siteQueries->requestRecords());
-        QCOMPARE(siteQueries->numRows(), 0);
+        QCOMPARE(siteQueries->numRows(), 4);
+        for (int i = 0; i < siteQueries->numRows(); ++i)
+            QCOMPARE(siteQueries->getQcRecord(i)->plate, 3u);
     }
 
     void aPlateWithoutRecordsIsAnEmptySuccess()

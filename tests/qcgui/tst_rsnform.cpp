@@ -5,7 +5,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "qc/gui/FindReason.h"
-#include "qc/gui/RsnFormPictures.h"
+#include "qc/gui/QcListCommon.h"
 #include "tasks/EdcTask.h"
 #include "widgets/VXtreeWidget.h"
 

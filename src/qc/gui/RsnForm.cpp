@@ -16,7 +16,7 @@
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "qc/gui/FindReason.h"
-#include "qc/gui/RsnFormPictures.h"
+#include "qc/gui/QcListCommon.h"
 #include "tasks/EdcTask.h"
 #include "util/ClientModes.h"
 #include "widgets/DataView.h"
@@ -142,30 +142,6 @@ RsnForm::~RsnForm()
 {
     delete findDialog;
 }
-
-// ---- the Data page -------------------------------------------------------
-
-// What the page asks of the Data page: leave a site (-1: its open site;
-// false when it keeps the site for unsaved changes), open one, announce its
-// current page, and offer the way back to this view.
-bool RsnForm::dataCloseSite(int site)
-{
-    if (!dataWin)
-        return true;
-    if (site < 0 || dataWin->workingSite() == site)
-        dataWin->closeSite();
-    return !dataWin->isUnsavedRecord();
-}
-
-void RsnForm::dataOpenSite(int site)
-{
-    if (dataWin)
-        dataWin->site = site;
-}
-
-void RsnForm::dataPopulateReason() { }
-
-void RsnForm::dataShowReturnButton() { }
 
 // ---- site tree ---------------------------------------------------------
 
@@ -355,7 +331,7 @@ void RsnForm::slotAboutToExpand(QTreeWidgetItem *item)
         return;
     auto *site = static_cast<VXtreeWidgetItem *>(item);
     if (stNode && stNode != item && reasonTree->isItemExpanded(stNode)) {
-        if (fetchOnExpand && !close_data_view_on_task_change && dataWin && !dataCloseSite(siteNumberOf(stNode)))
+        if (fetchOnExpand && !close_data_view_on_task_change && dataWin && !dataWin->closeSite(siteNumberOf(stNode)))
             return;
         deleteRSNsForCenter(static_cast<VXtreeWidgetItem *>(stNode));
         stNode->setIcon(ColPatient, QcListCommon::picture(QStringLiteral("folder_closed_xpm")));
@@ -382,7 +358,7 @@ void RsnForm::slotAboutToExpand(QTreeWidgetItem *item)
         findDialog->hide();
     reasonTree->scrollToItem(reasonTree->currentItem());
     if (fetchOnExpand && dataWin)
-        dataOpenSite(siteNumberOf(site));
+        dataWin->openSite(siteNumberOf(site));
     if (reasonTree->isItemHidden(site)) {
         reasonTree->setItemHidden(site, false);
         if (!isRsnItemSelected(site)) {
@@ -736,7 +712,7 @@ void RsnForm::slotAboutToCollapse(QTreeWidgetItem *item)
 {
     if (inRequest() || !item || VXtreeWidget::itemDepth(item) != 0)
         return;
-    if (closeOnCollapse && !close_data_view_on_task_change && dataWin && !dataCloseSite(siteNumberOf(item)))
+    if (closeOnCollapse && !close_data_view_on_task_change && dataWin && !dataWin->closeSite(siteNumberOf(item)))
         return;
     auto *site = static_cast<VXtreeWidgetItem *>(item);
     if (reasonTree->isItemExpanded(site)) {
@@ -844,9 +820,7 @@ void RsnForm::showRsn()
 
 int RsnForm::taskStatusCategory() const
 {
-    // The Status view names the category of the reasons it built the task
-    // set for; the task set does not carry it yet.
-    return 0;
+    return edcTask ? edcTask->statusCategory : 0;
 }
 
 void RsnForm::slotShowRsn(int mode)
@@ -1058,7 +1032,7 @@ void RsnForm::slotDoubleClicked(QTreeWidgetItem *item, int)
     if (key.size() < 4)
         return;
     if (dataWin)
-        dataShowReturnButton();
+        dataWin->showReturnToRsnView(true);
     emit OpenDataField(site, key.at(0).toLongLong(), key.at(1).toInt(), key.at(2).toInt(), key.at(3).toInt());
 }
 
@@ -1114,7 +1088,7 @@ void RsnForm::openFirstReason(int)
 
 void RsnForm::slotGotoEdcTab(int view)
 {
-    if (view == 6 && dataWin && !dataCloseSite(-1)) {
+    if (view == 6 && dataWin && !dataWin->closeSite()) {
         if (menu())
             menu()->setCurrentView(4);
         return;
@@ -1299,7 +1273,7 @@ void RsnForm::setWorkingSite(int site)
     if (!isSiteOpen())
         return;
     if (dataWin)
-        dataPopulateReason();
+        dataWin->populateReason();
     FieldWidget *w = EDC::currentField();
     Record *record = EDC::currentRecord();
     if (!w || !record || record->count() <= 0 || !w->getField())

@@ -1,0 +1,162 @@
+// The Queries view's File menu: the shown queries of the open site printed,
+// saved as a PDF file or sent as a PDF by e-mail.
+
+#include "qc/gui/QueryForm.h"
+
+#include "app/AppInfo.h"
+#include "model/Study.h"
+#include "output/gui/EmailForm.h"
+#include "tasks/EdcTask.h"
+#include "util/ExternalPrograms.h"
+#include "widgets/MesgForm.h"
+#include "widgets/VXtreeWidget.h"
+
+#if __has_include("qc/gui/QcPrint.h") && __has_include("qc/gui/QcPrintForm.h")
+#include "qc/gui/QcPrint.h"
+#include "qc/gui/QcPrintForm.h"
+#define OST_HAS_QC_PRINT 1
+#endif
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+QString QueryForm::printText(const QString &text)
+{
+    const QString details = tr("Details: ");
+    const QString note = tr("Note: ");
+    QString out;
+    out.reserve(text.size());
+    bool first = true;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n')) {
+            out += c;
+            continue;
+        }
+        if (first) {
+            first = false;
+            out += c;
+            continue;
+        }
+        // A later break stays only where a details or note entry begins.
+        const QStringView rest = QStringView(text).mid(i + 1);
+        const bool entry = text.size() - i > 7 && (rest.startsWith(details) || rest.startsWith(note));
+        out += entry ? c : QLatin1Char(' ');
+    }
+    return out;
+}
+
+bool QueryForm::doPrint(bool toPdf, const QString &pdfFileName)
+{
+#ifdef OST_HAS_QC_PRINT
+    if (shownCount <= 0 || !isSiteOpen())
+        return false;
+    QcPrint painter;
+    QcPrintForm options(this);
+    queryTree->resizeColumnToContents(COL_VISIT_PAGE);
+    const qint64 largest
+        = stNode->childCount() > 0 ? stNode->child(stNode->childCount() - 1)->text(COL_PATIENT).toLongLong() : 0;
+    const int visitPageWidth = queryTree->columnWidth(COL_VISIT_PAGE);
+    const QString proposed = stNode->text(COL_PATIENT) + QLatin1Char('\n') + listTitle;
+    if (toPdf) {
+        options.setMode(QcPrintForm::PrintToPdf);
+        options.setPdfFileName(pdfFileName);
+    } else {
+        options.setMode(QcPrintForm::PrintToPrinter);
+    }
+    options.setDefaultTitle(proposed);
+    if (options.exec() != QDialog::Accepted)
+        return false;
+    const QString file = options.getPdfFileName();
+    const QString title = options.getTitleName();
+    const bool icons = options.isPrintIcon();
+    const bool lines = options.isLineSeparated();
+    const bool landscape = options.isLandscape();
+    if (toPdf)
+        painter.setPdfFileName(file);
+    painter.siteNumber = siteNumber(stNode);
+    painter.setOptions(landscape, lines);
+    painter.setPrintIcon(icons, 16);
+    painter.setMaxPatientId(largest);
+    painter.setVisitPlateWidth(visitPageWidth);
+    painter.setTitle(title);
+    painter.setHeader(tr("Patient"), tr("Assessment : Page"), tr("Field : Problem"));
+    if (!painter.startPrint(shownCount))
+        return false;
+    emit RunLongJob(true);
+    for (int i = 0; i < stNode->childCount(); ++i) {
+        QTreeWidgetItem *item = stNode->child(i);
+        if (item->isHidden())
+            continue;
+        const QPixmap picture
+            = icons ? item->icon(COL_PATIENT).pixmap(QSize(24, 16), QIcon::Normal, QIcon::Off) : QPixmap();
+        painter.doPrint(
+            picture, item->text(COL_PATIENT), item->text(COL_VISIT_PAGE), printText(item->text(COL_FIELD_PROBLEM)));
+        // The painter lets the user cancel its progress window.
+        if (painter.isEnded())
+            break;
+    }
+    emit RunLongJob(false);
+    painter.endPrint();
+    return true;
+#else
+    Q_UNUSED(toPdf)
+    Q_UNUSED(pdfFileName)
+    return false;
+#endif
+}
+
+void QueryForm::slotPrint()
+{
+    doPrint(false, QString());
+}
+
+void QueryForm::slotSave()
+{
+    doPrint(true, QString());
+}
+
+void QueryForm::slotEmail()
+{
+    if (!study || !edcTask || !emailWinPtr)
+        return;
+    EmailForm *mail = emailWinPtr;
+    mail->setEnableOpt(listOutputAllowed, false, edcTask->recordCount != 0);
+    mail->setButtonLabels(tr("Continue"), tr("Cancel"));
+    if (mail->exec() != 1)
+        return;
+    const QString to = mail->getMailTo();
+    const QString subject = mail->getSubject();
+    const int option = mail->getEmailOpt();
+    if (option != 1 && option != 3)
+        return;
+    // The PDF holds patient data: it is written in a folder of this run's
+    // own and removed whatever happens.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return;
+    QString name = QFileInfo(mail->getFullPdfName()).fileName();
+    if (name.isEmpty())
+        name = QStringLiteral("queries.pdf");
+    const QString path = folder.filePath(name);
+    const bool written = option == 3 ? edcTask->doPrintTaskSet(path) : doPrint(true, path);
+    if (!written || !QFileInfo::exists(path)) {
+        QFile::remove(path);
+        return;
+    }
+    QString error;
+    const bool sent = sendEmail(QString(), to, subject, path, error);
+    QFile::remove(path);
+    MesgForm box(this);
+    box.setWindowTitle(AppInfo::clientName() + tr(" - Email"));
+    box.setIcon(QPixmap());
+    QString text = mail->getSummary() + QStringLiteral("<br><br>");
+    if (sent)
+        text += tr("The above email has been sent successfully.");
+    else
+        text += tr("Unable to send above email.") + QStringLiteral("<br>") + error.toHtmlEscaped();
+    box.setMesg(text, true);
+    box.setMinimumSize(box.sizeHint());
+    box.exec();
+}
