@@ -349,6 +349,20 @@ private slots:
         b.menu->setShowMode(EDC_RsnShowAll);
         QVERIFY(b.open(0, reply));
         QCOMPARE(b.shown(), (QStringList { "1100", "1200", "1300" }));
+
+        // A set the Status view built for rejected reasons shows them, and
+        // with the preference opens the first task site at its first one.
+        b.form->setPreference(0x400000);
+        task.setSelectMode(EDC_SELECT_STATUS);
+        task.statusCategory = 2;
+        emit task.TaskChanged();
+        QCOMPARE(b.form->currentMode(), int(EDC_RsnShowRejected));
+        QCOMPARE(b.menu->currentMode(), int(EDC_RsnShowRejected));
+        QVERIFY(b.form->isShowSelected());
+        b.form->openFirstReason(0);
+        QCOMPARE(b.form->openSiteItem(), b.site(0));
+        QCOMPARE(b.shown(), QStringList { "1300" });
+        QCOMPARE(b.form->tree()->currentItem(), b.site(0)->child(2));
     }
 
     void findDialogFollowsTheOpenSite()
