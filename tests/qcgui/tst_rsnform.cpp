@@ -292,6 +292,13 @@ private slots:
         QCOMPARE(five->text(RsnForm::ColPatient), QStringLiteral("Site 5"));
         QCOMPARE(childKeys(five), QStringList { keyOf(5100, 1, 1, 1) });
         QVERIFY(!b.form->tree()->isItemExpanded(five));
+
+        // A page item that is not under a site of the record tree adds nothing.
+        RecordTreeItem loose;
+        loose.setRecord(new Record(QStringLiteral("2|1|img|254|1|1|1700|a|b|c|")));
+        loose.getRecord()->addRSN(new RSN_record(unsigned(position(1))));
+        b.form->slotUpdateRsn(&loose);
+        QCOMPARE(b.form->tree()->topLevelItemCount(), 3);
     }
 
     void keyChangeMovesItems()
@@ -385,6 +392,9 @@ private slots:
         QVERIFY(b.open(1, { line(3, 3100, 1, 1, 1) }));
         QVERIFY(!find->isVisible());
         QCOMPARE(find->getSiteItem(), b.site(1));
+        // A new study empties the tree: the dialog keeps none of its sites.
+        b.form->setStudy(&b.study, nullptr);
+        QVERIFY(!find->getSiteItem());
         find->close();
     }
 

@@ -167,6 +167,11 @@ void RsnForm::setStudy(Study *s, EdcTask *task)
     stNode = nullptr;
     dataview_rsn_item = nullptr;
     shownItems.clear();
+    // The find dialog must not keep a site of the tree about to be emptied.
+    if (findDialog) {
+        findDialog->hide();
+        findDialog->setSiteItem(nullptr, ColPatient, ColVisitPage, ColFieldReason, ColStatus);
+    }
     reasonTree->clear();
     curr_showMode = 0;
     showSelected = false;
@@ -1122,7 +1127,8 @@ VXtreeWidgetItem *RsnForm::doUpdateRsn(RecordTreeItem *item, RSN_record *reason)
     const int plate = int(record->getPlateNumber());
     const int visit = int(record->getVisitNumber());
     const int field = reason->field;
-    if (reason->changed)
+    // A page item outside a site of the record tree names no site.
+    if (reason->changed || site < 0)
         return nullptr;
     if (reason->status == 4) {
         deleteRsnItem(site, pid, visit, plate, field);
