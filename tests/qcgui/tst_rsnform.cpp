@@ -112,7 +112,7 @@ private slots:
         const QString longText = QString(QStringLiteral("word ")).repeated(26);
         const QStringList reply { line(1, 1200, 1, 1, 2), line(2, 1100, 1, 2, 1), line(5, big, 1, 1, 1),
             line(3, 1100, 1, 1, 1, longText), line(0, 1100, 1, 1, 2), line(3, 1100, 0, 1, 1), line(1, 1100, 1, 501, 1),
-            line(1, 1100, 1, 77, 1), line(7, 1150, 0, 1, 2), line(1, 1160, 1, 1, 3) };
+            line(1, 1100, 1, 77, 1), line(7, 1150, 0, 1, 2), line(1, 1160, 1, 1, 3), line(2, 1200, 1, 1, 2) };
         QVERIFY(b.open(0, reply));
         QCOMPARE(b.form->asked, QList<int> { 1 });
 
@@ -132,6 +132,8 @@ private slots:
         QVERIFY(showsPicture(site->child(3), "red_x_xpm"));
         QCOMPARE(site->child(0)->text(RsnForm::ColVisitPage), QStringLiteral("Screening : Vitals"));
         QCOMPARE(site->child(0)->text(RsnForm::ColPatient), QStringLiteral("1100"));
+        // One item per field: the later line of a field replaces the earlier.
+        QCOMPARE(site->child(int(expected.size()) - 2)->text(RsnForm::ColCode), QStringLiteral("2"));
 
         // A reason longer than 60 characters wraps; the column then takes
         // the width of 56 "a".
@@ -299,6 +301,25 @@ private slots:
         loose.getRecord()->addRSN(new RSN_record(unsigned(position(1))));
         b.form->slotUpdateRsn(&loose);
         QCOMPARE(b.form->tree()->topLevelItemCount(), 3);
+    }
+
+    void reloadedRecord()
+    {
+        Bench b;
+        QVERIFY(b.open(0, { line(3, 1200, 1, 1, 1), line(3, 1200, 1, 1, 2), line(3, 1300, 1, 1, 1) }));
+        DataPage page(1, 1200, 1, 1);
+        page.reason(1, 1);
+        // The edited copy holds a reason on field 2: its item goes.
+        Record copy(page.record->getRecordString() + QLatin1Char('|'));
+        auto *edited = new RSN_record(unsigned(position(2)));
+        copy.addRSN(edited);
+        page.record->setNewRecPtr(&copy);
+        b.form->slotReloadRsn(page.page);
+        QTreeWidgetItem *site = b.site(0);
+        QCOMPARE(childKeys(site), (QStringList { keyOf(1200, 1, 1, 1), keyOf(1300, 1, 1, 1) }));
+        QCOMPARE(site->child(0)->text(RsnForm::ColCode), QStringLiteral("1"));
+        QCOMPARE(b.form->rsnLbl->text(), QStringLiteral("Site 1 - 2 reasons (0 rejected and 1 pending)"));
+        page.record->setNewRecPtr(nullptr);
     }
 
     void keyChangeMovesItems()
