@@ -1,9 +1,13 @@
 #include "OstTest.h"
 
+#include "login/EdcUserPerm.h"
+#include "model/Plate.h"
+#include "model/Study.h"
 #include "model/VXdateTime.h"
 #include "qc/gui/FindQuery.h"
 #include "qc/gui/FindReason.h"
 #include "util/Beep.h"
+#include "util/KeyFilters.h"
 #include "widgets/LookForm.h"
 #include "widgets/ModalSeam.h"
 
@@ -396,6 +400,19 @@ private slots:
         find.refreshFilter();
         QCOMPARE(shown(), QStringList());
         QCOMPARE(applied.takeFirst().at(0).toInt(), 0);
+
+        // Criteria that do not verify leave the last verified ones in force.
+        for (int i = 0; i < t.site->childCount(); ++i)
+            t.row(i)->setHidden(false);
+        find.uinCk->setChecked(false);
+        find.pltVal->setText(QStringLiteral("11"));
+        QVERIFY(find.verifySpec()); // 103
+        find.pltVal->setText(QStringLiteral("12"));
+        find.vstVal->setText(QStringLiteral("70000"));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(!find.verifySpec());
+        find.refreshFilter();
+        QCOMPARE(shown(), QStringList({ "103" }));
     }
 
     void pipeIsRefusedInCriteria()
@@ -424,6 +441,41 @@ private slots:
         find.slotPlateSelected(QStringLiteral("12"));
         QCOMPARE(find.pltVal->text(), QStringLiteral("12"));
         QVERIFY(find.isSpecChanged());
+    }
+
+    // Only pages the user may see are offered, and never the query report
+    // page; without rights none is.
+    void pageLookupOffersVisiblePagesOnly()
+    {
+        Study study;
+        for (unsigned n : { 12u, 10u, 11u, 501u }) {
+            auto *plate = new Plate(&study, n);
+            plate->description = QStringLiteral("Page %1").arg(n);
+            study.addPlate(plate);
+        }
+        auto pages = [&study] {
+            FindQuery find(&study);
+            LookForm::setNextAnswer(0);
+            find.slotPlateLookup();
+            QStringList values;
+            LookForm *lookup = find.getPlateLookup();
+            for (int row = 0; lookup && row < lookup->count(); ++row)
+                values << lookup->lookList->item(row, 0)->text() + QLatin1Char('|')
+                        + lookup->lookList->item(row, 1)->text();
+            return values;
+        };
+        QCOMPARE(pages(), QStringList());
+
+        study.number = 254;
+        study.userPerm = new EdcUserPerm(&study, QStringLiteral("jo"));
+        const QString xml = QStringLiteral(
+            "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>jo</USER><STUDYID>254</STUDYID>"
+            "<NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS><PLATES>10,12,501</PLATES>"
+            "<DATA>1,2</DATA><QC>1,2</QC><REASON>1,2</REASON><GETLEVELS>0-7</GETLEVELS><MODIFYLEVELS>0-7</MODIFYLEVELS>"
+            "<WRITELEVELS>0-7</WRITELEVELS><OSTTABS>1-31</OSTTABS></PERMREC></VESSARO>");
+        QString error;
+        QVERIFY(study.getUserPerm()->loadXml(xml.toUtf8(), false, error, nullptr));
+        QCOMPARE(pages(), QStringList({ "010|Page 10", "012|Page 12" }));
     }
 };
 
@@ -551,6 +603,7 @@ private slots:
         connect(&dialog, &FindReason::ReasonFound, &t.tree, [&t](QTreeWidgetItem *r) { t.tree.setCurrentItem(r); });
         t.row(1)->setHidden(true);
         QVERIFY(!dialog.findBtn->isEnabled());
+        QVERIFY(isAllowPipe(dialog.findVal) && isAllowPipe(dialog.exclVal));
         dialog.findVal->setText(QStringLiteral("   "));
         QVERIFY(!dialog.findBtn->isEnabled());
         dialog.findVal->setText(QStringLiteral(" : "));

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <tuple>
 
 namespace {
 
@@ -236,6 +237,15 @@ void FindQuery::slotFind()
 
 bool FindQuery::verifySpec()
 {
+    // Criteria that fail leave the last verified ones in force, which a
+    // refresh of the filter goes on applying.
+    const auto verified = std::make_tuple(criteriaFlags, pidList, visitList, plateList, statusList, probList, usageList,
+        typeList, createDays, modifyDays, resolveDays, createUsers, modifyUsers, resolveUsers, startYear);
+    auto restore = [&] {
+        std::tie(criteriaFlags, pidList, visitList, plateList, statusList, probList, usageList, typeList, createDays,
+            modifyDays, resolveDays, createUsers, modifyUsers, resolveUsers, startYear)
+            = verified;
+    };
     VXdateTime dt;
     if (study)
         dt.setStartYear(study->getStartYear());
@@ -352,6 +362,7 @@ bool FindQuery::verifySpec()
             mesgLbl->setText(tr("Error: invalid problem code list."));
             probVal->setFocus();
             probVal->selectAll();
+            restore();
             return false;
         }
         criteriaFlags |= CritProblem;
@@ -366,6 +377,7 @@ bool FindQuery::verifySpec()
 
     if (errors.isEmpty())
         return true;
+    restore();
     if (focus)
         focus->setFocus();
     MesgForm mesg(this);

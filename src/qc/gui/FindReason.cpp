@@ -1,6 +1,7 @@
 #include "qc/gui/FindReason.h"
 
 #include "util/Beep.h"
+#include "util/KeyFilters.h"
 
 #include <QPalette>
 #include <QTreeWidget>
@@ -16,6 +17,10 @@ FindReason::FindReason(QWidget *parent)
     findBtn->setText(tr("&Find"));
     reasonChk->setChecked(true);
     statusChk->setChecked(true);
+    // A "|" in a search text matches across the end of one column and the
+    // start of the next.
+    setAllowPipe(findVal, true);
+    setAllowPipe(exclVal, true);
     connect(findBtn, &QPushButton::clicked, this, &FindReason::slotFind);
     connect(cancelBtn, &QPushButton::clicked, this, &FindReason::slotCancel);
     connect(findVal, &QLineEdit::textChanged, this, &FindReason::slotEnableFind);
