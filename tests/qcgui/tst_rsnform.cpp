@@ -1,6 +1,8 @@
 #include "OstTest.h"
 #include "RsnFormFixture.h"
 
+#include "app/DataMenu.h"
+#include "dataview/DataForm.h"
 #include "dataview/RecordTreeItem.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
@@ -455,6 +457,10 @@ private slots:
     {
         Bench b;
         QVERIFY(b.open(0, { line(3, 1100, 1, 1, 2) }));
+        QMenuBar dataBar;
+        DataMenu dataMenu(&dataBar);
+        DataForm data(&dataMenu, nullptr);
+        b.form->dataWin = &data;
         QSignalSpy open(b.form.get(), &RsnForm::OpenDataField);
         b.form->slotDoubleClicked(b.site(0), 0);
         QCOMPARE(open.count(), 0);
@@ -466,6 +472,11 @@ private slots:
         QCOMPARE(args.at(2).toInt(), 1);
         QCOMPARE(args.at(3).toInt(), 1);
         QCOMPARE(args.at(4).toInt(), position(2));
+        QVERIFY(data.isReturnToRsnShown());
+        // The Data page holds no site it must keep: the Faxes view may open.
+        QSignalSpy views(b.form.get(), &ViewPage::GotoEdcTab);
+        b.form->slotGotoEdcTab(6);
+        QCOMPARE(views.count(), 1);
         // The action follows the current item: on for a reason, off for a site.
         b.form->slotAboutToChange(b.site(0)->child(0));
         QVERIFY(b.menu->rsnMenu()->row(EDC_RsnGoToField)->isEnabled());
