@@ -366,7 +366,7 @@ private slots:
         QCOMPARE(w->faxForm->pref, 0x42);
         QCOMPARE(w->listForm->pref, 0x42);
         QCOMPARE(w->queryForm->preference(), 0x42);
-        QCOMPARE(w->rsnForm->getPreference(), 0x42);
+        QCOMPARE(w->rsnForm->preference(), 0x42);
         w->slotPrefer2Changed(9);
         QCOMPARE(w->faxForm->pref2, 9);
     }

@@ -1,11 +1,13 @@
 #include "OstTest.h"
 #include "RsnFormFixture.h"
 
+#include "app/DataMenu.h"
+#include "dataview/DataForm.h"
 #include "dataview/RecordTreeItem.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "qc/gui/FindReason.h"
-#include "qc/gui/RsnFormPictures.h"
+#include "qc/gui/QcListCommon.h"
 #include "tasks/EdcTask.h"
 #include "widgets/VXtreeWidget.h"
 
@@ -112,7 +114,7 @@ private slots:
         const QString longText = QString(QStringLiteral("word ")).repeated(26);
         const QStringList reply { line(1, 1200, 1, 1, 2), line(2, 1100, 1, 2, 1), line(5, big, 1, 1, 1),
             line(3, 1100, 1, 1, 1, longText), line(0, 1100, 1, 1, 2), line(3, 1100, 0, 1, 1), line(1, 1100, 1, 501, 1),
-            line(1, 1100, 1, 77, 1), line(7, 1150, 0, 1, 2), line(1, 1160, 1, 1, 3) };
+            line(1, 1100, 1, 77, 1), line(7, 1150, 0, 1, 2), line(1, 1160, 1, 1, 3), line(2, 1200, 1, 1, 2) };
         QVERIFY(b.open(0, reply));
         QCOMPARE(b.form->asked, QList<int> { 1 });
 
@@ -132,6 +134,8 @@ private slots:
         QVERIFY(showsPicture(site->child(3), "red_x_xpm"));
         QCOMPARE(site->child(0)->text(RsnForm::ColVisitPage), QStringLiteral("Screening : Vitals"));
         QCOMPARE(site->child(0)->text(RsnForm::ColPatient), QStringLiteral("1100"));
+        // One item per field: the later line of a field replaces the earlier.
+        QCOMPARE(site->child(int(expected.size()) - 2)->text(RsnForm::ColCode), QStringLiteral("2"));
 
         // A reason longer than 60 characters wraps; the column then takes
         // the width of 56 "a".
@@ -292,6 +296,32 @@ private slots:
         QCOMPARE(five->text(RsnForm::ColPatient), QStringLiteral("Site 5"));
         QCOMPARE(childKeys(five), QStringList { keyOf(5100, 1, 1, 1) });
         QVERIFY(!b.form->tree()->isItemExpanded(five));
+
+        // A page item that is not under a site of the record tree adds nothing.
+        RecordTreeItem loose;
+        loose.setRecord(new Record(QStringLiteral("2|1|img|254|1|1|1700|a|b|c|")));
+        loose.getRecord()->addRSN(new RSN_record(unsigned(position(1))));
+        b.form->slotUpdateRsn(&loose);
+        QCOMPARE(b.form->tree()->topLevelItemCount(), 3);
+    }
+
+    void reloadedRecord()
+    {
+        Bench b;
+        QVERIFY(b.open(0, { line(3, 1200, 1, 1, 1), line(3, 1200, 1, 1, 2), line(3, 1300, 1, 1, 1) }));
+        DataPage page(1, 1200, 1, 1);
+        page.reason(1, 1);
+        // The edited copy holds a reason on field 2: its item goes.
+        Record copy(page.record->getRecordString() + QLatin1Char('|'));
+        auto *edited = new RSN_record(unsigned(position(2)));
+        copy.addRSN(edited);
+        page.record->setNewRecPtr(&copy);
+        b.form->slotReloadRsn(page.page);
+        QTreeWidgetItem *site = b.site(0);
+        QCOMPARE(childKeys(site), (QStringList { keyOf(1200, 1, 1, 1), keyOf(1300, 1, 1, 1) }));
+        QCOMPARE(site->child(0)->text(RsnForm::ColCode), QStringLiteral("1"));
+        QCOMPARE(b.form->rsnLbl->text(), QStringLiteral("Site 1 - 2 reasons (0 rejected and 1 pending)"));
+        page.record->setNewRecPtr(nullptr);
     }
 
     void keyChangeMovesItems()
@@ -349,6 +379,20 @@ private slots:
         b.menu->setShowMode(EDC_RsnShowAll);
         QVERIFY(b.open(0, reply));
         QCOMPARE(b.shown(), (QStringList { "1100", "1200", "1300" }));
+
+        // A set the Status view built for rejected reasons shows them, and
+        // with the preference opens the first task site at its first one.
+        b.form->setPreference(0x400000);
+        task.setSelectMode(EDC_SELECT_STATUS);
+        task.statusCategory = 2;
+        emit task.TaskChanged();
+        QCOMPARE(b.form->currentMode(), int(EDC_RsnShowRejected));
+        QCOMPARE(b.menu->currentMode(), int(EDC_RsnShowRejected));
+        QVERIFY(b.form->isShowSelected());
+        b.form->openFirstReason(0);
+        QCOMPARE(b.form->openSiteItem(), b.site(0));
+        QCOMPARE(b.shown(), QStringList { "1300" });
+        QCOMPARE(b.form->tree()->currentItem(), b.site(0)->child(2));
     }
 
     void findDialogFollowsTheOpenSite()
@@ -371,6 +415,9 @@ private slots:
         QVERIFY(b.open(1, { line(3, 3100, 1, 1, 1) }));
         QVERIFY(!find->isVisible());
         QCOMPARE(find->getSiteItem(), b.site(1));
+        // A new study empties the tree: the dialog keeps none of its sites.
+        b.form->setStudy(&b.study, nullptr);
+        QVERIFY(!find->getSiteItem());
         find->close();
     }
 
@@ -410,6 +457,10 @@ private slots:
     {
         Bench b;
         QVERIFY(b.open(0, { line(3, 1100, 1, 1, 2) }));
+        QMenuBar dataBar;
+        DataMenu dataMenu(&dataBar);
+        DataForm data(&dataMenu, nullptr);
+        b.form->dataWin = &data;
         QSignalSpy open(b.form.get(), &RsnForm::OpenDataField);
         b.form->slotDoubleClicked(b.site(0), 0);
         QCOMPARE(open.count(), 0);
@@ -421,6 +472,11 @@ private slots:
         QCOMPARE(args.at(2).toInt(), 1);
         QCOMPARE(args.at(3).toInt(), 1);
         QCOMPARE(args.at(4).toInt(), position(2));
+        QVERIFY(data.isReturnToRsnShown());
+        // The Data page holds no site it must keep: the Faxes view may open.
+        QSignalSpy views(b.form.get(), &ViewPage::GotoEdcTab);
+        b.form->slotGotoEdcTab(6);
+        QCOMPARE(views.count(), 1);
         // The action follows the current item: on for a reason, off for a site.
         b.form->slotAboutToChange(b.site(0)->child(0));
         QVERIFY(b.menu->rsnMenu()->row(EDC_RsnGoToField)->isEnabled());

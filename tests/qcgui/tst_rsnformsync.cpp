@@ -8,6 +8,8 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 
+#include <QSet>
+
 using namespace rsnfixture;
 
 // Choosing the Reasons tab opens the Data tab's site with the reason of
@@ -121,9 +123,16 @@ private slots:
         }
         if (!opens)
             QCOMPARE(form.rsnLbl->text(), QStringLiteral("No active site"));
-        // Every listed reason belongs to the site and is one the user may see.
-        for (int i = 0; i < site->childCount(); ++i)
-            QVERIFY(site->child(i)->text(RsnForm::ColPatient).toLongLong() / 1000 == 1);
+        // The demo's site 1 lists approved, rejected and pending reasons,
+        // all of its own patients.
+        if (fault == 0) {
+            QSet<QString> codes;
+            for (int i = 0; i < site->childCount(); ++i) {
+                QCOMPARE(site->child(i)->text(RsnForm::ColPatient).toLongLong() / 1000, 1);
+                codes.insert(site->child(i)->text(RsnForm::ColCode));
+            }
+            QCOMPARE(codes, (QSet<QString> { "1", "2", "3" }));
+        }
     }
 };
 

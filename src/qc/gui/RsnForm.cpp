@@ -16,7 +16,7 @@
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "qc/gui/FindReason.h"
-#include "qc/gui/RsnFormPictures.h"
+#include "qc/gui/QcListCommon.h"
 #include "tasks/EdcTask.h"
 #include "util/ClientModes.h"
 #include "widgets/DataView.h"
@@ -143,30 +143,6 @@ RsnForm::~RsnForm()
     delete findDialog;
 }
 
-// ---- the Data page -------------------------------------------------------
-
-// What the page asks of the Data page: leave a site (-1: its open site;
-// false when it keeps the site for unsaved changes), open one, announce its
-// current page, and offer the way back to this view.
-bool RsnForm::dataCloseSite(int site)
-{
-    if (!dataWin)
-        return true;
-    if (site < 0 || dataWin->workingSite() == site)
-        dataWin->closeSite();
-    return !dataWin->isUnsavedRecord();
-}
-
-void RsnForm::dataOpenSite(int site)
-{
-    if (dataWin)
-        dataWin->site = site;
-}
-
-void RsnForm::dataPopulateReason() { }
-
-void RsnForm::dataShowReturnButton() { }
-
 // ---- site tree ---------------------------------------------------------
 
 QString RsnForm::rsnItemKey(qint64 pid, int visit, int plate, int field)
@@ -191,6 +167,11 @@ void RsnForm::setStudy(Study *s, EdcTask *task)
     stNode = nullptr;
     dataview_rsn_item = nullptr;
     shownItems.clear();
+    // The find dialog must not keep a site of the tree about to be emptied.
+    if (findDialog) {
+        findDialog->hide();
+        findDialog->setSiteItem(nullptr, ColPatient, ColVisitPage, ColFieldReason, ColStatus);
+    }
     reasonTree->clear();
     curr_showMode = 0;
     showSelected = false;
@@ -355,7 +336,7 @@ void RsnForm::slotAboutToExpand(QTreeWidgetItem *item)
         return;
     auto *site = static_cast<VXtreeWidgetItem *>(item);
     if (stNode && stNode != item && reasonTree->isItemExpanded(stNode)) {
-        if (fetchOnExpand && !close_data_view_on_task_change && dataWin && !dataCloseSite(siteNumberOf(stNode)))
+        if (fetchOnExpand && !close_data_view_on_task_change && dataWin && !dataWin->closeSite(siteNumberOf(stNode)))
             return;
         deleteRSNsForCenter(static_cast<VXtreeWidgetItem *>(stNode));
         stNode->setIcon(ColPatient, QcListCommon::picture(QStringLiteral("folder_closed_xpm")));
@@ -382,7 +363,7 @@ void RsnForm::slotAboutToExpand(QTreeWidgetItem *item)
         findDialog->hide();
     reasonTree->scrollToItem(reasonTree->currentItem());
     if (fetchOnExpand && dataWin)
-        dataOpenSite(siteNumberOf(site));
+        dataWin->openSite(siteNumberOf(site));
     if (reasonTree->isItemHidden(site)) {
         reasonTree->setItemHidden(site, false);
         if (!isRsnItemSelected(site)) {
@@ -736,7 +717,7 @@ void RsnForm::slotAboutToCollapse(QTreeWidgetItem *item)
 {
     if (inRequest() || !item || VXtreeWidget::itemDepth(item) != 0)
         return;
-    if (closeOnCollapse && !close_data_view_on_task_change && dataWin && !dataCloseSite(siteNumberOf(item)))
+    if (closeOnCollapse && !close_data_view_on_task_change && dataWin && !dataWin->closeSite(siteNumberOf(item)))
         return;
     auto *site = static_cast<VXtreeWidgetItem *>(item);
     if (reasonTree->isItemExpanded(site)) {
@@ -844,9 +825,7 @@ void RsnForm::showRsn()
 
 int RsnForm::taskStatusCategory() const
 {
-    // The Status view names the category of the reasons it built the task
-    // set for; the task set does not carry it yet.
-    return 0;
+    return edcTask ? edcTask->statusCategory : 0;
 }
 
 void RsnForm::slotShowRsn(int mode)
@@ -1058,7 +1037,7 @@ void RsnForm::slotDoubleClicked(QTreeWidgetItem *item, int)
     if (key.size() < 4)
         return;
     if (dataWin)
-        dataShowReturnButton();
+        dataWin->showReturnToRsnView(true);
     emit OpenDataField(site, key.at(0).toLongLong(), key.at(1).toInt(), key.at(2).toInt(), key.at(3).toInt());
 }
 
@@ -1114,7 +1093,7 @@ void RsnForm::openFirstReason(int)
 
 void RsnForm::slotGotoEdcTab(int view)
 {
-    if (view == 6 && dataWin && !dataCloseSite(-1)) {
+    if (view == 6 && dataWin && !dataWin->closeSite()) {
         if (menu())
             menu()->setCurrentView(4);
         return;
@@ -1148,7 +1127,8 @@ VXtreeWidgetItem *RsnForm::doUpdateRsn(RecordTreeItem *item, RSN_record *reason)
     const int plate = int(record->getPlateNumber());
     const int visit = int(record->getVisitNumber());
     const int field = reason->field;
-    if (reason->changed)
+    // A page item outside a site of the record tree names no site.
+    if (reason->changed || site < 0)
         return nullptr;
     if (reason->status == 4) {
         deleteRsnItem(site, pid, visit, plate, field);
@@ -1299,7 +1279,7 @@ void RsnForm::setWorkingSite(int site)
     if (!isSiteOpen())
         return;
     if (dataWin)
-        dataPopulateReason();
+        dataWin->populateReason();
     FieldWidget *w = EDC::currentField();
     Record *record = EDC::currentRecord();
     if (!w || !record || record->count() <= 0 || !w->getField())

@@ -53,7 +53,7 @@ public:
     // ---- site tree and reason items ------------------------------------
     void setStudy(Study *study, EdcTask *task);
     void setPreference(int preferenceWord);
-    int getPreference() const { return preferenceWord; }
+    int preference() const { return preferenceWord; }
     void buildSiteTree();
     int getWorkingSite() const;
     bool inRequest() const { return !pendingRequests.isEmpty(); }
@@ -181,10 +181,6 @@ private:
     void forgetItem(QTreeWidgetItem *item);
     bool mayGoToField() const;
     int taskStatusCategory() const;
-    bool dataCloseSite(int site);
-    void dataOpenSite(int site);
-    void dataPopulateReason();
-    void dataShowReturnButton();
 
     QPointer<Study> studyPtr;
     QPointer<EdcTask> edcTask;
