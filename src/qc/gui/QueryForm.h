@@ -42,6 +42,8 @@ enum QcNodeType {
 class QueryForm : public ViewPage, public Ui::QueryForm
 {
     Q_OBJECT
+    friend class QueryFormTest;
+
 public:
     // The tree's columns.
     enum Column {
@@ -108,7 +110,9 @@ public:
     void resizeColumnWidth(int column);
 
     // Show modes, message line and views.
-    int getShowMode() const { return showMode; }
+    // The mode as the menu keeps it (a day-count mode with its day row),
+    // so that saved settings bring back the same choice.
+    int getShowMode() const;
     int currentMode() const { return showMode; }
     void setShowMode(int mode);
     void showQuery();

@@ -11,11 +11,8 @@
 #include "widgets/MesgForm.h"
 #include "widgets/VXtreeWidget.h"
 
-#if __has_include("qc/gui/QcPrint.h") && __has_include("qc/gui/QcPrintForm.h")
 #include "qc/gui/QcPrint.h"
 #include "qc/gui/QcPrintForm.h"
-#define OST_HAS_QC_PRINT 1
-#endif
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,7 +38,7 @@ QString QueryForm::printText(const QString &text)
         }
         // A later break stays only where a details or note entry begins.
         const QStringView rest = QStringView(text).mid(i + 1);
-        const bool entry = text.size() - i > 7 && (rest.startsWith(details) || rest.startsWith(note));
+        const bool entry = text.size() - i - 1 > 7 && (rest.startsWith(details) || rest.startsWith(note));
         out += entry ? c : QLatin1Char(' ');
     }
     return out;
@@ -49,7 +46,6 @@ QString QueryForm::printText(const QString &text)
 
 bool QueryForm::doPrint(bool toPdf, const QString &pdfFileName)
 {
-#ifdef OST_HAS_QC_PRINT
     if (shownCount <= 0 || !isSiteOpen())
         return false;
     QcPrint painter;
@@ -93,18 +89,11 @@ bool QueryForm::doPrint(bool toPdf, const QString &pdfFileName)
             = icons ? item->icon(COL_PATIENT).pixmap(QSize(24, 16), QIcon::Normal, QIcon::Off) : QPixmap();
         painter.doPrint(
             picture, item->text(COL_PATIENT), item->text(COL_VISIT_PAGE), printText(item->text(COL_FIELD_PROBLEM)));
-        // The painter lets the user cancel its progress window.
-        if (painter.isEnded())
-            break;
     }
     emit RunLongJob(false);
     painter.endPrint();
-    return true;
-#else
-    Q_UNUSED(toPdf)
-    Q_UNUSED(pdfFileName)
-    return false;
-#endif
+    // A PDF that could not be written is no PDF to send.
+    return !toPdf || painter.outputWritten();
 }
 
 void QueryForm::slotPrint()

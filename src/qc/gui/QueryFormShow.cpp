@@ -13,10 +13,7 @@
 #include "util/ClientModes.h"
 #include "widgets/VXtreeWidget.h"
 
-#if __has_include("qc/gui/FindQuery.h")
 #include "qc/gui/FindQuery.h"
-#define OST_HAS_FIND_QUERY 1
-#endif
 
 #include <QApplication>
 #include <QCursor>
@@ -73,9 +70,7 @@ QString trForm(const char *text)
 
 QueryForm::~QueryForm()
 {
-#ifdef OST_HAS_FIND_QUERY
     delete findDialog;
-#endif
     findDialog = nullptr;
     stNode = nullptr;
     dataview_qc_item = nullptr;
@@ -85,8 +80,15 @@ QueryForm::~QueryForm()
 void QueryForm::setShowMode(int mode)
 {
     showMode = mode;
-    if (queryMenu)
+    if (queryMenu) {
         queryMenu->setShowMode(mode);
+        showMode = queryMenu->currentMode();
+    }
+}
+
+int QueryForm::getShowMode() const
+{
+    return queryMenu ? queryMenu->showModeValue() : showMode;
 }
 
 bool QueryForm::keptByMode(const QTreeWidgetItem *item) const
@@ -375,12 +377,10 @@ void QueryForm::updateQueryMessage()
         queryMenu->setEnableSave(allowed);
     }
     listOutputAllowed = allowed;
-#ifdef OST_HAS_FIND_QUERY
     if (in_filter_mode && findDialog) {
         findDialog->setSiteItem(stNode);
         findDialog->refreshFilter();
     }
-#endif
 }
 
 QString QueryForm::getShowMesg() const
@@ -399,25 +399,18 @@ QString QueryForm::getShowMesg() const
 
 void QueryForm::setFindSiteItem(QTreeWidgetItem *site)
 {
-#ifdef OST_HAS_FIND_QUERY
     if (findDialog)
         findDialog->setSiteItem(site);
-#else
-    Q_UNUSED(site)
-#endif
 }
 
 void QueryForm::hideFindDialog()
 {
-#ifdef OST_HAS_FIND_QUERY
     if (findDialog)
         findDialog->hide();
-#endif
 }
 
 void QueryForm::slotFindQuery()
 {
-#ifdef OST_HAS_FIND_QUERY
     if (!findDialog) {
         findDialog = new FindQuery(study, nullptr);
         findDialog->setEdcTask(edcTask);
@@ -433,7 +426,6 @@ void QueryForm::slotFindQuery()
     if (findDialog->isMinimized())
         findDialog->showNormal();
     findDialog->raise();
-#endif
 }
 
 void QueryForm::slotQueryFound(QTreeWidgetItem *item)

@@ -130,7 +130,11 @@ void QueryForm::slotReloadQc(RecordTreeItem *item)
                     deleteQcItem(site, pid, visit, plate, q->field, q->problem);
             }
         }
-        for (QC_record *q : record->getQcList())
+        // The record's own queries: the newer copy's were just dropped.
+        QList<QC_record *> own;
+        for (const FieldQcList *l : std::as_const(record->qcMap.lists))
+            own += l->getAllQc(true);
+        for (QC_record *q : std::as_const(own))
             doUpdateQc(item, q);
         for (int problem : { 21, 22, 23 }) {
             if (!record->getQC2(6, problem))
