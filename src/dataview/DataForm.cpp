@@ -198,17 +198,17 @@ void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
     DataWidget *canvas = imgView->dataWidget();
     Record *r = item ? item->getRecord() : nullptr;
     Plate *plate = r && study() ? study()->getPlate(r->getPlateNumber()) : nullptr;
-    canvas->setPlate(study(), plate);
+    canvas->study = study();
     if (plate) {
         EdcUserPerm *perm = study()->getUserPerm();
-        canvas->drawFields(
+        canvas->setAccessBlinded(
             perm && perm->accessBlinded(quint64(r->getPatientID()), r->getVisitNumber(), r->getPlateNumber()));
-        canvas->initPlate(QString(), viewOnly, true);
+        canvas->drawPlate(int(plate->getNumber()), r, viewOnly);
         canvas->adjustSize();
         // A new page starts at its top left.
         imgView->ensureVisible(0, 0);
     } else {
-        canvas->drawFields(false);
+        canvas->drawPlate(0, nullptr, true);
     }
     if (!r) {
         pageKeys->clear();

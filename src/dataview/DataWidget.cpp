@@ -1,360 +1,475 @@
 #include "dataview/DataWidget.h"
 
+#include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
+#include "entry/StudyTables.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXcheckWidget.h"
 #include "entry/gui/VXchoiceWidget.h"
-#include "entry/gui/VXframeWidget.h"
+#include "entry/gui/VXcomboWidget.h"
+#include "entry/gui/VXlineWidget.h"
+#include "entry/gui/VXtextWidget.h"
 #include "entry/gui/VXvasWidget.h"
+#include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Plate.h"
-#include "widgets/MesgForm.h"
+#include "model/Record.h"
+#include "model/Study.h"
+#include "prefs/gui/PreferenceForm.h"
 
 #include <QApplication>
+#include <QFont>
 
-#include <algorithm>
+// The plate canvas: its field widgets, made from the plate's definition,
+// and the loading of a record's values into them.
 
-DataWidget::DataWidget(QWidget *parent)
+bool DataWidget::is_auto_scale = false;
+int DataWidget::ec_p_enter_move_to = -1;
+
+DataWidget::DataWidget(Study *s, QWidget *parent)
     : QWidget(parent)
-{ }
+    , study(s)
+{
+    setBackgroundRole(QPalette::Base);
+    setFocusPolicy(Qt::TabFocus);
+    resize(884, 1100);
+    imageTimer.setSingleShot(true);
+    if (s) {
+        connect(s, &Study::ImageAvailable, this, &DataWidget::slotImageAvailable);
+        connect(s, &Study::CRFTypeChanged, this, &DataWidget::slotCRFTypeChanged);
+    }
+    connect(&imageTimer, &QTimer::timeout, this, &DataWidget::slotImageTimeout);
+    // A new canvas cancels a pending automatic scale of a review canvas.
+    is_auto_scale = false;
+}
 
 DataWidget::~DataWidget()
 {
     if (EDC::curr_data_w == this)
         EDC::curr_data_w = nullptr;
     // Field widgets and editors are children; forget the current one first.
-    if (EDC::curr_field_w && fields.contains(EDC::curr_field_w))
+    if (EDC::curr_field_w && fieldWidgets.contains(EDC::curr_field_w))
         EDC::curr_field_w = nullptr;
-    if (EDC::highlight_w && fields.contains(EDC::highlight_w))
+    if (EDC::highlight_w && fieldWidgets.contains(EDC::highlight_w))
         EDC::highlight_w = nullptr;
+    fieldWidgets.clear();
+    ddeFields.clear();
+    if (canvasKind != PageReview)
+        delete blindList;
+    blindList = nullptr;
 }
 
-void DataWidget::setPlate(Study *s, Plate *p)
+// ---- drawing a plate ----
+
+void DataWidget::drawPlate(int plateNumber, Record *r, bool viewOnly)
 {
-    study = s;
-    plate = p;
+    record = r;
+    ec_p_enter_move_to = -1;
+    if (plateNumber == 0 || !r) {
+        setFocusPolicy(Qt::NoFocus);
+        imageName.clear();
+    } else {
+        if (!blindList)
+            blindList = new QList<QRect>;
+        plate = study ? study->getPlate(unsigned(plateNumber)) : nullptr;
+        if (!trigData) {
+            QString visit = r->getField(5);
+            if (!visit.isEmpty())
+                visit = QString::number(r->getVisitNumber());
+            imageName
+                = study && plate ? study->getPlateImageName(unsigned(plateNumber), visit, QString(), false) : QString();
+        } else {
+            // A page run for another page's checks shows no image.
+            imageName.clear();
+        }
+        drawFields(viewOnly);
+    }
+    EDC::resetField();
+    EDC::setRecord(r, this, true);
+    EDC::setSignLevel(signLevel);
+    EDC::setWorkMode(workMode);
+    update_view();
 }
 
-FieldWidget *DataWidget::getFieldWidget(int index) const
+void DataWidget::drawFields(bool viewOnly)
 {
-    return index >= 0 && index < fields.size() ? fields.at(index) : nullptr;
-}
+    currentIndex = 0;
+    currentEditor = nullptr;
+    // A canvas drawn again replaces its widgets rather than stacking more.
+    if (!fieldWidgets.isEmpty()) {
+        if (EDC::curr_field_w && fieldWidgets.contains(EDC::curr_field_w))
+            EDC::curr_field_w = nullptr;
+        if (EDC::highlight_w && fieldWidgets.contains(EDC::highlight_w))
+            EDC::highlight_w = nullptr;
+        ddeFields.clear();
+        qDeleteAll(fieldWidgets);
+        fieldWidgets.clear();
+        // The editors and their frames are the canvas's own children.
+        for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            child->hide();
+            child->deleteLater();
+        }
+        if (blindList && canvasKind != PageReview)
+            blindList->clear();
+    }
+    if (!plate)
+        return;
 
-FieldWidget *DataWidget::findFieldWidget(int position) const
-{
-    for (FieldWidget *w : fields)
-        if (w->recordPosition() == position)
-            return w;
-    return nullptr;
-}
+    // Bottom of the page first: the editors lower on the page are made (and
+    // stacked) before those above them.
+    struct Placed
+    {
+        Field *field;
+        int top;
+    };
+    QList<Placed> order;
+    for (Field *f : plate->getFieldList(false)) {
+        QRect box;
+        for (const QRect *r : f->rects)
+            if (r)
+                box = box.united(*r);
+        if (box.isEmpty())
+            continue;
+        qsizetype at = 0;
+        while (at < order.size() && order.at(at).top > box.top())
+            ++at;
+        order.insert(at, Placed { f, box.top() });
+    }
 
-int DataWidget::indexOf(FieldWidget *w) const
-{
-    return int(fields.indexOf(w));
-}
+    for (const Placed &p : std::as_const(order)) {
+        FieldWidget *w = newFieldWidget(p.field);
+        if (!w)
+            continue;
+        w->setAccessBlinded(accessBlinded);
+        w->initField(true, true);
+        const int n = w->recordPosition();
+        qsizetype at = 0;
+        while (at < fieldWidgets.size() && fieldWidgets.at(at)->recordPosition() <= n)
+            ++at;
+        fieldWidgets.insert(at, w);
+    }
 
-// ---- making the field widgets ----
+    for (FieldWidget *w : std::as_const(fieldWidgets)) {
+        connect(w, &FieldWidget::ValueChanged, this, qOverload<FieldWidget *>(&DataWidget::ValueChanged));
+        connect(w, &FieldWidget::MoveFocus, this, &DataWidget::slotMoveFocus);
+        connect(w, &FieldWidget::DeleteMissingValue, this, &DataWidget::DeleteMissingValue);
+        connect(w, &FieldWidget::SetLastMissingValue, this, &DataWidget::SetLastMissingValue);
+        connect(w, &FieldWidget::ResolveQueryByReason, this, &DataWidget::ResolveQueryByReason);
+    }
+    load(record, viewOnly, true);
+}
 
 FieldWidget *DataWidget::newFieldWidget(Field *f)
 {
     if (!f)
         return nullptr;
-    Plate *p = f->getPlate();
+    Plate *p = plate ? plate.data() : f->getPlate();
     const unsigned int plateNumber = p ? p->getNumber() : 0;
-    const int pos = int(f->getNumber(true));
-    const bool new501 = p && plateNumber == 501 && p->isNew501Plate();
+    const int n = int(f->getNumber(true));
 
-    EDC_FieldType t;
+    QRect box;
+    for (const QRect *r : f->rects)
+        if (r)
+            box = box.united(*r);
+    if (box.isEmpty())
+        return nullptr;
+
+    EDC_FieldType kind;
     switch (f->getType()) {
     case Field::TYPE_NUMBER:
-        t = pos == 8 && new501 ? EDC_TYPE_DATE : EDC_TYPE_NUMBER;
+        kind = plateNumber == 501 && p && p->isNew501Plate() && n == 8 ? EDC_TYPE_DATE : EDC_TYPE_NUMBER;
         break;
     case Field::TYPE_STRING:
-        if (pos == 6 && plateNumber == 501)
-            t = EDC_TYPE_NUMBER;
+        if (plateNumber == 501 && n == 6)
+            kind = EDC_TYPE_NUMBER;
         else
-            t = f->getStoreLen() == f->getDisplayLen() ? EDC_TYPE_STRING : EDC_TYPE_TEXT;
+            kind = f->getStoreLen() == f->getDisplayLen() ? EDC_TYPE_STRING : EDC_TYPE_TEXT;
         break;
     case Field::TYPE_DATE:
-        t = EDC_TYPE_DATE;
+        kind = EDC_TYPE_DATE;
         break;
     case Field::TYPE_VAS:
-        t = EDC_TYPE_VAS;
+        kind = EDC_TYPE_VAS;
         break;
     case Field::TYPE_CHOICE:
-        t = f->rects.size() == 1 ? EDC_TYPE_COMBO : EDC_TYPE_CHOICE;
+        kind = f->rects.size() == 1 ? EDC_TYPE_COMBO : EDC_TYPE_CHOICE;
         break;
     case Field::TYPE_CHECK:
-        t = EDC_TYPE_CHECK;
+        kind = EDC_TYPE_CHECK;
         break;
     case Field::TYPE_TIME:
-        t = EDC_TYPE_TIME;
+        kind = EDC_TYPE_TIME;
         break;
     default:
         return nullptr;
     }
 
-    QRect box;
-    for (const QRect *r : f->rects)
-        box = box.united(*r);
-    if (t != EDC_TYPE_CHOICE && box.isEmpty())
-        return nullptr;
-
-    const QString name = QString::asprintf("plt%03u_%03d", plateNumber, pos);
-    auto *w = new FieldWidget(t, this, name);
+    const bool blinded = f->getHidden() == Field::HIDDEN_YES;
+    auto *w = new FieldWidget(kind, this, QString::asprintf("plt%03u_%03d", plateNumber, n));
     w->field = f;
-    switch (t) {
+    QList<QRect> drawn;
+    switch (kind) {
     case EDC_TYPE_NUMBER:
     case EDC_TYPE_STRING:
     case EDC_TYPE_DATE:
     case EDC_TYPE_TIME:
         w->drawLineField(box);
         w->installMask();
+        drawn << box;
         break;
     case EDC_TYPE_TEXT:
         w->drawTextField(box);
         w->installMask();
+        drawn << box;
         break;
     case EDC_TYPE_VAS:
         w->drawVasField(box);
         if (w->vas_widget)
             w->vas_widget->setRange(f->getLeftValue(), f->getRightValue(), int(f->getPrecisionValue()));
+        drawn << box;
         break;
     case EDC_TYPE_COMBO:
-        w->drawComboField(box);
+        w->drawComboField(*f->rects.first());
+        drawn << *f->rects.first();
         break;
     case EDC_TYPE_CHECK:
         w->drawCheckField(box);
+        drawn << box;
         break;
-    case EDC_TYPE_CHOICE: {
-        int made = 0;
+    case EDC_TYPE_CHOICE:
+        // The group ends at its first empty box.
         for (const QRect *r : f->rects) {
-            if (r->isEmpty())
+            if (!r || r->isEmpty())
                 break;
-            w->drawChoiceField(made++, *r);
+            w->drawChoiceField(int(drawn.size()), *r);
+            drawn << *r;
         }
-        if (made == 0) {
+        if (drawn.isEmpty()) {
             delete w;
             return nullptr;
         }
         break;
-    }
     default:
         break;
     }
     w->setUserEditable(!w->isKeyField());
-    w->setBlinded(f->getHidden() == Field::HIDDEN_YES);
+    w->setBlinded(blinded);
+    if (blinded && blindList)
+        *blindList += drawn;
     return w;
 }
 
-void DataWidget::drawFields(bool accessBlinded)
+// ---- loading a record ----
+
+namespace {
+bool isChoiceKind(EDC_FieldType t)
 {
-    access_blinded = accessBlinded;
-    if (!plate)
+    return t == EDC_TYPE_CHOICE || t == EDC_TYPE_CHECK || t == EDC_TYPE_COMBO;
+}
+} // namespace
+
+void DataWidget::load(Record *r, bool viewOnly, bool pageEntryChecks)
+{
+    loadChangeNote.clear();
+    record = r;
+    EDC::setRecord(r, this, pageEntryChecks);
+    EDC::setSignLevel(signLevel);
+    EDC::setWorkMode(workMode);
+    if (!plate || !r || r->count() == 0 || r->getPlateNumber() != plate->getNumber())
         return;
-    QList<FieldWidget *> made;
-    for (Field *f : plate->getFieldList(false)) {
-        FieldWidget *w = newFieldWidget(f);
-        if (!w)
-            continue;
-        w->setAccessBlinded(accessBlinded);
-        w->initField(true, true);
-        connect(w, &FieldWidget::ValueChanged, this, qOverload<FieldWidget *>(&DataWidget::ValueChanged));
-        connect(w, &FieldWidget::MoveFocus, this, &DataWidget::slotMoveFocus);
-        connect(w, &FieldWidget::DeleteMissingValue, this, &DataWidget::DeleteMissingValue);
-        connect(w, &FieldWidget::SetLastMissingValue, this, &DataWidget::SetLastMissingValue);
-        connect(w, &FieldWidget::ResolveQueryByReason, this, &DataWidget::ResolveQueryByReason);
-        made.append(w);
+
+    EDC_FieldEditMode editMode = EDC_EDIT_NONE;
+    if (!viewOnly) {
+        EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+        bool userMay = false, checksMay = false;
+        if (perm)
+            perm->isRecEditable(r, workMode, signLevel, userMay, checksMay);
+        editMode = userMay ? EDC_EDIT_USER : checksMay ? EDC_EDIT_EC : EDC_EDIT_NONE;
     }
-    std::stable_sort(made.begin(), made.end(),
-        [](FieldWidget *a, FieldWidget *b) { return a->recordPosition() < b->recordPosition(); });
-    fields = made;
+
+    FieldWidget *firstChanged = nullptr;
+    for (FieldWidget *w : std::as_const(fieldWidgets)) {
+        Field *f = w->field;
+        if (!f)
+            continue;
+        const int n = w->recordPosition();
+        QString value
+            = n == 5 && w->isFixVisitNumber() ? QString::number(w->getFixVisitNumber()) : r->getField(unsigned(n));
+        w->initDbValue(QString(), QString());
+        w->initMemValue(QString());
+        const bool dde = workMode == EDC_WORK_DDE && !w->isKeyField() && w->hasAccessBlinded()
+            && w->getFieldMode() != EDC_FIELD_HIDDEN;
+
+        if (!value.isEmpty()) {
+            const bool missing
+                = (!f->isConstant() || value == f->getConstantValue()) && isStudyMissingCode(study, value);
+            if (missing) {
+                w->initDbValue(QString(), value);
+                if (dde) {
+                    w->setMissingValue(QString());
+                    w->initMemValue(value);
+                } else {
+                    w->setMissingValue(value);
+                }
+            } else {
+                if (n == 6 || n == 5) {
+                    int width = int(f->getStoreLen());
+                    QString format = f->getFormat();
+                    if (plate->getNumber() == 501)
+                        format.remove(QLatin1Char('-'));
+                    if (!format.isEmpty())
+                        width = int(format.size());
+                    if (width > 0) {
+                        value = value.rightJustified(width, QLatin1Char('0'));
+                        while (value.size() > width && value.startsWith(QLatin1Char('0')))
+                            value.remove(0, 1);
+                    }
+                }
+                w->setViewMode(true);
+                const QString message = w->setFieldValue(value);
+                if (!dde && !message.isEmpty()) {
+                    // The note shows values only of fields the user may see.
+                    const bool shown = w->hasAccessBlinded() && !w->isMasked();
+                    const QString stored = w->fieldValueToSave();
+                    loadChangeNote += tr("<br><b>Field %1").arg(n + 1) + QLatin1Char(' ')
+                        + f->getDecodedShortName().toHtmlEscaped() + QStringLiteral("</b>: ") + message.toHtmlEscaped();
+                    if (shown) {
+                        loadChangeNote += tr("<br><b>database value</b>: ") + value.toHtmlEscaped()
+                            + tr("<br><b>modified value</b>: ")
+                            + (stored.isEmpty() ? tr("(none)") : stored.toHtmlEscaped());
+                        if (isChoiceKind(w->getType()))
+                            loadChangeNote += QStringLiteral(" (") + w->decodeValue(stored).toHtmlEscaped()
+                                + QStringLiteral(")<br>");
+                        else
+                            loadChangeNote += QStringLiteral("<br>");
+                    } else {
+                        loadChangeNote += QStringLiteral("<br>");
+                    }
+                    if (!firstChanged)
+                        firstChanged = w;
+                }
+                value = w->fieldValueToSave();
+                w->initDbValue(value, QString());
+                if (dde) {
+                    // The first entry stays the comparison value; the field
+                    // starts empty for the second.
+                    w->setFieldValue(QString());
+                    w->db_blank = false;
+                    w->initMemValue(value);
+                } else {
+                    if (!value.isEmpty())
+                        w->db_illegal = !EDC::isLegalValue(f, value);
+                    if (w->line_widget)
+                        w->line_widget->setCursorPosition(0);
+                }
+                if (!viewOnly)
+                    w->setViewMode(editMode);
+            }
+            if (!dde) {
+                w->initMemValue(w->fieldValueToSave());
+                w->db_blank = w->isNullValue();
+            }
+        }
+        EDC::evaluateField(w, r);
+    }
+    if (firstChanged)
+        emit ValueChanged(firstChanged);
 }
 
-void DataWidget::initPlate(const QString &, bool keepViewMode, bool resetMode)
+void DataWidget::initPlate(const QString &visit, bool viewOnly, bool reset)
 {
-    for (FieldWidget *w : fields) {
+    loadChangeNote.clear();
+    if (!trigData && plate && canvasKind != Batch && study)
+        imageName = study->getPlateImageName(plate->getNumber(), visit, QString(), false);
+    for (FieldWidget *w : std::as_const(fieldWidgets)) {
         w->setViewMode(true);
-        w->initField(false, resetMode);
-        if (!keepViewMode)
+        w->initField(false, reset);
+        if (!viewOnly)
             w->setViewMode(false);
     }
-}
-
-void DataWidget::switchBackground()
-{
-    for (FieldWidget *w : fields) {
-        const bool disabled = !w->isFieldEnabled();
-        if (disabled)
-            w->setFieldEnabled(true);
-        w->switchBackground();
-        if (disabled)
-            w->setFieldEnabled(false);
+    if (reset) {
+        currentIndex = 0;
+        currentEditor = nullptr;
+        EDC::resetField();
     }
-    repaint();
+    if (!trigData && canvasKind != Batch)
+        update_view();
 }
 
-void DataWidget::updateAutoExpandSize(int bottom)
+void DataWidget::updateDbValue()
 {
-    for (FieldWidget *w : fields)
-        if (w->type == EDC_TYPE_TEXT)
-            w->updateAutoExpandSize(bottom);
+    for (FieldWidget *w : std::as_const(fieldWidgets))
+        w->updateDbValue();
 }
 
-// ---- marks ----
+// ---- accessors ----
 
-void DataWidget::removeDdeField(FieldWidget *w)
+FieldWidget *DataWidget::getFieldWidget(Field *f) const
 {
-    dde_fields.removeAll(w);
+    for (FieldWidget *w : fieldWidgets)
+        if (w->field == f)
+            return w;
+    return nullptr;
 }
 
-void DataWidget::ecResetFieldIllegal(FieldWidget *w, bool both, bool leaveIllegal)
+FieldWidget *DataWidget::getFieldWidget(int i) const
 {
-    if (!w)
-        return;
-    w->ec_illegal = false;
-    if (both || leaveIllegal)
-        w->ec_leave_illegal = false;
-    w->value_changed = true;
-    emit ValueChanged(w);
+    return i >= 0 && i < fieldWidgets.size() ? fieldWidgets.at(i) : nullptr;
 }
 
-bool DataWidget::ecSetFieldIllegal(int position, bool entryCheck, bool illegal)
+int DataWidget::getFieldIndex(FieldWidget *w) const
 {
-    FieldWidget *w = findFieldWidget(position);
-    if (!w)
-        return false;
-    if (entryCheck) {
-        w->ec_illegal = illegal;
-        if (!illegal)
-            w->ec_leave_illegal = false;
-    } else {
-        w->setEcLeaveIllegal(illegal);
+    return int(fieldWidgets.indexOf(w));
+}
+
+FieldWidget *DataWidget::findFieldWidget(int recordIndex) const
+{
+    for (FieldWidget *w : fieldWidgets)
+        if (w->recordPosition() == recordIndex)
+            return w;
+    return nullptr;
+}
+
+void DataWidget::setBlindList(QList<QRect> *list)
+{
+    if (canvasKind == PageReview)
+        blindList = list;
+}
+
+void DataWidget::setAccessBlinded(bool access)
+{
+    accessBlinded = access;
+    if (canvasKind != PageReview && blindList && !blindList->isEmpty()) {
+        for (FieldWidget *w : std::as_const(fieldWidgets))
+            if (w->isBlinded() && w->hasAccessBlinded() != access)
+                w->setAccessBlinded(access);
     }
-    emit ValueChanged(w);
-    return true;
+    // The widget's own flag, beside its editors'.
+    for (FieldWidget *w : std::as_const(fieldWidgets))
+        w->access_blinded = access;
 }
 
-void DataWidget::faxKeyChangedByEc(FieldWidget *) { }
-
-// ---- focus ----
-
-bool DataWidget::isReachable(FieldWidget *w) const
+void DataWidget::changeDataEntryFont()
 {
-    if (!w || w->field_mode == EDC_FIELD_HIDDEN)
-        return false;
-    QWidget *e = w->type == EDC_TYPE_CHOICE && w->choice_widget ? w->choice_widget->at(0) : w->widget();
-    return e && !e->isHidden() && e->isEnabled();
-}
-
-bool DataWidget::isProblem(FieldWidget *w) const
-{
-    return isReachable(w) && w->problem_field;
-}
-
-void DataWidget::moveTo(FieldWidget *w)
-{
-    if (!EDC::enterField(w, true, false))
-        return;
-    QWidget *e = w->type == EDC_TYPE_CHOICE && w->choice_widget ? w->choice_widget->at(w->choice_index) : w->widget();
-    if (e) {
-        e->setFocus(Qt::OtherFocusReason);
-        current_editor = e;
-    }
-    EDC::execEnterProc(nullptr, true);
-}
-
-void DataWidget::focusNextField()
-{
-    int i = indexOf(EDC::curr_field_w);
-    FieldWidget *cur = getFieldWidget(i);
-    if (cur && EDC::isSkipFields(cur)) {
-        const int skip = cur->field ? cur->field->getSkipTo() : 0;
-        for (int k = 1; k <= skip; ++k) {
-            FieldWidget *skipped = getFieldWidget(i + k);
-            if (!skipped)
-                break;
-            if (EDC::getWorkMode() == EDC_WORK_DDE) {
-                skipped->setDdeCode(DDE_SKIPPED_BY_PATTERN);
-                removeDdeField(skipped);
-            }
+    PreferenceForm *prefs = EDC::getPrefWin();
+    const QFont font = prefs ? prefs->dataEntryFont() : QApplication::font();
+    for (FieldWidget *w : std::as_const(fieldWidgets)) {
+        switch (w->getType()) {
+        case EDC_TYPE_VAS:
+        case EDC_TYPE_CHOICE:
+        case EDC_TYPE_CHECK:
+            continue;
+        default:
+            break;
         }
-        i += qMax(0, skip);
-    }
-    for (int k = i + 1; k < fields.size(); ++k) {
-        if (isReachable(fields.at(k))) {
-            moveTo(fields.at(k));
+        QWidget *e = w->widget();
+        if (!e || e->font() == font)
             return;
-        }
+        e->setFont(font);
     }
-    emit FocusOutLastField();
 }
 
-void DataWidget::ecMoveToField(int position, int direction)
+bool DataWidget::isVisibleField(const FieldWidget *w)
 {
-    FieldWidget *w = findFieldWidget(position);
-    int i = indexOf(w);
-    if (i < 0)
-        return;
-    if (!isReachable(w)) {
-        w = nullptr;
-        if (direction >= 0) {
-            for (int k = i + 1; k < fields.size() && !w; ++k)
-                if (isReachable(fields.at(k)))
-                    w = fields.at(k);
-        } else {
-            for (int k = i - 1; k >= 0 && !w; --k)
-                if (isReachable(fields.at(k)))
-                    w = fields.at(k);
-        }
-    }
-    if (!w)
-        return;
-    moveTo(w);
-    EDC::setEcMoveField(true);
-}
-
-void DataWidget::slotMoveFocus(int direction)
-{
-    if (direction == 0) {
-        QWidget *focus = QApplication::focusWidget();
-        if (focus && focus->parentWidget() == this)
-            current_editor = focus;
-        return;
-    }
-    // An edit check moved the focus itself: the page's own move is dropped.
-    if (EDC::isEcMoveField()) {
-        EDC::setEcMoveField(false);
-        return;
-    }
-    const int i = indexOf(EDC::curr_field_w);
-    if (direction == 1) {
-        focusNextField();
-        return;
-    }
-    if (direction == -1) {
-        for (int k = (i < 0 ? int(fields.size()) : i) - 1; k >= 0; --k) {
-            if (isReachable(fields.at(k))) {
-                moveTo(fields.at(k));
-                return;
-            }
-        }
-        emit FocusOutFirstField();
-        return;
-    }
-    // The next or previous problem field, wrapping around.
-    const int n = int(fields.size());
-    const int step = direction > 0 ? 1 : -1;
-    for (int k = 1; k <= n; ++k) {
-        const int idx = ((i < 0 ? (step > 0 ? -1 : 0) : i) + step * k % n + n) % n;
-        FieldWidget *w = fields.at(idx);
-        if (w != EDC::curr_field_w && isProblem(w)) {
-            moveTo(w);
-            return;
-        }
-    }
-    MesgForm box(window());
-    box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Problem Field"));
-    box.setMesg(QStringLiteral("\n") + tr("No problem fields on this page."), true);
-    box.exec();
+    return w && w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN;
 }

@@ -2,110 +2,205 @@
 
 #include "entry/EdcWork.h"
 #include "entry/EntryTypes.h"
+#include "model/Plate.h"
+#include "model/Record.h"
+#include "model/Study.h"
 
 #include <QList>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QTimer>
 #include <QWidget>
 
-class Study;
-class Plate;
 class Field;
 class FieldWidget;
+class QPainter;
 struct TrigData;
 
-// The plate canvas: one field widget per field of a plate drawn over the
-// page image, and the page's focus bookkeeping (the current editor, the
-// forward move with its skip jump, the fields still to re-enter in double
-// entry). Until the record view is built it holds what field entry and the
-// edit checks use of it.
+// The plate canvas: one page of one record, the page's background image
+// behind one field widget per field of the plate. The owner picks the kind
+// right after construction: a data-entry page, a fax-entry page, a page
+// review (a received page image only, scaled, no field widgets) or a batch
+// page (field widgets only, no image, used to run edit checks).
+//
+// The canvas decides which field is current and where the focus goes on
+// keys, clicks and edit-check moves; the data-entry controller runs the
+// field checks. In double data entry it keeps the fields still to be
+// entered a second time.
+//
+// In every kind but page review one page unit is one canvas pixel: the
+// field boxes are handed to the field widgets as they stand.
 class DataWidget : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DataWidget(QWidget *parent = nullptr);
+    enum CanvasKind { DataEntry = 0, FaxEntry = 1, PageReview = 2, Batch = 3 };
+
+    DataWidget(Study *study, QWidget *parent = nullptr);
     ~DataWidget() override;
 
-    // The plate whose fields drawFields() makes.
-    void setPlate(Study *study, Plate *plate);
-    Plate *getPlate() const { return plate; }
-    Study *getStudy() const { return study; }
+    QSize sizeHint() const override { return QSize(884, 1100); }
 
-    // The field widget at a page index (0-based), null past the end.
-    FieldWidget *getFieldWidget(int index) const;
-    int fieldCount() const { return int(fields.size()); }
-    // The widget of the field at a record position, null when none.
-    FieldWidget *findFieldWidget(int position) const;
-
+    // ---- field widgets and record loading ----
+    // Shows a plate with a record: makes the field widgets (once per canvas)
+    // and loads the record into them.
+    void drawPlate(int plateNumber, Record *record, bool viewOnly);
+    // Resets the field widgets before the same plate is loaded again.
+    void initPlate(const QString &visit, bool viewOnly, bool reset);
+    // Loads a record's values into the field widgets; a record of another
+    // plate, or one without fields, leaves them untouched.
+    void load(Record *record, bool viewOnly, bool pageEntryChecks);
+    void drawFields(bool viewOnly);
     FieldWidget *newFieldWidget(Field *field);
-    void drawFields(bool accessBlinded);
-    void initPlate(const QString &image, bool keepViewMode, bool resetMode);
+    // After a save: the shown values become the stored ones.
+    void updateDbValue();
+
+    FieldWidget *getFieldWidget(Field *field) const;
+    // The widget at a position of the list, null outside it.
+    FieldWidget *getFieldWidget(int i) const;
+    int getFieldIndex(FieldWidget *w) const;
+    // The first widget of a record index, null when the page has none.
+    FieldWidget *findFieldWidget(int recordIndex) const;
+    int fieldCount() const { return int(fieldWidgets.size()); }
+
+    QList<QRect> *getBlindList() const { return blindList; }
+    // Page review only: the list stays the caller's.
+    void setBlindList(QList<QRect> *list);
+    void setAccessBlinded(bool access);
+    bool hasAccessBlinded() const { return accessBlinded; }
+    void setTrigData(TrigData *trig) { trigData = trig; }
+    TrigData *getTrigData() const { return trigData; }
+    void setFaxKeyMissing(bool missing) { faxKeyMissing = missing; }
+    bool isFaxKeyMissing() const { return canvasKind == FaxEntry && faxKeyMissing; }
+    // An entry check moved the focus without a direction.
+    bool isVXmovetoByPlateEnterEc() const { return ec_p_enter_move_to >= 0; }
+    void changeDataEntryFont();
+
+    Study *getStudy() const { return study; }
+    Plate *getPlate() const { return plate; }
+    Record *getRecord() const { return record; }
+    QString getImageName() const { return imageName; }
+    QString getLoadChangeNote() const { return loadChangeNote; }
+
+    // ---- painting and the page image ----
+    void update_view();
+    // Page review: a received page image by name, or a record's image.
+    void drawCRF(const QString &name);
+    void drawCRF(Record *record);
+    // Fax entry: the page's keys changed, so its background may too.
+    void updateBackground(int plateNumber, int visit);
     void switchBackground();
-    void updateAutoExpandSize(int bottom);
+    // Page review: multiplies the scale (1.0 resets it); returns the scale.
+    double zoom(double factor);
+    void doRepaint();
+    // Page review: the three marks of a scale measurement.
+    void drawPoints(const QPoint &p1, const QPoint &p2, const QPoint &p3);
+    void drawPoints(QPainter *painter);
+    void clearFieldBkgd(QPainter *painter);
+    void drawBlindField(QPainter *painter);
+    void drawVisitLabel(QPainter *painter);
+    void updateAutoExpandSize(int height);
 
-    // Double data entry: the fields still to re-enter.
-    void setDdeFields(const QList<FieldWidget *> &list) { dde_fields = list; }
-    QList<FieldWidget *> getDdeFields() const { return dde_fields; }
-    void removeDdeField(FieldWidget *w);
-
-    // Clears a field's edit-check illegal mark (both marks, or the
-    // leave-illegal permission only) and tells the page a value changed.
-    void ecResetFieldIllegal(FieldWidget *w, bool both, bool leaveIllegal);
-    // Marks the field at a record position illegal (entry check) or allowed
-    // to be left illegal (exit check); false when the page has no such field.
-    bool ecSetFieldIllegal(int position, bool entryCheck, bool illegal);
+    // ---- focus, edit-check moves and double data entry ----
+    int focusNextField();
+    int focusPrevField();
+    int focusNextProblemField();
+    int focusPrevProblemField();
+    bool setCurrentIndex(int position);
+    bool setCurrentField(int recordIndex);
+    bool ecVXstay(int recordIndex);
+    int ecMoveToField(int recordIndex, int direction);
     void faxKeyChangedByEc(FieldWidget *w);
+    bool ecSetFieldIllegal(int recordIndex, bool entryProcedure, bool illegal);
+    void ecResetFieldIllegal(FieldWidget *w, bool clearMark, bool clearLeaveMark);
+    void buildDdeFieldList();
+    void removeDdeField(FieldWidget *w);
+    void removeDdeField(int position, bool byEditCheck);
+    int ddeToProcess() const { return int(ddeFields.size()); }
+    QString getDdeInfo() const;
 
-    void focusNextField();
-    void ecMoveToField(int position, int direction);
+    // A field widget the user may land on: not a blinded field the user may
+    // not see, not hidden by an edit check.
+    static bool isVisibleField(const FieldWidget *w);
 
-    // The editor that has or last had the entry focus.
-    QWidget *currentEditor() const { return current_editor; }
+    // ---- members ----
+    bool autoExpandPending = true;
+    QPointer<Study> study;
+    QPointer<Plate> plate;
+    QPointer<Record> record;
+    int canvasKind = DataEntry;
+    bool imagePending = false;
+    QString imageName;
+    QTimer imageTimer;
+    int currentIndex = 0;
+    QPointer<QWidget> currentEditor;
+    QList<FieldWidget *> fieldWidgets;
+    QList<QRect> *blindList = nullptr;
+    bool accessBlinded = true;
+    bool noFieldChecks = true;
+    double zoomScale = 1.0;
+    double scrollRatio = 1.0;
+    bool hd300State = false;
+    int signLevel = 1;
+    EDC_Work workMode = EDC_WORK_VIEW;
+    QPoint measurePoints[3];
+    bool faxKeyMissing = false;
+    QList<FieldWidget *> ddeFields;
+    bool ddeDoneSignalled = false;
+    QString loadChangeNote;
+    TrigData *trigData = nullptr;
 
-    // 0 data page, 1 fax page, 3 batch page.
-    int getPageKind() const { return page_kind; }
-    void setPageKind(int kind) { page_kind = kind; }
-    EDC_Work getWorkMode() const { return work_mode; }
-    void setWorkMode(EDC_Work mode) { work_mode = mode; }
-    int getSignLevel() const { return sign_level; }
-    void setSignLevel(int level) { sign_level = level; }
-    bool isLostRecord() const { return lost_record; }
-    void setLostRecord(bool on) { lost_record = on; }
-    bool hasAccessBlinded() const { return access_blinded; }
-    // The trigger-queue entry the page is processed for, null while the
-    // user works on it; the entry names the checks that may run.
-    TrigData *getTrigData() const { return trig_data; }
-    void setTrigData(TrigData *entry) { trig_data = entry; }
+    // Shared by every canvas of the process.
+    static bool is_auto_scale;
+    static int ec_p_enter_move_to;
 
 public slots:
-    void slotMoveFocus(int direction);
+    void slotMoveFocus(int type);
+    void slotImageAvailable(QString name);
+    void slotImageTimeout();
+    void slotCRFTypeChanged();
 
 signals:
+    void FieldSelected(FieldWidget *w);
+    void FocusWidgetChanged(FieldWidget *w);
+    void DrawImageDone();
+    void CRFisAvailable(bool available);
+    void HD300Available(bool hd300);
     void ValueChanged(FieldWidget *w);
     // The page as a whole changed (an edit check's assignments, a field's
-    // access mode); the page view's handler takes the flag.
+    // marks); the page view's handler takes the flag.
     void ValueChanged(bool changed);
     void DeleteMissingValue();
     void SetLastMissingValue(const QString &code);
     void ResolveQueryByReason(FieldWidget *w);
-    void FocusOutFirstField();
     void FocusOutLastField();
+    void FocusOutFirstField();
+    void DdeProcessed();
+    void BackgroundChanged();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The user may see and enter the field.
-    bool isReachable(FieldWidget *w) const;
-    bool isProblem(FieldWidget *w) const;
-    void moveTo(FieldWidget *w);
-    int indexOf(FieldWidget *w) const;
-
-    Study *study = nullptr;
-    Plate *plate = nullptr;
-    QList<FieldWidget *> fields;
-    QList<FieldWidget *> dde_fields;
-    QPointer<QWidget> current_editor;
-    int page_kind = 0;
-    EDC_Work work_mode = EDC_WORK_VIEW;
-    int sign_level = 1;
-    bool lost_record = true;
-    bool access_blinded = false;
-    TrigData *trig_data = nullptr;
+    // The shared colour scheme's image colours (invalid for original colours).
+    QColor imageForeground() const;
+    QColor imageBackground() const;
+    QColor pageColor() const;
+    QColor markColor() const;
+    QPixmap *pagePixmap() const;
+    // Notes a page image's colour depth in the shared scheme.
+    void noteColorDepth(const QPixmap *pixmap);
+    // The 300 dpi form of a review image arrived or went.
+    void checkHD300();
+    // Enters the field at a position: entry check, focus, signals.
+    bool enterAt(int i, bool selectedSignal);
+    void clearEditorSelection();
+    void drawQueryBadge(QPainter *painter);
+    // The visible problem field after (before) a position, wrapping round;
+    // -1 when the page has none.
+    int problemFieldFrom(int from, int step) const;
 };

@@ -3,28 +3,31 @@
 #include "dataview/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
+#include "model/Record.h"
 #include "prefs/gui/PreferenceForm.h"
 
 // ---- the canvas ----
 
 int EcPageBridge::pageKind(DataWidget *w)
 {
-    return w ? w->getPageKind() : -1;
+    return w ? w->canvasKind : -1;
 }
 
 int EcPageBridge::workMode(DataWidget *w)
 {
-    return w ? int(w->getWorkMode()) : 0;
+    return w ? int(w->workMode) : 0;
 }
 
 int EcPageBridge::signLevel(DataWidget *w)
 {
-    return w ? w->getSignLevel() : 0;
+    return w ? w->signLevel : 0;
 }
 
+// A page is lost when the record it shows is.
 bool EcPageBridge::isLostPage(DataWidget *w)
 {
-    return w && w->isLostRecord();
+    Record *r = w ? w->getRecord() : nullptr;
+    return r && r->count() > 0 && r->isLost(false);
 }
 
 int EcPageBridge::fieldCount(DataWidget *w)

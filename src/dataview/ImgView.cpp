@@ -10,7 +10,7 @@
 
 ImgView::ImgView(QWidget *parent)
     : QScrollArea(parent)
-    , canvas(new DataWidget)
+    , canvas(new DataWidget(nullptr))
 {
     setWidget(canvas);
     canvas->installEventFilter(this);

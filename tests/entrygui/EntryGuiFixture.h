@@ -23,7 +23,7 @@ namespace entrygui {
 struct Page
 {
     entryfixture::StudyFixture s;
-    DataWidget canvas;
+    DataWidget canvas { &s.study };
     std::unique_ptr<Record> record;
     ReasonForm reasons { &s.study };
     DdeForm dde;
@@ -71,12 +71,13 @@ struct Page
     // keys, in record positions from 7) in edit mode at a level.
     void open(const QStringList &values, int level = 1, EDC_Work mode = EDC_WORK_MODIFY)
     {
-        canvas.setPlate(&s.study, s.plate);
-        canvas.drawFields(true);
         QStringList line { QStringLiteral("1"), QString::number(level), QStringLiteral("img"), QStringLiteral("254"),
             QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1001") };
         line += values;
         record = std::make_unique<Record>(line.join(QLatin1Char('|')) + QLatin1Char('|'));
+        canvas.workMode = mode;
+        canvas.signLevel = level;
+        canvas.drawPlate(int(s.plate->getNumber()), record.get(), true);
         EDC::setWorkMode(mode);
         EDC::setSignLevel(level);
         EDC::setRecord(record.get(), &canvas, false);

@@ -70,8 +70,7 @@ struct CheckedPage : entrygui::Page
         windows.setPage(&bridge);
 
         // Shown before the record comes: checks run only on a shown page.
-        canvas.setWorkMode(EDC_WORK_MODIFY);
-        canvas.setLostRecord(false);
+        canvas.workMode = EDC_WORK_MODIFY;
         canvas.show();
         open({ QString(), QString(), QString(), QString(), QString(), QString() });
     }
@@ -143,7 +142,7 @@ private slots:
         FieldWidget *note = p.widget(p.note);
         QCOMPARE(EDC::currentField(), note);
         QVERIFY(note->line_widget->hasFocus());
-        QCOMPARE(p.canvas.currentEditor(), note->line_widget);
+        QCOMPARE(p.canvas.currentEditor, note->line_widget);
         QVERIFY(!EDC::isEcMoveField());
     }
 

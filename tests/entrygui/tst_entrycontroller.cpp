@@ -152,7 +152,7 @@ private slots:
         p.field(Field::TYPE_STRING, 12, { QRect(10, 70, 100, 22) }, QString(), 5);
         p.open({ QString(), QString(), QString(), QStringLiteral("1.0"), QStringLiteral("abc"), QString() }, 1,
             EDC_WORK_DDE);
-        p.canvas.setDdeFields({ p.at(0), p.at(1), p.at(2) });
+        p.canvas.ddeFields = { p.at(0), p.at(1), p.at(2) };
         FieldWidget *number = p.at(0);
         FieldWidget *text = p.at(1);
 
@@ -163,7 +163,7 @@ private slots:
         QVERIFY(EDC::leaveField(true, true, true));
         QCOMPARE(ModalSeam::lastDialog(), QString());
         QCOMPARE(number->getDdeCode(), DDE_NO_CHANGE);
-        QVERIFY(!p.canvas.getDdeFields().contains(number));
+        QVERIFY(!p.canvas.ddeFields.contains(number));
 
         // A discrepancy answered "enter again" keeps the focus and the field.
         QVERIFY(EDC::enterField(text, true, true));
@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("DdeForm"));
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("abd")));
         QCOMPARE(EDC::currentField(), text);
-        QVERIFY(p.canvas.getDdeFields().contains(text));
+        QVERIFY(p.canvas.ddeFields.contains(text));
 
         // Keeping the stored value puts it back and says so.
         QSignalSpy kept(&p.dde, &DdeForm::OldValueSelected);
@@ -182,7 +182,7 @@ private slots:
         QCOMPARE(text->fieldValueToSave(), QStringLiteral("abc"));
         QCOMPARE(text->getDdeCode(), DDE_OLD_VALUE);
         QCOMPARE(kept.count(), 1);
-        QVERIFY(!p.canvas.getDdeFields().contains(text));
+        QVERIFY(!p.canvas.ddeFields.contains(text));
     }
 
     void leftNumbersAreShownInTheirLayout()
@@ -386,7 +386,7 @@ private slots:
         for (unsigned int pos = 11; pos <= 13; ++pos)
             p.field(Field::TYPE_STRING, pos, { QRect(10, 10 + 30 * int(pos - 10), 100, 22) }, QString(), 5);
         p.open({}, 1, EDC_WORK_DDE);
-        p.canvas.setDdeFields({ p.at(0), p.at(1), p.at(2), p.at(3) });
+        p.canvas.ddeFields = { p.at(0), p.at(1), p.at(2), p.at(3) };
         QVERIFY(EDC::enterField(p.at(0), false, false));
         EDC::setEcDirection(1); // forward moves compare nothing again
         // Blank: the next two fields are skipped.
@@ -394,7 +394,7 @@ private slots:
         QCOMPARE(EDC::currentField(), p.at(3));
         QCOMPARE(p.at(1)->getDdeCode(), DDE_SKIPPED_BY_PATTERN);
         QCOMPARE(p.at(2)->getDdeCode(), DDE_SKIPPED_BY_PATTERN);
-        QVERIFY(!p.canvas.getDdeFields().contains(p.at(1)));
+        QVERIFY(!p.canvas.ddeFields.contains(p.at(1)));
         // Filled: the move goes to the next field.
         QVERIFY(EDC::enterField(p.at(0), false, false));
         p.at(0)->line_widget->setText(QStringLiteral("x"));
@@ -443,7 +443,7 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         p.canvas.slotMoveFocus(2);
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Problem Field"));
-        QCOMPARE(ModalSeam::lastText(), QStringLiteral("\nNo problem fields on this page."));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("<br>No problem fields on this page."));
         QCOMPARE(EDC::currentField(), p.at(1));
         p.at(0)->problem_field = true;
         EDC::setEcDirection(2);

@@ -165,7 +165,7 @@ private slots:
         essential->constant = true;
         essential->constantValue = QStringLiteral("NA");
         essential->essential = true;
-        p.canvas.setPlate(&p.s.study, p.s.plate);
+        p.canvas.plate = p.s.plate;
         p.canvas.drawFields(true);
         FieldWidget *a = p.at(0);
         FieldWidget *b = p.at(1);

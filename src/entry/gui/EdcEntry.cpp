@@ -63,7 +63,7 @@ void EDC::setPasswordPrompt(std::function<int(const QString &, bool, bool, bool)
 
 QWidget *EDC::currentFocus()
 {
-    return curr_data_w ? curr_data_w->currentEditor() : nullptr;
+    return curr_data_w ? curr_data_w->currentEditor.data() : nullptr;
 }
 
 // ---- study and record ----

@@ -164,7 +164,7 @@ bool isFocusEditor(const QWidget *editor)
 {
     if (editor->hasFocus())
         return true;
-    return EDC::curr_data_w && EDC::curr_data_w->currentEditor() == editor;
+    return EDC::curr_data_w && EDC::curr_data_w->currentEditor == editor;
 }
 
 } // namespace EditorRules

@@ -39,7 +39,7 @@ void FieldWidget::paintEvent(QPaintEvent *e)
         // The box the user is on: the page's current editor when it is one
         // of this field's boxes.
         DataWidget *page = EDC::curr_data_w;
-        QWidget *current = page ? page->currentEditor() : nullptr;
+        QWidget *current = page ? page->currentEditor.data() : nullptr;
         if (current && current->objectName() == objectName())
             w = current;
         int i = int(choice_widget->boxes.indexOf(static_cast<VXcheckWidget *>(w)));
