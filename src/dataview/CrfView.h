@@ -77,7 +77,7 @@ private:
     void clearMeasurement();
     void drawMarks();
 
-    Record *record = nullptr;
+    QPointer<Record> record;
     QPointer<Study> study;
     DataWidget *canvas = nullptr;
     QPointer<VXvasWidget> vasWidget;

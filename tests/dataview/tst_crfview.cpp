@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -236,7 +237,11 @@ private slots:
         // The strip sits at the bottom left of the image area.
         QCOMPARE(strip->geometry().bottom(), view.viewport()->geometry().bottom());
 
+        // A name that is no received page shows nothing, and says so.
+        QSignalSpy available(&view, &CrfView::CRFisAvailable);
         view.drawCRF(QStringLiteral("$plt001"), nullptr);
+        QCOMPARE(available.size(), 1);
+        QCOMPARE(available.at(0).at(0).toBool(), false);
         QEvent enter(QEvent::Enter);
         QApplication::sendEvent(&view, &enter);
         QVERIFY(!strip->zoomFm->isVisible());
@@ -263,6 +268,51 @@ private slots:
         QCOMPARE(strip->zoom, view.getCurrentZoom());
         strip->slotZoomFit();
         QCOMPARE(full.size(), 1);
+    }
+
+    // Blinded values on a received page are covered for a user who may not
+    // see them.
+    void blindedFieldsCovered_data()
+    {
+        QTest::addColumn<bool>("access");
+        QTest::addColumn<bool>("covered");
+        QTest::newRow("may not see") << false << true;
+        QTest::newRow("may see") << true << false;
+    }
+    void blindedFieldsCovered()
+    {
+        QFETCH(bool, access);
+        QFETCH(bool, covered);
+        const int before = fieldColor().background_mode;
+        fieldColor().background_mode = 1;
+        Study study;
+        // Its own name: the cache keeps the last pixmap of a name.
+        const QString name = QStringLiteral("2612/0001003");
+        // A white page with a black value where the blinded field lies.
+        QImage image(600, 800, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const QRect value(100, 100, 60, 30);
+        QPainter(&image).fillRect(value, Qt::black);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "png");
+        study.imageCache.insert(name, new QByteArray(bytes), 1);
+        study.mediaTypes.insert(name, QStringLiteral("png"));
+        QList<QRect> masked { value };
+        CrfView view;
+        view.setStudy(&study);
+        view.resize(700, 900);
+        view.show();
+        view.setAccessBlinded(access);
+        view.drawCRF(name, &masked);
+        const QImage shown = view.getCanvas()->grab().toImage();
+        int light = 0;
+        for (int y = value.top() + 3; y < value.bottom() - 2; ++y)
+            for (int x = value.left() + 3; x < value.right() - 2; ++x)
+                light += qGray(shown.pixel(x, y)) > 128;
+        fieldColor().background_mode = before;
+        QCOMPARE(light > 0, covered);
     }
 
     void backgroundFollowsTheScheme()
