@@ -3,6 +3,7 @@
 #include "app/DataMenu.h"
 #include "app/QueryMenu.h"
 #include "dataview/DataWidget.h"
+#include "dataview/KeyForm.h"
 #include "dataview/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
@@ -58,6 +59,9 @@ ImgView::ImgView(QWidget *parent)
 
     waitLoop = new VXeventLoop(this);
     connect(this, &ImgView::RequestProcessed, waitLoop, &VXeventLoop::slotQuit);
+
+    keyForm = new KeyForm(this);
+    connect(keyForm, &KeyForm::FixStudyNumber, this, &ImgView::slotFixStudyNumber);
 
     modifiedForm = new DispForm(this);
     modifiedForm->setWindowTitle(QStringLiteral("Ostrella - Modified Values"));
