@@ -364,6 +364,31 @@ private slots:
 
     // ---- field events ----
 
+    void focusedFieldScrollsIntoView()
+    {
+        ViewPage p;
+        p.field(7);
+        p.field(20);
+        p.record({ QStringLiteral("5"), QStringLiteral("6") });
+        p.view->resize(300, 300);
+        p.view->show();
+        p.draw();
+        p.view->slotShowImage();
+        QSignalSpy ensured(p.view.get(), &ImgView::EnsureRectVisible);
+        QScrollBar *bar = p.view->verticalScrollBar();
+        // A field in sight stays where it is.
+        bar->setValue(50);
+        p.view->slotFocusWidgetChanged(p.widget(7));
+        QCOMPARE(bar->value(), 50);
+        // One below the view comes to 25 pixels under its top.
+        FieldWidget *low = p.widget(20);
+        p.view->slotFocusWidgetChanged(low);
+        QCOMPARE(bar->value(), low->getScrollRect(true).top() - 25);
+        QCOMPARE(p.view->horizontalScrollBar()->value(), 0);
+        QCOMPARE(ensured.count(), 2);
+        QCOMPARE(ensured.last().at(0).toRect(), low->getScrollRect(true));
+    }
+
     void reasonPaneTextByStatus_data()
     {
         QTest::addColumn<int>("status");
