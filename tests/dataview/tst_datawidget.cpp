@@ -4,8 +4,10 @@
 #include "dataview/DataWidget.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/VXlineWidget.h"
+#include "model/QcRecord.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPixmapCache>
 #include <QSignalSpy>
@@ -367,6 +369,51 @@ private slots:
         QCOMPARE(canvas.zoomScale, 0.5);
         QCOMPARE(hd.count(), 2); // cleared by the drawing, then set once
         QCOMPARE(hd.at(1).at(0).toBool(), true);
+    }
+
+    // The current field's query count shows left of its top edge when it has
+    // more than one query; in double entry only once the field is settled.
+    void queryBadge_data()
+    {
+        QTest::addColumn<int>("queries");
+        QTest::addColumn<bool>("dde");
+        QTest::addColumn<bool>("settled");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("one query") << 1 << false << false << false;
+        QTest::newRow("three queries") << 3 << false << false << true;
+        QTest::newRow("dde, not settled") << 3 << true << false << false;
+        QTest::newRow("dde, settled") << 3 << true << true << true;
+    }
+
+    void queryBadge()
+    {
+        QFETCH(int, queries);
+        QFETCH(bool, dde);
+        QFETCH(bool, settled);
+        QFETCH(bool, shown);
+        Page p;
+        p.field(Field::TYPE_STRING, 10, { QRect(100, 100, 100, 22) }, QString(), 6);
+        p.open({});
+        for (int i = 0; i < queries; ++i) {
+            auto *q = new QC_record(10u);
+            q->status = 1;
+            q->problem = i + 1;
+            q->usage = 1;
+            p.record->addQC(q);
+        }
+        FieldWidget *w = p.at(0);
+        EDC::evaluateField(w, p.record.get());
+        QVERIFY(p.canvas.setCurrentIndex(0));
+        p.canvas.workMode = dde ? EDC_WORK_DDE : EDC_WORK_MODIFY;
+        if (settled)
+            w->setDdeCode(DDE_NO_CHANGE);
+        QFont font = p.canvas.font();
+        font.setPointSize(font.pointSize() - 2);
+        const QRect text = QFontMetrics(font).boundingRect(QStringLiteral("23"));
+        const QPoint inBadge(100 - (text.width() + 2) - 3 + 2, 100);
+        const QColor badge = fieldColor().color(w->getFieldColor());
+        const QImage image = p.canvas.grab().toImage();
+        QCOMPARE(image.pixelColor(inBadge) == badge, shown);
     }
 
     // A name that is not a received page shows nothing.
