@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(start->getPreProc(), QStringLiteral("default_ae_start()"));
         Field *time = ae->findField(QStringLiteral("AETime"), false);
         QVERIFY(time);
-        QCOMPARE(time->getFormat(), QStringLiteral("HH:MM"));
+        QCOMPARE(time->getFormat(), QStringLiteral("hh:mm"));
         // Set only on the module field, so only inheritance brings it here.
         Field *lab = ae->findField(QStringLiteral("LabTest"), false);
         QVERIFY(lab);
