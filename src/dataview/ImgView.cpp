@@ -8,7 +8,6 @@
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"
-#include "entry/gui/VXvasWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Record.h"
@@ -24,7 +23,6 @@
 #include <QContextMenuEvent>
 #include <QLoggingCategory>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPalette>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -177,8 +175,6 @@ DataWidget *ImgView::makeCanvas()
     connect(c, &DataWidget::DeleteMissingValue, this, &ImgView::slotDeleteMissingValue);
     connect(c, &DataWidget::SetLastMissingValue, this, &ImgView::slotSetLastMissingValue);
     connect(c, &DataWidget::ResolveQueryByReason, this, &ImgView::slotResolveQueryByReason);
-    // Scale marks are clicked on the canvas itself.
-    c->installEventFilter(this);
     return c;
 }
 
@@ -475,11 +471,6 @@ bool ImgView::eventFilter(QObject *watched, QEvent *event)
         else if (watched == horizontalScrollBar())
             hScrollPos = horizontalScrollBar()->value();
     }
-    if (watched == canvas && canvas && event->type() == QEvent::MouseButtonPress) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton && markScale(mouse->position().toPoint()))
-            return true;
-    }
     return QScrollArea::eventFilter(watched, event);
 }
 
@@ -517,56 +508,4 @@ void ImgView::contextMenuEvent(QContextMenuEvent *e)
         return;
     if (QMenu *menu = dataMenu->dataPopupMenu())
         menu->exec(e->globalPos());
-}
-
-// ---- scale measuring ----
-
-QString ImgView::vasReading(FieldWidget *w, const QPoint &start, const QPoint &mark, const QPoint &end)
-{
-    if (!w || !w->field || !w->vas_widget)
-        return QString();
-    const bool vertical = w->vas_widget->vertical;
-    const int length = vertical ? end.y() - start.y() : end.x() - start.x();
-    // Two marks on one spot give no scale to measure on.
-    if (length == 0)
-        return QString();
-    double fraction = double(vertical ? mark.y() - start.y() : mark.x() - start.x()) / length;
-    fraction = qBound(0.0, fraction, 1.0);
-    if (w->field->getLeftValue() > w->field->getRightValue())
-        fraction = 1.0 - fraction;
-    // A vertical scale runs upwards.
-    if (vertical)
-        fraction = 1.0 - fraction;
-    const int lo = w->field->getMinValue();
-    const int hi = w->field->getMaxValue();
-    const double value = lo + fraction * (hi - lo);
-    return QString::number(value, 'f', int(w->field->getPrecisionValue()));
-}
-
-bool ImgView::mayMeasure(FieldWidget *w) const
-{
-    return w && w->type == EDC_TYPE_VAS && w->vas_widget && w->isFieldEnabled() && w->isUserEditable()
-        && !w->isBlinded() && !w->isViewMode(true);
-}
-
-bool ImgView::markScale(const QPoint &pos)
-{
-    FieldWidget *w = EDC::currentField();
-    if (!mayMeasure(w) || !canvas || EDC::currentPlate() != canvas) {
-        marks.clear();
-        measured = nullptr;
-        return false;
-    }
-    if (w != measured) {
-        marks.clear();
-        measured = w;
-    }
-    marks.append(pos);
-    if (marks.size() < 3)
-        return true;
-    const QString value = vasReading(w, marks.at(0), marks.at(1), marks.at(2));
-    marks.clear();
-    if (!value.isEmpty())
-        w->vas_widget->setReadingValue(value);
-    return true;
 }

@@ -131,16 +131,6 @@ public:
     bool requestSendToRouter(RecordTreeItem *item, int unused);
     bool sendToRouter(qint64 id, int visit, int plate, const QString &image);
 
-    // ---- scale measuring on the page image ----
-    // The scale value that three marks on the page give for the field: its
-    // minimum to maximum between start and end (mirrored for a range given
-    // larger end first, and again for a vertical scale), in the field's
-    // decimals; empty when the marks give no length.
-    static QString vasReading(FieldWidget *w, const QPoint &start, const QPoint &mark, const QPoint &end);
-    // A click on the page image at a canvas position; true when it was taken
-    // as a scale mark.
-    bool markScale(const QPoint &pos);
-
     // ---- state the data page sets directly ----
     // 1 patient, 2 assessment, 3 page; 0 and 4: nothing is locked.
     EDC_Lock lockMode = EDC_LOCK_VIEW;
@@ -207,7 +197,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
-    bool mayMeasure(FieldWidget *w) const;
     // The stack's canvas of a plate (0 for the empty one), null when none.
     DataWidget *findCanvas(int plate) const;
     // A new data-entry canvas in the stack, wired to the view.
@@ -282,8 +271,5 @@ public:
     QcSave qcSave;
 
 private:
-    FieldWidget *measured = nullptr;
-    QList<QPoint> marks;
-
     // Members added by the save, trigger and key-fix code go below.
 };
