@@ -31,10 +31,11 @@ bool DataWidget::enterAt(int i, bool selectedSignal)
         return false;
     currentIndex = i;
     currentEditor = w->widget();
-    const bool hadFocus = currentEditor && currentEditor->hasFocus();
     if (currentEditor)
         currentEditor->setFocus(Qt::OtherFocusReason);
-    if (selectedSignal && !hadFocus)
+    // An editor that takes the focus announces the field itself (through
+    // its focus move); one that cannot, in a window not active, does not.
+    if (selectedSignal && !(currentEditor && currentEditor->hasFocus()))
         emit FieldSelected(w);
     emit FocusWidgetChanged(w);
     return EDC::execEnterProc(nullptr, true);
@@ -241,7 +242,7 @@ bool DataWidget::setCurrentField(int recordIndex)
     FieldWidget *first = findFieldWidget(recordIndex);
     if (first && first->getFieldMode() == EDC_FIELD_HIDDEN) {
         const int at = getFieldIndex(first);
-        for (int k = at - 1; k >= 0; --k) {
+        for (int k = 0; k < at; ++k) {
             if (isVisibleField(fieldWidgets.at(k))) {
                 target = fieldWidgets.at(k)->recordPosition();
                 break;
@@ -385,11 +386,11 @@ void DataWidget::mousePressEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
     QWidget *child = childAt(pos);
+    // A press on a disabled editor is not taken at all.
     if (child && !child->isEnabled())
         return;
     FieldWidget *selected = nullptr;
-    const int before = currentIndex;
-    const QPointer<QWidget> editorBefore = currentEditor;
+    FieldWidget *previous = EDC::currentField();
     if (child && child->focusPolicy() != Qt::NoFocus) {
         if (child->parentWidget() == this)
             currentEditor = child;
@@ -399,6 +400,7 @@ void DataWidget::mousePressEvent(QMouseEvent *event)
             FieldWidget *w = fieldWidgets.at(i);
             if (!w->getScrollRect(false).intersects(square))
                 continue;
+            // The first field met decides, even when the user may not see it.
             if (isVisibleField(w)) {
                 currentIndex = i;
                 currentEditor = w->widget();
@@ -407,38 +409,45 @@ void DataWidget::mousePressEvent(QMouseEvent *event)
             break;
         }
         if (!selected && !child) {
-            FieldWidget *cur = EDC::currentField();
-            const int at = getFieldIndex(cur);
-            if (at >= 0 && cur->widget() != currentEditor) {
+            const int at = getFieldIndex(previous);
+            if (at >= 0 && previous->widget() != currentEditor) {
                 currentIndex = at;
-                currentEditor = cur->widget();
+                currentEditor = previous->widget();
             }
         }
-        if (!currentEditor && !fieldWidgets.isEmpty())
+        if (!currentEditor)
             if (FieldWidget *w = getFieldWidget(currentIndex))
                 currentEditor = w->widget();
     }
 
-    if (currentEditor && selected) {
-        EDC::setEcDirection(0);
-        EDC::setBlockEc(false);
-        if (!EDC::enterField(selected, true, true))
-            return;
-        const int at = getFieldIndex(selected);
-        currentIndex = at;
-        currentEditor = selected->widget();
-        bool entered = at != before || editorBefore != currentEditor;
-        if (currentEditor)
-            currentEditor->setFocus(Qt::OtherFocusReason);
-        if (!EDC::currentField()) {
-            EDC::enterField(selected, true, false);
-            entered = true;
+    if (currentEditor) {
+        FieldWidget *w = selected;
+        for (int i = 0; !w && i < fieldWidgets.size(); ++i)
+            if (fieldWidgets.at(i)->widget() == currentEditor)
+                w = fieldWidgets.at(i);
+        if (!w)
+            w = getFieldWidget(currentIndex);
+        if (w) {
+            if (selected) {
+                EDC::setEcDirection(0);
+                EDC::setBlockEc(false);
+                // Leaving the field before runs its exit check first.
+                if (!EDC::enterField(w, true, true))
+                    return;
+            }
+            currentIndex = getFieldIndex(w);
+            currentEditor = w->widget();
+            bool entered = w != previous;
+            if (currentEditor)
+                currentEditor->setFocus(Qt::OtherFocusReason);
+            if (!EDC::currentField()) {
+                EDC::enterField(w, true, false);
+                entered = true;
+            }
+            emit FocusWidgetChanged(w);
+            if (entered && !EDC::execEnterProc(nullptr, true))
+                return;
         }
-        emit FocusWidgetChanged(selected);
-        if (entered && !EDC::execEnterProc(nullptr, true))
-            return;
-    } else if (currentEditor && !selected && child) {
-        // A focusable editor took the click itself.
     }
     QWidget::mousePressEvent(event);
     repaint();

@@ -435,6 +435,13 @@ bool KeyForm::verifyPlate(QString &text)
         text = tr("The specified page number does no exist, or no permission on this page.");
         return false;
     }
+    // A query report page is keyed by its site number and report date,
+    // which this dialog does not take: moving a page there would leave them
+    // empty.
+    if (to->isNew501Plate() && oldPlate != 501) {
+        text = tr("A page cannot be moved to the query report page.");
+        return false;
+    }
     Plate *from = study->getPlate(unsigned(oldPlate));
     compatible = false;
     if (!from)

@@ -4,8 +4,10 @@
 #include "dataview/DataWidget.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/VXlineWidget.h"
+#include "model/QcRecord.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPixmapCache>
 #include <QSignalSpy>
@@ -18,10 +20,12 @@ namespace {
 
 using entrygui::Page;
 
-QByteArray pngOf(int width, int height)
+QByteArray pngOf(int width, int height, int dpi)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -30,9 +34,9 @@ QByteArray pngOf(int width, int height)
 }
 
 // Puts an image into the study's cache as if the server had sent it.
-void cacheImage(Study &study, const QString &name, int width, int height)
+void cacheImage(Study &study, const QString &name, int width, int height, int dpi = 100)
 {
-    study.imageCache.insert(name, new QByteArray(pngOf(width, height)), 1);
+    study.imageCache.insert(name, new QByteArray(pngOf(width, height, dpi)), 1);
     study.mediaTypes.insert(name, QStringLiteral("png"));
 }
 
@@ -343,6 +347,75 @@ private slots:
         QCOMPARE(canvas.zoom(1.0), 1.0);
     }
 
+    // The 300 dpi form of a page arrived under a zoom remembered for the
+    // lower resolution: the scale follows it once.
+    void hd300FormArrives()
+    {
+        Study study;
+        study.number = 3;
+        DataWidget canvas(&study);
+        const QString name = QStringLiteral("2601/0002001");
+        study.setCrfZoomFactor(name, 1.5);
+        study.imageResolutions.insert(name, 102);
+        cacheImage(study, name, 2400, 3300, 300);
+        QSignalSpy hd(&canvas, &DataWidget::HD300Available);
+        canvas.drawCRF(name);
+        QCOMPARE(canvas.zoomScale, 1.5);
+        canvas.grab();
+        QCOMPARE(canvas.zoomScale, 0.5);
+        QCOMPARE(study.getCrfZoomFactor(name), 0.5);
+        QCOMPARE(study.getResolution(name), 0);
+        canvas.grab();
+        QCOMPARE(canvas.zoomScale, 0.5);
+        QCOMPARE(hd.count(), 2); // cleared by the drawing, then set once
+        QCOMPARE(hd.at(1).at(0).toBool(), true);
+    }
+
+    // The current field's query count shows left of its top edge when it has
+    // more than one query; in double entry only once the field is settled.
+    void queryBadge_data()
+    {
+        QTest::addColumn<int>("queries");
+        QTest::addColumn<bool>("dde");
+        QTest::addColumn<bool>("settled");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("one query") << 1 << false << false << false;
+        QTest::newRow("three queries") << 3 << false << false << true;
+        QTest::newRow("dde, not settled") << 3 << true << false << false;
+        QTest::newRow("dde, settled") << 3 << true << true << true;
+    }
+
+    void queryBadge()
+    {
+        QFETCH(int, queries);
+        QFETCH(bool, dde);
+        QFETCH(bool, settled);
+        QFETCH(bool, shown);
+        Page p;
+        p.field(Field::TYPE_STRING, 10, { QRect(100, 100, 100, 22) }, QString(), 6);
+        p.open({});
+        for (int i = 0; i < queries; ++i) {
+            auto *q = new QC_record(10u);
+            q->status = 1;
+            q->problem = i + 1;
+            q->usage = 1;
+            p.record->addQC(q);
+        }
+        FieldWidget *w = p.at(0);
+        EDC::evaluateField(w, p.record.get());
+        QVERIFY(p.canvas.setCurrentIndex(0));
+        p.canvas.workMode = dde ? EDC_WORK_DDE : EDC_WORK_MODIFY;
+        if (settled)
+            w->setDdeCode(DDE_NO_CHANGE);
+        QFont font = p.canvas.font();
+        font.setPointSize(font.pointSize() - 2);
+        const QRect text = QFontMetrics(font).boundingRect(QStringLiteral("23"));
+        const QPoint inBadge(100 - (text.width() + 2) - 3 + 2, 100);
+        const QColor badge = fieldColor().color(w->getFieldColor());
+        const QImage image = p.canvas.grab().toImage();
+        QCOMPARE(image.pixelColor(inBadge) == badge, shown);
+    }
+
     // A name that is not a received page shows nothing.
     void reviewOfNonFaxName()
     {
@@ -433,6 +506,31 @@ private slots:
         }
     }
 
+    // Moving on from the last visible field, or back from the first, leaves
+    // the page; the fields the user may not see are passed over.
+    void leavingThePage()
+    {
+        Page p;
+        fiveFields(p);
+        fieldAt(p, 10)->hidden = Field::HIDDEN_YES;
+        fieldAt(p, 14)->hidden = Field::HIDDEN_YES;
+        p.canvas.setAccessBlinded(false);
+        p.open({});
+        QSignalSpy last(&p.canvas, &DataWidget::FocusOutLastField);
+        QSignalSpy first(&p.canvas, &DataWidget::FocusOutFirstField);
+        QVERIFY(p.canvas.setCurrentIndex(3));
+        p.canvas.slotMoveFocus(1);
+        QCOMPARE(last.count(), 1);
+        QCOMPARE(EDC::currentField(), p.at(3));
+        QVERIFY(p.canvas.setCurrentIndex(1));
+        p.canvas.slotMoveFocus(-1);
+        QCOMPARE(first.count(), 1);
+        QCOMPARE(EDC::currentField(), p.at(1));
+        p.canvas.slotMoveFocus(1);
+        QCOMPARE(EDC::currentField(), p.at(2));
+        QCOMPARE(last.count() + first.count(), 2);
+    }
+
     // An entry check's move without direction holds against the view's own
     // request for the first field until the page is drawn again; a move to
     // the first field does not.
@@ -471,6 +569,38 @@ private slots:
         QCOMPARE(p.at(3)->getDdeCode(), DDE_UNPROCESSED);
         // Leaving the first field settled it.
         QCOMPARE(p.canvas.ddeFields, (QList<FieldWidget *> { p.at(3), p.at(4) }));
+    }
+
+    // A click picks the first field whose rectangle meets a small square
+    // round it; a blinded field met first takes the click and selects
+    // nothing, and a click on no field keeps the current one.
+    void clicks()
+    {
+        Page p;
+        p.field(Field::TYPE_STRING, 10, { QRect(10, 10, 100, 22) }, QString(), 5)->hidden = Field::HIDDEN_YES;
+        p.field(Field::TYPE_STRING, 11, { QRect(10, 38, 100, 22) }, QString(), 5);
+        p.field(Field::TYPE_STRING, 12, { QRect(10, 200, 100, 22) }, QString(), 5);
+        p.canvas.setAccessBlinded(false);
+        p.open({});
+        QVERIFY(p.canvas.setCurrentIndex(2));
+        const QRect blinded = p.at(0)->getScrollRect(false);
+        const QRect visible = p.at(1)->getScrollRect(false);
+        const int between = (blinded.bottom() + visible.top()) / 2;
+        QVERIFY(QRect(45, between - 5, 10, 10).intersects(blinded));
+        QVERIFY(QRect(45, between - 5, 10, 10).intersects(visible));
+        QTest::mouseClick(&p.canvas, Qt::LeftButton, {}, QPoint(50, between));
+        QCOMPARE(EDC::currentField(), p.at(2));
+        QTest::mouseClick(&p.canvas, Qt::LeftButton, {}, QPoint(600, 700));
+        QCOMPARE(EDC::currentField(), p.at(2));
+        QCOMPARE(p.canvas.currentIndex, 2);
+        QSignalSpy moved(&p.canvas, &DataWidget::FocusWidgetChanged);
+        // Just below the box, off its editor.
+        QWidget *under = p.canvas.childAt(QPoint(50, visible.bottom() + 3));
+        QVERIFY(!under || under->focusPolicy() == Qt::NoFocus);
+        QTest::mouseClick(&p.canvas, Qt::LeftButton, {}, QPoint(50, visible.bottom() + 3));
+        QCOMPARE(EDC::currentField(), p.at(1));
+        QCOMPARE(p.canvas.currentIndex, 1);
+        QVERIFY(moved.count() >= 1);
     }
 
     void ddeInfo()

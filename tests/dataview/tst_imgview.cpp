@@ -581,6 +581,32 @@ private slots:
                            "page</p> "));
     }
 
+    void problemListPageLabelHidesWhatTheUserMayNotSee_data()
+    {
+        QTest::addColumn<int>("hidden");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("plain field") << int(Field::HIDDEN_NO) << true;
+        QTest::newRow("masked field") << int(Field::HIDDEN_MASKED) << false;
+        QTest::newRow("blinded field") << int(Field::HIDDEN_YES) << false;
+    }
+    void problemListPageLabelHidesWhatTheUserMayNotSee()
+    {
+        QFETCH(int, hidden);
+        QFETCH(bool, shown);
+        ViewPage p;
+        QString map = QStringLiteral("1|0-99|Vitals of %8\n");
+        QTextStream in(&map);
+        p.s.study.pageMap.load(in);
+        Field *f = p.field(7, Field::TYPE_STRING, QString(), 8);
+        f->hidden = Field::Hidden_Type(hidden);
+        p.record({ QStringLiteral("Secret") });
+        p.view->setAccessBlinded(false);
+        p.draw();
+        const QString text = p.view->getProblemList();
+        QVERIFY2(text.contains(QStringLiteral("<b>Page:</b> ")), qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("Secret")), shown);
+    }
+
     void problemListEntriesInFieldOrder()
     {
         ViewPage p;

@@ -1,3 +1,4 @@
+#include "../model/ModelFixture.h"
 #include "OstTest.h"
 #include "TreeFixture.h"
 
@@ -186,6 +187,27 @@ private slots:
         QString message;
         k.getNewKeys(site, id, visit, plate, message);
         QCOMPARE(message, QStringLiteral("Keys [3001,0,1] identified as belonging to study 25"));
+    }
+
+    // Nothing here takes the site number and report date that key a query
+    // report page, so no page moves there.
+    void noMoveToTheQueryReportPage()
+    {
+        TreeSession s;
+        QVERIFY(s.open(server.port()));
+        Module *m = fixture::module(*s.study, QStringLiteral("QC"));
+        for (const char *name : { "VXControlNum", "VXSiteNum", "VXReportDate" })
+            fixture::moduleField(m, QLatin1String(name), QStringLiteral("SimpleString"));
+        fixture::place(m, fixture::plate(*s.study, 501));
+        KeyForm k;
+        k.setPlateItem(s.study.get(), EDC_LOCK_PAGE, pageOf(s, 1, 1001, 1, 2), 1, 0);
+        k.newPnum->setText(QStringLiteral("501"));
+        MesgForm::setNextAnswer(QDialog::Accepted);
+        QVERIFY(server.clearLog());
+        k.slotOk();
+        QCOMPARE(k.result(), int(QDialog::Rejected));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("query report page")), qPrintable(ModalSeam::lastText()));
+        QVERIFY(!server.requestLog().contains("cmd=lock"));
     }
 
     void barRefusedInTheReason()
