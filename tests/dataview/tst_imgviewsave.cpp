@@ -204,6 +204,27 @@ private slots:
         QVERIFY(!page->getRecord()->isNew);
     }
 
+    void marksANewPageLostByItsMarker()
+    {
+        // The data page puts the marker on the working copy; the save sends
+        // the marker line alone, and the server keeps the page lost.
+        RecordTreeItem *page = show(1002, 1, 3);
+        QVERIFY(page);
+        QVERIFY(page->getRecord()->isNew);
+        auto *marker = new LOST_record;
+        marker->level = 1;
+        marker->reasonCode = 2;
+        marker->reasonText = QStringLiteral("Visit not done");
+        view->getWorkingRecord()->setLOST(marker);
+        server.clearLog();
+        QVERIFY(saved(SAVE_LOST));
+        QCOMPARE(countOf(server.requestLog(), "cmd=putrecord&id=1002&visit=1&plate=3"), 1);
+        const QByteArray stored = storedLine(server, "id=1002&visit=1&plate=3");
+        QVERIFY2(stored.startsWith("d|0|1|0000/0000000|254|3|1|1002|"), stored.constData());
+        QVERIFY(stored.contains("\nd|0|1|0000/0000000|254|3|1|1002|2|Visit not done|monitor "));
+        QVERIFY(page->getRecord()->isLost(false));
+    }
+
     void deletesWithTheReasonAndRestoresAFailedDelete()
     {
         // A page of its own to delete.
