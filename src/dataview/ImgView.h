@@ -272,4 +272,20 @@ public:
 
 private:
     // Members added by the save, trigger and key-fix code go below.
+    // ---- saving, other pages' checks and key fixes (their own sources) ----
+public:
+    // The line that tells the fax router where a page image came from.
+    static QString routerLine(const QString &image, int studyNumber, qint64 id, int visit, int plate);
+
+private:
+    void fillWorkingCopy(SaveMode mode, int studyNumber);
+    bool deletePage(int site, int studyNumber);
+    bool saveLost(SaveMode mode, int site, int studyNumber);
+    bool saveNewKeys(int site, int studyNumber, bool &keysMoved);
+    bool saveOrdinary(SaveMode mode, int site, int studyNumber, bool &sequenceFailed);
+    void commitSave(bool deleted);
+    void endSave(bool ok, bool keysMoved = false);
+    int siteNumber() const;
+    int triggerLevel(const TrigData *trig) const;
+    DataWidget *triggerCanvas(int plate);
 };

@@ -1,9 +1,179 @@
-// Another page's edit checks, run on a hidden canvas of the data-entry view.
-
 #include "dataview/ImgView.h"
 
-bool ImgView::runTrigger(RecordTreeItem *page, TrigData *trig, QByteArray &lines)
+#include "dataview/DataWidget.h"
+#include "dataview/ImgViewLines.h"
+#include "dataview/RecordTreeItem.h"
+#include "editcheck/EcTrigger.h"
+#include "entry/gui/FieldWidget.h"
+#include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+#include "qc/QcSave.h"
+
+namespace {
+
+// A level an edit check asked for, brought within the levels the user may
+// sign off at for the page: above them the highest, below them the
+// lowest, between two of them the one below.
+int clampToSignLevels(int level, const QList<int> &allowed)
 {
-    Q_UNUSED(lines)
-    return page && trig;
+    if (allowed.isEmpty() || allowed.contains(level))
+        return level;
+    int below = -1;
+    for (int l : allowed)
+        if (l < level && l > below)
+            below = l;
+    if (below >= 0)
+        return below;
+    return *std::min_element(allowed.cbegin(), allowed.cend());
+}
+
+} // namespace
+
+int ImgView::triggerLevel(const TrigData *trig) const
+{
+    EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+    if (!perm)
+        return trig->level;
+    return clampToSignLevels(trig->level, perm->getSignLevels(trig->id, trig->visit, trig->plate));
+}
+
+// The canvas of the triggered plate, loaded with the page's record but left
+// behind the page shown: the stack's current page does not change.
+DataWidget *ImgView::triggerCanvas(int plate)
+{
+    DataWidget *c = findCanvas(plate);
+    if (c) {
+        c->setTrigData(trigData);
+        c->setAccessBlinded(accessBlinded);
+        c->signLevel = signLevel;
+        c->workMode = workMode;
+        c->initPlate(QString::number(record->getVisitNumber()), false, true);
+        c->load(record, false, true);
+        return c;
+    }
+    c = makeCanvas();
+    c->signLevel = signLevel;
+    c->workMode = workMode;
+    c->drawPlate(plate, record, false);
+    c->setGeometry(0, 0, c->width(), c->height());
+    return c;
+}
+
+bool ImgView::runTrigger(RecordTreeItem *pageItem, TrigData *trig, QByteArray &lines)
+{
+    // 1. The view takes the triggered page.
+    canvas = nullptr;
+    item = pageItem;
+    trigData = trig;
+    curr_field = nullptr;
+    viewOnly = false;
+    record = pageItem ? pageItem->getRecord() : nullptr;
+    if (!trig || !pageItem || !record || !study)
+        return false;
+
+    // 2. A fresh workRecord copy under the trigger's keys.
+    delete workRecord;
+    workRecord = newRecord(int(trig->plate));
+    record->setNewRecPtr(workRecord);
+    if (!workRecord)
+        return false;
+    illegalCount = queryCount = requiredCount = rejectedCount = 0;
+    signLevel = triggerLevel(trig);
+    workMode = EDC_WORK_MODIFY;
+    oldId = newId = qint64(trig->id);
+    oldVisit = newVisit = int(trig->visit);
+    oldPlate = newPlate = int(trig->plate);
+    workRecord->setField(0u, trig->status);
+    workRecord->setField(1u, signLevel);
+    workRecord->setField(2u, record->getImageName());
+    workRecord->setField(3u, record->getField(3u));
+    workRecord->setField(4u, trig->plate);
+    workRecord->setField(5u, trig->visit);
+    workRecord->setField(6u, static_cast<unsigned long long>(trig->id));
+    updateQcDecode();
+
+    // 3. The page's canvas stays behind the one shown.
+    canvas = triggerCanvas(int(trig->plate));
+    if (!canvas)
+        return false;
+
+    // 4. Editable, with field checks, in entry mode for a page not yet
+    // entered.
+    setViewMode(false);
+    canvas->noFieldChecks = false;
+    changeDataEntryFont();
+    const bool entry
+        = record->isNew || record->isStatusMissing() || (record->getStatus() == 3 && record->getLevel() == 0);
+    setEntryMode(entry);
+
+    // 5. The page's values evaluated, then its plate-entry checks.
+    slotEvaluateField();
+    clearFieldsChangeFlag();
+    // Only what the page's checks assign counts as a change.
+    valueChanged = false;
+    if (trig->allChecks || !trig->ecNames.isEmpty())
+        ecPlateEnter();
+
+    // 6. The lines that save the page.
+    if (!(valueChanged || record->getStatus() != trig->status || entry || record->getLevel() != signLevel))
+        return true;
+    const int site = siteNumber();
+    const int studyNumber = int(study->getNumber());
+    Plate *def = study->getPlate(trig->plate);
+    const QString now = study->getRecordTimestamp();
+    QString created = record->getCreated();
+
+    const QString image = workRecord->getImageName();
+    if (image.isEmpty() || image.startsWith(QLatin1String("0000"))) {
+        QString name;
+        if (!getSequence(name)) {
+            lines.clear();
+            return false;
+        }
+        workRecord->setField(2u, name);
+    }
+    if (def) {
+        if (Field *visitField = def->getField(5u))
+            workRecord->setField(5u, PageLines::padKey(workRecord->getField(5u), visitField, false));
+        if (Field *idField = def->getField(6u))
+            workRecord->setField(6u, PageLines::padKey(workRecord->getField(6u), idField, trig->plate == 501));
+    }
+    const int first = def && def->sequenceCoded ? 1 : 2;
+    const int n = workRecord->count();
+    for (int j = first; j < canvas->fieldCount() && 7 + (j - first) < n - 3; ++j)
+        if (FieldWidget *w = canvas->getFieldWidget(j))
+            workRecord->setField(unsigned(7 + (j - first)), w->fieldValueToSave());
+    int status = trig->status;
+    if (status == 1 && (illegalCount > 0 || requiredCount > 0 || queryCount > 0 || rejectedCount > 0))
+        status = 2;
+    workRecord->setField(0u, status);
+    if (created.isEmpty())
+        created = now;
+    if (n >= 3) {
+        workRecord->setField(unsigned(n - 3), status);
+        workRecord->setField(unsigned(n - 2), created);
+        workRecord->setField(unsigned(n - 1), now);
+    }
+
+    if (record->isChanged())
+        PageLines::addRecord(lines, workRecord, record->isNew ? nullptr : record);
+    qcSave.center = site;
+    qcSave.setRecord(record);
+    qcSave.setModeLevel(EDC_WORK_MODIFY, signLevel);
+    lines += qcSave.toSave();
+    QList<RSN_record *> reasons;
+    record->getAllRSNs(reasons);
+    for (RSN_record *r : std::as_const(reasons)) {
+        RSN_record *stored = record->getRSN(unsigned(r->field), true);
+        if (stored && !r->changed)
+            continue;
+        r->level = signLevel;
+        PageLines::addReason(lines, r, stored, workRecord, studyNumber);
+    }
+    valueChanged = false;
+    return true;
 }
