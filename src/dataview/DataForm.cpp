@@ -126,6 +126,9 @@ void DataForm::setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trig
     ecTrigger = trigger;
     drfPath = drf;
     note(QStringLiteral("setStudy"));
+    imgView->setStudy(s);
+    imgView->setDataMenu(dataMenu);
+    imgView->lockMode = lockMode;
     slotPlateSelected(nullptr, true);
     tree->setStudy(s, task, drf);
     tree->setDataMenu(dataMenu);
@@ -137,6 +140,8 @@ void DataForm::setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trig
 void DataForm::setLockMode(EDC_Lock mode)
 {
     lockMode = mode;
+    if (imgView)
+        imgView->lockMode = mode;
     if (tree)
         tree->setLockMode(mode);
 }
@@ -240,21 +245,18 @@ void DataForm::showPatients(int mode, const QString &call)
 
 void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
 {
-    DataWidget *canvas = imgView->dataWidget();
     Record *r = item ? item->getRecord() : nullptr;
     Plate *plate = r && study() ? study()->getPlate(r->getPlateNumber()) : nullptr;
-    canvas->study = study();
+    if (plate && edcTask) {
+        imgView->setWorkMode(EDC_Work(edcTask->getWorkMode()));
+        imgView->setSignLevel(edcTask->signOffLevel());
+    }
     if (plate) {
         EdcUserPerm *perm = study()->getUserPerm();
-        canvas->setAccessBlinded(
+        imgView->setAccessBlinded(
             perm && perm->accessBlinded(quint64(r->getPatientID()), r->getVisitNumber(), r->getPlateNumber()));
-        canvas->drawPlate(int(plate->getNumber()), r, viewOnly);
-        canvas->adjustSize();
-        // A new page starts at its top left.
-        imgView->ensureVisible(0, 0);
-    } else {
-        canvas->drawPlate(0, nullptr, true);
     }
+    imgView->drawPlate(plate ? int(plate->number) : 0, plate ? item : nullptr, viewOnly, true, true);
     if (!r) {
         pageKeys->clear();
         return;

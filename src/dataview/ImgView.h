@@ -1,47 +1,289 @@
 #pragma once
 
+#include "dataview/RecordTree.h"
+#include "entry/EdcLock.h"
+#include "entry/EdcWork.h"
+#include "model/Record.h"
+#include "qc/QcDecode.h"
+#include "qc/QcSave.h"
+#include "qc/gui/ReplyQuery.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
+#include <QRect>
 #include <QScrollArea>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
 
+class DataMenu;
 class DataWidget;
+class DispForm;
+class EdcRequest;
+class EmailForm;
 class FieldWidget;
+class KeyForm;
+class MesgForm;
+class QC_record;
+class QStackedWidget;
+class QueryMenu;
+class RSN_record;
+class Record;
+class RecordTreeItem;
+class Study;
+class VXeventLoop;
+struct TrigData;
 
-// The page image view: the plate canvas in a scroll area. On a scale field
-// the user may measure the patient's mark on the page image itself: a click
-// on the scale's start, one on the mark and one on its end give the value.
-// Until the record view is built it holds that and the canvas.
+// The data-entry view of the Data tab: the page picked in the record tree on
+// a plate canvas in a scroll area, where the user enters and corrects its
+// values. It keeps one canvas per plate number in a stack and reuses it for
+// the next page of that plate, fills the data page's message panes as the
+// user moves from field to field, counts the page's problems, resolves
+// outstanding queries when a value is corrected, and saves the page (its
+// record, queries, reasons and lost marker) in one request.
+//
+// On a scale field the user may also measure the patient's mark on the page
+// image itself: a click on the scale's start, one on the mark and one on its
+// end give the value.
 class ImgView : public QScrollArea
 {
     Q_OBJECT
 public:
     explicit ImgView(QWidget *parent = nullptr);
+    ~ImgView() override;
 
+    // ---- showing a page ----
+    void setStudy(Study *s);
+    Study *getStudy() const { return study.data(); }
+    // Shows the plate of the tree's page item; plate 0 without an item
+    // shows the empty canvas. The page already shown is drawn again only
+    // when forced.
+    void drawPlate(int plate, RecordTreeItem *item, bool viewOnly, bool force, bool resetFocus);
+    // Loads the shown record again (after the dialogs changed it).
+    void reload(Record *record, bool viewOnly);
+    void setViewMode(bool viewOnly);
+    // In entry mode a changed value needs no reason for change.
+    void setEntryMode(bool on);
+    void setAccessBlinded(bool on);
+    // The masked rectangles of the shown canvas; null without one.
+    QList<QRect> *blindList() const;
+    void setDataMenu(DataMenu *menu);
+    void setQueryMenu(QueryMenu *menu);
+    void setEmailWin(EmailForm *w);
+    void setWorkMode(EDC_Work mode);
+    EDC_Work getWorkMode() const { return workMode; }
+    void setSignLevel(int level);
+    int getSignLevel() const { return signLevel; }
+    void setCurrentIndex(int index);
+    void setCurrentField(int field);
+    void changeDataEntryFont();
+    void switchBackground();
+    // The scroll positions to come back to; 0 and 0 unless kept.
+    void getImagePosition(int &horizontal, int &vertical) const;
+
+    // The canvas of the page shown, null between pages.
     DataWidget *dataWidget() const { return canvas; }
-
-    // Whether a field value, key or query of the open page differs from what
-    // the server holds. Until the record view is built the data page sets it.
-    bool isValueChanged() const { return valueChanged; }
+    RecordTreeItem *getItem() const { return item; }
+    Record *getRecord() const { return record; }
+    Record *getWorkingRecord() const { return workRecord; }
+    bool isViewOnly() const { return viewOnly; }
+    bool isLost() const { return lostRecord; }
+    // The data page clears the changed flag after it saved or dropped the
+    // page's changes.
     void setValueChanged(bool on) { valueChanged = on; }
+    bool isChanged() const { return valueChanged; }
 
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+    // ---- field events ----
+    void autoResolveQuery(FieldWidget *w, const QString &text, QC_ResolveMethod method);
+    // The current field, unless its value is back to the previous one.
+    void autoResolveQuery(const QString &text, QC_ResolveMethod method);
+    // Reopens the current field's queries that the method had resolved.
+    void deleteAutoQuery(QC_ResolveMethod method);
+    void updateQcDecode();
+    void clearFieldsChangeFlag();
+    // The plate-entry and plate-exit checks, field by field; false when a
+    // check failed or asked the focus to stay.
+    bool ecPlateEnter();
+    bool ecPlateLeave();
+    bool ecVXstay(int field);
+
+    // ---- saving ----
+    bool save(SaveMode mode);
+    // Whether the page holds changes the server does not have.
+    bool isValueChanged();
+    // An empty record of the plate for collecting what will be saved.
+    Record *newRecord(int plate);
+    bool getSequence(QString &image);
+    bool unlockNewKeys();
+
+    // ---- another page's edit checks ----
+    bool runTrigger(RecordTreeItem *item, TrigData *trig, QByteArray &lines);
+
+    // ---- problem list ----
+    QString getProblemList();
+    QString getDdeInfo();
+
+    // ---- router and key fixes ----
+    bool requestSendToRouter(RecordTreeItem *item, int unused);
+    bool sendToRouter(qint64 id, int visit, int plate, const QString &image);
+
+    // ---- scale measuring on the page image ----
     // The scale value that three marks on the page give for the field: its
     // minimum to maximum between start and end (mirrored for a range given
     // larger end first, and again for a vertical scale), in the field's
     // decimals; empty when the marks give no length.
     static QString vasReading(FieldWidget *w, const QPoint &start, const QPoint &mark, const QPoint &end);
-
     // A click on the page image at a canvas position; true when it was taken
     // as a scale mark.
     bool markScale(const QPoint &pos);
 
+    // ---- state the data page sets directly ----
+    // 1 patient, 2 assessment, 3 page; 0 and 4: nothing is locked.
+    EDC_Lock lockMode = EDC_LOCK_VIEW;
+    // Come back to the last scroll positions when a page is drawn.
+    bool keepImagePosition = false;
+
+    // The field widget the view treats as current (set by field selection,
+    // cleared when a page is drawn), and the image the view waits for.
+    static FieldWidget *curr_field;
+    static QString req_raster;
+
+public slots:
+    void slotShowImage();
+    void slotImageAvailable(const QString &name);
+    void slotBackgroundChanged();
+    void slotShowSaveProgress();
+
+    void slotFieldSelected(FieldWidget *w);
+    void slotFocusWidgetChanged(FieldWidget *w);
+    void slotEvaluateField();
+    void slotValueChanged(bool mark = true);
+    void slotValueChanged(FieldWidget *w);
+    void slotNewQuery(QC_record *q);
+    void slotDdeProcessed();
+    void slotSetLastMissingValue(const QString &code);
+    void slotFieldMarkMissing(const QString &label);
+    void slotDeleteMissingValue();
+    void slotFocusInFirstField();
+    void slotFocusInLastField();
+    void slotFocusOutFirstField();
+    void slotFocusOutLastField();
+    void slotResolveQueryByReason(FieldWidget *w);
+
+    void slotFixKey();
+    void slotFixStudyNumber(int unused);
+
+signals:
+    void FieldHelp(const QString &help, const QString &description);
+    void ShowMessage(const QString &text);
+    void HelpMessage(const QString &text);
+    void QueryMessage(const QString &text, const QString &second = QString());
+    void QueryList(const QStringList &messages, const QList<int> &codes);
+    void ReasonMessage(const QString &text, const QString &second = QString());
+    void MissingMessage(const QString &label);
+    void FormatMessage(const QString &text);
+    void NewQuery(RecordTreeItem *item, QC_record *q);
+    void NewReason(RecordTreeItem *item, RSN_record *r);
+    void SyncApproveField(int field);
+    void FocusOutLastField();
+    void FocusOutFirstField();
+    void ValueChanged(Record *record, int illegal, int queries, int required, int rejected, bool changed);
+    void KeysChanged(RecordTreeItem *item, int site, qint64 id, int visit, int plate, bool openNew);
+    void OpenNewPageOnKeyChange(int site, qint64 id, int visit, int plate, const QString &image);
+    void PageDeleted(RecordTreeItem *item);
+    void RequestProcessed(int status);
+    void TaskCompleted(int site, qint64 id, int visit, int plate);
+    void AddNewKeysToTask(qint64 id, int visit, int plate);
+    void BackgroundChanged();
+    void EnsureRectVisible(const QRect &rect);
+
 protected:
+    bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     bool mayMeasure(FieldWidget *w) const;
+    // The stack's canvas of a plate (0 for the empty one), null when none.
+    DataWidget *findCanvas(int plate) const;
+    // A new data-entry canvas in the stack, wired to the view.
+    DataWidget *makeCanvas();
+    // Keys of the tree item: plate, visit, patient id and site.
+    void itemKeys(RecordTreeItem *page, int &plate, int &visit, qint64 &id, int &site) const;
+    bool hasRecord() const;
 
-    DataWidget *canvas;
+public:
+    // ---- the view's state (the save, trigger and key-fix code shares it) ----
+    QPointer<Study> study;
+    QPointer<EmailForm> emailWin;
+    QStackedWidget *stack = nullptr;
+    DataWidget *canvas = nullptr;
+    DataMenu *dataMenu = nullptr;
+    QueryMenu *queryMenu = nullptr;
+    ReplyQuery *replyQuery = nullptr;
+    RecordTreeItem *item = nullptr;
+    // The tree item's record; guarded, as the tree may replace it.
+    QPointer<Record> record;
+    // Owned by the view.
+    Record *workRecord = nullptr;
+    bool viewOnly = false;
+    bool valueChanged = false;
+    bool accessBlinded = true;
+    bool lostRecord = false;
+    bool autoResolve = true;
+
+    // Keys the page will have after a key change, and those it was drawn
+    // with.
+    int newSite = 0;
+    qint64 newId = 0;
+    int newVisit = 0;
+    int newPlate = 0;
+    qint64 oldId = 0;
+    int oldVisit = 0;
+    int oldPlate = 0;
+
+    // The key change the save carries out.
+    QString keyChangeReason;
+    bool keysChanged = false;
+    bool targetHasRecord = false;
+    bool becomeSecondary = false;
+    bool openNewPage = false;
+    bool platesCompatible = false;
+    bool fixStudyNumber = false;
+    int keySaveMode = 0;
+    QString newPageImage;
+
+    EdcRequest *request = nullptr;
+    QString lastError;
+    VXeventLoop *waitLoop = nullptr;
+    bool waitingImage = false;
+    QTimer imageTimer;
+    QTimer progressTimer;
+    MesgForm *progressForm = nullptr;
+    KeyForm *keyForm = nullptr;
+    int signLevel = 1;
+    EDC_Work workMode = EDC_WORK_VIEW;
+    int hScrollPos = 0;
+    int vScrollPos = 0;
+    TrigData *trigData = nullptr;
+
+    // The page's problems at the last re-evaluation.
+    int illegalCount = 0;
+    int queryCount = 0;
+    int requiredCount = 0;
+    int rejectedCount = 0;
+
+    DispForm *modifiedForm = nullptr;
+    QcDecode qcDecode;
+    QcSave qcSave;
+
+private:
     FieldWidget *measured = nullptr;
     QList<QPoint> marks;
-    bool valueChanged = false;
+
+    // Members added by the save, trigger and key-fix code go below.
 };

@@ -1,0 +1,497 @@
+// What the data-entry view does as the user moves from field to field: the
+// message panes, the problem counts, and the queries that a corrected value,
+// a reason or a missing-value code resolve.
+
+#include "dataview/ImgView.h"
+
+#include "app/DataMenu.h"
+#include "app/QueryMenu.h"
+#include "dataview/DataWidget.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/QcRecord.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+
+#include <QScrollBar>
+
+namespace {
+
+// The pane texts leave out what the user may not see of a field: its value
+// in access mode 3, and everything of a masked field or a blinded one the
+// user has no right to.
+bool isValueHidden(const FieldWidget *w)
+{
+    return w->getFieldMode() == EDC_FIELD_MASKED || w->isMasked() || !w->hasAccessBlinded();
+}
+
+int fieldIndex(const FieldWidget *w)
+{
+    return w && w->field ? int(w->field->getNumber(true)) : -1;
+}
+
+} // namespace
+
+void ImgView::slotFieldSelected(FieldWidget *w)
+{
+    curr_field = w;
+    if (dataMenu)
+        dataMenu->setFieldWidget(w, record, viewOnly);
+    if (queryMenu)
+        queryMenu->setFieldWidget(w, record);
+    if (!w || w != EDC::currentField() || !hasRecord() || !w->field)
+        return;
+    emit EnsureRectVisible(w->getScrollRect(true));
+    const QString description = w->field->getDesc();
+    emit ShowMessage(tr("Field = ") + description);
+
+    const int index = fieldIndex(w);
+    const bool hidden = isValueHidden(w);
+    if (!(workMode == EDC_WORK_DDE && !w->isDdeProcessed())) {
+        RSN_record *rsn = nullptr;
+        if (!viewOnly && workRecord)
+            rsn = workRecord->getRSN(unsigned(index), true);
+        if (!rsn)
+            rsn = record->getRSN(unsigned(index), true);
+        const QList<int> codes = qcDecode.getProbList(index, false);
+        const QStringList messages = qcDecode.getMesgList(index, false);
+        if (hidden)
+            emit QueryMessage(QString(), QString());
+        else
+            emit QueryList(messages, codes);
+
+        QString reasonText;
+        if (rsn && rsn->status != 4) {
+            const QString text = rsn->text.isEmpty() ? tr("(none)") : rsn->text.toHtmlEscaped();
+            reasonText = tr("<b>Reason:</b> ") + text + tr("<br><b>Status:</b> ") + rsn->getStatus().toHtmlEscaped()
+                + tr("<br><b>Created:</b> ")
+                + (study ? study->toLocalString(rsn->created, VXdateTime::DT_UserStamp2) : rsn->created).toHtmlEscaped()
+                + tr("<br><b>Reviewed:</b> ");
+            if (rsn->status != 0 && rsn->status != 3)
+                reasonText += (study ? study->toLocalString(rsn->modified, VXdateTime::DT_UserStamp2) : rsn->modified)
+                                  .toHtmlEscaped();
+        }
+        if (!lostRecord) {
+            if (hidden)
+                emit ReasonMessage(QString(), QString());
+            else
+                emit ReasonMessage(reasonText, QString());
+        }
+
+        if (rsn || !codes.isEmpty()) {
+            QWidget *editor = w->widget();
+            if (editor && editor->hasFocus())
+                emit SyncApproveField(index);
+        } else {
+            emit SyncApproveField(-1);
+        }
+
+        const QString missing = w->getMissingValue();
+        if (missing.isEmpty() || hidden || !study)
+            emit MissingMessage(QString());
+        else
+            emit MissingMessage(study->missingMap.getLabel(missing));
+    } else {
+        emit QueryMessage(QString(), QString());
+        emit ReasonMessage(QString(), QString());
+        emit MissingMessage(QString());
+    }
+
+    QString help;
+    const QString ecHelp = EDC::getEcHelpMesg();
+    if (!ecHelp.isEmpty()) {
+        help = QStringLiteral("EC_HELP:") + ecHelp;
+    } else {
+        help = w->field->getDecodedHelp();
+        emit FieldHelp(help, description);
+    }
+    emit HelpMessage(help);
+}
+
+void ImgView::slotFocusWidgetChanged(FieldWidget *w)
+{
+    if (!w)
+        return;
+    if (FieldWidget *lit = EDC::highlightedField(); lit && lit != w)
+        return;
+    const QRect scroll = w->getScrollRect(true);
+    // The field's rectangle is in page (canvas) coordinates.
+    QWidget *page = canvas ? static_cast<QWidget *>(canvas) : w->parentWidget();
+    const QPoint at = page ? scroll.topLeft() : w->pos();
+    const QPoint globalAt = page ? page->mapToGlobal(at) : w->mapToGlobal(QPoint(0, 0));
+    const QRect area(globalAt, QSize(scroll.width() + 20, scroll.height() + 20));
+    const QRect seen(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size());
+    if (!seen.contains(area)) {
+        const int x = at.x();
+        const int y = at.y();
+        const int right = x + scroll.width() + 19;
+        const int bottom = y + scroll.height() + 19;
+        const int width = viewport()->width();
+        int height = viewport()->height();
+        if (horizontalScrollBar()->isVisible())
+            height -= horizontalScrollBar()->height();
+
+        int h = 0;
+        if (right - x + 1 > width)
+            h = 0;
+        else if (right > width)
+            h = right - width;
+        else if (x < 0)
+            h = x;
+        horizontalScrollBar()->setValue(h);
+
+        int v = 0;
+        if (bottom > height)
+            v = y - 25 + (verticalScrollBar()->pageStep() - viewport()->height());
+        else if (y < 0)
+            v = y;
+        verticalScrollBar()->setValue(v);
+    }
+    emit EnsureRectVisible(scroll);
+}
+
+void ImgView::slotEvaluateField()
+{
+    illegalCount = queryCount = requiredCount = rejectedCount = 0;
+    if (!canvas || !hasRecord())
+        return;
+    if (autoResolve && valueChanged) {
+        autoResolveQuery(QStringLiteral("Change to legal value"), QC_RESOLVE_VALUE);
+        if (curr_field)
+            slotFieldSelected(curr_field);
+    }
+    EDC::evaluateField(curr_field, record);
+
+    queryCount = record->problemCount(true);
+    QList<RSN_record *> reasons;
+    record->getAllRSNs(reasons);
+    for (const RSN_record *r : reasons)
+        if (r && r->status == 2)
+            ++rejectedCount;
+
+    for (FieldWidget *w : canvas->fieldWidgets) {
+        const EDC_FieldMode mode = w->getFieldMode();
+        if (mode == EDC_FIELD_HIDDEN || mode == EDC_FIELD_MASKED || w->isMasked() || !w->hasAccessBlinded())
+            continue;
+        if (w->value_illegal || ((w->ec_illegal || w->ec_leave_illegal) && w->getFieldColor() == EDC_COLOR_ILLEGAL))
+            ++illegalCount;
+        else if (w->required_blank && w->fieldValueToSave().isEmpty() && !w->isMissingValue())
+            ++requiredCount;
+    }
+
+    bool changed = valueChanged;
+    if (workMode == EDC_WORK_DDE && canvas->ddeToProcess() > 0) {
+        changed = false;
+        if (dataMenu)
+            dataMenu->setEnablePageSave(false, false, false, valueChanged);
+    }
+    emit ValueChanged(record, illegalCount, queryCount, requiredCount, rejectedCount, changed);
+}
+
+void ImgView::slotValueChanged(bool mark)
+{
+    if (mark)
+        valueChanged = true;
+    slotEvaluateField();
+    if (canvas)
+        canvas->update();
+}
+
+void ImgView::slotValueChanged(FieldWidget *w)
+{
+    valueChanged = true;
+    if (w && !w->ec_changed) {
+        curr_field = w;
+        slotEvaluateField();
+    } else if (w && w->isValueChanged()) {
+        slotEvaluateField();
+    }
+    if (canvas)
+        canvas->update();
+}
+
+void ImgView::slotNewQuery(QC_record *q)
+{
+    if (!q || !workRecord)
+        return;
+    if (curr_field)
+        curr_field->updatePrevValue();
+    workRecord->addQC(q);
+    autoResolve = false;
+    valueChanged = true;
+    slotEvaluateField();
+    if (canvas)
+        canvas->update();
+    autoResolve = true;
+    slotFieldSelected(curr_field);
+}
+
+void ImgView::slotDdeProcessed()
+{
+    valueChanged = true;
+    autoResolve = false;
+    slotEvaluateField();
+    autoResolve = true;
+}
+
+void ImgView::slotSetLastMissingValue(const QString &code)
+{
+    if (!study || code.isEmpty() || !curr_field)
+        return;
+    curr_field->setFieldValue(QString());
+    curr_field->setMissingValue(code);
+    emit MissingMessage(study->missingMap.getLabel(code));
+    autoResolveQuery(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
+    curr_field->value_edited = true;
+    valueChanged = true;
+    slotEvaluateField();
+    if (canvas)
+        canvas->update();
+}
+
+void ImgView::slotFieldMarkMissing(const QString &label)
+{
+    FieldWidget *w = curr_field;
+    if (!w)
+        return;
+    const bool wasEmpty = w->fieldValueToSave().isEmpty() && !w->isMissingValue();
+    const bool hadMissing = w->isMissingValue();
+    w->updatePrevValue();
+    w->setFieldValue(QString());
+
+    if (!label.contains(tr("No Code"), Qt::CaseInsensitive)) {
+        const QString code = study ? study->missingMap.getCode(label) : QString();
+        EDC::setLastMissing(code);
+        w->setMissingValue(code);
+        emit MissingMessage(label);
+        autoResolveQuery(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
+    } else if (hadMissing) {
+        w->setMissingValue(QString());
+        emit MissingMessage(QString());
+        deleteAutoQuery(QC_RESOLVE_MISSING);
+    } else if (wasEmpty) {
+        return;
+    } else {
+        autoResolveQuery(QStringLiteral("Change to blank value"), QC_RESOLVE_VALUE);
+    }
+    w->value_edited = true;
+    valueChanged = true;
+    slotEvaluateField();
+    if (canvas)
+        canvas->update();
+}
+
+void ImgView::slotDeleteMissingValue()
+{
+    slotFieldMarkMissing(tr("No Code"));
+}
+
+void ImgView::slotFocusInFirstField()
+{
+    if (!canvas)
+        return;
+    const QList<FieldWidget *> list = canvas->fieldWidgets;
+    for (int i = 0; i < list.size(); ++i) {
+        FieldWidget *w = list.at(i);
+        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN) {
+            canvas->setCurrentIndex(i);
+            slotFocusWidgetChanged(w);
+            slotFieldSelected(w);
+            return;
+        }
+    }
+}
+
+void ImgView::slotFocusInLastField()
+{
+    if (!canvas)
+        return;
+    const QList<FieldWidget *> list = canvas->fieldWidgets;
+    for (int i = int(list.size()) - 1; i >= 0; --i) {
+        FieldWidget *w = list.at(i);
+        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN) {
+            canvas->setCurrentIndex(i);
+            slotFocusWidgetChanged(w);
+            slotFieldSelected(w);
+            return;
+        }
+    }
+}
+
+void ImgView::slotFocusOutFirstField()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    emit FocusOutFirstField();
+}
+
+void ImgView::slotFocusOutLastField()
+{
+    emit FocusOutLastField();
+}
+
+void ImgView::autoResolveQuery(FieldWidget *w, const QString &text, QC_ResolveMethod method)
+{
+    if (!w || !hasRecord() || !replyQuery)
+        return;
+    const int index = fieldIndex(w);
+    if (index < 0)
+        return;
+    for (QC_record *q : record->getQcList(unsigned(index))) {
+        if (!q)
+            continue;
+        if (method == QC_RESOLVE_VALUE || method == QC_RESOLVE_MISSING) {
+            // Only the external, answered-by-correction queries of a missing
+            // or illegal value go away with a corrected value.
+            if (q->type == 1 || q->usage == 2 || q->status == 0)
+                continue;
+            const int problem = q->getProblemCode();
+            if (problem != 1 && problem != 2)
+                continue;
+        }
+        const int problem = q->problem;
+        replyQuery->workMode = workMode;
+        replyQuery->signLevel = signLevel;
+        replyQuery->ecMode = false;
+        replyQuery->setFieldWidget(w, record);
+        replyQuery->setEditProb(problem);
+        replyQuery->resolveQuery(text, method, problem);
+    }
+}
+
+void ImgView::autoResolveQuery(const QString &text, QC_ResolveMethod method)
+{
+    FieldWidget *w = curr_field;
+    if (!w)
+        return;
+    bool newMissing = false;
+    bool prevMissing = false;
+    QString now = w->decodeNewValue(newMissing);
+    QString before = w->decodePrevValue(prevMissing);
+    if (study) {
+        if (newMissing)
+            now = study->missingMap.getLabel(now);
+        if (prevMissing)
+            before = study->missingMap.getLabel(before);
+    }
+    if (now == before)
+        return;
+    if (!w->ec_changed)
+        autoResolveQuery(w, text, method);
+    // The resolution above may itself have run a check that assigned the
+    // value; its queries are resolved once more for that value.
+    if (curr_field == w && w->ec_changed) {
+        w->ec_changed = false;
+        autoResolveQuery(w, text, method);
+    }
+}
+
+void ImgView::slotResolveQueryByReason(FieldWidget *w)
+{
+    if (!w || w->ec_changed || !hasRecord())
+        return;
+    autoResolveQuery(w, QStringLiteral("Added reason"), QC_RESOLVE_REASON);
+}
+
+void ImgView::deleteAutoQuery(QC_ResolveMethod method)
+{
+    FieldWidget *w = curr_field;
+    if (!w || !workRecord || workRecord->count() == 0 || method == QC_RESOLVE_REPLY)
+        return;
+    const int index = fieldIndex(w);
+    if (index < 0)
+        return;
+    bool missing = false;
+    QString value = w->decodeNewValue(missing);
+    if (missing && study)
+        value = study->missingMap.getLabel(value);
+    for (QC_record *q : workRecord->getQcList(unsigned(index))) {
+        if (!q || q->resolveMethod != int(method))
+            continue;
+        QC_record *stored = record ? record->getQC2(unsigned(index), q->problem) : nullptr;
+        q->status = stored ? stored->status : 1;
+        q->setValue(value);
+    }
+}
+
+void ImgView::updateQcDecode()
+{
+    if (!hasRecord()) {
+        qcDecode.setQcRecMap(nullptr);
+        return;
+    }
+    bool viewInternal = false;
+    bool viewResolved = false;
+    if (EdcUserPerm *perm = study ? study->getUserPerm() : nullptr) {
+        const quint64 id = quint64(record->getPatientID());
+        const unsigned visit = record->getVisitNumber();
+        const unsigned plate = record->getPlateNumber();
+        const int level = record->getLevel();
+        viewInternal = perm->viewInternalQc(id, visit, plate, level);
+        viewResolved = perm->viewResolvedInternalQc(id, visit, plate, level);
+        if (!record->isNew && perm->modifyQc(id, visit, plate, level, signLevel))
+            viewInternal = viewResolved = true;
+    }
+    record->qcMap.setInterQcPerm(viewInternal, viewResolved);
+    qcDecode.setQcRecMap(&record->qcMap);
+}
+
+void ImgView::clearFieldsChangeFlag()
+{
+    if (!canvas)
+        return;
+    const bool blocked = blockSignals(true);
+    for (FieldWidget *w : canvas->fieldWidgets)
+        w->setValueChanged(false);
+    blockSignals(blocked);
+}
+
+bool ImgView::ecPlateEnter()
+{
+    if (!study || !canvas || !hasRecord() || lostRecord)
+        return false;
+    bool changed = false;
+    for (FieldWidget *w : canvas->fieldWidgets) {
+        if (w->isBlinded() && !w->hasAccessBlinded())
+            continue;
+        curr_field = w;
+        EDC::setDoEc(true);
+        if (!EDC::execEnterProc(w, false))
+            return false;
+        EDC::setEcMoveField(false);
+        changed = changed || w->isValueChanged();
+    }
+    EDC::setStayField(-1);
+    if (changed)
+        slotEvaluateField();
+    return true;
+}
+
+bool ImgView::ecPlateLeave()
+{
+    if (!study || !canvas || !hasRecord() || lostRecord)
+        return false;
+    bool changed = false;
+    for (FieldWidget *w : canvas->fieldWidgets) {
+        if (w->isBlinded() && !w->hasAccessBlinded())
+            continue;
+        curr_field = w;
+        EDC::setDoEc(true);
+        if (!EDC::execLeaveProc(w, false))
+            return false;
+        EDC::setEcMoveField(false);
+        changed = changed || w->isValueChanged();
+        if (EDC::getStayField() >= 0)
+            return false;
+    }
+    if (changed)
+        slotEvaluateField();
+    return true;
+}
+
+bool ImgView::ecVXstay(int field)
+{
+    return canvas && canvas->ecVXstay(field);
+}
