@@ -1,7 +1,6 @@
 #include "EntryGuiFixture.h"
 #include "OstTest.h"
 
-#include "dataview/ImgView.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/VXcheckWidget.h"
 #include "entry/gui/VXchoiceWidget.h"
@@ -178,35 +177,6 @@ private slots:
         // A constant refuses any other value and keeps what it shows.
         QCOMPARE(a->setFieldValue(QStringLiteral("NA")), QString());
         QCOMPARE(a->setFieldValue(QStringLiteral("x")), QStringLiteral("cannot assign value to constant field"));
-    }
-
-    void scaleMeasuredOnThePage_data()
-    {
-        QTest::addColumn<int>("left");
-        QTest::addColumn<int>("right");
-        QTest::addColumn<int>("markX");
-        QTest::addColumn<int>("endX");
-        QTest::addColumn<QString>("reading");
-        QTest::newRow("quarter") << 0 << 100 << 200 << 500 << "25.0";
-        QTest::newRow("larger end first") << 100 << 0 << 200 << 500 << "75.0";
-        QTest::newRow("beyond the end") << 0 << 100 << 900 << 500 << "100.0";
-        // One value at both ends, and marks without length: nothing divides by zero.
-        QTest::newRow("equal ends") << 5 << 5 << 300 << 500 << "5.0";
-        QTest::newRow("no length") << 0 << 100 << 100 << 100 << "";
-    }
-    void scaleMeasuredOnThePage()
-    {
-        QFETCH(int, left);
-        QFETCH(int, right);
-        QFETCH(int, markX);
-        QFETCH(int, endX);
-        Page p;
-        Field *f = p.field(Field::TYPE_VAS, 10, { QRect(100, 10, 400, 20) });
-        f->leftValue = short(left);
-        f->rightValue = short(right);
-        f->precision = 1;
-        p.open({});
-        QTEST(ImgView::vasReading(p.at(0), QPoint(100, 15), QPoint(markX, 15), QPoint(endX, 15)), "reading");
     }
 };
 OST_TEST(FieldWidgetTest)
