@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(w->faxForm->pref2, 5);
         QCOMPARE(w->dataForm->binderState, 3);
         // The lock mask is not kept from the saved row.
-        QVERIFY(w->dataForm->keyView);
+        QVERIFY(w->dataForm->keyViewEnabled);
         QCOMPARE(w->dataForm->emailWin(), w->emailForm);
         QCOMPARE(w->queryForm->emailWin(), w->emailForm);
         QCOMPARE(w->emailForm->mailTo(), QStringLiteral("anna@example.org"));
@@ -351,10 +351,10 @@ private slots:
         auto w = f.window();
         w->slotStudyReady(f.study.get());
         w->slotPreferLockChanged(1 << 22);
-        QVERIFY(!w->dataForm->keyView);
+        QVERIFY(!w->dataForm->keyViewEnabled);
         QCOMPARE(w->studySetting.preferLock, 1 << 22);
         w->slotPreferLockChanged(1 << 21);
-        QVERIFY(w->dataForm->keyView);
+        QVERIFY(w->dataForm->keyViewEnabled);
     }
 
     void preferenceMasksReachThePages()
@@ -543,7 +543,7 @@ private slots:
         w->dataForm->calls.clear();
         w->slotGotoEdcTab(2);
         QCOMPARE(w->dataForm->calls, QStringList({ "updateWindowTitle", "switchEcHandle", "openReturnPage" }));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Ostrella [anna@localhost:4443] Demo"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Ostrella [anna@localhost:4443] Demo - All Records"));
 
         w->slotGotoEdcTab(10);
         QVERIFY(EDC::isBatchEditMode());
