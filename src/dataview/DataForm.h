@@ -365,6 +365,12 @@ private:
     static void itemKeys(RecordTreeItem *item, int &site, qint64 &patient, int &visit, int &plate);
     // Save-level label and tool tip of a freshly opened page.
     void composeSaveLevel(Record *record, bool readOnly, int currentLevel);
+    // The label for a new current level of the open page.
+    void fixSaveLevel(int level);
+    // Writes the label from its kind, mode letter and levels.
+    void showSaveLevel();
+    // The tool tip of the mode whose letter is given (none: view mode).
+    QString modeToolTip(const QString &letter, int current, int saveTo) const;
     // The record's level, or its lost marker's for a lost page.
     static int pageLevel(Record *record);
     // The task label of the open page.
@@ -462,6 +468,13 @@ public:
     int currentLevel = 0;
     int attachLevel = 0;
     QString drfPath;
+    // What the save-level label shows: "Save", "Save [current]" or
+    // "Save <letter>[current->save-to]".
+    enum SaveLabelKind { LabelPlain = 0, LabelCurrent = 1, LabelLevels = 2 };
+    SaveLabelKind labelKind = LabelPlain;
+    QString labelLetter;
+    int labelCurrent = 0;
+    int labelSaveTo = 0;
 
     // ---- what the main window's tests read while the views it reaches are
     // still being built ----
@@ -472,7 +485,6 @@ public:
     // A page whose changes the user keeps: the study stays open.
     bool keepChanges = false;
     int currentProbCode = 0;
-    QString record;
 
     // Members added by the save, query, navigation and trigger code go
     // below.

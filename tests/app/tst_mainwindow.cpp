@@ -311,11 +311,10 @@ private slots:
         auto w = makeWindow();
         openStudy(w.get());
         w->slotGotoEdcTab(4);
-        w->dataForm->record = QStringLiteral("1|1001|2|3");
         QVERIFY(w->saveCurrentSetting());
         const auto row = savedRow(w.get());
         QCOMPARE(row->window, 4);
-        QCOMPARE(row->record, QStringLiteral("1|1001|2|3"));
+        QCOMPARE(row->record, w->dataForm->currentRecord());
         QCOMPARE(row->uncommitted, w->dataForm->isUnsavedRecord() ? 1 : 0);
         QCOMPARE(row->timeout, 10); // no saved time: the study's default
         QCOMPARE(row->logout, 0);

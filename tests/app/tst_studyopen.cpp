@@ -180,7 +180,8 @@ private slots:
         QVERIFY(text.indexOf(QStringLiteral("Patient: 1001")) < text.indexOf(QStringLiteral("Assessment: 3")));
         QVERIFY(text.indexOf(QStringLiteral("Assessment: 3")) < text.indexOf(QStringLiteral("Page: 4")));
         QCOMPARE(w->tabForm->currentIndex(), 2);
-        QCOMPARE(w->dataForm->currentRecord(), QStringLiteral("2|1001|3|4"));
+        // The Data view was asked for the page (it needs the server to get there).
+        QVERIFY(w->dataForm->calls.contains(QStringLiteral("setCurrentRecord 2|1001|3|4")));
         QCOMPARE(f.row(w.get())->logout, 0);
     }
 
