@@ -1,276 +1,837 @@
+// The Data page as a whole: what it is built of, how it is laid out and
+// wired, the study and companions it is handed, and its events.
 #include "dataview/DataForm.h"
 
 #include "app/DataMenu.h"
 #include "app/QueryMenu.h"
-#include "dataview/DataWidget.h"
+#include "dataview/CrfView.h"
 #include "dataview/ImgView.h"
+#include "dataview/KeyView.h"
 #include "dataview/RecordTree.h"
+#include "editcheck/EcTrigger.h"
+#include "editcheck/EdcEC.h"
+#include "editcheck/gui/DdeForm.h"
+#include "editcheck/gui/ReasonForm.h"
+#include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
+#include "fax/ReviewForm.h"
 #include "login/EdcUserPerm.h"
-#include "model/Plate.h"
-#include "model/Record.h"
+#include "media/gui/MediaManager.h"
+#include "media/gui/MediaStack.h"
 #include "model/Study.h"
+#include "output/gui/DispForm.h"
+#include "qc/gui/ApproveForm.h"
+#include "qc/gui/QcForm.h"
 #include "tasks/EdcTask.h"
+#include "widgets/DataView.h"
 
-#include <QCoreApplication>
+#include <QCursor>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QSplitter>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitterHandle>
+#include <QStyle>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-DataForm::DataForm(DataMenu *menu, MediaManager *, QWidget *parent)
-    : ViewPage(menu, parent)
-    , dataMenu(menu)
-{
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    tree = new RecordTree(split);
-    auto *right = new QWidget(split);
-    auto *column = new QVBoxLayout(right);
-    column->setContentsMargins(0, 0, 0, 0);
-    pageKeys = new QLabel(right);
-    pageKeys->setTextFormat(Qt::PlainText);
-    imgView = new ImgView(right);
-    column->addWidget(pageKeys);
-    column->addWidget(imgView, 1);
-    split->addWidget(tree);
-    split->addWidget(right);
-    split->setStretchFactor(1, 1);
-    split->setSizes({ 260, 700 });
-    layout->addWidget(split);
-    tree->setImageView(imgView);
-    connect(tree, &RecordTree::PlateSelected, this, &DataForm::slotPlateSelected);
-    connect(tree, &RecordTree::LockModeChanged, this, &DataForm::slotLockModeChanged);
-    connect(tree, &RecordTree::LockModeChanged, this, &DataForm::LockModeChanged);
-    connect(tree, &RecordTree::DrfPathChanged, this, &DataForm::DrfPathChanged);
-    connect(tree, &RecordTree::RunLongJob, this, &ViewPage::RunLongJob);
+bool DataForm::big_screen = true;
+int DataForm::auto_state = 0;
+QRect DataForm::auto_rect;
+bool DataForm::state_open = false;
+bool DataForm::advance_record = false;
+bool DataForm::init_ec_start_rec = false;
+bool DataForm::is_reload_rec = false;
+bool DataForm::first_open = false;
+int DataForm::curr_prefer = 0;
+bool DataForm::is_hd300_available = false;
 
-    // Close and the View rows reach the page through its base; its own Exit
-    // row comes here, like the other views' (the main window routes them).
-    if (!menu)
-        return;
-    disconnect(menu, &ViewMenuSet::LogoutTool, this, &ViewPage::LogoutTool);
-    connect(menu, &ViewMenuSet::LogoutTool, this, &DataForm::slotFileExit);
-    menu->setDataWin(this);
-    connect(menu, &DataMenu::ShowAllPatient, this, &DataForm::slotShowAllPatient);
-    connect(menu, &DataMenu::ShowComplete, this, &DataForm::slotShowCompletePatient);
-    connect(menu, &DataMenu::ShowIncomplete, this, &DataForm::slotShowIncompletePatient);
-    connect(menu, &DataMenu::ShowEnroll, this, &DataForm::slotShowEnrollPatient);
-    connect(menu, &DataMenu::ShowPotential, this, &DataForm::slotShowPotentialPatient);
-    connect(menu, &DataMenu::PageDDE, this, &DataForm::slotShowDDE);
-    connect(menu, &DataMenu::PageListProblem, this, &DataForm::slotShowProblem);
-    connect(menu, &DataMenu::PageSaveFinal, this, &DataForm::slotSaveFinal);
-    connect(menu, &DataMenu::PageSaveIncomplete, this, &DataForm::slotSaveIncomplete);
-    connect(menu, &DataMenu::PageSavePending, this, &DataForm::slotSavePending);
-    connect(menu, &DataMenu::PageRevert, this, &DataForm::slotSaveReset);
-    connect(menu, &DataMenu::PageReview, this, &DataForm::slotPageReview);
-    connect(menu, &DataMenu::PageDelete, this, &DataForm::slotPageDelete);
-    connect(menu, &DataMenu::PageProperty, this, &DataForm::slotPageProperty);
-    connect(menu, &DataMenu::PageMarkLost, this, &DataForm::slotMarkLost);
-    connect(menu, &DataMenu::PageUnmarkLost, this, &DataForm::slotUnmarkLost);
-    connect(menu, &DataMenu::FieldAddReason, this, &DataForm::slotExplainValue);
-    connect(menu, &DataMenu::FieldDeleteReason, this, &DataForm::slotDeleteReason);
-    connect(menu, &DataMenu::FieldReplyQuery, this, &DataForm::slotReplyToQuery);
-    connect(menu, &DataMenu::FieldAddQuery, this, &DataForm::slotAddQuery);
-    connect(menu, &DataMenu::FieldEditQuery, this, &DataForm::slotEditQuery);
-    connect(menu, &DataMenu::FieldDeleteQuery, this, &DataForm::slotDeleteQuery);
-    connect(menu, &DataMenu::FieldResolveQuery, this, &DataForm::slotResolveQuery);
-    connect(menu, &DataMenu::FieldRevert, this, &DataForm::slotFieldRevert);
-    connect(menu, &DataMenu::FieldProperty, this, &DataForm::slotFieldProperty);
-    connect(menu, &DataMenu::FieldReview, this, &DataForm::slotReview);
-    connect(menu, &DataMenu::FieldApprove, this, &DataForm::slotApprove);
-    connect(menu, &DataMenu::PageSaveEnabled, this, &DataForm::slotPageSaveEnabled);
-    connect(menu, &DataMenu::MarkMissingEnabled, this, &DataForm::slotMarkMissingEnabled);
-    connect(menu, &DataMenu::ReplyQueryEnabled, this, &DataForm::slotReplyQueryEnabled);
-    connect(menu, &DataMenu::AddReasonEnabled, this, &DataForm::slotAddReasonEnabled);
-    // The main window answers these rows through the page's own signals.
-    connect(menu, &DataMenu::FileReloadLut, this, &DataForm::ReloadLut);
-    connect(menu, &DataMenu::FileReloadEc, this, &DataForm::ReloadEc);
-    connect(menu, &DataMenu::FileReloadTraceEC, this, &DataForm::TraceEditCheck);
-    connect(menu, &DataMenu::CreatePatientPackage, this, &DataForm::CreatePatientPackage);
-    connect(menu, &DataMenu::OdmExport, this, &DataForm::OdmExport);
-    connect(menu, &DataMenu::FileSubmitPDF, this, &DataForm::SubmitPDF);
+namespace {
+
+QToolButton *smallButton(QWidget *parent, const QString &tip)
+{
+    auto *b = new QToolButton(parent);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setToolTip(tip);
+    b->setAutoRaise(true);
+    return b;
 }
 
-void DataForm::slotFileExit()
+// A one-line display whose text the user can select but not change.
+void makeReadOnlyLine(QLineEdit *edit)
 {
-    // The open page's changes are offered for saving and its locks released
-    // first; a page the user keeps open keeps the program running.
-    if (!saveOnExit())
-        return;
-    // Closing the main window saves the settings (and may still be refused);
-    // then the windows left, the help browser among them, close too.
-    QWidget *main = window();
-    if (main != this && !main->close())
-        return;
-    QCoreApplication::quit();
+    QObject::connect(edit, &QLineEdit::textChanged, edit, &QLineEdit::undo);
+}
+
+} // namespace
+
+DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
+    : ViewPage(menu, parent)
+    , mediaManager(manager)
+    , dataMenu(menu)
+{
+    setupUi(this);
+    btnFm->setMaximumHeight(50);
+    statusMesg->clear();
+    lostBtn->hide();
+    tLine->hide();
+    tMesg->hide();
+    tMesg->clear();
+    rvwBtn->hide();
+    prevTaskBtn->hide();
+    nextTaskBtn->hide();
+    ctlBtn->hide();
+
+    // The task label and the key-view switch above the tree.
+    taskFm->setMinimumHeight(24);
+    auto *taskLayout = new QGridLayout(taskFm);
+    taskLayout->setContentsMargins(1, 1, 1, 1);
+    taskLayout->setSpacing(0);
+    taskLbl = new QLabel(taskFm);
+    taskLbl->setMinimumSize(100, 18);
+    taskLbl->setTextFormat(Qt::PlainText);
+    keyViewBtn = smallButton(taskFm, QString());
+    keyViewBtn->setObjectName(QStringLiteral("keyViewBtn"));
+    keyViewBtn->setFixedSize(20, 20);
+    keyViewBtn->setIconSize(QSize(16, 16));
+    keyViewBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    taskLayout->addWidget(taskLbl, 0, 0);
+    taskLayout->addWidget(keyViewBtn, 0, 1);
+
+    // The tree, or a key list in its place, and the return buttons below.
+    recFm->setLineWidth(0);
+    auto *recLayout = new QVBoxLayout(recFm);
+    recLayout->setContentsMargins(1, 1, 1, 1);
+    recLayout->setSpacing(2);
+    auto *browse = new QHBoxLayout();
+    browse->setObjectName(QStringLiteral("br_hb_lyt"));
+    browse->setSpacing(0);
+    tree = new RecordTree(recFm);
+    keyViewPtr = new KeyView(recFm);
+    taskKeyViewPtr = new TaskKeyView(recFm);
+    for (QWidget *w :
+        { static_cast<QWidget *>(tree), static_cast<QWidget *>(keyViewPtr), static_cast<QWidget *>(taskKeyViewPtr) }) {
+        w->setFocusPolicy(Qt::WheelFocus);
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        w->setMouseTracking(true);
+        browse->addWidget(w);
+    }
+    recLayout->addLayout(browse);
+    auto *returnRow = new QHBoxLayout();
+    returnRow->setSpacing(0);
+    binderBtn = smallButton(recFm, tr("Show All Records of the Patient"));
+    binderBtn->setCheckable(true);
+    binderBtn->setChecked(false);
+    rsnReturnBtn = smallButton(recFm, tr("Return to Reason View"));
+    qryReturnBtn = smallButton(recFm, tr("Return to Query View"));
+    faxReturnBtn = smallButton(recFm, tr("Return to Fax View"));
+    listSwitchBtn = smallButton(recFm, tr("Switch to List View"));
+    binderBtn->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+    rsnReturnBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    qryReturnBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    faxReturnBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
+    listSwitchBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
+    for (QToolButton *b : { binderBtn, rsnReturnBtn, qryReturnBtn, faxReturnBtn, listSwitchBtn })
+        returnRow->addWidget(b);
+    returnRow->addStretch();
+    recLayout->addLayout(returnRow);
+
+    // The query pane.
+    auto *qryLayout = new QVBoxLayout(queryFm);
+    qryLayout->setContentsMargins(1, 1, 1, 1);
+    qryView = new DataView(queryFm);
+    qryView->setNavigate(true);
+    qryView->setDataName(tr("Query"));
+    qryView->setReplyToolTip(tr("Reply to query"), QPixmap());
+    qryLayout->addWidget(qryView);
+
+    // The reason pane and the field's missing-value code.
+    auto *rsnLayout = new QVBoxLayout(reasonFm);
+    rsnLayout->setContentsMargins(1, 1, 1, 1);
+    rsnLayout->setSpacing(1);
+    rsnView = new DataView(reasonFm);
+    rsnView->setDataName(tr("Reason for Data Value"));
+    rsnView->setReplyToolTip(tr("Add reason for data value"), QPixmap());
+    rsnLayout->addWidget(rsnView);
+    auto *missingBox = new QFrame(reasonFm);
+    missingBox->setFrameShape(QFrame::Box);
+    missingBox->setFrameShadow(QFrame::Sunken);
+    auto *missingRow = new QHBoxLayout(missingBox);
+    missingRow->setContentsMargins(2, 1, 2, 1);
+    missingRow->addWidget(new QLabel(tr("Missing Value"), missingBox));
+    missingEdit = new QLineEdit(missingBox);
+    missingEdit->setFocusPolicy(Qt::NoFocus);
+    makeReadOnlyLine(missingEdit);
+    missingRow->addWidget(missingEdit, 1);
+    missingBtn = smallButton(missingBox, tr("Mark field missing"));
+    missingBtn->setObjectName(QStringLiteral("missingBtn"));
+    missingBtn->setText(QStringLiteral("..."));
+    missingBtn->setFixedSize(22, 22);
+    missingBtn->setAutoRaise(false);
+    missingRow->addWidget(missingBtn);
+    rsnLayout->addWidget(missingBox);
+
+    // The page view over the page image, and the media beside it.
+    imgFm->setLineWidth(0);
+    crfFm->setLineWidth(0);
+    auto *imgLayout = new QVBoxLayout(imgFm);
+    imgLayout->setContentsMargins(1, 1, 1, 1);
+    imgLayout->setSpacing(1);
+    imgView = new ImgView(imgFm);
+    imgLayout->addWidget(imgView);
+    auto *crfLayout = new QVBoxLayout(crfFm);
+    crfLayout->setContentsMargins(1, 1, 1, 1);
+    crfLayout->setSpacing(1);
+    mediaStackPtr = new MediaStack(manager, crfFm);
+    crfLayout->addWidget(mediaStackPtr);
+    crfViewPtr = mediaStackPtr->crfView();
+
+    dispForm = new DispForm(this);
+
+    layout()->setContentsMargins(0, 0, 0, 0);
+    layout()->setSpacing(0);
+    slotChangeImageIcon(false);
+    hdBtn->setAutoRaise(true);
+    hdBtn->setIconSize(QSize(18, 16));
+    hdBtn->setIcon(style()->standardIcon(QStyle::SP_DesktopIcon));
+    imgBtn->setAutoRaise(true);
+    imgBtn->setIconSize(QSize(16, 16));
+    imgBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    {
+        QPalette pal = imgBtn->palette();
+        for (QPalette::ColorGroup g : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            pal.setBrush(g, QPalette::Mid, pal.brush(g, QPalette::Button));
+        imgBtn->setPalette(pal);
+    }
+    {
+        QPalette pal = helpMesg->palette();
+        pal.setColor(QPalette::Base, palette().color(QPalette::Window));
+        helpMesg->setPalette(pal);
+    }
+    makeReadOnlyLine(helpMesg);
+    helpIcon->setIcon(style()->standardIcon(QStyle::SP_MessageBoxQuestion));
+    helpIcon->setAutoRaise(false);
+    prevTaskBtn->setIconSize(QSize(16, 16));
+    nextTaskBtn->setIconSize(QSize(16, 16));
+    prevTaskBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    nextTaskBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    for (QPushButton *b : { finalBtn, incompleteBtn, pendingBtn })
+        b->setIcon(QIcon());
+
+    // Initial sizes, and the collapsible pane of small screens.
+    const int w = width();
+    const int h = height();
+    mainSplitter->setSizes({ w / 4, w * 75 / 100 });
+    recQryRsnSplitter->setSizes({ h * 60 / 100, h * 18 / 100, h * 22 / 100 });
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect desk = screen ? screen->geometry() : QRect(0, 0, 1280, 1024);
+    big_screen = desk.width() > 1024 && desk.height() > 768;
+    if (!big_screen) {
+        ctlBtn->show();
+        connect(ctlBtn, &QToolButton::clicked, this, &DataForm::slotAutoShow);
+        ctlBtn->installEventFilter(this);
+    }
+
+    hideTimer.setSingleShot(true);
+
+    // The record tree.
+    connect(tree, &RecordTree::PlateSelected, this, &DataForm::slotPlateSelected);
+    connect(tree, &RecordTree::LockModeChanged, this, &DataForm::slotLockModeChanged);
+    connect(tree, &RecordTree::ModeLevelChanged, this, &DataForm::slotModeLevelChanged);
+    connect(tree, &RecordTree::CurrentPageLevelChanged, this, &DataForm::slotCurrentPageLevelChanged);
+    connect(tree, &RecordTree::LockStatusChanged, this, &DataForm::slotChangeLockIcon);
+    connect(tree, &RecordTree::SaveChange, this, &DataForm::slotSaveChange);
+    connect(tree, &RecordTree::RunTriggerQueue, this, &DataForm::slotRunTriggerQueue);
+    connect(tree, &RecordTree::CurrentPageImported, this, &DataForm::slotImageReviewed);
+    connect(tree, &RecordTree::FieldSelected, this, &DataForm::slotFieldSelected);
+    connect(tree, &RecordTree::FieldIndexSelected, this, &DataForm::slotFieldIndexSelected);
+    connect(tree, &RecordTree::SetRetainPosition, this, &DataForm::slotSetRetainPosition);
+    connect(tree, &RecordTree::TaskMessage, this, &DataForm::slotTaskMessage);
+    connect(tree, &RecordTree::RecordStatusMessage, this, &DataForm::slotRecordStatusMessage);
+    connect(tree, &RecordTree::HelpMessage, this, &DataForm::slotHelpMessage);
+    connect(tree, &RecordTree::PatientBinderOpened, this, &DataForm::slotPatientBinderOpened);
+    connect(tree, &RecordTree::UpdatePatientBinderBtn, this, &DataForm::slotUpdatePatientBinderBtn);
+    connect(tree, &RecordTree::NewPatientID, this, &DataForm::NewPatientID);
+    connect(tree, &RecordTree::RunLongJob, this, &ViewPage::RunLongJob);
+    connect(tree, &RecordTree::DrfPathChanged, this, &DataForm::DrfPathChanged);
+    connect(tree, &RecordTree::KeyListChanged, keyViewPtr, &KeyView::slotBuildKeyList);
+    connect(tree, &RecordTree::KeyListValueChanged, keyViewPtr, &KeyView::slotUpdateKeyListValue);
+
+    // The page view.
+    connect(imgView, &ImgView::ValueChanged, this, &DataForm::slotValueChanged);
+    connect(imgView, &ImgView::HelpMessage, this, &DataForm::slotHelpMessage);
+    connect(imgView, &ImgView::QueryMessage, this, &DataForm::slotQueryMessage);
+    connect(imgView, &ImgView::QueryList, this, &DataForm::slotQueryList);
+    connect(imgView, &ImgView::ReasonMessage, this, &DataForm::slotReasonMessage);
+    connect(imgView, &ImgView::MissingMessage, this, &DataForm::slotMissingMessage);
+    connect(imgView, &ImgView::KeysChanged, this, &DataForm::slotKeysChanged);
+    connect(imgView, &ImgView::OpenNewPageOnKeyChange, this, &DataForm::slotOpenNewPageOnKeyChange);
+    connect(imgView, &ImgView::TaskCompleted, this, &DataForm::slotTaskCompleted);
+    connect(imgView, &ImgView::AddNewKeysToTask, this, &DataForm::slotAddNewKeysToTask);
+    connect(imgView, &ImgView::PageDeleted, this, &DataForm::slotPageDeleted);
+    connect(imgView, &ImgView::FocusOutFirstField, this, &DataForm::slotFocusOutFirstField);
+    connect(imgView, &ImgView::FocusOutLastField, this, &DataForm::slotFocusOutLastField);
+    connect(imgView, &ImgView::NewQuery, this, &DataForm::slotQcUpdated);
+    connect(imgView, &ImgView::NewReason, this, &DataForm::slotRsnUpdated);
+    connect(imgView, &ImgView::FieldHelp, this, &DataForm::FieldHelp);
+    connect(imgView, &ImgView::EnsureRectVisible, crfViewPtr, &CrfView::slotEnsureRectVisible);
+    connect(imgView, &ImgView::BackgroundChanged, crfViewPtr, &CrfView::slotBackgroundChanged);
+    connect(imgView->horizontalScrollBar(), &QScrollBar::valueChanged, crfViewPtr, &CrfView::slotScrollHorizontal);
+    connect(imgView->verticalScrollBar(), &QScrollBar::valueChanged, crfViewPtr, &CrfView::slotScrollVertical);
+    connect(crfViewPtr, &CrfView::HD300Available, this, &DataForm::slotChangeHDIcon);
+    connect(mediaStackPtr, &MediaStack::MediaIsAvailable, this, &DataForm::slotChangeImageIcon);
+    connect(mediaStackPtr, &MediaStack::FullScreen, this, &DataForm::slotFullScreen);
+    connect(this, &DataForm::FocusInFirstField, imgView, &ImgView::slotFocusInFirstField);
+    connect(this, &DataForm::FocusInLastField, imgView, &ImgView::slotFocusInLastField);
+    connect(&hideTimer, &QTimer::timeout, this, &DataForm::slotHideCrfWindow);
+
+    // The page's own buttons.
+    connect(rvwBtn, &QToolButton::clicked, this, &DataForm::slotPageReview);
+    connect(imgBtn, &QToolButton::clicked, this, &DataForm::slotImgBtn);
+    connect(hdBtn, &QToolButton::clicked, this, &DataForm::slotSwitchResolution);
+    connect(lostBtn, &QPushButton::clicked, this, &DataForm::slotSaveLost);
+    connect(finalBtn, &QPushButton::clicked, this, &DataForm::slotSaveFinal);
+    connect(incompleteBtn, &QPushButton::clicked, this, &DataForm::slotSaveIncomplete);
+    connect(pendingBtn, &QPushButton::clicked, this, &DataForm::slotSavePending);
+    connect(helpIcon, &QToolButton::clicked, this, &DataForm::slotShowZAzura);
+    connect(qryView, &DataView::ReplyRequest, this, qOverload<>(&DataForm::slotReplyToQuery));
+    connect(rsnView, &DataView::ReplyRequest, this, qOverload<>(&DataForm::slotExplainValue));
+    connect(keyViewBtn, &QToolButton::clicked, this, &DataForm::slotSwitchKeyRecView);
+    connect(binderBtn, &QToolButton::clicked, this, &DataForm::slotShowPatientBinder);
+    connect(rsnReturnBtn, &QToolButton::clicked, this, &DataForm::slotSwitchToRsnView);
+    connect(qryReturnBtn, &QToolButton::clicked, this, &DataForm::slotSwitchToQryView);
+    connect(faxReturnBtn, &QToolButton::clicked, this, &DataForm::slotSwitchToFaxView);
+    connect(listSwitchBtn, &QToolButton::clicked, this, &DataForm::slotSwitchToListView);
+    connect(missingBtn, &QToolButton::clicked, this, &DataForm::slotMissingBtn);
+    connect(prevTaskBtn, &QToolButton::clicked, tree, &RecordTree::slotPrevTaskRecord);
+    connect(nextTaskBtn, &QToolButton::clicked, tree, &RecordTree::slotNextTaskRecord);
+
+    for (QObject *o : { static_cast<QObject *>(finalBtn), static_cast<QObject *>(incompleteBtn),
+             static_cast<QObject *>(pendingBtn), static_cast<QObject *>(lostBtn), static_cast<QObject *>(tree),
+             static_cast<QObject *>(keyViewPtr), static_cast<QObject *>(taskKeyViewPtr) })
+        o->installEventFilter(this);
+    for (int i = 1; i < imgSplitter->count(); ++i)
+        imgSplitter->handle(i)->installEventFilter(this);
+
+    if (menu) {
+        // Close and the View rows reach the page through its base; its own
+        // Exit row comes here, like the other views' (the main window routes
+        // them).
+        disconnect(menu, &ViewMenuSet::LogoutTool, this, &ViewPage::LogoutTool);
+        connect(menu, &ViewMenuSet::LogoutTool, this, &DataForm::slotFileExit);
+        menu->setDataWin(this);
+        connect(qryView, &DataView::CodeChanged, menu, &DataMenu::slotQcProbChanged);
+        connect(menu, &DataMenu::DataPatientNext, this, &DataForm::slotGotoNextIncompletePatient);
+        connect(menu, &DataMenu::AssessmentNext, this, &DataForm::slotGotoNextIncompleteVisit);
+        connect(menu, &DataMenu::PageNext, this, &DataForm::slotGotoNextIncompletePlate);
+        connect(menu, &DataMenu::ShowAllPatient, this, &DataForm::slotShowAllPatient);
+        connect(menu, &DataMenu::ShowPotential, this, &DataForm::slotShowPotentialPatient);
+        connect(menu, &DataMenu::ShowEnroll, this, &DataForm::slotShowEnrollPatient);
+        connect(menu, &DataMenu::ShowComplete, this, &DataForm::slotShowCompletePatient);
+        connect(menu, &DataMenu::ShowIncomplete, this, &DataForm::slotShowIncompletePatient);
+        connect(menu, &DataMenu::PageSaveFinal, this, &DataForm::slotSaveFinal);
+        connect(menu, &DataMenu::PageSaveIncomplete, this, &DataForm::slotSaveIncomplete);
+        connect(menu, &DataMenu::PageSavePending, this, &DataForm::slotSavePending);
+        connect(menu, &DataMenu::PageRevert, this, &DataForm::slotSaveReset);
+        connect(menu, &DataMenu::PageReview, this, &DataForm::slotPageReview);
+        connect(menu, &DataMenu::PageDelete, this, &DataForm::slotPageDelete);
+        connect(menu, &DataMenu::PageMarkLost, this, &DataForm::slotMarkLost);
+        connect(menu, &DataMenu::PageUnmarkLost, this, &DataForm::slotUnmarkLost);
+        connect(menu, &DataMenu::PageListProblem, this, &DataForm::slotShowProblem);
+        connect(menu, &DataMenu::PageDDE, this, &DataForm::slotShowDDE);
+        connect(menu, &DataMenu::PageProperty, this, &DataForm::slotPageProperty);
+        connect(menu, &DataMenu::FieldProperty, this, &DataForm::slotFieldProperty);
+        connect(menu, &DataMenu::FieldApprove, this, &DataForm::slotApprove);
+        connect(menu, &DataMenu::FieldReview, this, &DataForm::slotReview);
+        connect(menu, &DataMenu::FieldRevert, this, &DataForm::slotFieldRevert);
+        connect(menu, &DataMenu::FieldAddReason, this, qOverload<FieldWidget *, Record *>(&DataForm::slotExplainValue));
+        connect(menu, &DataMenu::FieldDeleteReason, this, &DataForm::slotDeleteReason);
+        connect(
+            menu, &DataMenu::FieldReplyQuery, this, qOverload<FieldWidget *, Record *>(&DataForm::slotReplyToQuery));
+        connect(menu, &DataMenu::FieldAddQuery, this, &DataForm::slotAddQuery);
+        connect(menu, &DataMenu::FieldEditQuery, this, &DataForm::slotEditQuery);
+        connect(menu, &DataMenu::FieldResolveQuery, this, &DataForm::slotResolveQuery);
+        connect(menu, &DataMenu::FieldDeleteQuery, this, &DataForm::slotDeleteQuery);
+        connect(menu, &DataMenu::PageSaveEnabled, this, &DataForm::slotPageSaveEnabled);
+        connect(menu, &DataMenu::MarkMissingEnabled, this, &DataForm::slotMarkMissingEnabled);
+        connect(menu, &DataMenu::ReplyQueryEnabled, this, &DataForm::slotReplyQueryEnabled);
+        connect(menu, &DataMenu::AddReasonEnabled, this, &DataForm::slotAddReasonEnabled);
+        // The main window answers these rows through the page's own signals.
+        connect(menu, &DataMenu::FileReloadLut, this, &DataForm::ReloadLut);
+        connect(menu, &DataMenu::FileReloadEc, this, &DataForm::ReloadEc);
+        connect(menu, &DataMenu::FileReloadTraceEC, this, &DataForm::TraceEditCheck);
+        connect(menu, &DataMenu::CreatePatientPackage, this, &DataForm::CreatePatientPackage);
+        connect(menu, &DataMenu::OdmExport, this, &DataForm::OdmExport);
+        connect(menu, &DataMenu::FileSubmitPDF, this, &DataForm::SubmitPDF);
+    }
+
+    imgView->setDataMenu(menu);
+    tree->setImageView(imgView);
+    EDC::setStudy(nullptr);
+    EDC::setRecord(nullptr, nullptr, true);
+    EDC::resetField();
+    keyViewPtr->hide();
+    taskKeyViewPtr->hide();
+}
+
+DataForm::~DataForm()
+{
+    // The approval panel has no parent widget.
+    delete approveForm;
+}
+
+void DataForm::releaseStudyDialogs()
+{
+    // The dialogs made for the study before are not used again.
+    if (EDC::getReasonDialog() == reasonForm)
+        EDC::setReasonDialog(nullptr);
+    if (EDC::getDdeDialog() == ddeForm)
+        EDC::setDdeDialog(nullptr);
+    delete qcForm;
+    delete approveForm;
+    delete reasonForm;
+    delete ddeForm;
+    delete reviewForm;
+    qcForm = nullptr;
+    approveForm = nullptr;
+    reasonForm = nullptr;
+    ddeForm = nullptr;
+    reviewForm = nullptr;
+}
+
+void DataForm::setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trigger, const QString &drf)
+{
+    ViewPage::setStudy(s);
+    edcTask = task;
+    ecTrigger = trigger;
+    drfPath = drf;
+    curItem = nullptr;
+    note(QStringLiteral("setStudy"));
+
+    keyViewPtr->setEdcTask(task);
+    keyViewPtr->setRecTree(tree);
+    taskKeyViewPtr->setEdcTask(this, task);
+    setShowKeyView(false);
+    keyViewBtn->setEnabled(true);
+    tree->setKeyViewMode(false);
+
+    if (dataMenu)
+        dataMenu->setStudy(s);
+    imgView->setStudy(s);
+    crfViewPtr->setStudy(s);
+    mediaStackPtr->setStudy(s);
+    tree->setStudy(s, task, drf);
+    tree->setDataMenu(dataMenu);
+    tree->setImageView(imgView);
+    tree->setEmailWin(mailWin);
+    tree->setLockMode(lockMode);
+
+    EdcEC *ec = EDC::getEcHandler();
+    ecNeed = ec ? ec->getEcNeed() : nullptr;
+    clearReturnPage();
+    returnPatient = -1;
+
+    lostBtn->hide();
+    finalBtn->show();
+    incompleteBtn->show();
+    pendingBtn->show();
+
+    releaseStudyDialogs();
+    qcForm = new QcForm(s, this);
+    if (sqlDB)
+        qcForm->setSqlDB(sqlDB);
+
+    EdcUserPerm *perm = s ? s->getUserPerm() : nullptr;
+    listSwitchBtn->setVisible(!isDEdavorClient() && perm && perm->list_tab);
+    listSwitchBtn->setEnabled(false);
+    rsnReturnBtn->hide();
+    qryReturnBtn->hide();
+    faxReturnBtn->hide();
+    returnToQuery = false;
+    returnToRsn = false;
+
+    saveLvl->setToolTip(QString());
+    if (perm && perm->data_select)
+        saveLvl->setMinimumWidth(96);
+    else
+        saveLvl->setMinimumWidth(saveLvl->sizeHint().width() + 4);
+
+    illegalCount = requiredCount = queryCount = rejectedCount = 0;
+    keepLevel = saveToTarget = false;
+    faxPageInUse = { -1, -1, -1 };
+    listPlate = 0;
+    listKeys.clear();
+    returnToList = false;
+    auto_state = 0;
+    state_open = false;
+    is_hd300_available = false;
+    curr_prefer = 0;
+    first_open = false;
+
+    setPreference(preference);
+    first_open = true;
+    advance_record = false;
+    binderTaskOnly = false;
+    binderBtn->hide();
+    binderBtn->setEnabled(false);
+
+    if (task) {
+        connect(task, &EdcTask::TaskChanged, this, &DataForm::slotPatientBinderBtnVisible, Qt::UniqueConnection);
+        connect(task, &EdcTask::TaskChanged, this, &DataForm::slotUpdateT_Message, Qt::UniqueConnection);
+        connect(task, &EdcTask::TaskUpdated, this, &DataForm::slotUpdateT_Message, Qt::UniqueConnection);
+    }
+
+    approveForm = new ApproveForm(s, nullptr, true);
+    connect(approveForm, &ApproveForm::FieldSelected, this, &DataForm::slotFieldSelected);
+    connect(approveForm, &ApproveForm::ReasonApproved, this, &DataForm::slotReasonApproved);
+    connect(approveForm, &ApproveForm::QueryApproved, this, &DataForm::slotQueryApproved);
+    connect(approveForm, &ApproveForm::RevertField, this, &DataForm::slotRevertField);
+    connect(approveForm, &ApproveForm::RecordStatusChanged, this, &DataForm::slotRecordStatusChanged);
+    connect(imgView, &ImgView::SyncApproveField, approveForm, &ApproveForm::slotSetCurrentField);
+
+    reasonForm = new ReasonForm(s, this);
+    if (sqlDB)
+        reasonForm->setSqlDB(sqlDB);
+    connect(reasonForm, &ReasonForm::ReasonChanged, this, &DataForm::slotReasonChanged);
+    connect(reasonForm, &ReasonForm::ValueReverted, this, &DataForm::slotValueReverted);
+    connect(reasonForm, &ReasonForm::ReasonDeleted, this, &DataForm::ReasonDeleted);
+    ddeForm = new DdeForm(this);
+    connect(ddeForm, &DdeForm::OldValueSelected, this, &DataForm::slotOldValueSelected);
+    reviewForm = new ReviewForm(mediaManager, this);
+    reviewForm->setStudy(s);
+    connect(reviewForm, &ReviewForm::ImageReviewed, this, &DataForm::slotImageReviewed);
+
+    switchEcHandle();
+    EDC::setRecord(nullptr, nullptr, true);
+    EDC::resetField();
+
+    connect(qcForm, &QcForm::NewQuery, this, &DataForm::slotNewQuery);
+
+    imgView->drawPlate(0, nullptr, false, false, true);
+    mediaStackPtr->viewMedia(nullptr, nullptr);
+    slotClearMessages();
+    slotRecordStatusMessage(QString(), QPixmap());
+}
+
+void DataForm::setSqlDB(VXsqlite *db)
+{
+    sqlDB = db;
+    if (qcForm)
+        qcForm->setSqlDB(db);
+    if (reasonForm)
+        reasonForm->setSqlDB(db);
+}
+
+void DataForm::setEmailWin(EmailForm *win)
+{
+    ViewPage::setEmailWin(win);
+    mailWin = win;
+    if (tree)
+        tree->setEmailWin(win);
+    if (imgView)
+        imgView->setEmailWin(win);
+    if (dispForm)
+        dispForm->setEmailWin(win);
+    if (helpDispForm)
+        helpDispForm->setEmailWin(win);
 }
 
 void DataForm::setQueryMenuPtr(QueryMenu *menu)
 {
     if (!menu)
         return;
+    if (imgView)
+        imgView->setQueryMenu(menu);
     // Called again with each study; one connection each is enough.
-    connect(menu, &QueryMenu::QueryReplyQuery, this, &DataForm::slotReplyToQuery, Qt::UniqueConnection);
+    connect(menu, &QueryMenu::QueryReplyQuery, this, qOverload<FieldWidget *, Record *>(&DataForm::slotReplyToQuery),
+        Qt::UniqueConnection);
     connect(menu, &QueryMenu::QueryEditQuery, this, &DataForm::slotEditQuery, Qt::UniqueConnection);
     connect(menu, &QueryMenu::QueryResolveQuery, this, &DataForm::slotResolveQuery, Qt::UniqueConnection);
     connect(menu, &QueryMenu::QueryDeleteQuery, this, &DataForm::slotDeleteQuery, Qt::UniqueConnection);
 }
 
-void DataForm::setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trigger, const QString &drf)
+void DataForm::initTask()
 {
-    ViewPage::setStudy(s);
-    pref = preference;
-    edcTask = task;
-    ecTrigger = trigger;
-    drfPath = drf;
-    note(QStringLiteral("setStudy"));
-    imgView->setStudy(s);
-    imgView->setDataMenu(dataMenu);
-    imgView->lockMode = lockMode;
-    slotPlateSelected(nullptr, true);
-    tree->setStudy(s, task, drf);
-    tree->setDataMenu(dataMenu);
-    tree->setEmailWin(emailWin());
-    tree->setLockMode(lockMode);
-    tree->setPreference(preference);
-}
-
-void DataForm::setLockMode(EDC_Lock mode)
-{
-    lockMode = mode;
-    if (imgView)
-        imgView->lockMode = mode;
+    edcTask = nullptr;
+    ecTrigger = nullptr;
     if (tree)
-        tree->setLockMode(mode);
+        tree->initTask();
+    keyViewPtr->setEdcTask(nullptr);
+    taskKeyViewPtr->setEdcTask(this, nullptr);
 }
 
-void DataForm::setPreference(int mask)
+void DataForm::setEnableImportDoc()
 {
-    pref = mask;
+    note(QStringLiteral("setEnableImportDoc"));
+    if (!dataMenu || !edcTask || !study())
+        return;
+    EdcUserPerm *perm = study()->getUserPerm();
+    dataMenu->setEnablePatientImport(
+        edcTask->getWorkMode() != EDC_WORK_VIEW && perm && perm->import_data && !perm->isDBReadOnly());
+}
+
+void DataForm::updateWindowTitle()
+{
+    note(QStringLiteral("updateWindowTitle"));
+    if (tree)
+        tree->updateWindowTitle();
+}
+
+void DataForm::setCurrentView(int view)
+{
+    ViewPage::setCurrentView(view);
+}
+
+void DataForm::updateEcMaskField()
+{
+    if (approveForm)
+        approveForm->updateEcMaskField();
+}
+
+void DataForm::changeDataEntryFont()
+{
+    note(QStringLiteral("changeDataEntryFont"));
+    if (imgView)
+        imgView->changeDataEntryFont();
+}
+
+bool DataForm::event(QEvent *e)
+{
+    if (e->type() != QEvent::Paint && !state_open && auto_state == 2 && !auto_rect.contains(QCursor::pos()))
+        windowSplit(false);
+    return ViewPage::event(e);
+}
+
+bool DataForm::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == ctlBtn) {
+        if (auto_state == 2) {
+            if (e->type() == QEvent::Enter) {
+                windowSplit(true);
+                auto_rect = QRect(ctlBtn->mapToGlobal(QPoint(0, 0)),
+                    QSize(ctlBtn->width(), ctlBtn->height() + recQryRsnSplitter->height() + 10));
+            } else if (e->type() == QEvent::Leave && !auto_rect.contains(QCursor::pos())) {
+                windowSplit(false);
+            }
+        }
+        return false;
+    }
+    for (int i = 1; i < imgSplitter->count(); ++i) {
+        if (watched == imgSplitter->handle(i)) {
+            if (e->type() == QEvent::MouseButtonRelease)
+                imgSplitterSizes = imgSplitter->sizes();
+            return false;
+        }
+    }
+    if (watched == tree || watched == keyViewPtr || watched == taskKeyViewPtr) {
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(e)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+                if (!imgView->isVisible())
+                    return true;
+                if (FieldWidget *f = EDC::currentField()) {
+                    // A choice field gives up its focus first.
+                    if (int(f->getType()) == 5)
+                        f->clearFocus();
+                    if (QWidget *editor = f->widget())
+                        editor->setFocus(Qt::OtherFocusReason);
+                    return true;
+                }
+            }
+        }
+        return QObject::eventFilter(watched, e);
+    }
+    if (watched == finalBtn || watched == incompleteBtn || watched == pendingBtn || watched == lostBtn) {
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+            drawSaveButtonIcon();
+            return false;
+        }
+        if (e->type() == QEvent::KeyPress) {
+            auto *k = static_cast<QKeyEvent *>(e);
+            const bool shift = k->modifiers() & Qt::ShiftModifier;
+            switch (k->key()) {
+            case Qt::Key_Tab:
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                moveFocusFrom(watched, !shift);
+                return true;
+            case Qt::Key_Backtab:
+            case Qt::Key_Left:
+            case Qt::Key_Up:
+                moveFocusFrom(watched, false);
+                return true;
+            case Qt::Key_Right:
+            case Qt::Key_Down:
+                moveFocusFrom(watched, true);
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+// ---- deleting and lost pages: until they are built each notes its name ----
+
+void DataForm::slotPageDelete()
+{
+    note(QStringLiteral("slotPageDelete"));
+}
+
+void DataForm::slotMarkLost()
+{
+    note(QStringLiteral("slotMarkLost"));
+}
+
+void DataForm::slotUnmarkLost()
+{
+    note(QStringLiteral("slotUnmarkLost"));
+}
+
+bool DataForm::mark_unmark_page_lost(Record *, LostForm::LostMode)
+{
+    note(QStringLiteral("mark_unmark_page_lost"));
+    return false;
+}
+
+bool DataForm::saveToLost(SaveMode)
+{
+    note(QStringLiteral("saveToLost"));
+    return false;
+}
+
+void DataForm::slotPageDeleted(RecordTreeItem *)
+{
+    note(QStringLiteral("slotPageDeleted"));
+}
+
+// ---- view controls: until they are built each keeps what it is given ----
+
+void DataForm::setPreference(int preference)
+{
+    pref = preference;
+    curr_prefer = preference;
     note(QStringLiteral("setPreference"));
     if (tree)
-        tree->setPreference(mask);
+        tree->setPreference(preference);
 }
 
-void DataForm::autoSelectAll(EDC_Work mode)
+void DataForm::setResolution(bool high)
 {
-    note(QStringLiteral("autoSelectAll %1").arg(int(mode)));
-    if (tree && study())
-        tree->autoSelectAll(mode);
+    highRes = high;
 }
 
-bool DataForm::saveOnExit()
+void DataForm::windowSplit(bool show)
 {
-    if (keepChanges)
-        return false;
-    // Leaving the view releases the locks the tree holds.
-    if (tree && study()) {
-        if (!tree->saveChange())
-            return false;
-        tree->unlock(true);
-    }
-    return true;
+    state_open = !show;
 }
 
-void DataForm::discardOnExit()
+void DataForm::setBinderState(int state)
 {
-    note(QStringLiteral("discardOnExit"));
-    if (tree)
-        tree->unlock(false);
+    binderState = state;
 }
 
-bool DataForm::closeSite()
+void DataForm::setShowKeyView(bool show)
 {
-    return !tree || tree->closeSite();
+    keyViewShown = show;
+    keyViewPtr->setVisible(show && !taskKeyViewShown);
+    tree->setVisible(!show);
 }
 
-bool DataForm::closeSite(int s)
+void DataForm::setEnableKeyView(bool on)
 {
-    return !tree || tree->closeSite(s);
+    keyViewEnabled = on;
 }
 
-bool DataForm::openSite(int s)
+bool DataForm::scrollFaxImage(bool)
 {
-    return tree && study() && tree->openSite(s);
+    return false;
 }
 
-int DataForm::workingSite() const
+void DataForm::setFaxPageInUse(qint64 id, int visit, int plate)
 {
-    const int open = tree ? tree->workingSite() : -1;
-    return open >= 0 ? open : site;
+    faxPageInUse = { id, visit, plate };
 }
 
-void DataForm::populateQuery()
+void DataForm::setSwitchFaxViewBtnVisible(bool on)
 {
-    if (!tree || tree->inRequest())
-        return;
-    emit QcLoaded(tree->workingPlate());
+    faxReturnBtn->setVisible(on);
 }
 
-void DataForm::populateReason()
+void DataForm::updateDrfPath(const QString &path)
 {
-    if (!tree || tree->inRequest())
-        return;
-    emit RsnLoaded(tree->workingPlate());
+    drfPath = path;
 }
 
-void DataForm::showReturnToQueryView(bool on)
+void DataForm::slotImgBtn()
 {
-    returnToQuery = on;
-    if (on)
-        returnToRsn = false;
-    note(on ? QStringLiteral("showReturnToQueryView") : QStringLiteral("hideReturnToQueryView"));
+    note(QStringLiteral("slotImgBtn"));
 }
 
-void DataForm::showReturnToRsnView(bool on)
+void DataForm::slotChangeImageIcon(bool available)
 {
-    returnToRsn = on;
-    if (on)
-        returnToQuery = false;
-    note(on ? QStringLiteral("showReturnToRsnView") : QStringLiteral("hideReturnToRsnView"));
+    imgBtn->setEnabled(available);
 }
 
-void DataForm::showPatients(int mode, const QString &call)
+void DataForm::slotFullScreen()
 {
-    note(call);
-    if (!tree || !study())
-        return;
-    if (tree->showPatient(EDC_DataShowMenu(mode)))
-        shownMode = mode;
-    else if (dataMenu)
-        dataMenu->showMode = shownMode;
+    emit EnterFullScreen();
 }
 
-void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
+void DataForm::slotSwitchResolution()
 {
-    Record *r = item ? item->getRecord() : nullptr;
-    Plate *plate = r && study() ? study()->getPlate(r->getPlateNumber()) : nullptr;
-    if (plate && edcTask) {
-        imgView->setWorkMode(EDC_Work(edcTask->getWorkMode()));
-        imgView->setSignLevel(edcTask->signOffLevel());
-    }
-    if (plate) {
-        EdcUserPerm *perm = study()->getUserPerm();
-        imgView->setAccessBlinded(
-            perm && perm->accessBlinded(quint64(r->getPatientID()), r->getVisitNumber(), r->getPlateNumber()));
-    }
-    imgView->drawPlate(plate ? int(plate->number) : 0, plate ? item : nullptr, viewOnly, true, true);
-    if (!r) {
-        pageKeys->clear();
-        return;
-    }
-    static const char *const states[] = { "lost", "final", "incomplete", "pending" };
-    const int st = r->getStatus();
-    const QString state = st >= 0 && st <= 3 && !(st == 3 && r->isNew) ? QString::fromLatin1(states[st])
-        : st == 8                                                      ? tr("missing")
-                                                                       : tr("no data");
-    pageKeys->setText(tr("Patient %1, visit %2, plate %3: %4, level %5%6")
-                          .arg(r->getPatientID())
-                          .arg(r->getVisitNumber())
-                          .arg(r->getPlateNumber())
-                          .arg(state)
-                          .arg(r->getLevel())
-                          .arg(viewOnly ? tr(" (view only)") : QString()));
+    note(QStringLiteral("slotSwitchResolution"));
+}
+
+void DataForm::slotChangeHDIcon(bool available)
+{
+    is_hd300_available = available;
+}
+
+void DataForm::slotAutoShow()
+{
+    note(QStringLiteral("slotAutoShow"));
+}
+
+void DataForm::slotSetRetainPosition(bool on)
+{
+    imgView->keepImagePosition = on;
+}
+
+void DataForm::slotSetEcMode(bool keep)
+{
+    ecMode = keep;
+}
+
+void DataForm::slotPageSaveEnabled(bool, bool, bool)
+{
+    note(QStringLiteral("slotPageSaveEnabled"));
+}
+
+void DataForm::slotMarkMissingEnabled(bool on)
+{
+    missingBtn->setEnabled(on);
+}
+
+void DataForm::slotEnterFullScreen()
+{
+    emit EnterFullScreen();
+}
+
+void DataForm::slotExitFullScreen()
+{
+    emit ExitFullScreen();
+}
+
+void DataForm::slotHideCrfWindow() { }
+
+void DataForm::slotSwitchKeyRecView()
+{
+    note(QStringLiteral("slotSwitchKeyRecView"));
 }

@@ -1,213 +1,491 @@
 #pragma once
 
 #include "app/ViewPage.h"
+#include "dataview/LostForm.h"
+#include "dataview/RecordTree.h"
 #include "dataview/RecordTreeItem.h"
+#include "editcheck/EcTrigger.h"
 #include "entry/EdcLock.h"
 #include "entry/EdcWork.h"
+#include "media/gui/MediaManager.h"
+#include "output/gui/EmailForm.h"
+#include "qc/gui/ReplyQuery.h"
+#include "tasks/EdcTask.h"
 #include "util/ClientModes.h"
+#include "util/VXsqlite.h"
 
+#include "ui_DataForm.h"
+
+#include <QIcon>
 #include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
 
+class ApproveForm;
+class CrfView;
 class DataMenu;
-class ImgView;
-class QLabel;
-class RecordTree;
-class EcTrigger;
+class DataView;
+class DdeForm;
+class DispForm;
+class EcNeed;
 class FieldWidget;
+class ImgView;
+class KeyView;
+class MediaStack;
+class QC_record;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QcForm;
 class QueryMenu;
+class RSN_record;
+class ReasonForm;
 class Record;
-class EdcTask;
-class MediaManager;
-class VXsqlite;
+class ReviewForm;
+class Study;
+class TaskKeyView;
+struct qcedit_data;
 
-// The Data view. Until it is built it hosts the record tree beside the page
-// view (the tree picks, locks and fetches pages; the view shows the picked
-// page's fields), keeps what the main window saves and restores, notes what
-// it is asked, and sends the signals the main window listens to.
-class DataForm : public ViewPage
+// The Data tab: the record tree (or a key list in its place) beside the
+// picked page drawn over its image, the page's query and reason panes, and
+// the save buttons with the save-level label. A page opens under the user's
+// rights and the task set's work mode and level, is entered and checked,
+// signed and saved by status, runs the pages its checks triggered and moves
+// on.
+class DataForm : public ViewPage, public Ui::DataForm
 {
     Q_OBJECT
 public:
-    DataForm(DataMenu *menu, MediaManager *, QWidget *parent = nullptr);
+    DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent = nullptr);
+    ~DataForm() override;
 
+    // ---- binding a study and its companions ----
     void setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trigger, const QString &drf);
-    void setSqlDB(VXsqlite *db) { sqlDB = db; }
-    void setEnableKeyView(bool on) { keyView = on; }
-    void setBinderState(int state) { binderState = state; }
-    int getBinderState() const { return binderState; }
+    void setSqlDB(VXsqlite *db);
+    void setEmailWin(EmailForm *win);
+    void setQueryMenuPtr(QueryMenu *menu);
+    void initTask();
+    void setEnableImportDoc();
+    void updateWindowTitle();
+    void setCurrentView(int view) override;
+    void runLongJob(bool on) { emit RunLongJob(on); }
+    void updateEcMaskField();
+    void changeDataEntryFont();
+    void switchEcHandle();
     void setLockMode(EDC_Lock mode);
-    void setResolution(bool high) { highRes = high; }
-    void setPreference(int mask);
-    void setTraverseMode(int mode) { traverse = mode; }
     int getTraverseMode() const { return traverse; }
-    // Opens the saved page given as site, patient, visit and plate joined by
-    // "|"; until the view is built it takes the text when it has all four.
-    bool setCurrentRecord(const QString &text)
-    {
-        if (text.split(QLatin1Char('|')).size() < 4)
-            return false;
-        record = text;
-        return true;
-    }
-    QString currentRecord() const { return record; }
-    bool isUnsavedRecord() const { return unsaved; }
-    void autoSelectAll(EDC_Work mode);
-    void setEnableImportDoc() { note(QStringLiteral("setEnableImportDoc")); }
-    void initTask() { edcTask = nullptr; }
-    // The site open in the record tree, else the one last handed over.
+    void setTraverseMode(int mode) { traverse = mode; }
+    int getBinderState() const { return binderState; }
+
+    // ---- the open page ----
+    bool isFieldMatch();
+    bool setCurrentRecord(const QString &position);
+    QString currentRecord() const;
+    bool isUnsavedRecord() const;
+    bool getUnsavedPage(int *site, qint64 *patient, int *visit, int *plate) const;
+    qint64 workingPatient() const;
     int workingSite() const;
-    // The Queries and Reasons views keep the record tree on their site.
-    bool openSite(int site);
-    // False when the open page's changes keep the site open; true when the
-    // site is not open here.
-    bool closeSite(int site);
+    QIcon getPageIcon(int site, qint64 patient, int visit, int plate) const;
+    QString getPageLevel(int site, qint64 patient, int visit, int plate) const;
+    // "'label: n'" with the setup's label of the level, else "': n'".
+    QString decodeLevelLabel(int level) const;
+    void drawSaveButtonIcon();
+
+    // ---- saving, signing and advancing ----
+    bool verifyPassword(const QString &message);
+    bool saveAndAdvance(SaveMode mode);
+    bool saveOnExit() override;
+    bool saveOnLeave();
+    void discardOnExit() override;
+    bool approveOrReview(Record *record, bool approve);
+
+    // ---- deleting and lost pages ----
+    bool mark_unmark_page_lost(Record *record, LostForm::LostMode mode);
+    bool saveToLost(SaveMode mode);
+
+    // ---- queries and reasons asked by edit checks ----
+    bool ecAddQuery(FieldWidget *w, Record *r, int code, const QString &text, int type, int use, const QString &note,
+        const QString &title);
+    bool ecReplyQuery(FieldWidget *w, Record *r, int code, const QString &text, int type, int use, const QString &note,
+        const QString &title);
+    bool ecModifyQuery(FieldWidget *w, Record *r, qcedit_data *options, const QString &title, bool interactive);
+    bool ecDeleteQuery(FieldWidget *w, int code, Record *r, const QString &title, bool interactive);
+    QString ecAddReason(FieldWidget *w, Record *r, const QString &text, bool interactive);
+    void ecSetSignLevel(int level);
+    void autoResolveQuery(FieldWidget *w, const QString &value, QC_ResolveMethod method);
+    // The query problem code chosen in the query pane.
+    int getCurrentProbCode() const;
     // Announce the current page to the Queries or Reasons view (QcLoaded,
     // RsnLoaded), unless the tree waits for the server.
     void populateQuery();
     void populateReason();
+
+    // ---- navigation ----
+    bool gotoQuery(int site, qint64 id);
+    bool gotoField(int site, qint64 id, int visit, int plate, int field, int code, bool create);
+    bool gotoPlate(int site, qint64 id, int visit, int plate);
+    bool gotoVisit(int site, qint64 id, int visit);
+    bool gotoPatient(int site, qint64 id);
+    void openReturnPage();
+    void clearReturnPage();
+    bool closeSite();
+    bool closeSite(int site);
+    bool openSite(int site);
+    void gotoFirstQcField(int which, int code);
+    void gotoFirstRsnField(int status);
+    bool openFirstTaskRecord(bool force);
+    void selectAllRecords();
+    void selectByList();
+    void selectByDatabaseStatus();
+    void autoSelectAll(EDC_Work mode);
+    void ensureFocusVisible();
+    void setListViewRecord(int plate, const QString &keys);
+    void setReturnToListView(bool on);
+    void moveFocusFrom(QObject *button, bool forward);
     // The buttons that bring the user back to the list a field was opened
     // from.
     void showReturnToQueryView(bool on);
     void showReturnToRsnView(bool on);
     bool isReturnToQueryShown() const { return returnToQuery; }
     bool isReturnToRsnShown() const { return returnToRsn; }
-    // Until the view names its task in the title, the main title stands.
-    void updateWindowTitle()
-    {
-        note(QStringLiteral("updateWindowTitle"));
-        window()->setWindowTitle(getMainWindowTitle());
-    }
-    void switchEcHandle() { note(QStringLiteral("switchEcHandle")); }
-    bool saveOnExit() override;
-    void discardOnExit() override;
-    void changeDataEntryFont() { note(QStringLiteral("changeDataEntryFont")); }
-    void updateDrfPath(const QString &path) { drfPath = path; }
-    void slotFullScreen() { emit EnterFullScreen(); }
-    bool scrollFaxImage(bool) { return false; }
 
-    // Opens a page and field; until the view is built it only notes the keys
-    // and answers gotoAnswer.
-    bool gotoField(int s, qint64 id, int visit, int plate, int field, int code, bool create)
-    {
-        lastGoto = { qint64(s), id, visit, plate, field, code, create ? 1 : 0 };
-        return gotoAnswer;
-    }
-    bool gotoPatient(int, qint64) { return gotoAnswer; }
-    bool gotoVisit(int, qint64, int) { return gotoAnswer; }
-    bool gotoQuery(int, qint64) { return gotoAnswer; }
-    void clearReturnPage() { }
-    void openReturnPage() { note(QStringLiteral("openReturnPage")); }
-    void ensureFocusVisible() { }
-    void setReturnToListView(bool on) { returnToList = on; }
-    void setFaxPageInUse(qint64 id, int visit, int plate) { faxPageInUse = { id, visit, plate }; }
-    bool closeSite();
-    void setSwitchFaxViewBtnVisible(bool) { }
-    // The query problem code chosen in the view's problem-code chooser.
-    int getCurrentProbCode() const { return currentProbCode; }
-    // The Queries view changes queries through this page's slots.
-    void setQueryMenuPtr(QueryMenu *menu);
+    // ---- view controls and preferences ----
+    void setPreference(int preference);
+    void setResolution(bool high);
+    void windowSplit(bool show);
+    void setBinderState(int state);
+    void setShowKeyView(bool show);
+    void setEnableKeyView(bool on);
+    bool scrollFaxImage(bool top);
+    void setFaxPageInUse(qint64 id, int visit, int plate);
+    void setSwitchFaxViewBtnVisible(bool on);
+    void updateDrfPath(const QString &path);
 
+    // ---- the trigger queue ----
+    RecordTreeItem *runTriggerQueue();
+
+    // ---- companions ----
     RecordTree *recordTree() const { return tree; }
     ImgView *imageView() const { return imgView; }
-    QLabel *pageLabel() const { return pageKeys; }
+    CrfView *crfView() const { return crfViewPtr; }
+    MediaStack *mediaStack() const { return mediaStackPtr; }
+    KeyView *keyView() const { return keyViewPtr; }
+    TaskKeyView *taskKeyView() const { return taskKeyViewPtr; }
+    DataView *queryPanel() const { return qryView; }
+    DataView *reasonPanel() const { return rsnView; }
+    QcForm *queryDialog() const { return qcForm; }
+    ApproveForm *approvePanel() const { return approveForm; }
+    ReviewForm *reviewWindow() const { return reviewForm; }
+    ReasonForm *reasonDialog() const { return reasonForm; }
+    DdeForm *ddeDialog() const { return ddeForm; }
+    DispForm *displayDialog() const { return dispForm; }
+    RecordTreeItem *openPage() const { return curItem; }
+    // The task label above the tree and the missing-value display.
+    QLabel *taskLabel() const { return taskLbl; }
+    QLineEdit *missingValueDisplay() const { return missingEdit; }
+    QToolButton *keyViewButton() const { return keyViewBtn; }
+    QToolButton *patientBinderButton() const { return binderBtn; }
+    QToolButton *returnToRsnButton() const { return rsnReturnBtn; }
+    QToolButton *returnToQryButton() const { return qryReturnBtn; }
+    QToolButton *returnToFaxButton() const { return faxReturnBtn; }
+    QToolButton *switchToListButton() const { return listSwitchBtn; }
+    QToolButton *missingButton() const { return missingBtn; }
 
-    QList<qint64> lastGoto;
-    QList<qint64> faxPageInUse;
-    bool gotoAnswer = true;
-    bool returnToList = false;
-    bool returnToQuery = false;
-    bool returnToRsn = false;
-    int site = 0;
-    QString record;
-    bool unsaved = false;
-    bool keepChanges = false;
-    int traverse = 0;
-    int binderState = 0;
-    int currentProbCode = 0;
-    int pref = 0;
-    bool keyView = true;
-    bool highRes = false;
-    bool ecMode = false;
-    EDC_Lock lockMode = EDC_LOCK_PATIENT;
-
-private:
-    void showPatients(int mode, const QString &call);
-
-    RecordTree *tree = nullptr;
-    ImgView *imgView = nullptr;
-    QLabel *pageKeys = nullptr;
-    DataMenu *dataMenu = nullptr;
-    int shownMode = 2;
-
-public:
-    QString drfPath;
-    EdcTask *edcTask = nullptr;
-    EcTrigger *ecTrigger = nullptr;
-    VXsqlite *sqlDB = nullptr;
+    // ---- process-wide state of the data page ----
+    static bool big_screen;
+    static int auto_state;
+    static QRect auto_rect;
+    static bool state_open;
+    static bool advance_record;
+    static bool init_ec_start_rec;
+    static bool is_reload_rec;
+    static bool first_open;
+    static int curr_prefer;
+    static bool is_hd300_available;
 
 public slots:
+    // ---- opening a page, modes and levels ----
+    void slotPlateSelected(RecordTreeItem *item, bool viewOnly);
+    void slotRecordStatusChanged(int level);
+    void slotChangeLockIcon(LockState state);
+
+    // ---- saving ----
+    void slotSaveFinal();
+    void slotSaveIncomplete();
+    void slotSavePending();
+    void slotSaveLost();
+    void slotSaveChange(SaveMode mode);
+    void slotSaveReset();
+    void slotValueChanged(Record *record, int illegal, int queries, int required, int rejected, bool changed);
+    void slotPageReview();
+    void slotReview(Record *record);
+    void slotApprove(Record *record);
+    void slotImageReviewed(bool changed);
+
+    // ---- deleting and lost pages ----
+    void slotPageDelete();
+    void slotMarkLost();
+    void slotUnmarkLost();
+    void slotPageDeleted(RecordTreeItem *item);
+
+    // ---- queries and reasons ----
+    void slotAddQuery(FieldWidget *w, Record *r);
+    void slotEditQuery(FieldWidget *w, Record *r);
+    void slotResolveQuery(FieldWidget *w, Record *r);
+    void slotDeleteQuery(FieldWidget *w, Record *r);
+    void slotReplyToQuery(FieldWidget *w, Record *r);
+    void slotReplyToQuery();
+    void slotExplainValue(FieldWidget *w, Record *r);
+    void slotExplainValue();
+    void slotDeleteReason(FieldWidget *w, Record *r);
+    void slotFieldRevert(FieldWidget *w, Record *r);
+    void slotShowDDE();
+    void slotShowProblem();
+    void slotNewQuery(QC_record *q);
+    void slotQueryApproved(QC_record *q);
+    void slotReasonChanged(RSN_record *r);
+    void slotReasonApproved(RSN_record *r);
+    void slotValueReverted(int field);
+    void slotRevertField(int field);
+    void slotOldValueSelected(FieldWidget *w, Record *r);
+    void slotQcUpdated(RecordTreeItem *item, QC_record *q);
+    void slotRsnUpdated(RecordTreeItem *item, RSN_record *r);
+    void slotAddReasonEnabled(bool enable, bool allowed);
+    void slotReplyQueryEnabled(bool enable, bool allowed);
+
+    // ---- navigation and messages ----
+    void slotGotoNextIncompletePlate();
+    void slotGotoNextIncompleteVisit();
+    void slotGotoNextIncompletePatient();
+    void slotFocusOutFirstField();
+    void slotFocusOutLastField();
+    void slotFieldSelected(int field);
+    void slotFieldIndexSelected(int index);
+    void slotKeysChanged(RecordTreeItem *item, int site, qint64 id, int visit, int plate, bool openNew);
+    void slotOpenNewPageOnKeyChange(int site, qint64 id, int visit, int plate, const QString &image);
+    void slotNewPatientID(int site, qint64 id);
+    void slotAddNewKeysToTask(qint64 id, int visit, int plate);
+    void slotTaskCompleted(int site, qint64 id, int visit, int plate);
+    void slotUpdateT_Message();
+    void slotTaskMessage(const QString &text);
+    void slotFormatMessage(const QString &text);
+    void slotQueryMessage(const QString &text, const QString &reply);
+    void slotReasonMessage(const QString &text, const QString &reply);
+    void slotQueryList(const QStringList &texts, const QList<int> &codes);
+    void slotMissingMessage(const QString &text);
+    void slotHelpMessage(const QString &text);
+    void slotRecordStatusMessage(const QString &text, const QPixmap &icon);
+    void slotClearMessages();
+    void slotShowZAzura();
+    void slotShowAllPatient();
+    void slotShowPotentialPatient();
+    void slotShowEnrollPatient();
+    void slotShowCompletePatient();
+    void slotShowIncompletePatient();
     // Every view's File > Exit: ends the program unless the open page's
     // changes are kept.
     void slotFileExit();
-    void slotSetEcMode(bool keep) { ecMode = keep; }
-    void slotLockModeChanged(EDC_Lock mode) { lockMode = mode; }
-    // The tree picked a page (null: none is shown).
-    void slotPlateSelected(RecordTreeItem *item, bool viewOnly);
+    void slotCloseStudy();
+    void slotFieldProperty();
+    void slotPageProperty();
 
-    // What the Data menus ask of the page; until the view is built each only
-    // notes its name.
-    void slotShowAllPatient() { showPatients(2, QStringLiteral("slotShowAllPatient")); }
-    void slotShowCompletePatient() { showPatients(5, QStringLiteral("slotShowCompletePatient")); }
-    void slotShowIncompletePatient() { showPatients(6, QStringLiteral("slotShowIncompletePatient")); }
-    void slotShowEnrollPatient() { showPatients(4, QStringLiteral("slotShowEnrollPatient")); }
-    void slotShowPotentialPatient() { showPatients(3, QStringLiteral("slotShowPotentialPatient")); }
-    void slotShowDDE() { note(QStringLiteral("slotShowDDE")); }
-    void slotShowProblem() { note(QStringLiteral("slotShowProblem")); }
-    void slotSaveFinal() { note(QStringLiteral("slotSaveFinal")); }
-    void slotSaveIncomplete() { note(QStringLiteral("slotSaveIncomplete")); }
-    void slotSavePending() { note(QStringLiteral("slotSavePending")); }
-    void slotSaveReset() { note(QStringLiteral("slotSaveReset")); }
-    void slotPageReview() { note(QStringLiteral("slotPageReview")); }
-    void slotPageDelete() { note(QStringLiteral("slotPageDelete")); }
-    void slotPageProperty() { note(QStringLiteral("slotPageProperty")); }
-    void slotMarkLost() { note(QStringLiteral("slotMarkLost")); }
-    void slotUnmarkLost() { note(QStringLiteral("slotUnmarkLost")); }
-    void slotExplainValue(FieldWidget *, Record *) { note(QStringLiteral("slotExplainValue")); }
-    void slotDeleteReason(FieldWidget *, Record *) { note(QStringLiteral("slotDeleteReason")); }
-    void slotReplyToQuery(FieldWidget *, Record *) { note(QStringLiteral("slotReplyToQuery")); }
-    void slotAddQuery(FieldWidget *, Record *) { note(QStringLiteral("slotAddQuery")); }
-    void slotEditQuery(FieldWidget *, Record *) { note(QStringLiteral("slotEditQuery")); }
-    void slotDeleteQuery(FieldWidget *, Record *) { note(QStringLiteral("slotDeleteQuery")); }
-    void slotResolveQuery(FieldWidget *, Record *) { note(QStringLiteral("slotResolveQuery")); }
-    void slotFieldRevert(FieldWidget *, Record *) { note(QStringLiteral("slotFieldRevert")); }
-    void slotFieldProperty() { note(QStringLiteral("slotFieldProperty")); }
-    void slotReview(Record *) { note(QStringLiteral("slotReview")); }
-    void slotApprove(Record *) { note(QStringLiteral("slotApprove")); }
-    void slotPageSaveEnabled(bool, bool, bool) { note(QStringLiteral("slotPageSaveEnabled")); }
-    void slotMarkMissingEnabled(bool) { note(QStringLiteral("slotMarkMissingEnabled")); }
-    void slotReplyQueryEnabled(bool, bool) { note(QStringLiteral("slotReplyQueryEnabled")); }
-    void slotAddReasonEnabled(bool, bool) { note(QStringLiteral("slotAddReasonEnabled")); }
+    // ---- view controls ----
+    void slotImgBtn();
+    void slotChangeImageIcon(bool available);
+    void slotFullScreen();
+    void slotSwitchResolution();
+    void slotChangeHDIcon(bool available);
+    void slotAutoShow();
+    void slotMissingBtn();
+    void slotSetRetainPosition(bool on);
+    void slotSetEcMode(bool keep);
+    void slotPageSaveEnabled(bool final, bool incomplete, bool pending);
+    void slotMarkMissingEnabled(bool on);
+
+    // ---- the trigger queue ----
+    void slotRunTriggerQueue();
+
+protected slots:
+    void slotEnterFullScreen();
+    void slotExitFullScreen();
+    void slotShowPatientBinder();
+    void slotPatientBinderBtnVisible();
+    void slotPatientBinderOpened(bool on);
+    void slotUpdatePatientBinderBtn(bool on);
+    void slotSwitchToRsnView();
+    void slotSwitchToQryView();
+    void slotSwitchToFaxView();
+    void slotSwitchToListView();
+    void slotGotoEdcTab(int view);
+    void slotLockModeChanged(EDC_Lock mode);
+    void slotModeLevelChanged(EDC_Work mode, int level);
+    void slotCurrentPageLevelChanged(int level);
+    void slotHideCrfWindow();
+    void slotSwitchKeyRecView();
 
 signals:
+    void PlateHelp(const QString &help, const QString &description);
+    void FieldHelp(const QString &help, const QString &description);
     void LockModeChanged(EDC_Lock mode);
-    void SwitchToFaxPage(qint64 id, int visit, int plate, int field, int code);
-    void SwitchToListPage(qint64 id, int visit, int plate, int field, int code, bool a, bool b);
-    void ResolutionChanged(bool high);
-    void DrfPathChanged(const QString &path);
-    void EnterFullScreen();
-    void ExitFullScreen();
-    void ReloadLut();
+    void NewPatientID(int site, qint64 patient);
     void ReloadEc(bool keep);
+    void ReloadLut();
     void TraceEditCheck();
+    void CreatePatientPackage();
+    void OdmExport();
+    void SubmitPDF();
+    void DrfPathChanged(const QString &path);
+    void ReasonDeleted(qint64 patient, int visit, int plate, int field);
     void QcLoaded(RecordTreeItem *item);
     void RsnLoaded(RecordTreeItem *item);
     void QcReloaded(RecordTreeItem *item);
     void RsnReloaded(RecordTreeItem *item);
-    void PageProperty(qint64 id, int visit, int plate);
+    void UpdateKeys(
+        int oldSite, qint64 oldPatient, int oldVisit, int oldPlate, int site, qint64 patient, int visit, int plate);
+    void FocusInFirstField();
+    void FocusInLastField();
+    void SwitchToFaxPage(qint64 id, int visit, int plate, int field, int code);
+    void SwitchToListPage(qint64 id, int visit, int plate, int field, int code, bool returnToList, bool leftRecord);
+    void PageProperty(qint64 patient, int visit, int plate);
     void FieldProperty(int plate, int field);
-    void SubmitPDF();
-    void FieldHelp(const QString &text, const QString &name);
-    void PlateHelp(const QString &text, const QString &name);
-    void CreatePatientPackage();
-    void OdmExport();
+    void ResolutionChanged(bool high);
+    void EnterFullScreen();
+    void ExitFullScreen();
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    // The keys of a tree item and its ancestors (absent levels -1).
+    static void itemKeys(RecordTreeItem *item, int &site, qint64 &patient, int &visit, int &plate);
+    // Save-level label and tool tip of a freshly opened page.
+    void composeSaveLevel(Record *record, bool readOnly, int currentLevel);
+    // The label for a new current level of the open page.
+    void fixSaveLevel(int level);
+    // Writes the label from its kind, mode letter and levels.
+    void showSaveLevel();
+    // The tool tip of the mode whose letter is given (none: view mode).
+    QString modeToolTip(const QString &letter, int current, int saveTo) const;
+    // The record's level, or its lost marker's for a lost page.
+    static int pageLevel(Record *record);
+    // The task label of the open page.
+    void setTaskLabel(RecordTreeItem *item, qint64 patient);
+    void showPatients(int mode, const QString &call);
+    void releaseStudyDialogs();
+
+public:
+    // ---- the page's state (the save, query, navigation and trigger code
+    // shares it) ----
+    QPointer<EdcTask> edcTask;
+    QPointer<EcTrigger> ecTrigger;
+    QPointer<EmailForm> mailWin;
+    QPointer<VXsqlite> sqlDB;
+    QPointer<MediaManager> mediaManager;
+    DataMenu *dataMenu = nullptr;
+    RecordTree *tree = nullptr;
+    ImgView *imgView = nullptr;
+    CrfView *crfViewPtr = nullptr;
+    MediaStack *mediaStackPtr = nullptr;
+    KeyView *keyViewPtr = nullptr;
+    TaskKeyView *taskKeyViewPtr = nullptr;
+    DataView *qryView = nullptr;
+    DataView *rsnView = nullptr;
+    QcForm *qcForm = nullptr;
+    ApproveForm *approveForm = nullptr;
+    ReviewForm *reviewForm = nullptr;
+    ReasonForm *reasonForm = nullptr;
+    DdeForm *ddeForm = nullptr;
+    DispForm *dispForm = nullptr;
+    DispForm *helpDispForm = nullptr;
+    EcNeed *ecNeed = nullptr;
+    RecordTreeItem *curItem = nullptr;
+
+    QLabel *taskLbl = nullptr;
+    QToolButton *keyViewBtn = nullptr;
+    QToolButton *binderBtn = nullptr;
+    QToolButton *rsnReturnBtn = nullptr;
+    QToolButton *qryReturnBtn = nullptr;
+    QToolButton *faxReturnBtn = nullptr;
+    QToolButton *listSwitchBtn = nullptr;
+    QLineEdit *missingEdit = nullptr;
+    QToolButton *missingBtn = nullptr;
+
+    bool openedViewOnly = true;
+    bool shownViewOnly = false;
+    EDC_Lock lockMode = EDC_LOCK_VIEW;
+    int traverse = 0;
+    int showChoice = 2;
+    EDC_Work workMode = EDC_WORK_VIEW;
+    int signLevel = 1;
+    int selectMode = 0;
+    // Problems of the open page: illegal values, missing required values,
+    // unresolved queries, rejected reasons.
+    int illegalCount = 0;
+    int requiredCount = 0;
+    int queryCount = 0;
+    int rejectedCount = 0;
+    // May save keeping the current level; may save to the target level.
+    bool keepLevel = false;
+    bool saveToTarget = false;
+    bool passwordRequired = false;
+    bool signatureEligible = false;
+    bool signWhenFinal = true;
+    bool signThisSave = false;
+    // The page the Fax view holds: patient, visit, plate.
+    QList<qint64> faxPageInUse = { -1, -1, -1 };
+    // The page to come back to after a tab switch.
+    int returnSite = -1;
+    qint64 returnPatient = -1;
+    int returnVisit = -1;
+    int returnPlate = -1;
+    int listPlate = 0;
+    QString listKeys;
+    bool listLeftRecord = false;
+    bool returnToList = false;
+    bool returnToQuery = false;
+    bool returnToRsn = false;
+    QList<int> imgSplitterSizes;
+    QTimer hideTimer;
+    bool binderTaskOnly = false;
+    bool keyViewShown = false;
+    bool taskKeyViewShown = false;
+    bool keyViewEnabled = true;
+    int binderState = 0;
+    int pref = 0;
+    bool highRes = false;
+    bool ecMode = false;
+    bool runChecks = false;
+    // The decisions of the last page open that other commands read.
+    bool readOnly = false;
+    bool lostRight = false;
+    bool mayUnmark = false;
+    bool ddeEnabled = false;
+    int currentLevel = 0;
+    int attachLevel = 0;
+    QString drfPath;
+    // What the save-level label shows: "Save", "Save [current]" or
+    // "Save <letter>[current->save-to]".
+    enum SaveLabelKind { LabelPlain = 0, LabelCurrent = 1, LabelLevels = 2 };
+    SaveLabelKind labelKind = LabelPlain;
+    QString labelLetter;
+    int labelCurrent = 0;
+    int labelSaveTo = 0;
+
+    // ---- what the main window's tests read while the views it reaches are
+    // still being built ----
+    QList<qint64> lastGoto;
+    bool gotoAnswer = true;
+    // The site last handed over by the Reasons view.
+    int site = 0;
+    // A page whose changes the user keeps: the study stays open.
+    bool keepChanges = false;
+    int currentProbCode = 0;
+
+    // Members added by the save, query, navigation and trigger code go
+    // below.
 };

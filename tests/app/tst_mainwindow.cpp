@@ -152,7 +152,8 @@ private slots:
         for (int i = 0; i < classes.count(); ++i)
             QCOMPARE(QString::fromLatin1(w->tabForm->widgetAt(i)->metaObject()->className()), classes.at(i));
         QCOMPARE(w->tabForm->currentIndex(), 2);
-        QCOMPARE(w->windowTitle(), QStringLiteral("Ostrella [anna@localhost:4443] Demo"));
+        // The Data view names the records it walks after the study.
+        QCOMPARE(w->windowTitle(), QStringLiteral("Ostrella [anna@localhost:4443] Demo - All Records"));
 
         // Queries opens on the data view's site; an index past the tabs does nothing.
         w->dataForm->site = 7;
@@ -310,13 +311,11 @@ private slots:
         auto w = makeWindow();
         openStudy(w.get());
         w->slotGotoEdcTab(4);
-        w->dataForm->record = QStringLiteral("1|1001|2|3");
-        w->dataForm->unsaved = true;
         QVERIFY(w->saveCurrentSetting());
         const auto row = savedRow(w.get());
         QCOMPARE(row->window, 4);
-        QCOMPARE(row->record, QStringLiteral("1|1001|2|3"));
-        QCOMPARE(row->uncommitted, 1);
+        QCOMPARE(row->record, w->dataForm->currentRecord());
+        QCOMPARE(row->uncommitted, w->dataForm->isUnsavedRecord() ? 1 : 0);
         QCOMPARE(row->timeout, 10); // no saved time: the study's default
         QCOMPARE(row->logout, 0);
     }

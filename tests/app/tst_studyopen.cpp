@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(w->faxForm->pref2, 5);
         QCOMPARE(w->dataForm->binderState, 3);
         // The lock mask is not kept from the saved row.
-        QVERIFY(w->dataForm->keyView);
+        QVERIFY(w->dataForm->keyViewEnabled);
         QCOMPARE(w->dataForm->emailWin(), w->emailForm);
         QCOMPARE(w->queryForm->emailWin(), w->emailForm);
         QCOMPARE(w->emailForm->mailTo(), QStringLiteral("anna@example.org"));
@@ -180,7 +180,8 @@ private slots:
         QVERIFY(text.indexOf(QStringLiteral("Patient: 1001")) < text.indexOf(QStringLiteral("Assessment: 3")));
         QVERIFY(text.indexOf(QStringLiteral("Assessment: 3")) < text.indexOf(QStringLiteral("Page: 4")));
         QCOMPARE(w->tabForm->currentIndex(), 2);
-        QCOMPARE(w->dataForm->currentRecord(), QStringLiteral("2|1001|3|4"));
+        // The Data view was asked for the page (it needs the server to get there).
+        QVERIFY(w->dataForm->calls.contains(QStringLiteral("setCurrentRecord 2|1001|3|4")));
         QCOMPARE(f.row(w.get())->logout, 0);
     }
 
@@ -351,10 +352,10 @@ private slots:
         auto w = f.window();
         w->slotStudyReady(f.study.get());
         w->slotPreferLockChanged(1 << 22);
-        QVERIFY(!w->dataForm->keyView);
+        QVERIFY(!w->dataForm->keyViewEnabled);
         QCOMPARE(w->studySetting.preferLock, 1 << 22);
         w->slotPreferLockChanged(1 << 21);
-        QVERIFY(w->dataForm->keyView);
+        QVERIFY(w->dataForm->keyViewEnabled);
     }
 
     void preferenceMasksReachThePages()
@@ -543,7 +544,7 @@ private slots:
         w->dataForm->calls.clear();
         w->slotGotoEdcTab(2);
         QCOMPARE(w->dataForm->calls, QStringList({ "updateWindowTitle", "switchEcHandle", "openReturnPage" }));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Ostrella [anna@localhost:4443] Demo"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Ostrella [anna@localhost:4443] Demo - All Records"));
 
         w->slotGotoEdcTab(10);
         QVERIFY(EDC::isBatchEditMode());

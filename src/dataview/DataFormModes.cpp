@@ -1,0 +1,283 @@
+// Work modes, levels and the save buttons of the Data page: the save-level
+// label and its tool tip, how they follow a change of the task set's mode and
+// level or of the page's level, the save buttons' icons and help line, the
+// lock mode shared with the tree and the page view, and the registration with
+// the edit checks.
+#include "dataview/DataForm.h"
+
+#include "app/DataMenu.h"
+#include "dataview/ImgView.h"
+#include "dataview/RecordTree.h"
+#include "editcheck/EdcEC.h"
+#include "entry/EDC.h"
+#include "login/EdcUserPerm.h"
+#include "model/Record.h"
+#include "model/Study.h"
+#include "qc/gui/ApproveForm.h"
+#include "widgets/DataView.h"
+
+#include <QLineEdit>
+
+namespace {
+
+QString modeLetter(EDC_Work mode)
+{
+    switch (mode) {
+    case EDC_WORK_EDIT:
+        return QStringLiteral("e");
+    case EDC_WORK_MODIFY:
+        return QStringLiteral("m");
+    case EDC_WORK_VALIDATE:
+        return QStringLiteral("v");
+    case EDC_WORK_DDE:
+        return QStringLiteral("d");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QString DataForm::decodeLevelLabel(int level) const
+{
+    Study *s = study();
+    const QString label = s && level >= 0 ? s->levelLabels.value(unsigned(level)) : QString();
+    if (!label.isEmpty())
+        return QStringLiteral("'%1: %2'").arg(label).arg(level);
+    return QStringLiteral("': %1'").arg(level);
+}
+
+QString DataForm::modeToolTip(const QString &letter, int current, int saveTo) const
+{
+    const QString from = decodeLevelLabel(current);
+    const QString to = decodeLevelLabel(saveTo);
+    if (letter == QLatin1String("e"))
+        return tr("edit mode: current level %1, save to %2").arg(from, to);
+    if (letter == QLatin1String("m"))
+        return tr("modify mode: current level %1, save to %2").arg(from, to);
+    if (letter == QLatin1String("v"))
+        return tr("validate mode: current level %1, save to %2").arg(from, to);
+    if (letter == QLatin1String("d"))
+        return tr("DDE mode: current level %1, save to %2").arg(from, to);
+    return tr("view mode: current level %1").arg(from);
+}
+
+void DataForm::showSaveLevel()
+{
+    // The label is written whole from its parts, so that levels of any size
+    // read right.
+    switch (labelKind) {
+    case LabelLevels:
+        saveLvl->setText(tr("Save %1[%2->%3]").arg(labelLetter).arg(labelCurrent).arg(labelSaveTo));
+        break;
+    case LabelCurrent:
+        saveLvl->setText(tr("Save [%1]").arg(labelCurrent));
+        break;
+    default:
+        saveLvl->setText(tr("Save"));
+        break;
+    }
+}
+
+void DataForm::composeSaveLevel(Record *record, bool ro, int current)
+{
+    labelCurrent = current;
+    if (workMode == EDC_WORK_VIEW || ro) {
+        labelKind = LabelCurrent;
+        labelLetter.clear();
+        labelSaveTo = current;
+        showSaveLevel();
+        saveLvl->setToolTip(QString());
+        return;
+    }
+    int saveTo = signLevel;
+    if (workMode == EDC_WORK_EDIT) {
+        saveTo = current != 0 ? current : (saveToTarget ? signLevel : 0);
+    } else if (record && !record->isLost(false) && (record->isNew || record->isPending()) && current == 0) {
+        saveTo = saveToTarget ? signLevel : 0;
+    }
+    labelKind = LabelLevels;
+    labelLetter = modeLetter(workMode);
+    labelSaveTo = saveTo;
+    showSaveLevel();
+    saveLvl->setToolTip(modeToolTip(labelLetter, current, saveTo));
+}
+
+void DataForm::fixSaveLevel(int level)
+{
+    if (!curItem || labelKind == LabelPlain)
+        return;
+    labelCurrent = level;
+    QString tip;
+    if (labelKind == LabelLevels && labelLetter == QLatin1String("e")) {
+        labelSaveTo = level;
+        tip = modeToolTip(labelLetter, level, level);
+    } else if (labelKind == LabelLevels && (labelLetter == QLatin1String("m") || labelLetter == QLatin1String("v"))) {
+        tip = modeToolTip(labelLetter, level, labelSaveTo);
+    } else {
+        tip = modeToolTip(QString(), level, level);
+    }
+    showSaveLevel();
+    saveLvl->setToolTip(tip);
+}
+
+void DataForm::slotCurrentPageLevelChanged(int level)
+{
+    if (!curItem)
+        return;
+    fixSaveLevel(level);
+    if (is_reload_rec)
+        return;
+    RecordTreeItem *item = curItem;
+    tree->reload(item);
+    slotPlateSelected(item, openedViewOnly);
+}
+
+void DataForm::slotModeLevelChanged(EDC_Work mode, int level)
+{
+    if (!curItem)
+        return;
+    RecordTreeItem *item = curItem;
+    init_ec_start_rec = true;
+    if (mode == EDC_WORK_VIEW) {
+        slotPlateSelected(item, true);
+    } else if (openedViewOnly || shownViewOnly) {
+        slotRecordStatusMessage(QString(), QPixmap());
+        slotPlateSelected(item, false);
+    } else if (tree->isValueChanged() && (mode != EDC_WORK_DDE || mode == workMode)) {
+        // The page keeps its changes; only its modes and labels follow.
+        init_ec_start_rec = false;
+        Record *record = item->getRecord();
+        const int taskPos = item->text(RecordTree::COL_TASK).toInt();
+        const int current = pageLevel(record);
+        int saveTo = level;
+        if (taskPos < 1 && selectMode != 0) {
+            saveTo = current;
+            mode = EDC_WORK_EDIT;
+        }
+        if (approveForm)
+            approveForm->setWorkMode(mode);
+        if (dataMenu) {
+            dataMenu->workMode = mode;
+            dataMenu->workLevel = level;
+        }
+        imgView->setWorkMode(mode);
+        imgView->setSignLevel(level);
+        if (labelKind == LabelPlain)
+            return;
+        const bool newOrPendingAtZero = record && (record->isNew || (record->isPending() && current == 0));
+        QString tip;
+        switch (mode) {
+        case EDC_WORK_EDIT:
+            if (current == 0 && saveToTarget)
+                saveTo = level;
+            break;
+        case EDC_WORK_MODIFY:
+        case EDC_WORK_VALIDATE:
+            if (newOrPendingAtZero && !saveToTarget)
+                saveTo = 0;
+            break;
+        default:
+            break;
+        }
+        if (mode >= EDC_WORK_EDIT && mode <= EDC_WORK_DDE) {
+            labelKind = LabelLevels;
+            labelLetter = modeLetter(mode);
+            tip = modeToolTip(labelLetter, labelCurrent, saveTo);
+        } else {
+            tip = modeToolTip(QString(), labelCurrent, labelCurrent);
+        }
+        labelSaveTo = saveTo;
+        showSaveLevel();
+        saveLvl->setToolTip(tip);
+        return;
+    } else {
+        slotPlateSelected(item, false);
+    }
+    init_ec_start_rec = false;
+}
+
+void DataForm::drawSaveButtonIcon()
+{
+    EDC::highlightField(nullptr, false);
+    if (lostBtn->hasFocus()) {
+        slotHelpMessage(QString());
+        missingEdit->clear();
+        missingEdit->setToolTip(QString());
+        qryView->setData(QString(), QString());
+        if (dataMenu)
+            dataMenu->setFieldWidget(nullptr, nullptr, true);
+        return;
+    }
+    for (QPushButton *b : { finalBtn, pendingBtn, incompleteBtn })
+        b->setIcon(QIcon());
+    QString help;
+    if (pendingBtn->hasFocus() || incompleteBtn->hasFocus()) {
+        QStringList parts;
+        if (illegalCount > 0)
+            parts << tr("%1 illegal values").arg(illegalCount);
+        if (requiredCount > 0)
+            parts << tr("%1 required values").arg(requiredCount);
+        if (queryCount > 0)
+            parts << tr("%1 unresolved queries").arg(queryCount);
+        if (rejectedCount > 0)
+            parts << tr("%1 rejected reasons").arg(rejectedCount);
+        help = parts.join(QStringLiteral(", "));
+    }
+    QPushButton *focused = finalBtn->hasFocus() ? finalBtn
+        : pendingBtn->hasFocus()                ? pendingBtn
+        : incompleteBtn->hasFocus()             ? incompleteBtn
+                                                : nullptr;
+    if (!focused)
+        return;
+    const SaveMode mode = focused == finalBtn ? SAVE_FINAL : focused == pendingBtn ? SAVE_PENDING : SAVE_INCOMPLETE;
+    if (curItem) {
+        const QIcon icon = tree->getSaveIcon(curItem, mode);
+        if (!icon.isNull())
+            focused->setIcon(icon);
+    }
+    slotHelpMessage(help);
+    missingEdit->clear();
+    missingEdit->setToolTip(QString());
+    qryView->setData(QString(), QString());
+    rsnView->setData(QString(), QString());
+    rsnView->setReplyEnabled(dataMenu && dataMenu->isAddReasonEnabled());
+    if (dataMenu)
+        dataMenu->setFieldWidget(nullptr, nullptr, true);
+}
+
+void DataForm::setLockMode(EDC_Lock mode)
+{
+    lockMode = mode;
+    if (tree)
+        tree->setLockMode(mode);
+    if (imgView)
+        imgView->lockMode = mode;
+    emit LockModeChanged(mode);
+}
+
+void DataForm::slotLockModeChanged(EDC_Lock mode)
+{
+    lockMode = mode;
+    if (imgView)
+        imgView->lockMode = mode;
+    slotRecordStatusMessage(QString(), QPixmap());
+    emit LockModeChanged(mode);
+    if (mode == EDC_LOCK_VIEW || int(mode) == 4) {
+        if (imgView)
+            imgView->setValueChanged(false);
+        if (tree)
+            tree->setValueChanged(false);
+    }
+}
+
+void DataForm::slotChangeLockIcon(LockState) { }
+
+void DataForm::switchEcHandle()
+{
+    note(QStringLiteral("switchEcHandle"));
+    if (EdcEC *ec = EDC::getEcHandler())
+        ec->setDataWindow(this);
+    EDC::setReasonDialog(reasonForm);
+    EDC::setDdeDialog(ddeForm);
+}

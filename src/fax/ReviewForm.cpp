@@ -1,0 +1,9 @@
+#include "fax/ReviewForm.h"
+
+#include "media/gui/MediaManager.h"
+#include "model/Study.h"
+
+ReviewForm::ReviewForm(MediaManager *m, QWidget *parent)
+    : QDialog(parent)
+    , manager(m)
+{ }

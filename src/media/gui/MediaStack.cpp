@@ -1,0 +1,34 @@
+#include "media/gui/MediaStack.h"
+
+#include "dataview/CrfView.h"
+#include "media/gui/MediaManager.h"
+#include "model/Record.h"
+
+#include <QVBoxLayout>
+
+MediaStack::MediaStack(MediaManager *m, QWidget *parent)
+    : QWidget(parent)
+    , manager(m)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    crf = new CrfView(this);
+    layout->addWidget(crf);
+    connect(crf, &CrfView::CRFisAvailable, this, &MediaStack::MediaIsAvailable);
+    connect(crf, &CrfView::FullScreen, this, &MediaStack::FullScreen);
+}
+
+void MediaStack::setStudy(Study *s)
+{
+    crf->setStudy(s);
+}
+
+void MediaStack::viewMedia(Record *record, QList<QRect> *blinded)
+{
+    crf->drawCRF(record, blinded);
+}
+
+void MediaStack::viewMedia(const QString &image, QList<QRect> *blinded)
+{
+    crf->drawCRF(image, blinded);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class CrfView;
+class MediaManager;
+class Record;
+class Study;
+
+// The stack of media views beside a page. Until the audio, video and
+// document viewers exist it holds only the page-image view and shows a
+// record's image there.
+class MediaStack : public QWidget
+{
+    Q_OBJECT
+public:
+    MediaStack(MediaManager *manager, QWidget *parent = nullptr);
+
+    void setStudy(Study *s);
+    CrfView *crfView() const { return crf; }
+    // A null record shows nothing.
+    void viewMedia(Record *record, QList<QRect> *blinded);
+    void viewMedia(const QString &image, QList<QRect> *blinded);
+    void stopPlayer() { }
+
+signals:
+    void MediaIsAvailable(bool available);
+    void FullScreen();
+
+private:
+    QPointer<MediaManager> manager;
+    CrfView *crf = nullptr;
+};
