@@ -143,9 +143,9 @@ QString FieldData::coerceValue(const QString &value, EDC_DataCode &code) const
     if (field) {
         F = field->getFormat();
         if (type == EDC_TYPE_TIME) {
-            F.replace(QLatin1String("hh"), QLatin1String("nn"));
-            F.replace(QLatin1String("mm"), QLatin1String("nn"));
-            F.replace(QLatin1String("ss"), QLatin1String("nn"));
+            F.replace(QLatin1String("hh"), QLatin1String("nn"), Qt::CaseInsensitive);
+            F.replace(QLatin1String("mm"), QLatin1String("nn"), Qt::CaseInsensitive);
+            F.replace(QLatin1String("ss"), QLatin1String("nn"), Qt::CaseInsensitive);
         }
         if (type == EDC_TYPE_STRING && field->getType() == Field::TYPE_NUMBER && F.contains(kColon))
             t = EDC_TYPE_NUMBER;

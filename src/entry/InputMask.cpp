@@ -201,9 +201,9 @@ InputMaskPlan planInputMask(const InputMaskSource &src)
     QString F = src.format;
 
     if (src.type == EDC_TYPE_TIME) {
-        F.replace(QStringLiteral("hh"), QStringLiteral("nn"));
-        F.replace(QStringLiteral("mm"), QStringLiteral("nn"));
-        F.replace(QStringLiteral("ss"), QStringLiteral("nn"));
+        F.replace(QStringLiteral("hh"), QStringLiteral("nn"), Qt::CaseInsensitive);
+        F.replace(QStringLiteral("mm"), QStringLiteral("nn"), Qt::CaseInsensitive);
+        F.replace(QStringLiteral("ss"), QStringLiteral("nn"), Qt::CaseInsensitive);
     }
 
     if (src.type == EDC_TYPE_TEXT) {

@@ -80,6 +80,9 @@ private slots:
         row("time bare three digits", T, TF, "hh:mm", 0, MAP_NONE, "930", "09:30", EDC_DATA_MODIFIED);
         row("time bare too many", T, TF, "hh:mm", 0, MAP_NONE, "12345", "", EDC_DATA_BAD_FORMAT);
         row("time as typed", T, TF, "hh:mm", 0, MAP_NONE, "12:30", "12:30", EDC_DATA_OK);
+        // A study may spell the time letters in capitals: the value is still read, never dropped.
+        row("time format in capitals", T, TF, "HH:MM", 0, MAP_NONE, "09:30", "09:30", EDC_DATA_OK);
+        row("time capitals padded", T, TF, "HH:MM", 0, MAP_NONE, "9:5", "09:05", EDC_DATA_MODIFIED);
         row("time seconds cut", T, TF, "hh:mm", 0, MAP_NONE, "12:30:15", "12:30", EDC_DATA_TRUNCATED);
         row("time long minutes cut", T, TF, "hh:mm", 0, MAP_NONE, "12:345", "12:34", EDC_DATA_TRUNCATED);
         row("time long hours", T, TF, "hh:mm", 0, MAP_NONE, "123:45", "", EDC_DATA_BAD_FORMAT);

@@ -228,6 +228,18 @@ private slots:
         QTEST(w->line_widget->text(), "shown");
     }
 
+    // A time format spelt in capitals reads and saves the stored value, never
+    // the editor's blank mask in its place.
+    void timeFormatInCapitals()
+    {
+        Page p;
+        p.field(Field::TYPE_TIME, 10, { QRect(10, 10, 80, 22) }, QStringLiteral("HH:MM"));
+        p.open({});
+        FieldWidget *w = p.at(0);
+        QCOMPARE(w->setFieldValue(QStringLiteral("09:30")), QString());
+        QCOMPARE(w->fieldValueToSave(), QStringLiteral("09:30"));
+    }
+
     void datesChecksAndVas()
     {
         Page p;

@@ -164,9 +164,9 @@ QString FieldWidget::setTimeStringValue(QString value)
     const Field::Field_Type st = studyType(field);
     QString F = field ? field->getFormat() : QString();
     if (st == Field::TYPE_TIME) {
-        F.replace(QLatin1String("hh"), QLatin1String("nn"));
-        F.replace(QLatin1String("mm"), QLatin1String("nn"));
-        F.replace(QLatin1String("ss"), QLatin1String("nn"));
+        F.replace(QLatin1String("hh"), QLatin1String("nn"), Qt::CaseInsensitive);
+        F.replace(QLatin1String("mm"), QLatin1String("nn"), Qt::CaseInsensitive);
+        F.replace(QLatin1String("ss"), QLatin1String("nn"), Qt::CaseInsensitive);
     }
     const QString received = value;
     QString message;

@@ -21,9 +21,9 @@ namespace {
 
 QString timeAsDigits(QString format)
 {
-    format.replace(QStringLiteral("hh"), QStringLiteral("nn"));
-    format.replace(QStringLiteral("mm"), QStringLiteral("nn"));
-    format.replace(QStringLiteral("ss"), QStringLiteral("nn"));
+    format.replace(QStringLiteral("hh"), QStringLiteral("nn"), Qt::CaseInsensitive);
+    format.replace(QStringLiteral("mm"), QStringLiteral("nn"), Qt::CaseInsensitive);
+    format.replace(QStringLiteral("ss"), QStringLiteral("nn"), Qt::CaseInsensitive);
     return format;
 }
 
