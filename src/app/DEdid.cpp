@@ -597,6 +597,7 @@ void DEdid::slotStudyReady(Study *s)
         ecWindows->setPageWindows(dataForm, faxForm);
         ecWindows->setBatchWindow(batchEditForm);
         ecWindows->setPage(&ecPage);
+        ecPage.setDataPage(dataForm);
         edcec_handler->setWindows(ecWindows);
     }
     setStudy(s);

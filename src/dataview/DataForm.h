@@ -488,4 +488,15 @@ public:
 
     // Members added by the save, query, navigation and trigger code go
     // below.
+
+    // ---- queries and reasons ----
+    // The page's query dialog in a mode (QcMode) on a field.
+    void runQueryDialog(FieldWidget *w, Record *r, int mode);
+    // Takes the field's queries and reason out of the record's working copy,
+    // announcing the reason's deletion.
+    void dropFieldQueriesAndReason(Record *r, int field);
+    // The display dialog with one of the page's lists.
+    void showPageList(const QString &topic, const QString &html);
+    // The field with the entry focus holds a change, unless it is a key.
+    void markFocusedFieldChanged();
 };

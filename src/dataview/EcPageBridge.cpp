@@ -1,10 +1,100 @@
 #include "dataview/EcPageBridge.h"
 
+#include "dataview/DataForm.h"
 #include "dataview/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/Record.h"
 #include "prefs/gui/PreferenceForm.h"
+
+// ---- the Data page (kind 0) ----
+
+namespace {
+constexpr int dataKind = 0;
+}
+
+void EcPageBridge::setDataPage(DataForm *page)
+{
+    data = page;
+}
+
+DataForm *EcPageBridge::dataPage() const
+{
+    return data.data();
+}
+
+DataForm *EcPageBridge::dataFor(int kind) const
+{
+    return kind == dataKind ? data.data() : nullptr;
+}
+
+bool EcPageBridge::hasPageWindow(int kind)
+{
+    return dataFor(kind) != nullptr;
+}
+
+void EcPageBridge::autoResolveQuery(int kind, FieldWidget *f, const QString &value, int method)
+{
+    if (DataForm *page = dataFor(kind))
+        page->autoResolveQuery(f, value, QC_ResolveMethod(method));
+}
+
+bool EcPageBridge::ecAddQuery(int kind, FieldWidget *f, Record *r, int code, const QString &text, int type, int use,
+    const QString &note, const QString &title)
+{
+    DataForm *page = dataFor(kind);
+    return page && page->ecAddQuery(f, r, code, text, type, use, note, title);
+}
+
+bool EcPageBridge::ecReplyQuery(int kind, FieldWidget *f, Record *r, int code, const QString &text, int type, int use,
+    const QString &note, const QString &title)
+{
+    DataForm *page = dataFor(kind);
+    return page && page->ecReplyQuery(f, r, code, text, type, use, note, title);
+}
+
+bool EcPageBridge::ecModifyQuery(
+    int kind, FieldWidget *f, Record *r, const qcedit_data *options, const QString &title, bool interactive)
+{
+    DataForm *page = dataFor(kind);
+    // The page only reads the options.
+    return page && page->ecModifyQuery(f, r, const_cast<qcedit_data *>(options), title, interactive);
+}
+
+bool EcPageBridge::ecDeleteQuery(int kind, FieldWidget *f, int code, Record *r, const QString &title, bool interactive)
+{
+    DataForm *page = dataFor(kind);
+    return page && page->ecDeleteQuery(f, code, r, title, interactive);
+}
+
+QString EcPageBridge::ecAddReason(int kind, FieldWidget *f, Record *r, const QString &text, bool interactive)
+{
+    DataForm *page = dataFor(kind);
+    return page ? page->ecAddReason(f, r, text, interactive) : QString();
+}
+
+void EcPageBridge::ecSetSignLevel(int kind, int level)
+{
+    if (DataForm *page = dataFor(kind))
+        page->ecSetSignLevel(level);
+}
+
+void EcPageBridge::updateEcMaskField()
+{
+    if (data)
+        data->updateEcMaskField();
+}
+
+qint64 EcPageBridge::workingPatient()
+{
+    return data ? data->workingPatient() : -1;
+}
+
+void EcPageBridge::runLongJob(int kind, bool busy)
+{
+    if (DataForm *page = dataFor(kind))
+        page->runLongJob(busy);
+}
 
 // ---- the canvas ----
 

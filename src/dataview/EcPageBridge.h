@@ -8,15 +8,40 @@
 // preferences window is the one the data-entry controller holds.
 //
 // The page windows' query and reason dialogs, the help line and the long
-// job display belong to the Data and Faxes views; until those are built
-// they answer as the interface does without a page window. So does the
-// mark that a check is changing an editor: only those views read it.
+// job display belong to the Data and Faxes views. The Data page (kind 0)
+// answers through the page the main window hands over; the Faxes page's
+// calls, the help line and the mark that a check is changing an editor
+// answer as the interface does without a page window.
 
 #include "editcheck/EcWindows.h"
+
+#include <QPointer>
+
+class DataForm;
 
 class EcPageBridge : public EcWindows
 {
 public:
+    // The Data page the checks of kind 0 reach (null: none).
+    void setDataPage(DataForm *page);
+    DataForm *dataPage() const;
+
+    // ---- the Data page (kind 0) ----
+    bool hasPageWindow(int kind) override;
+    void autoResolveQuery(int kind, FieldWidget *f, const QString &value, int method) override;
+    bool ecAddQuery(int kind, FieldWidget *f, Record *r, int code, const QString &text, int type, int use,
+        const QString &note, const QString &title) override;
+    bool ecReplyQuery(int kind, FieldWidget *f, Record *r, int code, const QString &text, int type, int use,
+        const QString &note, const QString &title) override;
+    bool ecModifyQuery(int kind, FieldWidget *f, Record *r, const qcedit_data *options, const QString &title,
+        bool interactive) override;
+    bool ecDeleteQuery(int kind, FieldWidget *f, int code, Record *r, const QString &title, bool interactive) override;
+    QString ecAddReason(int kind, FieldWidget *f, Record *r, const QString &text, bool interactive) override;
+    void ecSetSignLevel(int kind, int level) override;
+    void updateEcMaskField() override;
+    qint64 workingPatient() override;
+    void runLongJob(int kind, bool busy) override;
+
     // The dialogs are the other half's; the bridge shows none.
     void showReloadResult(const QString &, const QString &) override { }
     void showCompileError(const QString &, const QString &) override { }
@@ -62,4 +87,10 @@ public:
     bool hasPrefWin() override;
     bool setEcPref(const QString &name, const QString &value, int duration, QString &error) override;
     QString getEcPref(const QString &name) override;
+
+private:
+    // The Data page when the call is of its kind.
+    DataForm *dataFor(int kind) const;
+
+    QPointer<DataForm> data;
 };
