@@ -331,7 +331,8 @@ void DataForm::slotDeleteReason(FieldWidget *w, Record *r)
 
     RSN_record *saved = r->getRSN(unsigned(n), true);
     RSN_record *unsaved = work->getRSN(unsigned(n), true);
-    if (!saved && !unsaved)
+    // A deletion already in the working copy hides the stored reason.
+    if ((!saved && !unsaved) || (unsaved && unsaved->status == 4))
         return;
     if (!confirm(this, message, tr("Are you sure you want to delete this reason?"), tr("Yes, Delete It"),
             tr("No, Do Not Delete")))

@@ -212,6 +212,11 @@ private slots:
         QCOMPARE(byValue->status, 0);
         QCOMPARE(byValue->resolveMethod, 3);
         QVERIFY(p.form->imgView->isChanged());
+        // Once deleted there is nothing left to delete.
+        AskForm::setNextAnswer(1);
+        p.form->slotDeleteReason(p.widget(7), p.record.get());
+        QCOMPARE(ModalSeam::pending(), 1);
+        QCOMPARE(deleted.count(), 1);
     }
 
     void reasonDeletionWithoutReasonAsksNothing()
