@@ -120,7 +120,8 @@ public:
     // The query problem code chosen in the query pane.
     int getCurrentProbCode() const;
     // Announce the current page to the Queries or Reasons view (QcLoaded,
-    // RsnLoaded), unless the tree waits for the server.
+    // RsnLoaded), unless it was opened view-only or the tree waits for the
+    // server.
     void populateQuery();
     void populateReason();
 
