@@ -164,6 +164,11 @@ void PatientForm::setCurrentSite(QTreeWidgetItem *site)
     s_currentSite = site;
 }
 
+void PatientForm::setDataWin(DataForm *form)
+{
+    dataWin = form;
+}
+
 void PatientForm::setStudy(Study *s)
 {
     study = s;
@@ -191,11 +196,19 @@ void PatientForm::setNodeStatus(QTreeWidgetItem *item, int status)
         item->setText(COL_USED, QString::number(status));
 }
 
+QIcon PatientForm::icon(const QString &name)
+{
+    // One picture serves every row that shows it.
+    auto it = icons.constFind(name);
+    if (it == icons.constEnd())
+        it = icons.insert(name, RecordTree::treeIcon(name));
+    return *it;
+}
+
 void PatientForm::setFolderIcon(QTreeWidgetItem *site, bool open)
 {
     if (site)
-        site->setIcon(COL_PATIENT, RecordTree::treeIcon(open ? QStringLiteral("folder_open_xpm")
-                                                             : QStringLiteral("folder_closed_xpm")));
+        site->setIcon(COL_PATIENT, icon(open ? QStringLiteral("folder_open_xpm") : QStringLiteral("folder_closed_xpm")));
 }
 
 void PatientForm::buildSiteTree()
@@ -250,7 +263,7 @@ VXtreeWidgetItem *PatientForm::newPatientItem(QTreeWidgetItem *site, qint64 pati
     auto *item = new VXtreeWidgetItem();
     item->setText(COL_ID, key);
     item->setText(COL_PATIENT, QString::number(patient));
-    item->setIcon(COL_PATIENT, RecordTree::treeIcon(QStringLiteral("patient_n_xpm")));
+    item->setIcon(COL_PATIENT, icon(QStringLiteral("patient_n_xpm")));
     item->setColorMode(VXtreeWidgetItem::ColorDimmed);
     site->insertChild(at, item);
     // Rows made now have not seen the show mode yet.
@@ -263,7 +276,7 @@ void PatientForm::updatePatientIcon(QTreeWidgetItem *item)
     if (!item || VXtreeWidget::itemDepth(item) != 1)
         return;
     const int status = getNodeStatus(item);
-    item->setIcon(COL_PATIENT, RecordTree::treeIcon(QString::fromLatin1(patientIconName(status))));
+    item->setIcon(COL_PATIENT, icon(QString::fromLatin1(patientIconName(status))));
     static_cast<VXtreeWidgetItem *>(item)->setColorMode(
         status == 0 || status == 1 ? VXtreeWidgetItem::ColorDimmed : VXtreeWidgetItem::ColorNormal);
 }

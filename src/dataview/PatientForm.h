@@ -7,6 +7,7 @@
 #include "ui_PatientForm.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QPointer>
 #include <QString>
 
@@ -50,7 +51,7 @@ public:
     bool event(QEvent *e) override;
 
     void setStudy(Study *s);
-    void setDataWin(DataForm *form) { dataWin = form; }
+    void setDataWin(DataForm *form);
     EDC_PatientShowMenu currentMode() const { return showMode; }
     bool inRequest() const { return !pendingRequests.isEmpty(); }
     EDC_Lock lockMode() const { return lock; }
@@ -103,6 +104,7 @@ private:
     void goToVisit(int column);
     bool patientKeys(const QTreeWidgetItem *item, int &site, qint64 &patient) const;
     void setFolderIcon(QTreeWidgetItem *site, bool open);
+    QIcon icon(const QString &name);
     void setCurrentSite(QTreeWidgetItem *site);
     QTreeWidgetItem *currentSiteItem() const;
 
@@ -113,6 +115,7 @@ private:
     PatientMenu *menu;
     QPointer<DataForm> dataWin;
     QHash<unsigned short, QTreeWidgetItem *> pendingRequests;
+    QHash<QString, QIcon> icons;
     VXeventLoop *waitLoop = nullptr;
     bool deleteOnCollapse = true;
     bool requestOnExpand = true;

@@ -39,6 +39,11 @@ StudyForm::StudyForm(StudyMenu *menu, QWidget *parent)
     }
 }
 
+void StudyForm::setDataWin(DataForm *form)
+{
+    dataWin = form;
+}
+
 void StudyForm::setStudy(Study *s)
 {
     study = s;

@@ -20,7 +20,7 @@ public:
     StudyForm(StudyMenu *menu, QWidget *parent = nullptr);
 
     void setStudy(Study *s);
-    void setDataWin(DataForm *form) { dataWin = form; }
+    void setDataWin(DataForm *form);
     EDC_Lock lockMode() const { return lock; }
 
 signals:
