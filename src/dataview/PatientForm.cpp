@@ -442,6 +442,12 @@ void PatientForm::slotAboutToExpand(QTreeWidgetItem *item)
         tree->setItemExpanded(item, true);
         setFolderIcon(item, true);
     }
+    // The first column was sized for the sites alone: it widens when a
+    // patient row needs it, and never narrows what the user set.
+    const int width = tree->columnWidth(COL_PATIENT);
+    tree->resizeColumnToContents(COL_PATIENT);
+    if (tree->columnWidth(COL_PATIENT) < width)
+        tree->setColumnWidth(COL_PATIENT, width);
     tree->setItemSelected(item, true);
     tree->setCurrentItem(item);
     setCurrentSite(item);

@@ -2,6 +2,7 @@
 
 #include "app/StudyMenu.h"
 #include "dataview/DataForm.h"
+#include "model/CenterList.h"
 #include "model/Study.h"
 
 #include <QBrush>
@@ -48,6 +49,7 @@ void StudyForm::setStudy(Study *s)
 {
     study = s;
     ViewPage::setStudy(s);
+    homeBrowser->clear();
     if (!s) {
         textBrowser->clear();
         return;
@@ -57,6 +59,22 @@ void StudyForm::setStudy(Study *s)
     textBrowser->setHtml(QStringLiteral("<p align=\"center\"><b><font size=\"+1\"> Study ")
         + QString::number(s->getNumber()) + QStringLiteral("</b></p><p align=\"center\">")
         + s->getName().toHtmlEscaped() + QStringLiteral("</p>"));
+
+    // The left pane lists the study's sites, so the page says where the
+    // study runs as well as what it is.
+    QString sites;
+    for (const Center *c : s->centers.getCenterList()) {
+        if (!c)
+            continue;
+        QString line = tr("Site %1").arg(c->getNumber());
+        if (!c->getName().isEmpty())
+            line += QStringLiteral(" - ") + c->getName();
+        if (c->isErrorMonitor())
+            line += tr(" (Error Monitor)");
+        sites += QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>");
+    }
+    if (!sites.isEmpty())
+        homeBrowser->setHtml(QStringLiteral("<p><b>") + tr("Sites").toHtmlEscaped() + QStringLiteral("</b></p>") + sites);
 }
 
 void StudyForm::slotGotoEdcTab(int view)

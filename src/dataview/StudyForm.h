@@ -12,7 +12,7 @@ class Study;
 class StudyMenu;
 
 // The Info view: the open study's number and name, centred in the right
-// pane; the left pane stays empty.
+// pane, and its sites in the left pane.
 class StudyForm : public ViewPage, public Ui::StudyForm
 {
     Q_OBJECT

@@ -279,6 +279,16 @@ private slots:
         QCOMPARE(form.textBrowser->toPlainText().trimmed(), QStringLiteral("Study 7"));
         QCOMPARE(form.textBrowser->document()->blockCount(), 2);
 
+        QVERIFY(form.homeBrowser->toPlainText().isEmpty());
+
+        // The sites of a loaded study, by number and name, in the left pane.
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        form.setStudy(s.study.get());
+        const QString sites = form.homeBrowser->toPlainText();
+        QVERIFY(sites.contains(QLatin1String("Site 1 - Northfield Clinic")));
+        QVERIFY(sites.contains(QLatin1String("Site 99 - Error monitor (Error Monitor)")));
+
         QSignalSpy moved(&form, &StudyForm::GotoEdcTab);
         QSignalSpy said(&form, &StudyForm::ShowMessage);
         QVERIFY(QMetaObject::invokeMethod(&form, "slotGotoEdcTab", Q_ARG(int, 3)));
