@@ -102,8 +102,8 @@ PatientForm::PatientForm(PatientMenu *menu, QWidget *parent)
     patientFm->setLineWidth(0);
 
     tree->setColumnCount(COL_COUNT);
-    tree->setHeaderLabels({ tr("Site / Patient"), tr("First Visit"), tr("Last Visit"), tr("Next Visit"),
-        tr("Queries"), tr("Problem"), tr("ID"), tr("Used") });
+    tree->setHeaderLabels({ tr("Site / Patient"), tr("First Visit"), tr("Last Visit"), tr("Next Visit"), tr("Queries"),
+        tr("Problem"), tr("ID"), tr("Used") });
     for (int c : { COL_PROBLEM, COL_ID, COL_USED })
         tree->setColumnHidden(c, true);
     tree->setAlternatingRowColors(true);
@@ -208,7 +208,8 @@ QIcon PatientForm::icon(const QString &name)
 void PatientForm::setFolderIcon(QTreeWidgetItem *site, bool open)
 {
     if (site)
-        site->setIcon(COL_PATIENT, icon(open ? QStringLiteral("folder_open_xpm") : QStringLiteral("folder_closed_xpm")));
+        site->setIcon(
+            COL_PATIENT, icon(open ? QStringLiteral("folder_open_xpm") : QStringLiteral("folder_closed_xpm")));
 }
 
 void PatientForm::buildSiteTree()
@@ -313,9 +314,13 @@ bool PatientForm::event(QEvent *e)
         return ViewPage::event(e);
     auto *ev = static_cast<DBEvent *>(e);
     const quint16 id = ev->requestId;
+    // A late answer to a request no longer awaited must not end the wait
+    // of the one that is: it ends a wait only when nothing else is pending.
+    const bool awaited = pendingRequests.contains(id) || pendingRequests.isEmpty();
     if (ev->contentType.isEmpty() && ev->status != 200) {
         pendingRequests.remove(id);
-        emit RequestProcessed(ev->status);
+        if (awaited)
+            emit RequestProcessed(ev->status);
         return true;
     }
     if (ev->contentType == QLatin1String("vessaro/patientlist")) {
@@ -328,7 +333,8 @@ bool PatientForm::event(QEvent *e)
             buildIDsForCenter(in, site);
         }
         pendingRequests.remove(id);
-        emit RequestProcessed(ev->status);
+        if (awaited)
+            emit RequestProcessed(ev->status);
     } else if (pendingRequests.contains(id)) {
         // An answer of another kind to the list request would otherwise
         // leave the wait running until the user gives up.
@@ -498,8 +504,7 @@ void PatientForm::slotAboutToChange(QTreeWidgetItem *item)
     const bool patient = VXtreeWidget::itemDepth(item) == 1;
     const QString next = item->text(COL_NEXT_VISIT);
     menu->setEnablePatientMenu(site && tree->isItemExpanded(site), patient,
-        patient && !item->text(COL_FIRST_VISIT).isEmpty(),
-        patient && !next.isEmpty() && next != QLatin1String("done"),
+        patient && !item->text(COL_FIRST_VISIT).isEmpty(), patient && !next.isEmpty() && next != QLatin1String("done"),
         patient && !item->text(COL_LAST_VISIT).isEmpty(), patient && !item->text(COL_QUERIES).isEmpty());
 }
 

@@ -74,7 +74,8 @@ void StudyForm::setStudy(Study *s)
         sites += QStringLiteral("<p>") + line.toHtmlEscaped() + QStringLiteral("</p>");
     }
     if (!sites.isEmpty())
-        homeBrowser->setHtml(QStringLiteral("<p><b>") + tr("Sites").toHtmlEscaped() + QStringLiteral("</b></p>") + sites);
+        homeBrowser->setHtml(
+            QStringLiteral("<p><b>") + tr("Sites").toHtmlEscaped() + QStringLiteral("</b></p>") + sites);
 }
 
 void StudyForm::slotGotoEdcTab(int view)

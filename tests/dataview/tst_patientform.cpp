@@ -196,13 +196,18 @@ private slots:
         // The server's own answer comes late; the one that ends the wait
         // lists a patient at 150000.
         QVERIFY(server.faultStall(QStringLiteral("ptlist"), 3000));
+        // A stray answer to a request nobody awaits any more comes first
+        // and changes nothing.
         QTimer::singleShot(50, &form, [&form] {
-            auto *reply = new DBEvent(&form, QStringLiteral("ptlist"));
-            reply->requestId = form.pendingRequests.keys().value(0);
-            reply->contentType = QStringLiteral("vessaro/patientlist");
-            reply->status = 200;
-            reply->body.write("150000|1|\n");
-            QCoreApplication::postEvent(&form, reply);
+            const quint16 id = form.pendingRequests.keys().value(0);
+            for (const quint16 replyId : { quint16(id + 1000), id }) {
+                auto *reply = new DBEvent(&form, QStringLiteral("ptlist"));
+                reply->requestId = replyId;
+                reply->contentType = QStringLiteral("vessaro/patientlist");
+                reply->status = 200;
+                reply->body.write(replyId == id ? "150000|1|\n" : "7|1|\n");
+                QCoreApplication::postEvent(&form, reply);
+            }
         });
         MesgForm::setNextAnswer(1);
         form.slotAboutToExpand(one);
@@ -240,7 +245,8 @@ private slots:
         server.clearLog();
         QSignalSpy said(&form, &PatientForm::ShowMessage);
         form.slotShowPatient(EDC_PatientShowWithQuery);
-        QCOMPARE(said.value(0).value(0).toString(), QStringLiteral("Show = Patients with Queries and &Incomplete Data"));
+        QCOMPARE(
+            said.value(0).value(0).toString(), QStringLiteral("Show = Patients with Queries and &Incomplete Data"));
         VXtreeWidget *tree = form.treeWidget();
         QVERIFY(tree->isItemExpanded(one));
         QCOMPARE(one->childCount(), 7);
