@@ -386,7 +386,8 @@ void PatientForm::buildIDsForCenter(QTextStream &stream, QTreeWidgetItem *site)
                 break;
             quint64 id = r->low;
             while (!stop) {
-                if (visible(id)) {
+                // Patient id 0 names nobody, as in the reply.
+                if (id > 0 && visible(id)) {
                     if (++walked > MaxWalkRows) {
                         walkStoppedAtSite = number;
                         stop = true;
