@@ -3,21 +3,39 @@
 #include "app/ViewPage.h"
 #include "entry/EdcLock.h"
 
-class StudyMenu;
-class DataForm;
+#include "ui_StudyForm.h"
 
-// The Info view: the study's own page. Until it is built it shows nothing.
-class StudyForm : public ViewPage
+#include <QPointer>
+
+class DataForm;
+class Study;
+class StudyMenu;
+
+// The Info view: the open study's number and name, centred in the right
+// pane, and its sites in the left pane.
+class StudyForm : public ViewPage, public Ui::StudyForm
 {
     Q_OBJECT
 public:
     StudyForm(StudyMenu *menu, QWidget *parent = nullptr);
 
-    void setDataWin(DataForm *form) { dataWin = form; }
-    void slotShowMessage(const QString &text) { lastMessage = text; }
-    QString lastMessage;
-    DataForm *dataWin = nullptr;
+    void setStudy(Study *s);
+    void setDataWin(DataForm *form);
+    EDC_Lock lockMode() const { return lock; }
+
+signals:
+    void ShowMessage(const QString &text);
 
 public slots:
-    void slotLockModeChanged(EDC_Lock) { }
+    void slotShowMessage(const QString &text) { emit ShowMessage(text); }
+    void slotLockModeChanged(EDC_Lock mode) { lock = mode; }
+
+protected slots:
+    void slotGotoEdcTab(int view);
+
+private:
+    QPointer<Study> study;
+    QPointer<DataForm> dataWin;
+    EDC_Lock lock = EDC_Lock(0);
+    StudyMenu *menu;
 };
