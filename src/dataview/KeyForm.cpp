@@ -706,8 +706,7 @@ void KeyForm::changeKeys()
         if (newVisit != oldVisit)
             summary += tr("<br> - the assessment from <b>%1</b> to <b>%2</b>")
                            .arg(oldVnum->text().toHtmlEscaped(),
-                               (!vg_fm->isHidden() ? newVlbl->text() : newVnum->text())
-                                   .toHtmlEscaped());
+                               (!vg_fm->isHidden() ? newVlbl->text() : newVnum->text()).toHtmlEscaped());
         if (newPatient != oldPatient)
             summary += tr("<br> - the patient from <b>%1</b> to <b>%2</b>")
                            .arg(oldPid->text().toHtmlEscaped(), newPid->text().toHtmlEscaped());
@@ -768,8 +767,8 @@ void KeyForm::changeKeys()
     save.setWindowTitle(windowTitle());
     const bool finalAllowed = problemCount == 0 && createAtSaveLevel && !plateChanged;
     const bool offerOpen = !existingFound && newPlate != 501;
-    save.setKeyChange(message, finalAllowed, createAtSaveLevel, createAtLevelZero, offerOpen,
-        needPasswordOld || needPasswordNew);
+    save.setKeyChange(
+        message, finalAllowed, createAtSaveLevel, createAtLevelZero, offerOpen, needPasswordOld || needPasswordNew);
     save.setMinimumSize(save.sizeHint() + QSize(60, 20));
     if (save.exec() != QDialog::Accepted) {
         unlockNewKeys();
@@ -971,7 +970,8 @@ bool KeyForm::verifyNewKeys(const QString &summary, QString &text)
     openNewPage = true;
     existingFound = keepExisting = false;
     int level = 0;
-    const bool found = request && request->getDbRecord(quint64(newPatient), unsigned(newPlate), unsigned(newVisit), level);
+    const bool found
+        = request && request->getDbRecord(quint64(newPatient), unsigned(newPlate), unsigned(newVisit), level);
     text = request ? request->message.toHtmlEscaped() : QString();
     if (!found) {
         // No record, or no connection to ask: nothing is in the way.

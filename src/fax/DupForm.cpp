@@ -107,7 +107,8 @@ int DupForm::exec()
 {
     int answer = 0;
     if (ModalSeam::takeNextAnswer(QStringLiteral("DupForm"), &answer)) {
-        ModalSeam::noteShown(QStringLiteral("DupForm"), windowTitle(), infoLbl->text() + QLatin1Char('\n') + warnLbl->text());
+        ModalSeam::noteShown(
+            QStringLiteral("DupForm"), windowTitle(), infoLbl->text() + QLatin1Char('\n') + warnLbl->text());
         if (answer == 2) {
             if (remainChk->isHidden())
                 replaceBtn->setChecked(true);

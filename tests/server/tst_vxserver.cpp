@@ -688,17 +688,18 @@ private slots:
         // The moved page carries a secondary image of its own.
         QCOMPARE(put(extra, page(extra, extra, "90")), 200);
         QCOMPARE(c->post("/DEdid?cmd=changekeys&id=1001&visit=" + QByteArray::number(extra)
-                             + "&plate=2&reason=x&becomesecondary",
+                          + "&plate=2&reason=x&becomesecondary",
                       page(extra, from, "90"))
                      .status,
             200);
 
-        const VxReply moved = c->post(
-            "/DEdid?cmd=changekeys&id=1001&visit=" + QByteArray::number(from) + "&plate=2&reason=x" + flags,
-            page(from, to, "80"));
+        const VxReply moved
+            = c->post("/DEdid?cmd=changekeys&id=1001&visit=" + QByteArray::number(from) + "&plate=2&reason=x" + flags,
+                page(from, to, "80"));
         QCOMPARE(moved.status, 200);
         QCOMPARE(c->get("/DEdid?cmd=getrecord&id=1001&visit=" + QByteArray::number(from) + "&plate=2").status, 404);
-        const QByteArray back = c->get("/DEdid?cmd=getrecord&id=1001&visit=" + QByteArray::number(to) + "&plate=2").body;
+        const QByteArray back
+            = c->get("/DEdid?cmd=getrecord&id=1001&visit=" + QByteArray::number(to) + "&plate=2").body;
         const bool join = flags.contains("becomesecondary");
         const QByteArray primary = "d|1|1|" + image(join ? to : from) + "|254|2|" + QByteArray::number(to) + "|1001|";
         QVERIFY2(back.startsWith(primary), back.constData());
