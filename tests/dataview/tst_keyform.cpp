@@ -45,6 +45,24 @@ class KeyFormTest : public QObject
         p->getFieldList(true);
     }
 
+    // A plate whose assessment field is a choice of the given codes (the
+    // blank code first), and a patient id.
+    static void addChoicePlate(Study &study, unsigned int number, const QStringList &labels)
+    {
+        Module *m = fixture::module(study, QStringLiteral("CHOICE%1").arg(number));
+        Field *visit = fixture::moduleField(m, QStringLiteral("VISIT"), QStringLiteral("SimpleChoice"));
+        fixture::moduleField(m, QStringLiteral("PID"), QStringLiteral("SimpleNumber"), 5);
+        visit->setValue(0, 0);
+        visit->setLabel(0, QString());
+        for (int i = 0; i < labels.size(); ++i) {
+            visit->setValue(i + 1, (unsigned short)(i + 1));
+            visit->setLabel(i + 1, labels.at(i));
+        }
+        Plate *p = fixture::plate(study, number);
+        p->description = QStringLiteral("Choice %1").arg(number);
+        fixture::place(m, p);
+    }
+
     static QList<QByteArray> lines(const QByteArray &log)
     {
         QList<QByteArray> out = log.split('\n');
@@ -474,6 +492,49 @@ private slots:
         QVERIFY(k.qcRptFm->isHidden());
         QVERIFY(k.newPid->isEnabled());
         QCOMPARE(k.pidBox->title(), QStringLiteral("Patient"));
+    }
+
+    // An assessment field of codes offers one choice per code below "No
+    // Change"; a plate with fewer codes hides the buttons it does not use.
+    void assessmentCodesAsChoices()
+    {
+        TreeSession s;
+        QVERIFY(s.open(server.port()));
+        addChoicePlate(
+            *s.study, 60, { QStringLiteral("Day one"), QStringLiteral("Day two"), QStringLiteral("Day three") });
+        addChoicePlate(*s.study, 61, { QStringLiteral("First"), QStringLiteral("Second") });
+        KeyForm k;
+        k.setPlateItem(s.study.get(), EDC_LOCK_PAGE, pageOf(s, 1, 1001, 1, 2), 1, 0);
+        QVERIFY(k.vg_fm->isHidden());
+        k.slotPlateSelected(QStringLiteral("060 - Choice 60"));
+        QCOMPARE(k.newPnum->text(), QStringLiteral("060"));
+        QVERIFY(!k.vg_fm->isHidden());
+        QVERIFY(k.newVnum->isHidden() && k.visitBtn->isHidden());
+        const QList<QRadioButton *> buttons = k.vg_fm->findChildren<QRadioButton *>();
+        QCOMPARE(buttons.size(), 4);
+        QStringList texts;
+        for (QRadioButton *b : buttons)
+            if (!b->isHidden())
+                texts << b->text();
+        QCOMPARE(texts, QStringList({ "No Change", "1: Day one", "2: Day two", "3: Day three" }));
+        // The page's own assessment is the one chosen at first.
+        QCOMPARE(k.oldVnum->text(), QStringLiteral("1: Day one"));
+        QVERIFY(k.vg_1->isChecked());
+        QCOMPARE(k.newVnum->text(), QStringLiteral("1"));
+        buttons.at(2)->setChecked(true);
+        QCOMPARE(k.newVnum->text(), QStringLiteral("2"));
+        QCOMPARE(k.newVlbl->text(), QStringLiteral("2: Day two"));
+        k.vg_0->setChecked(true);
+        QVERIFY(k.newVnum->text().isEmpty());
+        QVERIFY(k.newVlbl->text().isEmpty());
+
+        k.slotPlateSelected(QStringLiteral("061 - Choice 61"));
+        QVERIFY(buttons.at(3)->isHidden());
+        QCOMPARE(buttons.at(2)->text(), QStringLiteral("2: Second"));
+        // Back to a page with a numbered assessment.
+        k.slotPlateSelected(QStringLiteral("002 - Vital signs"));
+        QVERIFY(k.vg_fm->isHidden());
+        QVERIFY(!k.newVnum->isHidden());
     }
 
     void barRefusedInTheReason()
