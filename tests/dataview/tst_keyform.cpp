@@ -425,6 +425,22 @@ private slots:
         QCOMPARE(k.changeMode, 1);
         QCOMPARE(k.result(), int(QDialog::Accepted));
         QCOMPARE(message(k), QStringLiteral("Keys [3001,0,1] identified as belonging to study 25"));
+
+        // Where the page's saves need the password, a refused one leaves
+        // everything as it was.
+        for (VXrolePerm *row : s.study->getUserPerm()->getRolePermList())
+            *row->data() |= 1u << 5;
+        k.setPlateItem(s.study.get(), EDC_LOCK_PAGE, faxed, 1, 0);
+        k.studyCk->setChecked(true);
+        k.newSnum->setText(QStringLiteral("25"));
+        QString asked;
+        EDC::setPasswordPrompt([&](const QString &text, bool, bool, bool) {
+            asked = text;
+            return 0;
+        });
+        k.slotOk();
+        QVERIFY(asked.contains(QLatin1String("Password is required to save changes to this page.")));
+        QCOMPARE(fix.size(), 1);
     }
 
     // A page moved to a new-style query report page: the dialog takes the
