@@ -1052,11 +1052,10 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
                     return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
         }
     }
-    const QStringList target = splitFields(db.record(to));
+    const bool samePage = from.pid == to.pid && from.visit == to.visit && from.plate == to.plate;
+    const QStringList target = samePage ? QStringList() : splitFields(db.record(to));
     const bool targetExists = !target.isEmpty();
     const bool secondary = req.has(QStringLiteral("becomesecondary"));
-    if (targetExists && !secondary)
-        return HttpReply::make(kind, 409, "A record with the new keys exists");
     // The page already there changes too: its level must be one the user
     // may change.
     const uint targetLevel = target.value(1).toUInt();
@@ -1068,15 +1067,28 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = true;
-    if (targetExists) {
-        // The moved page becomes a secondary record of the page already there.
+    if (targetExists && secondary) {
+        // The moved page becomes a secondary record of the page already
+        // there, and the secondary images it carried go with it; its own
+        // queries and reasons go.
         f[0] = QStringLiteral("4");
-        ok = db.putSecondary(to, f.value(2), joinFields(f)) && db.deleteRecord(from);
+        ok = db.putSecondary(to, f.value(2), joinFields(f)) && db.moveMeta(from, to, false) && db.deleteRecord(from);
+    } else if (targetExists) {
+        // The moved page replaces the one there as primary: that page's data,
+        // queries and reasons go, its image stays as a secondary record.
+        // The moved page's queries and reasons come along with "movemeta".
+        QStringList kept = target;
+        kept[0] = QStringLiteral("4");
+        const QString keptImage = target.value(2);
+        const bool hasImage = !keptImage.isEmpty()
+            && keptImage.count(QLatin1Char('0')) + keptImage.count(QLatin1Char('/')) != keptImage.size();
+        ok = db.deleteMeta(to) && (!hasImage || db.putSecondary(to, keptImage, joinFields(kept)))
+            && db.putRecord(to, joinFields(f)) && db.moveMeta(from, to, req.has(QStringLiteral("movemeta")))
+            && db.deleteRecord(from);
     } else {
         // Queries and reasons go with their page when the client moves them
         // ("movemeta": the plates' fields agree); otherwise they belong to
         // fields the page no longer has and go. Its images always move.
-        const bool samePage = from.pid == to.pid && from.visit == to.visit && from.plate == to.plate;
         ok = db.putRecord(to, joinFields(f))
             && (samePage || (db.moveMeta(from, to, req.has(QStringLiteral("movemeta"))) && db.deleteRecord(from)));
     }

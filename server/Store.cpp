@@ -308,6 +308,17 @@ bool Store::moveMeta(const RecordKeys &from, const RecordKeys &to, bool withQuer
     return true;
 }
 
+bool Store::deleteMeta(const RecordKeys &k)
+{
+    for (const char *table : { "queries", "reasons" }) {
+        Stmt s(db, (QByteArray("DELETE FROM ") + table + keyWhere));
+        s.keys(k);
+        if (!s.run())
+            return false;
+    }
+    return true;
+}
+
 QList<Store::Row> Store::records(unsigned study, quint64 pid, bool allPatients)
 {
     QList<Row> out;

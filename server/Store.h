@@ -74,6 +74,8 @@ public:
     // Moves the page's secondary images to the new keys, and its queries
     // and reasons too when withQueries is set (else they are removed).
     bool moveMeta(const RecordKeys &from, const RecordKeys &to, bool withQueries = true);
+    // Removes the page's queries and reasons, keeping its record and images.
+    bool deleteMeta(const RecordKeys &k);
 
     struct Row
     {

@@ -2,60 +2,64 @@
 
 #include "dataview/RecordTree.h"
 #include "dataview/RecordTreeItem.h"
+#include "dataview/SaveForm.h"
 #include "entry/EDC.h"
+#include "fax/DupForm.h"
 #include "login/EdcUserPerm.h"
+#include "model/CenterList.h"
 #include "model/Field.h"
 #include "model/Plate.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/Study.h"
+#include "model/VisitMap.h"
 #include "net/EdcRequest.h"
 #include "util/Beep.h"
+#include "util/ControlNumbers.h"
+#include "util/DateFunctions.h"
+#include "util/LegalValues.h"
 #include "util/TextFunctions.h"
 #include "widgets/AskForm.h"
+#include "widgets/LookForm.h"
 #include "widgets/MesgForm.h"
+#include "widgets/VXeditMenu.h"
+#include "widgets/VXtreeWidget.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
+#include <QCursor>
 #include <QIntValidator>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QStandardItemModel>
-#include <QVBoxLayout>
 
 namespace {
 
-// One key's box: the current value, the word "to" and the new value.
-QGroupBox *keyBox(QWidget *parent, const QString &title, QLabel *&current, QLineEdit *&edit)
-{
-    auto *box = new QGroupBox(title, parent);
-    auto *row = new QHBoxLayout(box);
-    current = new QLabel(box);
-    current->setFrameShape(QFrame::Box);
-    current->setMinimumWidth(90);
-    row->addWidget(current);
-    row->addWidget(new QLabel(KeyForm::tr("to"), box));
-    edit = new QLineEdit(box);
-    row->addWidget(edit, 1);
-    return box;
-}
-
-// The digits a field of the plate may hold: its format's length, else its
-// store length; 0 when the plate has no such field.
+// The digits a key field of the plate may hold: its format's length, else
+// its store length; 0 when the plate has no such field.
 int storeLimit(Plate *plate, unsigned int recordIndex)
 {
     Field *f = plate ? plate->getField(recordIndex) : nullptr;
     if (!f)
         return 0;
     const QString format = f->getFormat();
-    return format.isEmpty() ? int(f->storeLen) : int(format.size());
+    return format.isEmpty() ? int(f->getStoreLen()) : int(format.size());
+}
+
+QString threeDigits(int number)
+{
+    return QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+void setBase(QWidget *w, const QColor &colour)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, colour);
+    w->setPalette(p);
+}
+
+// The number a lookup entry starts with: the text before its " - ".
+QString entryKey(const QString &value)
+{
+    return value.section(QStringLiteral(" - "), 0, 0).trimmed();
 }
 
 } // namespace
@@ -63,91 +67,74 @@ int storeLimit(Plate *plate, unsigned int recordIndex)
 KeyForm::KeyForm(QWidget *parent)
     : QDialog(parent)
 {
-    setObjectName(QStringLiteral("KeyForm"));
+    setupUi(this);
     setModal(true);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Ostrella") + tr(" - Change Keys"));
 
-    auto *layout = new QVBoxLayout(this);
-    studyCk = new QCheckBox(tr("This page belongs to another study"), this);
-    studyCk->setObjectName(QStringLiteral("studyCk"));
-    layout->addWidget(studyCk);
-    studyBox = keyBox(this, tr("Study"), oldSnum, newSnum);
-    plateBox = keyBox(this, tr("Page"), oldPnum, newPnum);
-    visitBox = keyBox(this, tr("Assessment"), oldVnum, newVnum);
-    pidBox = keyBox(this, tr("Patient"), oldPid, newPid);
-    for (QGroupBox *b : { studyBox, plateBox, visitBox, pidBox })
-        layout->addWidget(b);
-    studyBox->setObjectName(QStringLiteral("studyBox"));
-    plateBox->setObjectName(QStringLiteral("plateBox"));
-    visitBox->setObjectName(QStringLiteral("visitBox"));
-    pidBox->setObjectName(QStringLiteral("pidBox"));
-    newSnum->setObjectName(QStringLiteral("newSnum"));
-    newPnum->setObjectName(QStringLiteral("newPnum"));
-    newVnum->setObjectName(QStringLiteral("newVnum"));
-    newPid->setObjectName(QStringLiteral("newPid"));
-    newPid->setToolTip(tr("Enter new patient ID"));
-    newVnum->setToolTip(tr("Enter new assessment number"));
-    newPnum->setToolTip(tr("Enter new page number"));
-
-    layout->addWidget(new QLabel(tr("Reason for change:"), this));
-    rsnVal = new QPlainTextEdit(this);
-    rsnVal->setObjectName(QStringLiteral("rsnVal"));
-    rsnVal->setMaximumHeight(80);
-    rsnVal->installEventFilter(this);
-    layout->addWidget(rsnVal);
-
-    auto *saveRow = new QHBoxLayout;
-    saveRow->addWidget(new QLabel(tr("Save as:"), this));
-    saveBox = new QComboBox(this);
-    saveBox->setObjectName(QStringLiteral("saveBox"));
-    saveRow->addWidget(saveBox, 1);
-    layout->addLayout(saveRow);
-    openCk = new QCheckBox(tr("Open this page with its new keys"), this);
-    openCk->setObjectName(QStringLiteral("openCk"));
-    openCk->setChecked(true);
-    layout->addWidget(openCk);
-
-    msgLbl = new QLabel(this);
-    msgLbl->setObjectName(QStringLiteral("msgLbl"));
+    // The new page is chosen from the list only; it reads as a label.
+    newPnum->setReadOnly(true);
+    setBase(newPnum, palette().color(QPalette::Window));
     QPalette red = msgLbl->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     msgLbl->setPalette(red);
-    layout->addWidget(msgLbl);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    okBtn = new QPushButton(tr("OK"), this);
-    okBtn->setObjectName(QStringLiteral("okBtn"));
-    cancelBtn = new QPushButton(tr("Cancel"), this);
-    cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
+    for (QLabel *l : { oldPnum, oldVnum, oldPid })
+        l->setBackgroundRole(backgroundRole());
+    oldVnum->setMinimumSize(90, newVnum->sizeHint().height());
+    newVlbl->hide();
+    rsnBtn->hide();
+    qcRptFm->hide();
+    okBtn->setEnabled(false);
     okBtn->setAutoDefault(false);
     cancelBtn->setAutoDefault(false);
-    okBtn->setEnabled(false);
-    buttons->addWidget(okBtn);
-    buttons->addWidget(cancelBtn);
-    layout->addLayout(buttons);
+    const int labelWidth = rptLbl->minimumWidth();
+    for (QLabel *l : { studyLbl, pageLbl, visitLbl, pidLbl })
+        l->setMinimumWidth(labelWidth);
+    oldPid->setMinimumWidth(120);
+    newPid->setMinimumWidth(170);
 
     newSnum->setValidator(new QIntValidator(1, 255, this));
-    newPnum->setValidator(new QIntValidator(1, 65535, this));
     newVnum->setValidator(new QIntValidator(0, 65535, this));
     newPid->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,19}")), this));
+    newQcSid->setValidator(new QIntValidator(0, 21460, this));
+    newQcRpt->setValidator(new QIntValidator(0, 999999, this));
 
     connect(okBtn, &QPushButton::clicked, this, &KeyForm::slotOk);
     connect(cancelBtn, &QPushButton::clicked, this, &KeyForm::slotCancel);
+    connect(plateBtn, &QToolButton::clicked, this, &KeyForm::slotPlateLookup);
+    connect(visitBtn, &QToolButton::clicked, this, &KeyForm::slotVisitLookup);
+    connect(siteBtn, &QToolButton::clicked, this, &KeyForm::slotSiteLookup);
     connect(studyCk, &QCheckBox::stateChanged, this, &KeyForm::slotFixStudy);
     connect(newSnum, &QLineEdit::textChanged, this, &KeyForm::slotNewStudy);
     for (QLineEdit *e : { newPid, newVnum, newPnum })
         connect(e, &QLineEdit::textChanged, this, &KeyForm::slotEnableOk);
+    for (QLineEdit *e : { newQcSid, newQcRpt })
+        connect(e, &QLineEdit::textChanged, this, &KeyForm::slotQcChanged);
+    for (QRadioButton *b : { vg_0, vg_1 })
+        connect(b, &QRadioButton::toggled, this, &KeyForm::slotNewVisit);
+
+    editMenu = new VXeditMenu(this, true, false);
+    editMenu->attachWidget(rsnVal);
+    rsnVal->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(rsnVal, &QWidget::customContextMenuRequested, this, &KeyForm::slotCustomContextMenuRequested);
+    rsnVal->installEventFilter(this);
+
+    visitButtons = { vg_0, vg_1 };
 }
 
 KeyForm::~KeyForm()
 {
+    unlockNewKeys();
     delete request;
+    request = nullptr;
 }
+
+// ---- preparing for a page ------------------------------------------------------
 
 void KeyForm::setPlateItem(Study *s, EDC_Lock level, RecordTreeItem *item, int signLevel, int problems)
 {
+    // A lock left from an earlier use is of no use to this one.
+    unlockNewKeys();
     study = s;
     lockLevel = level;
     saveLevel = signLevel;
@@ -162,36 +149,39 @@ void KeyForm::setPlateItem(Study *s, EDC_Lock level, RecordTreeItem *item, int s
     newPatient = -1;
     oldStudy = oldSite = oldVisit = oldPlate = -1;
     oldPatient = -1;
-    newQcSite.clear();
-    newQcDate.clear();
-    imageName.clear();
     if (s && !request) {
         request = new EdcRequest(s->getDB(), this);
         request->setStudy(s);
     }
 
-    // Signals off while the form is refilled: the old keys are not set yet.
-    const QSignalBlocker b1(newPid), b2(newVnum), b3(newPnum), b4(newSnum), b5(studyCk);
-    for (QLineEdit *e : { newSnum, newPid, newVnum, newPnum })
-        e->clear();
+    newQcSite.clear();
+    oldQcSite.clear();
+    newQcDate.clear();
+    oldQcDate.clear();
+    imageName.clear();
+    {
+        // The old keys are not read yet: nothing is to be judged meanwhile.
+        const QSignalBlocker b1(newQcSid), b2(newQcRpt), b3(newPid), b4(newVnum), b5(newSnum), b6(studyCk);
+        for (QLineEdit *e : { newQcSid, newQcRpt, newPid, newVnum, newSnum })
+            e->clear();
+        studyCk->setChecked(false);
+    }
     rsnVal->clear();
-    msgLbl->clear();
-    studyCk->setChecked(false);
     studyCk->setEnabled(false);
     studyBox->setEnabled(false);
     plateBox->setEnabled(true);
     visitBox->setEnabled(true);
     pidBox->setEnabled(true);
     rsnVal->setEnabled(true);
+    msgLbl->clear();
     okBtn->setEnabled(false);
-    openCk->setChecked(true);
-    fillSaveModes();
 
     if (!item || !s || VXtreeWidget::itemDepth(item) != 3)
         return;
     plateItem = item;
     Record *r = item->getRecord();
-    if (r && r->count() > 0 && !r->isLost(false)) {
+    const bool hasData = r && r->count() > 0 && !r->isLost(false);
+    if (hasData) {
         imageName = r->getImageName();
         // Only a page carrying a fax image can go to another study.
         studyCk->setEnabled(isFaxImage(imageName));
@@ -203,27 +193,156 @@ void KeyForm::setPlateItem(Study *s, EDC_Lock level, RecordTreeItem *item, int s
     oldPatient = RecordTree::patientKey(patient);
     oldVisit = RecordTree::numberKey(visit);
     oldPlate = RecordTree::numberKey(item);
-    oldStudy = int(s->number);
+    oldStudy = int(s->getNumber());
     if (EdcUserPerm *perm = s->getUserPerm())
         needPasswordOld = perm->needPassword(quint64(oldPatient), unsigned(oldVisit), unsigned(oldPlate));
 
     oldSnum->setText(QString::number(oldStudy));
-    const QString page = QStringLiteral("%1").arg(oldPlate, 3, 10, QLatin1Char('0'));
-    oldPnum->setText(page);
-    newPnum->setText(page);
+    oldPnum->setText(threeDigits(oldPlate));
+    newPnum->setText(threeDigits(oldPlate));
     oldVnum->setText(QString::number(oldVisit));
     oldPid->setText(QString::number(oldPatient));
-    slotEnableOk();
+    if (oldPlate == 501 && hasData) {
+        if (isNew501()) {
+            oldQcSite = r->getField(7u);
+            oldQcDate = r->getField(8u);
+        }
+        oldPid->setText(r->getField(6u));
+    }
+    oldQcSid->setText(oldQcSite);
+    oldQcRpt->setText(oldQcDate);
+    createVisitWidget(oldPlate);
 }
 
-void KeyForm::fillSaveModes()
+bool KeyForm::isNew501() const
 {
-    saveBox->clear();
-    saveBox->addItem(tr("Final"), int(SAVE_FINAL));
-    saveBox->addItem(tr("Incomplete"), int(SAVE_INCOMPLETE));
-    saveBox->addItem(tr("Pending"), int(SAVE_PENDING));
-    saveBox->setCurrentIndex(1);
+    Plate *p = study ? study->getPlate(501u) : nullptr;
+    return p && p->isNew501Plate();
 }
+
+Field *KeyForm::visitChoiceField(int plate) const
+{
+    Plate *p = study && plate > 0 ? study->getPlate(unsigned(plate)) : nullptr;
+    Field *f = p ? p->getField(5u) : nullptr;
+    if (!f || (f->getType() != Field::TYPE_CHOICE && f->getType() != Field::TYPE_CHECK))
+        return nullptr;
+    return f;
+}
+
+void KeyForm::createVisitWidget(int plateNumber)
+{
+    Plate *p = study && plateNumber > 0 ? study->getPlate(unsigned(plateNumber)) : nullptr;
+    if (!p)
+        return;
+    Field *visitField = p->getField(5u);
+    if (plateNumber == 501) {
+        if (p->isNew501Plate() && p->getFieldList(false).size() == 3) {
+            Field *siteField = p->getField(7u);
+            Field *dateField = p->getField(8u);
+            QString siteRange = siteField ? siteField->decodeLegalRange() : QString();
+            if (siteRange.isEmpty())
+                siteRange = QStringLiteral("0~21460");
+            newQcSid->setToolTip(tr("Legal range: %1").arg(siteRange));
+            const QString dateRange = dateField ? dateField->decodeLegalRange() : QString();
+            newQcRpt->setToolTip(dateRange.isEmpty() ? tr("Enter new QC Report Date in format yymmdd")
+                                                     : tr("Legal range: %1").arg(dateRange));
+            pidLbl->setText(tr("VX Control#"));
+            newPid->setEnabled(false);
+            newPid->setToolTip(QString());
+            qcRptFm->show();
+        } else {
+            newPid->setToolTip(tr("Enter new QC Report ID"));
+            pidLbl->setText(tr("Change from"));
+            newPid->setEnabled(true);
+            qcRptFm->hide();
+        }
+        plateBox->setTitle(tr("Plate"));
+        visitBox->setTitle(tr("Page #"));
+        pidBox->setTitle(tr("QC Report"));
+    } else {
+        plateBox->setTitle(tr("Page"));
+        visitBox->setTitle(tr("Assessment"));
+        pidBox->setTitle(tr("Patient"));
+        pidLbl->setText(tr("Change from"));
+        newPid->setToolTip(tr("Enter new patient ID"));
+        newPid->setEnabled(true);
+        qcRptFm->hide();
+    }
+
+    setBase(newQcSid, Qt::white);
+    setBase(newQcRpt, Qt::white);
+    newQcSite.clear();
+    newQcDate.clear();
+    for (QLineEdit *e : { newQcSid, newQcRpt, newPid, newVnum })
+        e->clear();
+    vg_0->setChecked(true);
+    oldVnum->setText(QString::number(oldVisit));
+
+    const int type = visitField ? int(visitField->getType()) : 0;
+    if (!visitField || type == Field::TYPE_NUMBER) {
+        vg_fm->hide();
+        newVnum->show();
+        visitBtn->show();
+    } else if (type == Field::TYPE_CHOICE || type == Field::TYPE_CHECK) {
+        const int n = int(visitField->getCodings()->values.size());
+        for (int i = 1; i < n; ++i) {
+            if (visitField->getValue(i) == oldVisit) {
+                oldVnum->setText(QString::number(oldVisit) + QStringLiteral(": ") + visitField->getLabel(i));
+                break;
+            }
+        }
+        auto *grid = qobject_cast<QGridLayout *>(vg_fm->layout());
+        while (visitButtons.size() < n) {
+            auto *b = new QRadioButton(vg_fm);
+            b->setFocusPolicy(Qt::WheelFocus);
+            connect(b, &QRadioButton::toggled, this, &KeyForm::slotNewVisit);
+            if (grid)
+                grid->addWidget(b, int(visitButtons.size()), 0);
+            visitButtons.append(b);
+        }
+        for (int i = 1; i < n; ++i) {
+            QRadioButton *b = visitButtons.at(i);
+            const int value = visitField->getValue(i);
+            b->setText(QString::number(value) + QStringLiteral(": ") + visitField->getLabel(i));
+            b->show();
+            if (value == oldVisit) {
+                b->setChecked(true);
+                newVnum->setText(QString::number(value));
+            }
+        }
+        // "No Change" stays, whatever the codes.
+        for (qsizetype i = qMax(n, 1); i < visitButtons.size(); ++i)
+            visitButtons.at(i)->hide();
+        newVnum->hide();
+        visitBtn->hide();
+        vg_fm->show();
+    }
+
+    if (p->fixVisit) {
+        newVnum->setText(QString::number(p->fixVisitNumber));
+        newVnum->setEnabled(false);
+        visitBtn->setEnabled(false);
+        newVnum->setToolTip(tr("This assessment number is predefined"));
+        newPnum->setToolTip(tr("Select new page number"));
+    } else {
+        newVnum->setEnabled(true);
+        if (plateNumber == 501) {
+            visitBtn->setEnabled(false);
+            newVnum->setToolTip(tr("Enter new page #"));
+            newPnum->setToolTip(tr("Select new plate number"));
+        } else {
+            visitBtn->setEnabled(true);
+            newVnum->setToolTip(tr("Enter new assessment number"));
+            newPnum->setToolTip(tr("Select new page number"));
+        }
+    }
+
+    const QSize hint = sizeHint();
+    if (width() < hint.width() || height() < hint.height())
+        resize(qMax(width(), hint.width()), qMax(height(), hint.height()));
+}
+
+// ---- results ----------------------------------------------------------------------
 
 void KeyForm::getNewKeys(int &site, qint64 &patient, int &visit, int &plate, QString &message) const
 {
@@ -259,61 +378,247 @@ void KeyForm::getNewKeys(
     qcDate = newQcDate;
 }
 
+// ---- choosing values ---------------------------------------------------------------
+
+void KeyForm::slotNewVisit(bool checked)
+{
+    newVlbl->clear();
+    Field *f = visitChoiceField(newPnum->text().toInt());
+    if (!f || !checked)
+        return;
+    if (vg_0->isChecked()) {
+        newVnum->clear();
+        newVlbl->clear();
+        return;
+    }
+    const int n = int(f->getCodings()->values.size());
+    for (int i = 1; i < n && i < visitButtons.size(); ++i) {
+        if (!visitButtons.at(i)->isChecked())
+            continue;
+        const int value = f->getValue(i);
+        newVnum->setText(QString::number(value));
+        newVlbl->setText(QString::number(value) + QStringLiteral(": ") + f->getLabel(i));
+        return;
+    }
+}
+
 void KeyForm::slotNewStudy(const QString &text)
 {
     newStudy = text.toInt();
     okBtn->setEnabled(newStudy >= 1 && newStudy <= 255 && newStudy != oldStudy);
 }
 
+void KeyForm::placeLookup(QDialog *lookup, QWidget *beside)
+{
+    lookup->adjustSize();
+    lookup->move(beside->mapToGlobal(QPoint(beside->width(), 0)));
+}
+
+void KeyForm::slotPlateLookup()
+{
+    if (!study)
+        return;
+    EdcUserPerm *perm = study->getUserPerm();
+    QStringList values;
+    for (Plate *p : std::as_const(study->plates))
+        if (p && perm && perm->isPlateVisible(p->getNumber()))
+            values << threeDigits(int(p->getNumber())) + QStringLiteral(" - ") + p->description;
+    values.sort();
+    LookForm look(this);
+    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Pages..."));
+    look.addValueList(values, false);
+    connect(&look, &LookForm::ValueSelected, this, &KeyForm::slotPlateSelected);
+    placeLookup(&look, newPnum);
+    look.exec();
+    rsnVal->setFocus();
+}
+
+void KeyForm::slotPlateSelected(const QString &value)
+{
+    const QString page = entryKey(value);
+    const int number = page.toInt();
+    if (number == newPnum->text().toInt())
+        return;
+    newPnum->setText(page);
+    newPlate = number;
+    createVisitWidget(newPlate);
+}
+
+void KeyForm::slotVisitLookup()
+{
+    if (!study)
+        return;
+    LookForm look(this);
+    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Assessments..."));
+    look.addValueList(study->visitMap.getRangeLabels(), false);
+    connect(&look, &LookForm::ValueSelected, this, &KeyForm::slotVisitSelected);
+    placeLookup(&look, newVnum);
+    look.exec();
+}
+
+void KeyForm::slotVisitSelected(const QString &value)
+{
+    const QString key = entryKey(value);
+    qsizetype digits = 0;
+    while (digits < key.size() && key.at(digits).isDigit())
+        ++digits;
+    const QString number = key.left(digits);
+    newVnum->setText(number);
+    newVisit = number.isEmpty() ? -1 : number.toInt();
+}
+
+void KeyForm::slotSiteLookup()
+{
+    if (!study)
+        return;
+    if (!siteLookup) {
+        siteLookup = new LookForm(this);
+        QStringList values;
+        for (const Center *listed : study->centers.getCenterList()) {
+            const Center *c = listed ? study->centers.getCenter(listed->getNumber()) : nullptr;
+            if (!c)
+                continue;
+            QString name = c->getName();
+            if (c->isErrorMonitor())
+                name += QStringLiteral(" (Error Monitor)");
+            values << QString::number(c->getNumber()) + QStringLiteral(" - ") + name;
+        }
+        siteLookup->addValueList(values, false);
+        siteLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
+        connect(siteLookup, &LookForm::ValueSelected, this, &KeyForm::slotSiteSelected);
+    }
+    placeLookup(siteLookup, newQcSid);
+    siteLookup->exec();
+}
+
+void KeyForm::slotSiteSelected(const QString &value)
+{
+    const QString site = entryKey(value);
+    if (site.toInt() != newQcSid->text().toInt() || newQcSid->text().isEmpty())
+        newQcSid->setText(site);
+}
+
 void KeyForm::slotFixStudy()
 {
-    const bool on = studyCk->isChecked();
-    studyBox->setEnabled(on);
-    plateBox->setEnabled(!on);
-    visitBox->setEnabled(!on);
-    pidBox->setEnabled(!on);
-    rsnVal->setEnabled(!on);
-    if (on) {
+    if (studyCk->isChecked()) {
+        studyBox->setEnabled(true);
+        plateBox->setEnabled(false);
+        visitBox->setEnabled(false);
+        pidBox->setEnabled(false);
+        rsnVal->setEnabled(false);
         newSnum->setFocus();
     } else {
+        studyBox->setEnabled(false);
+        plateBox->setEnabled(true);
+        visitBox->setEnabled(true);
+        pidBox->setEnabled(true);
         newSnum->clear();
         rsnVal->clear();
+        rsnVal->setEnabled(true);
     }
     slotEnableOk();
 }
+
+// ---- enabling OK ------------------------------------------------------------------------
 
 void KeyForm::slotEnableOk()
 {
     msgLbl->clear();
     okBtn->setEnabled(false);
-    if (studyCk->isChecked()) {
-        slotNewStudy(newSnum->text());
+    if (studyCk->isChecked() && newSnum->text().toInt() == 0)
         return;
-    }
-    bool ok = true;
+    bool valid = true;
     const QString pid = newPid->text();
-    newPatient = pid.isEmpty() ? -1 : pid.toLongLong(&ok);
-    if (!ok) {
+    newPatient = pid.isEmpty() ? -1 : pid.toLongLong(&valid);
+    newVisit = newVnum->text().isEmpty() ? -1 : newVnum->text().toInt();
+    newPlate = newPnum->text().toInt();
+    if (!valid) {
+        // The validator lets 19 digits through; past the signed 64-bit
+        // range they name no patient.
         newPatient = -1;
         msgLbl->setText(tr("Invalid patient ID!"));
         return;
     }
-    newVisit = newVnum->text().isEmpty() ? -1 : newVnum->text().toInt();
-    newPlate = newPnum->text().toInt();
+    if (newPlate == 501 && oldPlate != 501 && isNew501() && newPatient <= 0) {
+        msgLbl->setText(tr("QC site# and report date are required!"));
+        return;
+    }
     okBtn->setEnabled((newPatient >= 0 && newPatient != oldPatient) || (newVisit >= 0 && newVisit != oldVisit)
         || (newPlate > 0 && newPlate != oldPlate));
-    // Final is offered for a page without problems that stays on its page.
-    const bool finalAllowed = problemCount == 0 && (newPlate <= 0 || newPlate == oldPlate);
-    if (auto *model = qobject_cast<QStandardItemModel *>(saveBox->model()))
-        if (QStandardItem * final = model->item(0))
-            final->setEnabled(finalAllowed);
-    if (!finalAllowed && saveBox->currentIndex() == 0)
-        saveBox->setCurrentIndex(1);
 }
+
+// ---- query report keys ---------------------------------------------------------------
+
+void KeyForm::slotQcChanged()
+{
+    newQcSite.clear();
+    newQcDate.clear();
+    if (qcRptFm->isHidden())
+        return;
+    Plate *p = study ? study->getPlate(501u) : nullptr;
+    Field *controlField = p ? p->getField(6u) : nullptr;
+    Field *siteField = p ? p->getField(7u) : nullptr;
+    Field *dateField = p ? p->getField(8u) : nullptr;
+    setBase(newQcSid, Qt::white);
+    setBase(newQcRpt, Qt::white);
+    newQcSite = newQcSid->text().trimmed();
+    newQcDate = newQcRpt->text().trimmed();
+    if (!siteField || !dateField || (newQcSite.isEmpty() && newQcDate.isEmpty())) {
+        newPid->clear();
+        slotEnableOk();
+        return;
+    }
+    if (newQcSite.isEmpty())
+        newQcSite = oldQcSite;
+    if (newQcDate.isEmpty())
+        newQcDate = oldQcDate;
+
+    bool siteValid = false;
+    if (!newQcSite.isEmpty()) {
+        QString range = siteField->decodeLegalRange();
+        if (range.isEmpty())
+            range = QStringLiteral("0~21460");
+        bool isNumber = false;
+        const long long number = newQcSite.toLongLong(&isNumber);
+        if (isNumber && isNumValid(range, number)) {
+            siteValid = true;
+            const int n = int(siteField->getStoreLen());
+            if (n > 0 && newQcSite.size() > n)
+                newQcSite = newQcSite.right(n);
+        } else {
+            setBase(newQcSid, Qt::red);
+        }
+    }
+    bool dateValid = false;
+    if (!newQcDate.isEmpty()) {
+        // "yy" runs from 1990 to 2089, so 000229 is 29 February 2000.
+        dateValid = newQcDate.size() == 6 && isDateValid(newQcDate, QString(), QStringLiteral("yymmdd"), 1990, 0);
+        if (!dateValid)
+            setBase(newQcRpt, Qt::red);
+    }
+    if (siteValid && dateValid) {
+        QString control = computeQCControlNumber(newQcSite, newQcDate);
+        const int n = controlField ? int(controlField->getStoreLen()) : 0;
+        if (n > 0 && control.size() > n)
+            control = control.right(n);
+        newPid->setText(control);
+    } else {
+        newPid->clear();
+    }
+    slotEnableOk();
+}
+
+// ---- OK and Cancel ------------------------------------------------------------------------
 
 void KeyForm::slotCancel()
 {
     reject();
+}
+
+void KeyForm::reject()
+{
+    unlockNewKeys();
+    QDialog::reject();
 }
 
 void KeyForm::slotOk()
@@ -324,15 +629,19 @@ void KeyForm::slotOk()
         changeKeys();
 }
 
+void KeyForm::backToDialog()
+{
+    activateWindow();
+    setFocus();
+}
+
 void KeyForm::fixStudy()
 {
     changeMode = 1;
-    const QString three = QStringLiteral("%1");
     QString message
         = tr("You have indicated that this page (page <b>%1</b>, name <b>%2</b>) does not belong to "
              "study <b>%3</b> and should belong to study <b>%4</b>.")
-              .arg(three.arg(oldPlate, 3, 10, QLatin1Char('0')), imageName.toHtmlEscaped(),
-                  three.arg(oldStudy, 3, 10, QLatin1Char('0')), three.arg(newStudy, 3, 10, QLatin1Char('0')))
+              .arg(threeDigits(oldPlate), imageName.toHtmlEscaped(), threeDigits(oldStudy), threeDigits(newStudy))
         + QStringLiteral("<p>") + tr("Changing the study number will send this page to the router.")
         + QStringLiteral("</p>");
     if (needPasswordOld) {
@@ -342,12 +651,17 @@ void KeyForm::fixStudy()
             + QStringLiteral(":</b></p>");
         if (!EDC::verifyPassword(message, false, false, true))
             return;
-    } else if (!AskForm::warning(this, windowTitle(),
-                   message + QStringLiteral("<br><br>")
-                       + tr("<b>Warning:</b> All data, queries, reasons and documents on this page will be "
-                            "deleted, and all CRF images will be sent to router."),
-                   tr("OK to continue?"), tr("OK"), tr("Cancel"))) {
-        return;
+    } else {
+        AskForm ask(this);
+        ask.setMesg(windowTitle(),
+            message + QStringLiteral("<br><br>")
+                + tr("<b>Warning:</b> All data, queries, reasons and documents on this page will be deleted, and "
+                     "all CRF images will be sent to router."),
+            tr("OK to continue?"), true);
+        ask.setButtonLabel(tr("OK"), tr("Cancel"));
+        ask.setMinimumSize(ask.sizeHint() + QSize(60, 20));
+        if (ask.exec() != 1)
+            return;
     }
     emit FixStudyNumber(newStudy);
     accept();
@@ -358,102 +672,146 @@ void KeyForm::changeKeys()
     existingFound = keepExisting = false;
     if (!study || !plateItem)
         return;
-    slotEnableOk();
-    if (newPlate <= 0)
-        newPlate = oldPlate;
-    if (newVisit < 0)
-        newVisit = oldVisit;
-    if (newPatient < 0)
-        newPatient = oldPatient;
-    newSite = oldSite;
-    const bool plateChanged = newPlate != oldPlate;
-    compatible = true;
+    // A lock from an earlier try names keys that may have changed since.
+    unlockNewKeys();
 
     QString text;
-    bool passed = (!plateChanged || verifyPlate(text)) && ((newVisit == oldVisit && !plateChanged) || verifyVisit(text))
-        && ((newPatient == oldPatient && !plateChanged) || verifyPatient(text)) && verifyNewKeysPerm(text)
-        && lockNewKeys(text);
+    newSite = oldSite;
+    newPlate = newPnum->text().toInt();
+    const bool plateChanged = newPlate != oldPlate;
+    if (!plateChanged)
+        compatible = true;
+    bool passed = !plateChanged || verifyPlate(text);
+    if (passed) {
+        newVisit = newVnum->text().isEmpty() ? oldVisit : newVnum->text().toInt();
+        if (newVisit != oldVisit || plateChanged)
+            passed = verifyVisit(text);
+    }
+    if (passed) {
+        bool valid = true;
+        newPatient = newPid->text().isEmpty() ? oldPatient : newPid->text().toLongLong(&valid);
+        if (!valid) {
+            newPatient = oldPatient;
+            text = tr("Invalid patient ID!");
+            passed = false;
+        } else if (newPatient != oldPatient || plateChanged) {
+            passed = verifyPatient(text);
+        }
+    }
+    passed = passed && verifyNewKeysPerm(text) && lockNewKeys(text);
     if (passed) {
         QString summary = tr("You are about to change:");
         if (plateChanged)
             summary += tr("<br> - the page from <b>%1</b> to <b>%2</b>").arg(oldPnum->text(), newPnum->text());
         if (newVisit != oldVisit)
-            summary += tr("<br> - the assessment from <b>%1</b> to <b>%2</b>").arg(oldVisit).arg(newVisit);
+            summary += tr("<br> - the assessment from <b>%1</b> to <b>%2</b>")
+                           .arg(oldVnum->text().toHtmlEscaped(),
+                               (!vg_fm->isHidden() ? newVlbl->text() : newVnum->text()).toHtmlEscaped());
         if (newPatient != oldPatient)
-            summary += tr("<br> - the patient from <b>%1</b> to <b>%2</b>").arg(oldPatient).arg(newPatient);
+            summary += tr("<br> - the patient from <b>%1</b> to <b>%2</b>")
+                           .arg(oldPid->text().toHtmlEscaped(), newPid->text().toHtmlEscaped());
         passed = verifyNewKeys(summary, text);
         if (!passed)
             unlockNewKeys();
+        else
+            text = summary;
     }
     if (!passed) {
-        if (text != QLatin1String("Cancelled"))
-            MesgForm::critical(this, QStringLiteral("Ostrella") + tr(" - Error"), text);
+        if (text != QLatin1String("Cancelled")) {
+            MesgForm box(this);
+            box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
+            box.setIcon(QMessageBox::Critical);
+            box.setMesg(text, true);
+            box.setMinimumSize(box.sizeHint() + QSize(20, 20));
+            box.exec();
+        }
         return;
     }
+
     changeMode = 0;
+    QString message = text;
+    const QString choose = tr("<br><br>To save these changes select Final, Incomplete or Pending.");
+    if (existingFound) {
+        if (compatible)
+            message += keepExisting ? tr("<br><br>The existing primary record will remain as primary.")
+                                    : tr("<br><br>The current record will be new primary record.");
+        message += choose;
+    } else {
+        if (plateChanged && !compatible)
+            message += tr("<br><br><b>Warning:</b> Page <b>%1</b> and <b>%2</b>are not compatible.")
+                           .arg(oldPnum->text(), newPnum->text())
+                + tr("<br>All data, queries and reasons on this page will be discarded.<br> All images will be "
+                     "moved to the new keys.");
+        message += choose;
+        if (newPlate != 501)
+            message += tr("<br>To open this page with its new keys check the box below.");
+    }
+
     if (keepExisting) {
         // The existing record stays primary; this page's images join it.
-        if (!passwordGiven()) {
+        if ((needPasswordOld || needPasswordNew) && !EDC::verifyPassword(QString(), false, false, true)) {
             unlockNewKeys();
+            backToDialog();
             return;
         }
         saveMode = SAVE_INCOMPLETE;
-        openNewPage = openCk->isChecked();
+        // The lock is the caller's now: its save releases it.
+        locked = false;
+        if (parentWidget())
+            parentWidget()->window()->activateWindow();
         accept();
         return;
     }
-    const int mode = saveBox->currentData().toInt();
-    // Final needs a page without problems, unchanged, that may be created
-    // at the sign-off level.
-    if (mode == SAVE_FINAL && (problemCount != 0 || !createAtSaveLevel || plateChanged)) {
+
+    SaveForm save(this, false);
+    save.setWindowTitle(windowTitle());
+    const bool finalAllowed = problemCount == 0 && createAtSaveLevel && !plateChanged;
+    const bool offerOpen = !existingFound && newPlate != 501;
+    save.setKeyChange(
+        message, finalAllowed, createAtSaveLevel, createAtLevelZero, offerOpen, needPasswordOld || needPasswordNew);
+    save.setMinimumSize(save.sizeHint() + QSize(60, 20));
+    if (save.exec() != QDialog::Accepted) {
         unlockNewKeys();
-        MesgForm::critical(this, QStringLiteral("Ostrella") + tr(" - Error"),
-            tr("This page cannot be saved as final under the new keys. Select Incomplete or Pending."));
+        backToDialog();
         return;
     }
-    if (!passwordGiven()) {
+    const int mode = save.getSaveMode();
+    if (mode != SAVE_FINAL && mode != SAVE_INCOMPLETE && mode != SAVE_PENDING) {
+        // No status to save in: the page stays where it is.
         unlockNewKeys();
+        backToDialog();
         return;
     }
     saveMode = mode;
-    openNewPage = openCk->isChecked() && newPlate != 501;
+    if (!existingFound)
+        openNewPage = offerOpen && save.isOpenNewPage();
+    locked = false;
+    if (parentWidget())
+        parentWidget()->window()->activateWindow();
     accept();
 }
 
-bool KeyForm::passwordGiven() const
-{
-    if (!needPasswordOld && !needPasswordNew)
-        return true;
-    return EDC::verifyPassword(QString(), false, false, true);
-}
+// ---- the checks -----------------------------------------------------------------------------
 
 bool KeyForm::verifyPlate(QString &text)
 {
-    Plate *to = study ? study->getPlate(unsigned(newPlate)) : nullptr;
-    EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
-    if (!to || (perm && !perm->isPlateVisible(unsigned(newPlate)))) {
+    Plate *to = study->getPlate(unsigned(newPlate));
+    if (!to) {
         text = tr("The specified page number does no exist, or no permission on this page.");
         return false;
     }
-    // A query report page is keyed by its site number and report date,
-    // which this dialog does not take: moving a page there would leave them
-    // empty.
-    if (to->isNew501Plate() && oldPlate != 501) {
-        text = tr("A page cannot be moved to the query report page.");
-        return false;
-    }
-    Plate *from = study->getPlate(unsigned(oldPlate));
     compatible = false;
+    Plate *from = study->getPlate(unsigned(oldPlate));
     if (!from)
         return true;
     const QList<Field *> &a = from->getFieldList(false);
     const QList<Field *> &b = to->getFieldList(false);
-    if (a.size() != b.size())
+    if (a.size() != b.size() || from->sequenceCoded != to->sequenceCoded)
         return true;
     for (qsizetype i = 0; i < a.size(); ++i) {
-        const Field *x = a.at(i);
-        const Field *y = b.at(i);
-        if (x->getType() != y->getType() || x->getFormat() != y->getFormat() || x->storeLen != y->storeLen
+        Field *x = a.at(i);
+        Field *y = b.at(i);
+        if (x->getType() != y->getType() || x->getFormat() != y->getFormat() || x->getStoreLen() != y->getStoreLen()
             || x->getLegalString() != y->getLegalString() || x->getMaxValue() != y->getMaxValue()
             || x->getMinValue() != y->getMinValue())
             return true;
@@ -465,18 +823,26 @@ bool KeyForm::verifyPlate(QString &text)
 bool KeyForm::verifyVisit(QString &text)
 {
     Plate *to = study->getPlate(unsigned(newPlate));
-    const int limit = storeLimit(to, 5);
-    if (limit > 0 && limit < QString::number(newVisit).size()) {
-        text = tr("Assessment %1 is larger than storage size").arg(newVisit);
-        return false;
+    if (Field *f = to ? to->getField(5u) : nullptr) {
+        const QString value = QString::number(newVisit);
+        if (f->getType() == Field::TYPE_NUMBER && storeLimit(to, 5u) < value.size()) {
+            text = tr("Assessment %1 is larger than storage size").arg(newVisit);
+            return false;
+        }
+        if (!EDC::isLegalValue(f, value)) {
+            text = tr("The specified assessment is an illegal value.<br>")
+                + tr("Legal values are <b>%1</b>").arg(f->decodeLegalRange().toHtmlEscaped());
+            return false;
+        }
     }
     if (newPlate == 501)
         return true;
-    if (!study->visitMap.isExist(newVisit)) {
+    VisitRecord *entry = study->visitMap.getVisitRecord(newVisit);
+    if (!entry) {
         text = tr("No such assessment <b>%1</b> defined in the visit map.").arg(newVisit);
         return false;
     }
-    if (!study->visitMap.isValidPlate(newVisit, newPlate)) {
+    if (!entry->isReqPlate(newPlate) && !entry->isOptPlate(newPlate) && !entry->isMissPlate(newPlate)) {
         text = tr("No such plate <b>%1</b> defined within assessment <b>%2</b> in the visit map.")
                    .arg(newPlate)
                    .arg(newVisit);
@@ -487,13 +853,13 @@ bool KeyForm::verifyVisit(QString &text)
 
 bool KeyForm::verifyPatient(QString &text)
 {
-    const int limit = storeLimit(study->getPlate(unsigned(newPlate)), 6);
-    if (limit > 0 && limit < QString::number(newPatient).size()) {
+    Plate *to = study->getPlate(unsigned(newPlate));
+    if (to && to->getField(6u) && storeLimit(to, 6u) < QString::number(newPatient).size()) {
         text = tr("ID %1 is larger than storage size").arg(newPatient);
         return false;
     }
     const unsigned int site = study->centers.FindCenter(quint64(newPatient));
-    if (site == 0 || !study->centers.getCenter(site)) {
+    if (!study->centers.getCenter(site)) {
         text = tr("No permission on this patient ID: %1").arg(newPatient);
         return false;
     }
@@ -504,17 +870,10 @@ bool KeyForm::verifyPatient(QString &text)
 bool KeyForm::verifyNewKeysPerm(QString &text)
 {
     EdcUserPerm *perm = study->getUserPerm();
-    if (!perm) {
-        text = tr("You do not have permission to use the new keys: [%1,%2,%3]")
-                   .arg(newPatient)
-                   .arg(newVisit)
-                   .arg(newPlate);
-        return false;
-    }
     const quint64 id = quint64(newPatient);
     const unsigned v = unsigned(newVisit);
     const unsigned p = unsigned(newPlate);
-    if (!perm->isPlateVisible(id, v, p)) {
+    if (!perm || !perm->isPlateVisible(id, v, p)) {
         text = tr("You do not have permission to use the new keys: [%1,%2,%3]")
                    .arg(newPatient)
                    .arg(newVisit)
@@ -527,7 +886,11 @@ bool KeyForm::verifyNewKeysPerm(QString &text)
         text = tr("You do not have permission to create new record for the specified sign off level");
         return false;
     }
-    Record *r = plateItem ? plateItem->getRecord() : nullptr;
+    if (!plateItem) {
+        needPasswordNew = perm->needPassword(id, v, p);
+        return true;
+    }
+    Record *r = plateItem->getRecord();
     QList<QC_record *> queries;
     if (r && r->getAllQCs(queries) > 0) {
         createAtSaveLevel = createAtSaveLevel && perm->createQc(id, v, p, saveLevel);
@@ -537,6 +900,8 @@ bool KeyForm::verifyNewKeysPerm(QString &text)
             return false;
         }
     }
+    // Reasons are asked for whether or not the page holds any: the key
+    // change itself is written as one.
     createAtSaveLevel = createAtSaveLevel && perm->createRsn(id, v, p, saveLevel);
     createAtLevelZero = createAtLevelZero && perm->createRsn(id, v, p, 0);
     if (!createAtSaveLevel && !createAtLevelZero) {
@@ -550,45 +915,54 @@ bool KeyForm::verifyNewKeysPerm(QString &text)
 bool KeyForm::lockNewKeys(QString &text)
 {
     text = tr("New key [%1,%2,%3] is currently in use - try again later.").arg(newPatient).arg(newVisit).arg(newPlate);
+    EDC_Lock level = EDC_LOCK_VIEW;
+    if (lockLevel == EDC_LOCK_PAGE)
+        level = EDC_LOCK_PAGE;
+    else if (lockLevel == EDC_LOCK_ASSESSMENT && (newPatient != oldPatient || newVisit != oldVisit))
+        level = EDC_LOCK_ASSESSMENT;
+    else if (lockLevel == EDC_LOCK_PATIENT && newPatient != oldPatient)
+        level = EDC_LOCK_PATIENT;
+    if (level == EDC_LOCK_VIEW)
+        return true;
     if (!request)
         return false;
     const quint64 id = quint64(newPatient);
-    switch (lockLevel) {
-    case EDC_LOCK_PAGE:
-        return request->lock(id, unsigned(newVisit), unsigned(newPlate));
-    case EDC_LOCK_ASSESSMENT:
-        if (newPatient != oldPatient || newVisit != oldVisit)
-            return request->lock(id, unsigned(newVisit));
-        return true;
-    case EDC_LOCK_PATIENT:
-        if (newPatient != oldPatient)
-            return request->lock(id);
-        return true;
-    default:
-        return true;
+    bool ok = false;
+    if (level == EDC_LOCK_PAGE)
+        ok = request->lock(id, unsigned(newVisit), unsigned(newPlate));
+    else if (level == EDC_LOCK_ASSESSMENT)
+        ok = request->lock(id, unsigned(newVisit));
+    else
+        ok = request->lock(id);
+    if (!ok) {
+        // Only another user's lock means the keys are in use; any other
+        // refusal says what went wrong.
+        if (request->lastStatus != 409 && !request->message.isEmpty())
+            text = request->message.toHtmlEscaped();
+        return false;
     }
+    locked = true;
+    lockedLevel = level;
+    lockedPatient = newPatient;
+    lockedVisit = newVisit;
+    lockedPlate = newPlate;
+    return true;
 }
 
 void KeyForm::unlockNewKeys()
 {
+    if (!locked)
+        return;
+    locked = false;
     if (!request)
         return;
-    const quint64 id = quint64(newPatient);
-    switch (lockLevel) {
-    case EDC_LOCK_PAGE:
-        request->unlock(id, unsigned(newVisit), unsigned(newPlate));
-        break;
-    case EDC_LOCK_ASSESSMENT:
-        if (newPatient != oldPatient || newVisit != oldVisit)
-            request->unlock(id, unsigned(newVisit));
-        break;
-    case EDC_LOCK_PATIENT:
-        if (newPatient != oldPatient)
-            request->unlock(id);
-        break;
-    default:
-        break;
-    }
+    const quint64 id = quint64(lockedPatient);
+    if (lockedLevel == EDC_LOCK_PAGE)
+        request->unlock(id, unsigned(lockedVisit), unsigned(lockedPlate));
+    else if (lockedLevel == EDC_LOCK_ASSESSMENT)
+        request->unlock(id, unsigned(lockedVisit));
+    else if (lockedLevel == EDC_LOCK_PATIENT)
+        request->unlock(id);
 }
 
 bool KeyForm::verifyNewKeys(const QString &summary, QString &text)
@@ -596,10 +970,14 @@ bool KeyForm::verifyNewKeys(const QString &summary, QString &text)
     openNewPage = true;
     existingFound = keepExisting = false;
     int level = 0;
-    const bool found = request->getDbRecord(quint64(newPatient), unsigned(newPlate), unsigned(newVisit), level);
-    text = request->message;
-    if (!found)
+    const bool found
+        = request && request->getDbRecord(quint64(newPatient), unsigned(newPlate), unsigned(newVisit), level);
+    text = request ? request->message.toHtmlEscaped() : QString();
+    if (!found) {
+        // No record, or no connection to ask: nothing is in the way.
+        text.clear();
         return true;
+    }
     if (text.isEmpty() && level <= 7) {
         EdcUserPerm *perm = study->getUserPerm();
         if (!perm || !perm->modifyData(quint64(newPatient), unsigned(newVisit), unsigned(newPlate), level, level))
@@ -608,21 +986,33 @@ bool KeyForm::verifyNewKeys(const QString &summary, QString &text)
     if (!text.isEmpty())
         return false;
     existingFound = true;
-    QString info = summary + tr("<br><br><b>Warning:</b> A record with these keys already exists.");
-    if (!compatible)
-        info += QStringLiteral("<br>")
-            + tr("<b>Warning:</b> Page <b>%1</b> and <b>%2</b> are not compatible.")
-                  .arg(oldPnum->text(), newPnum->text())
+    QString existingImage;
+    text = summary + tr("<br><br><b>Warning:</b> A record with these keys already exists, with:<br>")
+        + request->getDbRecordInfo(study, imageName, existingImage);
+    QString warning;
+    const bool plateChanged = newPlate != oldPlate;
+    if (plateChanged && !compatible)
+        warning = tr("<b>Warning:</b> Page <b>%1</b> and <b>%2</b> are not compatible.")
+                      .arg(oldPnum->text(), newPnum->text())
             + tr("<br>All data, queries and reasons on this page will be discarded, and the images attached to "
                  "the current page will be moved to become secondaries attached to the existing data record.");
-    info += tr("<br><br>The existing primary record will remain as primary.");
-    if (!AskForm::warning(this, windowTitle(), info, tr("OK to continue?"), tr("OK"), tr("Cancel"))) {
+    DupForm dup(this);
+    dup.setMesg(text, warning);
+    dup.setMinimumSize(dup.sizeHint() + QSize(20, 20));
+    if (dup.exec() != QDialog::Accepted) {
         text = QStringLiteral("Cancelled");
         return false;
     }
-    keepExisting = true;
+    if (!plateChanged || compatible) {
+        keepExisting = dup.keepExisting();
+    } else {
+        openNewPage = dup.remainOnPage();
+        keepExisting = true;
+    }
     return true;
 }
+
+// ---- small handlers ---------------------------------------------------------------------------
 
 bool KeyForm::eventFilter(QObject *watched, QEvent *event)
 {
@@ -633,4 +1023,16 @@ bool KeyForm::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void KeyForm::slotCustomContextMenuRequested()
+{
+    if (editMenu && editMenu->menu())
+        editMenu->menu()->exec(QCursor::pos());
+}
+
+void KeyForm::showEvent(QShowEvent *event)
+{
+    setMinimumSize(sizeHint());
+    QDialog::showEvent(event);
 }

@@ -1,29 +1,30 @@
 #pragma once
 
 #include "entry/EdcLock.h"
+#include "ui_KeyForm.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
 class EdcRequest;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+class Field;
+class LookForm;
+class QRadioButton;
 class RecordTreeItem;
 class Study;
+class VXeditMenu;
 
 // The change-keys dialog of the data page: moves the open page to another
 // page, assessment or patient id, or declares that a page carrying a fax
 // image belongs to another study. It checks the new keys against the setup,
-// the visit map, the sites and the user's rights, locks them on the server
-// and asks how the moved page is saved; it never writes the record itself.
-// The caller saves under the new keys and releases their locks afterwards.
-class KeyForm : public QDialog
+// the visit map, the sites and the user's rights, locks them on the server,
+// lets the user decide what becomes of a record already at the new keys and
+// asks through the save dialog how the moved page is saved; it never writes
+// the record itself. After an accepted key change the new keys' lock is the
+// caller's, released by its save; every other way out releases it here.
+class KeyForm : public QDialog, public Ui::KeyForm
 {
     Q_OBJECT
 public:
@@ -48,7 +49,7 @@ public:
     bool existingFound = false;
     bool keepExisting = false;
     bool openNewPage = true;
-    // 1 final, 2 incomplete, 3 pending.
+    // SAVE_FINAL, SAVE_INCOMPLETE or SAVE_PENDING.
     int saveMode = 0;
 
     int newStudy = -1;
@@ -62,28 +63,13 @@ public:
     int oldPlate = -1;
     qint64 oldPatient = -1;
     QString newQcSite;
+    QString oldQcSite;
     QString newQcDate;
+    QString oldQcDate;
     QString imageName;
 
-    QCheckBox *studyCk = nullptr;
-    QGroupBox *studyBox = nullptr;
-    QLabel *oldSnum = nullptr;
-    QLineEdit *newSnum = nullptr;
-    QGroupBox *plateBox = nullptr;
-    QLabel *oldPnum = nullptr;
-    QLineEdit *newPnum = nullptr;
-    QGroupBox *visitBox = nullptr;
-    QLabel *oldVnum = nullptr;
-    QLineEdit *newVnum = nullptr;
-    QGroupBox *pidBox = nullptr;
-    QLabel *oldPid = nullptr;
-    QLineEdit *newPid = nullptr;
-    QPlainTextEdit *rsnVal = nullptr;
-    QComboBox *saveBox = nullptr;
-    QCheckBox *openCk = nullptr;
-    QLabel *msgLbl = nullptr;
-    QPushButton *okBtn = nullptr;
-    QPushButton *cancelBtn = nullptr;
+    // True while this dialog holds the lock it took on the new keys.
+    bool holdsNewKeysLock() const { return locked; }
 
 public slots:
     void slotOk();
@@ -91,16 +77,30 @@ public slots:
     void slotEnableOk();
     void slotFixStudy();
     void slotNewStudy(const QString &text);
+    void slotNewVisit(bool checked);
+    void slotPlateLookup();
+    void slotVisitLookup();
+    void slotSiteLookup();
+    void slotPlateSelected(const QString &value);
+    void slotVisitSelected(const QString &value);
+    void slotSiteSelected(const QString &value);
+    void slotCustomContextMenuRequested();
+    void slotQcChanged();
+    // Escape and the window's close button come here too: the new keys'
+    // lock is released before the dialog closes.
+    void reject() override;
 
 signals:
     void FixStudyNumber(int newStudy);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void fixStudy();
     void changeKeys();
+    void createVisitWidget(int plate);
     bool verifyPlate(QString &text);
     bool verifyVisit(QString &text);
     bool verifyPatient(QString &text);
@@ -108,18 +108,30 @@ private:
     bool lockNewKeys(QString &text);
     void unlockNewKeys();
     bool verifyNewKeys(const QString &summary, QString &text);
-    // Asks for the password when saving under the old or new keys needs it.
-    bool passwordGiven() const;
-    void fillSaveModes();
+    // The plate's assessment field when it is a choice or check field.
+    Field *visitChoiceField(int plate) const;
+    bool isNew501() const;
+    void placeLookup(QDialog *lookup, QWidget *beside);
+    void backToDialog();
 
     QPointer<Study> study;
     EDC_Lock lockLevel = EDC_LOCK_VIEW;
     EdcRequest *request = nullptr;
     RecordTreeItem *plateItem = nullptr;
+    VXeditMenu *editMenu = nullptr;
+    LookForm *siteLookup = nullptr;
     int problemCount = 0;
     int saveLevel = 0;
     bool createAtSaveLevel = false;
     bool createAtLevelZero = false;
     bool needPasswordOld = false;
     bool needPasswordNew = false;
+    QList<QRadioButton *> visitButtons;
+
+    // The keys this dialog locked, so that the release names exactly them.
+    bool locked = false;
+    EDC_Lock lockedLevel = EDC_LOCK_VIEW;
+    qint64 lockedPatient = -1;
+    int lockedVisit = -1;
+    int lockedPlate = -1;
 };

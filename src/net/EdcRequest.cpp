@@ -45,7 +45,9 @@ void EdcRequest::setStudy(Study *s)
 bool EdcRequest::ready()
 {
     message.clear();
+    lastStatus = 0;
     if (!db || !db->connected) {
+        lastStatus = 602;
         message = tr("Not connected");
         return false;
     }
@@ -56,6 +58,7 @@ int EdcRequest::wait()
 {
     replied = false;
     const int status = loop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    lastStatus = status;
     if (status != 200 && status != 404 && message.isEmpty())
         message = tr("The server did not complete the request (status %1).").arg(status);
     return status;

@@ -55,6 +55,8 @@ public:
     QPointer<DB> db;
     VXeventLoop *loop = nullptr;
     QString message;
+    // The status the last call ended with (602 when it found no connection).
+    int lastStatus = 0;
     QString result;
     QString sequence;
     QMap<int, QString> qcMap;

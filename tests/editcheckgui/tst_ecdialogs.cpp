@@ -342,13 +342,13 @@ private slots:
         QCOMPARE(ModalSeam::pending(), 0);
         QCOMPARE(gui.messageLog()->text(), QStringLiteral("x=2\n"));
         // The log's Clear button works while a trace runs into the log.
-        QVERIFY(!gui.messageLog()->clearButton()->isEnabled());
+        QVERIFY(gui.messageLog()->clearButton()->isHidden());
         b.ec->setTrace(1, QString(), false);
-        QVERIFY(gui.messageLog()->clearButton()->isEnabled());
+        QVERIFY(!gui.messageLog()->clearButton()->isHidden());
         gui.messageLog()->clearButton()->click();
         QCOMPARE(gui.messageLog()->text(), QString());
         b.ec->setTrace(0, QString(), false);
-        QVERIFY(!gui.messageLog()->clearButton()->isEnabled());
+        QVERIFY(gui.messageLog()->clearButton()->isHidden());
         // vxdisplay's window sends what it shows through the shared e-mail window.
         EmailForm email;
         b.ec->setEmailWin(&email);

@@ -654,11 +654,61 @@ private slots:
         QCOMPARE(moved.contentType, QByteArray("vessaro/keyschanged"));
         QCOMPARE(c->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=3").status, 404);
         QVERIFY(c->get("/DEdid?cmd=getrecord&id=1001&visit=2&plate=3").body.startsWith("d|3|1|0000/0000000|254|3|2|"));
-        // Onto a page that exists, only as a secondary record.
-        const QByteArray onto = "d|1|1|0000/0000000|254|1|0|1001|ZZZ|12/03/1970|2|1|09:30|1|x|*|\r\n";
-        QCOMPARE(c->post("/DEdid?cmd=changekeys&id=1002&visit=0&plate=1&reason=x", onto).status, 409);
         const QByteArray wrong = "d|1|1|0000/0000000|254|9|0|1001|a|\r\n";
         QCOMPARE(c->post("/DEdid?cmd=changekeys&id=1001&visit=2&plate=3&reason=x", wrong).status, 404);
+    }
+
+    // Onto a page that exists: without "becomesecondary" the moved page
+    // replaces it as primary and only its image stays, as a secondary; with
+    // it the moved page and the images it carried join it as secondaries.
+    // Queries and reasons of the moved page come only with "movemeta".
+    void replacesOrJoinsAnExistingPage_data()
+    {
+        QTest::addColumn<QByteArray>("flags");
+        QTest::newRow("replace") << QByteArray();
+        QTest::newRow("replace with queries") << QByteArray("&movemeta");
+        QTest::newRow("join") << QByteArray("&becomesecondary");
+    }
+
+    void replacesOrJoinsAnExistingPage()
+    {
+        QFETCH(QByteArray, flags);
+        static int base = 20;
+        const int from = base, to = base + 1, extra = base + 2;
+        base += 3;
+        const auto image = [](int visit) { return QStringLiteral("2612/00090%1").arg(visit).toUtf8(); };
+        const auto page = [&](int visit, int keysVisit, const char *weight) {
+            return plate2Line(keysVisit, 1, QLatin1String(weight)).replace("0000/0000000", image(visit));
+        };
+        const auto put = [&](int visit, const QByteArray &body) {
+            return c->post("/DEdid?cmd=putrecord&id=1001&visit=" + QByteArray::number(visit) + "&plate=2", body).status;
+        };
+        QCOMPARE(put(to, page(to, to, "70") + queryLine(to, 6, 3, 1, "*")), 200);
+        QCOMPARE(put(from, page(from, from, "80") + queryLine(from, 6, 4, 1, "*")), 200);
+        // The moved page carries a secondary image of its own.
+        QCOMPARE(put(extra, page(extra, extra, "90")), 200);
+        QCOMPARE(c->post("/DEdid?cmd=changekeys&id=1001&visit=" + QByteArray::number(extra)
+                          + "&plate=2&reason=x&becomesecondary",
+                      page(extra, from, "90"))
+                     .status,
+            200);
+
+        const VxReply moved
+            = c->post("/DEdid?cmd=changekeys&id=1001&visit=" + QByteArray::number(from) + "&plate=2&reason=x" + flags,
+                page(from, to, "80"));
+        QCOMPARE(moved.status, 200);
+        QCOMPARE(c->get("/DEdid?cmd=getrecord&id=1001&visit=" + QByteArray::number(from) + "&plate=2").status, 404);
+        const QByteArray back
+            = c->get("/DEdid?cmd=getrecord&id=1001&visit=" + QByteArray::number(to) + "&plate=2").body;
+        const bool join = flags.contains("becomesecondary");
+        const QByteArray primary = "d|1|1|" + image(join ? to : from) + "|254|2|" + QByteArray::number(to) + "|1001|";
+        QVERIFY2(back.startsWith(primary), back.constData());
+        QVERIFY2(back.contains(QByteArray("\ni|4|1|" + image(join ? from : to) + "|")), back.constData());
+        QVERIFY2(back.contains(QByteArray("\ni|4|1|" + image(extra) + "|")), back.constData());
+        // The page kept as primary keeps its queries; the other's come only
+        // with movemeta.
+        QCOMPARE(back.contains("|80|3|1|Is this right?"), join);
+        QCOMPARE(back.contains("|80|4|1|Is this right?"), flags.contains("movemeta"));
     }
 
     void movesQueriesOnlyWithMoveMeta_data()

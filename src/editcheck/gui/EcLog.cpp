@@ -1,45 +1,79 @@
 #include "editcheck/gui/EcLog.h"
 
-#include <QHBoxLayout>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QCloseEvent>
+#include <QScrollBar>
 
 EcLog::EcLog(QWidget *parent)
     : QWidget(parent, Qt::Window)
 {
-    setWindowTitle(QStringLiteral("Ostrella") + tr(" - Edit Check Messages"));
+    setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
-    view = new QPlainTextEdit(this);
-    view->setReadOnly(true);
-    clear = new QPushButton(tr("&Clear"), this);
-    clear->setEnabled(false);
-    auto *close = new QPushButton(tr("&Close"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(clear);
-    buttons->addWidget(close);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(view);
-    layout->addLayout(buttons);
-    connect(clear, &QPushButton::clicked, view, &QPlainTextEdit::clear);
-    connect(close, &QPushButton::clicked, this, &QWidget::hide);
-    resize(520, 360);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QStringLiteral("Ostrella - vxmessage: Edit Checks Log"));
+    clearBtn->hide();
+    connect(okBtn, &QPushButton::clicked, this, &EcLog::slotOk);
+    connect(clearBtn, &QPushButton::clicked, this, &EcLog::slotClear);
+    connect(cancelBtn, &QPushButton::clicked, this, &EcLog::slotCancel);
 }
 
-void EcLog::setEnableClear(bool on)
+void EcLog::setEnableClear(bool show)
 {
-    clear->setEnabled(on);
+    clearBtn->setVisible(show);
 }
 
 void EcLog::insertMesg(const QString &text)
 {
-    view->moveCursor(QTextCursor::End);
-    view->insertPlainText(text);
-    view->ensureCursorVisible();
+    logMesg->insertPlainText(text);
+    QScrollBar *bar = logMesg->verticalScrollBar();
+    if (bar && bar->isVisible())
+        bar->setValue(bar->maximum());
 }
 
 QString EcLog::text() const
 {
-    return view->toPlainText();
+    return logMesg->toPlainText();
+}
+
+void EcLog::slotClear()
+{
+    logMesg->clear();
+}
+
+void EcLog::slotOk()
+{
+    close();
+}
+
+void EcLog::slotCancel()
+{
+    close();
+}
+
+void EcLog::moveToRemembered()
+{
+    if (remembered.x() == -1 || remembered.y() == -1)
+        return;
+    // The remembered point is the content's corner; move() places the
+    // frame, so the frame's thickness is taken off and the window does not
+    // creep down by its title bar each time it comes back.
+    move(remembered - frameOffset);
+}
+
+void EcLog::show()
+{
+    moveToRemembered();
+    QWidget::show();
+}
+
+void EcLog::showNormal()
+{
+    moveToRemembered();
+    QWidget::showNormal();
+}
+
+void EcLog::closeEvent(QCloseEvent *event)
+{
+    remembered = mapToGlobal(QPoint(0, 0));
+    frameOffset = remembered - frameGeometry().topLeft();
+    event->accept();
 }

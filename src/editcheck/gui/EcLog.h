@@ -1,25 +1,44 @@
 #pragma once
 
+#include "ui_EcLog.h"
+
+#include <QPoint>
 #include <QWidget>
 
-class QPlainTextEdit;
-class QPushButton;
-
-// The edit-check message log: the lines that checks report and the trace
-// lines that go to no file, with a Clear button while a trace runs into it.
-class EcLog : public QWidget
+// The edit-check message log, a window of its own: the lines that checks
+// send to the log and the trace lines that go to no file, with a Clear
+// button while a trace runs into it. Closing only hides it; it comes back
+// where it was closed, with its text.
+class EcLog : public QWidget, public Ui::EcLog
 {
     Q_OBJECT
 public:
     explicit EcLog(QWidget *parent = nullptr);
 
-    void setEnableClear(bool on);
-    // Appends the text and scrolls to it.
+    void setEnableClear(bool show);
+    // Inserts the text at the cursor and scrolls to the end; the caller
+    // supplies the line break.
     void insertMesg(const QString &text);
     QString text() const;
-    QPushButton *clearButton() const { return clear; }
+    QPushButton *clearButton() const { return clearBtn; }
+    // Where the window's content began when it was last closed; (-1, -1)
+    // until then.
+    QPoint rememberedPosition() const { return remembered; }
+
+public slots:
+    void slotOk();
+    void slotClear();
+    void slotCancel();
+    void show();
+    void showNormal();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QPlainTextEdit *view;
-    QPushButton *clear;
+    void moveToRemembered();
+
+    QPoint remembered { -1, -1 };
+    // The frame's thickness above and left of the content when closed.
+    QPoint frameOffset;
 };
