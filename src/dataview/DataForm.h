@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ViewPage.h"
+#include "dataview/EdcTraverse.h"
 #include "dataview/LostForm.h"
 #include "dataview/RecordTree.h"
 #include "dataview/RecordTreeItem.h"
@@ -478,8 +479,9 @@ public:
 
     // ---- what the main window's tests read while the views it reaches are
     // still being built ----
+    // The keys of the last go-to-field request (site, patient, visit, plate,
+    // field, problem code, create).
     QList<qint64> lastGoto;
-    bool gotoAnswer = true;
     // The site last handed over by the Reasons view.
     int site = 0;
     // A page whose changes the user keeps: the study stays open.
@@ -488,4 +490,19 @@ public:
 
     // Members added by the save, query, navigation and trigger code go
     // below.
+
+    // ---- navigation ----
+    // A view the user may be shown (the View rows carry the view rights).
+    bool isViewGranted(int view) const;
+    // The record position of the field that has the entry focus, 0 without
+    // one.
+    static int focusedFieldNumber();
+    // The save button the focus goes to from the page's fields, or none.
+    QPushButton *saveFocusTarget() const;
+    // Forgets the field the focus leaves, keeping the edit checks' move
+    // direction.
+    static void releaseFieldFocus(bool clearFocus);
+    void hideReturnButtons();
+    // The binder button's two states: showing only the task records, or all.
+    void setBinderButton(bool taskOnly);
 };
