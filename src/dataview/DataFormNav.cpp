@@ -620,7 +620,8 @@ void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
 void DataForm::slotClearMessages()
 {
     slotHelpMessage(QString());
-    missingEdit->clear();
+    // The display undoes every edit at once; setting the text is no edit.
+    missingEdit->setText(QString());
     missingEdit->setToolTip(QString());
     formatMesg->clear();
     qryView->setData(QString(), QString());

@@ -13,6 +13,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -99,6 +102,35 @@ class DataFormNavTest : public QObject
     Q_OBJECT
     ost::VxServerProcess server;
 
+    static void widenPatientIds(QJsonValue &v)
+    {
+        if (v.isArray()) {
+            QJsonArray a = v.toArray();
+            for (int i = 0; i < a.size(); ++i) {
+                QJsonValue item = a.at(i);
+                widenPatientIds(item);
+                a.replace(i, item);
+            }
+            v = a;
+        } else if (v.isObject()) {
+            QJsonObject o = v.toObject();
+            for (auto it = o.begin(); it != o.end(); ++it) {
+                QJsonValue item = it.value();
+                widenPatientIds(item);
+                it.value() = item;
+            }
+            if (o.value(QLatin1String("name")).toString() == QLatin1String("PID")) {
+                if (o.contains(QLatin1String("store")))
+                    o.insert(QStringLiteral("store"), 10);
+                if (o.contains(QLatin1String("display")))
+                    o.insert(QStringLiteral("display"), 10);
+                if (o.contains(QLatin1String("legal")))
+                    o.insert(QStringLiteral("legal"), QStringLiteral("1001-5000000999"));
+            }
+            v = o;
+        }
+    }
+
     // A fifth site whose patients have ids above the 32-bit range, with two
     // pages of one of them; the store is seeded anew from the changed seed.
     bool addBigSite(QString *why)
@@ -111,12 +143,28 @@ class DataFormNavTest : public QObject
             return false;
         }
         centers.write("4|BG|Big Ids Clinic|Dr Dee Big|+44 1000 000004|4 Long Road|Bigtown|UK|||5000000000 5000000999\n");
-        records.write("d|1|1|0000/0000000|254|1|0|5000000001|BIG|01/02/1975|1|1|09:00|1|monitor 26/11/01 09:00:00|monitor "
-                      "26/11/01 09:00:00|\n");
-        records.write("d|2|1|0000/0000000|254|2|1|5000000001|06/11/2026|70.0|120|36|0|2|monitor 26/11/01 09:00:00|monitor "
-                      "26/11/01 09:00:00|\n");
+        // The values of patient 1001's pages, as they read back unchanged.
+        records.write("d|1|1|0000/0000000|254|1|0|5000000001|BIG|12/03/1970|2|1|09:30|1|monitor 26/11/02 10:00:00|"
+                      "monitor 26/11/02 10:00:00|\n");
+        records.write("d|2|1|0000/0000000|254|2|1|5000000001|05/11/2026|72.5|128|35|0|2|monitor 26/11/02 10:00:00|"
+                      "monitor 26/11/02 10:00:00|\n");
         centers.close();
         records.close();
+        // The patient id field holds the long ids.
+        QFile setup(study + QStringLiteral("setup.json"));
+        if (!setup.open(QIODevice::ReadOnly)) {
+            *why = QStringLiteral("cannot read the server's setup");
+            return false;
+        }
+        QJsonValue root = QJsonDocument::fromJson(setup.readAll()).object();
+        setup.close();
+        widenPatientIds(root);
+        if (!setup.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || setup.write(QJsonDocument(root.toObject()).toJson()) <= 0) {
+            *why = QStringLiteral("cannot write the server's setup");
+            return false;
+        }
+        setup.close();
         QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
         return server.restart(why);
     }
