@@ -495,6 +495,37 @@ private slots:
         }
     }
 
+    // Going to a field puts the entry focus on it; the page view's task
+    // signals mark the open task page done and add pages
+    // to the task set.
+    void fieldWithItsQueryAndTaskMarks()
+    {
+        NavPage p;
+        QVERIFY(p.open(server.port()));
+        DataForm &f = *p.form;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        EdcTask &task = *p.task;
+        task.setSelectMode(EDC_Select(1));
+        QVERIFY(task.addTaskRecord(1001, 1, 2, false, false));
+        task.taskChanged();
+        QVERIFY(f.gotoField(1, 1001, 1, 2, 8, 3, false));
+        QCOMPARE(f.lastGoto, QList<qint64>({ 1, 1001, 1, 2, 8, 3, 0 }));
+        QTRY_VERIFY(EDC::currentField() && EDC::currentField()->recordPosition() == 8);
+
+        QVERIFY(!task.isTaskCompleted(1, 1001, 1, 2));
+        emit f.imageView()->TaskCompleted(1, 1001, 1, 2);
+        QVERIFY(task.isTaskCompleted(1, 1001, 1, 2));
+        QVERIFY(!task.isTaskRecord(1002, 1, 2));
+        emit f.imageView()->AddNewKeysToTask(1002, 1, 2);
+        QVERIFY(task.isTaskRecord(1002, 1, 2));
+        QCOMPARE(f.tMesg->text(), QStringLiteral("t: 2/2"));
+        // A field the page keeps refuses to let go: nothing moves.
+        EDC::setLeaveFieldAnswer([] { return false; });
+        QVERIFY(!f.gotoField(1, 1002, 0, 1, 6, 0, false));
+        QCOMPARE(p.at(), QStringLiteral("1/1001/1/2"));
+    }
+
     // Positions as the main window saves and restores them, with a patient
     // id above the 32-bit range written and read in full.
     void positionsWithLongPatientIds_data()
