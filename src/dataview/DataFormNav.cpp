@@ -103,8 +103,7 @@ void DataForm::setBinderButton(bool taskOnly)
 {
     binderTaskOnly = taskOnly;
     binderBtn->setChecked(taskOnly);
-    const QString label
-        = taskOnly ? tr("Show All Records for This Patient") : tr("Show Task Records for This Patient");
+    const QString label = taskOnly ? tr("Show All Records for This Patient") : tr("Show Task Records for This Patient");
     binderBtn->setText(label);
     binderBtn->setToolTip(label);
 }

@@ -142,7 +142,8 @@ class DataFormNavTest : public QObject
             *why = QStringLiteral("cannot change the server's seed");
             return false;
         }
-        centers.write("4|BG|Big Ids Clinic|Dr Dee Big|+44 1000 000004|4 Long Road|Bigtown|UK|||5000000000 5000000999\n");
+        centers.write(
+            "4|BG|Big Ids Clinic|Dr Dee Big|+44 1000 000004|4 Long Road|Bigtown|UK|||5000000000 5000000999\n");
         // The values of patient 1001's pages, as they read back unchanged.
         records.write("d|1|1|0000/0000000|254|1|0|5000000001|BIG|12/03/1970|2|1|09:30|1|monitor 26/11/02 10:00:00|"
                       "monitor 26/11/02 10:00:00|\n");
@@ -364,7 +365,8 @@ private slots:
         f.setListViewRecord(2, QStringLiteral("%1|1|2").arg(patient));
         f.setReturnToListView(fromList);
         QToolButton *btn = f.switchToListButton();
-        QCOMPARE(btn->toolTip(), fromList ? QStringLiteral("Return to List View") : QStringLiteral("Switch to List View"));
+        QCOMPARE(
+            btn->toolTip(), fromList ? QStringLiteral("Return to List View") : QStringLiteral("Switch to List View"));
         if (fromList)
             QVERIFY(btn->isEnabled());
         QSignalSpy views(&f, &DataForm::GotoEdcTab);
@@ -397,24 +399,34 @@ private slots:
         const QString endSite = QStringLiteral("End of task list for this site.");
         const QString beginSite = QStringLiteral("Beginning of task list for this site.");
         const QString beginPatient = QStringLiteral("Beginning of task list for this patient.");
-        QTest::newRow("next within the patient") << "1/1001/0/1" << true << -1 << "" << "" << "1/1001/1/2";
-        QTest::newRow("previous within the patient") << "1/1001/1/2" << false << -1 << "" << "" << "1/1001/0/1";
+        QTest::newRow("next within the patient") << "1/1001/0/1" << true << -1 << ""
+                                                 << ""
+                                                 << "1/1001/1/2";
+        QTest::newRow("previous within the patient") << "1/1001/1/2" << false << -1 << ""
+                                                     << ""
+                                                     << "1/1001/0/1";
         QTest::newRow("end of patient, next patient")
-            << "1/1001/1/2" << true << 1 << endPatient << "Ostrella - Patient 1001" << "1/1002/0/1";
+            << "1/1001/1/2" << true << 1 << endPatient << "Ostrella - Patient 1001"
+            << "1/1002/0/1";
         QTest::newRow("end of patient, back to the top")
-            << "1/1001/1/2" << true << 3 << endPatient << "Ostrella - Patient 1001" << "1/1001/0/1";
-        QTest::newRow("end of patient, stay")
-            << "1/1001/1/2" << true << 0 << endPatient << "Ostrella - Patient 1001" << "1/1001/1/2";
+            << "1/1001/1/2" << true << 3 << endPatient << "Ostrella - Patient 1001"
+            << "1/1001/0/1";
+        QTest::newRow("end of patient, stay") << "1/1001/1/2" << true << 0 << endPatient << "Ostrella - Patient 1001"
+                                              << "1/1001/1/2";
         QTest::newRow("beginning of patient, previous patient")
-            << "1/1002/0/1" << false << 1 << beginPatient << "Ostrella - Patient 1002" << "1/1001/1/2";
-        QTest::newRow("end of site, next site")
-            << "1/1002/0/1" << true << 1 << endSite << "Ostrella - Site 1" << "4/5000000001/1/2";
+            << "1/1002/0/1" << false << 1 << beginPatient << "Ostrella - Patient 1002"
+            << "1/1001/1/2";
+        QTest::newRow("end of site, next site") << "1/1002/0/1" << true << 1 << endSite << "Ostrella - Site 1"
+                                                << "4/5000000001/1/2";
         QTest::newRow("end of the last site, first site")
-            << "4/5000000001/1/2" << true << 1 << endSite << "Ostrella - Site 4" << "1/1001/0/1";
+            << "4/5000000001/1/2" << true << 1 << endSite << "Ostrella - Site 4"
+            << "1/1001/0/1";
         QTest::newRow("beginning of the first site, last site")
-            << "1/1001/0/1" << false << 1 << beginSite << "Ostrella - Site 1" << "4/5000000001/1/2";
+            << "1/1001/0/1" << false << 1 << beginSite << "Ostrella - Site 1"
+            << "4/5000000001/1/2";
         QTest::newRow("beginning of the first site, stay")
-            << "1/1001/0/1" << false << 0 << beginSite << "Ostrella - Site 1" << "1/1001/0/1";
+            << "1/1001/0/1" << false << 0 << beginSite << "Ostrella - Site 1"
+            << "1/1001/0/1";
     }
 
     void taskMovesAtTheEnds()
@@ -464,10 +476,14 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
         QTest::addColumn<qint64>("patient");
-        QTest::newRow("page, within the patient") << 0 << "1/1001/0/1" << "1/1001/1/2" << qint64(1001);
-        QTest::newRow("page, round to the first") << 0 << "1/1001/1/2" << "1/1001/0/1" << qint64(1001);
-        QTest::newRow("patient, the next") << 1 << "1/1001/0/1" << "" << qint64(1002);
-        QTest::newRow("patient, round to the first") << 1 << "1/1002/0/1" << "" << qint64(1001);
+        QTest::newRow("page, within the patient") << 0 << "1/1001/0/1"
+                                                  << "1/1001/1/2" << qint64(1001);
+        QTest::newRow("page, round to the first") << 0 << "1/1001/1/2"
+                                                  << "1/1001/0/1" << qint64(1001);
+        QTest::newRow("patient, the next") << 1 << "1/1001/0/1"
+                                           << "" << qint64(1002);
+        QTest::newRow("patient, round to the first") << 1 << "1/1002/0/1"
+                                                     << "" << qint64(1001);
     }
 
     void nextIncompleteMoves()
@@ -553,7 +569,8 @@ private slots:
         QCOMPARE(f.currentRecord(), QStringLiteral("|||"));
         QCOMPARE(f.setCurrentRecord(position), reached);
         QCOMPARE(f.currentRecord(), current);
-        if (current.count(QLatin1Char('|')) == 3 && current.section(QLatin1Char('|'), 1, 1) == QLatin1String("5000000001"))
+        if (current.count(QLatin1Char('|')) == 3
+            && current.section(QLatin1Char('|'), 1, 1) == QLatin1String("5000000001"))
             QCOMPARE(f.workingPatient(), bigId);
     }
 
@@ -573,6 +590,11 @@ private slots:
         QVERIFY(DataForm::advance_record);
         QVERIFY(!p.tree().isValueChanged());
         DataForm::advance_record = false;
+        // The page's properties name it by the same keys.
+        QSignalSpy props(&f, &DataForm::PageProperty);
+        emit p.menu->PageProperty();
+        QCOMPARE(props.count(), 1);
+        QCOMPARE(keysOf(props.first(), 3), QStringLiteral("5000000001/1/2"));
     }
 
     // Help texts of edit checks go to the help dialog and show bare in the
@@ -583,15 +605,16 @@ private slots:
         QTest::addColumn<bool>("ecHelp");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("tip");
-        QTest::newRow("edit-check help in HTML")
-            << "EC_HELP:<b>Take with food</b>" << true << "Take with food" << "<b>Take with food</b>";
+        QTest::newRow("edit-check help in HTML") << "EC_HELP:<b>Take with food</b>" << true << "Take with food"
+                                                 << "<b>Take with food</b>";
         QTest::newRow("edit-check help as text") << "EC_HELP:Take with food" << true << "Take with food"
                                                  << "Take with food";
         QTest::newRow("prefix in small letters") << "ec_help:Take with food" << false << "ec_help:Take with food"
                                                  << "ec_help:Take with food";
         QTest::newRow("field help in HTML") << "<b>Weight</b> in kg" << false << "Weight in kg"
                                             << "<b>Weight</b> in kg";
-        QTest::newRow("nothing") << "" << false << "" << "";
+        QTest::newRow("nothing") << "" << false << ""
+                                 << "";
     }
 
     void helpLine()
@@ -661,22 +684,38 @@ private slots:
         QTest::addColumn<QString>("enabled");
         QTest::addColumn<QString>("to");
         QTest::addColumn<int>("direction");
-        QTest::newRow("final, forward") << "final" << true << "final incomplete pending" << "incomplete" << 0;
-        QTest::newRow("final, forward, incomplete off") << "final" << true << "final pending" << "pending" << 0;
-        QTest::newRow("final, forward, none after") << "final" << true << "final" << "first" << 1;
-        QTest::newRow("final, backward") << "final" << false << "final incomplete pending" << "last" << -1;
-        QTest::newRow("incomplete, forward") << "incomplete" << true << "incomplete pending" << "pending" << 0;
-        QTest::newRow("incomplete, backward, final off") << "incomplete" << false << "incomplete" << "last" << -1;
-        QTest::newRow("pending, forward") << "pending" << true << "final pending" << "first" << 1;
-        QTest::newRow("pending, backward, others off") << "pending" << false << "pending" << "last" << -1;
-        QTest::newRow("pending, backward, final on") << "pending" << false << "final pending" << "final" << 0;
-        QTest::newRow("lost, forward") << "lost" << true << "lost" << "first" << 0;
-        QTest::newRow("lost, backward") << "lost" << false << "lost" << "last" << 0;
-        QTest::newRow("out of the first field") << "firstField" << false << "incomplete pending" << "incomplete" << 0;
-        QTest::newRow("out of the first field, none on") << "firstField" << false << "" << "last" << 0;
-        QTest::newRow("out of the last field") << "lastField" << true << "final pending" << "final" << 0;
-        QTest::newRow("out of the last field, lost off") << "lastField" << true << "lost-shown" << "first" << 0;
-        QTest::newRow("out of the last field, lost on") << "lastField" << true << "lost-shown lost" << "lost" << 0;
+        QTest::newRow("final, forward") << "final" << true << "final incomplete pending"
+                                        << "incomplete" << 0;
+        QTest::newRow("final, forward, incomplete off") << "final" << true << "final pending"
+                                                        << "pending" << 0;
+        QTest::newRow("final, forward, none after") << "final" << true << "final"
+                                                    << "first" << 1;
+        QTest::newRow("final, backward") << "final" << false << "final incomplete pending"
+                                         << "last" << -1;
+        QTest::newRow("incomplete, forward") << "incomplete" << true << "incomplete pending"
+                                             << "pending" << 0;
+        QTest::newRow("incomplete, backward, final off") << "incomplete" << false << "incomplete"
+                                                         << "last" << -1;
+        QTest::newRow("pending, forward") << "pending" << true << "final pending"
+                                          << "first" << 1;
+        QTest::newRow("pending, backward, others off") << "pending" << false << "pending"
+                                                       << "last" << -1;
+        QTest::newRow("pending, backward, final on") << "pending" << false << "final pending"
+                                                     << "final" << 0;
+        QTest::newRow("lost, forward") << "lost" << true << "lost"
+                                       << "first" << 0;
+        QTest::newRow("lost, backward") << "lost" << false << "lost"
+                                        << "last" << 0;
+        QTest::newRow("out of the first field") << "firstField" << false << "incomplete pending"
+                                                << "incomplete" << 0;
+        QTest::newRow("out of the first field, none on") << "firstField" << false << ""
+                                                         << "last" << 0;
+        QTest::newRow("out of the last field") << "lastField" << true << "final pending"
+                                               << "final" << 0;
+        QTest::newRow("out of the last field, lost off") << "lastField" << true << "lost-shown"
+                                                         << "first" << 0;
+        QTest::newRow("out of the last field, lost on") << "lastField" << true << "lost-shown lost"
+                                                        << "lost" << 0;
     }
 
     void focusMoves()
@@ -688,9 +727,9 @@ private slots:
         QFETCH(int, direction);
         QMenuBar bar;
         DataForm f(new DataMenu(&bar), nullptr);
-        const QHash<QString, QPushButton *> buttons = { { QStringLiteral("final"), f.finalBtn },
-            { QStringLiteral("incomplete"), f.incompleteBtn }, { QStringLiteral("pending"), f.pendingBtn },
-            { QStringLiteral("lost"), f.lostBtn } };
+        const QHash<QString, QPushButton *> buttons
+            = { { QStringLiteral("final"), f.finalBtn }, { QStringLiteral("incomplete"), f.incompleteBtn },
+                  { QStringLiteral("pending"), f.pendingBtn }, { QStringLiteral("lost"), f.lostBtn } };
         const QStringList on = enabled.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         for (auto it = buttons.constBegin(); it != buttons.constEnd(); ++it)
             it.value()->setEnabled(on.contains(it.key()));
