@@ -505,4 +505,12 @@ public:
     void hideReturnButtons();
     // The binder button's two states: showing only the task records, or all.
     void setBinderButton(bool taskOnly);
+    // Shows the query of a problem code in the query pane; when the page
+    // view fills the pane for that field only later, the code is shown
+    // then.
+    void showQueryCode(int field, int code);
+    int pendingQueryField = -1;
+    int pendingQueryCode = 0;
+    // The field last asked for by the tree or another view.
+    int selectedField = -1;
 };

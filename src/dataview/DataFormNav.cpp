@@ -108,6 +108,20 @@ void DataForm::setBinderButton(bool taskOnly)
     binderBtn->setToolTip(label);
 }
 
+void DataForm::showQueryCode(int field, int code)
+{
+    FieldWidget *w = EDC::currentField();
+    if (w && w->recordPosition() == field && qryView->entryCount() > 0) {
+        qryView->setCurrentCode(code);
+        pendingQueryCode = 0;
+        return;
+    }
+    // The field's queries reach the pane when its editor has taken the
+    // focus, which may be after the move: the pane shows the code then.
+    pendingQueryField = field;
+    pendingQueryCode = code;
+}
+
 // ---- going to places
 
 bool DataForm::gotoQuery(int s, qint64 id)
@@ -121,10 +135,11 @@ bool DataForm::gotoField(int s, qint64 id, int visit, int plate, int field, int 
     // The field being entered lets go first, with its exit check.
     if (!EDC::leaveField(true, true, true) || !EDC::execLeaveProc(nullptr, true))
         return false;
+    pendingQueryCode = 0;
     if (!tree->gotoField(s, id, visit, plate, field, create))
         return false;
     if (code > 0)
-        qryView->setCurrentCode(code);
+        showQueryCode(field, code);
     return true;
 }
 
@@ -181,8 +196,12 @@ bool DataForm::openSite(int s)
 void DataForm::gotoFirstQcField(int which, int code)
 {
     int chosen = code;
+    pendingQueryCode = 0;
+    selectedField = -1;
     tree->gotoFirstQcField(which, chosen);
-    if (chosen != qryView->getCurrentCode())
+    if (chosen != qryView->getCurrentCode() && selectedField > 0)
+        showQueryCode(selectedField, chosen);
+    else if (chosen != qryView->getCurrentCode())
         qryView->setCurrentCode(chosen);
 }
 
@@ -241,6 +260,7 @@ void DataForm::slotGotoNextIncompletePatient()
 
 void DataForm::slotFieldSelected(int field)
 {
+    selectedField = field;
     imgView->setCurrentField(field);
 }
 
@@ -558,6 +578,12 @@ void DataForm::slotReasonMessage(const QString &text, const QString &reply)
 void DataForm::slotQueryList(const QStringList &texts, const QList<int> &codes)
 {
     qryView->setDataList(texts, codes);
+    FieldWidget *w = EDC::currentField();
+    if (pendingQueryCode > 0 && w && w->recordPosition() == pendingQueryField) {
+        if (codes.contains(pendingQueryCode))
+            qryView->setCurrentCode(pendingQueryCode);
+        pendingQueryCode = 0;
+    }
 }
 
 void DataForm::slotMissingMessage(const QString &text)

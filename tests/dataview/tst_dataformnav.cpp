@@ -149,6 +149,10 @@ class DataFormNavTest : public QObject
                       "monitor 26/11/02 10:00:00|\n");
         records.write("d|2|1|0000/0000000|254|2|1|5000000001|05/11/2026|72.5|128|35|0|2|monitor 26/11/02 10:00:00|"
                       "monitor 26/11/02 10:00:00|\n");
+        // Two queries of different problem codes on the vital signs' weight.
+        for (const char *code : { "2", "3" })
+            records.write(QByteArray("q|1|1|0000/0000000|254|2|1|5000000001|6|1||||Weight (kg)|72.5|") + code
+                + "|1|Please confirm the weight||monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00||1|\n");
         centers.close();
         records.close();
         // The patient id field holds the long ids.
@@ -540,6 +544,42 @@ private slots:
         EDC::setLeaveFieldAnswer([] { return false; });
         QVERIFY(!f.gotoField(1, 1002, 0, 1, 6, 0, false));
         QCOMPARE(p.at(), QStringLiteral("1/1001/1/2"));
+    }
+
+    // The Queries view opens a field on the query it lists: the pane shows
+    // that query, not the field's first, also when the page view fills the
+    // pane only after the move; the first query of a code on the page is
+    // shown the same way.
+    void fieldOpensOnItsQuery_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::newRow("the first query") << 2;
+        QTest::newRow("the second query") << 3;
+    }
+
+    void fieldOpensOnItsQuery()
+    {
+        QFETCH(int, code);
+        NavPage p;
+        QVERIFY(p.open(server.port()));
+        DataForm &f = *p.form;
+        const QStringList texts = { QStringLiteral("code 2"), QStringLiteral("code 3") };
+        QVERIFY(f.gotoField(4, bigId, 1, 2, 8, code, false));
+        QTRY_VERIFY(EDC::currentField() && EDC::currentField()->recordPosition() == 8);
+        // The field's queries as the page view hands them over.
+        f.slotQueryList(texts, { 2, 3 });
+        QCOMPARE(f.queryPanel()->getCurrentCode(), code);
+        // Handed over again (the field entered anew), the pane keeps them.
+        f.slotQueryList(texts, { 2, 3 });
+        QCOMPARE(f.queryPanel()->getCurrentCode(), code);
+
+        QVERIFY(f.gotoField(4, bigId, 1, 2, 5, 0, false));
+        QTRY_VERIFY(EDC::currentField() && EDC::currentField()->recordPosition() == 5);
+        f.slotQueryList({}, {});
+        f.gotoFirstQcField(-1, code);
+        QTRY_VERIFY(EDC::currentField() && EDC::currentField()->recordPosition() == 8);
+        f.slotQueryList(texts, { 2, 3 });
+        QCOMPARE(f.queryPanel()->getCurrentCode(), code);
     }
 
     // Positions as the main window saves and restores them, with a patient
