@@ -42,7 +42,9 @@ signals:
     void RunLongJob(bool on);
 
 public slots:
-    void slotGotoEdcTab(int view) { emit GotoEdcTab(view); }
+    // The View rows come here; a page that must let go of its work first
+    // (the Data page) does that before asking.
+    virtual void slotGotoEdcTab(int view) { emit GotoEdcTab(view); }
 
 protected:
     void note(const QString &call)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ViewPage.h"
+#include "dataview/EdcTraverse.h"
 #include "dataview/LostForm.h"
 #include "dataview/RecordTree.h"
 #include "dataview/RecordTreeItem.h"
@@ -479,8 +480,9 @@ public:
 
     // ---- what the main window's tests read while the views it reaches are
     // still being built ----
+    // The keys of the last go-to-field request (site, patient, visit, plate,
+    // field, problem code, create).
     QList<qint64> lastGoto;
-    bool gotoAnswer = true;
     // The site last handed over by the Reasons view.
     int site = 0;
     // A page whose changes the user keeps: the study stays open.
@@ -500,4 +502,27 @@ public:
     void showPageList(const QString &topic, const QString &html);
     // The field with the entry focus holds a change, unless it is a key.
     void markFocusedFieldChanged();
+
+    // ---- navigation ----
+    // A view the user may be shown (the View rows carry the view rights).
+    bool isViewGranted(int view) const;
+    // The record position of the field that has the entry focus, 0 without
+    // one.
+    static int focusedFieldNumber();
+    // The save button the focus goes to from the page's fields, or none.
+    QPushButton *saveFocusTarget() const;
+    // Forgets the field the focus leaves, keeping the edit checks' move
+    // direction.
+    static void releaseFieldFocus(bool clearFocus);
+    void hideReturnButtons();
+    // The binder button's two states: showing only the task records, or all.
+    void setBinderButton(bool taskOnly);
+    // Shows the query of a problem code in the query pane; when the page
+    // view fills the pane for that field only later, the code is shown
+    // then.
+    void showQueryCode(int field, int code);
+    int pendingQueryField = -1;
+    int pendingQueryCode = 0;
+    // The field last asked for by the tree or another view.
+    int selectedField = -1;
 };

@@ -1,43 +1,168 @@
-// Navigation, tab switches and the messages of the Data page.
+// Navigation on the Data page: going to a site, patient, visit, page or
+// field for the main window and the other views, the page to come back to,
+// the switches to the Queries, Reasons, Faxes and List views, the focus
+// moves between the page's fields and the save buttons, key changes, the
+// patient binder, leaving the study, and the message lines under the page.
 #include "dataview/DataForm.h"
 
+#include "app/AppInfo.h"
 #include "app/DataMenu.h"
+#include "dataview/ImgView.h"
 #include "dataview/RecordTree.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "fax/ReviewForm.h"
+#include "model/Field.h"
+#include "output/gui/DispForm.h"
+#include "tasks/EdcTask.h"
+#include "util/TextFunctions.h"
+#include "widgets/DataView.h"
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTextDocument>
+#include <QToolButton>
 
-bool DataForm::gotoQuery(int, qint64)
+namespace {
+
+QPixmap crossedCircle(const QWidget *w)
 {
-    return gotoAnswer;
+    return w->style()
+        ->standardPixmap(QStyle::SP_BrowserStop)
+        .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-// Opens a page and field; until navigation is built it only notes the keys
-// and answers gotoAnswer.
+// What a one-line display shows of a text that may be HTML.
+QString plainText(const QString &text)
+{
+    if (!Qt::mightBeRichText(text))
+        return text;
+    QTextDocument doc;
+    doc.setHtml(text);
+    return doc.toPlainText();
+}
+
+bool taskSetActive(const EdcTask *task)
+{
+    return task && int(task->getSelectMode()) != 0;
+}
+
+} // namespace
+
+// ---- helpers
+
+bool DataForm::isViewGranted(int view) const
+{
+    // The Status view and its dashboard form answer alike.
+    if (view == 8 || view == 11)
+        return isViewVisible(8) || isViewVisible(11);
+    return isViewVisible(view);
+}
+
+int DataForm::focusedFieldNumber()
+{
+    FieldWidget *w = EDC::currentField();
+    return w ? qMax(0, w->recordPosition()) : 0;
+}
+
+QPushButton *DataForm::saveFocusTarget() const
+{
+    if (!lostBtn->isHidden())
+        return lostBtn->isEnabled() ? lostBtn : nullptr;
+    for (QPushButton *b : { finalBtn, incompleteBtn, pendingBtn })
+        if (!b->isHidden() && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+void DataForm::releaseFieldFocus(bool clearFocus)
+{
+    const int direction = EDC::getEcDirection();
+    if (clearFocus) {
+        if (QWidget *editor = EDC::currentFocus())
+            editor->clearFocus();
+    }
+    EDC::highlightField(nullptr, false);
+    EDC::resetField();
+    EDC::setEcDirection(direction);
+}
+
+void DataForm::hideReturnButtons()
+{
+    faxReturnBtn->hide();
+    qryReturnBtn->hide();
+    rsnReturnBtn->hide();
+    returnToQuery = false;
+    returnToRsn = false;
+}
+
+void DataForm::setBinderButton(bool taskOnly)
+{
+    binderTaskOnly = taskOnly;
+    binderBtn->setChecked(taskOnly);
+    const QString label = taskOnly ? tr("Show All Records for This Patient") : tr("Show Task Records for This Patient");
+    binderBtn->setText(label);
+    binderBtn->setToolTip(label);
+}
+
+void DataForm::showQueryCode(int field, int code)
+{
+    FieldWidget *w = EDC::currentField();
+    if (w && w->recordPosition() == field && qryView->entryCount() > 0) {
+        qryView->setCurrentCode(code);
+        pendingQueryCode = 0;
+        return;
+    }
+    // The field's queries reach the pane when its editor has taken the
+    // focus, which may be after the move: the pane shows the code then.
+    pendingQueryField = field;
+    pendingQueryCode = code;
+}
+
+// ---- going to places
+
+bool DataForm::gotoQuery(int s, qint64 id)
+{
+    return tree->gotoQuery(s, id);
+}
+
 bool DataForm::gotoField(int s, qint64 id, int visit, int plate, int field, int code, bool create)
 {
     lastGoto = { qint64(s), id, visit, plate, field, code, create ? 1 : 0 };
-    return gotoAnswer;
+    // The field being entered lets go first, with its exit check.
+    if (!EDC::leaveField(true, true, true) || !EDC::execLeaveProc(nullptr, true))
+        return false;
+    pendingQueryCode = 0;
+    if (!tree->gotoField(s, id, visit, plate, field, create))
+        return false;
+    if (code > 0)
+        showQueryCode(field, code);
+    return true;
 }
 
-bool DataForm::gotoPlate(int, qint64, int, int)
+bool DataForm::gotoPlate(int s, qint64 id, int visit, int plate)
 {
-    return gotoAnswer;
+    return tree->gotoPlate(s, id, visit, plate);
 }
 
-bool DataForm::gotoVisit(int, qint64, int)
+bool DataForm::gotoVisit(int s, qint64 id, int visit)
 {
-    return gotoAnswer;
+    return tree->gotoVisit(s, id, visit);
 }
 
-bool DataForm::gotoPatient(int, qint64)
+bool DataForm::gotoPatient(int s, qint64 id)
 {
-    return gotoAnswer;
+    return tree->gotoPatient(s, id);
 }
 
 void DataForm::openReturnPage()
 {
     note(QStringLiteral("openReturnPage"));
+    if (returnSite >= 0 && returnPlate > 0)
+        tree->gotoPlate(returnSite, returnPatient, returnVisit, returnPlate);
 }
 
 void DataForm::clearReturnPage()
@@ -49,100 +174,389 @@ void DataForm::clearReturnPage()
 
 bool DataForm::closeSite()
 {
-    return !tree || tree->closeSite();
+    if (!tree->closeSite())
+        return false;
+    clearReturnPage();
+    return true;
 }
 
 bool DataForm::closeSite(int s)
 {
-    return !tree || tree->closeSite(s);
+    if (!tree->closeSite(s))
+        return false;
+    clearReturnPage();
+    return true;
 }
 
 bool DataForm::openSite(int s)
 {
-    return tree && study() && tree->openSite(s);
+    return study() && tree->openSite(s);
 }
 
-void DataForm::gotoFirstQcField(int, int) { }
-void DataForm::gotoFirstRsnField(int) { }
-
-bool DataForm::openFirstTaskRecord(bool)
+void DataForm::gotoFirstQcField(int which, int code)
 {
-    return false;
+    int chosen = code;
+    pendingQueryCode = 0;
+    selectedField = -1;
+    tree->gotoFirstQcField(which, chosen);
+    if (chosen != qryView->getCurrentCode() && selectedField > 0)
+        showQueryCode(selectedField, chosen);
+    else if (chosen != qryView->getCurrentCode())
+        qryView->setCurrentCode(chosen);
 }
 
-void DataForm::selectAllRecords() { }
-void DataForm::selectByList() { }
-void DataForm::selectByDatabaseStatus() { }
+void DataForm::gotoFirstRsnField(int status)
+{
+    tree->gotoFirstRsnField(status);
+}
+
+bool DataForm::openFirstTaskRecord(bool force)
+{
+    return tree->openFirstTaskRecord(force);
+}
+
+void DataForm::selectAllRecords()
+{
+    tree->slotAllSelection();
+}
+
+void DataForm::selectByList()
+{
+    tree->slotListSelection();
+}
+
+void DataForm::selectByDatabaseStatus()
+{
+    tree->slotStatusSelection();
+}
 
 void DataForm::autoSelectAll(EDC_Work mode)
 {
     note(QStringLiteral("autoSelectAll %1").arg(int(mode)));
-    if (tree && study())
+    if (study())
         tree->autoSelectAll(mode);
 }
 
-void DataForm::ensureFocusVisible() { }
+void DataForm::ensureFocusVisible()
+{
+    if (curItem)
+        tree->scrollToItem(curItem);
+}
+
+void DataForm::slotGotoNextIncompletePlate()
+{
+    tree->gotoNextIncompletePlate();
+}
+
+void DataForm::slotGotoNextIncompleteVisit()
+{
+    tree->gotoNextIncompleteVisit();
+}
+
+void DataForm::slotGotoNextIncompletePatient()
+{
+    tree->gotoNextIncompletePatient();
+}
+
+void DataForm::slotFieldSelected(int field)
+{
+    selectedField = field;
+    imgView->setCurrentField(field);
+}
+
+void DataForm::slotFieldIndexSelected(int index)
+{
+    imgView->setCurrentIndex(index);
+}
+
+// ---- the other views
+
+void DataForm::slotGotoEdcTab(int view)
+{
+    if (view == 2)
+        return;
+    // A view the user has no right to is never asked for: the page keeps
+    // its site, its page and its return buttons.
+    if (!isViewGranted(view)) {
+        setCurrentView(2);
+        return;
+    }
+    const bool faxReturn = !faxReturnBtn->isHidden();
+    clearReturnPage();
+    int s = -1, visit = -1, plate = -1, field = 0;
+    qint64 patient = -1;
+    if (view == 6) {
+        if (curItem && faxReturn) {
+            itemKeys(curItem, s, patient, visit, plate);
+            field = focusedFieldNumber();
+        }
+        // The Fax view may file into any page: the site lets go of its
+        // locks.
+        if (!tree->closeSite()) {
+            setCurrentView(2);
+            return;
+        }
+    } else {
+        if (!tree->saveChange()) {
+            setCurrentView(2);
+            return;
+        }
+        if (curItem)
+            itemKeys(curItem, returnSite, returnPatient, returnVisit, returnPlate);
+    }
+    emit GotoEdcTab(view);
+    if (view != 6)
+        tree->clearScreen();
+    if (view == 6 && faxReturn)
+        emit SwitchToFaxPage(patient, visit, plate, field, 0);
+    hideReturnButtons();
+}
+
+void DataForm::slotSwitchToQryView()
+{
+    slotGotoEdcTab(3);
+}
+
+void DataForm::slotSwitchToRsnView()
+{
+    slotGotoEdcTab(4);
+}
+
+void DataForm::slotSwitchToFaxView()
+{
+    if (!isViewGranted(6))
+        return;
+    int s = -1, visit = -1, plate = -1;
+    qint64 patient = -1;
+    int code = 0;
+    if (curItem) {
+        itemKeys(curItem, s, patient, visit, plate);
+        code = qryView->getCurrentCode();
+    }
+    const int field = focusedFieldNumber();
+    if (!tree->closeSite())
+        return;
+    clearReturnPage();
+    emit GotoEdcTab(6);
+    emit SwitchToFaxPage(patient, visit, plate, field, code);
+    hideReturnButtons();
+}
+
+void DataForm::slotSwitchToListView()
+{
+    if (!isViewGranted(9))
+        return;
+    bool leftRecord = listLeftRecord;
+    const bool backToList = returnToList;
+    if (!tree->saveChange())
+        return;
+    // The save may have moved the page off the record the List view opened.
+    if (backToList)
+        leftRecord = listLeftRecord;
+    qint64 patient = -1;
+    int visit = -1, plate = -1, code = 0;
+    if (curItem) {
+        itemKeys(curItem, returnSite, returnPatient, returnVisit, returnPlate);
+        patient = returnPatient;
+        visit = returnVisit;
+        plate = returnPlate;
+        code = qryView->getCurrentCode();
+    }
+    const int field = focusedFieldNumber();
+    emit GotoEdcTab(9);
+    tree->clearScreen();
+    emit SwitchToListPage(patient, visit, plate, field, code, backToList, leftRecord);
+    qryReturnBtn->hide();
+    rsnReturnBtn->hide();
+    returnToQuery = false;
+    returnToRsn = false;
+}
 
 void DataForm::setListViewRecord(int plate, const QString &keys)
 {
     listPlate = plate;
     listKeys = keys;
+    listLeftRecord = false;
 }
 
 void DataForm::setReturnToListView(bool on)
 {
+    listLeftRecord = false;
     returnToList = on;
+    const QString label = on ? tr("Return to List View") : tr("Switch to List View");
+    listSwitchBtn->setText(label);
+    listSwitchBtn->setToolTip(label);
+    if (on)
+        listSwitchBtn->setEnabled(true);
 }
 
-void DataForm::moveFocusFrom(QObject *button, bool forward)
-{
-    auto *w = qobject_cast<QWidget *>(button);
-    if (!w)
-        return;
-    QWidget *next = forward ? w->nextInFocusChain() : w->previousInFocusChain();
-    if (next)
-        next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-}
-
+// The Queries and Reasons views show their button before they open a
+// field; one list at a time is the way back.
 void DataForm::showReturnToQueryView(bool on)
 {
     returnToQuery = on;
-    if (on)
+    qryReturnBtn->setVisible(on);
+    if (on) {
         returnToRsn = false;
+        rsnReturnBtn->hide();
+    }
     note(on ? QStringLiteral("showReturnToQueryView") : QStringLiteral("hideReturnToQueryView"));
 }
 
 void DataForm::showReturnToRsnView(bool on)
 {
     returnToRsn = on;
-    if (on)
+    rsnReturnBtn->setVisible(on);
+    if (on) {
         returnToQuery = false;
+        qryReturnBtn->hide();
+    }
     note(on ? QStringLiteral("showReturnToRsnView") : QStringLiteral("hideReturnToRsnView"));
 }
 
-void DataForm::slotGotoNextIncompletePlate() { }
-void DataForm::slotGotoNextIncompleteVisit() { }
-void DataForm::slotGotoNextIncompletePatient() { }
+// ---- the focus between the fields and the save buttons
 
-void DataForm::slotFocusOutFirstField() { }
-void DataForm::slotFocusOutLastField() { }
-void DataForm::slotFieldSelected(int) { }
-void DataForm::slotFieldIndexSelected(int) { }
-void DataForm::slotKeysChanged(RecordTreeItem *, int, qint64, int, int, bool) { }
-void DataForm::slotOpenNewPageOnKeyChange(int, qint64, int, int, const QString &) { }
+void DataForm::slotFocusOutFirstField()
+{
+    releaseFieldFocus(true);
+    if (QPushButton *target = saveFocusTarget())
+        target->setFocus(Qt::OtherFocusReason);
+    else
+        emit FocusInLastField();
+}
+
+void DataForm::slotFocusOutLastField()
+{
+    // A field an edit check moved to keeps its focus.
+    releaseFieldFocus(!EDC::isEcMoveField());
+    if (QPushButton *target = saveFocusTarget()) {
+        QScrollBar *bar = imgView->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        target->setFocus(Qt::OtherFocusReason);
+    } else {
+        emit FocusInFirstField();
+    }
+}
+
+void DataForm::moveFocusFrom(QObject *button, bool forward)
+{
+    auto *from = qobject_cast<QWidget *>(button);
+    const auto toFirstField = [&] {
+        from->clearFocus();
+        EDC::setEcDirection(1);
+        emit FocusInFirstField();
+    };
+    const auto toLastField = [&] {
+        from->clearFocus();
+        EDC::setEcDirection(-1);
+        emit FocusInLastField();
+    };
+    const auto give = [](QPushButton *b) { b->setFocus(Qt::OtherFocusReason); };
+    if (!from)
+        return;
+    if (from == lostBtn) {
+        from->clearFocus();
+        if (forward)
+            emit FocusInFirstField();
+        else
+            emit FocusInLastField();
+    } else if (from == finalBtn) {
+        if (!forward)
+            toLastField();
+        else if (incompleteBtn->isEnabled())
+            give(incompleteBtn);
+        else if (pendingBtn->isEnabled())
+            give(pendingBtn);
+        else
+            toFirstField();
+    } else if (from == incompleteBtn) {
+        if (forward) {
+            if (pendingBtn->isEnabled())
+                give(pendingBtn);
+            else
+                toFirstField();
+        } else if (finalBtn->isEnabled()) {
+            give(finalBtn);
+        } else {
+            toLastField();
+        }
+    } else if (from == pendingBtn) {
+        if (forward)
+            toFirstField();
+        else if (incompleteBtn->isEnabled())
+            give(incompleteBtn);
+        else if (finalBtn->isEnabled())
+            give(finalBtn);
+        else
+            toLastField();
+    }
+}
+
+// ---- key changes
+
+void DataForm::slotKeysChanged(RecordTreeItem *item, int s, qint64 id, int visit, int plate, bool openNew)
+{
+    if (!item)
+        return;
+    imgView->setValueChanged(false);
+    tree->setValueChanged(false);
+    int oldSite, oldVisit, oldPlate;
+    qint64 oldPatient;
+    itemKeys(item, oldSite, oldPatient, oldVisit, oldPlate);
+    emit UpdateKeys(oldSite, oldPatient, oldVisit, oldPlate, s, id, visit, plate);
+    tree->updateKeys(item, s, id, visit, plate, openNew);
+    // The next save request closes the page view.
+    advance_record = true;
+}
+
+void DataForm::slotOpenNewPageOnKeyChange(int s, qint64 id, int visit, int plate, const QString &image)
+{
+    if (tree->openNewPageOnKeyChange(s, id, visit, plate))
+        imgView->setCurrentIndex(0);
+    if (isFaxImage(image) && reviewForm && curItem) {
+        reviewForm->setRecord(curItem->getRecord(), workMode, signLevel);
+        reviewForm->setReview(image);
+        reviewForm->exec();
+    }
+}
 
 void DataForm::slotNewPatientID(int s, qint64 id)
 {
-    emit NewPatientID(s, id);
+    tree->slotNewPatientID(s, id);
 }
 
-void DataForm::slotAddNewKeysToTask(qint64, int, int) { }
-void DataForm::slotTaskCompleted(int, qint64, int, int) { }
-void DataForm::slotUpdateT_Message() { }
+void DataForm::slotAddNewKeysToTask(qint64 id, int visit, int plate)
+{
+    if (edcTask)
+        edcTask->addTaskRecord(id, visit, plate, true, true);
+}
+
+void DataForm::slotTaskCompleted(int s, qint64 id, int visit, int plate)
+{
+    if (curItem && curItem->text(RecordTree::COL_TASK).toInt() > 0 && edcTask)
+        edcTask->setTaskCompleted(s, id, visit, plate, true);
+}
+
+// ---- the message lines
+
+void DataForm::slotUpdateT_Message()
+{
+    const bool active = taskSetActive(edcTask);
+    if (active) {
+        tMesg->setText(tr("t: %1/%2").arg(edcTask->completedTaskCount()).arg(edcTask->taskCount()));
+        tMesg->setToolTip(tr("Task: completed/total"));
+    } else {
+        tMesg->setToolTip(QString());
+        tMesg->clear();
+    }
+    for (QWidget *w : { static_cast<QWidget *>(tLine), static_cast<QWidget *>(tMesg),
+             static_cast<QWidget *>(prevTaskBtn), static_cast<QWidget *>(nextTaskBtn) })
+        w->setVisible(active);
+}
 
 void DataForm::slotTaskMessage(const QString &text)
 {
-    tMesg->setText(text);
+    taskLbl->setText(text);
 }
 
 void DataForm::slotFormatMessage(const QString &text)
@@ -150,33 +564,107 @@ void DataForm::slotFormatMessage(const QString &text)
     formatMesg->setText(text);
 }
 
-void DataForm::slotQueryMessage(const QString &, const QString &) { }
-void DataForm::slotReasonMessage(const QString &, const QString &) { }
-void DataForm::slotQueryList(const QStringList &, const QList<int> &) { }
-void DataForm::slotMissingMessage(const QString &) { }
+void DataForm::slotQueryMessage(const QString &text, const QString &reply)
+{
+    qryView->setData(text, reply);
+}
+
+void DataForm::slotReasonMessage(const QString &text, const QString &reply)
+{
+    rsnView->setData(text, reply);
+    rsnView->setReplyEnabled(dataMenu && dataMenu->isAddReasonEnabled());
+}
+
+void DataForm::slotQueryList(const QStringList &texts, const QList<int> &codes)
+{
+    qryView->setDataList(texts, codes);
+    FieldWidget *w = EDC::currentField();
+    if (pendingQueryCode > 0 && w && w->recordPosition() == pendingQueryField) {
+        if (codes.contains(pendingQueryCode))
+            qryView->setCurrentCode(pendingQueryCode);
+        pendingQueryCode = 0;
+    }
+}
+
+void DataForm::slotMissingMessage(const QString &text)
+{
+    missingEdit->setText(text);
+    missingEdit->setToolTip(text);
+}
 
 void DataForm::slotHelpMessage(const QString &text)
 {
-    helpMesg->setText(text);
+    static const QString prefix = QStringLiteral("EC_HELP:");
+    if (text.startsWith(prefix)) {
+        const QString help = text.mid(prefix.size());
+        if (!helpDispForm) {
+            helpDispForm = new DispForm(this);
+            helpDispForm->setEmailWin(mailWin);
+            helpDispForm->setShowPrint(true);
+            helpDispForm->setWindowTitle(AppInfo::clientName() + QStringLiteral(" - vxhelp"));
+        }
+        helpDispForm->setText(help, !isHtmlText(help));
+        FieldWidget *w = EDC::currentField();
+        if (w && w->getField())
+            emit FieldHelp(help, w->getField()->getDesc());
+        else
+            emit FieldHelp(QString(), QString());
+        helpIcon->show();
+        helpMesg->setText(plainText(help));
+        helpMesg->setToolTip(help);
+    } else {
+        helpIcon->hide();
+        helpMesg->setText(plainText(text));
+        helpMesg->setToolTip(text);
+    }
+    helpMesg->setCursorPosition(0);
+}
+
+void DataForm::slotShowZAzura()
+{
+    if (helpDispForm)
+        helpDispForm->exec();
 }
 
 void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
 {
-    statusMesg->setText(text);
-    statusIcon->setPixmap(icon);
+    if (lockMode != EDC_LOCK_VIEW) {
+        statusMesg->setText(text);
+        statusMesg->setToolTip(text);
+        if (icon.isNull())
+            statusIcon->clear();
+        else
+            statusIcon->setPixmap(icon);
+    } else {
+        statusMesg->setToolTip(QString());
+        statusMesg->setText(tr("view mode"));
+        statusIcon->setPixmap(crossedCircle(this));
+    }
 }
 
 void DataForm::slotClearMessages()
 {
-    helpMesg->clear();
+    slotHelpMessage(QString());
+    // The display undoes every edit at once; setting the text is no edit.
+    missingEdit->setText(QString());
+    missingEdit->setToolTip(QString());
+    formatMesg->clear();
+    qryView->setData(QString(), QString());
+    rsnView->setData(QString(), QString());
+    rsnView->setReplyEnabled(dataMenu && dataMenu->isAddReasonEnabled());
+    finalBtn->setEnabled(false);
+    pendingBtn->setEnabled(false);
+    incompleteBtn->setEnabled(false);
+    if (dataMenu)
+        dataMenu->setEnablePageSave(false, false, false, false);
 }
 
-void DataForm::slotShowZAzura() { }
+// ---- the patient list and the binder
 
 void DataForm::showPatients(int mode, const QString &call)
 {
     note(call);
-    if (!tree || !study())
+    if (!study())
         return;
     if (tree->showPatient(EDC_DataShowMenu(mode)))
         showChoice = mode;
@@ -209,6 +697,35 @@ void DataForm::slotShowIncompletePatient()
     showPatients(6, QStringLiteral("slotShowIncompletePatient"));
 }
 
+void DataForm::slotShowPatientBinder()
+{
+    const bool showTaskRecords = !binderTaskOnly;
+    // The button checked itself on the click: it shows what the tree did.
+    if (tree->showPatientBinder(showTaskRecords))
+        setBinderButton(showTaskRecords);
+    else
+        binderBtn->setChecked(binderTaskOnly);
+}
+
+void DataForm::slotUpdatePatientBinderBtn(bool on)
+{
+    setBinderButton(on);
+}
+
+void DataForm::slotPatientBinderOpened(bool on)
+{
+    binderBtn->setEnabled(on);
+}
+
+void DataForm::slotPatientBinderBtnVisible()
+{
+    if (taskSetActive(edcTask))
+        returnToList = false;
+    setShowKeyView(keyViewShown);
+}
+
+// ---- leaving
+
 void DataForm::slotFileExit()
 {
     // The open page's changes are offered for saving and its locks released
@@ -225,29 +742,30 @@ void DataForm::slotFileExit()
 
 void DataForm::slotCloseStudy()
 {
+    if (!saveOnExit())
+        return;
     emit CloseStudy();
 }
 
 void DataForm::slotFieldProperty()
 {
     note(QStringLiteral("slotFieldProperty"));
+    FieldWidget *w = EDC::currentField();
+    if (!curItem || !w)
+        return;
+    int s, visit, plate;
+    qint64 id;
+    itemKeys(curItem, s, id, visit, plate);
+    emit FieldProperty(plate, w->recordPosition());
 }
 
 void DataForm::slotPageProperty()
 {
     note(QStringLiteral("slotPageProperty"));
+    if (!curItem)
+        return;
+    int s, visit, plate;
+    qint64 id;
+    itemKeys(curItem, s, id, visit, plate);
+    emit PageProperty(id, visit, plate);
 }
-
-void DataForm::slotGotoEdcTab(int view)
-{
-    emit GotoEdcTab(view);
-}
-
-void DataForm::slotSwitchToRsnView() { }
-void DataForm::slotSwitchToQryView() { }
-void DataForm::slotSwitchToFaxView() { }
-void DataForm::slotSwitchToListView() { }
-void DataForm::slotShowPatientBinder() { }
-void DataForm::slotPatientBinderBtnVisible() { }
-void DataForm::slotPatientBinderOpened(bool) { }
-void DataForm::slotUpdatePatientBinderBtn(bool) { }
