@@ -1,48 +1,1183 @@
+// The record table of a plate listing: its model, its delegate and the view.
+
 #include "lists/gui/VXtableView.h"
 
+#include "entry/FieldData.h"
+#include "entry/gui/EdcColor.h"
+#include "entry/gui/VXcellWidget.h"
+#include "entry/gui/VXtextCell.h"
 #include "lists/ListData.h"
+#include "lists/gui/VXheaderView.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
+#include "tasks/EdcTask.h"
 
-#include <QStandardItemModel>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextEdit>
+
+namespace {
+
+constexpr int AliasBit = 0x20000;
+constexpr int NumberBit = 0x40000;
+constexpr int LabelBit = 0x80000;
+constexpr int ColourBit = 0x100000;
+constexpr int ExpandBit = 0x200000;
+constexpr int CalendarBit = 0x800000;
+constexpr int JulianBit = 0x1000000;
+constexpr int ImputeBit = 0x2000000;
+constexpr int DisplayBits = AliasBit | NumberBit | LabelBit | ColourBit | ExpandBit | CalendarBit | JulianBit | ImputeBit;
+
+// Set around the final cell change of a filter, a re-selection or a
+// column change, so that the row's record is reported even when the row
+// stays the same. One flag for every record table: all run on the GUI
+// thread, one call at a time.
+bool do_update_record = false;
+
+int displayBits(int word)
+{
+    int d = word & DisplayBits;
+    if (d & CalendarBit)
+        d &= ~JulianBit;
+    return d;
+}
+
+// A tool tip is shown as rich text when it looks like markup; setup and
+// record texts are shown as they were written.
+QString plainTip(const QString &text)
+{
+    if (text.isEmpty() || !Qt::mightBeRichText(text))
+        return text;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+enum TaskState { StateFinal, StatePending, StateIncomplete, StateOther };
+
+// A capital T for a task page not yet done, a small t for a done one, in
+// the colour of the page's state; 16 by 16 on a transparent ground.
+QPixmap drawTaskIcon(TaskState state, bool done)
+{
+    static const QColor colours[] = { QColor(0x00, 0x80, 0x00), QColor(0xa8, 0x86, 0x00), QColor(0xa8, 0x00, 0x00),
+        QColor(0x36, 0x36, 0x36) };
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    const QColor c = colours[state];
+    if (!done) {
+        p.fillRect(4, 2, 7, 2, c); // the bar
+        p.fillRect(4, 4, 1, 2, c); // its serifs
+        p.fillRect(10, 4, 1, 2, c);
+        p.fillRect(7, 4, 2, 9, c); // the stem
+        p.fillRect(6, 13, 3, 1, c); // the foot
+    } else {
+        p.fillRect(6, 3, 2, 9, c); // the stem
+        p.fillRect(4, 6, 7, 1, c); // the cross bar
+        p.fillRect(8, 12, 2, 1, c); // the hook
+        p.fillRect(10, 11, 1, 1, c);
+    }
+    return pm;
+}
+
+const QPixmap &taskPixmap(TaskState state, bool done)
+{
+    static QPixmap icons[4][2];
+    QPixmap &pm = icons[state][done ? 1 : 0];
+    if (pm.isNull())
+        pm = drawTaskIcon(state, done);
+    return pm;
+}
+
+// The mark of a row that is no task record, so that the header keeps its
+// width.
+const QPixmap &noTaskPixmap()
+{
+    static QPixmap none;
+    if (none.isNull()) {
+        none = QPixmap(16, 16);
+        none.fill(Qt::transparent);
+    }
+    return none;
+}
+
+} // namespace
+
+// ---- the model ---------------------------------------------------------------------
+
+VXtableModel::VXtableModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{ }
+
+int VXtableModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !source ? 0 : source->numRows();
+}
+
+int VXtableModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !source ? 0 : source->numCols();
+}
+
+QVariant VXtableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !source)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+        return source->cell(index.row(), index.column());
+    case Qt::ToolTipRole:
+        return plainTip(source->toolTip(index.row(), index.column()));
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    default:
+        return QVariant();
+    }
+}
+
+bool VXtableModel::setData(const QModelIndex &, const QVariant &, int)
+{
+    return true;
+}
+
+QVariant VXtableModel::taskIcon(int row) const
+{
+    const QPixmap &none = noTaskPixmap();
+    if (!source)
+        return none;
+    auto done = [&](long long pid, unsigned visit, unsigned plate) {
+        return task && task->isTaskCompleted(-1, pid, int(visit), int(plate));
+    };
+    switch (source->getListKind()) {
+    case ListData::LIST_QUERY: {
+        const QC_record *q = source->getQcRecord(row);
+        if (!q || !q->inTask)
+            return none;
+        TaskState s = StateOther;
+        if (q->isResolved(false))
+            s = StateFinal;
+        else if (q->status == 0)
+            s = StatePending;
+        else if (q->isOutstanding())
+            s = StateIncomplete;
+        return taskPixmap(s, done(q->pid, q->visit, q->plate));
+    }
+    case ListData::LIST_REASON: {
+        const RSN_record *r = source->getRsnRecord(row);
+        if (!r || !r->inTask)
+            return none;
+        TaskState s = StateOther;
+        if (r->status == 0 || r->status == 3)
+            s = StatePending;
+        else if (r->status == 1)
+            s = StateFinal;
+        else if (r->status == 2)
+            s = StateIncomplete;
+        return taskPixmap(s, done(r->pid, r->visit, r->plate));
+    }
+    default: {
+        const Record *r = source->getRecord(row);
+        if (!r || !r->inTask)
+            return none;
+        TaskState s = StateOther;
+        if (r->isFinal())
+            s = StateFinal;
+        else if (r->isPending())
+            s = StatePending;
+        else if (r->isIncomplete())
+            s = StateIncomplete;
+        return taskPixmap(s, done(r->getPatientID(), r->getVisitNumber(), r->getPlateNumber()));
+    }
+    }
+}
+
+QVariant VXtableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return QStringLiteral("%1 ").arg(section + 1);
+        if (role == Qt::DecorationRole)
+            return taskIcon(section);
+        return QVariant();
+    }
+    if (!source)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return source->getHeader(section, (preference & AliasBit) != 0, (preference & NumberBit) != 0);
+    if (role == Qt::ToolTipRole)
+        return plainTip(source->getFieldDesc(section));
+    return QVariant();
+}
+
+Qt::ItemFlags VXtableModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    if (!index.isValid() || !source)
+        return f;
+    const FieldData *fd = source->getFieldData(index.column());
+    // Only multi-line texts get a viewer, and never one whose value the
+    // user may not see.
+    if (fd && fd->column >= 7 && fd->type == EDC_TYPE_TEXT && !fd->isMasked()
+        && fd->mayShowValue(source->getRecord(index.row())))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void VXtableModel::sort(int column, Qt::SortOrder order)
+{
+    if (!source)
+        return;
+    emit layoutAboutToBeChanged();
+    source->sort(column, order);
+    emit layoutChanged();
+}
+
+void VXtableModel::sort(int first, int second, Qt::SortOrder order)
+{
+    if (!source)
+        return;
+    emit layoutAboutToBeChanged();
+    source->sort(first, second, order);
+    emit layoutChanged();
+}
+
+void VXtableModel::setDataSource(ListData *list)
+{
+    beginResetModel();
+    source = list;
+    if (list)
+        list->setPreference(preference);
+    endResetModel();
+}
+
+void VXtableModel::setEdcTask(EdcTask *t)
+{
+    task = t;
+}
+
+void VXtableModel::setPreference(int word, bool apply)
+{
+    preference = word;
+    if (apply && source) {
+        emit layoutAboutToBeChanged();
+        source->setPreference(word);
+        emit layoutChanged();
+    }
+}
+
+void VXtableModel::clear()
+{
+    emit layoutAboutToBeChanged();
+    if (source)
+        source->clear();
+    emit layoutChanged();
+}
+
+void VXtableModel::rowCountChanged()
+{
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
+}
+
+ListData *VXtableModel::dataSource() const
+{
+    return source;
+}
+
+FieldData *VXtableModel::getFieldData(int column) const
+{
+    return source ? source->getFieldData(column) : nullptr;
+}
+
+Record *VXtableModel::getRecord(int row) const
+{
+    return source ? source->getRecord(row) : nullptr;
+}
+
+QC_record *VXtableModel::getQcRecord(int row) const
+{
+    return source ? source->getQcRecord(row) : nullptr;
+}
+
+RSN_record *VXtableModel::getRsnRecord(int row) const
+{
+    return source ? source->getRsnRecord(row) : nullptr;
+}
+
+// ---- the delegate ------------------------------------------------------------------
+
+VXtableDelegate::VXtableDelegate(QObject *parent)
+    : QItemDelegate(parent)
+    , cellWidget(new VXcellWidget)
+{
+    cellWidget->setViewMode(true);
+}
+
+VXtableDelegate::~VXtableDelegate()
+{
+    delete cellWidget;
+}
+
+void VXtableDelegate::setPreference(int word)
+{
+    preference = word;
+    cellWidget->preferences = word;
+}
+
+void VXtableDelegate::leave(QWidget *editor)
+{
+    emit commitData(editor);
+    emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+bool VXtableDelegate::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(watched);
+    if (!editor)
+        return QItemDelegate::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        emit ItemDoubleClicked();
+        return true;
+    case QEvent::FocusOut: {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        // A click elsewhere or a popup leaves the viewer open; the table
+        // closes it when another cell becomes current.
+        if (reason == Qt::PopupFocusReason || reason == Qt::MouseFocusReason)
+            return true;
+        return QItemDelegate::eventFilter(watched, event);
+    }
+    case QEvent::KeyPress: {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        const bool shift = ke->modifiers() & Qt::ShiftModifier;
+        int focusStep = 0;
+        int rowStep = 0;
+        switch (ke->key()) {
+        case Qt::Key_Tab:
+            focusStep = shift ? -1 : 1;
+            break;
+        case Qt::Key_Backtab:
+        case Qt::Key_Left:
+            focusStep = -1;
+            break;
+        case Qt::Key_Right:
+            focusStep = 1;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (ke->isAutoRepeat())
+                return true;
+            rowStep = shift ? -1 : 1;
+            break;
+        case Qt::Key_Up:
+            if (ke->isAutoRepeat())
+                return true;
+            rowStep = -1;
+            break;
+        case Qt::Key_Down:
+            if (ke->isAutoRepeat())
+                return true;
+            rowStep = 1;
+            break;
+        default:
+            return QItemDelegate::eventFilter(watched, event);
+        }
+        leave(editor);
+        if (focusStep)
+            emit MoveFocus(focusStep);
+        else
+            emit MoveToRow(rowStep);
+        return true;
+    }
+    default:
+        return QItemDelegate::eventFilter(watched, event);
+    }
+}
+
+void VXtableDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QItemDelegate::paint(painter, option, index);
+}
+
+QSize VXtableDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    return QItemDelegate::sizeHint(option, index);
+}
+
+QWidget *VXtableDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    const auto *model = dynamic_cast<const VXtableModel *>(index.model());
+    FieldData *fd = model ? model->getFieldData(index.column()) : nullptr;
+    QWidget *editor = cellWidget->createEditor(parent, index.column(), fd);
+    if (!editor)
+        return nullptr;
+    if (auto *text = qobject_cast<VXtextCell *>(editor))
+        connect(text, &VXtextCell::TextDoubleClicked, this, &VXtableDelegate::ItemDoubleClicked);
+    else if (auto *combo = qobject_cast<QComboBox *>(editor))
+        connect(combo->view(), &QAbstractItemView::doubleClicked, this, &VXtableDelegate::ItemDoubleClicked);
+    return editor;
+}
+
+void VXtableDelegate::setEditorData(QWidget *, const QModelIndex &index) const
+{
+    const auto *model = dynamic_cast<const VXtableModel *>(index.model());
+    const FieldData *fd = model ? model->getFieldData(index.column()) : nullptr;
+    QString value;
+    if (fd && fd->mayShowValue(model->getRecord(index.row())))
+        value = fd->fieldValueToSave();
+    cellWidget->setValue(index.column(), value);
+}
+
+void VXtableDelegate::setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const { }
+
+void VXtableDelegate::updateEditorGeometry(
+    QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    if (!editor || !index.isValid())
+        return;
+    const QPixmap pixmap = decoration(option, index.data(Qt::DecorationRole));
+    QRect pixmapRect = QRect(QPoint(0, 0), option.decorationSize).intersected(pixmap.rect());
+    const QFontMetrics fm(editor->font());
+    QRect textRect(0, 0, fm.horizontalAdvance(index.data(Qt::EditRole).toString()), fm.lineSpacing());
+    QRect checkRect = doCheck(option, textRect, index.data(Qt::CheckStateRole));
+    QStyleOptionViewItem opt = option;
+    opt.showDecorationSelected = true;
+    doLayout(opt, &checkRect, &pixmapRect, &textRect, false);
+    if (editor->inherits("QTextEdit") && ((preference & ExpandBit) || editor->height() > 2 * textRect.height())) {
+        // An expanded viewer keeps the size it was given.
+        textRect.setWidth(qMax(textRect.width(), editor->width()));
+        textRect.setHeight(qMax(textRect.height(), editor->height()));
+    }
+    editor->setGeometry(textRect);
+}
+
+// ---- the view ----------------------------------------------------------------------
 
 VXtableView::VXtableView(QWidget *parent)
     : QTableView(parent)
+    , delegate_(nullptr)
+    , model_(nullptr)
+    , rowHeader(nullptr)
 {
-    setModel(new QStandardItemModel(this));
+    setObjectName(QStringLiteral("VXtableView"));
+    // Qt draws the selected row like any other; the table marks the current
+    // row and cell itself.
+    QPalette pal = palette();
+    const QBrush base = pal.brush(QPalette::Base);
+    const QBrush text = pal.brush(QPalette::Text);
+    pal.setBrush(QPalette::Active, QPalette::Highlight, base);
+    pal.setBrush(QPalette::Disabled, QPalette::Highlight, base);
+    pal.setBrush(QPalette::Active, QPalette::HighlightedText, text);
+    pal.setBrush(QPalette::Inactive, QPalette::HighlightedText, text);
+    pal.setBrush(QPalette::Disabled, QPalette::HighlightedText, text);
+    setPalette(pal);
+
+    delegate_ = new VXtableDelegate(this);
+    model_ = new VXtableModel(this);
+    setModel(model_);
+    setItemDelegate(delegate_);
+
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::AllEditTriggers);
+
+    rowHeader = new VXheaderView(Qt::Vertical, this);
+    rowHeader->setSectionResizeMode(QHeaderView::Fixed);
+    rowHeader->setSectionsClickable(true);
+    rowHeader->setFocusPolicy(Qt::NoFocus);
+    rowHeader->setHighlightSections(true);
+    setVerticalHeader(rowHeader);
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setHighlightSections(false);
+
+    connect(rowHeader, &VXheaderView::RowDoubleClicked, this, &VXtableView::RowDoubleClicked);
+    connect(rowHeader, &VXheaderView::AboutToSelect, this, &VXtableView::slotAboutToSelect);
+    connect(delegate_, &VXtableDelegate::MoveFocus, this, qOverload<int>(&VXtableView::slotAboutToChange));
+    connect(delegate_, &VXtableDelegate::MoveToRow, this, &VXtableView::slotMoveToRow);
+    connect(delegate_, &VXtableDelegate::ItemDoubleClicked, this, &VXtableView::CellDoubleClicked);
+    connect(this, &VXtableView::AboutToChange, this, qOverload<int, int>(&VXtableView::slotAboutToChange));
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &VXtableView::slotSortByColumn);
+
+    installEventFilter(this);
+    viewport()->installEventFilter(this);
+    horizontalHeader()->viewport()->installEventFilter(this);
 }
 
-void VXtableView::setDataSource(ListData *source)
+VXtableView::~VXtableView()
 {
-    list = source;
-    auto *m = static_cast<QStandardItemModel *>(model());
-    m->clear();
-    m->setRowCount(rowCount());
-    m->setColumnCount(1);
+    // The view lets go of the model before it goes.
+    setModel(nullptr);
+    delete model_;
+}
+
+ListData *VXtableView::dataSource() const
+{
+    return model_->dataSource();
+}
+
+void VXtableView::setRowHeights()
+{
+    const int rows = rowCount();
+    if (rows > 20000)
+        return;
+    for (int r = 0; r < rows; ++r)
+        setRowHeight(r, 25);
+}
+
+void VXtableView::setDataSource(ListData *list)
+{
+    sortField_ = 6;
+    currentField_ = 0;
+    sortOrder_ = false;
+    clearSelection();
+    int pidColumn = -1;
+    if (list) {
+        pidColumn = list->getFieldColumn(6);
+        list->setShowSelected(showSelected);
+    }
+    setUpdatesEnabled(false);
+    model_->setDataSource(list);
+    horizontalHeader()->setSortIndicator(pidColumn, Qt::AscendingOrder);
+    updateVisibleColumns();
+    resizeColumnsToContents();
+    setRowHeights();
+    setUpdatesEnabled(true);
+    viewport()->update();
+    const int c = firstVisibleColumn();
+    if (c >= 0)
+        slotAboutToChange(0, c);
+}
+
+void VXtableView::reload(ListData *list)
+{
+    const int f = sortField_;
+    const bool o = sortOrder_;
+    if (dataSource())
+        model_->clear();
+    if (!list) {
+        setDataSource(nullptr);
+        return;
+    }
+    list->requestRecords();
+    setDataSource(list);
+    // A click on the sort field's column turns the order round, one on
+    // another column keeps it: either way the list ends sorted by f in o.
+    sortOrder_ = f == 6 ? !o : o;
+    const int column = list->getFieldColumn(f);
+    if (column >= 0)
+        slotSortByColumn(column);
+    else
+        sortOrder_ = false;
+}
+
+void VXtableView::clear()
+{
+    model_->clear();
+}
+
+void VXtableView::setEdcTask(EdcTask *task)
+{
+    if (task)
+        model_->setEdcTask(task);
+}
+
+void VXtableView::setPreference(int word)
+{
+    const int stored = preference;
+    const bool changed = stored != -1 && displayBits(stored) != displayBits(word);
+    auto newlySet = [&](int bit) { return (word & bit) && !(stored & bit); };
+    const bool wider = stored != -1
+        && (newlySet(NumberBit) || newlySet(LabelBit) || (newlySet(AliasBit) && !(stored & NumberBit)));
+    preference = word;
+    delegate_->setPreference(word);
+    model_->setPreference(word, changed);
+    if (wider)
+        resizeColumnsToContents();
+}
+
+bool VXtableView::isShowFilter() const
+{
+    const ListData *list = dataSource();
+    return list && list->isFilterOn();
 }
 
 int VXtableView::rowCount() const
 {
+    const ListData *list = dataSource();
     return list ? list->numRows() : 0;
+}
+
+int VXtableView::columnCount() const
+{
+    const ListData *list = dataSource();
+    return list ? list->numCols() : 0;
+}
+
+QString VXtableView::text(int row, int column) const
+{
+    const ListData *list = dataSource();
+    return list ? list->cell(row, column) : QString();
+}
+
+QString VXtableView::columnHeader(int column) const
+{
+    return model_->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+FieldData *VXtableView::getFieldData(int column) const
+{
+    return model_->getFieldData(column);
 }
 
 Record *VXtableView::getRecord(int row) const
 {
-    return list ? list->getRecord(row) : nullptr;
+    return model_->getRecord(row);
 }
 
 QC_record *VXtableView::getQcRecord(int row) const
 {
-    Record *r = list && list->getPlateNumber() == 511 ? getRecord(row) : nullptr;
-    for (int f = 0; r && f <= r->count() + 2; ++f)
-        if (QC_record *q = r->getQC(unsigned(f)))
-            return q;
-    return nullptr;
+    return model_->getQcRecord(row);
 }
 
 RSN_record *VXtableView::getRsnRecord(int row) const
 {
-    Record *r = list && list->getPlateNumber() == 510 ? getRecord(row) : nullptr;
-    return r ? r->reasons.value(0) : nullptr;
+    return model_->getRsnRecord(row);
+}
+
+int VXtableView::currentRow() const
+{
+    const QModelIndex index = currentIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+int VXtableView::currentColumn() const
+{
+    const QModelIndex index = currentIndex();
+    return index.isValid() ? index.column() : -1;
+}
+
+int VXtableView::firstVisibleColumn() const
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isColumnHidden(c))
+            return c;
+    return -1;
+}
+
+bool VXtableView::setCurrentCell(int row, int column)
+{
+    if (ListData *list = dataSource())
+        if (!list->setCurrentCell(row, column))
+            return false;
+    setCurrentIndex(model_->index(row, column));
+    return true;
+}
+
+void VXtableView::emitRecordSelected(int row)
+{
+    const ListData *list = dataSource();
+    switch (list ? list->getListKind() : ListData::LIST_DATA) {
+    case ListData::LIST_QUERY:
+        emit RecordSelected(getQcRecord(row));
+        break;
+    case ListData::LIST_REASON:
+        emit RecordSelected(getRsnRecord(row));
+        break;
+    default:
+        emit RecordSelected(getRecord(row));
+    }
+}
+
+void VXtableView::emitUpdateTaskMessage(int row)
+{
+    const ListData *list = dataSource();
+    switch (list ? list->getListKind() : ListData::LIST_DATA) {
+    case ListData::LIST_QUERY:
+        emit UpdateTaskMessage(getQcRecord(row));
+        break;
+    case ListData::LIST_REASON:
+        emit UpdateTaskMessage(getRsnRecord(row));
+        break;
+    default:
+        emit UpdateTaskMessage(getRecord(row));
+    }
+}
+
+void VXtableView::slotAboutToChange(int row, int column)
+{
+    const int before = currentRow();
+    if (!setCurrentCell(row, column))
+        return;
+    const ListData *list = dataSource();
+    if (!list || list->numRows() == 0)
+        return;
+    if (row != before || do_update_record)
+        emitRecordSelected(row);
+    FieldData *fd = getFieldData(column);
+    emit FieldSelected(fd);
+    if (fd)
+        currentField_ = fd->column;
+}
+
+void VXtableView::slotAboutToSelect(int row, int column)
+{
+    if (row != currentRow())
+        slotAboutToChange(row, column);
+}
+
+void VXtableView::setCurrentField(int number)
+{
+    const ListData *list = dataSource();
+    const int column = list ? list->getFieldColumn(number) : -1;
+    if (column >= 0)
+        slotAboutToChange(currentRow(), column);
+}
+
+bool VXtableView::selectRecord(long long id, int visit, int plate, int field, int problem)
+{
+    ListData *list = dataSource();
+    if (!list)
+        return false;
+    const int rows = list->numRows();
+    int row = -1;
+    int column = -1;
+    switch (list->getListKind()) {
+    case ListData::LIST_REASON:
+        row = list->selectRsnRecord(quint64(id), unsigned(visit), unsigned(plate), unsigned(field));
+        column = currentColumn();
+        break;
+    case ListData::LIST_QUERY:
+        row = list->selectQcRecord(quint64(id), unsigned(visit), unsigned(plate), unsigned(field), unsigned(problem));
+        column = currentColumn();
+        break;
+    default:
+        row = list->selectRecord(quint64(id), unsigned(visit));
+        column = list->getFieldColumn(field);
+    }
+    if (rows != list->numRows()) {
+        model_->rowCountChanged();
+        setRowHeights();
+    }
+    if (row < 0)
+        return false;
+    if (column < 0)
+        column = 0;
+    clearSelection();
+    do_update_record = true;
+    slotAboutToChange(row, column);
+    do_update_record = false;
+    return true;
+}
+
+bool VXtableView::selectNextCell()
+{
+    const int start = currentIndex().isValid() ? currentColumn() + 1 : 0;
+    for (int c = start; c < columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        slotAboutToChange(currentRow(), c);
+        return currentColumn() == c;
+    }
+    return false;
+}
+
+bool VXtableView::selectPrevCell()
+{
+    if (!currentIndex().isValid())
+        return false;
+    for (int c = currentColumn() - 1; c >= 0; --c) {
+        if (isColumnHidden(c))
+            continue;
+        slotAboutToChange(currentRow(), c);
+        return currentColumn() == c;
+    }
+    return false;
+}
+
+bool VXtableView::selectNextRow(bool keepColumn)
+{
+    const int start = currentIndex().isValid() ? currentRow() + 1 : 0;
+    for (int r = start; r < rowCount(); ++r) {
+        if (isRowHidden(r))
+            continue;
+        int c = keepColumn ? currentColumn() : firstVisibleColumn();
+        if (c < 0)
+            c = firstVisibleColumn();
+        slotAboutToChange(r, c);
+        return currentRow() == r;
+    }
+    return false;
+}
+
+bool VXtableView::selectPrevRow(bool keepColumn)
+{
+    if (!currentIndex().isValid())
+        return false;
+    for (int r = currentRow() - 1; r >= 0; --r) {
+        if (isRowHidden(r))
+            continue;
+        int c = keepColumn ? currentColumn() : firstVisibleColumn();
+        if (c < 0)
+            c = firstVisibleColumn();
+        slotAboutToChange(r, c);
+        return currentRow() == r;
+    }
+    return false;
+}
+
+void VXtableView::selectCell(const QPoint &pos)
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return;
+    if (index.row() != currentRow() || index.column() != currentColumn()) {
+        emit AboutToChange(index.row(), index.column());
+        return;
+    }
+    if (FieldData *fd = getFieldData(currentColumn()))
+        emit EnsureRectVisible(fd->box);
+}
+
+void VXtableView::slotMoveToRow(int step)
+{
+    if (step < 0)
+        selectPrevRow(true);
+    else if (step > 0)
+        selectNextRow(true);
+}
+
+void VXtableView::slotAboutToChange(int step)
+{
+    bool moved = false;
+    if (step > 0)
+        moved = selectNextCell();
+    else if (step < 0)
+        moved = selectPrevCell();
+    if (moved) {
+        // An editable cell opens its viewer through the edit trigger.
+        if (!(model_->flags(currentIndex()) & Qt::ItemIsEditable))
+            setFocus(Qt::OtherFocusReason);
+    } else if (step != 0) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void VXtableView::slotSortByColumn(int column)
+{
+    ListData *list = dataSource();
+    QHeaderView *header = horizontalHeader();
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers() | headerModifiers;
+    headerModifiers = Qt::NoModifier;
+    FieldData *clicked = getFieldData(column);
+    if (!list || list->numRows() < 2 || !clicked) {
+        // The header turned its indicator round on the click; put it back.
+        if (list)
+            header->setSortIndicator(
+                list->getFieldColumn(sortField_), sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+        return;
+    }
+    const int n = clicked->column;
+    int p = list->getFieldColumn(sortField_);
+    setAutoScroll(false);
+    sortOrder_ = sortOrder_ != (n == sortField_);
+    const Qt::SortOrder order = sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder;
+    if (!(modifiers & Qt::ShiftModifier) || p < 0 || isColumnHidden(p) || p == column) {
+        model_->sort(column, order);
+        p = column;
+    } else {
+        // Within equal values of the sort column, by the clicked one.
+        emit model_->layoutAboutToBeChanged();
+        list->sort(p, column, order);
+        emit model_->layoutChanged();
+    }
+    const int row = list->currentRow();
+    if (row >= 0 && setCurrentCell(row, list->currentColumn()))
+        emitUpdateTaskMessage(row);
+    header->setSortIndicator(p, order);
+    resizeColumnToContents(p);
+    if (FieldData *fd = getFieldData(p))
+        sortField_ = fd->column;
+    setAutoScroll(true);
+    scrollTo(model_->index(currentRow(), column), QAbstractItemView::EnsureVisible);
+}
+
+void VXtableView::afterFilter()
+{
+    ListData *list = dataSource();
+    int row = list->currentRow();
+    int column = list->currentColumn();
+    if (row == -1) {
+        if (list->numRows() == 0) {
+            clearSelection();
+            emitRecordSelected(-1);
+            emit FieldSelected(nullptr);
+            return;
+        }
+        row = 0;
+        column = firstVisibleColumn();
+    }
+    do_update_record = true;
+    slotAboutToChange(row, column);
+    do_update_record = false;
+    resizeColumnsToContents();
+}
+
+void VXtableView::showFilter()
+{
+    ListData *list = dataSource();
+    if (!list)
+        return;
+    list->showFilter();
+    model_->rowCountChanged();
+    setRowHeights();
+    afterFilter();
+}
+
+void VXtableView::setShowSelected(bool only)
+{
+    showSelected = only;
+    ListData *list = dataSource();
+    if (!list)
+        return;
+    list->setShowSelected(only);
+    model_->rowCountChanged();
+    setRowHeights();
+    afterFilter();
+}
+
+void VXtableView::refreshCurrentRow()
+{
+    const ListData *list = dataSource();
+    if (!list)
+        return;
+    const int c = list->getFieldColumn(currentField_);
+    const int former = currentColumn();
+    const int r = currentRow();
+    if (former == c || r < 0)
+        return;
+    clearSelection();
+    do_update_record = true;
+    if (c >= 0 && !isColumnHidden(c))
+        slotAboutToChange(r, c);
+    else
+        slotAboutToChange(r, former);
+    do_update_record = false;
+}
+
+void VXtableView::updateVisibleColumns()
+{
+    ListData *list = dataSource();
+    for (int c = 0; c < columnCount(); ++c) {
+        const FieldData *fd = getFieldData(c);
+        setColumnHidden(c, !(fd && fd->visible));
+    }
+    model_->rowCountChanged();
+    const int current = currentColumn();
+    if (current >= 0 && isColumnHidden(current))
+        slotAboutToChange(currentRow(), firstVisibleColumn());
+    if (list) {
+        const int p = list->getFieldColumn(sortField_);
+        if (p >= 0 && p != horizontalHeader()->sortIndicatorSection()) {
+            horizontalHeader()->setSortIndicator(p, sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+            resizeColumnToContents(p);
+            if (const FieldData *fd = getFieldData(p))
+                sortField_ = fd->column;
+        }
+    }
+    refreshCurrentRow();
+}
+
+void VXtableView::updateTaskRecords()
+{
+    if (ListData *list = dataSource())
+        list->updateTaskRecords();
+}
+
+void VXtableView::doScrollTo(int row, int column)
+{
+    scrollTo(model_->index(row, column), QAbstractItemView::EnsureVisible);
+}
+
+void VXtableView::doScrollTo(int row)
+{
+    const QRect area = viewport()->rect();
+    auto inView = [&](int c) { return c >= 0 && area.contains(QPoint(columnViewportPosition(c), 10)); };
+    int column = currentColumn();
+    if (!inView(column)) {
+        int found = -1;
+        for (int c = 0; c < columnCount() && found < 0; ++c)
+            if (!isColumnHidden(c) && inView(c))
+                found = c;
+        if (found >= 0)
+            column = found;
+    }
+    scrollTo(model_->index(row, column), QAbstractItemView::EnsureVisible);
+}
+
+void VXtableView::resizeRowsToContents()
+{
+    setRowHeights();
+}
+
+void VXtableView::resizeColumnsToContents()
+{
+    const int half = viewport()->width() / 2;
+    QTableView::resizeColumnsToContents();
+    for (int c = 0; c < columnCount(); ++c)
+        if (columnWidth(c) > half)
+            setColumnWidth(c, half);
+}
+
+void VXtableView::resizeColumnToContents(int column)
+{
+    // Cell contents are not measured: a list may hold many thousand rows.
+    const int half = viewport()->width() / 2;
+    const int width = columnWidth(column);
+    const int hint = horizontalHeader()->sectionSizeHint(column);
+    if (width > half)
+        setColumnWidth(column, half);
+    else if (width < hint)
+        setColumnWidth(column, hint);
+}
+
+void VXtableView::clearSelection()
+{
+    QTableView::clearSelection();
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+bool VXtableView::keyPress(QKeyEvent *ke)
+{
+    const bool shift = ke->modifiers() & Qt::ShiftModifier;
+    switch (ke->key()) {
+    case Qt::Key_Tab:
+        shift ? selectPrevCell() : selectNextCell();
+        break;
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+        selectPrevCell();
+        break;
+    case Qt::Key_Right:
+        selectNextCell();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!ke->isAutoRepeat())
+            shift ? selectPrevRow(true) : selectNextRow(true);
+        break;
+    case Qt::Key_Up:
+        if (!ke->isAutoRepeat())
+            selectPrevRow(true);
+        break;
+    case Qt::Key_Down:
+        if (!ke->isAutoRepeat())
+            selectNextRow(true);
+        break;
+    case Qt::Key_Bar:
+        QApplication::beep();
+        break;
+    default:
+        break;
+    }
+    // Typing never starts an edit, and no other key moves the cursor.
+    return true;
+}
+
+bool VXtableView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+            headerModifiers = static_cast<QMouseEvent *>(event)->modifiers();
+        return false;
+    }
+    if (watched != this && watched != viewport())
+        return QTableView::eventFilter(watched, event);
+    auto viewportPos = [&](QMouseEvent *me) {
+        const QPoint pos = me->position().toPoint();
+        return watched == viewport() ? pos : viewport()->mapFrom(this, pos);
+    };
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        selectCell(viewportPos(static_cast<QMouseEvent *>(event)));
+        return true;
+    case QEvent::MouseButtonRelease:
+        return false;
+    case QEvent::MouseButtonDblClick: {
+        const ListData *list = dataSource();
+        if (list && list->numRows() > 0 && indexAt(viewportPos(static_cast<QMouseEvent *>(event))).isValid())
+            emit CellDoubleClicked();
+        return false;
+    }
+    case QEvent::MouseMove:
+        // No drag selection.
+        return static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
+    case QEvent::KeyPress:
+        return keyPress(static_cast<QKeyEvent *>(event));
+    default:
+        return QTableView::eventFilter(watched, event);
+    }
+}
+
+void VXtableView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const ListData *list = dataSource();
+    const int rows = rowCount();
+    if (rows == 0)
+        return;
+    QPainter painter(viewport());
+    int first = 0;
+    int last = rows - 1;
+    if (list && rows > 50) {
+        // Only the rows in view, with one row of margin.
+        first = rowAt(1);
+        if (first < 0)
+            first = 0;
+        else if (first > 0)
+            --first;
+        const int bottom = rowAt(viewport()->height() - 8);
+        if (bottom >= 0)
+            last = bottom < rows - 1 ? bottom + 1 : bottom;
+    }
+    for (int r = first; r <= last; ++r) {
+        const int y = rowViewportPosition(r);
+        const int h = rowHeight(r);
+        for (int c = 0; c < columnCount(); ++c) {
+            if (isColumnHidden(c))
+                continue;
+            const QRect rect(columnViewportPosition(c), y, columnWidth(c), h);
+            if (rect.intersects(event->rect()))
+                paintCell(&painter, r, c, rect);
+        }
+    }
+}
+
+void VXtableView::paintCell(QPainter *painter, int row, int column, const QRect &rect)
+{
+    ListData *list = dataSource();
+    FieldData *fd = getFieldData(column);
+    Record *record = getRecord(row);
+    int code = 0;
+    if (preference != -1 && (preference & ColourBit) && list && fd && list->getListKind() != ListData::LIST_QUERY
+        && list->getListKind() != ListData::LIST_REASON && fd->mayShowValue(record))
+        code = int(fd->getColorCode(record, true));
+    const QRect inner = rect.adjusted(1, 1, -2, -2);
+    if (code != 0 || row == currentRow()) {
+        painter->fillRect(inner, code != 0 ? fieldColor().color(code) : QColor(206, 246, 246));
+        painter->drawText(rect.translated(3, 0), Qt::AlignLeft | Qt::AlignVCenter, text(row, column));
+    }
+    if (fd && fd->isMasked() && list && !list->hasAccessMasked(row))
+        painter->fillRect(inner, ecMaskBrush);
+    if (row == currentRow() && column == currentColumn()) {
+        painter->drawRect(rect.adjusted(0, 0, -2, -2));
+        painter->drawRect(rect.adjusted(1, 1, -3, -3));
+    }
 }

@@ -1,29 +1,186 @@
 #pragma once
 
+#include <QAbstractTableModel>
+#include <QItemDelegate>
+#include <QPointer>
+#include <QRect>
 #include <QTableView>
 
+class EdcTask;
+class FieldData;
 class ListData;
 class QC_record;
 class RSN_record;
 class Record;
+class VXcellWidget;
+class VXheaderView;
 
-// The record table of a plate listing: one row per record of its list.
-// Until the listing is built it answers from the list it is given; rows the
-// listing's filter hides are QTableView's hidden rows.
+// The item model of the record table: cells, tool tips, headers and task
+// marks, all read from the record list; nothing is ever stored back.
+class VXtableModel : public QAbstractTableModel
+{
+public:
+    explicit VXtableModel(QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    void sort(int column, Qt::SortOrder order) override;
+    void sort(int first, int second, Qt::SortOrder order);
+
+    void setDataSource(ListData *list);
+    void setEdcTask(EdcTask *task);
+    void setPreference(int word, bool apply);
+    int getPreference() const { return preference; }
+    void clear();
+    // The rows or their order changed under the model.
+    void rowCountChanged();
+    ListData *dataSource() const;
+    FieldData *getFieldData(int column) const;
+    Record *getRecord(int row) const;
+    QC_record *getQcRecord(int row) const;
+    RSN_record *getRsnRecord(int row) const;
+
+private:
+    QVariant taskIcon(int row) const;
+
+    QPointer<EdcTask> task;
+    QPointer<ListData> source;
+    int preference = 0;
+};
+
+// Paints through Qt's defaults and gives multi-line text cells a read-only
+// viewer whose keys move the table's cursor on.
+class VXtableDelegate : public QItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit VXtableDelegate(QObject *parent = nullptr);
+    ~VXtableDelegate() override;
+
+    void setPreference(int word);
+
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+signals:
+    void MoveFocus(int step);
+    void MoveToRow(int step);
+    void ItemDoubleClicked();
+
+private:
+    void leave(QWidget *editor);
+
+    VXcellWidget *cellWidget;
+    int preference = 0;
+};
+
+// The record table of a plate listing: one row per record of its list, one
+// column per field. A cell change is first offered to the list, which may
+// load the row's record from the server or refuse; only then does the table
+// move and report the record and the field. The table paints the current
+// row and cell itself, colour-codes cells and covers masked values.
 class VXtableView : public QTableView
 {
     Q_OBJECT
 public:
     explicit VXtableView(QWidget *parent = nullptr);
+    ~VXtableView() override;
 
     void setDataSource(ListData *list);
-    ListData *dataSource() const { return list; }
+    void reload(ListData *list);
+    void clear();
+    void setEdcTask(EdcTask *task);
+    void setPreference(int word);
+    int getPreference() const { return preference; }
+    ListData *dataSource() const;
+    bool isShowFilter() const;
     int rowCount() const;
+    int columnCount() const;
+    QString text(int row, int column) const;
+    QString columnHeader(int column) const;
+    FieldData *getFieldData(int column) const;
     Record *getRecord(int row) const;
-    // The query (511 listing) or reason (510 listing) of a row, or null.
     QC_record *getQcRecord(int row) const;
     RSN_record *getRsnRecord(int row) const;
+    int currentRow() const;
+    int currentColumn() const;
+    int firstVisibleColumn() const;
+    bool setCurrentCell(int row, int column);
+    void setCurrentField(int number);
+    bool selectRecord(long long id, int visit, int plate, int field, int problem);
+    bool selectNextCell();
+    bool selectPrevCell();
+    bool selectNextRow(bool keepColumn);
+    bool selectPrevRow(bool keepColumn);
+    void selectCell(const QPoint &pos);
+    void showFilter();
+    void setShowSelected(bool only);
+    bool isShowSelected() const { return showSelected; }
+    void refreshCurrentRow();
+    void updateVisibleColumns();
+    void updateTaskRecords();
+    void doScrollTo(int row, int column);
+    void doScrollTo(int row);
+    void paintCell(QPainter *painter, int row, int column, const QRect &rect);
+
+    VXtableModel *tableModel() const { return model_; }
+    int sortField() const { return sortField_; }
+    bool isSortDescending() const { return sortOrder_; }
+    int currentField() const { return currentField_; }
+
+signals:
+    void RecordSelected(Record *record);
+    void RecordSelected(QC_record *record);
+    void RecordSelected(RSN_record *record);
+    void FieldSelected(FieldData *field);
+    void UpdateTaskMessage(Record *record);
+    void UpdateTaskMessage(QC_record *record);
+    void UpdateTaskMessage(RSN_record *record);
+    void AboutToChange(int row, int column);
+    void CellDoubleClicked();
+    void RowDoubleClicked(int row);
+    void EnsureRectVisible(QRect rect);
+
+public slots:
+    void slotAboutToSelect(int row, int column);
+    void slotAboutToChange(int row, int column);
+    void slotAboutToChange(int step);
+    void slotMoveToRow(int step);
+    void slotSortByColumn(int column);
+    void resizeRowsToContents();
+    void resizeColumnsToContents();
+    void resizeColumnToContents(int column);
+    void clearSelection();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
-    ListData *list = nullptr;
+    void emitRecordSelected(int row);
+    void emitUpdateTaskMessage(int row);
+    void afterFilter();
+    void setRowHeights();
+    bool keyPress(QKeyEvent *event);
+
+    VXtableDelegate *delegate_;
+    VXtableModel *model_;
+    VXheaderView *rowHeader;
+    int preference = -1;
+    int sortField_ = 6;
+    int currentField_ = 0;
+    bool showSelected = false;
+    bool sortOrder_ = false;
+    // The modifiers of the last press on the column header: the click that
+    // sorts arrives as the header's sectionClicked, without its event.
+    Qt::KeyboardModifiers headerModifiers;
 };
