@@ -572,8 +572,10 @@ void VXtableView::reload(ListData *list)
     // another column keeps it: either way the list ends sorted by f in o.
     sortOrder_ = f == 6 ? !o : o;
     const int column = list->getFieldColumn(f);
+    // A Shift key still held from an earlier click does not make a reload
+    // sort by two columns.
     if (column >= 0)
-        slotSortByColumn(column);
+        sortByColumn(column, false);
     else
         sortOrder_ = false;
 }
@@ -872,10 +874,15 @@ void VXtableView::slotAboutToChange(int step)
 
 void VXtableView::slotSortByColumn(int column)
 {
-    ListData *list = dataSource();
-    QHeaderView *header = horizontalHeader();
     const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers() | headerModifiers;
     headerModifiers = Qt::NoModifier;
+    sortByColumn(column, (modifiers & Qt::ShiftModifier) != 0);
+}
+
+void VXtableView::sortByColumn(int column, bool shift)
+{
+    ListData *list = dataSource();
+    QHeaderView *header = horizontalHeader();
     FieldData *clicked = getFieldData(column);
     if (!list || list->numRows() < 2 || !clicked) {
         // The header turned its indicator round on the click; put it back.
@@ -889,7 +896,7 @@ void VXtableView::slotSortByColumn(int column)
     setAutoScroll(false);
     sortOrder_ = sortOrder_ != (n == sortField_);
     const Qt::SortOrder order = sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder;
-    if (!(modifiers & Qt::ShiftModifier) || p < 0 || isColumnHidden(p) || p == column) {
+    if (!shift || p < 0 || isColumnHidden(p) || p == column) {
         model_->sort(column, order);
         p = column;
     } else {

@@ -168,6 +168,7 @@ protected:
 private:
     void emitRecordSelected(int row);
     void emitUpdateTaskMessage(int row);
+    void sortByColumn(int column, bool shift);
     void afterFilter();
     void setRowHeights();
     bool keyPress(QKeyEvent *event);
