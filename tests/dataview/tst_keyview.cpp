@@ -221,9 +221,22 @@ private slots:
         QApplication::sendEvent(view.viewport(), &drag);
         QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
         QCOMPARE(view.currentRow(), 5);
-        // The header's press moves too.
-        view.slotAboutToSelect(6, 0);
+        // A press on a row's header moves there; a double click on it counts
+        // as an open only once the row is selected.
+        QHeaderView *rows = view.verticalHeader();
+        const auto sectionAt = [rows](int row) {
+            return QPoint(rows->width() / 2, rows->sectionViewportPosition(row) + rows->sectionSize(row) / 2);
+        };
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, {}, sectionAt(6));
         QCOMPARE(view.currentRow(), 6);
+        QSignalSpy opened(static_cast<VXheaderView *>(rows), &VXheaderView::RowDoubleClicked);
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, sectionAt(4));
+        QCOMPARE(opened.count(), 0);
+        view.setCurrentCell(4, 0);
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, {}, sectionAt(4));
+        QCOMPARE(opened.count(), 1);
+        QCOMPARE(opened.at(0).at(0).toInt(), 4);
+        QCOMPARE(view.currentRow(), 4);
         QVERIFY(!view.grab().isNull());
     }
 
