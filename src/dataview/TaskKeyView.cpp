@@ -88,7 +88,8 @@ void TaskKeyData::slotBuildKeyList()
                     if (!v)
                         continue;
                     for (int plate : v->getTaskPlates())
-                        keyList.append(QStringLiteral("%1|%2|%3|%4|").arg(s->site).arg(p->pid).arg(v->visit).arg(plate));
+                        keyList.append(
+                            QStringLiteral("%1|%2|%3|%4|").arg(s->site).arg(p->pid).arg(v->visit).arg(plate));
                 }
             }
         }
@@ -115,9 +116,8 @@ int TaskKeyData::find(int site, long long patient, int visit, int plate) const
         return -1;
     const auto siteOf = [this](int r) { return part(keyList.at(r), 0).toInt(); };
     const auto patientOf = [this](int r) { return part(keyList.at(r), 1).toLongLong(); };
-    const auto pageIs = [&](int r) {
-        return part(keyList.at(r), 2).toInt() == visit && part(keyList.at(r), 3).toInt() == plate;
-    };
+    const auto pageIs
+        = [&](int r) { return part(keyList.at(r), 2).toInt() == visit && part(keyList.at(r), 3).toInt() == plate; };
     const auto samePatient = [&](int r) { return siteOf(r) == site && patientOf(r) == patient; };
 
     // Binary search on the site, then a walk to the patient's block.

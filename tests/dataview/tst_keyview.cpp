@@ -60,8 +60,7 @@ struct KeyTree
     }
 };
 
-template <typename View>
-QStringList rowsOf(const View &view)
+template <typename View> QStringList rowsOf(const View &view)
 {
     QStringList out;
     for (int r = 0; r < view.rowCount(); ++r) {
@@ -73,8 +72,7 @@ QStringList rowsOf(const View &view)
     return out;
 }
 
-template <typename View>
-QPoint cellCentre(const View &view, int row, int column)
+template <typename View> QPoint cellCentre(const View &view, int row, int column)
 {
     return view.visualRect(view.model()->index(row, column)).center();
 }
@@ -216,8 +214,8 @@ private slots:
         QCOMPARE(view.currentRow(), 5);
         QCOMPARE(view.currentColumn(), 1);
         const QPoint to = cellCentre(view, 6, 1);
-        QMouseEvent drag(QEvent::MouseMove, to, view.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
-            Qt::NoModifier);
+        QMouseEvent drag(
+            QEvent::MouseMove, to, view.viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(view.viewport(), &drag);
         QTest::mouseRelease(view.viewport(), Qt::LeftButton, {}, to);
         QCOMPARE(view.currentRow(), 5);
@@ -366,13 +364,13 @@ private slots:
         QVERIFY(s.open(server.port()));
         EdcTask &task = *s.task;
         task.setSelectMode(EDC_SELECT_FIELDS);
-        for (const auto &k : QList<QList<int>> { { 2001, 0, 1 }, { 1002, 1, 2 }, { 1001, 1, 3 }, { 1001, 0, 1 },
-                 { 1001, 1, 2 } })
+        for (const auto &k :
+            QList<QList<int>> { { 2001, 0, 1 }, { 1002, 1, 2 }, { 1001, 1, 3 }, { 1001, 0, 1 }, { 1001, 1, 2 } })
             QVERIFY(task.addTaskRecord(k.at(0), k.at(1), k.at(2), false, false));
         TaskKeyView view;
         view.setEdcTask(nullptr, &task);
-        QCOMPARE(rowsOf(view),
-            (QStringList { "1/1001/0/1/", "1/1001/1/2/", "1/1001/1/3/", "1/1002/1/2/", "2/2001/0/1/" }));
+        QCOMPARE(
+            rowsOf(view), (QStringList { "1/1001/0/1/", "1/1001/1/2/", "1/1001/1/3/", "1/1002/1/2/", "2/2001/0/1/" }));
         QCOMPARE(view.columnHeader(3), QStringLiteral(" Plate"));
         TaskKeyModel *m = view.keyModel();
         // Found wherever the search lands in a patient's block.
