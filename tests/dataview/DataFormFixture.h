@@ -31,6 +31,7 @@
 
 #include <QFile>
 #include <QMenuBar>
+#include <QRegularExpression>
 
 struct DataFormSession : TreeSession
 {
@@ -44,7 +45,8 @@ struct DataFormSession : TreeSession
     bool checksLoaded = false;
 
     // Signs in, loads the study and binds the page. With `checks` not null
-    // the demo study's edit checks followed by `checks` are compiled first.
+    // the demo study's edit checks are compiled first, those that `checks`
+    // defines again replaced by its own.
     bool open(quint16 port, const QByteArray &checks = QByteArray(),
         const QString &user = QStringLiteral("monitor"), const QString &password = QStringLiteral("Monitor254!"))
     {
@@ -100,7 +102,16 @@ struct DataFormSession : TreeSession
         reset_exec_data();
         EDC::setBatchEditMode(false);
         buildECschema(study.get());
-        QByteArray program = StreamEncoder::encode(demo.readAll() + "\n" + extra, "demo.ec");
+        // A check the test defines takes the place of the demo's of that name.
+        QByteArray source = demo.readAll();
+        static const QRegularExpression defined(QStringLiteral("edit\\s+(\\w+)\\s*\\("));
+        for (auto it = defined.globalMatch(QString::fromUtf8(extra)); it.hasNext();) {
+            const QByteArray name = it.next().captured(1).toUtf8();
+            const QByteArray from = QByteArray("edit ").append(name).append('(');
+            const QByteArray to = QByteArray("edit ").append(name).append("_demo(");
+            source.replace(from, to);
+        }
+        QByteArray program = StreamEncoder::encode(source + "\n" + extra, "demo.ec");
         if (compile_edcec(program, nullptr) != 0)
             return false;
         checksLoaded = true;

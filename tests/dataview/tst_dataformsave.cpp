@@ -113,6 +113,52 @@ private slots:
         QCOMPARE(RecordTree::numberKey(next->parent()), 1);
     }
 
+    // A page-exit check that asks the focus to stay on a field: nothing is
+    // saved, the focus goes to that field, and the page the same check
+    // queued is dropped with the rest of the queue.
+    void aStayFieldSavesNothingAndEmptiesTheQueue()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port(),
+            "edit check_visit_date() { number x; x = vxtrigger(1002, 0, 1, 1, 1, \"\", 1); vxstay(PAIN); }\n"));
+        RecordTreeItem *page = s.openPage(1, 1002, 1, 2);
+        QVERIFY(page);
+        QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("25")));
+        server.clearLog();
+        QVERIFY(!s.form->saveAndAdvance(SAVE_INCOMPLETE));
+        const QByteArray log = server.requestLog();
+        // The check queued the enrolment page, and the save dropped it.
+        QVERIFY(log.contains("cmd=getrecord"));
+        QCOMPARE(s.trigger->count(), 0);
+        QCOMPARE(putsTo(log, ""), 0);
+        QCOMPARE(EDC::getStayField(), -1);
+        QVERIFY(!EDC::isSavingStarted());
+        QCOMPARE(s.form->openPage(), page);
+        QCOMPARE(EDC::currentField(), s.field(QStringLiteral("Pain")));
+        QVERIFY(s.view()->isValueChanged());
+    }
+
+    // With the edit-check preference "PendingPlateExitEC" Off a pending
+    // save runs no page-exit check; with it on the same save runs them.
+    void pendingWithExitChecksOffRunsNone()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port(), "edit check_consent() { SEX = 2; }\n"));
+        s.task->pendingExitEcSession = QStringLiteral("Off");
+        QVERIFY(s.openPage(2, 2001, 0, 1));
+        QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("GHJ")));
+        QVERIFY(s.form->saveAndAdvance(SAVE_PENDING));
+        QByteArray stored = storedLine(server, "id=2001&visit=0&plate=1");
+        QVERIFY2(stored.startsWith("d|3|") && stored.contains("|GHJ|23/07/1965|1|"), stored.constData());
+
+        s.task->pendingExitEcSession.clear();
+        QVERIFY(s.openPage(2, 2001, 0, 1));
+        QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("GHK")));
+        QVERIFY(s.form->saveAndAdvance(SAVE_PENDING));
+        stored = storedLine(server, "id=2001&visit=0&plate=1");
+        QVERIFY2(stored.startsWith("d|3|") && stored.contains("|GHK|23/07/1965|2|"), stored.constData());
+    }
+
     // With a task set active, a page that is not one of its records is
     // reopened after its save instead of moving on.
     void aPageOutsideTheTaskSetIsReopened()
