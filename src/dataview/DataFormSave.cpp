@@ -239,7 +239,11 @@ bool DataForm::saveAndAdvance(SaveMode mode)
     if (taskActive && !edcTask->isTaskRecord(patient, visit, plate))
         stay = 0;
 
-    if (!imgView->save(mode)) {
+    const bool saved = imgView->save(mode);
+    // The page's save is over: checks that run from here on (the trigger
+    // run, the next page) are not part of it.
+    EDC::setSavingStart(false);
+    if (!saved) {
         dropTriggerWork();
         return false;
     }
@@ -287,7 +291,9 @@ void DataForm::slotSaveChange(SaveMode mode)
         return;
 
     RecordTreeItem *item = curItem;
-    if (imgView->save(mode)) {
+    const bool saved = imgView->save(mode);
+    EDC::setSavingStart(false);
+    if (saved) {
         if (mode != SAVE_CANCEL)
             checkListRecord();
         applyExitNeeds();

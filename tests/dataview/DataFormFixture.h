@@ -144,6 +144,12 @@ struct DataFormSession : TreeSession
         return form->openPage() == p ? p : nullptr;
     }
 
+    // The patient item of a page item.
+    static RecordTreeItem *patientOf(QTreeWidgetItem *page)
+    {
+        return page && page->parent() ? static_cast<RecordTreeItem *>(page->parent()->parent()) : nullptr;
+    }
+
     ImgView *view() const { return form->imageView(); }
     DataWidget *canvas() const { return form->imageView()->dataWidget(); }
 

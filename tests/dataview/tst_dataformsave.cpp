@@ -103,6 +103,8 @@ private slots:
 
         QVERIFY(s.form->saveAndAdvance(SAVE_INCOMPLETE));
         QCOMPARE(putsTo(server.requestLog(), "id=1001&visit=1&plate=2"), 1);
+        // The save is over for the checks that run next.
+        QVERIFY(!EDC::isSavingStarted());
         const QByteArray stored = storedLine(server, "id=1001&visit=1&plate=2");
         QVERIFY2(stored.startsWith("d|2|"), stored.constData());
         QVERIFY2(stored.contains("|40|"), stored.constData());
@@ -297,15 +299,173 @@ private slots:
         QVERIFY2(after.contains(QStringLiteral("_f_")), qPrintable(after));
     }
 
+    // The trigger run by action, with and without an active task set: which
+    // queued pages are saved, shown (the first shown is handed back, its
+    // visit expanded) and added to or marked done in the task set.
+    void triggerActions_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("taskActive");
+        QTest::addColumn<bool>("inTask");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("added");
+        // clang-format off
+        QTest::newRow("0 changed")                    << 0 << true  << false << false << true  << false << false << false;
+        QTest::newRow("0 unchanged")                  << 0 << false << false << false << false << false << false << false;
+        QTest::newRow("1 changed")                    << 1 << true  << false << false << true  << true  << false << false;
+        QTest::newRow("1 unchanged")                  << 1 << false << false << false << false << false << false << false;
+        QTest::newRow("2 unchanged")                  << 2 << false << false << false << false << true  << false << false;
+        QTest::newRow("2 unchanged, task")            << 2 << false << true  << false << false << false << false << false;
+        QTest::newRow("0 changed, task, outside")     << 0 << true  << true  << false << true  << false << false << false;
+        QTest::newRow("1 changed, task, task page")   << 1 << true  << true  << true  << true  << true  << true  << false;
+        QTest::newRow("3 changed, task, outside")     << 3 << true  << true  << false << true  << true  << false << true;
+        QTest::newRow("3 unchanged, task, outside")   << 3 << false << true  << false << false << false << false << false;
+        QTest::newRow("4 unchanged")                  << 4 << false << false << false << false << true  << false << false;
+        QTest::newRow("4 unchanged, task, task page") << 4 << false << true  << true  << false << true  << false << false;
+        QTest::newRow("4 unchanged, task, outside")   << 4 << false << true  << false << false << true  << false << true;
+        QTest::newRow("5")                            << 5 << true  << false << false << false << true  << false << false;
+        QTest::newRow("5, task, outside")             << 5 << true  << true  << false << false << true  << false << false;
+        // clang-format on
+    }
+
+    void triggerActions()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, changed);
+        QFETCH(bool, taskActive);
+        QFETCH(bool, inTask);
+        QFETCH(bool, saved);
+        QFETCH(bool, shown);
+        QFETCH(bool, completed);
+        QFETCH(bool, added);
+
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        if (taskActive) {
+            s.task->setSelectMode(EDC_Select(1));
+            QVERIFY(s.task->addTaskRecord(3001, 0, 1, false, false));
+            if (inTask)
+                QVERIFY(s.task->addTaskRecord(3001, 1, 3, false, false));
+        }
+        RecordTreeItem *open = s.openPage(3, 3001, 0, 1);
+        QVERIFY(open);
+        RecordTreeItem *target = s.page(s.patientOf(open), 1, 3);
+        QVERIFY(target && target->getRecord());
+        QCOMPARE(RecordTree::columnNumber(target, RecordTree::COL_TASK) != 0, inTask);
+        Record *before = target->getRecord();
+        const int status = changed ? (before->getStatus() == 2 ? 3 : 2) : before->getStatus();
+        QVERIFY(s.trigger->addTrigData(3001, 1, 3, status, before->getLevel(), QString(), action, false, false));
+        Record *queued = s.trigger->getTrigData(0)->record;
+        QSignalSpy taskChanged(s.task.get(), &EdcTask::TaskChanged);
+
+        server.clearLog();
+        RecordTreeItem *chosen = s.form->runTriggerQueue();
+        QCOMPARE(putsTo(server.requestLog(), "id=3001&visit=1&plate=3"), saved ? 1 : 0);
+        QCOMPARE(chosen, shown ? target : nullptr);
+        if (shown)
+            QVERIFY(s.tree->isItemExpanded(target->parent()));
+        QCOMPARE(s.task->isTaskCompleted(3, 3001, 1, 3), completed);
+        if (taskActive)
+            QCOMPARE(s.task->isTaskRecord(3001, 1, 3), inTask || added);
+        QCOMPARE(taskChanged.size(), added ? 1 : 0);
+        QCOMPARE(RecordTree::columnNumber(target, RecordTree::COL_TASK) != 0, inTask || added);
+        // The item holds the queued record; the one it held went with the
+        // queue, which is empty, and the open page is the one before.
+        QCOMPARE(target->getRecord(), queued);
+        if (saved)
+            QCOMPARE(target->getRecord()->getStatus(), status);
+        QCOMPARE(s.trigger->count(), 0);
+        QCOMPARE(s.form->openPage(), open);
+        QVERIFY(s.form->triggerProblems.isEmpty());
+    }
+
+    // A lost page queued to be shown only stays lost; queued for its checks
+    // its lost marker is removed first and the page saved.
+    void aLostTriggerPageLosesItsMarkerUnlessOnlyShown()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *open = s.openPage(3, 3002, 1, 12);
+        QVERIFY(open);
+        RecordTreeItem *lost = s.page(s.patientOf(open), 2, 12);
+        QVERIFY(lost && lost->getRecord() && lost->getRecord()->isLost(false));
+
+        QVERIFY(s.trigger->addTrigData(3002, 2, 12, 2, 1, QString(), 5, false, false));
+        server.clearLog();
+        QCOMPARE(s.form->runTriggerQueue(), lost);
+        QCOMPARE(putsTo(server.requestLog(), ""), 0);
+        QVERIFY(lost->getRecord()->isLost(false));
+        QVERIFY(storedLine(server, "id=3002&visit=2&plate=12").startsWith("d|0|"));
+
+        QVERIFY(s.trigger->addTrigData(3002, 2, 12, 2, 1, QString(), 1, false, false));
+        server.clearLog();
+        QCOMPARE(s.form->runTriggerQueue(), lost);
+        QCOMPARE(putsTo(server.requestLog(), "id=3002&visit=2&plate=12"), 2);
+        QVERIFY(!lost->getRecord()->isLost(false));
+        QCOMPARE(lost->getRecord()->getStatus(), 2);
+        const QByteArray stored = storedLine(server, "id=3002&visit=2&plate=12");
+        QVERIFY2(stored.startsWith("d|2|1|"), stored.constData());
+        QVERIFY(s.form->triggerProblems.isEmpty());
+    }
+
+    // Queued pages whose checks or save fail are named in one message after
+    // the run, which says when a lost marker was removed all the same; the
+    // tree keeps what the server holds.
+    void failedTriggerPagesAreNamedAndKeepTheirRecords()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        // A lost page whose marker goes but whose checks cannot run (a new
+        // page needs an image name the server does not give): the message
+        // says the marker was removed, and the tree shows the page as the
+        // server has it now, neither lost nor saved.
+        RecordTreeItem *enrolment = s.openPage(1, 1001, 0, 1);
+        QVERIFY(enrolment);
+        RecordTreeItem *lost = s.page(s.patientOf(enrolment), 2, 2);
+        QVERIFY(lost && lost->getRecord() && lost->getRecord()->isLost(false));
+        QVERIFY(s.trigger->addTrigData(1001, 2, 2, 2, 1, QString(), 1, false, false));
+        QVERIFY(server.faultStatus(QStringLiteral("sequence"), 500, QStringLiteral("no numbers")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QCOMPARE(s.form->runTriggerQueue(), nullptr);
+        const QString text = ModalSeam::lastText();
+        QVERIFY2(text.contains(QStringLiteral("[1001,2,2]: its edit checks could not be run")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Its lost marker was removed.")), qPrintable(text));
+        QVERIFY(lost->getRecord() && !lost->getRecord()->isLost(false));
+        QVERIFY(lost->getRecord()->isNew);
+        QVERIFY(!storedLine(server, "id=1001&visit=2&plate=2").startsWith("d|0|"));
+        QCOMPARE(s.form->openPage(), enrolment);
+        server.clearFaults();
+
+        RecordTreeItem *open = s.openPage(3, 3003, 1, 12);
+        QVERIFY(open);
+
+        // A save the server refuses: the page keeps the record it had.
+        QVERIFY(s.trigger->addTrigData(3003, 1, 12, 3, 1, QString(), 1, false, false));
+        Record *held = open->getRecord();
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("disk full")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QCOMPARE(s.form->runTriggerQueue(), nullptr);
+        QCOMPARE(open->getRecord(), held);
+        QCOMPARE(held->getStatus(), 2);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - VXtrigger"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("[3003,1,12]: the page could not be saved (disk full)")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(s.trigger->count(), 0);
+        server.clearFaults();
+    }
+
     // Return, Enter and the arrows on a save button move the focus; they
     // never press the button.
     void returnOnASaveButtonMovesTheFocus()
     {
         DataFormSession s;
         QVERIFY(s.open(server.port()));
-        RecordTreeItem *page = s.openPage(1, 1001, 3, 2);
+        RecordTreeItem *page = s.openPage(1, 1002, 0, 1);
         QVERIFY(page);
-        QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("10")));
+        QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("DEG")));
         if (!editortest::activate(s.form.get()))
             QSKIP("no active window on this platform");
         for (QPushButton *b : { s.form->finalBtn, s.form->incompleteBtn, s.form->pendingBtn })
