@@ -299,6 +299,71 @@ private slots:
         QVERIFY2(after.contains(QStringLiteral("_f_")), qPrintable(after));
     }
 
+    // The save the tree asks for when a changed page is left: it saves in
+    // the chosen mode without moving on, and a lost save of a page that is
+    // not lost only drops the changes, as a cancel does.
+    void theTreesSaveRequestSavesWithoutMovingOn()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *page = s.openPage(2, 2001, 0, 1);
+        QVERIFY(page);
+        QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("GHL")));
+        s.tree->setValueChanged(true);
+        server.clearLog();
+        s.form->slotSaveChange(SAVE_LOST);
+        QCOMPARE(putsTo(server.requestLog(), ""), 0);
+        QVERIFY(!s.view()->isChanged());
+        QVERIFY(!s.tree->isValueChanged());
+
+        QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("GHM")));
+        s.tree->setValueChanged(true);
+        QSignalSpy rsnLoaded(s.form.get(), &DataForm::RsnLoaded);
+        s.form->slotSaveChange(SAVE_INCOMPLETE);
+        QCOMPARE(putsTo(server.requestLog(), "id=2001&visit=0&plate=1"), 1);
+        const QByteArray stored = storedLine(server, "id=2001&visit=0&plate=1");
+        QVERIFY2(stored.startsWith("d|2|") && stored.contains("|GHM|"), stored.constData());
+        QVERIFY(!s.tree->isValueChanged());
+        QCOMPARE(rsnLoaded.size(), 1);
+        QCOMPARE(s.form->openPage(), page);
+    }
+
+    // A lost save carries a copy of the page's lost marker on the working
+    // copy; when the server refuses it the working copy is as it was, and
+    // the next attempt saves the marker at the level of the work.
+    void aRefusedLostSaveLeavesTheWorkingCopy()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        s.task->workMode = EDC_WORK_VALIDATE;
+        s.task->signLevel = 2;
+        s.task->signLevelChosen = true;
+        RecordTreeItem *page = s.openPage(3, 3002, 2, 12);
+        QVERIFY(page);
+        Record *record = page->getRecord();
+        QVERIFY(record && record->isLost(false));
+        QVERIFY(!s.form->lostBtn->isHidden() && s.form->lostBtn->isEnabled());
+        Record *working = record->getNewRecPtr();
+        QVERIFY(working);
+        const bool hadMarker = working->lost != nullptr;
+        const QString status = working->getField(0u);
+
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("refused")));
+        server.clearLog();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        s.form->slotSaveLost();
+        QCOMPARE(putsTo(server.requestLog(), "id=3002&visit=2&plate=12"), 1);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QCOMPARE(working->lost != nullptr, hadMarker);
+        QCOMPARE(working->getField(0u), status);
+        QCOMPARE(s.form->openPage(), page);
+        server.clearFaults();
+
+        s.form->slotSaveLost();
+        const QByteArray stored = storedLine(server, "id=3002&visit=2&plate=12");
+        QVERIFY2(stored.contains("d|0|2|"), stored.constData());
+    }
+
     // The trigger run by action, with and without an active task set: which
     // queued pages are saved, shown (the first shown is handed back, its
     // visit expanded) and added to or marked done in the task set.
