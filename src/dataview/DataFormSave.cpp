@@ -67,6 +67,8 @@ void DataForm::restoreLostMarker(LostCopy &before)
 
 void DataForm::slotSaveFinal()
 {
+    // The main window's tests follow which rows reach the page.
+    note(QStringLiteral("slotSaveFinal"));
     finalBtn->setFocus(Qt::OtherFocusReason);
     signThisSave = signatureEligible;
     if (verifyPassword(QString()))
@@ -75,6 +77,7 @@ void DataForm::slotSaveFinal()
 
 void DataForm::slotSaveIncomplete()
 {
+    note(QStringLiteral("slotSaveIncomplete"));
     incompleteBtn->setFocus(Qt::OtherFocusReason);
     signThisSave = signatureEligible && !signWhenFinal;
     if (verifyPassword(QString()))
@@ -83,6 +86,7 @@ void DataForm::slotSaveIncomplete()
 
 void DataForm::slotSavePending()
 {
+    note(QStringLiteral("slotSavePending"));
     pendingBtn->setFocus(Qt::OtherFocusReason);
     signThisSave = false;
     if (verifyPassword(QString()))
@@ -91,6 +95,7 @@ void DataForm::slotSavePending()
 
 void DataForm::slotSaveLost()
 {
+    note(QStringLiteral("slotSaveLost"));
     if (!curItem)
         return;
     signThisSave = false;
