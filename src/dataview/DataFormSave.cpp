@@ -365,8 +365,7 @@ void DataForm::discardOnExit()
         tree->unlock(false);
 }
 
-void DataForm::slotValueChanged(
-    Record *record, int illegal, int queries, int required, int rejected, bool changed)
+void DataForm::slotValueChanged(Record *record, int illegal, int queries, int required, int rejected, bool changed)
 {
     illegalCount = illegal;
     queryCount = queries;

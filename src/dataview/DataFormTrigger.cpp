@@ -201,8 +201,8 @@ RecordTreeItem *DataForm::runTriggerQueue()
         MesgForm box(this);
         box.setWindowTitle(tr("Ostrella - VXtrigger"));
         box.setIcon(QMessageBox::Warning);
-        box.setMesg(tr("Edit checks changed other pages, but not all of the changes were saved:") + QStringLiteral("<br>")
-                + lines.join(QStringLiteral("<br>")),
+        box.setMesg(tr("Edit checks changed other pages, but not all of the changes were saved:")
+                + QStringLiteral("<br>") + lines.join(QStringLiteral("<br>")),
             true);
         box.setMinimumSize(box.sizeHint() + QSize(20, 20));
         box.exec();

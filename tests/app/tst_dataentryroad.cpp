@@ -159,8 +159,8 @@ private slots:
         QTest::keyClick(start->line_widget, Qt::Key_Tab);
         form->slotSaveFinal();
         line = stored("id=1002&visit=1&plate=3");
-        QVERIFY2(line.startsWith("d|1|") && line.contains("|Headache|") && line.contains("|12/11/2026|"),
-            line.constData());
+        QVERIFY2(
+            line.startsWith("d|1|") && line.contains("|Headache|") && line.contains("|12/11/2026|"), line.constData());
         QVERIFY(RecordTree::iconNameOf(ae).contains(QStringLiteral("_f_")));
     }
 };

@@ -47,8 +47,8 @@ struct DataFormSession : TreeSession
     // Signs in, loads the study and binds the page. With `checks` not null
     // the demo study's edit checks are compiled first, those that `checks`
     // defines again replaced by its own.
-    bool open(quint16 port, const QByteArray &checks = QByteArray(),
-        const QString &user = QStringLiteral("monitor"), const QString &password = QStringLiteral("Monitor254!"))
+    bool open(quint16 port, const QByteArray &checks = QByteArray(), const QString &user = QStringLiteral("monitor"),
+        const QString &password = QStringLiteral("Monitor254!"))
     {
         if (!openStudy(port, user, password))
             return false;

@@ -198,22 +198,21 @@ private slots:
         QTest::addColumn<bool>("signOffered");
         QTest::addColumn<QString>("textHas");
         QTest::addColumn<int>("mode");
-        QTest::newRow("no password, not eligible") << false << false << false << 0 << true << 0 << false << QString()
-                                                   << int(EDC_SIGN_NONE);
+        QTest::newRow("no password, not eligible")
+            << false << false << false << 0 << true << 0 << false << QString() << int(EDC_SIGN_NONE);
         QTest::newRow("no password, eligible: saved unsigned")
             << false << true << true << 0 << true << 0 << false << QString() << int(EDC_SIGN_VERIFIED);
         QTest::newRow("password, not signing: default text")
-            << true << true << false << 1 << true << 1 << false << QStringLiteral("Password is required to save this page!")
-            << int(EDC_SIGN_VERIFIED);
+            << true << true << false << 1 << true << 1 << false
+            << QStringLiteral("Password is required to save this page!") << int(EDC_SIGN_VERIFIED);
         QTest::newRow("password, signing, signed")
             << true << true << true << 2 << true << 1 << true << QStringLiteral("This page is eligible for signing!")
             << int(EDC_SIGN_SIGNED);
         QTest::newRow("password, signing, not signed")
             << true << true << true << 1 << true << 1 << true << QStringLiteral("executing your electronic signature")
             << int(EDC_SIGN_VERIFIED);
-        QTest::newRow("password, signing, cancelled")
-            << true << true << true << 0 << false << 1 << true << QStringLiteral("Please enter password:")
-            << int(EDC_SIGN_NONE);
+        QTest::newRow("password, signing, cancelled") << true << true << true << 0 << false << 1 << true
+                                                      << QStringLiteral("Please enter password:") << int(EDC_SIGN_NONE);
     }
 
     void verifyPasswordAsksAndSigns()
