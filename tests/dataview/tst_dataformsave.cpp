@@ -161,6 +161,49 @@ private slots:
         QVERIFY2(stored.startsWith("d|3|") && stored.contains("|GHK|23/07/1965|2|"), stored.constData());
     }
 
+    // Each field change decides which saves the page offers: Final only
+    // without problems, and none while the page's fields may not change.
+    void aChangeDecidesTheSavesOffered()
+    {
+        struct Case
+        {
+            const char *name;
+            bool keep, target;
+            int rejected, screen;
+            bool changed;
+            const char *offered; // final, incomplete, pending, changed
+        };
+        const Case cases[] = {
+            { "all rights, no problem", true, true, 0, 1, true, "1111" },
+            { "a rejected reason", true, true, 1, 1, true, "0111" },
+            { "only keeping the level", true, false, 0, 1, true, "0011" },
+            { "no right to save", false, false, 0, 1, true, "0000" },
+            { "view-only fields", true, true, 0, 0, true, "0000" },
+            { "immutable fields", true, true, 0, 4, true, "0000" },
+            { "nothing changed", true, true, 0, 1, false, "1110" },
+        };
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        QVERIFY(s.openPage(1, 1001, 0, 1));
+        const EDC_FieldMode before = EDC::getVXscreenMode();
+        for (const Case &c : cases) {
+            EDC::setVXscreenMode(EDC_FieldMode(c.screen));
+            s.form->keepLevel = c.keep;
+            s.form->saveToTarget = c.target;
+            QSignalSpy enabled(s.menu.get(), &DataMenu::PageSaveEnabled);
+            s.form->slotValueChanged(s.form->openPage()->getRecord(), 0, 0, 0, c.rejected, c.changed);
+            EDC::setVXscreenMode(before);
+            QVERIFY2(enabled.size() == 1, c.name);
+            const QString got = QStringLiteral("%1%2%3%4")
+                                    .arg(int(enabled.at(0).at(0).toBool()))
+                                    .arg(int(enabled.at(0).at(1).toBool()))
+                                    .arg(int(enabled.at(0).at(2).toBool()))
+                                    .arg(int(s.tree->isValueChanged()));
+            QVERIFY2(got == QLatin1String(c.offered), qPrintable(QStringLiteral("%1: %2").arg(c.name, got)));
+            QCOMPARE(s.form->rejectedCount, c.rejected);
+        }
+    }
+
     // With a task set active, a page that is not one of its records is
     // reopened after its save instead of moving on.
     void aPageOutsideTheTaskSetIsReopened()
