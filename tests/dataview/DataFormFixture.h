@@ -26,7 +26,6 @@
 #include "entry/gui/FieldWidget.h"
 #include "media/gui/MediaManager.h"
 #include "model/Field.h"
-#include "model/Plate.h"
 #include "widgets/ModalSeam.h"
 
 #include <QFile>
@@ -175,17 +174,5 @@ struct DataFormSession : TreeSession
         w->setValueChanged(true);
         view()->valueChanged = true;
         return true;
-    }
-
-    // A plate's field of the study by its alias.
-    Field *plateField(int plate, const QString &name) const
-    {
-        Plate *p = study->getPlate(unsigned(plate));
-        if (!p)
-            return nullptr;
-        for (Field *f : p->getFieldList(false))
-            if (f && f->getName() == name)
-                return f;
-        return nullptr;
     }
 };
