@@ -406,6 +406,30 @@ private slots:
         QVERIFY2(stored.contains("d|0|2|"), stored.constData());
     }
 
+    // Revert asks first; No keeps the changes, Yes opens the page again as
+    // the server has it.
+    void revertAsksThenReopensThePage()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *page = s.openPage(1, 1002, 0, 1);
+        QVERIFY(page);
+        QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("ZZZ")));
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        s.form->slotSaveReset();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Revert"));
+        QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("<br>Undo changes and return to last saved state?")));
+        QVERIFY(s.view()->isValueChanged());
+        QCOMPARE(s.field(QStringLiteral("Initials"))->fieldValueToSave(), QStringLiteral("ZZZ"));
+
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        s.form->slotSaveReset();
+        QCOMPARE(s.form->openPage(), page);
+        QVERIFY(!s.view()->isValueChanged());
+        QCOMPARE(s.field(QStringLiteral("Initials"))->fieldValueToSave(), QStringLiteral("DEF"));
+    }
+
     // The trigger run by action, with and without an active task set: which
     // queued pages are saved, shown (the first shown is handed back, its
     // visit expanded) and added to or marked done in the task set.
