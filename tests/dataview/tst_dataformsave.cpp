@@ -513,6 +513,36 @@ private slots:
         QVERIFY(s.form->triggerProblems.isEmpty());
     }
 
+    // A run the tree asks for opens the page it shows; a task set that only
+    // views releases the tree's locks and switches the lock mode off.
+    void aRunTheTreeAsksForOpensTheShownPage()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *open = s.openPage(3, 3001, 0, 1);
+        QVERIFY(open);
+        RecordTreeItem *target = s.page(s.patientOf(open), 1, 3);
+        QVERIFY(target && target->getRecord());
+        QVERIFY(s.trigger->addTrigData(
+            3001, 1, 3, target->getRecord()->getStatus(), target->getRecord()->getLevel(), QString(), 2, false, false));
+        QSignalSpy lockMode(s.form.get(), &DataForm::LockModeChanged);
+        emit s.tree->RunTriggerQueue();
+        QCOMPARE(s.form->openPage(), target);
+        QCOMPARE(s.tree->workingPlate(), target);
+        QCOMPARE(lockMode.size(), 0);
+        QCOMPARE(s.menu->workMode, EDC_Work(s.task->getWorkMode()));
+        QCOMPARE(s.menu->workLevel, s.task->signOffLevel());
+
+        s.task->workMode = 0;
+        QVERIFY(s.trigger->addTrigData(
+            3001, 0, 1, open->getRecord()->getStatus(), open->getRecord()->getLevel(), QString(), 2, false, false));
+        emit s.tree->RunTriggerQueue();
+        QCOMPARE(lockMode.size(), 1);
+        QCOMPARE(lockMode.at(0).at(0).value<EDC_Lock>(), EDC_LOCK_VIEW);
+        QVERIFY(!s.tree->isLockHeld());
+        QCOMPARE(s.trigger->count(), 0);
+    }
+
     // A lost page queued to be shown only stays lost; queued for its checks
     // its lost marker is removed first and the page saved.
     void aLostTriggerPageLosesItsMarkerUnlessOnlyShown()
