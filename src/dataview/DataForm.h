@@ -495,8 +495,11 @@ private:
     // the save does not go through.
     struct LostCopy
     {
+        LostCopy() = default;
+        LostCopy(const LostCopy &) = delete;
+        LostCopy &operator=(const LostCopy &) = delete;
         ~LostCopy();
-        Record *working = nullptr;
+        QPointer<Record> working;
         LOST_record *marker = nullptr;
         QString status;
         bool taken = false;

@@ -55,7 +55,7 @@ void DataForm::restoreLostMarker(LostCopy &before)
 {
     if (!before.taken || !before.working)
         return;
-    Record *working = before.working;
+    Record *working = before.working.data();
     delete working->lost;
     working->lost = before.marker;
     before.marker = nullptr;
