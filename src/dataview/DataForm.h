@@ -525,4 +525,40 @@ public:
     int pendingQueryCode = 0;
     // The field last asked for by the tree or another view.
     int selectedField = -1;
+
+    // ---- saving and the trigger run ----
+private:
+    // What a lost save changes on the working copy, kept to put back when
+    // the save does not go through.
+    struct LostCopy
+    {
+        LostCopy() = default;
+        LostCopy(const LostCopy &) = delete;
+        LostCopy &operator=(const LostCopy &) = delete;
+        ~LostCopy();
+        QPointer<Record> working;
+        LOST_record *marker = nullptr;
+        QString status;
+        bool taken = false;
+    };
+    // Gives the working copy of a lost page a copy of the page's lost
+    // marker; false when the page is not lost or has no working copy.
+    bool attachLostMarker(LostCopy &before);
+    void restoreLostMarker(LostCopy &before);
+    // The page-exit checks and the refusals before a save (a field the
+    // checks keep the focus on, a final save with problems, a study being
+    // closed); false when the save stops there.
+    bool runPageExitChecks(SaveMode mode);
+    // Empties the trigger queue (releasing its locks) and drops the need
+    // declarations made on exit.
+    void dropTriggerWork();
+    void applyExitNeeds();
+    // Notes when the saved page is no longer the record the List tab opened.
+    void checkListRecord();
+    void reopenSavedPage(RecordTreeItem *item);
+
+public:
+    // The failures of the last trigger run, one line per page (empty when
+    // every queued page was handled).
+    QStringList triggerProblems;
 };

@@ -1,53 +1,348 @@
-// Saving, signing and advancing on the Data page.
+// Saving, signing and advancing on the Data page: the four save commands,
+// the password and signature step before them, the page-exit checks, the
+// refusal of a final save while checks report problems, the save itself,
+// the run of the pages the checks triggered and the move to the next page;
+// the save the tree asks for when a changed page is left, the revert, and
+// the review and approval entry points.
 #include "dataview/DataForm.h"
 
+#include "app/DataMenu.h"
+#include "dataview/CrfView.h"
+#include "dataview/ImgView.h"
 #include "dataview/RecordTree.h"
+#include "editcheck/EcNeed.h"
+#include "editcheck/EcTrigger.h"
+#include "editcheck/EdcEC.h"
+#include "entry/EDC.h"
+#include "fax/ReviewForm.h"
+#include "media/gui/MediaStack.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+#include "qc/gui/ApproveForm.h"
+#include "util/TextFunctions.h"
+#include "widgets/AskForm.h"
+#include "widgets/MesgForm.h"
+
+#include <QLabel>
+
+// ---- the lost marker a lost save carries ----
+
+DataForm::LostCopy::~LostCopy()
+{
+    delete marker;
+}
+
+bool DataForm::attachLostMarker(LostCopy &before)
+{
+    Record *record = curItem ? curItem->getRecord() : nullptr;
+    Record *working = record ? record->getNewRecPtr() : nullptr;
+    if (!record || !working || !record->isLost(false))
+        return false;
+    LOST_record *marker = record->getLOST(true);
+    if (!marker)
+        return false;
+    // What the working copy held, so that a save that fails leaves it so.
+    before.working = working;
+    before.status = working->getField(0u);
+    before.marker = working->lost ? new LOST_record(*working->lost) : nullptr;
+    before.taken = true;
+    working->setLOST(new LOST_record(*marker));
+    return true;
+}
+
+void DataForm::restoreLostMarker(LostCopy &before)
+{
+    if (!before.taken || !before.working)
+        return;
+    Record *working = before.working.data();
+    delete working->lost;
+    working->lost = before.marker;
+    before.marker = nullptr;
+    working->setField(0u, before.status);
+    before.taken = false;
+}
+
+// ---- the save commands ----
 
 void DataForm::slotSaveFinal()
 {
+    // The main window's tests follow which rows reach the page.
     note(QStringLiteral("slotSaveFinal"));
+    finalBtn->setFocus(Qt::OtherFocusReason);
+    signThisSave = signatureEligible;
+    if (verifyPassword(QString()))
+        saveAndAdvance(SAVE_FINAL);
 }
 
 void DataForm::slotSaveIncomplete()
 {
     note(QStringLiteral("slotSaveIncomplete"));
+    incompleteBtn->setFocus(Qt::OtherFocusReason);
+    signThisSave = signatureEligible && !signWhenFinal;
+    if (verifyPassword(QString()))
+        saveAndAdvance(SAVE_INCOMPLETE);
 }
 
 void DataForm::slotSavePending()
 {
     note(QStringLiteral("slotSavePending"));
+    pendingBtn->setFocus(Qt::OtherFocusReason);
+    signThisSave = false;
+    if (verifyPassword(QString()))
+        saveAndAdvance(SAVE_PENDING);
 }
 
 void DataForm::slotSaveLost()
 {
     note(QStringLiteral("slotSaveLost"));
+    if (!curItem)
+        return;
+    signThisSave = false;
+    if (!verifyPassword(QString()))
+        return;
+    LostCopy before;
+    if (!attachLostMarker(before))
+        return;
+    lostBtn->setFocus(Qt::OtherFocusReason);
+    if (!saveAndAdvance(SAVE_LOST))
+        restoreLostMarker(before);
 }
 
-bool DataForm::verifyPassword(const QString &)
+bool DataForm::verifyPassword(const QString &message)
 {
-    return false;
+    if (!passwordRequired) {
+        // No prompt: the page goes out without a signature.
+        if (signatureEligible)
+            EDC::setESigMode(EDC_SIGN_VERIFIED);
+        return true;
+    }
+    if (!signThisSave)
+        return EDC::verifyPassword(message, false, false, true);
+    const QString text = QStringLiteral("<p align=center><b><font color=red size=+1>")
+        + tr("This page is eligible for signing!") + QStringLiteral("</font></b></p><p align=left>")
+        + tr("By entering your username and password, you are executing your electronic signature, which is the "
+             "legally binding equivalent of your handwritten signature. Your electronic signature on this form "
+             "indicates that you confirm that the information provided is accurate and true, according to site "
+             "operating procedures and Good Clinical Practice (GCP) guidelines.")
+        + QStringLiteral("</p><p align=center><b>") + tr("Please enter password:") + QStringLiteral("</b></p>");
+    return EDC::verifyPassword(text, false, true, true);
 }
 
-bool DataForm::saveAndAdvance(SaveMode)
+// ---- the work of one save ----
+
+void DataForm::dropTriggerWork()
 {
-    return false;
+    // Clearing the queue also releases the locks its entries hold.
+    if (ecTrigger)
+        ecTrigger->clear();
+    if (ecNeed)
+        ecNeed->clearExitNeedData();
 }
 
-void DataForm::slotSaveChange(SaveMode)
+bool DataForm::runPageExitChecks(SaveMode mode)
 {
-    note(QStringLiteral("slotSaveChange"));
+    EdcEC *ec = EDC::getEcHandler();
+    const bool runChecksOnExit = !(mode == SAVE_PENDING && edcTask && !edcTask->runPendingPlateExitEC());
+    if (runChecksOnExit) {
+        EDC::setSavingStart(true);
+        EDC::execLeaveProc(nullptr, true);
+    }
+    if (ec) {
+        if (ec->isEcCloseStudy()) {
+            // The study closes: nothing the checks queued keeps a lock.
+            dropTriggerWork();
+            return false;
+        }
+        ec->setSaveStatus(int(mode));
+    }
+    if (runChecksOnExit)
+        imgView->ecPlateLeave();
+    if (ec && ec->isEcCloseStudy()) {
+        dropTriggerWork();
+        return false;
+    }
+
+    const int stay = EDC::getStayField();
+    if (stay >= 0) {
+        imgView->ecVXstay(stay);
+        EDC::setSavingStart(false);
+        EDC::setStayField(-1);
+        dropTriggerWork();
+        return false;
+    }
+
+    if (mode == SAVE_FINAL && (illegalCount != 0 || requiredCount != 0 || queryCount != 0 || rejectedCount != 0)) {
+        MesgForm box(this);
+        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save"));
+        box.setIcon(QMessageBox::Warning);
+        box.setMesg(tr("This page can not be saved with status Final<br>because of problems identified by edit "
+                       "checks.")
+                + tr("<br><br>Select Incomplete to save changes to this record."),
+            true);
+        box.setMinimumSize(box.sizeHint() + QSize(20, 20));
+        box.exec();
+        EDC::setSavingStart(false);
+        dropTriggerWork();
+        return false;
+    }
+    return true;
+}
+
+void DataForm::checkListRecord()
+{
+    if (!curItem || listPlate <= 0 || listLeftRecord)
+        return;
+    int s, visit, plate;
+    qint64 patient;
+    itemKeys(curItem, s, patient, visit, plate);
+    if (listPlate > 501 || listPlate == plate) {
+        if (QStringLiteral("%1|%2|%3").arg(patient).arg(visit).arg(plate) != listKeys)
+            listLeftRecord = true;
+    }
+}
+
+void DataForm::applyExitNeeds()
+{
+    if (!ecNeed)
+        return;
+    QList<NeedData *> exits = ecNeed->exitList;
+    tree->createEcNeedItems(nullptr, &exits);
+    ecNeed->applyExitNeedData();
+}
+
+void DataForm::reopenSavedPage(RecordTreeItem *item)
+{
+    if (!item || curItem != item)
+        return;
+    init_ec_start_rec = true;
+    tree->reload(item);
+    slotPlateSelected(item, false);
+    init_ec_start_rec = false;
+}
+
+bool DataForm::saveAndAdvance(SaveMode mode)
+{
+    if (!EDC::leaveField(true, true, true))
+        return false;
+    EdcEC *ec = EDC::getEcHandler();
+    if (ec && ec->isEcCloseStudy())
+        return false;
+    if (!curItem)
+        return false;
+    if (!runPageExitChecks(mode))
+        return false;
+
+    // The keys come from the tree; a page outside an active task set is
+    // reopened instead of advancing.
+    RecordTreeItem *item = curItem;
+    int stay = EDC::getStayField();
+    int s, visit, plate;
+    qint64 patient;
+    itemKeys(item, s, patient, visit, plate);
+    const bool taskActive = edcTask && edcTask->getSelectMode() != 0;
+    if (taskActive && !edcTask->isTaskRecord(patient, visit, plate))
+        stay = 0;
+
+    const bool saved = imgView->save(mode);
+    // The page's save is over: checks that run from here on (the trigger
+    // run, the next page) are not part of it.
+    EDC::setSavingStart(false);
+    if (!saved) {
+        dropTriggerWork();
+        return false;
+    }
+
+    checkListRecord();
+    applyExitNeeds();
+    tree->setValueChanged(false);
+    tree->updateItemOnSave(item);
+    imgView->setValueChanged(false);
+    slotClearMessages();
+    emit QcLoaded(item);
+    emit RsnLoaded(item);
+
+    RecordTreeItem *chosen = nullptr;
+    if (mode == SAVE_FINAL || mode == SAVE_INCOMPLETE || mode == SAVE_PENDING)
+        chosen = runTriggerQueue();
+    else if (ecTrigger)
+        ecTrigger->clear();
+    tree->applyEcNeed(nullptr);
+
+    bool reopen = stay == 0;
+    if (stay == -1) {
+        if (chosen && chosen == item)
+            reopen = true;
+        else if (!(chosen && tree->openDataPlate(chosen)) && !tree->nextPlate(taskActive ? TRAV_TASK : TRAV_ALL))
+            reopen = true;
+    }
+    if (reopen)
+        reopenSavedPage(item);
+    if (stay == 0 || !EDC::currentField())
+        imgView->ecVXstay(stay);
+    tree->buildKeyView();
+
+    dropTriggerWork();
+    return true;
+}
+
+void DataForm::slotSaveChange(SaveMode mode)
+{
+    LostCopy before;
+    if (mode == SAVE_LOST && !attachLostMarker(before))
+        mode = SAVE_CANCEL;
+
+    if ((mode == SAVE_FINAL || mode == SAVE_INCOMPLETE || mode == SAVE_PENDING) && !runPageExitChecks(mode))
+        return;
+
+    RecordTreeItem *item = curItem;
+    const bool saved = imgView->save(mode);
+    EDC::setSavingStart(false);
+    if (saved) {
+        if (mode != SAVE_CANCEL)
+            checkListRecord();
+        applyExitNeeds();
+        imgView->setValueChanged(false);
+        tree->setValueChanged(false);
+        RecordTreeItem *chosen = nullptr;
+        if (mode != SAVE_CANCEL && mode != SAVE_DISCARD) {
+            tree->updateItemOnSave(item);
+            emit QcLoaded(item);
+            emit RsnLoaded(item);
+            chosen = runTriggerQueue();
+        } else if (ecTrigger) {
+            ecTrigger->clear();
+        }
+        if (advance_record)
+            tree->clearScreen();
+        tree->applyEcNeed(nullptr);
+        if (chosen)
+            tree->openDataPlate(chosen);
+        tree->buildKeyView();
+    } else {
+        restoreLostMarker(before);
+    }
+    dropTriggerWork();
 }
 
 void DataForm::slotSaveReset()
 {
-    note(QStringLiteral("slotSaveReset"));
+    if (!curItem)
+        return;
+    AskForm ask(this);
+    ask.setMesg(QStringLiteral("Ostrella") + tr(" - Revert"), tr("<br>Undo changes and return to last saved state?"),
+        QString(), false);
+    ask.setMinimumSize(ask.sizeHint());
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    slotPlateSelected(curItem, openedViewOnly);
+    tree->setFocus(Qt::OtherFocusReason);
 }
 
 bool DataForm::saveOnExit()
 {
     if (keepChanges)
         return false;
-    // Leaving the view releases the locks the tree holds.
     if (tree && study()) {
         if (!tree->saveChange())
             return false;
@@ -58,7 +353,9 @@ bool DataForm::saveOnExit()
 
 bool DataForm::saveOnLeave()
 {
-    return saveOnExit();
+    if (keepChanges)
+        return false;
+    return !tree || !study() || tree->saveChange();
 }
 
 void DataForm::discardOnExit()
@@ -68,35 +365,82 @@ void DataForm::discardOnExit()
         tree->unlock(false);
 }
 
-void DataForm::slotValueChanged(Record *, int illegal, int queries, int required, int rejected, bool)
+void DataForm::slotValueChanged(Record *record, int illegal, int queries, int required, int rejected, bool changed)
 {
     illegalCount = illegal;
     queryCount = queries;
     requiredCount = required;
     rejectedCount = rejected;
+
+    bool final = saveToTarget && illegal == 0 && queries == 0 && required == 0 && rejected == 0;
+    bool incomplete = saveToTarget;
+    bool pending = keepLevel;
+    changed = changed && (final || incomplete || pending);
+    const EDC_FieldMode screen = EDC::getVXscreenMode();
+    if (int(screen) == 0 || int(screen) == 4)
+        final = incomplete = pending = changed = false;
+    tree->setValueChanged(changed);
+    tree->updateProblemCount(final, incomplete, pending, illegal, queries, required, rejected);
+    if (dataMenu)
+        dataMenu->setEnablePageSave(final, incomplete, pending, changed);
+    if (record && record->isLost(false) && lostBtn->isVisible()) {
+        tree->setValueChanged(true);
+        lostBtn->setEnabled(true);
+    }
 }
+
+// ---- review and approval ----
 
 void DataForm::slotPageReview()
 {
-    note(QStringLiteral("slotPageReview"));
+    if (!reviewForm || !curItem)
+        return;
+    mediaStackPtr->stopPlayer();
+    reviewForm->setRecord(curItem->getRecord(), workMode, signLevel);
+    reviewForm->exec();
+    crfViewPtr->updateViewport();
 }
 
-bool DataForm::approveOrReview(Record *, bool)
+bool DataForm::approveOrReview(Record *, bool approve)
 {
-    return false;
+    if (!approveForm)
+        return false;
+    approveForm->setApprove(approve);
+    approveForm->showNormal();
+    approveForm->raise();
+    approveForm->syncFocusField();
+    return true;
 }
 
-void DataForm::slotReview(Record *)
+void DataForm::slotReview(Record *record)
 {
-    note(QStringLiteral("slotReview"));
+    approveOrReview(record, false);
 }
 
-void DataForm::slotApprove(Record *)
+void DataForm::slotApprove(Record *record)
 {
-    note(QStringLiteral("slotApprove"));
+    approveOrReview(record, true);
 }
 
-void DataForm::slotImageReviewed(bool)
+void DataForm::slotImageReviewed(bool changed)
 {
-    note(QStringLiteral("slotImageReviewed"));
+    Record *record = curItem ? curItem->getRecord() : nullptr;
+    const int count = record ? record->imageCount() : 0;
+    rvwBtn->setVisible(count > 0);
+    rvwBtn->setText(QString::number(count));
+    if (dataMenu)
+        dataMenu->setEnablePageReview(count > 0);
+    if (!changed || !record)
+        return;
+    if (Record *working = record->getNewRecPtr())
+        working->setField(2u, record->getImageName());
+    mediaStackPtr->viewMedia(static_cast<Record *>(nullptr), nullptr);
+    mediaStackPtr->viewMedia(record, imgView->blindList());
+    if (Study *s = study())
+        formatMesg->setText(tr("Last Save: ") + s->toLocalString(record->getModified(), VXdateTime::DT_Stamp));
+    if (dataMenu)
+        dataMenu->setEnablePageContext(isFaxImage(record->getImageName()));
+    is_reload_rec = true;
+    slotCurrentPageLevelChanged(record->getLevel());
+    is_reload_rec = false;
 }

@@ -1,32 +1,713 @@
 #include "dataview/KeyView.h"
 
-#include "dataview/DataForm.h"
 #include "dataview/RecordTree.h"
+#include "dataview/RecordTreeItem.h"
 #include "tasks/EdcTask.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+namespace {
+
+// Shared by every key view (there is one, on the Data page): the site or
+// patient to come back to after the tree rebuilds the list during an open
+// gesture, the column to keep, and what gesture is being handled while the
+// tree answers it synchronously.
+int reopen_sid = -1;
+qint64 reopen_pid = -1;
+int reopen_col = 0;
+bool is_open_action = false;
+bool is_next_action = false;
+
+// A tree item's key, as the number it stands for.
+QString keyText(const QTreeWidgetItem *item)
+{
+    return item ? QString::number(item->text(RecordTree::COL_ID).toLongLong()) : QString();
+}
+
+// The first and last row a paint needs, from the rows at the top and
+// bottom of the viewport.
+void visibleRange(int atTop, int atBottom, int count, int *first, int *last)
+{
+    *first = atTop < 0 ? 0 : (atTop > 0 ? atTop - 1 : atTop);
+    *last = atBottom < 0 ? count - 1 : atBottom;
+}
+
+} // namespace
+
+// ---- KeyData ----
+
+KeyData::KeyData(QObject *parent)
+    : QObject(parent)
+{
+    headerList = { tr(" Site"), tr(" ID"), tr(" Visit"), tr(" Plate"), tr(" Level") };
+}
+
+void KeyData::setRecTree(RecordTree *tree)
+{
+    if (recTree && recTree != tree && recTree->model())
+        disconnect(recTree->model(), nullptr, this, nullptr);
+    recTree = tree;
+    if (!tree || !tree->model())
+        return;
+    // The rows point at the tree's items: once the tree deletes some, the
+    // list must not be read until the tree asks for the rebuild.
+    QAbstractItemModel *m = tree->model();
+    connect(m, &QAbstractItemModel::rowsAboutToBeRemoved, this, &KeyData::dropTreeItems, Qt::UniqueConnection);
+    connect(m, &QAbstractItemModel::modelAboutToBeReset, this, &KeyData::dropTreeItems, Qt::UniqueConnection);
+}
+
+void KeyData::dropTreeItems()
+{
+    buildKeyList(true);
+}
+
+void KeyData::buildKeyList(bool clearOnly)
+{
+    if (clearOnly) {
+        if (keyList.isEmpty())
+            return;
+        keyList.clear();
+        emit KeyListChanged();
+        return;
+    }
+    keyList.clear();
+    if (RecordTree *t = recTree.data()) {
+        for (int s = 0; s < t->topLevelItemCount(); ++s) {
+            auto *site = static_cast<RecordTreeItem *>(t->topLevelItem(s));
+            if (t->isItemHidden(site))
+                continue;
+            keyList.append(site);
+            if (!t->isItemExpanded(site))
+                continue;
+            for (int p = 0; p < site->childCount(); ++p) {
+                auto *patient = static_cast<RecordTreeItem *>(site->child(p));
+                if (t->isItemHidden(patient))
+                    continue;
+                keyList.append(patient);
+                if (!t->isItemExpanded(patient))
+                    continue;
+                // Visits are never rows, and whether one is open does not
+                // matter: its pages are listed as long as it is shown.
+                for (int v = 0; v < patient->childCount(); ++v) {
+                    QTreeWidgetItem *visit = patient->child(v);
+                    if (t->isItemHidden(visit))
+                        continue;
+                    for (int g = 0; g < visit->childCount(); ++g) {
+                        auto *page = static_cast<RecordTreeItem *>(visit->child(g));
+                        if (!t->isItemHidden(page))
+                            keyList.append(page);
+                    }
+                }
+            }
+        }
+    }
+    emit KeyListChanged();
+}
+
+QString KeyData::cell(int row, int column) const
+{
+    const RecordTreeItem *it = item(row);
+    if (!it || column < 0 || column >= numCols())
+        return QString();
+    switch (RecordTree::itemDepth(it)) {
+    case 0:
+        return column == 0 ? keyText(it) : QString();
+    case 1:
+        if (column == 0)
+            return keyText(it->parent());
+        return column == 1 ? keyText(it) : QString();
+    case 3: {
+        const QTreeWidgetItem *visit = it->parent();
+        const QTreeWidgetItem *patient = visit ? visit->parent() : nullptr;
+        const QTreeWidgetItem *site = patient ? patient->parent() : nullptr;
+        switch (column) {
+        case 0:
+            return keyText(site);
+        case 1:
+            return keyText(patient);
+        case 2:
+            return keyText(visit);
+        case 3:
+            return keyText(it);
+        default:
+            return it->levelText;
+        }
+    }
+    default:
+        return QString();
+    }
+}
+
+RecordTreeItem *KeyData::item(int row) const
+{
+    return row >= 0 && row < numRows() ? keyList.at(row) : nullptr;
+}
+
+QIcon KeyData::itemIcon(int row) const
+{
+    const RecordTreeItem *it = item(row);
+    return it ? it->icon(0) : QIcon();
+}
+
+QString KeyData::getHeader(int column) const
+{
+    return headerList.value(column);
+}
+
+int KeyData::find(int site, long long patient, int visit, int plate) const
+{
+    // The tree lists sites and the patients of a site in ascending order,
+    // so a larger key ends the search.
+    for (int row = 0; row < numRows(); ++row) {
+        const RecordTreeItem *it = keyList.at(row);
+        switch (RecordTree::itemDepth(it)) {
+        case 0:
+            if (it->text(RecordTree::COL_ID).toLongLong() > site)
+                return -1;
+            break;
+        case 1:
+            if (it->text(RecordTree::COL_ID).toLongLong() > patient)
+                return -1;
+            break;
+        case 3: {
+            const QTreeWidgetItem *v = it->parent();
+            const QTreeWidgetItem *p = v ? v->parent() : nullptr;
+            if (p && p->text(RecordTree::COL_ID).toLongLong() == patient
+                && v->text(RecordTree::COL_ID).toLongLong() == visit
+                && it->text(RecordTree::COL_ID).toLongLong() == plate)
+                return row;
+            break;
+        }
+        default:
+            return -1;
+        }
+    }
+    return -1;
+}
+
+// ---- KeyModel ----
+
+KeyModel::KeyModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , keyData(new KeyData)
+{
+    connect(keyData, &KeyData::KeyListChanged, this, [this] { emit layoutChanged(); });
+}
+
+KeyModel::~KeyModel()
+{
+    delete keyData;
+}
+
+int KeyModel::rowCount(const QModelIndex &parent) const
+{
+    return keyData && !parent.isValid() ? keyData->numRows() : 0;
+}
+
+int KeyModel::columnCount(const QModelIndex &parent) const
+{
+    return keyData && !parent.isValid() ? keyData->numCols() : 0;
+}
+
+QVariant KeyModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !keyData)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return keyData->cell(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return QVariant();
+}
+
+QVariant KeyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::SizeHintRole ? QVariant(QSize(30, 22)) : QVariant();
+    if (role == Qt::DisplayRole && keyData) {
+        const QString title = keyData->getHeader(section);
+        return title.isEmpty() ? QVariant() : QVariant(title);
+    }
+    return QVariant();
+}
+
+Qt::ItemFlags KeyModel::flags(const QModelIndex &) const
+{
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+int KeyModel::find(int site, long long patient, int visit, int plate) const
+{
+    return keyData ? keyData->find(site, patient, visit, plate) : -1;
+}
+
+QIcon KeyModel::headerIcon(int row) const
+{
+    return keyData ? keyData->itemIcon(row) : QIcon();
+}
+
+void KeyModel::setRecTree(RecordTree *tree)
+{
+    if (keyData)
+        keyData->setRecTree(tree);
+}
+
+void KeyModel::setEdcTask(EdcTask *task)
+{
+    edcTask = task;
+    if (keyData)
+        keyData->setEdcTask(task);
+}
+
+// ---- KeyHeaderView ----
+
+KeyHeaderView::KeyHeaderView(Qt::Orientation orientation, QWidget *parent)
+    : VXheaderView(orientation, parent)
+{ }
+
+void KeyHeaderView::paintEvent(QPaintEvent *event)
+{
+    VXheaderView::paintEvent(event);
+    auto *keys = qobject_cast<KeyModel *>(model());
+    if (orientation() != Qt::Vertical || !keys || count() == 0)
+        return;
+    int first = 0, last = 0;
+    visibleRange(logicalIndexAt(1), logicalIndexAt(viewport()->height() - 8), count(), &first, &last);
+    QPainter painter(viewport());
+    for (int row = first; row <= last; ++row) {
+        const QIcon icon = keys->headerIcon(row);
+        if (icon.isNull())
+            continue;
+        const QRect rect(0, sectionViewportPosition(row), viewport()->width(), sectionSize(row));
+        style()->drawItemPixmap(&painter, rect, Qt::AlignCenter, icon.pixmap(pixSize));
+    }
+}
+
+// ---- KeyView ----
+
 KeyView::KeyView(QWidget *parent)
-    : QTreeWidget(parent)
+    : QTableView(parent)
+    , keyMdl(new KeyModel)
 {
-    setHeaderHidden(true);
+    is_open_action = false;
+    is_next_action = false;
+    reopen_sid = -1;
+    reopen_pid = -1;
+    reopen_col = 0;
+
+    setModel(keyMdl);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setShowGrid(true);
+    setIconSize(QSize(24, 16));
+
+    auto *rows = new KeyHeaderView(Qt::Vertical, this);
+    setVerticalHeader(rows);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setSectionsClickable(true);
+    rows->setFocusPolicy(Qt::NoFocus);
+    rows->setHighlightSections(true);
+    rows->setIconSize(iconSize());
+
+    QHeaderView *columns = horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(true);
+
+    resizeColumnsToContents();
+    const QFontMetrics fm(font());
+    setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("999999")));
+    setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("9999999999")));
+    setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("9999999")));
+    setColumnWidth(3, fm.horizontalAdvance(QStringLiteral("999999")));
+
+    installEventFilter(this);
+    viewport()->installEventFilter(this);
+
+    connect(rows, &VXheaderView::RowDoubleClicked, this, &KeyView::slotRowDoubleClicked);
+    connect(rows, &VXheaderView::AboutToSelect, this, &KeyView::slotAboutToSelect);
+    connect(keyMdl, &QAbstractItemModel::layoutChanged, this, &KeyView::slotResizeRowsColumns);
 }
 
-void KeyView::selectRow(int site, qint64 patient, int visit, int plate)
+KeyView::~KeyView()
 {
-    selected = { site, patient, visit, plate };
+    // The view must let go of the model before it goes.
+    setModel(nullptr);
+    delete keyMdl;
 }
 
-void KeyView::slotBuildKeyList(bool)
+void KeyView::setRecTree(RecordTree *tree)
 {
-    clear();
+    reopen_sid = -1;
+    reopen_pid = -1;
+    reopen_col = 0;
+    recTree = tree;
+    keyMdl->setRecTree(tree);
 }
 
-TaskKeyView::TaskKeyView(QWidget *parent)
-    : QTreeWidget(parent)
+void KeyView::setEdcTask(EdcTask *task)
 {
-    setHeaderHidden(true);
+    edcTask = task;
+    keyMdl->setEdcTask(task);
 }
 
-void TaskKeyView::selectRow(int site, qint64 patient, int visit, int plate)
+void KeyView::slotBuildKeyList(bool clearOnly)
 {
-    selected = { site, patient, visit, plate };
+    if (KeyData *d = keyMdl->dataSource())
+        d->buildKeyList(clearOnly);
+}
+
+void KeyView::viewportUpdate()
+{
+    viewport()->update();
+    if (verticalHeader()->isVisible())
+        verticalHeader()->viewport()->update();
+}
+
+int KeyView::currentRow() const
+{
+    const QModelIndex at = currentIndex();
+    return at.isValid() ? at.row() : -1;
+}
+
+int KeyView::currentColumn() const
+{
+    const QModelIndex at = currentIndex();
+    return at.isValid() ? at.column() : -1;
+}
+
+int KeyView::rowCount() const
+{
+    return keyMdl->rowCount();
+}
+
+int KeyView::columnCount() const
+{
+    return keyMdl->columnCount();
+}
+
+QString KeyView::columnHeader(int column) const
+{
+    return keyMdl->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QString KeyView::text(int row, int column) const
+{
+    const KeyData *d = keyMdl->dataSource();
+    return d ? d->cell(row, column) : QString();
+}
+
+RecordTreeItem *KeyView::item(int row) const
+{
+    const KeyData *d = keyMdl->dataSource();
+    return d ? d->item(row) : nullptr;
+}
+
+void KeyView::clearSelection()
+{
+    QTableView::clearSelection();
+    if (selectionModel())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void KeyView::setCurrentCell(int row, int column)
+{
+    if (column < 0 || column >= columnCount())
+        column = 0;
+    reopen_col = column;
+    setCurrentIndex(keyMdl->index(row, column));
+    viewportUpdate();
+}
+
+bool KeyView::selectRow(int row, int column)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    const int site = text(row, 0).toInt();
+    const qint64 patient = text(row, 1).toLongLong();
+    const QString patientText = text(row, 1);
+    const QString visitText = text(row, 2);
+    const QString plateText = text(row, 3);
+    if (column < 0)
+        column = currentColumn();
+    reopen_col = column;
+
+    if (!plateText.isEmpty()) {
+        if (!recTree || !recTree->gotoPlate(site, patient, visitText.toInt(), plateText.toInt()))
+            return false;
+        setCurrentCell(row, column);
+        return true;
+    }
+
+    RecordTreeItem *it = item(row);
+    setCurrentCell(row, column);
+    if (is_open_action && recTree) {
+        reopen_sid = site;
+        reopen_pid = patientText.isEmpty() ? -1 : patient;
+        // The tree rebuilds the list before it returns; the rebuild finds
+        // the row again by reopen_sid and reopen_pid.
+        recTree->slotReturnPressed(it);
+        reopen_sid = -1;
+        reopen_pid = -1;
+    }
+    viewport()->repaint();
+    return true;
+}
+
+bool KeyView::selectRow(int site, long long patient, int visit, int plate)
+{
+    if (site < 0 || patient < 0 || visit < 0 || plate <= 0)
+        return false;
+    const int row = keyMdl->find(site, patient, visit, plate);
+    if (row >= 0 && row < rowCount()) {
+        reopen_col = currentColumn();
+        setCurrentCell(row, reopen_col);
+        return true;
+    }
+    clearSelection();
+    return false;
+}
+
+bool KeyView::selectCell(const QPoint &pos)
+{
+    const QModelIndex at = indexAt(pos);
+    if (!at.isValid())
+        return false;
+    const int formerColumn = currentColumn();
+    if (at.row() != currentRow() && !selectRow(at.row(), at.column()))
+        return false;
+    if (at.column() != formerColumn)
+        setCurrentCell(at.row(), at.column());
+    return true;
+}
+
+bool KeyView::reselectCell(const QPoint &pos)
+{
+    const QModelIndex at = indexAt(pos);
+    if (!at.isValid())
+        return false;
+    if (at.row() != currentRow()) {
+        selectCell(pos);
+        return true;
+    }
+    const int formerColumn = currentColumn();
+    if (selectRow(currentRow(), -1) && at.column() != formerColumn)
+        setCurrentCell(at.row(), at.column());
+    return true;
+}
+
+bool KeyView::selectPrevRow()
+{
+    reopen_col = currentColumn();
+    if (recTree && edcTask && edcTask->getSelectMode() != EDC_SELECT_ALL) {
+        recTree->prevPlate(TRAV_TASK);
+        if (RecordTreeItem *open = recTree->workingPlate()) {
+            const int row = keyMdl->dataSource()->rowOf(open);
+            if (row >= 0) {
+                setCurrentCell(row, reopen_col);
+                return true;
+            }
+        }
+    }
+    if (!currentIndex().isValid() || currentRow() <= 0)
+        return false;
+    return selectRow(currentRow() - 1, reopen_col);
+}
+
+bool KeyView::selectNextRow()
+{
+    reopen_col = currentColumn();
+    if (recTree && edcTask && edcTask->getSelectMode() != EDC_SELECT_ALL) {
+        recTree->nextPlate(TRAV_TASK);
+        if (RecordTreeItem *open = recTree->workingPlate()) {
+            const int row = keyMdl->dataSource()->rowOf(open);
+            if (row >= 0) {
+                setCurrentCell(row, reopen_col);
+                return true;
+            }
+        }
+    }
+    if (!currentIndex().isValid())
+        return false;
+    return selectRow(currentRow() + 1, reopen_col);
+}
+
+void KeyView::slotResizeRowsColumns()
+{
+    int remembered = currentRow();
+    clearSelection();
+    if (rowCount() <= 4999)
+        resizeRowsToContents();
+    horizontalHeader()->setStretchLastSection(true);
+    resizeColumnToContents(1);
+
+    KeyData *d = keyMdl->dataSource();
+    if (recTree && recTree->workingPlate()) {
+        if (is_next_action) {
+            setCurrentCell(remembered, reopen_col);
+            return;
+        }
+        const int row = d->rowOf(recTree->workingPlate());
+        if (row >= 0) {
+            setCurrentCell(row, reopen_col);
+            return;
+        }
+    }
+    if (reopen_sid < 0 && recTree) {
+        reopen_sid = recTree->workingSite();
+        reopen_pid = recTree->workingPatient();
+    }
+    if (reopen_sid >= 0 || reopen_pid >= 0) {
+        for (int row = 0; row < rowCount(); ++row) {
+            const QString id = d->cell(row, 1);
+            const QString s = d->cell(row, 0);
+            const bool hit = reopen_pid >= 0 ? (!id.isEmpty() && id.toLongLong() == reopen_pid)
+                                             : (!s.isEmpty() && s.toInt() == reopen_sid);
+            if (hit) {
+                setCurrentCell(row, reopen_col);
+                return;
+            }
+        }
+    }
+    if (rowCount() > 0) {
+        remembered = qMax(remembered, 0);
+        reopen_col = qMax(reopen_col, 0);
+        setFocus(Qt::OtherFocusReason);
+    }
+    setCurrentCell(remembered, reopen_col);
+}
+
+void KeyView::slotRowDoubleClicked(int row)
+{
+    is_open_action = true;
+    if (row == currentRow())
+        selectRow(currentRow(), -1);
+    else
+        selectRow(row, 0);
+    is_open_action = false;
+}
+
+void KeyView::slotAboutToSelect(int row, int column)
+{
+    if (row != currentRow())
+        selectRow(row, column);
+}
+
+QPoint KeyView::viewportPos(QObject *watched, const QPointF &pos) const
+{
+    const QPoint p = pos.toPoint();
+    return watched == viewport() ? p : viewport()->mapFrom(this, p);
+}
+
+bool KeyView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != this && watched != viewport())
+        return QTableView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        selectCell(viewportPos(watched, static_cast<QMouseEvent *>(event)->position()));
+        return true;
+    case QEvent::MouseButtonDblClick:
+        is_open_action = true;
+        reselectCell(viewportPos(watched, static_cast<QMouseEvent *>(event)->position()));
+        is_open_action = false;
+        return true;
+    case QEvent::MouseMove:
+        // No drag selection: the current row moves only through the tree.
+        if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
+            return true;
+        break;
+    case QEvent::KeyPress: {
+        if (rowCount() == 0)
+            break;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->isAutoRepeat())
+            return true;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            is_open_action = true;
+            selectRow(currentRow(), -1);
+            is_open_action = false;
+            return true;
+        case Qt::Key_Down:
+            is_next_action = true;
+            selectNextRow();
+            is_next_action = false;
+            return true;
+        case Qt::Key_Up:
+            is_next_action = true;
+            selectPrevRow();
+            is_next_action = false;
+            return true;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+void KeyView::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    const int rows = rowCount();
+    if (rows == 0)
+        return;
+    int first = 0, last = rows - 1;
+    if (rows > 50)
+        visibleRange(rowAt(1), rowAt(viewport()->height() - 8), rows, &first, &last);
+    QPainter painter(viewport());
+    for (int row = first; row <= last; ++row) {
+        for (int column = 0; column < columnCount(); ++column) {
+            if (isColumnHidden(column))
+                continue;
+            const QRect rect = visualRect(keyMdl->index(row, column));
+            if (rect.intersects(event->rect()))
+                paintCell(&painter, row, column, rect);
+        }
+    }
+}
+
+void KeyView::paintCell(QPainter *painter, int row, int column, const QRect &rect)
+{
+    const RecordTreeItem *it = item(row);
+    const bool openRow = it && recTree && recTree->workingPlate() == it;
+    const bool currentRowHere = row == currentRow();
+    QColor fill(Qt::white), ink(Qt::black);
+    if (openRow) {
+        fill = palette().color(QPalette::Current, QPalette::Highlight);
+        ink = Qt::white;
+    } else if (it) {
+        ink = it->getItemColor();
+    }
+    // The grid stays visible: the bottom and right lines always, the top
+    // and left lines on rows that carry no highlight.
+    const QRect area = openRow || currentRowHere ? rect.adjusted(0, 0, -1, -1) : rect.adjusted(1, 1, -1, -1);
+    painter->save();
+    painter->fillRect(area, fill);
+    painter->setPen(ink);
+    painter->drawText(rect.adjusted(3, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text(row, column));
+    if (currentRowHere && column == currentColumn()) {
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(Qt::black, 1));
+        painter->drawRect(rect.adjusted(1, 1, -2, -2));
+        painter->setPen(QPen(openRow ? Qt::white : Qt::black, 1));
+        painter->drawRect(rect.adjusted(2, 2, -3, -3));
+        if (openRow) {
+            painter->setPen(QPen(Qt::white, 1));
+            painter->drawRect(rect.adjusted(0, 0, -1, -1));
+        }
+    }
+    painter->restore();
 }

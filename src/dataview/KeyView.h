@@ -1,51 +1,151 @@
 #pragma once
 
+#include "lists/gui/VXheaderView.h"
+
+#include <QAbstractTableModel>
+#include <QIcon>
 #include <QList>
 #include <QPointer>
-#include <QTreeWidget>
+#include <QStringList>
+#include <QTableView>
 
-class DataForm;
 class EdcTask;
+class QPainter;
 class RecordTree;
+class RecordTreeItem;
 
-// The list of page keys that can replace the record tree on the Data tab.
-// Until the key lists are built it lists nothing; it keeps its task set and
-// tree and the page it was last asked to select.
-class KeyView : public QTreeWidget
+// The record tree's visible sites, patients of an open site and pages of an
+// open patient as flat rows of keys. The rows point at the tree's own items
+// (which the tree owns); the cell texts are read from them when asked.
+class KeyData : public QObject
+{
+    Q_OBJECT
+public:
+    explicit KeyData(QObject *parent = nullptr);
+
+    // Empties the list (clearOnly) or fills it again from the tree.
+    void buildKeyList(bool clearOnly);
+    QString cell(int row, int column) const;
+    RecordTreeItem *item(int row) const;
+    QIcon itemIcon(int row) const;
+    QString getHeader(int column) const;
+    int numRows() const { return int(keyList.size()); }
+    int numCols() const { return int(headerList.size()); }
+    // The row of that page, or -1.
+    int find(int site, long long patient, int visit, int plate) const;
+    // The row of a tree item, or -1.
+    int rowOf(const RecordTreeItem *it) const { return int(keyList.indexOf(const_cast<RecordTreeItem *>(it))); }
+    void setRecTree(RecordTree *tree);
+    void setEdcTask(EdcTask *task) { edcTask = task; }
+
+    QPointer<EdcTask> edcTask;
+    QPointer<RecordTree> recTree;
+
+signals:
+    void KeyListChanged();
+
+private:
+    void dropTreeItems();
+
+    QList<RecordTreeItem *> keyList;
+    QStringList headerList;
+};
+
+// The table model over one KeyData, which it makes and owns.
+class KeyModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit KeyModel(QObject *parent = nullptr);
+    ~KeyModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    int find(int site, long long patient, int visit, int plate) const;
+    QIcon headerIcon(int row) const;
+    KeyData *dataSource() const { return keyData; }
+    void setRecTree(RecordTree *tree);
+    void setEdcTask(EdcTask *task);
+
+    QPointer<EdcTask> edcTask;
+
+private:
+    KeyData *keyData = nullptr;
+};
+
+// The vertical header of the key list: each row shows its tree item's icon.
+class KeyHeaderView : public VXheaderView
+{
+    Q_OBJECT
+public:
+    explicit KeyHeaderView(Qt::Orientation orientation, QWidget *parent = nullptr);
+    void setIconSize(const QSize &size) { pixSize = size; }
+    QSize iconSize() const { return pixSize; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QSize pixSize = QSize(24, 16);
+};
+
+// The key list shown on the Data page in place of the record tree. It opens
+// nothing itself: a page row asks the tree to open the page, and an open
+// gesture on a site or patient row opens or closes it in the tree.
+class KeyView : public QTableView
 {
     Q_OBJECT
 public:
     explicit KeyView(QWidget *parent = nullptr);
+    ~KeyView() override;
 
-    void setEdcTask(EdcTask *task) { edcTask = task; }
-    void setRecTree(RecordTree *t) { tree = t; }
-    // Site, patient, visit and plate of the page to select.
-    void selectRow(int site, qint64 patient, int visit, int plate);
+    void setRecTree(RecordTree *tree);
+    void setEdcTask(EdcTask *task);
+    void viewportUpdate();
+
+    bool selectRow(int site, long long patient, int visit, int plate);
+    bool selectRow(int row, int column);
+    bool selectCell(const QPoint &pos);
+    bool reselectCell(const QPoint &pos);
+    bool selectPrevRow();
+    bool selectNextRow();
+    bool reselectRow() { return selectRow(currentRow(), -1); }
+
+    void setCurrentCell(int row, int column);
+    void clearSelection();
+    int currentRow() const;
+    int currentColumn() const;
+    int rowCount() const;
+    int columnCount() const;
+    QString columnHeader(int column) const;
+    QString text(int row, int column) const;
+    RecordTreeItem *item(int row) const;
+    KeyModel *keyModel() const { return keyMdl; }
 
     QPointer<EdcTask> edcTask;
-    QPointer<RecordTree> tree;
-    QList<qint64> selected;
+    QPointer<RecordTree> recTree;
 
 public slots:
-    void slotBuildKeyList(bool rebuild);
-    void slotUpdateKeyListValue() { }
+    void slotBuildKeyList(bool clearOnly);
+    void slotUpdateKeyListValue() { viewportUpdate(); }
+    void slotResizeRowsColumns();
+    void slotRowDoubleClicked(int row);
+    void slotAboutToSelect(int row, int column);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void paintCell(QPainter *painter, int row, int column, const QRect &rect);
+
+private:
+    QPoint viewportPos(QObject *watched, const QPointF &pos) const;
+
+    KeyModel *keyMdl = nullptr;
 };
 
-// The task set's page keys in place of the record tree.
-class TaskKeyView : public QTreeWidget
-{
-    Q_OBJECT
-public:
-    explicit TaskKeyView(QWidget *parent = nullptr);
-
-    void setEdcTask(DataForm *form, EdcTask *task)
-    {
-        dataWin = form;
-        edcTask = task;
-    }
-    void selectRow(int site, qint64 patient, int visit, int plate);
-
-    QPointer<DataForm> dataWin;
-    QPointer<EdcTask> edcTask;
-    QList<qint64> selected;
-};
+// The Data page reaches both key lists through this header.
+#include "dataview/TaskKeyView.h"

@@ -1,0 +1,526 @@
+#include "dataview/TaskKeyView.h"
+
+#include "dataview/DataForm.h"
+#include "tasks/EdcTask.h"
+#include "tasks/TaskTree.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+// The index-th "|"-separated part of a key string; empty past the end.
+QStringView part(const QString &key, int index)
+{
+    qsizetype from = 0;
+    for (int i = 0; i < index; ++i) {
+        const qsizetype bar = key.indexOf(QLatin1Char('|'), from);
+        if (bar < 0)
+            return QStringView();
+        from = bar + 1;
+    }
+    const qsizetype bar = key.indexOf(QLatin1Char('|'), from);
+    return QStringView(key).mid(from, bar < 0 ? -1 : bar - from);
+}
+
+// The mark of a task page that the Data page has no tree icon for: a small
+// t once it is done, a capital T while it waits.
+QIcon taskGlyph(bool done)
+{
+    static QIcon icons[2];
+    QIcon &icon = icons[done ? 1 : 0];
+    if (icon.isNull()) {
+        QPixmap pix(16, 16);
+        pix.fill(Qt::transparent);
+        QPainter p(&pix);
+        QFont f = p.font();
+        f.setPixelSize(done ? 13 : 12);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(QColor(0x36, 0x36, 0x36));
+        p.drawText(pix.rect(), Qt::AlignCenter, done ? QStringLiteral("t") : QStringLiteral("T"));
+        p.end();
+        icon = QIcon(pix);
+    }
+    return icon;
+}
+
+void visibleRange(int atTop, int atBottom, int count, int *first, int *last)
+{
+    *first = atTop < 0 ? 0 : (atTop > 0 ? atTop - 1 : atTop);
+    *last = atBottom < 0 ? count - 1 : atBottom;
+}
+
+} // namespace
+
+// ---- TaskKeyData ----
+
+TaskKeyData::TaskKeyData(QObject *parent)
+    : QObject(parent)
+{
+    headerList = { tr(" Site"), tr(" ID"), tr(" Visit"), tr(" Plate"), tr(" Level") };
+}
+
+void TaskKeyData::setEdcTask(EdcTask *task)
+{
+    if (edcTask && edcTask != task)
+        disconnect(edcTask, &EdcTask::TaskChanged, this, &TaskKeyData::slotBuildKeyList);
+    edcTask = task;
+    slotBuildKeyList();
+    if (task)
+        connect(task, &EdcTask::TaskChanged, this, &TaskKeyData::slotBuildKeyList, Qt::UniqueConnection);
+}
+
+void TaskKeyData::slotBuildKeyList()
+{
+    keyList.clear();
+    if (const EdcTask *task = edcTask.data()) {
+        for (const TaskSite *s : task->getTaskSites()) {
+            if (!s)
+                continue;
+            for (const TaskPatient *p : s->getTaskPatients()) {
+                if (!p)
+                    continue;
+                for (const TaskVisit *v : p->visits) {
+                    if (!v)
+                        continue;
+                    for (int plate : v->getTaskPlates())
+                        keyList.append(
+                            QStringLiteral("%1|%2|%3|%4|").arg(s->site).arg(p->pid).arg(v->visit).arg(plate));
+                }
+            }
+        }
+    }
+    emit KeyListChanged();
+}
+
+QString TaskKeyData::cell(int row, int column) const
+{
+    if (row < 0 || row >= numRows() || column < 0 || column >= numCols())
+        return QString();
+    return part(keyList.at(row), column).toString();
+}
+
+QString TaskKeyData::getHeader(int column) const
+{
+    return headerList.value(column);
+}
+
+int TaskKeyData::find(int site, long long patient, int visit, int plate) const
+{
+    const int n = numRows();
+    if (n == 0)
+        return -1;
+    const auto siteOf = [this](int r) { return part(keyList.at(r), 0).toInt(); };
+    const auto patientOf = [this](int r) { return part(keyList.at(r), 1).toLongLong(); };
+    const auto pageIs
+        = [&](int r) { return part(keyList.at(r), 2).toInt() == visit && part(keyList.at(r), 3).toInt() == plate; };
+    const auto samePatient = [&](int r) { return siteOf(r) == site && patientOf(r) == patient; };
+
+    // Binary search on the site, then a walk to the patient's block.
+    int low = 0, high = n - 1, row = -1;
+    while (low <= high) {
+        const int mid = low + (high - low) / 2;
+        const int s = siteOf(mid);
+        if (s < site) {
+            low = mid + 1;
+        } else if (s > site) {
+            high = mid - 1;
+        } else {
+            row = mid;
+            break;
+        }
+    }
+    if (row < 0)
+        return -1;
+    if (patientOf(row) < patient) {
+        while (row < n && siteOf(row) == site && patientOf(row) < patient)
+            ++row;
+    } else if (patientOf(row) > patient) {
+        while (row >= 0 && siteOf(row) == site && patientOf(row) > patient)
+            --row;
+    }
+    if (row < 0 || row >= n || !samePatient(row))
+        return -1;
+    if (pageIs(row))
+        return row;
+    for (int r = row - 1; r >= 0 && samePatient(r); --r)
+        if (pageIs(r))
+            return r;
+    for (int r = row + 1; r < n && samePatient(r); ++r)
+        if (pageIs(r))
+            return r;
+    return -1;
+}
+
+// ---- TaskKeyModel ----
+
+TaskKeyModel::TaskKeyModel(QObject *parent)
+    : QAbstractTableModel(parent)
+    , keyData(new TaskKeyData)
+{
+    connect(keyData, &TaskKeyData::KeyListChanged, this, [this] { emit layoutChanged(); });
+}
+
+TaskKeyModel::~TaskKeyModel()
+{
+    delete keyData;
+}
+
+int TaskKeyModel::rowCount(const QModelIndex &parent) const
+{
+    return keyData && !parent.isValid() ? keyData->numRows() : 0;
+}
+
+int TaskKeyModel::columnCount(const QModelIndex &parent) const
+{
+    return keyData && !parent.isValid() ? keyData->numCols() : 0;
+}
+
+QVariant TaskKeyModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !keyData)
+        return QVariant();
+    if (role == Qt::DisplayRole) {
+        const int row = index.row();
+        if (index.column() == 4 && dataWindow)
+            return dataWindow->getPageLevel(keyData->cell(row, 0).toInt(), keyData->cell(row, 1).toLongLong(),
+                keyData->cell(row, 2).toInt(), keyData->cell(row, 3).toInt());
+        return keyData->cell(row, index.column());
+    }
+    if (role == Qt::TextAlignmentRole)
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return QVariant();
+}
+
+QVariant TaskKeyModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::SizeHintRole ? QVariant(QSize(30, 22)) : QVariant();
+    if (role == Qt::DisplayRole && keyData) {
+        const QString title = keyData->getHeader(section);
+        return title.isEmpty() ? QVariant() : QVariant(title);
+    }
+    return QVariant();
+}
+
+Qt::ItemFlags TaskKeyModel::flags(const QModelIndex &) const
+{
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+QIcon TaskKeyModel::headerIcon(int row) const
+{
+    if (!keyData || row < 0 || row >= keyData->numRows())
+        return QIcon();
+    const int site = keyData->cell(row, 0).toInt();
+    const qint64 patient = keyData->cell(row, 1).toLongLong();
+    const int visit = keyData->cell(row, 2).toInt();
+    const int plate = keyData->cell(row, 3).toInt();
+    if (dataWindow) {
+        const QIcon icon = dataWindow->getPageIcon(site, patient, visit, plate);
+        if (!icon.isNull())
+            return icon;
+    }
+    return taskGlyph(edcTask && edcTask->isTaskCompleted(site, patient, visit, plate));
+}
+
+int TaskKeyModel::find(int site, long long patient, int visit, int plate) const
+{
+    return keyData ? keyData->find(site, patient, visit, plate) : -1;
+}
+
+void TaskKeyModel::setDataWindow(DataForm *form)
+{
+    dataWindow = form;
+}
+
+void TaskKeyModel::setEdcTask(EdcTask *task)
+{
+    edcTask = task;
+    if (keyData)
+        keyData->setEdcTask(task);
+}
+
+// ---- TaskKeyHeaderView ----
+
+TaskKeyHeaderView::TaskKeyHeaderView(Qt::Orientation orientation, QWidget *parent)
+    : VXheaderView(orientation, parent)
+{ }
+
+void TaskKeyHeaderView::paintEvent(QPaintEvent *event)
+{
+    VXheaderView::paintEvent(event);
+    auto *keys = qobject_cast<TaskKeyModel *>(model());
+    if (orientation() != Qt::Vertical || !keys || count() == 0)
+        return;
+    int first = 0, last = 0;
+    visibleRange(logicalIndexAt(1), logicalIndexAt(viewport()->height() - 8), count(), &first, &last);
+    QPainter painter(viewport());
+    for (int row = first; row <= last; ++row) {
+        const QIcon icon = keys->headerIcon(row);
+        if (icon.isNull())
+            continue;
+        const QRect rect(0, sectionViewportPosition(row), viewport()->width(), sectionSize(row));
+        style()->drawItemPixmap(&painter, rect, Qt::AlignCenter, icon.pixmap(pixSize));
+    }
+}
+
+// ---- TaskKeyView ----
+
+TaskKeyView::TaskKeyView(QWidget *parent)
+    : QTableView(parent)
+    , keyMdl(new TaskKeyModel)
+{
+    setModel(keyMdl);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setShowGrid(true);
+    setIconSize(QSize(24, 16));
+
+    auto *rows = new TaskKeyHeaderView(Qt::Vertical, this);
+    setVerticalHeader(rows);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setSectionsClickable(true);
+    rows->setFocusPolicy(Qt::NoFocus);
+    rows->setHighlightSections(true);
+    rows->setIconSize(iconSize());
+
+    QHeaderView *columns = horizontalHeader();
+    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    columns->setHighlightSections(false);
+    columns->setStretchLastSection(true);
+
+    resizeColumnsToContents();
+    const QFontMetrics fm(font());
+    setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("999999")));
+    setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("9999999999")));
+    setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("9999999")));
+    setColumnWidth(3, fm.horizontalAdvance(QStringLiteral("99999")));
+
+    installEventFilter(this);
+    viewport()->installEventFilter(this);
+
+    connect(rows, &VXheaderView::RowDoubleClicked, this, &TaskKeyView::slotRowDoubleClicked);
+    connect(rows, &VXheaderView::AboutToSelect, this, &TaskKeyView::slotAboutToSelect);
+    connect(keyMdl, &QAbstractItemModel::layoutChanged, this, &TaskKeyView::slotResizeRowsColumns);
+}
+
+TaskKeyView::~TaskKeyView()
+{
+    setModel(nullptr);
+    delete keyMdl;
+}
+
+void TaskKeyView::setEdcTask(DataForm *form, EdcTask *task)
+{
+    dataForm = form;
+    keyMdl->setEdcTask(task);
+    keyMdl->setDataWindow(form);
+}
+
+void TaskKeyView::viewportUpdate()
+{
+    viewport()->update();
+    if (verticalHeader()->isVisible())
+        verticalHeader()->viewport()->update();
+}
+
+int TaskKeyView::currentRow() const
+{
+    const QModelIndex at = currentIndex();
+    return at.isValid() ? at.row() : -1;
+}
+
+int TaskKeyView::currentColumn() const
+{
+    const QModelIndex at = currentIndex();
+    return at.isValid() ? at.column() : -1;
+}
+
+int TaskKeyView::rowCount() const
+{
+    return keyMdl->rowCount();
+}
+
+int TaskKeyView::columnCount() const
+{
+    return keyMdl->columnCount();
+}
+
+QString TaskKeyView::columnHeader(int column) const
+{
+    return keyMdl->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+}
+
+QString TaskKeyView::text(int row, int column) const
+{
+    const TaskKeyData *d = keyMdl->dataSource();
+    return d ? d->cell(row, column) : QString();
+}
+
+void TaskKeyView::clearSelection()
+{
+    QTableView::clearSelection();
+    if (selectionModel())
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+}
+
+void TaskKeyView::setCurrentCell(int row, int column)
+{
+    setCurrentIndex(keyMdl->index(row, column));
+    viewportUpdate();
+}
+
+bool TaskKeyView::selectRow(int row, int column)
+{
+    if (row < 0 || row >= rowCount())
+        return false;
+    const int site = text(row, 0).toInt();
+    const qint64 patient = text(row, 1).toLongLong();
+    const int visit = text(row, 2).toInt();
+    const int plate = text(row, 3).toInt();
+    if (!dataForm || !dataForm->gotoPlate(site, patient, visit, plate))
+        return false;
+    // Opening the page has already moved the list to its row; the column
+    // is the one now current.
+    if (column < 0)
+        column = currentColumn();
+    setCurrentCell(row, column);
+    return true;
+}
+
+bool TaskKeyView::selectRow(int site, long long patient, int visit, int plate)
+{
+    if (site < 0 || patient < 0 || visit < 0 || plate <= 0)
+        return false;
+    const int row = keyMdl->find(site, patient, visit, plate);
+    if (row >= 0 && row < rowCount()) {
+        setCurrentCell(row, qMax(currentColumn(), 0));
+        return true;
+    }
+    clearSelection();
+    return false;
+}
+
+bool TaskKeyView::selectCell(const QPoint &pos)
+{
+    const QModelIndex at = indexAt(pos);
+    if (!at.isValid())
+        return false;
+    const int formerColumn = currentColumn();
+    if (at.row() != currentRow() && !selectRow(at.row(), at.column()))
+        return false;
+    if (at.column() != formerColumn)
+        setCurrentCell(at.row(), at.column());
+    return true;
+}
+
+bool TaskKeyView::reselectCell(const QPoint &pos)
+{
+    const QModelIndex at = indexAt(pos);
+    if (!at.isValid())
+        return false;
+    if (at.row() != currentRow()) {
+        selectCell(pos);
+        return true;
+    }
+    const int formerColumn = currentColumn();
+    if (selectRow(currentRow(), -1) && at.column() != formerColumn)
+        setCurrentCell(at.row(), at.column());
+    return true;
+}
+
+bool TaskKeyView::selectPrevRow()
+{
+    if (!currentIndex().isValid() || currentRow() <= 0)
+        return false;
+    return selectRow(currentRow() - 1, -1);
+}
+
+bool TaskKeyView::selectNextRow()
+{
+    if (!currentIndex().isValid())
+        return false;
+    return selectRow(currentRow() + 1, -1);
+}
+
+void TaskKeyView::slotResizeRowsColumns()
+{
+    clearSelection();
+    if (rowCount() <= 4999)
+        resizeRowsToContents();
+    horizontalHeader()->setStretchLastSection(true);
+    resizeColumnToContents(1);
+}
+
+void TaskKeyView::slotRowDoubleClicked(int row)
+{
+    if (row == currentRow())
+        selectRow(currentRow(), -1);
+    else
+        selectRow(row, 0);
+}
+
+void TaskKeyView::slotAboutToSelect(int row, int column)
+{
+    if (row != currentRow())
+        selectRow(row, column);
+}
+
+QPoint TaskKeyView::viewportPos(QObject *watched, const QPointF &pos) const
+{
+    const QPoint p = pos.toPoint();
+    return watched == viewport() ? p : viewport()->mapFrom(this, p);
+}
+
+bool TaskKeyView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != this && watched != viewport())
+        return QTableView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        selectCell(viewportPos(watched, static_cast<QMouseEvent *>(event)->position()));
+        return true;
+    case QEvent::MouseButtonDblClick:
+        reselectCell(viewportPos(watched, static_cast<QMouseEvent *>(event)->position()));
+        return true;
+    case QEvent::MouseMove:
+        if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
+            return true;
+        break;
+    case QEvent::KeyPress: {
+        if (rowCount() == 0)
+            break;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->isAutoRepeat())
+            return true;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            selectRow(currentRow(), -1);
+            return true;
+        case Qt::Key_Down:
+            if (currentRow() >= 0)
+                selectRow(currentRow() + 1, -1);
+            return true;
+        case Qt::Key_Up:
+            if (currentRow() > 0)
+                selectRow(currentRow() - 1, -1);
+            return true;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QTableView::eventFilter(watched, event);
+}

@@ -1,0 +1,169 @@
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include "app/DEdid.h"
+#include "app/TabForm.h"
+#include "dataview/DataForm.h"
+#include "dataview/DataWidget.h"
+#include "dataview/ImgView.h"
+#include "dataview/RecordTree.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXlineWidget.h"
+#include "model/Field.h"
+#include "net/DB.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXtreeWidget.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+
+namespace {
+
+FieldWidget *fieldOf(DataForm *form, const QString &alias)
+{
+    DataWidget *c = form->imageView()->dataWidget();
+    for (int i = 0; c && i < c->fieldCount(); ++i) {
+        FieldWidget *w = c->getFieldWidget(i);
+        if (w && w->field && w->field->getName() == alias)
+            return w;
+    }
+    return nullptr;
+}
+
+RecordTreeItem *childWithKey(QTreeWidgetItem *parent, int key)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (RecordTree::numberKey(parent->child(i)) == key)
+            return static_cast<RecordTreeItem *>(parent->child(i));
+    return nullptr;
+}
+
+} // namespace
+
+// One page's road through the real main window against the stand-in
+// server: sign in, choose the study, open the page from the record tree,
+// type its values (the study's checks run as the fields are entered and
+// left), save it final and read it back from the server.
+class DataEntryRoadTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+    QByteArray stored(const QByteArray &keys)
+    {
+        ost::VxHttpClient c(server.port());
+        if (!c.open() || !c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+            || c.get("/DEdid?cmd=setstudy&study=254").status != 200)
+            return QByteArray();
+        const ost::VxReply r = c.get("/DEdid?cmd=getrecord&" + keys);
+        return r.status == 200 ? r.body : QByteArray();
+    }
+
+    // Clicks into the field and types over its text; false when the field
+    // is not there.
+    static bool type(DataForm *form, const QString &alias, const QString &text)
+    {
+        FieldWidget *w = fieldOf(form, alias);
+        if (!w || !w->line_widget)
+            return false;
+        QTest::mouseClick(w->line_widget, Qt::LeftButton);
+        if (EDC::currentField() != w)
+            return false;
+        w->line_widget->selectAll();
+        QTest::keyClicks(w->line_widget, text);
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    void aPageIsTypedCheckedSavedFinalAndReadBack()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
+        w.loginForm->nameVal->setText(QStringLiteral("monitor"));
+        w.loginForm->passVal->setText(QStringLiteral("Monitor254!"));
+        w.loginForm->slotLogin(true);
+        QTRY_VERIFY(w.loginForm->studyList()->topLevelItemCount() > 0);
+        VXtreeWidget *list = w.loginForm->studyList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
+                list->setCurrentItem(list->topLevelItem(i));
+        QVERIFY(list->currentItem());
+        w.loginForm->slotOk();
+        QTRY_VERIFY(w.tabForm && w.tabForm->isVisible());
+
+        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
+        QVERIFY(form);
+        w.slotGotoEdcTab(2);
+        QTRY_VERIFY(form->isVisible());
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+
+        // Site 1, patient 1002, the vital signs page of the baseline visit:
+        // not entered yet.
+        RecordTree *tree = form->recordTree();
+        RecordTreeItem *site = tree->findSite(1);
+        QVERIFY(site);
+        tree->slotAboutToExpand(site);
+        RecordTreeItem *patient = tree->findPatient(site, 1002);
+        QVERIFY(patient);
+        tree->slotAboutToExpand(patient);
+        RecordTreeItem *vitals = childWithKey(childWithKey(patient, 1), 2);
+        QVERIFY(vitals);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        tree->slotAboutToChange(vitals);
+        QCOMPARE(form->openPage(), vitals);
+        QVERIFY(vitals->getRecord() && vitals->getRecord()->isNew);
+
+        QVERIFY(type(form, QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
+        QVERIFY(type(form, QStringLiteral("Weight"), QStringLiteral("80")));
+        QVERIFY(type(form, QStringLiteral("SystolicBP"), QStringLiteral("120")));
+        QTest::keyClick(fieldOf(form, QStringLiteral("SystolicBP"))->line_widget, Qt::Key_Tab);
+        QVERIFY(form->imageView()->isValueChanged());
+
+        // Saved final: the page moves on to the adverse event page of the
+        // same visit.
+        form->slotSaveFinal();
+        QByteArray line = stored("id=1002&visit=1&plate=2");
+        QVERIFY2(line.startsWith("d|1|") && line.contains("|12/11/2026|080.0|120|"), line.constData());
+        RecordTreeItem *ae = form->openPage();
+        QVERIFY(ae && ae != vitals);
+        QCOMPARE(RecordTree::numberKey(ae), 3);
+
+        // Entering the start date fills it from the visit date just saved
+        // (the field's entry check); the term is typed, and the page saved
+        // final.
+        FieldWidget *start = fieldOf(form, QStringLiteral("AEStart"));
+        QVERIFY(start && start->line_widget);
+        QVERIFY(type(form, QStringLiteral("AETerm"), QStringLiteral("Headache")));
+        QTest::mouseClick(start->line_widget, Qt::LeftButton);
+        QTRY_COMPARE(start->line_widget->text(), QStringLiteral("12/11/2026"));
+        QTest::keyClick(start->line_widget, Qt::Key_Tab);
+        form->slotSaveFinal();
+        line = stored("id=1002&visit=1&plate=3");
+        QVERIFY2(
+            line.startsWith("d|1|") && line.contains("|Headache|") && line.contains("|12/11/2026|"), line.constData());
+        QVERIFY(RecordTree::iconNameOf(ae).contains(QStringLiteral("_f_")));
+    }
+};
+OST_TEST(DataEntryRoadTest)
+
+#include "tst_dataentryroad.moc"

@@ -1,0 +1,648 @@
+#include "DataFormFixture.h"
+#include "EditorTestSupport.h"
+#include "OstTest.h"
+
+#include "model/Record.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+// The record line the server holds for a page ("d|..."), empty when none.
+QByteArray storedLine(const ost::VxServerProcess &server, const QByteArray &keys)
+{
+    ost::VxHttpClient c(server.port());
+    if (!c.open() || !c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+        || c.get("/DEdid?cmd=setstudy&study=254").status != 200)
+        return QByteArray();
+    const ost::VxReply r = c.get("/DEdid?cmd=getrecord&" + keys);
+    return r.status == 200 ? r.body : QByteArray();
+}
+
+int putsTo(const QByteArray &log, const QByteArray &keys)
+{
+    const QByteArray needle = QByteArray("cmd=putrecord&") + keys;
+    return int(log.count(needle));
+}
+
+// Answers the password prompt the page asks through while no edit-check
+// handler exists, and notes what it was shown.
+struct PasswordScript
+{
+    int answer = 1;
+    int asked = 0;
+    bool signMode = false;
+    QString message;
+    PasswordScript()
+    {
+        EDC::setPasswordPrompt([this](const QString &text, bool, bool sign, bool) {
+            ++asked;
+            signMode = sign;
+            message = text;
+            return answer;
+        });
+        EDC::setESigMode(EDC_SIGN_NONE);
+    }
+    ~PasswordScript() { EDC::setPasswordPrompt(nullptr); }
+};
+
+} // namespace
+
+// Saving on the Data page against vxserver: the refusals before a save,
+// the password and signature step, the move after a save, the run of the
+// pages edit checks changed, and the keys of the save buttons.
+class DataFormSaveTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+    }
+
+    void cleanup()
+    {
+        server.clearFaults();
+        ModalSeam::clear();
+        EDC::setStayField(-1);
+        EDC::setSavingStart(false);
+    }
+
+    // A final save with one rejected reason and no other problem is refused
+    // with the Final message; nothing goes to the server and the queued
+    // trigger pages are dropped (their locks with them). The same page then
+    // saves incomplete and the page moves on to the visit's next page.
+    void finalRefusedForARejectedReasonThenIncompleteSaves()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *page = s.openPage(1, 1001, 1, 2);
+        QVERIFY(page);
+        QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("40")));
+        s.form->slotValueChanged(page->getRecord(), 0, 0, 0, 1, true);
+        QVERIFY(s.trigger->addTrigData(1001, 0, 1, 1, 1, QString(), 0, false, false));
+
+        server.clearLog();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(!s.form->saveAndAdvance(SAVE_FINAL));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save"));
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("This page can not be saved with status Final<br>because of problems identified by edit "
+                           "checks.<br><br>Select Incomplete to save changes to this record."));
+        QCOMPARE(putsTo(server.requestLog(), ""), 0);
+        QCOMPARE(s.trigger->count(), 0);
+        QVERIFY(!EDC::isSavingStarted());
+        QCOMPARE(s.form->openPage(), page);
+        QVERIFY(s.view()->isValueChanged());
+
+        QVERIFY(s.form->saveAndAdvance(SAVE_INCOMPLETE));
+        QCOMPARE(putsTo(server.requestLog(), "id=1001&visit=1&plate=2"), 1);
+        // The save is over for the checks that run next.
+        QVERIFY(!EDC::isSavingStarted());
+        const QByteArray stored = storedLine(server, "id=1001&visit=1&plate=2");
+        QVERIFY2(stored.startsWith("d|2|"), stored.constData());
+        QVERIFY2(stored.contains("|40|"), stored.constData());
+        // On to the adverse event page of the same visit.
+        RecordTreeItem *next = s.form->openPage();
+        QVERIFY(next && next != page);
+        QCOMPARE(RecordTree::numberKey(next), 3);
+        QCOMPARE(RecordTree::numberKey(next->parent()), 1);
+    }
+
+    // A page-exit check that asks the focus to stay on a field: nothing is
+    // saved, the focus goes to that field, and the page the same check
+    // queued is dropped with the rest of the queue.
+    void aStayFieldSavesNothingAndEmptiesTheQueue()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port(),
+            "edit check_visit_date() { number x; x = vxtrigger(1002, 0, 1, 1, 1, \"\", 1); vxstay(PAIN); }\n"));
+        RecordTreeItem *page = s.openPage(1, 1002, 1, 2);
+        QVERIFY(page);
+        QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("25")));
+        server.clearLog();
+        QVERIFY(!s.form->saveAndAdvance(SAVE_INCOMPLETE));
+        const QByteArray log = server.requestLog();
+        // The check queued the enrolment page, and the save dropped it.
+        QVERIFY(log.contains("cmd=getrecord"));
+        QCOMPARE(s.trigger->count(), 0);
+        QCOMPARE(putsTo(log, ""), 0);
+        QCOMPARE(EDC::getStayField(), -1);
+        QVERIFY(!EDC::isSavingStarted());
+        QCOMPARE(s.form->openPage(), page);
+        QCOMPARE(EDC::currentField(), s.field(QStringLiteral("Pain")));
+        QVERIFY(s.view()->isValueChanged());
+    }
+
+    // With the edit-check preference "PendingPlateExitEC" Off a pending
+    // save runs no page-exit check; with it on the same save runs them.
+    void pendingWithExitChecksOffRunsNone()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port(), "edit check_consent() { SEX = 2; }\n"));
+        s.task->pendingExitEcSession = QStringLiteral("Off");
+        QVERIFY(s.openPage(2, 2001, 0, 1));
+        QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("GHJ")));
+        QVERIFY(s.form->saveAndAdvance(SAVE_PENDING));
+        QByteArray stored = storedLine(server, "id=2001&visit=0&plate=1");
+        QVERIFY2(stored.startsWith("d|3|") && stored.contains("|GHJ|23/07/1965|1|"), stored.constData());
+
+        s.task->pendingExitEcSession.clear();
+        QVERIFY(s.openPage(2, 2001, 0, 1));
+        QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("GHK")));
+        QVERIFY(s.form->saveAndAdvance(SAVE_PENDING));
+        stored = storedLine(server, "id=2001&visit=0&plate=1");
+        QVERIFY2(stored.startsWith("d|3|") && stored.contains("|GHK|23/07/1965|2|"), stored.constData());
+    }
+
+    // Each field change decides which saves the page offers: Final only
+    // without problems, and none while the page's fields may not change.
+    void aChangeDecidesTheSavesOffered()
+    {
+        struct Case
+        {
+            const char *name;
+            bool keep, target;
+            int rejected, screen;
+            bool changed;
+            const char *offered; // final, incomplete, pending, changed
+        };
+        const Case cases[] = {
+            { "all rights, no problem", true, true, 0, 1, true, "1111" },
+            { "a rejected reason", true, true, 1, 1, true, "0111" },
+            { "only keeping the level", true, false, 0, 1, true, "0011" },
+            { "no right to save", false, false, 0, 1, true, "0000" },
+            { "view-only fields", true, true, 0, 0, true, "0000" },
+            { "immutable fields", true, true, 0, 4, true, "0000" },
+            { "nothing changed", true, true, 0, 1, false, "1110" },
+        };
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        QVERIFY(s.openPage(1, 1001, 0, 1));
+        const EDC_FieldMode before = EDC::getVXscreenMode();
+        for (const Case &c : cases) {
+            EDC::setVXscreenMode(EDC_FieldMode(c.screen));
+            s.form->keepLevel = c.keep;
+            s.form->saveToTarget = c.target;
+            QSignalSpy enabled(s.menu.get(), &DataMenu::PageSaveEnabled);
+            s.form->slotValueChanged(s.form->openPage()->getRecord(), 0, 0, 0, c.rejected, c.changed);
+            EDC::setVXscreenMode(before);
+            QVERIFY2(enabled.size() == 1, c.name);
+            const QString got = QStringLiteral("%1%2%3%4")
+                                    .arg(int(enabled.at(0).at(0).toBool()))
+                                    .arg(int(enabled.at(0).at(1).toBool()))
+                                    .arg(int(enabled.at(0).at(2).toBool()))
+                                    .arg(int(s.tree->isValueChanged()));
+            QVERIFY2(got == QLatin1String(c.offered), qPrintable(QStringLiteral("%1: %2").arg(c.name, got)));
+            QCOMPARE(s.form->rejectedCount, c.rejected);
+        }
+    }
+
+    // With a task set active, a page that is not one of its records is
+    // reopened after its save instead of moving on.
+    void aPageOutsideTheTaskSetIsReopened()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        s.task->setSelectMode(EDC_Select(1));
+        QVERIFY(s.task->addTaskRecord(1001, 0, 1, false, false));
+        RecordTreeItem *page = s.openPage(1, 1001, 1, 3);
+        QVERIFY(page);
+        QVERIFY(!s.task->isTaskRecord(1001, 1, 3));
+        QSignalSpy opened(s.tree.get(), &RecordTree::PlateSelected);
+        QVERIFY(s.setValue(QStringLiteral("AETerm"), QStringLiteral("Migraine")));
+        server.clearLog();
+        QVERIFY(s.form->saveAndAdvance(SAVE_PENDING));
+        QCOMPARE(putsTo(server.requestLog(), "id=1001&visit=1&plate=3"), 1);
+        QCOMPARE(s.form->openPage(), page);
+        // Reopened from the server, without a walk of the tree.
+        QVERIFY(server.requestLog().contains("cmd=getrecord"));
+        QVERIFY(!s.view()->isValueChanged());
+        QVERIFY(s.form->imageView()->getRecord());
+        QCOMPARE(s.form->imageView()->getRecord()->getStatus(), 3);
+    }
+
+    // The password and signature step: when it asks, with which text and
+    // whether it offers to sign, and the signature mode it leaves.
+    void verifyPasswordAsksAndSigns_data()
+    {
+        QTest::addColumn<bool>("required");
+        QTest::addColumn<bool>("eligible");
+        QTest::addColumn<bool>("signNow");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("signOffered");
+        QTest::addColumn<QString>("textHas");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("no password, not eligible")
+            << false << false << false << 0 << true << 0 << false << QString() << int(EDC_SIGN_NONE);
+        QTest::newRow("no password, eligible: saved unsigned")
+            << false << true << true << 0 << true << 0 << false << QString() << int(EDC_SIGN_VERIFIED);
+        QTest::newRow("password, not signing: default text")
+            << true << true << false << 1 << true << 1 << false
+            << QStringLiteral("Password is required to save this page!") << int(EDC_SIGN_VERIFIED);
+        QTest::newRow("password, signing, signed")
+            << true << true << true << 2 << true << 1 << true << QStringLiteral("This page is eligible for signing!")
+            << int(EDC_SIGN_SIGNED);
+        QTest::newRow("password, signing, not signed")
+            << true << true << true << 1 << true << 1 << true << QStringLiteral("executing your electronic signature")
+            << int(EDC_SIGN_VERIFIED);
+        QTest::newRow("password, signing, cancelled") << true << true << true << 0 << false << 1 << true
+                                                      << QStringLiteral("Please enter password:") << int(EDC_SIGN_NONE);
+    }
+
+    void verifyPasswordAsksAndSigns()
+    {
+        QFETCH(bool, required);
+        QFETCH(bool, eligible);
+        QFETCH(bool, signNow);
+        QFETCH(int, answer);
+        QFETCH(bool, result);
+        QFETCH(int, asked);
+        QFETCH(bool, signOffered);
+        QFETCH(QString, textHas);
+        QFETCH(int, mode);
+
+        DataForm form(nullptr, nullptr);
+        form.passwordRequired = required;
+        form.signatureEligible = eligible;
+        form.signThisSave = signNow;
+        PasswordScript prompt;
+        prompt.answer = answer;
+        QCOMPARE(form.verifyPassword(QString()), result);
+        QCOMPARE(prompt.asked, asked);
+        QCOMPARE(prompt.signMode, signOffered);
+        QVERIFY2(prompt.message.contains(textHas), qPrintable(prompt.message));
+        QCOMPARE(int(EDC::getESigMode()), mode);
+    }
+
+    // The save commands of a page eligible for signing when final: Final
+    // offers to sign, Incomplete and Pending do not, and a cancelled prompt
+    // saves nothing.
+    void saveCommandsSignOnlyWhenFinal()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *page = s.openPage(1, 1001, 2, 3);
+        QVERIFY(page);
+        s.form->signatureEligible = true;
+        s.form->signWhenFinal = true;
+        s.form->passwordRequired = true;
+        QVERIFY(s.setValue(QStringLiteral("AETerm"), QStringLiteral("Rash")));
+        PasswordScript prompt;
+        prompt.answer = 0;
+        server.clearLog();
+        s.form->slotSaveFinal();
+        QCOMPARE(prompt.asked, 1);
+        QVERIFY(prompt.signMode);
+        s.form->slotSaveIncomplete();
+        QCOMPARE(prompt.asked, 2);
+        QVERIFY(!prompt.signMode);
+        s.form->slotSavePending();
+        QCOMPARE(prompt.asked, 3);
+        QVERIFY(!prompt.signMode);
+        QCOMPARE(putsTo(server.requestLog(), ""), 0);
+        QVERIFY(s.view()->isValueChanged());
+    }
+
+    // A final save of a page typed in from blank: the server holds it final,
+    // and the tree's icon shows a final page.
+    void aFinalSaveIsReadBackAndTheIconFollows()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *page = s.openPage(1, 1002, 1, 2);
+        QVERIFY(page);
+        QVERIFY(page->getRecord()->isNew);
+        const QString before = RecordTree::iconNameOf(page);
+        QVERIFY(s.setValue(QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
+        QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("20")));
+        s.form->slotValueChanged(page->getRecord(), 0, 0, 0, 0, true);
+        QSignalSpy qcLoaded(s.form.get(), &DataForm::QcLoaded);
+        server.clearLog();
+        QVERIFY(s.form->saveAndAdvance(SAVE_FINAL));
+        QCOMPARE(putsTo(server.requestLog(), "id=1002&visit=1&plate=2"), 1);
+        const QByteArray stored = storedLine(server, "id=1002&visit=1&plate=2");
+        QVERIFY2(stored.startsWith("d|1|"), stored.constData());
+        QVERIFY2(stored.contains("|12/11/2026|"), stored.constData());
+        QCOMPARE(qcLoaded.size(), 1);
+        QCOMPARE(qcLoaded.at(0).at(0).value<RecordTreeItem *>(), page);
+        QVERIFY(!page->getRecord()->isNew);
+        QCOMPARE(page->getRecord()->getStatus(), 1);
+        const QString after = RecordTree::iconNameOf(page);
+        QVERIFY2(after != before, qPrintable(after));
+        QVERIFY2(after.contains(QStringLiteral("_f_")), qPrintable(after));
+    }
+
+    // The save the tree asks for when a changed page is left: it saves in
+    // the chosen mode without moving on, and a lost save of a page that is
+    // not lost only drops the changes, as a cancel does.
+    void theTreesSaveRequestSavesWithoutMovingOn()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *page = s.openPage(2, 2001, 0, 1);
+        QVERIFY(page);
+        QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("GHL")));
+        s.tree->setValueChanged(true);
+        server.clearLog();
+        s.form->slotSaveChange(SAVE_LOST);
+        QCOMPARE(putsTo(server.requestLog(), ""), 0);
+        QVERIFY(!s.view()->isChanged());
+        QVERIFY(!s.tree->isValueChanged());
+
+        QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("GHM")));
+        s.tree->setValueChanged(true);
+        QSignalSpy rsnLoaded(s.form.get(), &DataForm::RsnLoaded);
+        s.form->slotSaveChange(SAVE_INCOMPLETE);
+        QCOMPARE(putsTo(server.requestLog(), "id=2001&visit=0&plate=1"), 1);
+        const QByteArray stored = storedLine(server, "id=2001&visit=0&plate=1");
+        QVERIFY2(stored.startsWith("d|2|") && stored.contains("|GHM|"), stored.constData());
+        QVERIFY(!s.tree->isValueChanged());
+        QCOMPARE(rsnLoaded.size(), 1);
+        QCOMPARE(s.form->openPage(), page);
+    }
+
+    // A lost save carries a copy of the page's lost marker on the working
+    // copy; when the server refuses it the working copy is as it was, and
+    // the next attempt saves the marker at the level of the work.
+    void aRefusedLostSaveLeavesTheWorkingCopy()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        s.task->workMode = EDC_WORK_VALIDATE;
+        s.task->signLevel = 2;
+        s.task->signLevelChosen = true;
+        RecordTreeItem *page = s.openPage(3, 3002, 2, 12);
+        QVERIFY(page);
+        Record *record = page->getRecord();
+        QVERIFY(record && record->isLost(false));
+        QVERIFY(!s.form->lostBtn->isHidden() && s.form->lostBtn->isEnabled());
+        Record *working = record->getNewRecPtr();
+        QVERIFY(working);
+        const bool hadMarker = working->lost != nullptr;
+        const QString status = working->getField(0u);
+
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("refused")));
+        server.clearLog();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        s.form->slotSaveLost();
+        QCOMPARE(putsTo(server.requestLog(), "id=3002&visit=2&plate=12"), 1);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QCOMPARE(working->lost != nullptr, hadMarker);
+        QCOMPARE(working->getField(0u), status);
+        QCOMPARE(s.form->openPage(), page);
+        server.clearFaults();
+
+        s.form->slotSaveLost();
+        const QByteArray stored = storedLine(server, "id=3002&visit=2&plate=12");
+        QVERIFY2(stored.contains("d|0|2|"), stored.constData());
+    }
+
+    // Revert asks first; No keeps the changes, Yes opens the page again as
+    // the server has it.
+    void revertAsksThenReopensThePage()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *page = s.openPage(1, 1002, 0, 1);
+        QVERIFY(page);
+        QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("ZZZ")));
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        s.form->slotSaveReset();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Revert"));
+        QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("<br>Undo changes and return to last saved state?")));
+        QVERIFY(s.view()->isValueChanged());
+        QCOMPARE(s.field(QStringLiteral("Initials"))->fieldValueToSave(), QStringLiteral("ZZZ"));
+
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        s.form->slotSaveReset();
+        QCOMPARE(s.form->openPage(), page);
+        QVERIFY(!s.view()->isValueChanged());
+        QCOMPARE(s.field(QStringLiteral("Initials"))->fieldValueToSave(), QStringLiteral("DEF"));
+    }
+
+    // The trigger run by action, with and without an active task set: which
+    // queued pages are saved, shown (the first shown is handed back, its
+    // visit expanded) and added to or marked done in the task set.
+    void triggerActions_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<bool>("taskActive");
+        QTest::addColumn<bool>("inTask");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<bool>("completed");
+        QTest::addColumn<bool>("added");
+        // clang-format off
+        QTest::newRow("0 changed")                    << 0 << true  << false << false << true  << false << false << false;
+        QTest::newRow("0 unchanged")                  << 0 << false << false << false << false << false << false << false;
+        QTest::newRow("1 changed")                    << 1 << true  << false << false << true  << true  << false << false;
+        QTest::newRow("1 unchanged")                  << 1 << false << false << false << false << false << false << false;
+        QTest::newRow("2 unchanged")                  << 2 << false << false << false << false << true  << false << false;
+        QTest::newRow("2 unchanged, task")            << 2 << false << true  << false << false << false << false << false;
+        QTest::newRow("0 changed, task, outside")     << 0 << true  << true  << false << true  << false << false << false;
+        QTest::newRow("1 changed, task, task page")   << 1 << true  << true  << true  << true  << true  << true  << false;
+        QTest::newRow("3 changed, task, outside")     << 3 << true  << true  << false << true  << true  << false << true;
+        QTest::newRow("3 unchanged, task, outside")   << 3 << false << true  << false << false << false << false << false;
+        QTest::newRow("4 unchanged")                  << 4 << false << false << false << false << true  << false << false;
+        QTest::newRow("4 unchanged, task, task page") << 4 << false << true  << true  << false << true  << false << false;
+        QTest::newRow("4 unchanged, task, outside")   << 4 << false << true  << false << false << true  << false << true;
+        QTest::newRow("5")                            << 5 << true  << false << false << false << true  << false << false;
+        QTest::newRow("5, task, outside")             << 5 << true  << true  << false << false << true  << false << false;
+        // clang-format on
+    }
+
+    void triggerActions()
+    {
+        QFETCH(int, action);
+        QFETCH(bool, changed);
+        QFETCH(bool, taskActive);
+        QFETCH(bool, inTask);
+        QFETCH(bool, saved);
+        QFETCH(bool, shown);
+        QFETCH(bool, completed);
+        QFETCH(bool, added);
+
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        if (taskActive) {
+            s.task->setSelectMode(EDC_Select(1));
+            QVERIFY(s.task->addTaskRecord(3001, 0, 1, false, false));
+            if (inTask)
+                QVERIFY(s.task->addTaskRecord(3001, 1, 3, false, false));
+        }
+        RecordTreeItem *open = s.openPage(3, 3001, 0, 1);
+        QVERIFY(open);
+        RecordTreeItem *target = s.page(s.patientOf(open), 1, 3);
+        QVERIFY(target && target->getRecord());
+        QCOMPARE(RecordTree::columnNumber(target, RecordTree::COL_TASK) != 0, inTask);
+        Record *before = target->getRecord();
+        const int status = changed ? (before->getStatus() == 2 ? 3 : 2) : before->getStatus();
+        QVERIFY(s.trigger->addTrigData(3001, 1, 3, status, before->getLevel(), QString(), action, false, false));
+        Record *queued = s.trigger->getTrigData(0)->record;
+        QSignalSpy taskChanged(s.task.get(), &EdcTask::TaskChanged);
+
+        server.clearLog();
+        RecordTreeItem *chosen = s.form->runTriggerQueue();
+        QCOMPARE(putsTo(server.requestLog(), "id=3001&visit=1&plate=3"), saved ? 1 : 0);
+        QCOMPARE(chosen, shown ? target : nullptr);
+        if (shown)
+            QVERIFY(s.tree->isItemExpanded(target->parent()));
+        QCOMPARE(s.task->isTaskCompleted(3, 3001, 1, 3), completed);
+        if (taskActive)
+            QCOMPARE(s.task->isTaskRecord(3001, 1, 3), inTask || added);
+        QCOMPARE(taskChanged.size(), added ? 1 : 0);
+        QCOMPARE(RecordTree::columnNumber(target, RecordTree::COL_TASK) != 0, inTask || added);
+        // The item holds the queued record; the one it held went with the
+        // queue, which is empty, and the open page is the one before.
+        QCOMPARE(target->getRecord(), queued);
+        if (saved)
+            QCOMPARE(target->getRecord()->getStatus(), status);
+        QCOMPARE(s.trigger->count(), 0);
+        QCOMPARE(s.form->openPage(), open);
+        QVERIFY(s.form->triggerProblems.isEmpty());
+    }
+
+    // A run the tree asks for opens the page it shows; a task set that only
+    // views releases the tree's locks and switches the lock mode off.
+    void aRunTheTreeAsksForOpensTheShownPage()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *open = s.openPage(3, 3001, 0, 1);
+        QVERIFY(open);
+        RecordTreeItem *target = s.page(s.patientOf(open), 1, 3);
+        QVERIFY(target && target->getRecord());
+        QVERIFY(s.trigger->addTrigData(
+            3001, 1, 3, target->getRecord()->getStatus(), target->getRecord()->getLevel(), QString(), 2, false, false));
+        QSignalSpy lockMode(s.form.get(), &DataForm::LockModeChanged);
+        emit s.tree->RunTriggerQueue();
+        QCOMPARE(s.form->openPage(), target);
+        QCOMPARE(s.tree->workingPlate(), target);
+        QCOMPARE(lockMode.size(), 0);
+        QCOMPARE(s.menu->workMode, EDC_Work(s.task->getWorkMode()));
+        QCOMPARE(s.menu->workLevel, s.task->signOffLevel());
+
+        s.task->workMode = 0;
+        QVERIFY(s.trigger->addTrigData(
+            3001, 0, 1, open->getRecord()->getStatus(), open->getRecord()->getLevel(), QString(), 2, false, false));
+        emit s.tree->RunTriggerQueue();
+        QCOMPARE(lockMode.size(), 1);
+        QCOMPARE(lockMode.at(0).at(0).value<EDC_Lock>(), EDC_LOCK_VIEW);
+        QVERIFY(!s.tree->isLockHeld());
+        QCOMPARE(s.trigger->count(), 0);
+    }
+
+    // A lost page queued to be shown only stays lost; queued for its checks
+    // its lost marker is removed first and the page saved.
+    void aLostTriggerPageLosesItsMarkerUnlessOnlyShown()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *open = s.openPage(3, 3002, 1, 12);
+        QVERIFY(open);
+        RecordTreeItem *lost = s.page(s.patientOf(open), 2, 12);
+        QVERIFY(lost && lost->getRecord() && lost->getRecord()->isLost(false));
+
+        QVERIFY(s.trigger->addTrigData(3002, 2, 12, 2, 1, QString(), 5, false, false));
+        server.clearLog();
+        QCOMPARE(s.form->runTriggerQueue(), lost);
+        QCOMPARE(putsTo(server.requestLog(), ""), 0);
+        QVERIFY(lost->getRecord()->isLost(false));
+        QVERIFY(storedLine(server, "id=3002&visit=2&plate=12").startsWith("d|0|"));
+
+        QVERIFY(s.trigger->addTrigData(3002, 2, 12, 2, 1, QString(), 1, false, false));
+        server.clearLog();
+        QCOMPARE(s.form->runTriggerQueue(), lost);
+        QCOMPARE(putsTo(server.requestLog(), "id=3002&visit=2&plate=12"), 2);
+        QVERIFY(!lost->getRecord()->isLost(false));
+        QCOMPARE(lost->getRecord()->getStatus(), 2);
+        const QByteArray stored = storedLine(server, "id=3002&visit=2&plate=12");
+        QVERIFY2(stored.startsWith("d|2|1|"), stored.constData());
+        QVERIFY(s.form->triggerProblems.isEmpty());
+    }
+
+    // Queued pages whose checks or save fail are named in one message after
+    // the run, which says when a lost marker was removed all the same; the
+    // tree keeps what the server holds.
+    void failedTriggerPagesAreNamedAndKeepTheirRecords()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        // A lost page whose marker goes but whose checks cannot run (a new
+        // page needs an image name the server does not give): the message
+        // says the marker was removed, and the tree shows the page as the
+        // server has it now, neither lost nor saved.
+        RecordTreeItem *enrolment = s.openPage(1, 1001, 0, 1);
+        QVERIFY(enrolment);
+        RecordTreeItem *lost = s.page(s.patientOf(enrolment), 2, 2);
+        QVERIFY(lost && lost->getRecord() && lost->getRecord()->isLost(false));
+        QVERIFY(s.trigger->addTrigData(1001, 2, 2, 2, 1, QString(), 1, false, false));
+        QVERIFY(server.faultStatus(QStringLiteral("sequence"), 500, QStringLiteral("no numbers")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QCOMPARE(s.form->runTriggerQueue(), nullptr);
+        const QString text = ModalSeam::lastText();
+        QVERIFY2(text.contains(QStringLiteral("[1001,2,2]: its edit checks could not be run")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Its lost marker was removed.")), qPrintable(text));
+        QVERIFY(lost->getRecord() && !lost->getRecord()->isLost(false));
+        QVERIFY(lost->getRecord()->isNew);
+        QVERIFY(!storedLine(server, "id=1001&visit=2&plate=2").startsWith("d|0|"));
+        QCOMPARE(s.form->openPage(), enrolment);
+        server.clearFaults();
+
+        RecordTreeItem *open = s.openPage(3, 3003, 1, 12);
+        QVERIFY(open);
+
+        // A save the server refuses: the page keeps the record it had.
+        QVERIFY(s.trigger->addTrigData(3003, 1, 12, 3, 1, QString(), 1, false, false));
+        Record *held = open->getRecord();
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("disk full")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QCOMPARE(s.form->runTriggerQueue(), nullptr);
+        QCOMPARE(open->getRecord(), held);
+        QCOMPARE(held->getStatus(), 2);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - VXtrigger"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("[3003,1,12]: the page could not be saved (disk full)")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(s.trigger->count(), 0);
+        server.clearFaults();
+    }
+
+    // Return, Enter and the arrows on a save button move the focus; they
+    // never press the button.
+    void returnOnASaveButtonMovesTheFocus()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *page = s.openPage(1, 1002, 0, 1);
+        QVERIFY(page);
+        QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("DEG")));
+        if (!editortest::activate(s.form.get()))
+            QSKIP("no active window on this platform");
+        for (QPushButton *b : { s.form->finalBtn, s.form->incompleteBtn, s.form->pendingBtn })
+            b->setEnabled(true);
+        server.clearLog();
+        for (int key : { int(Qt::Key_Return), int(Qt::Key_Enter) }) {
+            s.form->finalBtn->setFocus(Qt::OtherFocusReason);
+            QTRY_VERIFY(s.form->finalBtn->hasFocus());
+            QTest::keyClick(s.form->finalBtn, Qt::Key(key));
+            QVERIFY(!s.form->finalBtn->hasFocus());
+        }
+        QCOMPARE(putsTo(server.requestLog(), ""), 0);
+        QCOMPARE(s.form->openPage(), page);
+        QVERIFY(s.view()->isValueChanged());
+    }
+};
+
+OST_TEST(DataFormSaveTest)
+#include "tst_dataformsave.moc"
