@@ -5,6 +5,7 @@
 #include "entry/gui/EdcColor.h"
 #include "lists/gui/VXheaderView.h"
 #include "lists/gui/VXtableView.h"
+#include "model/Field.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 
@@ -109,7 +110,7 @@ private slots:
         QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
         QCOMPARE(t.text(t.currentRow(), 6).toInt(), 1001);
         QCOMPARE(told.size(), 1);
-        QCOMPARE(told.at(0).at(0).value<Record *>(), t.getRecord(3));
+        QVERIFY(told.at(0).at(0).value<Record *>() == t.getRecord(3));
         clickHeader(t, 0);
         QCOMPARE(h->sortIndicatorSection(), 0);
         QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
@@ -175,7 +176,7 @@ private slots:
         QSignalSpy rects(&t, &VXtableView::EnsureRectVisible);
         t.setDataSource(list);
         QCOMPARE(records.size(), 1);
-        QCOMPARE(records.last().at(0).value<Record *>(), list->getRecord(0));
+        QVERIFY(records.last().at(0).value<Record *>() == list->getRecord(0));
         const int last = t.columnCount() - 1;
 
         key(t, Qt::Key_Tab);
@@ -328,6 +329,13 @@ private slots:
                 if (img.pixelColor(x, y) == QColor(160, 160, 164))
                     ++dots;
         QVERIFY(dots > 0);
+        // Nothing of the hidden value shows through, not even its state
+        // colour: only the band and the dots.
+        for (int x = cell.left(); x < cell.right(); ++x)
+            for (int y = cell.top(); y < cell.bottom(); ++y) {
+                const QColor c = img.pixelColor(x, y);
+                QVERIFY(c == QColor(160, 160, 164) || c == QColor(206, 246, 246));
+            }
         const QRect free = t.visualRect(t.model()->index(0, plain)).adjusted(1, 1, -2, -2);
         for (int x = free.left(); x < free.right(); ++x)
             QVERIFY(img.pixelColor(x, free.top() + 1) != QColor(160, 160, 164));
@@ -342,6 +350,78 @@ private slots:
         img = t.viewport()->grab().toImage();
         QCOMPARE(cellPixel(img, t, 1, 0), QColor(206, 246, 246));
         QVERIFY(cellPixel(img, t, 0, 0) != QColor(206, 246, 246));
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    void preferencesFiltersAndTheTaskSetShowOnlyWhatTheyShould()
+    {
+        Prompts prompts;
+        prompts.install();
+        ListDataMap map(monitor.study.get(), &task);
+        ListData *list = loaded(map, 1);
+        QVERIFY(list);
+        VXtableView t;
+        t.resize(1200, 300);
+        t.setPreference(0);
+        t.setDataSource(list);
+        const QString plain = t.columnHeader(6);
+        const int width = t.columnWidth(6);
+        // A bit outside the display bits is not handed to the list.
+        t.setPreference(0x1);
+        QCOMPARE(list->getPreference(), 0);
+        // Numbered headers widen the columns at once; unnumbered again,
+        // the widths stay.
+        t.setPreference(0x40000);
+        QCOMPARE(list->getPreference(), 0x40000);
+        QCOMPARE(t.columnHeader(6), QStringLiteral("7:") + plain);
+        QVERIFY(t.columnWidth(6) >= width);
+        const int numbered = t.columnWidth(6);
+        t.setPreference(0);
+        QCOMPARE(t.columnHeader(6), plain);
+        QCOMPARE(t.columnWidth(6), numbered);
+
+        // A header's description is shown as written, never as markup.
+        FieldData *initials = t.getFieldData(7);
+        QVERIFY(initials && initials->field);
+        const QString desc = initials->field->getDesc();
+        initials->field->setDesc(QStringLiteral("<b>Initials</b>"));
+        const QString tip = t.model()->headerData(7, Qt::Horizontal, Qt::ToolTipRole).toString();
+        initials->field->setDesc(desc);
+        QVERIFY(tip.contains(QStringLiteral("&lt;b&gt;Initials&lt;/b&gt;")));
+
+        // A search that marked nothing leaves no rows and reports none.
+        QSignalSpy records(&t, qOverload<Record *>(&VXtableView::RecordSelected));
+        list->resetFilter();
+        t.showFilter();
+        QVERIFY(t.isShowFilter());
+        QCOMPARE(t.rowCount(), 0);
+        QCOMPARE(records.size(), 1);
+        QVERIFY(!records.at(0).at(0).value<Record *>());
+        QCOMPARE(t.currentRow(), -1);
+        // One marked row: it becomes current and is reported.
+        t.setShowSelected(false);
+        QCOMPARE(t.rowCount(), 4);
+        list->getRecord(2)->inFilter = true;
+        const long long marked = list->getRecord(2)->getPatientID();
+        records.clear();
+        t.showFilter();
+        QCOMPARE(t.rowCount(), 1);
+        QCOMPARE(t.currentRow(), 0);
+        // Loading the row fetched its record afresh.
+        QCOMPARE(t.getRecord(0)->getPatientID(), marked);
+        QCOMPARE(records.size(), 1);
+        QVERIFY(records.at(0).at(0).value<Record *>() == t.getRecord(0));
+
+        // The task set holds no page of plate 1; of plate 2 its one page.
+        t.setShowSelected(true);
+        QCOMPARE(t.rowCount(), 0);
+        ListData *vitals = loaded(map, 2);
+        QVERIFY(vitals);
+        t.setDataSource(vitals);
+        QCOMPARE(t.rowCount(), 1);
+        QVERIFY(t.isShowSelected());
+        t.setShowSelected(false);
+        QCOMPARE(t.rowCount(), 1);
         QVERIFY(prompts.errors.isEmpty());
     }
 
@@ -361,7 +441,7 @@ private slots:
         QCOMPARE(records.size(), 1);
         QC_record *q = t.getQcRecord(t.currentRow());
         QVERIFY(q);
-        QCOMPARE(records.at(0).at(0).value<QC_record *>(), q);
+        QVERIFY(records.at(0).at(0).value<QC_record *>() == q);
         QCOMPARE(q->pid, 1002);
         // Without a list nothing is selected.
         VXtableView none;
