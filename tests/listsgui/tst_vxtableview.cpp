@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTextEdit>
 
 using namespace listtest;
 
@@ -422,6 +423,47 @@ private slots:
         QVERIFY(t.isShowSelected());
         t.setShowSelected(false);
         QCOMPARE(t.rowCount(), 1);
+        QVERIFY(prompts.errors.isEmpty());
+    }
+
+    void aLongTextOpensAReadOnlyViewerThatMovesOn()
+    {
+        Prompts prompts;
+        prompts.install();
+        ListDataMap map(monitor.study.get(), &task);
+        ListData *queries = loaded(map, 511);
+        QVERIFY(queries);
+        VXtableView t;
+        t.resize(1600, 300);
+        t.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t));
+        t.setDataSource(queries);
+        int text = -1;
+        for (int c = 1; c + 1 < t.columnCount() && text < 0; ++c)
+            if (t.getFieldData(c)->type == EDC_TYPE_TEXT && t.getFieldData(c)->column >= 7
+                && t.getFieldData(c - 1)->type != EDC_TYPE_TEXT)
+                text = c;
+        QVERIFY(text > 0);
+        t.slotAboutToChange(0, text - 1);
+        auto shown = [&]() -> QTextEdit * {
+            for (QTextEdit *e : t.findChildren<QTextEdit *>())
+                if (e->isVisible())
+                    return e;
+            return nullptr;
+        };
+        QVERIFY(!shown());
+        key(t, Qt::Key_Right);
+        QCOMPARE(t.currentColumn(), text);
+        QTextEdit *viewer = shown();
+        QVERIFY(viewer && viewer->isVisible());
+        QVERIFY(viewer->isReadOnly());
+        QCOMPARE(viewer->toPlainText(), t.text(0, text));
+        // Right in the viewer closes it and moves on.
+        QPointer<QTextEdit> closing = viewer;
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(viewer, &right);
+        QCOMPARE(t.currentColumn(), text + 1);
+        QTRY_VERIFY(!closing || !closing->isVisible());
         QVERIFY(prompts.errors.isEmpty());
     }
 
