@@ -38,7 +38,8 @@ void clickHeader(VXtableView &t, int column, Qt::KeyboardModifiers modifiers = Q
 
 void clickCell(VXtableView &t, int row, int column)
 {
-    QTest::mouseClick(t.viewport(), Qt::LeftButton, Qt::NoModifier, t.visualRect(t.model()->index(row, column)).center());
+    QTest::mouseClick(
+        t.viewport(), Qt::LeftButton, Qt::NoModifier, t.visualRect(t.model()->index(row, column)).center());
 }
 
 void key(VXtableView &t, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
@@ -242,9 +243,8 @@ private slots:
         t.setColumnHidden(0, true);
         QHeaderView *rowsHeader = t.verticalHeader();
         QVERIFY(qobject_cast<VXheaderView *>(rowsHeader));
-        auto rowPoint = [&](int row) {
-            return QPoint(rowsHeader->width() / 2, rowsHeader->sectionViewportPosition(row) + 5);
-        };
+        auto rowPoint
+            = [&](int row) { return QPoint(rowsHeader->width() / 2, rowsHeader->sectionViewportPosition(row) + 5); };
         QTest::mouseClick(rowsHeader->viewport(), Qt::LeftButton, Qt::NoModifier, rowPoint(1));
         QCOMPARE(t.currentRow(), 1);
         QCOMPARE(t.currentColumn(), 0);

@@ -25,7 +25,8 @@ void VXheaderView::setSelected(int section)
     if (!selection || !model())
         return;
     const bool vertical = orientation() == Qt::Vertical;
-    const QModelIndex index = vertical ? model()->index(section, 0, rootIndex()) : model()->index(0, section, rootIndex());
+    const QModelIndex index
+        = vertical ? model()->index(section, 0, rootIndex()) : model()->index(0, section, rootIndex());
     selection->setCurrentIndex(index,
         QItemSelectionModel::ClearAndSelect | (vertical ? QItemSelectionModel::Rows : QItemSelectionModel::Columns));
 }

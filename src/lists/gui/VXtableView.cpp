@@ -34,7 +34,8 @@ constexpr int ExpandBit = 0x200000;
 constexpr int CalendarBit = 0x800000;
 constexpr int JulianBit = 0x1000000;
 constexpr int ImputeBit = 0x2000000;
-constexpr int DisplayBits = AliasBit | NumberBit | LabelBit | ColourBit | ExpandBit | CalendarBit | JulianBit | ImputeBit;
+constexpr int DisplayBits
+    = AliasBit | NumberBit | LabelBit | ColourBit | ExpandBit | CalendarBit | JulianBit | ImputeBit;
 
 // Set around the final cell change of a filter, a re-selection or a
 // column change, so that the row's record is reported even when the row
@@ -65,8 +66,8 @@ enum TaskState { StateFinal, StatePending, StateIncomplete, StateOther };
 // the colour of the page's state; 16 by 16 on a transparent ground.
 QPixmap drawTaskIcon(TaskState state, bool done)
 {
-    static const QColor colours[] = { QColor(0x00, 0x80, 0x00), QColor(0xa8, 0x86, 0x00), QColor(0xa8, 0x00, 0x00),
-        QColor(0x36, 0x36, 0x36) };
+    static const QColor colours[]
+        = { QColor(0x00, 0x80, 0x00), QColor(0xa8, 0x86, 0x00), QColor(0xa8, 0x00, 0x00), QColor(0x36, 0x36, 0x36) };
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
@@ -596,8 +597,8 @@ void VXtableView::setPreference(int word)
     const int stored = preference;
     const bool changed = stored != -1 && displayBits(stored) != displayBits(word);
     auto newlySet = [&](int bit) { return (word & bit) && !(stored & bit); };
-    const bool wider = stored != -1
-        && (newlySet(NumberBit) || newlySet(LabelBit) || (newlySet(AliasBit) && !(stored & NumberBit)));
+    const bool wider
+        = stored != -1 && (newlySet(NumberBit) || newlySet(LabelBit) || (newlySet(AliasBit) && !(stored & NumberBit)));
     preference = word;
     delegate_->setPreference(word);
     model_->setPreference(word, changed);
