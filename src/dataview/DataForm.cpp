@@ -713,15 +713,6 @@ void DataForm::slotPageDeleted(RecordTreeItem *)
 
 // ---- view controls: until they are built each keeps what it is given ----
 
-void DataForm::setPreference(int preference)
-{
-    pref = preference;
-    curr_prefer = preference;
-    note(QStringLiteral("setPreference"));
-    if (tree)
-        tree->setPreference(preference);
-}
-
 void DataForm::setResolution(bool high)
 {
     highRes = high;
