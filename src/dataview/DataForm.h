@@ -79,7 +79,7 @@ public:
     void setLockMode(EDC_Lock mode);
     int getTraverseMode() const { return traverse; }
     void setTraverseMode(int mode) { traverse = mode; }
-    int getBinderState() const { return binderState; }
+    int getBinderState() const { return auto_state; }
 
     // ---- the open page ----
     bool isFieldMatch();
@@ -488,4 +488,26 @@ public:
 
     // Members added by the save, query, navigation and trigger code go
     // below.
+
+    // ---- view controls, deleting and lost pages ----
+    // The tool buttons' pictures.
+    enum ViewIcon {
+        IconImage,
+        IconNone,
+        IconHighRes,
+        IconHighResUnavailable,
+        IconStandardRes,
+        IconBinderView,
+        IconKeyView
+    };
+    static QIcon viewIcon(ViewIcon which);
+    // The data-entry frame was shown when the page image went full screen.
+    static bool img_fm_visible;
+    // Two equal sizes of the image splitter for the preference's split.
+    void fillImgSplitterSizes(int preference);
+    // The record pane's arrow, size and auto-show rectangle for its state.
+    void showAutoState();
+    bool mayReturnToFaxView() const;
+    // The page no longer shows the record the List tab opened.
+    void checkListRecord();
 };
