@@ -222,7 +222,7 @@ bool DataForm::saveToLost(SaveMode mode)
         return false;
     checkListRecord();
     tree->setValueChanged(false);
-    imgView->valueChanged = false;
+    imgView->setValueChanged(false);
     slotClearMessages();
     if (RecordTreeItem *item = curItem) {
         tree->reload(item);

@@ -136,8 +136,3 @@ void DataForm::slotReplyQueryEnabled(bool, bool)
 {
     note(QStringLiteral("slotReplyQueryEnabled"));
 }
-
-void DataForm::slotMissingBtn()
-{
-    note(QStringLiteral("slotMissingBtn"));
-}

@@ -23,6 +23,7 @@
 
 #include <QCursor>
 #include <QLayout>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -425,6 +426,14 @@ void DataForm::setEnableKeyView(bool on)
 }
 
 // ---- setters ----
+
+void DataForm::slotMissingBtn()
+{
+    if (!dataMenu || !EDC::currentField())
+        return;
+    if (QMenu *menu = dataMenu->missingPopupMenu())
+        menu->popup(missingBtn->mapToGlobal(missingBtn->rect().topRight()));
+}
 
 void DataForm::slotSetRetainPosition(bool on)
 {

@@ -396,6 +396,7 @@ class DataFormLostTest : public QObject
     std::unique_ptr<DemoSession> s;
     std::unique_ptr<EdcTask> task;
     std::unique_ptr<PageFixture> f;
+    bool passwordStep = false;
 
     QByteArray storedLine(const QByteArray &keys)
     {
@@ -450,7 +451,12 @@ private slots:
         QVERIFY(s->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         task = std::make_unique<EdcTask>(s->study.get());
         task->setWorkMode(EDC_WORK_MODIFY);
-        if (!passwordStepBuilt())
+        passwordStep = passwordStepBuilt();
+    }
+
+    void init()
+    {
+        if (!passwordStep)
             QSKIP("the page's password step answers no in this build");
     }
 
