@@ -9,6 +9,7 @@
 #include "dataview/LostForm.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
+#include "login/EdcUserPerm.h"
 #include "media/gui/MediaManager.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
@@ -387,8 +388,13 @@ private slots:
 };
 OST_TEST(DataFormViewTest)
 
-// Deleting the open page and marking it lost or no longer lost, on the
-// Data page against vxserver.
+// The page's own password step decides whether these saves go on.
+#define NEEDS_PASSWORD_STEP()                                                                                          \
+    if (!passwordStep)                                                                                                 \
+    QSKIP("the page's password step answers no in this build")
+
+// Deleting the open page and marking it lost or no longer lost, and the
+// view controls that need a page, on the Data page against vxserver.
 class DataFormLostTest : public QObject
 {
     Q_OBJECT
@@ -454,11 +460,6 @@ private slots:
         passwordStep = passwordStepBuilt();
     }
 
-    void init()
-    {
-        if (!passwordStep)
-            QSKIP("the page's password step answers no in this build");
-    }
 
     void cleanup()
     {
@@ -474,8 +475,55 @@ private slots:
         s.reset();
     }
 
+    void resolutionSwitchNamesTheShownFaxPage()
+    {
+        RecordTreeItem *page = open(3, 3001, 1, 3);
+        QVERIFY(page);
+        DataForm *d = f->form.get();
+        QSignalSpy changed(d, &DataForm::ResolutionChanged);
+        // With the image window closed no page image is named.
+        s->study->switchPending = false;
+        d->hdBtn->click();
+        QVERIFY(changed.at(0).at(0).toBool());
+        QVERIFY(s->study->highResolution);
+        QVERIFY(!s->study->switchPending);
+        d->hdBtn->click();
+        QVERIFY(!s->study->highResolution);
+
+        // Shown beside the page, the received page is fetched again.
+        d->imgBtn->click();
+        QVERIFY(!d->crfFm->isHidden());
+        d->hdBtn->click();
+        QCOMPARE(changed.size(), 3);
+        QVERIFY(s->study->highResolution);
+        QVERIFY(s->study->switchPending);
+        s->study->switchResolution(false, QString());
+        s->study->switchPending = false;
+    }
+
+    void faxReturnFollowsTheFaxRight()
+    {
+        QVERIFY(open(1, 1001, 0, 1));
+        DataForm *d = f->form.get();
+        QVERIFY(d->returnToFaxButton()->isHidden());
+        d->setFaxPageInUse(1001, 0, 1);
+        QCOMPARE(d->faxPageInUse, QList<qint64>({ 1001, 0, 1 }));
+        QVERIFY(!d->returnToFaxButton()->isHidden());
+        d->setSwitchFaxViewBtnVisible(false);
+        QVERIFY(d->returnToFaxButton()->isHidden());
+        d->setSwitchFaxViewBtnVisible(true);
+        QVERIFY(!d->returnToFaxButton()->isHidden());
+        // Without the fax right the way back is never offered.
+        s->study->getUserPerm()->fax_tab = false;
+        d->setSwitchFaxViewBtnVisible(true);
+        const bool shown = !d->returnToFaxButton()->isHidden();
+        s->study->getUserPerm()->fax_tab = true;
+        QVERIFY(!shown);
+    }
+
     void deleteAlwaysAsksThePassword()
     {
+        NEEDS_PASSWORD_STEP();
         RecordTreeItem *page = open(1, 1001, 1, 3);
         QVERIFY(page);
         DataForm *d = f->form.get();
@@ -523,6 +571,7 @@ private slots:
 
     void failedDeleteLeavesThePageAsItWas()
     {
+        NEEDS_PASSWORD_STEP();
         RecordTreeItem *page = open(1, 1001, 0, 1);
         QVERIFY(page);
         DataForm *d = f->form.get();
@@ -549,6 +598,7 @@ private slots:
 
     void marksThePageLost()
     {
+        NEEDS_PASSWORD_STEP();
         RecordTreeItem *page = open(1, 1001, 1, 2);
         QVERIFY(page);
         DataForm *d = f->form.get();
@@ -578,6 +628,7 @@ private slots:
 
     void calledOffLostMarkLeavesTheWorkingCopy()
     {
+        NEEDS_PASSWORD_STEP();
         RecordTreeItem *page = open(1, 1001, 0, 1);
         QVERIFY(page);
         DataForm *d = f->form.get();
@@ -617,6 +668,7 @@ private slots:
 
     void unmarksALostPage()
     {
+        NEEDS_PASSWORD_STEP();
         RecordTreeItem *page = open(3, 3002, 2, 12);
         if (!page)
             page = open(1, 3002, 2, 12);
