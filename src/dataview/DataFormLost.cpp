@@ -207,8 +207,7 @@ bool DataForm::mark_unmark_page_lost(Record *record, LostForm::LostMode mode)
     // The dialog changed the working copy already: without the password or
     // the save the page goes back to what it held.
     RecordTreeItem *item = curItem;
-    if (!verifyPassword(message)
-        || !saveToLost(mode == LostForm::PAGE_MARK_LOST ? SAVE_LOST : SAVE_UNLOST)) {
+    if (!verifyPassword(message) || !saveToLost(mode == LostForm::PAGE_MARK_LOST ? SAVE_LOST : SAVE_UNLOST)) {
         if (curItem == item && (!item || item->getRecord() == record))
             before.restore();
         return false;

@@ -460,7 +460,6 @@ private slots:
         passwordStep = passwordStepBuilt();
     }
 
-
     void cleanup()
     {
         server.clearFaults();
