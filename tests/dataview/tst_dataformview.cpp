@@ -568,6 +568,34 @@ private slots:
         QVERIFY(d->openPage() != page);
     }
 
+    void deletingTheLastPageFocusesTheListShown()
+    {
+        NEEDS_PASSWORD_STEP();
+        PasswordAnswer password;
+        // The key list in place of the tree takes the focus.
+        RecordTreeItem *page = open(3, 3003, 1, 12);
+        QVERIFY(page);
+        DataForm *d = f->form.get();
+        QCOMPARE(d->recordTree()->getLastPlate(TRAV_ALL), page);
+        d->setShowKeyView(true);
+        ModalSeam::setNextAnswer(QStringLiteral("UnmarkForm"), QDialog::Accepted);
+        d->slotPageDelete();
+        QVERIFY(storedLine("id=3003&visit=1&plate=12").isEmpty());
+        QVERIFY(!d->openPage());
+        QCOMPARE(d->window()->focusWidget(), d->keyView());
+
+        // Else the tree does.
+        page = open(2, 2001, 0, 1);
+        QVERIFY(page);
+        d = f->form.get();
+        QCOMPARE(d->recordTree()->getLastPlate(TRAV_ALL), page);
+        ModalSeam::setNextAnswer(QStringLiteral("UnmarkForm"), QDialog::Accepted);
+        d->slotPageDelete();
+        QVERIFY(storedLine("id=2001&visit=0&plate=1").isEmpty());
+        QVERIFY(!d->openPage());
+        QCOMPARE(d->window()->focusWidget(), d->recordTree());
+    }
+
     void failedDeleteLeavesThePageAsItWas()
     {
         NEEDS_PASSWORD_STEP();
