@@ -121,6 +121,19 @@ private slots:
         DataForm::big_screen = true;
     }
 
+    // The other tests of the program find the process-wide state as a
+    // fresh program has it.
+    void cleanupTestCase()
+    {
+        DataForm::curr_prefer = 0;
+        DataForm::first_open = false;
+        DataForm::auto_state = 0;
+        DataForm::state_open = false;
+        fieldColor().background_mode = 0;
+        fieldColor().black_background = false;
+        EDC::setAutoAdvanceField(false);
+    }
+
     void preferenceBits_data()
     {
         QTest::addColumn<int>("preference");
