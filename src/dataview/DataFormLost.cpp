@@ -140,15 +140,15 @@ void DataForm::slotPageDelete()
     holder->addRSN(reason);
 
     if (!imgView->save(SAVE_DELETE)) {
-        // The page stays open as it was: the page view takes the delete's
-        // reason off, the one it replaced comes back.
-        if (replaced) {
-            if (curItem == item && item->getRecord() == record && workingCopy(record) == holder) {
-                holder->deleteRSN(holder->getRSN(4u, true));
+        // The page stays open as it was: the delete's reason goes (the page
+        // view takes it off when the server refused), the one it replaced
+        // comes back.
+        if (curItem == item && item->getRecord() == record && workingCopy(record) == holder) {
+            holder->deleteRSN(holder->getRSN(4u, true));
+            if (replaced)
                 holder->reasons.append(replaced);
-            } else {
-                delete replaced;
-            }
+        } else {
+            delete replaced;
         }
         return;
     }
