@@ -401,10 +401,9 @@ private slots:
 };
 OST_TEST(DataFormViewTest)
 
-// The page's own password step decides whether these saves go on.
-#define NEEDS_PASSWORD_STEP()                                                                                          \
-    if (!passwordStep)                                                                                                 \
-    QSKIP("the page's password step answers no in this build")
+// The page's own password step decides whether these saves go on: with no
+// password asked of the monitor it lets them through.
+#define NEEDS_PASSWORD_STEP() QVERIFY2(passwordStep, "the page's password step refused a save that needs no password")
 
 // Deleting the open page and marking it lost or no longer lost, and the
 // view controls that need a page, on the Data page against vxserver.
