@@ -1,13 +1,18 @@
 #include "ListFixture.h"
 #include "OstTest.h"
 
+#include "ModFixture.h"
 #include "entry/FieldData.h"
+#include "lists/ListForm.h"
 #include "lists/gui/ListSave.h"
+#include "lists/gui/ModTable.h"
 #include "lists/gui/VXtableView.h"
 #include "model/Record.h"
+#include "tasks/EdcTask.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -158,6 +163,49 @@ private slots:
         QCOMPARE(ModalSeam::pending(), 0);
         QCOMPARE(save.result(), int(QDialog::Accepted));
         QVERIFY(readAll(path).startsWith(QStringLiteral("1|1|")));
+    }
+
+    void theModuleListing()
+    {
+        EdcTask edcTask(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &edcTask, QString());
+        tab.slotModuleSelected(tab.moduleBox()->findData(modtest::ConMed));
+        ModTable *table = tab.moduleTable();
+        QVERIFY(table->rowCount() > 0);
+        table->setColumnHidden(2, true);
+
+        ListSave save(nullptr);
+        save.setModuleTable(table);
+        save.unameCk->setChecked(true);
+        ModalSeam::setNextAnswer(QStringLiteral("ListSave"), 0);
+        save.saveExec(true);
+        // No aliases and no lost code in a module listing: the alias choice
+        // falls back to names.
+        QVERIFY(save.pltLbl->text().startsWith(QStringLiteral("Module: ")));
+        QVERIFY(!save.unameCk->isEnabled());
+        QVERIFY(save.gnameCk->isChecked());
+        QVERIFY(save.lostFm->isHidden());
+        const QString path = dir.filePath(QStringLiteral("conmed.dat"));
+        save.fileVal->setText(path);
+        save.slotOk();
+        QCOMPARE(save.result(), int(QDialog::Accepted));
+
+        QStringList header;
+        for (int c = 0; c < table->columnCount(); ++c)
+            if (c != 2)
+                header.append(table->columnHeader(c) + '|');
+        QStringList expected { header.join(QString()) };
+        for (int r = 0; r < table->rowCount(); ++r) {
+            if (table->text(r, 0).isEmpty())
+                continue;
+            QString line;
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (c != 2)
+                    line += table->text(r, c) + '|';
+            expected.append(line);
+        }
+        QCOMPARE(readAll(path), expected.join('\n') + '\n');
     }
 
     void unwritableFilesAreReported()
