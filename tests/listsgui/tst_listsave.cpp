@@ -42,6 +42,7 @@ class ListSaveTest : public QObject
     Q_OBJECT
     ost::VxServerProcess server;
     Session monitor;
+    Session site;
     FakeTask task;
     QTemporaryDir dir;
 
@@ -61,7 +62,7 @@ private slots:
         QString why;
         if (!server.start(&why))
             QSKIP(qPrintable(why));
-        QVERIFY(openDemo(server, monitor));
+        QVERIFY(openDemo(server, monitor, &site));
         QVERIFY(dir.isValid());
     }
 
@@ -129,6 +130,26 @@ private slots:
                            "monitor 26/11/02 10:00:00,monitor 26/11/03 10:00:00,\n"
                            "1,0,254,2,2,1001,\"n,a\",\"n,a\",\"n,a\",\"n,a\",\"n,a\",\"n,a\","
                            "lc 26/11/04 09:00:00,lm 26/11/05 09:00:00,\n"));
+    }
+
+    void blindedValuesAreNotWritten()
+    {
+        // The site user may see neither the masked weight nor the hidden
+        // systolic pressure.
+        ListDataMap map(site.study.get(), &task);
+        ListData *list = addList(map, 2, &ListData::buildRecords, pages.left(pages.indexOf('\n') + 1));
+        list->getFieldDataByNumber(9)->visible = true;
+        VXtableView table;
+        table.setDataSource(list);
+        ListSave save(nullptr);
+        save.setDataTable(&table);
+        ModalSeam::setNextAnswer(QStringLiteral("ListSave"), 0);
+        save.saveExec();
+        const QString path = dir.filePath(QStringLiteral("site.dat"));
+        save.fileVal->setText(path);
+        save.slotOk();
+        QCOMPARE(save.result(), int(QDialog::Accepted));
+        QCOMPARE(readAll(path).section(QLatin1Char('|'), 7, 10), QStringLiteral("05/11/2026|||35"));
     }
 
     void replacingAnExistingFile()
