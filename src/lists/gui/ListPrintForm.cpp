@@ -103,8 +103,8 @@ void ListPrintForm::slotFileChanged()
 
 void ListPrintForm::slotChooseFile()
 {
-    const QString name = getSaveFileName(
-        this, QStringLiteral("Ostrella") + tr(" - Save File"), QString(), tr("PDF File (*.pdf)"));
+    const QString name
+        = getSaveFileName(this, QStringLiteral("Ostrella") + tr(" - Save File"), QString(), tr("PDF File (*.pdf)"));
     if (name.isEmpty())
         return;
     fileName->setText(name);
