@@ -10,6 +10,7 @@
 #include "model/Record.h"
 #include "net/DB.h"
 #include "net/EdcRequest.h"
+#include "util/Beep.h"
 #include "util/ClientModes.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
@@ -426,6 +427,72 @@ private slots:
         QVERIFY(k.holdsNewKeysLock());
         QVERIFY(k.unlockNewKeys());
         QVERIFY(lines(server.requestLog()).contains("GET /DEdid?cmd=unlock&id=1001&visit=1&plate=3"));
+    }
+
+    // Only a page carrying a fax image may go to another study; the page's
+    // password is asked where its saves need one, else the user confirms.
+    void anotherStudy()
+    {
+        if (!serverUp())
+            QSKIP("no vxserver");
+        std::unique_ptr<Record> plain(page(1001, 1, 2));
+        std::unique_ptr<Record> faxed(new Record(QStringLiteral("2|1|2612/0001002|254|1|0|3001|JKL|")));
+        ListKeyForm k;
+        k.setStudy(monitor.study.get(), request.get());
+        k.setRecord(plain.get(), 0);
+        QVERIFY(!k.studyCk->isEnabled());
+        k.setRecord(faxed.get(), 0);
+        QVERIFY(k.studyCk->isEnabled());
+        k.studyCk->setChecked(true);
+        QVERIFY(k.studyBox->isEnabled());
+        QVERIFY(!k.pidBox->isEnabled() && !k.rsnVal->isEnabled());
+        for (const char *number : { "0", "256", "254" }) {
+            k.newSnum->setText(QLatin1String(number));
+            QVERIFY2(!k.okBtn->isEnabled(), number);
+        }
+        k.newSnum->setText(QStringLiteral("25"));
+        QVERIFY(k.okBtn->isEnabled());
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        k.slotOk();
+        QCOMPARE(k.result(), int(QDialog::Rejected));
+        QVERIFY(ModalSeam::lastText().contains(QLatin1String("should belong to study <b>025</b>")));
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        k.slotOk();
+        QCOMPARE(k.result(), int(QDialog::Accepted));
+        QCOMPARE(k.changeMode, 1);
+        int site = 0, visit = 0, plate = 0;
+        long long id = 0;
+        QString message;
+        k.getNewKeys(site, id, visit, plate, message);
+        QCOMPARE(message, QStringLiteral("Keys [3001,0,1] identified as belonging to study 25"));
+
+        const QList<VXrolePerm *> rows = monitor.study->getUserPerm()->getRolePermList();
+        QList<unsigned int> bits;
+        for (VXrolePerm *row : rows) {
+            bits << *row->data();
+            *row->data() |= 1u << 5;
+        }
+        k.setResult(0);
+        k.setRecord(faxed.get(), 0);
+        k.studyCk->setChecked(true);
+        k.newSnum->setText(QStringLiteral("25"));
+        QString asked;
+        EDC::setPasswordPrompt([&](const QString &text, bool, bool, bool) {
+            asked = text;
+            return 0;
+        });
+        k.slotOk();
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            *rows.at(i)->data() = bits.at(i);
+        QVERIFY(asked.contains(QLatin1String("Password is required to save changes to this page.")));
+        QCOMPARE(k.result(), 0);
+
+        // The bar would split the reason's line.
+        k.studyCk->setChecked(false);
+        const int beeps = beepCount();
+        QTest::keyClicks(k.rsnVal, QStringLiteral("a|b"));
+        QCOMPARE(k.rsnVal->toPlainText(), QStringLiteral("ab"));
+        QCOMPARE(beepCount(), beeps + 1);
     }
 
     // A lock held by someone else is refused with the in-use text and

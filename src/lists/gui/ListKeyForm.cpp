@@ -203,8 +203,6 @@ void ListKeyForm::setRecord(Record *r, int problems)
     oldQcSid->setText(oldQcSite);
     oldQcRpt->setText(oldQcDate);
     createVisitWidget(oldPlate);
-    msgLbl->clear();
-    okBtn->setEnabled(false);
 }
 
 bool ListKeyForm::isNew501() const
