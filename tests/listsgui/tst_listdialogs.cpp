@@ -1,3 +1,4 @@
+#include "../model/ModelFixture.h"
 #include "ListFixture.h"
 #include "OstTest.h"
 
@@ -513,6 +514,62 @@ private slots:
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
         QCOMPARE(ModalSeam::lastText(), QStringLiteral("New key [1001,3,2] is currently in use - try again later."));
         QVERIFY(!k.holdsNewKeysLock());
+    }
+
+    // Onto the new-style query report page: the id is the control number
+    // made from a QC site and a report date (last, as it adds plate 501 to
+    // the shared study).
+    void queryReportControlNumber_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("control");
+        QTest::newRow("29 February 2000") << "1"
+                                          << "000229"
+                                          << "0000105213";
+        QTest::newRow("site out of range") << "30000"
+                                           << "000229"
+                                           << "";
+        QTest::newRow("no such day") << "1"
+                                     << "010229"
+                                     << "";
+    }
+    void queryReportControlNumber()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, date);
+        QFETCH(QString, control);
+        if (!serverUp())
+            QSKIP("no vxserver");
+        Study &study = *monitor.study;
+        if (!study.getPlate(501u)) {
+            Module *m = fixture::module(study, QStringLiteral("QC"));
+            fixture::moduleField(m, QStringLiteral("VXControlNum"), QStringLiteral("SimpleString"), 10);
+            fixture::moduleField(m, QStringLiteral("VXSiteNum"), QStringLiteral("SimpleString"), 3);
+            fixture::moduleField(m, QStringLiteral("VXReportDate"), QStringLiteral("SimpleString"), 6);
+            Plate *p = fixture::plate(study, 501);
+            fixture::place(m, p);
+            unsigned int number = 2;
+            for (Field *f : p->getFieldList(true))
+                f->setNumber(number++);
+            p->getFieldList(true);
+        }
+        std::unique_ptr<Record> r(page(1001, 1, 2));
+        ListKeyForm k;
+        k.setStudy(&study, request.get());
+        k.setRecord(r.get(), 0);
+        k.slotPlateSelected(QStringLiteral("501 - QC"));
+        QVERIFY(!k.qcRptFm->isHidden());
+        QCOMPARE(k.pidLbl->text(), QStringLiteral("VX Control#"));
+        QCOMPARE(k.pidBox->title(), QStringLiteral("QC Report"));
+        QCOMPARE(k.msgLbl->text(), QStringLiteral("QC site# and report date are required!"));
+        QVERIFY(!k.okBtn->isEnabled());
+        k.newQcSid->setText(site);
+        k.newQcRpt->setText(date);
+        QCOMPARE(k.newPid->text(), control);
+        QCOMPARE(k.okBtn->isEnabled(), !control.isEmpty());
+        if (site == QLatin1String("30000"))
+            QCOMPARE(k.newQcSid->palette().color(QPalette::Base), QColor(Qt::red));
     }
 };
 OST_TEST(ListDialogsTest)
