@@ -99,7 +99,7 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
     keyViewBtn->setObjectName(QStringLiteral("keyViewBtn"));
     keyViewBtn->setFixedSize(20, 20);
     keyViewBtn->setIconSize(QSize(16, 16));
-    keyViewBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    keyViewBtn->setIcon(viewIcon(IconKeyView));
     taskLayout->addWidget(taskLbl, 0, 0);
     taskLayout->addWidget(keyViewBtn, 0, 1);
 
@@ -195,19 +195,20 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
 
     layout()->setContentsMargins(0, 0, 0, 0);
     layout()->setSpacing(0);
-    slotChangeImageIcon(false);
     hdBtn->setAutoRaise(true);
     hdBtn->setIconSize(QSize(18, 16));
-    hdBtn->setIcon(style()->standardIcon(QStyle::SP_DesktopIcon));
+    hdBtn->setIcon(viewIcon(IconStandardRes));
     imgBtn->setAutoRaise(true);
     imgBtn->setIconSize(QSize(16, 16));
-    imgBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    imgBtn->setIcon(viewIcon(IconImage));
     {
         QPalette pal = imgBtn->palette();
         for (QPalette::ColorGroup g : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
             pal.setBrush(g, QPalette::Mid, pal.brush(g, QPalette::Button));
         imgBtn->setPalette(pal);
     }
+    // Until a page shows media the button loses its picture.
+    slotChangeImageIcon(false);
     {
         QPalette pal = helpMesg->palette();
         pal.setColor(QPalette::Base, palette().color(QPalette::Window));
@@ -315,7 +316,8 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
              static_cast<QObject *>(pendingBtn), static_cast<QObject *>(lostBtn), static_cast<QObject *>(tree),
              static_cast<QObject *>(keyViewPtr), static_cast<QObject *>(taskKeyViewPtr) })
         o->installEventFilter(this);
-    for (int i = 1; i < imgSplitter->count(); ++i)
+    // Both handles: the preference may put either frame first.
+    for (int i = 0; i < imgSplitter->count(); ++i)
         imgSplitter->handle(i)->installEventFilter(this);
 
     if (menu) {
@@ -621,7 +623,7 @@ bool DataForm::eventFilter(QObject *watched, QEvent *e)
         }
         return false;
     }
-    for (int i = 1; i < imgSplitter->count(); ++i) {
+    for (int i = 0; i < imgSplitter->count(); ++i) {
         if (watched == imgSplitter->handle(i)) {
             if (e->type() == QEvent::MouseButtonRelease)
                 imgSplitterSizes = imgSplitter->sizes();
@@ -675,163 +677,4 @@ bool DataForm::eventFilter(QObject *watched, QEvent *e)
         }
     }
     return QObject::eventFilter(watched, e);
-}
-
-// ---- deleting and lost pages: until they are built each notes its name ----
-
-void DataForm::slotPageDelete()
-{
-    note(QStringLiteral("slotPageDelete"));
-}
-
-void DataForm::slotMarkLost()
-{
-    note(QStringLiteral("slotMarkLost"));
-}
-
-void DataForm::slotUnmarkLost()
-{
-    note(QStringLiteral("slotUnmarkLost"));
-}
-
-bool DataForm::mark_unmark_page_lost(Record *, LostForm::LostMode)
-{
-    note(QStringLiteral("mark_unmark_page_lost"));
-    return false;
-}
-
-bool DataForm::saveToLost(SaveMode)
-{
-    note(QStringLiteral("saveToLost"));
-    return false;
-}
-
-void DataForm::slotPageDeleted(RecordTreeItem *)
-{
-    note(QStringLiteral("slotPageDeleted"));
-}
-
-// ---- view controls: until they are built each keeps what it is given ----
-
-void DataForm::setPreference(int preference)
-{
-    pref = preference;
-    curr_prefer = preference;
-    note(QStringLiteral("setPreference"));
-    if (tree)
-        tree->setPreference(preference);
-}
-
-void DataForm::setResolution(bool high)
-{
-    highRes = high;
-}
-
-void DataForm::windowSplit(bool show)
-{
-    state_open = !show;
-}
-
-void DataForm::setBinderState(int state)
-{
-    binderState = state;
-}
-
-void DataForm::setShowKeyView(bool show)
-{
-    keyViewShown = show;
-    keyViewPtr->setVisible(show && !taskKeyViewShown);
-    tree->setVisible(!show);
-}
-
-void DataForm::setEnableKeyView(bool on)
-{
-    keyViewEnabled = on;
-}
-
-bool DataForm::scrollFaxImage(bool)
-{
-    return false;
-}
-
-void DataForm::setFaxPageInUse(qint64 id, int visit, int plate)
-{
-    faxPageInUse = { id, visit, plate };
-}
-
-void DataForm::setSwitchFaxViewBtnVisible(bool on)
-{
-    faxReturnBtn->setVisible(on);
-}
-
-void DataForm::updateDrfPath(const QString &path)
-{
-    drfPath = path;
-}
-
-void DataForm::slotImgBtn()
-{
-    note(QStringLiteral("slotImgBtn"));
-}
-
-void DataForm::slotChangeImageIcon(bool available)
-{
-    imgBtn->setEnabled(available);
-}
-
-void DataForm::slotFullScreen()
-{
-    emit EnterFullScreen();
-}
-
-void DataForm::slotSwitchResolution()
-{
-    note(QStringLiteral("slotSwitchResolution"));
-}
-
-void DataForm::slotChangeHDIcon(bool available)
-{
-    is_hd300_available = available;
-}
-
-void DataForm::slotAutoShow()
-{
-    note(QStringLiteral("slotAutoShow"));
-}
-
-void DataForm::slotSetRetainPosition(bool on)
-{
-    imgView->keepImagePosition = on;
-}
-
-void DataForm::slotSetEcMode(bool keep)
-{
-    ecMode = keep;
-}
-
-void DataForm::slotPageSaveEnabled(bool, bool, bool)
-{
-    note(QStringLiteral("slotPageSaveEnabled"));
-}
-
-void DataForm::slotMarkMissingEnabled(bool on)
-{
-    missingBtn->setEnabled(on);
-}
-
-void DataForm::slotEnterFullScreen()
-{
-    emit EnterFullScreen();
-}
-
-void DataForm::slotExitFullScreen()
-{
-    emit ExitFullScreen();
-}
-
-void DataForm::slotHideCrfWindow() { }
-
-void DataForm::slotSwitchKeyRecView()
-{
-    note(QStringLiteral("slotSwitchKeyRecView"));
 }

@@ -80,7 +80,7 @@ public:
     void setLockMode(EDC_Lock mode);
     int getTraverseMode() const { return traverse; }
     void setTraverseMode(int mode) { traverse = mode; }
-    int getBinderState() const { return binderState; }
+    int getBinderState() const { return auto_state; }
 
     // ---- the open page ----
     bool isFieldMatch();
@@ -561,4 +561,24 @@ public:
     // The failures of the last trigger run, one line per page (empty when
     // every queued page was handled).
     QStringList triggerProblems;
+
+    // ---- view controls, deleting and lost pages ----
+    // The tool buttons' pictures.
+    enum ViewIcon {
+        IconImage,
+        IconNone,
+        IconHighRes,
+        IconHighResUnavailable,
+        IconStandardRes,
+        IconBinderView,
+        IconKeyView
+    };
+    static QIcon viewIcon(ViewIcon which);
+    // The data-entry frame was shown when the page image went full screen.
+    static bool img_fm_visible;
+    // Two equal sizes of the image splitter for the preference's split.
+    void fillImgSplitterSizes(int preference);
+    // The record pane's arrow, size and auto-show rectangle for its state.
+    void showAutoState();
+    bool mayReturnToFaxView() const;
 };

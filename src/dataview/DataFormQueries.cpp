@@ -536,8 +536,3 @@ void DataForm::slotReplyQueryEnabled(bool enable, bool allowed)
         qryView->setReplyToolTip(tr("Permission denied"), deniedIcon(this));
     qryView->setReplyEnabled(enable);
 }
-
-void DataForm::slotMissingBtn()
-{
-    note(QStringLiteral("slotMissingBtn"));
-}

@@ -177,6 +177,11 @@ struct SaveSnapshot
             s.q->resolved = s.resolved;
         }
         for (const ReasonState &s : reasons) {
+            // A failed delete has taken its own reason off already.
+            const bool held
+                = (stored && stored->reasons.contains(s.r)) || (workRecord && workRecord->reasons.contains(s.r));
+            if (!held)
+                continue;
             s.r->level = s.level;
             s.r->created = s.created;
             s.r->modified = s.modified;

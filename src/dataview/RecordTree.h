@@ -324,6 +324,7 @@ public:
     bool isPrintEnabled() const { return printEnabled; }
     bool isBookmarkEnabled() const { return bookmarkEnabled; }
     QString getDrfFolder() const { return drfFolder; }
+    void setDrfFolder(const QString &folder) { drfFolder = folder; }
 
     // Page changes.
     bool isSaveChange(QTreeWidgetItem *plate);

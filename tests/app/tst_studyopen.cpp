@@ -104,7 +104,7 @@ private slots:
             r->preference2 = 5;
             r->preferLock = 1 << 22;
             r->faxSelect = QStringLiteral("sel");
-            r->binderState = 3;
+            r->binderState = 2;
             QVERIFY(r->save());
         }
         auto w = f.window();
@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(w->listForm->drfPath, QStringLiteral("/tmp/last.drf"));
         QCOMPARE(w->faxForm->faxSettings, QStringLiteral("sel"));
         QCOMPARE(w->faxForm->pref2, 5);
-        QCOMPARE(w->dataForm->binderState, 3);
+        QCOMPARE(w->dataForm->getBinderState(), 2);
         // The lock mask is not kept from the saved row.
         QVERIFY(w->dataForm->keyViewEnabled);
         QCOMPARE(w->dataForm->emailWin(), w->emailForm);

@@ -1,0 +1,242 @@
+// Deleting the open page with a reason and a password, and marking it lost
+// or no longer lost through the lost-page dialog.
+#include "dataview/DataForm.h"
+
+#include "dataview/ImgView.h"
+#include "dataview/KeyView.h"
+#include "dataview/LostForm.h"
+#include "dataview/RecordTree.h"
+#include "dataview/UnmarkForm.h"
+#include "entry/EDC.h"
+#include "model/QcRecord.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+
+#include <QDialog>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// What the page's working copy held before the lost dialog changed it: the
+// dialog drops its queries and reasons and puts a marker on it (or, to
+// unmark, a reason and a removing marker). A flow that stops before its
+// save succeeded puts it back, so no later save sends what the user called
+// off.
+class WorkingCopyState
+{
+public:
+    explicit WorkingCopyState(Record *copy)
+        : record(copy)
+    {
+        if (!record)
+            return;
+        fields = record->fields;
+        if (record->lost)
+            lost = std::make_unique<LOST_record>(*record->lost);
+        for (const RSN_record *r : std::as_const(record->reasons))
+            reasons.push_back(std::make_unique<RSN_record>(*r));
+        for (const QC_record *q : record->qcMap.getAllQc(true))
+            queries.push_back(std::make_unique<QC_record>(*q));
+    }
+
+    void restore()
+    {
+        if (!record)
+            return;
+        delete record->lost;
+        record->lost = lost ? new LOST_record(*lost) : nullptr;
+        record->deleteRSNs();
+        for (const auto &r : reasons)
+            record->reasons.append(new RSN_record(*r));
+        record->deleteQCs();
+        for (const auto &q : queries)
+            record->qcMap.addQc(new QC_record(*q));
+        record->fields = fields;
+    }
+
+private:
+    Record *record;
+    QStringList fields;
+    std::unique_ptr<LOST_record> lost;
+    std::vector<std::unique_ptr<RSN_record>> reasons;
+    std::vector<std::unique_ptr<QC_record>> queries;
+};
+
+// The record a change of the open page goes to: its working copy when it
+// has one.
+Record *workingCopy(Record *record)
+{
+    return record && record->getNewRecPtr() ? record->getNewRecPtr() : record;
+}
+
+} // namespace
+
+void DataForm::slotPageDelete()
+{
+    RecordTreeItem *item = curItem;
+    Record *record = item ? item->getRecord() : nullptr;
+    if (!record)
+        return;
+    Record *holder = workingCopy(record);
+
+    const QString text
+        = tr("<b>Warning:</b><br>This page has <b>%1</b> images, <b>%2</b> queries and <b>%3</b> reasons.")
+              .arg(record->imageCount())
+              .arg(record->qcMap.count(false))
+              .arg(record->reasons.size())
+        + tr("<br>All data, queries, reasons and images will be deleted.")
+        + tr("<br><br>A reason is required before deleting this page");
+    UnmarkForm ask(this);
+    ask.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Delete This Page"));
+    ask.setButtonLabel(tr("&Apply"), tr("&Cancel"));
+    ask.setMesg(text);
+    ask.setValue(tr("Record deleted by user action"));
+    ask.setMinimumSize(420, 220);
+    if (ask.exec() != QDialog::Accepted)
+        return;
+
+    // A delete always asks for the password, whatever the role says about
+    // saving; the role's setting is back in force afterwards.
+    const qint64 patient = record->getPatientID();
+    const unsigned visit = record->getVisitNumber();
+    const unsigned plate = record->getPlateNumber();
+    const QString message = tr("<p align=\"center\">You are about to delete this page:")
+        + tr("<br><b>Patient:</b> %1").arg(patient) + tr(", <b>Assessment:</b> %1").arg(visit)
+        + tr(", <b>Page:</b> %1").arg(plate) + tr("</p>")
+        + tr("<p align=\"center\"><b><font color=\"red\" size=\"+1\">Password is required to delete this "
+             "page!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>");
+    const bool roleRequired = passwordRequired;
+    passwordRequired = true;
+    signThisSave = false;
+    const bool verified = verifyPassword(message);
+    passwordRequired = roleRequired;
+    if (!verified)
+        return;
+
+    // The reason replaces one of the same field; that one is kept aside
+    // until the delete is through.
+    RSN_record *replaced = nullptr;
+    for (int i = 0; i < holder->reasons.size(); ++i) {
+        if (holder->reasons.at(i)->field == 4) {
+            replaced = holder->reasons.takeAt(i);
+            break;
+        }
+    }
+    auto *reason = new RSN_record(4u);
+    reason->setKeys((unsigned long long)patient, plate, visit);
+    reason->status = 1;
+    reason->level = workMode == EDC_WORK_EDIT ? record->getLevel() : signLevel;
+    // The reason travels in a "|" line.
+    QString why = ask.getValue();
+    why.replace(QLatin1Char('|'), QLatin1Char('?'));
+    reason->setText(why);
+    reason->created = study() ? study()->getReasonTimestamp() : QString();
+    reason->modified = reason->created;
+    reason->changed = true;
+    reason->added = true;
+    holder->addRSN(reason);
+
+    if (!imgView->save(SAVE_DELETE)) {
+        // The page stays open as it was: the delete's reason goes (the page
+        // view takes it off when the server refused), the one it replaced
+        // comes back.
+        if (curItem == item && item->getRecord() == record && workingCopy(record) == holder) {
+            holder->deleteRSN(holder->getRSN(4u, true));
+            if (replaced)
+                holder->reasons.append(replaced);
+        } else {
+            delete replaced;
+        }
+        return;
+    }
+    delete replaced;
+
+    checkListRecord();
+    tree->updateItemOnSave(item);
+    tree->setValueChanged(false);
+    const bool taskActive = edcTask && edcTask->getSelectMode() != 0;
+    if (tree->nextPlate(taskActive ? TRAV_TASK : TRAV_ALL))
+        return;
+    tree->clearScreen();
+    if (!keyViewPtr->isHidden()) {
+        keyViewPtr->viewport()->update();
+        keyViewPtr->setFocus(Qt::OtherFocusReason);
+    } else if (!taskKeyViewPtr->isHidden()) {
+        taskKeyViewPtr->viewport()->update();
+        taskKeyViewPtr->setFocus(Qt::OtherFocusReason);
+    } else {
+        tree->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void DataForm::slotMarkLost()
+{
+    if (openedViewOnly)
+        return;
+    mark_unmark_page_lost(EDC::currentRecord(), LostForm::PAGE_MARK_LOST);
+}
+
+void DataForm::slotUnmarkLost()
+{
+    if (openedViewOnly)
+        return;
+    mark_unmark_page_lost(EDC::currentRecord(), LostForm::PAGE_UNMARK_LOST);
+}
+
+bool DataForm::mark_unmark_page_lost(Record *record, LostForm::LostMode mode)
+{
+    if (!record || record->count() == 0)
+        return false;
+    WorkingCopyState before(workingCopy(record));
+    LostForm dialog(this);
+    dialog.setRecord(study(), record, mode);
+    dialog.signLevel = signLevel;
+    dialog.setCancelButtonLabel(tr("&Cancel"));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+
+    const QString message = QStringLiteral("<p align=\"center\"><b><font color=\"red\" size=\"+1\">")
+        + tr("Password is required to ")
+        + (mode == LostForm::PAGE_MARK_LOST ? tr("mark this page lost!") : tr("unmark this page lost!"))
+        + QStringLiteral("</font></b></p>") + QStringLiteral("<p align=\"center\"><b>") + tr("Please enter password:")
+        + QStringLiteral("</b></p>");
+    signThisSave = false;
+    // The dialog changed the working copy already: without the password or
+    // the save the page goes back to what it held.
+    RecordTreeItem *item = curItem;
+    if (!verifyPassword(message) || !saveToLost(mode == LostForm::PAGE_MARK_LOST ? SAVE_LOST : SAVE_UNLOST)) {
+        if (curItem == item && (!item || item->getRecord() == record))
+            before.restore();
+        return false;
+    }
+    return true;
+}
+
+bool DataForm::saveToLost(SaveMode mode)
+{
+    if (!imgView->save(mode))
+        return false;
+    checkListRecord();
+    tree->setValueChanged(false);
+    imgView->setValueChanged(false);
+    slotClearMessages();
+    if (RecordTreeItem *item = curItem) {
+        tree->reload(item);
+        tree->updateItemOnSave(item);
+        slotPlateSelected(item, false);
+        imgView->setCurrentIndex(0);
+    }
+    return true;
+}
+
+void DataForm::slotPageDeleted(RecordTreeItem *item)
+{
+    if (!item)
+        return;
+    tree->updateItemOnSave(item);
+    slotPlateSelected(item, openedViewOnly);
+    tree->setFocus(Qt::OtherFocusReason);
+}
