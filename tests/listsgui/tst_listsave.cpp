@@ -46,9 +46,15 @@ class ListSaveTest : public QObject
     FakeTask task;
     QTemporaryDir dir;
 
-    ListData *vitals(ListDataMap &map)
+    // The list is shown while still empty: the table makes its first row
+    // current, which fetches that page from the server in place of the
+    // rows fed here.
+    ListData *vitals(ListDataMap &map, VXtableView &table)
     {
-        ListData *list = addList(map, 2, &ListData::buildRecords, pages);
+        ListData *list = addList(map, 2);
+        table.setDataSource(list);
+        feed(list, &ListData::buildRecords, pages);
+        table.tableModel()->rowCountChanged();
         // A value holding both delimiters, a quote and a line break, and a
         // row that is no page.
         list->getRecord(0)->setField(11u, QStringLiteral("a|b,\"c\"\nd"));
@@ -75,9 +81,8 @@ private slots:
     void pipeAndCommaFiles()
     {
         ListDataMap map(monitor.study.get(), &task);
-        ListData *list = vitals(map);
         VXtableView table;
-        table.setDataSource(list);
+        ListData *list = vitals(map, table);
         ListSave save(nullptr);
         save.setDataTable(&table);
         QCOMPARE(save.windowTitle(), QStringLiteral("Ostrella - Save Data File"));
@@ -156,7 +161,7 @@ private slots:
     {
         ListDataMap map(monitor.study.get(), &task);
         VXtableView table;
-        table.setDataSource(vitals(map));
+        vitals(map, table);
         ListSave save(nullptr);
         save.setDataTable(&table);
         const QString path = dir.filePath(QStringLiteral("old.dat"));
@@ -233,7 +238,7 @@ private slots:
     {
         ListDataMap map(monitor.study.get(), &task);
         VXtableView table;
-        table.setDataSource(vitals(map));
+        vitals(map, table);
         ListSave save(nullptr);
         save.setDataTable(&table);
         ModalSeam::setNextAnswer(QStringLiteral("ListSave"), 0);
