@@ -86,7 +86,6 @@ private:
     bool verifyNewKeysPerm(QString &error);
     bool lockNewKeys(QString &error);
     bool verifyNewKeys(const QString &summary, QString &error);
-    Field *visitChoiceField(int plate) const;
     bool isNew501() const;
     void placeLookup(QDialog *lookup, QWidget *beside);
     void backToDialog();
