@@ -162,19 +162,9 @@ void KeyForm::slotNewStudy(const QString &text)
     okBtn->setEnabled(newStudy >= 1 && newStudy <= 255 && newStudy != oldStudy);
 }
 
-void KeyForm::placeLookup(QDialog *lookup, QWidget *beside)
-{
-    KeyFormShared::placeLookup(lookup, beside);
-}
-
 void KeyForm::slotPlateLookup()
 {
-    if (!study)
-        return;
-    KeyFormShared::runLookup(this, QStringLiteral("Ostrella") + tr(" - Pages..."),
-        KeyFormShared::plateLookupValues(study), false, newPnum,
-        [this](const QString &value) { slotPlateSelected(value); });
-    rsnVal->setFocus();
+    KeyFormShared::plateLookup(this, *this, study, false, [this](const QString &value) { slotPlateSelected(value); });
 }
 
 void KeyForm::slotPlateSelected(const QString &value)
@@ -185,10 +175,7 @@ void KeyForm::slotPlateSelected(const QString &value)
 
 void KeyForm::slotVisitLookup()
 {
-    if (!study)
-        return;
-    KeyFormShared::runLookup(this, QStringLiteral("Ostrella") + tr(" - Assessments..."),
-        study->visitMap.getRangeLabels(), false, newVnum, [this](const QString &value) { slotVisitSelected(value); });
+    KeyFormShared::visitLookup(this, *this, study, false, [this](const QString &value) { slotVisitSelected(value); });
 }
 
 void KeyForm::slotVisitSelected(const QString &value)
@@ -201,12 +188,10 @@ void KeyForm::slotSiteLookup()
     if (!study)
         return;
     if (!siteLookup) {
-        siteLookup = new LookForm(this);
-        siteLookup->addValueList(KeyFormShared::siteLookupValues(study), false);
-        siteLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
+        siteLookup = KeyFormShared::makeSiteLookup(this, study, false);
         connect(siteLookup, &LookForm::ValueSelected, this, &KeyForm::slotSiteSelected);
     }
-    placeLookup(siteLookup, newQcSid);
+    KeyFormShared::placeLookup(siteLookup, newQcSid);
     siteLookup->exec();
 }
 

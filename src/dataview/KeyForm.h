@@ -109,7 +109,6 @@ private:
     void unlockNewKeys();
     bool verifyNewKeys(const QString &summary, QString &text);
     bool isNew501() const;
-    void placeLookup(QDialog *lookup, QWidget *beside);
     void backToDialog();
 
     QPointer<Study> study;

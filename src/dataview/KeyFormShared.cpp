@@ -289,30 +289,50 @@ void KeyFormShared::placeLookup(QDialog *lookup, QWidget *beside)
     lookup->move(beside->mapToGlobal(QPoint(beside->width(), 0)));
 }
 
-void KeyFormShared::runLookup(QDialog *parent, const QString &title, const QStringList &values, bool secondColumn,
-    QWidget *beside, const std::function<void(const QString &)> &selected)
+namespace {
+
+void runLookup(QDialog *parent, const QString &title, const QStringList &values, bool secondColumn, QWidget *beside,
+    const std::function<void(const QString &)> &selected)
 {
     LookForm look(parent);
     look.setWindowTitle(title);
     look.addValueList(values, secondColumn);
     QObject::connect(&look, &LookForm::ValueSelected, parent, selected);
-    placeLookup(&look, beside);
+    KeyFormShared::placeLookup(&look, beside);
     look.exec();
 }
 
-QStringList KeyFormShared::plateLookupValues(Study *study)
+} // namespace
+
+void KeyFormShared::plateLookup(QDialog *dialog, Ui::KeyForm &ui, Study *study, bool secondColumn,
+    const std::function<void(const QString &)> &selected)
 {
+    if (!study)
+        return;
     EdcUserPerm *perm = study->getUserPerm();
     QStringList values;
     for (Plate *p : std::as_const(study->plates))
         if (p && perm && perm->isPlateVisible(p->getNumber()))
             values << threeDigits(int(p->getNumber())) + QStringLiteral(" - ") + p->description;
     values.sort();
-    return values;
+    runLookup(dialog, QStringLiteral("Ostrella") + tr(" - Pages..."), values, secondColumn, ui.newPnum, selected);
+    ui.rsnVal->setFocus();
 }
 
-QStringList KeyFormShared::siteLookupValues(Study *study)
+void KeyFormShared::visitLookup(
+    QDialog *dialog, Ui::KeyForm &ui, Study *study, bool sorted, const std::function<void(const QString &)> &selected)
 {
+    if (!study)
+        return;
+    QStringList values = study->visitMap.getRangeLabels();
+    if (sorted)
+        values.sort();
+    runLookup(dialog, QStringLiteral("Ostrella") + tr(" - Assessments..."), values, false, ui.newVnum, selected);
+}
+
+LookForm *KeyFormShared::makeSiteLookup(QDialog *dialog, Study *study, bool sorted)
+{
+    auto *look = new LookForm(dialog);
     QStringList values;
     for (const Center *listed : study->centers.getCenterList()) {
         const Center *c = listed ? study->centers.getCenter(listed->getNumber()) : nullptr;
@@ -323,7 +343,11 @@ QStringList KeyFormShared::siteLookupValues(Study *study)
             name += QStringLiteral(" (Error Monitor)");
         values << QString::number(c->getNumber()) + QStringLiteral(" - ") + name;
     }
-    return values;
+    if (sorted)
+        values.sort();
+    look->addValueList(values, false);
+    look->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
+    return look;
 }
 
 bool KeyFormShared::plateSelected(Ui::KeyForm &ui, const QString &value, int &newPlate)

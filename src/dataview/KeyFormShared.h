@@ -10,6 +10,7 @@
 
 class EdcRequest;
 class Field;
+class LookForm;
 class Plate;
 class QDialog;
 class QEvent;
@@ -59,13 +60,14 @@ public:
     static QString keysMessage(const Ui::KeyForm &ui, qint64 oldId, int oldVisit, int oldPlate, int newStudy,
         qint64 newId, int newVisit, int newPlate);
 
-    // Lookups: runs a modal list beside `beside`; a chosen entry goes to
-    // `selected`.
+    // Lookups: a modal list beside the field it fills; a chosen entry goes
+    // to `selected`. The site list is kept by the dialog and made once.
     static void placeLookup(QDialog *lookup, QWidget *beside);
-    static void runLookup(QDialog *parent, const QString &title, const QStringList &values, bool secondColumn,
-        QWidget *beside, const std::function<void(const QString &)> &selected);
-    static QStringList plateLookupValues(Study *study);
-    static QStringList siteLookupValues(Study *study);
+    static void plateLookup(QDialog *dialog, Ui::KeyForm &ui, Study *study, bool secondColumn,
+        const std::function<void(const QString &)> &selected);
+    static void visitLookup(QDialog *dialog, Ui::KeyForm &ui, Study *study, bool sorted,
+        const std::function<void(const QString &)> &selected);
+    static LookForm *makeSiteLookup(QDialog *dialog, Study *study, bool sorted);
     // A page chosen in the lookup: true (and the new number) when it differs
     // from the one shown.
     static bool plateSelected(Ui::KeyForm &ui, const QString &value, int &newPlate);

@@ -166,19 +166,9 @@ void ListKeyForm::slotNewStudy(const QString &text)
     okBtn->setEnabled(newStudy >= 1 && newStudy <= 255 && newStudy != oldStudy);
 }
 
-void ListKeyForm::placeLookup(QDialog *lookup, QWidget *beside)
-{
-    KeyFormShared::placeLookup(lookup, beside);
-}
-
 void ListKeyForm::slotPlateLookup()
 {
-    if (!study)
-        return;
-    KeyFormShared::runLookup(this, QStringLiteral("Ostrella") + tr(" - Pages..."),
-        KeyFormShared::plateLookupValues(study), true, newPnum,
-        [this](const QString &value) { slotPlateSelected(value); });
-    rsnVal->setFocus();
+    KeyFormShared::plateLookup(this, *this, study, true, [this](const QString &value) { slotPlateSelected(value); });
 }
 
 void ListKeyForm::slotPlateSelected(const QString &value)
@@ -189,12 +179,7 @@ void ListKeyForm::slotPlateSelected(const QString &value)
 
 void ListKeyForm::slotVisitLookup()
 {
-    if (!study)
-        return;
-    QStringList values = study->visitMap.getRangeLabels();
-    values.sort();
-    KeyFormShared::runLookup(this, QStringLiteral("Ostrella") + tr(" - Assessments..."), values, false, newVnum,
-        [this](const QString &value) { slotVisitSelected(value); });
+    KeyFormShared::visitLookup(this, *this, study, true, [this](const QString &value) { slotVisitSelected(value); });
 }
 
 void ListKeyForm::slotVisitSelected(const QString &value)
@@ -207,14 +192,10 @@ void ListKeyForm::slotSiteLookup()
     if (!study)
         return;
     if (!siteLookForm) {
-        siteLookForm = new LookForm(this, false);
-        QStringList values = KeyFormShared::siteLookupValues(study);
-        values.sort();
-        siteLookForm->addValueList(values, false);
-        siteLookForm->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
+        siteLookForm = KeyFormShared::makeSiteLookup(this, study, true);
         connect(siteLookForm, &LookForm::ValueSelected, this, &ListKeyForm::slotSiteSelected);
     }
-    placeLookup(siteLookForm, newQcSid);
+    KeyFormShared::placeLookup(siteLookForm, newQcSid);
     siteLookForm->exec();
 }
 

@@ -87,7 +87,6 @@ private:
     bool lockNewKeys(QString &error);
     bool verifyNewKeys(const QString &summary, QString &error);
     bool isNew501() const;
-    void placeLookup(QDialog *lookup, QWidget *beside);
     void backToDialog();
     void acceptChange();
 
