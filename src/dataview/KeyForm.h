@@ -108,10 +108,7 @@ private:
     bool lockNewKeys(QString &text);
     void unlockNewKeys();
     bool verifyNewKeys(const QString &summary, QString &text);
-    // The plate's assessment field when it is a choice or check field.
-    Field *visitChoiceField(int plate) const;
     bool isNew501() const;
-    void placeLookup(QDialog *lookup, QWidget *beside);
     void backToDialog();
 
     QPointer<Study> study;

@@ -86,9 +86,7 @@ private:
     bool verifyNewKeysPerm(QString &error);
     bool lockNewKeys(QString &error);
     bool verifyNewKeys(const QString &summary, QString &error);
-    Field *visitChoiceField(int plate) const;
     bool isNew501() const;
-    void placeLookup(QDialog *lookup, QWidget *beside);
     void backToDialog();
     void acceptChange();
 
