@@ -1,13 +1,12 @@
 #pragma once
 
-#include "lists/gui/VXheaderView.h"
+#include "dataview/KeyTableView.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-#include <QTableView>
 
 class EdcTask;
 class QPainter;
@@ -78,25 +77,21 @@ private:
 };
 
 // The vertical header of the key list: each row shows its tree item's icon.
-class KeyHeaderView : public VXheaderView
+class KeyHeaderView : public KeyIconHeaderView
 {
     Q_OBJECT
 public:
     explicit KeyHeaderView(Qt::Orientation orientation, QWidget *parent = nullptr);
-    void setIconSize(const QSize &size) { pixSize = size; }
     QSize iconSize() const { return pixSize; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QSize pixSize = QSize(24, 16);
+    QIcon rowIcon(int row) const override;
 };
 
 // The key list shown on the Data page in place of the record tree. It opens
 // nothing itself: a page row asks the tree to open the page, and an open
 // gesture on a site or patient row opens or closes it in the tree.
-class KeyView : public QTableView
+class KeyView : public KeyTableView
 {
     Q_OBJECT
 public:
@@ -105,23 +100,13 @@ public:
 
     void setRecTree(RecordTree *tree);
     void setEdcTask(EdcTask *task);
-    void viewportUpdate();
 
     bool selectRow(int site, long long patient, int visit, int plate);
-    bool selectRow(int row, int column);
-    bool selectCell(const QPoint &pos);
-    bool reselectCell(const QPoint &pos);
+    bool selectRow(int row, int column) override;
     bool selectPrevRow();
     bool selectNextRow();
-    bool reselectRow() { return selectRow(currentRow(), -1); }
 
-    void setCurrentCell(int row, int column);
-    void clearSelection();
-    int currentRow() const;
-    int currentColumn() const;
-    int rowCount() const;
-    int columnCount() const;
-    QString columnHeader(int column) const;
+    void setCurrentCell(int row, int column) override;
     QString text(int row, int column) const;
     RecordTreeItem *item(int row) const;
     KeyModel *keyModel() const { return keyMdl; }
@@ -132,9 +117,8 @@ public:
 public slots:
     void slotBuildKeyList(bool clearOnly);
     void slotUpdateKeyListValue() { viewportUpdate(); }
-    void slotResizeRowsColumns();
-    void slotRowDoubleClicked(int row);
-    void slotAboutToSelect(int row, int column);
+    void slotResizeRowsColumns() override;
+    void slotRowDoubleClicked(int row) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -142,8 +126,6 @@ protected:
     void paintCell(QPainter *painter, int row, int column, const QRect &rect);
 
 private:
-    QPoint viewportPos(QObject *watched, const QPointF &pos) const;
-
     KeyModel *keyMdl = nullptr;
 };
 

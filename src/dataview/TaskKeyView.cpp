@@ -48,12 +48,6 @@ QIcon taskGlyph(bool done)
     return icon;
 }
 
-void visibleRange(int atTop, int atBottom, int count, int *first, int *last)
-{
-    *first = atTop < 0 ? 0 : (atTop > 0 ? atTop - 1 : atTop);
-    *last = atBottom < 0 ? count - 1 : atBottom;
-}
-
 } // namespace
 
 // ---- TaskKeyData ----
@@ -248,68 +242,22 @@ void TaskKeyModel::setEdcTask(EdcTask *task)
 // ---- TaskKeyHeaderView ----
 
 TaskKeyHeaderView::TaskKeyHeaderView(Qt::Orientation orientation, QWidget *parent)
-    : VXheaderView(orientation, parent)
+    : KeyIconHeaderView(orientation, parent)
 { }
 
-void TaskKeyHeaderView::paintEvent(QPaintEvent *event)
+QIcon TaskKeyHeaderView::rowIcon(int row) const
 {
-    VXheaderView::paintEvent(event);
     auto *keys = qobject_cast<TaskKeyModel *>(model());
-    if (orientation() != Qt::Vertical || !keys || count() == 0)
-        return;
-    int first = 0, last = 0;
-    visibleRange(logicalIndexAt(1), logicalIndexAt(viewport()->height() - 8), count(), &first, &last);
-    QPainter painter(viewport());
-    for (int row = first; row <= last; ++row) {
-        const QIcon icon = keys->headerIcon(row);
-        if (icon.isNull())
-            continue;
-        const QRect rect(0, sectionViewportPosition(row), viewport()->width(), sectionSize(row));
-        style()->drawItemPixmap(&painter, rect, Qt::AlignCenter, icon.pixmap(pixSize));
-    }
+    return keys ? keys->headerIcon(row) : QIcon();
 }
 
 // ---- TaskKeyView ----
 
 TaskKeyView::TaskKeyView(QWidget *parent)
-    : QTableView(parent)
+    : KeyTableView(parent)
     , keyMdl(new TaskKeyModel)
 {
-    setModel(keyMdl);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setCornerButtonEnabled(false);
-    setTabKeyNavigation(false);
-    setWordWrap(false);
-    setShowGrid(true);
-    setIconSize(QSize(24, 16));
-
-    auto *rows = new TaskKeyHeaderView(Qt::Vertical, this);
-    setVerticalHeader(rows);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setSectionsClickable(true);
-    rows->setFocusPolicy(Qt::NoFocus);
-    rows->setHighlightSections(true);
-    rows->setIconSize(iconSize());
-
-    QHeaderView *columns = horizontalHeader();
-    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    columns->setHighlightSections(false);
-    columns->setStretchLastSection(true);
-
-    resizeColumnsToContents();
-    const QFontMetrics fm(font());
-    setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("999999")));
-    setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("9999999999")));
-    setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("9999999")));
-    setColumnWidth(3, fm.horizontalAdvance(QStringLiteral("99999")));
-
-    installEventFilter(this);
-    viewport()->installEventFilter(this);
-
-    connect(rows, &VXheaderView::RowDoubleClicked, this, &TaskKeyView::slotRowDoubleClicked);
-    connect(rows, &VXheaderView::AboutToSelect, this, &TaskKeyView::slotAboutToSelect);
-    connect(keyMdl, &QAbstractItemModel::layoutChanged, this, &TaskKeyView::slotResizeRowsColumns);
+    setUpKeys(keyMdl, new TaskKeyHeaderView(Qt::Vertical, this), QStringLiteral("99999"));
 }
 
 TaskKeyView::~TaskKeyView()
@@ -325,57 +273,10 @@ void TaskKeyView::setEdcTask(DataForm *form, EdcTask *task)
     keyMdl->setDataWindow(form);
 }
 
-void TaskKeyView::viewportUpdate()
-{
-    viewport()->update();
-    if (verticalHeader()->isVisible())
-        verticalHeader()->viewport()->update();
-}
-
-int TaskKeyView::currentRow() const
-{
-    const QModelIndex at = currentIndex();
-    return at.isValid() ? at.row() : -1;
-}
-
-int TaskKeyView::currentColumn() const
-{
-    const QModelIndex at = currentIndex();
-    return at.isValid() ? at.column() : -1;
-}
-
-int TaskKeyView::rowCount() const
-{
-    return keyMdl->rowCount();
-}
-
-int TaskKeyView::columnCount() const
-{
-    return keyMdl->columnCount();
-}
-
-QString TaskKeyView::columnHeader(int column) const
-{
-    return keyMdl->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-}
-
 QString TaskKeyView::text(int row, int column) const
 {
     const TaskKeyData *d = keyMdl->dataSource();
     return d ? d->cell(row, column) : QString();
-}
-
-void TaskKeyView::clearSelection()
-{
-    QTableView::clearSelection();
-    if (selectionModel())
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-}
-
-void TaskKeyView::setCurrentCell(int row, int column)
-{
-    setCurrentIndex(keyMdl->index(row, column));
-    viewportUpdate();
 }
 
 bool TaskKeyView::selectRow(int row, int column)
@@ -409,34 +310,6 @@ bool TaskKeyView::selectRow(int site, long long patient, int visit, int plate)
     return false;
 }
 
-bool TaskKeyView::selectCell(const QPoint &pos)
-{
-    const QModelIndex at = indexAt(pos);
-    if (!at.isValid())
-        return false;
-    const int formerColumn = currentColumn();
-    if (at.row() != currentRow() && !selectRow(at.row(), at.column()))
-        return false;
-    if (at.column() != formerColumn)
-        setCurrentCell(at.row(), at.column());
-    return true;
-}
-
-bool TaskKeyView::reselectCell(const QPoint &pos)
-{
-    const QModelIndex at = indexAt(pos);
-    if (!at.isValid())
-        return false;
-    if (at.row() != currentRow()) {
-        selectCell(pos);
-        return true;
-    }
-    const int formerColumn = currentColumn();
-    if (selectRow(currentRow(), -1) && at.column() != formerColumn)
-        setCurrentCell(at.row(), at.column());
-    return true;
-}
-
 bool TaskKeyView::selectPrevRow()
 {
     if (!currentIndex().isValid() || currentRow() <= 0)
@@ -451,33 +324,12 @@ bool TaskKeyView::selectNextRow()
     return selectRow(currentRow() + 1, -1);
 }
 
-void TaskKeyView::slotResizeRowsColumns()
-{
-    clearSelection();
-    if (rowCount() <= 4999)
-        resizeRowsToContents();
-    horizontalHeader()->setStretchLastSection(true);
-    resizeColumnToContents(1);
-}
-
 void TaskKeyView::slotRowDoubleClicked(int row)
 {
     if (row == currentRow())
         selectRow(currentRow(), -1);
     else
         selectRow(row, 0);
-}
-
-void TaskKeyView::slotAboutToSelect(int row, int column)
-{
-    if (row != currentRow())
-        selectRow(row, column);
-}
-
-QPoint TaskKeyView::viewportPos(QObject *watched, const QPointF &pos) const
-{
-    const QPoint p = pos.toPoint();
-    return watched == viewport() ? p : viewport()->mapFrom(this, p);
 }
 
 bool TaskKeyView::eventFilter(QObject *watched, QEvent *event)

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "lists/gui/VXheaderView.h"
+#include "dataview/KeyTableView.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QPointer>
 #include <QStringList>
-#include <QTableView>
 
 class DataForm;
 class EdcTask;
@@ -70,24 +69,20 @@ private:
 
 // The vertical header of the task key list: a page's tree icon, or a mark
 // telling done and pending task pages apart.
-class TaskKeyHeaderView : public VXheaderView
+class TaskKeyHeaderView : public KeyIconHeaderView
 {
     Q_OBJECT
 public:
     explicit TaskKeyHeaderView(Qt::Orientation orientation, QWidget *parent = nullptr);
-    void setIconSize(const QSize &size) { pixSize = size; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QSize pixSize = QSize(24, 16);
+    QIcon rowIcon(int row) const override;
 };
 
 // The task set's pages in place of the record tree while a task selection
 // is active. Every row is a page: a click or key on a row opens it through
 // the Data page.
-class TaskKeyView : public QTableView
+class TaskKeyView : public KeyTableView
 {
     Q_OBJECT
 public:
@@ -95,37 +90,22 @@ public:
     ~TaskKeyView() override;
 
     void setEdcTask(DataForm *form, EdcTask *task);
-    void viewportUpdate();
 
     bool selectRow(int site, long long patient, int visit, int plate);
-    bool selectRow(int row, int column);
-    bool selectCell(const QPoint &pos);
-    bool reselectCell(const QPoint &pos);
-    bool reselectRow() { return selectRow(currentRow(), -1); }
+    bool selectRow(int row, int column) override;
     bool selectPrevRow();
     bool selectNextRow();
 
-    void setCurrentCell(int row, int column);
-    void clearSelection();
-    int currentRow() const;
-    int currentColumn() const;
-    int rowCount() const;
-    int columnCount() const;
-    QString columnHeader(int column) const;
     QString text(int row, int column) const;
     TaskKeyModel *keyModel() const { return keyMdl; }
 
 public slots:
-    void slotResizeRowsColumns();
-    void slotRowDoubleClicked(int row);
-    void slotAboutToSelect(int row, int column);
+    void slotRowDoubleClicked(int row) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPoint viewportPos(QObject *watched, const QPointF &pos) const;
-
     TaskKeyModel *keyMdl = nullptr;
     QPointer<DataForm> dataForm;
 };
