@@ -13,6 +13,75 @@ void visibleRange(int atTop, int atBottom, int count, int *first, int *last)
     *last = atBottom < 0 ? count - 1 : atBottom;
 }
 
+// ---- KeyListData ----
+
+KeyListData::KeyListData(QObject *parent)
+    : QObject(parent)
+{
+    headerList = { tr(" Site"), tr(" ID"), tr(" Visit"), tr(" Plate"), tr(" Level") };
+}
+
+// ---- KeyTableModel ----
+
+KeyTableModel::KeyTableModel(KeyListData *keyList, QObject *parent)
+    : QAbstractTableModel(parent)
+    , keys(keyList)
+{
+    connect(keys, &KeyListData::KeyListChanged, this, [this] { emit layoutChanged(); });
+}
+
+KeyTableModel::~KeyTableModel()
+{
+    delete keys;
+}
+
+int KeyTableModel::rowCount(const QModelIndex &parent) const
+{
+    return keys && !parent.isValid() ? keys->numRows() : 0;
+}
+
+int KeyTableModel::columnCount(const QModelIndex &parent) const
+{
+    return keys && !parent.isValid() ? keys->numCols() : 0;
+}
+
+QVariant KeyTableModel::cellText(int row, int column) const
+{
+    return keys->cell(row, column);
+}
+
+QVariant KeyTableModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !keys)
+        return QVariant();
+    if (role == Qt::DisplayRole)
+        return cellText(index.row(), index.column());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return QVariant();
+}
+
+QVariant KeyTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Vertical)
+        return role == Qt::SizeHintRole ? QVariant(QSize(30, 22)) : QVariant();
+    if (role == Qt::DisplayRole && keys) {
+        const QString title = keys->getHeader(section);
+        return title.isEmpty() ? QVariant() : QVariant(title);
+    }
+    return QVariant();
+}
+
+Qt::ItemFlags KeyTableModel::flags(const QModelIndex &) const
+{
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+int KeyTableModel::find(int site, long long patient, int visit, int plate) const
+{
+    return keys ? keys->find(site, patient, visit, plate) : -1;
+}
+
 // ---- KeyIconHeaderView ----
 
 KeyIconHeaderView::KeyIconHeaderView(Qt::Orientation orientation, QWidget *parent)

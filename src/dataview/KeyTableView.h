@@ -2,11 +2,60 @@
 
 #include "lists/gui/VXheaderView.h"
 
+#include <QAbstractTableModel>
 #include <QIcon>
 #include <QSize>
+#include <QStringList>
 #include <QTableView>
 
 class QAbstractItemModel;
+
+// The rows of a key list, each a page's (or a site's or patient's) keys
+// under the headers Site, ID, Visit, Plate and Level.
+class KeyListData : public QObject
+{
+    Q_OBJECT
+public:
+    virtual int numRows() const = 0;
+    virtual QString cell(int row, int column) const = 0;
+    // The row of that page, or -1.
+    virtual int find(int site, long long patient, int visit, int plate) const = 0;
+    QString getHeader(int column) const { return headerList.value(column); }
+    int numCols() const { return int(headerList.size()); }
+
+signals:
+    void KeyListChanged();
+
+protected:
+    explicit KeyListData(QObject *parent = nullptr);
+
+private:
+    QStringList headerList;
+};
+
+// The table model over one key list, which it owns: a change of the list
+// is a change of the layout.
+class KeyTableModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    ~KeyTableModel() override;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    int find(int site, long long patient, int visit, int plate) const;
+
+protected:
+    KeyTableModel(KeyListData *keys, QObject *parent);
+    // What a cell shows; the list's own text unless the model knows better.
+    virtual QVariant cellText(int row, int column) const;
+
+    KeyListData *const keys;
+};
 
 // The vertical header of a key list: each row shows the icon its list
 // gives it.

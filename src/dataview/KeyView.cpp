@@ -33,10 +33,8 @@ QString keyText(const QTreeWidgetItem *item)
 // ---- KeyData ----
 
 KeyData::KeyData(QObject *parent)
-    : QObject(parent)
-{
-    headerList = { tr(" Site"), tr(" ID"), tr(" Visit"), tr(" Plate"), tr(" Level") };
-}
+    : KeyListData(parent)
+{ }
 
 void KeyData::setRecTree(RecordTree *tree)
 {
@@ -145,11 +143,6 @@ QIcon KeyData::itemIcon(int row) const
     return it ? it->icon(0) : QIcon();
 }
 
-QString KeyData::getHeader(int column) const
-{
-    return headerList.value(column);
-}
-
 int KeyData::find(int site, long long patient, int visit, int plate) const
 {
     // The tree lists sites and the patients of a site in ascending order,
@@ -184,58 +177,12 @@ int KeyData::find(int site, long long patient, int visit, int plate) const
 // ---- KeyModel ----
 
 KeyModel::KeyModel(QObject *parent)
-    : QAbstractTableModel(parent)
-    , keyData(new KeyData)
-{
-    connect(keyData, &KeyData::KeyListChanged, this, [this] { emit layoutChanged(); });
-}
+    : KeyTableModel(new KeyData, parent)
+    , keyData(static_cast<KeyData *>(keys))
+{ }
 
-KeyModel::~KeyModel()
-{
-    delete keyData;
-}
-
-int KeyModel::rowCount(const QModelIndex &parent) const
-{
-    return keyData && !parent.isValid() ? keyData->numRows() : 0;
-}
-
-int KeyModel::columnCount(const QModelIndex &parent) const
-{
-    return keyData && !parent.isValid() ? keyData->numCols() : 0;
-}
-
-QVariant KeyModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || !keyData)
-        return QVariant();
-    if (role == Qt::DisplayRole)
-        return keyData->cell(index.row(), index.column());
-    if (role == Qt::TextAlignmentRole)
-        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    return QVariant();
-}
-
-QVariant KeyModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Vertical)
-        return role == Qt::SizeHintRole ? QVariant(QSize(30, 22)) : QVariant();
-    if (role == Qt::DisplayRole && keyData) {
-        const QString title = keyData->getHeader(section);
-        return title.isEmpty() ? QVariant() : QVariant(title);
-    }
-    return QVariant();
-}
-
-Qt::ItemFlags KeyModel::flags(const QModelIndex &) const
-{
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-}
-
-int KeyModel::find(int site, long long patient, int visit, int plate) const
-{
-    return keyData ? keyData->find(site, patient, visit, plate) : -1;
-}
+// The base deletes the list.
+KeyModel::~KeyModel() = default;
 
 QIcon KeyModel::headerIcon(int row) const
 {

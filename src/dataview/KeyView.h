@@ -16,7 +16,7 @@ class RecordTreeItem;
 // The record tree's visible sites, patients of an open site and pages of an
 // open patient as flat rows of keys. The rows point at the tree's own items
 // (which the tree owns); the cell texts are read from them when asked.
-class KeyData : public QObject
+class KeyData : public KeyListData
 {
     Q_OBJECT
 public:
@@ -24,14 +24,11 @@ public:
 
     // Empties the list (clearOnly) or fills it again from the tree.
     void buildKeyList(bool clearOnly);
-    QString cell(int row, int column) const;
+    QString cell(int row, int column) const override;
     RecordTreeItem *item(int row) const;
     QIcon itemIcon(int row) const;
-    QString getHeader(int column) const;
-    int numRows() const { return int(keyList.size()); }
-    int numCols() const { return int(headerList.size()); }
-    // The row of that page, or -1.
-    int find(int site, long long patient, int visit, int plate) const;
+    int numRows() const override { return int(keyList.size()); }
+    int find(int site, long long patient, int visit, int plate) const override;
     // The row of a tree item, or -1.
     int rowOf(const RecordTreeItem *it) const { return int(keyList.indexOf(const_cast<RecordTreeItem *>(it))); }
     void setRecTree(RecordTree *tree);
@@ -40,31 +37,20 @@ public:
     QPointer<EdcTask> edcTask;
     QPointer<RecordTree> recTree;
 
-signals:
-    void KeyListChanged();
-
 private:
     void dropTreeItems();
 
     QList<RecordTreeItem *> keyList;
-    QStringList headerList;
 };
 
 // The table model over one KeyData, which it makes and owns.
-class KeyModel : public QAbstractTableModel
+class KeyModel : public KeyTableModel
 {
     Q_OBJECT
 public:
     explicit KeyModel(QObject *parent = nullptr);
     ~KeyModel() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-    int find(int site, long long patient, int visit, int plate) const;
     QIcon headerIcon(int row) const;
     KeyData *dataSource() const { return keyData; }
     void setRecTree(RecordTree *tree);
@@ -73,7 +59,7 @@ public:
     QPointer<EdcTask> edcTask;
 
 private:
-    KeyData *keyData = nullptr;
+    KeyData *keyData;
 };
 
 // The vertical header of the key list: each row shows its tree item's icon.

@@ -53,10 +53,8 @@ QIcon taskGlyph(bool done)
 // ---- TaskKeyData ----
 
 TaskKeyData::TaskKeyData(QObject *parent)
-    : QObject(parent)
-{
-    headerList = { tr(" Site"), tr(" ID"), tr(" Visit"), tr(" Plate"), tr(" Level") };
-}
+    : KeyListData(parent)
+{ }
 
 void TaskKeyData::setEdcTask(EdcTask *task)
 {
@@ -96,11 +94,6 @@ QString TaskKeyData::cell(int row, int column) const
     if (row < 0 || row >= numRows() || column < 0 || column >= numCols())
         return QString();
     return part(keyList.at(row), column).toString();
-}
-
-QString TaskKeyData::getHeader(int column) const
-{
-    return headerList.value(column);
 }
 
 int TaskKeyData::find(int site, long long patient, int visit, int plate) const
@@ -153,57 +146,20 @@ int TaskKeyData::find(int site, long long patient, int visit, int plate) const
 // ---- TaskKeyModel ----
 
 TaskKeyModel::TaskKeyModel(QObject *parent)
-    : QAbstractTableModel(parent)
-    , keyData(new TaskKeyData)
-{
-    connect(keyData, &TaskKeyData::KeyListChanged, this, [this] { emit layoutChanged(); });
-}
+    : KeyTableModel(new TaskKeyData, parent)
+    , keyData(static_cast<TaskKeyData *>(keys))
+{ }
 
-TaskKeyModel::~TaskKeyModel()
-{
-    delete keyData;
-}
+// The base deletes the list.
+TaskKeyModel::~TaskKeyModel() = default;
 
-int TaskKeyModel::rowCount(const QModelIndex &parent) const
+QVariant TaskKeyModel::cellText(int row, int column) const
 {
-    return keyData && !parent.isValid() ? keyData->numRows() : 0;
-}
-
-int TaskKeyModel::columnCount(const QModelIndex &parent) const
-{
-    return keyData && !parent.isValid() ? keyData->numCols() : 0;
-}
-
-QVariant TaskKeyModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || !keyData)
-        return QVariant();
-    if (role == Qt::DisplayRole) {
-        const int row = index.row();
-        if (index.column() == 4 && dataWindow)
-            return dataWindow->getPageLevel(keyData->cell(row, 0).toInt(), keyData->cell(row, 1).toLongLong(),
-                keyData->cell(row, 2).toInt(), keyData->cell(row, 3).toInt());
-        return keyData->cell(row, index.column());
-    }
-    if (role == Qt::TextAlignmentRole)
-        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    return QVariant();
-}
-
-QVariant TaskKeyModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Vertical)
-        return role == Qt::SizeHintRole ? QVariant(QSize(30, 22)) : QVariant();
-    if (role == Qt::DisplayRole && keyData) {
-        const QString title = keyData->getHeader(section);
-        return title.isEmpty() ? QVariant() : QVariant(title);
-    }
-    return QVariant();
-}
-
-Qt::ItemFlags TaskKeyModel::flags(const QModelIndex &) const
-{
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    // The level of a task page is the Data page's, not the task set's.
+    if (column == 4 && dataWindow)
+        return dataWindow->getPageLevel(keyData->cell(row, 0).toInt(), keyData->cell(row, 1).toLongLong(),
+            keyData->cell(row, 2).toInt(), keyData->cell(row, 3).toInt());
+    return keyData->cell(row, column);
 }
 
 QIcon TaskKeyModel::headerIcon(int row) const
@@ -220,11 +176,6 @@ QIcon TaskKeyModel::headerIcon(int row) const
             return icon;
     }
     return taskGlyph(edcTask && edcTask->isTaskCompleted(site, patient, visit, plate));
-}
-
-int TaskKeyModel::find(int site, long long patient, int visit, int plate) const
-{
-    return keyData ? keyData->find(site, patient, visit, plate) : -1;
 }
 
 void TaskKeyModel::setDataWindow(DataForm *form)

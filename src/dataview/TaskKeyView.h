@@ -12,58 +12,47 @@ class EdcTask;
 
 // Every page of the task set as a row of keys "site|patient|visit|plate|",
 // in the task set's order (sites ascending, a site's patients ascending).
-class TaskKeyData : public QObject
+class TaskKeyData : public KeyListData
 {
     Q_OBJECT
 public:
     explicit TaskKeyData(QObject *parent = nullptr);
 
     void setEdcTask(EdcTask *task);
-    QString cell(int row, int column) const;
-    QString getHeader(int column) const;
-    int numRows() const { return int(keyList.size()); }
-    int numCols() const { return int(headerList.size()); }
-    // The row of that page, or -1.
-    int find(int site, long long patient, int visit, int plate) const;
+    QString cell(int row, int column) const override;
+    int numRows() const override { return int(keyList.size()); }
+    int find(int site, long long patient, int visit, int plate) const override;
 
     QPointer<EdcTask> edcTask;
 
 public slots:
     void slotBuildKeyList();
 
-signals:
-    void KeyListChanged();
-
 private:
     QStringList keyList;
-    QStringList headerList;
 };
 
 // The table model over one TaskKeyData; the Data page gives the levels and
 // the icons of the open patient's pages.
-class TaskKeyModel : public QAbstractTableModel
+class TaskKeyModel : public KeyTableModel
 {
     Q_OBJECT
 public:
     explicit TaskKeyModel(QObject *parent = nullptr);
     ~TaskKeyModel() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-
     QIcon headerIcon(int row) const;
-    int find(int site, long long patient, int visit, int plate) const;
     TaskKeyData *dataSource() const { return keyData; }
     void setDataWindow(DataForm *form);
     void setEdcTask(EdcTask *task);
 
     QPointer<EdcTask> edcTask;
 
+protected:
+    QVariant cellText(int row, int column) const override;
+
 private:
-    TaskKeyData *keyData = nullptr;
+    TaskKeyData *keyData;
     QPointer<DataForm> dataWindow;
 };
 
