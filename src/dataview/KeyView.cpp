@@ -28,23 +28,13 @@ QString keyText(const QTreeWidgetItem *item)
     return item ? QString::number(item->text(RecordTree::COL_ID).toLongLong()) : QString();
 }
 
-// The first and last row a paint needs, from the rows at the top and
-// bottom of the viewport.
-void visibleRange(int atTop, int atBottom, int count, int *first, int *last)
-{
-    *first = atTop < 0 ? 0 : (atTop > 0 ? atTop - 1 : atTop);
-    *last = atBottom < 0 ? count - 1 : atBottom;
-}
-
 } // namespace
 
 // ---- KeyData ----
 
 KeyData::KeyData(QObject *parent)
-    : QObject(parent)
-{
-    headerList = { tr(" Site"), tr(" ID"), tr(" Visit"), tr(" Plate"), tr(" Level") };
-}
+    : KeyListData(parent)
+{ }
 
 void KeyData::setRecTree(RecordTree *tree)
 {
@@ -153,11 +143,6 @@ QIcon KeyData::itemIcon(int row) const
     return it ? it->icon(0) : QIcon();
 }
 
-QString KeyData::getHeader(int column) const
-{
-    return headerList.value(column);
-}
-
 int KeyData::find(int site, long long patient, int visit, int plate) const
 {
     // The tree lists sites and the patients of a site in ascending order,
@@ -192,58 +177,12 @@ int KeyData::find(int site, long long patient, int visit, int plate) const
 // ---- KeyModel ----
 
 KeyModel::KeyModel(QObject *parent)
-    : QAbstractTableModel(parent)
-    , keyData(new KeyData)
-{
-    connect(keyData, &KeyData::KeyListChanged, this, [this] { emit layoutChanged(); });
-}
+    : KeyTableModel(new KeyData, parent)
+    , keyData(static_cast<KeyData *>(keys))
+{ }
 
-KeyModel::~KeyModel()
-{
-    delete keyData;
-}
-
-int KeyModel::rowCount(const QModelIndex &parent) const
-{
-    return keyData && !parent.isValid() ? keyData->numRows() : 0;
-}
-
-int KeyModel::columnCount(const QModelIndex &parent) const
-{
-    return keyData && !parent.isValid() ? keyData->numCols() : 0;
-}
-
-QVariant KeyModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || !keyData)
-        return QVariant();
-    if (role == Qt::DisplayRole)
-        return keyData->cell(index.row(), index.column());
-    if (role == Qt::TextAlignmentRole)
-        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    return QVariant();
-}
-
-QVariant KeyModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Vertical)
-        return role == Qt::SizeHintRole ? QVariant(QSize(30, 22)) : QVariant();
-    if (role == Qt::DisplayRole && keyData) {
-        const QString title = keyData->getHeader(section);
-        return title.isEmpty() ? QVariant() : QVariant(title);
-    }
-    return QVariant();
-}
-
-Qt::ItemFlags KeyModel::flags(const QModelIndex &) const
-{
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
-}
-
-int KeyModel::find(int site, long long patient, int visit, int plate) const
-{
-    return keyData ? keyData->find(site, patient, visit, plate) : -1;
-}
+// The base deletes the list.
+KeyModel::~KeyModel() = default;
 
 QIcon KeyModel::headerIcon(int row) const
 {
@@ -266,31 +205,19 @@ void KeyModel::setEdcTask(EdcTask *task)
 // ---- KeyHeaderView ----
 
 KeyHeaderView::KeyHeaderView(Qt::Orientation orientation, QWidget *parent)
-    : VXheaderView(orientation, parent)
+    : KeyIconHeaderView(orientation, parent)
 { }
 
-void KeyHeaderView::paintEvent(QPaintEvent *event)
+QIcon KeyHeaderView::rowIcon(int row) const
 {
-    VXheaderView::paintEvent(event);
     auto *keys = qobject_cast<KeyModel *>(model());
-    if (orientation() != Qt::Vertical || !keys || count() == 0)
-        return;
-    int first = 0, last = 0;
-    visibleRange(logicalIndexAt(1), logicalIndexAt(viewport()->height() - 8), count(), &first, &last);
-    QPainter painter(viewport());
-    for (int row = first; row <= last; ++row) {
-        const QIcon icon = keys->headerIcon(row);
-        if (icon.isNull())
-            continue;
-        const QRect rect(0, sectionViewportPosition(row), viewport()->width(), sectionSize(row));
-        style()->drawItemPixmap(&painter, rect, Qt::AlignCenter, icon.pixmap(pixSize));
-    }
+    return keys ? keys->headerIcon(row) : QIcon();
 }
 
 // ---- KeyView ----
 
 KeyView::KeyView(QWidget *parent)
-    : QTableView(parent)
+    : KeyTableView(parent)
     , keyMdl(new KeyModel)
 {
     is_open_action = false;
@@ -299,41 +226,7 @@ KeyView::KeyView(QWidget *parent)
     reopen_pid = -1;
     reopen_col = 0;
 
-    setModel(keyMdl);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setCornerButtonEnabled(false);
-    setTabKeyNavigation(false);
-    setWordWrap(false);
-    setShowGrid(true);
-    setIconSize(QSize(24, 16));
-
-    auto *rows = new KeyHeaderView(Qt::Vertical, this);
-    setVerticalHeader(rows);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setSectionsClickable(true);
-    rows->setFocusPolicy(Qt::NoFocus);
-    rows->setHighlightSections(true);
-    rows->setIconSize(iconSize());
-
-    QHeaderView *columns = horizontalHeader();
-    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    columns->setHighlightSections(false);
-    columns->setStretchLastSection(true);
-
-    resizeColumnsToContents();
-    const QFontMetrics fm(font());
-    setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("999999")));
-    setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("9999999999")));
-    setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("9999999")));
-    setColumnWidth(3, fm.horizontalAdvance(QStringLiteral("999999")));
-
-    installEventFilter(this);
-    viewport()->installEventFilter(this);
-
-    connect(rows, &VXheaderView::RowDoubleClicked, this, &KeyView::slotRowDoubleClicked);
-    connect(rows, &VXheaderView::AboutToSelect, this, &KeyView::slotAboutToSelect);
-    connect(keyMdl, &QAbstractItemModel::layoutChanged, this, &KeyView::slotResizeRowsColumns);
+    setUpKeys(keyMdl, new KeyHeaderView(Qt::Vertical, this), QStringLiteral("999999"));
 }
 
 KeyView::~KeyView()
@@ -364,40 +257,6 @@ void KeyView::slotBuildKeyList(bool clearOnly)
         d->buildKeyList(clearOnly);
 }
 
-void KeyView::viewportUpdate()
-{
-    viewport()->update();
-    if (verticalHeader()->isVisible())
-        verticalHeader()->viewport()->update();
-}
-
-int KeyView::currentRow() const
-{
-    const QModelIndex at = currentIndex();
-    return at.isValid() ? at.row() : -1;
-}
-
-int KeyView::currentColumn() const
-{
-    const QModelIndex at = currentIndex();
-    return at.isValid() ? at.column() : -1;
-}
-
-int KeyView::rowCount() const
-{
-    return keyMdl->rowCount();
-}
-
-int KeyView::columnCount() const
-{
-    return keyMdl->columnCount();
-}
-
-QString KeyView::columnHeader(int column) const
-{
-    return keyMdl->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-}
-
 QString KeyView::text(int row, int column) const
 {
     const KeyData *d = keyMdl->dataSource();
@@ -410,20 +269,12 @@ RecordTreeItem *KeyView::item(int row) const
     return d ? d->item(row) : nullptr;
 }
 
-void KeyView::clearSelection()
-{
-    QTableView::clearSelection();
-    if (selectionModel())
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-}
-
 void KeyView::setCurrentCell(int row, int column)
 {
     if (column < 0 || column >= columnCount())
         column = 0;
     reopen_col = column;
-    setCurrentIndex(keyMdl->index(row, column));
-    viewportUpdate();
+    KeyTableView::setCurrentCell(row, column);
 }
 
 bool KeyView::selectRow(int row, int column)
@@ -475,34 +326,6 @@ bool KeyView::selectRow(int site, long long patient, int visit, int plate)
     return false;
 }
 
-bool KeyView::selectCell(const QPoint &pos)
-{
-    const QModelIndex at = indexAt(pos);
-    if (!at.isValid())
-        return false;
-    const int formerColumn = currentColumn();
-    if (at.row() != currentRow() && !selectRow(at.row(), at.column()))
-        return false;
-    if (at.column() != formerColumn)
-        setCurrentCell(at.row(), at.column());
-    return true;
-}
-
-bool KeyView::reselectCell(const QPoint &pos)
-{
-    const QModelIndex at = indexAt(pos);
-    if (!at.isValid())
-        return false;
-    if (at.row() != currentRow()) {
-        selectCell(pos);
-        return true;
-    }
-    const int formerColumn = currentColumn();
-    if (selectRow(currentRow(), -1) && at.column() != formerColumn)
-        setCurrentCell(at.row(), at.column());
-    return true;
-}
-
 bool KeyView::selectPrevRow()
 {
     reopen_col = currentColumn();
@@ -542,11 +365,7 @@ bool KeyView::selectNextRow()
 void KeyView::slotResizeRowsColumns()
 {
     int remembered = currentRow();
-    clearSelection();
-    if (rowCount() <= 4999)
-        resizeRowsToContents();
-    horizontalHeader()->setStretchLastSection(true);
-    resizeColumnToContents(1);
+    KeyTableView::slotResizeRowsColumns();
 
     KeyData *d = keyMdl->dataSource();
     if (recTree && recTree->workingPlate()) {
@@ -592,18 +411,6 @@ void KeyView::slotRowDoubleClicked(int row)
     else
         selectRow(row, 0);
     is_open_action = false;
-}
-
-void KeyView::slotAboutToSelect(int row, int column)
-{
-    if (row != currentRow())
-        selectRow(row, column);
-}
-
-QPoint KeyView::viewportPos(QObject *watched, const QPointF &pos) const
-{
-    const QPoint p = pos.toPoint();
-    return watched == viewport() ? p : viewport()->mapFrom(this, p);
 }
 
 bool KeyView::eventFilter(QObject *watched, QEvent *event)

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "lists/gui/VXheaderView.h"
+#include "dataview/KeyTableView.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QStringList>
-#include <QTableView>
 
 class EdcTask;
 class QPainter;
@@ -17,7 +16,7 @@ class RecordTreeItem;
 // The record tree's visible sites, patients of an open site and pages of an
 // open patient as flat rows of keys. The rows point at the tree's own items
 // (which the tree owns); the cell texts are read from them when asked.
-class KeyData : public QObject
+class KeyData : public KeyListData
 {
     Q_OBJECT
 public:
@@ -25,14 +24,11 @@ public:
 
     // Empties the list (clearOnly) or fills it again from the tree.
     void buildKeyList(bool clearOnly);
-    QString cell(int row, int column) const;
+    QString cell(int row, int column) const override;
     RecordTreeItem *item(int row) const;
     QIcon itemIcon(int row) const;
-    QString getHeader(int column) const;
-    int numRows() const { return int(keyList.size()); }
-    int numCols() const { return int(headerList.size()); }
-    // The row of that page, or -1.
-    int find(int site, long long patient, int visit, int plate) const;
+    int numRows() const override { return int(keyList.size()); }
+    int find(int site, long long patient, int visit, int plate) const override;
     // The row of a tree item, or -1.
     int rowOf(const RecordTreeItem *it) const { return int(keyList.indexOf(const_cast<RecordTreeItem *>(it))); }
     void setRecTree(RecordTree *tree);
@@ -41,31 +37,20 @@ public:
     QPointer<EdcTask> edcTask;
     QPointer<RecordTree> recTree;
 
-signals:
-    void KeyListChanged();
-
 private:
     void dropTreeItems();
 
     QList<RecordTreeItem *> keyList;
-    QStringList headerList;
 };
 
 // The table model over one KeyData, which it makes and owns.
-class KeyModel : public QAbstractTableModel
+class KeyModel : public KeyTableModel
 {
     Q_OBJECT
 public:
     explicit KeyModel(QObject *parent = nullptr);
     ~KeyModel() override;
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
-
-    int find(int site, long long patient, int visit, int plate) const;
     QIcon headerIcon(int row) const;
     KeyData *dataSource() const { return keyData; }
     void setRecTree(RecordTree *tree);
@@ -74,29 +59,25 @@ public:
     QPointer<EdcTask> edcTask;
 
 private:
-    KeyData *keyData = nullptr;
+    KeyData *keyData;
 };
 
 // The vertical header of the key list: each row shows its tree item's icon.
-class KeyHeaderView : public VXheaderView
+class KeyHeaderView : public KeyIconHeaderView
 {
     Q_OBJECT
 public:
     explicit KeyHeaderView(Qt::Orientation orientation, QWidget *parent = nullptr);
-    void setIconSize(const QSize &size) { pixSize = size; }
     QSize iconSize() const { return pixSize; }
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QSize pixSize = QSize(24, 16);
+    QIcon rowIcon(int row) const override;
 };
 
 // The key list shown on the Data page in place of the record tree. It opens
 // nothing itself: a page row asks the tree to open the page, and an open
 // gesture on a site or patient row opens or closes it in the tree.
-class KeyView : public QTableView
+class KeyView : public KeyTableView
 {
     Q_OBJECT
 public:
@@ -105,23 +86,13 @@ public:
 
     void setRecTree(RecordTree *tree);
     void setEdcTask(EdcTask *task);
-    void viewportUpdate();
 
     bool selectRow(int site, long long patient, int visit, int plate);
-    bool selectRow(int row, int column);
-    bool selectCell(const QPoint &pos);
-    bool reselectCell(const QPoint &pos);
+    bool selectRow(int row, int column) override;
     bool selectPrevRow();
     bool selectNextRow();
-    bool reselectRow() { return selectRow(currentRow(), -1); }
 
-    void setCurrentCell(int row, int column);
-    void clearSelection();
-    int currentRow() const;
-    int currentColumn() const;
-    int rowCount() const;
-    int columnCount() const;
-    QString columnHeader(int column) const;
+    void setCurrentCell(int row, int column) override;
     QString text(int row, int column) const;
     RecordTreeItem *item(int row) const;
     KeyModel *keyModel() const { return keyMdl; }
@@ -132,9 +103,8 @@ public:
 public slots:
     void slotBuildKeyList(bool clearOnly);
     void slotUpdateKeyListValue() { viewportUpdate(); }
-    void slotResizeRowsColumns();
-    void slotRowDoubleClicked(int row);
-    void slotAboutToSelect(int row, int column);
+    void slotResizeRowsColumns() override;
+    void slotRowDoubleClicked(int row) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -142,8 +112,6 @@ protected:
     void paintCell(QPainter *painter, int row, int column, const QRect &rect);
 
 private:
-    QPoint viewportPos(QObject *watched, const QPointF &pos) const;
-
     KeyModel *keyMdl = nullptr;
 };
 

@@ -1,10 +1,9 @@
 #include "dataview/PrintForm.h"
 
+#include "lists/gui/SaveFileChecks.h"
 #include "model/RangeList.h"
 #include "util/ClientModes.h"
 #include "util/SearchTerms.h"
-#include "util/gui/FileDialogs.h"
-#include "widgets/AskForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXeditMenu.h"
 
@@ -380,16 +379,8 @@ void PrintForm::slotOK()
         refuse(fileName, tr("Error: %1").arg(error));
         return;
     }
-    if (QFileInfo::exists(name) && askReplace) {
-        AskForm ask(this);
-        ask.setMesg(windowTitle(), tr("'%1' already exists.").arg(name.toHtmlEscaped()),
-            tr("Do you want to replace it?"), true);
-        ask.setButtonLabel(tr("&Yes"), tr("&No"));
-        ask.setMinimumSize(ask.sizeHint() + QSize(20, 20));
-        if (ask.exec() != 1)
-            return;
-        activateWindow();
-    }
+    if (QFileInfo::exists(name) && askReplace && !SaveFileChecks::confirmReplace(this, name))
+        return;
     askReplace = true;
     accept();
 }
@@ -402,8 +393,7 @@ void PrintForm::slotCancel()
 
 void PrintForm::slotChooseFile()
 {
-    const QString name
-        = getSaveFileName(this, QStringLiteral("Ostrella") + tr(" - Save File"), QString(), tr("PDF File (*.pdf)"));
+    const QString name = SaveFileChecks::choosePdfFile(this);
     if (name.isEmpty())
         return;
     fileName->setText(name);

@@ -48,21 +48,13 @@ QIcon taskGlyph(bool done)
     return icon;
 }
 
-void visibleRange(int atTop, int atBottom, int count, int *first, int *last)
-{
-    *first = atTop < 0 ? 0 : (atTop > 0 ? atTop - 1 : atTop);
-    *last = atBottom < 0 ? count - 1 : atBottom;
-}
-
 } // namespace
 
 // ---- TaskKeyData ----
 
 TaskKeyData::TaskKeyData(QObject *parent)
-    : QObject(parent)
-{
-    headerList = { tr(" Site"), tr(" ID"), tr(" Visit"), tr(" Plate"), tr(" Level") };
-}
+    : KeyListData(parent)
+{ }
 
 void TaskKeyData::setEdcTask(EdcTask *task)
 {
@@ -102,11 +94,6 @@ QString TaskKeyData::cell(int row, int column) const
     if (row < 0 || row >= numRows() || column < 0 || column >= numCols())
         return QString();
     return part(keyList.at(row), column).toString();
-}
-
-QString TaskKeyData::getHeader(int column) const
-{
-    return headerList.value(column);
 }
 
 int TaskKeyData::find(int site, long long patient, int visit, int plate) const
@@ -159,57 +146,20 @@ int TaskKeyData::find(int site, long long patient, int visit, int plate) const
 // ---- TaskKeyModel ----
 
 TaskKeyModel::TaskKeyModel(QObject *parent)
-    : QAbstractTableModel(parent)
-    , keyData(new TaskKeyData)
-{
-    connect(keyData, &TaskKeyData::KeyListChanged, this, [this] { emit layoutChanged(); });
-}
+    : KeyTableModel(new TaskKeyData, parent)
+    , keyData(static_cast<TaskKeyData *>(keys))
+{ }
 
-TaskKeyModel::~TaskKeyModel()
-{
-    delete keyData;
-}
+// The base deletes the list.
+TaskKeyModel::~TaskKeyModel() = default;
 
-int TaskKeyModel::rowCount(const QModelIndex &parent) const
+QVariant TaskKeyModel::cellText(int row, int column) const
 {
-    return keyData && !parent.isValid() ? keyData->numRows() : 0;
-}
-
-int TaskKeyModel::columnCount(const QModelIndex &parent) const
-{
-    return keyData && !parent.isValid() ? keyData->numCols() : 0;
-}
-
-QVariant TaskKeyModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || !keyData)
-        return QVariant();
-    if (role == Qt::DisplayRole) {
-        const int row = index.row();
-        if (index.column() == 4 && dataWindow)
-            return dataWindow->getPageLevel(keyData->cell(row, 0).toInt(), keyData->cell(row, 1).toLongLong(),
-                keyData->cell(row, 2).toInt(), keyData->cell(row, 3).toInt());
-        return keyData->cell(row, index.column());
-    }
-    if (role == Qt::TextAlignmentRole)
-        return QVariant(Qt::AlignLeft | Qt::AlignVCenter);
-    return QVariant();
-}
-
-QVariant TaskKeyModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (orientation == Qt::Vertical)
-        return role == Qt::SizeHintRole ? QVariant(QSize(30, 22)) : QVariant();
-    if (role == Qt::DisplayRole && keyData) {
-        const QString title = keyData->getHeader(section);
-        return title.isEmpty() ? QVariant() : QVariant(title);
-    }
-    return QVariant();
-}
-
-Qt::ItemFlags TaskKeyModel::flags(const QModelIndex &) const
-{
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    // The level of a task page is the Data page's, not the task set's.
+    if (column == 4 && dataWindow)
+        return dataWindow->getPageLevel(keyData->cell(row, 0).toInt(), keyData->cell(row, 1).toLongLong(),
+            keyData->cell(row, 2).toInt(), keyData->cell(row, 3).toInt());
+    return keyData->cell(row, column);
 }
 
 QIcon TaskKeyModel::headerIcon(int row) const
@@ -228,11 +178,6 @@ QIcon TaskKeyModel::headerIcon(int row) const
     return taskGlyph(edcTask && edcTask->isTaskCompleted(site, patient, visit, plate));
 }
 
-int TaskKeyModel::find(int site, long long patient, int visit, int plate) const
-{
-    return keyData ? keyData->find(site, patient, visit, plate) : -1;
-}
-
 void TaskKeyModel::setDataWindow(DataForm *form)
 {
     dataWindow = form;
@@ -248,68 +193,22 @@ void TaskKeyModel::setEdcTask(EdcTask *task)
 // ---- TaskKeyHeaderView ----
 
 TaskKeyHeaderView::TaskKeyHeaderView(Qt::Orientation orientation, QWidget *parent)
-    : VXheaderView(orientation, parent)
+    : KeyIconHeaderView(orientation, parent)
 { }
 
-void TaskKeyHeaderView::paintEvent(QPaintEvent *event)
+QIcon TaskKeyHeaderView::rowIcon(int row) const
 {
-    VXheaderView::paintEvent(event);
     auto *keys = qobject_cast<TaskKeyModel *>(model());
-    if (orientation() != Qt::Vertical || !keys || count() == 0)
-        return;
-    int first = 0, last = 0;
-    visibleRange(logicalIndexAt(1), logicalIndexAt(viewport()->height() - 8), count(), &first, &last);
-    QPainter painter(viewport());
-    for (int row = first; row <= last; ++row) {
-        const QIcon icon = keys->headerIcon(row);
-        if (icon.isNull())
-            continue;
-        const QRect rect(0, sectionViewportPosition(row), viewport()->width(), sectionSize(row));
-        style()->drawItemPixmap(&painter, rect, Qt::AlignCenter, icon.pixmap(pixSize));
-    }
+    return keys ? keys->headerIcon(row) : QIcon();
 }
 
 // ---- TaskKeyView ----
 
 TaskKeyView::TaskKeyView(QWidget *parent)
-    : QTableView(parent)
+    : KeyTableView(parent)
     , keyMdl(new TaskKeyModel)
 {
-    setModel(keyMdl);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setCornerButtonEnabled(false);
-    setTabKeyNavigation(false);
-    setWordWrap(false);
-    setShowGrid(true);
-    setIconSize(QSize(24, 16));
-
-    auto *rows = new TaskKeyHeaderView(Qt::Vertical, this);
-    setVerticalHeader(rows);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setSectionsClickable(true);
-    rows->setFocusPolicy(Qt::NoFocus);
-    rows->setHighlightSections(true);
-    rows->setIconSize(iconSize());
-
-    QHeaderView *columns = horizontalHeader();
-    columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    columns->setHighlightSections(false);
-    columns->setStretchLastSection(true);
-
-    resizeColumnsToContents();
-    const QFontMetrics fm(font());
-    setColumnWidth(0, fm.horizontalAdvance(QStringLiteral("999999")));
-    setColumnWidth(1, fm.horizontalAdvance(QStringLiteral("9999999999")));
-    setColumnWidth(2, fm.horizontalAdvance(QStringLiteral("9999999")));
-    setColumnWidth(3, fm.horizontalAdvance(QStringLiteral("99999")));
-
-    installEventFilter(this);
-    viewport()->installEventFilter(this);
-
-    connect(rows, &VXheaderView::RowDoubleClicked, this, &TaskKeyView::slotRowDoubleClicked);
-    connect(rows, &VXheaderView::AboutToSelect, this, &TaskKeyView::slotAboutToSelect);
-    connect(keyMdl, &QAbstractItemModel::layoutChanged, this, &TaskKeyView::slotResizeRowsColumns);
+    setUpKeys(keyMdl, new TaskKeyHeaderView(Qt::Vertical, this), QStringLiteral("99999"));
 }
 
 TaskKeyView::~TaskKeyView()
@@ -325,57 +224,10 @@ void TaskKeyView::setEdcTask(DataForm *form, EdcTask *task)
     keyMdl->setDataWindow(form);
 }
 
-void TaskKeyView::viewportUpdate()
-{
-    viewport()->update();
-    if (verticalHeader()->isVisible())
-        verticalHeader()->viewport()->update();
-}
-
-int TaskKeyView::currentRow() const
-{
-    const QModelIndex at = currentIndex();
-    return at.isValid() ? at.row() : -1;
-}
-
-int TaskKeyView::currentColumn() const
-{
-    const QModelIndex at = currentIndex();
-    return at.isValid() ? at.column() : -1;
-}
-
-int TaskKeyView::rowCount() const
-{
-    return keyMdl->rowCount();
-}
-
-int TaskKeyView::columnCount() const
-{
-    return keyMdl->columnCount();
-}
-
-QString TaskKeyView::columnHeader(int column) const
-{
-    return keyMdl->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
-}
-
 QString TaskKeyView::text(int row, int column) const
 {
     const TaskKeyData *d = keyMdl->dataSource();
     return d ? d->cell(row, column) : QString();
-}
-
-void TaskKeyView::clearSelection()
-{
-    QTableView::clearSelection();
-    if (selectionModel())
-        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-}
-
-void TaskKeyView::setCurrentCell(int row, int column)
-{
-    setCurrentIndex(keyMdl->index(row, column));
-    viewportUpdate();
 }
 
 bool TaskKeyView::selectRow(int row, int column)
@@ -409,34 +261,6 @@ bool TaskKeyView::selectRow(int site, long long patient, int visit, int plate)
     return false;
 }
 
-bool TaskKeyView::selectCell(const QPoint &pos)
-{
-    const QModelIndex at = indexAt(pos);
-    if (!at.isValid())
-        return false;
-    const int formerColumn = currentColumn();
-    if (at.row() != currentRow() && !selectRow(at.row(), at.column()))
-        return false;
-    if (at.column() != formerColumn)
-        setCurrentCell(at.row(), at.column());
-    return true;
-}
-
-bool TaskKeyView::reselectCell(const QPoint &pos)
-{
-    const QModelIndex at = indexAt(pos);
-    if (!at.isValid())
-        return false;
-    if (at.row() != currentRow()) {
-        selectCell(pos);
-        return true;
-    }
-    const int formerColumn = currentColumn();
-    if (selectRow(currentRow(), -1) && at.column() != formerColumn)
-        setCurrentCell(at.row(), at.column());
-    return true;
-}
-
 bool TaskKeyView::selectPrevRow()
 {
     if (!currentIndex().isValid() || currentRow() <= 0)
@@ -451,33 +275,12 @@ bool TaskKeyView::selectNextRow()
     return selectRow(currentRow() + 1, -1);
 }
 
-void TaskKeyView::slotResizeRowsColumns()
-{
-    clearSelection();
-    if (rowCount() <= 4999)
-        resizeRowsToContents();
-    horizontalHeader()->setStretchLastSection(true);
-    resizeColumnToContents(1);
-}
-
 void TaskKeyView::slotRowDoubleClicked(int row)
 {
     if (row == currentRow())
         selectRow(currentRow(), -1);
     else
         selectRow(row, 0);
-}
-
-void TaskKeyView::slotAboutToSelect(int row, int column)
-{
-    if (row != currentRow())
-        selectRow(row, column);
-}
-
-QPoint TaskKeyView::viewportPos(QObject *watched, const QPointF &pos) const
-{
-    const QPoint p = pos.toPoint();
-    return watched == viewport() ? p : viewport()->mapFrom(this, p);
 }
 
 bool TaskKeyView::eventFilter(QObject *watched, QEvent *event)

@@ -1,10 +1,7 @@
 #include "lists/gui/ListPrintForm.h"
 
+#include "lists/gui/SaveFileChecks.h"
 #include "util/ClientModes.h"
-#include "util/SearchTerms.h"
-#include "util/gui/FileDialogs.h"
-#include "widgets/AskForm.h"
-#include "widgets/MesgForm.h"
 
 #include <QFileInfo>
 
@@ -103,8 +100,7 @@ void ListPrintForm::slotFileChanged()
 
 void ListPrintForm::slotChooseFile()
 {
-    const QString name
-        = getSaveFileName(this, QStringLiteral("Ostrella") + tr(" - Save File"), QString(), tr("PDF File (*.pdf)"));
+    const QString name = SaveFileChecks::choosePdfFile(this);
     if (name.isEmpty())
         return;
     fileName->setText(name);
@@ -122,26 +118,10 @@ void ListPrintForm::slotOK()
 {
     if (saveToFile) {
         const QString name = getPdfFileName();
-        QString error;
-        if (!isFileWritable(name, error, true)) {
-            MesgForm box(this);
-            box.setWindowTitle(windowTitle());
-            box.setIcon(QMessageBox::Critical);
-            box.setMesg(error + QStringLiteral("<br>") + name.toHtmlEscaped(), true);
-            box.setMinimumSize(box.sizeHint() + QSize(20, 20));
-            box.exec();
+        if (!SaveFileChecks::isWritable(this, name))
             return;
-        }
-        if (confirmOverwrite && QFileInfo::exists(name)) {
-            AskForm ask(this);
-            ask.setMesg(windowTitle(), tr("'%1' already exists.").arg(name.toHtmlEscaped()),
-                tr("Do you want to replace it?"), true);
-            ask.setButtonLabel(tr("&Yes"), tr("&No"));
-            ask.setMinimumSize(ask.sizeHint() + QSize(20, 20));
-            if (ask.exec() != 1)
-                return;
-            activateWindow();
-        }
+        if (confirmOverwrite && QFileInfo::exists(name) && !SaveFileChecks::confirmReplace(this, name))
+            return;
     }
     confirmOverwrite = true;
     accept();

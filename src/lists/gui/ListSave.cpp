@@ -2,6 +2,7 @@
 
 #include "lists/gui/ListSave.h"
 
+#include "lists/gui/SaveFileChecks.h"
 #include "entry/FieldData.h"
 #include "lists/ListData.h"
 #include "lists/ModData.h"
@@ -11,10 +12,8 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/WireText.h"
-#include "util/SearchTerms.h"
 #include "util/TextFunctions.h"
 #include "util/gui/FileDialogs.h"
-#include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXeditMenu.h"
@@ -304,26 +303,10 @@ void ListSave::slotOk()
     const QString name = fileVal->text().simplified();
     if (name.isEmpty())
         return;
-    QString error;
-    if (!isFileWritable(name, error, true)) {
-        MesgForm mesg(this);
-        mesg.setWindowTitle(windowTitle());
-        mesg.setIcon(QMessageBox::Critical);
-        mesg.setMesg(error + QLatin1String("<br>") + name.toHtmlEscaped(), true);
-        mesg.resize(mesg.sizeHint() + QSize(20, 20));
-        mesg.exec();
+    if (!SaveFileChecks::isWritable(this, name))
         return;
-    }
-    if (askReplace && QFileInfo::exists(name)) {
-        AskForm ask(this);
-        ask.setMesg(windowTitle(), tr("'%1' already exists.").arg(name.toHtmlEscaped()),
-            tr("Do you want to replace it?"), true);
-        ask.setButtonLabel(tr("&Yes"), tr("&No"));
-        ask.setMinimumSize(ask.sizeHint() + QSize(20, 20));
-        if (ask.exec() != 1)
-            return;
-        activateWindow();
-    }
+    if (askReplace && QFileInfo::exists(name) && !SaveFileChecks::confirmReplace(this, name))
+        return;
     auto failed = [this, &name]() {
         MesgForm mesg(this);
         mesg.setWindowTitle(tr("Ostrella - Error"));
