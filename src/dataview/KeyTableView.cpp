@@ -1,6 +1,7 @@
 #include "dataview/KeyTableView.h"
 
 #include <QAbstractItemModel>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPaintEvent>
@@ -18,7 +19,9 @@ void visibleRange(int atTop, int atBottom, int count, int *first, int *last)
 KeyListData::KeyListData(QObject *parent)
     : QObject(parent)
 {
-    headerList = { tr(" Site"), tr(" ID"), tr(" Visit"), tr(" Plate"), tr(" Level") };
+    // Both key lists' titles keep the key list's own translation context.
+    auto title = [](const char *text) { return QCoreApplication::translate("KeyData", text); };
+    headerList = { title(" Site"), title(" ID"), title(" Visit"), title(" Plate"), title(" Level") };
 }
 
 // ---- KeyTableModel ----
