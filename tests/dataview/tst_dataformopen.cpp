@@ -5,10 +5,14 @@
 #include "editcheck/gui/ReasonForm.h"
 #include "fax/ReviewForm.h"
 #include "login/EdcUserPerm.h"
+#include "model/LostReason.h"
 #include "qc/gui/ApproveForm.h"
 #include "qc/gui/QcForm.h"
+#include "widgets/DataView.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTextBrowser>
 #include <QPointer>
 #include <QPushButton>
 
@@ -52,6 +56,11 @@ class DataFormOpenTest : public QObject
         records.write("d|1|1|0000/0000000|254|2|1|2001|05/11/2026|72.5|128|35|2|monitor 26/11/02 10:00:00|"
                       "monitor 26/11/02 10:00:00|\n");
         records.write("d|9|1|0000/0000000|254|3|1|2001|\n");
+        // A lost medication page whose reason code has no label and whose
+        // details hold markup.
+        records.write("d|0|1|0000/0000000|254|12|2|3003|||||0|monitor 26/11/05 10:00:00|monitor 26/11/05 10:00:00|\n");
+        records.write("d|0|1|0000/0000000|254|12|2|3003|12|Sent <b>twice</b>|monitor 26/11/05 10:00:00|"
+                      "monitor 26/11/05 10:00:00|\n");
         records.close();
         QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
         return server.restart(why);
@@ -313,6 +322,44 @@ private slots:
             QCOMPARE(s.tree->isValueChanged(), !reopened);
         if (steps.startsWith(QLatin1String("mode:0")))
             QVERIFY(f.openedViewOnly);
+    }
+
+    // A lost page's reason panel names the reason, or its code when it has
+    // no label, and shows the details as they were written.
+    void lostPageReason_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("labelled reason")
+            << "3/3002/2/12"
+            << QStringLiteral("Lost: %1\nDetails: Medication page not returned")
+                   .arg(QCoreApplication::translate("QCoreApplication", LOST_Reason_LABEL[1]));
+        QTest::newRow("code above 10, details with markup")
+            << "3/3003/2/12" << QStringLiteral("Lost: code 12\nDetails: Sent <b>twice</b>");
+    }
+
+    void lostPageReason()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        const QStringList k = keys.split(QLatin1Char('/'));
+        QVERIFY(s.openPage(k.at(0).toInt(), k.at(1).toLongLong(), k.at(2).toInt(), k.at(3).toInt()));
+        QVERIFY(s.form->lostBtn->isVisibleTo(s.form.get()));
+        QCOMPARE(s.form->rsnView->browser->toPlainText(), text);
+    }
+
+    // The working site is the tree's open site, none while no site is open.
+    void workingSiteIsTheTreesOpenSite()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        QCOMPARE(s.form->workingSite(), -1);
+        QVERIFY(s.openPatient(2, 2001));
+        QCOMPARE(s.form->workingSite(), 2);
+        s.tree->collapseItem(s.site(2));
+        QCOMPARE(s.form->workingSite(), -1);
     }
 
     // Binding the next study gives up the dialogs made for the one before,
