@@ -29,7 +29,8 @@ enum Setup {
     LostValidate,
     LostModify,
     ShortRecord,
-    HiddenRecord
+    HiddenRecord,
+    AboveTheUsersLevels
 };
 
 } // namespace
@@ -56,6 +57,9 @@ class DataFormOpenTest : public QObject
         records.write("d|1|1|0000/0000000|254|2|1|2001|05/11/2026|72.5|128|35|2|monitor 26/11/02 10:00:00|"
                       "monitor 26/11/02 10:00:00|\n");
         records.write("d|9|1|0000/0000000|254|3|1|2001|\n");
+        // Vital signs at level 3, above the levels the site user may change.
+        records.write("d|2|3|0000/0000000|254|2|1|1002|05/11/2026|72.5|128|35|0|2|monitor 26/11/02 10:00:00|"
+                      "monitor 26/11/02 10:00:00|\n");
         // A lost medication page whose reason code has no label and whose
         // details hold markup.
         records.write("d|0|1|0000/0000000|254|12|2|3003|||||0|monitor 26/11/05 10:00:00|monitor 26/11/05 10:00:00|\n");
@@ -118,6 +122,9 @@ private slots:
         QTest::newRow("one field fewer than the plate")
             << int(ShortRecord) << "2/2001/1/2" << -1 << -1 << false << "Page definition has changed" << open
             << "The definition of this page has changed.";
+        QTest::newRow("above the user's levels: view only permission")
+            << int(AboveTheUsersLevels) << "1/1002/1/2" << 2 << 2 << true << "view only permission" << open
+            << QString();
         QTest::newRow("hidden page") << int(HiddenRecord) << "2/2001/1/3" << -1 << -1 << false
                                      << "No permission on this page" << open << "No permission on this page.";
     }
@@ -134,7 +141,10 @@ private slots:
         QFETCH(QString, error);
 
         DataFormSession s;
-        QVERIFY(s.open(server.port()));
+        if (setup == AboveTheUsersLevels)
+            QVERIFY(s.open(server.port(), QByteArray(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+        else
+            QVERIFY(s.open(server.port()));
         DataForm &f = *s.form;
         EdcTask &task = *s.task;
         EdcUserPerm *perm = s.study->getUserPerm();
@@ -175,6 +185,9 @@ private slots:
             break;
         case LostModify:
             break;
+        case AboveTheUsersLevels:
+            task.signLevel = 2;
+            break;
         case ShortRecord:
         case HiddenRecord:
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
@@ -195,6 +208,8 @@ private slots:
         QCOMPARE(f.readOnly, readOnly);
         if (setup == FaxHoldsPage)
             QVERIFY(f.openedViewOnly);
+        if (setup == AboveTheUsersLevels)
+            QVERIFY(!f.openedViewOnly && f.shownViewOnly && !f.keepLevel && !f.saveToTarget);
         if (!status.isNull())
             QCOMPARE(f.statusMesg->text(), status);
 
@@ -322,6 +337,26 @@ private slots:
             QCOMPARE(s.tree->isValueChanged(), !reopened);
         if (steps.startsWith(QLatin1String("mode:0")))
             QVERIFY(f.openedViewOnly);
+    }
+
+    // Closing the page leaves an empty page with the plain label and the
+    // three save buttons, and nothing the menus or task buttons offer.
+    void closingThePageEmptiesIt()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        QVERIFY(s.openPage(1, 1001, 2, 2));
+        QVERIFY(f.lostBtn->isVisibleTo(&f));
+        f.slotPlateSelected(nullptr, false);
+        QCOMPARE(f.openPage(), nullptr);
+        QCOMPARE(f.saveLvl->text(), QStringLiteral("Save"));
+        QVERIFY(f.saveLvl->toolTip().isEmpty());
+        QVERIFY(!f.lostBtn->isVisibleTo(&f));
+        QVERIFY(f.finalBtn->isVisibleTo(&f) && f.incompleteBtn->isVisibleTo(&f) && f.pendingBtn->isVisibleTo(&f));
+        QVERIFY(f.taskLabel()->text().isEmpty());
+        QVERIFY(!f.keepLevel && !f.saveToTarget && !f.lostRight && !f.readOnly);
+        QVERIFY(!f.prevTaskBtn->isEnabled() && !f.nextTaskBtn->isEnabled());
     }
 
     // A lost page's reason panel names the reason, or its code when it has
