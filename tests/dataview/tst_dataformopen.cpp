@@ -15,6 +15,7 @@
 #include <QTextBrowser>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 
 namespace {
 
@@ -395,6 +396,78 @@ private slots:
         QCOMPARE(s.form->workingSite(), 2);
         s.tree->collapseItem(s.site(2));
         QCOMPARE(s.form->workingSite(), -1);
+    }
+
+    // Lock modes that lock nothing (0 and 4) drop the page's changed state;
+    // the others keep it. Every change is passed on and clears the status.
+    void lockModeChange_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("stillChanged");
+        QTest::newRow("view") << 0 << false;
+        QTest::newRow("patient") << 1 << true;
+        QTest::newRow("page") << 3 << true;
+        QTest::newRow("four, locking nothing") << 4 << false;
+    }
+
+    void lockModeChange()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, stillChanged);
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("40")));
+        s.tree->setValueChanged(true);
+        f.statusMesg->setText(QStringLiteral("old"));
+        QSignalSpy passed(&f, &DataForm::LockModeChanged);
+        emit s.tree->LockModeChanged(EDC_Lock(mode));
+        QCOMPARE(passed.count(), 1);
+        QCOMPARE(passed.at(0).at(0).value<EDC_Lock>(), EDC_Lock(mode));
+        QCOMPARE(f.lockMode, EDC_Lock(mode));
+        QCOMPARE(s.view()->isValueChanged(), stillChanged);
+        QCOMPARE(s.tree->isValueChanged(), stillChanged);
+        QCOMPARE(f.statusMesg->text(), mode == 0 ? QStringLiteral("view mode") : QString());
+    }
+
+    // The help line of the focused Pending or Incomplete button names the
+    // page's problems it has, in order; Final has none.
+    void saveButtonHelpLine_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("pending") << "pending" << "2 illegal values, 1 unresolved queries";
+        QTest::newRow("incomplete") << "incomplete" << "2 illegal values, 1 unresolved queries";
+        QTest::newRow("final") << "final" << QString();
+    }
+
+    void saveButtonHelpLine()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, help);
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.illegalCount = 2;
+        f.requiredCount = 0;
+        f.queryCount = 1;
+        f.rejectedCount = 0;
+        QPushButton *b = button == QLatin1String("pending") ? f.pendingBtn
+            : button == QLatin1String("incomplete")         ? f.incompleteBtn
+                                                            : f.finalBtn;
+        b->setEnabled(true);
+        b->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(b->hasFocus(), 2000);
+        f.drawSaveButtonIcon();
+        QCOMPARE(f.helpMesg->text(), help);
+        // Only the focused button shows what saving with it would make.
+        for (QPushButton *other : { f.finalBtn, f.pendingBtn, f.incompleteBtn })
+            if (other != b)
+                QVERIFY(other->icon().isNull());
     }
 
     // Binding the next study gives up the dialogs made for the one before,
