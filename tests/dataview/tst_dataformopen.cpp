@@ -243,7 +243,8 @@ private slots:
     // patient 1001 (level 1), opened in a mode to level 1, then after
     // changes of the task set's mode and level and of the page's level.
     // Steps: "mode:M:L" is a change of the task set's mode and level,
-    // "level:L" a new level of the page (the label only refreshed).
+    // "level:L" a new level of the page (the label only refreshed),
+    // "reload:L" a new level that reopens the page from the server.
     void saveLevelLabel_data()
     {
         QTest::addColumn<int>("mode");
@@ -287,6 +288,9 @@ private slots:
         QTest::newRow("unsaved, to DDE: reopened")
             << 2 << true << true << "mode:4:1" << "Save d[1->1]"
             << "DDE mode: current level 'Entered: 1', save to 'Entered: 1'" << true;
+        QTest::newRow("a new level from the tree: reloaded and reopened")
+            << 2 << true << true << "reload:3" << "Save m[1->1]"
+            << "modify mode: current level 'Entered: 1', save to 'Entered: 1'" << true;
         QTest::newRow("to view: reopened view-only")
             << 2 << true << false << "mode:0:1" << "Save [1]" << QString() << true;
     }
@@ -323,6 +327,9 @@ private slots:
                 s.task->workMode = parts.at(1).toInt();
                 s.task->signLevel = parts.at(2).toInt();
                 emit s.tree->ModeLevelChanged(EDC_Work(parts.at(1).toInt()), parts.at(2).toInt());
+            } else if (parts.at(0) == QLatin1String("reload")) {
+                // The server's record is read again, at its stored level.
+                emit s.tree->CurrentPageLevelChanged(parts.at(1).toInt());
             } else {
                 DataForm::is_reload_rec = true;
                 emit s.tree->CurrentPageLevelChanged(parts.at(1).toInt());
