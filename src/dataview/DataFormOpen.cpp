@@ -509,8 +509,8 @@ qint64 DataForm::workingPatient() const
 
 int DataForm::workingSite() const
 {
-    const int open = tree ? tree->workingSite() : -1;
-    return open >= 0 ? open : site;
+    // No open site is -1: the Queries and Reasons views then open none.
+    return tree ? tree->workingSite() : -1;
 }
 
 QIcon DataForm::getPageIcon(int s, qint64 patient, int visit, int plate) const

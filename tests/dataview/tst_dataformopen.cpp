@@ -1,0 +1,505 @@
+#include "DataFormFixture.h"
+#include "OstTest.h"
+
+#include "editcheck/gui/DdeForm.h"
+#include "editcheck/gui/ReasonForm.h"
+#include "fax/ReviewForm.h"
+#include "login/EdcUserPerm.h"
+#include "model/LostReason.h"
+#include "qc/gui/ApproveForm.h"
+#include "qc/gui/QcForm.h"
+#include "widgets/DataView.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTextBrowser>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+// How a case of the page-open table prepares the session.
+enum Setup {
+    FaxHoldsPage,
+    OutsideTaskSet,
+    DdeDone,
+    DdeOpen,
+    NoSelectPermission,
+    WithSelectPermission,
+    LostValidate,
+    LostModify,
+    ShortRecord,
+    HiddenRecord,
+    AboveTheUsersLevels
+};
+
+} // namespace
+
+// Opening a page on the Data page against vxserver: the mode, level and
+// read-only decisions a page opens with, the save-level label and its tool
+// tip as the task set's mode and the page's level change, and the dialogs
+// of a study given up when the next study is bound.
+class DataFormOpenTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+
+    // Two pages of site 2's patient that no longer open: the vital signs
+    // stored with one field fewer than the plate has, and an adverse event
+    // page the user may not see (kept by the server without its values).
+    bool addBrokenPages(QString *why)
+    {
+        QFile records(server.dataDir() + QStringLiteral("/studies/254/records.txt"));
+        if (!records.open(QIODevice::Append)) {
+            *why = QStringLiteral("cannot change the server's seed");
+            return false;
+        }
+        records.write("d|1|1|0000/0000000|254|2|1|2001|05/11/2026|72.5|128|35|2|monitor 26/11/02 10:00:00|"
+                      "monitor 26/11/02 10:00:00|\n");
+        records.write("d|9|1|0000/0000000|254|3|1|2001|\n");
+        // Vital signs at level 3, above the levels the site user may change.
+        records.write("d|2|3|0000/0000000|254|2|1|1002|05/11/2026|72.5|128|35|0|2|monitor 26/11/02 10:00:00|"
+                      "monitor 26/11/02 10:00:00|\n");
+        // A lost medication page whose reason code has no label and whose
+        // details hold markup.
+        records.write("d|0|1|0000/0000000|254|12|2|3003|||||0|monitor 26/11/05 10:00:00|monitor 26/11/05 10:00:00|\n");
+        records.write("d|0|1|0000/0000000|254|12|2|3003|12|Sent <b>twice</b>|monitor 26/11/05 10:00:00|"
+                      "monitor 26/11/05 10:00:00|\n");
+        records.close();
+        QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
+        return server.restart(why);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        if (!addBrokenPages(&why))
+            QFAIL(qPrintable(why));
+        QVERIFY(trustTestServer());
+    }
+
+    void cleanup()
+    {
+        ModalSeam::clear();
+        DataForm::is_reload_rec = false;
+        DataForm::init_ec_start_rec = false;
+    }
+
+    // The decisions a page opens with, by what the page is and what the
+    // task set and the user's rights say about it.
+    void pageOpenDecisions_data()
+    {
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<bool>("readOnly");
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("buttons");
+        QTest::addColumn<QString>("error");
+
+        const QString open = QStringLiteral("final incomplete pending");
+        QTest::newRow("held by the Fax view")
+            << int(FaxHoldsPage) << "1/1001/1/2" << 2 << 1 << true << "view only: record in use by Fax view" << open
+            << QString();
+        QTest::newRow("outside the task set") << int(OutsideTaskSet) << "1/1001/1/3" << 1 << 1 << false << QString()
+                                              << open << QString();
+        QTest::newRow("DDE page already done")
+            << int(DdeDone) << "1/1001/1/2" << 3 << 1 << false << QString() << open << QString();
+        QTest::newRow("DDE page still to do")
+            << int(DdeOpen) << "1/1001/1/2" << 4 << 1 << false << QString() << open << QString();
+        QTest::newRow("no select permission: lowest sign level")
+            << int(NoSelectPermission) << "1/1001/1/2" << 2 << 1 << false << QString() << open << QString();
+        QTest::newRow("select permission: the task set's level")
+            << int(WithSelectPermission) << "1/1001/1/2" << 2 << 5 << false << QString() << open << QString();
+        QTest::newRow("lost page in validate mode")
+            << int(LostValidate) << "1/1001/2/2" << 3 << 1 << false << QString() << "lost enabled" << QString();
+        QTest::newRow("lost page in modify mode")
+            << int(LostModify) << "1/1001/2/2" << 2 << 1 << false << QString() << "lost" << QString();
+        QTest::newRow("one field fewer than the plate")
+            << int(ShortRecord) << "2/2001/1/2" << -1 << -1 << false << "Page definition has changed" << open
+            << "The definition of this page has changed.";
+        QTest::newRow("above the user's levels: view only permission")
+            << int(AboveTheUsersLevels) << "1/1002/1/2" << 2 << 2 << true << "view only permission" << open
+            << QString();
+        QTest::newRow("hidden page") << int(HiddenRecord) << "2/2001/1/3" << -1 << -1 << false
+                                     << "No permission on this page" << open << "No permission on this page.";
+    }
+
+    void pageOpenDecisions()
+    {
+        QFETCH(int, setup);
+        QFETCH(QString, keys);
+        QFETCH(int, mode);
+        QFETCH(int, level);
+        QFETCH(bool, readOnly);
+        QFETCH(QString, status);
+        QFETCH(QString, buttons);
+        QFETCH(QString, error);
+
+        DataFormSession s;
+        if (setup == AboveTheUsersLevels)
+            QVERIFY(s.open(server.port(), QByteArray(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+        else
+            QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        EdcTask &task = *s.task;
+        EdcUserPerm *perm = s.study->getUserPerm();
+        QVERIFY(perm);
+        const QStringList k = keys.split(QLatin1Char('/'));
+        const int site = k.at(0).toInt(), visit = k.at(2).toInt(), plate = k.at(3).toInt();
+        const qint64 id = k.at(1).toLongLong();
+
+        task.workMode = EDC_WORK_MODIFY;
+        task.signLevel = 1;
+        task.signLevelChosen = true;
+        switch (Setup(setup)) {
+        case FaxHoldsPage:
+            f.setFaxPageInUse(id, visit, plate);
+            break;
+        case OutsideTaskSet:
+            // Whatever mode the task set works in.
+            task.setSelectMode(EDC_Select(1));
+            QVERIFY(task.addTaskRecord(1001, 0, 1, false, false));
+            task.taskChanged();
+            task.workMode = EDC_WORK_VALIDATE;
+            break;
+        case DdeDone:
+        case DdeOpen:
+            task.setSelectMode(EDC_Select(1));
+            QVERIFY(task.addTaskRecord(id, visit, plate, setup == DdeDone, false));
+            task.taskChanged();
+            task.workMode = EDC_WORK_DDE;
+            break;
+        case NoSelectPermission:
+        case WithSelectPermission:
+            // The monitor writes levels 1 to 7; the task set asks for 5.
+            perm->data_select = setup == WithSelectPermission;
+            task.signLevel = 5;
+            break;
+        case LostValidate:
+            task.workMode = EDC_WORK_VALIDATE;
+            break;
+        case LostModify:
+            break;
+        case AboveTheUsersLevels:
+            task.signLevel = 2;
+            break;
+        case ShortRecord:
+        case HiddenRecord:
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            break;
+        }
+
+        RecordTreeItem *patient = s.openPatient(site, id);
+        RecordTreeItem *p = s.page(patient, visit, plate);
+        QVERIFY2(p, qPrintable(keys));
+        ModalSeam::noteShown(QString(), QString(), QString());
+        s.tree->slotAboutToChange(p);
+        QCOMPARE(f.openPage(), p);
+
+        if (mode >= 0)
+            QCOMPARE(int(f.workMode), mode);
+        if (level >= 0)
+            QCOMPARE(f.signLevel, level);
+        QCOMPARE(f.readOnly, readOnly);
+        if (setup == FaxHoldsPage)
+            QVERIFY(f.openedViewOnly);
+        if (setup == AboveTheUsersLevels)
+            QVERIFY(!f.openedViewOnly && f.shownViewOnly && !f.keepLevel && !f.saveToTarget);
+        if (!status.isNull())
+            QCOMPARE(f.statusMesg->text(), status);
+
+        QStringList shown;
+        if (f.finalBtn->isVisibleTo(&f))
+            shown << QStringLiteral("final");
+        if (f.incompleteBtn->isVisibleTo(&f))
+            shown << QStringLiteral("incomplete");
+        if (f.pendingBtn->isVisibleTo(&f))
+            shown << QStringLiteral("pending");
+        if (f.lostBtn->isVisibleTo(&f))
+            shown << (f.lostBtn->isEnabled() ? QStringLiteral("lost enabled") : QStringLiteral("lost"));
+        QCOMPARE(shown.join(QLatin1Char(' ')), buttons);
+
+        if (error.isNull()) {
+            QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        } else {
+            QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+            QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
+            QVERIFY2(ModalSeam::lastText().contains(error), qPrintable(ModalSeam::lastText()));
+            QVERIFY2(ModalSeam::lastText().startsWith(QStringLiteral("<b>Site:</b> 2, <b>Patient:</b> 2001, ")),
+                qPrintable(ModalSeam::lastText()));
+            // Shown as an empty page that saves nothing.
+            QVERIFY(!f.keepLevel && !f.saveToTarget);
+            QCOMPARE(f.saveLvl->text(), QStringLiteral("Save"));
+        }
+    }
+
+    // The save-level label and its tool tip on the vital signs page of
+    // patient 1001 (level 1), opened in a mode to level 1, then after
+    // changes of the task set's mode and level and of the page's level.
+    // Steps: "mode:M:L" is a change of the task set's mode and level,
+    // "level:L" a new level of the page (the label only refreshed),
+    // "reload:L" a new level that reopens the page from the server.
+    void saveLevelLabel_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("select");
+        QTest::addColumn<bool>("unsaved");
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("tip");
+        QTest::addColumn<bool>("reopened");
+
+        const QString e11 = QStringLiteral("edit mode: current level 'Entered: 1', save to 'Entered: 1'");
+        QTest::newRow("modify, as opened") << 2 << true << false << QString() << "Save m[1->1]"
+                                           << "modify mode: current level 'Entered: 1', save to 'Entered: 1'"
+                                           << false;
+        QTest::newRow("edit, as opened") << 1 << true << false << QString() << "Save e[1->1]" << e11 << false;
+        QTest::newRow("view, as opened") << 0 << true << false << QString() << "Save [1]" << QString() << false;
+        QTest::newRow("no select permission") << 2 << false << false << "level:3" << "Save" << QString() << false;
+        QTest::newRow("edit: both levels follow the page")
+            << 1 << true << false << "level:4" << "Save e[4->4]"
+            << "edit mode: current level 'Cleaned: 4', save to 'Cleaned: 4'" << false;
+        QTest::newRow("modify: only the current level follows")
+            << 2 << true << false << "level:3" << "Save m[3->1]"
+            << "modify mode: current level 'Monitored: 3', save to 'Entered: 1'" << false;
+        QTest::newRow("view: the current level follows")
+            << 0 << true << false << "level:3" << "Save [3]" << "view mode: current level 'Monitored: 3'" << false;
+        QTest::newRow("edit: a level of 12 shows whole")
+            << 1 << true << false << "level:12" << "Save e[12->12]"
+            << "edit mode: current level ': 12', save to ': 12'" << false;
+        QTest::newRow("edit: from 12 back to 2")
+            << 1 << true << false << "level:12,level:2" << "Save e[2->2]"
+            << "edit mode: current level 'Reviewed: 2', save to 'Reviewed: 2'" << false;
+        QTest::newRow("unsaved, to validate: kept, letter v")
+            << 2 << true << true << "mode:3:2" << "Save v[1->2]"
+            << "validate mode: current level 'Entered: 1', save to 'Reviewed: 2'" << false;
+        QTest::newRow("unsaved, to validate at level 10")
+            << 2 << true << true << "mode:3:10" << "Save v[1->10]"
+            << "validate mode: current level 'Entered: 1', save to ': 10'" << false;
+        QTest::newRow("unsaved, save-to 10, then the page at 11")
+            << 2 << true << true << "mode:3:10,level:11" << "Save v[11->10]"
+            << "validate mode: current level ': 11', save to ': 10'" << false;
+        QTest::newRow("unsaved, to DDE: reopened")
+            << 2 << true << true << "mode:4:1" << "Save d[1->1]"
+            << "DDE mode: current level 'Entered: 1', save to 'Entered: 1'" << true;
+        QTest::newRow("a new level from the tree: reloaded and reopened")
+            << 2 << true << true << "reload:3" << "Save m[1->1]"
+            << "modify mode: current level 'Entered: 1', save to 'Entered: 1'" << true;
+        QTest::newRow("to view: reopened view-only")
+            << 2 << true << false << "mode:0:1" << "Save [1]" << QString() << true;
+    }
+
+    void saveLevelLabel()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, select);
+        QFETCH(bool, unsaved);
+        QFETCH(QString, steps);
+        QFETCH(QString, text);
+        QFETCH(QString, tip);
+        QFETCH(bool, reopened);
+
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        s.study->getUserPerm()->data_select = select;
+        s.task->workMode = mode;
+        s.task->signLevel = 1;
+        s.task->signLevelChosen = true;
+        RecordTreeItem *page = s.openPage(1, 1001, 1, 2);
+        QVERIFY(page);
+        QCOMPARE(int(f.workMode), mode);
+        if (unsaved) {
+            QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("40")));
+            s.tree->setValueChanged(true);
+        }
+
+        for (const QString &step : steps.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QStringList parts = step.split(QLatin1Char(':'));
+            if (parts.at(0) == QLatin1String("mode")) {
+                // The task set has taken the new mode and level first.
+                s.task->workMode = parts.at(1).toInt();
+                s.task->signLevel = parts.at(2).toInt();
+                emit s.tree->ModeLevelChanged(EDC_Work(parts.at(1).toInt()), parts.at(2).toInt());
+            } else if (parts.at(0) == QLatin1String("reload")) {
+                // The server's record is read again, at its stored level.
+                emit s.tree->CurrentPageLevelChanged(parts.at(1).toInt());
+            } else {
+                DataForm::is_reload_rec = true;
+                emit s.tree->CurrentPageLevelChanged(parts.at(1).toInt());
+                DataForm::is_reload_rec = false;
+            }
+        }
+
+        QCOMPARE(f.saveLvl->text(), text);
+        QCOMPARE(f.saveLvl->toolTip(), tip);
+        QCOMPARE(f.openPage(), page);
+        QVERIFY(!DataForm::init_ec_start_rec);
+        if (unsaved)
+            QCOMPARE(s.tree->isValueChanged(), !reopened);
+        if (steps.startsWith(QLatin1String("mode:0")))
+            QVERIFY(f.openedViewOnly);
+    }
+
+    // Closing the page leaves an empty page with the plain label and the
+    // three save buttons, and nothing the menus or task buttons offer.
+    void closingThePageEmptiesIt()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        QVERIFY(s.openPage(1, 1001, 2, 2));
+        QVERIFY(f.lostBtn->isVisibleTo(&f));
+        f.slotPlateSelected(nullptr, false);
+        QCOMPARE(f.openPage(), nullptr);
+        QCOMPARE(f.saveLvl->text(), QStringLiteral("Save"));
+        QVERIFY(f.saveLvl->toolTip().isEmpty());
+        QVERIFY(!f.lostBtn->isVisibleTo(&f));
+        QVERIFY(f.finalBtn->isVisibleTo(&f) && f.incompleteBtn->isVisibleTo(&f) && f.pendingBtn->isVisibleTo(&f));
+        QVERIFY(f.taskLabel()->text().isEmpty());
+        QVERIFY(!f.keepLevel && !f.saveToTarget && !f.lostRight && !f.readOnly);
+        QVERIFY(!f.prevTaskBtn->isEnabled() && !f.nextTaskBtn->isEnabled());
+    }
+
+    // A lost page's reason panel names the reason, or its code when it has
+    // no label, and shows the details as they were written.
+    void lostPageReason_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("labelled reason")
+            << "3/3002/2/12"
+            << QStringLiteral("Lost: %1\nDetails: Medication page not returned")
+                   .arg(QCoreApplication::translate("QCoreApplication", LOST_Reason_LABEL[1]));
+        QTest::newRow("code above 10, details with markup")
+            << "3/3003/2/12" << QStringLiteral("Lost: code 12\nDetails: Sent <b>twice</b>");
+    }
+
+    void lostPageReason()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        const QStringList k = keys.split(QLatin1Char('/'));
+        QVERIFY(s.openPage(k.at(0).toInt(), k.at(1).toLongLong(), k.at(2).toInt(), k.at(3).toInt()));
+        QVERIFY(s.form->lostBtn->isVisibleTo(s.form.get()));
+        QCOMPARE(s.form->rsnView->browser->toPlainText(), text);
+    }
+
+    // The working site is the tree's open site, none while no site is open.
+    void workingSiteIsTheTreesOpenSite()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        QCOMPARE(s.form->workingSite(), -1);
+        QVERIFY(s.openPatient(2, 2001));
+        QCOMPARE(s.form->workingSite(), 2);
+        s.tree->collapseItem(s.site(2));
+        QCOMPARE(s.form->workingSite(), -1);
+    }
+
+    // Lock modes that lock nothing (0 and 4) drop the page's changed state;
+    // the others keep it. Every change is passed on and clears the status.
+    void lockModeChange_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("stillChanged");
+        QTest::newRow("view") << 0 << false;
+        QTest::newRow("patient") << 1 << true;
+        QTest::newRow("page") << 3 << true;
+        QTest::newRow("four, locking nothing") << 4 << false;
+    }
+
+    void lockModeChange()
+    {
+        QFETCH(int, mode);
+        QFETCH(bool, stillChanged);
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("40")));
+        s.tree->setValueChanged(true);
+        f.statusMesg->setText(QStringLiteral("old"));
+        QSignalSpy passed(&f, &DataForm::LockModeChanged);
+        emit s.tree->LockModeChanged(EDC_Lock(mode));
+        QCOMPARE(passed.count(), 1);
+        QCOMPARE(passed.at(0).at(0).value<EDC_Lock>(), EDC_Lock(mode));
+        QCOMPARE(f.lockMode, EDC_Lock(mode));
+        QCOMPARE(s.view()->isValueChanged(), stillChanged);
+        QCOMPARE(s.tree->isValueChanged(), stillChanged);
+        QCOMPARE(f.statusMesg->text(), mode == 0 ? QStringLiteral("view mode") : QString());
+    }
+
+    // The help line of the focused Pending or Incomplete button names the
+    // page's problems it has, in order; Final has none.
+    void saveButtonHelpLine_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("pending") << "pending" << "2 illegal values, 1 unresolved queries";
+        QTest::newRow("incomplete") << "incomplete" << "2 illegal values, 1 unresolved queries";
+        QTest::newRow("final") << "final" << QString();
+    }
+
+    void saveButtonHelpLine()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, help);
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.illegalCount = 2;
+        f.requiredCount = 0;
+        f.queryCount = 1;
+        f.rejectedCount = 0;
+        QPushButton *b = button == QLatin1String("pending") ? f.pendingBtn
+            : button == QLatin1String("incomplete")         ? f.incompleteBtn
+                                                            : f.finalBtn;
+        b->setEnabled(true);
+        b->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY_WITH_TIMEOUT(b->hasFocus(), 2000);
+        f.drawSaveButtonIcon();
+        QCOMPARE(f.helpMesg->text(), help);
+        // Only the focused button shows what saving with it would make.
+        for (QPushButton *other : { f.finalBtn, f.pendingBtn, f.incompleteBtn })
+            if (other != b)
+                QVERIFY(other->icon().isNull());
+    }
+
+    // Binding the next study gives up the dialogs made for the one before,
+    // and the entry code is handed the new ones.
+    void theDialogsOfTheStudyBeforeAreReleased()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        QPointer<QcForm> qc = f.queryDialog();
+        QPointer<ApproveForm> approve = f.approvePanel();
+        QPointer<ReviewForm> review = f.reviewWindow();
+        QPointer<ReasonForm> reason = f.reasonDialog();
+        QPointer<DdeForm> dde = f.ddeDialog();
+        QVERIFY(qc && approve && review && reason && dde);
+        QCOMPARE(EDC::getReasonDialog(), reason.data());
+
+        f.setStudy(s.study.get(), 0, s.task.get(), s.trigger.get(), QString());
+        QVERIFY(!qc && !approve && !review && !reason && !dde);
+        QVERIFY(f.queryDialog() && f.approvePanel() && f.reviewWindow() && f.reasonDialog() && f.ddeDialog());
+        QCOMPARE(EDC::getReasonDialog(), f.reasonDialog());
+        QCOMPARE(EDC::getDdeDialog(), f.ddeDialog());
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+    }
+};
+
+OST_TEST(DataFormOpenTest)
+#include "tst_dataformopen.moc"
