@@ -483,8 +483,6 @@ public:
     // The keys of the last go-to-field request (site, patient, visit, plate,
     // field, problem code, create).
     QList<qint64> lastGoto;
-    // The site last handed over by the Reasons view.
-    int site = 0;
     // A page whose changes the user keeps: the study stays open.
     bool keepChanges = false;
     int currentProbCode = 0;

@@ -156,10 +156,9 @@ private slots:
         QCOMPARE(w->windowTitle(), QStringLiteral("Ostrella [anna@localhost:4443] Demo - All Records"));
 
         // Queries opens on the data view's site; an index past the tabs does nothing.
-        w->dataForm->site = 7;
         w->slotGotoEdcTab(3);
         QCOMPARE(w->tabForm->currentIndex(), 3);
-        // The study has no site 7: the Queries view opens none.
+        // The Data view has no site open: the Queries view opens none.
         QCOMPARE(w->queryForm->getWorkingSite(), -1);
         w->tabForm->setCurrentIndex(11);
         QCOMPARE(w->tabForm->currentIndex(), 3);
