@@ -693,7 +693,7 @@ private slots:
         DialogStudy s;
         QString visits = QStringLiteral("1~4000000000|I|Any %S|||||1\n");
         QTextStream v(&visits);
-        s.study->visitMap = VisitMap();
+        s.study->visitMap.deleteRecords();
         s.study->visitMap.load(v);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         VisitForm f;

@@ -91,7 +91,7 @@ private slots:
 
         // No visit map, or no right on the Reasons tab: no site is listed.
         Bench noVisits;
-        noVisits.study.visitMap.records.clear();
+        noVisits.study.visitMap.deleteRecords();
         noVisits.form->setStudy(&noVisits.study, nullptr);
         QCOMPARE(noVisits.form->tree()->topLevelItemCount(), 0);
         Bench noRight;
