@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPixmap>
+#include <QTreeWidgetItem>
 
 QcListPainter::QcListPainter(const Texts &t, QObject *parent)
     : QObject(parent)
@@ -36,6 +37,31 @@ void QcListPainter::setPrintIcon(bool on, int size)
 {
     printIcon = on;
     iconWidth = on ? size : 0;
+}
+
+void QcListPainter::configure(bool toPdf, const QString &pdfFile, const QString &title, bool icon, bool separated,
+    bool inLandscape, long long maxPatientId, int visitPlateWidth)
+{
+    if (toPdf)
+        setPdfFileName(pdfFile);
+    setOptions(inLandscape, separated);
+    setPrintIcon(icon, 16);
+    setMaxPatientId(maxPatientId);
+    setVisitPlateWidth(visitPlateWidth);
+    setTitle(title);
+}
+
+void QcListPainter::printShownRows(QTreeWidgetItem *site, int patientColumn, int visitPlateColumn, int textColumn,
+    const std::function<QString(const QString &)> &textOf)
+{
+    for (int i = 0; i < site->childCount(); ++i) {
+        QTreeWidgetItem *item = site->child(i);
+        if (item->isHidden())
+            continue;
+        const QPixmap picture
+            = printIcon ? item->icon(patientColumn).pixmap(QSize(24, 16), QIcon::Normal, QIcon::Off) : QPixmap();
+        doPrint(picture, item->text(patientColumn), item->text(visitPlateColumn), textOf(item->text(textColumn)));
+    }
 }
 
 void QcListPainter::setMaxPatientId(long long id)

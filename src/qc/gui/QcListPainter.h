@@ -7,7 +7,10 @@
 #include <QProgressDialog>
 #include <QString>
 
+#include <functional>
+
 class QPixmap;
+class QTreeWidgetItem;
 
 // The page layout shared by the printed query list and the printed reason
 // list of one site: a bold title on the first page, a header row with a rule
@@ -45,11 +48,21 @@ public:
     void setTitle(const QString &title);
     void setHeader(const QString &patient, const QString &visitPlate, const QString &last);
     void setPdfFileName(const QString &name);
+    // The options chosen in the print dialog and the shown list's widest
+    // patient id and assessment-and-page column; the PDF file only when the
+    // run writes one.
+    void configure(bool toPdf, const QString &pdfFile, const QString &title, bool printIcon, bool lineSeparated,
+        bool landscape, long long maxPatientId, int visitPlateWidth);
 
     // False when the print dialog is cancelled or the output cannot be
     // opened (a message says so); the driver then prints nothing.
     bool startPrint(int expectedRows);
     void doPrint(const QPixmap &statusIcon, const QString &patient, const QString &visitPlate, const QString &text);
+    // One row per shown child of the site item, its picture taken from the
+    // patient column when pictures are printed and its last text made from
+    // the text column by textOf.
+    void printShownRows(QTreeWidgetItem *site, int patientColumn, int visitPlateColumn, int textColumn,
+        const std::function<QString(const QString &)> &textOf);
     void nextPage();
     void endPrint();
 

@@ -64,32 +64,14 @@ bool QueryForm::doPrint(bool toPdf, const QString &pdfFileName)
     options.setDefaultTitle(proposed);
     if (options.exec() != QDialog::Accepted)
         return false;
-    const QString file = options.getPdfFileName();
-    const QString title = options.getTitleName();
-    const bool icons = options.isPrintIcon();
-    const bool lines = options.isLineSeparated();
-    const bool landscape = options.isLandscape();
-    if (toPdf)
-        painter.setPdfFileName(file);
     painter.siteNumber = siteNumber(stNode);
-    painter.setOptions(landscape, lines);
-    painter.setPrintIcon(icons, 16);
-    painter.setMaxPatientId(largest);
-    painter.setVisitPlateWidth(visitPageWidth);
-    painter.setTitle(title);
+    painter.configure(toPdf, options.getPdfFileName(), options.getTitleName(), options.isPrintIcon(),
+        options.isLineSeparated(), options.isLandscape(), largest, visitPageWidth);
     painter.setHeader(tr("Patient"), tr("Assessment : Page"), tr("Field : Problem"));
     if (!painter.startPrint(shownCount))
         return false;
     emit RunLongJob(true);
-    for (int i = 0; i < stNode->childCount(); ++i) {
-        QTreeWidgetItem *item = stNode->child(i);
-        if (item->isHidden())
-            continue;
-        const QPixmap picture
-            = icons ? item->icon(COL_PATIENT).pixmap(QSize(24, 16), QIcon::Normal, QIcon::Off) : QPixmap();
-        painter.doPrint(
-            picture, item->text(COL_PATIENT), item->text(COL_VISIT_PAGE), printText(item->text(COL_FIELD_PROBLEM)));
-    }
+    painter.printShownRows(stNode, COL_PATIENT, COL_VISIT_PAGE, COL_FIELD_PROBLEM, &QueryForm::printText);
     emit RunLongJob(false);
     painter.endPrint();
     // A PDF that could not be written is no PDF to send.

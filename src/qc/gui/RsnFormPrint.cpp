@@ -99,32 +99,14 @@ bool RsnForm::doPrint(bool toPdf, const QString &pdfFileName)
     if (form.exec() != QDialog::Accepted)
         return false;
 
-    const QString pdf = form.getPdfFileName();
-    const QString title = form.getTitleName();
-    const bool printIcon = form.isPrintIcon();
-    const bool lineSeparated = form.isLineSeparated();
-    const bool landscape = form.isLandscape();
-    if (toPdf)
-        painter.setPdfFileName(pdf);
     painter.siteNumber = siteNumberOf(stNode);
-    painter.setOptions(landscape, lineSeparated);
-    painter.setPrintIcon(printIcon, 16);
-    painter.setMaxPatientId(largestPid);
-    painter.setVisitPlateWidth(visitPlateWidth);
-    painter.setTitle(title);
+    painter.configure(toPdf, form.getPdfFileName(), form.getTitleName(), form.isPrintIcon(), form.isLineSeparated(),
+        form.isLandscape(), largestPid, visitPlateWidth);
     painter.setHeader(tr("Patient"), tr("Assessment : Page"), tr("Field : Reason"));
     if (!painter.startPrint(shownCount))
         return false;
     emit RunLongJob(true);
-    for (int i = 0; i < stNode->childCount(); ++i) {
-        QTreeWidgetItem *item = stNode->child(i);
-        if (item->isHidden())
-            continue;
-        const QPixmap picture
-            = printIcon ? item->icon(ColPatient).pixmap(QSize(24, 16), QIcon::Normal, QIcon::Off) : QPixmap();
-        painter.doPrint(
-            picture, item->text(ColPatient), item->text(ColVisitPage), printedReason(item->text(ColFieldReason)));
-    }
+    painter.printShownRows(stNode, ColPatient, ColVisitPage, ColFieldReason, printedReason);
     emit RunLongJob(false);
     painter.endPrint();
     // A list that could not be written is not printed (the painter said so).
