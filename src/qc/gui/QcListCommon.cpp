@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QHash>
+#include <QTreeWidget>
 #include <QtEndian>
 
 namespace QcListCommon {
@@ -111,6 +112,24 @@ void keepWidest(QString &widest, const QString &text)
 {
     if (text.size() > widest.size())
         widest = text;
+}
+
+QTreeWidgetItem *firstShownSite(const QTreeWidget *tree)
+{
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        if (!tree->topLevelItem(i)->isHidden())
+            return tree->topLevelItem(i);
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem *firstShownChild(const QTreeWidgetItem *parent)
+{
+    for (int i = 0; i < parent->childCount(); ++i) {
+        if (!parent->child(i)->isHidden())
+            return parent->child(i);
+    }
+    return nullptr;
 }
 
 } // namespace QcListCommon

@@ -4,6 +4,9 @@
 #include <QPixmap>
 #include <QString>
 
+class QTreeWidget;
+class QTreeWidgetItem;
+
 // What the Queries and Reasons views share: their pictures, the reading of
 // a site's compressed list, the site labels and the day count of a stamp.
 namespace QcListCommon {
@@ -37,5 +40,10 @@ QString dayCount(const QString &stamp);
 // The longest text seen in a column: a text longer than the widest so far
 // replaces it.
 void keepWidest(QString &widest, const QString &text);
+
+// The first site of the tree, or the first child of a site, that the show
+// mode leaves visible; null when every one is hidden.
+QTreeWidgetItem *firstShownSite(const QTreeWidget *tree);
+QTreeWidgetItem *firstShownChild(const QTreeWidgetItem *parent);
 
 } // namespace QcListCommon

@@ -9,6 +9,7 @@
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "model/VXdateTime.h"
+#include "qc/gui/QcListCommon.h"
 #include "tasks/EdcTask.h"
 #include "util/ClientModes.h"
 #include "widgets/VXtreeWidget.h"
@@ -183,12 +184,8 @@ void QueryForm::showQuery()
         if (stNode) {
             slotAboutToChange(stNode);
         } else {
-            for (int i = 0; i < queryTree->topLevelItemCount(); ++i) {
-                if (!queryTree->topLevelItem(i)->isHidden()) {
-                    slotAboutToChange(queryTree->topLevelItem(i));
-                    break;
-                }
-            }
+            if (QTreeWidgetItem *site = QcListCommon::firstShownSite(queryTree))
+                slotAboutToChange(site);
         }
     }
 }
@@ -208,12 +205,8 @@ void QueryForm::slotShowQuery(int mode)
                 continue;
             slotAboutToExpand(site);
             if (isSiteOpen() && stNode == site) {
-                for (int j = 0; j < site->childCount(); ++j) {
-                    if (!site->child(j)->isHidden()) {
-                        slotAboutToChange(site->child(j));
-                        break;
-                    }
-                }
+                if (QTreeWidgetItem *first = QcListCommon::firstShownChild(site))
+                    slotAboutToChange(first);
             }
             break;
         }
@@ -508,13 +501,10 @@ void QueryForm::slotGoToField()
 void QueryForm::openFirstQuery(int status, int problem)
 {
     if (!isSiteOpen() && queryTree->topLevelItemCount() > 1) {
-        for (int i = 0; i < queryTree->topLevelItemCount(); ++i) {
-            if (!queryTree->topLevelItem(i)->isHidden()) {
-                slotAboutToExpand(queryTree->topLevelItem(i));
-                for (int c = 0; c <= COL_STATUS_REPLY; ++c)
-                    queryTree->resizeColumnToContents(c);
-                break;
-            }
+        if (QTreeWidgetItem *site = QcListCommon::firstShownSite(queryTree)) {
+            slotAboutToExpand(site);
+            for (int c = 0; c <= COL_STATUS_REPLY; ++c)
+                queryTree->resizeColumnToContents(c);
         }
     }
     if (!isSiteOpen())

@@ -813,12 +813,8 @@ void RsnForm::showRsn()
         if (stNode) {
             slotAboutToChange(stNode);
         } else {
-            for (int i = 0; i < reasonTree->topLevelItemCount(); ++i) {
-                if (!reasonTree->topLevelItem(i)->isHidden()) {
-                    reasonTree->setCurrentItem(reasonTree->topLevelItem(i));
-                    break;
-                }
-            }
+            if (QTreeWidgetItem *site = QcListCommon::firstShownSite(reasonTree))
+                reasonTree->setCurrentItem(site);
         }
     }
 }
@@ -843,12 +839,8 @@ void RsnForm::slotShowRsn(int mode)
                 continue;
             slotAboutToExpand(site);
             if (isSiteOpen() && stNode == site) {
-                for (int j = 0; j < site->childCount(); ++j) {
-                    if (!site->child(j)->isHidden()) {
-                        slotAboutToChange(site->child(j));
-                        break;
-                    }
-                }
+                if (QTreeWidgetItem *first = QcListCommon::firstShownChild(site))
+                    slotAboutToChange(first);
             }
             break;
         }
@@ -1072,23 +1064,15 @@ void RsnForm::slotRsnFound(QTreeWidgetItem *item)
 void RsnForm::openFirstReason(int)
 {
     if (!isSiteOpen() && reasonTree->topLevelItemCount() >= 2) {
-        for (int i = 0; i < reasonTree->topLevelItemCount(); ++i) {
-            if (!reasonTree->topLevelItem(i)->isHidden()) {
-                slotAboutToExpand(reasonTree->topLevelItem(i));
-                break;
-            }
-        }
+        if (QTreeWidgetItem *site = QcListCommon::firstShownSite(reasonTree))
+            slotAboutToExpand(site);
         for (int c = ColPatient; c <= ColStatus; ++c)
             reasonTree->resizeColumnToContents(c);
     }
     if (!isSiteOpen())
         return;
-    for (int j = 0; j < stNode->childCount(); ++j) {
-        if (!stNode->child(j)->isHidden()) {
-            slotAboutToChange(stNode->child(j));
-            return;
-        }
-    }
+    if (QTreeWidgetItem *first = QcListCommon::firstShownChild(stNode))
+        slotAboutToChange(first);
 }
 
 void RsnForm::slotGotoEdcTab(int view)
