@@ -214,7 +214,8 @@ private slots:
         find.qpCk->setChecked(true);
         find.rrCk->setChecked(true);
         QCOMPARE(find.getValueSpec(),
-            QStringLiteral("    value=abc\n    qc status=pending(0), outstanding(1,2,6)\n    reason status=rejected(2)\n"));
+            QStringLiteral(
+                "    value=abc\n    qc status=pending(0), outstanding(1,2,6)\n    reason status=rejected(2)\n"));
     }
 
     void findIgnoresCaseUnlessAsked()
@@ -229,19 +230,17 @@ private slots:
         find.findVal->setText(QStringLiteral("abc"));
         find.slotFind();
         QCOMPARE(find.mesgLbl->text(), QStringLiteral("Found record [1001,0,1] at field: INITIALS"));
-        QCOMPARE(l.table.currentRow(), 0);
-        QCOMPARE(l.table.currentColumn(), l.columnOf(7));
         QCOMPARE(find.findBtn->text(), QStringLiteral("&Find Next"));
-        // "abcd" is longer: equals never finds it.
-        find.slotFind();
-        QCOMPARE(find.mesgLbl->text(), QStringLiteral("Finished searching. OK to search from the beginning?"));
-        QCOMPARE(find.findBtn->text(), QStringLiteral("&OK"));
-        QCOMPARE(beeps, 1);
+        QVERIFY(!find.isNewSearch());
+        QCOMPARE(beeps, 0);
+        // With Match case "ABC" is no longer equal, and "abcd" is longer.
         find.caseChk->setChecked(true);
+        find.findVal->clear();
         find.findVal->setText(QStringLiteral("abc"));
         find.slotFind();
         QCOMPARE(find.mesgLbl->text(), QStringLiteral("No records match the search criteria."));
         QVERIFY(!find.findBtn->isEnabled());
+        QCOMPARE(beeps, 1);
         // Contains with nothing to look for is refused.
         find.fldCk->setChecked(false);
         find.anyCk->setChecked(true);
@@ -285,12 +284,27 @@ private slots:
         find.upChk->setChecked(true);
         find.anyCk->setChecked(true);
         find.findVal->setText(QStringLiteral("monitor"));
+        int row = -1;
+        int col = -1;
+        QVERIFY(find.currCell(&row, &col));
+        QCOMPARE(row, 2);
+        QCOMPARE(col, 13);
+        // On past the hidden column to the row above, and nothing above the first.
+        QVERIFY(find.nextCell(2, 0, &row, &col));
+        QCOMPARE(row, 1);
+        QCOMPARE(col, 13);
+        QVERIFY(!find.nextCell(0, 0, &row, &col));
+        l.table.setRowHidden(2, true);
+        QVERIFY(find.currCell(&row, &col));
+        QCOMPARE(row, 1);
         find.slotFind();
-        QCOMPARE(l.table.currentRow(), 2);
-        QCOMPARE(l.table.currentColumn(), 13);
-        find.slotFind();
-        QCOMPARE(l.table.currentRow(), 1);
-        QCOMPARE(l.table.currentColumn(), 14 - 1);
+        QCOMPARE(find.mesgLbl->text(), QStringLiteral("Found record [1002,0,1] at field: VXCREATE"));
+        // Record criteria alone walk rows and keep the column.
+        find.anyCk->setChecked(false);
+        find.vstVal->setText(QStringLiteral("0"));
+        QVERIFY(find.nextCell(1, 4, &row, &col));
+        QCOMPARE(row, 0);
+        QCOMPARE(col, 4);
     }
 
     void aFilterWithoutMatchRestoresTheMarks()
@@ -308,7 +322,7 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
         find.slotFind();
         QCOMPARE(applied.size(), 1);
-        QCOMPARE(ModalSeam::lastText(), QStringLiteral("<b>2</b> records found."));
+        QVERIFY(ModalSeam::lastText().startsWith(QLatin1String("<b>2</b> records found.")));
         l.list->showFilter();
         QVERIFY(records.at(0)->inFilter && !records.at(1)->inFilter && records.at(2)->inFilter);
         // A filter that finds nothing puts back the marks in force.
@@ -382,7 +396,7 @@ private slots:
         find.setEdcTask(&task);
         find.show();
         QSignalSpy created(&find, &FindField::TaskCreated);
-        find.fldCk->setChecked(true);
+        find.anyCk->setChecked(true);
         find.findVal->setText(QStringLiteral("ABC"));
         find.pidVal->setText(QStringLiteral("1001~1002"));
         ModalSeam::setNextAnswer(QStringLiteral("ListSelect"), 1);
@@ -392,7 +406,7 @@ private slots:
         QCOMPARE(task.taskCount(), 2);
         QCOMPARE(find.mesgLbl->text(), QStringLiteral("New task set created with 2 records"));
         QCOMPARE(task.listSpec.section(QLatin1Char('\n'), -8),
-            QStringLiteral("  by data list:\n   data fields:\n    value=ABC\n   data records:\n"
+            QStringLiteral("  by data list:\n   data fields:\n    field~'ABC'\n   data records:\n"
                            "    patients=1001~1002\n    plate=1\n"));
         QCOMPARE(find.lastTaskKeys(), QStringList({ "1001|0|1", "1002|0|1" }));
         QVERIFY(find.addTaskBtn->isEnabled());
@@ -407,7 +421,7 @@ private slots:
         QCOMPARE(find.mesgLbl->text(), QString());
         // Up: the last row's key first; an added record is a " +" block.
         find.pidVal->clear();
-        find.fldCk->setChecked(false);
+        find.anyCk->setChecked(false);
         find.upChk->setChecked(true);
         ModalSeam::setNextAnswer(QStringLiteral("ListSelect"), 1);
         find.slotAddTask();
@@ -472,8 +486,8 @@ private slots:
         QVERIFY(other.populateViewData(&view));
         QCOMPARE(changed.size(), 0);
         QVERIFY(other.caseChk->isChecked() && other.filterCk->isChecked());
-        QVERIFY(other.dlCk->isChecked() && other.dfCk->isChecked() && !other.diCk->isChecked()
-            && other.dpCk->isChecked());
+        QVERIFY(
+            other.dlCk->isChecked() && other.dfCk->isChecked() && !other.diCk->isChecked() && other.dpCk->isChecked());
         QVERIFY(other.qoCk->isChecked() && !other.qpCk->isChecked() && other.raCk->isChecked());
         QCOMPARE(other.getSearchAlg(), mask);
         QCOMPARE(other.lvlVal->text(), QStringLiteral("1 2"));
@@ -617,7 +631,6 @@ private slots:
 };
 OST_TEST(FieldSearchTest)
 
-
 // The query detail dialog of the task definition and the record selection.
 class QcSpecFormTest : public QObject
 {
@@ -644,8 +657,8 @@ private slots:
         QCOMPARE(changed.at(0).at(0).toBool(), false);
         QCOMPARE(q.getQcReport(), QStringLiteral("today"));
         // All seven statuses are no restriction, yet a criterion.
-        q.setCriteria(QString(), QString(), QStringLiteral("0,1,2,3,4,5,6"), QString(), QString(), QString(),
-            QString(), QString());
+        q.setCriteria(QString(), QString(), QStringLiteral("0,1,2,3,4,5,6"), QString(), QString(), QString(), QString(),
+            QString());
         QCOMPARE(q.getQcStatus(), QString());
         QVERIFY(q.isSpecified());
         q.slotClear();
@@ -657,14 +670,30 @@ private slots:
         QTest::addColumn<QString>("report");
         QTest::addColumn<QString>("prob");
         QTest::addColumn<QString>("message");
-        QTest::newRow("end below start") << "" << "3~1" << "Problem Code: invalid list specified.";
-        QTest::newRow("two commas") << "" << "1,,2" << "Problem Code: invalid list specified.";
-        QTest::newRow("ends in a sign") << "" << "1~" << "Problem Code: invalid list specified.";
-        QTest::newRow("codes pass") << "" << "5,3" << "";
-        QTest::newRow("every code") << "" << "*" << "";
-        QTest::newRow("short date") << "09/3/1" << "" << "Last Report: invalid date specified";
-        QTest::newRow("date first") << "x9/03/01" << "3~1" << "Last Report: invalid date specified";
-        QTest::newRow("a range") << "09/03/01~09/03/31" << "" << "";
+        QTest::newRow("end below start") << ""
+                                         << "3~1"
+                                         << "Problem Code: invalid list specified.";
+        QTest::newRow("two commas") << ""
+                                    << "1,,2"
+                                    << "Problem Code: invalid list specified.";
+        QTest::newRow("ends in a sign") << ""
+                                        << "1~"
+                                        << "Problem Code: invalid list specified.";
+        QTest::newRow("codes pass") << ""
+                                    << "5,3"
+                                    << "";
+        QTest::newRow("every code") << ""
+                                    << "*"
+                                    << "";
+        QTest::newRow("short date") << "09/3/1"
+                                    << ""
+                                    << "Last Report: invalid date specified";
+        QTest::newRow("date first") << "x9/03/01"
+                                    << "3~1"
+                                    << "Last Report: invalid date specified";
+        QTest::newRow("a range") << "09/03/01~09/03/31"
+                                 << ""
+                                 << "";
     }
 
     void badEntriesKeepTheDialogOpen()

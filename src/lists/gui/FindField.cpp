@@ -685,7 +685,8 @@ bool FindField::verifySpec(bool showErrors)
         else if (!parseRanges(pidList, getPidList()))
             fail(tr("<br>- invalid patient specified"), pidVal);
         else
-            recordSpec += tr("    patients=") + (use_criteria_pids ? pidCriteriaSpec : getPidList()) + QLatin1Char('\n');
+            recordSpec
+                += tr("    patients=") + (use_criteria_pids ? pidCriteriaSpec : getPidList()) + QLatin1Char('\n');
     }
     if (getVstList() != star) {
         recAlg |= 0x008;
@@ -723,13 +724,13 @@ bool FindField::verifySpec(bool showErrors)
         parseRanges(staList, getStaList());
         recordSpec += tr("    status=") + recStatusToLabels(getStaList()) + QLatin1Char('\n');
     }
-    auto dates = [&](const QString &text, int bit, Q_UINT64RangeList &list, const QString &line,
-                     const QString &error, QLineEdit *box) {
+    auto dates = [&](const QString &text, int bit, Q_UINT64RangeList &list, const QString &line, const QString &error,
+                     QLineEdit *box) {
         if (text == star)
             return;
         recAlg |= bit;
         QString shown = text;
-        shown.replace(QLatin1String("today"), dt.today(QStringLiteral("YY/MM/DD")));
+        shown.replace(QLatin1String("today"), todayText());
         QString days;
         if (shown.size() >= 8 && shown.at(0).isDigit() && dt.isValidRange(shown, days, QStringLiteral("YY/MM/DD"))
             && parseRanges(list, days))

@@ -255,8 +255,8 @@ void FindField::doSearch()
 // ---- the scan of filter and task ----------------------------------------------------------------------
 
 // Marks every matching record of the list for the filter or, with keys
-// given, collects their keys in scan order and leaves the marks alone. False when the program could not run; anyCriteria
-// tells whether some criterion or program key was in use at all.
+// given, collects their keys in scan order and leaves the marks alone. False when the program could not run;
+// anyCriteria tells whether some criterion or program key was in use at all.
 bool FindField::scanRows(QStringList *keys, int *count, bool *anyCriteria)
 {
     ListData *data = table ? table->dataSource() : nullptr;

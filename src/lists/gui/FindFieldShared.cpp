@@ -6,6 +6,7 @@
 #include "login/EdcUserPerm.h"
 #include "model/QcRecord.h"
 #include "model/RsnRecord.h"
+#include "model/VXdateTime.h"
 #include "util/RangeLists.h"
 #include "widgets/MesgForm.h"
 
@@ -58,6 +59,11 @@ QString criterion(const QLineEdit *box)
 {
     const QString text = box->text().simplified();
     return text.isEmpty() ? QStringLiteral("*") : text;
+}
+
+QString todayText()
+{
+    return VXdateTime::now().date().toString(QStringLiteral("yy/MM/dd"));
 }
 
 QString rangeText(rl_node *list)

@@ -50,6 +50,10 @@ template <class List, class V> bool meets(const List &list, V low, V high)
     return false;
 }
 
+// Today as "YY/MM/DD" from the program's clock, for the word "today" in
+// date criteria.
+QString todayText();
+
 // A patient-id list of the patient criteria as range text.
 QString rangeText(rl_node *list);
 

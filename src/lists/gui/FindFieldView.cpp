@@ -65,8 +65,7 @@ bool FindField::isViewDataChanged(ViewData *v) const
     const QStringList &f = v->fields;
     return listVal->text().simplified() != f.at(21) || searchAlg != v->get_DV_spec()
         || findVal->text().trimmed() != f.at(23) || qcVal->text().trimmed() != f.at(25)
-        || rsnVal->text().trimmed() != f.at(27) || getStaList() != f.at(14)
-        || sidVal->text().simplified() != f.at(15)
+        || rsnVal->text().trimmed() != f.at(27) || getStaList() != f.at(14) || sidVal->text().simplified() != f.at(15)
         || (use_criteria_pids ? QString() : pidVal->text().simplified()) != f.at(16)
         || tagged(v->criteria) != tagged(pidCriteria) || vstVal->text().simplified() != f.at(17)
         || pltVal->text().simplified() != v->getPltList() || lvlVal->text().simplified() != f.at(18)

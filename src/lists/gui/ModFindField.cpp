@@ -716,7 +716,7 @@ bool ModFindField::verifySpec(bool showError)
             return;
         searchRecAlg |= bit;
         QString shown = text;
-        shown.replace(QLatin1String("today"), dt.today(QStringLiteral("YY/MM/DD")));
+        shown.replace(QLatin1String("today"), todayText());
         QString julian;
         if (dt.isValidRange(shown, julian, QStringLiteral("YY/MM/DD")) && parseRanges(ranges, julian))
             recordSpec += line + shown + QLatin1Char('\n');

@@ -2,6 +2,8 @@
 
 #include "lists/gui/QcSpecForm.h"
 
+#include "lists/gui/FindFieldShared.h"
+
 #include "model/RangeList.h"
 #include "model/VXdateTime.h"
 #include "tasks/TaskData.h"
@@ -189,7 +191,7 @@ void QcSpecForm::slotDone()
         // word "today", so a saved task keeps meaning the day it runs.
         QString copy = report;
         if (copy.contains(QLatin1String("today")))
-            copy.replace(QLatin1String("today"), dt.today(QStringLiteral("YY/MM/DD")));
+            copy.replace(QLatin1String("today"), fieldsearch::todayText());
         QString days;
         if (!dt.isValidRange(copy, days, QStringLiteral("yy/mm/dd"))) {
             msgLbl->setText(tr("Last Report: invalid date specified"));
