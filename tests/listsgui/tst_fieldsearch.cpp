@@ -770,4 +770,104 @@ private slots:
 };
 OST_TEST(QcSpecFormTest)
 
+// The field search over the demo study's enrolment listing from vxserver:
+// Find moves the table's cursor, and the program criterion selects records.
+class FieldSearchServerTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    listtest::Session monitor;
+    listtest::FakeTask keys;
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(listtest::openDemo(server, monitor));
+    }
+    void init() { ModalSeam::clear(); }
+
+    void findMovesTheCursorAndStartsAgain()
+    {
+        listtest::Prompts prompts;
+        prompts.install();
+        ListDataMap map(monitor.study.get(), &keys);
+        auto *list = new ListData(1);
+        map.addListData(list);
+        QVERIFY(list->requestRecords());
+        VXtableView table;
+        table.resize(1000, 300);
+        table.setDataSource(list);
+        FindField find(nullptr, true, nullptr);
+        find.setTable(monitor.study.get(), &table);
+        find.show();
+        // Only the pages of level 1.
+        find.lvlVal->setText(QStringLiteral("1"));
+        find.anyCk->setChecked(true);
+        find.findVal->setText(QStringLiteral("hi"));
+        find.slotFind();
+        QCOMPARE(find.mesgLbl->text(), QStringLiteral("Found record [2001,0,1] at field: INITIALS"));
+        QCOMPARE(table.text(table.currentRow(), 6).toInt(), 2001);
+        QCOMPARE(table.currentColumn(), 7);
+        find.findVal->setText(QStringLiteral("0"));
+        find.slotFind();
+        const int first = table.currentRow();
+        QCOMPARE(table.text(first, 6).toInt(), 1001);
+        QCOMPARE(table.currentColumn(), 2);
+        QCOMPARE(find.findBtn->text(), QStringLiteral("&Find Next"));
+        int steps = 0;
+        while (find.findBtn->text() == QLatin1String("&Find Next") && steps < 100) {
+            find.slotFind();
+            ++steps;
+        }
+        QCOMPARE(find.mesgLbl->text(), QStringLiteral("Finished searching. OK to search from the beginning?"));
+        QCOMPARE(find.findBtn->text(), QStringLiteral("&OK"));
+        // Level 4 (patient 1002) is never visited.
+        QVERIFY(steps > 2);
+        find.slotFind();
+        QCOMPARE(table.currentRow(), first);
+        QCOMPARE(table.currentColumn(), 2);
+    }
+
+    void theProgramSelectsTheRecords()
+    {
+        listtest::Prompts prompts;
+        prompts.install();
+        ListDataMap map(monitor.study.get(), &keys);
+        auto *list = new ListData(1);
+        map.addListData(list);
+        QVERIFY(list->requestRecords());
+        VXtableView table;
+        table.setDataSource(list);
+        EdcTask task(monitor.study.get());
+        FindField find(nullptr, true, nullptr);
+        find.setTable(monitor.study.get(), &table);
+        find.setEdcTask(&task);
+        find.show();
+        find.progBox->setChecked(true);
+        QVERIFY(find.filterCk->isChecked());
+        find.progVal->setText(QStringLiteral("visit_review"));
+        QVERIFY(find.findBtn->isEnabled());
+        QSignalSpy applied(&find, &FindField::ApplyFilter);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        find.slotFind();
+        QCOMPARE(applied.size(), 1);
+        QVERIFY(ModalSeam::lastText().startsWith(QLatin1String("<b>1</b> records found.")));
+        for (int r = 0; r < table.rowCount(); ++r)
+            QCOMPARE(table.getRecord(r)->inFilter, table.text(r, 6).toInt() == 1001);
+        ModalSeam::setNextAnswer(QStringLiteral("ListSelect"), 1);
+        find.slotNewTask();
+        QCOMPARE(find.lastTaskKeys(), QStringList({ "1001|0|1" }));
+        QVERIFY(task.listSpec.endsWith(QLatin1String("   data records:\n    plate=1\n    program=visit_review\n")));
+        // A program the server does not know selects nothing.
+        find.progVal->setText(QStringLiteral("no_such_check"));
+        find.slotFind();
+        QCOMPARE(applied.size(), 1);
+        QCOMPARE(find.mesgLbl->text(), QStringLiteral("No records match the search criteria."));
+    }
+};
+OST_TEST(FieldSearchServerTest)
+
 #include "tst_fieldsearch.moc"
