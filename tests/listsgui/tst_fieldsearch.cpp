@@ -12,6 +12,7 @@
 #include "tasks/TaskData.h"
 #include "util/Beep.h"
 #include "util/KeyFilters.h"
+#include "util/gui/InputFilter.h"
 #include "views/ViewDataList.h"
 #include "widgets/LookForm.h"
 #include "widgets/ModalSeam.h"
@@ -161,8 +162,16 @@ private slots:
     {
         Listing l;
         FindField find(nullptr, true, nullptr);
+        find.setTable(&l.s.study, &l.table);
+        find.show();
+        find.anyCk->setChecked(true);
+        find.findVal->setText(QStringLiteral("ABC"));
+        QCOMPARE(find.getSearchAlg(), 0x2);
         find.setTable(&l.s.study, &l.lostTable);
         find.show();
+        // The field tests left in the hidden group do not apply to lost pages.
+        QCOMPARE(find.getSearchAlg(), 0);
+        QCOMPARE(find.getValueSpec(), QString());
         QCOMPARE(find.dataFm->title(), QStringLiteral("Lost Records"));
         QVERIFY(find.fieldFm->isHidden() && find.dfCk->isHidden() && !find.pltVal->isHidden());
         // Hidden widgets count for nothing in lost mode.
@@ -175,6 +184,8 @@ private slots:
 
         find.setTable(&l.s.study, &l.table);
         find.show();
+        QCOMPARE(find.getSearchAlg(), 0x2);
+        find.anyCk->setChecked(false);
         QCOMPARE(find.dataFm->title(), QStringLiteral("Data Records"));
         QVERIFY(!find.fieldFm->isHidden() && find.pltVal->isHidden());
         for (QCheckBox *box : { find.dlCk, find.diCk, find.dpCk })
@@ -621,12 +632,21 @@ private slots:
 
     void onlyTheExpressionTakesAPipe()
     {
-        Listing l;
+        PipeFilter *filter = new PipeFilter(qApp);
+        qApp->installEventFilter(filter);
         FindField find(nullptr, true, nullptr);
-        QVERIFY(isAllowPipe(find.expVal));
+        find.show();
+        find.anyCk->setChecked(true);
+        find.progBox->setChecked(true);
         for (QLineEdit *box : { find.listVal, find.findVal, find.qcVal, find.rsnVal, find.sidVal, find.pidVal,
-                 find.vstVal, find.lvlVal, find.crtVal, find.mdfVal, find.progVal })
-            QVERIFY(!isAllowPipe(box));
+                 find.vstVal, find.lvlVal, find.crtVal, find.mdfVal, find.progVal }) {
+            QTest::keyClicks(box, QStringLiteral("1|2"));
+            QCOMPARE(box->text(), QStringLiteral("12"));
+        }
+        QTest::keyClicks(find.expVal, QStringLiteral("1|2"));
+        QCOMPARE(find.expVal->text(), QStringLiteral("1|2"));
+        qApp->removeEventFilter(filter);
+        delete filter;
     }
 };
 OST_TEST(FieldSearchTest)

@@ -292,6 +292,7 @@ void FindField::slotShowLost(bool lost)
     pltLbl->setVisible(lost);
     pltVal->setVisible(lost);
     pltBtn->setVisible(lost);
+    takeValueTests();
 }
 
 // ---- reacting to edits ------------------------------------------------------------------------
@@ -305,15 +306,24 @@ void FindField::slotSetSearchAlg()
     mesgLbl->clear();
     slotSetFindLabel();
     findBtn->setEnabled(false);
-    const ValueTests tests = readValueTests(*this, getFldList());
+    takeValueTests();
+    findBtn->setEnabled(searchAlg > 0 || recAlg > 0 || !getProgName().isEmpty());
+    if (embedded)
+        emit SpecChanged();
+}
+
+void FindField::takeValueTests()
+{
+    ValueTests tests;
+    // The lost-records listing has no field tests: what the hidden field
+    // group still holds must not narrow it.
+    if (!lostMode)
+        tests = readValueTests(*this, getFldList());
     searchAlg = tests.bits;
     findValue = tests.findValue;
     qcText = tests.qcText;
     rsnText = tests.rsnText;
     valueSpec = tests.spec;
-    findBtn->setEnabled(searchAlg > 0 || recAlg > 0 || !getProgName().isEmpty());
-    if (embedded)
-        emit SpecChanged();
 }
 
 void FindField::slotSetSearchRecAlg()

@@ -149,6 +149,7 @@ public slots:
 
 private:
     void prepare();
+    void takeValueTests();
     bool prepareAction();
     bool isUp() const;
     bool isRowVisible(int row) const;
