@@ -209,6 +209,65 @@ private slots:
         QCOMPARE(find.findBtn->text(), QStringLiteral("&Find"));
     }
 
+    void theEmbeddedFormReportsEveryChange()
+    {
+        Listing l;
+        FindField embedded(nullptr, false, nullptr);
+        embedded.setTable(&l.s.study, &l.table);
+        embedded.setListData(l.list, 0);
+        QVERIFY(embedded.miscFm->isHidden() && embedded.btnFm->isHidden() && !embedded.progBox->isCheckable());
+        QSignalSpy changed(&embedded, &FindField::SpecChanged);
+        embedded.vmCk->setChecked(true);
+        embedded.sidVal->setText(QStringLiteral("1"));
+        embedded.listVal->setText(QStringLiteral("8"));
+        QCOMPARE(changed.size(), 3);
+        // The program always counts in a view.
+        embedded.progVal->setText(QStringLiteral("ecprog"));
+        QCOMPARE(embedded.getProgName(), QStringLiteral("ecprog"));
+        QVERIFY(embedded.validateSpec(false));
+        QVERIFY(embedded.validateSpec(false));
+        embedded.clearSpec();
+        QCOMPARE(changed.size(), 4);
+        QCOMPARE(embedded.getSidList(), QStringLiteral("*"));
+        QCOMPARE(embedded.progVal->text(), QStringLiteral("ecprog"));
+
+        FindField standalone(nullptr, true, nullptr);
+        QSignalSpy quiet(&standalone, &FindField::SpecChanged);
+        standalone.vmCk->setChecked(true);
+        standalone.sidVal->setText(QStringLiteral("1"));
+        QCOMPARE(quiet.size(), 0);
+        QCOMPARE(standalone.getProgName(), QString());
+    }
+
+    void thePagesOfPlate501HaveNoSite()
+    {
+        OfflineStudy s;
+        auto *list = new ListData(501);
+        s.lists->addListData(list);
+        VXtableView table;
+        table.setDataSource(list);
+        EdcTask task(&s.study);
+        FindField find(nullptr, true, nullptr);
+        find.setTable(&s.study, &table);
+        find.setEdcTask(&task);
+        find.sidVal->setText(QStringLiteral("1"));
+        QCOMPARE(find.getRecAlg(), 0x2);
+        find.show();
+        QVERIFY(find.sidVal->isHidden() && find.sidLbl->isHidden());
+        QCOMPARE(find.sidVal->text(), QString());
+        QCOMPARE(find.getRecAlg(), 0);
+        QVERIFY(!find.newTaskBtn->isEnabled() && !find.addTaskBtn->isEnabled());
+        // Another plate: the site row is back and a task set may be made; a
+        // task set in force may be added to.
+        Listing l;
+        find.setTable(&l.s.study, &l.table);
+        find.show();
+        QVERIFY(!find.sidVal->isHidden() && find.newTaskBtn->isEnabled() && !find.addTaskBtn->isEnabled());
+        task.setSelectMode(EDC_Select(5));
+        find.setEnableMergeTask();
+        QVERIFY(find.addTaskBtn->isEnabled());
+    }
+
     void theValueLines()
     {
         Listing l;
