@@ -946,6 +946,39 @@ private slots:
         QCOMPARE(applied.size(), 1);
         QCOMPARE(find.mesgLbl->text(), QStringLiteral("No records match the search criteria."));
     }
+
+    void aViewsPatientCriteriaSelectThePatients()
+    {
+        listtest::Prompts prompts;
+        prompts.install();
+        ListDataMap map(monitor.study.get(), &keys);
+        auto *list = new ListData(1);
+        map.addListData(list);
+        QVERIFY(list->requestRecords());
+        VXtableView table;
+        table.setDataSource(list);
+        EdcTask task(monitor.study.get());
+        FindField find(nullptr, true, nullptr);
+        find.setTable(monitor.study.get(), &table);
+        find.setEdcTask(&task);
+        ViewData view;
+        view.fields[0] = QStringLiteral("Women");
+        view.criteria = QStringLiteral("VX_CRITERIA=ANY|1||||9|2|2");
+        QVERIFY(find.checkPidCriteria(&view));
+        QVERIFY(find.usesCriteriaPids());
+        QCOMPARE(find.pidVal->text(), QStringLiteral("2 patients from criteria"));
+        QVERIFY(!find.criteriaLbl->isHidden());
+        QSignalSpy applied(&find, &FindField::ApplyFilter);
+        QVERIFY(find.filterByView(&view));
+        QCOMPARE(applied.size(), 1);
+        for (int r = 0; r < table.rowCount(); ++r)
+            QCOMPARE(table.getRecord(r)->inFilter, table.text(r, 9) == QLatin1String("2"));
+        // Saved again, the view keeps its criteria and no typed patients.
+        ViewData saved;
+        find.updateViewData(&saved);
+        QCOMPARE(saved.criteria, view.criteria);
+        QCOMPARE(saved.fields.at(16), QString());
+    }
 };
 OST_TEST(FieldSearchServerTest)
 
