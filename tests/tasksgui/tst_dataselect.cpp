@@ -327,13 +327,13 @@ private slots:
         q->setCriteria(QStringLiteral("2"), QString(), QStringLiteral("0,1"), QStringLiteral("x"), QString(),
             QStringLiteral("weight"), QString(), QString());
         q->slotDone();
-        QCOMPARE(q->mesgLbl->text(), QStringLiteral("Problem Code: invalid list specified."));
+        QCOMPARE(q->msgLbl->text(), QStringLiteral("Problem Code: invalid list specified."));
         QCOMPARE(d->qcDetailInfo->text(), QStringLiteral("No criteria specified"));
         q->probVal->setText(QStringLiteral("1,3"));
-        q->reportVal->setText(QStringLiteral("99/99/99"));
+        q->lastVal->setText(QStringLiteral("99/99/99"));
         q->slotDone();
-        QCOMPARE(q->mesgLbl->text(), QStringLiteral("Last Report: invalid date specified"));
-        q->reportVal->setText(QStringLiteral("today"));
+        QCOMPARE(q->msgLbl->text(), QStringLiteral("Last Report: invalid date specified"));
+        q->lastVal->setText(QStringLiteral("today"));
         q->slotDone();
         QCOMPARE(d->qcDetailInfo->text(), QStringLiteral("Criteria have been specified"));
         QCOMPARE(build(), QString());

@@ -7,6 +7,7 @@
 #include "entry/FieldData.h"
 #include "lists/ModData.h"
 #include "lists/ModExprEval.h"
+#include "lists/gui/FindFieldShared.h"
 #include "lists/gui/ModExprForm.h"
 #include "lists/gui/ModTable.h"
 #include "login/EdcUserPerm.h"
@@ -38,54 +39,7 @@
 
 #include <cstdlib>
 
-namespace {
-
-QFont courierFont()
-{
-    QString family = QStringLiteral("Courier");
-    if (!QFontDatabase::hasFamily(family))
-        family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    return QFont(family);
-}
-
-QString criterion(const QLineEdit *box)
-{
-    const QString text = box->text().simplified();
-    return text.isEmpty() ? QStringLiteral("*") : text;
-}
-
-template <class List> bool parseRanges(List &list, const QString &text)
-{
-    list.clear();
-    unsigned int pos = 0;
-    return list.updateList(text, pos);
-}
-
-// Whether some range of the list reaches into low..high.
-template <class List, class V> bool meets(const List &list, V low, V high)
-{
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i)->low <= high && list.at(i)->high >= low)
-            return true;
-    return false;
-}
-
-QString rangeText(rl_node *list)
-{
-    char *text = rl_tostring(list, 1);
-    const QString out = text ? QString::fromUtf8(text) : QString();
-    free(text);
-    return out;
-}
-
-constexpr int ValueBits = 0x1 | 0x2 | 0x4 | 0x8 | 0x10;
-constexpr int QueryBits = 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400;
-constexpr int QueryStatusBits = 0x20 | 0x40 | 0x80;
-constexpr int QueryUseBits = 0x100 | 0x200;
-constexpr int ReasonBits = 0x800 | 0x1000 | 0x2000 | 0x4000;
-constexpr int ReasonStatusBits = 0x800 | 0x1000 | 0x2000;
-
-} // namespace
+using namespace fieldsearch;
 
 // ---- construction -------------------------------------------------------------------
 
@@ -110,7 +64,7 @@ ModFindField::ModFindField(QWidget *parent, bool searchMode, QWidget *subParent)
     findBtn->setText(tr("&Find"));
 
     fieldLookup = new LookForm(dialogParent, true);
-    fieldLookup->lookList->setFont(courierFont());
+    fieldLookup->lookList->setFont(lookupFont());
     fieldLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fields..."));
 
     dlCk->hide();
@@ -592,91 +546,12 @@ void ModFindField::slotSetSearchAlg()
     mesgLbl->clear();
     slotSetFindLabel();
     findBtn->setEnabled(false);
-    findText = findVal->text().trimmed();
-    rsnText = rsnVal->text().trimmed();
-    qcText = qcVal->text().trimmed();
-
-    fieldSpec.clear();
-    if (getFldList() != QLatin1String("*"))
-        fieldSpec += tr("    field#=") + getFldList() + QLatin1Char('\n');
-    QString buf;
-    auto add = [&buf](const QString &more, const QString &first) {
-        if (buf.isEmpty())
-            buf = first;
-        else
-            buf += more;
-    };
-    if (viCk->isChecked()) {
-        searchAlg |= 0x4;
-        buf = tr("    value=illegal");
-    }
-    if (vmCk->isChecked()) {
-        searchAlg |= 0x8;
-        add(tr(", missing"), tr("    value=missing"));
-    }
-    if (vbCk->isChecked()) {
-        searchAlg |= 0x10;
-        add(tr(", blank required"), tr("    value=blank required"));
-    }
-    if (fldCk->isChecked()) {
-        searchAlg |= 0x1;
-        add(QStringLiteral(", '") + findText + QLatin1Char('\''), tr("    value=") + findText);
-    }
-    if (!buf.isEmpty())
-        fieldSpec += buf + QLatin1Char('\n');
-    if (anyCk->isChecked()) {
-        searchAlg |= 0x2;
-        fieldSpec += tr("    field~'") + findText + QStringLiteral("'\n");
-    }
-    buf.clear();
-    if (qpCk->isChecked()) {
-        searchAlg |= 0x20;
-        buf = tr("    qc status=pending(0)");
-    }
-    if (qoCk->isChecked()) {
-        searchAlg |= 0x40;
-        add(tr(", outstanding(1,2,6)"), tr("    qc status=outstanding(1,2,6)"));
-    }
-    if (qrCk->isChecked()) {
-        searchAlg |= 0x80;
-        add(tr(", resolved(3,4,5)"), tr("    qc status=resolved(3,4,5)"));
-    }
-    if (!buf.isEmpty())
-        fieldSpec += buf + QLatin1Char('\n');
-    buf.clear();
-    if (qiCk->isChecked()) {
-        searchAlg |= 0x100;
-        buf = tr("    qc use=internal(2)");
-    }
-    if (qeCk->isChecked()) {
-        searchAlg |= 0x200;
-        add(tr(", external(1)"), tr("    qc use=external(1)"));
-    }
-    if (!buf.isEmpty())
-        fieldSpec += buf + QLatin1Char('\n');
-    if (!qcText.isEmpty()) {
-        searchAlg |= 0x400;
-        fieldSpec += tr("    qc~'") + qcText + QStringLiteral("'\n");
-    }
-    buf.clear();
-    if (rpCk->isChecked()) {
-        searchAlg |= 0x800;
-        buf = tr("    reason status=pending(3)");
-    }
-    if (rrCk->isChecked()) {
-        searchAlg |= 0x1000;
-        add(tr(", rejected(2)"), tr("    reason status=rejected(2)"));
-    }
-    if (raCk->isChecked()) {
-        searchAlg |= 0x2000;
-        add(tr(", approved(1)"), tr("    reason status=approved(1)"));
-    }
-    if (!buf.isEmpty())
-        fieldSpec += buf + QLatin1Char('\n');
-    if (!rsnText.isEmpty()) {
-        searchAlg |= 0x4000;
-        fieldSpec += tr("    reason~'") + rsnText + QStringLiteral("'\n");
-    }
+    const ValueTests tests = readValueTests(*this, getFldList());
+    searchAlg = tests.bits;
+    findText = tests.findValue;
+    rsnText = tests.rsnText;
+    qcText = tests.qcText;
+    fieldSpec = tests.spec;
     findBtn->setEnabled(searchAlg > 0 || searchRecAlg > 0 || !getProgName().isEmpty());
     if (definitionMode)
         emit SpecChanged();
@@ -841,7 +716,7 @@ bool ModFindField::verifySpec(bool showError)
             return;
         searchRecAlg |= bit;
         QString shown = text;
-        shown.replace(QLatin1String("today"), dt.today(QStringLiteral("YY/MM/DD")));
+        shown.replace(QLatin1String("today"), todayText());
         QString julian;
         if (dt.isValidRange(shown, julian, QStringLiteral("YY/MM/DD")) && parseRanges(ranges, julian))
             recordSpec += line + shown + QLatin1Char('\n');
@@ -867,14 +742,8 @@ bool ModFindField::verifySpec(bool showError)
     if (focus)
         focus->setFocus();
     errorText = tr("Error found in the selection criteria: %1").arg(messages);
-    if (showError) {
-        MesgForm box(dialogParent);
-        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(errorText, true);
-        box.setMinimumSize(box.sizeHint() + QSize(20, 20));
-        box.exec();
-    }
+    if (showError)
+        showCriteriaError(dialogParent, errorText);
     return false;
 }
 
@@ -1001,11 +870,6 @@ bool ModFindField::searchData(int row)
     return !(searchRecAlg & 0x80) || exprEval->isMatch(row);
 }
 
-bool ModFindField::textHas(const QString &text, const QString &part) const
-{
-    return text.contains(part, caseChk->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive);
-}
-
 bool ModFindField::searchData(int row, int column)
 {
     MOD_record *r = table ? table->getModRecord(row) : nullptr;
@@ -1018,15 +882,9 @@ bool ModFindField::searchData(int row, int column)
     // A masked value the user may not see is never tested either.
     if (fd->isMasked() && !perm->accessBlinded(r->getPatientID(), r->getVisitNumber(), r->getPlateNumber()))
         return false;
-    const QString text = table->text(row, column);
-    if ((searchAlg & 0x1) && text == findText)
+    if (valueTextMatches(searchAlg, table->text(row, column), findText,
+            caseChk->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive))
         return true;
-    if ((searchAlg & 0x3) && !text.isEmpty()) {
-        if (text.size() == findText.size() && textHas(text, findText))
-            return true;
-        if (text.size() > findText.size() && (searchAlg & 0x2) && textHas(text, findText))
-            return true;
-    }
     if ((searchAlg & 0x4) && fd->isIllegalValue(r))
         return true;
     if ((searchAlg & 0x8) && fd->isMissingValue(r))
@@ -1049,35 +907,13 @@ bool ModFindField::searchMeta(int row, int column)
     const int f = d->getFieldNumber(column);
     if (f < 0)
         return false;
-    if (searchAlg & QueryBits) {
-        for (const QC_record *q : r->getQcList(unsigned(f))) {
-            bool ok = true;
-            if (searchAlg & QueryStatusBits)
-                ok = ((searchAlg & 0x20) && q->status == 0) || ((searchAlg & 0x40) && q->isOutstanding())
-                    || ((searchAlg & 0x80) && q->isResolved(false));
-            if (ok && (searchAlg & QueryUseBits))
-                ok = ((searchAlg & 0x100) && q->usage == 2) || ((searchAlg & 0x200) && q->usage == 1);
-            if (ok && (searchAlg & 0x400))
-                ok = textHas(q->query, qcText) || textHas(q->note, qcText) || textHas(q->getQcReply(false), qcText)
-                    || textHas(q->created, qcText) || textHas(q->modified, qcText) || textHas(q->resolved, qcText);
-            if (ok)
+    const Qt::CaseSensitivity cs = caseChk->isChecked() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    if (searchAlg & QueryBits)
+        for (const QC_record *q : r->getQcList(unsigned(f)))
+            if (queryMatches(searchAlg, q, qcText, cs))
                 return true;
-        }
-    }
-    if (searchAlg & ReasonBits) {
-        const RSN_record *rsn = r->getRSN(unsigned(f));
-        if (!rsn || rsn->status == 4)
-            return false;
-        const bool statusSet = searchAlg & ReasonStatusBits;
-        const bool statusOk = ((searchAlg & 0x800) && (rsn->status == 0 || rsn->status == 3))
-            || ((searchAlg & 0x1000) && rsn->status == 2) || ((searchAlg & 0x2000) && rsn->status == 1);
-        if (!(searchAlg & 0x4000))
-            return statusOk;
-        if (statusSet && !statusOk)
-            return false;
-        return textHas(rsn->code, rsnText) || textHas(rsn->text, rsnText) || textHas(rsn->created, rsnText)
-            || textHas(rsn->modified, rsnText);
-    }
+    if (searchAlg & ReasonBits)
+        return reasonMatches(searchAlg, r->getRSN(unsigned(f)), rsnText, cs);
     return false;
 }
 
@@ -1600,15 +1436,6 @@ bool ModFindField::filterByView(ViewData *v)
         viewWorkMode = (n % 100) / 10;
         viewDoEc = n % 2 == 1;
     }
-    // The view's level is held to the user's sign-off levels: the highest
-    // not above it, else the lowest.
-    const QList<int> levels = perm ? perm->signOffLevels() : QList<int>();
-    if (!levels.isEmpty() && !levels.contains(viewLevel)) {
-        int pick = levels.first();
-        for (int level : levels)
-            if (level <= viewLevel)
-                pick = level;
-        viewLevel = pick;
-    }
+    viewLevel = clampSignOffLevel(perm, viewLevel);
     return doTask(false);
 }

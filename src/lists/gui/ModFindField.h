@@ -142,7 +142,6 @@ private:
     bool isColumnVisible(int column) const;
     void noMatch(bool revert);
     void runLookup(LookForm *look, QLineEdit *box);
-    bool textHas(const QString &text, const QString &part) const;
     void prepare();
 
     QPointer<Study> study;

@@ -1,31 +1,52 @@
+// The query detail dialog of the task definition and the record selection.
+
 #include "lists/gui/QcSpecForm.h"
+
+#include "lists/gui/FindFieldShared.h"
 
 #include "model/RangeList.h"
 #include "model/VXdateTime.h"
+#include "tasks/TaskData.h"
 #include "util/Beep.h"
 #include "widgets/LookForm.h"
 #include "widgets/VXeditMenu.h"
 
+#include <QCloseEvent>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTextEdit>
 
 QcSpecForm::QcSpecForm(QWidget *parent)
     : QDialog(parent)
 {
     setupUi(this);
+    setModal(false);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(tr("Ostrella - Query Detail"));
-    probBtn->setEnabled(false);
-    for (QLineEdit *e : { probVal, reportVal, queryVal, noteVal, replyVal }) {
-        e->installEventFilter(this);
-        connect(e, &QWidget::customContextMenuRequested, this, [this] {
-            if (editMenu)
-                editMenu->menu()->exec(QCursor::pos());
-        });
-    }
+
+    QPalette red = msgLbl->palette();
+    red.setBrush(QPalette::All, QPalette::WindowText, QBrush(Qt::red));
+    msgLbl->setPalette(red);
+
+    uexCk->setMinimumWidth(tqaCk->sizeHint().width());
+    snewCk->setMinimumWidth(snaCk->sizeHint().width());
+    speCk->setMinimumWidth(snaCk->sizeHint().width());
+    snsCk->setMinimumWidth(snrCk->sizeHint().width());
+    snrCk->setMinimumWidth(snrCk->sizeHint().width());
+
     connect(doneBtn, &QPushButton::clicked, this, &QcSpecForm::slotDone);
-    connect(cancelBtn, &QPushButton::clicked, this, &QcSpecForm::reject);
     connect(clearBtn, &QPushButton::clicked, this, &QcSpecForm::slotClear);
-    connect(probBtn, &QToolButton::clicked, this, &QcSpecForm::slotProbLookup);
+    connect(cancelBtn, &QPushButton::clicked, this, &QcSpecForm::slotCancel);
+    connect(probBtn, &QToolButton::clicked, this, &QcSpecForm::slotQcProbLookup);
+    connect(lastVal, &QLineEdit::textChanged, msgLbl, &QLabel::clear);
+    connect(probVal, &QLineEdit::textChanged, msgLbl, &QLabel::clear);
+    for (QLineEdit *box : { probVal, lastVal, queryVal, noteVal, replyVal }) {
+        connect(box, &QWidget::customContextMenuRequested, this, &QcSpecForm::slotCustomContextMenuRequested);
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        // The problem codes are watched like the other texts, so "|" can
+        // reach none of them and the edit menu acts on the field in use.
+        box->installEventFilter(this);
+    }
 }
 
 void QcSpecForm::setEditMenu(VXeditMenu *menu)
@@ -35,37 +56,62 @@ void QcSpecForm::setEditMenu(VXeditMenu *menu)
 
 void QcSpecForm::setProbList(const QList<int> &codes, const QStringList &labels)
 {
-    probCodes = codes;
-    probLabels = labels;
-    probBtn->setEnabled(!codes.isEmpty());
+    if (probLookup)
+        return;
+    QStringList rows;
+    const int n = int(qMin(codes.size(), labels.size()));
+    for (int i = 0; i < n; ++i)
+        rows.append(QString::number(codes.at(i)) + QStringLiteral(" - ") + labels.at(i));
+    probLookup = new LookForm(this, true);
+    probLookup->addValueList(rows, false);
+    probLookup->setHorizontalHeaderLabels({ tr("Code"), tr("Label") });
+    probLookup->setHorizontalHeaderToolTip(
+        tr("Click header to sort current column\nShift-Click header to sort by QC sort order"));
+    probLookup->setWindowTitle(tr("Ostrella - QC Problem Codes..."));
+    connect(probLookup, &LookForm::ValueSelected, this, &QcSpecForm::slotQcProbSelected);
 }
 
 QList<QCheckBox *> QcSpecForm::statusBoxes() const
 {
-    return { staCk0, staCk1, staCk2, staCk3, staCk4, staCk5, staCk6 };
+    return { speCk, snewCk, snsCk, snaCk, snrCk, scoCk, sseCk };
 }
 
-void QcSpecForm::setCriteria(const QString &usage, const QString &type, const QString &status, const QString &problem,
-    const QString &lastReport, const QString &query, const QString &note, const QString &reply)
+void QcSpecForm::setCriteria(const QString &usage, const QString &type, const QString &status, const QString &prob,
+    const QString &report, const QString &query, const QString &note, const QString &reply)
 {
-    usageExtCk->setChecked(usage == QLatin1String("1"));
-    usageIntCk->setChecked(usage == QLatin1String("2"));
-    typeClarCk->setChecked(type == QLatin1String("1"));
-    typeCorrCk->setChecked(type == QLatin1String("2"));
-    const QStringList codes = status.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    const QList<QCheckBox *> boxes = statusBoxes();
-    for (int i = 0; i < boxes.size(); ++i)
-        boxes.at(i)->setChecked(codes.contains(QString::number(i)));
-    probVal->setText(problem);
-    reportVal->setText(lastReport);
+    slotClear();
+    if (!usage.isEmpty()) {
+        uexCk->setChecked(usage.contains(QLatin1Char('1')));
+        uinCk->setChecked(usage.contains(QLatin1Char('2')));
+    }
+    if (!type.isEmpty()) {
+        tqaCk->setChecked(type.contains(QLatin1Char('1')));
+        trfCk->setChecked(type.contains(QLatin1Char('2')));
+    }
+    if (!status.isEmpty()) {
+        const QList<QCheckBox *> boxes = statusBoxes();
+        for (int code = 0; code < boxes.size(); ++code)
+            boxes.at(code)->setChecked(status.contains(QChar(u'0' + code)));
+    }
+    probVal->setText(prob);
+    lastVal->setText(report);
     queryVal->setText(query);
     noteVal->setText(note);
     replyVal->setText(reply);
-    mesgLbl->clear();
+}
+
+void QcSpecForm::setTaskData(TaskData *task)
+{
+    if (!task || task->fields.value(12) != QLatin1String("q"))
+        return;
+    const QStringList &f = task->fields;
+    setCriteria(f.value(25), f.value(26), f.value(13), f.value(27), f.value(28), f.value(29), f.value(30), f.value(31));
+    emit QcDetailChanged(false);
 }
 
 namespace {
 
+// The code of the one box ticked; both or neither set no restriction.
 QString oneOf(const QCheckBox *first, const QCheckBox *second)
 {
     if (first->isChecked() == second->isChecked())
@@ -77,23 +123,26 @@ QString oneOf(const QCheckBox *first, const QCheckBox *second)
 
 QString QcSpecForm::getQcUsage() const
 {
-    return oneOf(usageExtCk, usageIntCk);
+    return oneOf(uexCk, uinCk);
 }
 
 QString QcSpecForm::getQcType() const
 {
-    return oneOf(typeClarCk, typeCorrCk);
+    return oneOf(tqaCk, trfCk);
 }
 
 QString QcSpecForm::getQcStatus() const
 {
-    QStringList codes;
+    QString text;
     const QList<QCheckBox *> boxes = statusBoxes();
-    for (int i = 0; i < boxes.size(); ++i) {
-        if (boxes.at(i)->isChecked())
-            codes << QString::number(i);
+    for (int code = 0; code < boxes.size(); ++code) {
+        if (!boxes.at(code)->isChecked())
+            continue;
+        if (!text.isEmpty())
+            text += QLatin1Char(',');
+        text += QString::number(code);
     }
-    return codes.size() == boxes.size() ? QString() : codes.join(QLatin1Char(','));
+    return text == QLatin1String("0,1,2,3,4,5,6") ? QString() : text;
 }
 
 QString QcSpecForm::getQcProb() const
@@ -103,7 +152,7 @@ QString QcSpecForm::getQcProb() const
 
 QString QcSpecForm::getQcReport() const
 {
-    return reportVal->text().simplified();
+    return lastVal->text().simplified();
 }
 
 QString QcSpecForm::getQcQuery() const
@@ -123,79 +172,97 @@ QString QcSpecForm::getQcReply() const
 
 bool QcSpecForm::isSpecified() const
 {
-    if (usageExtCk->isChecked() || usageIntCk->isChecked() || typeClarCk->isChecked() || typeCorrCk->isChecked())
-        return true;
-    for (const QCheckBox *b : statusBoxes()) {
-        if (b->isChecked())
+    for (const QCheckBox *box : { uexCk, uinCk, tqaCk, trfCk })
+        if (box->isChecked())
             return true;
-    }
+    for (const QCheckBox *box : statusBoxes())
+        if (box->isChecked())
+            return true;
     return !(getQcProb().isEmpty() && getQcReport().isEmpty() && getQcQuery().isEmpty() && getQcNote().isEmpty()
         && getQcReply().isEmpty());
 }
 
-QString QcSpecForm::verify() const
+void QcSpecForm::slotDone()
 {
     const QString report = getQcReport();
     if (!report.isEmpty()) {
         VXdateTime dt;
-        QString text = report;
-        text.replace(QLatin1String("today"), dt.today(QStringLiteral("YY/MM/DD")));
+        // Only the copy is checked with today's date: the owner keeps the
+        // word "today", so a saved task keeps meaning the day it runs.
+        QString copy = report;
+        if (copy.contains(QLatin1String("today")))
+            copy.replace(QLatin1String("today"), fieldsearch::todayText());
         QString days;
-        if (!dt.isValidRange(text, days, QStringLiteral("YY/MM/DD")))
-            return tr("Last Report: invalid date specified");
+        if (!dt.isValidRange(copy, days, QStringLiteral("yy/mm/dd"))) {
+            msgLbl->setText(tr("Last Report: invalid date specified"));
+            lastVal->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
     const QString prob = getQcProb();
     if (!prob.isEmpty()) {
-        Q_UINT32RangeList list;
+        Q_UINT32RangeList scratch;
         unsigned int pos = 0;
-        if (!list.updateList(prob, pos))
-            return tr("Problem Code: invalid list specified.");
+        if (!scratch.updateList(prob, pos)) {
+            msgLbl->setText(tr("Problem Code: invalid list specified."));
+            probVal->setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
-    return QString();
-}
-
-void QcSpecForm::slotDone()
-{
-    const QString problem = verify();
-    if (!problem.isEmpty()) {
-        QPalette pal = mesgLbl->palette();
-        pal.setColor(QPalette::WindowText, Qt::red);
-        mesgLbl->setPalette(pal);
-        mesgLbl->setText(problem);
-        (problem.startsWith(tr("Last Report")) ? reportVal : probVal)->setFocus();
-        return;
-    }
-    mesgLbl->clear();
+    savePosition();
     accept();
     emit QcDetailChanged(false);
 }
 
 void QcSpecForm::slotClear()
 {
-    setCriteria(QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString());
+    for (QCheckBox *box : { uexCk, uinCk, tqaCk, trfCk, snewCk, snsCk, sseCk, snaCk, snrCk, scoCk, speCk })
+        box->setChecked(false);
+    probVal->clear();
+    msgLbl->clear();
+    lastVal->clear();
+    queryVal->clear();
+    noteVal->clear();
+    replyVal->clear();
 }
 
-void QcSpecForm::slotProbLookup()
+void QcSpecForm::slotCancel()
 {
-    QStringList rows;
-    for (int i = 0; i < probCodes.size(); ++i)
-        rows << QString::number(probCodes.at(i)) + QStringLiteral(" - ") + probLabels.value(i);
-    LookForm look(this, true);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Problem Codes..."));
-    look.addValueList(rows, false);
-    connect(&look, &LookForm::ValueSelected, this, [this](const QString &value) {
-        if (!value.isEmpty())
-            probVal->setText(value);
-    });
-    look.move(probBtn->mapToGlobal(QPoint(probBtn->width(), 0)));
-    look.exec();
+    savePosition();
+    reject();
+}
+
+void QcSpecForm::savePosition()
+{
+    posX = x();
+    posY = y();
+}
+
+void QcSpecForm::slotCustomContextMenuRequested()
+{
+    if (editMenu)
+        editMenu->menu()->exec(QCursor::pos());
+}
+
+void QcSpecForm::slotQcProbLookup()
+{
+    if (!probLookup)
+        return;
+    probLookup->move(probVal->mapToGlobal(QPoint(0, probVal->height())));
+    probLookup->exec();
+}
+
+void QcSpecForm::slotQcProbSelected(const QString &text)
+{
+    if (!text.isEmpty())
+        probVal->setText(text);
 }
 
 bool QcSpecForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && editMenu) {
-        if (auto *w = qobject_cast<QLineEdit *>(watched))
-            editMenu->attachWidget(w);
+    if (event->type() == QEvent::FocusIn) {
+        if (editMenu && (watched->inherits("QLineEdit") || watched->inherits("QTextEdit")))
+            editMenu->attachWidget(static_cast<QWidget *>(watched));
     } else if (event->type() == QEvent::KeyPress) {
         if (static_cast<QKeyEvent *>(event)->text().contains(QLatin1Char('|'))) {
             systemBeep();
@@ -203,4 +270,22 @@ bool QcSpecForm::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void QcSpecForm::showEvent(QShowEvent *event)
+{
+    QWidget *owner = parentWidget();
+    if (posX == -1 && posY == -1 && owner) {
+        posY = owner->y();
+        posX = owner->x() + owner->width() + 10;
+    }
+    if (posX != -1 && posY != -1)
+        move(posX, posY);
+    QDialog::showEvent(event);
+}
+
+void QcSpecForm::closeEvent(QCloseEvent *event)
+{
+    savePosition();
+    QDialog::closeEvent(event);
 }

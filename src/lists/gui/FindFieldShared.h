@@ -1,0 +1,88 @@
+#pragma once
+
+// What the field search of the plate listing and the module search share
+// on their one form: reading the criteria editors, the value, query and
+// reason tests with their description lines, the tests of one query and
+// one reason, the error box of a criteria check and the sign-off level of
+// a task set made by a view.
+
+#include "ui_FindField.h"
+
+#include <QFont>
+#include <QString>
+
+class EdcUserPerm;
+class QC_record;
+class QLineEdit;
+class QWidget;
+class RSN_record;
+struct rl_node;
+
+namespace fieldsearch {
+
+constexpr int ValueBits = 0x1 | 0x2 | 0x4 | 0x8 | 0x10;
+constexpr int QueryBits = 0x20 | 0x40 | 0x80 | 0x100 | 0x200 | 0x400;
+constexpr int QueryStatusBits = 0x20 | 0x40 | 0x80;
+constexpr int QueryUseBits = 0x100 | 0x200;
+constexpr int ReasonBits = 0x800 | 0x1000 | 0x2000 | 0x4000;
+constexpr int ReasonStatusBits = 0x800 | 0x1000 | 0x2000;
+
+// The field lookup's font: "Courier", else the system's fixed font.
+QFont lookupFont();
+
+// An editor's text simplified, "*" when that is empty.
+QString criterion(const QLineEdit *box);
+
+// Empties the list and reads the text into it.
+template <class List> bool parseRanges(List &list, const QString &text)
+{
+    list.clear();
+    unsigned int pos = 0;
+    return list.updateList(text, pos);
+}
+
+// Whether some range of the list reaches into low..high.
+template <class List, class V> bool meets(const List &list, V low, V high)
+{
+    for (int i = 0; i < list.size(); ++i)
+        if (list.at(i)->low <= high && list.at(i)->high >= low)
+            return true;
+    return false;
+}
+
+// Today as "YY/MM/DD" from the program's clock, for the word "today" in
+// date criteria.
+QString todayText();
+
+// A patient-id list of the patient criteria as range text.
+QString rangeText(rl_node *list);
+
+// The value, query and reason tests ticked on the form: their bits, the
+// trimmed texts and the description lines of a task set.
+struct ValueTests
+{
+    int bits = 0;
+    QString findValue;
+    QString qcText;
+    QString rsnText;
+    QString spec;
+};
+ValueTests readValueTests(const Ui::FindField &form, const QString &fieldList);
+
+// Equals and contains on a cell text: equals an exact match or, the same
+// length, a match under the case rule; contains a longer text holding it.
+bool valueTextMatches(int bits, const QString &cell, const QString &value, Qt::CaseSensitivity cs);
+// One query against the query status, use and text tests (all that are set).
+bool queryMatches(int bits, const QC_record *query, const QString &text, Qt::CaseSensitivity cs);
+// A field's reason against the reason status and text tests; a deleted or
+// missing reason never matches.
+bool reasonMatches(int bits, const RSN_record *reason, const QString &text, Qt::CaseSensitivity cs);
+
+// The criteria check's error box, titled "Ostrella - Error".
+void showCriteriaError(QWidget *parent, const QString &text);
+
+// The sign-off level a view asks for, held to the user's sign-off levels:
+// the highest not above it, else the lowest.
+int clampSignOffLevel(const EdcUserPerm *perm, int level);
+
+} // namespace fieldsearch

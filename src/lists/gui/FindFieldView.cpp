@@ -1,0 +1,210 @@
+// The field criteria of a saved list view: written into a view, compared
+// with it, read back, and a view applied to the listing as a filter or as
+// a new task set.
+
+#include "lists/gui/FindField.h"
+
+#include "lists/ListData.h"
+#include "lists/gui/FindFieldShared.h"
+#include "lists/gui/VXtableView.h"
+#include "tasks/gui/SubjectForm.h"
+#include "util/RangeLists.h"
+#include "views/ViewDataList.h"
+#include "widgets/MesgForm.h"
+
+#include <QMessageBox>
+
+using namespace fieldsearch;
+
+namespace {
+
+const QLatin1String CriteriaTag("VX_CRITERIA=");
+
+// Patient criteria as a view keeps them: the patient criteria dialog
+// writes each criterion behind its own tag; empty stays empty.
+QString tagged(const QString &criteria)
+{
+    if (criteria.isEmpty() || criteria.startsWith(CriteriaTag))
+        return criteria;
+    return CriteriaTag + criteria;
+}
+
+} // namespace
+
+bool FindField::updateViewData(ViewData *v)
+{
+    if (!v)
+        return true;
+    QStringList &f = v->fields;
+    f[21] = listVal->text().simplified();
+    v->set_DV_spec(searchAlg);
+    f[23] = findVal->text().trimmed();
+    v->set_QV_spec(searchAlg);
+    f[25] = qcVal->text().trimmed();
+    v->set_RV_spec(searchAlg);
+    f[27] = rsnVal->text().trimmed();
+    f[14] = getStaList();
+    f[15] = sidVal->text().simplified();
+    f[16] = use_criteria_pids ? QString() : pidVal->text().simplified();
+    f[17] = vstVal->text().simplified();
+    if (lostMode)
+        v->setPltList(pltVal->text().simplified());
+    f[18] = lvlVal->text().simplified();
+    f[19] = crtVal->text().simplified();
+    f[20] = mdfVal->text().simplified();
+    f[28] = expVal->text().trimmed();
+    f[13] = getProgName();
+    v->criteria = use_criteria_pids ? tagged(pidCriteria) : QString();
+    return true;
+}
+
+bool FindField::isViewDataChanged(ViewData *v) const
+{
+    if (!v)
+        return false;
+    const QStringList &f = v->fields;
+    return listVal->text().simplified() != f.at(21) || searchAlg != v->get_DV_spec()
+        || findVal->text().trimmed() != f.at(23) || qcVal->text().trimmed() != f.at(25)
+        || rsnVal->text().trimmed() != f.at(27) || getStaList() != f.at(14) || sidVal->text().simplified() != f.at(15)
+        || (use_criteria_pids ? QString() : pidVal->text().simplified()) != f.at(16)
+        || tagged(v->criteria) != tagged(pidCriteria) || vstVal->text().simplified() != f.at(17)
+        || pltVal->text().simplified() != v->getPltList() || lvlVal->text().simplified() != f.at(18)
+        || crtVal->text().simplified() != f.at(19) || mdfVal->text().simplified() != f.at(20)
+        || expVal->text().trimmed() != f.at(28) || getProgName() != f.at(13);
+}
+
+bool FindField::populateViewData(ViewData *v)
+{
+    clearSpec();
+    if (!v)
+        return false;
+    const QSignalBlocker quiet(this);
+    const QStringList &f = v->fields;
+    filterCk->setChecked(true);
+    caseChk->setChecked(f.at(11).toInt() > 0);
+    listVal->setText(f.at(21));
+    const int dv = v->get_DV_spec();
+    fldCk->setChecked(dv & 0x1);
+    anyCk->setChecked(dv & 0x2);
+    viCk->setChecked(dv & 0x4);
+    vmCk->setChecked(dv & 0x8);
+    vbCk->setChecked(dv & 0x10);
+    findVal->setText(f.at(23));
+    const int qv = f.at(24).toInt();
+    qpCk->setChecked(qv & 0x20);
+    qoCk->setChecked(qv & 0x40);
+    qrCk->setChecked(qv & 0x80);
+    qiCk->setChecked(qv & 0x100);
+    qeCk->setChecked(qv & 0x200);
+    qcVal->setText(f.at(25));
+    const int rv = f.at(26).toInt();
+    rpCk->setChecked(rv & 0x800);
+    rrCk->setChecked(rv & 0x1000);
+    raCk->setChecked(rv & 0x2000);
+    rsnVal->setText(f.at(27));
+    const QString status = f.at(14);
+    if (!status.isEmpty() && status != QLatin1String("*")) {
+        const QList<QCheckBox *> boxes = { dlCk, dfCk, diCk, dpCk };
+        for (int code = 0; code < boxes.size(); ++code)
+            if (status.contains(QChar(u'0' + code)))
+                boxes.at(code)->setChecked(true);
+    }
+    sidVal->setText(f.at(15));
+    pidVal->setText(f.at(16));
+    vstVal->setText(f.at(17));
+    if (lostMode)
+        pltVal->setText(v->getPltList());
+    lvlVal->setText(f.at(18));
+    crtVal->setText(f.at(19));
+    mdfVal->setText(f.at(20));
+    expVal->setText(f.at(28));
+    progVal->setText(f.at(13));
+
+    pidCriteria = v->criteria;
+    viewPidCriteria = pidCriteria;
+    if (pidCriteria.isEmpty() || !subjectForm) {
+        use_criteria_pids = false;
+        pidVal->setEnabled(true);
+        criteriaLbl->hide();
+        return true;
+    }
+    if (!subjectForm->setCriteria(pidCriteria)) {
+        MesgForm box(dlgParent);
+        box.setWindowTitle(tr("Ostrella - Error"));
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
+        box.setMinimumSize(box.sizeHint());
+        box.exec();
+        subjectForm->clear();
+        return false;
+    }
+    if (embedded) {
+        use_criteria_pids = true;
+        pidVal->setEnabled(false);
+        pidVal->setText(tr("use patients from criteria"));
+        criteriaLbl->show();
+        // The text change ran while the patients still came from pidVal.
+        slotSetSearchRecAlg();
+        return true;
+    }
+    subjectForm->slotDone();
+    const int n = subjectForm->pidList ? int(rl_nvalues(subjectForm->pidList, 1)) : 0;
+    if (n <= 0)
+        return false;
+    pidCriteriaIds = rangeText(subjectForm->pidList);
+    use_criteria_pids = true;
+    pidVal->setText(tr("%1 patients from criteria").arg(n));
+    pidCriteriaSpec = subjectForm->getTaskSpec(n);
+    criteriaLbl->show();
+    slotSetSearchRecAlg();
+    return true;
+}
+
+bool FindField::checkPidCriteria(ViewData *v)
+{
+    if (!v || v->criteria.isEmpty())
+        return true;
+    return populateViewData(v);
+}
+
+bool FindField::filterByView(ViewData *v)
+{
+    struct Applying
+    {
+        bool &flag;
+        explicit Applying(bool &f)
+            : flag(f)
+        {
+            flag = true;
+        }
+        ~Applying() { flag = false; }
+    } applying(viewApplying);
+    ListData *data = table ? table->dataSource() : nullptr;
+    if (!v || !data)
+        return false;
+    slotShowLost(data->getPlateNumber() == 999);
+    // Patient criteria filled the dialog before the lost mode was known.
+    if (!v->criteria.isEmpty() && lostMode)
+        pltVal->setText(v->getPltList());
+    if (v->criteria.isEmpty())
+        populateViewData(v);
+    if (!verifySpec(true))
+        return false;
+    specDirty = false;
+    const QStringList &f = v->fields;
+    viewName = f.at(1).isEmpty() ? f.at(0) : f.at(0) + QStringLiteral(" - ") + f.at(1);
+    const int mode = f.at(12).toInt();
+    if (mode <= 0)
+        return doFilter();
+    if (mode < 100) {
+        viewSignOffLevel = 1;
+        viewWorkMode = 0;
+        viewDoEc = false;
+    } else {
+        viewSignOffLevel = mode / 100;
+        viewWorkMode = (mode % 100) / 10;
+        viewDoEc = mode % 2 == 1;
+    }
+    viewSignOffLevel = clampSignOffLevel(userPerm, viewSignOffLevel);
+    return doTask(false);
+}
