@@ -12,14 +12,18 @@
 #include "model/Plate.h"
 #include "model/QcRecord.h"
 #include "model/RsnRecord.h"
+#include "output/gui/EmailForm.h"
 #include "qc/ProbDataList.h"
 #include "tasks/EdcTask.h"
 #include "util/Beep.h"
+#include "util/ClientModes.h"
+#include "util/gui/FileDialogs.h"
 #include "views/ViewDataList.h"
 #include "widgets/AskForm.h"
 #include "widgets/ModalSeam.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -560,6 +564,55 @@ private slots:
         QVERIFY(!find->doPrint(folder.filePath(QStringLiteral("none/status.pdf"))));
     }
 
+    void saveAndMail()
+    {
+        Listing l(511, query(1, 3, 1, 1001, 6, 3));
+        auto find = l.dialog();
+        find->slotUpdate();
+        // A file that cannot be written is a failure the user is told.
+        QTemporaryDir folder;
+        FileDialogSeam::setNextAnswer({ folder.filePath(QStringLiteral("none/status.pdf")) });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        find->slotSave();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save QC Status Report As PDF"));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("none/status.pdf")));
+        FileDialogSeam::setNextAnswer({ folder.filePath(QStringLiteral("status.pdf")) });
+        find->slotSave();
+        QVERIFY(QFileInfo(folder.filePath(QStringLiteral("status.pdf"))).size() > 0);
+
+        // The mailed PDF lives in a folder of its own until it has gone.
+        const QByteArray oldDir = qgetenv("VESSARO_DIR");
+        qputenv("VESSARO_DIR", folder.path().toUtf8());
+        QDir(folder.path()).mkpath(QStringLiteral("bin"));
+        const QString args = folder.filePath(QStringLiteral("args.txt"));
+        QFile script(folder.filePath(QStringLiteral("bin/mpack")));
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + args.toUtf8() + "'; done\nexit 0\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        setWebClient(true);
+        EmailForm mail;
+        mail.setMailTo(QStringLiteral("ann@example.org"));
+        find->setEmailWin(&mail);
+        ModalSeam::setNextAnswer(QStringLiteral("EmailForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        find->slotPrint();
+        setWebClient(false);
+        qputenv("VESSARO_DIR", oldDir);
+        QFile sent(args);
+        QVERIFY(sent.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(sent.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.at(1), QStringLiteral("ann@example.org"));
+        QVERIFY(QFileInfo(lines.at(0)).absolutePath() != QDir(QDir::tempPath()).absolutePath());
+        QVERIFY(!QFileInfo::exists(lines.at(0)));
+        QVERIFY(!QFileInfo::exists(QFileInfo(lines.at(0)).absolutePath()));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Email"));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("The above email has been sent successfully.")));
+        // Outside the web client the mail does nothing.
+        QVERIFY(!find->doEmail());
+    }
+
     void pickers()
     {
         Listing l(511, query(1, 3, 1, 1001, 6, 3));
@@ -623,8 +676,8 @@ private slots:
 OST_TEST(FindMetaTest)
 
 // The query search over the demo study's query listing from vxserver: the
-// two live queries on the severity of patient 1001's first adverse event
-// (a third on it is deleted), found one after the other and counted.
+// two live queries on the second dose of patient 3002's medication page (a
+// third on it is deleted), found one after the other and counted.
 class FindMetaDemoTest : public QObject
 {
     Q_OBJECT
@@ -659,21 +712,21 @@ private slots:
         find.setEdcTask(&task);
         find.show();
         find.buildQcCount();
-        QVERIFY(find.getQcCount()->findQc(1001, 1, 3, 8));
-        QCOMPARE(find.getQcCount()->count(1001, 1, 3, 8), 2);
+        QVERIFY(find.getQcCount()->findQc(3002, 1, 12, 10));
+        QCOMPARE(find.getQcCount()->count(3002, 1, 12, 10), 2);
         QCOMPARE(find.getQcCount()->size(), 1);
 
         // The multiple-queries criterion finds the two, one after the other.
         find.mqcCk->setChecked(true);
         find.slotFind();
-        QVERIFY2(find.mesgLbl->text().startsWith(QStringLiteral("Found query [1001,1,3] at field: ")),
+        QVERIFY2(find.mesgLbl->text().startsWith(QStringLiteral("Found query [3002,1,12] at field: ")),
             qPrintable(find.mesgLbl->text()));
         const int first = table.currentRow();
         QCOMPARE(find.findBtn->text(), QStringLiteral("&Find Next"));
         find.slotFind();
         const int second = table.currentRow();
         QVERIFY(second != first);
-        QCOMPARE(table.getQcRecord(second)->field, 8);
+        QCOMPARE(table.getQcRecord(second)->field, 10);
         find.slotFind();
         QCOMPARE(find.mesgLbl->text(), QStringLiteral("Finished searching. OK to search from the beginning?"));
         QCOMPARE(find.findBtn->text(), QStringLiteral("&OK"));

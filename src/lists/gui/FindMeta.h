@@ -43,6 +43,8 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     void setMetaType(Meta_Type mode, bool standalone);
+    // The same with the mode as a number: 0 queries, anything else reasons.
+    void setMetaType(int mode, bool standalone) { setMetaType(mode == 0 ? META_QUERY : META_REASON, standalone); }
     Meta_Type getMetaType() const { return metaType; }
     void setTable(Study *study, VXtableView *table);
     void setEdcTask(EdcTask *task);
