@@ -258,9 +258,12 @@ void FindMeta::setMetaType(Meta_Type mode, bool standalone)
             snrN->setMinimumWidth(1);
         } else {
             setMinimumWidth(minimumWidth() + 60);
+            fitMinimumToLayout();
         }
         resize(minimumSize());
     } else {
+        if (!embedded)
+            fitMinimumToLayout();
         resize(minimumWidth(), minimumHeight() + 40);
         listSelect = new ListSelect(dlgParent, LIST_REASONS);
         if (embedded) {
@@ -276,6 +279,16 @@ void FindMeta::setMetaType(Meta_Type mode, bool standalone)
         listSelect->setStudy(study);
     if (edcTask)
         listSelect->setEdcTask(edcTask);
+}
+
+// The window never shrinks below the height its shown widgets ask for, so
+// the direction and problem boxes are never squeezed.
+void FindMeta::fitMinimumToLayout()
+{
+    layout()->invalidate();
+    layout()->activate();
+    const QSize wanted(layout()->minimumSize().width(), layout()->sizeHint().height());
+    setMinimumSize(minimumSize().expandedTo(wanted).boundedTo(maximumSize()));
 }
 
 void FindMeta::setTable(Study *s, VXtableView *t)
@@ -976,7 +989,9 @@ bool FindMeta::verifySpec(bool show)
     if (getExpList() != star) {
         searchAlg |= 0x400000;
         if (!exprEval->checkSyntax(getExpList()))
-            fail(tr("<br>- Expression: ") + exprEval->errorText.toHtmlEscaped(), expVal);
+            fail(tr("<br>- Expression: ")
+                    + (exprEval->errorText.isEmpty() ? tr("syntax error") : exprEval->errorText.toHtmlEscaped()),
+                expVal);
     }
 
     if (messages.isEmpty())

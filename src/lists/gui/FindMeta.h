@@ -166,6 +166,7 @@ private:
     QList<QCheckBox *> qcDetailBoxes() const;
     QList<QLabel *> countLabels() const;
     void prepare();
+    void fitMinimumToLayout();
     bool taskActive() const;
     bool isUp() const;
     bool dateIn(const QString &stamp, const Q_UINT64RangeList &list) const;
