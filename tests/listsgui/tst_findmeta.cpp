@@ -403,6 +403,7 @@ private slots:
         QCOMPARE(applied.size(), 1);
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("<b>2</b> queries found.")));
         QVERIFY(!l.list->getQcRecord(2)->inFilter);
+        QVERIFY(!find->searchQc(2));
         QVERIFY(l.list->getQcRecord(0)->inFilter);
 
         // The task takes the deleted query's record too, one key per
@@ -531,6 +532,12 @@ private slots:
         QCOMPARE(l.task.taskCount(), 1);
         QCOMPARE(l.task.taskViewName, QStringLiteral("Mine"));
         QVERIFY(l.task.listSpec.contains(QStringLiteral("  by view: Mine - patient 1001")));
+        QCOMPARE(l.task.signLevel, 1);
+        // A level above the user's sign-off levels is held to the highest.
+        taskView.fields[12] = QStringLiteral("951");
+        QVERIFY(other->filterByView(&taskView));
+        QCOMPARE(l.task.signLevel, 7);
+        QVERIFY(l.task.doEc);
 
         // A view that finds nothing is cancelled with a message.
         taskView.fields[16] = QStringLiteral("9999");
@@ -598,6 +605,8 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         find->slotPrint();
         setWebClient(false);
+        // The shared mail dialog keeps its own folder for other mail.
+        QCOMPARE(QFileInfo(mail.getFullPdfName()).absolutePath(), QDir(QDir::tempPath()).absolutePath());
         qputenv("VESSARO_DIR", oldDir);
         QFile sent(args);
         QVERIFY(sent.open(QIODevice::ReadOnly));

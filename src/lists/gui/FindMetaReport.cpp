@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QPageSize>
+#include <QPointer>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -162,6 +163,17 @@ bool FindMeta::doEmail()
     QTemporaryDir folder;
     if (!folder.isValid())
         return false;
+    // The shared dialog goes back to its own folder on every way out.
+    struct FolderBack
+    {
+        QPointer<EmailForm> form;
+        QString folder;
+        ~FolderBack()
+        {
+            if (form)
+                form->setPdfFolder(folder);
+        }
+    } back { emailWin, QFileInfo(emailWin->getFullPdfName()).absolutePath() };
     emailWin->setPdfFolder(folder.path());
     emailWin->setEnableOpt(true, false, false);
     emailWin->setButtonLabels(tr("Send"), tr("Cancel"));
