@@ -243,6 +243,14 @@ private slots:
             find->pltVal->setText(QString::fromLatin1(text));
             QVERIFY2(!find->fldBtn->isEnabled(), text);
         }
+        // A criterion field refuses "|" with a beep; the expression takes it.
+        const int beeps = beepCount();
+        QTest::keyClick(find->sidVal, '|');
+        QCOMPARE(find->sidVal->text(), QString());
+        QCOMPARE(beepCount(), beeps + 1);
+        QTest::keyClick(find->expVal, '|');
+        QCOMPARE(find->expVal->text(), QStringLiteral("|"));
+        find->expVal->clear();
         // Only the embedded page announces edits.
         QSignalSpy changed(find.get(), &FindMeta::SpecChanged);
         find->sidVal->setText(QStringLiteral("1"));
