@@ -18,6 +18,7 @@
 #include "util/Beep.h"
 #include "util/ClientModes.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/WindowPlacement.h"
 #include "views/ViewDataList.h"
 #include "widgets/AskForm.h"
 #include "widgets/ModalSeam.h"
@@ -575,6 +576,14 @@ private slots:
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5).startsWith("%PDF"));
+        // Print goes through the print dialog; a cancelled one prints nothing.
+        const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
+        PrintDialogSeam::setNextAnswer(false);
+        find->slotPrint();
+        QVERIFY(!QFileInfo::exists(printed));
+        PrintDialogSeam::setNextAnswer(true, printed);
+        find->slotPrint();
+        QVERIFY(QFileInfo(printed).size() > 0);
         // A folder that does not exist gets no PDF and says so.
         QVERIFY(!find->doPrint(folder.filePath(QStringLiteral("none/status.pdf"))));
     }
