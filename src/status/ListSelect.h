@@ -9,7 +9,7 @@ class QComboBox;
 class QLabel;
 class Study;
 
-enum ListType { LIST_SEARCH = 0 };
+enum ListType { LIST_SEARCH = 0, LIST_QUERIES = 1, LIST_REASONS = 2 };
 
 // The task-mode dialog of the searches: before a search's matches become a
 // task set the user picks the work mode, the sign-off level and whether edit

@@ -79,8 +79,9 @@ private slots:
         QCOMPARE(plate2->getRecord(0)->reasons.size(), 1);
         QVERIFY(plate2->getRecord(0)->inTask);
         // Site 1's adverse event page and 1002's date of birth carry five
-        // more; the last query is on the medication page's second dose.
-        QCOMPARE(queries->numRows(), 8);
+        // more; the last two are on the medication page's second dose (a
+        // third on it is deleted and not listed).
+        QCOMPARE(queries->numRows(), 9);
         QCOMPARE(queries->getQcRecord(0)->plate, 1u);
         QVERIFY(!queries->getQcRecord(0)->inTask);
         QCOMPARE(reasons->numRows(), 3);

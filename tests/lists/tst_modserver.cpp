@@ -43,7 +43,8 @@ private slots:
         QCOMPARE(rows(request.getExpModData()),
             QStringList({ "3002|1|12|1|Aspirin|100", "3002|1|12|2|Metformin|500", "3003|1|12|1|Ibuprofen|400",
                 "3003|1|12|2||" }));
-        QCOMPARE(d->getModRecord(1)->getQcList(11).size(), 1);
+        // The second dose carries two live queries.
+        QCOMPARE(d->getModRecord(1)->getQcList(11).size(), 2);
 
         // Moving to a row loads its record; to the other instance of the
         // same page sends nothing.

@@ -89,6 +89,23 @@ bool printDocument(QWidget *parent, QTextDocument *document)
     return true;
 }
 
+bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title)
+{
+    ++printDialogs;
+    if (nextPrintAnswer) {
+        const bool accepted = nextPrintAnswer->accept;
+        if (accepted) {
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(nextPrintAnswer->outputFile);
+        }
+        nextPrintAnswer.reset();
+        return accepted;
+    }
+    QPrintDialog dialog(printer, parent);
+    dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted;
+}
+
 namespace PrintDialogSeam {
 void setNextAnswer(bool accept, const QString &outputFile)
 {

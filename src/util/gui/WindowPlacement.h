@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+class QPrinter;
 class QTextDocument;
 class QWidget;
 
@@ -13,6 +14,8 @@ void smartMove(QWidget *window, const QPoint &position, const QSize &size);
 bool hasProgressDialog();
 // Prints the document through the print dialog; false only for no document.
 bool printDocument(QWidget *parent, QTextDocument *document);
+// Runs the print dialog on printer, titled title; true when accepted.
+bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title);
 
 // Test hook: the next print dialog answers without showing; an accepted
 // dialog prints to outputFile as PDF.

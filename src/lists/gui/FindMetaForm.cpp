@@ -1,0 +1,605 @@
+// The widgets, layout and texts of the query and reason search window.
+
+#include "lists/gui/FindMetaForm.h"
+
+#include <QMetaObject>
+
+namespace {
+
+void name(QObject *object, const char *objectName)
+{
+    object->setObjectName(QString::fromLatin1(objectName));
+}
+
+QLabel *rowLabel(QWidget *parent, const char *objectName)
+{
+    auto *l = new QLabel(parent);
+    name(l, objectName);
+    l->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    l->setMinimumSize(0, 0);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QLineEdit *listEdit(QWidget *parent, const char *objectName, QSizePolicy::Policy horizontal)
+{
+    auto *e = new QLineEdit(parent);
+    name(e, objectName);
+    e->setSizePolicy(horizontal, QSizePolicy::Preferred);
+    e->setMinimumHeight(22);
+    return e;
+}
+
+QToolButton *lookButton(QWidget *parent, const char *objectName, bool autoRaiseOff)
+{
+    auto *b = new QToolButton(parent);
+    name(b, objectName);
+    if (autoRaiseOff) {
+        b->setEnabled(true);
+        b->setAutoRaise(false);
+    }
+    b->setMinimumSize(22, 22);
+    b->setMaximumSize(22, 22);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QHBoxLayout *hbox(const char *objectName, int spacing, bool noMargins = false, QWidget *parent = nullptr)
+{
+    auto *h = parent ? new QHBoxLayout(parent) : new QHBoxLayout();
+    name(h, objectName);
+    h->setSpacing(spacing);
+    if (noMargins)
+        h->setContentsMargins(0, 0, 0, 0);
+    return h;
+}
+
+QFrame *plainFrame(QWidget *parent, const char *objectName, QFrame::Shadow shadow = QFrame::Plain)
+{
+    auto *f = new QFrame(parent);
+    name(f, objectName);
+    f->setFrameShape(QFrame::NoFrame);
+    f->setFrameShadow(shadow);
+    return f;
+}
+
+QCheckBox *check(QWidget *parent, const char *objectName, QSizePolicy::Policy horizontal = QSizePolicy::Preferred)
+{
+    auto *c = new QCheckBox(parent);
+    name(c, objectName);
+    c->setSizePolicy(horizontal, QSizePolicy::Fixed);
+    c->setFocusPolicy(Qt::StrongFocus);
+    return c;
+}
+
+QLabel *countLabel(QWidget *parent, const char *objectName, bool wide = false)
+{
+    auto *l = new QLabel(parent);
+    name(l, objectName);
+    l->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    if (wide)
+        l->setMinimumWidth(60);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QGridLayout *countGrid(QGroupBox *box, const char *objectName)
+{
+    auto *g = new QGridLayout(box);
+    name(g, objectName);
+    g->setHorizontalSpacing(4);
+    g->setVerticalSpacing(2);
+    g->setContentsMargins(4, 2, 4, 2);
+    return g;
+}
+
+QPushButton *barButton(QWidget *parent, const char *objectName, bool fixedHeight)
+{
+    auto *b = new QPushButton(parent);
+    name(b, objectName);
+    if (fixedHeight)
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    b->setMinimumWidth(88);
+    b->setFocusPolicy(Qt::StrongFocus);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QGroupBox *statBox(QWidget *parent, const char *objectName, QSizePolicy::Policy vertical)
+{
+    auto *g = new QGroupBox(parent);
+    name(g, objectName);
+    g->setSizePolicy(QSizePolicy::Preferred, vertical);
+    return g;
+}
+
+} // namespace
+
+void Ui_FindMeta::setupUi(QDialog *FindMeta)
+{
+    if (FindMeta->objectName().isEmpty())
+        FindMeta->setObjectName(QStringLiteral("FindMeta"));
+    FindMeta->resize(647, 706);
+    FindMeta->setMinimumSize(580, 630);
+    FindMeta->setMaximumSize(1280, 960);
+    FindMeta->setSizeIncrement(0, 0);
+
+    gridLayout_2 = new QGridLayout(FindMeta);
+    name(gridLayout_2, "gridLayout_2");
+    gridLayout_2->setSpacing(4);
+    gridLayout_2->setContentsMargins(8, 8, 8, 8);
+    horizontalLayout = hbox("horizontalLayout", 6);
+
+    // The criteria column.
+    critFm = plainFrame(FindMeta, "critFm", QFrame::Raised);
+    verticalLayout_3 = new QVBoxLayout(critFm);
+    name(verticalLayout_3, "verticalLayout_3");
+    verticalLayout_3->setSpacing(8);
+    verticalLayout_3->setContentsMargins(0, 0, 0, 0);
+    selBox = new QGroupBox(critFm);
+    name(selBox, "selBox");
+    selBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    gridLayout = new QGridLayout(selBox);
+    name(gridLayout, "gridLayout");
+    gridLayout->setSpacing(2);
+    gridLayout->setContentsMargins(8, 8, 8, 8);
+
+    staLbl = rowLabel(selBox, "staLbl");
+    gridLayout->addWidget(staLbl, 0, 0);
+    staFm = plainFrame(selBox, "staFm");
+    hboxLayout = hbox("hboxLayout", 10, true, staFm);
+    aprvCk = new QCheckBox(staFm);
+    name(aprvCk, "aprvCk");
+    aprvCk->setFocusPolicy(Qt::StrongFocus);
+    hboxLayout->addWidget(aprvCk);
+    rjctCk = new QCheckBox(staFm);
+    name(rjctCk, "rjctCk");
+    rjctCk->setFocusPolicy(Qt::StrongFocus);
+    hboxLayout->addWidget(rjctCk);
+    pendCk = check(staFm, "pendCk", QSizePolicy::Expanding);
+    hboxLayout->addWidget(pendCk);
+    gridLayout->addWidget(staFm, 0, 1);
+
+    sidLbl = rowLabel(selBox, "sidLbl");
+    gridLayout->addWidget(sidLbl, 1, 0);
+    hboxLayout1 = hbox("hboxLayout1", 1);
+    sidVal = listEdit(selBox, "sidVal", QSizePolicy::Expanding);
+    hboxLayout1->addWidget(sidVal);
+    siteBtn = lookButton(selBox, "siteBtn", true);
+    hboxLayout1->addWidget(siteBtn);
+    gridLayout->addLayout(hboxLayout1, 1, 1);
+
+    pidLbl = rowLabel(selBox, "pidLbl");
+    gridLayout->addWidget(pidLbl, 2, 0);
+    hboxLayout2 = hbox("hboxLayout2", 2);
+    pidVal = listEdit(selBox, "pidVal", QSizePolicy::Expanding);
+    hboxLayout2->addWidget(pidVal);
+    criteriaLbl = new QLabel(selBox);
+    name(criteriaLbl, "criteriaLbl");
+    criteriaLbl->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    criteriaLbl->setMinimumSize(22, 22);
+    criteriaLbl->setMaximumSize(22, 22);
+    criteriaLbl->setFrameShape(QFrame::NoFrame);
+    criteriaLbl->setFrameShadow(QFrame::Sunken);
+    criteriaLbl->setAlignment(Qt::AlignCenter);
+    hboxLayout2->addWidget(criteriaLbl);
+    pidBtn = lookButton(selBox, "pidBtn", false);
+    hboxLayout2->addWidget(pidBtn);
+    gridLayout->addLayout(hboxLayout2, 2, 1);
+
+    // Expression: made here, placed in the last row below.
+    label_3a = rowLabel(selBox, "label_3a");
+    hboxLayout3 = hbox("hboxLayout3", 1);
+    expVal = listEdit(selBox, "expVal", QSizePolicy::Expanding);
+    hboxLayout3->addWidget(expVal);
+    expBtn = lookButton(selBox, "expBtn", true);
+    hboxLayout3->addWidget(expBtn);
+
+    label_3 = rowLabel(selBox, "label_3");
+    gridLayout->addWidget(label_3, 3, 0);
+    hboxLayout4 = hbox("hboxLayout4", 1);
+    vstVal = listEdit(selBox, "vstVal", QSizePolicy::Expanding);
+    hboxLayout4->addWidget(vstVal);
+    visitBtn = lookButton(selBox, "visitBtn", true);
+    hboxLayout4->addWidget(visitBtn);
+    gridLayout->addLayout(hboxLayout4, 3, 1);
+
+    label_4 = rowLabel(selBox, "label_4");
+    gridLayout->addWidget(label_4, 4, 0);
+    hboxLayout5 = hbox("hboxLayout5", 1);
+    pltVal = listEdit(selBox, "pltVal", QSizePolicy::Expanding);
+    hboxLayout5->addWidget(pltVal);
+    plateBtn = lookButton(selBox, "plateBtn", false);
+    hboxLayout5->addWidget(plateBtn);
+    gridLayout->addLayout(hboxLayout5, 4, 1);
+
+    fldLbl = rowLabel(selBox, "fldLbl");
+    gridLayout->addWidget(fldLbl, 5, 0);
+    hboxLayout6 = hbox("hboxLayout6", 2);
+    fldVal = listEdit(selBox, "fldVal", QSizePolicy::Expanding);
+    fldVal->setFocusPolicy(Qt::StrongFocus);
+    hboxLayout6->addWidget(fldVal);
+    fldBtn = lookButton(selBox, "fldBtn", true);
+    hboxLayout6->addWidget(fldBtn);
+    gridLayout->addLayout(hboxLayout6, 5, 1);
+
+    label_5 = rowLabel(selBox, "label_5");
+    gridLayout->addWidget(label_5, 6, 0);
+    hboxLayout7 = hbox("hboxLayout7", 2);
+    lvlVal = listEdit(selBox, "lvlVal", QSizePolicy::Expanding);
+    hboxLayout7->addWidget(lvlVal);
+    lvlBtn = lookButton(selBox, "lvlBtn", false);
+    hboxLayout7->addWidget(lvlBtn);
+    gridLayout->addLayout(hboxLayout7, 6, 1);
+
+    // A date range, "By" and the users.
+    auto dateRow = [&](int row, QLabel *&label, const char *labelName, QHBoxLayout *&box, const char *boxName,
+                       QLineEdit *&dates, const char *datesName, QFrame *&byFm, const char *byFmName,
+                       QHBoxLayout *&byBox, const char *byBoxName, QLabel *&byLabel, const char *byLabelName,
+                       QLineEdit *&users, const char *usersName, QSpacerItem *&spacer) {
+        label = rowLabel(selBox, labelName);
+        gridLayout->addWidget(label, row, 0);
+        box = hbox(boxName, 2);
+        dates = listEdit(selBox, datesName, QSizePolicy::Preferred);
+        box->addWidget(dates);
+        byFm = plainFrame(selBox, byFmName);
+        byBox = hbox(byBoxName, 2, true, byFm);
+        byLabel = new QLabel(byFm);
+        name(byLabel, byLabelName);
+        byLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+        byBox->addWidget(byLabel);
+        users = listEdit(byFm, usersName, QSizePolicy::Preferred);
+        byBox->addWidget(users);
+        box->addWidget(byFm);
+        spacer = new QSpacerItem(22, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        box->addItem(spacer);
+        gridLayout->addLayout(box, row, 1);
+    };
+    dateRow(7, crtLbl, "crtLbl", hboxLayout8, "hboxLayout8", crtVal, "crtVal", crtByFm, "crtByFm", hboxLayout9,
+        "hboxLayout9", label_8, "label_8", crtBy, "crtBy", spacerItem);
+    dateRow(8, mdfLbl, "mdfLbl", hboxLayout10, "hboxLayout10", mdfVal, "mdfVal", mdfByFm, "mdfByFm", hboxLayout11,
+        "hboxLayout11", label_6, "label_6", mdfBy, "mdfBy", spacerItem1);
+    dateRow(9, resLbl, "resLbl", hboxLayout12, "hboxLayout12", resVal, "resVal", resByFm, "resByFm", hboxLayout13,
+        "hboxLayout13", label_2, "label_2", resBy, "resBy", spacerItem2);
+
+    auto textRow
+        = [&](int row, QLabel *&label, const char *labelName, QFrame *&fm, const char *fmName, QHBoxLayout *&box,
+              const char *boxName, QLineEdit *&edit, const char *editName, QSpacerItem *&spacer) {
+              label = rowLabel(selBox, labelName);
+              gridLayout->addWidget(label, row, 0);
+              fm = plainFrame(selBox, fmName);
+              box = hbox(boxName, 2, true, fm);
+              edit = listEdit(fm, editName, QSizePolicy::Expanding);
+              edit->setFocusPolicy(Qt::StrongFocus);
+              box->addWidget(edit);
+              spacer = new QSpacerItem(22, 20, QSizePolicy::Fixed, QSizePolicy::Minimum);
+              box->addItem(spacer);
+              gridLayout->addWidget(fm, row, 1);
+          };
+    textRow(
+        10, rcodeLbl, "rcodeLbl", rcodeFm, "rcodeFm", hboxLayout14, "hboxLayout14", rcodeVal, "rcodeVal", spacerItem3);
+    textRow(
+        11, rtextLbl, "rtextLbl", rtextFm, "rtextFm", hboxLayout15, "hboxLayout15", rtextVal, "rtextVal", spacerItem4);
+    gridLayout->addWidget(label_3a, 12, 0);
+    gridLayout->addLayout(hboxLayout3, 12, 1);
+    verticalLayout_3->addWidget(selBox);
+
+    progBox = new QGroupBox(critFm);
+    name(progBox, "progBox");
+    progBox->setMinimumHeight(55);
+    progBox->setFocusPolicy(Qt::NoFocus);
+    progBox->setCheckable(true);
+    gridLayout_22 = new QGridLayout(progBox);
+    name(gridLayout_22, "gridLayout_22");
+    gridLayout_22->setSpacing(2);
+    gridLayout_22->setContentsMargins(4, 4, 4, 4);
+    progVal = new QLineEdit(progBox);
+    name(progVal, "progVal");
+    progVal->setMinimumHeight(22);
+    progVal->setFocusPolicy(Qt::StrongFocus);
+    gridLayout_22->addWidget(progVal, 0, 0);
+    verticalLayout_3->addWidget(progBox);
+
+    mqcBox = new QGroupBox(critFm);
+    name(mqcBox, "mqcBox");
+    mqcBox->setMinimumHeight(55);
+    mqcBox->setFocusPolicy(Qt::NoFocus);
+    mqcBox->setCheckable(false);
+    gridLayout_23 = new QGridLayout(mqcBox);
+    name(gridLayout_23, "gridLayout_23");
+    gridLayout_23->setSpacing(2);
+    gridLayout_23->setContentsMargins(4, 4, 4, 4);
+    mqcCk = new QCheckBox(mqcBox);
+    name(mqcCk, "mqcCk");
+    mqcCk->setFocusPolicy(Qt::StrongFocus);
+    gridLayout_23->addWidget(mqcCk, 0, 0);
+    verticalLayout_3->addWidget(mqcBox);
+
+    miscFm = plainFrame(critFm, "miscFm", QFrame::Raised);
+    verticalLayout_4 = new QVBoxLayout(miscFm);
+    name(verticalLayout_4, "verticalLayout_4");
+    verticalLayout_4->setSpacing(8);
+    verticalLayout_4->setContentsMargins(0, 0, 0, 0);
+    groupBox_3 = new QGroupBox(miscFm);
+    name(groupBox_3, "groupBox_3");
+    groupBox_3->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    groupBox_3->setMinimumSize(16, 16);
+    groupBox_3->setMaximumSize(150, 16777215);
+    vboxLayout = new QVBoxLayout(groupBox_3);
+    name(vboxLayout, "vboxLayout");
+    vboxLayout->setContentsMargins(4, 4, 4, 4);
+    auto radio = [&](const char *objectName) {
+        auto *r = new QRadioButton(groupBox_3);
+        name(r, objectName);
+        r->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        r->setMouseTracking(true);
+        r->setFocusPolicy(Qt::StrongFocus);
+        r->setAutoExclusive(true);
+        vboxLayout->addWidget(r);
+        return r;
+    };
+    upChk = radio("upChk");
+    downChk = radio("downChk");
+    downChk->setChecked(true);
+    verticalLayout_4->addWidget(groupBox_3);
+    filterFm = plainFrame(miscFm, "filterFm", QFrame::Sunken);
+    filterFm->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    filterFm->setMaximumSize(150, 16777215);
+    vboxLayout1 = new QVBoxLayout(filterFm);
+    name(vboxLayout1, "vboxLayout1");
+    vboxLayout1->setContentsMargins(4, 4, 4, 4);
+    caseChk = new QCheckBox(filterFm);
+    name(caseChk, "caseChk");
+    caseChk->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    caseChk->setMinimumSize(0, 0);
+    caseChk->setFocusPolicy(Qt::StrongFocus);
+    vboxLayout1->addWidget(caseChk);
+    filterCk = check(filterFm, "filterCk", QSizePolicy::Minimum);
+    vboxLayout1->addWidget(filterCk);
+    verticalLayout_4->addWidget(filterFm);
+    frame = plainFrame(miscFm, "frame", QFrame::Raised);
+    frame->setMinimumSize(16, 32);
+    frame->setMaximumSize(216, 16777215);
+    hboxLayout16 = hbox("hboxLayout16", 4, true, frame);
+    newTaskBtn = new QPushButton(frame);
+    name(newTaskBtn, "newTaskBtn");
+    addTaskBtn = new QPushButton(frame);
+    name(addTaskBtn, "addTaskBtn");
+    for (QPushButton *b : { newTaskBtn, addTaskBtn }) {
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->setAutoDefault(false);
+        hboxLayout16->addWidget(b);
+    }
+    verticalLayout_4->addWidget(frame);
+    verticalLayout_3->addWidget(miscFm);
+
+    mesgLbl = new QLabel(critFm);
+    name(mesgLbl, "mesgLbl");
+    mesgLbl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    mesgLbl->setFrameShape(QFrame::NoFrame);
+    mesgLbl->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    mesgLbl->setWordWrap(true);
+    verticalLayout_3->addWidget(mesgLbl);
+    horizontalLayout->addWidget(critFm);
+
+    // The statistics column.
+    frame_3 = plainFrame(FindMeta, "frame_3", QFrame::Raised);
+    verticalLayout_2 = new QVBoxLayout(frame_3);
+    name(verticalLayout_2, "verticalLayout_2");
+    verticalLayout_2->setSpacing(8);
+    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+
+    useBox = statBox(frame_3, "useBox", QSizePolicy::Fixed);
+    gridLayout1 = countGrid(useBox, "gridLayout1");
+    uexCk = check(useBox, "uexCk");
+    gridLayout1->addWidget(uexCk, 0, 0);
+    uexN = countLabel(useBox, "uexN");
+    gridLayout1->addWidget(uexN, 0, 1);
+    uinCk = check(useBox, "uinCk");
+    gridLayout1->addWidget(uinCk, 1, 0);
+    uinN = countLabel(useBox, "uinN", true);
+    gridLayout1->addWidget(uinN, 1, 1);
+    verticalLayout_2->addWidget(useBox);
+
+    typeBox = statBox(frame_3, "typeBox", QSizePolicy::Fixed);
+    gridLayout2 = countGrid(typeBox, "gridLayout2");
+    trfN = countLabel(typeBox, "trfN", true);
+    gridLayout2->addWidget(trfN, 1, 1);
+    trfCk = check(typeBox, "trfCk");
+    gridLayout2->addWidget(trfCk, 1, 0);
+    tqaN = countLabel(typeBox, "tqaN");
+    gridLayout2->addWidget(tqaN, 0, 1);
+    tqaCk = check(typeBox, "tqaCk");
+    gridLayout2->addWidget(tqaCk, 0, 0);
+    verticalLayout_2->addWidget(typeBox);
+
+    statusBox = statBox(frame_3, "statusBox", QSizePolicy::Fixed);
+    gridLayout3 = countGrid(statusBox, "gridLayout3");
+    auto statusRow = [&](int row, QCheckBox *&box, const char *boxName, QLabel *&count, const char *countName,
+                         QSizePolicy::Policy horizontal, bool wide) {
+        box = check(statusBox, boxName, horizontal);
+        gridLayout3->addWidget(box, row, 0);
+        count = countLabel(statusBox, countName, wide);
+        gridLayout3->addWidget(count, row, 1);
+    };
+    statusRow(0, snewCk, "snewCk", snewN, "snewN", QSizePolicy::Preferred, false);
+    statusRow(1, snsCk, "snsCk", snsN, "snsN", QSizePolicy::Preferred, false);
+    statusRow(2, sseCk, "sseCk", sseN, "sseN", QSizePolicy::Preferred, false);
+    statusRow(3, snaCk, "snaCk", snaN, "snaN", QSizePolicy::Minimum, false);
+    statusRow(4, snrCk, "snrCk", snrN, "snrN", QSizePolicy::Minimum, true);
+    statusRow(5, scoCk, "scoCk", scoN, "scoN", QSizePolicy::Preferred, false);
+    statusRow(6, speCk, "speCk", speN, "speN", QSizePolicy::Preferred, false);
+    verticalLayout_2->addWidget(statusBox);
+
+    probBox = statBox(frame_3, "probBox", QSizePolicy::Expanding);
+    vboxLayout2 = new QVBoxLayout(probBox);
+    name(vboxLayout2, "vboxLayout2");
+    vboxLayout2->setSpacing(1);
+    vboxLayout2->setContentsMargins(0, 0, 0, 0);
+    probView = new QcProbView(probBox);
+    name(probView, "probView");
+    probView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    probView->setMinimumHeight(50);
+    probView->setFocusPolicy(Qt::StrongFocus);
+    probView->setAutoFillBackground(false);
+    vboxLayout2->addWidget(probView);
+    hboxLayout17 = hbox("hboxLayout17", 1);
+    auto selectButton = [&](const char *objectName) {
+        auto *b = new QToolButton(probBox);
+        name(b, objectName);
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        b->setMinimumHeight(20);
+        b->setMaximumSize(16777215, 20);
+        b->setFocusPolicy(Qt::StrongFocus);
+        hboxLayout17->addWidget(b);
+        return b;
+    };
+    selBtn = selectButton("selBtn");
+    deselBtn = selectButton("deselBtn");
+    vboxLayout2->addLayout(hboxLayout17);
+    verticalLayout_2->addWidget(probBox);
+    horizontalLayout->addWidget(frame_3);
+    gridLayout_2->addLayout(horizontalLayout, 0, 0);
+
+    // The button bar.
+    btnFm = plainFrame(FindMeta, "btnFm", QFrame::Raised);
+    verticalLayout = new QVBoxLayout(btnFm);
+    name(verticalLayout, "verticalLayout");
+    verticalLayout->setSpacing(4);
+    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    line = new QFrame(btnFm);
+    name(line, "line");
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    verticalLayout->addWidget(line);
+    hboxLayout18 = hbox("hboxLayout18", 8);
+    findBtn = barButton(btnFm, "findBtn", true);
+    hboxLayout18->addWidget(findBtn);
+    saveBtn = barButton(btnFm, "saveBtn", false);
+    hboxLayout18->addWidget(saveBtn);
+    printBtn = barButton(btnFm, "printBtn", false);
+    hboxLayout18->addWidget(printBtn);
+    spacerItem5 = new QSpacerItem(2, 16, QSizePolicy::Expanding, QSizePolicy::Minimum);
+    hboxLayout18->addItem(spacerItem5);
+    updateBtn = barButton(btnFm, "updateBtn", true);
+    hboxLayout18->addWidget(updateBtn);
+    resetBtn = barButton(btnFm, "resetBtn", false);
+    hboxLayout18->addWidget(resetBtn);
+    cancelBtn = barButton(btnFm, "cancelBtn", true);
+    hboxLayout18->addWidget(cancelBtn);
+    verticalLayout->addLayout(hboxLayout18);
+    gridLayout_2->addWidget(btnFm, 1, 0);
+
+    const QList<QWidget *> order { aprvCk, rjctCk, pendCk, sidVal, pidVal, vstVal, pltVal, fldVal, lvlVal, crtVal,
+        crtBy, mdfVal, mdfBy, resVal, resBy, rcodeVal, rtextVal, expVal, progVal, mqcCk, uexCk, uinCk, tqaCk, trfCk,
+        snewCk, snsCk, sseCk, snaCk, snrCk, scoCk, speCk, probView, selBtn, deselBtn, upChk, downChk, caseChk, filterCk,
+        findBtn, saveBtn, printBtn, updateBtn, resetBtn, cancelBtn };
+    for (int i = 0; i + 1 < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i), order.at(i + 1));
+
+    retranslateUi(FindMeta);
+    QMetaObject::connectSlotsByName(FindMeta);
+}
+
+void Ui_FindMeta::retranslateUi(QDialog *FindMeta)
+{
+    auto tr = [](const char *text) { return QCoreApplication::translate("FindMeta", text); };
+    FindMeta->setWindowTitle(tr("Ostrella - Search Field"));
+    selBox->setTitle(tr("Search"));
+    staLbl->setText(tr("Status"));
+    aprvCk->setText(tr("approved "));
+    rjctCk->setText(tr("rejected  "));
+    pendCk->setText(tr("pending"));
+    sidLbl->setText(tr("Site"));
+    const QString numbers = tr("Format: #, #~#");
+    const QString dates = tr("Format: yy/mm/dd, yy/mm/dd~yy/mm/dd");
+    const QString users = tr("Format: user1, user2");
+    sidVal->setToolTip(numbers);
+    siteBtn->setText(tr("..."));
+    siteBtn->setToolTip(tr("Sites lookup"));
+    pidLbl->setText(tr("Patient ID"));
+    pidVal->setToolTip(numbers);
+    criteriaLbl->setText(QString());
+    pidBtn->setText(tr("..."));
+    pidBtn->setToolTip(tr("Lookup patients"));
+    label_3a->setText(tr("Expression"));
+    expVal->setToolTip(tr("Enter expression"));
+    expBtn->setText(tr("..."));
+    expBtn->setToolTip(tr("Expression editor"));
+    label_3->setText(tr("Assessment"));
+    vstVal->setToolTip(numbers);
+    visitBtn->setText(tr("..."));
+    visitBtn->setToolTip(tr("Assessments lookup"));
+    label_4->setText(tr("Page"));
+    pltVal->setToolTip(numbers);
+    plateBtn->setText(tr("..."));
+    plateBtn->setToolTip(tr("Pages lookup"));
+    fldLbl->setText(tr("Field"));
+    fldVal->setToolTip(numbers);
+    fldBtn->setText(tr("..."));
+    fldBtn->setToolTip(tr("Field lookup"));
+    label_5->setText(tr("Level"));
+    lvlVal->setToolTip(numbers);
+    lvlBtn->setText(tr("..."));
+    lvlBtn->setToolTip(tr("Lookup levels"));
+    crtLbl->setText(tr("Creation"));
+    crtVal->setToolTip(dates);
+    label_8->setText(tr("By"));
+    crtBy->setToolTip(users);
+    mdfLbl->setText(tr("Modification"));
+    mdfVal->setToolTip(dates);
+    label_6->setText(tr("By"));
+    mdfBy->setToolTip(users);
+    resLbl->setText(tr("Resolution"));
+    resVal->setToolTip(dates);
+    label_2->setText(tr("By"));
+    resBy->setToolTip(users);
+    rcodeLbl->setText(tr("Reason Code"));
+    rcodeVal->setToolTip(QString());
+    rtextLbl->setText(tr("Reason Text"));
+    rtextVal->setToolTip(QString());
+    progBox->setTitle(tr("By Program"));
+    mqcBox->setTitle(tr("Search Multiple QCs"));
+    mqcCk->setText(tr("Fields contain two or more QCs"));
+    groupBox_3->setTitle(tr("Direction"));
+    upChk->setText(tr("Up"));
+    downChk->setText(tr("Down"));
+    caseChk->setText(tr("Match case"));
+    filterCk->setText(tr("Filter"));
+    newTaskBtn->setText(tr("&New Task"));
+    newTaskBtn->setToolTip(tr("Create new task set"));
+    addTaskBtn->setText(tr("&Add to Task"));
+    addTaskBtn->setToolTip(tr("Add to existing task set"));
+    mesgLbl->setText(QString());
+    useBox->setTitle(tr("Usage"));
+    uexCk->setText(tr("external"));
+    uinCk->setText(tr("internal"));
+    typeBox->setTitle(tr("Type"));
+    tqaCk->setText(tr("clarification "));
+    trfCk->setText(tr("correction"));
+    statusBox->setTitle(tr("Status"));
+    snewCk->setText(tr("new, not in report"));
+    snsCk->setText(tr("in report, not sent"));
+    sseCk->setText(tr("in report, sent"));
+    snaCk->setText(tr("resolved, not available"));
+    snrCk->setText(tr("resolved, not relevant"));
+    scoCk->setText(tr("resolved, corrected"));
+    speCk->setText(tr("pending"));
+    for (QLabel *count : { uexN, uinN, tqaN, trfN, snewN, snsN, sseN, snaN, snrN, scoN, speN })
+        count->setText(tr("0"));
+    probBox->setTitle(tr("Problem"));
+    selBtn->setText(tr("Select All"));
+    deselBtn->setText(tr("Deselect All"));
+    findBtn->setText(tr("&Find"));
+    findBtn->setToolTip(tr("Build record set for current specification"));
+    saveBtn->setText(tr("&Save"));
+    saveBtn->setToolTip(tr("Save query status"));
+    printBtn->setText(tr("&Print"));
+    printBtn->setToolTip(tr("Print query status"));
+    updateBtn->setText(tr("&Update"));
+    updateBtn->setToolTip(tr("Update query statistics"));
+    resetBtn->setText(tr("&Reset"));
+    resetBtn->setToolTip(tr("Reset meta data table and clear search criteria"));
+    cancelBtn->setText(tr("&Done"));
+}
