@@ -310,10 +310,6 @@ void StatusForm::setStudy(Study *s, EdcTask *t)
         sHelpVw->setVisible(!s->studyHelp.isEmpty());
         newVw->setVisible(!isWebClient());
 
-        // The study's help is the study's own HTML, shown without remote
-        // loading.
-        sHelpTxt->setOpenLinks(false);
-        sHelpTxt->setOpenExternalLinks(false);
         sHelpTxt->setHtml(s->studyHelp.isEmpty()
                 ? QStringLiteral("<p align=center><font color=gray><br>%1</p>").arg(tr("Study help not available"))
                 : s->studyHelp);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qc/gui/QcProbView.h"
+#include "widgets/VXhtmlView.h"
 
 #include <QCoreApplication>
 #include <QFrame>
@@ -291,6 +292,8 @@ public:
         sidLb2->setLineWidth(1);
         sidLb2->setMidLineWidth(0);
         sidLb2->setAlignment(Qt::AlignCenter);
+        // A site's name is shown as it stands, never as markup.
+        sidLb2->setTextFormat(Qt::PlainText);
         sidBt2 = named(new QLabel(sumFm), "sidBt2");
         sidBt2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         sidBt2->setFixedWidth(23);
@@ -353,7 +356,9 @@ public:
         probView->setFixedWidth(360);
         probView->setMinimumHeight(30);
         probLyt->addWidget(probView);
-        sHelpTxt = named(new QTextBrowser(probFm), "sHelpTxt");
+        // The study's help is HTML of the study's own: shown without scripts,
+        // remote loading or navigation.
+        sHelpTxt = named(new VXhtmlView(probFm), "sHelpTxt");
         sHelpTxt->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         sHelpTxt->setFocusPolicy(Qt::NoFocus);
         sHelpTxt->setFrameShape(QFrame::NoFrame);

@@ -94,8 +94,11 @@ StatusWidget::StatusWidget(QWidget *parent)
     levelFm->setMinimumHeight(tableHeight - dataTable->horizontalScrollBar()->sizeHint().height() - 4);
     chartFm->setMinimumWidth(levelFm->sizeHint().width());
     lvlLabelList = { lvl0, lvl1, lvl2, lvl3, lvl4, lvl5, lvl6, lvl7 };
-    for (QLabel *l : lvlLabelList)
+    // The study's level names are shown as they stand, never as markup.
+    for (QLabel *l : lvlLabelList) {
         l->setMinimumHeight(r - 1);
+        l->setTextFormat(Qt::PlainText);
+    }
 
     const int h = qMax(20, QFontMetrics(lvl0->font()).boundingRect(QStringLiteral("VX")).height());
     auto *legend = new QVBoxLayout(chartFm);
@@ -106,6 +109,7 @@ StatusWidget::StatusWidget(QWidget *parent)
         g->setObjectName(QStringLiteral("glvl%1").arg(l));
         g->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         g->setFixedHeight(h);
+        g->setTextFormat(Qt::PlainText);
         legend->addWidget(g);
         glvlLabelList.append(g);
     }

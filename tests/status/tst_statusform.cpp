@@ -7,6 +7,7 @@
 #include "util/Beep.h"
 #include "util/ClientModes.h"
 #include "widgets/ModalSeam.h"
+#include "widgets/VXhtmlView.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -270,6 +271,24 @@ private slots:
         QCOMPARE(form->sidVal->text(), QStringLiteral("123"));
         QCOMPARE(beeps, 2);
         setBeepHandler(nullptr);
+    }
+
+    void outsideTextsStayText()
+    {
+        // The server's message is shown as text; the study's help goes to a
+        // browser that loads nothing from outside.
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->slotRequestError(QStringLiteral("<b>Refused</b> (error code: 500)"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("&lt;b&gt;Refused&lt;/b&gt; (error code: 500)"));
+        QVERIFY(qobject_cast<VXhtmlView *>(form->sHelpTxt));
+        QVERIFY(form->sHelpTxt->toPlainText().contains(QStringLiteral("Study help not available")));
+        QCOMPARE(form->sidLb2->textFormat(), Qt::PlainText);
+        // A task that is not there is refused by name.
+        form->taskVal->setText(QStringLiteral("<i>T</i>"));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QString sites, patients, plates, visits, taskName;
+        QVERIFY(!form->verifySpec(sites, patients, plates, visits, taskName));
+        QVERIFY(ModalSeam::lastText().endsWith(QStringLiteral("<br>- invalid task name specified.")));
     }
 
     void clearKeepsThePageCounts()

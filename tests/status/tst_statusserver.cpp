@@ -75,6 +75,41 @@ private slots:
         QTRY_VERIFY(s.form->recordTree()->currentItem() != nullptr);
     }
 
+    void queriesOpenOnlyWhereTheUserMayLook_data()
+    {
+        QTest::addColumn<bool>("dataView");
+        QTest::addColumn<bool>("queryView");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("queries only") << false << true << 3;
+        QTest::newRow("data only") << true << false << 2;
+    }
+    void queriesOpenOnlyWhereTheUserMayLook()
+    {
+        QFETCH(bool, dataView);
+        QFETCH(bool, queryView);
+        QFETCH(int, tab);
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        QStringList shown;
+        QList<bool> answers;
+        QString printed, printedTo;
+        s.task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
+        EdcUserPerm *perm = s.study->getUserPerm();
+        perm->data_tab = dataView;
+        perm->query_tab = queryView;
+        StatusForm form(nullptr);
+        form.setDataWin(s.form.get());
+        form.setStudy(s.study.get(), s.task.get());
+        form.slotUpdate();
+        QVERIFY(form.statusWidget->matrix->qcCnt() > 0);
+        QSignalSpy goTo(&form, &ViewPage::GotoEdcTab);
+        ModalSeam::setNextAnswer(QStringLiteral("StatusSelect"), 1);
+        form.statusWidget->slotQcSelected(8, 3);
+        QCOMPARE(goTo.size(), 1);
+        QCOMPARE(goTo.at(0).at(0).toInt(), tab);
+        QCOMPARE(s.task->statusCategory, tab == 3 ? 0 : 4);
+    }
+
     void aSiteLimitsTheCounts()
     {
         DataFormSession s;
