@@ -98,7 +98,7 @@ public:
     StatusMenu *statusMenu;
     StatusSelect *statusSelect = nullptr;
     StatusWidget *statusWidget = nullptr;
-    VXeditMenu *editMenu = nullptr;
+    QPointer<VXeditMenu> editMenu;
     VXeventLoop *eventLoop = nullptr;
     EdcRequest *dashRequest = nullptr;
     QGridLayout *chartLayout = nullptr;
