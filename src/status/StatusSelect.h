@@ -1,6 +1,6 @@
 #pragma once
 
-#include "status/StatusSelectUi.h"
+#include "ui_StatusSelect.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "status/StatusWidgetUi.h"
+#include "ui_StatusWidget.h"
 
 #include <QList>
 #include <QStringList>
