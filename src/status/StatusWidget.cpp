@@ -163,7 +163,11 @@ StatusWidget::StatusWidget(QWidget *parent)
     slotShowChart();
     slotShowUsers();
 
-    const int chartHeight = (lvl0->minimumHeight() * 32) / 3;
+    // Room for eight level bars and the legend under them, so that the
+    // legend is never cut off when every level is shown.
+    const QFontMetrics graphMetrics(dataGraph->font());
+    const int barRow = qMax(20, graphMetrics.boundingRect(QStringLiteral("VX")).height());
+    const int chartHeight = qMax((lvl0->minimumHeight() * 32) / 3, 20 + 8 * barRow + 2 * graphMetrics.height() + 6);
     for (QFrame *f : { dataChartFm, rsnChartFm, qcChartFm })
         f->setMinimumHeight(chartHeight);
     setMinimumSize(sizeHint());
