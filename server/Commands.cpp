@@ -334,6 +334,8 @@ HttpReply Commands::authorize(const HttpRequest &req)
     endSession();
     session.signedIn = true;
     session.login = login;
+    session.tool = req.value(QStringLiteral("prog"));
+    session.since = QDateTime::currentSecsSinceEpoch();
 
     const qint64 days = qMax<qint64>(0, QDate::currentDate().daysTo(u.expiry));
     session.passwordExpired = days <= 0;

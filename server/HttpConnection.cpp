@@ -32,6 +32,11 @@ HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id)
 
 HttpConnection::~HttpConnection() = default;
 
+QString HttpConnection::peerHost() const
+{
+    return socket->peerAddress().toString();
+}
+
 bool HttpConnection::isLoopbackPeer() const
 {
     return socket->peerAddress().isLoopback();

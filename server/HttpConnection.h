@@ -24,6 +24,7 @@ public:
 
     Session &session() { return state; }
     bool isLoopbackPeer() const;
+    QString peerHost() const;
 
 private:
     void readMore();

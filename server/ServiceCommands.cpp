@@ -1,4 +1,5 @@
 #include "ServiceCommands.h"
+#include "StatusCommands.h"
 
 #include "Permissions.h"
 #include "Session.h"
@@ -820,6 +821,9 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
         if (!p || !wanted(r.keys) || level > 7 || !p->getLevels.contains(level))
             continue;
         const int status = f.value(0).toInt();
+        // A deleted record counts nowhere, nor do its queries and reasons.
+        if (status == 7)
+            continue;
         if (status == 3)
             ++counts[level][0];
         else if (status == 2)
@@ -831,12 +835,16 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
             if (q.value(21).toInt() == 2 && p->internalQc == 0)
                 continue;
             const int st = q.value(0).toInt();
-            ++counts[level][st == 0 ? 4 : st <= 2 ? 5 : 6];
+            const int column = statusQueryColumn(st);
+            if (column < 0)
+                continue;
+            ++counts[level][column];
             ++perProblem[q.value(14).toInt()];
         }
         for (const QString &l : db.reasons(r.keys)) {
-            const int st = splitFields(l).value(0).toInt();
-            ++counts[level][st == 1 ? 9 : st == 2 ? 8 : 7];
+            const int column = statusReasonColumn(splitFields(l).value(0).toInt());
+            if (column >= 0)
+                ++counts[level][column];
         }
     }
     for (const Store::Row &r : db.lostMarkers(session.study, 0, true)) {
@@ -1522,11 +1530,14 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
         }
         QByteArray pages;
         readFile(dataPath(QStringLiteral("router/pages")), pages);
-        QByteArray out = QByteArray::number(generation) + '\n';
+        QByteArray list;
+        int waiting = 0;
         for (const QString &line : textLines(pages))
-            if (!gone.contains(line.section(QLatin1Char('|'), 0, 0)))
-                out += line.toUtf8() + '\n';
-        return HttpReply::make(kind, 200, "OK", out);
+            if (!gone.contains(line.section(QLatin1Char('|'), 0, 0))) {
+                list += line.toUtf8() + '\n';
+                ++waiting;
+            }
+        return HttpReply::make(kind, 200, "OK", routerIdsBody(generation, waiting, list));
     }
     if (cmd == QLatin1String("deleterouterimage"))
         return record(QStringLiteral("delete|") + image) ? HttpReply::make(kind)
@@ -1689,15 +1700,7 @@ HttpReply ServiceCommands::administration(const QString &cmd, const HttpRequest 
     if (cmd == QLatin1String("studyusers")) {
         if (!current)
             return HttpReply::make(kind, 403, "No study selected");
-        QByteArray out;
-        for (const QString &f :
-            QDir(current->path() + QStringLiteral("/perms")).entryList({ "*.xml" }, QDir::Files, QDir::Name)) {
-            const QString login = f.chopped(4);
-            UserRecord u;
-            if (server.store().user(login, u))
-                out += QStringLiteral("%1|%2|%3|\n").arg(u.login, u.fullName, u.email).toUtf8();
-        }
-        return HttpReply::make(kind, 200, "OK", out);
+        return HttpReply::make(kind, 200, "OK", studyUsersBody(server, session.study));
     }
     if (cmd == QLatin1String("listroles")) {
         StudyFolder *st = hasStudy ? server.study(study) : nullptr;

@@ -14,5 +14,10 @@ struct Session
     bool passwordExpired = false;
     QString login;
     unsigned study = 0;
+    // Who works where, for the study's list of signed-in users: the peer,
+    // the program named at sign-in and the second it signed in.
+    QString host;
+    QString tool;
+    qint64 since = 0;
     Permissions perms;
 };

@@ -312,6 +312,11 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
     }
     Commands commands(*this, conn.session());
     out.reply = commands.run(req);
+    if (conn.session().signedIn) {
+        if (conn.session().host.isEmpty())
+            conn.session().host = conn.peerHost();
+        live.insert(conn.session().id, &conn.session());
+    }
     out.stallMs = qMax(out.stallMs, out.reply.delayMs);
     return out;
 }
@@ -403,8 +408,14 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
     return HttpReply::make("text/plain", 404, "Unknown control operation");
 }
 
+QList<const Session *> VxServer::liveSessions() const
+{
+    return live.values();
+}
+
 void VxServer::sessionEnded(const Session &session)
 {
+    live.remove(session.id);
     lockTable.releaseAll(session.id);
     nameLocks.releaseAll(session.id);
 }

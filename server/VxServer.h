@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QHostAddress>
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 
@@ -65,6 +66,8 @@ public:
 
     Outcome handle(HttpConnection &conn, const HttpRequest &req);
     void sessionEnded(const Session &session);
+    // The sessions signed in now, in the order they began.
+    QList<const Session *> liveSessions() const;
 
     Store &store() { return db; }
     LockTable &locks() { return lockTable; }
@@ -117,4 +120,5 @@ private:
     QByteArray token;
     QString rules;
     quint64 nextSession = 1;
+    QMap<quint64, const Session *> live;
 };

@@ -2,135 +2,149 @@
 
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
+#include "status/TaskModeCommon.h"
 #include "tasks/EdcTask.h"
 #include "widgets/ModalSeam.h"
+#include "widgets/VXcomboBox.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QVBoxLayout>
-
-namespace {
-
-const char *const workModes[] = { QT_TRANSLATE_NOOP("ListSelect", "View"), QT_TRANSLATE_NOOP("ListSelect", "Edit"),
-    QT_TRANSLATE_NOOP("ListSelect", "Modify"), QT_TRANSLATE_NOOP("ListSelect", "Validate") };
-
-} // namespace
-
-ListSelect::ListSelect(QWidget *parent, ListType)
+ListSelect::ListSelect(QWidget *parent, ListType type)
     : QDialog(parent)
-    , heading(new QLabel(this))
-    , mesgLbl(new QLabel(this))
-    , modeBox(new QComboBox(this))
-    , levelBox(new QComboBox(this))
-    , ecChk(new QCheckBox(tr("Enable edit checks"), this))
 {
-    setWindowTitle(tr("Ostrella - Task Mode"));
+    setupUi(this);
+    if (type == QueryListType)
+        setWindowTitle(tr("Ostrella - Query List"));
+    else if (type == ReasonListType)
+        setWindowTitle(tr("Ostrella - Reason List"));
+    else
+        setWindowTitle(tr("Ostrella - Data List"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    heading->setObjectName(QStringLiteral("heading"));
-    mesgLbl->setObjectName(QStringLiteral("mesgLbl"));
-    mesgLbl->setWordWrap(true);
+    modeBox = new VXcomboBox(modeBoxFm);
     modeBox->setObjectName(QStringLiteral("modeBox"));
-    levelBox->setObjectName(QStringLiteral("levelBox"));
-    ecChk->setObjectName(QStringLiteral("ecChk"));
-    auto *form = new QFormLayout;
-    form->addRow(tr("Mode:"), modeBox);
-    form->addRow(tr("Sign Off Level:"), levelBox);
-    form->addRow(QString(), ecChk);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto *box = new QVBoxLayout(this);
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    box->addWidget(heading);
-    box->addWidget(mesgLbl);
-    box->addLayout(form);
-    box->addWidget(buttons);
-    for (int i = 0; i < 4; ++i)
-        modeBox->addItem(tr(workModes[i]), i);
+    modeBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    modeBox->setFocusPolicy(Qt::StrongFocus);
+    auto *grid = new QGridLayout(modeBoxFm);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(modeBox, 0, 0);
+    modeBoxFm->setLineWidth(0);
+    modeBox->clear();
+    levelBox->clear();
+    levelBox->setEnabled(false);
     ecChk->setChecked(true);
+    ecChk->setEnabled(false);
+    optCk->setChecked(false);
+    optCk->hide();
+    dqFm->hide();
+    drFm->hide();
+    connect(okBtn, &QPushButton::clicked, this, &ListSelect::slotOkBtn);
+    connect(cancelBtn, &QPushButton::clicked, this, &ListSelect::slotCancelBtn);
+    connect(modeBox, &QComboBox::currentTextChanged, this, &ListSelect::slotSetLevelEnabled);
 }
+
+ListSelect::~ListSelect() = default;
 
 void ListSelect::setStudy(Study *s)
 {
     study = s;
-    levelBox->clear();
-    EdcUserPerm *perm = s ? s->getUserPerm() : nullptr;
-    const QList<int> levels = perm ? perm->signOffLevels() : QList<int>();
-    for (int level : levels) {
-        const QString label = s->levelLabels.value(unsigned(level));
-        levelBox->addItem(
-            label.isEmpty() ? QString::number(level) : QStringLiteral("%1 - %2").arg(level).arg(label), level);
-    }
-    // Without sign-off levels the user can only view.
-    modeBox->clear();
-    const int modes = levels.isEmpty() ? 1 : 4;
-    for (int i = 0; i < modes; ++i)
-        modeBox->addItem(tr(workModes[i]), i);
-}
-
-void ListSelect::presetLevel(int wanted)
-{
-    // The highest of the user's levels not above the one asked for, else
-    // the lowest.
-    int pick = -1;
-    for (int i = 0; i < levelBox->count(); ++i)
-        if (levelBox->itemData(i).toInt() <= wanted)
-            pick = i;
-    if (pick < 0 && levelBox->count() > 0)
-        pick = 0;
-    levelBox->setCurrentIndex(pick);
+    TaskMode::fill(s, modeBox, levelBox, ecChk);
 }
 
 void ListSelect::setEdcTask(EdcTask *t)
 {
     task = t;
-    if (!t)
-        return;
-    const int mode = modeBox->findData(t->getPrefWorkMode());
-    if (mode >= 0)
-        modeBox->setCurrentIndex(mode);
-    presetLevel(t->getPrefSaveLevel());
-    ecChk->setChecked(t->isDoEc());
 }
 
-void ListSelect::setMesg(const QString &text, bool merge)
+void ListSelect::setMesg(const QString &question, bool merge)
 {
-    mesgLbl->setText(text);
-    heading->setText(merge ? tr("Merge with the task set") : tr("New task set"));
+    const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+    if (perm && perm->data_select)
+        msgLbl->setText(tr("Task Specifications"));
+    else
+        msgLbl->setText(tr("Entering Task mode. When finished cancel Task mode using Select - All Records."));
+    askLbl->setText(question);
+    mergeMode = merge;
 }
 
 QString ListSelect::message() const
 {
-    return mesgLbl->text();
+    return askLbl->text();
+}
+
+void ListSelect::preset()
+{
+    const EdcUserPerm *perm = study->getUserPerm();
+    const bool mayDisableEc = perm && perm->hasDisableEcPerm();
+    const int level = TaskMode::fillPresetLevels(study, levelBox, task->getPrefSaveLevel());
+    const bool select = perm && perm->data_select;
+    mlFm->setVisible(select);
+    if (select && mergeMode && task->getSelectMode() != EDC_SELECT_ALL) {
+        // Merging keeps the task set's own settings.
+        modeBox->setCurrentIndex(task->getWorkMode());
+        ecChk->setChecked(task->isDoEc());
+        TaskMode::selectLevel(levelBox, task->signOffLevel());
+        modeBox->setEnabled(false);
+        levelBox->setEnabled(false);
+        ecChk->setEnabled(false);
+        return;
+    }
+    TaskMode::selectLevel(levelBox, level);
+    modeBox->setCurrentIndex(task->getPrefWorkMode());
+    modeBox->setEnabled(!task->isPrefWorkModeLocked());
+    const bool view = getWorkMode() == 0;
+    levelBox->setEnabled(!task->isPrefSaveLevelLocked() && !view && levelBox->count() > 0);
+    ecChk->setChecked(TaskMode::viewModeEc(study) ? true : !view);
+    ecChk->setEnabled(mayDisableEc);
 }
 
 int ListSelect::exec()
 {
+    if (study && task)
+        preset();
     int answer = 0;
     if (ModalSeam::takeNextAnswer(QStringLiteral("ListSelect"), &answer)) {
-        ModalSeam::noteShown(QStringLiteral("ListSelect"), windowTitle(), mesgLbl->text());
+        ModalSeam::noteShown(QStringLiteral("ListSelect"), windowTitle(), askLbl->text());
         setResult(answer);
         return answer;
     }
-    return QDialog::exec();
+    return QDialog::exec() == QDialog::Accepted ? 1 : 0;
 }
 
 int ListSelect::getWorkMode() const
 {
-    return modeBox->currentIndex() < 0 ? 0 : modeBox->currentData().toInt();
+    return qMax(0, modeBox->currentIndex());
 }
 
 int ListSelect::signOffLevel() const
 {
-    return levelBox->currentIndex() < 0 ? 1 : levelBox->currentData().toInt();
+    return levelBox->count() == 0 ? 1 : TaskMode::itemLevel(levelBox->currentText());
 }
 
 bool ListSelect::isDoEc() const
 {
     return ecChk->isChecked();
+}
+
+void ListSelect::slotOkBtn()
+{
+    accept();
+}
+
+void ListSelect::slotCancelBtn()
+{
+    reject();
+}
+
+void ListSelect::slotSetLevelEnabled(const QString &mode)
+{
+    if (task && !task->isPrefSaveLevelLocked()) {
+        if (mode == workModeLabel(0)) {
+            ecChk->setChecked(TaskMode::viewModeEc(study));
+            levelBox->setEnabled(false);
+        } else {
+            ecChk->setChecked(true);
+            levelBox->setEnabled(levelBox->count() > 0);
+        }
+    } else {
+        levelBox->setEnabled(false);
+    }
 }

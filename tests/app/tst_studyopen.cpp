@@ -215,7 +215,7 @@ private slots:
         auto w = f.window();
         w->slotStudyReady(f.study.get());
         QCOMPARE(w->tabForm->currentIndex(), 8);
-        QVERIFY(w->statusForm->dashboard);
+        QVERIFY(!w->statusForm->has_mgr_perm);
         QVERIFY(w->windowTitle().endsWith(QStringLiteral(" - Dashboard")));
     }
 

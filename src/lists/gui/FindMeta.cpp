@@ -246,7 +246,7 @@ void FindMeta::setMetaType(Meta_Type mode, bool standalone)
     else if (listSelect)
         listSelect->deleteLater();
     if (queries) {
-        listSelect = new ListSelect(dlgParent, LIST_QUERIES);
+        listSelect = new ListSelect(dlgParent, QueryListType);
         if (embedded) {
             progBox->setMaximumHeight(probBox->sizeHint().height());
             progBox->setCheckable(false);
@@ -265,7 +265,7 @@ void FindMeta::setMetaType(Meta_Type mode, bool standalone)
         if (!embedded)
             fitMinimumToLayout();
         resize(minimumWidth(), minimumHeight() + 40);
-        listSelect = new ListSelect(dlgParent, LIST_REASONS);
+        listSelect = new ListSelect(dlgParent, ReasonListType);
         if (embedded) {
             progBox->setMaximumHeight(probBox->sizeHint().height());
             progBox->setCheckable(false);
