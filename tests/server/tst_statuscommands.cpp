@@ -51,11 +51,11 @@ private slots:
                 reasons[i] += f.at(7 + i).toInt();
             }
         }
-        // The demo's queries: one pending, four open (1 and 2), three
-        // resolved (3, 4, 5); its reasons one each of approved, rejected and
-        // pending.
+        // The demo's queries: one pending, five open (1 and 2), three
+        // resolved (3, 4, 5), and a deleted one counted nowhere; its reasons
+        // one each of approved, rejected and pending.
         QCOMPARE(queries[0], 1);
-        QCOMPARE(queries[1], 4);
+        QCOMPARE(queries[1], 5);
         QCOMPARE(queries[2], 3);
         QCOMPARE(reasons[0], 1);
         QCOMPARE(reasons[1], 1);
@@ -73,7 +73,7 @@ private slots:
             QCOMPARE(f.size(), 3);
             total += f.at(1).toInt();
         }
-        QCOMPARE(total, 8);
+        QCOMPARE(total, 9);
     }
 
     void routerWaitingPages()
