@@ -862,6 +862,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     if (ok && filesNewPage && exists && old.value(2) != filedImage && old.value(2) != QLatin1String("0000/0000000")
         && !old.value(2).isEmpty()) {
         QStringList former = old;
+        former[0] = QStringLiteral("4");
         ok = db.putSecondary(k, former.value(2), joinFields(former));
     }
     for (QStringList q : queries) {

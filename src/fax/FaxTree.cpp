@@ -266,6 +266,9 @@ void FaxTree::buildFaxList(QTextStream &reply)
             line += QStringLiteral("||");
         const int plate = line.section(QLatin1Char('|'), 4, 4).toInt();
         const QString name = line.section(QLatin1Char('|'), 2, 2);
+        // A line without a plate is no page: neither listed nor hidden.
+        if (plate < 1)
+            continue;
         if (perms && plate >= 0 && perms->isPlateVisible(unsigned(plate))) {
             FaxTreeItem *item = newFaxItem(line);
             if (!item)

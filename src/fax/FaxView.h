@@ -102,6 +102,11 @@ public:
     bool isValueChanged();
     bool getSequence(QString &name);
     Record *newRecord(int plateNumber);
+    // A key right-justified with "0" to a field's width, then stripped of
+    // leading "0"s while longer; a width of 0 leaves it as it is.
+    static QString padKey(QString text, int width);
+    // The body of the last putrecord of a page save (what the tests read).
+    QByteArray lastPutBody;
 
     // ---- what the Faxes tab page and the tests read ----
     DataWidget *getDataWidget() const { return dataWidget; }

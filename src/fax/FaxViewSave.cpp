@@ -37,7 +37,9 @@ int keyWidth(const Field *field, bool removeDash)
 
 // A key right-justified with "0" to the field's width, then stripped of
 // leading "0"s while longer; a field without a width leaves it as it is.
-QString padKeyText(QString text, int width)
+} // namespace
+
+QString FaxView::padKey(QString text, int width)
 {
     if (width <= 0)
         return text;
@@ -46,6 +48,8 @@ QString padKeyText(QString text, int width)
         text.remove(0, 1);
     return text;
 }
+
+namespace {
 
 Field *fieldAt(Plate *plate, int recordIndex)
 {
@@ -96,8 +100,8 @@ void FaxView::padKeys(Record *r, int plateNumber)
     Plate *def = study ? study->getPlate(unsigned(plateNumber)) : nullptr;
     if (!r || !def)
         return;
-    r->setField(5u, padKeyText(r->getField(5u), keyWidth(fieldAt(def, 5), false)));
-    r->setField(6u, padKeyText(r->getField(6u), keyWidth(fieldAt(def, 6), plateNumber == 501)));
+    r->setField(5u, padKey(r->getField(5u), keyWidth(fieldAt(def, 5), false)));
+    r->setField(6u, padKey(r->getField(6u), keyWidth(fieldAt(def, 6), plateNumber == 501)));
 }
 
 void FaxView::slotSave()
@@ -450,6 +454,7 @@ bool FaxView::normalSave(int status, int faxStatus, int siteNumber, QString &err
     }
     if (lines.isEmpty())
         return true;
+    lastPutBody = lines;
     if (!request->putRecord(quint64(editRecord->getPatientID()), editRecord->getPlateNumber(),
             editRecord->getVisitNumber(), QString::fromUtf8(lines))) {
         error = cause + request->message.toHtmlEscaped();

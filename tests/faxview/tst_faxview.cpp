@@ -1,0 +1,395 @@
+#include "FaxFixture.h"
+
+#include "entry/gui/FieldWidget.h"
+#include "model/Field.h"
+#include "model/Record.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+QByteArray storedLine(const ost::VxServerProcess &server, const QByteArray &keys)
+{
+    ost::VxHttpClient c(server.port());
+    if (!c.open() || !c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+        || c.get("/DEdid?cmd=setstudy&study=254").status != 200)
+        return QByteArray();
+    const ost::VxReply r = c.get("/DEdid?cmd=getrecord&" + keys);
+    return r.status == 200 ? r.body : QByteArray();
+}
+
+// Whether another session can take the lock of the keys (and gives it back).
+bool lockFree(quint16 port, const QByteArray &keys)
+{
+    int status = 0;
+    if (!otherClientGet(port, "/DEdid?cmd=lock&" + keys, &status))
+        return false;
+    if (status != 200)
+        return false;
+    otherClientGet(port, "/DEdid?cmd=unlock&" + keys);
+    return true;
+}
+
+} // namespace
+
+// The fax view's road against vxserver: new pages listed, keyed and locked,
+// resolved against a stored record, saved, deleted and routed, and the
+// locks given back on every way out.
+class FaxViewServerTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    std::unique_ptr<FaxSession> s;
+
+    QString lastStatus;
+
+    FaxTreeItem *openNew(const QString &name)
+    {
+        if (!s->retrieve())
+            return nullptr;
+        return s->openPage(name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        s = std::make_unique<FaxSession>();
+        QVERIFY(s->open(server.port()));
+        connect(s->view.get(), &FaxView::RecordStatusMessage, this,
+            [this](const QString &text, const QPixmap &) { lastStatus = text; });
+    }
+
+    void init()
+    {
+        lastStatus.clear();
+        ModalSeam::clear();
+    }
+
+    void cleanup()
+    {
+        server.clearFaults();
+        ModalSeam::clear();
+    }
+
+    void listsTheDemoQueue()
+    {
+        QVERIFY(s->retrieve());
+        QStringList names;
+        for (int i = 0; i < s->tree->faxCount(); ++i)
+            names << FaxTree::getFaxName(s->tree->faxItem(i));
+        QCOMPARE(names, QStringList({ "2612/0005001", "2612/0005002", "2612/0006001" }));
+        FaxTreeItem *noId = s->row(QStringLiteral("2612/0005002"));
+        QVERIFY(noId->text(FaxTreeItem::ColId).isEmpty());
+        QCOMPARE(noId->text(FaxTreeItem::ColVisit), QStringLiteral("1"));
+        QVERIFY(s->tree->requestNewRecordCount());
+        QCOMPARE(s->tree->newPageCount, 3);
+        // The set is held for this session: another session counts it in use.
+        int status = 0;
+        QVERIFY(otherClientGet(server.port(),
+            "/DEdid?cmd=newrecords&last_raster=0000%2F0000000&plates=%2A"
+            "&visits=%2A&count=20&ascending&by_record&manual=&readonly=",
+            &status));
+        QCOMPARE(status, 200);
+        s->tree->unlockAll();
+    }
+
+    void aNewPageOpensUnlockedAndLocksAtTheFirstDataField()
+    {
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0006001"));
+        QVERIFY(item);
+        QCOMPARE(s->view->getFaxItem(), item);
+        QVERIFY(s->view->getDataWidget() && s->view->getDataWidget()->fieldCount() == 7);
+        QCOMPARE(s->tree->lockCount(), 0);
+        QVERIFY(!s->view->isPageOpen());
+        server.clearLog();
+        QVERIFY(s->view->verifyAndLockNewKeys());
+        QVERIFY(s->view->isPageOpen());
+        QVERIFY(s->tree->isLocked(2001, 1, 2));
+        const QByteArray log = server.requestLog();
+        QVERIFY(log.contains("cmd=lock&id=2001&visit=1&plate=2"));
+        QVERIFY(log.contains("cmd=getrecord&id=2001&plate=2&visit=1") || log.contains("cmd=getrecord&id=2001"));
+        QVERIFY(!lockFree(server.port(), "id=2001&visit=1&plate=2"));
+    }
+
+    void aFirstSaveSendsNewAndLeavesTheQueue()
+    {
+        FaxTreeItem *item = s->tree->getWorkingItem();
+        QVERIFY(item && FaxTree::getFaxName(item) == QStringLiteral("2612/0006001"));
+        QVERIFY(s->view->isPageOpen());
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY2(s->view->save(FaxView::SAVE_INCOMPLETE), qPrintable(s->view->lastSaveError()));
+        QVERIFY2(s->view->lastPutBody.startsWith("n|2|1|2612/0006001|254|2|"), s->view->lastPutBody.constData());
+        QCOMPARE(item->getFaxStatus(), int(FAX_INCOMPLETE));
+        const QByteArray stored = storedLine(server, "id=2001&visit=1&plate=2");
+        QVERIFY2(stored.startsWith("d|2|1|2612/0006001|254|2|1|2001|10/12/2026|"), stored.constData());
+        // Filed: the page is gone from the queue.
+        s->tree->unlockAll();
+        QVERIFY(s->retrieve());
+        QVERIFY(!s->row(QStringLiteral("2612/0006001")));
+        QVERIFY(s->tree->requestNewRecordCount());
+        QCOMPARE(s->tree->newPageCount, 2);
+    }
+
+    void aHeldKeyIsRefused()
+    {
+        int status = 0;
+        QVERIFY(otherClientGet(server.port(), "/DEdid?cmd=lock&id=1002&visit=0&plate=1", &status));
+        QCOMPARE(status, 200);
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0005001"));
+        QVERIFY(item);
+        QVERIFY(!s->view->verifyAndLockNewKeys());
+        QCOMPARE(lastStatus, QStringLiteral("This key is locked by another user"));
+        QVERIFY(!s->view->isPageOpen());
+        QCOMPARE(s->tree->lockCount(), 0);
+        otherClientGet(server.port(), "/DEdid?cmd=unlock&id=1002&visit=0&plate=1");
+    }
+
+    void aStoredRecordAsksToBeLoaded()
+    {
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0005001"));
+        QVERIFY(item);
+        // The stored page is at level 4.
+        s->view->setSignLevel(4, false);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        QVERIFY(s->view->verifyAndLockNewKeys());
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Duplicate Record"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("Do you wish to load this record?")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("<b>Patient:</b> 1002, <b>Visit:</b> 0")));
+        QVERIFY(item->isRecordSwap());
+        QCOMPARE(s->view->getRecord(), item->getRecord());
+        QVERIFY(!item->getRecord()->isNew);
+        // The stored record now carries the new page as its image.
+        QCOMPARE(item->getRecord()->getImageName(), QStringLiteral("2612/0005001"));
+        QVERIFY(s->view->isPageOpen());
+
+        // Saved final: the new page becomes the record's image, the former
+        // image stays as a secondary, and the page leaves the queue.
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY2(s->view->save(FaxView::SAVE_FINAL), qPrintable(s->view->lastSaveError()));
+        QVERIFY(s->view->lastPutBody.startsWith("n|1|4|2612/0005001|254|1|"));
+        const QByteArray stored = storedLine(server, "id=1002&visit=0&plate=1");
+        QVERIFY2(stored.startsWith("d|1|4|2612/0005001|254|1|0|1002|DEF|"), stored.constData());
+        QCOMPARE(item->getFaxStatus(), int(FAX_FINAL));
+        s->view->setSignLevel(1, false);
+    }
+
+    void declinedDuplicateInvitesAKeyFix()
+    {
+        // A page re-keyed onto the stored enrolment page of 1002, declined.
+        s->tree->unlockAll();
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0005002"));
+        QVERIFY(item);
+        item->setText(FaxTreeItem::ColId, QStringLiteral("1001"));
+        item->setText(FaxTreeItem::ColVisit, QStringLiteral("1"));
+        FaxView::x_pid = 1001;
+        FaxView::x_vst = 1;
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        QVERIFY(!s->view->verifyAndLockNewKeys());
+        QCOMPARE(lastStatus, QStringLiteral("Fix keys or <u>click here</u> to load existing record"));
+        QCOMPARE(s->tree->lockCount(), 0);
+        QVERIFY(lockFree(server.port(), "id=1001&visit=1&plate=2"));
+    }
+
+    void keyChecks_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("visit");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no id") << ""
+                               << "1"
+                               << "Patient ID is required.";
+        QTest::newRow("no visit") << "2001"
+                                  << ""
+                                  << "Visit number is required.";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "Patient ID and visit are required.";
+        QTest::newRow("visit 65536") << "2001"
+                                     << "65536"
+                                     << "Invalid visit: 65536";
+        QTest::newRow("visit 65535") << "2001"
+                                     << "65535"
+                                     << "";
+    }
+
+    void keyChecks()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, visit);
+        QFETCH(QString, status);
+        s->tree->unlockAll();
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0005002"));
+        QVERIFY(item);
+        item->setText(FaxTreeItem::ColId, id);
+        item->setText(FaxTreeItem::ColVisit, visit);
+        // As if the keys were typed on the page.
+        FaxView::x_pid = 1;
+        FaxView::x_vst = 1;
+        FaxView::x_plt = 2;
+        s->view->verifyKeys = true;
+        const bool ok = s->view->verifyAndLockNewKeys();
+        if (status.isEmpty()) {
+            // 65535 passes the range check: the key is locked and opened.
+            QVERIFY2(ok, qPrintable(lastStatus));
+            QVERIFY(s->tree->isLocked(2001, 65535, 2));
+        } else {
+            QVERIFY(!ok);
+            QCOMPARE(lastStatus, status);
+            QCOMPARE(s->tree->lockCount(), 0);
+        }
+    }
+
+    void anUntypedPageOpensWithoutRequests()
+    {
+        s->tree->unlockAll();
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0005002"));
+        QVERIFY(item);
+        server.clearLog();
+        // Drawn with no patient id: the keys are incomplete.
+        QCOMPARE(FaxView::x_pid, qint64(-100));
+        QVERIFY(s->view->verifyAndLockNewKeys());
+        QVERIFY(!server.requestLog().contains("cmd=lock"));
+        QVERIFY(!s->view->isPageOpen());
+    }
+
+    void aFailedFetchAtNewKeysLeavesThePageViewOnly()
+    {
+        s->tree->unlockAll();
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0005002"));
+        QVERIFY(item);
+        item->setText(FaxTreeItem::ColId, QStringLiteral("2001"));
+        FaxView::x_pid = 2001;
+        QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Store is down")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(!s->view->verifyAndLockNewKeys());
+        QVERIFY(!s->view->isPageOpen());
+        QCOMPARE(s->tree->lockCount(), 0);
+        QVERIFY(lockFree(server.port(), "id=2001&visit=1&plate=2"));
+    }
+
+    void aFiledPageLocksAndFetchesAndReleasesOnFailure()
+    {
+        s->tree->unlockAll();
+        // The page filed above, listed again as a filed row.
+        QString text = QStringLiteral("0|0|2612/0006001|254|2|1|2001|");
+        QTextStream stream(&text);
+        s->tree->buildFaxList(stream);
+        FaxTreeItem *item = s->row(QStringLiteral("2612/0006001"));
+        QVERIFY(item);
+        item->setFaxStatus(FAX_PENDING, true);
+        QSignalSpy selected(s->tree.get(), &FaxTree::FaxSelected);
+        QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Store is down")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        s->tree->slotAboutToChange(item);
+        QVERIFY(selected.isEmpty());
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Store is down"));
+        QCOMPARE(s->tree->lockCount(), 0);
+        QVERIFY(lockFree(server.port(), "id=2001&visit=1&plate=2"));
+        server.clearFaults();
+
+        // Opened again: locked, fetched and drawn.
+        s->tree->deleteAllFax();
+        QTextStream again(&text);
+        s->tree->buildFaxList(again);
+        item = s->row(QStringLiteral("2612/0006001"));
+        item->setFaxStatus(FAX_PENDING, true);
+        selected.clear();
+        s->tree->slotAboutToChange(item);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(s->view->getFaxItem(), item);
+        QVERIFY(s->tree->isLocked(2001, 1, 2));
+        QVERIFY(!item->getRecord()->isNew);
+        QCOMPARE(item->getRecord()->getField(7u), QStringLiteral("10/12/2026"));
+    }
+
+    void noLockOutlivesTheList()
+    {
+        QVERIFY(s->tree->isLocked(2001, 1, 2));
+        QVERIFY(!lockFree(server.port(), "id=2001&visit=1&plate=2"));
+        s->makeList();
+        QTRY_VERIFY(lockFree(server.port(), "id=2001&visit=1&plate=2"));
+    }
+
+    void neverFiledPageRoutedLeavesTheQueue()
+    {
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0005002"));
+        QVERIFY(item);
+        server.clearLog();
+        QVERIFY(s->tree->requestSendToRouter(item, 255));
+        const QByteArray log = server.requestLog();
+        QCOMPARE(int(log.count("cmd=newrouterimage")), 1);
+        QVERIFY(log.contains("2612.0005002"));
+        QVERIFY(log.contains("operation=removewithimage"));
+        s->tree->unlockAll();
+        QVERIFY(s->retrieve());
+        QVERIFY(!s->row(QStringLiteral("2612/0005002")));
+    }
+
+    void filedPageRoutesItsSecondariesAndStays()
+    {
+        // The enrolment page of 1002 now has the new page as its image and
+        // its former image as a secondary.
+        s->tree->unlockAll();
+        QString text = QStringLiteral("0|0|2612/0005001|254|1|0|1002|");
+        QTextStream stream(&text);
+        s->tree->buildFaxList(stream);
+        FaxTreeItem *item = s->row(QStringLiteral("2612/0005001"));
+        QVERIFY(item);
+        item->setFaxStatus(FAX_FINAL, true);
+        s->tree->slotAboutToChange(item);
+        QVERIFY(item->getRecord());
+        server.clearLog();
+        QVERIFY(s->tree->requestSendToRouter(item, 255));
+        const QByteArray log = server.requestLog();
+        QVERIFY(!log.contains("removewithimage"));
+        QVERIFY(log.contains("2612.0005001"));
+    }
+
+    void contextOfAPage()
+    {
+        s->tree->unlockAll();
+        QString text = QStringLiteral("0|0|2612/0005002|254|2|1||");
+        QTextStream stream(&text);
+        s->tree->buildFaxList(stream);
+        FaxTreeItem *item = s->row(QStringLiteral("2612/0005002"));
+        QVERIFY(s->tree->requestFaxContext(item));
+        QCOMPARE(s->tree->contextText,
+            QStringLiteral("<b>Fax Name:</b> 2612/0005002<br><b>Page:</b> 2 of 2<br><b>Sender ID:</b> +44 1000 "
+                           "000002<br><b>Received On:</b> 26/12/05 09:10:00"));
+        QString receipt = QStringLiteral("old|line|1|\n<x>|\"26/12/05\"|3|");
+        QTextStream r(&receipt);
+        s->tree->buildContext(r, item);
+        QVERIFY(s->tree->contextText.contains(QStringLiteral("<b>Sender ID:</b> &lt;x&gt;")));
+        QVERIFY(!s->tree->contextText.contains(QLatin1Char('"')));
+        QVERIFY(s->tree->contextText.contains(QStringLiteral("2 of 3")));
+    }
+
+    void keyPadding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("padded");
+        QTest::newRow("short") << "7" << 3 << "007";
+        QTest::newRow("long") << "0007" << 3 << "007";
+        QTest::newRow("longer digits") << "1234" << 3 << "1234";
+        QTest::newRow("no width") << "0007" << 0 << "0007";
+    }
+
+    void keyPadding()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QString, padded);
+        QCOMPARE(FaxView::padKey(text, width), padded);
+    }
+};
+OST_TEST(FaxViewServerTest)
+
+#include "tst_faxview.moc"
