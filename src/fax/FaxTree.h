@@ -135,6 +135,10 @@ public:
     static QString taskSummaryText(const QStringList &task, const QString &itemText);
     static QString taskSettings(const QStringList &task);
 
+    // A temporary row for a page an edit check changed (none for a plate the
+    // study lacks).
+    FaxTreeItem *openTriggerPlate(qint64 patientId, int visit, int plate);
+
     // ---- routing, history and context ----
     bool requestSendToRouter(FaxTreeItem *item, int study);
     bool requestDeleteFax(FaxTreeItem *item);

@@ -108,6 +108,11 @@ public:
     // The body of the last putrecord of a page save (what the tests read).
     QByteArray lastPutBody;
 
+    // ---- another page's edit checks ----
+    // Fills and checks the trigger entry's page behind the page shown and
+    // appends the lines that save it; false when the page cannot be worked.
+    bool runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out);
+
     // ---- what the Faxes tab page and the tests read ----
     DataWidget *getDataWidget() const { return dataWidget; }
     FaxTreeItem *getFaxItem() const { return faxItem; }

@@ -35,10 +35,10 @@ int keyWidth(const Field *field, bool removeDash)
     return format.isEmpty() ? int(field->getStoreLen()) : int(format.size());
 }
 
-// A key right-justified with "0" to the field's width, then stripped of
-// leading "0"s while longer; a field without a width leaves it as it is.
 } // namespace
 
+// A key right-justified with "0" to the field's width, then stripped of
+// leading "0"s while longer; a field without a width leaves it as it is.
 QString FaxView::padKey(QString text, int width)
 {
     if (width <= 0)

@@ -1,9 +1,11 @@
 #include "FaxFixture.h"
 
+#include "editcheck/EcTrigger.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/Field.h"
 #include "model/Record.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 namespace {
@@ -388,6 +390,40 @@ private slots:
         QFETCH(int, width);
         QFETCH(QString, padded);
         QCOMPARE(FaxView::padKey(text, width), padded);
+    }
+
+    void aTriggerPlateOfAnUnknownPlateIsNotOpened()
+    {
+        QVERIFY(!s->tree->openTriggerPlate(2001, 1, 999));
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 3, 2);
+        QVERIFY(item);
+        QCOMPARE(item->getFaxStatus(), int(FAX_NEW));
+        QCOMPARE(item->text(FaxTreeItem::ColPlate), QStringLiteral("2"));
+        delete item;
+    }
+
+    void aTriggerPageIsFilledBehindTheShownOne()
+    {
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 3, 2);
+        QVERIFY(item);
+        TrigData entry(2001, 3, 2, 1, 1, QString(), 0);
+        QByteArray out;
+        server.clearLog();
+        const bool ok = s->view->runTrigger(item, &entry, out);
+        QVERIFY(ok);
+        // A new page is named from the study's sequence; its keys padded to
+        // the fields' widths; the times left to the server.
+        QVERIFY(server.requestLog().contains("cmd=sequence"));
+        QVERIFY2(out.startsWith("d|1|1|"), out.constData());
+        const QList<QByteArray> parts = out.split('|');
+        QVERIFY(parts.size() > 7);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}/\\d{7}$")).match(QString::fromLatin1(parts[3])).hasMatch());
+        QCOMPARE(parts[4], QByteArray("254"));
+        QCOMPARE(parts[5], QByteArray("2"));
+        QCOMPARE(parts[6], QByteArray("003"));
+        QCOMPARE(parts[7].toLongLong(), 2001LL);
+        QVERIFY(!s->tree->isLocked(2001, 3, 2));
+        delete item;
     }
 };
 OST_TEST(FaxViewServerTest)
