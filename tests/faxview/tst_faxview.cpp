@@ -3,6 +3,7 @@
 #include "editcheck/EcTrigger.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/Field.h"
+#include "model/QcRecord.h"
 #include "model/Record.h"
 
 #include <QRegularExpression>
@@ -423,7 +424,52 @@ private slots:
         QCOMPARE(parts[6], QByteArray("003"));
         QCOMPARE(parts[7].toLongLong(), 2001LL);
         QVERIFY(!s->tree->isLocked(2001, 3, 2));
-        delete item;
+    }
+
+    // "No Code" on a field holding a missing-value code undoes only what
+    // method 4 resolved: reasons (2) and blank or illegal values (3) stay.
+    void noCodeUndoesOnlyTheMissingValueResolution()
+    {
+        // The list owns the item; the view keeps it as its page.
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 5, 2);
+        QVERIFY(item);
+        s->view->drawPlate(2, item, false, true, true);
+        DataWidget *canvas = s->view->getDataWidget();
+        QVERIFY(canvas && canvas->fieldCount() > 2);
+        FieldWidget *w = canvas->getFieldWidget(2);
+        QVERIFY(w && w->getField());
+        const unsigned number = w->getField()->getNumber(true);
+        Record *edit = s->view->getEditRecord();
+        QVERIFY(edit);
+        auto resolved = [&](int problem, int method) {
+            auto *q = new QC_record(number);
+            q->problem = problem;
+            q->status = 3;
+            q->resolveMethod = method;
+            edit->addQC(q);
+            return q;
+        };
+        QC_record *byReason = resolved(3, 2);
+        QC_record *byBlank = resolved(2, 3);
+        QC_record *byCode = resolved(1, 4);
+        FaxView::curr_field = w;
+        const QString code = s->study->missingMap.getCode(QStringLiteral("Not done"));
+        QCOMPARE(code, QStringLiteral(".N"));
+        w->setFieldValue(QString());
+        w->setMissingValue(code);
+        QVERIFY(w->isMissingValue());
+        s->view->slotFieldMarkMissing(QStringLiteral("No Code"));
+        QVERIFY(!w->isMissingValue());
+        QCOMPARE(byCode->status, 1);
+        QCOMPARE(byReason->status, 3);
+        QCOMPARE(byBlank->status, 3);
+        // "No Code" on a blank field without a code changes nothing.
+        byCode->status = 3;
+        s->view->slotFieldMarkMissing(QStringLiteral("no code"));
+        QCOMPARE(byCode->status, 3);
+        QCOMPARE(byReason->status, 3);
+        QCOMPARE(byBlank->status, 3);
+        FaxView::curr_field = nullptr;
     }
 };
 OST_TEST(FaxViewServerTest)
