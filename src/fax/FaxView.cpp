@@ -9,6 +9,7 @@
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"
+#include "fax/FaxKeyForm.h"
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "login/EdcUserPerm.h"
@@ -93,10 +94,17 @@ void FaxView::setStudy(Study *s)
     request->setStudy(s);
     delete replyQuery;
     replyQuery = nullptr;
+    delete keyForm;
+    keyForm = nullptr;
     if (!s)
         return;
     replyQuery = new ReplyQuery(s, this);
     connect(replyQuery, &ReplyQuery::NewQuery, this, &FaxView::slotNewQuery);
+    // One key dialog per study.
+    keyForm = new FaxKeyForm(s, this);
+    connect(keyForm, &FaxKeyForm::FixStudyNumber, this, &FaxView::slotFixStudyNumber);
+    connect(keyForm, &FaxKeyForm::FixFaxKeys, this, &FaxView::slotFixFaxKeys);
+    connect(keyForm, &FaxKeyForm::FixDbKeys, this, &FaxView::slotFixDbKeys);
 }
 
 void FaxView::setFaxMenu(FaxMenu *menu)
@@ -108,6 +116,7 @@ void FaxView::setFaxMenu(FaxMenu *menu)
     connect(menu, &FaxMenu::FieldMarkMissing, this, &FaxView::slotFieldMarkMissing);
     connect(menu, &FaxMenu::PageDelete, this, &FaxView::slotPageDelete);
     connect(menu, &FaxMenu::PageContext, this, &FaxView::slotPageContext);
+    connect(menu, &FaxMenu::PageFixKey, this, &FaxView::slotFixKey);
 }
 
 void FaxView::setEmailWin(EmailForm *win)

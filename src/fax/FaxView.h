@@ -21,6 +21,7 @@ class DataWidget;
 class DispForm;
 class EdcRequest;
 class EmailForm;
+class FaxKeyForm;
 class FaxMenu;
 class FaxTree;
 class FaxTreeItem;
@@ -146,6 +147,7 @@ public:
     MesgForm *saveProgress = nullptr;
     ReplyQuery *replyQuery = nullptr;
     EdcRequest *request = nullptr;
+    FaxKeyForm *keyForm = nullptr;
     bool printEnabled = false;
     bool viewOnly = false;
     bool pageOpen = false;
@@ -207,6 +209,10 @@ public slots:
     void slotPageContext();
     void slotPageDelete();
     void slotSave();
+    void slotFixKey();
+    void slotFixFaxKeys(int newVisit, int newPlate);
+    void slotFixDbKeys();
+    void slotFixStudyNumber(int toStudy);
 
 signals:
     void FieldHelp(const QString &help, const QString &description);

@@ -2,6 +2,7 @@
 
 #include "editcheck/EcTrigger.h"
 #include "entry/gui/FieldWidget.h"
+#include "fax/FaxKeyForm.h"
 #include "model/Field.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
@@ -470,6 +471,108 @@ private slots:
         QCOMPARE(byReason->status, 3);
         QCOMPARE(byBlank->status, 3);
         FaxView::curr_field = nullptr;
+    }
+
+    // A page never saved is re-keyed without locks or fetches: the dialog
+    // only says which keys the page will be saved under.
+    void theKeyDialogRekeysANewPageWithoutRequests()
+    {
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 1, 2);
+        QVERIFY(item);
+        FaxKeyForm form(s->study.get());
+        form.setFaxItem(item, 1, 0);
+        QVERIFY(!form.isSavedPage());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Ostrella - Change Barcode"));
+        QCOMPARE(form.oldPnum->text(), QStringLiteral("002"));
+        QSignalSpy fixed(&form, &FaxKeyForm::FixFaxKeys);
+        form.newPnum->setText(QStringLiteral("003"));
+        QVERIFY(form.okBtn->isEnabled());
+        server.clearLog();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        form.slotOk();
+        QVERIFY2(fixed.size() == 1, qPrintable(ModalSeam::lastText()));
+        QCOMPARE(fixed.at(0).at(0).toInt(), 1);
+        QCOMPARE(fixed.at(0).at(1).toInt(), 3);
+        QVERIFY(!server.requestLog().contains("cmd=lock"));
+        QVERIFY(!server.requestLog().contains("cmd=getrecord"));
+        // A study number of 0, 256 or the open study keeps OK off.
+        for (const char *n : { "0", "256", "254" }) {
+            form.newSnum->setText(QString::fromLatin1(n));
+            QVERIFY(!form.okBtn->isEnabled());
+        }
+    }
+
+    // Rulings 15 and 37: the new keys' lock never outlives the dialog's
+    // next use, a cancelled save or a failed key-change save.
+    void noLockOutlivesAFailedKeyChange()
+    {
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 1, 2);
+        QVERIFY(item);
+        item->setFaxStatus(FAX_INCOMPLETE, true);
+        s->view->drawPlate(2, item, false, true, true);
+        FaxKeyForm *form = s->view->keyForm;
+        QVERIFY(form);
+        form->setFaxItem(item, 1, 0);
+        QVERIFY(form->isSavedPage());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Ostrella - Change Keys"));
+
+        // setFaxItem gives back a lock left from an earlier use.
+        form->toPid = 2001;
+        form->toVisit = 2;
+        form->toPlate = 2;
+        QString error;
+        QVERIFY(form->lockNewKeys(error));
+        QVERIFY(!lockFree(server.port(), "id=2001&visit=2&plate=2"));
+        form->setFaxItem(item, 1, 0);
+        QVERIFY(!form->holdsNewKeysLock());
+        QVERIFY(lockFree(server.port(), "id=2001&visit=2&plate=2"));
+
+        // A cancelled save gives the new keys back.
+        form->newVnum->setText(QStringLiteral("2"));
+        form->rsnVal->setPlainText(QStringLiteral("wrong visit"));
+        QVERIFY(form->okBtn->isEnabled());
+        server.clearLog();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 0);
+        form->slotOk();
+        QVERIFY2(server.requestLog().contains("cmd=lock&id=2001&visit=2&plate=2"), qPrintable(ModalSeam::lastText()));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("SaveForm"));
+        QVERIFY(!form->holdsNewKeysLock());
+        QVERIFY(lockFree(server.port(), "id=2001&visit=2&plate=2"));
+
+        // A failed key-change save gives them back too.
+        QSignalSpy moved(form, &FaxKeyForm::FixDbKeys);
+        QVERIFY(server.faultStatus(QStringLiteral("changekeys"), 500, QStringLiteral("Store is down")));
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
+        form->slotOk();
+        QCOMPARE(moved.size(), 1);
+        QVERIFY(server.requestLog().contains("cmd=changekeys"));
+        QVERIFY(!form->holdsNewKeysLock());
+        QVERIFY(lockFree(server.port(), "id=2001&visit=2&plate=2"));
+        QVERIFY(!s->view->keyChangePending);
+        QCOMPARE(item->text(FaxTreeItem::ColVisit), QStringLiteral("1"));
+
+        // A key change that goes through: the list adopts the new keys' lock
+        // and the page shows its new keys.
+        server.clearFaults();
+        server.clearLog();
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
+        form->slotOk();
+        QCOMPARE(moved.size(), 2);
+        QVERIFY2(s->view->lastSaveError().isEmpty(), qPrintable(s->view->lastSaveError()));
+        QVERIFY(!form->holdsNewKeysLock());
+        QVERIFY(s->tree->isLocked(2001, 2, 2));
+        QCOMPARE(item->text(FaxTreeItem::ColVisit), QStringLiteral("2"));
+        const QByteArray stored = storedLine(server, "id=2001&visit=2&plate=2");
+        // (The item was made for the test: its record carries no image name.)
+        QVERIFY2(stored.startsWith("d|2|1|") && stored.split('|').value(6).toInt() == 2, stored.constData());
+        QVERIFY(storedLine(server, "id=2001&visit=1&plate=2").isEmpty());
+        s->tree->unlockAll();
     }
 };
 OST_TEST(FaxViewServerTest)
