@@ -141,6 +141,10 @@ public:
 
     // ---- routing, history and context ----
     bool requestSendToRouter(FaxTreeItem *item, int study);
+    // The chosen fax task and the listed pages as text; printed, or written
+    // as a PDF file with a path.
+    QString taskSetText() const;
+    bool doPrintTaskSet(const QString &pdfPath);
     bool requestDeleteFax(FaxTreeItem *item);
     bool requestFaxContext(FaxTreeItem *item);
     void buildContext(QTextStream &reply, FaxTreeItem *item);

@@ -7,6 +7,7 @@
 #include "fax/FaxSelect.h"
 #include "fax/FaxTaskDefine.h"
 #include "fax/FaxTaskList.h"
+#include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
 #include "fax/RawSelect.h"
 #include "model/Study.h"
@@ -14,12 +15,21 @@
 #include "output/gui/DispForm.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/TaskSelect.h"
+#include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
 #include "views/ImpDefnFax.h"
 #include "widgets/MesgForm.h"
+#include "widgets/WidgetServices.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QMessageBox>
+#include <QPageSize>
+#include <QPrinter>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTextStream>
 
 // ---- counting the queue ------------------------------------------------------------
@@ -530,10 +540,83 @@ void FaxTree::slotFaxTaskExport()
 
 void FaxTree::slotPrintTask()
 {
-    // Printing a task set comes with the page printing.
+    if (!study || taskSummary.isEmpty())
+        return;
+    doPrintTaskSet(QString());
 }
 
 void FaxTree::slotSaveTask()
 {
-    // Saving a task set as PDF comes with the page printing.
+    if (!study || taskSummary.isEmpty())
+        return;
+    const QString title = tr("Ostrella - Save Task Set As PDF");
+    const QString path = getSaveFileName(QApplication::activeWindow(), title, QString(), tr("PDF File (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!isFileWritable(path, error, true)) {
+        MesgForm box(this);
+        box.setWindowTitle(title);
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(error + QStringLiteral("<br>") + path.toHtmlEscaped(), true);
+        box.setMinimumSize(box.sizeHint() + QSize(20, 20));
+        box.exec();
+        return;
+    }
+    doPrintTaskSet(path);
+}
+
+QString FaxTree::taskSetText() const
+{
+    const QString heading = tr("Ostrella Fax Task for study");
+    const QString created = tr("created on").rightJustified(heading.size(), QLatin1Char(' '));
+    const QString by = tr("by").rightJustified(heading.size(), QLatin1Char(' '));
+    const DB *db = study ? study->getDB() : nullptr;
+    QString text = heading + QStringLiteral(": ") + (study ? study->getName() : QString()) + QLatin1Char('\n') + created
+        + QStringLiteral(": ")
+        + (study ? study->toLocalString(study->getRecordTimestamp(), VXdateTime::DT_Type(0)) : QString())
+        + QLatin1Char('\n') + by + QStringLiteral(": ") + (db ? db->userName : QString()) + QLatin1Char('@')
+        + (db ? db->host : QString()) + QStringLiteral("\n\n");
+    text += taskSummary;
+    text += QStringLiteral("\n\nFax Records:\n         Image          ID   Visit   Plate\n"
+                           "  ------------  ----------  ------  ------\n");
+    const int n = topLevelItemCount();
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem *it = topLevelItem(i);
+        text += QStringLiteral("  ") + it->text(FaxTreeItem::ColName).rightJustified(12, QLatin1Char(' '))
+            + it->text(FaxTreeItem::ColId).rightJustified(12, QLatin1Char(' '))
+            + it->text(FaxTreeItem::ColVisit).rightJustified(8, QLatin1Char(' '))
+            + it->text(FaxTreeItem::ColPlate).rightJustified(8, QLatin1Char(' ')) + QLatin1Char('\n');
+    }
+    text += tr("\nEnd of Fax Task: %1 records\n").arg(n);
+    return text;
+}
+
+bool FaxTree::doPrintTaskSet(const QString &pdfPath)
+{
+    const QString text = taskSetText();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    if (!pdfPath.isEmpty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setOutputFileName(pdfPath);
+        printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
+    } else {
+        printer.setDocName(tr("Ostrella - Print Task Set"));
+        const auto &exec = WidgetServices::instance().execPrintDialog;
+        if (!exec || !exec(&printer, QApplication::activeWindow()))
+            return false;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents();
+    QTextDocument doc;
+    doc.setDefaultFont(QFont(QStringLiteral("Courier"), 9));
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    doc.setDefaultTextOption(option);
+    doc.setPlainText(text);
+    doc.print(&printer);
+    QApplication::restoreOverrideCursor();
+    return pdfPath.isEmpty() || (QFileInfo(pdfPath).isFile() && QFileInfo(pdfPath).size() > 0);
 }

@@ -113,6 +113,8 @@ void FaxView::setFaxMenu(FaxMenu *menu)
     if (!menu)
         return;
     connect(menu, &FaxMenu::FileSave, this, &FaxView::slotSave);
+    connect(menu, &FaxMenu::FilePrint, this, &FaxView::slotPrint);
+    connect(menu, &FaxMenu::FileEmail, this, &FaxView::slotEmail);
     connect(menu, &FaxMenu::FieldMarkMissing, this, &FaxView::slotFieldMarkMissing);
     connect(menu, &FaxMenu::PageDelete, this, &FaxView::slotPageDelete);
     connect(menu, &FaxMenu::PageContext, this, &FaxView::slotPageContext);

@@ -112,6 +112,8 @@ public:
     // ---- another page's edit checks ----
     // Fills and checks the trigger entry's page behind the page shown and
     // appends the lines that save it; false when the page cannot be worked.
+    // Prints the chosen pages, or saves them as a PDF file.
+    bool doPrint(bool saveToFile, const QString &pdfName);
     bool runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out);
 
     // ---- what the Faxes tab page and the tests read ----
@@ -209,6 +211,8 @@ public slots:
     void slotPageContext();
     void slotPageDelete();
     void slotSave();
+    void slotPrint();
+    void slotEmail();
     void slotFixKey();
     void slotFixFaxKeys(int newVisit, int newPlate);
     void slotFixDbKeys();

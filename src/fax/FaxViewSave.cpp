@@ -104,13 +104,6 @@ void FaxView::padKeys(Record *r, int plateNumber)
     r->setField(6u, padKey(r->getField(6u), keyWidth(fieldAt(def, 6), plateNumber == 501)));
 }
 
-void FaxView::slotSave()
-{
-    // The File menu's save of the fax view saves the page pending.
-    if (pageOpen)
-        save(SAVE_PENDING);
-}
-
 bool FaxView::save(int mode)
 {
     if (mode == SAVE_CANCEL || mode == SAVE_DISCARD) {

@@ -3,12 +3,16 @@
 #include "editcheck/EcTrigger.h"
 #include "entry/gui/FieldWidget.h"
 #include "fax/FaxKeyForm.h"
+#include "fax/FaxPrintForm.h"
 #include "model/Field.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
+#include "output/gui/EdcPrint.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -573,6 +577,74 @@ private slots:
         QVERIFY2(stored.startsWith("d|2|1|") && stored.split('|').value(6).toInt() == 2, stored.constData());
         QVERIFY(storedLine(server, "id=2001&visit=1&plate=2").isEmpty());
         s->tree->unlockAll();
+    }
+
+    // "All Pages of the Selected Fax" takes the pages whose names share the
+    // open page's first nine characters; the printer always gets page
+    // images (4).
+    void printingChoosesThePagesOfTheFax()
+    {
+        s->tree->deleteAllFax();
+        const struct
+        {
+            const char *name;
+            int pid;
+        } pages[] = { { "0916/0001001", 1001 }, { "0916/0001002", 1002 }, { "0916/0002001", 1003 } };
+        QList<FaxTreeItem *> items;
+        for (const auto &p : pages) {
+            FaxTreeItem *item = s->tree->openTriggerPlate(p.pid, 1, 2);
+            QVERIFY(item);
+            item->setText(FaxTreeItem::ColName, QString::fromLatin1(p.name));
+            items << item;
+        }
+        s->view->faxItem = items.at(1);
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 2);
+        QVERIFY(s->view->doPrint(false, QString()));
+        QCOMPARE(EdcPrint::lastRequest(), QStringLiteral("0|4|0|1001:1:2,1002:1:2"));
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 1);
+        QVERIFY(s->view->doPrint(false, QString()));
+        QCOMPARE(EdcPrint::lastRequest(), QStringLiteral("0|4|0|1002:1:2"));
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 3);
+        QVERIFY(s->view->doPrint(false, QString()));
+        QCOMPARE(EdcPrint::lastRequest(), QStringLiteral("0|4|0|1001:1:2,1002:1:2,1003:1:2"));
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 0);
+        QVERIFY(!s->view->doPrint(false, QString()));
+
+        // Saving: a typed name of an existing file is asked about.
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        QVERIFY(s->view->doPrint(true, pdf));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QCOMPARE(EdcPrint::lastFile(), pdf);
+        QVERIFY(EdcPrint::lastRequest().startsWith(QStringLiteral("2|4|0|")));
+
+        // The list's task set text names each listed page.
+        const QString text = s->tree->taskSetText();
+        QVERIFY(text.startsWith(QStringLiteral("Ostrella Fax Task for study: ")));
+        QVERIFY(text.contains(QStringLiteral("  0916/0001002        1002       1       2\n")));
+        QVERIFY(text.endsWith(QStringLiteral("\nEnd of Fax Task: 3 records\n")));
+        s->view->faxItem = nullptr;
+        s->tree->deleteAllFax();
+    }
+
+    void saveDialogNeedsAName()
+    {
+        FaxPrintForm form(true);
+        QVERIFY(!form.okBtn->isEnabled());
+        QCOMPARE(form.getOutputOpt(), 2);
+        QCOMPARE(form.getPrintOpt(), 4);
+        form.fileName->setText(QStringLiteral("  /tmp/a   b.pdf "));
+        QVERIFY(form.okBtn->isEnabled());
+        QCOMPARE(form.getPdfFileName(), QStringLiteral("/tmp/a b.pdf"));
+        FaxPrintForm print(false);
+        QVERIFY(print.okBtn->isEnabled());
+        QCOMPARE(print.getOutputOpt(), 0);
+        QCOMPARE(print.windowTitle(), QStringLiteral("Ostrella - Page Setup"));
     }
 };
 OST_TEST(FaxViewServerTest)
