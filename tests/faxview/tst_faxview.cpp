@@ -646,6 +646,37 @@ private slots:
         QCOMPARE(print.getOutputOpt(), 0);
         QCOMPARE(print.windowTitle(), QStringLiteral("Ostrella - Page Setup"));
     }
+
+    // A page never saved: a new plate empties its fields and redraws it;
+    // a new visit alone keeps the drawing and re-runs the key check.
+    void newKeysForAPageNeverSaved()
+    {
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 1, 2);
+        QVERIFY(item);
+        s->view->drawPlate(2, item, false, true, true);
+        QCOMPARE(s->view->plate, 2);
+        item->getRecord()->setField(7u, QStringLiteral("kept?"));
+        s->view->slotFixFaxKeys(1, 1);
+        QCOMPARE(item->text(FaxTreeItem::ColPlate), QStringLiteral("1"));
+        Record *r = item->getRecord();
+        QVERIFY(r && r->isNew);
+        QCOMPARE(r->getPlateNumber(), 1u);
+        QVERIFY(r->getField(7u).isEmpty());
+        DataWidget *canvas = s->view->getDataWidget();
+        QVERIFY(canvas && canvas->plate && canvas->plate->getNumber() == 1u);
+        QCOMPARE(s->view->plate, 1);
+
+        s->view->verifyKeys = false;
+        FaxView::redo_p_enter_ec = false;
+        s->view->slotFixFaxKeys(0, 1);
+        QCOMPARE(s->view->getDataWidget(), canvas);
+        QCOMPARE(FaxView::x_vst, 0);
+        QVERIFY(s->view->verifyKeys);
+        QVERIFY(FaxView::redo_p_enter_ec);
+        QCOMPARE(item->text(FaxTreeItem::ColVisit), QStringLiteral("0"));
+        QCOMPARE(item->getRecord()->getVisitNumber(), 0u);
+        FaxView::redo_p_enter_ec = false;
+    }
 };
 OST_TEST(FaxViewServerTest)
 
