@@ -90,14 +90,14 @@ private slots:
 
     void recognisedValuesFillTheRecord()
     {
-        build({ "0|0|2612/0005001|254|1|0|1002|DEF|01/01/1980|1|1|10:05|" });
+        build({ "0|0|2612/0015001|254|1|0|1002|DEF|01/01/1980|1|1|10:05|" });
         QCOMPARE(s->tree->faxCount(), 1);
         Record *r = s->tree->faxItem(0)->getRecord();
         // Plate 1: seven fields, eight more for the keys and stamps.
         QCOMPARE(r->count(), 15);
         QCOMPARE(r->getField(0u), QStringLiteral("3"));
         QCOMPARE(r->getField(1u), QStringLiteral("0"));
-        QCOMPARE(r->getImageName(), QStringLiteral("2612/0005001"));
+        QCOMPARE(r->getImageName(), QStringLiteral("2612/0015001"));
         QCOMPARE(r->getField(7u), QStringLiteral("DEF"));
         QCOMPARE(r->getField(11u), QStringLiteral("10:05"));
         QVERIFY(r->getField(12u).isEmpty());

@@ -89,8 +89,8 @@ private slots:
         QStringList names;
         for (int i = 0; i < s->tree->faxCount(); ++i)
             names << FaxTree::getFaxName(s->tree->faxItem(i));
-        QCOMPARE(names, QStringList({ "2612/0005001", "2612/0005002", "2612/0006001" }));
-        FaxTreeItem *noId = s->row(QStringLiteral("2612/0005002"));
+        QCOMPARE(names, QStringList({ "2612/0015001", "2612/0015002", "2612/0016001" }));
+        FaxTreeItem *noId = s->row(QStringLiteral("2612/0015002"));
         QVERIFY(noId->text(FaxTreeItem::ColId).isEmpty());
         QCOMPARE(noId->text(FaxTreeItem::ColVisit), QStringLiteral("1"));
         QVERIFY(s->tree->requestNewRecordCount());
@@ -107,7 +107,7 @@ private slots:
 
     void aNewPageOpensUnlockedAndLocksAtTheFirstDataField()
     {
-        FaxTreeItem *item = openNew(QStringLiteral("2612/0006001"));
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0016001"));
         QVERIFY(item);
         QCOMPARE(s->view->getFaxItem(), item);
         QVERIFY(s->view->getDataWidget() && s->view->getDataWidget()->fieldCount() == 7);
@@ -126,18 +126,18 @@ private slots:
     void aFirstSaveSendsNewAndLeavesTheQueue()
     {
         FaxTreeItem *item = s->tree->getWorkingItem();
-        QVERIFY(item && FaxTree::getFaxName(item) == QStringLiteral("2612/0006001"));
+        QVERIFY(item && FaxTree::getFaxName(item) == QStringLiteral("2612/0016001"));
         QVERIFY(s->view->isPageOpen());
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         QVERIFY2(s->view->save(FaxView::SAVE_INCOMPLETE), qPrintable(s->view->lastSaveError()));
-        QVERIFY2(s->view->lastPutBody.startsWith("n|2|1|2612/0006001|254|2|"), s->view->lastPutBody.constData());
+        QVERIFY2(s->view->lastPutBody.startsWith("n|2|1|2612/0016001|254|2|"), s->view->lastPutBody.constData());
         QCOMPARE(item->getFaxStatus(), int(FAX_INCOMPLETE));
         const QByteArray stored = storedLine(server, "id=2001&visit=1&plate=2");
-        QVERIFY2(stored.startsWith("d|2|1|2612/0006001|254|2|1|2001|10/12/2026|"), stored.constData());
+        QVERIFY2(stored.startsWith("d|2|1|2612/0016001|254|2|1|2001|10/12/2026|"), stored.constData());
         // Filed: the page is gone from the queue.
         s->tree->unlockAll();
         QVERIFY(s->retrieve());
-        QVERIFY(!s->row(QStringLiteral("2612/0006001")));
+        QVERIFY(!s->row(QStringLiteral("2612/0016001")));
         QVERIFY(s->tree->requestNewRecordCount());
         QCOMPARE(s->tree->newPageCount, 2);
     }
@@ -147,7 +147,7 @@ private slots:
         int status = 0;
         QVERIFY(otherClientGet(server.port(), "/DEdid?cmd=lock&id=1002&visit=0&plate=1", &status));
         QCOMPARE(status, 200);
-        FaxTreeItem *item = openNew(QStringLiteral("2612/0005001"));
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015001"));
         QVERIFY(item);
         QVERIFY(!s->view->verifyAndLockNewKeys());
         QCOMPARE(lastStatus, QStringLiteral("This key is locked by another user"));
@@ -158,7 +158,7 @@ private slots:
 
     void aStoredRecordAsksToBeLoaded()
     {
-        FaxTreeItem *item = openNew(QStringLiteral("2612/0005001"));
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015001"));
         QVERIFY(item);
         // The stored page is at level 4.
         s->view->setSignLevel(4, false);
@@ -174,16 +174,16 @@ private slots:
         QCOMPARE(s->view->getRecord(), item->getRecord());
         QVERIFY(!item->getRecord()->isNew);
         // The stored record now carries the new page as its image.
-        QCOMPARE(item->getRecord()->getImageName(), QStringLiteral("2612/0005001"));
+        QCOMPARE(item->getRecord()->getImageName(), QStringLiteral("2612/0015001"));
         QVERIFY(s->view->isPageOpen());
 
         // Saved final: the new page becomes the record's image, the former
         // image stays as a secondary, and the page leaves the queue.
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         QVERIFY2(s->view->save(FaxView::SAVE_FINAL), qPrintable(s->view->lastSaveError()));
-        QVERIFY(s->view->lastPutBody.startsWith("n|1|4|2612/0005001|254|1|"));
+        QVERIFY(s->view->lastPutBody.startsWith("n|1|4|2612/0015001|254|1|"));
         const QByteArray stored = storedLine(server, "id=1002&visit=0&plate=1");
-        QVERIFY2(stored.startsWith("d|1|4|2612/0005001|254|1|0|1002|DEF|"), stored.constData());
+        QVERIFY2(stored.startsWith("d|1|4|2612/0015001|254|1|0|1002|DEF|"), stored.constData());
         QCOMPARE(item->getFaxStatus(), int(FAX_FINAL));
         s->view->setSignLevel(1, false);
     }
@@ -192,7 +192,7 @@ private slots:
     {
         // A page re-keyed onto the stored enrolment page of 1002, declined.
         s->tree->unlockAll();
-        FaxTreeItem *item = openNew(QStringLiteral("2612/0005002"));
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015002"));
         QVERIFY(item);
         item->setText(FaxTreeItem::ColId, QStringLiteral("1001"));
         item->setText(FaxTreeItem::ColVisit, QStringLiteral("1"));
@@ -233,7 +233,7 @@ private slots:
         QFETCH(QString, visit);
         QFETCH(QString, status);
         s->tree->unlockAll();
-        FaxTreeItem *item = openNew(QStringLiteral("2612/0005002"));
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015002"));
         QVERIFY(item);
         item->setText(FaxTreeItem::ColId, id);
         item->setText(FaxTreeItem::ColVisit, visit);
@@ -257,7 +257,7 @@ private slots:
     void anUntypedPageOpensWithoutRequests()
     {
         s->tree->unlockAll();
-        FaxTreeItem *item = openNew(QStringLiteral("2612/0005002"));
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015002"));
         QVERIFY(item);
         server.clearLog();
         // Drawn with no patient id: the keys are incomplete.
@@ -270,7 +270,7 @@ private slots:
     void aFailedFetchAtNewKeysLeavesThePageViewOnly()
     {
         s->tree->unlockAll();
-        FaxTreeItem *item = openNew(QStringLiteral("2612/0005002"));
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015002"));
         QVERIFY(item);
         item->setText(FaxTreeItem::ColId, QStringLiteral("2001"));
         FaxView::x_pid = 2001;
@@ -286,10 +286,10 @@ private slots:
     {
         s->tree->unlockAll();
         // The page filed above, listed again as a filed row.
-        QString text = QStringLiteral("0|0|2612/0006001|254|2|1|2001|");
+        QString text = QStringLiteral("0|0|2612/0016001|254|2|1|2001|");
         QTextStream stream(&text);
         s->tree->buildFaxList(stream);
-        FaxTreeItem *item = s->row(QStringLiteral("2612/0006001"));
+        FaxTreeItem *item = s->row(QStringLiteral("2612/0016001"));
         QVERIFY(item);
         item->setFaxStatus(FAX_PENDING, true);
         QSignalSpy selected(s->tree.get(), &FaxTree::FaxSelected);
@@ -306,7 +306,7 @@ private slots:
         s->tree->deleteAllFax();
         QTextStream again(&text);
         s->tree->buildFaxList(again);
-        item = s->row(QStringLiteral("2612/0006001"));
+        item = s->row(QStringLiteral("2612/0016001"));
         item->setFaxStatus(FAX_PENDING, true);
         selected.clear();
         s->tree->slotAboutToChange(item);
@@ -327,17 +327,17 @@ private slots:
 
     void neverFiledPageRoutedLeavesTheQueue()
     {
-        FaxTreeItem *item = openNew(QStringLiteral("2612/0005002"));
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015002"));
         QVERIFY(item);
         server.clearLog();
         QVERIFY(s->tree->requestSendToRouter(item, 255));
         const QByteArray log = server.requestLog();
         QCOMPARE(int(log.count("cmd=newrouterimage")), 1);
-        QVERIFY(log.contains("2612.0005002"));
+        QVERIFY(log.contains("2612.0015002"));
         QVERIFY(log.contains("operation=removewithimage"));
         s->tree->unlockAll();
         QVERIFY(s->retrieve());
-        QVERIFY(!s->row(QStringLiteral("2612/0005002")));
+        QVERIFY(!s->row(QStringLiteral("2612/0015002")));
     }
 
     void filedPageRoutesItsSecondariesAndStays()
@@ -345,10 +345,10 @@ private slots:
         // The enrolment page of 1002 now has the new page as its image and
         // its former image as a secondary.
         s->tree->unlockAll();
-        QString text = QStringLiteral("0|0|2612/0005001|254|1|0|1002|");
+        QString text = QStringLiteral("0|0|2612/0015001|254|1|0|1002|");
         QTextStream stream(&text);
         s->tree->buildFaxList(stream);
-        FaxTreeItem *item = s->row(QStringLiteral("2612/0005001"));
+        FaxTreeItem *item = s->row(QStringLiteral("2612/0015001"));
         QVERIFY(item);
         item->setFaxStatus(FAX_FINAL, true);
         s->tree->slotAboutToChange(item);
@@ -357,19 +357,19 @@ private slots:
         QVERIFY(s->tree->requestSendToRouter(item, 255));
         const QByteArray log = server.requestLog();
         QVERIFY(!log.contains("removewithimage"));
-        QVERIFY(log.contains("2612.0005001"));
+        QVERIFY(log.contains("2612.0015001"));
     }
 
     void contextOfAPage()
     {
         s->tree->unlockAll();
-        QString text = QStringLiteral("0|0|2612/0005002|254|2|1||");
+        QString text = QStringLiteral("0|0|2612/0015002|254|2|1||");
         QTextStream stream(&text);
         s->tree->buildFaxList(stream);
-        FaxTreeItem *item = s->row(QStringLiteral("2612/0005002"));
+        FaxTreeItem *item = s->row(QStringLiteral("2612/0015002"));
         QVERIFY(s->tree->requestFaxContext(item));
         QCOMPARE(s->tree->contextText,
-            QStringLiteral("<b>Fax Name:</b> 2612/0005002<br><b>Page:</b> 2 of 2<br><b>Sender ID:</b> +44 1000 "
+            QStringLiteral("<b>Fax Name:</b> 2612/0015002<br><b>Page:</b> 2 of 2<br><b>Sender ID:</b> +44 1000 "
                            "000002<br><b>Received On:</b> 26/12/05 09:10:00"));
         QString receipt = QStringLiteral("old|line|1|\n<x>|\"26/12/05\"|3|");
         QTextStream r(&receipt);
