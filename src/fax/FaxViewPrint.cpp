@@ -12,6 +12,8 @@
 #include "widgets/MesgForm.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 bool FaxView::doPrint(bool saveToFile, const QString &pdfName)
 {
@@ -66,18 +68,30 @@ void FaxView::slotEmail()
         return;
     const QString to = emailWin->getMailTo();
     const QString subject = emailWin->getSubject();
-    const QString file = emailWin->getFullPdfName();
     const int option = emailWin->getEmailOpt();
+    if (option != 1 && option != 3)
+        return;
+    // The PDF holds patient data: it is written in a folder of this run's
+    // own and removed whatever happens.
+    QTemporaryDir folder;
+    if (!folder.isValid())
+        return;
+    QString name = QFileInfo(emailWin->getFullPdfName()).fileName();
+    if (name.isEmpty())
+        name = QStringLiteral("pages.pdf");
+    const QString file = folder.filePath(name);
+    bool written = false;
     if (option == 3) {
-        faxTree->doPrintTaskSet(file);
-    } else if (option == 1) {
+        written = faxTree->doPrintTaskSet(file);
+    } else {
         if (!doPrint(true, file))
             return;
-    } else {
-        return;
+        written = QFileInfo::exists(file);
     }
     QString error;
-    const bool sent = sendEmail(QString(), to, subject, file, error);
+    const bool sent = written && sendEmail(QString(), to, subject, file, error);
+    if (!written)
+        error = tr("The PDF file could not be written.");
     QFile::remove(file);
     MesgForm box(this);
     box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Email"));

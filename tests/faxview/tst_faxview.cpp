@@ -8,8 +8,10 @@
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "output/gui/EdcPrint.h"
+#include "output/gui/EmailForm.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -676,6 +678,32 @@ private slots:
         QCOMPARE(item->text(FaxTreeItem::ColVisit), QStringLiteral("0"));
         QCOMPARE(item->getRecord()->getVisitNumber(), 0u);
         FaxView::redo_p_enter_ec = false;
+    }
+
+    // Ruling 10: the e-mailed PDF is written in a private folder that is
+    // gone afterwards; ruling 24: a PDF that was not written is a failure.
+    void emailedPagesLeaveNoFileBehind()
+    {
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 1, 2);
+        QVERIFY(item);
+        s->view->faxItem = item;
+        s->view->printEnabled = true;
+        EmailForm mail;
+        mail.setMailTo(QStringLiteral("monitor@example.org"));
+        s->view->setEmailWin(&mail);
+        ModalSeam::setNextAnswer(QStringLiteral("EmailForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        s->view->slotEmail();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("Unable to send above email.")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("The PDF file could not be written.")));
+        const QString pdf = EdcPrint::lastFile();
+        QVERIFY(!pdf.isEmpty());
+        QVERIFY(!QFileInfo::exists(QFileInfo(pdf).absolutePath()));
+        s->view->setEmailWin(nullptr);
+        s->view->faxItem = nullptr;
     }
 };
 OST_TEST(FaxViewServerTest)
