@@ -113,8 +113,13 @@ void FaxView::slotFixFaxKeys(int newVisit, int newPlate)
 
 void FaxView::slotFixDbKeys()
 {
-    if (!faxItem || !keyForm || !editRecord || !record)
+    if (!keyForm)
         return;
+    if (!faxItem || !editRecord || !record) {
+        // Nothing to move: the new keys' lock goes back.
+        keyForm->unlockNewKeys();
+        return;
+    }
     QString site501;
     QString date501;
     keyForm->getNewKeys(site, pid, visit, plate, keyReason, site501, date501);
