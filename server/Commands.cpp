@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "FaxQueue.h"
+
 #include "Permissions.h"
 #include "ServiceCommands.h"
 #include "Session.h"
@@ -714,7 +716,8 @@ HttpReply Commands::putRecord(const HttpRequest &req)
             continue;
         const QChar tag = line.at(0);
         const QStringList f = splitFields(line.mid(2));
-        if (tag == QLatin1Char('d') && record.isEmpty())
+        // "n|" is a new page's first save: a record line like "d|".
+        if ((tag == QLatin1Char('d') || tag == QLatin1Char('n')) && record.isEmpty())
             record = f;
         else if (tag == QLatin1Char('d'))
             marker = f;
@@ -853,6 +856,17 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record)));
+    // A new page filed at these keys leaves the queue of new pages; when it
+    // takes the place of the record's image, that image stays with the
+    // record as a secondary.
+    const QString filedImage = status == 7 || metaOnly ? QString() : record.value(2);
+    const bool filesNewPage = !filedImage.isEmpty() && FaxQueue::contains(current->path(), filedImage);
+    if (ok && filesNewPage && exists && old.value(2) != filedImage && old.value(2) != QLatin1String("0000/0000000")
+        && !old.value(2).isEmpty()) {
+        QStringList former = old;
+        former[0] = QStringLiteral("4");
+        ok = db.putSecondary(k, former.value(2), joinFields(former));
+    }
     for (QStringList q : queries) {
         keyed(q);
         fillStamps(q, { 18, 19, 20 });
@@ -890,6 +904,8 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         return HttpReply::make(kind, 500, "The record could not be stored");
     }
     writeAudit(audit);
+    if (filesNewPage && !FaxQueue::remove(current->path(), { filedImage }))
+        return HttpReply::make(kind, 500, "The page was filed but could not leave the queue of new pages");
     return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
 }
 

@@ -1,6 +1,8 @@
 #include "ServiceCommands.h"
 #include "StatusCommands.h"
 
+#include "FaxQueue.h"
+
 #include "Permissions.h"
 #include "Session.h"
 #include "StudyFolder.h"
@@ -1588,27 +1590,28 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
 
 HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req)
 {
-    // The pages that came in for the study and wait to be filed:
-    // "raster|pid|visit|plate|fax|received|" lines of the study's file,
-    // less the ones removed since.
-    QByteArray text;
-    readFile(studyPath(QStringLiteral("incoming")), text);
-    QByteArray removedText;
-    readFile(studyPath(QStringLiteral("incoming.removed")), removedText);
-    const QStringList removedList = textLines(removedText);
-    const QSet<QString> removed(removedList.cbegin(), removedList.cend());
-    QList<QStringList> pages;
-    for (const QString &line : textLines(text)) {
-        const QStringList f = splitFields(line);
-        if (f.size() >= 4 && !removed.contains(f.at(0))
-            && row({ session.study, f.at(1).toULongLong(), f.at(2).toUInt(), f.at(3).toUInt() }))
-            pages.append(f);
+    // The pages that came in for the study and wait to be filed (FaxQueue),
+    // as far as the user may see them; a page read without a patient id is
+    // seen by any user of the study.
+    QList<FaxQueue::Page> pages;
+    for (const FaxQueue::Page &p : FaxQueue::pages(current->path())) {
+        const bool keyed = !p.pid.isEmpty();
+        if (keyed ? row({ session.study, p.pid.toULongLong(), p.visit.toUInt(), p.plate.toUInt() }) != nullptr
+                  : !session.perms.isEmpty())
+            pages.append(p);
     }
     const QString lockPrefix = QStringLiteral("incoming:%1:").arg(session.study);
     NamedLocks &locks = server.namedLocks();
 
-    if (cmd == QLatin1String("newrecordcount"))
-        return HttpReply::make(kind, 200, "OK", QByteArray::number(pages.size()) + '\n');
+    if (cmd == QLatin1String("newrecordcount")) {
+        // Pages another user holds are in use; the rest are free.
+        int locked = 0;
+        for (const FaxQueue::Page &p : pages)
+            if (!locks.heldByOther(session.id, lockPrefix + p.image).isEmpty())
+                ++locked;
+        return HttpReply::make(kind, 200, "OK",
+            QStringLiteral("unlocked %1\nlocked %2\n").arg(pages.size() - locked).arg(locked).toUtf8());
+    }
     if (cmd == QLatin1String("newrecords")) {
         const QString last = req.value(QStringLiteral("last_raster"));
         const RangeText plates(req.value(QStringLiteral("plates")));
@@ -1619,27 +1622,31 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
             return HttpReply::make(kind, 500, "Bad count");
         const bool ascending = !req.has(QStringLiteral("descending"));
         const bool byFax = req.has(QStringLiteral("by_fax"));
-        std::stable_sort(pages.begin(), pages.end(), [&](const QStringList &a, const QStringList &b) {
-            const QString ka = byFax ? a.value(4) + a.at(0) : a.at(0);
-            const QString kb = byFax ? b.value(4) + b.at(0) : b.at(0);
+        std::stable_sort(pages.begin(), pages.end(), [&](const FaxQueue::Page &a, const FaxQueue::Page &b) {
+            const QString ka = byFax ? a.fax + a.image : a.image;
+            const QString kb = byFax ? b.fax + b.image : b.image;
             return ascending ? ka < kb : ka > kb;
         });
+        // Pages another user holds are left out; the set the client gets is
+        // held for this session until it releases it.
         QByteArray out;
         int n = 0;
-        for (const QStringList &f : pages) {
+        for (const FaxQueue::Page &p : pages) {
             if (n >= count)
                 break;
-            const bool after = last == QLatin1String("0000/0000000") || (ascending ? f.at(0) > last : f.at(0) < last);
-            if (!after || !(plates.isAll() || plates.contains(f.at(3).toUInt()))
-                || !(visits.isAll() || visits.contains(f.at(2).toUInt())))
+            const bool after = last.isEmpty() || last == QLatin1String("0000/0000000")
+                || (ascending ? p.image > last : p.image < last);
+            if (!after || !(plates.isAll() || plates.contains(p.plate.toUInt()))
+                || !(visits.isAll() || p.visit.isEmpty() || visits.contains(p.visit.toUInt())))
                 continue;
-            const QString holder = locks.heldByOther(session.id, lockPrefix + f.at(0));
-            out += (joinFields(f) + holder + QLatin1Char('\n')).toUtf8();
+            if (!locks.take(session.id, session.login, lockPrefix + p.image))
+                continue;
+            out += (FaxQueue::pageLine(p, session.study) + QLatin1Char('\n')).toUtf8();
             ++n;
         }
         return HttpReply::make(kind, 200, "OK", out);
     }
-    // newrecordop: the rasters named one a line (the first field of a line).
+    // newrecordop: the images named one a line (the first field of a line).
     const QString op = req.value(QStringLiteral("operation"));
     static const QSet<QString> ops = { "lock", "unlock", "unlockall", "remove", "removewithimage", "lockandfetch" };
     if (!ops.contains(op))
@@ -1649,19 +1656,31 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
         return HttpReply::make(kind);
     }
     QStringList named;
-    for (const QString &line : textLines(req.body))
-        named.append(line.section(QLatin1Char('|'), 0, 0).trimmed());
-    QHash<QString, QStringList> byRaster;
-    for (const QStringList &f : pages)
-        byRaster.insert(f.at(0), f);
-    for (const QString &r : named)
-        if (!byRaster.contains(r))
-            return HttpReply::make(kind, 404, "No such incoming page: " + r.toUtf8());
+    for (const QString &line : textLines(req.body)) {
+        const QString image = line.section(QLatin1Char('|'), 0, 0).trimmed();
+        if (!image.isEmpty())
+            named.append(image);
+    }
+    QHash<QString, FaxQueue::Page> byImage;
+    for (const FaxQueue::Page &p : pages)
+        byImage.insert(p.image, p);
     if (op == QLatin1String("unlock")) {
         for (const QString &r : named)
             locks.release(session.id, lockPrefix + r);
         return HttpReply::make(kind);
     }
+    if (op == QLatin1String("lockandfetch")) {
+        // Page by page: the pages granted answer with their lines, pages
+        // gone from the queue or held by another user are left out.
+        QByteArray out;
+        for (const QString &r : named)
+            if (byImage.contains(r) && locks.take(session.id, session.login, lockPrefix + r))
+                out += (FaxQueue::pageLine(byImage.value(r), session.study) + QLatin1Char('\n')).toUtf8();
+        return HttpReply::make(kind, 200, "OK", out);
+    }
+    for (const QString &r : named)
+        if (!byImage.contains(r))
+            return HttpReply::make(kind, 404, "No such incoming page: " + r.toUtf8());
     for (const QString &r : named) {
         const QString holder = locks.heldByOther(session.id, lockPrefix + r);
         if (!holder.isEmpty())
@@ -1670,22 +1689,15 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
     if (op.startsWith(QLatin1String("remove"))) {
         if (session.perms.readOnly() || !session.perms.hasDataRight(1))
             return HttpReply::make(kind, 403, "You do not have permission to remove incoming pages");
-        QByteArray add;
-        for (const QString &r : named)
-            add += r.toUtf8() + '\n';
-        if (!appendFile(studyPath(QStringLiteral("incoming.removed")), add))
+        if (!FaxQueue::remove(current->path(), named))
             return HttpReply::make(kind, 500, "The pages could not be removed");
         for (const QString &r : named)
             locks.release(session.id, lockPrefix + r);
         return HttpReply::make(kind);
     }
-    QByteArray out;
-    for (const QString &r : named) {
+    for (const QString &r : named)
         locks.take(session.id, session.login, lockPrefix + r);
-        if (op == QLatin1String("lockandfetch"))
-            out += joinFields(byRaster.value(r)).toUtf8() + '\n';
-    }
-    return HttpReply::make(kind, 200, "OK", out);
+    return HttpReply::make(kind, 200, "OK");
 }
 
 // ---- administration -----------------------------------------------------------

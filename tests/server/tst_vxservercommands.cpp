@@ -205,7 +205,7 @@ private slots:
             "/DEdid?cmd=newrecords&last_raster=0000/0000000&plates=%2A&visits=%2A&count=20&descending&by_record"
             "&manual=&readonly=",
             200, "vessaro/newrecords");
-        post("newrecordop lockandfetch", "/DEdid?cmd=newrecordop&operation=lockandfetch", "2612/0001001\r\n", 200,
+        post("newrecordop lockandfetch", "/DEdid?cmd=newrecordop&operation=lockandfetch", "2612/0015001\r\n", 200,
             "vessaro/newrecordop");
         post("newrecordop unlockall", "/DEdid?cmd=newrecordop&operation=unlockall", empty, 200, "vessaro/newrecordop");
         post("newrecordop error", "/DEdid?cmd=newrecordop&operation=error", empty, 500, "vessaro/newrecordop");

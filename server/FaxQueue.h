@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A study's queue of new pages, faxed or scanned and not yet filed: the
+// "image|pid|visit|plate|fax|received|values..." lines of the study folder's
+// "incoming" file (the values are what recognition read from the page's
+// data fields), less the images named in "incoming.removed".
+namespace FaxQueue {
+
+struct Page
+{
+    QString image;
+    QString pid;
+    QString visit;
+    QString plate;
+    QString fax;
+    QString received;
+    QStringList values;
+};
+
+QList<Page> pages(const QString &studyDir);
+bool contains(const QString &studyDir, const QString &image);
+// Takes the images out of the queue; false when the file cannot be written.
+bool remove(const QString &studyDir, const QStringList &images);
+// The page as the client reads a new page:
+// "status|level|image|study|plate|visit|pid|values...|".
+QString pageLine(const Page &page, unsigned study);
+
+} // namespace FaxQueue

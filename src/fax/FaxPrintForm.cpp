@@ -1,0 +1,155 @@
+#include "fax/FaxPrintForm.h"
+
+#include "lists/gui/SaveFileChecks.h"
+#include "util/ClientModes.h"
+#include "widgets/ModalSeam.h"
+
+#include <QFileInfo>
+
+FaxPrintForm::FaxPrintForm(bool toFile, QWidget *parent)
+    : QDialog(parent)
+    , saveToFile(toFile)
+{
+    setupUi(this);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setModal(true);
+    pdfBox->setVisible(saveToFile);
+    const QString client = QStringLiteral("Ostrella");
+    if (saveToFile) {
+        resize(380, 300);
+        printBox->setTitle(tr("Save Options"));
+        if (isWebClient()) {
+            fileBtn->hide();
+            fileName->setEnabled(false);
+            okBtn->setText(tr("&Send"));
+            setWindowTitle(client + tr(" - Email"));
+        } else {
+            fileBtn->show();
+            fileName->setEnabled(true);
+            okBtn->setText(tr("&Save"));
+            setWindowTitle(client + tr(" - Save As PDF"));
+        }
+    } else {
+        resize(360, 200);
+        okBtn->setText(tr("&Print..."));
+        printBox->setTitle(tr("Print Options"));
+        setWindowTitle(client + tr(" - Page Setup"));
+    }
+    dataChk->setChecked(false);
+    imageChk->setChecked(true);
+    colorChk->setChecked(false);
+    colorChk->hide();
+    dataChk->hide();
+    okBtn->setEnabled(!saveToFile);
+    okBtn->setDefault(!saveToFile);
+    cancelBtn->setDefault(saveToFile);
+    connect(okBtn, &QPushButton::clicked, this, &FaxPrintForm::slotOK);
+    connect(cancelBtn, &QPushButton::clicked, this, &FaxPrintForm::slotCancel);
+    connect(fileBtn, &QToolButton::clicked, this, &FaxPrintForm::slotChooseFile);
+    connect(dataChk, &QCheckBox::toggled, this, &FaxPrintForm::slotEnableOK);
+    connect(imageChk, &QRadioButton::toggled, this, &FaxPrintForm::slotEnableOK);
+    connect(fileName, &QLineEdit::textChanged, this, &FaxPrintForm::slotFileChanged);
+}
+
+void FaxPrintForm::setPdfFileName(const QString &name)
+{
+    if (isWebClient()) {
+        fullPdfName = name;
+        fileName->setText(QFileInfo(name).fileName());
+    } else {
+        fileName->setText(name);
+    }
+    slotEnableOK();
+}
+
+QString FaxPrintForm::getPdfFileName() const
+{
+    if (isWebClient() && !fullPdfName.isEmpty())
+        return fullPdfName;
+    return fileName->text().simplified();
+}
+
+int FaxPrintForm::getPlateOpt() const
+{
+    if (faxChk->isChecked())
+        return 1;
+    return allChk->isChecked() ? 3 : 0;
+}
+
+int FaxPrintForm::getPrintOpt() const
+{
+    int opt = 0;
+    if (dataChk->isChecked())
+        opt |= 1;
+    if (imageChk->isChecked())
+        opt |= 4;
+    return opt ? opt : 4;
+}
+
+int FaxPrintForm::getOutputOpt() const
+{
+    if (!saveToFile)
+        return 0;
+    return colorChk->isChecked() ? 3 : 2;
+}
+
+void FaxPrintForm::slotEnableOK()
+{
+    const bool off = saveToFile && getPdfFileName().isEmpty();
+    okBtn->setEnabled(!off);
+    okBtn->setDefault(!off);
+    cancelBtn->setDefault(off);
+}
+
+void FaxPrintForm::slotFileChanged()
+{
+    slotEnableOK();
+    nameTyped = true;
+}
+
+void FaxPrintForm::slotChooseFile()
+{
+    const QString name = SaveFileChecks::choosePdfFile(this);
+    if (name.isEmpty())
+        return;
+    fileName->setText(name);
+    // The file dialog has asked about replacing it already.
+    nameTyped = false;
+}
+
+void FaxPrintForm::slotCancel()
+{
+    nameTyped = true;
+    reject();
+}
+
+void FaxPrintForm::slotOK()
+{
+    if (saveToFile) {
+        const QString name = getPdfFileName();
+        if (!SaveFileChecks::isWritable(this, name))
+            return;
+        if (nameTyped && QFileInfo::exists(name) && !SaveFileChecks::confirmReplace(this, name))
+            return;
+        activateWindow();
+    }
+    nameTyped = true;
+    accept();
+}
+
+int FaxPrintForm::exec()
+{
+    int answer = 0;
+    if (ModalSeam::takeNextAnswer(QStringLiteral("FaxPrintForm"), &answer)) {
+        ModalSeam::noteShown(QStringLiteral("FaxPrintForm"), windowTitle(), getPdfFileName());
+        if (answer <= 0) {
+            slotCancel();
+            return result();
+        }
+        (answer == 2 ? faxChk : answer == 3 ? allChk : imageChk)->setChecked(true);
+        setResult(QDialog::Rejected);
+        slotOK();
+        return result();
+    }
+    return QDialog::exec();
+}

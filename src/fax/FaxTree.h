@@ -1,0 +1,251 @@
+#pragma once
+
+#include "fax/FaxTreeItem.h"
+#include "model/Study.h"
+#include "output/gui/EmailForm.h"
+#include "tasks/EdcTask.h"
+#include "widgets/VXtreeWidget.h"
+
+#include <QHash>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class DispForm;
+class EdcTask;
+class EmailForm;
+class FaxMenu;
+class FaxSelect;
+class FaxTaskDefine;
+class FaxView;
+class ImpDefnFax;
+class RawSelect;
+class Record;
+class Study;
+class TaskSelect;
+class VXeventLoop;
+class QTextStream;
+
+// One record key triple the fax page list holds locked on the server.
+struct FaxKeyLock
+{
+    qint64 id = 0;
+    int visit = 0;
+    int plate = 0;
+};
+
+// The list of new pages on the left of the Faxes view: one row per page of
+// the set the user retrieved from the server's new queue, in fax-name
+// order, each row holding the page's working record and showing by its
+// icon whether and how the page was filed. It opens a page (a filed page is
+// locked and fetched first), offers to save what the open page changed,
+// holds the key locks of the pages it works on and releases them, and asks
+// for sets of pages, by the selection dialogs or a saved fax task.
+class FaxTree : public VXtreeWidget
+{
+    Q_OBJECT
+public:
+    enum SaveMode { SaveDiscard = 0, SaveFinal = 1, SaveIncomplete = 2, SavePending = 3 };
+
+    explicit FaxTree(QWidget *parent = nullptr);
+    ~FaxTree() override;
+
+    // ---- binding ----
+    void setStudy(Study *s);
+    void setEdcTask(EdcTask *t);
+    void setFaxMenu(FaxMenu *menu);
+    void setFaxView(FaxView *view) { faxView = view; }
+    void setEmailWin(EmailForm *win);
+    QString getFaxSettings() const { return faxSettings; }
+    void setFaxSettings(const QString &text);
+    void updateWindowTitle();
+
+    // ---- the list ----
+    bool requestFaxList(
+        const QString &lastRaster, const QString &plates, const QString &visits, bool ascending, bool byFax, int count);
+    void buildFaxList(QTextStream &reply);
+    FaxTreeItem *newFaxItem(const QString &line);
+    FaxTreeItem *newFaxItem(const QString &line, const QString &name4);
+    Record *newRecord(const QString &line);
+    Record *newRecord(const QString &name, qint64 id, int plate, int visit, int status, int level);
+    int addInOrder(QList<QTreeWidgetItem *> *list, QTreeWidgetItem *item);
+    void sortFaxByName();
+    void swapNodes(int from, int to);
+    void updateFaxStatus(const QString &name, qint64 id, int visit, int plate, bool primary);
+    void updateFaxStatus(const QStringList &names, int status);
+    void updateFaxStatus(qint64 id, int visit, int plate, const QString &imageName, int status);
+    int faxCount() const { return topLevelItemCount(); }
+    FaxTreeItem *faxItem(int row) const;
+    static QString getFaxName(const QTreeWidgetItem *item);
+    static qint64 getPidNum(const QTreeWidgetItem *item);
+    static int getVstNum(const QTreeWidgetItem *item);
+    static int getPltNum(const QTreeWidgetItem *item);
+    void resizeColumns();
+    // The 4-digit-year name of a fax name: its century in front.
+    static QString name4(const QString &faxName, int startYear);
+
+    // ---- opening pages, locks and the record ----
+    bool workingFax() const { return workingItem != nullptr; }
+    FaxTreeItem *getWorkingItem() const { return workingItem; }
+    bool inRequest() const { return !requestItems.isEmpty(); }
+    bool isLocked(qint64 id, int visit, int plate) const;
+    bool lock(qint64 id, int visit, int plate);
+    bool unlock(FaxKeyLock *entry);
+    void unlock();
+    bool unlock(qint64 id, int visit, int plate);
+    void transferLock(qint64 id, int visit, int plate);
+    int lockCount() const { return int(keyLocks.size()); }
+    void lockFax() { faxesLocked = true; }
+    bool unlockFax();
+    void unlockAll();
+    bool deleteAllFax();
+    bool requestRecord(FaxTreeItem *item, bool intoSecondary);
+    bool reload(FaxTreeItem *item) { return requestRecord(item, false); }
+    void buildRecord(QTextStream &reply, FaxTreeItem *item);
+    bool isSaveChange();
+    bool saveChange() { return isSaveChange(); }
+    bool saveFinal();
+    bool saveIncomplete();
+    bool savePending();
+    bool saveDiscard();
+    bool saveOnLeave();
+    bool nextFax();
+    bool openFaxPage(qint64 id, int visit, int plate);
+    bool openFaxPage(const QString &name);
+    bool openFirstFaxPage();
+    FaxTreeItem *getNextFax(bool unused = false) const;
+    FaxTreeItem *getPrevFax(bool unused = false) const;
+    static QIcon getSaveIcon(FaxTreeItem *item, int mode);
+    void updateProblemCount(
+        bool final, bool incomplete, bool pending, int illegal, int queries, int required, int rejected);
+    void setValueChanged(bool changed) { valueChanged = changed; }
+    bool isValueChanged() const { return valueChanged; }
+
+    // ---- sets of pages and fax tasks ----
+    void openFaxSelection();
+    bool selectByDatabaseStatus(const QString &settings, int level, bool doEditChecks);
+    bool requestNewRecordCount();
+    void buildNewRecordCount(QTextStream &reply);
+    void buildRawList(const QStringList &lines);
+    int clearTaskFlag();
+    void saveRawDataEntryIndex();
+    // The fax task summary and instruction texts of a task line.
+    static QString taskSummaryText(const QStringList &task, const QString &itemText);
+    static QString taskSettings(const QStringList &task);
+
+    // A temporary row for a page an edit check changed (none for a plate the
+    // study lacks).
+    FaxTreeItem *openTriggerPlate(qint64 patientId, int visit, int plate);
+
+    // ---- routing, history and context ----
+    bool requestSendToRouter(FaxTreeItem *item, int study);
+    // The chosen fax task and the listed pages as text; printed, or written
+    // as a PDF file with a path.
+    QString taskSetText() const;
+    bool doPrintTaskSet(const QString &pdfPath);
+    bool requestDeleteFax(FaxTreeItem *item);
+    bool requestFaxContext(FaxTreeItem *item);
+    void buildContext(QTextStream &reply, FaxTreeItem *item);
+    // The history window of a page or field (the report's text, one window
+    // per request).
+    void buildHistory(QTextStream &reply, FaxTreeItem *item);
+
+    // ---- state the Faxes tab page and the page view read and set ----
+    QPointer<Study> study;
+    QPointer<EdcTask> edcTask;
+    QPointer<EmailForm> emailWin;
+    FaxMenu *faxMenu = nullptr;
+    FaxView *faxView = nullptr;
+    ImpDefnFax *taskImport = nullptr;
+    FaxSelect *autoRetrieval = nullptr;
+    FaxSelect *manualRetrieval = nullptr;
+    FaxSelect *taskRetrieval = nullptr;
+    RawSelect *rawSelect = nullptr;
+    TaskSelect *taskPicker = nullptr;
+    FaxTaskDefine *taskDefine = nullptr;
+    DispForm *instructionWin = nullptr;
+    VXeventLoop *waitLoop = nullptr;
+
+    QString faxSettings;
+    QString firstFaxName;
+    QString lastFaxName;
+    QString faxTaskName;
+    QString taskSummary;
+    QString contextText;
+    bool forwardSet = true;
+    int hiddenCount = 0;
+    bool showRequestErrors = true;
+    bool fetchIntoSecondary = false;
+    bool valueChanged = false;
+    bool keepListOnLeave = false;
+    bool faxesLocked = false;
+    bool listActive = false;
+    bool repeatSets = false;
+    bool runEditChecks = true;
+    bool waitingImage = false;
+    int signLevel = 1;
+    int newPageCount = 0;
+    int pagesInUse = 0;
+    int rawEntryPosition = -1;
+    bool saveEnables[3] = { false, false, false };
+    int problemCounts[4] = { 0, 0, 0, 0 };
+    // The image the list waits for (a page image asked of the server).
+    static QString req_raster;
+
+public slots:
+    void sortColumnChanged(int column);
+    void slotAboutToChange(QTreeWidgetItem *item);
+    void slotFaxSelection();
+    void slotFaxManualSelection();
+    void slotFaxRawSelection();
+    void slotFaxTaskSelection();
+    void slotFaxTaskDefine();
+    void slotFaxNextSet();
+    void slotFaxPrevSet();
+    void slotFaxTaskExport();
+    void slotFaxTaskImport();
+    void slotContextMenuRequested();
+    void slotRequestError(const QString &text);
+    void slotImageAvailable(const QString &name);
+    void slotPageHistory();
+    void slotFieldHistory();
+    void slotFaxTaskSelected(const QString &itemText);
+    void slotShowInstruction();
+    void slotPrintTask();
+    void slotSaveTask();
+
+signals:
+    void RunLongJob(bool on);
+    void FaxNextSetEnabled(bool on);
+    void FaxSelected(FaxTreeItem *item, bool readOnly);
+    void RequestProcessed(int status);
+    void RequestError(const QString &text);
+    void TaskMessage(const QString &text);
+    void RecordStatusMessage(const QString &text, const QPixmap &picture);
+    void FirstFaxPageOpened();
+    void SaveChange(int mode);
+    void NeedPassword(bool on);
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    bool connectionReady() const;
+    int sendAndWait(quint16 id, FaxTreeItem *item);
+    bool emitSaveChange(int mode);
+    void clearTaskState();
+    void takeOverChoices(FaxSelect *dialog, bool manual);
+    void presentSet(bool sortByAge);
+    bool runOkStep(FaxSelect *dialog);
+    bool nextSetLoop(bool forward);
+    int rowOf(const QTreeWidgetItem *item) const;
+
+    FaxTreeItem *workingItem = nullptr;
+    QList<FaxKeyLock *> keyLocks;
+    QHash<quint16, FaxTreeItem *> requestItems;
+};

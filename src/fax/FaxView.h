@@ -1,0 +1,262 @@
+#pragma once
+
+#include "entry/EdcWork.h"
+#include "model/Study.h"
+#include "output/gui/EmailForm.h"
+#include "qc/QcDecode.h"
+#include "qc/QcSave.h"
+#include "qc/gui/ReplyQuery.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QScrollArea>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+class DataWidget;
+class DispForm;
+class EdcRequest;
+class EmailForm;
+class FaxKeyForm;
+class FaxMenu;
+class FaxTree;
+class FaxTreeItem;
+class FieldWidget;
+class MesgForm;
+class QC_record;
+class QStackedWidget;
+class Record;
+class Study;
+struct TrigData;
+
+// The page pane of the Faxes view: the page open in the fax page list on
+// the canvas of its plate, the page image with one field editor per field
+// over it. A new page opens with its keys unlocked; when the focus first
+// reaches a field that is not a key, the keys are checked and locked, a
+// record already stored at them is resolved, and the page opens for entry.
+// It counts the page's problems for the save buttons and saves the page
+// (its first save an "n|" line), deletes it or drops its changes.
+class FaxView : public QScrollArea
+{
+    Q_OBJECT
+public:
+    // The save modes of the fax view (0 and 4 drop the changes).
+    enum SaveMode {
+        SAVE_CANCEL = 0,
+        SAVE_FINAL = 1,
+        SAVE_INCOMPLETE = 2,
+        SAVE_PENDING = 3,
+        SAVE_DISCARD = 4,
+        SAVE_LOST = 5,
+        SAVE_UNMARK_LOST = 6,
+        SAVE_DELETE = 7
+    };
+
+    explicit FaxView(QWidget *parent = nullptr);
+    ~FaxView() override;
+
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+    // ---- binding and drawing ----
+    void setStudy(Study *s);
+    void setFaxMenu(FaxMenu *menu);
+    void setEmailWin(EmailForm *win);
+    void drawPlate(int plate, FaxTreeItem *item, bool viewOnly, bool force, bool fresh);
+    void setSignLevel(int level, bool apply);
+    void setWorkMode(EDC_Work mode);
+    void setViewMode(bool view);
+    void setEntryMode(bool first);
+    void setAccessBlinded(bool on);
+    QList<QRect> *blindList() const;
+    void switchBackground();
+    void changeDataEntryFont();
+    void reload(Record *r, bool viewOnly);
+    bool ecPlateEnter();
+    bool ecPlateLeave();
+    bool ecVXstay(int number);
+    void setCurrentIndex(int index);
+    void setCurrentField(int number);
+
+    // ---- queries, missing values, problems ----
+    void updateQcDecode();
+    void autoResolveQuery(FieldWidget *w, const QString &note, QC_ResolveMethod method);
+    void autoResolveQuery(const QString &note, QC_ResolveMethod method);
+    void deleteAutoQuery(QC_ResolveMethod method);
+    QString getProblemList();
+
+    // ---- keys and duplicates ----
+    void updateNewKeyString();
+    bool verifyAndLockNewKeys();
+    bool isDupResolve(bool &fixable);
+    bool isDupResLost(bool &fixable);
+    void merge_ICR_record(Record *stored, Record *recognised);
+    bool verify_p501_lock(bool unused);
+    bool doAutoDupResolve();
+    void getCurrentKeys(qint64 *id, int *visitKey, int *plateKey, int *fieldNumber) const;
+
+    // ---- saving and deleting ----
+    bool save(int mode);
+    bool isValueChanged();
+    bool getSequence(QString &name);
+    Record *newRecord(int plateNumber);
+    // A key right-justified with "0" to a field's width, then stripped of
+    // leading "0"s while longer; a width of 0 leaves it as it is.
+    static QString padKey(QString text, int width);
+    // The body of the last putrecord of a page save (what the tests read).
+    QByteArray lastPutBody;
+
+    // ---- another page's edit checks ----
+    // Fills and checks the trigger entry's page behind the page shown and
+    // appends the lines that save it; false when the page cannot be worked.
+    // Prints the chosen pages, or saves them as a PDF file.
+    bool doPrint(bool saveToFile, const QString &pdfName);
+    bool runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out);
+
+    // ---- what the Faxes tab page and the tests read ----
+    DataWidget *getDataWidget() const { return dataWidget; }
+    FaxTreeItem *getFaxItem() const { return faxItem; }
+    Record *getRecord() const { return record; }
+    Record *getEditRecord() const { return editRecord; }
+    bool isPageOpen() const { return pageOpen; }
+    bool isViewOnly() const { return viewOnly; }
+    QString lastSaveError() const;
+
+    // The field last made current on the page, the keys shown on the page
+    // (-100 unknown) and the duplicate state; one fax view per process.
+    static FieldWidget *curr_field;
+    static qint64 x_pid;
+    static int x_vst;
+    static int x_plt;
+    static bool redo_p_enter_ec;
+    static bool is_in_dup_res;
+    static bool is_dup_loaded;
+    static bool review_on_dup;
+
+    // ---- state (the key dialog and the Faxes tab page set some of it) ----
+    QPointer<Study> study;
+    QPointer<EmailForm> emailWin;
+    QStackedWidget *plateStack = nullptr;
+    DataWidget *dataWidget = nullptr;
+    FaxTree *faxTree = nullptr;
+    FaxTreeItem *faxItem = nullptr;
+    Record *record = nullptr;
+    Record *editRecord = nullptr;
+    FaxMenu *faxMenu = nullptr;
+    MesgForm *saveProgress = nullptr;
+    ReplyQuery *replyQuery = nullptr;
+    EdcRequest *request = nullptr;
+    FaxKeyForm *keyForm = nullptr;
+    bool printEnabled = false;
+    bool viewOnly = false;
+    bool pageOpen = false;
+    bool blinded = false;
+    bool autoResolveQueries = true;
+    bool inPlateEnterChecks = false;
+    bool verifyKeys = true;
+    bool autoDupResolve = false;
+    int site = 0;
+    qint64 pid = -1;
+    int visit = -1;
+    int plate = -1;
+    qint64 dbPid = -1;
+    int dbVisit = -1;
+    int dbPlate = -1;
+    QString pidText;
+    QString visitText;
+    QString plateText;
+    QString keyReason;
+    bool keysEdited = false;
+    bool keyChangePending = false;
+    bool dupExists = false;
+    bool becomeSecondary = false;
+    bool openNewPage = false;
+    bool keepData = false;
+    bool studyMoveDelete = false;
+    QTimer imageTimer;
+    QTimer progressTimer;
+    int saveLevel = 1;
+    int workMode = 0;
+    TrigData *trigData = nullptr;
+    int illegalCount = 0;
+    int queryCount = 0;
+    int requiredCount = 0;
+    int rejectedCount = 0;
+    DispForm *modifiedValuesDialog = nullptr;
+    QcDecode qcDecode;
+    QcSave qcSave;
+
+public slots:
+    void slotShowImage();
+    void slotBackgroundChanged();
+    void slotFieldSelected(FieldWidget *w);
+    void slotCurrentFieldChanged(FieldWidget *w);
+    void slotFocusWidgetChanged(FieldWidget *w);
+    void slotValueChanged(FieldWidget *w);
+    void slotValueChanged(bool changed = true);
+    void slotFocusInFirstField();
+    void slotFocusInLastField();
+    void slotFocusOutFirstField();
+    void slotFocusOutLastField();
+    void slotDeleteMissingValue();
+    void slotSetLastMissingValue(const QString &code);
+    void slotResolveQueryByReason(FieldWidget *w);
+    void slotFieldMarkMissing(const QString &label);
+    void slotNewQuery(QC_record *q);
+    void slotEvaluateField();
+    void slotShowSaveProgress();
+    void slotPageContext();
+    void slotPageDelete();
+    void slotSave();
+    void slotPrint();
+    void slotEmail();
+    void slotFixKey();
+    void slotFixFaxKeys(int newVisit, int newPlate);
+    void slotFixDbKeys();
+    void slotFixStudyNumber(int toStudy);
+
+signals:
+    void FieldHelp(const QString &help, const QString &description);
+    void HelpMessage(const QString &text);
+    void QueryMessage(const QString &text, const QString &second = QString());
+    void QueryList(const QStringList &messages, const QList<int> &problems);
+    void ReasonMessage(const QString &text);
+    void MissingMessage(const QString &label);
+    void RecordStatusMessage(const QString &text, const QPixmap &picture);
+    void ValueChanged(Record *record, int illegal, int queries, int required, int rejected, bool open);
+    void FocusOutFirstField();
+    void FocusOutLastField();
+    void BackgroundChanged();
+    void EnsureRectVisible(const QRect &rect);
+    void ReviewOnLoaded();
+    void FormatMessage(const QString &text);
+    void SaveLevelMessage(const QString &text);
+    void RefreshCRF(const QString &image);
+    void ShowReviewNewFax();
+    void LastFaxProcessed();
+    void OpenNewPageOnKeyChange(FaxTreeItem *item, const QString &imageName);
+    void RequestProcessed(int status);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    DataWidget *findCanvas(int plateNumber) const;
+    DataWidget *makeCanvas();
+    bool hasRecord() const;
+    void showKeysInList();
+    void setMenusViewOnly(bool on);
+    void undoDuplicateLoad();
+    void replaceWithNewRecord();
+    void afterSave(int mode);
+    bool deletePage(QString &error);
+    bool mainSave(int mode, QString &error);
+    bool keyChangeSave(int status, int siteNumber, QString &error);
+    bool normalSave(int status, int faxStatus, int siteNumber, QString &error);
+    void padKeys(Record *r, int plateNumber);
+
+    QString saveError;
+};

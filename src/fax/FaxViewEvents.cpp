@@ -1,0 +1,534 @@
+// The fax page view's field events (the panes of the current field, the
+// focus, key fields edited and the query report's control number) and its
+// queries, missing values and problem list.
+
+#include "fax/FaxView.h"
+
+#include "app/FaxMenu.h"
+#include "dataview/DataWidget.h"
+#include "editcheck/EdcEC.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/PlateLabel.h"
+#include "model/QcRecord.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+#include "model/VisitMap.h"
+#include "util/ControlNumbers.h"
+
+#include <QScrollBar>
+
+namespace {
+
+bool isValueHidden(const FieldWidget *w)
+{
+    return w->getFieldMode() == EDC_FIELD_MASKED || w->isMasked() || !w->hasAccessBlinded();
+}
+
+int fieldNumber(const FieldWidget *w)
+{
+    return w && w->getField() ? int(w->getField()->getNumber(true)) : -1;
+}
+
+} // namespace
+
+// ---- the current field --------------------------------------------------------------
+
+void FaxView::slotFieldSelected(FieldWidget *w)
+{
+    if (EdcEC *ec = EDC::getEcHandler(); ec && ec->isEcCloseStudy())
+        return;
+    curr_field = w;
+    if (faxMenu)
+        faxMenu->setFieldWidget(w, record, viewOnly);
+    if (!w || w != EDC::currentField() || !hasRecord() || !w->getField())
+        return;
+    emit EnsureRectVisible(w->getScrollRect(true));
+    const int number = fieldNumber(w);
+    const bool hidden = isValueHidden(w);
+    const QList<int> problems = qcDecode.getProbList(number, false);
+    const QStringList messages = qcDecode.getMesgList(number, false);
+    if (hidden)
+        emit QueryMessage(QString(), QString());
+    else
+        emit QueryList(messages, problems);
+
+    RSN_record *rsn = editRecord ? editRecord->getRSN(unsigned(number), true) : nullptr;
+    if (!rsn)
+        rsn = record->getRSN(unsigned(number), true);
+    QString reasonText;
+    if (rsn && rsn->status != 4 && !hidden) {
+        const QString text = rsn->text.isEmpty() ? tr("(none)") : rsn->text.toHtmlEscaped();
+        reasonText = tr("<b>Reason:</b> ") + text + tr("<br><b>Status:</b> ") + rsn->getStatus().toHtmlEscaped()
+            + tr("<br><b>Created:</b> ")
+            + (study ? study->toLocalString(rsn->created, VXdateTime::DT_UserStamp2) : rsn->created).toHtmlEscaped()
+            + tr("<br><b>Reviewed:</b> ");
+        if (rsn->status == 1 || rsn->status == 2)
+            reasonText += (study ? study->toLocalString(rsn->modified, VXdateTime::DT_UserStamp2) : rsn->modified)
+                              .toHtmlEscaped();
+    }
+    emit ReasonMessage(reasonText);
+
+    const QString missing = w->getMissingValue();
+    emit MissingMessage(missing.isEmpty() || hidden || !study ? QString() : study->missingMap.getLabel(missing));
+
+    const QString ecHelp = EDC::getEcHelpMesg();
+    if (!ecHelp.isEmpty()) {
+        emit HelpMessage(QStringLiteral("EC_HELP:") + ecHelp);
+    } else {
+        emit FieldHelp(w->getField()->getDecodedHelp(), w->getField()->getDesc());
+        emit HelpMessage(w->getField()->getDecodedHelp());
+    }
+}
+
+void FaxView::slotFocusWidgetChanged(FieldWidget *w)
+{
+    if (!w)
+        return;
+    if (FieldWidget *lit = EDC::highlightedField(); lit && lit != w)
+        return;
+    const QRect scroll = w->getScrollRect(true);
+    QWidget *page = dataWidget ? static_cast<QWidget *>(dataWidget) : w->parentWidget();
+    const QPoint at = page ? scroll.topLeft() : w->pos();
+    const QPoint globalAt = page ? page->mapToGlobal(at) : w->mapToGlobal(QPoint(0, 0));
+    const QRect area(globalAt, QSize(scroll.width() + 20, scroll.height() + 20));
+    const QRect seen(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size());
+    if (!seen.contains(area)) {
+        const int x = at.x();
+        const int y = at.y();
+        const int right = x + scroll.width() + 19;
+        const int bottom = y + scroll.height() + 19;
+        const int vw = viewport()->width();
+        int usable = viewport()->height() - 1;
+        if (horizontalScrollBar()->isVisible())
+            usable -= horizontalScrollBar()->height();
+        int h = 0;
+        if (scroll.width() + 20 > vw)
+            h = 0;
+        else if (right > vw - 1)
+            h = right - vw;
+        else if (x < 0)
+            h = x;
+        horizontalScrollBar()->setValue(h);
+        int v = 0;
+        if (bottom > usable)
+            v = verticalScrollBar()->pageStep() + y - 25 - viewport()->height();
+        else if (y < 0)
+            v = y;
+        verticalScrollBar()->setValue(v);
+    }
+    emit EnsureRectVisible(scroll);
+}
+
+void FaxView::slotFocusInFirstField()
+{
+    if (!dataWidget)
+        return;
+    const QList<FieldWidget *> list = dataWidget->fieldWidgets;
+    for (int i = 0; i < list.size(); ++i) {
+        FieldWidget *w = list.at(i);
+        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN) {
+            dataWidget->setCurrentIndex(i);
+            slotFocusWidgetChanged(w);
+            slotFieldSelected(w);
+            return;
+        }
+    }
+}
+
+void FaxView::slotFocusInLastField()
+{
+    if (!dataWidget)
+        return;
+    const QList<FieldWidget *> list = dataWidget->fieldWidgets;
+    for (int i = int(list.size()) - 1; i >= 0; --i) {
+        FieldWidget *w = list.at(i);
+        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN) {
+            dataWidget->setCurrentIndex(i);
+            slotFocusWidgetChanged(w);
+            slotFieldSelected(w);
+            return;
+        }
+    }
+}
+
+void FaxView::slotFocusOutFirstField()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+    emit FocusOutFirstField();
+    verify_p501_lock(verifyKeys);
+}
+
+void FaxView::slotFocusOutLastField()
+{
+    emit FocusOutLastField();
+    verify_p501_lock(verifyKeys);
+}
+
+// ---- keys shown in the list ------------------------------------------------------------
+
+void FaxView::showKeysInList()
+{
+    if (!faxItem)
+        return;
+    faxItem->setText(FaxTreeItem::ColId, pid < 0 ? QString() : QString::number(pid));
+    faxItem->setText(FaxTreeItem::ColVisit, visit < 0 ? QString() : QString::number(visit));
+    faxItem->setText(FaxTreeItem::ColPlate, plate <= 0 ? QString() : QString::number(plate));
+    if (faxTree) {
+        faxTree->viewport()->update();
+        faxTree->resizeColumns();
+    }
+    if (dataWidget && plate > 0 && visit >= 0)
+        dataWidget->updateBackground(plate, visit);
+}
+
+void FaxView::slotCurrentFieldChanged(FieldWidget *w)
+{
+    if (!w || !faxItem || w->isKeyField())
+        return;
+    if (keysEdited) {
+        showKeysInList();
+        verifyKeys = true;
+        keysEdited = false;
+        redo_p_enter_ec = true;
+    }
+    if (verifyKeys) {
+        const bool reviewBefore = review_on_dup;
+        verifyKeys = verifyAndLockNewKeys();
+        curr_field = w;
+        const bool resolve = autoResolveQueries;
+        autoResolveQueries = false;
+        slotEvaluateField();
+        autoResolveQueries = resolve;
+        if (review_on_dup && !reviewBefore) {
+            review_on_dup = false;
+            emit ReviewOnLoaded();
+        }
+    }
+}
+
+void FaxView::slotValueChanged(FieldWidget *w)
+{
+    if (w && !w->ec_changed)
+        curr_field = w;
+    bool evaluate = faxItem && w;
+    if (evaluate) {
+        Plate *def = dataWidget ? dataWidget->getPlate() : nullptr;
+        bool keysChanged = false;
+        if (!w->isKeyField() && dataWidget && dataWidget->fieldCount() == 3 && def && def->getNumber() == 501
+            && def->isNew501Plate() && !is_in_dup_res) {
+            FieldWidget *control = dataWidget->getFieldWidget(0);
+            FieldWidget *siteField = dataWidget->getFieldWidget(1);
+            FieldWidget *dateField = dataWidget->getFieldWidget(2);
+            const QString number = control->fieldValueToSave();
+            const QString siteText = siteField->value_illegal ? QString() : siteField->fieldValueToSave();
+            const QString dateText = dateField->value_illegal ? QString() : dateField->fieldValueToSave();
+            bool wrong = false;
+            if (!siteText.isEmpty() && !dateText.isEmpty())
+                wrong = computeQCControlNumber(siteText, dateText).toLongLong() != number.toLongLong();
+            else
+                wrong = !number.isEmpty();
+            if (wrong) {
+                pageOpen = true;
+                slotEvaluateField();
+                dataWidget->update();
+                control->setFieldValue(QString());
+                control->setFieldColor(EDC_COLOR_ILLEGAL, true);
+                keysChanged = true;
+            }
+        }
+        if (w->isKeyField() || keysChanged) {
+            if (Record *stored = faxItem->getSecondary()) {
+                qDeleteAll(stored->getSecondaryList());
+                stored->getSecondaryList().clear();
+            }
+            if (faxTree)
+                faxTree->unlock();
+            verifyKeys = true;
+            keysEdited = !keysChanged;
+            redo_p_enter_ec = true;
+            setViewMode(false);
+            updateNewKeyString();
+            if (keysChanged) {
+                showKeysInList();
+            } else {
+                // The list shows the new keys once the focus leaves them.
+                evaluate = false;
+            }
+        } else if (keysEdited) {
+            showKeysInList();
+            redo_p_enter_ec = true;
+            if (pid >= 0 && visit >= 0 && plate > 0 && faxTree && faxTree->isLocked(pid, visit, plate))
+                keysEdited = false;
+            else
+                return;
+        }
+    }
+    if (evaluate || !faxItem || !w) {
+        pageOpen = true;
+        if (w && !w->ec_changed) {
+            curr_field = w;
+            slotEvaluateField();
+        }
+        if (w && w->isValueChanged())
+            slotEvaluateField();
+    }
+    if (dataWidget)
+        dataWidget->update();
+}
+
+void FaxView::slotValueChanged(bool changed)
+{
+    if (changed)
+        pageOpen = true;
+    slotEvaluateField();
+    if (dataWidget)
+        dataWidget->update();
+}
+
+// ---- queries -------------------------------------------------------------------------
+
+void FaxView::slotNewQuery(QC_record *q)
+{
+    if (!q || !editRecord)
+        return;
+    if (!editRecord->getQcList().contains(q))
+        editRecord->addQC(q);
+    autoResolveQueries = false;
+    pageOpen = true;
+    slotEvaluateField();
+    if (dataWidget)
+        dataWidget->update();
+    autoResolveQueries = true;
+    slotFieldSelected(curr_field);
+}
+
+void FaxView::updateQcDecode()
+{
+    if (!hasRecord()) {
+        qcDecode.setQcRecMap(nullptr);
+        return;
+    }
+    bool viewInternal = false;
+    bool viewResolved = false;
+    if (EdcUserPerm *perm = study ? study->getUserPerm() : nullptr) {
+        const quint64 id = quint64(record->getPatientID());
+        const unsigned v = record->getVisitNumber();
+        const unsigned p = record->getPlateNumber();
+        const int level = record->getLevel();
+        viewInternal = perm->viewInternalQc(id, v, p, level);
+        viewResolved = perm->viewResolvedInternalQc(id, v, p, level);
+        if (!record->isNew && perm->modifyQc(id, v, p, level, saveLevel))
+            viewInternal = viewResolved = true;
+    }
+    record->qcMap.setInterQcPerm(viewInternal, viewResolved);
+    qcDecode.setQcRecMap(&record->qcMap);
+}
+
+void FaxView::autoResolveQuery(FieldWidget *w, const QString &note, QC_ResolveMethod method)
+{
+    if (!w || !hasRecord() || !replyQuery)
+        return;
+    const int number = fieldNumber(w);
+    if (number < 0)
+        return;
+    for (QC_record *q : record->getQcList(unsigned(number))) {
+        if (!q)
+            continue;
+        if (method == QC_RESOLVE_VALUE || method == QC_RESOLVE_MISSING) {
+            const int problem = q->getProblemCode();
+            if (q->type == 1 || q->usage == 2 || q->status == 0 || (problem != 1 && problem != 2))
+                continue;
+        }
+        replyQuery->workMode = EDC_Work(workMode);
+        replyQuery->signLevel = saveLevel;
+        replyQuery->ecMode = false;
+        replyQuery->setFieldWidget(w, record);
+        replyQuery->setEditProb(q->problem);
+        replyQuery->resolveQuery(note, method, q->problem);
+    }
+}
+
+void FaxView::autoResolveQuery(const QString &note, QC_ResolveMethod method)
+{
+    FieldWidget *w = curr_field;
+    if (!w)
+        return;
+    bool newMissing = false;
+    bool prevMissing = false;
+    QString now = w->decodeNewValue(newMissing);
+    QString before = w->decodePrevValue(prevMissing);
+    if (study) {
+        if (newMissing)
+            now = study->missingMap.getLabel(now);
+        if (prevMissing)
+            before = study->missingMap.getLabel(before);
+    }
+    if (now == before)
+        return;
+    if (!w->ec_changed)
+        autoResolveQuery(w, note, method);
+    if (curr_field == w && w->ec_changed) {
+        w->ec_changed = false;
+        autoResolveQuery(w, note, method);
+    }
+}
+
+void FaxView::slotResolveQueryByReason(FieldWidget *w)
+{
+    if (!w || w->ec_changed || !hasRecord())
+        return;
+    autoResolveQuery(w, QStringLiteral("Added reason"), QC_RESOLVE_REASON);
+}
+
+void FaxView::deleteAutoQuery(QC_ResolveMethod method)
+{
+    FieldWidget *w = curr_field;
+    if (!w || !editRecord || editRecord->count() == 0 || method == QC_RESOLVE_REPLY)
+        return;
+    const int number = fieldNumber(w);
+    if (number < 0)
+        return;
+    bool missing = false;
+    QString value = w->decodeNewValue(missing);
+    if (missing && study)
+        value = study->missingMap.getLabel(value);
+    for (QC_record *q : editRecord->getQcList(unsigned(number))) {
+        if (!q || q->resolveMethod != int(method))
+            continue;
+        QC_record *stored = record ? record->getQC2(unsigned(number), q->problem) : nullptr;
+        q->status = stored ? stored->status : 1;
+        q->setValue(value);
+    }
+}
+
+// ---- missing values ---------------------------------------------------------------------
+
+void FaxView::slotFieldMarkMissing(const QString &label)
+{
+    FieldWidget *w = curr_field;
+    if (!w)
+        return;
+    const bool wasBlank = w->isNullValue();
+    const bool hadCode = w->isMissingValue();
+    w->updatePrevValue();
+    w->setFieldValue(QString());
+    if (!label.contains(tr("No Code"), Qt::CaseInsensitive)) {
+        const QString code = study ? study->missingMap.getCode(label) : QString();
+        EDC::setLastMissing(code);
+        w->setMissingValue(code);
+        emit MissingMessage(label);
+        autoResolveQuery(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
+    } else if (hadCode) {
+        w->setMissingValue(QString());
+        emit MissingMessage(QString());
+        deleteAutoQuery(QC_RESOLVE_MISSING);
+    } else if (wasBlank) {
+        return;
+    } else {
+        autoResolveQuery(QStringLiteral("Change to blank value"), QC_RESOLVE_VALUE);
+    }
+    w->value_edited = true;
+    pageOpen = true;
+    slotEvaluateField();
+    if (dataWidget)
+        dataWidget->update();
+}
+
+void FaxView::slotSetLastMissingValue(const QString &code)
+{
+    if (!study || code.isEmpty() || !curr_field)
+        return;
+    curr_field->setFieldValue(QString());
+    curr_field->setMissingValue(code);
+    emit MissingMessage(study->missingMap.getLabel(code));
+    autoResolveQuery(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
+    curr_field->value_edited = true;
+    pageOpen = true;
+    slotEvaluateField();
+    if (dataWidget)
+        dataWidget->update();
+}
+
+void FaxView::slotDeleteMissingValue()
+{
+    slotFieldMarkMissing(tr("No Code"));
+}
+
+// ---- the problem list ---------------------------------------------------------------------
+
+QString FaxView::getProblemList()
+{
+    if (!dataWidget || !faxItem || !hasRecord() || !study)
+        return QString();
+    const int p = faxItem->text(FaxTreeItem::ColPlate).toInt();
+    const int v = faxItem->text(FaxTreeItem::ColVisit).toInt();
+    const qint64 id = faxItem->text(FaxTreeItem::ColId).toLongLong();
+    const int siteNumber = study->centers.FindCenter(id);
+    Plate *def = study->getPlate(unsigned(p));
+    const PlateLabel label(def);
+    QString visitLabel;
+    if (VisitRecord *vr = study->visitMap.getVisitRecord(v))
+        visitLabel = vr->getLabel(v);
+    QString pageLabel = study->pageMap.getLabel(&label, v, QStringLiteral("???"), record, true);
+    if (visitLabel.isEmpty())
+        visitLabel = QString::number(v) + QLatin1Char(' ') + tr("(none)");
+    if (pageLabel.isEmpty())
+        pageLabel = QString::number(p) + QLatin1Char(' ') + tr("(none)");
+    const QString header = tr("<b>Site:</b> %1, <b>ID:</b> %2").arg(siteNumber).arg(id) + tr(", <b>Assessment:</b> ")
+        + visitLabel.toHtmlEscaped() + tr(", <b>Page:</b> ") + pageLabel.toHtmlEscaped();
+    QString text = QStringLiteral("<p align=\"center\">") + header + QStringLiteral("</p><p align=\"left\">");
+    int count = 0;
+    for (FieldWidget *w : std::as_const(dataWidget->fieldWidgets)) {
+        Field *f = w->getField();
+        if (!f)
+            continue;
+        const int number = int(f->getNumber(true));
+        const bool hidden = w->getFieldMode() == EDC_FIELD_HIDDEN || isValueHidden(w);
+        const QString desc = f->getDesc().toHtmlEscaped();
+        const QString value = hidden ? QString() : QStringLiteral(" <b>=</b> ") + w->fieldValueToSave().toHtmlEscaped();
+        const QString fieldText = tr("<b><i>Field:</i></b> ") + desc;
+        RSN_record *rsn = record->getRSN(unsigned(number), false);
+        if (rsn && rsn->status == 2) {
+            ++count;
+            if (count > 1)
+                text += QStringLiteral("<br><br>");
+            text += fieldText + value + tr("<br><b>Problem:</b> Reason is rejected") + tr("<br><b>Details:</b> ")
+                + rsn->text.toHtmlEscaped() + tr("<br><b>Rejected:</b> ")
+                + study->toLocalString(rsn->modified, VXdateTime::DT_UserStamp2).toHtmlEscaped();
+        }
+        const bool ecIllegal = w->ec_illegal || w->ec_leave_illegal;
+        if (record->countOutstanding(unsigned(number)) > 0) {
+            if (count > 0)
+                text += QStringLiteral("<br><br>");
+            const QStringList messages = qcDecode.getMesgList(number, true);
+            count += qMax(1, int(messages.size()));
+            text += fieldText + QStringLiteral("<br>") + messages.join(QStringLiteral("<br><br>"));
+        } else if (w->value_illegal || ecIllegal) {
+            if (count > 0)
+                text += QStringLiteral("<br><br>");
+            ++count;
+            text += fieldText + value + tr("<br><b>Problem:</b> Value is illegal");
+            if (ecIllegal)
+                text += tr(" (set by <b>vxillegal()</b>)");
+            const QString legal = f->decodeLegalRange();
+            if (!legal.isEmpty())
+                text += tr("<br><b>Details:</b> Legal values are: ") + legal.toHtmlEscaped();
+            else if (!f->getFormat().isEmpty())
+                text += tr("<br><b>Details:</b> Format is: ") + f->getFormat().toHtmlEscaped();
+        } else if (w->required_blank) {
+            if (count > 0)
+                text += QStringLiteral("<br><br>");
+            ++count;
+            text += fieldText + tr("<br><b>Problem:</b> No value") + tr("<br><b>Details:</b> Value is required");
+        }
+    }
+    text += tr("<br><br>Total: %1 outstanding problems on this page</p> ").arg(count);
+    return text;
+}

@@ -1,0 +1,222 @@
+// Fixing the keys of the open fax page: the key dialog's three results
+// carried out by the view — a page never saved re-keyed in the list, a saved
+// page's record moved by a key-change save, a page of another study sent
+// to the router (a saved one's record deleted).
+
+#include "fax/FaxView.h"
+
+#include "dataview/DataWidget.h"
+#include "entry/gui/FieldWidget.h"
+#include "fax/FaxKeyForm.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "model/Plate.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+
+void FaxView::slotFixKey()
+{
+    studyMoveDelete = false;
+    if (!faxItem || !keyForm)
+        return;
+    int flagged = 0;
+    if (dataWidget)
+        for (FieldWidget *w : std::as_const(dataWidget->fieldWidgets)) {
+            const ColorCode c = w ? w->getFieldColor() : EDC_COLOR_NORMAL;
+            if (c == EDC_COLOR_ILLEGAL || c == EDC_COLOR_UNRESOLVED)
+                ++flagged;
+        }
+    keyForm->setFaxItem(faxItem, saveLevel, flagged);
+    keyForm->exec();
+}
+
+void FaxView::slotFixFaxKeys(int newVisit, int newPlate)
+{
+    if (!faxItem)
+        return;
+    if (faxTree)
+        faxTree->unlock();
+    if (newPlate != plate) {
+        if (newVisit != visit)
+            faxItem->setText(FaxTreeItem::ColVisit, QString::number(newVisit));
+        faxItem->setText(FaxTreeItem::ColPlate, QString::number(newPlate));
+        if (faxTree)
+            faxTree->viewport()->update();
+        Record *old = faxItem->getRecord();
+        QString idText = faxItem->text(FaxTreeItem::ColId);
+        QString visitText2 = faxItem->text(FaxTreeItem::ColVisit);
+        if (old && old->count() > 6) {
+            idText = idText.rightJustified(int(old->getField(6u).size()), QLatin1Char('0'));
+            if (newVisit == visit)
+                visitText2 = visitText2.rightJustified(int(old->getField(5u).size()), QLatin1Char('0'));
+        }
+        Record *copy = nullptr;
+        if (old) {
+            faxItem->backupKeys(old->getField(6u), old->getField(5u), old->getField(4u));
+            copy = old->getNewRecPtr();
+            old->setNewRecPtr(nullptr);
+            faxItem->backupRecord();
+        }
+        Record *fresh = newRecord(newPlate);
+        if (!fresh)
+            return;
+        fresh->isNew = true;
+        fresh->setField(2u, faxItem->text(FaxTreeItem::ColName));
+        fresh->setField(3u, study ? int(study->getNumber()) : 0);
+        fresh->setField(5u, visitText2);
+        fresh->setField(6u, idText);
+        for (int i = 7; i < fresh->count(); ++i)
+            fresh->setField(unsigned(i), QString());
+        fresh->setNewRecPtr(copy);
+        faxItem->setRecord(fresh);
+        record = fresh;
+        editRecord = copy;
+        drawPlate(newPlate, faxItem, false, true, true);
+        slotFocusInFirstField();
+    } else {
+        visit = newVisit;
+        x_vst = newVisit;
+        verifyKeys = true;
+        redo_p_enter_ec = true;
+        faxItem->setText(FaxTreeItem::ColId, pid >= 0 ? QString::number(pid) : QString());
+        faxItem->setText(FaxTreeItem::ColVisit, visit >= 0 ? QString::number(visit) : QString());
+        faxItem->setText(FaxTreeItem::ColPlate, plate > 0 ? QString::number(plate) : QString());
+        if (faxTree) {
+            faxTree->viewport()->update();
+            faxTree->resizeColumns();
+        }
+        if (faxItem->isRecordSwap()) {
+            undoDuplicateLoad();
+            emit FormatMessage(QString());
+        } else if (record) {
+            if (faxItem->getFaxStatus() != FAX_NEW) {
+                replaceWithNewRecord();
+            } else {
+                faxItem->backupKeys(record->getField(6u), record->getField(5u), record->getField(4u));
+                record->setField(6u, QString::number(pid));
+                record->setField(5u, visit);
+                record->setField(4u, plate);
+            }
+        }
+        const bool resolve = autoResolveQueries;
+        autoResolveQueries = false;
+        slotEvaluateField();
+        autoResolveQueries = resolve;
+        slotFocusInFirstField();
+        redo_p_enter_ec = true;
+    }
+    if (newPlate > 0 && newVisit >= 0 && dataWidget)
+        dataWidget->updateBackground(newPlate, newVisit);
+    emit RecordStatusMessage(QString(), QPixmap());
+}
+
+void FaxView::slotFixDbKeys()
+{
+    if (!keyForm)
+        return;
+    if (!faxItem || !editRecord || !record) {
+        // Nothing to move: the new keys' lock goes back.
+        keyForm->unlockNewKeys();
+        return;
+    }
+    QString site501;
+    QString date501;
+    keyForm->getNewKeys(site, pid, visit, plate, keyReason, site501, date501);
+    keepData = keyForm->keepData;
+    dupExists = keyForm->dupExists;
+    becomeSecondary = keyForm->becomeSecondary;
+    keyChangePending = true;
+    const bool new501 = study && study->getPlate(501u) && study->getPlate(501u)->isNew501Plate();
+    const bool plateChanged = plate != dbPlate;
+    if (plateChanged) {
+        if (plate == 501 && editRecord->count() != 12 && new501) {
+            Record *fresh = newRecord(501);
+            if (fresh) {
+                for (int i = 0; i <= 8 && i < editRecord->count() && i < fresh->count(); ++i)
+                    fresh->setField(unsigned(i), editRecord->getField(unsigned(i)));
+                if (record->getNewRecPtr() == editRecord)
+                    record->setNewRecPtr(fresh);
+                delete editRecord;
+                editRecord = fresh;
+            }
+        }
+        editRecord->setField(4u, plate);
+    }
+    if (visit != dbVisit)
+        editRecord->setField(5u, visit);
+    editRecord->setField(6u, QString::number(pid));
+    if ((pid != dbPid || plateChanged || visit != dbVisit) && plate == 501 && new501) {
+        editRecord->setField(7u, site501);
+        editRecord->setField(8u, date501);
+        if (!plateChanged && dataWidget && dataWidget->fieldCount() >= 3) {
+            const QString values[] = { editRecord->getField(6u), site501, date501 };
+            for (int i = 2; i >= 0; --i)
+                if (FieldWidget *w = dataWidget->getFieldWidget(i))
+                    w->setFieldValue(values[i]);
+        }
+    }
+    openNewPage = keyForm->openNewPage;
+    const int mode = keyForm->saveMode;
+    QString imageName = record->getImageName();
+    if (!(openNewPage && dupExists && becomeSecondary && !keepData))
+        imageName.clear();
+    if (!save(mode)) {
+        // Rulings 15 and 37: the failed key change gives the new keys back.
+        keyChangePending = false;
+        keyForm->unlockNewKeys();
+        return;
+    }
+    if (faxTree) {
+        faxTree->unlock();
+        faxTree->transferLock(pid, visit, plate);
+    }
+    keyForm->transferLock();
+    faxItem->setText(FaxTreeItem::ColId, QString::number(pid));
+    faxItem->setText(FaxTreeItem::ColVisit, QString::number(visit));
+    faxItem->setText(FaxTreeItem::ColPlate, QString::number(plate));
+    if (faxTree)
+        faxTree->viewport()->update();
+    emit OpenNewPageOnKeyChange(faxItem, imageName);
+    if (!openNewPage && faxTree)
+        faxTree->nextFax();
+}
+
+void FaxView::slotFixStudyNumber(int toStudy)
+{
+    if (!faxItem || !faxTree)
+        return;
+    Record *target = record && record->getNewRecPtr() ? record->getNewRecPtr() : record;
+    if (!faxTree->requestSendToRouter(faxItem, toStudy))
+        return;
+    if (faxItem->getFaxStatus() != FAX_NEW && target && keyForm) {
+        studyMoveDelete = true;
+        QString text;
+        keyForm->getNewKeys(site, pid, visit, plate, text);
+        auto *rsn = new RSN_record(6u);
+        rsn->setKeys(static_cast<unsigned long long>(target->getPatientID()), target->getPlateNumber(),
+            target->getVisitNumber());
+        rsn->status = 1;
+        rsn->level = saveLevel;
+        rsn->setText(text);
+        rsn->created = rsn->modified = study ? study->getReasonTimestamp() : QString();
+        rsn->changed = true;
+        target->addRSN(rsn);
+        if (!save(SAVE_DELETE))
+            return;
+        faxTree->updateFaxStatus(faxItem->text(FaxTreeItem::ColId).toLongLong(),
+            faxItem->text(FaxTreeItem::ColVisit).toInt(), faxItem->text(FaxTreeItem::ColPlate).toInt(),
+            faxItem->text(FaxTreeItem::ColName), 4);
+    }
+    faxItem->setFaxStatus(FAX_DONE, true);
+    faxTree->setValueChanged(false);
+    faxTree->unlock();
+    pageOpen = false;
+    if (dataWidget)
+        dataWidget->setCurrentIndex(0);
+    FaxTreeItem *item = faxItem;
+    if (!faxTree->nextFax()) {
+        faxTree->slotAboutToChange(item);
+        emit LastFaxProcessed();
+    }
+}

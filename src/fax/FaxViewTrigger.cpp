@@ -1,0 +1,199 @@
+// Pages that edit checks changed on other pages, run in the fax view: the
+// page is filled and checked on a canvas behind the one shown, and the lines
+// that save it are handed back.
+
+#include "fax/FaxView.h"
+
+#include "dataview/DataWidget.h"
+#include "dataview/ImgViewLines.h"
+#include "editcheck/EcTrigger.h"
+#include "entry/gui/FieldWidget.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+#include "widgets/MesgForm.h"
+
+#include <QStackedWidget>
+
+#include <algorithm>
+
+namespace {
+
+// A level an edit check asked for, within the levels the user may sign off
+// at for the page: above them the highest, between two the one below.
+int clampToSignLevels(int level, const QList<int> &allowed)
+{
+    if (allowed.isEmpty() || allowed.contains(level))
+        return level;
+    int below = -1;
+    for (int l : allowed)
+        if (l < level && l > below)
+            below = l;
+    if (below >= 0)
+        return below;
+    return *std::min_element(allowed.cbegin(), allowed.cend());
+}
+
+} // namespace
+
+FaxTreeItem *FaxTree::openTriggerPlate(qint64 patientId, int visit, int plate)
+{
+    Record *r = newRecord(QStringLiteral("0000/0000000"), patientId, plate, visit, 3, 0);
+    if (!r)
+        return nullptr;
+    auto *item = new FaxTreeItem(this);
+    item->setRecord(r);
+    item->setLeafLevel(true);
+    item->setFaxStatus(FAX_NEW, true);
+    item->setText(FaxTreeItem::ColName, QStringLiteral("0000/0000000"));
+    item->setText(FaxTreeItem::ColName4, QStringLiteral("000000/0000000"));
+    item->setText(FaxTreeItem::ColId, QString::number(patientId));
+    item->setText(FaxTreeItem::ColVisit, QString::number(visit));
+    item->setText(FaxTreeItem::ColPlate, QString::number(plate));
+    return item;
+}
+
+bool FaxView::runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out)
+{
+    dataWidget = nullptr;
+    faxItem = item;
+    trigData = entry;
+    curr_field = nullptr;
+    viewOnly = false;
+    record = item ? item->getRecord() : nullptr;
+    if (!entry || !item || !study)
+        return false;
+    const int p = int(entry->plate);
+    if (record && record->getNewRecPtr() == editRecord)
+        record->setNewRecPtr(nullptr);
+    delete editRecord;
+    editRecord = newRecord(p);
+    if (record)
+        record->setNewRecPtr(editRecord);
+    if (!editRecord || !record)
+        return false;
+    illegalCount = queryCount = requiredCount = rejectedCount = 0;
+    EdcUserPerm *perm = study->getUserPerm();
+    // The level an edit check asks for stays within the user's sign levels.
+    saveLevel = perm ? clampToSignLevels(entry->level, perm->getSignLevels(entry->id, entry->visit, entry->plate))
+                     : entry->level;
+    workMode = 2;
+    pid = dbPid = qint64(entry->id);
+    visit = dbVisit = int(entry->visit);
+    plate = dbPlate = p;
+    pidText = QString::number(pid);
+    visitText = QString::number(visit);
+    plateText = QString::number(plate);
+    x_pid = pid;
+    x_vst = visit;
+    x_plt = plate;
+    keysEdited = keyChangePending = dupExists = becomeSecondary = openNewPage = keepData = studyMoveDelete
+        = autoDupResolve = false;
+    verifyKeys = true;
+    redo_p_enter_ec = is_dup_loaded = review_on_dup = false;
+    pageOpen = false;
+    editRecord->setField(0u, entry->status);
+    editRecord->setField(1u, entry->level);
+    editRecord->setField(2u, record->getImageName());
+    editRecord->setField(3u, record->getField(3u));
+    editRecord->setField(4u, p);
+    editRecord->setField(5u, visit);
+    editRecord->setField(6u, QString::number(pid));
+    updateQcDecode();
+
+    // The page's canvas stays behind the one shown.
+    dataWidget = findCanvas(p);
+    if (dataWidget) {
+        const QString shownVisit
+            = record->getField(5u).isEmpty() ? QString() : QString::number(record->getVisitNumber());
+        dataWidget->setTrigData(entry);
+        dataWidget->setAccessBlinded(blinded);
+        dataWidget->signLevel = saveLevel;
+        dataWidget->workMode = EDC_Work(workMode);
+        dataWidget->initPlate(shownVisit, false, true);
+        dataWidget->load(record, false, true);
+    } else {
+        trigData = entry;
+        dataWidget = makeCanvas();
+        dataWidget->signLevel = saveLevel;
+        dataWidget->workMode = EDC_Work(workMode);
+        dataWidget->drawPlate(p, record, false);
+        dataWidget->setGeometry(0, 0, dataWidget->width(), dataWidget->height());
+    }
+    setViewMode(false);
+    dataWidget->setFaxKeyMissing(false);
+    changeDataEntryFont();
+
+    const bool fresh
+        = record->isNew || record->getStatus() == 8 || (record->getStatus() == 3 && record->getLevel() == 0);
+    setEntryMode(fresh);
+    slotEvaluateField();
+    if (entry->allChecks || !entry->ecNames.isEmpty())
+        ecPlateEnter();
+    if (!pageOpen && !fresh && record->getStatus() == entry->status && record->getLevel() == entry->level)
+        return true;
+
+    const int siteNumber = int(study->centers.FindCenter(quint64(pid)));
+    Plate *def = study->getPlate(unsigned(p));
+    QString created = record->count() >= 2 ? record->getField(unsigned(record->count() - 2)) : QString();
+    const QString now = study->getRecordTimestamp();
+    const QString image = editRecord->getImageName();
+    if (image.startsWith(QLatin1String("0000")) || image.startsWith(tr("raw data"))) {
+        QString name;
+        if (!getSequence(name) || name == QLatin1String("0000")) {
+            // The change stays unsaved: the user is told which page.
+            MesgForm box(this);
+            box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
+            box.setIcon(QMessageBox::Critical);
+            box.setMesg(tr("The page [%1, %2, %3] that an edit check changed could not be given an image name; "
+                           "its changes were not saved.")
+                            .arg(pid)
+                            .arg(visit)
+                            .arg(plate),
+                true);
+            box.exec();
+            pageOpen = false;
+            return false;
+        }
+        editRecord->setField(2u, name);
+    }
+    padKeys(editRecord, p);
+    const int n = editRecord->count();
+    const int firstWidget = def && def->sequenceCoded ? 1 : 2;
+    for (int j = firstWidget, f = 7; j < dataWidget->fieldCount() && f < n - 3; ++j, ++f)
+        if (FieldWidget *w = dataWidget->getFieldWidget(j))
+            editRecord->setField(unsigned(f), w->fieldValueToSave());
+    int status = entry->status;
+    if (status == 1 && (illegalCount > 0 || queryCount > 0 || requiredCount > 0 || rejectedCount > 0))
+        status = 2;
+    editRecord->setField(0u, status);
+    if (created.isEmpty())
+        created = now;
+    if (n >= 3) {
+        editRecord->setField(unsigned(n - 3), status);
+        editRecord->setField(unsigned(n - 2), created);
+        editRecord->setField(unsigned(n - 1), now);
+    }
+    if (record->isChanged())
+        PageLines::addRecord(out, editRecord, record->isNew ? nullptr : record);
+    qcSave.center = siteNumber;
+    qcSave.setRecord(record);
+    qcSave.setModeLevel(EDC_Work(2), entry->level);
+    out += qcSave.toSave();
+    QList<RSN_record *> reasons;
+    record->getAllRSNs(reasons);
+    for (RSN_record *r : std::as_const(reasons)) {
+        RSN_record *stored = record->getRSN(unsigned(r->field), true);
+        if (stored && !r->changed)
+            continue;
+        r->level = entry->level;
+        PageLines::addReason(out, r, stored, editRecord, int(study->getNumber()));
+    }
+    pageOpen = false;
+    return true;
+}

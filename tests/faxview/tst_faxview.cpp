@@ -1,0 +1,711 @@
+#include "FaxFixture.h"
+
+#include "editcheck/EcTrigger.h"
+#include "entry/gui/FieldWidget.h"
+#include "fax/FaxKeyForm.h"
+#include "fax/FaxPrintForm.h"
+#include "model/Field.h"
+#include "model/QcRecord.h"
+#include "model/Record.h"
+#include "output/gui/EdcPrint.h"
+#include "output/gui/EmailForm.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray storedLine(const ost::VxServerProcess &server, const QByteArray &keys)
+{
+    ost::VxHttpClient c(server.port());
+    if (!c.open() || !c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+        || c.get("/DEdid?cmd=setstudy&study=254").status != 200)
+        return QByteArray();
+    const ost::VxReply r = c.get("/DEdid?cmd=getrecord&" + keys);
+    return r.status == 200 ? r.body : QByteArray();
+}
+
+// Whether another session can take the lock of the keys (and gives it back).
+bool lockFree(quint16 port, const QByteArray &keys)
+{
+    int status = 0;
+    if (!otherClientGet(port, "/DEdid?cmd=lock&" + keys, &status))
+        return false;
+    if (status != 200)
+        return false;
+    otherClientGet(port, "/DEdid?cmd=unlock&" + keys);
+    return true;
+}
+
+} // namespace
+
+// The fax view's road against vxserver: new pages listed, keyed and locked,
+// resolved against a stored record, saved, deleted and routed, and the
+// locks given back on every way out.
+class FaxViewServerTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    std::unique_ptr<FaxSession> s;
+
+    QString lastStatus;
+
+    FaxTreeItem *openNew(const QString &name)
+    {
+        if (!s->retrieve())
+            return nullptr;
+        return s->openPage(name);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        s = std::make_unique<FaxSession>();
+        QVERIFY(s->open(server.port()));
+        connect(s->view.get(), &FaxView::RecordStatusMessage, this,
+            [this](const QString &text, const QPixmap &) { lastStatus = text; });
+    }
+
+    void init()
+    {
+        lastStatus.clear();
+        ModalSeam::clear();
+    }
+
+    void cleanup()
+    {
+        server.clearFaults();
+        ModalSeam::clear();
+    }
+
+    void listsTheDemoQueue()
+    {
+        QVERIFY(s->retrieve());
+        QStringList names;
+        for (int i = 0; i < s->tree->faxCount(); ++i)
+            names << FaxTree::getFaxName(s->tree->faxItem(i));
+        QCOMPARE(names, QStringList({ "2612/0015001", "2612/0015002", "2612/0016001" }));
+        FaxTreeItem *noId = s->row(QStringLiteral("2612/0015002"));
+        QVERIFY(noId->text(FaxTreeItem::ColId).isEmpty());
+        QCOMPARE(noId->text(FaxTreeItem::ColVisit), QStringLiteral("1"));
+        QVERIFY(s->tree->requestNewRecordCount());
+        QCOMPARE(s->tree->newPageCount, 3);
+        // The set is held for this session: another session counts it in use.
+        int status = 0;
+        QVERIFY(otherClientGet(server.port(),
+            "/DEdid?cmd=newrecords&last_raster=0000%2F0000000&plates=%2A"
+            "&visits=%2A&count=20&ascending&by_record&manual=&readonly=",
+            &status));
+        QCOMPARE(status, 200);
+        s->tree->unlockAll();
+    }
+
+    void aNewPageOpensUnlockedAndLocksAtTheFirstDataField()
+    {
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0016001"));
+        QVERIFY(item);
+        QCOMPARE(s->view->getFaxItem(), item);
+        QVERIFY(s->view->getDataWidget() && s->view->getDataWidget()->fieldCount() == 7);
+        QCOMPARE(s->tree->lockCount(), 0);
+        QVERIFY(!s->view->isPageOpen());
+        server.clearLog();
+        QVERIFY(s->view->verifyAndLockNewKeys());
+        QVERIFY(s->view->isPageOpen());
+        QVERIFY(s->tree->isLocked(2001, 1, 2));
+        const QByteArray log = server.requestLog();
+        QVERIFY(log.contains("cmd=lock&id=2001&visit=1&plate=2"));
+        QVERIFY(log.contains("cmd=getrecord&id=2001&plate=2&visit=1") || log.contains("cmd=getrecord&id=2001"));
+        QVERIFY(!lockFree(server.port(), "id=2001&visit=1&plate=2"));
+    }
+
+    void aFirstSaveSendsNewAndLeavesTheQueue()
+    {
+        FaxTreeItem *item = s->tree->getWorkingItem();
+        QVERIFY(item && FaxTree::getFaxName(item) == QStringLiteral("2612/0016001"));
+        QVERIFY(s->view->isPageOpen());
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY2(s->view->save(FaxView::SAVE_INCOMPLETE), qPrintable(s->view->lastSaveError()));
+        QVERIFY2(s->view->lastPutBody.startsWith("n|2|1|2612/0016001|254|2|"), s->view->lastPutBody.constData());
+        QCOMPARE(item->getFaxStatus(), int(FAX_INCOMPLETE));
+        const QByteArray stored = storedLine(server, "id=2001&visit=1&plate=2");
+        QVERIFY2(stored.startsWith("d|2|1|2612/0016001|254|2|1|2001|10/12/2026|"), stored.constData());
+        // Filed: the page is gone from the queue.
+        s->tree->unlockAll();
+        QVERIFY(s->retrieve());
+        QVERIFY(!s->row(QStringLiteral("2612/0016001")));
+        QVERIFY(s->tree->requestNewRecordCount());
+        QCOMPARE(s->tree->newPageCount, 2);
+    }
+
+    void aHeldKeyIsRefused()
+    {
+        int status = 0;
+        QVERIFY(otherClientGet(server.port(), "/DEdid?cmd=lock&id=1002&visit=0&plate=1", &status));
+        QCOMPARE(status, 200);
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015001"));
+        QVERIFY(item);
+        QVERIFY(!s->view->verifyAndLockNewKeys());
+        QCOMPARE(lastStatus, QStringLiteral("This key is locked by another user"));
+        QVERIFY(!s->view->isPageOpen());
+        QCOMPARE(s->tree->lockCount(), 0);
+        otherClientGet(server.port(), "/DEdid?cmd=unlock&id=1002&visit=0&plate=1");
+    }
+
+    void aStoredRecordAsksToBeLoaded()
+    {
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015001"));
+        QVERIFY(item);
+        // The stored page is at level 4.
+        s->view->setSignLevel(4, false);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        QVERIFY(s->view->verifyAndLockNewKeys());
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Duplicate Record"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("Do you wish to load this record?")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("<b>Patient:</b> 1002, <b>Visit:</b> 0")));
+        QVERIFY(item->isRecordSwap());
+        QCOMPARE(s->view->getRecord(), item->getRecord());
+        QVERIFY(!item->getRecord()->isNew);
+        // The stored record now carries the new page as its image.
+        QCOMPARE(item->getRecord()->getImageName(), QStringLiteral("2612/0015001"));
+        QVERIFY(s->view->isPageOpen());
+
+        // Saved final: the new page becomes the record's image, the former
+        // image stays as a secondary, and the page leaves the queue.
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY2(s->view->save(FaxView::SAVE_FINAL), qPrintable(s->view->lastSaveError()));
+        QVERIFY(s->view->lastPutBody.startsWith("n|1|4|2612/0015001|254|1|"));
+        const QByteArray stored = storedLine(server, "id=1002&visit=0&plate=1");
+        QVERIFY2(stored.startsWith("d|1|4|2612/0015001|254|1|0|1002|DEF|"), stored.constData());
+        QCOMPARE(item->getFaxStatus(), int(FAX_FINAL));
+        s->view->setSignLevel(1, false);
+    }
+
+    void declinedDuplicateInvitesAKeyFix()
+    {
+        // A page re-keyed onto the stored enrolment page of 1002, declined.
+        s->tree->unlockAll();
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015002"));
+        QVERIFY(item);
+        item->setText(FaxTreeItem::ColId, QStringLiteral("1001"));
+        item->setText(FaxTreeItem::ColVisit, QStringLiteral("1"));
+        FaxView::x_pid = 1001;
+        FaxView::x_vst = 1;
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        QVERIFY(!s->view->verifyAndLockNewKeys());
+        QCOMPARE(lastStatus, QStringLiteral("Fix keys or <u>click here</u> to load existing record"));
+        QCOMPARE(s->tree->lockCount(), 0);
+        QVERIFY(lockFree(server.port(), "id=1001&visit=1&plate=2"));
+    }
+
+    void keyChecks_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("visit");
+        QTest::addColumn<QString>("status");
+        QTest::newRow("no id") << ""
+                               << "1"
+                               << "Patient ID is required.";
+        QTest::newRow("no visit") << "2001"
+                                  << ""
+                                  << "Visit number is required.";
+        QTest::newRow("neither") << ""
+                                 << ""
+                                 << "Patient ID and visit are required.";
+        QTest::newRow("visit 65536") << "2001"
+                                     << "65536"
+                                     << "Invalid visit: 65536";
+        QTest::newRow("visit 65535") << "2001"
+                                     << "65535"
+                                     << "";
+    }
+
+    void keyChecks()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, visit);
+        QFETCH(QString, status);
+        s->tree->unlockAll();
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015002"));
+        QVERIFY(item);
+        item->setText(FaxTreeItem::ColId, id);
+        item->setText(FaxTreeItem::ColVisit, visit);
+        // As if the keys were typed on the page.
+        FaxView::x_pid = 1;
+        FaxView::x_vst = 1;
+        FaxView::x_plt = 2;
+        s->view->verifyKeys = true;
+        const bool ok = s->view->verifyAndLockNewKeys();
+        if (status.isEmpty()) {
+            // 65535 passes the range check: the key is locked and opened.
+            QVERIFY2(ok, qPrintable(lastStatus));
+            QVERIFY(s->tree->isLocked(2001, 65535, 2));
+        } else {
+            QVERIFY(!ok);
+            QCOMPARE(lastStatus, status);
+            QCOMPARE(s->tree->lockCount(), 0);
+        }
+    }
+
+    void anUntypedPageOpensWithoutRequests()
+    {
+        s->tree->unlockAll();
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015002"));
+        QVERIFY(item);
+        server.clearLog();
+        // Drawn with no patient id: the keys are incomplete.
+        QCOMPARE(FaxView::x_pid, qint64(-100));
+        QVERIFY(s->view->verifyAndLockNewKeys());
+        QVERIFY(!server.requestLog().contains("cmd=lock"));
+        QVERIFY(!s->view->isPageOpen());
+    }
+
+    void aFailedFetchAtNewKeysLeavesThePageViewOnly()
+    {
+        s->tree->unlockAll();
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015002"));
+        QVERIFY(item);
+        item->setText(FaxTreeItem::ColId, QStringLiteral("2001"));
+        FaxView::x_pid = 2001;
+        QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Store is down")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(!s->view->verifyAndLockNewKeys());
+        QVERIFY(!s->view->isPageOpen());
+        QCOMPARE(s->tree->lockCount(), 0);
+        QVERIFY(lockFree(server.port(), "id=2001&visit=1&plate=2"));
+    }
+
+    void aFiledPageLocksAndFetchesAndReleasesOnFailure()
+    {
+        s->tree->unlockAll();
+        // The page filed above, listed again as a filed row.
+        QString text = QStringLiteral("0|0|2612/0016001|254|2|1|2001|");
+        QTextStream stream(&text);
+        s->tree->buildFaxList(stream);
+        FaxTreeItem *item = s->row(QStringLiteral("2612/0016001"));
+        QVERIFY(item);
+        item->setFaxStatus(FAX_PENDING, true);
+        QSignalSpy selected(s->tree.get(), &FaxTree::FaxSelected);
+        QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Store is down")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        s->tree->slotAboutToChange(item);
+        QVERIFY(selected.isEmpty());
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Store is down"));
+        QCOMPARE(s->tree->lockCount(), 0);
+        QVERIFY(lockFree(server.port(), "id=2001&visit=1&plate=2"));
+        server.clearFaults();
+
+        // Opened again: locked, fetched and drawn.
+        s->tree->deleteAllFax();
+        QTextStream again(&text);
+        s->tree->buildFaxList(again);
+        item = s->row(QStringLiteral("2612/0016001"));
+        item->setFaxStatus(FAX_PENDING, true);
+        selected.clear();
+        s->tree->slotAboutToChange(item);
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(s->view->getFaxItem(), item);
+        QVERIFY(s->tree->isLocked(2001, 1, 2));
+        QVERIFY(!item->getRecord()->isNew);
+        QCOMPARE(item->getRecord()->getField(7u), QStringLiteral("10/12/2026"));
+    }
+
+    void noLockOutlivesTheList()
+    {
+        QVERIFY(s->tree->isLocked(2001, 1, 2));
+        QVERIFY(!lockFree(server.port(), "id=2001&visit=1&plate=2"));
+        s->makeList();
+        QTRY_VERIFY(lockFree(server.port(), "id=2001&visit=1&plate=2"));
+    }
+
+    void neverFiledPageRoutedLeavesTheQueue()
+    {
+        FaxTreeItem *item = openNew(QStringLiteral("2612/0015002"));
+        QVERIFY(item);
+        server.clearLog();
+        QVERIFY(s->tree->requestSendToRouter(item, 255));
+        const QByteArray log = server.requestLog();
+        QCOMPARE(int(log.count("cmd=newrouterimage")), 1);
+        QVERIFY(log.contains("2612.0015002"));
+        QVERIFY(log.contains("operation=removewithimage"));
+        s->tree->unlockAll();
+        QVERIFY(s->retrieve());
+        QVERIFY(!s->row(QStringLiteral("2612/0015002")));
+    }
+
+    void filedPageRoutesItsSecondariesAndStays()
+    {
+        // The enrolment page of 1002 now has the new page as its image and
+        // its former image as a secondary.
+        s->tree->unlockAll();
+        QString text = QStringLiteral("0|0|2612/0015001|254|1|0|1002|");
+        QTextStream stream(&text);
+        s->tree->buildFaxList(stream);
+        FaxTreeItem *item = s->row(QStringLiteral("2612/0015001"));
+        QVERIFY(item);
+        item->setFaxStatus(FAX_FINAL, true);
+        s->tree->slotAboutToChange(item);
+        QVERIFY(item->getRecord());
+        server.clearLog();
+        QVERIFY(s->tree->requestSendToRouter(item, 255));
+        const QByteArray log = server.requestLog();
+        QVERIFY(!log.contains("removewithimage"));
+        QVERIFY(log.contains("2612.0015001"));
+    }
+
+    void contextOfAPage()
+    {
+        s->tree->unlockAll();
+        QString text = QStringLiteral("0|0|2612/0015002|254|2|1||");
+        QTextStream stream(&text);
+        s->tree->buildFaxList(stream);
+        FaxTreeItem *item = s->row(QStringLiteral("2612/0015002"));
+        QVERIFY(s->tree->requestFaxContext(item));
+        QCOMPARE(s->tree->contextText,
+            QStringLiteral("<b>Fax Name:</b> 2612/0015002<br><b>Page:</b> 2 of 2<br><b>Sender ID:</b> +44 1000 "
+                           "000002<br><b>Received On:</b> 26/12/05 09:10:00"));
+        QString receipt = QStringLiteral("old|line|1|\n<x>|\"26/12/05\"|3|");
+        QTextStream r(&receipt);
+        s->tree->buildContext(r, item);
+        QVERIFY(s->tree->contextText.contains(QStringLiteral("<b>Sender ID:</b> &lt;x&gt;")));
+        QVERIFY(!s->tree->contextText.contains(QLatin1Char('"')));
+        QVERIFY(s->tree->contextText.contains(QStringLiteral("2 of 3")));
+    }
+
+    void keyPadding_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("padded");
+        QTest::newRow("short") << "7" << 3 << "007";
+        QTest::newRow("long") << "0007" << 3 << "007";
+        QTest::newRow("longer digits") << "1234" << 3 << "1234";
+        QTest::newRow("no width") << "0007" << 0 << "0007";
+    }
+
+    void keyPadding()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(QString, padded);
+        QCOMPARE(FaxView::padKey(text, width), padded);
+    }
+
+    void aTriggerPlateOfAnUnknownPlateIsNotOpened()
+    {
+        QVERIFY(!s->tree->openTriggerPlate(2001, 1, 999));
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 3, 2);
+        QVERIFY(item);
+        QCOMPARE(item->getFaxStatus(), int(FAX_NEW));
+        QCOMPARE(item->text(FaxTreeItem::ColPlate), QStringLiteral("2"));
+        delete item;
+    }
+
+    void aTriggerPageIsFilledBehindTheShownOne()
+    {
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 3, 2);
+        QVERIFY(item);
+        TrigData entry(2001, 3, 2, 1, 1, QString(), 0);
+        QByteArray out;
+        server.clearLog();
+        const bool ok = s->view->runTrigger(item, &entry, out);
+        QVERIFY(ok);
+        // A new page is named from the study's sequence; its keys padded to
+        // the fields' widths; the times left to the server.
+        QVERIFY(server.requestLog().contains("cmd=sequence"));
+        QVERIFY2(out.startsWith("d|1|1|"), out.constData());
+        const QList<QByteArray> parts = out.split('|');
+        QVERIFY(parts.size() > 7);
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}/\\d{7}$")).match(QString::fromLatin1(parts[3])).hasMatch());
+        QCOMPARE(parts[4], QByteArray("254"));
+        QCOMPARE(parts[5], QByteArray("2"));
+        QCOMPARE(parts[6], QByteArray("003"));
+        QCOMPARE(parts[7].toLongLong(), 2001LL);
+        QVERIFY(!s->tree->isLocked(2001, 3, 2));
+    }
+
+    // "No Code" on a field holding a missing-value code undoes only what
+    // method 4 resolved: reasons (2) and blank or illegal values (3) stay.
+    void noCodeUndoesOnlyTheMissingValueResolution()
+    {
+        // The list owns the item; the view keeps it as its page.
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 5, 2);
+        QVERIFY(item);
+        s->view->drawPlate(2, item, false, true, true);
+        DataWidget *canvas = s->view->getDataWidget();
+        QVERIFY(canvas && canvas->fieldCount() > 2);
+        FieldWidget *w = canvas->getFieldWidget(2);
+        QVERIFY(w && w->getField());
+        const unsigned number = w->getField()->getNumber(true);
+        Record *edit = s->view->getEditRecord();
+        QVERIFY(edit);
+        auto resolved = [&](int problem, int method) {
+            auto *q = new QC_record(number);
+            q->problem = problem;
+            q->status = 3;
+            q->resolveMethod = method;
+            edit->addQC(q);
+            return q;
+        };
+        QC_record *byReason = resolved(3, 2);
+        QC_record *byBlank = resolved(2, 3);
+        QC_record *byCode = resolved(1, 4);
+        FaxView::curr_field = w;
+        const QString code = s->study->missingMap.getCode(QStringLiteral("Not done"));
+        QCOMPARE(code, QStringLiteral(".N"));
+        w->setFieldValue(QString());
+        w->setMissingValue(code);
+        QVERIFY(w->isMissingValue());
+        s->view->slotFieldMarkMissing(QStringLiteral("No Code"));
+        QVERIFY(!w->isMissingValue());
+        QCOMPARE(byCode->status, 1);
+        QCOMPARE(byReason->status, 3);
+        QCOMPARE(byBlank->status, 3);
+        // "No Code" on a blank field without a code changes nothing.
+        byCode->status = 3;
+        s->view->slotFieldMarkMissing(QStringLiteral("no code"));
+        QCOMPARE(byCode->status, 3);
+        QCOMPARE(byReason->status, 3);
+        QCOMPARE(byBlank->status, 3);
+        FaxView::curr_field = nullptr;
+    }
+
+    // A page never saved is re-keyed without locks or fetches: the dialog
+    // only says which keys the page will be saved under.
+    void theKeyDialogRekeysANewPageWithoutRequests()
+    {
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 1, 2);
+        QVERIFY(item);
+        FaxKeyForm form(s->study.get());
+        form.setFaxItem(item, 1, 0);
+        QVERIFY(!form.isSavedPage());
+        QCOMPARE(form.windowTitle(), QStringLiteral("Ostrella - Change Barcode"));
+        QCOMPARE(form.oldPnum->text(), QStringLiteral("002"));
+        QSignalSpy fixed(&form, &FaxKeyForm::FixFaxKeys);
+        form.newPnum->setText(QStringLiteral("003"));
+        QVERIFY(form.okBtn->isEnabled());
+        server.clearLog();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        form.slotOk();
+        QVERIFY2(fixed.size() == 1, qPrintable(ModalSeam::lastText()));
+        QCOMPARE(fixed.at(0).at(0).toInt(), 1);
+        QCOMPARE(fixed.at(0).at(1).toInt(), 3);
+        QVERIFY(!server.requestLog().contains("cmd=lock"));
+        QVERIFY(!server.requestLog().contains("cmd=getrecord"));
+        // A study number of 0, 256 or the open study keeps OK off.
+        for (const char *n : { "0", "256", "254" }) {
+            form.newSnum->setText(QString::fromLatin1(n));
+            QVERIFY(!form.okBtn->isEnabled());
+        }
+    }
+
+    // Rulings 15 and 37: the new keys' lock never outlives the dialog's
+    // next use, a cancelled save or a failed key-change save.
+    void noLockOutlivesAFailedKeyChange()
+    {
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 1, 2);
+        QVERIFY(item);
+        item->setFaxStatus(FAX_INCOMPLETE, true);
+        s->view->drawPlate(2, item, false, true, true);
+        FaxKeyForm *form = s->view->keyForm;
+        QVERIFY(form);
+        form->setFaxItem(item, 1, 0);
+        QVERIFY(form->isSavedPage());
+        QCOMPARE(form->windowTitle(), QStringLiteral("Ostrella - Change Keys"));
+
+        // setFaxItem gives back a lock left from an earlier use.
+        form->toPid = 2001;
+        form->toVisit = 2;
+        form->toPlate = 2;
+        QString error;
+        QVERIFY(form->lockNewKeys(error));
+        QVERIFY(!lockFree(server.port(), "id=2001&visit=2&plate=2"));
+        form->setFaxItem(item, 1, 0);
+        QVERIFY(!form->holdsNewKeysLock());
+        QVERIFY(lockFree(server.port(), "id=2001&visit=2&plate=2"));
+
+        // A cancelled save gives the new keys back.
+        form->newVnum->setText(QStringLiteral("2"));
+        form->rsnVal->setPlainText(QStringLiteral("wrong visit"));
+        QVERIFY(form->okBtn->isEnabled());
+        server.clearLog();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 0);
+        form->slotOk();
+        QVERIFY2(server.requestLog().contains("cmd=lock&id=2001&visit=2&plate=2"), qPrintable(ModalSeam::lastText()));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("SaveForm"));
+        QVERIFY(!form->holdsNewKeysLock());
+        QVERIFY(lockFree(server.port(), "id=2001&visit=2&plate=2"));
+
+        // A failed key-change save gives them back too.
+        QSignalSpy moved(form, &FaxKeyForm::FixDbKeys);
+        QVERIFY(server.faultStatus(QStringLiteral("changekeys"), 500, QStringLiteral("Store is down")));
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
+        form->slotOk();
+        QCOMPARE(moved.size(), 1);
+        QVERIFY(server.requestLog().contains("cmd=changekeys"));
+        QVERIFY(!form->holdsNewKeysLock());
+        QVERIFY(lockFree(server.port(), "id=2001&visit=2&plate=2"));
+        QVERIFY(!s->view->keyChangePending);
+        QCOMPARE(item->text(FaxTreeItem::ColVisit), QStringLiteral("1"));
+
+        // A key change that goes through: the list adopts the new keys' lock
+        // and the page shows its new keys.
+        server.clearFaults();
+        server.clearLog();
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
+        form->slotOk();
+        QCOMPARE(moved.size(), 2);
+        QVERIFY2(s->view->lastSaveError().isEmpty(), qPrintable(s->view->lastSaveError()));
+        QVERIFY(!form->holdsNewKeysLock());
+        QVERIFY(s->tree->isLocked(2001, 2, 2));
+        QCOMPARE(item->text(FaxTreeItem::ColVisit), QStringLiteral("2"));
+        const QByteArray stored = storedLine(server, "id=2001&visit=2&plate=2");
+        // (The item was made for the test: its record carries no image name.)
+        QVERIFY2(stored.startsWith("d|2|1|") && stored.split('|').value(6).toInt() == 2, stored.constData());
+        QVERIFY(storedLine(server, "id=2001&visit=1&plate=2").isEmpty());
+        s->tree->unlockAll();
+    }
+
+    // "All Pages of the Selected Fax" takes the pages whose names share the
+    // open page's first nine characters; the printer always gets page
+    // images (4).
+    void printingChoosesThePagesOfTheFax()
+    {
+        s->tree->deleteAllFax();
+        const struct
+        {
+            const char *name;
+            int pid;
+        } pages[] = { { "0916/0001001", 1001 }, { "0916/0001002", 1002 }, { "0916/0002001", 1003 } };
+        QList<FaxTreeItem *> items;
+        for (const auto &p : pages) {
+            FaxTreeItem *item = s->tree->openTriggerPlate(p.pid, 1, 2);
+            QVERIFY(item);
+            item->setText(FaxTreeItem::ColName, QString::fromLatin1(p.name));
+            items << item;
+        }
+        s->view->faxItem = items.at(1);
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 2);
+        QVERIFY(s->view->doPrint(false, QString()));
+        QCOMPARE(EdcPrint::lastRequest(), QStringLiteral("0|4|0|1001:1:2,1002:1:2"));
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 1);
+        QVERIFY(s->view->doPrint(false, QString()));
+        QCOMPARE(EdcPrint::lastRequest(), QStringLiteral("0|4|0|1002:1:2"));
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 3);
+        QVERIFY(s->view->doPrint(false, QString()));
+        QCOMPARE(EdcPrint::lastRequest(), QStringLiteral("0|4|0|1001:1:2,1002:1:2,1003:1:2"));
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 0);
+        QVERIFY(!s->view->doPrint(false, QString()));
+
+        // Saving: a typed name of an existing file is asked about.
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        QVERIFY(s->view->doPrint(true, pdf));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QCOMPARE(EdcPrint::lastFile(), pdf);
+        QVERIFY(EdcPrint::lastRequest().startsWith(QStringLiteral("2|4|0|")));
+
+        // The list's task set text names each listed page.
+        const QString text = s->tree->taskSetText();
+        QVERIFY(text.startsWith(QStringLiteral("Ostrella Fax Task for study: ")));
+        QVERIFY(text.contains(QStringLiteral("  0916/0001002        1002       1       2\n")));
+        QVERIFY(text.endsWith(QStringLiteral("\nEnd of Fax Task: 3 records\n")));
+        s->view->faxItem = nullptr;
+        s->tree->deleteAllFax();
+    }
+
+    void saveDialogNeedsAName()
+    {
+        FaxPrintForm form(true);
+        QVERIFY(!form.okBtn->isEnabled());
+        QCOMPARE(form.getOutputOpt(), 2);
+        QCOMPARE(form.getPrintOpt(), 4);
+        form.fileName->setText(QStringLiteral("  /tmp/a   b.pdf "));
+        QVERIFY(form.okBtn->isEnabled());
+        QCOMPARE(form.getPdfFileName(), QStringLiteral("/tmp/a b.pdf"));
+        FaxPrintForm print(false);
+        QVERIFY(print.okBtn->isEnabled());
+        QCOMPARE(print.getOutputOpt(), 0);
+        QCOMPARE(print.windowTitle(), QStringLiteral("Ostrella - Page Setup"));
+    }
+
+    // A page never saved: a new plate empties its fields and redraws it;
+    // a new visit alone keeps the drawing and re-runs the key check.
+    void newKeysForAPageNeverSaved()
+    {
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 1, 2);
+        QVERIFY(item);
+        s->view->drawPlate(2, item, false, true, true);
+        QCOMPARE(s->view->plate, 2);
+        item->getRecord()->setField(7u, QStringLiteral("kept?"));
+        s->view->slotFixFaxKeys(1, 1);
+        QCOMPARE(item->text(FaxTreeItem::ColPlate), QStringLiteral("1"));
+        Record *r = item->getRecord();
+        QVERIFY(r && r->isNew);
+        QCOMPARE(r->getPlateNumber(), 1u);
+        QVERIFY(r->getField(7u).isEmpty());
+        DataWidget *canvas = s->view->getDataWidget();
+        QVERIFY(canvas && canvas->plate && canvas->plate->getNumber() == 1u);
+        QCOMPARE(s->view->plate, 1);
+
+        s->view->verifyKeys = false;
+        FaxView::redo_p_enter_ec = false;
+        s->view->slotFixFaxKeys(0, 1);
+        QCOMPARE(s->view->getDataWidget(), canvas);
+        QCOMPARE(FaxView::x_vst, 0);
+        QVERIFY(s->view->verifyKeys);
+        QVERIFY(FaxView::redo_p_enter_ec);
+        QCOMPARE(item->text(FaxTreeItem::ColVisit), QStringLiteral("0"));
+        QCOMPARE(item->getRecord()->getVisitNumber(), 0u);
+        FaxView::redo_p_enter_ec = false;
+    }
+
+    // Ruling 10: the e-mailed PDF is written in a private folder that is
+    // gone afterwards; ruling 24: a PDF that was not written is a failure.
+    void emailedPagesLeaveNoFileBehind()
+    {
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 1, 2);
+        QVERIFY(item);
+        s->view->faxItem = item;
+        s->view->printEnabled = true;
+        EmailForm mail;
+        mail.setMailTo(QStringLiteral("monitor@example.org"));
+        s->view->setEmailWin(&mail);
+        ModalSeam::setNextAnswer(QStringLiteral("EmailForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        s->view->slotEmail();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("Unable to send above email.")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("The PDF file could not be written.")));
+        const QString pdf = EdcPrint::lastFile();
+        QVERIFY(!pdf.isEmpty());
+        QVERIFY(!QFileInfo::exists(QFileInfo(pdf).absolutePath()));
+        s->view->setEmailWin(nullptr);
+        s->view->faxItem = nullptr;
+    }
+};
+OST_TEST(FaxViewServerTest)
+
+#include "tst_faxview.moc"
