@@ -3,16 +3,14 @@
 
 #include "lists/gui/FindFieldShared.h"
 
-#include "login/EdcUserPerm.h"
+#include "lists/gui/SearchShared.h"
 #include "model/QcRecord.h"
 #include "model/RsnRecord.h"
 #include "model/VXdateTime.h"
 #include "util/RangeLists.h"
-#include "widgets/MesgForm.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QMessageBox>
 
 #include <cstdlib>
 
@@ -53,12 +51,6 @@ QFont lookupFont()
     if (QFontDatabase::hasFamily(family))
         return QFont(family);
     return QFontDatabase::systemFont(QFontDatabase::FixedFont);
-}
-
-QString criterion(const QLineEdit *box)
-{
-    const QString text = box->text().simplified();
-    return text.isEmpty() ? QStringLiteral("*") : text;
 }
 
 QString todayText()
@@ -201,27 +193,7 @@ bool reasonMatches(int bits, const RSN_record *rsn, const QString &text, Qt::Cas
 
 void showCriteriaError(QWidget *parent, const QString &text)
 {
-    MesgForm box(parent);
-    box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
-    box.setIcon(QMessageBox::Critical);
-    box.setMesg(text, true);
-    box.setMinimumSize(box.sizeHint() + QSize(20, 20));
-    box.exec();
-}
-
-int clampSignOffLevel(const EdcUserPerm *perm, int level)
-{
-    const QList<int> levels = perm ? perm->signOffLevels() : QList<int>();
-    if (levels.isEmpty() || levels.contains(level))
-        return level;
-    int below = -1;
-    int lowest = levels.first();
-    for (int l : levels) {
-        lowest = qMin(lowest, l);
-        if (l <= level)
-            below = qMax(below, l);
-    }
-    return below >= 0 ? below : lowest;
+    searchshared::showErrorBox(parent, QStringLiteral("Ostrella") + tr(" - Error"), text, true, 20);
 }
 
 } // namespace fieldsearch

@@ -1,19 +1,17 @@
 #pragma once
 
 // What the field search of the plate listing and the module search share
-// on their one form: reading the criteria editors, the value, query and
-// reason tests with their description lines, the tests of one query and
-// one reason, the error box of a criteria check and the sign-off level of
-// a task set made by a view.
+// on their one form: the value, query and reason tests with their
+// description lines, the tests of one query and one reason and the error
+// box of a criteria check. What they share with the query and reason
+// search as well is in SearchShared.h.
 
 #include "ui_FindField.h"
 
 #include <QFont>
 #include <QString>
 
-class EdcUserPerm;
 class QC_record;
-class QLineEdit;
 class QWidget;
 class RSN_record;
 struct rl_node;
@@ -29,26 +27,6 @@ constexpr int ReasonStatusBits = 0x800 | 0x1000 | 0x2000;
 
 // The field lookup's font: "Courier", else the system's fixed font.
 QFont lookupFont();
-
-// An editor's text simplified, "*" when that is empty.
-QString criterion(const QLineEdit *box);
-
-// Empties the list and reads the text into it.
-template <class List> bool parseRanges(List &list, const QString &text)
-{
-    list.clear();
-    unsigned int pos = 0;
-    return list.updateList(text, pos);
-}
-
-// Whether some range of the list reaches into low..high.
-template <class List, class V> bool meets(const List &list, V low, V high)
-{
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i)->low <= high && list.at(i)->high >= low)
-            return true;
-    return false;
-}
 
 // Today as "YY/MM/DD" from the program's clock, for the word "today" in
 // date criteria.
@@ -80,9 +58,5 @@ bool reasonMatches(int bits, const RSN_record *reason, const QString &text, Qt::
 
 // The criteria check's error box, titled "Ostrella - Error".
 void showCriteriaError(QWidget *parent, const QString &text);
-
-// The sign-off level a view asks for, held to the user's sign-off levels:
-// the highest not above it, else the lowest.
-int clampSignOffLevel(const EdcUserPerm *perm, int level);
 
 } // namespace fieldsearch

@@ -6,15 +6,14 @@
 
 #include "lists/ListData.h"
 #include "lists/gui/FindFieldShared.h"
+#include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
 #include "tasks/gui/SubjectForm.h"
 #include "util/RangeLists.h"
 #include "views/ViewDataList.h"
-#include "widgets/MesgForm.h"
-
-#include <QMessageBox>
 
 using namespace fieldsearch;
+using namespace searchshared;
 
 namespace {
 
@@ -129,12 +128,8 @@ bool FindField::populateViewData(ViewData *v)
         return true;
     }
     if (!subjectForm->setCriteria(pidCriteria)) {
-        MesgForm box(dlgParent);
-        box.setWindowTitle(tr("Ostrella - Error"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
-        box.setMinimumSize(box.sizeHint());
-        box.exec();
+        showErrorBox(
+            dlgParent, tr("Ostrella - Error"), tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
         subjectForm->clear();
         return false;
     }
@@ -196,15 +191,9 @@ bool FindField::filterByView(ViewData *v)
     const int mode = f.at(12).toInt();
     if (mode <= 0)
         return doFilter();
-    if (mode < 100) {
-        viewSignOffLevel = 1;
-        viewWorkMode = 0;
-        viewDoEc = false;
-    } else {
-        viewSignOffLevel = mode / 100;
-        viewWorkMode = (mode % 100) / 10;
-        viewDoEc = mode % 2 == 1;
-    }
-    viewSignOffLevel = clampSignOffLevel(userPerm, viewSignOffLevel);
+    const TaskMode asked = decodeViewTaskMode(mode, userPerm);
+    viewSignOffLevel = asked.signLevel;
+    viewWorkMode = asked.workMode;
+    viewDoEc = asked.doEc;
     return doTask(false);
 }

@@ -6,6 +6,7 @@
 #include "expr/ExprEval.h"
 #include "lists/ListData.h"
 #include "lists/QcCount.h"
+#include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
 #include "model/CenterList.h"
 #include "model/Field.h"
@@ -17,11 +18,12 @@
 #include "status/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "util/Beep.h"
-#include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 
 #include <QApplication>
 #include <QCursor>
+
+using namespace searchshared;
 
 namespace {
 
@@ -417,13 +419,8 @@ bool FindMeta::doFilter()
         accept();
         return true;
     }
-    AskForm ask(dlgParent);
-    ask.setMesg(windowTitle(),
-        (metaType == META_QUERY ? tr("<b>%1</b> queries found.") : tr("<b>%1</b> reasons found.")).arg(count),
-        tr("Do you wish to apply the filter?"), true);
-    ask.setButtonLabel(tr("&Yes"), tr("&No"));
-    ask.setMinimumSize(ask.sizeHint());
-    if (ask.exec() != 1) {
+    if (!askApplyFilter(dlgParent, "FindMeta", windowTitle(),
+            (metaType == META_QUERY ? tr("<b>%1</b> queries found.") : tr("<b>%1</b> reasons found.")).arg(count))) {
         list->revertFilter();
         return false;
     }
@@ -490,24 +487,11 @@ bool FindMeta::doTask(bool add)
         return false;
     }
     const int before = edcTask->taskCount();
-    const bool newSet = !add || int(edcTask->getSelectMode()) == 0;
-    const QString message = newSet
-        ? tr("%1 data records match the search criteria.<br>Create new task set?").arg(keys.size())
-        : tr("%1 data records match the search criteria.<br>Merge with %2 previous selected records?")
-              .arg(keys.size())
-              .arg(before);
-    listSelect->setMesg(message, !newSet);
-    if (!viewApplying && listSelect->exec() != 1)
+    const TaskMode viewMode { viewWorkMode, viewSignOffLevel, viewDoEc };
+    bool newSet = false;
+    if (!beginTaskSet(
+            edcTask, listSelect, "FindMeta", int(keys.size()), add, viewApplying ? &viewMode : nullptr, &newSet))
         return true;
-    if (viewApplying || newSet) {
-        edcTask->clear();
-        edcTask->setSelectMode(EDC_Select(5));
-        edcTask->setWorkMode(viewApplying ? viewWorkMode : listSelect->getWorkMode());
-        edcTask->signLevel = viewApplying ? viewSignOffLevel : listSelect->signOffLevel();
-        edcTask->doEc = viewApplying ? viewDoEc : listSelect->isDoEc();
-        edcTask->workModeChosen = true;
-        edcTask->signLevelChosen = true;
-    }
     for (const QString &key : std::as_const(keys)) {
         const QStringList k = key.split(QLatin1Char('|'));
         edcTask->addTaskRecord(k.at(0).toLongLong(), k.at(1).toInt(), k.at(2).toInt(), false, false);

@@ -4,15 +4,16 @@
 
 #include "lists/gui/FindMeta.h"
 
+#include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
-#include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "tasks/gui/SubjectForm.h"
 #include "util/RangeLists.h"
 #include "views/ViewDataList.h"
-#include "widgets/MesgForm.h"
 
 #include <cstdlib>
+
+using namespace searchshared;
 
 namespace {
 
@@ -153,12 +154,8 @@ bool FindMeta::populateViewData(ViewData *view)
         return true;
     }
     if (!subjectForm->setCriteria(pidCriteria)) {
-        MesgForm box(dlgParent);
-        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
-        box.setMesg(tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
-        box.setIcon(QMessageBox::Critical);
-        box.setMinimumSize(box.sizeHint());
-        box.exec();
+        showErrorBox(dlgParent, QStringLiteral("Ostrella") + tr(" - Error"),
+            tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
         subjectForm->clear();
         return false;
     }
@@ -269,25 +266,9 @@ bool FindMeta::filterByView(ViewData *view)
     const int n = f.value(12).toInt();
     if (n <= 0)
         return doFilter();
-    if (n < 100) {
-        viewSignOffLevel = 1;
-        viewWorkMode = 0;
-        viewDoEc = false;
-    } else {
-        viewSignOffLevel = n / 100;
-        viewWorkMode = (n % 100) / 10;
-        viewDoEc = n % 2 == 1;
-    }
-    // The view's level is held to the user's sign-off levels: the highest
-    // not above it, else the lowest.
-    EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
-    const QList<int> levels = perm ? perm->signOffLevels() : QList<int>();
-    if (!levels.isEmpty() && !levels.contains(viewSignOffLevel)) {
-        int pick = levels.first();
-        for (int level : levels)
-            if (level <= viewSignOffLevel)
-                pick = level;
-        viewSignOffLevel = pick;
-    }
+    const TaskMode asked = decodeViewTaskMode(n, study ? study->getUserPerm() : nullptr);
+    viewSignOffLevel = asked.signLevel;
+    viewWorkMode = asked.workMode;
+    viewDoEc = asked.doEc;
     return doTask(false);
 }

@@ -10,6 +10,8 @@
 #include "lists/gui/FindFieldShared.h"
 #include "lists/gui/ModExprForm.h"
 #include "lists/gui/ModTable.h"
+#include "lists/gui/SearchLookups.h"
+#include "lists/gui/SearchShared.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/ModRecord.h"
@@ -40,6 +42,7 @@
 #include <cstdlib>
 
 using namespace fieldsearch;
+using namespace searchshared;
 
 // ---- construction -------------------------------------------------------------------
 
@@ -330,8 +333,7 @@ bool ModFindField::isMdfInList(const QString &stamp) const
 
 void ModFindField::runLookup(LookForm *look, QLineEdit *box)
 {
-    look->move(box->mapToGlobal(QPoint(box->width(), 0)));
-    look->exec();
+    SearchLookups::show(look, box);
 }
 
 void ModFindField::slotFieldLookup()
@@ -380,14 +382,7 @@ void ModFindField::slotSiteLookup()
     if (!siteLookup) {
         siteLookup = new LookForm(dialogParent, true);
         siteLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
-        QStringList rows;
-        for (const Center *c : study->centers.getCenterList()) {
-            QString name = c->getName();
-            if (c->isErrorMonitor())
-                name += tr(" (Error Monitor)");
-            rows.append(QStringLiteral("%1 - %2").arg(c->getNumber()).arg(name));
-        }
-        siteLookup->addValueList(rows, false);
+        siteLookup->addValueList(SearchLookups::values(SearchLookups::Site, study), false);
         connect(siteLookup, &LookForm::ValueSelected, this, &ModFindField::slotSiteSelected);
     }
     runLookup(siteLookup, sidVal);
@@ -400,7 +395,7 @@ void ModFindField::slotVisitLookup()
     if (!visitLookup) {
         visitLookup = new LookForm(dialogParent, true);
         visitLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Assessments..."));
-        visitLookup->addValueList(study->visitMap.getRangeLabels(), false);
+        visitLookup->addValueList(SearchLookups::values(SearchLookups::Visit, study), false);
         connect(visitLookup, &LookForm::ValueSelected, this, &ModFindField::slotVisitSelected);
     }
     runLookup(visitLookup, vstVal);
@@ -413,13 +408,7 @@ void ModFindField::slotPlateLookup()
     if (!plateLookup) {
         plateLookup = new LookForm(dialogParent, true);
         plateLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Pages..."));
-        QStringList rows;
-        if (perm)
-            for (const Plate *p : study->getPlateListByValue(false))
-                if (perm->isPlateVisible(p->getNumber()))
-                    rows.append(QString::asprintf("%03u - ", p->getNumber()) + p->description);
-        rows.sort();
-        plateLookup->addValueList(rows, false);
+        plateLookup->addValueList(SearchLookups::values(SearchLookups::Plate, study), false);
         connect(plateLookup, &LookForm::ValueSelected, this, &ModFindField::slotPlateSelected);
     }
     runLookup(plateLookup, pltVal);
@@ -432,10 +421,7 @@ void ModFindField::slotLevelLookup()
     if (!levelLookup) {
         levelLookup = new LookForm(dialogParent, true);
         levelLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Levels..."));
-        QStringList rows;
-        for (int level = 0; level <= 7; ++level)
-            rows.append(QStringLiteral("%1 - %2").arg(level).arg(study->levelLabels.value(unsigned(level))));
-        levelLookup->addValueList(rows, false);
+        levelLookup->addValueList(SearchLookups::values(SearchLookups::Level, study), false);
         connect(levelLookup, &LookForm::ValueSelected, this, &ModFindField::slotLevelSelected);
     }
     runLookup(levelLookup, lvlVal);
@@ -473,42 +459,9 @@ void ModFindField::slotLevelSelected(const QString &text)
 
 void ModFindField::slotPatientLookup()
 {
-    if (!subjectForm)
-        return;
-    if (!pidCriteria.isEmpty() && pidCriteria != subjectForm->getCriteria()) {
-        subjectForm->clear();
-        subjectForm->setCriteria(pidCriteria);
-    } else if (pidCriteria.isEmpty()) {
-        subjectForm->clear();
-    }
-    if (subjectForm->exec() != QDialog::Accepted)
-        return;
-    pidCriteria = subjectForm->getCriteria();
-    pidCriteriaSpec.clear();
-    criteriaPidList = QStringLiteral("*");
-    if (!pidCriteria.isEmpty()) {
-        if (definitionMode) {
-            pidVal->setText(tr("use patients from criteria"));
-            pidCriteriaSpec = subjectForm->getTaskSpec(0);
-        } else {
-            const int n = int(rl_nvalues(subjectForm->pidList, 1));
-            criteriaPidList = n > 0 ? rangeText(subjectForm->pidList) : QStringLiteral("*");
-            pidVal->setText(tr("%1 patients from criteria").arg(n));
-            pidCriteriaSpec = subjectForm->getTaskSpec(n);
-        }
-        pidVal->setEnabled(false);
-        useCriteriaPidsFlag = true;
-        criteriaLbl->show();
-    } else {
-        pidVal->clear();
-        pidVal->setEnabled(true);
-        useCriteriaPidsFlag = false;
-        criteriaLbl->hide();
-    }
-    if (definitionMode && pidCriteria != announcedCriteria) {
-        announcedCriteria = pidCriteria;
+    if (runPatientLookup(subjectForm, definitionMode, pidCriteria, pidCriteriaSpec, criteriaPidList, announcedCriteria,
+            useCriteriaPidsFlag, pidVal, criteriaLbl))
         emit SpecChanged();
-    }
 }
 
 void ModFindField::slotExpressionEditor()
@@ -1177,12 +1130,7 @@ bool ModFindField::doFilter()
     if (byView) {
         emit ApplyFilter();
     } else {
-        AskForm ask(this);
-        ask.setMesg(
-            windowTitle(), tr("<b>%1</b> records found.").arg(count), tr("Do you wish to apply the filter?"), true);
-        ask.setButtonLabel(tr("&Yes"), tr("&No"));
-        ask.setMinimumSize(ask.sizeHint());
-        if (ask.exec() != 1) {
+        if (!askApplyFilter(this, "FindField", windowTitle(), tr("<b>%1</b> records found.").arg(count))) {
             d->revertFilter();
             return false;
         }
@@ -1205,32 +1153,10 @@ bool ModFindField::doTask(bool merge)
         return false;
     }
     const int before = task->taskCount();
-    const bool newSet = !merge || int(task->getSelectMode()) == 0;
-    const QString message = newSet
-        ? tr("%1 data records match the search criteria.<br>Create new task set?").arg(count)
-        : tr("%1 data records match the search criteria.<br>Merge with %2 previous selected records?")
-              .arg(count)
-              .arg(before);
-    taskDialog->setMesg(message, !newSet);
-    if (!byView && taskDialog->exec() != 1)
+    const TaskMode viewMode { viewWorkMode, viewLevel, viewDoEc };
+    bool newSet = false;
+    if (!beginTaskSet(task, taskDialog, "FindField", count, merge, byView ? &viewMode : nullptr, &newSet))
         return true;
-    if (byView) {
-        task->clear();
-        task->setSelectMode(EDC_Select(5));
-        task->setWorkMode(viewWorkMode);
-        task->signLevel = viewLevel;
-        task->doEc = viewDoEc;
-        task->workModeChosen = true;
-        task->signLevelChosen = true;
-    } else if (newSet) {
-        task->clear();
-        task->setSelectMode(EDC_Select(5));
-        task->setWorkMode(taskDialog->getWorkMode());
-        task->signLevel = taskDialog->signOffLevel();
-        task->doEc = taskDialog->isDoEc();
-        task->workModeChosen = true;
-        task->signLevelChosen = true;
-    }
     for (const QString &key : std::as_const(keys)) {
         const QStringList k = key.split(QLatin1Char('|'));
         task->addTaskRecord(k.at(0).toLongLong(), k.at(1).toInt(), k.at(2).toInt(), false, false);
@@ -1372,12 +1298,8 @@ bool ModFindField::populateViewData(ViewData *v)
         return true;
     }
     if (!subjectForm->setCriteria(pidCriteria)) {
-        MesgForm box(dialogParent);
-        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
-        box.setMinimumSize(box.sizeHint());
-        box.exec();
+        showErrorBox(dialogParent, QStringLiteral("Ostrella") + tr(" - Error"),
+            tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
         subjectForm->clear();
         return false;
     }
@@ -1427,15 +1349,9 @@ bool ModFindField::filterByView(ViewData *v)
     const int n = f.at(12).toInt();
     if (n <= 0)
         return doFilter();
-    if (n < 100) {
-        viewLevel = 1;
-        viewWorkMode = 0;
-        viewDoEc = false;
-    } else {
-        viewLevel = n / 100;
-        viewWorkMode = (n % 100) / 10;
-        viewDoEc = n % 2 == 1;
-    }
-    viewLevel = clampSignOffLevel(perm, viewLevel);
+    const TaskMode asked = decodeViewTaskMode(n, perm);
+    viewLevel = asked.signLevel;
+    viewWorkMode = asked.workMode;
+    viewDoEc = asked.doEc;
     return doTask(false);
 }
