@@ -7,12 +7,9 @@
 #include "model/QcRecord.h"
 #include "model/RsnRecord.h"
 #include "model/VXdateTime.h"
-#include "util/RangeLists.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
-
-#include <cstdlib>
 
 namespace fieldsearch {
 
@@ -56,14 +53,6 @@ QFont lookupFont()
 QString todayText()
 {
     return VXdateTime::now().date().toString(QStringLiteral("yy/MM/dd"));
-}
-
-QString rangeText(rl_node *list)
-{
-    char *text = rl_tostring(list, 1);
-    const QString out = text ? QString::fromUtf8(text) : QString();
-    free(text);
-    return out;
 }
 
 ValueTests readValueTests(const Ui::FindField &form, const QString &fieldList)

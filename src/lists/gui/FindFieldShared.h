@@ -14,7 +14,6 @@
 class QC_record;
 class QWidget;
 class RSN_record;
-struct rl_node;
 
 namespace fieldsearch {
 
@@ -31,9 +30,6 @@ QFont lookupFont();
 // Today as "YY/MM/DD" from the program's clock, for the word "today" in
 // date criteria.
 QString todayText();
-
-// A patient-id list of the patient criteria as range text.
-QString rangeText(rl_node *list);
 
 // The value, query and reason tests ticked on the form: their bits, the
 // trimmed texts and the description lines of a task set.

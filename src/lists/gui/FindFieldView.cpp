@@ -6,10 +6,10 @@
 
 #include "lists/ListData.h"
 #include "lists/gui/FindFieldShared.h"
+#include "lists/gui/SearchLookups.h"
 #include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
 #include "tasks/gui/SubjectForm.h"
-#include "util/RangeLists.h"
 #include "views/ViewDataList.h"
 
 using namespace fieldsearch;
@@ -121,38 +121,12 @@ bool FindField::populateViewData(ViewData *v)
 
     pidCriteria = v->criteria;
     viewPidCriteria = pidCriteria;
-    if (pidCriteria.isEmpty() || !subjectForm) {
-        use_criteria_pids = false;
-        pidVal->setEnabled(true);
-        criteriaLbl->hide();
-        return true;
-    }
-    if (!subjectForm->setCriteria(pidCriteria)) {
-        showErrorBox(
-            dlgParent, tr("Ostrella - Error"), tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
-        subjectForm->clear();
-        return false;
-    }
-    if (embedded) {
-        use_criteria_pids = true;
-        pidVal->setEnabled(false);
-        pidVal->setText(tr("use patients from criteria"));
-        criteriaLbl->show();
+    const ViewPatients patients = takeViewPatients(subjectForm, embedded, dlgParent, tr("Ostrella - Error"),
+        pidCriteria, pidCriteriaSpec, pidCriteriaIds, use_criteria_pids, pidVal, criteriaLbl);
+    if (patients == ViewPatients::Taken)
         // The text change ran while the patients still came from pidVal.
         slotSetSearchRecAlg();
-        return true;
-    }
-    subjectForm->slotDone();
-    const int n = subjectForm->pidList ? int(rl_nvalues(subjectForm->pidList, 1)) : 0;
-    if (n <= 0)
-        return false;
-    pidCriteriaIds = rangeText(subjectForm->pidList);
-    use_criteria_pids = true;
-    pidVal->setText(tr("%1 patients from criteria").arg(n));
-    pidCriteriaSpec = subjectForm->getTaskSpec(n);
-    criteriaLbl->show();
-    slotSetSearchRecAlg();
-    return true;
+    return patients != ViewPatients::Refused;
 }
 
 bool FindField::checkPidCriteria(ViewData *v)

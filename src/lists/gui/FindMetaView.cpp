@@ -4,14 +4,12 @@
 
 #include "lists/gui/FindMeta.h"
 
+#include "lists/gui/SearchLookups.h"
 #include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
 #include "model/Study.h"
 #include "tasks/gui/SubjectForm.h"
-#include "util/RangeLists.h"
 #include "views/ViewDataList.h"
-
-#include <cstdlib>
 
 using namespace searchshared;
 
@@ -147,38 +145,9 @@ bool FindMeta::populateViewData(ViewData *view)
     }
     pidCriteria = trailerCriteria(view);
     viewPidCriteria = pidCriteria;
-    if (pidCriteria.isEmpty() || !subjectForm) {
-        useCriteriaPids = false;
-        pidVal->setEnabled(true);
-        criteriaLbl->hide();
-        return true;
-    }
-    if (!subjectForm->setCriteria(pidCriteria)) {
-        showErrorBox(dlgParent, QStringLiteral("Ostrella") + tr(" - Error"),
-            tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
-        subjectForm->clear();
-        return false;
-    }
-    if (embedded) {
-        useCriteriaPids = true;
-        pidVal->setEnabled(false);
-        pidVal->setText(tr("use patients from criteria"));
-        criteriaLbl->show();
-        return true;
-    }
-    subjectForm->slotDone();
-    rl_node *ids = subjectForm->pidList;
-    const unsigned long long n = ids ? rl_nvalues(ids, 1) : 0;
-    if (n == 0)
-        return false;
-    char *text = rl_tostring(ids, 1);
-    pidCriteriaIds = text ? QString::fromUtf8(text) : QStringLiteral("*");
-    free(text);
-    pidVal->setText(tr("%1 patients from criteria").arg(n));
-    pidCriteriaSpec = subjectForm->getTaskSpec(int(n));
-    criteriaLbl->show();
-    useCriteriaPids = true;
-    return true;
+    return takeViewPatients(subjectForm, embedded, dlgParent, QStringLiteral("Ostrella") + tr(" - Error"), pidCriteria,
+               pidCriteriaSpec, pidCriteriaIds, useCriteriaPids, pidVal, criteriaLbl)
+        != ViewPatients::Refused;
 }
 
 bool FindMeta::updateViewData(ViewData *view)

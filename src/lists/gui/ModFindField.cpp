@@ -26,7 +26,6 @@
 #include "tasks/gui/SubjectForm.h"
 #include "util/Beep.h"
 #include "util/KeyFilters.h"
-#include "util/RangeLists.h"
 #include "views/ViewDataList.h"
 #include "widgets/AskForm.h"
 #include "widgets/LookForm.h"
@@ -38,8 +37,6 @@
 #include <QFontDatabase>
 #include <QMenu>
 #include <QTableWidget>
-
-#include <cstdlib>
 
 using namespace fieldsearch;
 using namespace searchshared;
@@ -1291,35 +1288,9 @@ bool ModFindField::populateViewData(ViewData *v)
     progVal->setText(f.at(13));
     pidCriteria = v->criteria.startsWith(QLatin1String("VX_CRITERIA=")) ? v->criteria.mid(12) : v->criteria;
     announcedCriteria = pidCriteria;
-    if (pidCriteria.isEmpty() || !subjectForm) {
-        useCriteriaPidsFlag = false;
-        pidVal->setEnabled(true);
-        criteriaLbl->hide();
-        return true;
-    }
-    if (!subjectForm->setCriteria(pidCriteria)) {
-        showErrorBox(dialogParent, QStringLiteral("Ostrella") + tr(" - Error"),
-            tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
-        subjectForm->clear();
-        return false;
-    }
-    if (definitionMode) {
-        useCriteriaPidsFlag = true;
-        pidVal->setEnabled(false);
-        pidVal->setText(tr("use patients from criteria"));
-        criteriaLbl->show();
-        return true;
-    }
-    subjectForm->slotDone();
-    const int n = subjectForm->pidList ? int(rl_nvalues(subjectForm->pidList, 1)) : 0;
-    if (n <= 0)
-        return false;
-    criteriaPidList = rangeText(subjectForm->pidList);
-    pidVal->setText(tr("%1 patients from criteria").arg(n));
-    pidCriteriaSpec = subjectForm->getTaskSpec(n);
-    criteriaLbl->show();
-    useCriteriaPidsFlag = true;
-    return true;
+    return takeViewPatients(subjectForm, definitionMode, dialogParent, QStringLiteral("Ostrella") + tr(" - Error"),
+               pidCriteria, pidCriteriaSpec, criteriaPidList, useCriteriaPidsFlag, pidVal, criteriaLbl)
+        != ViewPatients::Refused;
 }
 
 bool ModFindField::checkPidCriteria(ViewData *v)
