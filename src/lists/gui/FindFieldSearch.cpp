@@ -137,35 +137,11 @@ bool FindField::nextCell(int row, int col, int *nextRow, int *nextCol)
 {
     if (!table)
         return false;
-    const int step = isUp() ? -1 : 1;
-    const int rows = table->rowCount();
-    const int cols = table->columnCount();
-    if (searchAlg == 0 && recAlg > 0) {
-        for (int r = row + step; r >= 0 && r < rows; r += step) {
-            if (isRowVisible(r)) {
-                *nextRow = r;
-                *nextCol = col;
-                return true;
-            }
-        }
-        return false;
-    }
-    int r = row;
-    int c = col + step;
-    while (r >= 0 && r < rows) {
-        if (isRowVisible(r)) {
-            for (; c >= 0 && c < cols; c += step) {
-                if (isColumnVisible(c)) {
-                    *nextRow = r;
-                    *nextCol = c;
-                    return true;
-                }
-            }
-        }
-        r += step;
-        c = step > 0 ? 0 : cols - 1;
-    }
-    return false;
+    // Record criteria alone walk the rows.
+    const bool byCell = !(searchAlg == 0 && recAlg > 0);
+    return nextShownCell(
+        row, col, isUp() ? -1 : 1, table->rowCount(), table->columnCount(), byCell,
+        [this](int r) { return isRowVisible(r); }, [this](int c) { return isColumnVisible(c); }, nextRow, nextCol);
 }
 
 bool FindField::currCell(int *row, int *col)

@@ -897,35 +897,9 @@ bool ModFindField::nextCell(int row, int column, int *outRow, int *outColumn)
 {
     if (!table)
         return false;
-    const int step = isUp() ? -1 : 1;
-    const int rows = table->rowCount();
-    const int cols = table->columnCount();
-    if (hasCellCriteria()) {
-        int r = row;
-        int c = column + step;
-        while (r >= 0 && r < rows) {
-            if (isRowVisible(r)) {
-                for (; c >= 0 && c < cols; c += step) {
-                    if (isColumnVisible(c)) {
-                        *outRow = r;
-                        *outColumn = c;
-                        return true;
-                    }
-                }
-            }
-            r += step;
-            c = step > 0 ? 0 : cols - 1;
-        }
-        return false;
-    }
-    for (int r = row + step; r >= 0 && r < rows; r += step) {
-        if (isRowVisible(r)) {
-            *outRow = r;
-            *outColumn = column;
-            return true;
-        }
-    }
-    return false;
+    return nextShownCell(
+        row, column, isUp() ? -1 : 1, table->rowCount(), table->columnCount(), hasCellCriteria(),
+        [this](int r) { return isRowVisible(r); }, [this](int c) { return isColumnVisible(c); }, outRow, outColumn);
 }
 
 bool ModFindField::currCell(int *row, int *column)

@@ -60,6 +60,41 @@ template <class List, class V> bool meets(const List &list, V low, V high)
     return false;
 }
 
+// The cell after row, column going step (1 down, -1 up): by cells the next
+// shown column of a shown row, on into the following rows; by rows the same
+// column of the next shown row. False past the last.
+template <class RowShown, class ColumnShown>
+bool nextShownCell(int row, int column, int step, int rows, int columns, bool byCell, RowShown rowShown,
+    ColumnShown columnShown, int *outRow, int *outColumn)
+{
+    if (!byCell) {
+        for (int r = row + step; r >= 0 && r < rows; r += step) {
+            if (rowShown(r)) {
+                *outRow = r;
+                *outColumn = column;
+                return true;
+            }
+        }
+        return false;
+    }
+    int r = row;
+    int c = column + step;
+    while (r >= 0 && r < rows) {
+        if (rowShown(r)) {
+            for (; c >= 0 && c < columns; c += step) {
+                if (columnShown(c)) {
+                    *outRow = r;
+                    *outColumn = c;
+                    return true;
+                }
+            }
+        }
+        r += step;
+        c = step > 0 ? 0 : columns - 1;
+    }
+    return false;
+}
+
 // A modal error box; margin widens its least size on each side.
 void showErrorBox(QWidget *parent, const QString &title, const QString &text, bool wrap, int margin = 0);
 
