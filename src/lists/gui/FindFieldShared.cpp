@@ -7,6 +7,7 @@
 #include "model/QcRecord.h"
 #include "model/RsnRecord.h"
 #include "model/VXdateTime.h"
+#include "views/ViewDataList.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -178,6 +179,52 @@ bool reasonMatches(int bits, const RSN_record *rsn, const QString &text, Qt::Cas
         return false;
     return has(rsn->code, text, cs) || has(rsn->text, text, cs) || has(rsn->created, text, cs)
         || has(rsn->modified, text, cs);
+}
+
+void storeValueTests(const Ui::FindField &form, int searchAlg, ViewData *view)
+{
+    QStringList &f = view->fields;
+    f[21] = form.listVal->text().simplified();
+    view->set_DV_spec(searchAlg);
+    f[23] = form.findVal->text().trimmed();
+    view->set_QV_spec(searchAlg);
+    f[25] = form.qcVal->text().trimmed();
+    view->set_RV_spec(searchAlg);
+    f[27] = form.rsnVal->text().trimmed();
+}
+
+bool valueTestsDiffer(const Ui::FindField &form, int searchAlg, const ViewData *view)
+{
+    const QStringList &f = view->fields;
+    return form.listVal->text().simplified() != f.at(21) || searchAlg != view->get_DV_spec()
+        || form.findVal->text().trimmed() != f.at(23) || form.qcVal->text().trimmed() != f.at(25)
+        || form.rsnVal->text().trimmed() != f.at(27);
+}
+
+void loadValueTests(Ui::FindField &form, const ViewData *view, int numberMask)
+{
+    const QStringList &f = view->fields;
+    form.caseChk->setChecked(f.at(11).toInt() > 0);
+    form.listVal->setText(f.at(21));
+    const int dv = view->get_DV_spec();
+    form.fldCk->setChecked(dv & 0x1);
+    form.anyCk->setChecked(dv & 0x2);
+    form.viCk->setChecked(dv & 0x4);
+    form.vmCk->setChecked(dv & 0x8);
+    form.vbCk->setChecked(dv & 0x10);
+    form.findVal->setText(f.at(23));
+    const int qv = f.at(24).toInt() & numberMask;
+    form.qpCk->setChecked(qv & 0x20);
+    form.qoCk->setChecked(qv & 0x40);
+    form.qrCk->setChecked(qv & 0x80);
+    form.qiCk->setChecked(qv & 0x100);
+    form.qeCk->setChecked(qv & 0x200);
+    form.qcVal->setText(f.at(25));
+    const int rv = f.at(26).toInt() & numberMask;
+    form.rpCk->setChecked(rv & 0x800);
+    form.rrCk->setChecked(rv & 0x1000);
+    form.raCk->setChecked(rv & 0x2000);
+    form.rsnVal->setText(f.at(27));
 }
 
 void showCriteriaError(QWidget *parent, const QString &text)

@@ -14,6 +14,7 @@
 class QC_record;
 class QWidget;
 class RSN_record;
+class ViewData;
 
 namespace fieldsearch {
 
@@ -51,6 +52,14 @@ bool queryMatches(int bits, const QC_record *query, const QString &text, Qt::Cas
 // A field's reason against the reason status and text tests; a deleted or
 // missing reason never matches.
 bool reasonMatches(int bits, const RSN_record *reason, const QString &text, Qt::CaseSensitivity cs);
+
+// The value, query and reason tests in a saved view (the case flag and
+// fields 21 to 27): written from the form, compared with it and read into
+// it; numberMask keeps the bits of the stored query and reason numbers
+// that are read.
+void storeValueTests(const Ui::FindField &form, int searchAlg, ViewData *view);
+bool valueTestsDiffer(const Ui::FindField &form, int searchAlg, const ViewData *view);
+void loadValueTests(Ui::FindField &form, const ViewData *view, int numberMask);
 
 // The criteria check's error box, titled "Ostrella - Error".
 void showCriteriaError(QWidget *parent, const QString &text);

@@ -1162,13 +1162,7 @@ bool ModFindField::updateViewData(ViewData *v)
 {
     if (!v)
         return true;
-    v->fields[21] = listVal->text().simplified();
-    v->set_DV_spec(searchAlg);
-    v->fields[23] = findVal->text().trimmed();
-    v->set_QV_spec(searchAlg);
-    v->fields[25] = qcVal->text().trimmed();
-    v->set_RV_spec(searchAlg);
-    v->fields[27] = rsnVal->text().trimmed();
+    storeValueTests(*this, searchAlg, v);
     v->fields[14] = getStaList();
     v->fields[15] = sidVal->text().simplified();
     v->fields[16] = pidVal->text().simplified();
@@ -1189,12 +1183,7 @@ bool ModFindField::isViewDataChanged(ViewData *v) const
     if (!v)
         return false;
     const QStringList &f = v->fields;
-    if (listVal->text().simplified() != f.at(21))
-        return true;
-    if (searchAlg != v->get_DV_spec())
-        return true;
-    if (findVal->text().trimmed() != f.at(23) || qcVal->text().trimmed() != f.at(25)
-        || rsnVal->text().trimmed() != f.at(27))
+    if (valueTestsDiffer(*this, searchAlg, v))
         return true;
     if (getStaList() != f.at(14))
         return true;
@@ -1224,27 +1213,7 @@ bool ModFindField::populateViewData(ViewData *v)
     const QSignalBlocker blocker(this);
     const QStringList &f = v->fields;
     filterCk->setChecked(true);
-    caseChk->setChecked(f.at(11).toInt() > 0);
-    listVal->setText(f.at(21));
-    const int dv = v->get_DV_spec();
-    fldCk->setChecked(dv & 0x1);
-    anyCk->setChecked(dv & 0x2);
-    viCk->setChecked(dv & 0x4);
-    vmCk->setChecked(dv & 0x8);
-    vbCk->setChecked(dv & 0x10);
-    findVal->setText(f.at(23));
-    const int qv = f.at(24).toInt() & 0xffff;
-    qpCk->setChecked(qv & 0x20);
-    qoCk->setChecked(qv & 0x40);
-    qrCk->setChecked(qv & 0x80);
-    qiCk->setChecked(qv & 0x100);
-    qeCk->setChecked(qv & 0x200);
-    qcVal->setText(f.at(25));
-    const int rv = f.at(26).toInt() & 0xffff;
-    rpCk->setChecked(rv & 0x800);
-    rrCk->setChecked(rv & 0x1000);
-    raCk->setChecked(rv & 0x2000);
-    rsnVal->setText(f.at(27));
+    loadValueTests(*this, v, 0xffff);
     const QString status = f.at(14);
     if (!status.isEmpty() && status != QLatin1String("1,2,3") && status != QLatin1String("*")) {
         dfCk->setChecked(status.contains(QLatin1Char('1')));
