@@ -133,7 +133,7 @@ bool FindField::filterByView(ViewData *v)
         return false;
     specDirty = false;
     const QStringList &f = v->fields;
-    viewName = f.at(1).isEmpty() ? f.at(0) : f.at(0) + QStringLiteral(" - ") + f.at(1);
+    viewName = viewTitle(f);
     const int mode = f.at(12).toInt();
     if (mode <= 0)
         return doFilter();

@@ -97,6 +97,32 @@ bool FindMeta::userIn(const QString &stamp, const QStringList &names) const
     return false;
 }
 
+template <class Meta> bool FindMeta::meetsPlaceAndStamps(const Meta *m) const
+{
+    const int alg = searchAlg;
+    if ((alg & 0x1) && !(study && sidPidList.isInRange(study->centers.FindCenter(quint64(m->pid)))))
+        return false;
+    if ((alg & 0x2) && !sidPidList.isInRange(quint64(m->pid)))
+        return false;
+    if ((alg & 0x4) && !vstList.isInRange(m->visit))
+        return false;
+    if ((alg & 0x8) && !pltList.isInRange(m->plate))
+        return false;
+    if ((alg & 0x10) && !(m->field >= 2 && fldList.isInRange(unsigned(m->field - 2))))
+        return false;
+    if ((alg & 0x20) && !(m->level >= 0 && lvlList.isInRange(unsigned(m->level))))
+        return false;
+    if ((alg & 0x40) && !dateIn(m->created, crtList))
+        return false;
+    if ((alg & 0x80) && !userIn(m->created, crtByList))
+        return false;
+    if ((alg & 0x100) && !dateIn(m->modified, mdfList))
+        return false;
+    if ((alg & 0x200) && !userIn(m->modified, mdfByList))
+        return false;
+    return true;
+}
+
 bool FindMeta::searchQc(QC_record *q)
 {
     if (!q)
@@ -104,25 +130,7 @@ bool FindMeta::searchQc(QC_record *q)
     const int alg = searchAlg;
     if ((alg & 0x800000) && qcCount && !qcCount->findQc(q->pid, int(q->visit), int(q->plate), q->field))
         return false;
-    if ((alg & 0x1) && !(study && sidPidList.isInRange(study->centers.FindCenter(quint64(q->pid)))))
-        return false;
-    if ((alg & 0x2) && !sidPidList.isInRange(quint64(q->pid)))
-        return false;
-    if ((alg & 0x4) && !vstList.isInRange(q->visit))
-        return false;
-    if ((alg & 0x8) && !pltList.isInRange(q->plate))
-        return false;
-    if ((alg & 0x10) && !(q->field >= 2 && fldList.isInRange(unsigned(q->field - 2))))
-        return false;
-    if ((alg & 0x20) && !(q->level >= 0 && lvlList.isInRange(unsigned(q->level))))
-        return false;
-    if ((alg & 0x40) && !dateIn(q->created, crtList))
-        return false;
-    if ((alg & 0x80) && !userIn(q->created, crtByList))
-        return false;
-    if ((alg & 0x100) && !dateIn(q->modified, mdfList))
-        return false;
-    if ((alg & 0x200) && !userIn(q->modified, mdfByList))
+    if (!meetsPlaceAndStamps(q))
         return false;
     if ((alg & 0x400) && !dateIn(q->resolved, resList))
         return false;
@@ -146,25 +154,7 @@ bool FindMeta::searchRsn(RSN_record *r)
     const int alg = searchAlg;
     if ((alg & 0x1000) && !staList.isInRange(unsigned(r->getStatusCode())))
         return false;
-    if ((alg & 0x1) && !(study && sidPidList.isInRange(study->centers.FindCenter(quint64(r->pid)))))
-        return false;
-    if ((alg & 0x2) && !sidPidList.isInRange(quint64(r->pid)))
-        return false;
-    if ((alg & 0x4) && !vstList.isInRange(r->visit))
-        return false;
-    if ((alg & 0x8) && !pltList.isInRange(r->plate))
-        return false;
-    if ((alg & 0x10) && !(r->field >= 2 && fldList.isInRange(unsigned(r->field - 2))))
-        return false;
-    if ((alg & 0x20) && !(r->level >= 0 && lvlList.isInRange(unsigned(r->level))))
-        return false;
-    if ((alg & 0x40) && !dateIn(r->created, crtList))
-        return false;
-    if ((alg & 0x80) && !userIn(r->created, crtByList))
-        return false;
-    if ((alg & 0x100) && !dateIn(r->modified, mdfList))
-        return false;
-    if ((alg & 0x200) && !userIn(r->modified, mdfByList))
+    if (!meetsPlaceAndStamps(r))
         return false;
     if ((alg & 0x100000) && (r->code.isEmpty() || !textHas(r->code, rcodeVal->text().trimmed())))
         return false;

@@ -231,7 +231,7 @@ bool FindMeta::filterByView(ViewData *view)
         return false;
     specDirty = false;
     const QStringList &f = view->fields;
-    viewName = f.value(1).isEmpty() ? f.value(0) : f.value(0) + QStringLiteral(" - ") + f.value(1);
+    viewName = viewTitle(f);
     const int n = f.value(12).toInt();
     if (n <= 0)
         return doFilter();

@@ -1259,7 +1259,7 @@ bool ModFindField::filterByView(ViewData *v)
         return false;
     needVerify = false;
     const QStringList &f = v->fields;
-    viewTitle = f.at(1).isEmpty() ? f.at(0) : f.at(0) + QStringLiteral(" - ") + f.at(1);
+    viewTitle = searchshared::viewTitle(f);
     const int n = f.at(12).toInt();
     if (n <= 0)
         return doFilter();

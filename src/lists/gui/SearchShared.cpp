@@ -82,6 +82,13 @@ int clampSignOffLevel(const EdcUserPerm *perm, int level)
     return below >= 0 ? below : lowest;
 }
 
+QString viewTitle(const QStringList &fields)
+{
+    const QString name = fields.value(0);
+    const QString desc = fields.value(1);
+    return desc.isEmpty() ? name : name + QStringLiteral(" - ") + desc;
+}
+
 TaskMode decodeViewTaskMode(int number, const EdcUserPerm *perm)
 {
     TaskMode mode;

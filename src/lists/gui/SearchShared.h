@@ -124,6 +124,10 @@ bool beginTaskSet(
 // sign-off levels.
 TaskMode decodeViewTaskMode(int number, const EdcUserPerm *perm);
 
+// A view's name as the listing names it: its name, " - " and its
+// description when it has one.
+QString viewTitle(const QStringList &fields);
+
 // The sign-off level a view asks for, held to the user's sign-off levels:
 // the highest not above it, else the lowest.
 int clampSignOffLevel(const EdcUserPerm *perm, int level);
