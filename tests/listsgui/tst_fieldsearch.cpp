@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include "LookFixture.h"
 #include "ModFixture.h"
 #include "OstTest.h"
 
@@ -69,16 +70,6 @@ struct Listing
         return -1;
     }
 };
-
-// Selects the picker rows whose Number column reads one of numbers.
-void pick(LookForm *look, const QStringList &numbers)
-{
-    look->lookList->clearSelection();
-    look->lookList->setSelectionMode(QAbstractItemView::MultiSelection);
-    for (int r = 0; r < look->lookList->rowCount(); ++r)
-        if (numbers.contains(look->lookList->item(r, 0)->text().trimmed()))
-            look->lookList->selectRow(r);
-}
 
 } // namespace
 
@@ -506,7 +497,7 @@ private slots:
         QCOMPARE(sites->windowTitle(), QStringLiteral("Ostrella - Sites..."));
         QVERIFY(sites->lookList->rowCount() > 0);
         const QString site = sites->lookList->item(sites->lookList->rowCount() - 1, 0)->text().trimmed();
-        pick(sites, { site });
+        listtest::pick(sites, { site });
         sites->slotApply();
         QCOMPARE(find.sidVal->text(), site);
         // Built once: the second use shows the same picker.
@@ -529,7 +520,7 @@ private slots:
         QVERIFY2(rows.contains(QStringLiteral("8")), qPrintable(rows.join(QLatin1Char(','))));
         const QStringList values = SearchLookups::tableFieldValues(&table, s.study.getUserPerm());
         QVERIFY(std::any_of(values.begin(), values.end(), [](const QString &v) { return v.startsWith("  8 - "); }));
-        pick(find.fieldLookup(), { QStringLiteral("8") });
+        listtest::pick(find.fieldLookup(), { QStringLiteral("8") });
         find.fieldLookup()->slotApply();
         QCOMPARE(find.listVal->text(), QStringLiteral("8"));
 
