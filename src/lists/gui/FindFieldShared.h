@@ -2,9 +2,9 @@
 
 // What the field search of the plate listing and the module search share
 // on their one form: the value, query and reason tests with their
-// description lines, the tests of one query and one reason and the error
-// box of a criteria check. What they share with the query and reason
-// search as well is in SearchShared.h.
+// description lines and their place in a saved view, the tests of one
+// query and one reason and the error box of a criteria check. What they
+// share with the query and reason search as well is in SearchShared.h.
 
 #include "ui_FindField.h"
 
