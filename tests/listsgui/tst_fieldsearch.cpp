@@ -1,11 +1,14 @@
 #include "ListFixture.h"
+#include "LookFixture.h"
 #include "ModFixture.h"
 #include "OstTest.h"
 
 #include "entry/FieldData.h"
 #include "lists/gui/FindField.h"
 #include "lists/gui/QcSpecForm.h"
+#include "lists/gui/SearchLookups.h"
 #include "lists/gui/VXtableView.h"
+#include "model/Field.h"
 #include "model/Record.h"
 #include "model/VXdateTime.h"
 #include "tasks/EdcTask.h"
@@ -455,6 +458,90 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
         find.slotFind();
         QCOMPARE(list->getRecord(0)->inFilter, found);
+    }
+
+    // The pickers beside the criteria: a site pick fills the site box, the
+    // field picker numbers columns by record position and offers a hidden
+    // field only to a user with blinded access.
+    void thePickersFillTheCriteria_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("monitor") << "monitor" << true;
+        QTest::newRow("site user") << "siteuser" << false;
+    }
+
+    void thePickersFillTheCriteria()
+    {
+        QFETCH(QString, user);
+        QFETCH(bool, offered);
+        OfflineStudy s(qPrintable(user));
+        QString centers = QString::fromUtf8(modtest::demoFile(QStringLiteral("centers")));
+        QTextStream c(&centers);
+        s.study.centers.load(c);
+        auto *list = new ListData(2);
+        s.lists->addListData(list);
+        listtest::feed(list, &ListData::buildRecords,
+            "d|1|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|128|35|0|2|monitor 26/11/02 10:00:00|monitor 26/11/02 "
+            "10:00:00|\n");
+        VXtableView table;
+        table.setDataSource(list);
+        FindField find(nullptr, true, nullptr);
+        find.setTable(&s.study, &table);
+        find.show();
+
+        LookForm::setNextAnswer(0);
+        find.slotSiteLookup();
+        LookForm *sites = find.lookups()->picker(SearchLookups::Site);
+        QVERIFY(sites);
+        QCOMPARE(sites->windowTitle(), QStringLiteral("Ostrella - Sites..."));
+        QVERIFY(sites->lookList->rowCount() > 0);
+        const QString site = sites->lookList->item(sites->lookList->rowCount() - 1, 0)->text().trimmed();
+        listtest::pick(sites, { site });
+        sites->slotApply();
+        QCOMPARE(find.sidVal->text(), site);
+        // Built once: the second use shows the same picker.
+        LookForm::setNextAnswer(0);
+        find.slotSiteLookup();
+        QCOMPARE(find.lookups()->picker(SearchLookups::Site), sites);
+
+        LookForm::setNextAnswer(0);
+        find.slotFieldLookup();
+        QStringList rows;
+        for (int r = 0; r < find.fieldLookup()->lookList->rowCount(); ++r)
+            rows.append(find.fieldLookup()->lookList->item(r, 0)->text().trimmed());
+        int hidden = -1;
+        for (int c = 0; c < table.columnCount(); ++c)
+            if (const FieldData *fd = table.getFieldData(c);
+                fd && fd->field && fd->field->getHidden() == Field::HIDDEN_YES)
+                hidden = c;
+        QVERIFY(hidden >= 0);
+        QCOMPARE(rows.contains(QString::number(hidden + 1)), offered);
+        QVERIFY2(rows.contains(QStringLiteral("8")), qPrintable(rows.join(QLatin1Char(','))));
+        const QStringList values = SearchLookups::tableFieldValues(&table, s.study.getUserPerm());
+        QVERIFY(std::any_of(values.begin(), values.end(), [](const QString &v) { return v.startsWith("  8 - "); }));
+        listtest::pick(find.fieldLookup(), { QStringLiteral("8") });
+        find.fieldLookup()->slotApply();
+        QCOMPARE(find.listVal->text(), QStringLiteral("8"));
+
+        // In the view definition the picker offers the view's list data,
+        // the hidden field again only with blinded access.
+        FindField embedded(nullptr, false, nullptr);
+        embedded.setTable(&s.study, nullptr);
+        embedded.setListData(list, 0);
+        LookForm::setNextAnswer(0);
+        embedded.slotFieldLookup();
+        rows.clear();
+        for (int r = 0; r < embedded.fieldLookup()->lookList->rowCount(); ++r)
+            rows.append(embedded.fieldLookup()->lookList->item(r, 0)->text().trimmed());
+        int hiddenAt = -1;
+        for (int i = 0; i < list->getAllFieldData().size(); ++i)
+            if (const FieldData *fd = list->getAllFieldData().at(i);
+                fd && fd->field && fd->field->getHidden() == Field::HIDDEN_YES)
+                hiddenAt = i;
+        QVERIFY(hiddenAt >= 0);
+        QVERIFY(rows.contains(QStringLiteral("8")));
+        QCOMPARE(rows.contains(QString::number(hiddenAt + 1)), offered);
     }
 
     void taskSetsAndTheirDescription()

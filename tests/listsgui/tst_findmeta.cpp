@@ -1,4 +1,5 @@
 #include "ListFixture.h"
+#include "LookFixture.h"
 #include "ModFixture.h"
 #include "OstTest.h"
 
@@ -125,16 +126,6 @@ QStringList checkedBoxes(const FindMeta &find)
 QList<int> selectedCodes(const FindMeta &find)
 {
     return find.probView->selectedCodes();
-}
-
-// Selects the picker rows whose Number column reads one of numbers.
-void pick(LookForm *look, const QStringList &numbers)
-{
-    look->lookList->clearSelection();
-    look->lookList->setSelectionMode(QAbstractItemView::MultiSelection);
-    for (int r = 0; r < look->lookList->rowCount(); ++r)
-        if (numbers.contains(look->lookList->item(r, 0)->text().trimmed()))
-            look->lookList->selectRow(r);
 }
 
 } // namespace
@@ -652,7 +643,7 @@ private slots:
         QVERIFY(sites);
         QCOMPARE(sites->windowTitle(), QStringLiteral("Ostrella - Sites..."));
         // The picker opens on its first row; the user picks instead.
-        pick(sites, { "3", "12" });
+        listtest::pick(sites, { "3", "12" });
         sites->slotApply();
         QCOMPARE(find->sidVal->text(), QStringLiteral("3,12"));
         QVERIFY(SearchLookups::values(SearchLookups::Site, &l.s.study)
@@ -661,7 +652,7 @@ private slots:
         LookForm::setNextAnswer(0);
         find->slotPlateLookup();
         LookForm *plates = find->lookups()->picker(SearchLookups::Plate);
-        pick(plates, { "007" });
+        listtest::pick(plates, { "007" });
         plates->slotApply();
         QCOMPARE(find->pltVal->text(), QStringLiteral("7"));
         QCOMPARE(SearchLookups::values(SearchLookups::Level, &l.s.study).size(), 8);

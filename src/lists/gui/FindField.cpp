@@ -11,7 +11,10 @@
 #include "expr/gui/ExprForm.h"
 #include "lists/ListData.h"
 #include "lists/gui/FindFieldShared.h"
+#include "lists/gui/SearchLookups.h"
+#include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
+#include "login/EdcUserPerm.h"
 #include "model/Record.h"
 #include "model/Study.h"
 #include "model/VXdateTime.h"
@@ -30,28 +33,7 @@
 #include <QTableWidget>
 
 using namespace fieldsearch;
-
-namespace fieldsearch {
-
-// The record table as the expression evaluator and editor read it.
-class TableSource : public ExprTableSource
-{
-public:
-    explicit TableSource(VXtableView *view)
-        : table(view)
-    { }
-    ExprListSource *dataSource() const override { return table ? table->dataSource() : nullptr; }
-    int rowCount() const override { return table ? table->rowCount() : 0; }
-    int columnCount() const override { return table ? table->columnCount() : 0; }
-    QString text(int row, int column) const override { return table ? table->text(row, column) : QString(); }
-    QString columnHeader(int column) const override { return table ? table->columnHeader(column) : QString(); }
-    FieldData *getFieldData(int column) const override { return table ? table->getFieldData(column) : nullptr; }
-    bool isColumnHidden(int column) const override { return table && table->isColumnHidden(column); }
-
-    QPointer<VXtableView> table;
-};
-
-} // namespace fieldsearch
+using namespace searchshared;
 
 namespace {
 
@@ -101,6 +83,8 @@ FindField::FindField(QWidget *parent, bool standalone, QWidget *dialogParent)
     fieldLook = new LookForm(dlgParent, true);
     fieldLook->lookList->setFont(lookupFont());
     fieldLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fields..."));
+
+    lookupSet = new SearchLookups(dlgParent);
 
     criteriaLbl->setPixmap(linkGoPicture());
     criteriaLbl->hide();
@@ -173,12 +157,11 @@ FindField::FindField(QWidget *parent, bool standalone, QWidget *dialogParent)
 FindField::~FindField()
 {
     delete exprEval;
+    // The cached pickers go with their parent, or with the lookup set when
+    // they have none.
+    delete lookupSet;
     if (ownsSubDialogs) {
         delete fieldLook;
-        delete siteLook;
-        delete visitLook;
-        delete levelLook;
-        delete plateLook;
         delete subjectForm;
         delete exprForm;
         delete listSelect;
@@ -491,14 +474,57 @@ void FindField::slotExpressionEditor()
         expVal->setText(exprForm->getExpression());
 }
 
-// The pickers of sites, patients, visits, plates, levels and fields come
-// with the lookup lists; until then their buttons open nothing.
-void FindField::slotFieldLookup() { }
-void FindField::slotSiteLookup() { }
-void FindField::slotVisitLookup() { }
-void FindField::slotPlateLookup() { }
-void FindField::slotPatientLookup() { }
-void FindField::slotLevelLookup() { }
+// ---- lookups ------------------------------------------------------------------------------------
+
+// The field picker is rebuilt at each use: in the view definition from the
+// view's list data with the view's header style, otherwise from the shown
+// columns of the table.
+void FindField::slotFieldLookup()
+{
+    if (!study)
+        return;
+    EdcUserPerm *perm = study->getUserPerm();
+    QStringList values;
+    if (embedded) {
+        if (!listData)
+            return;
+        values = SearchLookups::listFieldValues(listData, listPrefs, perm);
+    } else {
+        if (!table)
+            return;
+        values = SearchLookups::tableFieldValues(table, perm);
+    }
+    fieldLook->clear();
+    fieldLook->addValueList(values, true);
+    SearchLookups::show(fieldLook, listVal);
+}
+
+void FindField::slotSiteLookup()
+{
+    lookupSet->run(SearchLookups::Site, study, sidVal, this, &FindField::slotSiteSelected);
+}
+
+void FindField::slotVisitLookup()
+{
+    lookupSet->run(SearchLookups::Visit, study, vstVal, this, &FindField::slotVisitSelected);
+}
+
+void FindField::slotPlateLookup()
+{
+    lookupSet->run(SearchLookups::Plate, study, pltVal, this, &FindField::slotPlateSelected);
+}
+
+void FindField::slotLevelLookup()
+{
+    lookupSet->run(SearchLookups::Level, study, lvlVal, this, &FindField::slotLevelSelected);
+}
+
+void FindField::slotPatientLookup()
+{
+    if (runPatientLookup(subjectForm, embedded, pidCriteria, pidCriteriaSpec, pidCriteriaIds, viewPidCriteria,
+            use_criteria_pids, pidVal, criteriaLbl))
+        emit SpecChanged();
+}
 
 void FindField::slotFieldSelected(const QString &value)
 {

@@ -17,6 +17,7 @@ class ExprForm;
 class ListData;
 class ListSelect;
 class LookForm;
+class SearchLookups;
 class Record;
 class Study;
 class SubjectForm;
@@ -24,7 +25,7 @@ class ViewData;
 class VXeditMenu;
 class VXtableView;
 
-namespace fieldsearch {
+namespace searchshared {
 class TableSource;
 }
 
@@ -105,6 +106,7 @@ public:
     int viewTaskMode() const { return viewWorkMode; }
     bool viewTaskEc() const { return viewDoEc; }
     LookForm *fieldLookup() const { return fieldLook; }
+    SearchLookups *lookups() const { return lookupSet; }
     // The record keys of the last task action, in the order they were added.
     QStringList lastTaskKeys() const { return taskKeys; }
 
@@ -168,10 +170,8 @@ private:
     VXtableView *table = nullptr;
     ListSelect *listSelect = nullptr;
     LookForm *fieldLook = nullptr;
-    LookForm *siteLook = nullptr;
-    LookForm *visitLook = nullptr;
-    LookForm *levelLook = nullptr;
-    LookForm *plateLook = nullptr;
+    // The site, visit, plate and level pickers, built at their first use.
+    SearchLookups *lookupSet = nullptr;
     ExprForm *exprForm = nullptr;
     ExprEval *exprEval = nullptr;
     AskForm *resetAsk = nullptr;
@@ -216,6 +216,6 @@ private:
     bool use_criteria_pids = false;
     bool rec_found = false;
     // The table as the expression evaluator and editor read it.
-    std::unique_ptr<fieldsearch::TableSource> tableSource;
+    std::unique_ptr<searchshared::TableSource> tableSource;
     bool ownsSubDialogs = false;
 };

@@ -7,6 +7,7 @@
 #include "expr/ExprEval.h"
 #include "lists/ListData.h"
 #include "lists/gui/FindFieldShared.h"
+#include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -16,7 +17,6 @@
 #include "status/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "util/Beep.h"
-#include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 
 #include <QApplication>
@@ -24,6 +24,7 @@
 #include <QGuiApplication>
 
 using namespace fieldsearch;
+using namespace searchshared;
 
 // ---- tests of one record and one cell -----------------------------------------------------------------
 
@@ -136,35 +137,11 @@ bool FindField::nextCell(int row, int col, int *nextRow, int *nextCol)
 {
     if (!table)
         return false;
-    const int step = isUp() ? -1 : 1;
-    const int rows = table->rowCount();
-    const int cols = table->columnCount();
-    if (searchAlg == 0 && recAlg > 0) {
-        for (int r = row + step; r >= 0 && r < rows; r += step) {
-            if (isRowVisible(r)) {
-                *nextRow = r;
-                *nextCol = col;
-                return true;
-            }
-        }
-        return false;
-    }
-    int r = row;
-    int c = col + step;
-    while (r >= 0 && r < rows) {
-        if (isRowVisible(r)) {
-            for (; c >= 0 && c < cols; c += step) {
-                if (isColumnVisible(c)) {
-                    *nextRow = r;
-                    *nextCol = c;
-                    return true;
-                }
-            }
-        }
-        r += step;
-        c = step > 0 ? 0 : cols - 1;
-    }
-    return false;
+    // Record criteria alone walk the rows.
+    const bool byCell = !(searchAlg == 0 && recAlg > 0);
+    return nextShownCell(
+        row, col, isUp() ? -1 : 1, table->rowCount(), table->columnCount(), byCell,
+        [this](int r) { return isRowVisible(r); }, [this](int c) { return isColumnVisible(c); }, nextRow, nextCol);
 }
 
 bool FindField::currCell(int *row, int *col)
@@ -363,12 +340,7 @@ bool FindField::doFilter()
         return false;
     }
     if (!viewApplying) {
-        AskForm ask(this);
-        ask.setMesg(
-            windowTitle(), tr("<b>%1</b> records found.").arg(count), tr("Do you wish to apply the filter?"), true);
-        ask.setButtonLabel(tr("&Yes"), tr("&No"));
-        ask.setMinimumSize(ask.sizeHint());
-        if (ask.exec() != 1) {
+        if (!askApplyFilter(this, "FindField", windowTitle(), tr("<b>%1</b> records found.").arg(count))) {
             data->revertFilter();
             return false;
         }
@@ -393,24 +365,11 @@ bool FindField::doTask(bool add)
     if (!edcTask)
         return false;
     const int before = edcTask->taskCount();
-    const bool newSet = !add || int(edcTask->getSelectMode()) == 0;
-    const QString message = newSet
-        ? tr("%1 data records match the search criteria.<br>Create new task set?").arg(keys.size())
-        : tr("%1 data records match the search criteria.<br>Merge with %2 previous selected records?")
-              .arg(keys.size())
-              .arg(before);
-    listSelect->setMesg(message, !newSet);
-    if (!viewApplying && listSelect->exec() != 1)
+    const TaskMode viewMode { viewWorkMode, viewSignOffLevel, viewDoEc };
+    bool newSet = false;
+    if (!beginTaskSet(
+            edcTask, listSelect, "FindField", int(keys.size()), add, viewApplying ? &viewMode : nullptr, &newSet))
         return true;
-    if (viewApplying || newSet) {
-        edcTask->clear();
-        edcTask->setSelectMode(EDC_Select(5));
-        edcTask->setWorkMode(viewApplying ? viewWorkMode : listSelect->getWorkMode());
-        edcTask->signLevel = viewApplying ? viewSignOffLevel : listSelect->signOffLevel();
-        edcTask->doEc = viewApplying ? viewDoEc : listSelect->isDoEc();
-        edcTask->workModeChosen = true;
-        edcTask->signLevelChosen = true;
-    }
     taskKeys = keys;
     QString lastPlate;
     for (const QString &key : std::as_const(keys)) {

@@ -3,18 +3,14 @@
 
 #include "lists/gui/FindFieldShared.h"
 
-#include "login/EdcUserPerm.h"
+#include "lists/gui/SearchShared.h"
 #include "model/QcRecord.h"
 #include "model/RsnRecord.h"
 #include "model/VXdateTime.h"
-#include "util/RangeLists.h"
-#include "widgets/MesgForm.h"
+#include "views/ViewDataList.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
-#include <QMessageBox>
-
-#include <cstdlib>
 
 namespace fieldsearch {
 
@@ -55,23 +51,9 @@ QFont lookupFont()
     return QFontDatabase::systemFont(QFontDatabase::FixedFont);
 }
 
-QString criterion(const QLineEdit *box)
-{
-    const QString text = box->text().simplified();
-    return text.isEmpty() ? QStringLiteral("*") : text;
-}
-
 QString todayText()
 {
     return VXdateTime::now().date().toString(QStringLiteral("yy/MM/dd"));
-}
-
-QString rangeText(rl_node *list)
-{
-    char *text = rl_tostring(list, 1);
-    const QString out = text ? QString::fromUtf8(text) : QString();
-    free(text);
-    return out;
 }
 
 ValueTests readValueTests(const Ui::FindField &form, const QString &fieldList)
@@ -199,29 +181,55 @@ bool reasonMatches(int bits, const RSN_record *rsn, const QString &text, Qt::Cas
         || has(rsn->modified, text, cs);
 }
 
-void showCriteriaError(QWidget *parent, const QString &text)
+void storeValueTests(const Ui::FindField &form, int searchAlg, ViewData *view)
 {
-    MesgForm box(parent);
-    box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
-    box.setIcon(QMessageBox::Critical);
-    box.setMesg(text, true);
-    box.setMinimumSize(box.sizeHint() + QSize(20, 20));
-    box.exec();
+    QStringList &f = view->fields;
+    f[21] = form.listVal->text().simplified();
+    view->set_DV_spec(searchAlg);
+    f[23] = form.findVal->text().trimmed();
+    view->set_QV_spec(searchAlg);
+    f[25] = form.qcVal->text().trimmed();
+    view->set_RV_spec(searchAlg);
+    f[27] = form.rsnVal->text().trimmed();
 }
 
-int clampSignOffLevel(const EdcUserPerm *perm, int level)
+bool valueTestsDiffer(const Ui::FindField &form, int searchAlg, const ViewData *view)
 {
-    const QList<int> levels = perm ? perm->signOffLevels() : QList<int>();
-    if (levels.isEmpty() || levels.contains(level))
-        return level;
-    int below = -1;
-    int lowest = levels.first();
-    for (int l : levels) {
-        lowest = qMin(lowest, l);
-        if (l <= level)
-            below = qMax(below, l);
-    }
-    return below >= 0 ? below : lowest;
+    const QStringList &f = view->fields;
+    return form.listVal->text().simplified() != f.at(21) || searchAlg != view->get_DV_spec()
+        || form.findVal->text().trimmed() != f.at(23) || form.qcVal->text().trimmed() != f.at(25)
+        || form.rsnVal->text().trimmed() != f.at(27);
+}
+
+void loadValueTests(Ui::FindField &form, const ViewData *view, int numberMask)
+{
+    const QStringList &f = view->fields;
+    form.caseChk->setChecked(f.at(11).toInt() > 0);
+    form.listVal->setText(f.at(21));
+    const int dv = view->get_DV_spec();
+    form.fldCk->setChecked(dv & 0x1);
+    form.anyCk->setChecked(dv & 0x2);
+    form.viCk->setChecked(dv & 0x4);
+    form.vmCk->setChecked(dv & 0x8);
+    form.vbCk->setChecked(dv & 0x10);
+    form.findVal->setText(f.at(23));
+    const int qv = f.at(24).toInt() & numberMask;
+    form.qpCk->setChecked(qv & 0x20);
+    form.qoCk->setChecked(qv & 0x40);
+    form.qrCk->setChecked(qv & 0x80);
+    form.qiCk->setChecked(qv & 0x100);
+    form.qeCk->setChecked(qv & 0x200);
+    form.qcVal->setText(f.at(25));
+    const int rv = f.at(26).toInt() & numberMask;
+    form.rpCk->setChecked(rv & 0x800);
+    form.rrCk->setChecked(rv & 0x1000);
+    form.raCk->setChecked(rv & 0x2000);
+    form.rsnVal->setText(f.at(27));
+}
+
+void showCriteriaError(QWidget *parent, const QString &text)
+{
+    searchshared::showErrorBox(parent, QStringLiteral("Ostrella") + tr(" - Error"), text, true, 20);
 }
 
 } // namespace fieldsearch

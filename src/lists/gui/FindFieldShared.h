@@ -1,22 +1,20 @@
 #pragma once
 
 // What the field search of the plate listing and the module search share
-// on their one form: reading the criteria editors, the value, query and
-// reason tests with their description lines, the tests of one query and
-// one reason, the error box of a criteria check and the sign-off level of
-// a task set made by a view.
+// on their one form: the value, query and reason tests with their
+// description lines and their place in a saved view, the tests of one
+// query and one reason and the error box of a criteria check. What they
+// share with the query and reason search as well is in SearchShared.h.
 
 #include "ui_FindField.h"
 
 #include <QFont>
 #include <QString>
 
-class EdcUserPerm;
 class QC_record;
-class QLineEdit;
 class QWidget;
 class RSN_record;
-struct rl_node;
+class ViewData;
 
 namespace fieldsearch {
 
@@ -30,32 +28,9 @@ constexpr int ReasonStatusBits = 0x800 | 0x1000 | 0x2000;
 // The field lookup's font: "Courier", else the system's fixed font.
 QFont lookupFont();
 
-// An editor's text simplified, "*" when that is empty.
-QString criterion(const QLineEdit *box);
-
-// Empties the list and reads the text into it.
-template <class List> bool parseRanges(List &list, const QString &text)
-{
-    list.clear();
-    unsigned int pos = 0;
-    return list.updateList(text, pos);
-}
-
-// Whether some range of the list reaches into low..high.
-template <class List, class V> bool meets(const List &list, V low, V high)
-{
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i)->low <= high && list.at(i)->high >= low)
-            return true;
-    return false;
-}
-
 // Today as "YY/MM/DD" from the program's clock, for the word "today" in
 // date criteria.
 QString todayText();
-
-// A patient-id list of the patient criteria as range text.
-QString rangeText(rl_node *list);
 
 // The value, query and reason tests ticked on the form: their bits, the
 // trimmed texts and the description lines of a task set.
@@ -78,11 +53,15 @@ bool queryMatches(int bits, const QC_record *query, const QString &text, Qt::Cas
 // missing reason never matches.
 bool reasonMatches(int bits, const RSN_record *reason, const QString &text, Qt::CaseSensitivity cs);
 
+// The value, query and reason tests in a saved view (the case flag and
+// fields 21 to 27): written from the form, compared with it and read into
+// it; numberMask keeps the bits of the stored query and reason numbers
+// that are read.
+void storeValueTests(const Ui::FindField &form, int searchAlg, ViewData *view);
+bool valueTestsDiffer(const Ui::FindField &form, int searchAlg, const ViewData *view);
+void loadValueTests(Ui::FindField &form, const ViewData *view, int numberMask);
+
 // The criteria check's error box, titled "Ostrella - Error".
 void showCriteriaError(QWidget *parent, const QString &text);
-
-// The sign-off level a view asks for, held to the user's sign-off levels:
-// the highest not above it, else the lowest.
-int clampSignOffLevel(const EdcUserPerm *perm, int level);
 
 } // namespace fieldsearch

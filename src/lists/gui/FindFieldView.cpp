@@ -6,15 +6,14 @@
 
 #include "lists/ListData.h"
 #include "lists/gui/FindFieldShared.h"
+#include "lists/gui/SearchLookups.h"
+#include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
 #include "tasks/gui/SubjectForm.h"
-#include "util/RangeLists.h"
 #include "views/ViewDataList.h"
-#include "widgets/MesgForm.h"
-
-#include <QMessageBox>
 
 using namespace fieldsearch;
+using namespace searchshared;
 
 namespace {
 
@@ -36,13 +35,7 @@ bool FindField::updateViewData(ViewData *v)
     if (!v)
         return true;
     QStringList &f = v->fields;
-    f[21] = listVal->text().simplified();
-    v->set_DV_spec(searchAlg);
-    f[23] = findVal->text().trimmed();
-    v->set_QV_spec(searchAlg);
-    f[25] = qcVal->text().trimmed();
-    v->set_RV_spec(searchAlg);
-    f[27] = rsnVal->text().trimmed();
+    storeValueTests(*this, searchAlg, v);
     f[14] = getStaList();
     f[15] = sidVal->text().simplified();
     f[16] = use_criteria_pids ? QString() : pidVal->text().simplified();
@@ -63,9 +56,7 @@ bool FindField::isViewDataChanged(ViewData *v) const
     if (!v)
         return false;
     const QStringList &f = v->fields;
-    return listVal->text().simplified() != f.at(21) || searchAlg != v->get_DV_spec()
-        || findVal->text().trimmed() != f.at(23) || qcVal->text().trimmed() != f.at(25)
-        || rsnVal->text().trimmed() != f.at(27) || getStaList() != f.at(14) || sidVal->text().simplified() != f.at(15)
+    return valueTestsDiffer(*this, searchAlg, v) || getStaList() != f.at(14) || sidVal->text().simplified() != f.at(15)
         || (use_criteria_pids ? QString() : pidVal->text().simplified()) != f.at(16)
         || tagged(v->criteria) != tagged(pidCriteria) || vstVal->text().simplified() != f.at(17)
         || pltVal->text().simplified() != v->getPltList() || lvlVal->text().simplified() != f.at(18)
@@ -81,27 +72,7 @@ bool FindField::populateViewData(ViewData *v)
     const QSignalBlocker quiet(this);
     const QStringList &f = v->fields;
     filterCk->setChecked(true);
-    caseChk->setChecked(f.at(11).toInt() > 0);
-    listVal->setText(f.at(21));
-    const int dv = v->get_DV_spec();
-    fldCk->setChecked(dv & 0x1);
-    anyCk->setChecked(dv & 0x2);
-    viCk->setChecked(dv & 0x4);
-    vmCk->setChecked(dv & 0x8);
-    vbCk->setChecked(dv & 0x10);
-    findVal->setText(f.at(23));
-    const int qv = f.at(24).toInt();
-    qpCk->setChecked(qv & 0x20);
-    qoCk->setChecked(qv & 0x40);
-    qrCk->setChecked(qv & 0x80);
-    qiCk->setChecked(qv & 0x100);
-    qeCk->setChecked(qv & 0x200);
-    qcVal->setText(f.at(25));
-    const int rv = f.at(26).toInt();
-    rpCk->setChecked(rv & 0x800);
-    rrCk->setChecked(rv & 0x1000);
-    raCk->setChecked(rv & 0x2000);
-    rsnVal->setText(f.at(27));
+    loadValueTests(*this, v, ~0);
     const QString status = f.at(14);
     if (!status.isEmpty() && status != QLatin1String("*")) {
         const QList<QCheckBox *> boxes = { dlCk, dfCk, diCk, dpCk };
@@ -122,42 +93,12 @@ bool FindField::populateViewData(ViewData *v)
 
     pidCriteria = v->criteria;
     viewPidCriteria = pidCriteria;
-    if (pidCriteria.isEmpty() || !subjectForm) {
-        use_criteria_pids = false;
-        pidVal->setEnabled(true);
-        criteriaLbl->hide();
-        return true;
-    }
-    if (!subjectForm->setCriteria(pidCriteria)) {
-        MesgForm box(dlgParent);
-        box.setWindowTitle(tr("Ostrella - Error"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
-        box.setMinimumSize(box.sizeHint());
-        box.exec();
-        subjectForm->clear();
-        return false;
-    }
-    if (embedded) {
-        use_criteria_pids = true;
-        pidVal->setEnabled(false);
-        pidVal->setText(tr("use patients from criteria"));
-        criteriaLbl->show();
+    const ViewPatients patients = takeViewPatients(subjectForm, embedded, dlgParent, tr("Ostrella - Error"),
+        pidCriteria, pidCriteriaSpec, pidCriteriaIds, use_criteria_pids, pidVal, criteriaLbl);
+    if (patients == ViewPatients::Taken)
         // The text change ran while the patients still came from pidVal.
         slotSetSearchRecAlg();
-        return true;
-    }
-    subjectForm->slotDone();
-    const int n = subjectForm->pidList ? int(rl_nvalues(subjectForm->pidList, 1)) : 0;
-    if (n <= 0)
-        return false;
-    pidCriteriaIds = rangeText(subjectForm->pidList);
-    use_criteria_pids = true;
-    pidVal->setText(tr("%1 patients from criteria").arg(n));
-    pidCriteriaSpec = subjectForm->getTaskSpec(n);
-    criteriaLbl->show();
-    slotSetSearchRecAlg();
-    return true;
+    return patients != ViewPatients::Refused;
 }
 
 bool FindField::checkPidCriteria(ViewData *v)
@@ -192,19 +133,13 @@ bool FindField::filterByView(ViewData *v)
         return false;
     specDirty = false;
     const QStringList &f = v->fields;
-    viewName = f.at(1).isEmpty() ? f.at(0) : f.at(0) + QStringLiteral(" - ") + f.at(1);
+    viewName = viewTitle(f);
     const int mode = f.at(12).toInt();
     if (mode <= 0)
         return doFilter();
-    if (mode < 100) {
-        viewSignOffLevel = 1;
-        viewWorkMode = 0;
-        viewDoEc = false;
-    } else {
-        viewSignOffLevel = mode / 100;
-        viewWorkMode = (mode % 100) / 10;
-        viewDoEc = mode % 2 == 1;
-    }
-    viewSignOffLevel = clampSignOffLevel(userPerm, viewSignOffLevel);
+    const TaskMode asked = decodeViewTaskMode(mode, userPerm);
+    viewSignOffLevel = asked.signLevel;
+    viewWorkMode = asked.workMode;
+    viewDoEc = asked.doEc;
     return doTask(false);
 }

@@ -11,6 +11,7 @@
 #include "lists/ListDataMap.h"
 #include "lists/QcCount.h"
 #include "lists/gui/SearchLookups.h"
+#include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -30,7 +31,6 @@
 #include "widgets/AskForm.h"
 #include "widgets/DataView.h"
 #include "widgets/LookForm.h"
-#include "widgets/MesgForm.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QApplication>
@@ -40,48 +40,9 @@
 #include <QStyle>
 #include <QTextEdit>
 
+using namespace searchshared;
+
 namespace {
-
-// The record table as the expression evaluator and editor read it.
-class TableSource : public ExprTableSource
-{
-public:
-    explicit TableSource(VXtableView *t)
-        : table(t)
-    { }
-    ExprListSource *dataSource() const override { return table->dataSource(); }
-    int rowCount() const override { return table->rowCount(); }
-    int columnCount() const override { return table->columnCount(); }
-    QString text(int row, int column) const override { return table->text(row, column); }
-    QString columnHeader(int column) const override { return table->columnHeader(column); }
-    FieldData *getFieldData(int column) const override { return table->getFieldData(column); }
-    bool isColumnHidden(int column) const override { return table->isColumnHidden(column); }
-
-private:
-    VXtableView *table;
-};
-
-QString simplifiedOrStar(const QLineEdit *box)
-{
-    const QString text = box->text().simplified();
-    return text.isEmpty() ? QStringLiteral("*") : text;
-}
-
-template <class List> bool parseRanges(List &list, const QString &text)
-{
-    list.clear();
-    unsigned int pos = 0;
-    return list.updateList(text, pos);
-}
-
-// Whether some range of the list reaches into low..high.
-template <class List, class V> bool reaches(const List &list, V low, V high)
-{
-    for (int i = 0; i < list.size(); ++i)
-        if (list.at(i)->low <= high && list.at(i)->high >= low)
-            return true;
-    return false;
-}
 
 // A user criterion: the names between commas, empty ones dropped.
 QStringList userNames(const QString &text)
@@ -297,7 +258,7 @@ void FindMeta::setTable(Study *s, VXtableView *t)
     study = s;
     table = t;
     mesgLbl->clear();
-    ExprTableSource *source = t ? new TableSource(t) : nullptr;
+    ExprTableSource *source = t ? new searchshared::TableSource(t) : nullptr;
     exprForm->setStudy(s);
     exprForm->setTable(source);
     exprEval->setTable(source);
@@ -684,7 +645,7 @@ void FindMeta::clearExpression()
 
 QString FindMeta::getSiteList() const
 {
-    return simplifiedOrStar(sidVal);
+    return criterion(sidVal);
 }
 
 QString FindMeta::getPatientList() const
@@ -697,37 +658,37 @@ QString FindMeta::getPatientList() const
 
 QString FindMeta::getVisitList() const
 {
-    return simplifiedOrStar(vstVal);
+    return criterion(vstVal);
 }
 
 QString FindMeta::getPlateList() const
 {
-    return simplifiedOrStar(pltVal);
+    return criterion(pltVal);
 }
 
 QString FindMeta::getFieldList() const
 {
-    return simplifiedOrStar(fldVal);
+    return criterion(fldVal);
 }
 
 QString FindMeta::getLevelList() const
 {
-    return simplifiedOrStar(lvlVal);
+    return criterion(lvlVal);
 }
 
 QString FindMeta::getCreateList() const
 {
-    return simplifiedOrStar(crtVal);
+    return criterion(crtVal);
 }
 
 QString FindMeta::getModifyList() const
 {
-    return simplifiedOrStar(mdfVal);
+    return criterion(mdfVal);
 }
 
 QString FindMeta::getResolveList() const
 {
-    return simplifiedOrStar(resVal);
+    return criterion(resVal);
 }
 
 QString FindMeta::getExpList() const
@@ -846,7 +807,7 @@ bool FindMeta::verifySpec(bool show)
         searchAlg |= 0x1;
         if (!parseRanges(sidPidList, sites))
             fail(tr("<br>- invalid site specified"), sidVal);
-        else if (reaches(sidPidList, 21461ull, 281474976710655ull))
+        else if (meets(sidPidList, 21461ull, 281474976710655ull))
             fail(tr("<br>- site is out of range; valid range is %1").arg(QStringLiteral("0~21460")), sidVal);
         lines("  sites=", "   sites=", sites);
     } else if (patients != star) {
@@ -861,7 +822,7 @@ bool FindMeta::verifySpec(bool show)
         searchAlg |= 0x4;
         if (!parseRanges(vstList, visits))
             fail(tr("<br>- invalid assessment specified"), vstVal);
-        else if (reaches(vstList, 65536u, 4294967295u))
+        else if (meets(vstList, 65536u, 4294967295u))
             fail(tr("<br>- assessment is out of range; valid range is %1").arg(QStringLiteral("0~65535")), vstVal);
         lines("  visits=", "   visits=", visits);
     }
@@ -871,7 +832,7 @@ bool FindMeta::verifySpec(bool show)
         fail(tr("<br>- invalid page specified"), pltVal);
     } else if (plates != star) {
         searchAlg |= 0x8;
-        if (reaches(pltList, 0u, 0u) || reaches(pltList, 502u, 4294967295u))
+        if (meets(pltList, 0u, 0u) || meets(pltList, 502u, 4294967295u))
             fail(tr("<br>- page is out of range; valid range is %1").arg(QStringLiteral("1~501")), pltVal);
         lines("  plates=", "   plates=", plates);
     }
@@ -883,7 +844,7 @@ bool FindMeta::verifySpec(bool show)
             fail(tr("<br>- invalid field specified"), fldVal);
         } else {
             const int m = getMaxFieldNum();
-            if (reaches(fldList, 0u, 1u) || reaches(fldList, unsigned(m - 1), 4294967295u))
+            if (meets(fldList, 0u, 1u) || meets(fldList, unsigned(m - 1), 4294967295u))
                 fail(tr("<br>- field is out of range; valid range is %1~%2").arg(2).arg(m - 2), fldVal);
         }
         lines("  fields=", "   fields=", fields);
@@ -902,7 +863,7 @@ bool FindMeta::verifySpec(bool show)
         searchAlg |= 0x20;
         if (!parseRanges(lvlList, levels))
             fail(tr("<br>- invalid level specified"), lvlVal);
-        else if (reaches(lvlList, 8u, 4294967295u))
+        else if (meets(lvlList, 8u, 4294967295u))
             fail(tr("<br>- level is out of range; valid range is %1~%2").arg(0).arg(7), lvlVal);
         lines("  levels=", "   levels=", levels);
     }
@@ -1000,12 +961,7 @@ bool FindMeta::verifySpec(bool show)
         focus->setFocus();
     errorText = tr("<b>Error found in the search criteria:</b> %1").arg(messages);
     if (show) {
-        MesgForm box(dlgParent);
-        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(errorText, false);
-        box.setMinimumSize(box.sizeHint() + QSize(20, 20));
-        box.exec();
+        showErrorBox(dlgParent, QStringLiteral("Ostrella") + tr(" - Error"), errorText, false, 20);
     }
     return false;
 }

@@ -172,6 +172,9 @@ private:
     bool dateIn(const QString &stamp, const Q_UINT64RangeList &list) const;
     bool userIn(const QString &stamp, const QStringList &names) const;
     bool textHas(const QString &text, const QString &part) const;
+    // The site, patient, visit, plate, field, level, date and user tests
+    // that a query and a reason meet alike.
+    template <class Meta> bool meetsPlaceAndStamps(const Meta *meta) const;
     // The record test of filter and task: program keys, criteria, expression.
     bool rowMatches(int row, bool progKeys, bool noCriteria);
     void noMatchMessage();

@@ -6,6 +6,7 @@
 #include "expr/ExprEval.h"
 #include "lists/ListData.h"
 #include "lists/QcCount.h"
+#include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
 #include "model/CenterList.h"
 #include "model/Field.h"
@@ -17,11 +18,12 @@
 #include "status/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "util/Beep.h"
-#include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 
 #include <QApplication>
 #include <QCursor>
+
+using namespace searchshared;
 
 namespace {
 
@@ -95,6 +97,32 @@ bool FindMeta::userIn(const QString &stamp, const QStringList &names) const
     return false;
 }
 
+template <class Meta> bool FindMeta::meetsPlaceAndStamps(const Meta *m) const
+{
+    const int alg = searchAlg;
+    if ((alg & 0x1) && !(study && sidPidList.isInRange(study->centers.FindCenter(quint64(m->pid)))))
+        return false;
+    if ((alg & 0x2) && !sidPidList.isInRange(quint64(m->pid)))
+        return false;
+    if ((alg & 0x4) && !vstList.isInRange(m->visit))
+        return false;
+    if ((alg & 0x8) && !pltList.isInRange(m->plate))
+        return false;
+    if ((alg & 0x10) && !(m->field >= 2 && fldList.isInRange(unsigned(m->field - 2))))
+        return false;
+    if ((alg & 0x20) && !(m->level >= 0 && lvlList.isInRange(unsigned(m->level))))
+        return false;
+    if ((alg & 0x40) && !dateIn(m->created, crtList))
+        return false;
+    if ((alg & 0x80) && !userIn(m->created, crtByList))
+        return false;
+    if ((alg & 0x100) && !dateIn(m->modified, mdfList))
+        return false;
+    if ((alg & 0x200) && !userIn(m->modified, mdfByList))
+        return false;
+    return true;
+}
+
 bool FindMeta::searchQc(QC_record *q)
 {
     if (!q)
@@ -102,25 +130,7 @@ bool FindMeta::searchQc(QC_record *q)
     const int alg = searchAlg;
     if ((alg & 0x800000) && qcCount && !qcCount->findQc(q->pid, int(q->visit), int(q->plate), q->field))
         return false;
-    if ((alg & 0x1) && !(study && sidPidList.isInRange(study->centers.FindCenter(quint64(q->pid)))))
-        return false;
-    if ((alg & 0x2) && !sidPidList.isInRange(quint64(q->pid)))
-        return false;
-    if ((alg & 0x4) && !vstList.isInRange(q->visit))
-        return false;
-    if ((alg & 0x8) && !pltList.isInRange(q->plate))
-        return false;
-    if ((alg & 0x10) && !(q->field >= 2 && fldList.isInRange(unsigned(q->field - 2))))
-        return false;
-    if ((alg & 0x20) && !(q->level >= 0 && lvlList.isInRange(unsigned(q->level))))
-        return false;
-    if ((alg & 0x40) && !dateIn(q->created, crtList))
-        return false;
-    if ((alg & 0x80) && !userIn(q->created, crtByList))
-        return false;
-    if ((alg & 0x100) && !dateIn(q->modified, mdfList))
-        return false;
-    if ((alg & 0x200) && !userIn(q->modified, mdfByList))
+    if (!meetsPlaceAndStamps(q))
         return false;
     if ((alg & 0x400) && !dateIn(q->resolved, resList))
         return false;
@@ -144,25 +154,7 @@ bool FindMeta::searchRsn(RSN_record *r)
     const int alg = searchAlg;
     if ((alg & 0x1000) && !staList.isInRange(unsigned(r->getStatusCode())))
         return false;
-    if ((alg & 0x1) && !(study && sidPidList.isInRange(study->centers.FindCenter(quint64(r->pid)))))
-        return false;
-    if ((alg & 0x2) && !sidPidList.isInRange(quint64(r->pid)))
-        return false;
-    if ((alg & 0x4) && !vstList.isInRange(r->visit))
-        return false;
-    if ((alg & 0x8) && !pltList.isInRange(r->plate))
-        return false;
-    if ((alg & 0x10) && !(r->field >= 2 && fldList.isInRange(unsigned(r->field - 2))))
-        return false;
-    if ((alg & 0x20) && !(r->level >= 0 && lvlList.isInRange(unsigned(r->level))))
-        return false;
-    if ((alg & 0x40) && !dateIn(r->created, crtList))
-        return false;
-    if ((alg & 0x80) && !userIn(r->created, crtByList))
-        return false;
-    if ((alg & 0x100) && !dateIn(r->modified, mdfList))
-        return false;
-    if ((alg & 0x200) && !userIn(r->modified, mdfByList))
+    if (!meetsPlaceAndStamps(r))
         return false;
     if ((alg & 0x100000) && (r->code.isEmpty() || !textHas(r->code, rcodeVal->text().trimmed())))
         return false;
@@ -417,13 +409,8 @@ bool FindMeta::doFilter()
         accept();
         return true;
     }
-    AskForm ask(dlgParent);
-    ask.setMesg(windowTitle(),
-        (metaType == META_QUERY ? tr("<b>%1</b> queries found.") : tr("<b>%1</b> reasons found.")).arg(count),
-        tr("Do you wish to apply the filter?"), true);
-    ask.setButtonLabel(tr("&Yes"), tr("&No"));
-    ask.setMinimumSize(ask.sizeHint());
-    if (ask.exec() != 1) {
+    if (!askApplyFilter(dlgParent, "FindMeta", windowTitle(),
+            (metaType == META_QUERY ? tr("<b>%1</b> queries found.") : tr("<b>%1</b> reasons found.")).arg(count))) {
         list->revertFilter();
         return false;
     }
@@ -490,24 +477,11 @@ bool FindMeta::doTask(bool add)
         return false;
     }
     const int before = edcTask->taskCount();
-    const bool newSet = !add || int(edcTask->getSelectMode()) == 0;
-    const QString message = newSet
-        ? tr("%1 data records match the search criteria.<br>Create new task set?").arg(keys.size())
-        : tr("%1 data records match the search criteria.<br>Merge with %2 previous selected records?")
-              .arg(keys.size())
-              .arg(before);
-    listSelect->setMesg(message, !newSet);
-    if (!viewApplying && listSelect->exec() != 1)
+    const TaskMode viewMode { viewWorkMode, viewSignOffLevel, viewDoEc };
+    bool newSet = false;
+    if (!beginTaskSet(
+            edcTask, listSelect, "FindMeta", int(keys.size()), add, viewApplying ? &viewMode : nullptr, &newSet))
         return true;
-    if (viewApplying || newSet) {
-        edcTask->clear();
-        edcTask->setSelectMode(EDC_Select(5));
-        edcTask->setWorkMode(viewApplying ? viewWorkMode : listSelect->getWorkMode());
-        edcTask->signLevel = viewApplying ? viewSignOffLevel : listSelect->signOffLevel();
-        edcTask->doEc = viewApplying ? viewDoEc : listSelect->isDoEc();
-        edcTask->workModeChosen = true;
-        edcTask->signLevelChosen = true;
-    }
     for (const QString &key : std::as_const(keys)) {
         const QStringList k = key.split(QLatin1Char('|'));
         edcTask->addTaskRecord(k.at(0).toLongLong(), k.at(1).toInt(), k.at(2).toInt(), false, false);

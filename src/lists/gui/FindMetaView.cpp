@@ -4,15 +4,14 @@
 
 #include "lists/gui/FindMeta.h"
 
+#include "lists/gui/SearchLookups.h"
+#include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
-#include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "tasks/gui/SubjectForm.h"
-#include "util/RangeLists.h"
 #include "views/ViewDataList.h"
-#include "widgets/MesgForm.h"
 
-#include <cstdlib>
+using namespace searchshared;
 
 namespace {
 
@@ -146,42 +145,9 @@ bool FindMeta::populateViewData(ViewData *view)
     }
     pidCriteria = trailerCriteria(view);
     viewPidCriteria = pidCriteria;
-    if (pidCriteria.isEmpty() || !subjectForm) {
-        useCriteriaPids = false;
-        pidVal->setEnabled(true);
-        criteriaLbl->hide();
-        return true;
-    }
-    if (!subjectForm->setCriteria(pidCriteria)) {
-        MesgForm box(dlgParent);
-        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
-        box.setMesg(tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
-        box.setIcon(QMessageBox::Critical);
-        box.setMinimumSize(box.sizeHint());
-        box.exec();
-        subjectForm->clear();
-        return false;
-    }
-    if (embedded) {
-        useCriteriaPids = true;
-        pidVal->setEnabled(false);
-        pidVal->setText(tr("use patients from criteria"));
-        criteriaLbl->show();
-        return true;
-    }
-    subjectForm->slotDone();
-    rl_node *ids = subjectForm->pidList;
-    const unsigned long long n = ids ? rl_nvalues(ids, 1) : 0;
-    if (n == 0)
-        return false;
-    char *text = rl_tostring(ids, 1);
-    pidCriteriaIds = text ? QString::fromUtf8(text) : QStringLiteral("*");
-    free(text);
-    pidVal->setText(tr("%1 patients from criteria").arg(n));
-    pidCriteriaSpec = subjectForm->getTaskSpec(int(n));
-    criteriaLbl->show();
-    useCriteriaPids = true;
-    return true;
+    return takeViewPatients(subjectForm, embedded, dlgParent, QStringLiteral("Ostrella") + tr(" - Error"), pidCriteria,
+               pidCriteriaSpec, pidCriteriaIds, useCriteriaPids, pidVal, criteriaLbl)
+        != ViewPatients::Refused;
 }
 
 bool FindMeta::updateViewData(ViewData *view)
@@ -265,29 +231,13 @@ bool FindMeta::filterByView(ViewData *view)
         return false;
     specDirty = false;
     const QStringList &f = view->fields;
-    viewName = f.value(1).isEmpty() ? f.value(0) : f.value(0) + QStringLiteral(" - ") + f.value(1);
+    viewName = viewTitle(f);
     const int n = f.value(12).toInt();
     if (n <= 0)
         return doFilter();
-    if (n < 100) {
-        viewSignOffLevel = 1;
-        viewWorkMode = 0;
-        viewDoEc = false;
-    } else {
-        viewSignOffLevel = n / 100;
-        viewWorkMode = (n % 100) / 10;
-        viewDoEc = n % 2 == 1;
-    }
-    // The view's level is held to the user's sign-off levels: the highest
-    // not above it, else the lowest.
-    EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
-    const QList<int> levels = perm ? perm->signOffLevels() : QList<int>();
-    if (!levels.isEmpty() && !levels.contains(viewSignOffLevel)) {
-        int pick = levels.first();
-        for (int level : levels)
-            if (level <= viewSignOffLevel)
-                pick = level;
-        viewSignOffLevel = pick;
-    }
+    const TaskMode asked = decodeViewTaskMode(n, study ? study->getUserPerm() : nullptr);
+    viewSignOffLevel = asked.signLevel;
+    viewWorkMode = asked.workMode;
+    viewDoEc = asked.doEc;
     return doTask(false);
 }

@@ -10,6 +10,8 @@
 #include "lists/gui/FindFieldShared.h"
 #include "lists/gui/ModExprForm.h"
 #include "lists/gui/ModTable.h"
+#include "lists/gui/SearchLookups.h"
+#include "lists/gui/SearchShared.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/ModRecord.h"
@@ -24,7 +26,6 @@
 #include "tasks/gui/SubjectForm.h"
 #include "util/Beep.h"
 #include "util/KeyFilters.h"
-#include "util/RangeLists.h"
 #include "views/ViewDataList.h"
 #include "widgets/AskForm.h"
 #include "widgets/LookForm.h"
@@ -37,9 +38,8 @@
 #include <QMenu>
 #include <QTableWidget>
 
-#include <cstdlib>
-
 using namespace fieldsearch;
+using namespace searchshared;
 
 // ---- construction -------------------------------------------------------------------
 
@@ -330,8 +330,7 @@ bool ModFindField::isMdfInList(const QString &stamp) const
 
 void ModFindField::runLookup(LookForm *look, QLineEdit *box)
 {
-    look->move(box->mapToGlobal(QPoint(box->width(), 0)));
-    look->exec();
+    SearchLookups::show(look, box);
 }
 
 void ModFindField::slotFieldLookup()
@@ -380,14 +379,7 @@ void ModFindField::slotSiteLookup()
     if (!siteLookup) {
         siteLookup = new LookForm(dialogParent, true);
         siteLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
-        QStringList rows;
-        for (const Center *c : study->centers.getCenterList()) {
-            QString name = c->getName();
-            if (c->isErrorMonitor())
-                name += tr(" (Error Monitor)");
-            rows.append(QStringLiteral("%1 - %2").arg(c->getNumber()).arg(name));
-        }
-        siteLookup->addValueList(rows, false);
+        siteLookup->addValueList(SearchLookups::values(SearchLookups::Site, study), false);
         connect(siteLookup, &LookForm::ValueSelected, this, &ModFindField::slotSiteSelected);
     }
     runLookup(siteLookup, sidVal);
@@ -400,7 +392,7 @@ void ModFindField::slotVisitLookup()
     if (!visitLookup) {
         visitLookup = new LookForm(dialogParent, true);
         visitLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Assessments..."));
-        visitLookup->addValueList(study->visitMap.getRangeLabels(), false);
+        visitLookup->addValueList(SearchLookups::values(SearchLookups::Visit, study), false);
         connect(visitLookup, &LookForm::ValueSelected, this, &ModFindField::slotVisitSelected);
     }
     runLookup(visitLookup, vstVal);
@@ -413,13 +405,7 @@ void ModFindField::slotPlateLookup()
     if (!plateLookup) {
         plateLookup = new LookForm(dialogParent, true);
         plateLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Pages..."));
-        QStringList rows;
-        if (perm)
-            for (const Plate *p : study->getPlateListByValue(false))
-                if (perm->isPlateVisible(p->getNumber()))
-                    rows.append(QString::asprintf("%03u - ", p->getNumber()) + p->description);
-        rows.sort();
-        plateLookup->addValueList(rows, false);
+        plateLookup->addValueList(SearchLookups::values(SearchLookups::Plate, study), false);
         connect(plateLookup, &LookForm::ValueSelected, this, &ModFindField::slotPlateSelected);
     }
     runLookup(plateLookup, pltVal);
@@ -432,10 +418,7 @@ void ModFindField::slotLevelLookup()
     if (!levelLookup) {
         levelLookup = new LookForm(dialogParent, true);
         levelLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Levels..."));
-        QStringList rows;
-        for (int level = 0; level <= 7; ++level)
-            rows.append(QStringLiteral("%1 - %2").arg(level).arg(study->levelLabels.value(unsigned(level))));
-        levelLookup->addValueList(rows, false);
+        levelLookup->addValueList(SearchLookups::values(SearchLookups::Level, study), false);
         connect(levelLookup, &LookForm::ValueSelected, this, &ModFindField::slotLevelSelected);
     }
     runLookup(levelLookup, lvlVal);
@@ -473,42 +456,9 @@ void ModFindField::slotLevelSelected(const QString &text)
 
 void ModFindField::slotPatientLookup()
 {
-    if (!subjectForm)
-        return;
-    if (!pidCriteria.isEmpty() && pidCriteria != subjectForm->getCriteria()) {
-        subjectForm->clear();
-        subjectForm->setCriteria(pidCriteria);
-    } else if (pidCriteria.isEmpty()) {
-        subjectForm->clear();
-    }
-    if (subjectForm->exec() != QDialog::Accepted)
-        return;
-    pidCriteria = subjectForm->getCriteria();
-    pidCriteriaSpec.clear();
-    criteriaPidList = QStringLiteral("*");
-    if (!pidCriteria.isEmpty()) {
-        if (definitionMode) {
-            pidVal->setText(tr("use patients from criteria"));
-            pidCriteriaSpec = subjectForm->getTaskSpec(0);
-        } else {
-            const int n = int(rl_nvalues(subjectForm->pidList, 1));
-            criteriaPidList = n > 0 ? rangeText(subjectForm->pidList) : QStringLiteral("*");
-            pidVal->setText(tr("%1 patients from criteria").arg(n));
-            pidCriteriaSpec = subjectForm->getTaskSpec(n);
-        }
-        pidVal->setEnabled(false);
-        useCriteriaPidsFlag = true;
-        criteriaLbl->show();
-    } else {
-        pidVal->clear();
-        pidVal->setEnabled(true);
-        useCriteriaPidsFlag = false;
-        criteriaLbl->hide();
-    }
-    if (definitionMode && pidCriteria != announcedCriteria) {
-        announcedCriteria = pidCriteria;
+    if (runPatientLookup(subjectForm, definitionMode, pidCriteria, pidCriteriaSpec, criteriaPidList, announcedCriteria,
+            useCriteriaPidsFlag, pidVal, criteriaLbl))
         emit SpecChanged();
-    }
 }
 
 void ModFindField::slotExpressionEditor()
@@ -947,35 +897,9 @@ bool ModFindField::nextCell(int row, int column, int *outRow, int *outColumn)
 {
     if (!table)
         return false;
-    const int step = isUp() ? -1 : 1;
-    const int rows = table->rowCount();
-    const int cols = table->columnCount();
-    if (hasCellCriteria()) {
-        int r = row;
-        int c = column + step;
-        while (r >= 0 && r < rows) {
-            if (isRowVisible(r)) {
-                for (; c >= 0 && c < cols; c += step) {
-                    if (isColumnVisible(c)) {
-                        *outRow = r;
-                        *outColumn = c;
-                        return true;
-                    }
-                }
-            }
-            r += step;
-            c = step > 0 ? 0 : cols - 1;
-        }
-        return false;
-    }
-    for (int r = row + step; r >= 0 && r < rows; r += step) {
-        if (isRowVisible(r)) {
-            *outRow = r;
-            *outColumn = column;
-            return true;
-        }
-    }
-    return false;
+    return nextShownCell(
+        row, column, isUp() ? -1 : 1, table->rowCount(), table->columnCount(), hasCellCriteria(),
+        [this](int r) { return isRowVisible(r); }, [this](int c) { return isColumnVisible(c); }, outRow, outColumn);
 }
 
 bool ModFindField::currCell(int *row, int *column)
@@ -1177,12 +1101,7 @@ bool ModFindField::doFilter()
     if (byView) {
         emit ApplyFilter();
     } else {
-        AskForm ask(this);
-        ask.setMesg(
-            windowTitle(), tr("<b>%1</b> records found.").arg(count), tr("Do you wish to apply the filter?"), true);
-        ask.setButtonLabel(tr("&Yes"), tr("&No"));
-        ask.setMinimumSize(ask.sizeHint());
-        if (ask.exec() != 1) {
+        if (!askApplyFilter(this, "FindField", windowTitle(), tr("<b>%1</b> records found.").arg(count))) {
             d->revertFilter();
             return false;
         }
@@ -1205,32 +1124,10 @@ bool ModFindField::doTask(bool merge)
         return false;
     }
     const int before = task->taskCount();
-    const bool newSet = !merge || int(task->getSelectMode()) == 0;
-    const QString message = newSet
-        ? tr("%1 data records match the search criteria.<br>Create new task set?").arg(count)
-        : tr("%1 data records match the search criteria.<br>Merge with %2 previous selected records?")
-              .arg(count)
-              .arg(before);
-    taskDialog->setMesg(message, !newSet);
-    if (!byView && taskDialog->exec() != 1)
+    const TaskMode viewMode { viewWorkMode, viewLevel, viewDoEc };
+    bool newSet = false;
+    if (!beginTaskSet(task, taskDialog, "FindField", count, merge, byView ? &viewMode : nullptr, &newSet))
         return true;
-    if (byView) {
-        task->clear();
-        task->setSelectMode(EDC_Select(5));
-        task->setWorkMode(viewWorkMode);
-        task->signLevel = viewLevel;
-        task->doEc = viewDoEc;
-        task->workModeChosen = true;
-        task->signLevelChosen = true;
-    } else if (newSet) {
-        task->clear();
-        task->setSelectMode(EDC_Select(5));
-        task->setWorkMode(taskDialog->getWorkMode());
-        task->signLevel = taskDialog->signOffLevel();
-        task->doEc = taskDialog->isDoEc();
-        task->workModeChosen = true;
-        task->signLevelChosen = true;
-    }
     for (const QString &key : std::as_const(keys)) {
         const QStringList k = key.split(QLatin1Char('|'));
         task->addTaskRecord(k.at(0).toLongLong(), k.at(1).toInt(), k.at(2).toInt(), false, false);
@@ -1265,13 +1162,7 @@ bool ModFindField::updateViewData(ViewData *v)
 {
     if (!v)
         return true;
-    v->fields[21] = listVal->text().simplified();
-    v->set_DV_spec(searchAlg);
-    v->fields[23] = findVal->text().trimmed();
-    v->set_QV_spec(searchAlg);
-    v->fields[25] = qcVal->text().trimmed();
-    v->set_RV_spec(searchAlg);
-    v->fields[27] = rsnVal->text().trimmed();
+    storeValueTests(*this, searchAlg, v);
     v->fields[14] = getStaList();
     v->fields[15] = sidVal->text().simplified();
     v->fields[16] = pidVal->text().simplified();
@@ -1292,12 +1183,7 @@ bool ModFindField::isViewDataChanged(ViewData *v) const
     if (!v)
         return false;
     const QStringList &f = v->fields;
-    if (listVal->text().simplified() != f.at(21))
-        return true;
-    if (searchAlg != v->get_DV_spec())
-        return true;
-    if (findVal->text().trimmed() != f.at(23) || qcVal->text().trimmed() != f.at(25)
-        || rsnVal->text().trimmed() != f.at(27))
+    if (valueTestsDiffer(*this, searchAlg, v))
         return true;
     if (getStaList() != f.at(14))
         return true;
@@ -1327,27 +1213,7 @@ bool ModFindField::populateViewData(ViewData *v)
     const QSignalBlocker blocker(this);
     const QStringList &f = v->fields;
     filterCk->setChecked(true);
-    caseChk->setChecked(f.at(11).toInt() > 0);
-    listVal->setText(f.at(21));
-    const int dv = v->get_DV_spec();
-    fldCk->setChecked(dv & 0x1);
-    anyCk->setChecked(dv & 0x2);
-    viCk->setChecked(dv & 0x4);
-    vmCk->setChecked(dv & 0x8);
-    vbCk->setChecked(dv & 0x10);
-    findVal->setText(f.at(23));
-    const int qv = f.at(24).toInt() & 0xffff;
-    qpCk->setChecked(qv & 0x20);
-    qoCk->setChecked(qv & 0x40);
-    qrCk->setChecked(qv & 0x80);
-    qiCk->setChecked(qv & 0x100);
-    qeCk->setChecked(qv & 0x200);
-    qcVal->setText(f.at(25));
-    const int rv = f.at(26).toInt() & 0xffff;
-    rpCk->setChecked(rv & 0x800);
-    rrCk->setChecked(rv & 0x1000);
-    raCk->setChecked(rv & 0x2000);
-    rsnVal->setText(f.at(27));
+    loadValueTests(*this, v, 0xffff);
     const QString status = f.at(14);
     if (!status.isEmpty() && status != QLatin1String("1,2,3") && status != QLatin1String("*")) {
         dfCk->setChecked(status.contains(QLatin1Char('1')));
@@ -1365,39 +1231,9 @@ bool ModFindField::populateViewData(ViewData *v)
     progVal->setText(f.at(13));
     pidCriteria = v->criteria.startsWith(QLatin1String("VX_CRITERIA=")) ? v->criteria.mid(12) : v->criteria;
     announcedCriteria = pidCriteria;
-    if (pidCriteria.isEmpty() || !subjectForm) {
-        useCriteriaPidsFlag = false;
-        pidVal->setEnabled(true);
-        criteriaLbl->hide();
-        return true;
-    }
-    if (!subjectForm->setCriteria(pidCriteria)) {
-        MesgForm box(dialogParent);
-        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Error"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
-        box.setMinimumSize(box.sizeHint());
-        box.exec();
-        subjectForm->clear();
-        return false;
-    }
-    if (definitionMode) {
-        useCriteriaPidsFlag = true;
-        pidVal->setEnabled(false);
-        pidVal->setText(tr("use patients from criteria"));
-        criteriaLbl->show();
-        return true;
-    }
-    subjectForm->slotDone();
-    const int n = subjectForm->pidList ? int(rl_nvalues(subjectForm->pidList, 1)) : 0;
-    if (n <= 0)
-        return false;
-    criteriaPidList = rangeText(subjectForm->pidList);
-    pidVal->setText(tr("%1 patients from criteria").arg(n));
-    pidCriteriaSpec = subjectForm->getTaskSpec(n);
-    criteriaLbl->show();
-    useCriteriaPidsFlag = true;
-    return true;
+    return takeViewPatients(subjectForm, definitionMode, dialogParent, QStringLiteral("Ostrella") + tr(" - Error"),
+               pidCriteria, pidCriteriaSpec, criteriaPidList, useCriteriaPidsFlag, pidVal, criteriaLbl)
+        != ViewPatients::Refused;
 }
 
 bool ModFindField::checkPidCriteria(ViewData *v)
@@ -1423,19 +1259,13 @@ bool ModFindField::filterByView(ViewData *v)
         return false;
     needVerify = false;
     const QStringList &f = v->fields;
-    viewTitle = f.at(1).isEmpty() ? f.at(0) : f.at(0) + QStringLiteral(" - ") + f.at(1);
+    viewTitle = searchshared::viewTitle(f);
     const int n = f.at(12).toInt();
     if (n <= 0)
         return doFilter();
-    if (n < 100) {
-        viewLevel = 1;
-        viewWorkMode = 0;
-        viewDoEc = false;
-    } else {
-        viewLevel = n / 100;
-        viewWorkMode = (n % 100) / 10;
-        viewDoEc = n % 2 == 1;
-    }
-    viewLevel = clampSignOffLevel(perm, viewLevel);
+    const TaskMode asked = decodeViewTaskMode(n, perm);
+    viewLevel = asked.signLevel;
+    viewWorkMode = asked.workMode;
+    viewDoEc = asked.doEc;
     return doTask(false);
 }

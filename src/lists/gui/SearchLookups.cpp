@@ -4,6 +4,7 @@
 
 #include "entry/FieldData.h"
 #include "lists/ListData.h"
+#include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
@@ -239,4 +240,41 @@ bool runPatientLookup(SubjectForm *subjectForm, bool embedded, QString &pidCrite
         return true;
     }
     return false;
+}
+
+ViewPatients takeViewPatients(SubjectForm *subjectForm, bool embedded, QWidget *boxParent, const QString &errorTitle,
+    const QString &pidCriteria, QString &pidCriteriaSpec, QString &pidCriteriaIds, bool &useCriteriaPids,
+    QLineEdit *pidVal, QLabel *criteriaLbl)
+{
+    if (pidCriteria.isEmpty() || !subjectForm) {
+        useCriteriaPids = false;
+        pidVal->setEnabled(true);
+        criteriaLbl->hide();
+        return ViewPatients::None;
+    }
+    if (!subjectForm->setCriteria(pidCriteria)) {
+        searchshared::showErrorBox(
+            boxParent, errorTitle, tr("Error in patient criteria:\n%1").arg(subjectForm->errorText), true);
+        subjectForm->clear();
+        return ViewPatients::Refused;
+    }
+    if (embedded) {
+        useCriteriaPids = true;
+        pidVal->setEnabled(false);
+        pidVal->setText(tr("use patients from criteria"));
+        criteriaLbl->show();
+        return ViewPatients::Taken;
+    }
+    subjectForm->slotDone();
+    const int n = subjectForm->pidList ? int(rl_nvalues(subjectForm->pidList, 1)) : 0;
+    if (n <= 0)
+        return ViewPatients::Refused;
+    char *text = rl_tostring(subjectForm->pidList, 1);
+    pidCriteriaIds = text ? QString::fromUtf8(text) : QStringLiteral("*");
+    free(text);
+    pidVal->setText(tr("%1 patients from criteria").arg(n));
+    pidCriteriaSpec = subjectForm->getTaskSpec(n);
+    criteriaLbl->show();
+    useCriteriaPids = true;
+    return ViewPatients::Taken;
 }

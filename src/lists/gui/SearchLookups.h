@@ -73,3 +73,15 @@ private:
 // then takes them (the caller emits SpecChanged()).
 bool runPatientLookup(SubjectForm *subjectForm, bool embedded, QString &pidCriteria, QString &pidCriteriaSpec,
     QString &pidCriteriaIds, QString &viewPidCriteria, bool &useCriteriaPids, QLineEdit *pidVal, QLabel *criteriaLbl);
+
+// What became of the patient criteria of a saved view.
+enum class ViewPatients { None, Taken, Refused };
+
+// Gives the patient criteria of a saved view to the patient criteria
+// dialog: none leave the typed patient ids in force; criteria the dialog
+// refuses are said in an error box titled errorTitle on boxParent. In the
+// embedded form the view keeps the criteria; otherwise the dialog retrieves
+// the patients, and criteria that give none are refused as well.
+ViewPatients takeViewPatients(SubjectForm *subjectForm, bool embedded, QWidget *boxParent, const QString &errorTitle,
+    const QString &pidCriteria, QString &pidCriteriaSpec, QString &pidCriteriaIds, bool &useCriteriaPids,
+    QLineEdit *pidVal, QLabel *criteriaLbl);

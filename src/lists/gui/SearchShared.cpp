@@ -1,0 +1,104 @@
+// The helpers that the field search, the module search and the query and
+// reason search share.
+
+#include "lists/gui/SearchShared.h"
+
+#include "login/EdcUserPerm.h"
+#include "status/ListSelect.h"
+#include "tasks/EdcTask.h"
+#include "widgets/AskForm.h"
+#include "widgets/MesgForm.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+
+namespace searchshared {
+
+QString criterion(const QLineEdit *box)
+{
+    const QString text = box->text().simplified();
+    return text.isEmpty() ? QStringLiteral("*") : text;
+}
+
+void showErrorBox(QWidget *parent, const QString &title, const QString &text, bool wrap, int margin)
+{
+    MesgForm box(parent);
+    box.setWindowTitle(title);
+    box.setIcon(QMessageBox::Critical);
+    box.setMesg(text, wrap);
+    box.setMinimumSize(box.sizeHint() + QSize(margin, margin));
+    box.exec();
+}
+
+bool askApplyFilter(QWidget *parent, const char *context, const QString &title, const QString &found)
+{
+    AskForm ask(parent);
+    ask.setMesg(title, found, QCoreApplication::translate(context, "Do you wish to apply the filter?"), true);
+    ask.setButtonLabel(QCoreApplication::translate(context, "&Yes"), QCoreApplication::translate(context, "&No"));
+    ask.setMinimumSize(ask.sizeHint());
+    return ask.exec() == 1;
+}
+
+bool beginTaskSet(
+    EdcTask *task, ListSelect *select, const char *context, int count, bool add, const TaskMode *view, bool *newSet)
+{
+    const int before = task->taskCount();
+    *newSet = !add || int(task->getSelectMode()) == 0;
+    const QString message = *newSet
+        ? QCoreApplication::translate(context, "%1 data records match the search criteria.<br>Create new task set?")
+              .arg(count)
+        : QCoreApplication::translate(
+            context, "%1 data records match the search criteria.<br>Merge with %2 previous selected records?")
+              .arg(count)
+              .arg(before);
+    select->setMesg(message, !*newSet);
+    if (!view && select->exec() != 1)
+        return false;
+    if (view || *newSet) {
+        task->clear();
+        task->setSelectMode(EDC_Select(5));
+        task->setWorkMode(view ? view->workMode : select->getWorkMode());
+        task->signLevel = view ? view->signLevel : select->signOffLevel();
+        task->doEc = view ? view->doEc : select->isDoEc();
+        task->workModeChosen = true;
+        task->signLevelChosen = true;
+    }
+    return true;
+}
+
+int clampSignOffLevel(const EdcUserPerm *perm, int level)
+{
+    const QList<int> levels = perm ? perm->signOffLevels() : QList<int>();
+    if (levels.isEmpty() || levels.contains(level))
+        return level;
+    int below = -1;
+    int lowest = levels.first();
+    for (int l : levels) {
+        lowest = qMin(lowest, l);
+        if (l <= level)
+            below = qMax(below, l);
+    }
+    return below >= 0 ? below : lowest;
+}
+
+QString viewTitle(const QStringList &fields)
+{
+    const QString name = fields.value(0);
+    const QString desc = fields.value(1);
+    return desc.isEmpty() ? name : name + QStringLiteral(" - ") + desc;
+}
+
+TaskMode decodeViewTaskMode(int number, const EdcUserPerm *perm)
+{
+    TaskMode mode;
+    if (number >= 100) {
+        mode.signLevel = number / 100;
+        mode.workMode = (number % 100) / 10;
+        mode.doEc = number % 2 == 1;
+    }
+    mode.signLevel = clampSignOffLevel(perm, mode.signLevel);
+    return mode;
+}
+
+} // namespace searchshared
