@@ -161,6 +161,8 @@ public:
     // Printing and PDF of the face shown (the report or the dashboard page).
     bool doPrint(bool pdf, const QString &fileName);
     bool doPrintDash(bool pdf, const QString &fileName);
+    // The report's line of the last update's selection criteria.
+    QString printCriteria() const;
 
 protected slots:
     void slotGotoEdcTab(int view) override;

@@ -32,7 +32,6 @@ bool StatusForm::doPrint(bool pdf, const QString &fileName)
         return doPrintDash(pdf, fileName);
     if (!study)
         return false;
-    QString spec = tr("Specifications: ");
     const QString defaultTitle = study->getName() + tr(" - Database Status");
 
     StatusPrint report;
@@ -58,16 +57,7 @@ bool StatusForm::doPrint(bool pdf, const QString &fileName)
     if (!faxFm->isHidden())
         report.drawFaxCnt(newRecordCount, pagesInUse);
 
-    const QString all = tr("all");
-    if (siteSpec == QLatin1String("*")) {
-        const QString pids = use_criteria_pids ? pidVal->text() : pidSpec;
-        spec += tr("Patients=") + (pids == QLatin1String("*") ? all : pids);
-    } else {
-        spec += tr("Sites=") + siteSpec;
-    }
-    spec += tr(", Assessments=") + (visitSpec == QLatin1String("*") ? all : visitSpec);
-    spec += tr(", Plates=") + (plateSpec == QLatin1String("*") ? all : plateSpec);
-    report.drawCriteria(toPrint(spec));
+    report.drawCriteria(printCriteria());
 
     report.drawTable(statusWidget->dataTable, statusWidget->qcTable, statusWidget->rsnTable);
     report.drawGraph(statusWidget->dataGraph, statusWidget->qcGraph, statusWidget->rsnGraph);
@@ -77,6 +67,22 @@ bool StatusForm::doPrint(bool pdf, const QString &fileName)
     report.endPrint();
     // A PDF that could not be written is reported as not produced.
     return !pdf || report.outputWritten();
+}
+
+QString StatusForm::printCriteria() const
+{
+    QString spec = tr("Specifications: ");
+    const QString all = tr("all");
+    if (siteSpec == QLatin1String("*")) {
+        // Patient criteria in force print as the field shows them.
+        const QString pids = use_criteria_pids ? pidVal->text() : pidSpec;
+        spec += tr("Patients=") + (pids == QLatin1String("*") ? all : pids);
+    } else {
+        spec += tr("Sites=") + siteSpec;
+    }
+    spec += tr(", Assessments=") + (visitSpec == QLatin1String("*") ? all : visitSpec);
+    spec += tr(", Plates=") + (plateSpec == QLatin1String("*") ? all : plateSpec);
+    return toPrint(spec);
 }
 
 bool StatusForm::doPrintDash(bool pdf, const QString &fileName)
