@@ -45,8 +45,11 @@ bool StatusForm::doPrint(bool pdf, const QString &fileName)
     options.setDefaultTitle(defaultTitle);
     if (options.exec() != QDialog::Accepted)
         return false;
+    // A preset name is the mail's attachment in its private folder: the
+    // report goes there whatever the field was changed to, so nothing is
+    // left outside that folder and the mail sends what was written.
     if (pdf)
-        report.setPdfFileName(options.getPdfFileName());
+        report.setPdfFileName(fileName.isEmpty() ? options.getPdfFileName() : fileName);
     report.setTitle(options.getTitleName());
     report.setLastUpdate(tr("Last update: ") + lastUpdate);
     report.levelHeaders = statusWidget->getLevelHeaders();
@@ -158,8 +161,13 @@ bool StatusForm::doPrintDash(bool pdf, const QString &fileName)
     QString header;
     if (study) {
         const DB *db = study->getDB();
+        // The connection keeps "host:port"; the header names the host.
+        QString hostName;
+        quint16 port = 0;
+        if (db)
+            DB::splitServer(db->host, hostName, port);
         header = tr("Study: %1 - %2").arg(study->getNumber()).arg(study->getName()) + QStringLiteral("    ")
-            + tr("User: %1@%2").arg(db ? db->userName : QString(), db ? db->host : QString());
+            + tr("User: %1@%2").arg(db ? db->userName : QString(), hostName);
     }
     painter.drawText(QRect(60, 38, int((W - 120) / 0.6), 24), Qt::AlignTop | Qt::AlignHCenter, header);
     painter.drawLine(60, 58, int((W - 60) / 0.6), 58);

@@ -34,15 +34,18 @@
 
 namespace {
 
-// Presses OK of the status print dialog once it shows, as the user would.
-void acceptPrintForm()
+// Presses OK of the status print dialog once it shows, as the user would,
+// after typing typed over the file name when it is given.
+void acceptPrintForm(const QString &typed = QString())
 {
     auto *poll = new QTimer;
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, typed] {
         if (auto *form = qobject_cast<StatusPrintForm *>(QApplication::activeModalWidget())) {
             poll->stop();
             poll->deleteLater();
+            if (!typed.isEmpty())
+                form->fileName->setText(typed);
             form->slotOK();
         }
     });
@@ -635,9 +638,12 @@ private slots:
         form.setEmailWin(&mail);
         ModalSeam::setNextAnswer(QStringLiteral("EmailForm"), 1);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        // A name typed over the attachment's changes nothing of what is sent.
+        const QString typed = dir.filePath(QStringLiteral("typed.pdf"));
         if (!dashboard)
-            acceptPrintForm();
+            acceptPrintForm(typed);
         form.slotEmail();
+        QVERIFY(!QFile::exists(typed));
 
         const QStringList sent = readLines(args);
         QCOMPARE(sent.size(), 2);
