@@ -382,6 +382,25 @@ private slots:
         }
     }
 
+    void webClientSendsThePresetPath()
+    {
+        setWebClient(true);
+        StatusPrintForm f(nullptr);
+        f.setMode(PdfMode);
+        f.setPdfFileName(QStringLiteral("/tmp/mail/status.pdf"));
+        setWebClient(false);
+        QCOMPARE(f.fileName->text(), QStringLiteral("status.pdf"));
+        QVERIFY(!f.fileName->isEnabled());
+        QVERIFY(f.fileBtn->isHidden());
+        QCOMPARE(f.okBtn->text(), QStringLiteral("&Send"));
+        QCOMPARE(f.windowTitle(), QStringLiteral("Ostrella - Email"));
+        // The preset name enables OK at once.
+        QVERIFY(f.okBtn->isEnabled());
+        setWebClient(true);
+        QCOMPARE(f.getPdfFileName(), QStringLiteral("/tmp/mail/status.pdf"));
+        setWebClient(false);
+    }
+
     void replaceAskedOnlyForATypedName()
     {
         const QString existing = dir.filePath(QStringLiteral("status.pdf"));
