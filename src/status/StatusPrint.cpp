@@ -27,6 +27,14 @@ constexpr int cellLeftFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontCli
 constexpr int cellRightFlags = Qt::AlignRight | Qt::AlignVCenter | Qt::TextDontClip | Qt::TextIncludeTrailingSpaces;
 constexpr int labelFlags = Qt::AlignRight | Qt::AlignVCenter;
 
+// The height of the table's first row; a hidden first row has none, so the
+// table's usual row height stands in for it.
+int firstRowHeight(const QTableWidget *table)
+{
+    const int h = table->rowCount() > 0 ? table->rowHeight(0) : 0;
+    return h > 0 ? h : table->verticalHeader()->defaultSectionSize();
+}
+
 QString cellText(const QTableWidgetItem *item)
 {
     return item ? item->data(Qt::DisplayRole).toString() : QString();
@@ -201,7 +209,7 @@ void StatusPrint::drawTable(QTableWidget *data, QTableWidget *qc, QTableWidget *
     for (const QString &h : levelHeaders)
         widest = qMax(widest, fm.boundingRect(h).width());
     labelWidth = 4 + widest;
-    const int cellHeight = qMin(data->rowCount() > 0 ? data->rowHeight(0) : 16, 16);
+    const int cellHeight = qMin(firstRowHeight(data), 16);
     const int cellWidth = qMin(dc > 0 ? data->columnWidth(0) : numberWidth, numberWidth);
 
     // Tables wider than the page are drawn smaller, graphs with them.
@@ -370,7 +378,7 @@ void StatusPrint::drawUserTable(QTableWidget *users)
     painter.drawText(
         QRect(leftX, curY, 240, lineHeight), textFlags, toPrint(tr("Study Users (%1)").arg(users->rowCount())));
     curY += lineHeight + 3;
-    const int rh = users->rowCount() > 0 ? users->rowHeight(0) : users->verticalHeader()->defaultSectionSize();
+    const int rh = firstRowHeight(users);
     drawHeader(leftX, curY, users, rh, 0);
     curY += rh;
     drawValues(leftX, curY, users, rh, 0);

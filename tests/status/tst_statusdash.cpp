@@ -545,6 +545,22 @@ private slots:
         }
     }
 
+    void hiddenFirstLevelKeepsTheRowHeight()
+    {
+        StatusWidget *w = form->statusWidget;
+        w->dataTable->setRowHidden(0, true);
+        StatusPrint report;
+        report.setPdfFileName(dir.filePath(QStringLiteral("rows.pdf")));
+        report.levelHeaders = { QStringLiteral("Entered: 1 ") };
+        QVERIFY(report.startPrint());
+        report.drawTable(w->dataTable, w->qcTable, w->rsnTable);
+        // One level, the header and the totals: three rows of a real height.
+        QVERIFY(report.dataRect.height() >= 3 * 10);
+        QCOMPARE(report.dataRect.height() % 3, 0);
+        report.endPrint();
+        QVERIFY(report.outputWritten());
+    }
+
     void pdfNotWrittenIsAFailure()
     {
         StatusPrint report;
