@@ -13,6 +13,7 @@
 #include "util/Beep.h"
 #include "util/ClientModes.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/WindowPlacement.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
 
@@ -543,6 +544,25 @@ private slots:
             report.endPrint();
             QVERIFY(report.outputWritten());
         }
+    }
+
+    void paperThroughThePrintDialog()
+    {
+        const QString out = dir.filePath(QStringLiteral("paper.pdf"));
+        PrintDialogSeam::setNextAnswer(true, out);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        acceptPrintForm();
+        form->slotPrint();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Print..."));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("<br><b>2</b> pages printed."));
+        QCOMPARE(pageCount(out), QStringLiteral("20"));
+
+        // A cancelled print dialog prints nothing and says nothing.
+        ModalSeam::clear();
+        PrintDialogSeam::setNextAnswer(false);
+        acceptPrintForm();
+        QVERIFY(!form->doPrint(false, QString()));
+        QCOMPARE(ModalSeam::lastDialog(), QString());
     }
 
     void hiddenFirstLevelKeepsTheRowHeight()
