@@ -18,6 +18,7 @@
 #include "widgets/MesgForm.h"
 #include "widgets/VXeditMenu.h"
 
+#include <QChartView>
 #include <QCursor>
 #include <QDateTime>
 #include <QFontDatabase>
@@ -690,6 +691,27 @@ bool StatusForm::eventFilter(QObject *watched, QEvent *e)
             slotSiteLookup();
         else if (watched == updateBt2)
             slotUpdate();
+        else
+            linkPressed(watched);
+        break;
+    case QEvent::Enter:
+    case QEvent::Leave: {
+        const bool enter = e->type() == QEvent::Enter;
+        if (watched == sidBt2) {
+            QPalette pal = sidBt2->palette();
+            pal.setBrush(QPalette::All, QPalette::Window, enter ? QColor(100, 149, 237) : QColor(104, 128, 164));
+            sidBt2->setPalette(pal);
+        } else if (isLink(watched) || watched == updateBt2) {
+            auto *label = static_cast<QLabel *>(watched);
+            QFont font = label->font();
+            font.setUnderline(enter);
+            label->setFont(font);
+        }
+        break;
+    }
+    case QEvent::Paint:
+        if (watched == dashFm)
+            paintDashFrame();
         break;
     case QEvent::Resize:
         if (watched == chartFm)

@@ -14,6 +14,7 @@ class EdcTask;
 class FaxForm;
 class LookForm;
 
+class QChartView;
 class QGridLayout;
 class QTextStream;
 class QueryForm;
@@ -67,9 +68,8 @@ public:
     void showDashView() { showStatus(false); }
     void showStatusView() { showStatus(true); }
     void updateCharts(StatusMatrix *matrix) { updatePieCharts(matrix); }
-    // The dashboard's pie charts come with the dashboard; until then the
-    // counts reach only the summary table.
-    void updatePieCharts(StatusMatrix *) { }
+    // The three pie charts of the dashboard, built anew from the counts.
+    void updatePieCharts(StatusMatrix *matrix);
 
     // Criteria.
     QString getSiteList() const;
@@ -102,9 +102,9 @@ public:
     VXeventLoop *eventLoop = nullptr;
     EdcRequest *dashRequest = nullptr;
     QGridLayout *chartLayout = nullptr;
-    QWidget *recordChartView = nullptr;
-    QWidget *queryChartView = nullptr;
-    QWidget *reasonChartView = nullptr;
+    QChartView *recordChartView = nullptr;
+    QChartView *queryChartView = nullptr;
+    QChartView *reasonChartView = nullptr;
     LookForm *plateLookup = nullptr;
     LookForm *visitLookup = nullptr;
     LookForm *siteLookup = nullptr;
@@ -153,13 +153,22 @@ public slots:
         const QString &level, const QString &status, const QString &problems, const QString &kind, int count);
     void slotComponentSelected(int row, int column);
     void slotQcProbCodeSelected(int code);
-    // Printing, PDF and e-mail of the status come with the dashboard.
-    void slotSaveAsPDF() { }
-    void slotPrint() { }
-    void slotEmail() { }
+    void slotSaveAsPDF();
+    void slotPrint();
+    void slotEmail();
+
+public:
+    // Printing and PDF of the face shown (the report or the dashboard page).
+    bool doPrint(bool pdf, const QString &fileName);
+    bool doPrintDash(bool pdf, const QString &fileName);
+    // The report's line of the last update's selection criteria.
+    QString printCriteria() const;
 
 protected slots:
     void slotGotoEdcTab(int view) override;
+    void slotDataMarkerClicked();
+    void slotQcMarkerClicked();
+    void slotRsnMarkerClicked();
 
 signals:
     void RequestProcessed(int status);
@@ -174,4 +183,8 @@ private:
     LookForm *makeLookup(const QStringList &entries, const QString &suffix);
     void runLookup(LookForm *lookup, QWidget *at);
     bool faxSelect(const QString &settings, int level, bool doEc);
+    bool linkPressed(QObject *watched);
+    bool isLink(QObject *watched) const;
+    void paintDashFrame();
+    void markerClicked(QChartView *view, int markers, const char *const *statuses, const QString &kind);
 };
