@@ -2,14 +2,12 @@
 #include "ModFixture.h"
 #include "OstTest.h"
 
-#include "lists/ListForm.h"
+#include "lists/gui/ListForm.h"
 #include "lists/gui/ModFindField.h"
 #include "lists/gui/ModTable.h"
 #include "tasks/EdcTask.h"
 #include "views/ViewDataList.h"
 #include "widgets/ModalSeam.h"
-
-#include <QComboBox>
 
 using namespace listtest;
 using namespace modtest;
@@ -37,9 +35,9 @@ private slots:
         EdcTask task(monitor.study.get());
         ListForm tab(nullptr, nullptr);
         tab.setStudy(monitor.study.get(), 0, &task, QString());
-        const int index = tab.moduleBox()->findData(ConMed);
-        QVERIFY(index >= 0);
-        tab.slotModuleSelected(index);
+        tab.slotToggleModule();
+        QVERIFY(tab.moduleItem(ConMed));
+        tab.slotAboutToChangeModule(tab.moduleItem(ConMed));
         ModTable *table = tab.moduleTable();
         QCOMPARE(table->rowCount(), 4);
         QCOMPARE(table->text(0, 10), QStringLiteral("Aspirin"));
