@@ -79,11 +79,12 @@ private slots:
         QCOMPARE(plate2->getRecord(0)->reasons.size(), 1);
         QVERIFY(plate2->getRecord(0)->inTask);
         // Site 1's adverse event page and 1002's date of birth carry five
-        // more; the last query is on the medication page's second dose.
-        QCOMPARE(queries->numRows(), 8);
+        // more, and a QC report page of plate 501 one; the last query is on
+        // the medication page's second dose.
+        QCOMPARE(queries->numRows(), 9);
         QCOMPARE(queries->getQcRecord(0)->plate, 1u);
         QVERIFY(!queries->getQcRecord(0)->inTask);
-        QCOMPARE(reasons->numRows(), 3);
+        QCOMPARE(reasons->numRows(), 4);
         QVERIFY(reasons->getRsnRecord(0)->inTask);
         QCOMPARE(lost->numRows(), 2);
         QCOMPARE(lost->cell(0, 8), QStringLiteral("Patient missed the visit"));
