@@ -218,7 +218,7 @@ Record *ListData::newRecord() const
     // visit: the line runs to the last placed field.
     const QList<Field *> &placed = plate->getFieldList(false);
     if (plate->getNumber() != 999 && !placed.isEmpty())
-        n = qMax(n, int(placed.last()->getNumber(true)) + 4 + (plate->sequenceCoded ? 1 : 0));
+        n = qMax(n, int(placed.last()->getNumber(true)) + 4);
     auto *r = new Record(n);
     r->isNew = true;
     r->setField(0u, 0);

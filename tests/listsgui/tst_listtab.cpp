@@ -186,6 +186,11 @@ private slots:
         tab.setStudy(monitor.study.get(), 0, &task, QString());
         tab.slotAboutToChange(tab.plateItem(501));
         QCOMPARE(tab.recordTable()->rowCount(), 2);
+        // The QC report plate places no visit field: its own column keeps
+        // the control number over the record's patient position.
+        const QStringList headers = tab.recordTable()->dataSource()->getHeaders(false);
+        QCOMPARE(headers.mid(5, 4), QStringList({ "VXSEQ", "VXControlNum", "VXSiteNum", "VXReportDate" }));
+        QCOMPARE(headers.size(), 12);
         QVERIFY(tab.recordTable()->selectRecord(ReportA, 1, 501, 0, 0));
         QCOMPARE(tab.statusMesg->text(), QStringLiteral("view mode"));
         QCOMPARE(tab.saveLvl->text(), QStringLiteral("Save [1]"));
