@@ -312,6 +312,41 @@ private slots:
         QCOMPARE(tab.currentRecord()->getPatientID(), 218797LL);
     }
 
+    void aKeyChangeToAnotherPlateMovesThePageAndReleasesTheLocks()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        tab.slotAboutToChange(tab.plateItem(12));
+        QVERIFY(tab.recordTable()->selectRecord(3003, 1, 12, 0, 0));
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 1);
+        auto *timer = new QTimer(&tab);
+        connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
+            ListKeyForm *k = tab.keyDialog();
+            if (!k->isVisible())
+                return;
+            timer->stop();
+            k->slotPlateSelected(QStringLiteral("003 - Adverse event"));
+            k->rsnVal->setPlainText(QStringLiteral("medication sent on the adverse event page"));
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            k->slotOk();
+            if (k->isVisible()) {
+                qWarning("%s", qPrintable(ModalSeam::lastText()));
+                k->reject();
+            }
+        });
+        timer->start(10);
+        tab.slotPageFixKey();
+        QVERIFY(!serverRecord(3003, 1, 12));
+        QVERIFY(serverRecord(3003, 1, 3));
+        // The dialog gave the new keys' lock back: another session may take
+        // it.
+        EdcRequest request(&other.db);
+        request.setStudy(other.study.get());
+        QVERIFY(request.lock(3003, 1, 3));
+        QVERIFY(request.unlock(3003, 1, 3));
+    }
+
     void aViewIsFoundByItsWholeName()
     {
         EdcTask task(monitor.study.get());
