@@ -228,8 +228,12 @@ private slots:
         enterValidateMode(tab, 3);
         QVERIFY(tab.recordTable()->selectRecord(ReportB, 1, 501, 0, 0));
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(server.clearLog());
         tab.slotSaveIncomplete();
         QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        // One put with the page's own keys carries the page, its query and
+        // its reason.
+        QCOMPARE(server.requestLog().count("cmd=putrecord&id=218796&visit=1&plate=501"), 1);
         std::unique_ptr<Record> saved = serverRecord(ReportB, 1, 501);
         QVERIFY(saved);
         QCOMPARE(saved->getField(0), QStringLiteral("2"));
@@ -241,6 +245,10 @@ private slots:
         QCOMPARE(qcs.first()->status, 1);
         // The list shows the page again as the server has it.
         QCOMPARE(tab.saveLvl->text(), QStringLiteral("Save v[3->3]"));
+        // Saved again at the same status and level: nothing is left to send.
+        QVERIFY(server.clearLog());
+        tab.slotSaveIncomplete();
+        QCOMPARE(server.requestLog().count("cmd=putrecord"), 0);
     }
 
     void aRefusedDeleteLeavesThePageAndAnAcceptedOneRemovesIt()
