@@ -5,6 +5,7 @@
 #include "lists/gui/ListForm.h"
 #include "lists/gui/ModFindField.h"
 #include "lists/gui/ModTable.h"
+#include "lists/gui/VXtableView.h"
 #include "tasks/EdcTask.h"
 #include "views/ViewDataList.h"
 #include "widgets/ModalSeam.h"
@@ -74,6 +75,11 @@ private slots:
         QVERIFY(task.isTaskRecord(3002, 1, 12));
         tab.slotShowSelectedRecord();
         QCOMPARE(table->rowCount(), 2);
+        // Their row header carries the record table's task icon of a final
+        // page not yet done.
+        const QPixmap mark = table->model()->headerData(0, Qt::Vertical, Qt::DecorationRole).value<QPixmap>();
+        QCOMPARE(mark.toImage(), VXtableModel::taskMark(0, false).toImage());
+        QVERIFY(mark.toImage() != VXtableModel::noTaskMark().toImage());
     }
 };
 OST_TEST(ListTabModuleTest)
