@@ -81,6 +81,32 @@ private slots:
         QCOMPARE(mark.toImage(), VXtableModel::taskMark(0, false).toImage());
         QVERIFY(mark.toImage() != VXtableModel::noTaskMark().toImage());
     }
+
+    // A saved module view chosen by its row ("name - description") turns the
+    // tab to its module and applies the view there.
+    void aSavedModuleViewAppliesFromItsRow()
+    {
+        ModalSeam::clear();
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        QStringList fields(29, QString());
+        fields[0] = QStringLiteral("CM-Finals");
+        fields[1] = QStringLiteral("Final medication pages");
+        fields[2] = QStringLiteral("M%1").arg(ConMed);
+        fields[4] = QStringLiteral("0");
+        fields[12] = QStringLiteral("210");
+        fields[14] = QStringLiteral("1");
+        QString line = fields.join(QLatin1Char('|')) + QLatin1Char('\n');
+        QTextStream in(&line);
+        QVERIFY(task.getViewData()->load(in));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        tab.slotFilterByView(QStringLiteral("CM-Finals - Final medication pages"));
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        QVERIFY(tab.moduleTable()->dataSource());
+        QCOMPARE(task.taskCount(), 1);
+        QVERIFY(task.isTaskRecord(3002, 1, 12));
+    }
 };
 OST_TEST(ListTabModuleTest)
 
