@@ -6,8 +6,10 @@
 #include "lists/gui/LevelSelect.h"
 #include "lists/gui/ListForm.h"
 #include "lists/gui/ListKeyForm.h"
+#include "lists/gui/ListPrintForm.h"
 #include "lists/gui/VXtableView.h"
 #include "net/EdcRequest.h"
+#include "output/gui/EdcPrint.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SelectModes.h"
 #include "util/gui/FileDialogs.h"
@@ -17,6 +19,7 @@
 #include "widgets/VXcomboBox.h"
 #include "widgets/VXtreeWidget.h"
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
@@ -353,6 +356,33 @@ private slots:
         request.setStudy(other.study.get());
         QVERIFY(request.lock(3003, 1, 3));
         QVERIFY(request.unlock(3003, 1, 3));
+    }
+
+    // Printing "all" prints only the rows the table shows, here the one
+    // task page among plate 1's four.
+    void printingAllPrintsOnlyTheShownRows()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        task.setSelectMode(EDC_Select(5));
+        QVERIFY(task.addTaskRecord(2001, 0, 1, false, false));
+        tab.slotAboutToChange(tab.plateItem(1));
+        QCOMPARE(tab.recordTable()->rowCount(), 4);
+        tab.slotShowSelectedRecord();
+        QCOMPARE(tab.recordTable()->rowCount(), 1);
+        auto *timer = new QTimer(&tab);
+        connect(timer, &QTimer::timeout, &tab, [timer] {
+            auto *d = qobject_cast<ListPrintForm *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            timer->stop();
+            d->allChk->setChecked(true);
+            d->accept();
+        });
+        timer->start(10);
+        tab.slotPrint();
+        QCOMPARE(EdcPrint::lastRequest(), QStringLiteral("0|4|0|2001:0:1"));
     }
 
     void aViewIsFoundByItsWholeName()
