@@ -254,6 +254,22 @@ private slots:
         QCOMPARE(server.requestLog().count("cmd=putrecord"), 0);
     }
 
+    void closingTheTabReleasesTheListsLocks()
+    {
+        EdcRequest request(&other.db);
+        request.setStudy(other.study.get());
+        {
+            EdcTask task(monitor.study.get());
+            ListForm tab(nullptr, nullptr);
+            tab.setStudy(monitor.study.get(), 0, &task, QString());
+            enterValidateMode(tab, 3);
+            QVERIFY(tab.recordTable()->dataSource()->isLocked(ReportA, 1, 501));
+            QVERIFY(!request.lock(ReportA, 1, 501));
+        }
+        QVERIFY(request.lock(ReportA, 1, 501));
+        QVERIFY(request.unlock(ReportA, 1, 501));
+    }
+
     void aRefusedDeleteLeavesThePageAndAnAcceptedOneRemovesIt()
     {
         EdcTask task(monitor.study.get());
@@ -261,6 +277,22 @@ private slots:
         tab.setStudy(monitor.study.get(), 0, &task, QString());
         enterValidateMode(tab, 3);
         QVERIFY(tab.recordTable()->selectRecord(ReportA, 1, 501, 0, 0));
+        // The delete password is asked although the page needs none to be
+        // saved; a refused one sends nothing.
+        int asked = 0;
+        EDC::setPasswordPrompt([&asked](const QString &, bool, bool, bool) {
+            ++asked;
+            return 0;
+        });
+        QVERIFY(server.clearLog());
+        ModalSeam::setNextAnswer(QStringLiteral("UnmarkForm"), 1);
+        tab.slotPageDelete();
+        EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
+        QCOMPARE(asked, 1);
+        QCOMPARE(server.requestLog().count("cmd=putrecord"), 0);
+        QVERIFY(serverRecord(ReportA, 1, 501));
+
+        ModalSeam::clear();
         QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 403, QStringLiteral("No permission")));
         ModalSeam::setNextAnswer(QStringLiteral("UnmarkForm"), 1);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
