@@ -263,6 +263,7 @@ void StudyFolder::readSetup()
         // the two stamps (the visit and patient fields are placed fields),
         // and one more for a plate whose visit is coded in its barcode.
         int placed = 0;
+        int lastNumber = 0;
         QList<int> hiddenHere;
         const QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
         for (const QJsonValue &rv : refs) {
@@ -277,6 +278,7 @@ void StudyFolder::readSetup()
                 // "number" is the position in the record line plus one;
                 // the visit and patient-id fields (below 8) are never hidden.
                 const int number = f.value(QStringLiteral("number")).toInt();
+                lastNumber = qMax(lastNumber, number);
                 if (number < 8)
                     continue;
                 const Definition own = definitionOf(f, false);
@@ -299,6 +301,9 @@ void StudyFolder::readSetup()
         if (!hiddenHere.isEmpty())
             blinded.insert(unsigned(number), hiddenHere);
         const bool barcode = plate.value(QStringLiteral("sequenceCoded")).toString() == QLatin1String("Barcode");
+        // The QC report plate places no visit field: its record still holds
+        // the visit, so the line runs to the last placed field.
+        placed = qMax(placed, lastNumber - 5);
         fieldCounts.insert(unsigned(number), placed + 8 + (barcode ? 1 : 0));
     }
 }

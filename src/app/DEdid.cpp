@@ -20,7 +20,7 @@
 #include "editcheck/gui/TraceForm.h"
 #include "entry/EDC.h"
 #include "fax/FaxForm.h"
-#include "lists/ListForm.h"
+#include "lists/gui/ListForm.h"
 #include "login/EdcUserPerm.h"
 #include "login/WebUsage.h"
 #include "login/gui/InputForm.h"

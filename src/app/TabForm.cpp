@@ -7,7 +7,7 @@
 #include "dataview/PatientForm.h"
 #include "dataview/StudyForm.h"
 #include "fax/FaxForm.h"
-#include "lists/ListForm.h"
+#include "lists/gui/ListForm.h"
 #include "media/gui/MediaManager.h"
 #include "qc/gui/QueryForm.h"
 #include "qc/gui/RsnForm.h"

@@ -239,6 +239,12 @@ void ListData::init(VXeventLoop *loop, Study *s, ListTaskSet *t, Plate *p)
         case LIST_DATA: {
             if (plate->sequenceCoded)
                 add(QStringLiteral("VXSEQ"), QStringLiteral("VXseq") + n, EDC_TYPE_NUMBER);
+            // A plate that places no visit field (the QC report plate 501)
+            // still holds the visit in its record: a column of its own keeps
+            // the placed fields over their own positions.
+            if (!fields.isEmpty() && int(fields.first()->getNumber(true)) > fieldData.size())
+                add(QStringLiteral("VXSEQ"), QStringLiteral("VXseq") + n, EDC_TYPE_NUMBER)->legal_range
+                    = QStringLiteral("0~511");
             for (Field *f : fields) {
                 auto *fd = new FieldData(editorKind(f), int(fieldData.size()), false);
                 fd->study = study;

@@ -212,8 +212,13 @@ Record *ListData::newRecord() const
 {
     if (!plate)
         return nullptr;
-    const int n
+    int n
         = plate->getNumber() == 999 ? 11 : int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
+    // The QC report plate places no visit field, yet its line holds the
+    // visit: the line runs to the last placed field.
+    const QList<Field *> &placed = plate->getFieldList(false);
+    if (plate->getNumber() != 999 && !placed.isEmpty())
+        n = qMax(n, int(placed.last()->getNumber(true)) + 4);
     auto *r = new Record(n);
     r->isNew = true;
     r->setField(0u, 0);

@@ -12,7 +12,7 @@
 #include "dataview/DataForm.h"
 #include "dataview/PatientForm.h"
 #include "fax/FaxForm.h"
-#include "lists/ListForm.h"
+#include "lists/gui/ListForm.h"
 #include "qc/gui/QueryForm.h"
 
 #include <QAction>

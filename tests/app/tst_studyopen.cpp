@@ -14,7 +14,7 @@
 #include "editcheck/gui/TraceForm.h"
 #include "entry/EDC.h"
 #include "fax/FaxForm.h"
-#include "lists/ListForm.h"
+#include "lists/gui/ListForm.h"
 #include "login/EdcUserPerm.h"
 #include "login/gui/InputForm.h"
 #include "model/CenterList.h"
@@ -114,7 +114,7 @@ private slots:
         QCOMPARE(w->dataForm->ecTrigger, w->ecTrigger);
         QCOMPARE(w->faxForm->edcTask, w->edcTask);
         QCOMPARE(w->batchEditForm->ecTrigger, w->ecTrigger);
-        QCOMPARE(w->listForm->edcTask, w->edcTask);
+        QCOMPARE(w->listForm->edcTask.data(), w->edcTask);
         QCOMPARE(w->reportForm->edcTask, w->edcTask);
         QCOMPARE(w->dataForm->drfPath, QStringLiteral("/tmp/last.drf"));
         QCOMPARE(w->listForm->drfPath, QStringLiteral("/tmp/last.drf"));

@@ -79,12 +79,12 @@ private slots:
         QCOMPARE(plate2->getRecord(0)->reasons.size(), 1);
         QVERIFY(plate2->getRecord(0)->inTask);
         // Site 1's adverse event page and 1002's date of birth carry five
-        // more; the last two are on the medication page's second dose (a
-        // third on it is deleted and not listed).
-        QCOMPARE(queries->numRows(), 9);
+        // more, a QC report page of plate 501 one, and the medication page's
+        // second dose two (a third on it is deleted and not listed).
+        QCOMPARE(queries->numRows(), 10);
         QCOMPARE(queries->getQcRecord(0)->plate, 1u);
         QVERIFY(!queries->getQcRecord(0)->inTask);
-        QCOMPARE(reasons->numRows(), 3);
+        QCOMPARE(reasons->numRows(), 4);
         QVERIFY(reasons->getRsnRecord(0)->inTask);
         QCOMPARE(lost->numRows(), 2);
         QCOMPARE(lost->cell(0, 8), QStringLiteral("Patient missed the visit"));

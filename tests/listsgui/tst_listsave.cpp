@@ -3,7 +3,7 @@
 
 #include "ModFixture.h"
 #include "entry/FieldData.h"
-#include "lists/ListForm.h"
+#include "lists/gui/ListForm.h"
 #include "lists/gui/ListSave.h"
 #include "lists/gui/ModTable.h"
 #include "lists/gui/VXtableView.h"
@@ -12,7 +12,6 @@
 #include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 
-#include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -196,7 +195,9 @@ private slots:
         EdcTask edcTask(monitor.study.get());
         ListForm tab(nullptr, nullptr);
         tab.setStudy(monitor.study.get(), 0, &edcTask, QString());
-        tab.slotModuleSelected(tab.moduleBox()->findData(modtest::ConMed));
+        tab.slotToggleModule();
+        QVERIFY(tab.moduleItem(modtest::ConMed));
+        tab.slotAboutToChangeModule(tab.moduleItem(modtest::ConMed));
         ModTable *table = tab.moduleTable();
         QVERIFY(table->rowCount() > 0);
         table->setColumnHidden(2, true);

@@ -2,14 +2,13 @@
 #include "ModFixture.h"
 #include "OstTest.h"
 
-#include "lists/ListForm.h"
+#include "lists/gui/ListForm.h"
 #include "lists/gui/ModFindField.h"
 #include "lists/gui/ModTable.h"
+#include "lists/gui/VXtableView.h"
 #include "tasks/EdcTask.h"
 #include "views/ViewDataList.h"
 #include "widgets/ModalSeam.h"
-
-#include <QComboBox>
 
 using namespace listtest;
 using namespace modtest;
@@ -37,9 +36,9 @@ private slots:
         EdcTask task(monitor.study.get());
         ListForm tab(nullptr, nullptr);
         tab.setStudy(monitor.study.get(), 0, &task, QString());
-        const int index = tab.moduleBox()->findData(ConMed);
-        QVERIFY(index >= 0);
-        tab.slotModuleSelected(index);
+        tab.slotToggleModule();
+        QVERIFY(tab.moduleItem(ConMed));
+        tab.slotAboutToChangeModule(tab.moduleItem(ConMed));
         ModTable *table = tab.moduleTable();
         QCOMPARE(table->rowCount(), 4);
         QCOMPARE(table->text(0, 10), QStringLiteral("Aspirin"));
@@ -76,6 +75,37 @@ private slots:
         QVERIFY(task.isTaskRecord(3002, 1, 12));
         tab.slotShowSelectedRecord();
         QCOMPARE(table->rowCount(), 2);
+        // Their row header carries the record table's task icon of a final
+        // page not yet done.
+        const QPixmap mark = table->model()->headerData(0, Qt::Vertical, Qt::DecorationRole).value<QPixmap>();
+        QCOMPARE(mark.toImage(), VXtableModel::taskMark(0, false).toImage());
+        QVERIFY(mark.toImage() != VXtableModel::noTaskMark().toImage());
+    }
+
+    // A saved module view chosen by its row ("name - description") turns the
+    // tab to its module and applies the view there.
+    void aSavedModuleViewAppliesFromItsRow()
+    {
+        ModalSeam::clear();
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        QStringList fields(29, QString());
+        fields[0] = QStringLiteral("CM-Finals");
+        fields[1] = QStringLiteral("Final medication pages");
+        fields[2] = QStringLiteral("M%1").arg(ConMed);
+        fields[4] = QStringLiteral("0");
+        fields[12] = QStringLiteral("210");
+        fields[14] = QStringLiteral("1");
+        QString line = fields.join(QLatin1Char('|')) + QLatin1Char('\n');
+        QTextStream in(&line);
+        QVERIFY(task.getViewData()->load(in));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        tab.slotFilterByView(QStringLiteral("CM-Finals - Final medication pages"));
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        QVERIFY(tab.moduleTable()->dataSource());
+        QCOMPARE(task.taskCount(), 1);
+        QVERIFY(task.isTaskRecord(3002, 1, 12));
     }
 };
 OST_TEST(ListTabModuleTest)

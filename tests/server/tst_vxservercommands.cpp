@@ -432,7 +432,8 @@ private slots:
         QCOMPARE(search("qcquerytext weight\r\ntype qcs\r\n"), QByteArray("1001|1|2|6|3|1|\n"));
         QCOMPARE(search("qcusage 2\r\ntype qcs\r\n"), QByteArray("1001|0|1|5|3|1|\n"));
         QCOMPARE(search("creator siteuser\r\ntype qcs\r\n"), QByteArray("404"));
-        QCOMPARE(search("type reasons\r\n"), QByteArray("1001|1|2|7|3|\n1001|1|3|5|2|\n1001|1|3|10|1|\n"));
+        QCOMPARE(search("type reasons\r\n"),
+            QByteArray("1001|1|2|7|3|\n1001|1|3|5|2|\n1001|1|3|10|1|\n218796|1|501|5|2|\n"));
         QCOMPARE(search("type other\r\n"), QByteArray("500"));
         // The server's retrieval files with their first lines.
         QCOMPARE(c->get("/DEdid?cmd=enumerate&type=drf").body,

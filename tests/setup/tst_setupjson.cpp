@@ -35,14 +35,15 @@ private slots:
         QCOMPARE(study.name, QStringLiteral("Ostrella demo study"));
         QCOMPARE(study.styles.size(), 8);
         QVERIFY(study.recoveryMessages.isEmpty());
-        // The medication page places its module twice.
-        QCOMPARE(study.modules.size(), 5);
-        QCOMPARE(study.plates.size(), 4);
+        // The medication page places its module twice; plate 501 holds the
+        // QC report module.
+        QCOMPARE(study.modules.size(), 6);
+        QCOMPARE(study.plates.size(), 5);
         QCOMPARE(study.autoReason, 1); // "never"
         QCOMPARE(study.levelLabels.value(3), QStringLiteral("Monitored"));
         QCOMPARE(study.foregroundColor, QColor(0, 0, 0x80));
         QVERIFY(study.descriptionLen40);
-        QCOMPARE(study.nextModuleID, 6u);
+        QCOMPARE(study.nextModuleID, 7u);
 
         Plate *enrolment = study.getPlate(1);
         QVERIFY(enrolment);

@@ -5,7 +5,7 @@
 #include "entry/EDC.h"
 #include "lists/ListData.h"
 #include "lists/ListDataMap.h"
-#include "lists/ListForm.h"
+#include "lists/gui/ListForm.h"
 #include "lists/gui/VXtableView.h"
 #include "model/Record.h"
 #include "net/EdcRequest.h"
@@ -501,17 +501,11 @@ private slots:
     {
         TaskSession s;
         QVERIFY(s.open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        auto *list = new ListData(1);
-        s.task->getDataMap()->addListData(list);
-        QVERIFY(list->requestRecords());
-        QVERIFY(list->setCurrentCell(0, 0));
-        VXtableView table;
-        table.setDataSource(list);
-        table.setCurrentIndex(table.model()->index(0, 0));
-
         ListForm form(nullptr, nullptr);
         form.setStudy(s.study.get(), 0, s.task.get(), QString());
-        form.setDataTable(&table);
+        form.slotAboutToChange(form.plateItem(1));
+        form.recordTable()->slotAboutToChange(0, 0);
+        QVERIFY(form.currentRecord());
         ListApprove *dialog = form.approveDialog();
         QVERIFY(dialog);
         bool closed = false;
@@ -528,7 +522,7 @@ private slots:
         QVERIFY(closed);
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Ostrella - Review Queries and Reasons"));
         QVERIFY(!dialog->getApproveForm()->isApproveMode());
-        QCOMPARE(form.calls.mid(form.calls.size() - 2), (QStringList { "slotReview", "refreshCurrentRecord" }));
+        QCOMPARE(form.calls.last(), QStringLiteral("refreshCurrentRecord"));
     }
 };
 

@@ -5,6 +5,7 @@
 #include "entry/FieldData.h"
 #include "entry/gui/EdcColor.h"
 #include "lists/ModData.h"
+#include "lists/gui/VXtableView.h"
 #include "model/ModRecord.h"
 #include "tasks/EdcTask.h"
 
@@ -19,23 +20,6 @@ namespace {
 
 constexpr int NumberBit = 0x40000;
 constexpr int ColourBit = 0x100000;
-
-// The task marks of the row header: a small square in the status colour,
-// framed when the page is done.
-QPixmap taskIcon(const QColor &colour, bool done)
-{
-    QPixmap pm(12, 12);
-    pm.fill(Qt::transparent);
-    if (!colour.isValid())
-        return pm;
-    QPainter p(&pm);
-    p.fillRect(2, 2, 8, 8, colour);
-    if (done) {
-        p.setPen(QPen(Qt::black, 1));
-        p.drawRect(1, 1, 9, 9);
-    }
-    return pm;
-}
 
 } // namespace
 
@@ -84,20 +68,16 @@ QVariant ModModel::headerData(int section, Qt::Orientation orientation, int role
         if (role == Qt::DisplayRole)
             return QStringLiteral("%1 ").arg(section + 1);
         if (role == Qt::DecorationRole) {
+            // The record table's task icons (Part 20.201's), by the page's
+            // state, a small t once the task page is done.
             const MOD_record *r = source ? source->getModRecord(section) : nullptr;
             if (!r || !r->inTask)
-                return taskIcon(QColor(), false);
+                return VXtableModel::noTaskMark();
             const bool done = task
                 && task->isTaskCompleted(
                     -1, qint64(r->getPatientID()), int(r->getVisitNumber()), int(r->getPlateNumber()));
-            QColor c(Qt::lightGray);
-            if (r->isFinal())
-                c = QColor(0, 160, 0);
-            else if (r->isPending())
-                c = QColor(230, 200, 0);
-            else if (r->isIncomplete())
-                c = QColor(240, 130, 0);
-            return taskIcon(c, done);
+            const int state = r->isFinal() ? 0 : r->isPending() ? 1 : r->isIncomplete() ? 2 : 3;
+            return VXtableModel::taskMark(state, done);
         }
         return QVariant();
     }

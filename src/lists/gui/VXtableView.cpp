@@ -147,6 +147,16 @@ bool VXtableModel::setData(const QModelIndex &, const QVariant &, int)
     return true;
 }
 
+const QPixmap &VXtableModel::taskMark(int state, bool done)
+{
+    return taskPixmap(TaskState(qBound(0, state, 3)), done);
+}
+
+const QPixmap &VXtableModel::noTaskMark()
+{
+    return noTaskPixmap();
+}
+
 QVariant VXtableModel::taskIcon(int row) const
 {
     const QPixmap &none = noTaskPixmap();

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QItemDelegate>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QTableView>
@@ -43,6 +44,12 @@ public:
     Record *getRecord(int row) const;
     QC_record *getQcRecord(int row) const;
     RSN_record *getRsnRecord(int row) const;
+
+    // The row header's task icons, shared with the module table: state 0
+    // final, 1 pending, 2 incomplete, 3 other; and the transparent mark of
+    // a row that is no task record.
+    static const QPixmap &taskMark(int state, bool done);
+    static const QPixmap &noTaskMark();
 
 private:
     QVariant taskIcon(int row) const;

@@ -90,6 +90,12 @@ public:
     void setPdfFileName(const QString &name) { outFile = name; }
     QString getOutFile() const { return outFile.trimmed(); }
     int getPlateOpt() const { return plateOpt; }
+    // The List tab's QC report package: every listed report, or the task
+    // set's reports.
+    bool isQcReportAll() const { return qcReportAll; }
+    bool isQcReportTask() const { return qcReportTask; }
+    bool qcReportAll = false;
+    bool qcReportTask = false;
     int exec() override;
     bool enableOpt[5] = { false, false, false, false, false };
     int plateOpt = 0;

@@ -1,0 +1,521 @@
+#include "ListFixture.h"
+#include "OstTest.h"
+
+#include "entry/EDC.h"
+#include "lists/ListData.h"
+#include "lists/gui/LevelSelect.h"
+#include "lists/gui/ListForm.h"
+#include "lists/gui/ListKeyForm.h"
+#include "lists/gui/ListPrintForm.h"
+#include "lists/gui/VXtableView.h"
+#include "net/EdcRequest.h"
+#include "output/gui/EdcPrint.h"
+#include "tasks/EdcTask.h"
+#include "tasks/gui/SelectModes.h"
+#include "util/gui/FileDialogs.h"
+#include "views/ViewDataList.h"
+#include "widgets/DataView.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXcomboBox.h"
+#include "widgets/VXtreeWidget.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace listtest;
+
+namespace {
+
+constexpr long long ReportA = 118789; // final, no queries
+constexpr long long ReportB = 218796; // incomplete, an open query and a rejected reason
+
+QStringList shownLabels(const VXtreeWidget *tree)
+{
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (!tree->topLevelItem(i)->isHidden())
+            out << tree->topLevelItem(i)->text(0);
+    return out;
+}
+
+// Answers the level dialog with validate mode at the level when it shows.
+void answerLevelDialog(ListForm &tab, int level)
+{
+    auto *timer = new QTimer(&tab);
+    QObject::connect(timer, &QTimer::timeout, &tab, [&tab, timer, level] {
+        LevelSelect *d = tab.levelDialog();
+        if (!d->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        d->getModeBox()->setCurrentIndex(1);
+        SelectModes::selectLevel(d->levelBox, level);
+        d->slotOkBtn();
+    });
+    timer->start(10);
+}
+
+} // namespace
+
+// The List tab over the demo study: its plate tree, the rows of plates and
+// metadata lists, validate mode on QC report pages with their saves and
+// deletion against the server, views by name, view export and the panes.
+class ListTabTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    Session monitor;
+    Session other;
+
+    std::unique_ptr<Record> serverRecord(long long id, int visit, int plate)
+    {
+        EdcRequest request(&other.db);
+        request.setStudy(other.study.get());
+        int level = 0;
+        if (!request.getDbRecord(quint64(id), unsigned(plate), unsigned(visit), level) || !request.record)
+            return nullptr;
+        auto copy = std::make_unique<Record>();
+        copy->fields = request.record->fields;
+        QList<QC_record *> qcs;
+        request.record->getAllQCs(qcs);
+        for (QC_record *q : std::as_const(qcs))
+            copy->addQC(new QC_record(q->getRecordString(request.record, 254, -1)));
+        return copy;
+    }
+
+    void enterValidateMode(ListForm &tab, int level)
+    {
+        tab.slotAboutToChange(tab.plateItem(501));
+        tab.recordTable()->selectRecord(ReportA, 1, 501, 0, 0);
+        answerLevelDialog(tab, level);
+        tab.slotChangeLevel();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        // A key change checks the right to create the page at level 0, so
+        // the monitor here may write level 0 as well as 1-7.
+        QDirIterator it(server.dataDir(), { QStringLiteral("monitor.xml") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QByteArray xml = f.readAll();
+            f.close();
+            xml.replace("<WRITELEVELS>1-7</WRITELEVELS>", "<WRITELEVELS>0-7</WRITELEVELS>");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(xml);
+        }
+        QVERIFY(openDemo(server, monitor));
+        QVERIFY(other.open(server, nettest::monitor, nettest::monitorPassword));
+        EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
+    }
+
+    void cleanupTestCase() { EDC::setPasswordPrompt(nullptr); }
+
+    void init() { ModalSeam::clear(); }
+
+    void thePlateTreeListsPlatesThenMetadataAndFollowsTaskPages()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        const QStringList all = shownLabels(tab.plateTree());
+        QCOMPARE(all.size(), 8);
+        QVERIFY(all.at(0).startsWith(QLatin1String("001 - ")));
+        QVERIFY(all.at(1).startsWith(QLatin1String("002 - ")));
+        QCOMPARE(all.at(3), QStringLiteral("012 - Concomitant medication"));
+        QCOMPARE(all.mid(4),
+            QStringList({ "metadata - QC Reports", "metadata - Reasons", "metadata - Queries", "metadata - Lost" }));
+
+        // Task pages of plate 2 only hide plates 1, 3, 12 and 501; the
+        // metadata lists stay, and All Pages brings the rest back in place.
+        task.setSelectMode(EDC_Select(5));
+        QVERIFY(task.addTaskRecord(1001, 1, 2, false, false));
+        tab.slotAboutToChange(tab.plateItem(1));
+        tab.slotDataSelection();
+        QVERIFY(!tab.currentPlateItem());
+        QCOMPARE(shownLabels(tab.plateTree()).size(), 4);
+        QVERIFY(shownLabels(tab.plateTree()).at(0).startsWith(QLatin1String("002 - ")));
+        tab.slotAllSelection();
+        QCOMPARE(shownLabels(tab.plateTree()), all);
+    }
+
+    void metadataListsShowQueriesReasonsAndLostPages()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        VXtableView *table = tab.recordTable();
+        tab.slotAboutToChange(tab.plateItem(511));
+        QVERIFY(table->rowCount() > 0);
+        tab.slotAboutToChange(tab.plateItem(510));
+        QVERIFY(table->rowCount() > 0);
+        tab.slotAboutToChange(tab.plateItem(999));
+        QVERIFY(table->rowCount() >= 2);
+        table->slotAboutToChange(0, 0);
+        QVERIFY(tab.reasonPane()->browser->toPlainText().startsWith(QLatin1String("Lost: ")));
+
+        // Lost-page details are the user's text: "a<b" is shown as it is.
+        Record made(QStringLiteral("0|1|0000/0000000|254|2|2|1001|3|a<b|x|y|z"));
+        tab.slotRecordSelected(&made);
+        const QString shown = tab.reasonPane()->browser->toPlainText();
+        QVERIFY2(shown.contains(QLatin1String("Details: a<b")), qPrintable(shown));
+        tab.slotRecordSelected(static_cast<Record *>(nullptr));
+
+        // An empty plate has no rows and says so.
+        tab.slotAboutToChange(tab.plateItem(3));
+        QVERIFY(table->rowCount() > 0);
+        QCOMPARE(tab.decodeLevelLabel(1), QStringLiteral("'Entered: 1'"));
+    }
+
+    void validateModeOnQcReportsAndAPageLockedByAnother()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        tab.slotAboutToChange(tab.plateItem(501));
+        QCOMPARE(tab.recordTable()->rowCount(), 2);
+        // The QC report plate places no visit field: its own column keeps
+        // the control number over the record's patient position.
+        const QStringList headers = tab.recordTable()->dataSource()->getHeaders(false);
+        QCOMPARE(headers.mid(5, 4), QStringList({ "VXSEQ", "VXControlNum", "VXSiteNum", "VXReportDate" }));
+        QCOMPARE(headers.size(), 12);
+        QVERIFY(tab.recordTable()->selectRecord(ReportA, 1, 501, 0, 0));
+        QCOMPARE(tab.statusMesg->text(), QStringLiteral("view mode"));
+        QCOMPARE(tab.saveLvl->text(), QStringLiteral("Save [1]"));
+
+        answerLevelDialog(tab, 3);
+        tab.slotChangeLevel();
+        QCOMPARE(tab.workMode(), 3);
+        QCOMPARE(tab.saveLevel(), 3);
+        QCOMPARE(tab.saveLvl->text(), QStringLiteral("Save v[1->3]"));
+        QVERIFY(tab.finalBtn->isEnabled());
+        QVERIFY(tab.incompleteBtn->isEnabled());
+        QCOMPARE(tab.rvwBtn->text(), QStringLiteral("1"));
+
+        // The report with an open query and a rejected reason cannot go final.
+        QVERIFY(tab.recordTable()->selectRecord(ReportB, 1, 501, 0, 0));
+        QCOMPARE(tab.saveLvl->text(), QStringLiteral("Save v[1->3]"));
+        QVERIFY(!tab.finalBtn->isEnabled());
+        QVERIFY(tab.incompleteBtn->isEnabled() && tab.pendingBtn->isEnabled());
+
+        // Another session holds the first report: view mode, nothing to save.
+        EdcRequest otherLock(&other.db);
+        QVERIFY(otherLock.lock(quint64(ReportA), 1, 501));
+        QVERIFY(tab.recordTable()->selectRecord(ReportA, 1, 501, 0, 0));
+        QCOMPARE(tab.statusMesg->text(), QStringLiteral("This page is locked by another user"));
+        QCOMPARE(tab.saveLvl->text(), QStringLiteral("Save [1]"));
+        QVERIFY(!tab.finalBtn->isEnabled() && !tab.incompleteBtn->isEnabled());
+        QVERIFY(otherLock.unlock(quint64(ReportA), 1, 501));
+    }
+
+    void savingIncompleteRaisesTheQueriesAndReasonsToTheSaveLevel()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        enterValidateMode(tab, 3);
+        QVERIFY(tab.recordTable()->selectRecord(ReportB, 1, 501, 0, 0));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(server.clearLog());
+        tab.slotSaveIncomplete();
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        // One put with the page's own keys carries the page, its query and
+        // its reason.
+        QCOMPARE(server.requestLog().count("cmd=putrecord&id=218796&visit=1&plate=501"), 1);
+        std::unique_ptr<Record> saved = serverRecord(ReportB, 1, 501);
+        QVERIFY(saved);
+        QCOMPARE(saved->getField(0), QStringLiteral("2"));
+        QCOMPARE(saved->getLevel(), 3);
+        QList<QC_record *> qcs;
+        saved->getAllQCs(qcs);
+        QCOMPARE(qcs.size(), 1);
+        QCOMPARE(qcs.first()->level, 3);
+        QCOMPARE(qcs.first()->status, 1);
+        // The list shows the page again as the server has it.
+        QCOMPARE(tab.saveLvl->text(), QStringLiteral("Save v[3->3]"));
+        // Saved again at the same status and level: nothing is left to send.
+        QVERIFY(server.clearLog());
+        tab.slotSaveIncomplete();
+        QCOMPARE(server.requestLog().count("cmd=putrecord"), 0);
+    }
+
+    void closingTheTabReleasesTheListsLocks()
+    {
+        EdcRequest request(&other.db);
+        request.setStudy(other.study.get());
+        {
+            EdcTask task(monitor.study.get());
+            ListForm tab(nullptr, nullptr);
+            tab.setStudy(monitor.study.get(), 0, &task, QString());
+            enterValidateMode(tab, 3);
+            QVERIFY(tab.recordTable()->dataSource()->isLocked(ReportA, 1, 501));
+            QVERIFY(!request.lock(ReportA, 1, 501));
+        }
+        QVERIFY(request.lock(ReportA, 1, 501));
+        QVERIFY(request.unlock(ReportA, 1, 501));
+    }
+
+    void aRefusedDeleteLeavesThePageAndAnAcceptedOneRemovesIt()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        enterValidateMode(tab, 3);
+        QVERIFY(tab.recordTable()->selectRecord(ReportA, 1, 501, 0, 0));
+        // The delete password is asked although the page needs none to be
+        // saved; a refused one sends nothing.
+        int asked = 0;
+        EDC::setPasswordPrompt([&asked](const QString &, bool, bool, bool) {
+            ++asked;
+            return 0;
+        });
+        QVERIFY(server.clearLog());
+        ModalSeam::setNextAnswer(QStringLiteral("UnmarkForm"), 1);
+        tab.slotPageDelete();
+        EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
+        QCOMPARE(asked, 1);
+        QCOMPARE(server.requestLog().count("cmd=putrecord"), 0);
+        QVERIFY(serverRecord(ReportA, 1, 501));
+
+        ModalSeam::clear();
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 403, QStringLiteral("No permission")));
+        ModalSeam::setNextAnswer(QStringLiteral("UnmarkForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        tab.slotPageDelete();
+        QVERIFY(server.clearFaults());
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY(ModalSeam::lastText().startsWith(QLatin1String("Error in saving record changes.<br>Cause: ")));
+        QVERIFY(tab.currentRecord());
+        QCOMPARE(tab.currentRecord()->getField(0), QStringLiteral("1"));
+        std::unique_ptr<Record> kept = serverRecord(ReportA, 1, 501);
+        QVERIFY(kept);
+        QCOMPARE(kept->getField(0), QStringLiteral("1"));
+
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("UnmarkForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        tab.slotPageDelete();
+        QVERIFY2(ModalSeam::lastDialog() == QStringLiteral("UnmarkForm"), qPrintable(ModalSeam::lastText()));
+        QVERIFY(ModalSeam::lastText().contains(QLatin1String("<b>1</b> images, <b>0</b> queries")));
+        QVERIFY(!serverRecord(ReportA, 1, 501));
+    }
+
+    void aKeyChangeOnTheSamePlateMovesThePageAndKeepsItsLock()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        enterValidateMode(tab, 3);
+        QVERIFY(tab.recordTable()->selectRecord(ReportB, 1, 501, 0, 0));
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 2);
+        auto *timer = new QTimer(&tab);
+        connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
+            ListKeyForm *k = tab.keyDialog();
+            if (!k->isVisible())
+                return;
+            timer->stop();
+            k->newPid->setText(QStringLiteral("218797"));
+            k->rsnVal->setPlainText(QStringLiteral("wrong report number"));
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            k->slotOk();
+            if (k->isVisible()) {
+                qWarning("%s", qPrintable(ModalSeam::lastText()));
+                k->reject();
+            }
+        });
+        timer->start(10);
+        tab.slotPageFixKey();
+        QVERIFY2(ModalSeam::lastDialog() != QStringLiteral("MesgForm"), qPrintable(ModalSeam::lastText()));
+        QVERIFY(!serverRecord(ReportB, 1, 501));
+        std::unique_ptr<Record> moved = serverRecord(218797, 1, 501);
+        QVERIFY(moved);
+        QCOMPARE(moved->getField(0), QStringLiteral("2"));
+        // The open query went with the page.
+        QList<QC_record *> qcs;
+        moved->getAllQCs(qcs);
+        QCOMPARE(qcs.size(), 1);
+        ListData *list = tab.recordTable()->dataSource();
+        QVERIFY(list->isLocked(218797, 1, 501));
+        QVERIFY(tab.currentRecord());
+        QCOMPARE(tab.currentRecord()->getPatientID(), 218797LL);
+    }
+
+    void aKeyChangeToAnotherPlateMovesThePageAndReleasesTheLocks()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        tab.slotAboutToChange(tab.plateItem(12));
+        QVERIFY(tab.recordTable()->selectRecord(3003, 1, 12, 0, 0));
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 1);
+        auto *timer = new QTimer(&tab);
+        connect(timer, &QTimer::timeout, &tab, [&tab, timer] {
+            ListKeyForm *k = tab.keyDialog();
+            if (!k->isVisible())
+                return;
+            timer->stop();
+            k->slotPlateSelected(QStringLiteral("003 - Adverse event"));
+            k->rsnVal->setPlainText(QStringLiteral("medication sent on the adverse event page"));
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            k->slotOk();
+            if (k->isVisible()) {
+                qWarning("%s", qPrintable(ModalSeam::lastText()));
+                k->reject();
+            }
+        });
+        timer->start(10);
+        tab.slotPageFixKey();
+        QVERIFY(!serverRecord(3003, 1, 12));
+        QVERIFY(serverRecord(3003, 1, 3));
+        // The dialog gave the new keys' lock back: another session may take
+        // it.
+        EdcRequest request(&other.db);
+        request.setStudy(other.study.get());
+        QVERIFY(request.lock(3003, 1, 3));
+        QVERIFY(request.unlock(3003, 1, 3));
+    }
+
+    // Printing "all" prints only the rows the table shows, here the one
+    // task page among plate 1's four.
+    void printingAllPrintsOnlyTheShownRows()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        task.setSelectMode(EDC_Select(5));
+        QVERIFY(task.addTaskRecord(2001, 0, 1, false, false));
+        tab.slotAboutToChange(tab.plateItem(1));
+        QCOMPARE(tab.recordTable()->rowCount(), 4);
+        tab.slotShowSelectedRecord();
+        QCOMPARE(tab.recordTable()->rowCount(), 1);
+        auto *timer = new QTimer(&tab);
+        connect(timer, &QTimer::timeout, &tab, [timer] {
+            auto *d = qobject_cast<ListPrintForm *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            timer->stop();
+            d->allChk->setChecked(true);
+            d->accept();
+        });
+        timer->start(10);
+        tab.slotPrint();
+        QCOMPARE(EdcPrint::lastRequest(), QStringLiteral("0|4|0|2001:0:1"));
+    }
+
+    void aViewIsFoundByItsWholeName()
+    {
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        QString lines = QStringLiteral("AE-2|Adverse events|3|1-7|0") + QString(24, QLatin1Char('|'))
+            + QLatin1Char('\n') + QStringLiteral("AE|Enrolment|1|1-7|0") + QString(24, QLatin1Char('|'))
+            + QLatin1Char('\n');
+        QTextStream in(&lines);
+        QVERIFY(task.getViewData()->load(in));
+        tab.slotFilterByView(QStringLiteral("AE-2 - Adverse events"));
+        QVERIFY(tab.currentPlateItem());
+        QCOMPARE(tab.currentPlateItem()->text(1), QStringLiteral("3"));
+
+        // Export: three header lines and one line per view; an unwritable
+        // file is reported, not passed over.
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("views.txt"));
+        FileDialogSeam::setNextAnswer({ path });
+        tab.slotExportView();
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList written = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(written.size(), 6);
+        QVERIFY(written.at(0).startsWith(QLatin1String("# Views for study: 254 - ")));
+        QVERIFY(written.at(1).endsWith(QLatin1String("(2 views)")));
+        QCOMPARE(written.at(2), QStringLiteral("# DO NOT MODIFY THIS FILE!!!"));
+        QVERIFY(written.at(3).startsWith(QLatin1String("AE-2|Adverse events|3|1-7|0|")));
+        QCOMPARE(written.at(5), QString());
+
+        FileDialogSeam::setNextAnswer({ dir.filePath(QStringLiteral("no/such/folder/views.txt")) });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        tab.slotExportView();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Export Views"));
+        QVERIFY(ModalSeam::lastText().startsWith(QLatin1String("Error: unable to write to file:<br>")));
+    }
+
+    void theImagePaneFollowsTheDisplayMethod()
+    {
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0x1, nullptr, QString());
+        tab.imgBtn->setChecked(true);
+        tab.slotImgBtn();
+        QVERIFY(tab.imgFm->isHidden());
+        QVERIFY(!tab.crfFm->isHidden());
+        tab.imgBtn->setChecked(false);
+        tab.slotImgBtn();
+        QVERIFY(!tab.imgFm->isHidden());
+        QVERIFY(tab.crfFm->isHidden());
+
+        tab.setPreference(0x4000000);
+        QCOMPARE(tab.imgSplitter->indexOf(tab.crfFm), 0);
+        QCOMPARE(tab.imgSplitter->orientation(), Qt::Horizontal);
+        tab.setPreference(0x2);
+        QCOMPARE(tab.imgSplitter->indexOf(tab.imgFm), 0);
+        tab.setPreference(0x4);
+        QCOMPARE(tab.imgSplitter->orientation(), Qt::Vertical);
+    }
+
+    void thePaneControlCyclesOnSmallScreens()
+    {
+        QVERIFY(!ListForm::isBigScreenSize(QSize(1280, 1024)));
+        QVERIFY(ListForm::isBigScreenSize(QSize(1920, 1080)));
+        QVERIFY(ListForm::isBigScreenSize(QSize(1024, 1280)));
+
+        ListForm tab(nullptr, nullptr);
+        QCOMPARE(tab.ctlBtn->isVisibleTo(&tab), !tab.isBigScreen());
+        tab.setBinderState(0);
+        QCOMPARE(tab.getBinderState(), 0);
+        QCOMPARE(tab.ctlBtn->arrowType(), Qt::RightArrow);
+        const QList<Qt::ArrowType> arrows = { Qt::LeftArrow, Qt::DownArrow, Qt::RightArrow };
+        for (int i = 0; i < 3; ++i) {
+            tab.slotAutoShow();
+            QCOMPARE(tab.getBinderState(), (i + 1) % 3);
+            QCOMPARE(tab.ctlBtn->arrowType(), arrows.at(i));
+        }
+        tab.setBinderState(5);
+        QCOMPARE(tab.getBinderState(), 0);
+    }
+
+    void saveButtonsExplainWhyAPageCannotGoFinal()
+    {
+        ListForm tab(nullptr, nullptr);
+        tab.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tab));
+        tab.slotPageSaveEnabled(true, false, true);
+        tab.finalBtn->setFocus();
+        QCoreApplication::processEvents();
+        QTest::keyClick(tab.finalBtn, Qt::Key_Tab);
+        QVERIFY(tab.pendingBtn->hasFocus());
+        QTest::keyClick(tab.pendingBtn, Qt::Key_Tab);
+        QVERIFY(!tab.pendingBtn->hasFocus());
+        // Typing into the help line changes nothing.
+        tab.slotHelpMessage(QStringLiteral("<b>Legal</b> values"));
+        QCOMPARE(tab.helpMesg->text(), QStringLiteral("Legal values"));
+        tab.helpMesg->insert(QStringLiteral("x"));
+        QCOMPARE(tab.helpMesg->text(), QStringLiteral("Legal values"));
+    }
+};
+
+OST_TEST(ListTabTest)
+#include "tst_listtab.moc"
