@@ -51,14 +51,14 @@ private slots:
                 reasons[i] += f.at(7 + i).toInt();
             }
         }
-        // The demo's queries: one pending, five open (1 and 2), three
+        // The demo's queries: one pending, six open (1 and 2), three
         // resolved (3, 4, 5), and a deleted one counted nowhere; its reasons
-        // one each of approved, rejected and pending.
+        // one each of approved and pending, and two rejected.
         QCOMPARE(queries[0], 1);
-        QCOMPARE(queries[1], 5);
+        QCOMPARE(queries[1], 6);
         QCOMPARE(queries[2], 3);
         QCOMPARE(reasons[0], 1);
-        QCOMPARE(reasons[1], 1);
+        QCOMPARE(reasons[1], 2);
         QCOMPARE(reasons[2], 1);
         QCOMPARE(monitor->post("/DEdid?cmd=status", "centers \r\n").status, 500);
     }
@@ -73,7 +73,7 @@ private slots:
             QCOMPARE(f.size(), 3);
             total += f.at(1).toInt();
         }
-        QCOMPARE(total, 9);
+        QCOMPARE(total, 10);
     }
 
     void routerWaitingPages()
