@@ -405,9 +405,15 @@ bool ReviewForm::connected() const
 
 bool ReviewForm::waitFor(quint16 id)
 {
-    Q_UNUSED(id);
-    lastStatus = loop->exec(QEventLoop::ExcludeUserInputEvents, true);
-    return lastStatus == 200;
+    // An image that becomes available ends the wait too (status 0); the
+    // wait goes on until the request's own reply is in.
+    awaitedId = id;
+    awaitedReply = false;
+    do {
+        lastStatus = loop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    } while (!awaitedReply && lastStatus == 0 && study);
+    awaitedId = 0;
+    return awaitedReply && lastStatus == 200;
 }
 
 void ReviewForm::requestReceived()
@@ -464,6 +470,8 @@ bool ReviewForm::event(QEvent *e)
         return QDialog::event(e);
     auto *ev = static_cast<DBEvent *>(e);
     const int status = ev->status;
+    if (awaitedId && ev->requestId == awaitedId)
+        awaitedReply = true;
     const QString &kind = ev->contentType;
     if (kind.isEmpty() && status != 200) {
         const QString message = status == 404 ? QString() : ev->message;

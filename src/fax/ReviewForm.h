@@ -58,6 +58,10 @@ public:
     bool requestFixKey(unsigned long long pid, unsigned int visit, unsigned int plate, const QString &image,
         const QString &reason, const QString &qcSite, const QString &qcDate, bool keyExists);
     bool requestFixStudy(int study, const QString &image);
+    // The record line of a key change (without the line end); empty for a
+    // plate the study does not have.
+    static QString keyChangeLine(Study *study, const Record *record, unsigned long long pid, unsigned int visit,
+        unsigned int plate, const QString &image, const QString &qcSite, const QString &qcDate, bool keyExists);
     bool sendToRouter(long long pid, int visit, int plate, const QString &image);
     void setEnableOk();
     // A queued ModalSeam answer ("ReviewForm") returns at once.
@@ -176,4 +180,6 @@ private:
     MediaStack *pane2 = nullptr;
     VXtreeWidget *rasTree = nullptr;
     int lastStatus = 0;
+    quint16 awaitedId = 0;
+    bool awaitedReply = false;
 };

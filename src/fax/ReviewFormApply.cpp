@@ -327,17 +327,13 @@ void ReviewForm::slotOk()
 
 // ---- fixing keys -------------------------------------------------------------------
 
-bool ReviewForm::requestFixKey(unsigned long long pid, unsigned int visit, unsigned int plate, const QString &image,
-    const QString &reason, const QString &qcSite, const QString &qcDate, bool keyExists)
+QString ReviewForm::keyChangeLine(Study *study, const Record *record, unsigned long long pid, unsigned int visit,
+    unsigned int plate, const QString &image, const QString &qcSite, const QString &qcDate, bool keyExists)
 {
-    errText = tr("Not connected");
-    if (!study || !record || record->count() == 0 || !connected())
-        return false;
-    const unsigned long long oldPid = (unsigned long long)record->getPatientID();
-    const unsigned int oldPlate = record->getPlateNumber();
-    const unsigned int oldVisit = record->getVisitNumber();
+    if (!study || !record || record->count() == 0)
+        return QString();
     const QString oldPidText = record->getField(6u);
-    const bool pidChanged = pid != oldPid;
+    const bool pidChanged = pid != (unsigned long long)record->getPatientID();
     QString pidText = oldPidText;
     if (pidChanged) {
         pidText = QString::number(pid);
@@ -346,9 +342,9 @@ bool ReviewForm::requestFixKey(unsigned long long pid, unsigned int visit, unsig
     }
     int n = record->count();
     Plate *target = study->getPlate(plate);
-    if (plate != oldPlate) {
+    if (plate != record->getPlateNumber()) {
         if (!target)
-            return false;
+            return QString();
         n = int(target->getFieldList(false).size()) + 8 + (target->sequenceCoded ? 1 : 0);
     }
     QStringList f;
@@ -369,9 +365,21 @@ bool ReviewForm::requestFixKey(unsigned long long pid, unsigned int visit, unsig
     f[n - 3] = status;
     f[n - 2] = QStringLiteral("*");
     f[n - 1] = QStringLiteral("*");
-    const QString line = QStringLiteral("d|") + f.join(QLatin1Char('|')) + QLatin1Char('|');
+    return QStringLiteral("d|") + f.join(QLatin1Char('|')) + QLatin1Char('|');
+}
+
+bool ReviewForm::requestFixKey(unsigned long long pid, unsigned int visit, unsigned int plate, const QString &image,
+    const QString &reason, const QString &qcSite, const QString &qcDate, bool keyExists)
+{
+    errText = tr("Not connected");
+    if (!study || !record || record->count() == 0 || !connected())
+        return false;
+    const QString line = keyChangeLine(study, record, pid, visit, plate, image, qcSite, qcDate, keyExists);
+    if (line.isEmpty())
+        return false;
     errText.clear();
-    const quint16 id = study->getDB()->changeKeys(this, oldPid, oldVisit, oldPlate, line, reason, false, keyExists);
+    const quint16 id = study->getDB()->changeKeys(this, (unsigned long long)record->getPatientID(),
+        record->getVisitNumber(), record->getPlateNumber(), line, reason, false, keyExists);
     return waitFor(id);
 }
 
