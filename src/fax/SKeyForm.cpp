@@ -35,8 +35,8 @@ SKeyForm::SKeyForm(QWidget *parent)
     setupUi(this);
     setModal(true);
     setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(QStringLiteral("Ostrella") + tr(" - Review Images: Fix Keys"));
     KeyFormShared::setupForm(this, *this);
+    setWindowTitle(QStringLiteral("Ostrella") + tr(" - Review Images: Fix Keys"));
     oldPid->setMinimumWidth(120);
     newPid->setMinimumWidth(170);
     newVlbl->hide();
