@@ -64,10 +64,12 @@ bool Commands::isReviewBody(const RecordKeys &k, const QByteArray &body)
     if (stored.isEmpty())
         return false;
     const QStringList secondaries = secondaryImages(db, k);
+    const int n = current->fieldCount(k.plate);
     bool review = false;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList &f = lines.at(i);
-        if (f.size() < 7)
+        // A lost marker (or anything but a whole record line) is no review.
+        if (f.size() != n)
             return false;
         const QString image = f.at(2);
         if (f.at(0) == QLatin1String("7"))
