@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -136,6 +137,15 @@ bool DupForm::keepExisting() const
 bool DupForm::remainOnPage() const
 {
     return remainChk->isChecked();
+}
+
+void DupForm::showEvent(QShowEvent *event)
+{
+    const int w = qMax(width(), 440);
+    const int h = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height();
+    if (h > height())
+        resize(w, h);
+    QDialog::showEvent(event);
 }
 
 void DupForm::slotOk()

@@ -44,6 +44,10 @@ public:
     QPushButton *okBtn = nullptr;
     QPushButton *cancelBtn = nullptr;
 
+protected:
+    // Grows to the height its wrapped texts need at the dialog's width.
+    void showEvent(QShowEvent *event) override;
+
 public slots:
     void slotOk();
     void slotCancel();

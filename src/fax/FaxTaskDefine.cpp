@@ -155,6 +155,12 @@ FaxTaskDefine::FaxTaskDefine(QWidget *parent, bool import)
     slotClearBtn();
 }
 
+FaxTaskDefine::~FaxTaskDefine()
+{
+    if (!is_import)
+        releaseLock();
+}
+
 void FaxTaskDefine::buildForm()
 {
     setObjectName(QStringLiteral("FaxTaskDefine"));

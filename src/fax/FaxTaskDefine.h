@@ -31,6 +31,8 @@ class FaxTaskDefine : public QDialog
     Q_OBJECT
 public:
     FaxTaskDefine(QWidget *parent = nullptr, bool import = false);
+    // A lock still held is given back.
+    ~FaxTaskDefine() override;
 
     void setStudy(Study *s);
     void setEdcTask(EdcTask *task);

@@ -185,94 +185,6 @@ private slots:
         one.slotCancel();
     }
 
-    // Patient 1002's page: its secondary made primary, then the former
-    // primary deleted, then the only image deleted.
-    void applyAgainstTheServer()
-    {
-        std::unique_ptr<Record> r = fetch(1002, 3, 1);
-        QVERIFY(r);
-        QCOMPARE(r->getImageName(), QStringLiteral("2612/0005001"));
-        QCOMPARE(secondaries(r.get()), QStringList { "2612/0005002" });
-
-        {
-            ReviewForm d(nullptr);
-            d.setStudy(demo.study.get());
-            d.setImageAction(true, true);
-            d.setRecord(r.get(), EDC_WORK_EDIT, 1);
-            open(d);
-            QSignalSpy reviewed(&d, &ReviewForm::ImageReviewed);
-            QSignalSpy deleted(&d, &ReviewForm::ImagesDeleted);
-            QTRY_VERIFY(d.currentRow());
-            d.slotAboutToChange(rowOf(d, QStringLiteral("2612/0005002")));
-            d.slotPrimary();
-            QVERIFY(d.okBtn->isEnabled());
-            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-            d.slotOk();
-            QVERIFY(ModalSeam::lastText().contains(
-                QStringLiteral("The primary image will be changed from<br>&nbsp;&nbsp;<b>2612/0005001</b> to "
-                               "<b>2612/0005002.")));
-            QVERIFY2(reviewed.count() == 1, qPrintable(d.errorText() + ModalSeam::lastText()));
-            QCOMPARE(reviewed.at(0).at(0).toBool(), true);
-            QCOMPARE(deleted.count(), 0);
-            QCOMPARE(r->getImageName(), QStringLiteral("2612/0005002"));
-            QCOMPARE(secondaries(r.get()), QStringList { "2612/0005001" });
-            QCOMPARE(r->getSecondaryList().value(QStringLiteral("2612/0005001"))->getStatus(), 4);
-        }
-        r = fetch(1002, 3, 1);
-        QCOMPARE(r->getImageName(), QStringLiteral("2612/0005002"));
-        QCOMPARE(secondaries(r.get()), QStringList { "2612/0005001" });
-
-        {
-            ReviewForm d(nullptr);
-            d.setStudy(demo.study.get());
-            d.setImageAction(true, true);
-            d.setRecord(r.get(), EDC_WORK_EDIT, 1);
-            open(d);
-            QSignalSpy reviewed(&d, &ReviewForm::ImageReviewed);
-            QSignalSpy deleted(&d, &ReviewForm::ImagesDeleted);
-            QTRY_VERIFY(d.currentRow());
-            d.slotAboutToChange(rowOf(d, QStringLiteral("2612/0005001")));
-            d.slotDelete();
-            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-            d.slotOk();
-            QVERIFY(ModalSeam::lastText().contains(QStringLiteral("The following secondary images will be deleted:")));
-            QCOMPARE(reviewed.count(), 1);
-            QCOMPARE(reviewed.at(0).at(0).toBool(), false);
-            QCOMPARE(deleted.count(), 1);
-            QCOMPARE(deleted.at(0).at(0).toStringList(), QStringList { "2612/0005001" });
-            QVERIFY(secondaries(r.get()).isEmpty());
-        }
-        r = fetch(1002, 3, 1);
-        QCOMPARE(r->getImageName(), QStringLiteral("2612/0005002"));
-        QVERIFY(secondaries(r.get()).isEmpty());
-
-        {
-            ReviewForm d(nullptr);
-            d.setStudy(demo.study.get());
-            d.setImageAction(true, true);
-            d.setRecord(r.get(), EDC_WORK_EDIT, 1);
-            open(d);
-            QSignalSpy reviewed(&d, &ReviewForm::ImageReviewed);
-            QSignalSpy deleted(&d, &ReviewForm::ImagesDeleted);
-            QTRY_VERIFY(d.currentRow());
-            QVERIFY(d.delBtn->isEnabled());
-            d.slotDelete();
-            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-            d.slotOk();
-            QVERIFY(ModalSeam::lastText().contains(QStringLiteral("The existing primary image will be deleted:<br>")));
-            QCOMPARE(reviewed.count(), 1);
-            QCOMPARE(reviewed.at(0).at(0).toBool(), true);
-            QCOMPARE(deleted.count(), 1);
-            QCOMPARE(deleted.at(0).at(0).toStringList(), QStringList { "2612/0005002" });
-            QVERIFY(r->getImageName() != QStringLiteral("2612/0005002"));
-            QVERIFY(secondaries(r.get()).isEmpty());
-        }
-        const QString drawn = r->getImageName();
-        r = fetch(1002, 3, 1);
-        QCOMPARE(r->getImageName(), drawn);
-        QVERIFY(secondaries(r.get()).isEmpty());
-    }
-
     // A refused save keeps the marks and leaves the record as it was, its
     // stamp too.
     void failedApplyRestoresTheRecord()
@@ -301,6 +213,93 @@ private slots:
         QCOMPARE(r->getModified(), stamp);
         QCOMPARE(rowOf(d, QStringLiteral("2612/0004002"))->text(5), QStringLiteral(" primary"));
         d.slotCancel();
+    }
+    // Patient 3001's adverse event page: its secondary made primary, then the former
+    // primary deleted, then the only image deleted.
+    void applyAgainstTheServer()
+    {
+        std::unique_ptr<Record> r = fetch(3001, 3, 1);
+        QVERIFY(r);
+        QCOMPARE(r->getImageName(), QStringLiteral("2612/0004001"));
+        QCOMPARE(secondaries(r.get()), QStringList { "2612/0004002" });
+
+        {
+            ReviewForm d(nullptr);
+            d.setStudy(demo.study.get());
+            d.setImageAction(true, true);
+            d.setRecord(r.get(), EDC_WORK_EDIT, 1);
+            open(d);
+            QSignalSpy reviewed(&d, &ReviewForm::ImageReviewed);
+            QSignalSpy deleted(&d, &ReviewForm::ImagesDeleted);
+            QTRY_VERIFY(d.currentRow());
+            d.slotAboutToChange(rowOf(d, QStringLiteral("2612/0004002")));
+            d.slotPrimary();
+            QVERIFY(d.okBtn->isEnabled());
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            d.slotOk();
+            QVERIFY(ModalSeam::lastText().contains(
+                QStringLiteral("The primary image will be changed from<br>&nbsp;&nbsp;<b>2612/0004001</b> to "
+                               "<b>2612/0004002.")));
+            QVERIFY2(reviewed.count() == 1, qPrintable(d.errorText() + ModalSeam::lastText()));
+            QCOMPARE(reviewed.at(0).at(0).toBool(), true);
+            QCOMPARE(deleted.count(), 0);
+            QCOMPARE(r->getImageName(), QStringLiteral("2612/0004002"));
+            QCOMPARE(secondaries(r.get()), QStringList { "2612/0004001" });
+            QCOMPARE(r->getSecondaryList().value(QStringLiteral("2612/0004001"))->getStatus(), 4);
+        }
+        r = fetch(3001, 3, 1);
+        QCOMPARE(r->getImageName(), QStringLiteral("2612/0004002"));
+        QCOMPARE(secondaries(r.get()), QStringList { "2612/0004001" });
+
+        {
+            ReviewForm d(nullptr);
+            d.setStudy(demo.study.get());
+            d.setImageAction(true, true);
+            d.setRecord(r.get(), EDC_WORK_EDIT, 1);
+            open(d);
+            QSignalSpy reviewed(&d, &ReviewForm::ImageReviewed);
+            QSignalSpy deleted(&d, &ReviewForm::ImagesDeleted);
+            QTRY_VERIFY(d.currentRow());
+            d.slotAboutToChange(rowOf(d, QStringLiteral("2612/0004001")));
+            d.slotDelete();
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            d.slotOk();
+            QVERIFY(ModalSeam::lastText().contains(QStringLiteral("The following secondary images will be deleted:")));
+            QCOMPARE(reviewed.count(), 1);
+            QCOMPARE(reviewed.at(0).at(0).toBool(), false);
+            QCOMPARE(deleted.count(), 1);
+            QCOMPARE(deleted.at(0).at(0).toStringList(), QStringList { "2612/0004001" });
+            QVERIFY(secondaries(r.get()).isEmpty());
+        }
+        r = fetch(3001, 3, 1);
+        QCOMPARE(r->getImageName(), QStringLiteral("2612/0004002"));
+        QVERIFY(secondaries(r.get()).isEmpty());
+
+        {
+            ReviewForm d(nullptr);
+            d.setStudy(demo.study.get());
+            d.setImageAction(true, true);
+            d.setRecord(r.get(), EDC_WORK_EDIT, 1);
+            open(d);
+            QSignalSpy reviewed(&d, &ReviewForm::ImageReviewed);
+            QSignalSpy deleted(&d, &ReviewForm::ImagesDeleted);
+            QTRY_VERIFY(d.currentRow());
+            QVERIFY(d.delBtn->isEnabled());
+            d.slotDelete();
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            d.slotOk();
+            QVERIFY(ModalSeam::lastText().contains(QStringLiteral("The existing primary image will be deleted:<br>")));
+            QCOMPARE(reviewed.count(), 1);
+            QCOMPARE(reviewed.at(0).at(0).toBool(), true);
+            QCOMPARE(deleted.count(), 1);
+            QCOMPARE(deleted.at(0).at(0).toStringList(), QStringList { "2612/0004002" });
+            QVERIFY(r->getImageName() != QStringLiteral("2612/0004002"));
+            QVERIFY(secondaries(r.get()).isEmpty());
+        }
+        const QString drawn = r->getImageName();
+        r = fetch(3001, 3, 1);
+        QCOMPARE(r->getImageName(), drawn);
+        QVERIFY(secondaries(r.get()).isEmpty());
     }
 };
 

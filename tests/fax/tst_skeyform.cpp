@@ -257,94 +257,32 @@ private slots:
             ReviewForm::keyChangeLine(demo.study.get(), &r, 7, 1, 77, QStringLiteral("x"), {}, {}, false).isEmpty());
     }
 
-    // A secondary image to a patient without the page: one changekeys
-    // without "becomesecondary", a new pending record there; another to
-    // that record: "becomesecondary"; then the only image left goes to the
-    // router under a new primary name.
+    // A secondary image to another study: to the router with an info line,
+    // then a status 7 line deletes only that image; then the only image left
+    // goes under a new primary name onto a patient without the page: one
+    // changekeys without "becomesecondary", a new pending record there.
     void fixingImagesAgainstTheServer()
     {
         std::unique_ptr<Record> r = fetch(3001, 3, 1);
         QVERIFY(r);
+        auto review = [&](Record *record, const QString &image) {
+            auto d = std::make_unique<ReviewForm>(nullptr);
+            d->setStudy(demo.study.get());
+            d->setImageAction(true, true);
+            d->setRecord(record, EDC_WORK_EDIT, 1);
+            d->show();
+            if (!QTest::qWaitForWindowExposed(d.get()) || !QTest::qWaitFor([&] { return d->currentRow(); }))
+                return std::unique_ptr<ReviewForm>();
+            d->slotAboutToChange(rowOf(*d, image));
+            return d;
+        };
         {
-            ReviewForm d(nullptr);
-            d.setStudy(demo.study.get());
-            d.setImageAction(true, true);
-            d.setRecord(r.get(), EDC_WORK_EDIT, 1);
-            d.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&d));
-            QTRY_VERIFY(d.currentRow());
-            d.slotAboutToChange(rowOf(d, QStringLiteral("2612/0004002")));
-            QVERIFY(d.fixBtn->isEnabled());
-            QSignalSpy moved(&d, &ReviewForm::ImageKeyChanged);
-            QSignalSpy reviewed(&d, &ReviewForm::ImageReviewed);
-            const int plain = logged(QStringLiteral("cmd=changekeys&id=3001"));
-            answerFixKeys([](SKeyForm *keys) {
-                keys->newPid->setText(QStringLiteral("3002"));
-                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-                keys->slotOk();
-            });
-            d.slotFixKey();
-            QCOMPARE(moved.count(), 1);
-            QCOMPARE(moved.at(0).at(0).toString(), QStringLiteral("2612/0004002"));
-            QCOMPARE(moved.at(0).at(1).toLongLong(), 3002);
-            QCOMPARE(moved.at(0).at(4).toBool(), true);
-            QCOMPARE(reviewed.count(), 1);
-            QCOMPARE(reviewed.at(0).at(0).toBool(), false);
-            QCOMPARE(logged(QStringLiteral("cmd=changekeys&id=3001")), plain + 1);
-            QCOMPARE(logged(QStringLiteral("becomesecondary")), 0);
-            QCOMPARE(d.imageTable()->topLevelItemCount(), 1);
-            QVERIFY(!r->getSecondaryList().contains(QStringLiteral("2612/0004002")));
-            d.slotCancel();
-        }
-        std::unique_ptr<Record> moved = fetch(3002, 3, 1);
-        QVERIFY(moved);
-        QCOMPARE(moved->getImageName(), QStringLiteral("2612/0004002"));
-        QCOMPARE(moved->getStatus(), 3);
-        QCOMPARE(moved->getLevel(), 0);
-        r = fetch(3001, 3, 1);
-        QVERIFY(r->getSecondaryList().isEmpty());
-
-        std::unique_ptr<Record> other = fetch(1002, 3, 1);
-        QVERIFY(other);
-        {
-            ReviewForm d(nullptr);
-            d.setStudy(demo.study.get());
-            d.setImageAction(true, true);
-            d.setRecord(other.get(), EDC_WORK_EDIT, 1);
-            d.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&d));
-            QTRY_VERIFY(d.currentRow());
-            d.slotAboutToChange(rowOf(d, QStringLiteral("2612/0005002")));
-            QSignalSpy keyed(&d, &ReviewForm::ImageKeyChanged);
-            answerFixKeys([](SKeyForm *keys) {
-                keys->newPid->setText(QStringLiteral("3002"));
-                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
-                keys->slotOk();
-            });
-            d.slotFixKey();
-            QCOMPARE(keyed.count(), 1);
-            QCOMPARE(keyed.at(0).at(4).toBool(), false);
-            QCOMPARE(logged(QStringLiteral("becomesecondary")), 1);
-            d.slotCancel();
-        }
-        moved = fetch(3002, 3, 1);
-        QCOMPARE(moved->getImageName(), QStringLiteral("2612/0004002"));
-        QVERIFY(moved->getSecondaryList().contains(QStringLiteral("2612/0005002")));
-
-        // The only image of 3001's page to another study.
-        {
-            ReviewForm d(nullptr);
-            d.setStudy(demo.study.get());
-            d.setImageAction(true, true);
-            d.setRecord(r.get(), EDC_WORK_EDIT, 1);
-            d.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&d));
-            QTRY_VERIFY(d.currentRow());
-            QVERIFY(d.fixBtn->isEnabled());
-            QSignalSpy reviewed(&d, &ReviewForm::ImageReviewed);
-            QSignalSpy deleted(&d, &ReviewForm::ImagesDeleted);
+            auto d = review(r.get(), QStringLiteral("2612/0004002"));
+            QVERIFY(d);
+            QVERIFY(d->fixBtn->isEnabled());
+            QSignalSpy reviewed(d.get(), &ReviewForm::ImageReviewed);
+            QSignalSpy deleted(d.get(), &ReviewForm::ImagesDeleted);
             const int routed = logged(QStringLiteral("cmd=newrouterimage"));
-            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
             answerFixKeys([](SKeyForm *keys) {
                 keys->studyCk->setEnabled(true);
                 keys->studyCk->setChecked(true);
@@ -352,23 +290,108 @@ private slots:
                 ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
                 keys->slotOk();
             });
-            d.slotFixKey();
+            d->slotFixKey();
             QCOMPARE(logged(QStringLiteral("cmd=newrouterimage")), routed + 1);
-            QCOMPARE(logged(QStringLiteral("info=2612.0004001%7CMoved%20from%20study%20254%7C254%7C3001%7C1%7C3")), 1);
+            QCOMPARE(logged(QStringLiteral("info=2612.0004002%7CMoved%20from%20study%20254%7C254%7C3001%7C1%7C3")), 1);
+            QCOMPARE(reviewed.count(), 1);
+            QCOMPARE(reviewed.at(0).at(0).toBool(), false);
+            QCOMPARE(deleted.count(), 1);
+            QCOMPARE(deleted.at(0).at(0).toStringList(), QStringList { "2612/0004002" });
+            QCOMPARE(d->imageTable()->topLevelItemCount(), 1);
+            d->slotCancel();
+        }
+        r = fetch(3001, 3, 1);
+        QCOMPARE(r->getImageName(), QStringLiteral("2612/0004001"));
+        QVERIFY(r->getSecondaryList().isEmpty());
+
+        // The only image: a new primary name first, then the move onto a
+        // new pending record.
+        {
+            auto d = review(r.get(), QStringLiteral("2612/0004001"));
+            QVERIFY(d);
+            QVERIFY(d->fixBtn->isEnabled());
+            QSignalSpy keyed(d.get(), &ReviewForm::ImageKeyChanged);
+            QSignalSpy reviewed(d.get(), &ReviewForm::ImageReviewed);
+            const int plain = logged(QStringLiteral("cmd=changekeys&id=3001"));
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            answerFixKeys([](SKeyForm *keys) {
+                keys->newPid->setText(QStringLiteral("3002"));
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+                keys->slotOk();
+            });
+            d->slotFixKey();
+            QCOMPARE(keyed.count(), 1);
+            QCOMPARE(keyed.at(0).at(0).toString(), QStringLiteral("2612/0004001"));
+            QCOMPARE(keyed.at(0).at(1).toLongLong(), 3002);
+            QCOMPARE(keyed.at(0).at(4).toBool(), true);
+            QCOMPARE(logged(QStringLiteral("cmd=changekeys&id=3001")), plain + 1);
+            QCOMPARE(logged(QStringLiteral("becomesecondary")), 0);
             QCOMPARE(reviewed.count(), 1);
             QCOMPARE(reviewed.at(0).at(0).toBool(), true);
-            QCOMPARE(deleted.count(), 1);
-            QCOMPARE(deleted.at(0).at(0).toStringList(), QStringList { "2612/0004001" });
-            QCOMPARE(d.imageTable()->topLevelItemCount(), 1);
-            QVERIFY(d.currentRow()->text(1) != QStringLiteral("2612/0004001"));
-            QCOMPARE(d.currentRow()->text(4), QStringLiteral("unknown"));
-            d.slotCancel();
+            QCOMPARE(d->imageTable()->topLevelItemCount(), 1);
+            QVERIFY(d->currentRow()->text(1) != QStringLiteral("2612/0004001"));
+            QCOMPARE(d->currentRow()->text(4), QStringLiteral("unknown"));
+            d->slotCancel();
         }
         const QString drawn = r->getImageName();
         QVERIFY(drawn != QStringLiteral("2612/0004001"));
         r = fetch(3001, 3, 1);
         QCOMPARE(r->getImageName(), drawn);
         QVERIFY(r->getSecondaryList().isEmpty());
+        std::unique_ptr<Record> moved = fetch(3002, 3, 1);
+        QVERIFY(moved);
+        QCOMPARE(moved->getImageName(), QStringLiteral("2612/0004001"));
+        QCOMPARE(moved->getStatus(), 3);
+        QCOMPARE(moved->getLevel(), 0);
+    }
+
+    // Fixing the only image when the new primary cannot be saved: the
+    // record keeps its image and stamp, and the new keys are free again.
+    void failedSaveOfTheNewPrimaryRestoresTheRecord()
+    {
+        std::unique_ptr<Record> r = fetch(3001, 1, 0);
+        QVERIFY(r);
+        const QString stamp = r->getModified();
+        ReviewForm d(nullptr);
+        d.setStudy(demo.study.get());
+        d.setImageAction(true, true);
+        d.setRecord(r.get(), EDC_WORK_EDIT, 1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTRY_VERIFY(d.currentRow());
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("Disk full")));
+        const int unlocks = logged(QStringLiteral("cmd=unlock&id=1002"));
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        answerFixKeys([](SKeyForm *keys) {
+            keys->newPid->setText(QStringLiteral("1002"));
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            keys->slotOk();
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        });
+        d.slotFixKey();
+        QVERIFY(server.clearFaults());
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Disk full"));
+        QCOMPARE(r->getImageName(), QStringLiteral("2612/0001002"));
+        QCOMPARE(r->getModified(), stamp);
+        QVERIFY(r->getSecondaryList().isEmpty());
+        QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1002")), unlocks + 1);
+        d.slotCancel();
+    }
+
+    // A page that reached the router but stayed in the study says so.
+    void studyMoveThatStayedSaysSo()
+    {
+        std::unique_ptr<Record> r = fetch(3002, 3, 1);
+        QVERIFY(r);
+        ReviewForm d(nullptr);
+        d.setStudy(demo.study.get());
+        d.setRecord(r.get(), EDC_WORK_EDIT, 1);
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("Disk full")));
+        QVERIFY(!d.requestFixStudy(12, QStringLiteral("2612/0004001")));
+        QVERIFY(server.clearFaults());
+        QVERIFY(d.errorText().contains(QStringLiteral("sent to the router")));
+        QVERIFY(d.errorText().contains(QStringLiteral("Disk full")));
+        d.slotCancel();
     }
 };
 

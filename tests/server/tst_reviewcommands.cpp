@@ -49,51 +49,53 @@ QByteArray deletion(const char *image, const char *pid)
 class VxReviewCommands : public QObject
 {
     Q_OBJECT
-    VxServerProcess server;
+    // Each case starts from the seed: they change the same record.
+    std::unique_ptr<VxServerProcess> running;
 
 private slots:
-    void initTestCase()
+    void init()
     {
+        running = std::make_unique<VxServerProcess>();
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY2(running->start(&error), qPrintable(error));
     }
 
     void secondaryMadePrimaryThenDeleted()
     {
-        auto c = monitorSession(server);
+        auto c = monitorSession(*running);
         QVERIFY(c);
-        const char *keys = "id=1002&plate=3&visit=1";
-        QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0005001\ni|4|1|2612/0005002\n"));
+        const char *keys = "id=3001&plate=3&visit=1";
+        QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0004001\ni|4|1|2612/0004002\n"));
         const QByteArray swap
-            = "d|1|1|2612/0005002|254|3|1|1002|Dizziness|1|10/11/2026|0|07:50||1|monitor 26/11/16 09:00:00|*|\r\n";
+            = "d|1|1|2612/0004002|254|3|1|3001|Nausea|2|12/11/2026|0|08:40||1|monitor 26/11/15 09:00:00|*|\r\n";
         VxReply r = c->post(QByteArray("/DEdid?cmd=putrecord&") + keys, swap);
         QCOMPARE(r.status, 200);
-        QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0005002\ni|4|1|2612/0005001\n"));
+        QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0004002\ni|4|1|2612/0004001\n"));
         // The data of the page stay as they were.
-        QVERIFY(c->get(QByteArray("/DEdid?cmd=getrecord&") + keys).body.contains("|Dizziness|"));
+        QVERIFY(c->get(QByteArray("/DEdid?cmd=getrecord&") + keys).body.contains("|Nausea|"));
 
-        const QByteArray removal = deletion("2612/0005001", "1002");
+        const QByteArray removal = deletion("2612/0004001", "3001");
         QCOMPARE(c->post(QByteArray("/DEdid?cmd=putrecord&") + keys, removal).status, 200);
-        QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0005002\n"));
+        QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0004002\n"));
     }
 
     // The only image deleted: a new name takes its place in one body.
     void onlyImageReplacedAndDeleted()
     {
-        auto c = monitorSession(server);
+        auto c = monitorSession(*running);
         QVERIFY(c);
-        const char *keys = "id=1002&plate=3&visit=1";
+        const char *keys = "id=3001&plate=3&visit=1";
         const QByteArray body
             = QByteArray(
-                  "d|1|1|2612/0099001|254|3|1|1002|Dizziness|1|10/11/2026|0|07:50||1|monitor 26/11/16 09:00:00|*|\r\n")
-            + deletion("2612/0005002", "1002");
+                  "d|1|1|2612/0099001|254|3|1|3001|Nausea|2|12/11/2026|0|08:40||1|monitor 26/11/15 09:00:00|*|\r\n")
+            + deletion("2612/0004001", "3001") + deletion("2612/0004002", "3001");
         QCOMPARE(c->post(QByteArray("/DEdid?cmd=putrecord&") + keys, body).status, 200);
         QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0099001\n"));
     }
 
     void secondaryMovedToOtherKeys()
     {
-        auto c = monitorSession(server);
+        auto c = monitorSession(*running);
         QVERIFY(c);
         const QByteArray line = "d|3|0|2612/0004002|254|3|1|3002|||||||3|*|*|\r\n";
         VxReply r = c->post("/DEdid?cmd=changekeys&id=3001&visit=1&plate=3&reason=Keys%20changed", line);
@@ -109,8 +111,8 @@ private slots:
 
     void faxTasksOnlyFromTheLockHolder()
     {
-        auto first = monitorSession(server);
-        auto second = monitorSession(server);
+        auto first = monitorSession(*running);
+        auto second = monitorSession(*running);
         QVERIFY(first && second);
         QCOMPARE(first->post("/DEdid?cmd=putstudyinfo&info=faxtasks", "F|\n").status, 409);
         QCOMPARE(first->get("/DEdid?cmd=lockstudyfaxtasks&study=254").status, 200);
