@@ -126,7 +126,12 @@ void SKeyForm::createVisitWidget(int plate)
 
 void SKeyForm::showEvent(QShowEvent *e)
 {
-    setMinimumSize(sizeHint());
+    // The shared form's minimum height leaves room for the reason rows this
+    // dialog hides; it opens at the height of what it shows.
+    setMinimumSize(QSize(minimumWidth(), 0));
+    const QSize hint = sizeHint();
+    setMinimumSize(hint);
+    resize(qMax(width(), hint.width()), hint.height());
     QDialog::showEvent(e);
 }
 
