@@ -102,6 +102,28 @@ private slots:
         QCOMPARE(l.dialog.amountVal->maximum(), 999);
     }
 
+    // A picker entry "name - description" names its task by the text
+    // before " - ".
+    void pickerEntryNamesItsTask()
+    {
+        Local l(QStringLiteral("Intake|Site pages|||||||||0|1|1|1|0|0||"));
+        l.dialog.taskDesc->clear();
+        l.dialog.populateTask(QStringLiteral("Intake - Site pages"));
+        QCOMPARE(l.dialog.taskDesc->text(), QStringLiteral("Site pages"));
+    }
+
+    // A taken name is shown escaped in the refusal.
+    void takenNameIsEscaped()
+    {
+        Local l(QStringLiteral("Intake|Site pages|||||||||0|1|1|1|0|0||"));
+        l.list.addTaskData(new FaxTaskData(QStringLiteral("A<b>|x|||||||||0|1|1|1|0|0||")));
+        l.dialog.taskVal->setText(QStringLiteral("A<b>"));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(!l.dialog.saveTaskData());
+        QVERIFY2(
+            ModalSeam::lastText().contains(QStringLiteral("<b>A&lt;b&gt;</b>")), qPrintable(ModalSeam::lastText()));
+    }
+
     void instructionsRoundTrip()
     {
         Local l(QStringLiteral("I|desc|one\\ntwo\\nthree|||||||0|1|1|1|0|0||"));
