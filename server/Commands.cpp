@@ -705,6 +705,8 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     const PermRow *r = row(k);
     if (!r)
         return HttpReply::make(kind, 403, "No permission on this page");
+    if (isReviewBody(k, req.body))
+        return putReview(k, r, req.body);
 
     QStringList record;
     QStringList marker;
@@ -1054,6 +1056,10 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const QStringList old = splitFields(db.record(from));
     if (old.isEmpty())
         return HttpReply::make(kind, 404, "No such record");
+    if (f.value(2) != old.value(2))
+        for (const QString &line : db.secondaries(from))
+            if (splitFields(line).value(2) == f.value(2))
+                return moveSecondary(req, from, f);
     const uint oldLevel = old.value(1).toUInt();
     if (!oldRow->getLevels.contains(oldLevel) || !oldRow->modifyLevels.contains(oldLevel))
         return HttpReply::make(kind, 403, "No permission to change these keys");

@@ -45,6 +45,11 @@ private:
     HttpReply sequence();
     HttpReply sequences(const HttpRequest &req);
     HttpReply changeKeys(const HttpRequest &req);
+    // The image review's lines (ReviewCommands.cpp): a secondary image made
+    // primary, secondary images deleted; a secondary image moved to other keys.
+    bool isReviewBody(const RecordKeys &k, const QByteArray &body);
+    HttpReply putReview(const RecordKeys &k, const PermRow *r, const QByteArray &body);
+    HttpReply moveSecondary(const HttpRequest &req, const RecordKeys &from, QStringList f);
 
     bool keysFrom(const HttpRequest &req, RecordKeys &k, bool needVisit, bool needPlate) const;
     const PermRow *row(const RecordKeys &k) const;

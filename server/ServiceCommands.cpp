@@ -499,6 +499,10 @@ HttpReply ServiceCommands::putStudyInfo(const HttpRequest &req)
         const QString holder = server.namedLocks().heldByOther(session.id, lockName);
         if (!holder.isEmpty())
             return HttpReply::make(kind, 409, "The list is locked by another user: " + holder.toUtf8());
+        // The fax tasks are replaced only by the session holding their lock.
+        if (info == QLatin1String("faxtasks")
+            && !server.namedLocks().namesOf(lockName).contains(QLatin1Char('|') + session.login))
+            return HttpReply::make(kind, 409, "Lock the study fax tasks before saving them");
         if (!writeFile(studyPath(QStringLiteral("lists/") + info), req.body))
             return HttpReply::make(kind, 500, "The list could not be stored");
         return HttpReply::make(kind);

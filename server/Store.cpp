@@ -291,6 +291,13 @@ bool Store::putSecondary(const RecordKeys &k, const QString &image, const QStrin
     return s.run();
 }
 
+bool Store::deleteSecondary(const RecordKeys &k, const QString &image)
+{
+    Stmt s(db, (QByteArray("DELETE FROM secondary") + keyWhere + " AND image=?"));
+    s.keys(k).bind(image);
+    return s.run();
+}
+
 bool Store::moveMeta(const RecordKeys &from, const RecordKeys &to, bool withQueries)
 {
     for (const char *table : { "queries", "reasons", "secondary" }) {

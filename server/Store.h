@@ -70,6 +70,7 @@ public:
     bool putReason(const RecordKeys &k, int field, const QString &line);
     bool deleteReason(const RecordKeys &k, int field);
     QStringList secondaries(const RecordKeys &k);
+    bool deleteSecondary(const RecordKeys &k, const QString &image);
     bool putSecondary(const RecordKeys &k, const QString &image, const QString &line);
     // Moves the page's secondary images to the new keys, and its queries
     // and reasons too when withQueries is set (else they are removed).

@@ -633,7 +633,7 @@ bool KeyFormShared::verifyNewKeys(QDialog *dialog, const Ui::KeyForm &ui, Study 
     DupForm dup(dialog);
     dup.setMesg(info, warning);
     if (!offerRemain)
-        dup.remainChk->hide();
+        dup.setShowRemainOnPage(false);
     dup.setMinimumSize(dup.sizeHint() + QSize(20, 20));
     if (dup.exec() != QDialog::Accepted) {
         text = cancelled();

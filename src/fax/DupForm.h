@@ -3,20 +3,26 @@
 #include <QDialog>
 
 class QCheckBox;
+class QFrame;
+class QGroupBox;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 
 // The duplicate-key dialog: a page is moved onto keys that already hold a
-// record. With compatible pages the user picks which record stays primary;
-// otherwise a warning explains that the page's data goes and only whether
-// to remain on the page is asked. OK accepts, Cancel rejects.
+// record. In choice mode (no warning) the user picks which record stays
+// primary; in warning mode (pages not compatible) the existing record is
+// always kept and only whether to remain on the page is asked. The dialog
+// only asks; the key dialog acts on the answer.
 class DupForm : public QDialog
 {
     Q_OBJECT
 public:
     explicit DupForm(QWidget *parent = nullptr);
 
-    void setMesg(const QString &info, const QString &warning);
+    // An empty warning gives choice mode, any other warning mode.
+    void setMesg(const QString &mesg, const QString &warning);
+    void setShowRemainOnPage(bool show);
     bool keepExisting() const;
     bool remainOnPage() const;
 
@@ -25,12 +31,24 @@ public:
     // record made primary, or the remain box cleared).
     int exec() override;
 
-    QLabel *infoLbl = nullptr;
-    QLabel *warnLbl = nullptr;
+    QLabel *iconLbl = nullptr;
+    QLabel *mesgLbl = nullptr;
+    QLabel *selectLbl = nullptr;
+    QGroupBox *selectBox = nullptr;
+    QRadioButton *existChk = nullptr;
+    QLabel *existLbl = nullptr;
+    QRadioButton *currChk = nullptr;
+    QLabel *currLbl = nullptr;
     QCheckBox *remainChk = nullptr;
-    QRadioButton *keepBtn = nullptr;
-    QRadioButton *replaceBtn = nullptr;
+    QFrame *line = nullptr;
+    QPushButton *okBtn = nullptr;
+    QPushButton *cancelBtn = nullptr;
 
-private:
-    QWidget *options = nullptr;
+protected:
+    // Grows to the height its wrapped texts need at the dialog's width.
+    void showEvent(QShowEvent *event) override;
+
+public slots:
+    void slotOk();
+    void slotCancel();
 };

@@ -7,21 +7,61 @@
 
 #include <algorithm>
 
-FaxTaskData::FaxTaskData(const QString &line)
-    : fields(line.split(QLatin1Char('|')))
+FaxTaskData::FaxTaskData()
 {
-    while (fields.size() < 7)
+    for (int i = 0; i < FieldCount; ++i)
         fields.append(QString());
 }
 
-bool FaxTaskData::ownTask(const QString &user, const QStringList &roles) const
+FaxTaskData::FaxTaskData(const QString &line)
+    : fields(line.split(QLatin1Char('|')).mid(0, FieldCount))
 {
-    return taskRightListHolds(fields.at(6), user, QStringList()) || taskRightListHolds(fields.at(5), QString(), roles);
+    while (fields.size() < FieldCount)
+        fields.append(QString());
 }
 
-bool FaxTaskData::useTask(const QString &user, const QStringList &roles) const
+QString FaxTaskData::getRecordString() const
 {
-    return taskRightListHolds(fields.at(4), user, QStringList()) || taskRightListHolds(fields.at(3), QString(), roles);
+    // A "|" or line break that reached a field never splits the line.
+    QStringList out;
+    out.reserve(fields.size());
+    for (QString f : fields) {
+        f.replace(QLatin1Char('|'), QLatin1Char('?'));
+        f.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+        f.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        f.replace(QLatin1Char('\r'), QLatin1String("\\n"));
+        out.append(f);
+    }
+    return out.join(QLatin1Char('|'));
+}
+
+int FaxTaskData::number(int at) const
+{
+    bool ok = false;
+    const int n = fields.value(at).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+QString FaxTaskData::getSettings() const
+{
+    return QStringLiteral("a|%1|%2|%3|%4|%5")
+        .arg(number(Repeat) > 0 ? 1 : 0)
+        .arg(number(Quantity))
+        .arg(number(NewestFirst) > 0 ? 1 : 0)
+        .arg(number(SelectUnit))
+        .arg(fields.value(Plates));
+}
+
+bool FaxTaskData::ownTask(const QString &login, const QStringList &roles) const
+{
+    return taskRightListHolds(fields.at(OwnerLogins), login, QStringList())
+        || taskRightListHolds(fields.at(OwnerRoles), QString(), roles);
+}
+
+bool FaxTaskData::useTask(const QString &login, const QStringList &roles) const
+{
+    return taskRightListHolds(fields.at(UserLogins), login, QStringList())
+        || taskRightListHolds(fields.at(UserRoles), QString(), roles);
 }
 
 bool FaxTaskList::load(QTextStream &stream)
@@ -31,16 +71,29 @@ bool FaxTaskList::load(QTextStream &stream)
     QString line;
     while (stream.readLineInto(&line)) {
         const QString text = line.trimmed();
-        if (text.isEmpty() || text.startsWith(QLatin1Char('#')))
+        if (text.isEmpty() || text.startsWith(QLatin1Char('#')) || text.section(QLatin1Char('|'), 0, 0).isEmpty())
             continue;
         auto *task = new FaxTaskData(text);
-        const QString name = task->fields.at(0);
-        if (name.isEmpty() || tasks.contains(name)) {
+        if (!addTaskData(task))
             delete task;
-            continue;
-        }
-        tasks.insert(name, task);
     }
+    return true;
+}
+
+bool FaxTaskList::addTaskData(FaxTaskData *task)
+{
+    if (!task || tasks.contains(task->fields.at(FaxTaskData::Name)))
+        return false;
+    tasks.insert(task->fields.at(FaxTaskData::Name), task);
+    return true;
+}
+
+bool FaxTaskList::deleteTaskData(const QString &name)
+{
+    FaxTaskData *task = tasks.take(name);
+    if (!task)
+        return false;
+    delete task;
     return true;
 }
 

@@ -1,13 +1,531 @@
 #include "fax/RawSelect.h"
 
+#include "fax/FaxLevelItems.h"
+#include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/RangeList.h"
 #include "model/Study.h"
+#include "model/VisitMap.h"
+#include "widgets/AskForm.h"
+#include "widgets/LookForm.h"
+#include "widgets/MesgForm.h"
+#include "widgets/VXeditMenu.h"
 
-#include "widgets/ModalSeam.h"
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolButton>
 
-int RawSelect::exec()
+namespace {
+
+constexpr unsigned long long patientLimit = 281474976710656ULL; // 2^48
+
+QToolButton *lookupButton(QWidget *parent, const char *name)
 {
-    int answer = QDialog::Rejected;
-    if (ModalSeam::takeNextAnswer(QStringLiteral("RawSelect"), &answer))
-        return answer;
-    return QDialog::exec();
+    auto *b = new QToolButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setText(QStringLiteral("..."));
+    b->setFixedSize(22, 22);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &text)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    return l;
+}
+
+QString starIsEmpty(const QString &text)
+{
+    const QString s = text.simplified();
+    return s == QLatin1String("*") ? QString() : s;
+}
+
+// Does the visit-map entry of a visit list the plate as one to enter?
+bool countingPlate(const Study *study, const VisitRecord *entry, int plate)
+{
+    if (plate != 501 && !(entry->isReqPlate(plate) || entry->isOptPlate(plate) || entry->isMissPlate(plate)))
+        return false;
+    Plate *p = study->getPlate(unsigned(plate));
+    return p && p->getField(6);
+}
+
+QList<int> platesOfVisit(const VisitRecord *entry, const QList<int> &typed)
+{
+    if (!typed.isEmpty())
+        return typed;
+    QList<int> out = entry->reqPlates;
+    out += entry->optPlates;
+    if (entry->missPlate > 0)
+        out.append(entry->missPlate);
+    return out;
+}
+
+} // namespace
+
+RawSelect::RawSelect(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("RawSelect"));
+    resize(476, 245);
+    setMinimumSize(470, 240);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("Ostrella") + tr(" - Raw Data Entry"));
+
+    auto *grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->setSpacing(4);
+    grid->addWidget(label(this, "lvlLbl", tr("Sign off Level:")), 0, 0);
+    levelBox = new QComboBox(this);
+    levelBox->setObjectName(QStringLiteral("levelBox"));
+    levelBox->setMaxCount(8);
+    auto *top = new QHBoxLayout;
+    top->addWidget(levelBox, 1);
+    ecCk = new QCheckBox(tr("Enable Edit Checks"), this);
+    ecCk->setObjectName(QStringLiteral("ecCk"));
+    ecCk->setChecked(true);
+    top->addSpacing(12);
+    top->addWidget(ecCk);
+    grid->addLayout(top, 0, 1, 1, 2);
+    auto *line = new QFrame(this);
+    line->setObjectName(QStringLiteral("line"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(line, 1, 0, 1, 3);
+
+    grid->addWidget(label(this, "pidLbl", tr("Patient IDs:")), 2, 0);
+    pidVal = new QLineEdit(this);
+    pidVal->setObjectName(QStringLiteral("pidVal"));
+    grid->addWidget(pidVal, 2, 1);
+    grid->addWidget(label(this, "vstLbl", tr("Assessments:")), 3, 0);
+    vstVal = new QLineEdit(this);
+    vstVal->setObjectName(QStringLiteral("vstVal"));
+    grid->addWidget(vstVal, 3, 1);
+    visitBtn = lookupButton(this, "visitBtn");
+    grid->addWidget(visitBtn, 3, 2);
+    grid->addWidget(label(this, "pltLbl", tr("Plates:")), 4, 0);
+    pltVal = new QLineEdit(this);
+    pltVal->setObjectName(QStringLiteral("pltVal"));
+    grid->addWidget(pltVal, 4, 1);
+    plateBtn = lookupButton(this, "plateBtn");
+    grid->addWidget(plateBtn, 4, 2);
+    grid->addWidget(label(this, "caseLbl", tr("# of Cases:")), 5, 0);
+    caseVal = new QSpinBox(this);
+    caseVal->setObjectName(QStringLiteral("caseVal"));
+    caseVal->setRange(1, 999);
+    caseVal->setValue(1);
+    auto *cases = new QHBoxLayout;
+    cases->addWidget(caseVal);
+    cases->addStretch();
+    grid->addLayout(cases, 5, 1);
+    msgLbl = label(this, "msgLbl", QString());
+    msgLbl->setWordWrap(true);
+    grid->addWidget(msgLbl, 6, 0, 1, 3);
+    grid->setRowStretch(6, 1);
+    auto *line2 = new QFrame(this);
+    line2->setObjectName(QStringLiteral("line_2"));
+    line2->setFrameShape(QFrame::HLine);
+    line2->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(line2, 7, 0, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    okBtn = new QPushButton(tr("&OK"), this);
+    okBtn->setObjectName(QStringLiteral("okBtn"));
+    okBtn->setAutoDefault(false);
+    cancelBtn = new QPushButton(tr("&Cancel"), this);
+    cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
+    cancelBtn->setAutoDefault(false);
+    buttons->addStretch();
+    buttons->addWidget(okBtn);
+    buttons->addWidget(cancelBtn);
+    grid->addLayout(buttons, 8, 0, 1, 3);
+    setTabOrder(levelBox, ecCk);
+    setTabOrder(ecCk, pidVal);
+    setTabOrder(pidVal, vstVal);
+    setTabOrder(vstVal, pltVal);
+    setTabOrder(pltVal, caseVal);
+    setTabOrder(caseVal, okBtn);
+    setTabOrder(okBtn, cancelBtn);
+
+    QPalette red = msgLbl->palette();
+    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+        red.setColor(group, QPalette::WindowText, Qt::red);
+    msgLbl->setPalette(red);
+    msgLbl->clear();
+    for (int i = 1; i <= 7; ++i)
+        levelBox->addItem(QString::number(i));
+    levelBox->setCurrentIndex(0);
+
+    editMenu = new VXeditMenu(this, true, false);
+    for (QWidget *w : { static_cast<QWidget *>(pidVal), static_cast<QWidget *>(vstVal), static_cast<QWidget *>(pltVal),
+             static_cast<QWidget *>(caseVal) }) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        w->installEventFilter(this);
+    }
+    connect(pidVal, &QLineEdit::textChanged, this, &RawSelect::slotPatientChanged);
+    connect(vstVal, &QLineEdit::textChanged, this, &RawSelect::slotVisitChanged);
+    connect(pltVal, &QLineEdit::textChanged, this, &RawSelect::slotPlateChanged);
+    connect(okBtn, &QPushButton::clicked, this, &RawSelect::slotOkBtn);
+    connect(cancelBtn, &QPushButton::clicked, this, &RawSelect::slotCancelBtn);
+    connect(plateBtn, &QToolButton::clicked, this, &RawSelect::slotPlateLookup);
+    connect(visitBtn, &QToolButton::clicked, this, &RawSelect::slotVisitLookup);
+    for (QLineEdit *e : { pidVal, vstVal, pltVal })
+        connect(e, &QWidget::customContextMenuRequested, this, &RawSelect::slotCustomContextMenuRequested);
+    slotEnableOk();
+}
+
+void RawSelect::setStudy(Study *s)
+{
+    study = s;
+    levelBox->clear();
+    ecCk->setChecked(true);
+    ecCk->setEnabled(false);
+    levelBox->setEnabled(false);
+    caseVal->setEnabled(getPatients().isEmpty());
+    if (study) {
+        levelBox->addItems(faxSignOffItems(study));
+        const EdcUserPerm *perm = study->getUserPerm();
+        if (perm && perm->hasDisableEcPerm())
+            ecCk->setEnabled(true);
+        if (!study->addPidEnabled) {
+            pidVal->setEnabled(false);
+            pidVal->clear();
+        }
+    }
+    if (levelBox->count() > 0) {
+        levelBox->setEnabled(true);
+        levelBox->setCurrentIndex(0);
+        levelBox->setFocus();
+    }
+    slotEnableOk();
+}
+
+QString RawSelect::getSettings() const
+{
+    return QStringLiteral("r|%1|%2|%3|%4").arg(getPatients(), getVisits(), getPlates(), QString::number(getCases()));
+}
+
+void RawSelect::setSettings(const QString &settings)
+{
+    if (settings.isEmpty())
+        return;
+    const QStringList parts = settings.split(QLatin1Char('|'));
+    if (parts.size() < 5 || parts.at(0) != QLatin1String("r"))
+        return;
+    pidVal->setText(parts.at(1));
+    vstVal->setText(parts.at(2));
+    pltVal->setText(parts.at(3));
+    const int cases = parts.at(4).toInt();
+    caseVal->setValue(cases >= 2 && cases <= 999 ? cases : 1);
+    slotEnableOk();
+}
+
+int RawSelect::signOffLevel() const
+{
+    return levelBox->count() > 0 ? faxLevelOfItem(levelBox->currentText()) : 0;
+}
+
+bool RawSelect::isEcEnabled() const
+{
+    return ecCk->isChecked();
+}
+
+int RawSelect::getCases() const
+{
+    return caseVal->value();
+}
+
+QString RawSelect::getPatients() const
+{
+    return starIsEmpty(pidVal->text());
+}
+
+QString RawSelect::getVisits() const
+{
+    return starIsEmpty(vstVal->text());
+}
+
+QString RawSelect::getPlates() const
+{
+    return starIsEmpty(pltVal->text());
+}
+
+void RawSelect::slotEnableOk()
+{
+    okBtn->setEnabled(!getPatients().isEmpty() || !getVisits().isEmpty() || !getPlates().isEmpty());
+}
+
+void RawSelect::slotPatientChanged()
+{
+    caseVal->setEnabled(getPatients().isEmpty());
+    msgLbl->clear();
+    slotEnableOk();
+}
+
+void RawSelect::slotVisitChanged()
+{
+    msgLbl->clear();
+    slotEnableOk();
+}
+
+void RawSelect::slotPlateChanged()
+{
+    msgLbl->clear();
+    slotEnableOk();
+}
+
+void RawSelect::slotVisitLookup()
+{
+    if (!study)
+        return;
+    LookForm look(this, true);
+    look.addValueList(study->visitMap.getRangeLabels(), true);
+    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Assessments..."));
+    look.move(vstVal->mapToGlobal(QPoint(vstVal->width(), 0)));
+    connect(&look, &LookForm::ValueSelected, this, &RawSelect::slotVisitValueSelected);
+    vstVal->setFocus();
+    look.exec();
+}
+
+void RawSelect::slotVisitValueSelected(const QString &value)
+{
+    if (!value.isEmpty())
+        vstVal->setText(value);
+}
+
+void RawSelect::slotPlateLookup()
+{
+    if (!study)
+        return;
+    const EdcUserPerm *perm = study->getUserPerm();
+    QStringList rows;
+    for (const Plate *p : study->getPlateListByValue(false))
+        if (perm && perm->isPlateVisible(p->number))
+            rows.append(QString::asprintf("%03d - ", int(p->number)) + p->description);
+    rows.sort();
+    LookForm look(this, true);
+    look.addValueList(rows, true);
+    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Plates..."));
+    look.move(pltVal->mapToGlobal(QPoint(pltVal->width(), 0)));
+    connect(&look, &LookForm::ValueSelected, this, &RawSelect::slotPlateValueSelected);
+    pltVal->setFocus();
+    look.exec();
+}
+
+void RawSelect::slotPlateValueSelected(const QString &value)
+{
+    if (!value.isEmpty())
+        pltVal->setText(value);
+}
+
+void RawSelect::slotCustomContextMenuRequested()
+{
+    editMenu->menu()->exec(QCursor::pos());
+}
+
+bool RawSelect::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto *w = qobject_cast<QLineEdit *>(watched))
+            editMenu->attachWidget(w);
+        else if (auto *t = qobject_cast<QTextEdit *>(watched))
+            editMenu->attachWidget(t);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void RawSelect::fail(const QString &message, QWidget *focus)
+{
+    msgLbl->setText(message);
+    if (focus)
+        focus->setFocus();
+    okBtn->setEnabled(false);
+}
+
+bool RawSelect::buildLines(QString &message, QWidget *&focus)
+{
+    const VisitMap map = study ? study->visitMap : VisitMap();
+    const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+    const int cases = caseVal->value();
+    unsigned int pos = 0;
+
+    QList<unsigned long long> patients;
+    if (!getPatients().isEmpty()) {
+        Q_UINT64RangeList list;
+        if (!list.updateList(getPatients(), pos)) {
+            message = tr("Error in patient ID list specification.");
+            focus = pidVal;
+            return false;
+        }
+        for (const Q_UINT64Range *r : list.ranges) {
+            if (r->low > r->high || r->high >= patientLimit)
+                continue;
+            for (unsigned long long id = r->low;; ++id) {
+                if (!patients.contains(id)) {
+                    patients.append(id);
+                    if (patients.size() >= MaxPatients) {
+                        message = tr("Too many patient IDs specified.");
+                        focus = pidVal;
+                        return false;
+                    }
+                }
+                if (id == r->high)
+                    break;
+            }
+        }
+        if (patients.isEmpty()) {
+            message = tr("Invalid patient ID list specified.");
+            focus = pidVal;
+            return false;
+        }
+    }
+
+    QList<int> visits;
+    const bool visitsTyped = !getVisits().isEmpty();
+    if (visitsTyped) {
+        Q_UINT32RangeList list;
+        pos = 0;
+        if (!list.updateList(getVisits(), pos)) {
+            message = tr("Error in assessment list specification.");
+            focus = vstVal;
+            return false;
+        }
+        for (const Q_UINT32Range *r : list.ranges) {
+            if (r->low > r->high || r->high > 65535)
+                continue;
+            for (unsigned int v = r->low; v <= r->high; ++v)
+                if (map.getVisitRecord(int(v)) && !visits.contains(int(v)))
+                    visits.append(int(v));
+        }
+        if (visits.isEmpty()) {
+            message = tr("Invalid assessment list specified.");
+            focus = vstVal;
+            return false;
+        }
+    } else {
+        for (const VisitRecord *entry : map.records)
+            visits.append(entry->visit);
+    }
+
+    QList<int> plates;
+    if (!getPlates().isEmpty()) {
+        Q_UINT32RangeList list;
+        pos = 0;
+        if (!list.updateList(getPlates(), pos)) {
+            message = tr("Error in plate list specification.");
+            focus = pltVal;
+            return false;
+        }
+        for (const Q_UINT32Range *r : list.ranges) {
+            if (r->low > r->high || r->high > 501)
+                continue;
+            for (unsigned int p = r->low; p <= r->high; ++p) {
+                Plate *plate = study ? study->getPlate(p) : nullptr;
+                if (plate && plate->getField(6) && !plates.contains(int(p)))
+                    plates.append(int(p));
+            }
+        }
+        if (plates.isEmpty()) {
+            message = tr("Invalid plate list specified.");
+            focus = pltVal;
+            return false;
+        }
+    }
+
+    const QString rawName = tr("raw data");
+    auto line = [&](int plate, const QString &visit, const QString &pid) {
+        return QStringLiteral("0|0|%1||%2|%3|%4|").arg(rawName, QString::number(plate), visit, pid);
+    };
+    auto full = [&] { return rawList.size() >= MaxLines; };
+
+    if (patients.isEmpty()) {
+        for (int c = 0; c < cases && !full(); ++c) {
+            if (visitsTyped) {
+                for (int v : visits) {
+                    const VisitRecord *entry = map.getVisitRecord(v);
+                    if (!entry)
+                        continue;
+                    for (int p : platesOfVisit(entry, plates)) {
+                        if (full())
+                            break;
+                        if (countingPlate(study, entry, p) && perm && perm->isPlateVisible(unsigned(v), unsigned(p)))
+                            rawList.append(line(p, QString::number(v), QString()));
+                    }
+                }
+            } else {
+                for (int p : plates) {
+                    if (full())
+                        break;
+                    if (perm && perm->isPlateVisible(unsigned(p)))
+                        rawList.append(line(p, QString(), QString()));
+                }
+            }
+        }
+        return true;
+    }
+    for (unsigned long long id : patients) {
+        for (int v : visits) {
+            const VisitRecord *entry = map.getVisitRecord(v);
+            if (!entry)
+                continue;
+            for (int p : platesOfVisit(entry, plates)) {
+                if (full())
+                    return true;
+                if (!countingPlate(study, entry, p) || !perm || !perm->isPlateVisible(id, unsigned(v), unsigned(p)))
+                    continue;
+                // An id with more digits than the page shows is no patient
+                // of that page.
+                const unsigned int digits = study->getPlate(unsigned(p))->getField(6)->getDisplayLen();
+                if (digits > 0 && digits < 20 && QString::number(id).size() > int(digits))
+                    continue;
+                rawList.append(line(p, QString::number(v), QString::number(id)));
+            }
+        }
+    }
+    return true;
+}
+
+void RawSelect::slotOkBtn()
+{
+    rawList.clear();
+    QString message;
+    QWidget *focus = nullptr;
+    if (!buildLines(message, focus)) {
+        rawList.clear();
+        fail(message, focus);
+        return;
+    }
+    if (rawList.isEmpty()) {
+        pidVal->setFocus();
+        okBtn->setEnabled(false);
+        MesgForm m(this);
+        m.setWindowTitle(windowTitle());
+        m.setIcon(QMessageBox::Critical);
+        m.setMesg(tr("No records match the specification."), true);
+        m.exec();
+        return;
+    }
+    AskForm ask(this);
+    ask.setMesg(windowTitle(), tr("<b>%1</b> records match the specification.").arg(rawList.size()),
+        tr("Continue - and do raw data entry?"), false);
+    ask.setButtonLabel(tr("&Yes"), tr("&No"));
+    ask.setMinimumSize(ask.sizeHint());
+    if (ask.exec() == QDialog::Accepted)
+        accept();
+}
+
+void RawSelect::slotCancelBtn()
+{
+    reject();
 }

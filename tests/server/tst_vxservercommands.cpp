@@ -110,7 +110,9 @@ private slots:
         get("studyinfo tasks", "/DEdid?cmd=studyinfo&info=tasks", 200, "vessaro/tasks");
         get("studyinfo viewlists", "/DEdid?cmd=studyinfo&info=viewlists", 200, "vessaro/viewlists");
         get("studyinfo reportlists none", "/DEdid?cmd=studyinfo&info=reportlists", 404, "vessaro/reportlists");
-        get("studyinfo faxtasks none", "/DEdid?cmd=studyinfo&info=faxtasks", 404, "vessaro/faxtasks");
+        get("studyinfo faxtasks", "/DEdid?cmd=studyinfo&info=faxtasks", 200, "vessaro/faxtasks");
+        post(
+            "putstudyinfo faxtasks unlocked", "/DEdid?cmd=putstudyinfo&info=faxtasks", "F|\n", 409, "vessaro/faxtasks");
         get("studyinfo mzrstates none", "/DEdid?cmd=studyinfo&info=mzrstates", 404, "vessaro/mzrstates");
         get("lockstudytasks", "/DEdid?cmd=lockstudytasks&study=254", 200, "vessaro/studytasks-lock");
         post("putstudyinfo tasks", "/DEdid?cmd=putstudyinfo&info=tasks", "T1|first|\n", 200, "vessaro/tasks");

@@ -3,6 +3,8 @@
 #include "dataview/CrfView.h"
 #include "media/gui/MediaManager.h"
 #include "model/Record.h"
+#include "model/Study.h"
+#include "util/TextFunctions.h"
 
 #include <QVBoxLayout>
 
@@ -20,6 +22,7 @@ MediaStack::MediaStack(MediaManager *m, QWidget *parent)
 
 void MediaStack::setStudy(Study *s)
 {
+    study = s;
     crf->setStudy(s);
 }
 
@@ -30,5 +33,14 @@ void MediaStack::viewMedia(Record *record, QList<QRect> *blinded)
 
 void MediaStack::viewMedia(const QString &image, QList<QRect> *blinded)
 {
+    if (image.isEmpty()) {
+        crf->drawCRF(image, blinded);
+        return;
+    }
+    const bool fax = isFaxImage(image);
     crf->drawCRF(image, blinded);
+    if (fax) {
+        const QString type = study ? study->getMediaType(image) : QString();
+        emit UpdateMediaType(image, type.isEmpty() ? QStringLiteral("CRF") : type);
+    }
 }

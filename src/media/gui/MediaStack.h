@@ -30,8 +30,11 @@ public:
 signals:
     void MediaIsAvailable(bool available);
     void FullScreen();
+    // Sent once a page image is drawn, with its name and display type.
+    void UpdateMediaType(const QString &name, const QString &type);
 
 private:
     QPointer<MediaManager> manager;
+    QPointer<Study> study;
     CrfView *crf = nullptr;
 };

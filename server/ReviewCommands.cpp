@@ -1,0 +1,190 @@
+// The image review's side of putrecord and changekeys: a record's secondary
+// images made primary, deleted, or moved to other keys.
+#include "Commands.h"
+
+#include "LockTable.h"
+#include "Permissions.h"
+#include "Session.h"
+#include "StudyFolder.h"
+#include "VxServer.h"
+
+namespace {
+
+QStringList reviewFields(const QString &line)
+{
+    QStringList f = line.split(QLatin1Char('|'));
+    if (!f.isEmpty() && f.last().isEmpty())
+        f.removeLast();
+    return f;
+}
+
+QString reviewJoin(const QStringList &f)
+{
+    return f.join(QLatin1Char('|')) + QLatin1Char('|');
+}
+
+QList<QStringList> recordLinesOf(const QByteArray &body)
+{
+    QList<QStringList> out;
+    for (QString line : QString::fromUtf8(body).split(QLatin1Char('\n'))) {
+        line.remove(QLatin1Char('\r'));
+        if (line.startsWith(QLatin1String("d|")))
+            out.append(reviewFields(line.mid(2)));
+        else if (line.size() > 1 && line.at(1) == QLatin1Char('|'))
+            out.append(QStringList()); // a query or reason: no review body
+    }
+    return out;
+}
+
+bool isFaxName(const QString &name)
+{
+    return name.size() == 12 && name.at(4) == QLatin1Char('/') && !name.startsWith(QLatin1String("0000"));
+}
+
+QStringList secondaryImages(Store &db, const RecordKeys &k)
+{
+    QStringList out;
+    for (const QString &l : db.secondaries(k))
+        out.append(reviewFields(l).value(2));
+    return out;
+}
+
+} // namespace
+
+// A review body holds record lines only, the first naming a secondary image
+// of the page (made primary) or any line with status 7 naming an image that
+// is not the page's primary one (a secondary deleted).
+bool Commands::isReviewBody(const RecordKeys &k, const QByteArray &body)
+{
+    const QList<QStringList> lines = recordLinesOf(body);
+    if (lines.isEmpty())
+        return false;
+    Store &db = server.store();
+    const QStringList stored = reviewFields(db.record(k));
+    if (stored.isEmpty())
+        return false;
+    const QStringList secondaries = secondaryImages(db, k);
+    const int n = current->fieldCount(k.plate);
+    bool review = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList &f = lines.at(i);
+        // A lost marker (or anything but a whole record line) is no review.
+        if (f.size() != n)
+            return false;
+        const QString image = f.at(2);
+        if (f.at(0) == QLatin1String("7"))
+            review = review || image != stored.value(2) || i > 0;
+        else if (i == 0)
+            // A secondary image made primary, or a new name that takes the
+            // place of the only image (which stays as a secondary one).
+            review = review || secondaries.contains(image)
+                || (image != stored.value(2) && isFaxName(stored.value(2)) && !image.startsWith(QLatin1String("0000")));
+        else
+            return false;
+    }
+    return review;
+}
+
+HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByteArray &body)
+{
+    Store &db = server.store();
+    QStringList stored = reviewFields(db.record(k));
+    const int n = current->fieldCount(k.plate);
+    if (stored.size() != n)
+        return HttpReply::make(kind, 404, "No such record");
+    const QList<QStringList> lines = recordLinesOf(body);
+    const uint oldLevel = stored.value(1).toUInt();
+    auto mayModify = [&](uint to) { return r->modifyLevels.contains(oldLevel) && r->writeLevels.contains(to); };
+    for (const QStringList &f : lines) {
+        if (f.size() != n)
+            return HttpReply::make(kind, 500,
+                QStringLiteral("Record has %1 fields, plate %2 needs %3").arg(f.size()).arg(k.plate).arg(n).toUtf8());
+        if (f.at(4).toUInt() != k.plate || f.at(5).toUInt() != k.visit || f.at(6).toULongLong() != k.pid)
+            return HttpReply::make(kind, 500, "The record's keys differ from the request's");
+        const bool deletion = f.at(0) == QLatin1String("7");
+        if (deletion ? !r->data.contains(3) : !r->data.contains(2))
+            return HttpReply::make(kind, 403, "No permission to change this page's images");
+        if (!mayModify(f.at(1).toUInt()))
+            return HttpReply::make(kind, 403, "No permission to change this page's images");
+    }
+    if (!db.begin())
+        return HttpReply::make(kind, 500, "The store is busy");
+    bool ok = true;
+    QStringList filed; // images filed as secondaries by this body
+    for (QStringList f : lines) {
+        if (!ok)
+            break;
+        const QString image = f.at(2);
+        if (f.at(0) == QLatin1String("7")) {
+            if (secondaryImages(db, k).contains(image)) {
+                ok = db.deleteSecondary(k, image);
+            } else if (image == stored.value(2)) {
+                ok = db.deleteRecord(k);
+            }
+            if (ok)
+                writeAudit(auditLine(QStringLiteral("deleteimage"), k, k, image));
+            continue;
+        }
+        // The new primary: the secondary of that name gives up its record,
+        // and the old primary image is kept as a secondary image.
+        const QString oldImage = stored.value(2);
+        if (image != oldImage) {
+            QStringList kept = stored;
+            kept[0] = QStringLiteral("4");
+            ok = db.deleteSecondary(k, image) && db.putSecondary(k, oldImage, reviewJoin(kept));
+            filed.append(oldImage);
+        }
+        // Only the image, the level and the stamps change with the review.
+        QStringList next = stored;
+        next[1] = f.at(1);
+        next[2] = image;
+        f[3] = QString::number(k.study);
+        fillStamps(f, { n - 2, n - 1 });
+        next[n - 1] = f.at(n - 1);
+        ok = ok && db.putRecord(k, reviewJoin(next));
+        stored = next;
+    }
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return HttpReply::make(kind, 500, "The images could not be changed");
+    }
+    return HttpReply::make(kind, 200, "OK", (QStringLiteral("d|") + reviewJoin(stored) + QLatin1Char('\n')).toUtf8());
+}
+
+// A secondary image filed under other keys: a new pending record there, or
+// (becomesecondary) a secondary image of the record already there.
+HttpReply Commands::moveSecondary(const HttpRequest &req, const RecordKeys &from, QStringList f)
+{
+    Store &db = server.store();
+    const QString image = f.value(2);
+    RecordKeys to { session.study, f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt() };
+    const PermRow *oldRow = row(from);
+    const PermRow *newRow = row(to);
+    if (!oldRow || !newRow || !oldRow->data.contains(2) || !(newRow->data.contains(1) || newRow->data.contains(2)))
+        return HttpReply::make(kind, 403, "No permission to change these keys");
+    const QStringList target = reviewFields(db.record(to));
+    const bool becomeSecondary = req.has(QStringLiteral("becomesecondary")) && !target.isEmpty();
+    f[3] = QString::number(to.study);
+    fillStamps(f, { int(f.size()) - 2, int(f.size()) - 1 });
+    if (!db.begin())
+        return HttpReply::make(kind, 500, "The store is busy");
+    bool ok = db.deleteSecondary(from, image);
+    if (becomeSecondary) {
+        f[0] = QStringLiteral("4");
+        ok = ok && db.putSecondary(to, image, reviewJoin(f));
+    } else if (!target.isEmpty()) {
+        // The page there gives way: its image stays as a secondary one.
+        QStringList kept = target;
+        kept[0] = QStringLiteral("4");
+        ok = ok && db.deleteMeta(to) && db.putSecondary(to, target.value(2), reviewJoin(kept))
+            && db.putRecord(to, reviewJoin(f));
+    } else {
+        ok = ok && db.putRecord(to, reviewJoin(f));
+    }
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return HttpReply::make(kind, 500, "The keys could not be changed");
+    }
+    writeAudit(auditLine(QStringLiteral("changekeys"), from, to, req.value(QStringLiteral("reason"))));
+    return HttpReply::make(kind, 200, "OK", (QStringLiteral("d|") + reviewJoin(f) + QLatin1Char('\n')).toUtf8());
+}

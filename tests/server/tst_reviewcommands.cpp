@@ -1,0 +1,130 @@
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+using ost::VxHttpClient;
+using ost::VxReply;
+using ost::VxServerProcess;
+
+namespace {
+
+std::unique_ptr<VxHttpClient> monitorSession(const VxServerProcess &server)
+{
+    auto c = std::make_unique<VxHttpClient>(server.port());
+    if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
+        return nullptr;
+    if (c->get("/DEdid?cmd=setstudy&study=254").status != 200)
+        return nullptr;
+    return c;
+}
+
+// The record lines ("d|", "i|") the server holds at the keys.
+QByteArray recordOf(VxHttpClient &c, const char *keys)
+{
+    QByteArray out;
+    for (const QByteArray &l : c.get(QByteArray("/DEdid?cmd=getrecord&") + keys).body.split('\n'))
+        if (l.startsWith("d|") || l.startsWith("i|"))
+            out += l.split('|').mid(0, 4).join('|') + '\n'; // tag, status, level, image
+    return out;
+}
+
+// A deletion line of plate 3 (16 fields): status 7, the image, the keys.
+QByteArray deletion(const char *image, const char *pid)
+{
+    QList<QByteArray> f { "7", "1", image, "254", "3", "1", pid };
+    while (f.size() < 14)
+        f.append(QByteArray());
+    f << "*"
+      << "*";
+    return "d|" + f.join('|') + "|\r\n";
+}
+
+} // namespace
+
+// The image review's lines on the stand-in: a secondary image made primary
+// files the old primary as a secondary; a status 7 line naming a secondary
+// deletes only that image; a secondary image moved to other keys makes a
+// pending record there or, with "becomesecondary", joins the record there;
+// the fax task list is taken only from the holder of its lock.
+class VxReviewCommands : public QObject
+{
+    Q_OBJECT
+    // Each case starts from the seed: they change the same record.
+    std::unique_ptr<VxServerProcess> running;
+
+private slots:
+    void init()
+    {
+        running = std::make_unique<VxServerProcess>();
+        QString error;
+        QVERIFY2(running->start(&error), qPrintable(error));
+    }
+
+    void secondaryMadePrimaryThenDeleted()
+    {
+        auto c = monitorSession(*running);
+        QVERIFY(c);
+        const char *keys = "id=3001&plate=3&visit=1";
+        QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0004001\ni|4|1|2612/0004002\n"));
+        const QByteArray swap
+            = "d|1|1|2612/0004002|254|3|1|3001|Nausea|2|12/11/2026|0|08:40||1|monitor 26/11/15 09:00:00|*|\r\n";
+        VxReply r = c->post(QByteArray("/DEdid?cmd=putrecord&") + keys, swap);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0004002\ni|4|1|2612/0004001\n"));
+        // The data of the page stay as they were.
+        QVERIFY(c->get(QByteArray("/DEdid?cmd=getrecord&") + keys).body.contains("|Nausea|"));
+
+        const QByteArray removal = deletion("2612/0004001", "3001");
+        QCOMPARE(c->post(QByteArray("/DEdid?cmd=putrecord&") + keys, removal).status, 200);
+        QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0004002\n"));
+    }
+
+    // The only image deleted: a new name takes its place in one body.
+    void onlyImageReplacedAndDeleted()
+    {
+        auto c = monitorSession(*running);
+        QVERIFY(c);
+        const char *keys = "id=3001&plate=3&visit=1";
+        const QByteArray body
+            = QByteArray(
+                  "d|1|1|2612/0099001|254|3|1|3001|Nausea|2|12/11/2026|0|08:40||1|monitor 26/11/15 09:00:00|*|\r\n")
+            + deletion("2612/0004001", "3001") + deletion("2612/0004002", "3001");
+        QCOMPARE(c->post(QByteArray("/DEdid?cmd=putrecord&") + keys, body).status, 200);
+        QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0099001\n"));
+    }
+
+    void secondaryMovedToOtherKeys()
+    {
+        auto c = monitorSession(*running);
+        QVERIFY(c);
+        const QByteArray line = "d|3|0|2612/0004002|254|3|1|3002|||||||3|*|*|\r\n";
+        VxReply r = c->post("/DEdid?cmd=changekeys&id=3001&visit=1&plate=3&reason=Keys%20changed", line);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(recordOf(*c, "id=3001&plate=3&visit=1"), QByteArray("d|1|1|2612/0004001\n"));
+        QCOMPARE(recordOf(*c, "id=3002&plate=3&visit=1"), QByteArray("d|3|0|2612/0004002\n"));
+
+        // Onto a record that exists: the image joins it as a secondary.
+        const QByteArray join = "d|2|1|2612/0004001|254|3|1|3002|||||||2|*|*|\r\n";
+        QCOMPARE(c->post("/DEdid?cmd=changekeys&id=3001&visit=1&plate=3&reason=x&becomesecondary", join).status, 200);
+        QVERIFY(recordOf(*c, "id=3002&plate=3&visit=1").contains("i|4|1|2612/0004001\n"));
+    }
+
+    void faxTasksOnlyFromTheLockHolder()
+    {
+        auto first = monitorSession(*running);
+        auto second = monitorSession(*running);
+        QVERIFY(first && second);
+        QCOMPARE(first->post("/DEdid?cmd=putstudyinfo&info=faxtasks", "F|\n").status, 409);
+        QCOMPARE(first->get("/DEdid?cmd=lockstudyfaxtasks&study=254").status, 200);
+        VxReply held = second->get("/DEdid?cmd=lockstudyfaxtasks&study=254");
+        QCOMPARE(held.status, 409);
+        QVERIFY(held.reason.contains("Study fax tasks already locked by monitor"));
+        QCOMPARE(second->post("/DEdid?cmd=putstudyinfo&info=faxtasks", "S|\n").status, 409);
+        QCOMPARE(first->post("/DEdid?cmd=putstudyinfo&info=faxtasks", "F|\n").status, 200);
+        QCOMPARE(first->get("/DEdid?cmd=unlockstudyfaxtasks").status, 200);
+        QCOMPARE(second->get("/DEdid?cmd=studyinfo&info=faxtasks").body, QByteArray("F|\n"));
+    }
+};
+
+OST_TEST(VxReviewCommands)
+#include "tst_reviewcommands.moc"
