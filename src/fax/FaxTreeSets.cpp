@@ -188,8 +188,8 @@ void FaxTree::slotFaxRawSelection()
             faxMenu->selectMode = 2;
         }
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        buildRawList(rawSelect->rawLines);
-        rawSelect->rawLines.clear();
+        buildRawList(rawSelect->rawList);
+        rawSelect->rawList.clear();
         QApplication::restoreOverrideCursor();
         emit FaxNextSetEnabled(true);
     }
