@@ -43,10 +43,16 @@ private slots:
         QCOMPARE(table->rowCount(), 4);
         QCOMPARE(table->text(0, 10), QStringLiteral("Aspirin"));
         // The rows come sorted by patient id; a click on that column turns
-        // the order round, one on another column sorts by it.
+        // the order round, one on another column sorts by it in the order
+        // in force, as in the record table, and a second click turns it.
         table->slotSortByColumn(6);
         QCOMPARE(table->text(0, 6), QStringLiteral("3003"));
         table->slotSortByColumn(10);
+        QVERIFY(table->sortDescending());
+        QCOMPARE(table->text(0, 10), QStringLiteral("Metformin"));
+        QCOMPARE(table->text(3, 10), QString());
+        table->slotSortByColumn(10);
+        QVERIFY(!table->sortDescending());
         QCOMPARE(table->text(0, 10), QString());
         QCOMPARE(table->text(3, 10), QStringLiteral("Metformin"));
 
