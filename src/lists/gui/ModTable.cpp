@@ -313,10 +313,7 @@ int ModTable::sourceColumn() const
 
 void ModTable::sortSource(int first, int second, Qt::SortOrder order)
 {
-    if (second < 0)
-        model_->sort(first, order);
-    else
-        model_->sort(first, second, order);
+    model_->sort(first, second, order);
 }
 
 bool ModTable::columnShown(int column) const

@@ -124,17 +124,21 @@ bool VXgridView::selectPrevCell()
     return false;
 }
 
+bool VXgridView::moveToRow(int row, bool keepColumn)
+{
+    int c = keepColumn ? currentColumn() : firstVisibleColumn();
+    if (c < 0)
+        c = firstVisibleColumn();
+    slotAboutToChange(row, c);
+    return currentRow() == row;
+}
+
 bool VXgridView::selectNextRow(bool keepColumn)
 {
     const int start = currentIndex().isValid() ? currentRow() + 1 : 0;
     for (int r = start; r < rowCount(); ++r) {
-        if (isRowHidden(r))
-            continue;
-        int c = keepColumn ? currentColumn() : firstVisibleColumn();
-        if (c < 0)
-            c = firstVisibleColumn();
-        slotAboutToChange(r, c);
-        return currentRow() == r;
+        if (!isRowHidden(r))
+            return moveToRow(r, keepColumn);
     }
     return false;
 }
@@ -144,13 +148,8 @@ bool VXgridView::selectPrevRow(bool keepColumn)
     if (!currentIndex().isValid())
         return false;
     for (int r = currentRow() - 1; r >= 0; --r) {
-        if (isRowHidden(r))
-            continue;
-        int c = keepColumn ? currentColumn() : firstVisibleColumn();
-        if (c < 0)
-            c = firstVisibleColumn();
-        slotAboutToChange(r, c);
-        return currentRow() == r;
+        if (!isRowHidden(r))
+            return moveToRow(r, keepColumn);
     }
     return false;
 }
@@ -214,7 +213,7 @@ void VXgridView::sortRows(int column, bool shift)
     sortOrder_ = sortOrder_ != (n == sortKey_);
     const Qt::SortOrder order = sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder;
     if (!shift || p < 0 || isColumnHidden(p) || p == column) {
-        sortSource(column, -1, order);
+        model()->sort(column, order);
         p = column;
     } else {
         // Within equal values of the sort column, by the clicked one.

@@ -68,8 +68,8 @@ protected:
     void setUpGrid(QAbstractItemModel *model);
 
     // The source: whether there is one, a column's key (-1 for none) and
-    // back, the source's own current cell, sorting by one column (second
-    // -1) or two, and whether a column is shown.
+    // back, the source's own current cell, sorting by two columns (the
+    // model's sort sorts by one), and whether a column is shown.
     virtual bool hasSource() const = 0;
     virtual int columnKey(int column) const = 0;
     virtual int keyColumn(int key) const = 0;
@@ -113,6 +113,7 @@ protected:
 
 private:
     bool keyPress(QKeyEvent *event);
+    bool moveToRow(int row, bool keepColumn);
 
     // The modifiers of the last press on the column header: the click that
     // sorts arrives as the header's sectionClicked, without its event.

@@ -646,10 +646,7 @@ int VXtableView::sourceColumn() const
 
 void VXtableView::sortSource(int first, int second, Qt::SortOrder order)
 {
-    if (second < 0)
-        model_->sort(first, order);
-    else
-        model_->sort(first, second, order);
+    model_->sort(first, second, order);
 }
 
 bool VXtableView::columnShown(int column) const
