@@ -10,6 +10,8 @@
 #include "views/ViewDataList.h"
 #include "widgets/ModalSeam.h"
 
+#include <QHeaderView>
+
 using namespace listtest;
 using namespace modtest;
 
@@ -54,6 +56,15 @@ private slots:
         table->slotSortByColumn(10);
         QVERIFY(!table->sortDescending());
         QCOMPARE(table->text(0, 10), QString());
+        QCOMPARE(table->text(3, 10), QStringLiteral("Metformin"));
+        // A reload fetches the rows again and keeps the order.
+        table->slotSortByColumn(10);
+        table->reload(table->dataSource());
+        QCOMPARE(table->rowCount(), 4);
+        QVERIFY(table->sortDescending());
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 10);
+        QCOMPARE(table->text(0, 10), QStringLiteral("Metformin"));
+        table->slotSortByColumn(10);
         QCOMPARE(table->text(3, 10), QStringLiteral("Metformin"));
 
         ModFindField *find = tab.moduleSearch();
