@@ -359,6 +359,12 @@ bool ModData::hasAccessMasked(int row) const
     return perm->accessBlinded(r->getPatientID(), r->getVisitNumber(), r->getPlateNumber());
 }
 
+bool ModData::isBlinded(int row, int column) const
+{
+    const FieldData *fd = getFieldData(row, column);
+    return fd && perm && ((fd->field && int(fd->field->getHidden()) == 1) || fd->isMasked()) && !hasAccessMasked(row);
+}
+
 QString ModData::fieldValue(const MOD_record *r, int column, const FieldData *fd) const
 {
     if (!fd)

@@ -72,6 +72,9 @@ public:
     FieldData *getFieldData(int row, int displayColumn) const;
     bool fieldInPlate(int row, int displayColumn) const;
     bool hasAccessMasked(int row) const;
+    // Whether the row's value in the column is hidden from this user: a
+    // blinded or masked field on a page the user may not see unblinded.
+    bool isBlinded(int row, int column) const;
 
     void setShowSelected(bool on);
     bool isShowSelected() const { return showSelected; }

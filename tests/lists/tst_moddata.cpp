@@ -196,6 +196,11 @@ private slots:
         QCOMPARE(d->cell(0, 11), QString());
         QCOMPARE(d->cell(0, 12), QString());
         QVERIFY(!d->hasAccessMasked(0));
+        // Nor does the table colour them.
+        QVERIFY(d->isBlinded(0, 11));
+        QVERIFY(d->isBlinded(0, 12));
+        QVERIFY(!d->isBlinded(0, 10));
+        QVERIFY(!m->isBlinded(0, 12));
         QCOMPARE(site.modData(1)->getPlates(), QList<int>({ 1, 2, 3 }));
         QVERIFY(site.modData(ConMed)->getPlates().isEmpty());
         QVERIFY(!site.store()->setExpModule(ConMed, true));

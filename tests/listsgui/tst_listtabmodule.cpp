@@ -10,6 +10,8 @@
 #include "views/ViewDataList.h"
 #include "widgets/ModalSeam.h"
 
+#include <QHeaderView>
+
 using namespace listtest;
 using namespace modtest;
 
@@ -43,11 +45,26 @@ private slots:
         QCOMPARE(table->rowCount(), 4);
         QCOMPARE(table->text(0, 10), QStringLiteral("Aspirin"));
         // The rows come sorted by patient id; a click on that column turns
-        // the order round, one on another column sorts by it.
+        // the order round, one on another column sorts by it in the order
+        // in force, as in the record table, and a second click turns it.
         table->slotSortByColumn(6);
         QCOMPARE(table->text(0, 6), QStringLiteral("3003"));
         table->slotSortByColumn(10);
+        QVERIFY(table->sortDescending());
+        QCOMPARE(table->text(0, 10), QStringLiteral("Metformin"));
+        QCOMPARE(table->text(3, 10), QString());
+        table->slotSortByColumn(10);
+        QVERIFY(!table->sortDescending());
         QCOMPARE(table->text(0, 10), QString());
+        QCOMPARE(table->text(3, 10), QStringLiteral("Metformin"));
+        // A reload fetches the rows again and keeps the order.
+        table->slotSortByColumn(10);
+        table->reload(table->dataSource());
+        QCOMPARE(table->rowCount(), 4);
+        QVERIFY(table->sortDescending());
+        QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 10);
+        QCOMPARE(table->text(0, 10), QStringLiteral("Metformin"));
+        table->slotSortByColumn(10);
         QCOMPARE(table->text(3, 10), QStringLiteral("Metformin"));
 
         ModFindField *find = tab.moduleSearch();

@@ -1,19 +1,24 @@
 #include "ModFixture.h"
 #include "OstTest.h"
+#include "TableClicks.h"
 
 #include "lists/ModExprEval.h"
 #include "lists/gui/ModFieldForm.h"
 #include "lists/gui/ModFindField.h"
 #include "lists/gui/ModTable.h"
+#include "lists/gui/VXheaderView.h"
+#include "model/ModRecord.h"
 #include "tasks/EdcTask.h"
 #include "util/Beep.h"
 #include "views/ViewDataList.h"
 #include "widgets/ModalSeam.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableWidget>
 
 using namespace modtest;
+using namespace tabletest;
 
 namespace {
 
@@ -36,6 +41,14 @@ struct MedTable
         table.setDataSource(data);
         data->loadFieldData(0);
         table.slotAboutToChange(0, 0);
+    }
+
+    QStringList column(int c) const
+    {
+        QStringList out;
+        for (int r = 0; r < table.rowCount(); ++r)
+            out.append(table.text(r, c));
+        return out;
     }
 };
 
@@ -62,6 +75,98 @@ private slots:
         t.table.slotAboutToChange(1, 11);
         QCOMPARE(t.table.currentRow(), 1);
         QCOMPARE(field.size(), 1);
+    }
+
+    // Header clicks sort as in the record table: the sort column turns
+    // round, another column sorts in the order in force, Shift-click sorts
+    // within equal values of the sort column; the cursor keeps its row.
+    void headerClicksSortAsTheRecordTableDoes()
+    {
+        MedTable t;
+        t.table.resize(1200, 400);
+        t.table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+        QHeaderView *h = t.table.horizontalHeader();
+        QCOMPARE(h->sortIndicatorSection(), 6);
+        QCOMPARE(t.table.sortKey(), 6);
+
+        clickHeader(t.table, 10, Qt::ShiftModifier);
+        QCOMPARE(t.column(10), QStringList({ "Aspirin", "Metformin", "", "Ibuprofen" }));
+        QCOMPARE(h->sortIndicatorSection(), 6);
+        QCOMPARE(t.table.sortKey(), 6);
+
+        QSignalSpy told(&t.table, &ModTable::UpdateTaskMessage);
+        clickHeader(t.table, 6);
+        QCOMPARE(t.column(6), QStringList({ "1002", "1002", "1001", "1001" }));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(t.table.text(t.table.currentRow(), 10), QStringLiteral("Aspirin"));
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told.at(0).at(0).value<MOD_record *>() == t.table.getModRecord(t.table.currentRow()));
+
+        clickHeader(t.table, 10);
+        QVERIFY(t.table.sortDescending());
+        QCOMPARE(h->sortIndicatorSection(), 10);
+        QCOMPARE(t.table.sortKey(), t.data->getFieldNumber(10));
+        QCOMPARE(t.column(10), QStringList({ "Metformin", "Ibuprofen", "Aspirin", "" }));
+        clickHeader(t.table, 10);
+        QVERIFY(!t.table.sortDescending());
+        QCOMPARE(t.column(10), QStringList({ "", "Aspirin", "Ibuprofen", "Metformin" }));
+    }
+
+    // Keys and the mouse move the cursor as in the record table, without
+    // wrapping; no cell opens an editor; double clicks ask to open the page.
+    void keysAndMouseMoveAsInTheRecordTable()
+    {
+        MedTable t;
+        t.table.resize(1200, 400);
+        t.table.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&t.table));
+        auto at = [&] { return qMakePair(t.table.currentRow(), t.table.currentColumn()); };
+        QCOMPARE(at(), qMakePair(0, 0));
+        key(t.table, Qt::Key_Left);
+        QCOMPARE(at(), qMakePair(0, 0));
+        key(t.table, Qt::Key_Right);
+        QCOMPARE(at(), qMakePair(0, 1));
+        key(t.table, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(at(), qMakePair(0, 0));
+        key(t.table, Qt::Key_Down);
+        QCOMPARE(at(), qMakePair(1, 0));
+        key(t.table, Qt::Key_Down, Qt::NoModifier, true);
+        QCOMPARE(at(), qMakePair(1, 0));
+        key(t.table, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(at(), qMakePair(0, 0));
+        key(t.table, Qt::Key_Up);
+        key(t.table, Qt::Key_End);
+        QCOMPARE(at(), qMakePair(0, 0));
+
+        QSignalSpy records(&t.table, &ModTable::ModRecordSelected);
+        QSignalSpy fields(&t.table, &ModTable::ModFieldSelected);
+        clickCell(t.table, 1, 10);
+        QCOMPARE(at(), qMakePair(1, 10));
+        QCOMPARE(records.size(), 1);
+        QCOMPARE(fields.size(), 1);
+
+        // The row header selects whole rows through the module data.
+        QHeaderView *rows = t.table.verticalHeader();
+        QVERIFY(qobject_cast<VXheaderView *>(rows));
+        const QPoint row0(rows->width() / 2, rows->sectionViewportPosition(0) + 5);
+        QTest::mouseClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, row0);
+        QCOMPARE(t.table.currentRow(), 0);
+        QSignalSpy rowOpen(&t.table, &ModTable::RowDoubleClicked);
+        QTest::mouseDClick(rows->viewport(), Qt::LeftButton, Qt::NoModifier, row0);
+        QCOMPARE(rowOpen.size(), 1);
+        QCOMPARE(rowOpen.at(0).at(0).toInt(), 0);
+
+        QSignalSpy cellOpen(&t.table, &ModTable::CellDoubleClicked);
+        const QPoint cell = t.table.visualRect(t.table.model()->index(0, 10)).center();
+        QTest::mouseDClick(t.table.viewport(), Qt::LeftButton, Qt::NoModifier, cell);
+        QCOMPARE(cellOpen.size(), 1);
+        QVERIFY(t.table.viewport()->findChildren<QWidget *>().isEmpty());
+
+        // The current row is painted as in the record table, the others not.
+        const QImage img = t.table.viewport()->grab().toImage();
+        QCOMPARE(cellPixel(img, t.table, 0, 11), QColor(206, 246, 246));
+        QVERIFY(cellPixel(img, t.table, 1, 11) != QColor(206, 246, 246));
     }
 
     void theChooserWritesColumnNumbersAsAFieldList()

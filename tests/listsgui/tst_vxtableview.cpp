@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 #include "OstTest.h"
+#include "TableClicks.h"
 
 #include "entry/FieldData.h"
 #include "entry/gui/EdcColor.h"
@@ -16,6 +17,7 @@
 #include <QTextEdit>
 
 using namespace listtest;
+using namespace tabletest;
 
 namespace {
 
@@ -27,32 +29,6 @@ QList<int> column(const VXtableView &t, int column)
     for (int r = 0; r < t.rowCount(); ++r)
         out.append(t.text(r, column).toInt());
     return out;
-}
-
-void clickHeader(VXtableView &t, int column, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QHeaderView *h = t.horizontalHeader();
-    const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2);
-    QTest::mouseClick(h->viewport(), Qt::LeftButton, modifiers, at);
-}
-
-void clickCell(VXtableView &t, int row, int column)
-{
-    QTest::mouseClick(
-        t.viewport(), Qt::LeftButton, Qt::NoModifier, t.visualRect(t.model()->index(row, column)).center());
-}
-
-void key(VXtableView &t, int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false)
-{
-    QKeyEvent press(QEvent::KeyPress, k, modifiers, QString(), autoRepeat);
-    QApplication::sendEvent(&t, &press);
-}
-
-// A pixel inside a cell, clear of its text.
-QColor cellPixel(const QImage &img, const VXtableView &t, int row, int column)
-{
-    const QRect r = t.visualRect(t.model()->index(row, column));
-    return img.pixelColor(r.left() + 2, r.top() + 2);
 }
 
 } // namespace

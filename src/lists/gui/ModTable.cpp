@@ -9,10 +9,7 @@
 #include "model/ModRecord.h"
 #include "tasks/EdcTask.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -99,18 +96,18 @@ void ModModel::sort(int column, Qt::SortOrder order)
 {
     if (!source)
         return;
-    beginResetModel();
+    emit layoutAboutToBeChanged();
     source->sort(column, order);
-    endResetModel();
+    emit layoutChanged();
 }
 
 void ModModel::sort(int first, int second, Qt::SortOrder order)
 {
     if (!source)
         return;
-    beginResetModel();
+    emit layoutAboutToBeChanged();
     source->sort(first, second, order);
-    endResetModel();
+    emit layoutChanged();
 }
 
 void ModModel::setPreference(int word)
@@ -144,31 +141,19 @@ FieldData *ModModel::getFieldData(int row, int column) const
 
 void ModModel::rowCountChanged()
 {
-    beginResetModel();
-    endResetModel();
+    emit layoutAboutToBeChanged();
+    emit layoutChanged();
 }
 
 // ---- the table ---------------------------------------------------------------------
 
 ModTable::ModTable(QWidget *parent)
-    : QTableView(parent)
+    : VXgridView(parent)
     , model_(new ModModel(nullptr))
 {
     setObjectName(QStringLiteral("ModTable"));
-    setModel(model_);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setUpGrid(model_);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setCornerButtonEnabled(false);
-    setWordWrap(false);
-    horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setSectionsMovable(false);
-    verticalHeader()->setSectionsClickable(true);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &ModTable::slotSortByColumn);
-    connect(
-        this, qOverload<int, int>(&ModTable::AboutToChange), this, qOverload<int, int>(&ModTable::slotAboutToChange));
-    viewport()->installEventFilter(this);
-    verticalHeader()->viewport()->installEventFilter(this);
 }
 
 ModTable::~ModTable()
@@ -185,39 +170,44 @@ ModData *ModTable::dataSource() const
 
 void ModTable::setDataSource(ModData *data)
 {
-    sortKey_ = ModData::ColPid;
-    sortOrder_ = false;
-    currentKey = 0;
+    resetSort();
+    clearSelection();
+    if (data) {
+        data->setShowSelected(showSelected);
+        if (preference >= 0)
+            data->setPreference(preference);
+    }
+    setUpdatesEnabled(false);
     model_->setDataSource(data);
-    if (data && preference >= 0)
-        data->setPreference(preference);
+    horizontalHeader()->setSortIndicator(data ? data->getFieldColumn(ModData::ColPid) : -1, Qt::AscendingOrder);
     updateVisibleColumns();
-    if (data && data->numRows() > 0) {
-        const int c = firstVisibleColumn();
-        if (c >= 0) {
-            doUpdateRecord = true;
-            slotAboutToChange(0, c);
-            doUpdateRecord = false;
-        }
+    resizeColumnsToContents();
+    setRowHeights();
+    setUpdatesEnabled(true);
+    viewport()->update();
+    const int c = firstVisibleColumn();
+    if (data && data->numRows() > 0 && c >= 0) {
+        // The module data may still hold the row of an earlier showing.
+        doUpdateRecord = true;
+        slotAboutToChange(0, c);
+        doUpdateRecord = false;
     }
 }
 
 void ModTable::reload(ModData *data)
 {
-    if (!data)
-        return;
     const int key = sortKey_;
     const bool descending = sortOrder_;
-    model_->clear();
+    if (dataSource())
+        model_->clear();
+    if (!data) {
+        setDataSource(nullptr);
+        return;
+    }
     data->clear();
     data->reqModRecords();
     setDataSource(data);
-    const int column = data->getFieldColumn(key);
-    if (column >= 0 && (key != ModData::ColPid || descending)) {
-        model_->sort(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
-        sortKey_ = key;
-        sortOrder_ = descending;
-    }
+    restoreSort(key, descending);
 }
 
 void ModTable::clear()
@@ -232,18 +222,18 @@ void ModTable::setEdcTask(EdcTask *t)
 
 void ModTable::setPreference(int word)
 {
-    const int old = preference;
+    const int stored = preference;
+    const bool changed = stored == -1 || displayBits(stored) != displayBits(word);
+    const bool wider = widensColumns(stored, word);
     preference = word;
     model_->setPreference(word);
-    if (ModData *d = dataSource())
+    if (ModData *d = dataSource(); d && changed) {
+        emit model_->layoutAboutToBeChanged();
         d->setPreference(word);
-    if (old != word) {
-        model_->rowCountChanged();
-        // Newly numbered or aliased headers need wider columns.
-        if (old >= 0 && ((word & ~old) & (0x20000 | NumberBit)))
-            resizeColumnsToContents();
-        refreshCurrentRow();
+        emit model_->layoutChanged();
     }
+    if (wider)
+        resizeColumnsToContents();
 }
 
 bool ModTable::isShowFilter() const
@@ -285,36 +275,72 @@ int ModTable::currentColumn() const
     return d ? d->currentColumn() : -1;
 }
 
-int ModTable::firstVisibleColumn() const
-{
-    for (int c = 0; c < columnCount(); ++c)
-        if (!isColumnHidden(c))
-            return c;
-    return -1;
-}
-
 bool ModTable::setCurrentCell(int row, int column)
 {
     ModData *d = dataSource();
     if (!d || !d->setCurrentCell(row, column))
         return false;
-    showCurrent(row, column);
+    setCurrentIndex(model_->index(row, column));
     return true;
 }
 
-void ModTable::showCurrent(int row, int column)
+bool ModTable::hasSource() const
 {
-    const QModelIndex index = model_->index(row, column);
-    if (!index.isValid())
-        return;
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    viewport()->update();
-    verticalHeader()->viewport()->update();
+    return dataSource() != nullptr;
 }
 
-void ModTable::slotAboutToSelect(int row, int column)
+int ModTable::columnKey(int column) const
 {
-    slotAboutToChange(row, column);
+    const ModData *d = dataSource();
+    return d && column >= 0 && column < d->numCols() ? d->getFieldNumber(column) : -1;
+}
+
+int ModTable::keyColumn(int key) const
+{
+    const ModData *d = dataSource();
+    return d ? d->getFieldColumn(key) : -1;
+}
+
+int ModTable::sourceRow() const
+{
+    return currentRow();
+}
+
+int ModTable::sourceColumn() const
+{
+    return currentColumn();
+}
+
+void ModTable::sortSource(int first, int second, Qt::SortOrder order)
+{
+    model_->sort(first, second, order);
+}
+
+bool ModTable::columnShown(int column) const
+{
+    const ModData *d = dataSource();
+    return !(d && d->isColumnHidden(column));
+}
+
+FieldData *ModTable::cellField(int row, int column) const
+{
+    return getFieldData(row, column);
+}
+
+void ModTable::emitUpdateTaskMessage(int row)
+{
+    emit UpdateTaskMessage(getModRecord(row));
+}
+
+void ModTable::emitNoRecord()
+{
+    emit ModRecordSelected(nullptr);
+    emit ModFieldSelected(0, 0);
+}
+
+void ModTable::setUpdateRecord(bool on)
+{
+    doUpdateRecord = on;
 }
 
 void ModTable::slotAboutToChange(int row, int column)
@@ -328,102 +354,33 @@ void ModTable::slotAboutToChange(int row, int column)
     if (row != before || doUpdateRecord)
         emit ModRecordSelected(d->getModRecord(row));
     emit ModFieldSelected(row, column);
-    currentKey = d->getFieldNumber(column);
+    currentKey_ = columnKey(column);
 }
 
-void ModTable::slotAboutToChange(int row)
+void ModTable::afterRowsChanged()
 {
-    slotAboutToChange(row, currentColumn() < 0 ? 0 : currentColumn());
-}
-
-void ModTable::slotMoveToRow(int row)
-{
-    slotAboutToChange(row);
-    doScrollTo(row);
-}
-
-void ModTable::slotSortByColumn(int column)
-{
-    ModData *d = dataSource();
-    if (!d || column < 0 || column >= columnCount())
-        return;
-    const int key = d->getFieldNumber(column);
-    const bool shift = (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier) != 0;
-    if (shift) {
-        const int p = d->getFieldColumn(sortKey_);
-        if (p >= 0 && p != column) {
-            model_->sort(p, column, sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder);
-            sortKey_ = d->getFieldNumber(p);
-        }
-    } else {
-        sortOrder_ = key == sortKey_ ? !sortOrder_ : false;
-        model_->sort(column, sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder);
-        sortKey_ = key;
-    }
-    horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setSortIndicator(column, sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder);
-    updateVisibleColumns();
-    const int row = currentRow();
-    if (row >= 0) {
-        showCurrent(row, currentColumn() < 0 ? 0 : currentColumn());
-        doScrollTo(row);
-    }
-    emit UpdateTaskMessage(d->getModRecord(row));
-}
-
-void ModTable::rowsChanged()
-{
-    ModData *d = dataSource();
     model_->rowCountChanged();
-    updateVisibleColumns();
-    if (!d || d->numRows() == 0) {
-        emit ModRecordSelected(nullptr);
-        emit ModFieldSelected(0, 0);
-        return;
-    }
-    int row = d->currentRow();
-    int column = d->currentColumn();
-    if (row < 0) {
-        row = 0;
-        column = firstVisibleColumn();
-    }
-    doUpdateRecord = true;
-    slotAboutToChange(row, column < 0 ? 0 : column);
-    doUpdateRecord = false;
+    setRowHeights();
+    afterFilter();
 }
 
 void ModTable::showFilter()
 {
-    if (ModData *d = dataSource())
-        d->showFilter();
-    rowsChanged();
+    ModData *d = dataSource();
+    if (!d)
+        return;
+    d->showFilter();
+    afterRowsChanged();
 }
 
 void ModTable::setShowSelected(bool on)
 {
     showSelected = on;
-    if (ModData *d = dataSource())
-        d->setShowSelected(on);
-    rowsChanged();
-}
-
-void ModTable::refreshCurrentRow()
-{
     ModData *d = dataSource();
     if (!d)
         return;
-    const int row = d->currentRow();
-    const int column = d->getFieldColumn(currentKey);
-    if (row >= 0)
-        showCurrent(row, column < 0 ? 0 : column);
-    viewport()->update();
-}
-
-void ModTable::updateVisibleColumns()
-{
-    ModData *d = dataSource();
-    for (int c = 0; c < columnCount(); ++c)
-        setColumnHidden(c, d && d->isColumnHidden(c));
+    d->setShowSelected(on);
+    afterRowsChanged();
 }
 
 void ModTable::updateTaskRecords()
@@ -432,18 +389,6 @@ void ModTable::updateTaskRecords()
         d->updateTaskRecords();
     model_->rowCountChanged();
     refreshCurrentRow();
-}
-
-void ModTable::doScrollTo(int row, int column)
-{
-    const QModelIndex index = model_->index(row, column);
-    if (index.isValid())
-        scrollTo(index);
-}
-
-void ModTable::doScrollTo(int row)
-{
-    doScrollTo(row, currentColumn() < 0 ? 0 : currentColumn());
 }
 
 MOD_record *ModTable::getModRecord(int row) const
@@ -463,15 +408,16 @@ bool ModTable::selectModRecord(long long id, int visit, int plate, int module, i
         return false;
     const int rows = d->numRows();
     const int row = d->selectModRecord(id, visit, plate, module, instance);
-    if (rows != d->numRows())
+    if (rows != d->numRows()) {
         model_->rowCountChanged();
+        setRowHeights();
+    }
     if (row < 0)
         return false;
-    const int column = d->currentColumn() < 0 ? 0 : d->currentColumn();
-    QTableView::clearSelection();
-    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    const int column = currentIndex().isValid() ? currentColumn() : 0;
+    clearSelection();
     doUpdateRecord = true;
-    slotAboutToChange(row, column);
+    slotAboutToChange(row, column < 0 ? 0 : column);
     doUpdateRecord = false;
     return true;
 }
@@ -499,192 +445,6 @@ void ModTable::selectPlateField(int number)
         emit ModFieldSelected(r, c);
 }
 
-void ModTable::selectNextCell()
-{
-    const int r = currentRow();
-    for (int c = currentColumn() + 1; c < columnCount(); ++c)
-        if (!isColumnHidden(c)) {
-            slotAboutToChange(r, c);
-            doScrollTo(r, c);
-            return;
-        }
-}
-
-void ModTable::selectPrevCell()
-{
-    const int r = currentRow();
-    for (int c = currentColumn() - 1; c >= 0; --c)
-        if (!isColumnHidden(c)) {
-            slotAboutToChange(r, c);
-            doScrollTo(r, c);
-            return;
-        }
-}
-
-void ModTable::selectNextRow(bool keepColumn)
-{
-    const int r = currentRow() + 1;
-    if (r >= rowCount())
-        return;
-    const int c = keepColumn ? currentColumn() : firstVisibleColumn();
-    slotAboutToChange(r, c < 0 ? 0 : c);
-    doScrollTo(r);
-}
-
-void ModTable::selectPrevRow(bool keepColumn)
-{
-    const int r = currentRow() - 1;
-    if (r < 0)
-        return;
-    const int c = keepColumn ? currentColumn() : firstVisibleColumn();
-    slotAboutToChange(r, c < 0 ? 0 : c);
-    doScrollTo(r);
-}
-
-void ModTable::selectCell(const QPoint &pos)
-{
-    const QModelIndex index = indexAt(pos);
-    if (index.isValid())
-        emit AboutToChange(index.row(), index.column());
-}
-
-void ModTable::resizeRowsToContents()
-{
-    if (rowCount() <= 20000)
-        QTableView::resizeRowsToContents();
-}
-
-void ModTable::resizeColumnsToContents()
-{
-    QTableView::resizeColumnsToContents();
-    const int limit = viewport()->width() / 2;
-    for (int c = 0; c < columnCount(); ++c)
-        if (limit > 0 && columnWidth(c) > limit)
-            setColumnWidth(c, limit);
-}
-
-void ModTable::resizeColumnToContents(int column)
-{
-    QTableView::resizeColumnToContents(column);
-}
-
-void ModTable::clearSelection()
-{
-    QTableView::clearSelection();
-}
-
-bool ModTable::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == viewport() && event->type() == QEvent::MouseButtonPress) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        const QModelIndex index = indexAt(me->position().toPoint());
-        if (!index.isValid())
-            return true;
-        if (index.row() == currentRow() && index.column() == currentColumn()) {
-            if (FieldData *fd = getFieldData(index.row(), index.column()); fd && !fd->box.isNull())
-                emit EnsureRectVisible(fd->box);
-        } else {
-            emit AboutToChange(index.row(), index.column());
-        }
-        setFocus();
-        return true;
-    }
-    if (watched == verticalHeader()->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            auto *me = static_cast<QMouseEvent *>(event);
-            const int row = verticalHeader()->logicalIndexAt(me->position().toPoint());
-            if (row >= 0 && row != currentRow())
-                slotAboutToChange(row);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonDblClick) {
-            auto *me = static_cast<QMouseEvent *>(event);
-            const int row = verticalHeader()->logicalIndexAt(me->position().toPoint());
-            if (row >= 0 && row == currentRow())
-                emit RowDoubleClicked(row);
-            return true;
-        }
-    }
-    return QTableView::eventFilter(watched, event);
-}
-
-void ModTable::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    if (indexAt(event->position().toPoint()).isValid())
-        emit CellDoubleClicked();
-}
-
-void ModTable::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Right:
-    case Qt::Key_Tab:
-        selectNextCell();
-        break;
-    case Qt::Key_Left:
-    case Qt::Key_Backtab:
-        selectPrevCell();
-        break;
-    case Qt::Key_Down:
-        selectNextRow(true);
-        break;
-    case Qt::Key_Up:
-        selectPrevRow(true);
-        break;
-    case Qt::Key_Home:
-        if (rowCount() > 0) {
-            slotAboutToChange(0, currentColumn() < 0 ? 0 : currentColumn());
-            doScrollTo(0);
-        }
-        break;
-    case Qt::Key_End:
-        if (rowCount() > 0) {
-            slotAboutToChange(rowCount() - 1, currentColumn() < 0 ? 0 : currentColumn());
-            doScrollTo(rowCount() - 1);
-        }
-        break;
-    case Qt::Key_PageDown:
-    case Qt::Key_PageUp: {
-        const int page = qMax(1, viewport()->height() / qMax(1, rowHeight(0)));
-        int r = currentRow() + (event->key() == Qt::Key_PageDown ? page : -page);
-        r = qBound(0, r, rowCount() - 1);
-        if (r >= 0) {
-            slotAboutToChange(r);
-            doScrollTo(r);
-        }
-        break;
-    }
-    default:
-        QTableView::keyPressEvent(event);
-    }
-}
-
-void ModTable::paintEvent(QPaintEvent *event)
-{
-    QTableView::paintEvent(event);
-    ModData *d = dataSource();
-    if (!d || rowCount() == 0)
-        return;
-    QPainter painter(viewport());
-    int first = rowAt(0);
-    int last = rowAt(viewport()->height());
-    if (first < 0)
-        first = 0;
-    if (last < 0)
-        last = rowCount() - 1;
-    for (int r = first; r <= last; ++r) {
-        if (isRowHidden(r))
-            continue;
-        for (int c = 0; c < columnCount(); ++c) {
-            if (isColumnHidden(c))
-                continue;
-            const QRect rect = visualRect(model_->index(r, c));
-            if (rect.isValid() && rect.intersects(event->rect()))
-                paintCell(&painter, r, c, rect);
-        }
-    }
-}
-
 void ModTable::paintCell(QPainter *painter, int row, int column, const QRect &rect)
 {
     ModData *d = dataSource();
@@ -693,24 +453,16 @@ void ModTable::paintCell(QPainter *painter, int row, int column, const QRect &re
     FieldData *fd = d->getFieldData(row, column);
     MOD_record *m = d->getModRecord(row);
     int code = 0;
-    if (preference >= 0 && (preference & ColourBit) && fd)
+    // A blinded value gives away nothing, not even its colour.
+    if (preference != -1 && (preference & ColourBit) && fd && !d->isBlinded(row, column))
         code = int(fd->getColorCode(m));
     const bool current = row == currentRow();
-    const QRect inner = rect.adjusted(1, 1, -2, -2);
-    if (code != 0 || current) {
-        QColor fill = current ? palette().color(QPalette::Highlight).lighter(170) : QColor(Qt::white);
-        if (code != 0)
-            fill = fieldColor().color(code);
-        painter->fillRect(inner, fill);
-        painter->setPen(palette().color(QPalette::Text));
-        painter->drawText(inner.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, d->cell(row, column));
-    }
+    if (code != 0 || current)
+        paintCellFace(painter, rect, code, d->cell(row, column));
     if (fd && fd->isMasked() && !d->hasAccessMasked(row))
-        painter->fillRect(inner, ecMaskBrush);
+        paintMask(painter, rect);
     if (!d->fieldInPlate(row, column))
-        painter->fillRect(inner, QColor(235, 235, 235));
-    if (current && column == currentColumn()) {
-        painter->setPen(QPen(palette().color(QPalette::Highlight).darker(120), 2));
-        painter->drawRect(rect.adjusted(1, 1, -1, -1));
-    }
+        paintGray(painter, rect);
+    if (current && column == currentColumn())
+        paintFrame(painter, rect);
 }

@@ -2,12 +2,12 @@
 
 #include "lists/ModData.h"
 #include "lists/ModTableSource.h"
+#include "lists/gui/VXgridView.h"
 #include "model/Study.h"
 #include "tasks/EdcTask.h"
 
 #include <QAbstractTableModel>
 #include <QPointer>
-#include <QTableView>
 
 class EdcTask;
 class FieldData;
@@ -48,13 +48,16 @@ private:
 };
 
 // The table of the listing by module: the twin of the record table over a
-// module's data. A cell change is first offered to the module data, which
-// may fetch the row's record; only then does the table move and report the
-// module record and the field.
-class ModTable : public QTableView, public ModTableSource
+// module's data, sharing its keys, mouse, sorting, row header and painting.
+// A cell change is first offered to the module data, which may fetch the
+// row's record; only then does the table move and report the module record
+// and the field. No module cell opens an editor.
+class ModTable : public VXgridView, public ModTableSource
 {
     Q_OBJECT
 public:
+    using VXgridView::slotAboutToChange;
+
     explicit ModTable(QWidget *parent = nullptr);
     ~ModTable() override;
 
@@ -71,23 +74,13 @@ public:
     int columnCount() const override;
     QString text(int row, int column) const override;
     QString columnHeader(int column) const override;
-    int currentRow() const;
-    int currentColumn() const;
-    int firstVisibleColumn() const;
-    bool setCurrentCell(int row, int column);
-    void selectNextCell();
-    void selectPrevCell();
-    void selectNextRow(bool keepColumn);
-    void selectPrevRow(bool keepColumn);
-    void selectCell(const QPoint &pos);
+    int currentRow() const override;
+    int currentColumn() const override;
+    bool setCurrentCell(int row, int column) override;
     void showFilter();
     void setShowSelected(bool on);
-    void refreshCurrentRow();
-    void updateVisibleColumns();
     void updateTaskRecords();
-    void doScrollTo(int row, int column);
-    void doScrollTo(int row);
-    void paintCell(QPainter *painter, int row, int column, const QRect &rect);
+    void paintCell(QPainter *painter, int row, int column, const QRect &rect) override;
 
     MOD_record *getModRecord(int row) const;
     FieldData *getFieldData(int row, int column) const override;
@@ -101,38 +94,31 @@ signals:
     void ModRecordSelected(MOD_record *record);
     void ModFieldSelected(int row, int column);
     void UpdateTaskMessage(MOD_record *record);
-    void AboutToChange(int row, int column);
-    void CellDoubleClicked();
-    void RowDoubleClicked(int row);
-    void EnsureRectVisible(QRect rect);
 
 public slots:
-    void slotAboutToSelect(int row, int column);
-    void slotAboutToChange(int row, int column);
-    void slotAboutToChange(int row);
-    void slotMoveToRow(int row);
-    void slotSortByColumn(int column);
-    void resizeRowsToContents();
-    void resizeColumnsToContents();
-    void resizeColumnToContents(int column);
-    void clearSelection();
+    void slotAboutToChange(int row, int column) override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    bool hasSource() const override;
+    int columnKey(int column) const override;
+    int keyColumn(int key) const override;
+    int sourceRow() const override;
+    int sourceColumn() const override;
+    void sortSource(int first, int second, Qt::SortOrder order) override;
+    bool columnShown(int column) const override;
+    FieldData *cellField(int row, int column) const override;
+    void emitUpdateTaskMessage(int row) override;
+    void emitNoRecord() override;
+    void setUpdateRecord(bool on) override;
 
 private:
-    void showCurrent(int row, int column);
-    void rowsChanged();
+    void afterRowsChanged();
 
     QPointer<Study> study;
     ModModel *model_;
-    int preference = -1;
-    int sortKey_ = 6;
-    int currentKey = 0;
     bool showSelected = false;
-    bool sortOrder_ = false;
+    // Set around a cell change that must report the row's module record
+    // even when the row stays; the module table's own, not the record
+    // tables'.
     bool doUpdateRecord = false;
 };

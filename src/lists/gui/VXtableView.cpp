@@ -28,28 +28,14 @@ namespace {
 
 constexpr int AliasBit = 0x20000;
 constexpr int NumberBit = 0x40000;
-constexpr int LabelBit = 0x80000;
 constexpr int ColourBit = 0x100000;
 constexpr int ExpandBit = 0x200000;
-constexpr int CalendarBit = 0x800000;
-constexpr int JulianBit = 0x1000000;
-constexpr int ImputeBit = 0x2000000;
-constexpr int DisplayBits
-    = AliasBit | NumberBit | LabelBit | ColourBit | ExpandBit | CalendarBit | JulianBit | ImputeBit;
 
 // Set around the final cell change of a filter, a re-selection or a
 // column change, so that the row's record is reported even when the row
 // stays the same. One flag for every record table: all run on the GUI
 // thread, one call at a time.
 bool do_update_record = false;
-
-int displayBits(int word)
-{
-    int d = word & DisplayBits;
-    if (d & CalendarBit)
-        d &= ~JulianBit;
-    return d;
-}
 
 // A tool tip is shown as rich text when it looks like markup; setup and
 // record texts are shown as they were written.
@@ -471,55 +457,20 @@ void VXtableDelegate::updateEditorGeometry(
 // ---- the view ----------------------------------------------------------------------
 
 VXtableView::VXtableView(QWidget *parent)
-    : QTableView(parent)
+    : VXgridView(parent)
     , delegate_(nullptr)
     , model_(nullptr)
-    , rowHeader(nullptr)
 {
     setObjectName(QStringLiteral("VXtableView"));
-    // Qt draws the selected row like any other; the table marks the current
-    // row and cell itself.
-    QPalette pal = palette();
-    const QBrush base = pal.brush(QPalette::Base);
-    const QBrush text = pal.brush(QPalette::Text);
-    pal.setBrush(QPalette::Active, QPalette::Highlight, base);
-    pal.setBrush(QPalette::Disabled, QPalette::Highlight, base);
-    pal.setBrush(QPalette::Active, QPalette::HighlightedText, text);
-    pal.setBrush(QPalette::Inactive, QPalette::HighlightedText, text);
-    pal.setBrush(QPalette::Disabled, QPalette::HighlightedText, text);
-    setPalette(pal);
-
     delegate_ = new VXtableDelegate(this);
     model_ = new VXtableModel(this);
-    setModel(model_);
+    setUpGrid(model_);
     setItemDelegate(delegate_);
-
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setCornerButtonEnabled(false);
-    setWordWrap(false);
     setEditTriggers(QAbstractItemView::AllEditTriggers);
 
-    rowHeader = new VXheaderView(Qt::Vertical, this);
-    rowHeader->setSectionResizeMode(QHeaderView::Fixed);
-    rowHeader->setSectionsClickable(true);
-    rowHeader->setFocusPolicy(Qt::NoFocus);
-    rowHeader->setHighlightSections(true);
-    setVerticalHeader(rowHeader);
-    horizontalHeader()->setSortIndicatorShown(true);
-    horizontalHeader()->setHighlightSections(false);
-
-    connect(rowHeader, &VXheaderView::RowDoubleClicked, this, &VXtableView::RowDoubleClicked);
-    connect(rowHeader, &VXheaderView::AboutToSelect, this, &VXtableView::slotAboutToSelect);
     connect(delegate_, &VXtableDelegate::MoveFocus, this, qOverload<int>(&VXtableView::slotAboutToChange));
     connect(delegate_, &VXtableDelegate::MoveToRow, this, &VXtableView::slotMoveToRow);
     connect(delegate_, &VXtableDelegate::ItemDoubleClicked, this, &VXtableView::CellDoubleClicked);
-    connect(this, &VXtableView::AboutToChange, this, qOverload<int, int>(&VXtableView::slotAboutToChange));
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &VXtableView::slotSortByColumn);
-
-    installEventFilter(this);
-    viewport()->installEventFilter(this);
-    horizontalHeader()->viewport()->installEventFilter(this);
 }
 
 VXtableView::~VXtableView()
@@ -534,20 +485,9 @@ ListData *VXtableView::dataSource() const
     return model_->dataSource();
 }
 
-void VXtableView::setRowHeights()
-{
-    const int rows = rowCount();
-    if (rows > 20000)
-        return;
-    for (int r = 0; r < rows; ++r)
-        setRowHeight(r, 25);
-}
-
 void VXtableView::setDataSource(ListData *list)
 {
-    sortField_ = 6;
-    currentField_ = 0;
-    sortOrder_ = false;
+    resetSort();
     clearSelection();
     int pidColumn = -1;
     if (list) {
@@ -569,7 +509,7 @@ void VXtableView::setDataSource(ListData *list)
 
 void VXtableView::reload(ListData *list)
 {
-    const int f = sortField_;
+    const int f = sortKey_;
     const bool o = sortOrder_;
     if (dataSource())
         model_->clear();
@@ -579,16 +519,7 @@ void VXtableView::reload(ListData *list)
     }
     list->requestRecords();
     setDataSource(list);
-    // A click on the sort field's column turns the order round, one on
-    // another column keeps it: either way the list ends sorted by f in o.
-    sortOrder_ = f == 6 ? !o : o;
-    const int column = list->getFieldColumn(f);
-    // A Shift key still held from an earlier click does not make a reload
-    // sort by two columns.
-    if (column >= 0)
-        sortByColumn(column, false);
-    else
-        sortOrder_ = false;
+    restoreSort(f, o);
 }
 
 void VXtableView::clear()
@@ -606,9 +537,7 @@ void VXtableView::setPreference(int word)
 {
     const int stored = preference;
     const bool changed = stored != -1 && displayBits(stored) != displayBits(word);
-    auto newlySet = [&](int bit) { return (word & bit) && !(stored & bit); };
-    const bool wider
-        = stored != -1 && (newlySet(NumberBit) || newlySet(LabelBit) || (newlySet(AliasBit) && !(stored & NumberBit)));
+    const bool wider = widensColumns(stored, word);
     preference = word;
     delegate_->setPreference(word);
     model_->setPreference(word, changed);
@@ -677,14 +606,6 @@ int VXtableView::currentColumn() const
     return index.isValid() ? index.column() : -1;
 }
 
-int VXtableView::firstVisibleColumn() const
-{
-    for (int c = 0; c < columnCount(); ++c)
-        if (!isColumnHidden(c))
-            return c;
-    return -1;
-}
-
 bool VXtableView::setCurrentCell(int row, int column)
 {
     if (ListData *list = dataSource())
@@ -692,6 +613,62 @@ bool VXtableView::setCurrentCell(int row, int column)
             return false;
     setCurrentIndex(model_->index(row, column));
     return true;
+}
+
+bool VXtableView::hasSource() const
+{
+    return dataSource() != nullptr;
+}
+
+int VXtableView::columnKey(int column) const
+{
+    const FieldData *fd = getFieldData(column);
+    return fd ? fd->column : -1;
+}
+
+int VXtableView::keyColumn(int key) const
+{
+    const ListData *list = dataSource();
+    return list ? list->getFieldColumn(key) : -1;
+}
+
+int VXtableView::sourceRow() const
+{
+    const ListData *list = dataSource();
+    return list ? list->currentRow() : -1;
+}
+
+int VXtableView::sourceColumn() const
+{
+    const ListData *list = dataSource();
+    return list ? list->currentColumn() : -1;
+}
+
+void VXtableView::sortSource(int first, int second, Qt::SortOrder order)
+{
+    model_->sort(first, second, order);
+}
+
+bool VXtableView::columnShown(int column) const
+{
+    const FieldData *fd = getFieldData(column);
+    return fd && fd->visible;
+}
+
+FieldData *VXtableView::cellField(int, int column) const
+{
+    return getFieldData(column);
+}
+
+void VXtableView::setUpdateRecord(bool on)
+{
+    do_update_record = on;
+}
+
+void VXtableView::emitNoRecord()
+{
+    emitRecordSelected(-1);
+    emit FieldSelected(nullptr);
 }
 
 void VXtableView::emitRecordSelected(int row)
@@ -737,13 +714,7 @@ void VXtableView::slotAboutToChange(int row, int column)
     FieldData *fd = getFieldData(column);
     emit FieldSelected(fd);
     if (fd)
-        currentField_ = fd->column;
-}
-
-void VXtableView::slotAboutToSelect(int row, int column)
-{
-    if (row != currentRow())
-        slotAboutToChange(row, column);
+        currentKey_ = fd->column;
 }
 
 void VXtableView::setCurrentField(int number)
@@ -790,164 +761,6 @@ bool VXtableView::selectRecord(long long id, int visit, int plate, int field, in
     return true;
 }
 
-bool VXtableView::selectNextCell()
-{
-    const int start = currentIndex().isValid() ? currentColumn() + 1 : 0;
-    for (int c = start; c < columnCount(); ++c) {
-        if (isColumnHidden(c))
-            continue;
-        slotAboutToChange(currentRow(), c);
-        return currentColumn() == c;
-    }
-    return false;
-}
-
-bool VXtableView::selectPrevCell()
-{
-    if (!currentIndex().isValid())
-        return false;
-    for (int c = currentColumn() - 1; c >= 0; --c) {
-        if (isColumnHidden(c))
-            continue;
-        slotAboutToChange(currentRow(), c);
-        return currentColumn() == c;
-    }
-    return false;
-}
-
-bool VXtableView::selectNextRow(bool keepColumn)
-{
-    const int start = currentIndex().isValid() ? currentRow() + 1 : 0;
-    for (int r = start; r < rowCount(); ++r) {
-        if (isRowHidden(r))
-            continue;
-        int c = keepColumn ? currentColumn() : firstVisibleColumn();
-        if (c < 0)
-            c = firstVisibleColumn();
-        slotAboutToChange(r, c);
-        return currentRow() == r;
-    }
-    return false;
-}
-
-bool VXtableView::selectPrevRow(bool keepColumn)
-{
-    if (!currentIndex().isValid())
-        return false;
-    for (int r = currentRow() - 1; r >= 0; --r) {
-        if (isRowHidden(r))
-            continue;
-        int c = keepColumn ? currentColumn() : firstVisibleColumn();
-        if (c < 0)
-            c = firstVisibleColumn();
-        slotAboutToChange(r, c);
-        return currentRow() == r;
-    }
-    return false;
-}
-
-void VXtableView::selectCell(const QPoint &pos)
-{
-    const QModelIndex index = indexAt(pos);
-    if (!index.isValid())
-        return;
-    if (index.row() != currentRow() || index.column() != currentColumn()) {
-        emit AboutToChange(index.row(), index.column());
-        return;
-    }
-    if (FieldData *fd = getFieldData(currentColumn()))
-        emit EnsureRectVisible(fd->box);
-}
-
-void VXtableView::slotMoveToRow(int step)
-{
-    if (step < 0)
-        selectPrevRow(true);
-    else if (step > 0)
-        selectNextRow(true);
-}
-
-void VXtableView::slotAboutToChange(int step)
-{
-    bool moved = false;
-    if (step > 0)
-        moved = selectNextCell();
-    else if (step < 0)
-        moved = selectPrevCell();
-    if (moved) {
-        // An editable cell opens its viewer through the edit trigger.
-        if (!(model_->flags(currentIndex()) & Qt::ItemIsEditable))
-            setFocus(Qt::OtherFocusReason);
-    } else if (step != 0) {
-        setFocus(Qt::OtherFocusReason);
-    }
-}
-
-void VXtableView::slotSortByColumn(int column)
-{
-    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers() | headerModifiers;
-    headerModifiers = Qt::NoModifier;
-    sortByColumn(column, (modifiers & Qt::ShiftModifier) != 0);
-}
-
-void VXtableView::sortByColumn(int column, bool shift)
-{
-    ListData *list = dataSource();
-    QHeaderView *header = horizontalHeader();
-    FieldData *clicked = getFieldData(column);
-    if (!list || list->numRows() < 2 || !clicked) {
-        // The header turned its indicator round on the click; put it back.
-        if (list)
-            header->setSortIndicator(
-                list->getFieldColumn(sortField_), sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder);
-        return;
-    }
-    const int n = clicked->column;
-    int p = list->getFieldColumn(sortField_);
-    setAutoScroll(false);
-    sortOrder_ = sortOrder_ != (n == sortField_);
-    const Qt::SortOrder order = sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder;
-    if (!shift || p < 0 || isColumnHidden(p) || p == column) {
-        model_->sort(column, order);
-        p = column;
-    } else {
-        // Within equal values of the sort column, by the clicked one.
-        emit model_->layoutAboutToBeChanged();
-        list->sort(p, column, order);
-        emit model_->layoutChanged();
-    }
-    const int row = list->currentRow();
-    if (row >= 0 && setCurrentCell(row, list->currentColumn()))
-        emitUpdateTaskMessage(row);
-    header->setSortIndicator(p, order);
-    resizeColumnToContents(p);
-    if (FieldData *fd = getFieldData(p))
-        sortField_ = fd->column;
-    setAutoScroll(true);
-    scrollTo(model_->index(currentRow(), column), QAbstractItemView::EnsureVisible);
-}
-
-void VXtableView::afterFilter()
-{
-    ListData *list = dataSource();
-    int row = list->currentRow();
-    int column = list->currentColumn();
-    if (row == -1) {
-        if (list->numRows() == 0) {
-            clearSelection();
-            emitRecordSelected(-1);
-            emit FieldSelected(nullptr);
-            return;
-        }
-        row = 0;
-        column = firstVisibleColumn();
-    }
-    do_update_record = true;
-    slotAboutToChange(row, column);
-    do_update_record = false;
-    resizeColumnsToContents();
-}
-
 void VXtableView::showFilter()
 {
     ListData *list = dataSource();
@@ -971,211 +784,10 @@ void VXtableView::setShowSelected(bool only)
     afterFilter();
 }
 
-void VXtableView::refreshCurrentRow()
-{
-    const ListData *list = dataSource();
-    if (!list)
-        return;
-    const int c = list->getFieldColumn(currentField_);
-    const int former = currentColumn();
-    const int r = currentRow();
-    if (former == c || r < 0)
-        return;
-    clearSelection();
-    do_update_record = true;
-    if (c >= 0 && !isColumnHidden(c))
-        slotAboutToChange(r, c);
-    else
-        slotAboutToChange(r, former);
-    do_update_record = false;
-}
-
-void VXtableView::updateVisibleColumns()
-{
-    ListData *list = dataSource();
-    for (int c = 0; c < columnCount(); ++c) {
-        const FieldData *fd = getFieldData(c);
-        setColumnHidden(c, !(fd && fd->visible));
-    }
-    model_->rowCountChanged();
-    const int current = currentColumn();
-    if (current >= 0 && isColumnHidden(current))
-        slotAboutToChange(currentRow(), firstVisibleColumn());
-    if (list) {
-        const int p = list->getFieldColumn(sortField_);
-        if (p >= 0 && p != horizontalHeader()->sortIndicatorSection()) {
-            horizontalHeader()->setSortIndicator(p, sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder);
-            resizeColumnToContents(p);
-            if (const FieldData *fd = getFieldData(p))
-                sortField_ = fd->column;
-        }
-    }
-    refreshCurrentRow();
-}
-
 void VXtableView::updateTaskRecords()
 {
     if (ListData *list = dataSource())
         list->updateTaskRecords();
-}
-
-void VXtableView::doScrollTo(int row, int column)
-{
-    scrollTo(model_->index(row, column), QAbstractItemView::EnsureVisible);
-}
-
-void VXtableView::doScrollTo(int row)
-{
-    const QRect area = viewport()->rect();
-    auto inView = [&](int c) { return c >= 0 && area.contains(QPoint(columnViewportPosition(c), 10)); };
-    int column = currentColumn();
-    if (!inView(column)) {
-        int found = -1;
-        for (int c = 0; c < columnCount() && found < 0; ++c)
-            if (!isColumnHidden(c) && inView(c))
-                found = c;
-        if (found >= 0)
-            column = found;
-    }
-    scrollTo(model_->index(row, column), QAbstractItemView::EnsureVisible);
-}
-
-void VXtableView::resizeRowsToContents()
-{
-    setRowHeights();
-}
-
-void VXtableView::resizeColumnsToContents()
-{
-    const int half = viewport()->width() / 2;
-    QTableView::resizeColumnsToContents();
-    for (int c = 0; c < columnCount(); ++c)
-        if (columnWidth(c) > half)
-            setColumnWidth(c, half);
-}
-
-void VXtableView::resizeColumnToContents(int column)
-{
-    // Cell contents are not measured: a list may hold many thousand rows.
-    const int half = viewport()->width() / 2;
-    const int width = columnWidth(column);
-    const int hint = horizontalHeader()->sectionSizeHint(column);
-    if (width > half)
-        setColumnWidth(column, half);
-    else if (width < hint)
-        setColumnWidth(column, hint);
-}
-
-void VXtableView::clearSelection()
-{
-    QTableView::clearSelection();
-    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
-}
-
-bool VXtableView::keyPress(QKeyEvent *ke)
-{
-    const bool shift = ke->modifiers() & Qt::ShiftModifier;
-    switch (ke->key()) {
-    case Qt::Key_Tab:
-        shift ? selectPrevCell() : selectNextCell();
-        break;
-    case Qt::Key_Backtab:
-    case Qt::Key_Left:
-        selectPrevCell();
-        break;
-    case Qt::Key_Right:
-        selectNextCell();
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!ke->isAutoRepeat())
-            shift ? selectPrevRow(true) : selectNextRow(true);
-        break;
-    case Qt::Key_Up:
-        if (!ke->isAutoRepeat())
-            selectPrevRow(true);
-        break;
-    case Qt::Key_Down:
-        if (!ke->isAutoRepeat())
-            selectNextRow(true);
-        break;
-    case Qt::Key_Bar:
-        QApplication::beep();
-        break;
-    default:
-        break;
-    }
-    // Typing never starts an edit, and no other key moves the cursor.
-    return true;
-}
-
-bool VXtableView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == horizontalHeader()->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
-            headerModifiers = static_cast<QMouseEvent *>(event)->modifiers();
-        return false;
-    }
-    if (watched != this && watched != viewport())
-        return QTableView::eventFilter(watched, event);
-    auto viewportPos = [&](QMouseEvent *me) {
-        const QPoint pos = me->position().toPoint();
-        return watched == viewport() ? pos : viewport()->mapFrom(this, pos);
-    };
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        selectCell(viewportPos(static_cast<QMouseEvent *>(event)));
-        return true;
-    case QEvent::MouseButtonRelease:
-        return false;
-    case QEvent::MouseButtonDblClick: {
-        const ListData *list = dataSource();
-        if (list && list->numRows() > 0 && indexAt(viewportPos(static_cast<QMouseEvent *>(event))).isValid())
-            emit CellDoubleClicked();
-        return false;
-    }
-    case QEvent::MouseMove:
-        // No drag selection.
-        return static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton;
-    case QEvent::KeyPress:
-        return keyPress(static_cast<QKeyEvent *>(event));
-    default:
-        return QTableView::eventFilter(watched, event);
-    }
-}
-
-void VXtableView::paintEvent(QPaintEvent *event)
-{
-    QTableView::paintEvent(event);
-    const ListData *list = dataSource();
-    const int rows = rowCount();
-    if (rows == 0)
-        return;
-    QPainter painter(viewport());
-    int first = 0;
-    int last = rows - 1;
-    if (list && rows > 50) {
-        // Only the rows in view, with one row of margin.
-        first = rowAt(1);
-        if (first < 0)
-            first = 0;
-        else if (first > 0)
-            --first;
-        const int bottom = rowAt(viewport()->height() - 8);
-        if (bottom >= 0)
-            last = bottom < rows - 1 ? bottom + 1 : bottom;
-    }
-    for (int r = first; r <= last; ++r) {
-        const int y = rowViewportPosition(r);
-        const int h = rowHeight(r);
-        for (int c = 0; c < columnCount(); ++c) {
-            if (isColumnHidden(c))
-                continue;
-            const QRect rect(columnViewportPosition(c), y, columnWidth(c), h);
-            if (rect.intersects(event->rect()))
-                paintCell(&painter, r, c, rect);
-        }
-    }
 }
 
 void VXtableView::paintCell(QPainter *painter, int row, int column, const QRect &rect)
@@ -1187,15 +799,10 @@ void VXtableView::paintCell(QPainter *painter, int row, int column, const QRect 
     if (preference != -1 && (preference & ColourBit) && list && fd && list->getListKind() != ListData::LIST_QUERY
         && list->getListKind() != ListData::LIST_REASON && fd->mayShowValue(record))
         code = int(fd->getColorCode(record, true));
-    const QRect inner = rect.adjusted(1, 1, -2, -2);
-    if (code != 0 || row == currentRow()) {
-        painter->fillRect(inner, code != 0 ? fieldColor().color(code) : QColor(206, 246, 246));
-        painter->drawText(rect.translated(3, 0), Qt::AlignLeft | Qt::AlignVCenter, text(row, column));
-    }
+    if (code != 0 || row == currentRow())
+        paintCellFace(painter, rect, code, text(row, column));
     if (fd && fd->isMasked() && list && !list->hasAccessMasked(row))
-        painter->fillRect(inner, ecMaskBrush);
-    if (row == currentRow() && column == currentColumn()) {
-        painter->drawRect(rect.adjusted(0, 0, -2, -2));
-        painter->drawRect(rect.adjusted(1, 1, -3, -3));
-    }
+        paintMask(painter, rect);
+    if (row == currentRow() && column == currentColumn())
+        paintFrame(painter, rect);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lists/gui/VXgridView.h"
+
 #include <QAbstractTableModel>
 #include <QItemDelegate>
 #include <QPixmap>
@@ -96,10 +98,12 @@ private:
 // load the row's record from the server or refuse; only then does the table
 // move and report the record and the field. The table paints the current
 // row and cell itself, colour-codes cells and covers masked values.
-class VXtableView : public QTableView
+class VXtableView : public VXgridView
 {
     Q_OBJECT
 public:
+    using VXgridView::slotAboutToChange;
+
     explicit VXtableView(QWidget *parent = nullptr);
     ~VXtableView() override;
 
@@ -108,42 +112,30 @@ public:
     void clear();
     void setEdcTask(EdcTask *task);
     void setPreference(int word);
-    int getPreference() const { return preference; }
     ListData *dataSource() const;
     bool isShowFilter() const;
-    int rowCount() const;
-    int columnCount() const;
+    int rowCount() const override;
+    int columnCount() const override;
     QString text(int row, int column) const;
     QString columnHeader(int column) const;
     FieldData *getFieldData(int column) const;
     Record *getRecord(int row) const;
     QC_record *getQcRecord(int row) const;
     RSN_record *getRsnRecord(int row) const;
-    int currentRow() const;
-    int currentColumn() const;
-    int firstVisibleColumn() const;
-    bool setCurrentCell(int row, int column);
+    int currentRow() const override;
+    int currentColumn() const override;
+    bool setCurrentCell(int row, int column) override;
     void setCurrentField(int number);
     bool selectRecord(long long id, int visit, int plate, int field, int problem);
-    bool selectNextCell();
-    bool selectPrevCell();
-    bool selectNextRow(bool keepColumn);
-    bool selectPrevRow(bool keepColumn);
-    void selectCell(const QPoint &pos);
     void showFilter();
     void setShowSelected(bool only);
     bool isShowSelected() const { return showSelected; }
-    void refreshCurrentRow();
-    void updateVisibleColumns();
     void updateTaskRecords();
-    void doScrollTo(int row, int column);
-    void doScrollTo(int row);
-    void paintCell(QPainter *painter, int row, int column, const QRect &rect);
+    void paintCell(QPainter *painter, int row, int column, const QRect &rect) override;
 
     VXtableModel *tableModel() const { return model_; }
-    int sortField() const { return sortField_; }
-    bool isSortDescending() const { return sortOrder_; }
-    int currentField() const { return currentField_; }
+    int sortField() const { return sortKey_; }
+    int currentField() const { return currentKey_; }
 
 signals:
     void RecordSelected(Record *record);
@@ -153,43 +145,27 @@ signals:
     void UpdateTaskMessage(Record *record);
     void UpdateTaskMessage(QC_record *record);
     void UpdateTaskMessage(RSN_record *record);
-    void AboutToChange(int row, int column);
-    void CellDoubleClicked();
-    void RowDoubleClicked(int row);
-    void EnsureRectVisible(QRect rect);
 
 public slots:
-    void slotAboutToSelect(int row, int column);
-    void slotAboutToChange(int row, int column);
-    void slotAboutToChange(int step);
-    void slotMoveToRow(int step);
-    void slotSortByColumn(int column);
-    void resizeRowsToContents();
-    void resizeColumnsToContents();
-    void resizeColumnToContents(int column);
-    void clearSelection();
+    void slotAboutToChange(int row, int column) override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void paintEvent(QPaintEvent *event) override;
+    bool hasSource() const override;
+    int columnKey(int column) const override;
+    int keyColumn(int key) const override;
+    int sourceRow() const override;
+    int sourceColumn() const override;
+    void sortSource(int first, int second, Qt::SortOrder order) override;
+    bool columnShown(int column) const override;
+    FieldData *cellField(int row, int column) const override;
+    void emitUpdateTaskMessage(int row) override;
+    void emitNoRecord() override;
+    void setUpdateRecord(bool on) override;
 
 private:
     void emitRecordSelected(int row);
-    void emitUpdateTaskMessage(int row);
-    void sortByColumn(int column, bool shift);
-    void afterFilter();
-    void setRowHeights();
-    bool keyPress(QKeyEvent *event);
 
     VXtableDelegate *delegate_;
     VXtableModel *model_;
-    VXheaderView *rowHeader;
-    int preference = -1;
-    int sortField_ = 6;
-    int currentField_ = 0;
     bool showSelected = false;
-    bool sortOrder_ = false;
-    // The modifiers of the last press on the column header: the click that
-    // sorts arrives as the header's sectionClicked, without its event.
-    Qt::KeyboardModifiers headerModifiers;
 };
