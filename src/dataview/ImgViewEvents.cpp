@@ -292,34 +292,24 @@ void ImgView::slotDeleteMissingValue()
 
 void ImgView::slotFocusInFirstField()
 {
-    if (!canvas)
+    const int i = PageViewShared::enterableField(canvas, false);
+    if (i < 0)
         return;
-    const QList<FieldWidget *> list = canvas->fieldWidgets;
-    for (int i = 0; i < list.size(); ++i) {
-        FieldWidget *w = list.at(i);
-        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN) {
-            canvas->setCurrentIndex(i);
-            slotFocusWidgetChanged(w);
-            slotFieldSelected(w);
-            return;
-        }
-    }
+    FieldWidget *w = canvas->fieldWidgets.at(i);
+    canvas->setCurrentIndex(i);
+    slotFocusWidgetChanged(w);
+    slotFieldSelected(w);
 }
 
 void ImgView::slotFocusInLastField()
 {
-    if (!canvas)
+    const int i = PageViewShared::enterableField(canvas, true);
+    if (i < 0)
         return;
-    const QList<FieldWidget *> list = canvas->fieldWidgets;
-    for (int i = int(list.size()) - 1; i >= 0; --i) {
-        FieldWidget *w = list.at(i);
-        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN) {
-            canvas->setCurrentIndex(i);
-            slotFocusWidgetChanged(w);
-            slotFieldSelected(w);
-            return;
-        }
-    }
+    FieldWidget *w = canvas->fieldWidgets.at(i);
+    canvas->setCurrentIndex(i);
+    slotFocusWidgetChanged(w);
+    slotFieldSelected(w);
 }
 
 void ImgView::slotFocusOutFirstField()

@@ -171,3 +171,18 @@ void PageViewShared::addTriggerReasons(QByteArray &lines, Record *record, Record
         PageLines::addReason(lines, r, stored, work, studyNumber);
     }
 }
+
+int PageViewShared::enterableField(DataWidget *page, bool fromEnd)
+{
+    if (!page)
+        return -1;
+    const QList<FieldWidget *> list = page->fieldWidgets;
+    const int n = int(list.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = fromEnd ? n - 1 - k : k;
+        FieldWidget *w = list.at(i);
+        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN)
+            return i;
+    }
+    return -1;
+}

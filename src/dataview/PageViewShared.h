@@ -41,6 +41,9 @@ public:
     // number written otherwise and a text differing only in case count as
     // unchanged.
     static bool fieldsChanged(DataWidget *page, Record *record);
+    // The index of the first field editor of `page` the user may enter
+    // (from the end with `fromEnd`); -1 when there is none.
+    static int enterableField(DataWidget *page, bool fromEnd);
     // Whether a query of `work` was changed.
     static bool queriesChanged(Record *work);
 

@@ -129,34 +129,24 @@ void FaxView::slotFocusWidgetChanged(FieldWidget *w)
 
 void FaxView::slotFocusInFirstField()
 {
-    if (!dataWidget)
+    const int i = PageViewShared::enterableField(dataWidget, false);
+    if (i < 0)
         return;
-    const QList<FieldWidget *> list = dataWidget->fieldWidgets;
-    for (int i = 0; i < list.size(); ++i) {
-        FieldWidget *w = list.at(i);
-        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN) {
-            dataWidget->setCurrentIndex(i);
-            slotFocusWidgetChanged(w);
-            slotFieldSelected(w);
-            return;
-        }
-    }
+    FieldWidget *w = dataWidget->fieldWidgets.at(i);
+    dataWidget->setCurrentIndex(i);
+    slotFocusWidgetChanged(w);
+    slotFieldSelected(w);
 }
 
 void FaxView::slotFocusInLastField()
 {
-    if (!dataWidget)
+    const int i = PageViewShared::enterableField(dataWidget, true);
+    if (i < 0)
         return;
-    const QList<FieldWidget *> list = dataWidget->fieldWidgets;
-    for (int i = int(list.size()) - 1; i >= 0; --i) {
-        FieldWidget *w = list.at(i);
-        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN) {
-            dataWidget->setCurrentIndex(i);
-            slotFocusWidgetChanged(w);
-            slotFieldSelected(w);
-            return;
-        }
-    }
+    FieldWidget *w = dataWidget->fieldWidgets.at(i);
+    dataWidget->setCurrentIndex(i);
+    slotFocusWidgetChanged(w);
+    slotFieldSelected(w);
 }
 
 void FaxView::slotFocusOutFirstField()
