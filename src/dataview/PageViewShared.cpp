@@ -10,6 +10,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "model/VisitMap.h"
 #include "qc/QcDecode.h"
 
 #include <algorithm>
@@ -185,4 +186,18 @@ int PageViewShared::enterableField(DataWidget *page, bool fromEnd)
             return i;
     }
     return -1;
+}
+
+QString PageViewShared::problemHeading(Study *study, int site, qint64 id, int visit, int plate, QString pageLabel)
+{
+    QString visitLabel;
+    if (VisitRecord *v = study->visitMap.getVisitRecord(visit))
+        visitLabel = v->getLabel(visit);
+    if (visitLabel.isEmpty())
+        visitLabel = QString::number(visit) + QLatin1Char(' ') + tr("(none)");
+    if (pageLabel.isEmpty())
+        pageLabel = QString::number(plate) + QLatin1Char(' ') + tr("(none)");
+    const QString heading = tr("<b>Site:</b> %1, <b>ID:</b> %2").arg(site).arg(id) + tr(", <b>Assessment:</b> ")
+        + visitLabel.toHtmlEscaped() + tr(", <b>Page:</b> ") + pageLabel.toHtmlEscaped();
+    return QStringLiteral("<p align=\"center\">") + heading + QStringLiteral("</p><p align=\"left\">");
 }

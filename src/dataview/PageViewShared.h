@@ -4,6 +4,7 @@
 #include "qc/gui/ReplyQuery.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 
 class DataWidget;
@@ -20,6 +21,7 @@ struct TrigData;
 // and signals and passes them in.
 class PageViewShared
 {
+    Q_DECLARE_TR_FUNCTIONS(PageViewShared)
 public:
     // Resolves the queries of field `index` in `record` by `method`; a
     // corrected value resolves only the external, answered-by-correction
@@ -50,6 +52,10 @@ public:
     // The level an edit check asked for in `trig`, brought within the levels
     // the user may sign off at for the page: above them the highest, below
     // them the lowest, between two of them the one below.
+    // The opening of a page's problem list: its site, patient, assessment
+    // and page, the page label given (an empty one shown by its number).
+    static QString problemHeading(Study *study, int site, qint64 id, int visit, int plate, QString pageLabel);
+
     static int triggerLevel(Study *study, const TrigData *trig);
     // Adds to `lines` the reasons of a page an edit check changed that are
     // new or changed, at `level`, under the keys of `work`.

@@ -414,17 +414,8 @@ QString FaxView::getProblemList()
     const int siteNumber = study->centers.FindCenter(id);
     Plate *def = study->getPlate(unsigned(p));
     const PlateLabel label(def);
-    QString visitLabel;
-    if (VisitRecord *vr = study->visitMap.getVisitRecord(v))
-        visitLabel = vr->getLabel(v);
-    QString pageLabel = study->pageMap.getLabel(&label, v, QStringLiteral("???"), record, true);
-    if (visitLabel.isEmpty())
-        visitLabel = QString::number(v) + QLatin1Char(' ') + tr("(none)");
-    if (pageLabel.isEmpty())
-        pageLabel = QString::number(p) + QLatin1Char(' ') + tr("(none)");
-    const QString header = tr("<b>Site:</b> %1, <b>ID:</b> %2").arg(siteNumber).arg(id) + tr(", <b>Assessment:</b> ")
-        + visitLabel.toHtmlEscaped() + tr(", <b>Page:</b> ") + pageLabel.toHtmlEscaped();
-    QString text = QStringLiteral("<p align=\"center\">") + header + QStringLiteral("</p><p align=\"left\">");
+    const QString pageLabel = study->pageMap.getLabel(&label, v, QStringLiteral("???"), record, true);
+    QString text = PageViewShared::problemHeading(study, siteNumber, id, v, p, pageLabel);
     int count = 0;
     for (FieldWidget *w : std::as_const(dataWidget->fieldWidgets)) {
         Field *f = w->getField();
