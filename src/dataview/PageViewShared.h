@@ -15,10 +15,12 @@ class Study;
 struct TrigData;
 
 // What the two page views over a plate's fields (the Data page's ImgView and
-// the fax page view FaxView) do alike with a field's queries: resolving them
-// when the value changes, keeping the automatic ones in step, and which
-// internal queries the user may see. Each view keeps its own records, levels
-// and signals and passes them in.
+// the fax page view FaxView) do alike: resolving a field's queries when its
+// value changes, keeping the automatic ones in step, which internal queries
+// the user may see, whether the page changed, the field to enter first, the
+// problem list's heading, and the level and reasons of a page an edit check
+// changed. Each view keeps its own records, levels and signals and passes
+// them in.
 class PageViewShared
 {
     Q_DECLARE_TR_FUNCTIONS(PageViewShared)
@@ -49,13 +51,13 @@ public:
     // Whether a query of `work` was changed.
     static bool queriesChanged(Record *work);
 
-    // The level an edit check asked for in `trig`, brought within the levels
-    // the user may sign off at for the page: above them the highest, below
-    // them the lowest, between two of them the one below.
     // The opening of a page's problem list: its site, patient, assessment
     // and page, the page label given (an empty one shown by its number).
     static QString problemHeading(Study *study, int site, qint64 id, int visit, int plate, QString pageLabel);
 
+    // The level an edit check asked for in `trig`, brought within the levels
+    // the user may sign off at for the page: above them the highest, below
+    // them the lowest, between two of them the one below.
     static int triggerLevel(Study *study, const TrigData *trig);
     // Adds to `lines` the reasons of a page an edit check changed that are
     // new or changed, at `level`, under the keys of `work`.
