@@ -7,6 +7,7 @@
 #include "app/DataMenu.h"
 #include "app/QueryMenu.h"
 #include "dataview/DataWidget.h"
+#include "dataview/PageViewShared.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
@@ -291,34 +292,24 @@ void ImgView::slotDeleteMissingValue()
 
 void ImgView::slotFocusInFirstField()
 {
-    if (!canvas)
+    const int i = PageViewShared::enterableField(canvas, false);
+    if (i < 0)
         return;
-    const QList<FieldWidget *> list = canvas->fieldWidgets;
-    for (int i = 0; i < list.size(); ++i) {
-        FieldWidget *w = list.at(i);
-        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN) {
-            canvas->setCurrentIndex(i);
-            slotFocusWidgetChanged(w);
-            slotFieldSelected(w);
-            return;
-        }
-    }
+    FieldWidget *w = canvas->fieldWidgets.at(i);
+    canvas->setCurrentIndex(i);
+    slotFocusWidgetChanged(w);
+    slotFieldSelected(w);
 }
 
 void ImgView::slotFocusInLastField()
 {
-    if (!canvas)
+    const int i = PageViewShared::enterableField(canvas, true);
+    if (i < 0)
         return;
-    const QList<FieldWidget *> list = canvas->fieldWidgets;
-    for (int i = int(list.size()) - 1; i >= 0; --i) {
-        FieldWidget *w = list.at(i);
-        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN) {
-            canvas->setCurrentIndex(i);
-            slotFocusWidgetChanged(w);
-            slotFieldSelected(w);
-            return;
-        }
-    }
+    FieldWidget *w = canvas->fieldWidgets.at(i);
+    canvas->setCurrentIndex(i);
+    slotFocusWidgetChanged(w);
+    slotFieldSelected(w);
 }
 
 void ImgView::slotFocusOutFirstField()
@@ -339,26 +330,7 @@ void ImgView::autoResolveQuery(FieldWidget *w, const QString &text, QC_ResolveMe
     const int index = fieldIndex(w);
     if (index < 0)
         return;
-    for (QC_record *q : record->getQcList(unsigned(index))) {
-        if (!q)
-            continue;
-        if (method == QC_RESOLVE_VALUE || method == QC_RESOLVE_MISSING) {
-            // Only the external, answered-by-correction queries of a missing
-            // or illegal value go away with a corrected value.
-            if (q->type == 1 || q->usage == 2 || q->status == 0)
-                continue;
-            const int problem = q->getProblemCode();
-            if (problem != 1 && problem != 2)
-                continue;
-        }
-        const int problem = q->problem;
-        replyQuery->workMode = workMode;
-        replyQuery->signLevel = signLevel;
-        replyQuery->ecMode = false;
-        replyQuery->setFieldWidget(w, record);
-        replyQuery->setEditProb(problem);
-        replyQuery->resolveQuery(text, method, problem);
-    }
+    PageViewShared::resolveFieldQueries(replyQuery, w, record, unsigned(index), workMode, signLevel, text, method);
 }
 
 void ImgView::autoResolveQuery(const QString &text, QC_ResolveMethod method)
@@ -366,17 +338,7 @@ void ImgView::autoResolveQuery(const QString &text, QC_ResolveMethod method)
     FieldWidget *w = curr_field;
     if (!w)
         return;
-    bool newMissing = false;
-    bool prevMissing = false;
-    QString now = w->decodeNewValue(newMissing);
-    QString before = w->decodePrevValue(prevMissing);
-    if (study) {
-        if (newMissing)
-            now = study->missingMap.getLabel(now);
-        if (prevMissing)
-            before = study->missingMap.getLabel(before);
-    }
-    if (now == before)
+    if (!PageViewShared::valueChanged(w, study))
         return;
     if (!w->ec_changed)
         autoResolveQuery(w, text, method);
@@ -403,39 +365,12 @@ void ImgView::deleteAutoQuery(QC_ResolveMethod method)
     const int index = fieldIndex(w);
     if (index < 0)
         return;
-    bool missing = false;
-    QString value = w->decodeNewValue(missing);
-    if (missing && study)
-        value = study->missingMap.getLabel(value);
-    for (QC_record *q : workRecord->getQcList(unsigned(index))) {
-        if (!q || q->resolveMethod != int(method))
-            continue;
-        QC_record *stored = record ? record->getQC2(unsigned(index), q->problem) : nullptr;
-        q->status = stored ? stored->status : 1;
-        q->setValue(value);
-    }
+    PageViewShared::resetAutoQueries(w, study, workRecord, record, unsigned(index), method);
 }
 
 void ImgView::updateQcDecode()
 {
-    if (!hasRecord()) {
-        qcDecode.setQcRecMap(nullptr);
-        return;
-    }
-    bool viewInternal = false;
-    bool viewResolved = false;
-    if (EdcUserPerm *perm = study ? study->getUserPerm() : nullptr) {
-        const quint64 id = quint64(record->getPatientID());
-        const unsigned visit = record->getVisitNumber();
-        const unsigned plate = record->getPlateNumber();
-        const int level = record->getLevel();
-        viewInternal = perm->viewInternalQc(id, visit, plate, level);
-        viewResolved = perm->viewResolvedInternalQc(id, visit, plate, level);
-        if (!record->isNew && perm->modifyQc(id, visit, plate, level, signLevel))
-            viewInternal = viewResolved = true;
-    }
-    record->qcMap.setInterQcPerm(viewInternal, viewResolved);
-    qcDecode.setQcRecMap(&record->qcMap);
+    PageViewShared::updateQcDecode(qcDecode, hasRecord() ? record.data() : nullptr, study, signLevel);
 }
 
 void ImgView::clearFieldsChangeFlag()

@@ -3,6 +3,7 @@
 #include "dataview/ImgView.h"
 
 #include "dataview/DataWidget.h"
+#include "dataview/PageViewShared.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -36,18 +37,8 @@ QString ImgView::getProblemList()
                 && !(perm && perm->accessBlinded(quint64(id), unsigned(visit), unsigned(plate))))
                 showValues = false;
     }
-    QString pageLabel = study->pageMap.getLabel(&label, visit, QStringLiteral("???"), record, showValues);
-    QString visitLabel;
-    if (VisitRecord *v = study->visitMap.getVisitRecord(visit))
-        visitLabel = v->getLabel(visit);
-    if (visitLabel.isEmpty())
-        visitLabel = QString::number(visit) + QLatin1Char(' ') + tr("(none)");
-    if (pageLabel.isEmpty())
-        pageLabel = QString::number(plate) + QLatin1Char(' ') + tr("(none)");
-
-    const QString heading = tr("<b>Site:</b> %1, <b>ID:</b> %2").arg(site).arg(id) + tr(", <b>Assessment:</b> ")
-        + visitLabel.toHtmlEscaped() + tr(", <b>Page:</b> ") + pageLabel.toHtmlEscaped();
-    QString text = QStringLiteral("<p align=\"center\">") + heading + QStringLiteral("</p><p align=\"left\">");
+    const QString pageLabel = study->pageMap.getLabel(&label, visit, QStringLiteral("???"), record, showValues);
+    QString text = PageViewShared::problemHeading(study, site, id, visit, plate, pageLabel);
 
     int count = 0;
     auto separate = [&text, &count] {

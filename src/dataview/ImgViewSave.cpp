@@ -3,6 +3,7 @@
 #include "app/DataMenu.h"
 #include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
+#include "dataview/PageViewShared.h"
 #include "dataview/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
@@ -669,43 +670,8 @@ bool ImgView::isValueChanged()
         return false;
     if (keysChanged || record->count() != workRecord->count())
         return true;
-    if (canvas) {
-        const bool barcode = canvas->getPlate() && canvas->getPlate()->sequenceCoded;
-        const bool blankPage = record->isNew || record->isStatusMissing();
-        for (int i = 0; i < canvas->fieldCount(); ++i) {
-            FieldWidget *w = canvas->getFieldWidget(i);
-            const int d = i + (barcode ? 6 : 5);
-            if (!w || d >= record->count() - 2)
-                continue;
-            const QString stored = record->getField(unsigned(d));
-            const QString value = w->fieldValueToSave();
-            if (stored == value)
-                continue;
-            const EDC_FieldType kind = w->getType();
-            Field *f = w->getField();
-            if (blankPage && stored.isEmpty() && f
-                && (kind == EDC_TYPE_CHOICE || kind == EDC_TYPE_CHECK || kind == EDC_TYPE_COMBO)) {
-                bool number = false;
-                const double shown = value.toDouble(&number);
-                if (number && shown == double(f->getValue(0)))
-                    continue;
-            }
-            if (w->isKeyField()) {
-                bool a = false;
-                bool b = false;
-                const qlonglong x = stored.trimmed().toLongLong(&a);
-                const qlonglong y = value.trimmed().toLongLong(&b);
-                if (a && b && x == y)
-                    continue;
-            }
-            if (f && f->getType() == 3 && stored.compare(value, Qt::CaseInsensitive) == 0)
-                continue;
-            return true;
-        }
-    }
-    for (const QC_record *q : workRecord->getQcList())
-        if (q->changed)
-            return true;
+    if (PageViewShared::fieldsChanged(canvas, record) || PageViewShared::queriesChanged(workRecord))
+        return true;
     for (const RSN_record *r : std::as_const(workRecord->reasons))
         if (r->changed)
             return true;

@@ -2,6 +2,7 @@
 
 #include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
+#include "dataview/PageViewShared.h"
 #include "dataview/RecordTreeItem.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/gui/FieldWidget.h"
@@ -13,32 +14,9 @@
 #include "model/Study.h"
 #include "qc/QcSave.h"
 
-namespace {
-
-// A level an edit check asked for, brought within the levels the user may
-// sign off at for the page: above them the highest, below them the
-// lowest, between two of them the one below.
-int clampToSignLevels(int level, const QList<int> &allowed)
-{
-    if (allowed.isEmpty() || allowed.contains(level))
-        return level;
-    int below = -1;
-    for (int l : allowed)
-        if (l < level && l > below)
-            below = l;
-    if (below >= 0)
-        return below;
-    return *std::min_element(allowed.cbegin(), allowed.cend());
-}
-
-} // namespace
-
 int ImgView::triggerLevel(const TrigData *trig) const
 {
-    EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
-    if (!perm)
-        return trig->level;
-    return clampToSignLevels(trig->level, perm->getSignLevels(trig->id, trig->visit, trig->plate));
+    return PageViewShared::triggerLevel(study, trig);
 }
 
 // The canvas of the triggered plate, loaded with the page's record but left
@@ -165,15 +143,7 @@ bool ImgView::runTrigger(RecordTreeItem *pageItem, TrigData *trig, QByteArray &l
     qcSave.setRecord(record);
     qcSave.setModeLevel(EDC_WORK_MODIFY, signLevel);
     lines += qcSave.toSave();
-    QList<RSN_record *> reasons;
-    record->getAllRSNs(reasons);
-    for (RSN_record *r : std::as_const(reasons)) {
-        RSN_record *stored = record->getRSN(unsigned(r->field), true);
-        if (stored && !r->changed)
-            continue;
-        r->level = signLevel;
-        PageLines::addReason(lines, r, stored, workRecord, studyNumber);
-    }
+    PageViewShared::addTriggerReasons(lines, record, workRecord, signLevel, studyNumber);
     valueChanged = false;
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include "app/FaxMenu.h"
 #include "dataview/DataWidget.h"
+#include "dataview/PageViewShared.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
@@ -128,34 +129,24 @@ void FaxView::slotFocusWidgetChanged(FieldWidget *w)
 
 void FaxView::slotFocusInFirstField()
 {
-    if (!dataWidget)
+    const int i = PageViewShared::enterableField(dataWidget, false);
+    if (i < 0)
         return;
-    const QList<FieldWidget *> list = dataWidget->fieldWidgets;
-    for (int i = 0; i < list.size(); ++i) {
-        FieldWidget *w = list.at(i);
-        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN) {
-            dataWidget->setCurrentIndex(i);
-            slotFocusWidgetChanged(w);
-            slotFieldSelected(w);
-            return;
-        }
-    }
+    FieldWidget *w = dataWidget->fieldWidgets.at(i);
+    dataWidget->setCurrentIndex(i);
+    slotFocusWidgetChanged(w);
+    slotFieldSelected(w);
 }
 
 void FaxView::slotFocusInLastField()
 {
-    if (!dataWidget)
+    const int i = PageViewShared::enterableField(dataWidget, true);
+    if (i < 0)
         return;
-    const QList<FieldWidget *> list = dataWidget->fieldWidgets;
-    for (int i = int(list.size()) - 1; i >= 0; --i) {
-        FieldWidget *w = list.at(i);
-        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN) {
-            dataWidget->setCurrentIndex(i);
-            slotFocusWidgetChanged(w);
-            slotFieldSelected(w);
-            return;
-        }
-    }
+    FieldWidget *w = dataWidget->fieldWidgets.at(i);
+    dataWidget->setCurrentIndex(i);
+    slotFocusWidgetChanged(w);
+    slotFieldSelected(w);
 }
 
 void FaxView::slotFocusOutFirstField()
@@ -311,24 +302,7 @@ void FaxView::slotNewQuery(QC_record *q)
 
 void FaxView::updateQcDecode()
 {
-    if (!hasRecord()) {
-        qcDecode.setQcRecMap(nullptr);
-        return;
-    }
-    bool viewInternal = false;
-    bool viewResolved = false;
-    if (EdcUserPerm *perm = study ? study->getUserPerm() : nullptr) {
-        const quint64 id = quint64(record->getPatientID());
-        const unsigned v = record->getVisitNumber();
-        const unsigned p = record->getPlateNumber();
-        const int level = record->getLevel();
-        viewInternal = perm->viewInternalQc(id, v, p, level);
-        viewResolved = perm->viewResolvedInternalQc(id, v, p, level);
-        if (!record->isNew && perm->modifyQc(id, v, p, level, saveLevel))
-            viewInternal = viewResolved = true;
-    }
-    record->qcMap.setInterQcPerm(viewInternal, viewResolved);
-    qcDecode.setQcRecMap(&record->qcMap);
+    PageViewShared::updateQcDecode(qcDecode, hasRecord() ? record : nullptr, study, saveLevel);
 }
 
 void FaxView::autoResolveQuery(FieldWidget *w, const QString &note, QC_ResolveMethod method)
@@ -338,21 +312,8 @@ void FaxView::autoResolveQuery(FieldWidget *w, const QString &note, QC_ResolveMe
     const int number = fieldNumber(w);
     if (number < 0)
         return;
-    for (QC_record *q : record->getQcList(unsigned(number))) {
-        if (!q)
-            continue;
-        if (method == QC_RESOLVE_VALUE || method == QC_RESOLVE_MISSING) {
-            const int problem = q->getProblemCode();
-            if (q->type == 1 || q->usage == 2 || q->status == 0 || (problem != 1 && problem != 2))
-                continue;
-        }
-        replyQuery->workMode = EDC_Work(workMode);
-        replyQuery->signLevel = saveLevel;
-        replyQuery->ecMode = false;
-        replyQuery->setFieldWidget(w, record);
-        replyQuery->setEditProb(q->problem);
-        replyQuery->resolveQuery(note, method, q->problem);
-    }
+    PageViewShared::resolveFieldQueries(
+        replyQuery, w, record, unsigned(number), EDC_Work(workMode), saveLevel, note, method);
 }
 
 void FaxView::autoResolveQuery(const QString &note, QC_ResolveMethod method)
@@ -360,17 +321,7 @@ void FaxView::autoResolveQuery(const QString &note, QC_ResolveMethod method)
     FieldWidget *w = curr_field;
     if (!w)
         return;
-    bool newMissing = false;
-    bool prevMissing = false;
-    QString now = w->decodeNewValue(newMissing);
-    QString before = w->decodePrevValue(prevMissing);
-    if (study) {
-        if (newMissing)
-            now = study->missingMap.getLabel(now);
-        if (prevMissing)
-            before = study->missingMap.getLabel(before);
-    }
-    if (now == before)
+    if (!PageViewShared::valueChanged(w, study))
         return;
     if (!w->ec_changed)
         autoResolveQuery(w, note, method);
@@ -395,17 +346,7 @@ void FaxView::deleteAutoQuery(QC_ResolveMethod method)
     const int number = fieldNumber(w);
     if (number < 0)
         return;
-    bool missing = false;
-    QString value = w->decodeNewValue(missing);
-    if (missing && study)
-        value = study->missingMap.getLabel(value);
-    for (QC_record *q : editRecord->getQcList(unsigned(number))) {
-        if (!q || q->resolveMethod != int(method))
-            continue;
-        QC_record *stored = record ? record->getQC2(unsigned(number), q->problem) : nullptr;
-        q->status = stored ? stored->status : 1;
-        q->setValue(value);
-    }
+    PageViewShared::resetAutoQueries(w, study, editRecord, record, unsigned(number), method);
 }
 
 // ---- missing values ---------------------------------------------------------------------
@@ -473,17 +414,8 @@ QString FaxView::getProblemList()
     const int siteNumber = study->centers.FindCenter(id);
     Plate *def = study->getPlate(unsigned(p));
     const PlateLabel label(def);
-    QString visitLabel;
-    if (VisitRecord *vr = study->visitMap.getVisitRecord(v))
-        visitLabel = vr->getLabel(v);
-    QString pageLabel = study->pageMap.getLabel(&label, v, QStringLiteral("???"), record, true);
-    if (visitLabel.isEmpty())
-        visitLabel = QString::number(v) + QLatin1Char(' ') + tr("(none)");
-    if (pageLabel.isEmpty())
-        pageLabel = QString::number(p) + QLatin1Char(' ') + tr("(none)");
-    const QString header = tr("<b>Site:</b> %1, <b>ID:</b> %2").arg(siteNumber).arg(id) + tr(", <b>Assessment:</b> ")
-        + visitLabel.toHtmlEscaped() + tr(", <b>Page:</b> ") + pageLabel.toHtmlEscaped();
-    QString text = QStringLiteral("<p align=\"center\">") + header + QStringLiteral("</p><p align=\"left\">");
+    const QString pageLabel = study->pageMap.getLabel(&label, v, QStringLiteral("???"), record, true);
+    QString text = PageViewShared::problemHeading(study, siteNumber, id, v, p, pageLabel);
     int count = 0;
     for (FieldWidget *w : std::as_const(dataWidget->fieldWidgets)) {
         Field *f = w->getField();

@@ -7,6 +7,7 @@
 #include "app/FaxMenu.h"
 #include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
+#include "dataview/PageViewShared.h"
 #include "dataview/UnmarkForm.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
@@ -529,41 +530,8 @@ bool FaxView::isValueChanged()
         return false;
     if (keysEdited || record->count() != editRecord->count())
         return true;
-    if (dataWidget) {
-        const bool barcode = dataWidget->getPlate() && dataWidget->getPlate()->sequenceCoded;
-        const bool blankPage = record->isNew || record->isStatusMissing();
-        for (int i = 0; i < dataWidget->fieldCount(); ++i) {
-            FieldWidget *w = dataWidget->getFieldWidget(i);
-            const int d = i + (barcode ? 6 : 5);
-            if (!w || d >= record->count() - 2)
-                continue;
-            const QString stored = record->getField(unsigned(d));
-            const QString value = w->fieldValueToSave();
-            if (stored == value)
-                continue;
-            const EDC_FieldType kind = w->getType();
-            Field *f = w->getField();
-            if (blankPage && stored.isEmpty() && f
-                && (kind == EDC_TYPE_CHOICE || kind == EDC_TYPE_CHECK || kind == EDC_TYPE_COMBO)) {
-                bool number = false;
-                const double shown = value.toDouble(&number);
-                if (number && shown == double(f->getValue(0)))
-                    continue;
-            }
-            if (w->isKeyField()) {
-                bool a = false;
-                bool b = false;
-                if (stored.trimmed().toLongLong(&a) == value.trimmed().toLongLong(&b) && a && b)
-                    continue;
-            }
-            if (f && f->getType() == 3 && stored.compare(value, Qt::CaseInsensitive) == 0)
-                continue;
-            return true;
-        }
-    }
-    for (const QC_record *q : editRecord->getQcList())
-        if (q->changed)
-            return true;
+    if (PageViewShared::fieldsChanged(dataWidget, record) || PageViewShared::queriesChanged(editRecord))
+        return true;
     QList<RSN_record *> reasons;
     editRecord->getAllRSNs(reasons);
     for (const RSN_record *r : std::as_const(reasons))

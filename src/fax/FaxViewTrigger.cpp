@@ -6,6 +6,7 @@
 
 #include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
+#include "dataview/PageViewShared.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/gui/FieldWidget.h"
 #include "fax/FaxTree.h"
@@ -19,27 +20,6 @@
 #include "widgets/MesgForm.h"
 
 #include <QStackedWidget>
-
-#include <algorithm>
-
-namespace {
-
-// A level an edit check asked for, within the levels the user may sign off
-// at for the page: above them the highest, between two the one below.
-int clampToSignLevels(int level, const QList<int> &allowed)
-{
-    if (allowed.isEmpty() || allowed.contains(level))
-        return level;
-    int below = -1;
-    for (int l : allowed)
-        if (l < level && l > below)
-            below = l;
-    if (below >= 0)
-        return below;
-    return *std::min_element(allowed.cbegin(), allowed.cend());
-}
-
-} // namespace
 
 FaxTreeItem *FaxTree::openTriggerPlate(qint64 patientId, int visit, int plate)
 {
@@ -78,10 +58,8 @@ bool FaxView::runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out)
     if (!editRecord || !record)
         return false;
     illegalCount = queryCount = requiredCount = rejectedCount = 0;
-    EdcUserPerm *perm = study->getUserPerm();
     // The level an edit check asks for stays within the user's sign levels.
-    saveLevel = perm ? clampToSignLevels(entry->level, perm->getSignLevels(entry->id, entry->visit, entry->plate))
-                     : entry->level;
+    saveLevel = PageViewShared::triggerLevel(study, entry);
     workMode = 2;
     pid = dbPid = qint64(entry->id);
     visit = dbVisit = int(entry->visit);
@@ -185,15 +163,7 @@ bool FaxView::runTrigger(FaxTreeItem *item, TrigData *entry, QByteArray &out)
     qcSave.setRecord(record);
     qcSave.setModeLevel(EDC_Work(2), entry->level);
     out += qcSave.toSave();
-    QList<RSN_record *> reasons;
-    record->getAllRSNs(reasons);
-    for (RSN_record *r : std::as_const(reasons)) {
-        RSN_record *stored = record->getRSN(unsigned(r->field), true);
-        if (stored && !r->changed)
-            continue;
-        r->level = entry->level;
-        PageLines::addReason(out, r, stored, editRecord, int(study->getNumber()));
-    }
+    PageViewShared::addTriggerReasons(out, record, editRecord, entry->level, int(study->getNumber()));
     pageOpen = false;
     return true;
 }

@@ -1,0 +1,203 @@
+#include "dataview/PageViewShared.h"
+#include "dataview/DataWidget.h"
+#include "dataview/ImgViewLines.h"
+#include "editcheck/EcTrigger.h"
+#include "entry/gui/FieldWidget.h"
+#include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/QcRecord.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+#include "model/VisitMap.h"
+#include "qc/QcDecode.h"
+
+#include <algorithm>
+
+void PageViewShared::resolveFieldQueries(ReplyQuery *reply, FieldWidget *w, Record *record, unsigned index,
+    EDC_Work workMode, int signLevel, const QString &text, QC_ResolveMethod method)
+{
+    if (!reply || !w || !record)
+        return;
+    for (QC_record *q : record->getQcList(index)) {
+        if (!q)
+            continue;
+        if (method == QC_RESOLVE_VALUE || method == QC_RESOLVE_MISSING) {
+            // Only the external, answered-by-correction queries of a missing
+            // or illegal value go away with a corrected value.
+            if (q->type == 1 || q->usage == 2 || q->status == 0)
+                continue;
+            const int problem = q->getProblemCode();
+            if (problem != 1 && problem != 2)
+                continue;
+        }
+        const int problem = q->problem;
+        reply->workMode = workMode;
+        reply->signLevel = signLevel;
+        reply->ecMode = false;
+        reply->setFieldWidget(w, record);
+        reply->setEditProb(problem);
+        reply->resolveQuery(text, method, problem);
+    }
+}
+
+bool PageViewShared::valueChanged(FieldWidget *w, Study *study)
+{
+    bool newMissing = false;
+    bool prevMissing = false;
+    QString now = w->decodeNewValue(newMissing);
+    QString before = w->decodePrevValue(prevMissing);
+    if (study) {
+        if (newMissing)
+            now = study->missingMap.getLabel(now);
+        if (prevMissing)
+            before = study->missingMap.getLabel(before);
+    }
+    return now != before;
+}
+
+void PageViewShared::resetAutoQueries(
+    FieldWidget *w, Study *study, Record *work, Record *stored, unsigned index, QC_ResolveMethod method)
+{
+    bool missing = false;
+    QString value = w->decodeNewValue(missing);
+    if (missing && study)
+        value = study->missingMap.getLabel(value);
+    for (QC_record *q : work->getQcList(index)) {
+        if (!q || q->resolveMethod != int(method))
+            continue;
+        QC_record *kept = stored ? stored->getQC2(index, q->problem) : nullptr;
+        q->status = kept ? kept->status : 1;
+        q->setValue(value);
+    }
+}
+
+void PageViewShared::updateQcDecode(QcDecode &decode, Record *record, Study *study, int signLevel)
+{
+    if (!record) {
+        decode.setQcRecMap(nullptr);
+        return;
+    }
+    bool viewInternal = false;
+    bool viewResolved = false;
+    if (EdcUserPerm *perm = study ? study->getUserPerm() : nullptr) {
+        const quint64 id = quint64(record->getPatientID());
+        const unsigned visit = record->getVisitNumber();
+        const unsigned plate = record->getPlateNumber();
+        const int level = record->getLevel();
+        viewInternal = perm->viewInternalQc(id, visit, plate, level);
+        viewResolved = perm->viewResolvedInternalQc(id, visit, plate, level);
+        if (!record->isNew && perm->modifyQc(id, visit, plate, level, signLevel))
+            viewInternal = viewResolved = true;
+    }
+    record->qcMap.setInterQcPerm(viewInternal, viewResolved);
+    decode.setQcRecMap(&record->qcMap);
+}
+
+bool PageViewShared::fieldsChanged(DataWidget *page, Record *record)
+{
+    if (!page || !record)
+        return false;
+    const bool barcode = page->getPlate() && page->getPlate()->sequenceCoded;
+    const bool blankPage = record->isNew || record->isStatusMissing();
+    for (int i = 0; i < page->fieldCount(); ++i) {
+        FieldWidget *w = page->getFieldWidget(i);
+        const int d = i + (barcode ? 6 : 5);
+        if (!w || d >= record->count() - 2)
+            continue;
+        const QString stored = record->getField(unsigned(d));
+        const QString value = w->fieldValueToSave();
+        if (stored == value)
+            continue;
+        const EDC_FieldType kind = w->getType();
+        Field *f = w->getField();
+        if (blankPage && stored.isEmpty() && f
+            && (kind == EDC_TYPE_CHOICE || kind == EDC_TYPE_CHECK || kind == EDC_TYPE_COMBO)) {
+            bool number = false;
+            const double shown = value.toDouble(&number);
+            if (number && shown == double(f->getValue(0)))
+                continue;
+        }
+        if (w->isKeyField()) {
+            bool a = false;
+            bool b = false;
+            const qlonglong x = stored.trimmed().toLongLong(&a);
+            const qlonglong y = value.trimmed().toLongLong(&b);
+            if (a && b && x == y)
+                continue;
+        }
+        if (f && f->getType() == 3 && stored.compare(value, Qt::CaseInsensitive) == 0)
+            continue;
+        return true;
+    }
+    return false;
+}
+
+bool PageViewShared::queriesChanged(Record *work)
+{
+    for (const QC_record *q : work->getQcList())
+        if (q->changed)
+            return true;
+    return false;
+}
+
+int PageViewShared::triggerLevel(Study *study, const TrigData *trig)
+{
+    EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+    if (!perm)
+        return trig->level;
+    const QList<int> allowed = perm->getSignLevels(trig->id, trig->visit, trig->plate);
+    const int level = trig->level;
+    if (allowed.isEmpty() || allowed.contains(level))
+        return level;
+    int below = -1;
+    for (int l : allowed)
+        if (l < level && l > below)
+            below = l;
+    if (below >= 0)
+        return below;
+    return *std::min_element(allowed.cbegin(), allowed.cend());
+}
+
+void PageViewShared::addTriggerReasons(QByteArray &lines, Record *record, Record *work, int level, int studyNumber)
+{
+    QList<RSN_record *> reasons;
+    record->getAllRSNs(reasons);
+    for (RSN_record *r : std::as_const(reasons)) {
+        RSN_record *stored = record->getRSN(unsigned(r->field), true);
+        if (stored && !r->changed)
+            continue;
+        r->level = level;
+        PageLines::addReason(lines, r, stored, work, studyNumber);
+    }
+}
+
+int PageViewShared::enterableField(DataWidget *page, bool fromEnd)
+{
+    if (!page)
+        return -1;
+    const QList<FieldWidget *> list = page->fieldWidgets;
+    const int n = int(list.size());
+    for (int k = 0; k < n; ++k) {
+        const int i = fromEnd ? n - 1 - k : k;
+        FieldWidget *w = list.at(i);
+        if (w->hasAccessBlinded() && w->getFieldMode() != EDC_FIELD_HIDDEN)
+            return i;
+    }
+    return -1;
+}
+
+QString PageViewShared::problemHeading(Study *study, int site, qint64 id, int visit, int plate, QString pageLabel)
+{
+    QString visitLabel;
+    if (VisitRecord *v = study->visitMap.getVisitRecord(visit))
+        visitLabel = v->getLabel(visit);
+    if (visitLabel.isEmpty())
+        visitLabel = QString::number(visit) + QLatin1Char(' ') + tr("(none)");
+    if (pageLabel.isEmpty())
+        pageLabel = QString::number(plate) + QLatin1Char(' ') + tr("(none)");
+    const QString heading = tr("<b>Site:</b> %1, <b>ID:</b> %2").arg(site).arg(id) + tr(", <b>Assessment:</b> ")
+        + visitLabel.toHtmlEscaped() + tr(", <b>Page:</b> ") + pageLabel.toHtmlEscaped();
+    return QStringLiteral("<p align=\"center\">") + heading + QStringLiteral("</p><p align=\"left\">");
+}

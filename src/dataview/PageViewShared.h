@@ -1,0 +1,65 @@
+#pragma once
+
+#include "entry/EdcWork.h"
+#include "qc/gui/ReplyQuery.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QString>
+
+class DataWidget;
+class FieldWidget;
+class QcDecode;
+class Record;
+class Study;
+struct TrigData;
+
+// What the two page views over a plate's fields (the Data page's ImgView and
+// the fax page view FaxView) do alike: resolving a field's queries when its
+// value changes, keeping the automatic ones in step, which internal queries
+// the user may see, whether the page changed, the field to enter first, the
+// problem list's heading, and the level and reasons of a page an edit check
+// changed. Each view keeps its own records, levels and signals and passes
+// them in.
+class PageViewShared
+{
+    Q_DECLARE_TR_FUNCTIONS(PageViewShared)
+public:
+    // Resolves the queries of field `index` in `record` by `method`; a
+    // corrected value resolves only the external, answered-by-correction
+    // queries of a missing or illegal value.
+    static void resolveFieldQueries(ReplyQuery *reply, FieldWidget *w, Record *record, unsigned index,
+        EDC_Work workMode, int signLevel, const QString &text, QC_ResolveMethod method);
+    // Whether the field's new value, missing codes shown by their labels,
+    // differs from its value before the edit.
+    static bool valueChanged(FieldWidget *w, Study *study);
+    // Sets the automatic queries of field `index` made by `method` in the
+    // working record back to the stored status, with the field's new value.
+    static void resetAutoQueries(
+        FieldWidget *w, Study *study, Record *work, Record *stored, unsigned index, QC_ResolveMethod method);
+    // Which internal queries of `record` the user sees, at sign level
+    // `signLevel`, and points the decoder at its queries.
+    static void updateQcDecode(QcDecode &decode, Record *record, Study *study, int signLevel);
+    // Whether a field editor of `page` holds a value other than the stored
+    // `record` has; a blank choice shown as its first value, the same key
+    // number written otherwise and a text differing only in case count as
+    // unchanged.
+    static bool fieldsChanged(DataWidget *page, Record *record);
+    // The index of the first field editor of `page` the user may enter
+    // (from the end with `fromEnd`); -1 when there is none.
+    static int enterableField(DataWidget *page, bool fromEnd);
+    // Whether a query of `work` was changed.
+    static bool queriesChanged(Record *work);
+
+    // The opening of a page's problem list: its site, patient, assessment
+    // and page, the page label given (an empty one shown by its number).
+    static QString problemHeading(Study *study, int site, qint64 id, int visit, int plate, QString pageLabel);
+
+    // The level an edit check asked for in `trig`, brought within the levels
+    // the user may sign off at for the page: above them the highest, below
+    // them the lowest, between two of them the one below.
+    static int triggerLevel(Study *study, const TrigData *trig);
+    // Adds to `lines` the reasons of a page an edit check changed that are
+    // new or changed, at `level`, under the keys of `work`.
+    static void addTriggerReasons(QByteArray &lines, Record *record, Record *work, int level, int studyNumber);
+};
