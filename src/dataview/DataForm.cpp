@@ -24,6 +24,7 @@
 #include "qc/gui/QcForm.h"
 #include "tasks/EdcTask.h"
 #include "widgets/DataView.h"
+#include "widgets/FocusKeys.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -654,25 +655,9 @@ bool DataForm::eventFilter(QObject *watched, QEvent *e)
             return false;
         }
         if (e->type() == QEvent::KeyPress) {
-            auto *k = static_cast<QKeyEvent *>(e);
-            const bool shift = k->modifiers() & Qt::ShiftModifier;
-            switch (k->key()) {
-            case Qt::Key_Tab:
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                moveFocusFrom(watched, !shift);
+            if (const int step = focusStep(static_cast<QKeyEvent *>(e))) {
+                moveFocusFrom(watched, step > 0);
                 return true;
-            case Qt::Key_Backtab:
-            case Qt::Key_Left:
-            case Qt::Key_Up:
-                moveFocusFrom(watched, false);
-                return true;
-            case Qt::Key_Right:
-            case Qt::Key_Down:
-                moveFocusFrom(watched, true);
-                return true;
-            default:
-                break;
             }
         }
     }

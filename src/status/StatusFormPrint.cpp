@@ -8,6 +8,7 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "output/gui/EmailForm.h"
+#include "output/gui/MailPdf.h"
 #include "status/StatusModel.h"
 #include "status/StatusPrint.h"
 #include "status/StatusPrintForm.h"
@@ -207,38 +208,9 @@ void StatusForm::slotEmail()
     mail->setButtonLabels(tr("Continue"), tr("Cancel"));
     if (mail->exec() != QDialog::Accepted)
         return;
-    const QString to = mail->getMailTo();
-    const QString subject = mail->getSubject();
     const int option = mail->getEmailOpt();
     if (option != 1 && option != 3)
         return;
-    // The attachment holds the study's counts and users: it is written in a
-    // folder of this run's own and removed once the packer has run.
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return;
-    QString fileName = QFileInfo(mail->getFullPdfName()).fileName();
-    if (fileName.isEmpty())
-        fileName = QStringLiteral("status.pdf");
-    const QString path = folder.filePath(fileName);
-    const bool written = option == 3 ? task->doPrintTaskSet(path) : doPrint(true, path);
-    if (!written || !QFileInfo::exists(path)) {
-        QFile::remove(path);
-        return;
-    }
-    QString error;
-    const bool sent = sendEmail(QString(), to, subject, path, error);
-    QFile::remove(path);
-    MesgForm box(this);
-    box.setWindowTitle(AppInfo::clientName() + tr(" - Email"));
-    box.setIcon(QPixmap());
-    QString text = mail->getSummary() + QStringLiteral("<br><br>");
-    if (sent)
-        text += tr("The above email has been sent successfully.");
-    else
-        text += tr("Unable to send above email.") + QStringLiteral("<br>") + error.toHtmlEscaped();
-    box.setMesg(text, true);
-    box.setMinimumSize(box.sizeHint());
-    box.setModal(true);
-    box.exec();
+    mailPdf(this, mail, QStringLiteral("status.pdf"),
+        [&](const QString &path) { return option == 3 ? task->doPrintTaskSet(path) : doPrint(true, path); });
 }

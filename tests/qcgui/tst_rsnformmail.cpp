@@ -1,5 +1,6 @@
 #include "OstTest.h"
 #include "RsnFormFixture.h"
+#include "TestSupport.h"
 
 #include "output/gui/EmailForm.h"
 #include "qc/gui/RsnPrintForm.h"
@@ -75,13 +76,7 @@ private slots:
         const QString kept = dir.filePath(QStringLiteral("kept.pdf"));
         QFile::remove(args);
         QFile::remove(kept);
-        QFile script(dir.filePath(QStringLiteral("bin/mpack")));
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + args.toUtf8()
-            + "'; done\nprev=; last=; for a in \"$@\"; do prev=$last; last=$a; done\ncp \"$prev\" '" + kept.toUtf8()
-            + "'\nexit " + QByteArray::number(exitCode) + "\n");
-        script.close();
-        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QVERIFY(ost::writeFakeMailPacker(dir.filePath(QStringLiteral("bin")), args, kept, exitCode));
 
         Bench b;
         EdcTask task(&b.study);

@@ -37,4 +37,21 @@ QString buildDir()
     return QStringLiteral(OST_BINARY_DIR);
 }
 
+bool writeFakeMailPacker(
+    const QString &binDir, const QString &argsFile, const QString &keptFile, int exitCode, const QByteArray &output)
+{
+    QFile script(QDir(binDir).filePath(QStringLiteral("mpack")));
+    if (!script.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray text = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + argsFile.toUtf8()
+        + "'; done\nprev=; last=; for a in \"$@\"; do prev=$last; last=$a; done\ncp \"$prev\" '" + keptFile.toUtf8()
+        + "'\n";
+    if (!output.isEmpty())
+        text += "echo '" + output + "'\n";
+    text += "exit " + QByteArray::number(exitCode) + "\n";
+    script.write(text);
+    script.close();
+    return script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 } // namespace ost

@@ -18,4 +18,11 @@ QByteArray readFixture(const QString &relative);
 // The build folder, where the programs and generated certificates live.
 QString buildDir();
 
+// Writes a stand-in for the mail packer at binDir/mpack: it adds each of its
+// arguments as a line to argsFile, copies the attachment (the argument before
+// the address) to keptFile, prints output and ends with exitCode. False when
+// the script could not be written.
+bool writeFakeMailPacker(const QString &binDir, const QString &argsFile, const QString &keptFile, int exitCode,
+    const QByteArray &output = QByteArray());
+
 } // namespace ost

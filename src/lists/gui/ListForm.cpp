@@ -34,6 +34,7 @@
 #include "views/ViewDefine.h"
 #include "views/ViewSelect.h"
 #include "widgets/DataView.h"
+#include "widgets/FocusKeys.h"
 #include "widgets/VXtreeWidget.h"
 
 #include <QCursor>
@@ -732,24 +733,9 @@ bool ListForm::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::FocusIn || type == QEvent::FocusOut) {
         drawSaveButtonIcon();
     } else if (type == QEvent::KeyPress && (watched == finalBtn || watched == incompleteBtn || watched == pendingBtn)) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        switch (key->key()) {
-        case Qt::Key_Tab:
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            moveFocusFrom(watched, !(key->modifiers() & Qt::ShiftModifier));
+        if (const int step = focusStep(static_cast<QKeyEvent *>(event))) {
+            moveFocusFrom(watched, step > 0);
             return true;
-        case Qt::Key_Backtab:
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-            moveFocusFrom(watched, false);
-            return true;
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            moveFocusFrom(watched, true);
-            return true;
-        default:
-            break;
         }
     }
     return ViewPage::eventFilter(watched, event);

@@ -325,6 +325,13 @@ private:
     QString hotStatusText() const;
     QString lostMessage(Record *record, ListData *list) const;
     QString reasonText(RSN_record *reason) const;
+    template <class Note> void noteSelected(Note *record);
+    bool leaveCurrentList(QTreeWidgetItem *item);
+    void focusListItem(VXtreeWidget *tree, QTreeWidgetItem *&node, QTreeWidgetItem *item);
+    void clearForNewList();
+    void showLoadedRows(int rows, int plate);
+    QString taskPosition(long long id, unsigned visit, unsigned plate, int row, int rows, bool filtered,
+        const QString &filteredText, const QString &taskText) const;
     QRect hotArea() const;
     void clearKeyChangeState();
     void normaliseKeys(Record *copy, int plate) const;

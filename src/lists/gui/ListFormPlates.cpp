@@ -468,37 +468,33 @@ void ListForm::setOutputMenus(int plate, bool rows)
     printAllowed = pdfAllowed = pdf;
 }
 
-void ListForm::slotAboutToChange(QTreeWidgetItem *item)
+// Leaving the plate or module shown: its searches, counts and help go.
+// False when there is no new item to go to.
+bool ListForm::leaveCurrentList(QTreeWidgetItem *item)
 {
-    if (req_plt_in_progress)
-        return;
     clearSearchExpressions();
     closeSearches();
     findQc->clearQcCount();
     emit PlateHelp(QString(), QString());
     emit FieldHelp(QString(), QString());
-    if (!item)
-        return;
-    if (pltNode)
-        static_cast<VXtreeWidgetItem *>(pltNode)->setFocusItem(false);
-    pltTree->clearSelection();
-    item->setSelected(true);
-    pltTree->setCurrentItem(item);
-    pltNode = item;
-    static_cast<VXtreeWidgetItem *>(item)->setFocusItem(true);
+    return item != nullptr;
+}
 
-    slotRecordSelected(static_cast<Record *>(nullptr));
-    clearCurrent();
-    unresolvedCount = rejectedCount = 0;
-    rptModifyRight = rptDeleteRight = false;
-    {
-        WaitCursor wait;
-        ListData *old = dataTable->dataSource();
-        dataTable->clear();
-        if (cancelView(old))
-            dataTable->setShowSelected(false);
-    }
-    mediaStack->viewMedia(static_cast<Record *>(nullptr), nullptr);
+// Moves the focus mark and the selection of a plate or module tree to item.
+void ListForm::focusListItem(VXtreeWidget *tree, QTreeWidgetItem *&node, QTreeWidgetItem *item)
+{
+    if (node)
+        static_cast<VXtreeWidgetItem *>(node)->setFocusItem(false);
+    tree->clearSelection();
+    item->setSelected(true);
+    tree->setCurrentItem(item);
+    node = item;
+    static_cast<VXtreeWidgetItem *>(item)->setFocusItem(true);
+}
+
+// Before a new plate or module loads, nothing of the last one stays offered.
+void ListForm::clearForNewList()
+{
     slotClearMessages();
     statusMesg->setText(QString());
     statusIcon->clear();
@@ -524,6 +520,50 @@ void ListForm::slotAboutToChange(QTreeWidgetItem *item)
         listMenu->setEnableReview(false);
     }
     printAllowed = pdfAllowed = false;
+}
+
+// Once a plate or module has loaded: its output menus, or a word that it has
+// no rows, and the task view kept or left as the task allows.
+void ListForm::showLoadedRows(int rows, int plate)
+{
+    if (rows <= 0) {
+        const bool task = listMenu && listMenu->currentShowMode() == 3;
+        slotTaskMessage(task ? tr("No task records") : tr("No records"));
+    } else {
+        setOutputMenus(plate, true);
+        const int mode = listMenu ? listMenu->currentShowMode() : 2;
+        if (mode == 3) {
+            if (!edcTask || edcTask->getSelectMode() == 0) {
+                if (listMenu)
+                    listMenu->setShowMode(2);
+            } else {
+                slotShowSelectedRecord();
+            }
+        } else if (edcTask && edcTask->getSelectMode() != 0) {
+            slotShowAllRecord();
+        }
+    }
+}
+
+void ListForm::slotAboutToChange(QTreeWidgetItem *item)
+{
+    if (req_plt_in_progress || !leaveCurrentList(item))
+        return;
+    focusListItem(pltTree, pltNode, item);
+
+    slotRecordSelected(static_cast<Record *>(nullptr));
+    clearCurrent();
+    unresolvedCount = rejectedCount = 0;
+    rptModifyRight = rptDeleteRight = false;
+    {
+        WaitCursor wait;
+        ListData *old = dataTable->dataSource();
+        dataTable->clear();
+        if (cancelView(old))
+            dataTable->setShowSelected(false);
+    }
+    mediaStack->viewMedia(static_cast<Record *>(nullptr), nullptr);
+    clearForNewList();
     if (!edcTask || edcTask->getSelectMode() == 0) {
         dataTable->setShowSelected(false);
         if (listMenu) {
@@ -546,23 +586,7 @@ void ListForm::slotAboutToChange(QTreeWidgetItem *item)
         dataTable->setDataSource(list);
         if (listMenu)
             listMenu->setEnableSelectField(true);
-        if (list->numRows() <= 0) {
-            const bool task = listMenu && listMenu->currentShowMode() == 3;
-            slotTaskMessage(task ? tr("No task records") : tr("No records"));
-        } else {
-            setOutputMenus(plate, true);
-            const int mode = listMenu ? listMenu->currentShowMode() : 2;
-            if (mode == 3) {
-                if (!edcTask || edcTask->getSelectMode() == 0) {
-                    if (listMenu)
-                        listMenu->setShowMode(2);
-                } else {
-                    slotShowSelectedRecord();
-                }
-            } else if (edcTask && edcTask->getSelectMode() != 0) {
-                slotShowAllRecord();
-            }
-        }
+        showLoadedRows(list->numRows(), plate);
         if (Plate *p = study() ? study()->getPlate(unsigned(plate)) : nullptr)
             emit PlateHelp(p->help, p->description);
         if (plate == 511)
@@ -575,22 +599,9 @@ void ListForm::slotAboutToChange(QTreeWidgetItem *item)
 
 void ListForm::slotAboutToChangeModule(QTreeWidgetItem *item)
 {
-    if (req_mod_in_progress)
+    if (req_mod_in_progress || !leaveCurrentList(item))
         return;
-    clearSearchExpressions();
-    closeSearches();
-    findQc->clearQcCount();
-    emit PlateHelp(QString(), QString());
-    emit FieldHelp(QString(), QString());
-    if (!item)
-        return;
-    if (modNode)
-        static_cast<VXtreeWidgetItem *>(modNode)->setFocusItem(false);
-    modTree->clearSelection();
-    item->setSelected(true);
-    modTree->setCurrentItem(item);
-    modNode = item;
-    static_cast<VXtreeWidgetItem *>(item)->setFocusItem(true);
+    focusListItem(modTree, modNode, item);
 
     slotModRecordSelected(nullptr);
     clearCurrent();
@@ -602,31 +613,7 @@ void ListForm::slotAboutToChangeModule(QTreeWidgetItem *item)
             modTable->setShowSelected(false);
     }
     mediaStack->viewMedia(QString(), nullptr);
-    slotClearMessages();
-    statusMesg->setText(QString());
-    statusIcon->clear();
-    dataViewBtn->setEnabled(false);
-    if (listMenu) {
-        listMenu->setEnableSelectReload(true);
-        listMenu->setEnableSelectField(false);
-        listMenu->setEnableSelectLevel(false);
-        listMenu->setEnableSelectSearch(false);
-        listMenu->setEnableSelectCancelView(false);
-        listMenu->setEnableSave(false);
-        listMenu->setEnableSaveDRF(false);
-        listMenu->setEnableSavePDF(false);
-        listMenu->setEnableBookmark(false);
-        listMenu->setEnablePrint(false);
-        listMenu->setEnablePageSave(false, false, false);
-        listMenu->setEnablePageReview(false);
-        listMenu->setEnablePageFixKey(false);
-        listMenu->setEnablePageDelete(false);
-        listMenu->setEnablePageContext(false);
-        listMenu->setEnablePageHistory(false);
-        listMenu->setEnableApprove(false);
-        listMenu->setEnableReview(false);
-    }
-    printAllowed = pdfAllowed = false;
+    clearForNewList();
     if ((!edcTask || edcTask->getSelectMode() == 0) && listMenu) {
         listMenu->setShowMode(2);
         listMenu->setEnableSelectData(false);
@@ -646,23 +633,7 @@ void ListForm::slotAboutToChangeModule(QTreeWidgetItem *item)
         modTable->resizeColumnsToContents();
         if (listMenu)
             listMenu->setEnableSelectField(true);
-        if (data->numRows() < 1) {
-            const bool task = listMenu && listMenu->currentShowMode() == 3;
-            slotTaskMessage(task ? tr("No task records") : tr("No records"));
-        } else {
-            setOutputMenus(0, true);
-            const int mode = listMenu ? listMenu->currentShowMode() : 2;
-            if (mode == 3) {
-                if (!edcTask || edcTask->getSelectMode() == 0) {
-                    if (listMenu)
-                        listMenu->setShowMode(2);
-                } else {
-                    slotShowSelectedRecord();
-                }
-            } else if (edcTask && edcTask->getSelectMode() != 0) {
-                slotShowAllRecord();
-            }
-        }
+        showLoadedRows(data->numRows(), 0);
     } else {
         modTable->setDataSource(nullptr);
     }

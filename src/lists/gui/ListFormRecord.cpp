@@ -242,12 +242,10 @@ void ListForm::slotRecordSelected(Record *record)
     }
 }
 
-void ListForm::slotRecordSelected(QC_record *record)
+// A query or a reason row stands for no page of its own: the page is shown
+// for viewing only, whatever the user's rights on it.
+template <class Note> void ListForm::noteSelected(Note *record)
 {
-    currRecord = nullptr;
-    currQc = record;
-    currRsn = nullptr;
-    currMod = nullptr;
     rptModifyRight = rptDeleteRight = false;
     rejectedCount = unresolvedCount = 0;
     saveLvl->setText(tr("Save"));
@@ -280,42 +278,22 @@ void ListForm::slotRecordSelected(QC_record *record)
     }
 }
 
+void ListForm::slotRecordSelected(QC_record *record)
+{
+    currRecord = nullptr;
+    currQc = record;
+    currRsn = nullptr;
+    currMod = nullptr;
+    noteSelected(record);
+}
+
 void ListForm::slotRecordSelected(RSN_record *record)
 {
     currRecord = nullptr;
     currQc = nullptr;
     currRsn = record;
     currMod = nullptr;
-    rptModifyRight = rptDeleteRight = false;
-    rejectedCount = unresolvedCount = 0;
-    saveLvl->setText(tr("Save"));
-    saveLvl->setToolTip(QString());
-    if (listMenu) {
-        listMenu->setEnablePageSave(false, false, false);
-        listMenu->setEnableApprove(false);
-        listMenu->setEnableReview(false);
-    }
-    if (record) {
-        const QString text = tr("view mode: current level %1").arg(decodeLevelLabel(record->level));
-        dataViewBtn->setEnabled(true);
-        slotRecordStatusMessage(tr("view mode"), crossPicture());
-        saveLvl->setText(tr("Save [%1]").arg(record->level));
-        saveLvl->setToolTip(text);
-        if (dataWin && pltNode)
-            dataWin->setListViewRecord(
-                itemNumber(pltNode), QStringLiteral("%1|%2|%3").arg(record->pid).arg(record->visit).arg(record->plate));
-    }
-    rvwBtn->hide();
-    rvwBtn->setText(QStringLiteral("0"));
-    slotUpdateTaskMessage(record);
-    mediaStack->viewMedia(static_cast<Record *>(nullptr), nullptr);
-    if (listMenu) {
-        listMenu->setEnablePageReview(false);
-        listMenu->setEnablePageFixKey(false);
-        listMenu->setEnablePageDelete(false);
-        listMenu->setEnablePageContext(false);
-        listMenu->setEnablePageHistory(record != nullptr);
-    }
+    noteSelected(record);
 }
 
 void ListForm::slotModRecordSelected(MOD_record *record)
@@ -359,6 +337,21 @@ void ListForm::slotModRecordSelected(MOD_record *record)
     }
 }
 
+// "[id,visit,plate] - row of rows", marked when the list shows only the
+// filtered rows or the rows of a task.
+QString ListForm::taskPosition(long long id, unsigned visit, unsigned plate, int row, int rows, bool filtered,
+    const QString &filteredText, const QString &taskText) const
+{
+    const QString task = QStringLiteral("[%1,%2,%3] - %4 of %5").arg(id).arg(visit).arg(plate).arg(row + 1).arg(rows);
+    if (!listMenu || listMenu->currentShowMode() != 3)
+        return task;
+    if (filtered)
+        return filteredText.arg(task);
+    if (edcTask && edcTask->getSelectMode() != 0)
+        return taskText.arg(task);
+    return task;
+}
+
 void ListForm::slotUpdateTaskMessage(Record *record)
 {
     QString format;
@@ -372,18 +365,9 @@ void ListForm::slotUpdateTaskMessage(Record *record)
         if (stamp.isEmpty() && record->getField(0).isEmpty())
             format = list && list->getPlateNumber() == 999 ? tr("Record no longer lost or no permission")
                                                            : tr("Record no longer exists or no permission");
-        task = QStringLiteral("[%1,%2,%3] - %4 of %5")
-                   .arg(record->getPatientID())
-                   .arg(record->getVisitNumber())
-                   .arg(record->getPlateNumber())
-                   .arg(dataTable->currentRow() + 1)
-                   .arg(dataTable->rowCount());
-        if (listMenu && listMenu->currentShowMode() == 3) {
-            if (dataTable->isShowFilter())
-                task = tr("%1 filtered records").arg(task);
-            else if (edcTask && edcTask->getSelectMode() != 0)
-                task = tr("%1 task records").arg(task);
-        }
+        task = taskPosition(record->getPatientID(), record->getVisitNumber(), record->getPlateNumber(),
+            dataTable->currentRow(), dataTable->rowCount(), dataTable->isShowFilter(), tr("%1 filtered records"),
+            tr("%1 task records"));
     }
     formatMesg->setText(format);
     taskLbl->setText(task);
@@ -398,18 +382,8 @@ void ListForm::slotUpdateTaskMessage(QC_record *record)
             format = tr("Last Save: ") + study()->toLocalString(record->modified, VXdateTime::DT_UserStamp);
         if (record->modified.isEmpty() && record->status == 7)
             format = tr("Query no longer exists or no permission");
-        task = QStringLiteral("[%1,%2,%3] - %4 of %5")
-                   .arg(record->pid)
-                   .arg(record->visit)
-                   .arg(record->plate)
-                   .arg(dataTable->currentRow() + 1)
-                   .arg(dataTable->rowCount());
-        if (listMenu && listMenu->currentShowMode() == 3) {
-            if (dataTable->isShowFilter())
-                task = tr("%1 filtered queries").arg(task);
-            else if (edcTask && edcTask->getSelectMode() != 0)
-                task = tr("%1 task queries").arg(task);
-        }
+        task = taskPosition(record->pid, record->visit, record->plate, dataTable->currentRow(), dataTable->rowCount(),
+            dataTable->isShowFilter(), tr("%1 filtered queries"), tr("%1 task queries"));
     }
     formatMesg->setText(format);
     taskLbl->setText(task);
@@ -424,18 +398,8 @@ void ListForm::slotUpdateTaskMessage(RSN_record *record)
             format = tr("Last Save: ") + study()->toLocalString(record->modified, VXdateTime::DT_UserStamp2);
         if (record->modified.isEmpty() && record->status == 4)
             format = tr("Reason no longer exists or no permission");
-        task = QStringLiteral("[%1,%2,%3] - %4 of %5")
-                   .arg(record->pid)
-                   .arg(record->visit)
-                   .arg(record->plate)
-                   .arg(dataTable->currentRow() + 1)
-                   .arg(dataTable->rowCount());
-        if (listMenu && listMenu->currentShowMode() == 3) {
-            if (dataTable->isShowFilter())
-                task = tr("%1 filtered reasons").arg(task);
-            else if (edcTask && edcTask->getSelectMode() != 0)
-                task = tr("%1 task reasons").arg(task);
-        }
+        task = taskPosition(record->pid, record->visit, record->plate, dataTable->currentRow(), dataTable->rowCount(),
+            dataTable->isShowFilter(), tr("%1 filtered reasons"), tr("%1 task reasons"));
     }
     formatMesg->setText(format);
     taskLbl->setText(task);
@@ -451,18 +415,9 @@ void ListForm::slotUpdateTaskMessage(MOD_record *record)
             format = tr("Last Save: ") + study()->toLocalString(stamp, VXdateTime::DT_Stamp);
         if (record->getField(0).isEmpty())
             format = tr("Record no longer exists or no permission");
-        task = QStringLiteral("[%1,%2,%3] - %4 of %5")
-                   .arg(record->getPatientID())
-                   .arg(record->getVisitNumber())
-                   .arg(record->getPlateNumber())
-                   .arg(modTable->currentRow() + 1)
-                   .arg(modTable->rowCount());
-        if (listMenu && listMenu->currentShowMode() == 3) {
-            if (modTable->isShowFilter())
-                task = tr("%1 filtered records").arg(task);
-            else if (edcTask && edcTask->getSelectMode() != 0)
-                task = tr("%1 task records").arg(task);
-        }
+        task = taskPosition(record->getPatientID(), record->getVisitNumber(), record->getPlateNumber(),
+            modTable->currentRow(), modTable->rowCount(), modTable->isShowFilter(), tr("%1 filtered records"),
+            tr("%1 task records"));
     }
     formatMesg->setText(format);
     taskLbl->setText(task);

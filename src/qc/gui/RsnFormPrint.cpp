@@ -6,6 +6,7 @@
 #include "app/AppInfo.h"
 #include "model/Study.h"
 #include "output/gui/EmailForm.h"
+#include "output/gui/MailPdf.h"
 #include "qc/gui/RsnPrint.h"
 #include "qc/gui/RsnPrintForm.h"
 #include "tasks/EdcTask.h"
@@ -122,40 +123,9 @@ void RsnForm::slotEmail()
     mail->setButtonLabels(tr("Continue"), tr("Cancel"));
     if (mail->exec() != 1)
         return;
-    const QString mailTo = mail->getMailTo();
-    const QString subject = mail->getSubject();
     const int option = mail->getEmailOpt();
     if (option != 1 && option != 3)
         return;
-
-    // The attachment holds patient data: it is written in a folder of this
-    // run's own under the name the user gave, and removed with it.
-    QTemporaryDir folder;
-    if (!folder.isValid())
-        return;
-    QString name = QFileInfo(mail->getFullPdfName()).fileName();
-    if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String("."))
-        name = QStringLiteral("reasons.pdf");
-    const QString path = folder.filePath(name);
-
-    const bool written = option == 3 ? edcTask->doPrintTaskSet(path) : doPrint(true, path);
-    if (!written || !QFileInfo::exists(path)) {
-        QFile::remove(path);
-        return;
-    }
-    QString error;
-    const bool sent = sendEmail(QString(), mailTo, subject, path, error);
-    QFile::remove(path);
-
-    MesgForm box(this);
-    box.setWindowTitle(AppInfo::clientName() + tr(" - Email"));
-    box.setIcon(QPixmap());
-    QString text = mail->getSummary() + QStringLiteral("<br><br>");
-    if (sent)
-        text += tr("The above email has been sent successfully.");
-    else
-        text += tr("Unable to send above email.") + QStringLiteral("<br>") + error.toHtmlEscaped();
-    box.setMesg(text, true);
-    box.resize(box.size().expandedTo(box.sizeHint()));
-    box.exec();
+    mailPdf(this, mail, QStringLiteral("reasons.pdf"),
+        [&](const QString &path) { return option == 3 ? edcTask->doPrintTaskSet(path) : doPrint(true, path); });
 }
