@@ -11,6 +11,7 @@
 #include "dataview/UnmarkForm.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
+#include "model/WireText.h"
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "model/Field.h"
@@ -305,8 +306,8 @@ bool FaxView::keyChangeSave(int status, int siteNumber, QString &error)
         if (control501) {
             QStringList f = text.split(QLatin1Char('|'));
             if (f.size() > 8) {
-                f[7] = editRecord->getField(7u);
-                f[8] = editRecord->getField(8u);
+                f[7] = WireText::escape(editRecord->getField(7u));
+                f[8] = WireText::escape(editRecord->getField(8u));
                 text = f.join(QLatin1Char('|'));
             }
         }
