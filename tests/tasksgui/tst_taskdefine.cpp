@@ -205,6 +205,10 @@ private slots:
         run(d, [&] {
             d.slotTaskSelected(QStringLiteral("New Task"));
             d.show();
+            // Focus checks below need the dialog to be the active window,
+            // which a loaded machine may grant late.
+            d.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&d, OST_WAIT_MS));
             d.taskVal->setFocus();
             d.taskVal->setText(QStringLiteral("AE"));
             const int beeps = beepCount();
@@ -238,7 +242,7 @@ private slots:
                 QStringLiteral(
                     "<b>Error found in the selection criteria:</b><br>- field is out of range; valid range is 2~%1")
                     .arg(fieldCount + 6));
-            QVERIFY(d.fldVal->hasFocus());
+            QTRY_VERIFY(d.fldVal->hasFocus());
             d.useRecCk->setChecked(true);
             QVERIFY(d.lostCk->isVisibleTo(&d));
             QVERIFY(d.statusFm->isVisibleTo(&d));
