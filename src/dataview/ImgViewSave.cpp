@@ -491,15 +491,7 @@ bool ImgView::saveNewKeys(int site, int studyNumber, bool &keysMoved)
     if (!samePlate) {
         // The user fields are empty: the line is fitted to the new plate
         // after the patient id.
-        text = PageLines::fitFieldCount(text, PageLines::fieldCount(oldDef), PageLines::fieldCount(newDef));
-        if (control501) {
-            QStringList f = text.split(QLatin1Char('|'));
-            if (f.size() > 8) {
-                f[7] = WireText::escape(workRecord->getField(7u));
-                f[8] = WireText::escape(workRecord->getField(8u));
-                text = f.join(QLatin1Char('|'));
-            }
-        }
+        text = PageViewShared::fitKeyChangeLine(text, oldDef, newDef, control501, workRecord);
     }
 
     QByteArray meta;

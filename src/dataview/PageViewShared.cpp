@@ -11,6 +11,7 @@
 #include "model/RsnRecord.h"
 #include "model/Study.h"
 #include "model/VisitMap.h"
+#include "model/WireText.h"
 #include "qc/QcDecode.h"
 
 #include <algorithm>
@@ -200,4 +201,19 @@ QString PageViewShared::problemHeading(Study *study, int site, qint64 id, int vi
     const QString heading = tr("<b>Site:</b> %1, <b>ID:</b> %2").arg(site).arg(id) + tr(", <b>Assessment:</b> ")
         + visitLabel.toHtmlEscaped() + tr(", <b>Page:</b> ") + pageLabel.toHtmlEscaped();
     return QStringLiteral("<p align=\"center\">") + heading + QStringLiteral("</p><p align=\"left\">");
+}
+
+QString PageViewShared::fitKeyChangeLine(
+    const QString &text, Plate *oldDef, Plate *newDef, bool control501, const Record *work)
+{
+    QString line = PageLines::fitFieldCount(text, PageLines::fieldCount(oldDef), PageLines::fieldCount(newDef));
+    if (control501) {
+        QStringList f = line.split(QLatin1Char('|'));
+        if (f.size() > 8) {
+            f[7] = WireText::escape(work->getField(7u));
+            f[8] = WireText::escape(work->getField(8u));
+            line = f.join(QLatin1Char('|'));
+        }
+    }
+    return line;
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 class DataWidget;
+class Plate;
 class FieldWidget;
 class QcDecode;
 class Record;
@@ -44,6 +45,11 @@ public:
     // `record` has; a blank choice shown as its first value, the same key
     // number written otherwise and a text differing only in case count as
     // unchanged.
+    // A page moved to another plate: its line fitted to the new plate's
+    // field count after the patient id; a new-style QC report page keeps
+    // its control texts (fields 7 and 8) from the working record.
+    static QString fitKeyChangeLine(
+        const QString &text, Plate *oldDef, Plate *newDef, bool control501, const Record *work);
     static bool fieldsChanged(DataWidget *page, Record *record);
     // The index of the first field editor of `page` the user may enter
     // (from the end with `fromEnd`); -1 when there is none.

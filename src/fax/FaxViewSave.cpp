@@ -11,7 +11,6 @@
 #include "dataview/UnmarkForm.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
-#include "model/WireText.h"
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "model/Field.h"
@@ -20,6 +19,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "model/WireText.h"
 #include "net/DB.h"
 #include "net/EdcRequest.h"
 #include "widgets/AskForm.h"
@@ -302,15 +302,7 @@ bool FaxView::keyChangeSave(int status, int siteNumber, QString &error)
     }
     QString text = copy.getRecordString();
     if (!samePlate) {
-        text = PageLines::fitFieldCount(text, PageLines::fieldCount(oldDef), PageLines::fieldCount(newDef));
-        if (control501) {
-            QStringList f = text.split(QLatin1Char('|'));
-            if (f.size() > 8) {
-                f[7] = WireText::escape(editRecord->getField(7u));
-                f[8] = WireText::escape(editRecord->getField(8u));
-                text = f.join(QLatin1Char('|'));
-            }
-        }
+        text = PageViewShared::fitKeyChangeLine(text, oldDef, newDef, control501, editRecord);
     }
     QByteArray meta;
     if (!becomeSecondary && samePlate && record) {
