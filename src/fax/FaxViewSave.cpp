@@ -19,7 +19,6 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
-#include "model/WireText.h"
 #include "net/DB.h"
 #include "net/EdcRequest.h"
 #include "widgets/AskForm.h"
