@@ -40,9 +40,9 @@ FaxTree::FaxTree(QWidget *parent)
     : VXtreeWidget(parent)
 {
     taskImport = new ImpDefnFax(this);
-    autoRetrieval = new FaxSelect(this, FAX_SELECT_AUTO);
-    manualRetrieval = new FaxSelect(this, FAX_SELECT_MANUAL);
-    taskRetrieval = new FaxSelect(this, FAX_SELECT_TASK);
+    autoRetrieval = new FaxSelect(this, FaxSelectAuto);
+    manualRetrieval = new FaxSelect(this, FaxSelectManual);
+    taskRetrieval = new FaxSelect(this, FaxSelectTask);
     rawSelect = new RawSelect(this);
     taskPicker = new TaskSelect(this);
     taskDefine = new FaxTaskDefine(this, false);

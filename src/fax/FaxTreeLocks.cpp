@@ -566,7 +566,14 @@ bool FaxTree::event(QEvent *e)
         else if (status != 200)
             error = reply->message;
     } else {
-        return false;
+        // A reply of a kind the waiting request never asks for ends that
+        // wait at once as a failure, rather than at the wait's time-out.
+        if (!requestItems.contains(id))
+            return false;
+        requestItems.remove(id);
+        emit RequestProcessed(500);
+        emit RequestError(tr("Unexpected reply from the server: %1").arg(kind));
+        return true;
     }
     requestItems.remove(id);
     emit RequestProcessed(status);
