@@ -63,6 +63,7 @@ public:
     ~FaxDataList() override;
 
     void setStudy(Study *s);
+    Study *getStudy() const { return study; }
 
     // Fetches the matching pages into the list (the caller clears it first);
     // true on 200 or 404, and when nothing could be sent.

@@ -109,9 +109,9 @@ signals:
 private:
     bool claim(QList<FaxData *> *pages, bool waitCursor);
     void release(QList<FaxData *> *pages);
-    void changedRows(const QList<FaxData *> &pages);
+    void changedRows(int first, int last);
     void forgetPages();
-    int rowOf(const FaxData *page) const;
+    // Gives back the checked pages without waiting (the table is going).
     void sendRelease();
 
     bool busy = false;
