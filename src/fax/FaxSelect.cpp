@@ -108,6 +108,9 @@ FaxSelect::FaxSelect(QWidget *parent, FaxSelectMode m)
 
     if (manualMode) {
         autoFm->hide();
+        // The line under the automatic controls would double the one above
+        // the manual ones.
+        line_4->hide();
         manualFm->show();
         resize(460, 460);
         setMinimumHeight(450);
