@@ -6,6 +6,7 @@
 #include "fax/FaxTable.h"
 #include "widgets/ModalSeam.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -450,13 +451,15 @@ private slots:
     {
         makeTable();
         // Space checks the current page; "|" only beeps.
-        QTest::keyClick(table.get(), Qt::Key_Space);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus == table.get() || focus == table->viewport());
+        QTest::keyClick(focus, Qt::Key_Space);
         QCOMPARE(states().at(0), 1);
-        QTest::keyClick(table.get(), Qt::Key_Bar);
-        QTest::keyClick(table.get(), Qt::Key_Down);
-        QTest::keyClick(table.get(), Qt::Key_Return);
+        QTest::keyClick(focus, Qt::Key_Bar);
+        QTest::keyClick(focus, Qt::Key_Down);
+        QTest::keyClick(focus, Qt::Key_Return);
         QCOMPARE(table->currentRow(), 2);
-        QTest::keyClick(table.get(), Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClick(focus, Qt::Key_Return, Qt::ShiftModifier);
         QCOMPARE(table->currentRow(), 1);
         QCOMPARE(states().mid(0, 3), QList<int>({ 1, 0, 0 }));
         // A click on the sorted column turns the order round.
@@ -466,6 +469,52 @@ private slots:
         table->sortFax(true);
         QCOMPARE(table->getRecord(0)->getRaster(), QStringLiteral("2612/0020001"));
         QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    }
+
+    // A refused claim changes no page; a refused release still ends the
+    // claim here (the count has gone down already).
+    void refusedRequests_data()
+    {
+        QTest::addColumn<bool>("claimFirst");
+        QTest::addColumn<QList<int>>("after");
+        QTest::addColumn<int>("count");
+        QTest::newRow("claim refused") << false << QList<int>({ 0, 0, 0 }) << 0;
+        QTest::newRow("release refused") << true << QList<int>({ 0, 0, 0 }) << 0;
+    }
+
+    void refusedRequests()
+    {
+        QFETCH(bool, claimFirst);
+        QFETCH(QList<int>, after);
+        QFETCH(int, count);
+        makeTable();
+        if (claimFirst) {
+            QVERIFY(table->selectAllFax());
+            QCOMPARE(table->getSelectedCount(), 10);
+        }
+        QVERIFY(server.faultStatus(QStringLiteral("newrecordop"), 500, QStringLiteral("Queue unavailable")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        if (claimFirst)
+            QVERIFY(table->deselectAllFax());
+        else
+            QVERIFY(table->selectAllFax());
+        QVERIFY(server.clearFaults());
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Queue unavailable"));
+        QCOMPARE(states().mid(0, 3), after);
+        QCOMPARE(table->getSelectedCount(), count);
+        if (claimFirst) {
+            // The pages are still held on the server until they are given
+            // back again.
+            FaxDataList aList;
+            aList.setStudy(a->study.get());
+            std::vector<std::unique_ptr<FaxData>> held;
+            QList<FaxData *> pages;
+            for (int r = 0; r < table->rowCount(); ++r) {
+                held.push_back(std::make_unique<FaxData>(table->getRecord(r)->getRaster(), "", "", "1", ""));
+                pages << held.back().get();
+            }
+            QVERIFY(aList.reqFaxUnlockList(&pages));
+        }
     }
 
     // However the table is given up, other than by taking its pages, the
