@@ -1632,7 +1632,10 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
             return ascending ? ka < kb : ka > kb;
         });
         // Pages another user holds are left out; the set the client gets is
-        // held for this session until it releases it.
+        // held for this session until it releases it. A manual listing only
+        // shows the pages, held ones too: the user claims them one by one
+        // (lockandfetch), and a page another user holds is refused there.
+        const bool manual = req.value(QStringLiteral("manual")) == QLatin1String("1");
         QByteArray out;
         int n = 0;
         for (const FaxQueue::Page &p : pages) {
@@ -1643,7 +1646,7 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
             if (!after || !(plates.isAll() || plates.contains(p.plate.toUInt()))
                 || !(visits.isAll() || p.visit.isEmpty() || visits.contains(p.visit.toUInt())))
                 continue;
-            if (!locks.take(session.id, session.login, lockPrefix + p.image))
+            if (!manual && !locks.take(session.id, session.login, lockPrefix + p.image))
                 continue;
             out += (FaxQueue::pageLine(p, session.study) + QLatin1Char('\n')).toUtf8();
             ++n;

@@ -369,8 +369,8 @@ bool FaxDataList::event(QEvent *e)
     const QString kind = reply->contentType;
     QString error;
     int result = status;
-    reply->body.open(QIODevice::ReadOnly);
-    QTextStream stream(&reply->body);
+    const QByteArray bytes = reply->bodyBytes();
+    QTextStream stream(bytes);
     if (kind.isEmpty() && status != 200) {
         if (status != 404)
             error = reply->message + QStringLiteral(" (error code: %1)").arg(status);
