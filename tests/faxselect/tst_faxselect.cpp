@@ -136,6 +136,26 @@ private slots:
         QCOMPARE(line.split('|').size(), 9);
     }
 
+    void aStudyResetsTheDialog()
+    {
+        FaxSelect d(nullptr, FaxSelectAuto);
+        QCOMPARE(d.levelBox->count(), 7);
+        d.setSettings("a|0|40|1|2|5", "");
+        // A user without sign-off levels (no rights at all here).
+        Study study;
+        d.setStudy(&study);
+        QCOMPARE(d.levelBox->count(), 0);
+        QVERIFY(!d.levelBox->isEnabled());
+        QVERIFY(!d.ecCk->isEnabled());
+        QCOMPARE(d.signOffLevel(), 0);
+        d.setSignLevel(3);
+        QCOMPARE(d.signOffLevel(), 0);
+        QVERIFY(!d.isCriteriaChanged());
+        QCOMPARE(d.getSettings(), QStringLiteral("a|1|1|0|0||0||"));
+        QVERIFY(!d.plateVal->isEnabled());
+        QCOMPARE(d.amountLbl->text(), QStringLiteral("faxes"));
+    }
+
     void quantityTextGatesOk()
     {
         FaxSelect d(nullptr, FaxSelectAuto);
