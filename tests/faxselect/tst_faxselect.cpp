@@ -67,6 +67,11 @@ private slots:
                                        << "repeat=1 quantity=999 age=oldest unit=faxes plates= sort=oldest mplates= "
                                           "mvisits="
                                        << "a|1|999|0|0||0||";
+        QTest::newRow("quantity beyond int")
+            << 0 << "a|1|99999999999|0|0|"
+            << ""
+            << "repeat=1 quantity=999 age=oldest unit=faxes plates= sort=oldest mplates= mvisits="
+            << "a|1|999|0|0||0||";
         QTest::newRow("unit 7, age 2") << 0 << "a|1|5|2|7|4"
                                        << ""
                                        << "repeat=1 quantity=5 age=oldest unit=faxes plates=4 sort=oldest mplates= "
@@ -468,6 +473,37 @@ private slots:
         FaxTreeItem *item = s->row(expected.at(0));
         QVERIFY(item);
         QCOMPARE(item->text(FaxTreeItem::ColName4), QStringLiteral("20") + expected.at(0));
+    }
+
+    void pageTheTreeCannotShowIsGivenBack()
+    {
+        FaxSelect *d = s->tree->manualRetrieval;
+        d->setSettings("m|1|1|0|0||0||", QString());
+        d->slotGoBtn();
+        d->slotSelectAllBtn();
+        QCOMPARE(heldByOthers(), 3);
+        // A claimed page whose line names no plate makes no row of the tree.
+        FaxData *odd = d->table()->getRecord(1);
+        QStringList fields = odd->lockLine.split('|');
+        fields[4].clear();
+        odd->lockLine = fields.join('|');
+        d->slotOkBtn();
+        QCOMPARE(s->tree->faxCount(), 2);
+        QCOMPARE(heldByOthers(), 2);
+    }
+
+    void failedListIsNotNoRecords()
+    {
+        FaxSelect *d = s->tree->manualRetrieval;
+        d->setSettings("m|1|1|0|0||0||", QString());
+        QVERIFY(server.faultStatus("newrecords", 500, "Queue unreadable"));
+        ModalSeam::setNextAnswer("MesgForm", 1);
+        ModalSeam::setNextAnswer("MesgForm", 1);
+        d->slotGoBtn();
+        QVERIFY(server.clearFaults());
+        QCOMPARE(ModalSeam::pending(), 1);
+        QVERIFY2(ModalSeam::lastText().contains("Queue unreadable"), qPrintable(ModalSeam::lastText()));
+        QVERIFY(!d->allBtn->isEnabled());
     }
 
     void closingReleasesClaimedPages_data()
