@@ -1636,20 +1636,27 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
         // shows the pages, held ones too: the user claims them one by one
         // (lockandfetch), and a page another user holds is refused there.
         const bool manual = req.value(QStringLiteral("manual")) == QLatin1String("1");
+        // By fax the count is one of faxes: the set ends after all pages of
+        // its last fax.
         QByteArray out;
         int n = 0;
+        QString lastFax;
         for (const FaxQueue::Page &p : pages) {
-            if (n >= count)
-                break;
             const bool after = last.isEmpty() || last == QLatin1String("0000/0000000")
                 || (ascending ? p.image > last : p.image < last);
             if (!after || !(plates.isAll() || plates.contains(p.plate.toUInt()))
                 || !(visits.isAll() || p.visit.isEmpty() || visits.contains(p.visit.toUInt())))
                 continue;
+            const bool nextUnit = !byFax || p.fax != lastFax;
+            if (nextUnit && n >= count)
+                break;
             if (!manual && !locks.take(session.id, session.login, lockPrefix + p.image))
                 continue;
             out += (FaxQueue::pageLine(p, session.study) + QLatin1Char('\n')).toUtf8();
-            ++n;
+            if (nextUnit) {
+                ++n;
+                lastFax = p.fax;
+            }
         }
         return HttpReply::make(kind, 200, "OK", out);
     }

@@ -395,6 +395,41 @@ private slots:
         QCOMPARE(ModalSeam::lastText(), text);
     }
 
+    void quantityCountsTheUnit_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("last");
+        QTest::addColumn<QStringList>("pages");
+        QTest::newRow("one fax") << "a|1|1|0|0|"
+                                 << "" << QStringList { "2612/0015001", "2612/0015002" };
+        QTest::newRow("one page") << "a|1|1|0|1|"
+                                  << "" << QStringList { "2612/0015001" };
+        QTest::newRow("newest fax") << "a|1|1|1|0|"
+                                    << "" << QStringList { "2612/0016001" };
+        QTest::newRow("two newest faxes") << "a|1|2|1|0|"
+                                          << "" << QStringList { "2612/0015001", "2612/0015002", "2612/0016001" };
+        QTest::newRow("next fax") << "a|1|1|0|0|"
+                                  << "2612/0015002" << QStringList { "2612/0016001" };
+        QTest::newRow("plate 2, one fax") << "a|1|1|0|2|2"
+                                          << "" << QStringList { "2612/0015002" };
+    }
+
+    void quantityCountsTheUnit()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, last);
+        QFETCH(QStringList, pages);
+        FaxSelect *d = s->tree->autoRetrieval;
+        d->setSettings(settings, QString());
+        d->setStartRaster(QString(), last, true);
+        d->setResult(0);
+        d->slotOkBtn();
+        QCOMPARE(d->result(), 1);
+        QStringList names = treeNames();
+        names.sort();
+        QCOMPARE(names, pages);
+    }
+
     void searchAgainStartsFromTheBeginning()
     {
         FaxSelect *d = s->tree->autoRetrieval;
