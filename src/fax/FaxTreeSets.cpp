@@ -438,13 +438,14 @@ bool FaxTree::selectByDatabaseStatus(const QString &settings, int level, bool do
     if (!ok || faxCount() == 0)
         return false;
     runEditChecks = autoRetrieval->isEcEnabled();
+    // The dialog keeps the level to one the user may sign off at.
     signLevel = autoRetrieval->signOffLevel();
     if (faxView) {
-        faxView->setSignLevel(level, false);
+        faxView->setSignLevel(signLevel, false);
         faxView->setWorkMode(EDC_Work(3));
     }
     if (faxMenu) {
-        faxMenu->workLevel = level;
+        faxMenu->workLevel = signLevel;
         faxMenu->workMode = EDC_Work(3);
     }
     emit FaxNextSetEnabled(true);

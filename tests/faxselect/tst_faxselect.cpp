@@ -430,6 +430,25 @@ private slots:
         QCOMPARE(names, pages);
     }
 
+    void statusTabLevelStaysWithinTheUsersLevels_data()
+    {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("level");
+        QTest::newRow("a level of the user") << 3 << 3;
+        QTest::newRow("above the levels") << 9 << 1;
+        QTest::newRow("level 0 beside higher ones") << 0 << 1;
+    }
+
+    void statusTabLevelStaysWithinTheUsersLevels()
+    {
+        QFETCH(int, asked);
+        QFETCH(int, level);
+        QVERIFY(s->tree->selectByDatabaseStatus("a|1|50|0|1|", asked, true));
+        QCOMPARE(s->tree->faxCount(), 3);
+        QCOMPARE(s->tree->signLevel, level);
+        QCOMPARE(s->view->saveLevel, level);
+    }
+
     void searchAgainStartsFromTheBeginning()
     {
         FaxSelect *d = s->tree->autoRetrieval;
