@@ -517,6 +517,30 @@ private slots:
         }
     }
 
+    // A lock-and-fetch whose wait ended without it (here by a reply of
+    // another kind) gives back what it was granted when it comes late.
+    void lateGrantIsGivenBack()
+    {
+        FaxDataList late;
+        late.setStudy(a->study.get());
+        FaxData page(QStringLiteral("2612/0021001"), "", "", "1", "");
+        QList<FaxData *> pages { &page };
+        QVERIFY(server.faultStall(QStringLiteral("newrecordop"), 1500));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QTimer::singleShot(0, &late, [&late] {
+            auto *ev = new DBEvent(&late, QStringLiteral("/DEdid"));
+            ev->contentType = QStringLiteral("vessaro/studyinfo");
+            QCoreApplication::postEvent(&late, ev);
+        });
+        QVERIFY(!late.reqFaxLockList(&pages));
+        QVERIFY(server.clearFaults());
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(page.lockState, 0);
+        QTRY_VERIFY(otherClaims(QStringLiteral("2612/0021001")));
+        QCOMPARE(page.lockState, 0);
+        QVERIFY(otherReleases(QStringLiteral("2612/0021001")));
+    }
+
     // However the table is given up, other than by taking its pages, the
     // pages it claimed are free again for others.
     void givingUpReleases_data()
