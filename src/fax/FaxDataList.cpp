@@ -85,6 +85,19 @@ bool FaxDataList::connectionReady() const
 
 // ---- requests ---------------------------------------------------------------------
 
+int FaxDataList::waitFor(quint16 id, int op)
+{
+    waitingId = id;
+    answered = false;
+    const int status = eventLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    // A wait that ended without its own reply (a reply of another kind, a
+    // lost connection) leaves the request's id behind: its late reply must
+    // neither end a later wait nor change the list.
+    if (!answered)
+        staleRequests.insert(id, op);
+    return status;
+}
+
 bool FaxDataList::reqFaxList(const QString &plates, const QString &visits, bool ascendingOrder)
 {
     ascending = ascendingOrder;
@@ -92,8 +105,8 @@ bool FaxDataList::reqFaxList(const QString &plates, const QString &visits, bool 
         return true;
     // The server is always asked oldest first; the list keeps its own order
     // while it reads the reply.
-    study->getDB()->newRecords(this, QString(), plates, visits, true, false, 65535, true, false);
-    const int status = eventLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    const int status
+        = waitFor(study->getDB()->newRecords(this, QString(), plates, visits, true, false, 65535, true, false), -1);
     return status == 200 || status == 404;
 }
 
@@ -113,8 +126,8 @@ bool FaxDataList::reqFaxLockList(QList<FaxData *> *pages)
     operation = OpLockAndFetch;
     if (!connectionReady())
         return false;
-    study->getDB()->newRecordOperation(this, rasterBody(pages), OpLockAndFetch);
-    const int status = eventLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    const int status
+        = waitFor(study->getDB()->newRecordOperation(this, rasterBody(pages), OpLockAndFetch), OpLockAndFetch);
     // The caller's list is read only while its own request waits.
     pendingLock = nullptr;
     return status == 200;
@@ -125,8 +138,7 @@ bool FaxDataList::reqFaxUnlockList(QList<FaxData *> *pages)
     operation = OpUnlock;
     if (!connectionReady())
         return false;
-    study->getDB()->newRecordOperation(this, rasterBody(pages), OpUnlock);
-    return eventLoop->exec(QEventLoop::ExcludeUserInputEvents, true) == 200;
+    return waitFor(study->getDB()->newRecordOperation(this, rasterBody(pages), OpUnlock), OpUnlock) == 200;
 }
 
 // ---- rows and cells ---------------------------------------------------------------
@@ -367,6 +379,15 @@ bool FaxDataList::event(QEvent *e)
     auto *reply = static_cast<DBEvent *>(e);
     const int status = reply->status;
     const QString kind = reply->contentType;
+    if (staleRequests.contains(reply->requestId)) {
+        // Pages a late lock-and-fetch granted nobody waits for: they go back.
+        if (staleRequests.take(reply->requestId) == OpLockAndFetch && status == 200
+            && kind == QLatin1String("vessaro/newrecordop"))
+            releaseLate(reply->bodyBytes());
+        return true;
+    }
+    if (reply->requestId == waitingId)
+        answered = true;
     QString error;
     int result = status;
     const QByteArray bytes = reply->bodyBytes();
@@ -396,6 +417,32 @@ bool FaxDataList::event(QEvent *e)
     if (!error.isEmpty())
         emit RequestError(error);
     return true;
+}
+
+void FaxDataList::releaseLate(const QByteArray &reply)
+{
+    DB *db = study ? study->getDB() : nullptr;
+    if (!db || !db->connected)
+        return;
+    QString body;
+    for (const QString &line : QString::fromUtf8(reply).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QString raster = line.section(QLatin1Char('|'), 2, 2);
+        if (!raster.isEmpty())
+            body += raster + QStringLiteral("\r\n");
+    }
+    if (!body.isEmpty())
+        db->newRecordOperation(releaseSink(db), body.toUtf8(), OpUnlock);
+}
+
+QObject *FaxDataList::releaseSink(DB *db)
+{
+    // The answer goes to a quiet receiver that the connection keeps.
+    QObject *sink = db->findChild<QObject *>(QStringLiteral("ostFaxReleaseSink"), Qt::FindDirectChildrenOnly);
+    if (!sink) {
+        sink = new QObject(db);
+        sink->setObjectName(QStringLiteral("ostFaxReleaseSink"));
+    }
+    return sink;
 }
 
 void FaxDataList::slotRequestError(const QString &text)

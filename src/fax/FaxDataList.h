@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+class DB;
 class QEvent;
 class QTextStream;
 class Study;
@@ -103,6 +105,9 @@ public:
     void buildFaxLockList(QTextStream &reply);
 
     bool isAscending() const { return ascending; }
+    // The quiet receiver, kept by the connection, of releases nobody waits
+    // for.
+    static QObject *releaseSink(DB *db);
     int getStartYear() const { return startYear; }
 
 public slots:
@@ -118,6 +123,8 @@ private:
     int compareCells(const QString &cellText, int column, const QString &value) const;
     int comparePages(const FaxData *a, const FaxData *b, int key, int key2) const;
     static QByteArray rasterBody(const QList<FaxData *> *pages);
+    int waitFor(quint16 id, int op);
+    void releaseLate(const QByteArray &reply);
 
     QPointer<Study> study;
     VXeventLoop *eventLoop = nullptr;
@@ -127,4 +134,9 @@ private:
     bool ascending = true;
     int startYear = 1990;
     int operation = 1;
+    // The request that waits, and whether its reply has come.
+    quint16 waitingId = 0;
+    bool answered = false;
+    // Requests whose wait ended without their reply, with their operation.
+    QHash<quint16, int> staleRequests;
 };

@@ -245,13 +245,7 @@ void FaxTable::sendRelease()
         body += page->getRaster() + QStringLiteral("\r\n");
         page->lockState = FaxData::Free;
     }
-    // The answer goes to a quiet receiver that the connection keeps.
-    QObject *sink = db->findChild<QObject *>(QStringLiteral("ostFaxReleaseSink"), Qt::FindDirectChildrenOnly);
-    if (!sink) {
-        sink = new QObject(db);
-        sink->setObjectName(QStringLiteral("ostFaxReleaseSink"));
-    }
-    db->newRecordOperation(sink, body.toUtf8(), 1);
+    db->newRecordOperation(FaxDataList::releaseSink(db), body.toUtf8(), 1);
 }
 
 void FaxTable::setStudy(Study *s)

@@ -471,6 +471,75 @@ private slots:
         QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
     }
 
+    // Header clicks: a click on another column keeps the direction, a
+    // second click turns it round, a Shift-click adds a second key and the
+    // indicator stays on the first.
+    void headerClicks()
+    {
+        makeTable();
+        // Keys to sort by: patient ids and plates from lines of our own.
+        const QStringList lines { pageLine("2612/0030001", "2", "0", "7"), pageLine("2612/0030002", "1", "0", "5"),
+            pageLine("2612/0030003", "1", "0", "7"), pageLine("2612/0030004", "2", "0", "5") };
+        table->faxDataList()->clear();
+        QString text = lines.join('\n');
+        QTextStream stream(&text);
+        table->faxDataList()->buildFaxList(stream);
+        table->faxModel()->rowCountChanged();
+        QHeaderView *h = table->horizontalHeader();
+        auto clickHeader = [&](int col, Qt::KeyboardModifiers mods) {
+            QTest::mouseClick(
+                h->viewport(), Qt::LeftButton, mods, QPoint(h->sectionViewportPosition(col) + 5, h->height() / 2));
+        };
+        auto order = [&] {
+            QStringList out;
+            for (int r = 0; r < table->rowCount(); ++r)
+                out << table->text(r, FaxDataList::ColName).right(1);
+            return out.join("");
+        };
+        clickHeader(FaxDataList::ColId, Qt::NoModifier);
+        QCOMPARE(h->sortIndicatorSection(), int(FaxDataList::ColId));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(table->text(0, FaxDataList::ColId), QStringLiteral("5"));
+        clickHeader(FaxDataList::ColId, Qt::NoModifier);
+        QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        QCOMPARE(table->text(0, FaxDataList::ColId), QStringLiteral("7"));
+        clickHeader(FaxDataList::ColPlate, Qt::ShiftModifier);
+        // Ids descending, and within an id the plates descending.
+        QCOMPARE(order(), QStringLiteral("1342"));
+        QCOMPARE(h->sortIndicatorSection(), int(FaxDataList::ColId));
+        QCOMPARE(h->sortIndicatorOrder(), Qt::DescendingOrder);
+        table->clear();
+        QVERIFY(!h->isSortIndicatorShown());
+    }
+
+    // Row heights are fitted to their contents only up to 20000 rows.
+    void longListsKeepTheirRowHeights_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("fitted");
+        QTest::newRow("3 rows") << 3 << true;
+        QTest::newRow("20001 rows") << 20001 << false;
+    }
+
+    void longListsKeepTheirRowHeights()
+    {
+        QFETCH(int, rows);
+        QFETCH(bool, fitted);
+        table = std::make_unique<FaxTable>();
+        table->setStudy(a->study.get());
+        table->verticalHeader()->setDefaultSectionSize(90);
+        QString text;
+        for (int i = 0; i < rows; ++i)
+            text += pageLine(QStringLiteral("2612/%1").arg(i, 7, 10, QLatin1Char('0')), "1", "0", "1") + '\n';
+        QTextStream stream(&text);
+        table->faxDataList()->buildFaxList(stream);
+        table->faxModel()->rowCountChanged();
+        QCOMPARE(table->rowCount(), rows);
+        table->resizeRowsToContents();
+        QCOMPARE(table->rowHeight(0) != 90, fitted);
+        table->clear();
+    }
+
     // A refused claim changes no page; a refused release still ends the
     // claim here (the count has gone down already).
     void refusedRequests_data()
@@ -515,6 +584,30 @@ private slots:
             }
             QVERIFY(aList.reqFaxUnlockList(&pages));
         }
+    }
+
+    // A lock-and-fetch whose wait ended without it (here by a reply of
+    // another kind) gives back what it was granted when it comes late.
+    void lateGrantIsGivenBack()
+    {
+        FaxDataList late;
+        late.setStudy(a->study.get());
+        FaxData page(QStringLiteral("2612/0021001"), "", "", "1", "");
+        QList<FaxData *> pages { &page };
+        QVERIFY(server.faultStall(QStringLiteral("newrecordop"), 1500));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QTimer::singleShot(0, &late, [&late] {
+            auto *ev = new DBEvent(&late, QStringLiteral("/DEdid"));
+            ev->contentType = QStringLiteral("vessaro/studyinfo");
+            QCoreApplication::postEvent(&late, ev);
+        });
+        QVERIFY(!late.reqFaxLockList(&pages));
+        QVERIFY(server.clearFaults());
+        QCOMPARE(pages.size(), 1);
+        QCOMPARE(page.lockState, 0);
+        QTRY_VERIFY(otherClaims(QStringLiteral("2612/0021001")));
+        QCOMPARE(page.lockState, 0);
+        QVERIFY(otherReleases(QStringLiteral("2612/0021001")));
     }
 
     // However the table is given up, other than by taking its pages, the
