@@ -64,6 +64,10 @@ FaxSelect::FaxSelect(QWidget *parent, FaxSelectMode m)
     faxTable->verticalHeader()->hide();
     faxTable->setContextMenuPolicy(Qt::CustomContextMenu);
     faxTblLayout->addWidget(faxTable, 0, 0);
+    // In the focus order the table stands where it shows: after the list
+    // buttons, before OK.
+    setTabOrder(clearBtn, faxTable);
+    setTabOrder(faxTable, okBtn);
 
     plateLbl->setMinimumWidth(lvlLbl->sizeHint().width());
     plateLblm->setMinimumWidth(lvlLbl->sizeHint().width());

@@ -161,6 +161,20 @@ private slots:
         QCOMPARE(d.amountLbl->text(), QStringLiteral("faxes"));
     }
 
+    void focusOrder()
+    {
+        FaxSelect d(nullptr, FaxSelectManual);
+        const QStringList expected = { "levelBox", "ecCk", "faxCk", "recCk", "pltCk", "plateVal", "oldCk", "newCk",
+            "amountVal", "rptCk", "plateValm", "visitValm", "oldCkm", "newCkm", "goBtn", "allBtn", "noneBtn",
+            "clearBtn", "faxTable", "okBtn", "cancelBtn" };
+        QStringList seen;
+        QWidget *w = d.levelBox;
+        for (int i = 0; i < 500 && seen.size() < expected.size(); ++i, w = w->nextInFocusChain())
+            if (expected.contains(w->objectName()) && !seen.contains(w->objectName()))
+                seen.append(w->objectName());
+        QCOMPARE(seen, expected);
+    }
+
     void quantityTextGatesOk()
     {
         FaxSelect d(nullptr, FaxSelectAuto);
