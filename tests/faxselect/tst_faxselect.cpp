@@ -424,6 +424,8 @@ private slots:
                                           << "" << QStringList { "2612/0015001", "2612/0015002", "2612/0016001" };
         QTest::newRow("next fax") << "a|1|1|0|0|"
                                   << "2612/0015002" << QStringList { "2612/0016001" };
+        QTest::newRow("plate text unused by pages") << "a|1|1|0|1|1-x"
+                                                    << "" << QStringList { "2612/0015001" };
         QTest::newRow("plate 2, one fax") << "a|1|1|0|2|2"
                                           << "" << QStringList { "2612/0015002" };
     }
