@@ -6,10 +6,12 @@
 #include "editcheck/gui/ReasonForm.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
+#include "media/gui/MediaStack.h"
 #include "model/Field.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
+#include "model/Study.h"
 #include "output/gui/DispForm.h"
 #include "output/gui/EmailForm.h"
 #include "qc/gui/QcForm.h"
@@ -18,9 +20,12 @@
 #include "widgets/AskForm.h"
 #include "widgets/DataView.h"
 
+#include <QAbstractScrollArea>
 #include <QDialog>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
@@ -336,4 +341,50 @@ QPushButton *PageFormShared::saveButtonStep(
     }
     known = false;
     return nullptr;
+}
+
+// ---- the page image beside the entry view ----
+
+void PageFormShared::refetchAtResolution(
+    Study *study, bool high, Record *record, bool mediaShown, MediaStack *media, QList<QRect> *blinded)
+{
+    if (!study)
+        return;
+    // Only a received page shown beside the entry view is fetched again.
+    QString image;
+    if (record && record->count() > 0 && mediaShown && isFaxImage(record->getImageName()))
+        image = record->getImageName();
+    if (study->switchResolution(high, image) && isFaxImage(image) && media)
+        media->viewMedia(image, blinded);
+}
+
+bool PageFormShared::scrollImage(QAbstractScrollArea *view, bool top)
+{
+    QScrollBar *bar = view ? view->verticalScrollBar() : nullptr;
+    if (!bar || !view->isVisible() || !bar->isVisible())
+        return false;
+    bar->setValue(top ? bar->minimum() : bar->maximum());
+    return true;
+}
+
+void PageFormShared::hideForFullScreen(
+    QWidget *buttons, QWidget *side, QWidget *canvas, QWidget *media, bool &canvasShown)
+{
+    buttons->hide();
+    side->hide();
+    canvasShown = !canvas->isHidden();
+    canvas->hide();
+    if (QLayout *l = media->layout())
+        l->setContentsMargins(0, 0, 0, 0);
+}
+
+void PageFormShared::showAfterFullScreen(
+    QWidget *buttons, QWidget *side, QWidget *canvas, QWidget *media, bool canvasShown)
+{
+    side->show();
+    buttons->show();
+    if (canvasShown)
+        canvas->show();
+    if (QLayout *l = media->layout())
+        l->setContentsMargins(1, 1, 1, 1);
 }

@@ -3,6 +3,7 @@
 #include "entry/EdcWork.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QPixmap>
 #include <QString>
 
@@ -10,6 +11,10 @@ class DataView;
 class DispForm;
 class EmailForm;
 class FieldWidget;
+class MediaStack;
+class QAbstractScrollArea;
+class QRect;
+class Study;
 class QLineEdit;
 class QObject;
 class QPushButton;
@@ -103,4 +108,20 @@ public:
     // whether `from` is one of the three.
     static QPushButton *saveButtonStep(
         QObject *from, bool forward, QPushButton *final, QPushButton *incomplete, QPushButton *pending, bool &known);
+
+    // ---- the page image beside the entry view ----
+    // After a switch of resolution: the received page shown beside the entry
+    // view (`record`'s, while `mediaShown`) is fetched again at the new
+    // resolution and shown with the page's blinded rectangles covered.
+    static void refetchAtResolution(
+        Study *study, bool high, Record *record, bool mediaShown, MediaStack *media, QList<QRect> *blinded);
+    // The page image scrolled to its top or its bottom; false when the view
+    // or its vertical scroll bar is not shown.
+    static bool scrollImage(QAbstractScrollArea *view, bool top);
+    // Full screen keeps only the media pane: the save row, the side panes
+    // and the entry view go (`canvasShown` remembers whether the entry view
+    // showed) and the media pane loses its margins.
+    static void hideForFullScreen(QWidget *buttons, QWidget *side, QWidget *canvas, QWidget *media, bool &canvasShown);
+    // And back.
+    static void showAfterFullScreen(QWidget *buttons, QWidget *side, QWidget *canvas, QWidget *media, bool canvasShown);
 };
