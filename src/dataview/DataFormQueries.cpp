@@ -6,6 +6,7 @@
 #include "app/AppInfo.h"
 #include "dataview/ImgView.h"
 #include "dataview/PageFormShared.h"
+#include "dataview/PageViewShared.h"
 #include "dataview/RecordTree.h"
 #include "editcheck/EcHandler.h"
 #include "editcheck/EcInterp.h"
@@ -111,6 +112,13 @@ void DataForm::ecSetSignLevel(int level)
 {
     if (!imgView)
         return;
+    // Never a level the user may not sign off at for the page.
+    if (curItem) {
+        int site, visit, plate;
+        qint64 id;
+        itemKeys(curItem, site, id, visit, plate);
+        level = PageViewShared::signOffLevel(study(), id, visit, plate, level);
+    }
     imgView->setSignLevel(level);
     const EDC_Work mode = imgView->getWorkMode();
     if (mode == EDC_WORK_EDIT || mode == EDC_WORK_MODIFY)
