@@ -147,11 +147,15 @@ bool PageViewShared::queriesChanged(Record *work)
 
 int PageViewShared::triggerLevel(Study *study, const TrigData *trig)
 {
+    return signOffLevel(study, qint64(trig->id), int(trig->visit), int(trig->plate), trig->level);
+}
+
+int PageViewShared::signOffLevel(Study *study, qint64 id, int visit, int plate, int level)
+{
     EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
     if (!perm)
-        return trig->level;
-    const QList<int> allowed = perm->getSignLevels(trig->id, trig->visit, trig->plate);
-    const int level = trig->level;
+        return level;
+    const QList<int> allowed = perm->getSignLevels(quint64(id), unsigned(visit), unsigned(plate));
     if (allowed.isEmpty() || allowed.contains(level))
         return level;
     int below = -1;

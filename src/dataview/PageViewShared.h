@@ -67,6 +67,8 @@ public:
     // the user may sign off at for the page: above them the highest, below
     // them the lowest, between two of them the one below.
     static int triggerLevel(Study *study, const TrigData *trig);
+    // The same for a level asked for the page at these keys.
+    static int signOffLevel(Study *study, qint64 id, int visit, int plate, int level);
     // Adds to `lines` the reasons of a page an edit check changed that are
     // new or changed, at `level`, under the keys of `work`.
     static void addTriggerReasons(QByteArray &lines, Record *record, Record *work, int level, int studyNumber);

@@ -291,4 +291,15 @@ private:
     void clearTriggerQueue();
     // Shows the open page's image with the page's blinded rectangles.
     void showPageImage();
+
+    // Field checks, messages and view controls
+    // The sign-off level of the list's selection, at which the page works.
+    int faxSignLevel() const;
+    // An edit check's query dialog: the local database, the page's slot for
+    // its new query, "Validate" at the sign-off level.
+    void prepareEcQueryForm(QcForm &form);
+    // The open page's image name when it names a received page, else empty.
+    QString shownFaxImage() const;
+    // Fills imgSplitterSizes with two equal halves of the panes.
+    void fillImgSplitterSizes();
 };
