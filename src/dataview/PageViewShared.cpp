@@ -2,6 +2,7 @@
 #include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
 #include "editcheck/EcTrigger.h"
+#include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -13,7 +14,6 @@
 #include "model/VisitMap.h"
 #include "model/WireText.h"
 #include "qc/QcDecode.h"
-#include "entry/EDC.h"
 #include "widgets/MesgForm.h"
 
 #include <algorithm>

@@ -80,8 +80,8 @@ public:
     // password requirement a page eligible for signing goes out confirmed
     // but unsigned; otherwise the prompt asks for the password, offering
     // the signature when this save signs the page.
-    static bool verifySavePassword(bool passwordRequired, bool signatureEligible, bool signThisSave,
-        const QString &message);
+    static bool verifySavePassword(
+        bool passwordRequired, bool signatureEligible, bool signThisSave, const QString &message);
     // "'label: n'" with the study's label of the level, else "': n'".
     static QString decodeLevelLabel(Study *study, int level);
     // What keeps a page from being saved Final, for the focused Pending or

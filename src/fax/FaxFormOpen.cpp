@@ -85,8 +85,8 @@ void FaxForm::slotFaxSelected(FaxTreeItem *item, bool lockedByOther)
     mediaStack->viewMedia(QString(), nullptr);
     slotSaveLevelMessage(tr("Save"));
 
-    bool revert = false, review = false, deletable = false, fixKey = false, listProblems = false,
-         history = false, property = false, imageModify = false, imageDelete = false, dataView = true;
+    bool revert = false, review = false, deletable = false, fixKey = false, listProblems = false, history = false,
+         property = false, imageModify = false, imageDelete = false, dataView = true;
     int images = 0;
 
     auto failed = [&](const QString &text) {
@@ -148,8 +148,7 @@ void FaxForm::slotFaxSelected(FaxTreeItem *item, bool lockedByOther)
                 viewOnly = true;
             }
             if (ec)
-                ec->setPageChecksOn(
-                    readOnly || viewOnly ? (study && study->viewModeEc) : faxTree->runEditChecks);
+                ec->setPageChecksOn(readOnly || viewOnly ? (study && study->viewModeEc) : faxTree->runEditChecks);
             faxView->setWorkMode(work);
             faxView->setSignLevel(faxTree->signLevel, false);
             faxView->drawPlate(plateNumber, item, viewOnly, false, !init_ec_start_rec);

@@ -523,8 +523,8 @@ void FaxForm::slotImageReviewed(bool changed)
         faxMenu->setEnablePageContext(isFaxImage(image));
     const int status = record->getStatus();
     if (status >= 1 && status <= 3) {
-        faxTree->updateFaxStatus(item->text(FaxTreeItem::ColId).toLongLong(),
-            item->text(FaxTreeItem::ColVisit).toInt(), item->text(FaxTreeItem::ColPlate).toInt(), image, status);
+        faxTree->updateFaxStatus(item->text(FaxTreeItem::ColId).toLongLong(), item->text(FaxTreeItem::ColVisit).toInt(),
+            item->text(FaxTreeItem::ColPlate).toInt(), image, status);
         slotFaxSelected(currentItem, false);
     }
 }
