@@ -598,6 +598,7 @@ void DEdid::slotStudyReady(Study *s)
         ecWindows->setBatchWindow(batchEditForm);
         ecWindows->setPage(&ecPage);
         ecPage.setDataPage(dataForm);
+        ecPage.setFaxPage(faxForm);
         edcec_handler->setWindows(ecWindows);
     }
     setStudy(s);

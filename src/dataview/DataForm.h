@@ -493,6 +493,9 @@ public:
     // ---- queries and reasons ----
     // The page's query dialog in a mode (QcMode) on a field.
     void runQueryDialog(FieldWidget *w, Record *r, int mode);
+    // An edit check's query dialog: the local database, the page's slot for
+    // its new query, the page's work mode and level.
+    void prepareEcQueryForm(QcForm &form);
     // Takes the field's queries and reason out of the record's working copy,
     // announcing the reason's deletion.
     void dropFieldQueriesAndReason(Record *r, int field);
@@ -511,7 +514,6 @@ public:
     QPushButton *saveFocusTarget() const;
     // Forgets the field the focus leaves, keeping the edit checks' move
     // direction.
-    static void releaseFieldFocus(bool clearFocus);
     void hideReturnButtons();
     // The binder button's two states: showing only the task records, or all.
     void setBinderButton(bool taskOnly);

@@ -5,6 +5,8 @@
 // the edit checks.
 #include "dataview/DataForm.h"
 
+#include "dataview/PageViewShared.h"
+
 #include "app/DataMenu.h"
 #include "dataview/ImgView.h"
 #include "dataview/RecordTree.h"
@@ -40,11 +42,7 @@ QString modeLetter(EDC_Work mode)
 
 QString DataForm::decodeLevelLabel(int level) const
 {
-    Study *s = study();
-    const QString label = s && level >= 0 ? s->levelLabels.value(unsigned(level)) : QString();
-    if (!label.isEmpty())
-        return QStringLiteral("'%1: %2'").arg(label).arg(level);
-    return QStringLiteral("': %1'").arg(level);
+    return PageViewShared::decodeLevelLabel(study(), level);
 }
 
 QString DataForm::modeToolTip(const QString &letter, int current, int saveTo) const
@@ -213,16 +211,7 @@ void DataForm::drawSaveButtonIcon()
         b->setIcon(QIcon());
     QString help;
     if (pendingBtn->hasFocus() || incompleteBtn->hasFocus()) {
-        QStringList parts;
-        if (illegalCount > 0)
-            parts << tr("%1 illegal values").arg(illegalCount);
-        if (requiredCount > 0)
-            parts << tr("%1 required values").arg(requiredCount);
-        if (queryCount > 0)
-            parts << tr("%1 unresolved queries").arg(queryCount);
-        if (rejectedCount > 0)
-            parts << tr("%1 rejected reasons").arg(rejectedCount);
-        help = parts.join(QStringLiteral(", "));
+        help = PageViewShared::problemSummary(illegalCount, requiredCount, queryCount, rejectedCount);
     }
     QPushButton *focused = finalBtn->hasFocus() ? finalBtn
         : pendingBtn->hasFocus()                ? pendingBtn

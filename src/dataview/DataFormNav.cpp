@@ -8,6 +8,7 @@
 #include "app/AppInfo.h"
 #include "app/DataMenu.h"
 #include "dataview/ImgView.h"
+#include "dataview/PageFormShared.h"
 #include "dataview/RecordTree.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
@@ -23,26 +24,13 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
 
 QPixmap crossedCircle(const QWidget *w)
 {
-    return w->style()
-        ->standardPixmap(QStyle::SP_BrowserStop)
-        .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-// What a one-line display shows of a text that may be HTML.
-QString plainText(const QString &text)
-{
-    if (!Qt::mightBeRichText(text))
-        return text;
-    QTextDocument doc;
-    doc.setHtml(text);
-    return doc.toPlainText();
+    return PageFormShared::crossedCircle(w);
 }
 
 bool taskSetActive(const EdcTask *task)
@@ -76,18 +64,6 @@ QPushButton *DataForm::saveFocusTarget() const
         if (!b->isHidden() && b->isEnabled())
             return b;
     return nullptr;
-}
-
-void DataForm::releaseFieldFocus(bool clearFocus)
-{
-    const int direction = EDC::getEcDirection();
-    if (clearFocus) {
-        if (QWidget *editor = EDC::currentFocus())
-            editor->clearFocus();
-    }
-    EDC::highlightField(nullptr, false);
-    EDC::resetField();
-    EDC::setEcDirection(direction);
 }
 
 void DataForm::hideReturnButtons()
@@ -418,7 +394,7 @@ void DataForm::showReturnToRsnView(bool on)
 
 void DataForm::slotFocusOutFirstField()
 {
-    releaseFieldFocus(true);
+    PageFormShared::releaseFieldFocus(true);
     if (QPushButton *target = saveFocusTarget())
         target->setFocus(Qt::OtherFocusReason);
     else
@@ -428,7 +404,7 @@ void DataForm::slotFocusOutFirstField()
 void DataForm::slotFocusOutLastField()
 {
     // A field an edit check moved to keeps its focus.
-    releaseFieldFocus(!EDC::isEcMoveField());
+    PageFormShared::releaseFieldFocus(!EDC::isEcMoveField());
     if (QPushButton *target = saveFocusTarget()) {
         QScrollBar *bar = imgView->verticalScrollBar();
         bar->setValue(bar->maximum());
@@ -441,55 +417,24 @@ void DataForm::slotFocusOutLastField()
 void DataForm::moveFocusFrom(QObject *button, bool forward)
 {
     auto *from = qobject_cast<QWidget *>(button);
-    const auto toFirstField = [&] {
-        from->clearFocus();
-        EDC::setEcDirection(1);
-        emit FocusInFirstField();
-    };
-    const auto toLastField = [&] {
-        from->clearFocus();
-        EDC::setEcDirection(-1);
-        emit FocusInLastField();
-    };
-    const auto give = [](QPushButton *b) { b->setFocus(Qt::OtherFocusReason); };
     if (!from)
         return;
-    if (from == lostBtn) {
-        from->clearFocus();
-        if (forward)
-            emit FocusInFirstField();
-        else
-            emit FocusInLastField();
-    } else if (from == finalBtn) {
-        if (!forward)
-            toLastField();
-        else if (incompleteBtn->isEnabled())
-            give(incompleteBtn);
-        else if (pendingBtn->isEnabled())
-            give(pendingBtn);
-        else
-            toFirstField();
-    } else if (from == incompleteBtn) {
-        if (forward) {
-            if (pendingBtn->isEnabled())
-                give(pendingBtn);
-            else
-                toFirstField();
-        } else if (finalBtn->isEnabled()) {
-            give(finalBtn);
-        } else {
-            toLastField();
-        }
-    } else if (from == pendingBtn) {
-        if (forward)
-            toFirstField();
-        else if (incompleteBtn->isEnabled())
-            give(incompleteBtn);
-        else if (finalBtn->isEnabled())
-            give(finalBtn);
-        else
-            toLastField();
+    bool known = false;
+    QPushButton *next = PageFormShared::saveButtonStep(from, forward, finalBtn, incompleteBtn, pendingBtn, known);
+    if (next) {
+        next->setFocus(Qt::OtherFocusReason);
+        return;
     }
+    if (!known && from != lostBtn)
+        return;
+    // Off the buttons: on to the first field, or back to the last.
+    from->clearFocus();
+    if (from != lostBtn)
+        EDC::setEcDirection(forward ? 1 : -1);
+    if (forward)
+        emit FocusInFirstField();
+    else
+        emit FocusInLastField();
 }
 
 // ---- key changes
@@ -594,30 +539,14 @@ void DataForm::slotMissingMessage(const QString &text)
 
 void DataForm::slotHelpMessage(const QString &text)
 {
-    static const QString prefix = QStringLiteral("EC_HELP:");
-    if (text.startsWith(prefix)) {
-        const QString help = text.mid(prefix.size());
-        if (!helpDispForm) {
-            helpDispForm = new DispForm(this);
-            helpDispForm->setEmailWin(mailWin);
-            helpDispForm->setShowPrint(true);
-            helpDispForm->setWindowTitle(AppInfo::clientName() + QStringLiteral(" - vxhelp"));
-        }
-        helpDispForm->setText(help, !isHtmlText(help));
+    QString help;
+    if (PageFormShared::showHelp(text, this, helpDispForm, mailWin, helpIcon, helpMesg, help)) {
         FieldWidget *w = EDC::currentField();
         if (w && w->getField())
             emit FieldHelp(help, w->getField()->getDesc());
         else
             emit FieldHelp(QString(), QString());
-        helpIcon->show();
-        helpMesg->setText(plainText(help));
-        helpMesg->setToolTip(help);
-    } else {
-        helpIcon->hide();
-        helpMesg->setText(plainText(text));
-        helpMesg->setToolTip(text);
     }
-    helpMesg->setCursorPosition(0);
 }
 
 void DataForm::slotShowZAzura()

@@ -5,6 +5,8 @@
 
 #include "app/AppInfo.h"
 #include "dataview/ImgView.h"
+#include "dataview/PageFormShared.h"
+#include "dataview/PageViewShared.h"
 #include "dataview/RecordTree.h"
 #include "editcheck/EcHandler.h"
 #include "editcheck/EcInterp.h"
@@ -29,21 +31,6 @@
 
 namespace {
 
-// The queries of a field that a reason resolved on its own.
-constexpr int resolvedByReason = QC_RESOLVE_REASON;
-
-// The name of the edit check that is running, which completes the titles of
-// the dialogs its built-ins open.
-QString runningCheck()
-{
-    return QString::fromStdString(exec_data.callbuf);
-}
-
-QString ecTitle(const QString &builtin)
-{
-    return AppInfo::clientName() + QStringLiteral(" - ") + builtin + QStringLiteral(": ") + runningCheck();
-}
-
 // The record position of the field an editor shows; -1 without one.
 int fieldNumber(const FieldWidget *w)
 {
@@ -56,31 +43,11 @@ bool hasFields(const Record *r)
     return r && r->count() > 0;
 }
 
-QPixmap deniedIcon(const QWidget *w)
-{
-    return w->style()
-        ->standardPixmap(QStyle::SP_BrowserStop)
-        .scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-// The "problem code" option of the query-editing built-in; 0 when absent.
-int editedProblem(const qcedit_data *options)
-{
-    for (const qcedit_data *o = options; o && o->position != -1; ++o) {
-        if (o->position == 14)
-            return QString::fromUtf8(o->value ? o->value : "").trimmed().toInt();
-    }
-    return 0;
-}
-
 // Asks the user's confirmation of a field change, word-wrapped.
-bool confirm(QWidget *parent, const QString &message, const QString &question, const QString &yes = QString(),
-    const QString &no = QString())
+bool confirm(QWidget *parent, const QString &message, const QString &question)
 {
     AskForm ask(parent);
     ask.setMesg(AppInfo::clientName() + QCoreApplication::translate("DataForm", " - Confirm"), message, question, true);
-    if (!yes.isEmpty())
-        ask.setButtonLabel(yes, no);
     ask.setMinimumSize(ask.sizeHint());
     return ask.exec() == 1;
 }
@@ -93,16 +60,8 @@ bool DataForm::ecAddQuery(FieldWidget *w, Record *r, int code, const QString &te
     const QString &note, const QString &title)
 {
     QcForm form(study(), this);
-    if (sqlDB)
-        form.setSqlDB(sqlDB);
-    connect(&form, &QcForm::NewQuery, this, &DataForm::slotNewQuery);
-    form.setWorkModeLevel(workMode, signLevel);
-    form.setFieldWidget(w, r, QC_MODE_ADD);
-    if (!form.setEditProb(code))
-        return false;
-    form.setEcOptions(code, text, type, use, note);
-    form.setWindowTitle(ecTitle(title));
-    return form.exec() == QDialog::Accepted;
+    prepareEcQueryForm(form);
+    return PageFormShared::ecAddQuery(form, w, r, code, text, type, use, note, title);
 }
 
 bool DataForm::ecReplyQuery(FieldWidget *w, Record *r, int code, const QString &text, int type, int use,
@@ -112,53 +71,30 @@ bool DataForm::ecReplyQuery(FieldWidget *w, Record *r, int code, const QString &
     reply.workMode = workMode;
     reply.signLevel = signLevel;
     reply.ecMode = true;
-    reply.setFieldWidget(w, r);
-    if (!reply.setEditProb(code))
-        return false;
-    reply.setEcOptions(code, text, type, use, note);
-    reply.setWindowTitle(ecTitle(title));
     connect(&reply, &ReplyQuery::NewQuery, this, &DataForm::slotNewQuery);
-    return reply.showEcDialog();
+    return PageFormShared::ecReplyQuery(reply, w, r, code, text, type, use, note, title);
 }
 
 bool DataForm::ecModifyQuery(FieldWidget *w, Record *r, qcedit_data *options, const QString &title, bool interactive)
 {
     QcForm form(study(), this);
-    if (sqlDB)
-        form.setSqlDB(sqlDB);
-    connect(&form, &QcForm::NewQuery, this, &DataForm::slotNewQuery);
-    form.setWorkModeLevel(workMode, signLevel);
-    form.setFieldWidget(w, r, QC_MODE_EDIT);
-    if (!form.setEditProb(editedProblem(options)))
-        return false;
-    form.setEcOptions(options);
-    form.setWindowTitle(ecTitle(title));
-    if (interactive)
-        return form.exec() == QDialog::Accepted;
-    // Options that delete the query make it a deletion; without the user
-    // nobody is there to confirm it.
-    if (form.currentMode() == QC_MODE_DELETE)
-        form.ecDeleteQc();
-    else
-        form.slotOk();
-    return true;
+    prepareEcQueryForm(form);
+    return PageFormShared::ecModifyQuery(form, w, r, options, title, interactive);
 }
 
 bool DataForm::ecDeleteQuery(FieldWidget *w, int code, Record *r, const QString &title, bool interactive)
 {
     QcForm form(study(), this);
+    prepareEcQueryForm(form);
+    return PageFormShared::ecDeleteQuery(form, w, code, r, title, interactive);
+}
+
+void DataForm::prepareEcQueryForm(QcForm &form)
+{
     if (sqlDB)
         form.setSqlDB(sqlDB);
     connect(&form, &QcForm::NewQuery, this, &DataForm::slotNewQuery);
     form.setWorkModeLevel(workMode, signLevel);
-    form.setFieldWidget(w, r, QC_MODE_DELETE);
-    if (!form.setEditProb(code))
-        return false;
-    form.setWindowTitle(ecTitle(title));
-    if (interactive)
-        return form.exec() == QDialog::Accepted;
-    form.ecDeleteQc();
-    return true;
 }
 
 QString DataForm::ecAddReason(FieldWidget *w, Record *r, const QString &text, bool interactive)
@@ -169,24 +105,20 @@ QString DataForm::ecAddReason(FieldWidget *w, Record *r, const QString &text, bo
     connect(&form, &ReasonForm::ReasonChanged, this, &DataForm::slotReasonChanged);
     connect(&form, &ReasonForm::ValueReverted, this, &DataForm::slotValueReverted);
     connect(&form, &ReasonForm::ReasonDeleted, this, &DataForm::ReasonDeleted);
-    form.setFieldWidget(w, r, workMode, signLevel);
-    form.setEcOptions(text);
-    form.setWindowTitle(AppInfo::clientName() + QStringLiteral(" - vxaddreason: ") + runningCheck());
-    if (interactive) {
-        form.setMinimumSize(form.sizeHint());
-        form.resize(form.sizeHint());
-        if (form.exec() == QDialog::Accepted)
-            return form.getReasonText();
-    } else if (form.ecAddReason()) {
-        return form.getReasonText();
-    }
-    return QString();
+    return PageFormShared::ecAddReason(form, w, r, workMode, signLevel, text, interactive);
 }
 
 void DataForm::ecSetSignLevel(int level)
 {
     if (!imgView)
         return;
+    // Never a level the user may not sign off at for the page.
+    if (curItem) {
+        int site, visit, plate;
+        qint64 id;
+        itemKeys(curItem, site, id, visit, plate);
+        level = PageViewShared::signOffLevel(study(), id, visit, plate, level);
+    }
     imgView->setSignLevel(level);
     const EDC_Work mode = imgView->getWorkMode();
     if (mode == EDC_WORK_EDIT || mode == EDC_WORK_MODIFY)
@@ -226,16 +158,7 @@ void DataForm::populateReason()
 
 void DataForm::runQueryDialog(FieldWidget *w, Record *r, int mode)
 {
-    if (!qcForm || !w || !hasFields(r))
-        return;
-    const QcMode m = QcMode(mode);
-    qcForm->setWorkModeLevel(workMode, signLevel);
-    qcForm->setFieldWidget(w, r, m);
-    // A dialog that found no query of the code would edit nothing.
-    if (!qcForm->setEditProb(m == QC_MODE_ADD ? 0 : getCurrentProbCode()))
-        return;
-    if (qcForm->exec() == QDialog::Accepted && qryView)
-        qryView->setCurrentCode(qcForm->getEditProb());
+    PageFormShared::runQueryDialog(qcForm, qryView, workMode, signLevel, w, r, mode, getCurrentProbCode());
 }
 
 void DataForm::slotAddQuery(FieldWidget *w, Record *r)
@@ -265,19 +188,9 @@ void DataForm::slotDeleteQuery(FieldWidget *w, Record *r)
 void DataForm::slotReplyToQuery(FieldWidget *w, Record *r)
 {
     note(QStringLiteral("slotReplyToQuery"));
-    if (!w || !hasFields(r))
-        return;
-    const int code = getCurrentProbCode();
     ReplyQuery reply(study(), this);
-    reply.workMode = workMode;
-    reply.signLevel = signLevel;
-    reply.ecMode = false;
-    reply.setFieldWidget(w, r);
-    if (!reply.setEditProb(code))
-        return;
     connect(&reply, &ReplyQuery::NewQuery, this, &DataForm::slotNewQuery);
-    if (reply.exec() == QDialog::Accepted && qryView)
-        qryView->setCurrentCode(code);
+    PageFormShared::runReplyDialog(reply, qryView, workMode, signLevel, w, r, getCurrentProbCode());
 }
 
 void DataForm::slotReplyToQuery()
@@ -288,15 +201,7 @@ void DataForm::slotReplyToQuery()
 void DataForm::slotExplainValue(FieldWidget *w, Record *r)
 {
     note(QStringLiteral("slotExplainValue"));
-    if (!reasonForm || !w || !hasFields(r))
-        return;
-    const int code = getCurrentProbCode();
-    reasonForm->setFieldWidget(w, r, workMode, signLevel);
-    reasonForm->setWindowTitle(AppInfo::clientName() + tr(" - Reason for Data Value"));
-    reasonForm->setMinimumSize(reasonForm->sizeHint());
-    reasonForm->resize(reasonForm->sizeHint());
-    if (reasonForm->exec() == QDialog::Accepted && qryView)
-        qryView->setCurrentCode(code);
+    PageFormShared::runReasonDialog(reasonForm, qryView, workMode, signLevel, w, r, getCurrentProbCode());
 }
 
 void DataForm::slotExplainValue()
@@ -308,55 +213,21 @@ void DataForm::slotDeleteReason(FieldWidget *w, Record *r)
 {
     note(QStringLiteral("slotDeleteReason"));
     const int n = fieldNumber(w);
-    if (n < 0 || !hasFields(r))
+    if (n < 0 || !hasFields(r) || !PageFormShared::hasDeletableReason(r, n))
         return;
     const int code = getCurrentProbCode();
+    Record *work = r->getNewRecPtr();
+    bool autoResolved = false;
+    for (const QC_record *q : work->getQcList(unsigned(n)))
+        autoResolved = autoResolved || q->resolveMethod == QC_RESOLVE_REASON;
+    if (!PageFormShared::confirmReasonDeletion(this, PageFormShared::reasonDeletionMessage(w, autoResolved)))
+        return;
     const qint64 patient = r->getPatientID();
     const int visit = int(r->getVisitNumber());
     const int plate = int(r->getPlateNumber());
-    Record *work = r->getNewRecPtr();
-    // The deletion travels in the working copy; without one it could never
-    // reach the server.
-    if (!work)
+    if (!PageFormShared::deleteReason(r, n, study() ? int(study()->getNumber()) : 0))
         return;
-
-    bool autoResolved = false;
-    for (const QC_record *q : work->getQcList(unsigned(n)))
-        autoResolved = autoResolved || q->resolveMethod == resolvedByReason;
-    QString message = tr("You are about to delete reason for data value:")
-        + tr("<br><b>Field:</b> %1").arg(w->getField()->getDesc().toHtmlEscaped());
-    if (autoResolved)
-        message += tr("<br><br>The unsaved query which was auto-resolved by this reason will be reverted to its "
-                      "previous status.");
-
-    RSN_record *saved = r->getRSN(unsigned(n), true);
-    RSN_record *unsaved = work->getRSN(unsigned(n), true);
-    // A deletion already in the working copy hides the stored reason.
-    if ((!saved && !unsaved) || (unsaved && unsaved->status == 4))
-        return;
-    if (!confirm(this, message, tr("Are you sure you want to delete this reason?"), tr("Yes, Delete It"),
-            tr("No, Do Not Delete")))
-        return;
-
-    RSN_record *deleted = nullptr;
-    if (saved) {
-        // The server's reason goes as a deletion of its own copy.
-        deleted = new RSN_record(saved->getRecordString(r, study() ? int(study()->getNumber()) : 0));
-        deleted->changed = true;
-        deleted->added = false;
-        work->addRSN(deleted);
-    } else {
-        // A reason the server never had leaves nothing to send.
-        deleted = unsaved;
-        deleted->changed = false;
-        deleted->added = false;
-    }
-    deleted->status = 4;
     emit ReasonDeleted(patient, visit, plate, n);
-    for (QC_record *q : work->getQcList(unsigned(n))) {
-        if (q->resolveMethod == resolvedByReason)
-            q->revertAutoResolveByRsn();
-    }
     if (imgView)
         imgView->slotValueChanged(true);
     if (tree)
@@ -516,23 +387,11 @@ void DataForm::slotRsnUpdated(RecordTreeItem *, RSN_record *r)
 void DataForm::slotAddReasonEnabled(bool enable, bool allowed)
 {
     note(QStringLiteral("slotAddReasonEnabled"));
-    if (!rsnView)
-        return;
-    if (allowed)
-        rsnView->setReplyToolTip(tr("Add reason for data value"), QPixmap());
-    else
-        rsnView->setReplyToolTip(tr("Permission denied"), deniedIcon(this));
-    rsnView->setReplyEnabled(enable);
+    PageFormShared::setReplyPermission(rsnView, enable, allowed, tr("Add reason for data value"));
 }
 
 void DataForm::slotReplyQueryEnabled(bool enable, bool allowed)
 {
     note(QStringLiteral("slotReplyQueryEnabled"));
-    if (!qryView)
-        return;
-    if (allowed)
-        qryView->setReplyToolTip(tr("Reply to query"), QPixmap());
-    else
-        qryView->setReplyToolTip(tr("Permission denied"), deniedIcon(this));
-    qryView->setReplyEnabled(enable);
+    PageFormShared::setReplyPermission(qryView, enable, allowed, tr("Reply to query"));
 }

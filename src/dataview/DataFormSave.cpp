@@ -9,6 +9,7 @@
 #include "app/DataMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/ImgView.h"
+#include "dataview/PageViewShared.h"
 #include "dataview/RecordTree.h"
 #include "editcheck/EcNeed.h"
 #include "editcheck/EcTrigger.h"
@@ -111,22 +112,7 @@ void DataForm::slotSaveLost()
 
 bool DataForm::verifyPassword(const QString &message)
 {
-    if (!passwordRequired) {
-        // No prompt: the page goes out without a signature.
-        if (signatureEligible)
-            EDC::setESigMode(EDC_SIGN_VERIFIED);
-        return true;
-    }
-    if (!signThisSave)
-        return EDC::verifyPassword(message, false, false, true);
-    const QString text = QStringLiteral("<p align=center><b><font color=red size=+1>")
-        + tr("This page is eligible for signing!") + QStringLiteral("</font></b></p><p align=left>")
-        + tr("By entering your username and password, you are executing your electronic signature, which is the "
-             "legally binding equivalent of your handwritten signature. Your electronic signature on this form "
-             "indicates that you confirm that the information provided is accurate and true, according to site "
-             "operating procedures and Good Clinical Practice (GCP) guidelines.")
-        + QStringLiteral("</p><p align=center><b>") + tr("Please enter password:") + QStringLiteral("</b></p>");
-    return EDC::verifyPassword(text, false, true, true);
+    return PageViewShared::verifySavePassword(passwordRequired, signatureEligible, signThisSave, message);
 }
 
 // ---- the work of one save ----

@@ -6,6 +6,7 @@
 
 #include "app/DataMenu.h"
 #include "dataview/ImgView.h"
+#include "dataview/PageViewShared.h"
 #include "dataview/RecordTree.h"
 #include "editcheck/EcNeed.h"
 #include "editcheck/EcTrigger.h"
@@ -193,20 +194,7 @@ RecordTreeItem *DataForm::runTriggerQueue()
         ec->addTraceMarker(QStringLiteral("> End of triggers"));
     progress.close();
 
-    if (!triggerProblems.isEmpty()) {
-        // No queued change is dropped without the user hearing of it.
-        QStringList lines;
-        for (const QString &line : std::as_const(triggerProblems))
-            lines.append(line.toHtmlEscaped());
-        MesgForm box(this);
-        box.setWindowTitle(tr("Ostrella - VXtrigger"));
-        box.setIcon(QMessageBox::Warning);
-        box.setMesg(tr("Edit checks changed other pages, but not all of the changes were saved:")
-                + QStringLiteral("<br>") + lines.join(QStringLiteral("<br>")),
-            true);
-        box.setMinimumSize(box.sizeHint() + QSize(20, 20));
-        box.exec();
-    }
+    PageViewShared::reportTriggerProblems(this, triggerProblems);
     return chosen;
 }
 

@@ -8,6 +8,7 @@
 #include "dataview/CrfView.h"
 #include "dataview/ImgView.h"
 #include "dataview/KeyView.h"
+#include "dataview/PageFormShared.h"
 #include "dataview/RecordTree.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
@@ -270,12 +271,7 @@ void DataForm::slotEnterFullScreen()
         slotExitFullScreen();
         return;
     }
-    btnFm->hide();
-    recQryRsnSplitter->hide();
-    img_fm_visible = !imgFm->isHidden();
-    imgFm->hide();
-    if (QLayout *l = crfFm->layout())
-        l->setContentsMargins(0, 0, 0, 0);
+    PageFormShared::hideForFullScreen(btnFm, recQryRsnSplitter, imgFm, crfFm, img_fm_visible);
     emit EnterFullScreen();
 }
 
@@ -284,12 +280,7 @@ void DataForm::slotExitFullScreen()
     if (!window()->isFullScreen())
         return;
     emit ExitFullScreen();
-    recQryRsnSplitter->show();
-    btnFm->show();
-    if (img_fm_visible)
-        imgFm->show();
-    if (QLayout *l = crfFm->layout())
-        l->setContentsMargins(1, 1, 1, 1);
+    PageFormShared::showAfterFullScreen(btnFm, recQryRsnSplitter, imgFm, crfFm, img_fm_visible);
 }
 
 // ---- image resolution ----
@@ -299,15 +290,9 @@ void DataForm::slotSwitchResolution()
     const bool high = hdBtn->isChecked();
     hdBtn->setIcon(viewIcon(high ? IconHighResUnavailable : IconStandardRes));
     emit ResolutionChanged(high);
-    if (Study *s = study()) {
-        // Only a received page shown beside the entry view is fetched again.
-        QString image;
-        Record *r = curItem ? curItem->getRecord() : nullptr;
-        if (r && r->count() > 0 && !crfFm->isHidden() && isFaxImage(r->getImageName()))
-            image = r->getImageName();
-        if (s->switchResolution(high, image) && isFaxImage(image))
-            mediaStackPtr->viewMedia(image, nullptr);
-    }
+    // The page fetched again keeps its blinded fields covered.
+    PageFormShared::refetchAtResolution(study(), high, curItem ? curItem->getRecord() : nullptr, !crfFm->isHidden(),
+        mediaStackPtr, imgView->blindList());
     if (high)
         hdBtn->setIcon(viewIcon(is_hd300_available ? IconHighRes : IconHighResUnavailable));
 }
@@ -454,11 +439,7 @@ void DataForm::slotSetEcMode(bool)
 
 bool DataForm::scrollFaxImage(bool top)
 {
-    QScrollBar *bar = crfViewPtr->verticalScrollBar();
-    if (!crfViewPtr->isVisible() || !bar || !bar->isVisible())
-        return false;
-    bar->setValue(top ? bar->minimum() : bar->maximum());
-    return true;
+    return PageFormShared::scrollImage(crfViewPtr, top);
 }
 
 // The way back to the Fax view is offered only to users of that view.

@@ -2,16 +2,19 @@
 
 #include "dataview/DataForm.h"
 #include "dataview/DataWidget.h"
+#include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
+#include "fax/FaxForm.h"
 #include "model/Record.h"
 #include "prefs/gui/PreferenceForm.h"
 
-// ---- the Data page (kind 0) ----
+// ---- the Data page (kind 0) and the Faxes page (kind 1) ----
 
 namespace {
 constexpr int dataKind = 0;
-}
+constexpr int faxKind = 1;
+} // namespace
 
 void EcPageBridge::setDataPage(DataForm *page)
 {
@@ -23,25 +26,44 @@ DataForm *EcPageBridge::dataPage() const
     return data.data();
 }
 
+void EcPageBridge::setFaxPage(FaxForm *page)
+{
+    fax = page;
+}
+
+FaxForm *EcPageBridge::faxPage() const
+{
+    return fax.data();
+}
+
 DataForm *EcPageBridge::dataFor(int kind) const
 {
     return kind == dataKind ? data.data() : nullptr;
 }
 
+FaxForm *EcPageBridge::faxFor(int kind) const
+{
+    return kind == faxKind ? fax.data() : nullptr;
+}
+
 bool EcPageBridge::hasPageWindow(int kind)
 {
-    return dataFor(kind) != nullptr;
+    return dataFor(kind) != nullptr || faxFor(kind) != nullptr;
 }
 
 void EcPageBridge::autoResolveQuery(int kind, FieldWidget *f, const QString &value, int method)
 {
     if (DataForm *page = dataFor(kind))
         page->autoResolveQuery(f, value, QC_ResolveMethod(method));
+    else if (FaxForm *page = faxFor(kind))
+        page->autoResolveQuery(f, value, QC_ResolveMethod(method));
 }
 
 bool EcPageBridge::ecAddQuery(int kind, FieldWidget *f, Record *r, int code, const QString &text, int type, int use,
     const QString &note, const QString &title)
 {
+    if (FaxForm *page = faxFor(kind))
+        return page->ecAddQuery(f, r, code, text, type, use, note, title);
     DataForm *page = dataFor(kind);
     return page && page->ecAddQuery(f, r, code, text, type, use, note, title);
 }
@@ -49,6 +71,8 @@ bool EcPageBridge::ecAddQuery(int kind, FieldWidget *f, Record *r, int code, con
 bool EcPageBridge::ecReplyQuery(int kind, FieldWidget *f, Record *r, int code, const QString &text, int type, int use,
     const QString &note, const QString &title)
 {
+    if (FaxForm *page = faxFor(kind))
+        return page->ecReplyQuery(f, r, code, text, type, use, note, title);
     DataForm *page = dataFor(kind);
     return page && page->ecReplyQuery(f, r, code, text, type, use, note, title);
 }
@@ -56,19 +80,25 @@ bool EcPageBridge::ecReplyQuery(int kind, FieldWidget *f, Record *r, int code, c
 bool EcPageBridge::ecModifyQuery(
     int kind, FieldWidget *f, Record *r, const qcedit_data *options, const QString &title, bool interactive)
 {
+    // The pages only read the options.
+    if (FaxForm *page = faxFor(kind))
+        return page->ecModifyQuery(f, r, const_cast<qcedit_data *>(options), title, interactive);
     DataForm *page = dataFor(kind);
-    // The page only reads the options.
     return page && page->ecModifyQuery(f, r, const_cast<qcedit_data *>(options), title, interactive);
 }
 
 bool EcPageBridge::ecDeleteQuery(int kind, FieldWidget *f, int code, Record *r, const QString &title, bool interactive)
 {
+    if (FaxForm *page = faxFor(kind))
+        return page->ecDeleteQuery(f, code, r, title, interactive);
     DataForm *page = dataFor(kind);
     return page && page->ecDeleteQuery(f, code, r, title, interactive);
 }
 
 QString EcPageBridge::ecAddReason(int kind, FieldWidget *f, Record *r, const QString &text, bool interactive)
 {
+    if (FaxForm *page = faxFor(kind))
+        return page->ecAddReason(f, r, text, interactive);
     DataForm *page = dataFor(kind);
     return page ? page->ecAddReason(f, r, text, interactive) : QString();
 }
@@ -76,6 +106,8 @@ QString EcPageBridge::ecAddReason(int kind, FieldWidget *f, Record *r, const QSt
 void EcPageBridge::ecSetSignLevel(int kind, int level)
 {
     if (DataForm *page = dataFor(kind))
+        page->ecSetSignLevel(level);
+    else if (FaxForm *page = faxFor(kind))
         page->ecSetSignLevel(level);
 }
 
@@ -94,6 +126,22 @@ void EcPageBridge::runLongJob(int kind, bool busy)
 {
     if (DataForm *page = dataFor(kind))
         page->runLongJob(busy);
+    else if (FaxForm *page = faxFor(kind))
+        page->runLongJob(busy);
+}
+
+bool EcPageBridge::workingFax()
+{
+    return fax && fax->workingFax();
+}
+
+// The help built-in's text ("EC_HELP:" and the help) for the page the
+// checks act on.
+void EcPageBridge::showHelp(const QString &text)
+{
+    EdcEC *ec = EDC::getEcHandler();
+    if (fax && ec && ec->isFaxWindow())
+        fax->slotHelpMessage(text);
 }
 
 // ---- the canvas ----

@@ -9,15 +9,17 @@
 //
 // The page windows' query and reason dialogs, the help line and the long
 // job display belong to the Data and Faxes views. The Data page (kind 0)
-// answers through the page the main window hands over; the Faxes page's
-// calls, the help line and the mark that a check is changing an editor
-// answer as the interface does without a page window.
+// and the Faxes page (kind 1) answer through the pages the main window
+// hands over; the help line reaches the Faxes page while it is the window
+// the checks act on. The Data page's help line and the mark that a check is
+// changing an editor answer as the interface does without a page window.
 
 #include "editcheck/EcWindows.h"
 
 #include <QPointer>
 
 class DataForm;
+class FaxForm;
 
 class EcPageBridge : public EcWindows
 {
@@ -25,8 +27,11 @@ public:
     // The Data page the checks of kind 0 reach (null: none).
     void setDataPage(DataForm *page);
     DataForm *dataPage() const;
+    // The Faxes page the checks of kind 1 reach (null: none).
+    void setFaxPage(FaxForm *page);
+    FaxForm *faxPage() const;
 
-    // ---- the Data page (kind 0) ----
+    // ---- the Data page (kind 0) and the Faxes page (kind 1) ----
     bool hasPageWindow(int kind) override;
     void autoResolveQuery(int kind, FieldWidget *f, const QString &value, int method) override;
     bool ecAddQuery(int kind, FieldWidget *f, Record *r, int code, const QString &text, int type, int use,
@@ -41,6 +46,8 @@ public:
     void updateEcMaskField() override;
     qint64 workingPatient() override;
     void runLongJob(int kind, bool busy) override;
+    bool workingFax() override;
+    void showHelp(const QString &text) override;
 
     // The dialogs are the other half's; the bridge shows none.
     void showReloadResult(const QString &, const QString &) override { }
@@ -91,6 +98,9 @@ public:
 private:
     // The Data page when the call is of its kind.
     DataForm *dataFor(int kind) const;
+    // The Faxes page when the call is of its kind.
+    FaxForm *faxFor(int kind) const;
 
     QPointer<DataForm> data;
+    QPointer<FaxForm> fax;
 };

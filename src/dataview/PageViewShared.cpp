@@ -2,6 +2,7 @@
 #include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
 #include "editcheck/EcTrigger.h"
+#include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -13,6 +14,7 @@
 #include "model/VisitMap.h"
 #include "model/WireText.h"
 #include "qc/QcDecode.h"
+#include "widgets/MesgForm.h"
 
 #include <algorithm>
 
@@ -145,11 +147,15 @@ bool PageViewShared::queriesChanged(Record *work)
 
 int PageViewShared::triggerLevel(Study *study, const TrigData *trig)
 {
+    return signOffLevel(study, qint64(trig->id), int(trig->visit), int(trig->plate), trig->level);
+}
+
+int PageViewShared::signOffLevel(Study *study, qint64 id, int visit, int plate, int level)
+{
     EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
     if (!perm)
-        return trig->level;
-    const QList<int> allowed = perm->getSignLevels(trig->id, trig->visit, trig->plate);
-    const int level = trig->level;
+        return level;
+    const QList<int> allowed = perm->getSignLevels(quint64(id), unsigned(visit), unsigned(plate));
     if (allowed.isEmpty() || allowed.contains(level))
         return level;
     int below = -1;
@@ -216,4 +222,65 @@ QString PageViewShared::fitKeyChangeLine(
         }
     }
     return line;
+}
+
+void PageViewShared::reportTriggerProblems(QWidget *parent, const QStringList &problems)
+{
+    if (problems.isEmpty())
+        return;
+    // No queued change is dropped without the user hearing of it.
+    QStringList lines;
+    for (const QString &line : problems)
+        lines.append(line.toHtmlEscaped());
+    MesgForm box(parent);
+    box.setWindowTitle(tr("Ostrella - VXtrigger"));
+    box.setIcon(QMessageBox::Warning);
+    box.setMesg(tr("Edit checks changed other pages, but not all of the changes were saved:") + QStringLiteral("<br>")
+            + lines.join(QStringLiteral("<br>")),
+        true);
+    box.setMinimumSize(box.sizeHint() + QSize(20, 20));
+    box.exec();
+}
+
+bool PageViewShared::verifySavePassword(
+    bool passwordRequired, bool signatureEligible, bool signThisSave, const QString &message)
+{
+    if (!passwordRequired) {
+        // No prompt: the page goes out without a signature.
+        if (signatureEligible)
+            EDC::setESigMode(EDC_SIGN_VERIFIED);
+        return true;
+    }
+    if (!signThisSave)
+        return EDC::verifyPassword(message, false, false, true);
+    const QString text = QStringLiteral("<p align=center><b><font color=red size=+1>")
+        + tr("This page is eligible for signing!") + QStringLiteral("</font></b></p><p align=left>")
+        + tr("By entering your username and password, you are executing your electronic signature, which is the "
+             "legally binding equivalent of your handwritten signature. Your electronic signature on this form "
+             "indicates that you confirm that the information provided is accurate and true, according to site "
+             "operating procedures and Good Clinical Practice (GCP) guidelines.")
+        + QStringLiteral("</p><p align=center><b>") + tr("Please enter password:") + QStringLiteral("</b></p>");
+    return EDC::verifyPassword(text, false, true, true);
+}
+
+QString PageViewShared::decodeLevelLabel(Study *study, int level)
+{
+    const QString label = study && level >= 0 ? study->levelLabels.value(unsigned(level)) : QString();
+    if (!label.isEmpty())
+        return QStringLiteral("'%1: %2'").arg(label).arg(level);
+    return QStringLiteral("': %1'").arg(level);
+}
+
+QString PageViewShared::problemSummary(int illegal, int required, int unresolved, int rejected)
+{
+    QStringList parts;
+    if (illegal > 0)
+        parts << tr("%1 illegal values").arg(illegal);
+    if (required > 0)
+        parts << tr("%1 required values").arg(required);
+    if (unresolved > 0)
+        parts << tr("%1 unresolved queries").arg(unresolved);
+    if (rejected > 0)
+        parts << tr("%1 rejected reasons").arg(rejected);
+    return parts.join(QStringLiteral(", "));
 }

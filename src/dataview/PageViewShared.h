@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QString>
+#include <QStringList>
 
 class DataWidget;
 class Plate;
@@ -13,6 +14,7 @@ class FieldWidget;
 class QcDecode;
 class Record;
 class Study;
+class QWidget;
 struct TrigData;
 
 // What the two page views over a plate's fields (the Data page's ImgView and
@@ -65,7 +67,24 @@ public:
     // the user may sign off at for the page: above them the highest, below
     // them the lowest, between two of them the one below.
     static int triggerLevel(Study *study, const TrigData *trig);
+    // The same for a level asked for the page at these keys.
+    static int signOffLevel(Study *study, qint64 id, int visit, int plate, int level);
     // Adds to `lines` the reasons of a page an edit check changed that are
     // new or changed, at `level`, under the keys of `work`.
     static void addTriggerReasons(QByteArray &lines, Record *record, Record *work, int level, int studyNumber);
+    // Tells the user which pages of a trigger run kept their queued change
+    // (one line each); nothing when the list is empty.
+    static void reportTriggerProblems(QWidget *parent, const QStringList &problems);
+
+    // The password and signature step before a save by status: without the
+    // password requirement a page eligible for signing goes out confirmed
+    // but unsigned; otherwise the prompt asks for the password, offering
+    // the signature when this save signs the page.
+    static bool verifySavePassword(
+        bool passwordRequired, bool signatureEligible, bool signThisSave, const QString &message);
+    // "'label: n'" with the study's label of the level, else "': n'".
+    static QString decodeLevelLabel(Study *study, int level);
+    // What keeps a page from being saved Final, for the focused Pending or
+    // Incomplete button: "n illegal values, n required values, ...".
+    static QString problemSummary(int illegal, int required, int unresolved, int rejected);
 };

@@ -1,128 +1,305 @@
 #pragma once
 
 #include "app/ViewPage.h"
+#include "dataview/RecordTree.h"
+#include "editcheck/EcTrigger.h"
+#include "entry/EdcWork.h"
+#include "media/gui/MediaManager.h"
+#include "output/gui/EmailForm.h"
+#include "qc/gui/ReplyQuery.h"
+#include "tasks/EdcTask.h"
 #include "util/ClientModes.h"
+#include "util/VXsqlite.h"
 
+#include "ui_FaxForm.h"
+
+#include <QIcon>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
 #include <QStringList>
 
+class CrfView;
+class DataView;
+class DispForm;
 class FaxMenu;
-class EcTrigger;
+class FaxTree;
+class FaxTreeItem;
+class FaxView;
 class FieldWidget;
+class MediaStack;
+class QC_record;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+class QcForm;
+class RSN_record;
+class ReasonForm;
 class Record;
-class EdcTask;
-class MediaManager;
-class VXsqlite;
+class ReviewForm;
+class Study;
+struct qcedit_data;
 
-// The Faxes view. Until it is built it keeps its selection settings, notes
-// what it is asked and sends the signals the main window listens to.
-class FaxForm : public ViewPage
+// The Faxes tab: the list of new pages (faxed or scanned pages not yet filed
+// into records) beside the chosen page drawn over its image with one editor
+// per field, the page's query and reason panels, and the save buttons. A
+// page is keyed and entered in "Validate" mode at the selection's sign-off
+// level, checked, signed and saved by status; then the list moves on to its
+// next page and, at its end, to the next set of new pages.
+class FaxForm : public ViewPage, public Ui::FaxForm
 {
     Q_OBJECT
 public:
-    FaxForm(FaxMenu *menu, MediaManager *, QWidget *parent = nullptr);
+    FaxForm(FaxMenu *menu, MediaManager *manager, QWidget *parent = nullptr);
+    ~FaxForm() override;
 
-    void setEdcTask(EdcTask *task, EcTrigger *trigger)
-    {
-        edcTask = task;
-        ecTrigger = trigger;
-    }
-    void setStudy(Study *s, int preference, const QString &select)
-    {
-        ViewPage::setStudy(s);
-        pref = preference;
-        faxSettings = select;
-    }
-    void setSqlDB(VXsqlite *db) { sqlDB = db; }
-    void setPreference(int mask) { pref = mask; }
-    void setPreference2(int mask) { pref2 = mask; }
-    void setResolution(bool high) { highRes = high; }
-    QString getFaxSettings() const { return faxSettings; }
-    bool saveOnExit() override { return !keepChanges; }
-    void discardOnExit() override { note(QStringLiteral("discardOnExit")); }
-    bool isSwitchByBtn() const { return switchByBtn; }
-    bool isSwitchByMenu() const { return switchByMenu; }
-    bool isTaskPerformed() const { return taskPerformed; }
-    void clearSwitchFlag() { switchByBtn = switchByMenu = taskPerformed = false; }
-    void switchEcHandle() { note(QStringLiteral("switchEcHandle")); }
-    void openFaxSelection() { note(QStringLiteral("openFaxSelection")); }
-    // Until the view names its task in the title, the main title stands.
-    void updateWindowTitle()
-    {
-        note(QStringLiteral("updateWindowTitle"));
-        window()->setWindowTitle(getMainWindowTitle());
-    }
-    void changeDataEntryFont() { note(QStringLiteral("changeDataEntryFont")); }
-    void slotFullScreen() { emit EnterFullScreen(); }
-    bool scrollFaxImage(bool) { return false; }
-    // Opens a fax page by its image name or by its keys; until the view is
-    // built it only notes what was asked.
-    void openFaxPage(const QString &image, int field, int code)
-    {
-        lastOpened = QStringList { image, QString::number(field), QString::number(code) };
-    }
-    void openFaxPage(qint64 id, int visit, int plate, int field, int code)
-    {
-        lastOpened = QStringList { QString::number(id), QString::number(visit), QString::number(plate),
-            QString::number(field), QString::number(code) };
-    }
-    // The query problem code chosen in the view's problem-code chooser.
-    int getCurrentProbCode() const { return currentProbCode; }
-    QStringList lastOpened;
-    int currentProbCode = 0;
-    QString faxSettings;
-    int pref = 0;
-    int pref2 = 0;
-    bool highRes = false;
-    bool ecMode = false;
-    bool keepChanges = false;
-    bool switchByBtn = false;
-    bool switchByMenu = false;
-    bool taskPerformed = false;
-    EdcTask *edcTask = nullptr;
-    EcTrigger *ecTrigger = nullptr;
-    VXsqlite *sqlDB = nullptr;
+    // ---- what the main window hands over and asks ----
+    void setStudy(Study *s, int preference, const QString &faxSettings);
+    void setEdcTask(EdcTask *task, EcTrigger *trigger);
+    void setSqlDB(VXsqlite *db);
+    void setEmailWin(EmailForm *win);
+    void setPreference2(int mask);
+    bool openFaxPage(qint64 pid, int visit, int plate, int field, int code);
+    bool openFaxPage(const QString &imageName, int field, int code);
+    void openFaxSelection();
+    void switchEcHandle();
+    void clearSwitchFlag();
+    static bool isSwitchByMenu();
+    static bool isSwitchByBtn();
+    bool isTaskPerformed() const;
+    QString getFaxSettings() const;
+    bool workingFax() const;
+    void updateWindowTitle();
+    bool selectByDatabaseStatus(const QString &settings, int level, bool doEditChecks);
+    bool saveOnExit() override;
+    void discardOnExit() override;
+    bool saveOnLeave();
+    void runLongJob(bool on);
+    int getCurrentProbCode() const;
+
+    // ---- saving and advancing ----
+    QString decodeLevelLabel(int level) const;
+    void drawSaveButtonIcon();
+    bool verifyPassword(const QString &text);
+    void saveAndAdvance(SaveMode mode);
+    void runTriggerQueue();
+    void setPreference(int mask);
+    void changeDataEntryFont();
+    bool isFieldMatch();
+
+    // ---- edit-check entry points ----
+    bool ecAddQuery(FieldWidget *field, Record *record, int problem, const QString &query, int code1, int code2,
+        const QString &note, const QString &builtin);
+    bool ecReplyQuery(FieldWidget *field, Record *record, int problem, const QString &query, int code1, int code2,
+        const QString &note, const QString &builtin);
+    bool ecModifyQuery(FieldWidget *field, Record *record, qcedit_data *options, const QString &builtin, bool ask);
+    bool ecDeleteQuery(FieldWidget *field, int problem, Record *record, const QString &builtin, bool ask);
+    QString ecAddReason(FieldWidget *field, Record *record, const QString &text, bool ask);
+    void ecSetSignLevel(int level);
+    void autoResolveQuery(FieldWidget *field, const QString &text, QC_ResolveMethod method);
+
+    // ---- image, resolution and view controls ----
+    void setResolution(bool hd);
+    bool scrollFaxImage(bool top);
+    void moveFocusFrom(QObject *button, bool forward);
+
+    // The pictures of the page's buttons and status line.
+    enum FaxIcon {
+        IconCircleX, // circle_x_xpm: a refused or unusable page
+        IconCircleEm, // circle_em_xpm: help available
+        IconImage, // image_xpm: the page has media
+        IconNone, // none_xpm: no media
+        IconSaveNone, // t_none_xpm: a save button not drawn
+        IconHD, // HD18_xpm: high resolution shown
+        IconHDUnavailable, // HD18_xpm2: high resolution chosen, not available
+        IconSD // SD18_xpm: standard resolution
+    };
+    static QIcon faxIcon(FaxIcon which);
+    static QPixmap faxPixmap(FaxIcon which);
+
+    // ---- process-wide state of the page ----
+    static bool switch_by_menu;
+    static bool switch_by_btn;
+    static bool is_hd300_available;
+    static int curr_prefer;
+    static int curr_prefer2;
+    static bool first_open;
+    static bool in_req_next_set;
+    static bool init_ec_start_rec;
+    static bool is_imgFm_visible;
 
 public slots:
-    // The File > Exit row: the page's changes first, then the Data page
-    // ends the program.
-    void slotFileExit()
-    {
-        if (saveOnExit())
-            emit LogoutTool();
-    }
-    void slotSetEcMode(bool keep) { ecMode = keep; }
+    // ---- page opening and tab switching ----
+    void slotFaxSelected(FaxTreeItem *item, bool lockedByOther);
+    void slotNeedPassword(bool on);
+    void slotSetEcMode(bool on);
+    void slotFileExit();
+    void slotCloseStudy();
+    void slotGotoEdcTab(int view) override;
+    void slotSwitchToDataView();
 
-    // What the Faxes menus ask of the page; until the view is built each
-    // only notes its name.
-    void slotSaveFinal() { note(QStringLiteral("slotSaveFinal")); }
-    void slotSaveIncomplete() { note(QStringLiteral("slotSaveIncomplete")); }
-    void slotSavePending() { note(QStringLiteral("slotSavePending")); }
-    void slotPageRevert() { note(QStringLiteral("slotPageRevert")); }
-    void slotPageReview() { note(QStringLiteral("slotPageReview")); }
-    void slotPageProperty() { note(QStringLiteral("slotPageProperty")); }
-    void slotShowProblem() { note(QStringLiteral("slotShowProblem")); }
-    void slotExplainValue(FieldWidget *, Record *) { note(QStringLiteral("slotExplainValue")); }
-    void slotDeleteReason(FieldWidget *, Record *) { note(QStringLiteral("slotDeleteReason")); }
-    void slotReplyToQuery(FieldWidget *, Record *) { note(QStringLiteral("slotReplyToQuery")); }
-    void slotAddQuery(FieldWidget *, Record *) { note(QStringLiteral("slotAddQuery")); }
-    void slotEditQuery(FieldWidget *, Record *) { note(QStringLiteral("slotEditQuery")); }
-    void slotDeleteQuery(FieldWidget *, Record *) { note(QStringLiteral("slotDeleteQuery")); }
-    void slotFieldProperty() { note(QStringLiteral("slotFieldProperty")); }
-    void slotPageSaveEnabled(bool, bool, bool) { note(QStringLiteral("slotPageSaveEnabled")); }
-    void slotMarkMissingEnabled(bool) { note(QStringLiteral("slotMarkMissingEnabled")); }
-    void slotReplyQueryEnabled(bool, bool) { note(QStringLiteral("slotReplyQueryEnabled")); }
-    void slotAddReasonEnabled(bool, bool) { note(QStringLiteral("slotAddReasonEnabled")); }
+    // ---- saving and advancing ----
+    void slotValueChanged(Record *record, int illegal, int unresolved, int required, int rejected, bool changed);
+    void slotPageSaveEnabled(bool final, bool incomplete, bool pending);
+    void slotSaveLevelMessage(const QString &text);
+    void slotSaveFinal();
+    void slotSaveIncomplete();
+    void slotSavePending();
+    void slotSaveChange(int mode);
+    void slotPageRevert();
+    void slotImageReviewed(bool changed);
+    void slotFaxNextSetEnabled(bool on);
+    void slotFaxPrevSetEnabled(bool on);
+    void slotFaxNextSet();
+    void slotFaxPrevSet();
+
+    // ---- queries, reasons and the message panel ----
+    void slotAddQuery(FieldWidget *field, Record *record);
+    void slotEditQuery(FieldWidget *field, Record *record);
+    void slotDeleteQuery(FieldWidget *field, Record *record);
+    void slotReplyToQuery(FieldWidget *field, Record *record);
+    void slotReplyToQuery();
+    void slotExplainValue(FieldWidget *field, Record *record);
+    void slotExplainValue();
+    void slotDeleteReason(FieldWidget *field, Record *record);
+    void slotNewQuery(QC_record *query);
+    void slotReasonChanged(RSN_record *reason);
+    void slotAddReasonEnabled(bool enabled, bool permitted);
+    void slotReplyQueryEnabled(bool enabled, bool permitted);
+    void slotMarkMissingEnabled(bool on);
+    void slotMissingBtn();
+    void slotHelpMessage(const QString &text);
+    void slotShowZAzura();
+    void slotQueryMessage(const QString &text, const QString &reply = QString());
+    void slotQueryList(const QStringList &texts, const QList<int> &codes);
+    void slotReasonMessage(const QString &text);
+    void slotMissingMessage(const QString &text);
+    void slotFormatMessage(const QString &text);
+    void slotTaskMessage(const QString &text);
+    void slotRecordStatusMessage(const QString &text, const QPixmap &icon);
+    void slotClearMessages();
+    void slotShowProblem();
+
+    // ---- image, resolution, review and view controls ----
+    void slotFullScreen();
+    void slotEnterFullScreen();
+    void slotExitFullScreen();
+    void slotSwitchResolution();
+    void slotChangeHDIcon(bool available);
+    void slotRefreshCRF(const QString &name);
+    void slotChangeImageIcon(bool available);
+    void slotImgBtn();
+    void slotShowReviewNewFax();
+    void slotPageReview();
+    void slotReviewOnLoaded();
+    void slotOpenNewPageOnKeyChange(FaxTreeItem *item, const QString &imageName);
+    void slotImageKeyChanged(const QString &imageName, qint64 pid, int visit, int plate, bool primary);
+    void slotImagesDeleted(const QStringList &names);
+    void slotPageProperty();
+    void slotFieldProperty();
+    void slotFocusNextSetButton();
+    void slotFocusPrevSetButton();
+    void slotFocusOutFirstField();
+    void slotFocusOutLastField();
 
 signals:
-    void SwitchToDataPlate(const QString &image, int site, qint64 id, int visit, int plate, int field, int code);
+    void PlateHelp(const QString &help, const QString &description);
+    void FieldHelp(const QString &help, const QString &description);
     void ResolutionChanged(bool high);
-    void EnterFullScreen();
-    void ExitFullScreen();
-    void ReloadLut();
-    void ReloadEc(bool keep);
+    void ReloadEc(bool trace);
     void TraceEditCheck();
-    void PageProperty(qint64 id, int visit, int plate);
+    void ReloadLut();
+    void FocusInFirstField();
+    void FocusInLastField();
+    void SwitchToDataPlate(const QString &image, int site, qint64 pid, int visit, int plate, int field, int code);
+    void PageProperty(qint64 pid, int visit, int plate);
     void FieldProperty(int plate, int field);
-    void FieldHelp(const QString &text, const QString &name);
-    void PlateHelp(const QString &text, const QString &name);
+    void ExitFullScreen();
+    void EnterFullScreen();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+public:
+    // ---- the page's pieces and state (the opening, saving, check and view
+    // code shares them) ----
+    QPointer<Study> study;
+    QPointer<EdcTask> edcTask;
+    QPointer<EcTrigger> ecTrigger;
+    QPointer<EmailForm> emailWin;
+    QPointer<VXsqlite> sqlDB;
+    QPointer<MediaManager> mediaManager;
+    FaxMenu *faxMenu = nullptr;
+    QcForm *qcForm = nullptr;
+    ReasonForm *reasonForm = nullptr;
+    ReviewForm *reviewForm = nullptr;
+    DispForm *helpWin = nullptr;
+    DispForm *problemWin = nullptr;
+    FaxTreeItem *currentItem = nullptr;
+
+    FaxTree *faxTree = nullptr;
+    QFrame *faxSetFm = nullptr;
+    QToolButton *prevSetBtn = nullptr;
+    QToolButton *nextSetBtn = nullptr;
+    QToolButton *switchDataViewBtn = nullptr;
+    QLabel *taskMesg = nullptr;
+    FaxView *faxView = nullptr;
+    MediaStack *mediaStack = nullptr;
+    CrfView *crfView = nullptr;
+    DataView *queryView = nullptr;
+    DataView *reasonView = nullptr;
+    QLineEdit *missingValue = nullptr;
+    QToolButton *missingBtn = nullptr;
+
+    bool viewOnly = false;
+    int illegalValues = 0;
+    int requiredValues = 0;
+    int unresolvedQueries = 0;
+    int rejectedReasons = 0;
+    bool canWriteLevel = false;
+    bool canWriteSaveLevel = false;
+    qint64 permPid = -1;
+    int permVisit = -1;
+    int permPlate = -1;
+    QList<int> imgSplitterSizes;
+    bool reviewOnLoaded = false;
+    bool needPassword = false;
+    bool plateReqSignature = false;
+    bool plateSigWhenFinal = true;
+    bool signThisSave = false;
+
+    // The queued pages of the last trigger run that could not be opened,
+    // unmarked or saved, one line each (empty when every page was handled).
+    QStringList triggerProblems;
+
+private:
+    // The image review dialog of the study (made by setStudy).
+    void makeReviewForm();
+    // The steps of a save between leaving the field and writing the page:
+    // the plate-exit and field-exit checks, a stay request and a refused
+    // Final. False when the save stops there (the trigger queue is emptied
+    // on the way, except for an edit check's close-study request).
+    bool runExitChecks(SaveMode mode);
+    // Reopens the saved page from the server (after a save or at the end of
+    // the list), giving "Next Set" the focus when the set frame shows.
+    void reopenCurrentPage();
+    // Whether the image review follows this save.
+    bool reviewAfterSave() const;
+    // Empties the trigger queue.
+    void clearTriggerQueue();
+    // Shows the open page's image with the page's blinded rectangles.
+    void showPageImage();
+
+    // Field checks, messages and view controls
+    // The sign-off level of the list's selection, at which the page works.
+    int faxSignLevel() const;
+    // An edit check's query dialog: the local database, the page's slot for
+    // its new query, "Validate" at the sign-off level.
+    void prepareEcQueryForm(QcForm &form);
+    // The open page's image name when it names a received page, else empty.
+    QString shownFaxImage() const;
+    // Fills imgSplitterSizes with two equal halves of the panes.
+    void fillImgSplitterSizes();
 };

@@ -10,6 +10,7 @@
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
 #include "fax/RawSelect.h"
+#include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "output/gui/DispForm.h"
@@ -393,6 +394,10 @@ void FaxTree::openFaxSelection()
         return;
     const int kind = faxMenu ? faxMenu->selectMode : 0;
     if (kind == 2) {
+        // Raw data entry is offered only to a user who may do it.
+        EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+        if (!perm || !perm->fax_raw_entry || perm->isDBReadOnly())
+            return;
         rawSelect->setSettings(faxSettings);
         slotFaxRawSelection();
         return;

@@ -364,8 +364,10 @@ void FaxView::setViewMode(bool view)
     const bool filed = faxItem && faxItem->getFaxStatus() != FAX_NEW;
     if (!view && filed)
         return;
+    // The page's own run switch: the study-wide one (whether the checks
+    // loaded and are on) belongs to every page and stays as it is.
     if (EdcEC *ec = EDC::getEcHandler(); ec && faxTree)
-        ec->setEcEnabled(view && faxItem && !filed ? (study && study->viewModeEc) : faxTree->runEditChecks);
+        ec->setPageChecksOn(view && faxItem && !filed ? (study && study->viewModeEc) : faxTree->runEditChecks);
     EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
     const bool readOnly = perm && perm->isDBReadOnly();
     for (FieldWidget *w : std::as_const(dataWidget->fieldWidgets)) {

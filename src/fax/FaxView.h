@@ -152,7 +152,12 @@ public:
     FaxKeyForm *keyForm = nullptr;
     bool printEnabled = false;
     bool viewOnly = false;
+    // The page holds changes not saved yet (the Faxes page reads and clears
+    // it after a save).
     bool pageOpen = false;
+    // The selection's pages must be signed with the password (set by the
+    // Faxes page from the list).
+    bool needPassword = false;
     bool blinded = false;
     bool autoResolveQueries = true;
     bool inPlateEnterChecks = false;

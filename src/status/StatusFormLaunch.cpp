@@ -244,13 +244,7 @@ void StatusForm::slotQcProbCodeSelected(int code)
 bool StatusForm::faxSelect(const QString &settings, int level, bool doEc)
 {
     // The Faxes page lists the new pages by the fax-selection settings.
-    bool listed = false;
-    if (!faxWin)
-        return false;
-    if (!QMetaObject::invokeMethod(faxWin, "selectByDatabaseStatus", Qt::DirectConnection, Q_RETURN_ARG(bool, listed),
-            Q_ARG(QString, settings), Q_ARG(int, level), Q_ARG(bool, doEc)))
-        return false;
-    return listed;
+    return faxWin && faxWin->selectByDatabaseStatus(settings, level, doEc);
 }
 
 void StatusForm::launchFaxView(int count)

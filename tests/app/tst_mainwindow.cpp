@@ -202,12 +202,6 @@ private slots:
         exit->trigger();
         QVERIFY(w->isVisible());
         w->dataForm->keepChanges = false;
-        if (view == 6) {
-            w->faxForm->keepChanges = true;
-            exit->trigger();
-            QVERIFY(w->isVisible());
-            w->faxForm->keepChanges = false;
-        }
         exit->trigger();
         QVERIFY(!w->isVisible());
         QVERIFY(!w->loginForm->isVisible());
@@ -272,15 +266,15 @@ private slots:
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("<b>Visit:</b> (none)")));
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("<b>Plate:</b> 3")));
         QCOMPARE(w->tabForm->currentIndex(), 6);
-        QCOMPARE(w->faxForm->lastOpened, QStringList({ "fax0001.tif", "0", "5" }));
+        QCOMPARE(w->faxForm->calls.last(), QStringLiteral("openFaxPage fax0001.tif 0 5"));
         // The fax view has the page again: none is in use in the data view.
         QCOMPARE(w->dataForm->faxPageInUse, QList<qint64>({ -1, -1, 0 }));
 
         // Back from the data view: the same fax page by its image, then nothing pending.
         w->slotSwitchToFaxPage(1001, -1, 3, 0, 9);
-        QCOMPARE(w->faxForm->lastOpened, QStringList({ "fax0001.tif", "-1", "9" }));
+        QCOMPARE(w->faxForm->calls.last(), QStringLiteral("openFaxPage fax0001.tif -1 9"));
         w->slotSwitchToFaxPage(1001, -1, 3, 0, 9);
-        QCOMPARE(w->faxForm->lastOpened, QStringList({ "-1", "-1", "-1", "-1", "-1" }));
+        QCOMPARE(w->faxForm->calls.last(), QStringLiteral("openFaxPage -1,-1,-1 -1 -1"));
     }
 
     void wrongComputerClockOpensViewOnly()

@@ -14,6 +14,7 @@
 #include "editcheck/gui/TraceForm.h"
 #include "entry/EDC.h"
 #include "fax/FaxForm.h"
+#include "fax/FaxTree.h"
 #include "lists/gui/ListForm.h"
 #include "login/EdcUserPerm.h"
 #include "login/gui/InputForm.h"
@@ -103,7 +104,7 @@ private slots:
             r->drfPath = QStringLiteral("/tmp/last.drf");
             r->preference2 = 5;
             r->preferLock = 1 << 22;
-            r->faxSelect = QStringLiteral("sel");
+            r->faxSelect = QStringLiteral("faxtask Weekly");
             r->binderState = 2;
             QVERIFY(r->save());
         }
@@ -112,14 +113,14 @@ private slots:
         QVERIFY(w->edcTask && w->ecTrigger);
         QCOMPARE(w->dataForm->edcTask, w->edcTask);
         QCOMPARE(w->dataForm->ecTrigger, w->ecTrigger);
-        QCOMPARE(w->faxForm->edcTask, w->edcTask);
+        QCOMPARE(w->faxForm->edcTask.data(), w->edcTask);
         QCOMPARE(w->batchEditForm->ecTrigger, w->ecTrigger);
         QCOMPARE(w->listForm->edcTask.data(), w->edcTask);
         QCOMPARE(w->reportForm->edcTask, w->edcTask);
         QCOMPARE(w->dataForm->drfPath, QStringLiteral("/tmp/last.drf"));
         QCOMPARE(w->listForm->drfPath, QStringLiteral("/tmp/last.drf"));
-        QCOMPARE(w->faxForm->faxSettings, QStringLiteral("sel"));
-        QCOMPARE(w->faxForm->pref2, 5);
+        QCOMPARE(w->faxForm->getFaxSettings(), QStringLiteral("faxtask Weekly"));
+        QCOMPARE(FaxForm::curr_prefer2, 5);
         QCOMPARE(w->dataForm->getBinderState(), 2);
         // The lock mask is not kept from the saved row.
         QVERIFY(w->dataForm->keyViewEnabled);
@@ -364,12 +365,12 @@ private slots:
         w->slotStudyReady(f.study.get());
         w->slotPreferChanged(0x42);
         QCOMPARE(w->dataForm->pref, 0x42);
-        QCOMPARE(w->faxForm->pref, 0x42);
+        QCOMPARE(FaxForm::curr_prefer, 0x42);
         QCOMPARE(w->listForm->pref, 0x42);
         QCOMPARE(w->queryForm->preference(), 0x42);
         QCOMPARE(w->rsnForm->preference(), 0x42);
         w->slotPrefer2Changed(9);
-        QCOMPARE(w->faxForm->pref2, 9);
+        QCOMPARE(FaxForm::curr_prefer2, 9);
     }
 
     void retrievalPathIsShared()
@@ -392,7 +393,7 @@ private slots:
         auto w = f.window();
         w->slotStudyReady(f.study.get());
         emit w->faxForm->ResolutionChanged(true);
-        QVERIFY(w->dataForm->highRes && w->listForm->highRes && w->faxForm->highRes);
+        QVERIFY(w->dataForm->highRes && w->listForm->highRes && w->faxForm->hdBtn->isChecked());
         QCOMPARE(w->imgSetting.isHD, 1);
     }
 
@@ -577,17 +578,17 @@ private slots:
         w->slotStudyReady(f.study.get());
         w->slotGotoEdcTab(6);
         w->dataForm->calls.clear();
-        w->faxForm->switchByBtn = w->faxForm->taskPerformed = true;
+        FaxForm::switch_by_btn = w->faxForm->faxTree->listActive = true;
         w->slotGotoEdcTab(2);
         QCOMPARE(w->dataForm->calls.first(), QStringLiteral("autoSelectAll 1"));
-        QVERIFY(w->faxForm->switchByBtn); // only the menu's switch is cleared
+        QVERIFY(FaxForm::isSwitchByBtn()); // only the menu's switch is cleared
 
         w->slotGotoEdcTab(6);
         w->dataForm->calls.clear();
-        w->faxForm->switchByMenu = true;
+        FaxForm::switch_by_menu = true;
         w->slotGotoEdcTab(2);
         QCOMPARE(w->dataForm->calls.first(), QStringLiteral("autoSelectAll 2"));
-        QVERIFY(!w->faxForm->switchByBtn && !w->faxForm->switchByMenu);
+        QVERIFY(!FaxForm::isSwitchByBtn() && !FaxForm::isSwitchByMenu());
     }
 
     void escapeLeavesFullScreen()

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "entry/EdcWork.h"
+
+#include <QCoreApplication>
+#include <QList>
+#include <QPixmap>
+#include <QString>
+
+class DataView;
+class DispForm;
+class EmailForm;
+class FieldWidget;
+class MediaStack;
+class QAbstractScrollArea;
+class QRect;
+class Study;
+class QLineEdit;
+class QObject;
+class QPushButton;
+class QToolButton;
+class QWidget;
+class QcForm;
+class RSN_record;
+class ReasonForm;
+class Record;
+class ReplyQuery;
+struct qcedit_data;
+
+// What the two tab pages over a plate's fields (the Data page DataForm and
+// the Faxes page FaxForm) do alike with a field's queries and reasons, the
+// help line and the focus along the save buttons. Each page makes its own
+// dialogs, connects them to its own slots and passes in its work mode and
+// level; the steps here are the same for both.
+class PageFormShared
+{
+    Q_DECLARE_TR_FUNCTIONS(PageFormShared)
+public:
+    // ---- titles ----
+    // The name of the edit check that is running.
+    static QString runningCheck();
+    // "Ostrella - <built-in>: <running check>".
+    static QString ecTitle(const QString &builtin);
+    // The reason dialog an edit check opens.
+    static QString ecReasonTitle();
+    // The problem code option (key 14) of the query-editing built-in; 0 when
+    // the options hold none.
+    static int editedProblem(const qcedit_data *options);
+
+    // ---- the edit checks' dialogs (made, connected and given the work
+    // mode and level by the page) ----
+    static bool ecAddQuery(QcForm &form, FieldWidget *w, Record *r, int code, const QString &text, int type, int use,
+        const QString &note, const QString &builtin);
+    // The reply dialog saves at once without showing itself.
+    static bool ecReplyQuery(ReplyQuery &reply, FieldWidget *w, Record *r, int code, const QString &text, int type,
+        int use, const QString &note, const QString &builtin);
+    static bool ecModifyQuery(
+        QcForm &form, FieldWidget *w, Record *r, const qcedit_data *options, const QString &builtin, bool ask);
+    static bool ecDeleteQuery(QcForm &form, FieldWidget *w, int code, Record *r, const QString &builtin, bool ask);
+    // The reason text saved, or empty.
+    static QString ecAddReason(
+        ReasonForm &form, FieldWidget *w, Record *r, EDC_Work mode, int level, const QString &text, bool ask);
+
+    // ---- the user's dialogs; the query panel moves to the code the
+    // dialog worked on when it saved ----
+    static void runQueryDialog(
+        QcForm *form, DataView *queries, EDC_Work mode, int level, FieldWidget *w, Record *r, int qcMode, int code);
+    static void runReplyDialog(
+        ReplyQuery &reply, DataView *queries, EDC_Work mode, int level, FieldWidget *w, Record *r, int code);
+    static void runReasonDialog(
+        ReasonForm *form, DataView *queries, EDC_Work mode, int level, FieldWidget *w, Record *r, int code);
+    // The reply button of a query or reason panel: enabled or not, and
+    // "Permission denied" with the crossed circle when the user may not.
+    static void setReplyPermission(DataView *panel, bool enable, bool allowed, const QString &tip);
+    static QPixmap crossedCircle(const QWidget *w);
+
+    // ---- deleting a reason ----
+    // The confirmation's message for the field; `revertNote` adds the line
+    // on the auto-resolved query.
+    static QString reasonDeletionMessage(FieldWidget *w, bool revertNote);
+    // Whether a reason of field `n` can be deleted: one in the stored record
+    // or the working copy that is not deleted already.
+    static bool hasDeletableReason(Record *r, int n);
+    // Marks the reason of field `n` deleted in the working copy: a copy of
+    // the stored reason (taken from the stored record) carries the deletion,
+    // or else the copy's own reason; the queries of the field it resolved
+    // go back to their status. Returns the deleted reason, or null.
+    static RSN_record *deleteReason(Record *r, int n, int studyNumber);
+    // Asks the confirmation of a deletion.
+    static bool confirmReasonDeletion(QWidget *parent, const QString &message);
+
+    // ---- the help line ----
+    // Shows `text` in the help line; an edit check's help ("EC_HELP:" and
+    // the help) also goes to the help window, made on first use. Returns
+    // whether it was an edit check's help, with the help in `help`.
+    static bool showHelp(const QString &text, QWidget *page, DispForm *&helpWin, EmailForm *mail, QToolButton *icon,
+        QLineEdit *line, QString &help);
+    // What a one-line display shows of a text that may be HTML.
+    static QString plainText(const QString &text);
+
+    // ---- the focus along the save buttons ----
+    // Leaves the field with the focus (clearing the editor's focus when
+    // asked) while keeping the edit-check direction.
+    static void releaseFieldFocus(bool clearFocus);
+    // The button the focus goes to from `from` along the final, incomplete
+    // and pending buttons, disabled ones skipped; null to leave the buttons
+    // (to the first field forwards, the last backwards). `known` tells
+    // whether `from` is one of the three.
+    static QPushButton *saveButtonStep(
+        QObject *from, bool forward, QPushButton *final, QPushButton *incomplete, QPushButton *pending, bool &known);
+
+    // ---- the page image beside the entry view ----
+    // After a switch of resolution: the received page shown beside the entry
+    // view (`record`'s, while `mediaShown`) is fetched again at the new
+    // resolution and shown with the page's blinded rectangles covered.
+    static void refetchAtResolution(
+        Study *study, bool high, Record *record, bool mediaShown, MediaStack *media, QList<QRect> *blinded);
+    // The page image scrolled to its top or its bottom; false when the view
+    // or its vertical scroll bar is not shown.
+    static bool scrollImage(QAbstractScrollArea *view, bool top);
+    // Full screen keeps only the media pane: the save row, the side panes
+    // and the entry view go (`canvasShown` remembers whether the entry view
+    // showed) and the media pane loses its margins.
+    static void hideForFullScreen(QWidget *buttons, QWidget *side, QWidget *canvas, QWidget *media, bool &canvasShown);
+    // And back.
+    static void showAfterFullScreen(QWidget *buttons, QWidget *side, QWidget *canvas, QWidget *media, bool canvasShown);
+};

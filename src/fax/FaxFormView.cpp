@@ -1,0 +1,417 @@
+// The Faxes page's image and layout controls: the media pane and its
+// button, full screen, the resolution switch, the image review openers, the
+// page and field properties, the scroll shortcuts and the focus cycle
+// through the fields and the save buttons.
+#include "fax/FaxForm.h"
+
+#include "app/FaxMenu.h"
+#include "dataview/CrfView.h"
+#include "dataview/PageFormShared.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "fax/FaxView.h"
+#include "fax/ReviewForm.h"
+#include "media/gui/MediaStack.h"
+#include "model/Field.h"
+#include "model/Record.h"
+#include "util/TextFunctions.h"
+#include "widgets/FocusKeys.h"
+
+#include <QKeyEvent>
+#include <QLayout>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QSplitterHandle>
+
+namespace {
+
+// Preference bits of the page layout.
+constexpr int PrefToggle = 0x1;
+constexpr int PrefStickyToggle = 0x10000;
+constexpr int PrefSideBySide = 0x2 | 0x4000000;
+constexpr int PrefAboveBelow = 0x4 | 0x8000000;
+constexpr int PrefFollowMedia = 0x20;
+// The second mask's bit: review the images of a page once it has loaded.
+constexpr int Pref2ReviewOnLoad = 0x1;
+
+bool isTabKey(const QEvent *e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent *>(e)->key();
+    return key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+
+} // namespace
+
+void FaxForm::makeReviewForm()
+{
+    reviewForm = new ReviewForm(mediaManager, this);
+    reviewForm->setStudy(study);
+    connect(reviewForm, &ReviewForm::ImageReviewed, this, &FaxForm::slotImageReviewed);
+    connect(reviewForm, &ReviewForm::ImagesDeleted, this, &FaxForm::slotImagesDeleted);
+    connect(reviewForm, &ReviewForm::ImageKeyChanged, this, &FaxForm::slotImageKeyChanged);
+}
+
+// ---- scrolling and full screen ----
+
+bool FaxForm::scrollFaxImage(bool top)
+{
+    return PageFormShared::scrollImage(crfView, top);
+}
+
+void FaxForm::slotFullScreen()
+{
+    if (window()->isFullScreen())
+        slotExitFullScreen();
+    else
+        slotEnterFullScreen();
+}
+
+void FaxForm::slotEnterFullScreen()
+{
+    if (window()->isFullScreen()) {
+        slotExitFullScreen();
+        return;
+    }
+    PageFormShared::hideForFullScreen(btnFm, recQryRsnSplitter, imgFm, crfFm, is_imgFm_visible);
+    emit EnterFullScreen();
+}
+
+void FaxForm::slotExitFullScreen()
+{
+    if (!window()->isFullScreen())
+        return;
+    emit ExitFullScreen();
+    PageFormShared::showAfterFullScreen(btnFm, recQryRsnSplitter, imgFm, crfFm, is_imgFm_visible);
+}
+
+// ---- resolution ----
+
+void FaxForm::slotSwitchResolution()
+{
+    const bool high = hdBtn->isChecked();
+    hdBtn->setIcon(faxIcon(high ? IconHDUnavailable : IconSD));
+    emit ResolutionChanged(high);
+    // The page fetched again keeps its blinded fields covered.
+    PageFormShared::refetchAtResolution(study, high, currentItem ? currentItem->getRecord() : nullptr,
+        !crfFm->isHidden(), mediaStack, faxView->blindList());
+    if (high)
+        hdBtn->setIcon(faxIcon(is_hd300_available ? IconHD : IconHDUnavailable));
+}
+
+void FaxForm::slotChangeHDIcon(bool available)
+{
+    is_hd300_available = available;
+    if (hdBtn->isChecked())
+        hdBtn->setIcon(faxIcon(available ? IconHD : IconHDUnavailable));
+}
+
+void FaxForm::setResolution(bool hd)
+{
+    const QSignalBlocker quiet(hdBtn);
+    hdBtn->setChecked(hd);
+    hdBtn->setIcon(faxIcon(hd ? IconHDUnavailable : IconSD));
+}
+
+// A page the fax view changed is shown again, its blinded fields covered.
+void FaxForm::slotRefreshCRF(const QString &name)
+{
+    if (crfView)
+        mediaStack->viewMedia(name, faxView->blindList());
+}
+
+// ---- the media pane ----
+
+QString FaxForm::shownFaxImage() const
+{
+    return currentItem ? currentItem->text(FaxTreeItem::ColName) : QString();
+}
+
+void FaxForm::fillImgSplitterSizes()
+{
+    imgSplitterSizes.clear();
+    int total = 0;
+    if (curr_prefer & PrefAboveBelow)
+        total = imgFm->width() + crfFm->width();
+    else if (curr_prefer & PrefSideBySide)
+        total = imgFm->height() + crfFm->height();
+    else
+        total = imgSplitter->orientation() == Qt::Vertical ? imgFm->height() + crfFm->height()
+                                                           : imgFm->width() + crfFm->width();
+    // Only the proportion counts; a pane not laid out yet still gets its half.
+    const int half = qMax(total / 2, 1);
+    imgSplitterSizes << half << half;
+}
+
+void FaxForm::slotChangeImageIcon(bool available)
+{
+    // Checking the button here is no click: the pane follows below.
+    if (available) {
+        imgBtn->setIcon(faxIcon(IconImage));
+        if ((curr_prefer & PrefFollowMedia) && !imgBtn->isChecked())
+            imgBtn->setChecked(true);
+        if (imgBtn->isChecked() && crfFm->isHidden())
+            crfFm->show();
+        return;
+    }
+    imgBtn->setIcon(faxIcon(IconNone));
+    if ((curr_prefer & (PrefToggle | PrefFollowMedia)) && imgFm->isHidden())
+        imgFm->show();
+    if (curr_prefer & PrefToggle) {
+        imgBtn->setChecked(false);
+        if (!crfFm->isHidden())
+            crfFm->hide();
+    }
+    if (!crfFm->isHidden()) {
+        if (curr_prefer & PrefFollowMedia) {
+            imgBtn->setChecked(false);
+            crfFm->hide();
+        } else if (!imgBtn->isChecked()) {
+            imgBtn->setChecked(true);
+        }
+    }
+}
+
+void FaxForm::slotImgBtn()
+{
+    if (imgBtn->isChecked()) {
+        if (curr_prefer & (PrefToggle | PrefStickyToggle)) {
+            // One pane at a time: the image takes the page canvas's place.
+            faxTree->setFocus(Qt::OtherFocusReason);
+            crfFm->show();
+            imgFm->hide();
+            imgSplitter->setSizes({ 0, 100 });
+        } else {
+            if (imgSplitterSizes.isEmpty())
+                fillImgSplitterSizes();
+            imgSplitter->setSizes(imgSplitterSizes);
+            imgFm->show();
+            crfFm->show();
+        }
+        if (currentItem)
+            mediaStack->viewMedia(shownFaxImage(), faxView->blindList());
+        return;
+    }
+    if (imgSplitter->count() > 1)
+        if (QSplitterHandle *handle = imgSplitter->handle(1))
+            handle->hide();
+    imgFm->show();
+    crfFm->hide();
+    imgSplitter->setSizes({ 100, 0 });
+    if (FieldWidget *f = EDC::currentField())
+        if (QWidget *editor = f->widget())
+            editor->setFocus(Qt::OtherFocusReason);
+}
+
+// ---- reviewing the page's images ----
+
+void FaxForm::slotShowReviewNewFax()
+{
+    rvwBtn->hide();
+    if (faxMenu)
+        faxMenu->setEnablePageReview(false);
+    if (!currentItem || !reviewForm || currentItem->reviewImage.isEmpty())
+        return;
+    rvwBtn->setText(QString::number(currentItem->reviewImages.size() + 1));
+    rvwBtn->show();
+    if (faxMenu)
+        faxMenu->setEnablePageReview(true);
+}
+
+void FaxForm::slotPageReview()
+{
+    if (!reviewForm || !currentItem || rvwBtn->isHidden())
+        return;
+    mediaStack->stopPlayer();
+    if (currentItem->getFaxStatus() != FAX_NEW) {
+        reviewForm->setRecord(currentItem->getRecord(), EDC_WORK_EDIT, 1);
+        reviewForm->exec();
+    } else if (!currentItem->reviewImage.isEmpty()) {
+        const QString page = currentItem->rawEntry ? QString() : currentItem->text(FaxTreeItem::ColName);
+        reviewForm->setImageAction(false, false);
+        reviewForm->setImageList(page, currentItem->reviewImage, currentItem->reviewImages, currentItem->reviewTexts);
+        reviewForm->exec();
+    }
+    crfView->updateViewport();
+}
+
+void FaxForm::slotReviewOnLoaded()
+{
+    reviewOnLoaded = true;
+    if (curr_prefer2 & Pref2ReviewOnLoad)
+        slotPageReview();
+}
+
+void FaxForm::slotOpenNewPageOnKeyChange(FaxTreeItem *item, const QString &imageName)
+{
+    if (!item || !faxTree->openFaxPage(item->text(FaxTreeItem::ColName)))
+        return;
+    if (!reviewForm || !currentItem || !isFaxImage(imageName))
+        return;
+    reviewForm->setRecord(currentItem->getRecord(), EDC_WORK_EDIT, 1);
+    reviewForm->setReview(imageName);
+    reviewForm->exec();
+}
+
+void FaxForm::slotImageKeyChanged(const QString &imageName, qint64 pid, int visit, int plate, bool primary)
+{
+    if (currentItem)
+        faxTree->updateFaxStatus(imageName, pid, visit, plate, primary);
+}
+
+void FaxForm::slotImagesDeleted(const QStringList &names)
+{
+    if (currentItem)
+        faxTree->updateFaxStatus(names, FAX_DONE);
+}
+
+// ---- properties ----
+
+void FaxForm::slotPageProperty()
+{
+    if (!currentItem)
+        return;
+    const QString id = currentItem->text(FaxTreeItem::ColId);
+    const QString visit = currentItem->text(FaxTreeItem::ColVisit);
+    const QString plate = currentItem->text(FaxTreeItem::ColPlate);
+    // A new page whose keys are not all read yet has no properties.
+    if (id.isEmpty() || visit.isEmpty() || plate.isEmpty())
+        return;
+    emit PageProperty(id.toLongLong(), visit.toInt(), plate.toInt());
+}
+
+void FaxForm::slotFieldProperty()
+{
+    if (!currentItem)
+        return;
+    const QString plate = currentItem->text(FaxTreeItem::ColPlate);
+    FieldWidget *w = EDC::currentField();
+    if (plate.isEmpty() || !w || !w->getField())
+        return;
+    emit FieldProperty(plate.toInt(), int(w->getField()->getNumber(true)));
+}
+
+// ---- the focus between the fields and the save buttons ----
+
+namespace {
+
+QPushButton *firstEnabled(std::initializer_list<QPushButton *> buttons)
+{
+    for (QPushButton *b : buttons)
+        if (b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+void FaxForm::slotFocusNextSetButton()
+{
+    if (!faxSetFm->isHidden())
+        nextSetBtn->setFocus(Qt::OtherFocusReason);
+}
+
+void FaxForm::slotFocusPrevSetButton()
+{
+    if (!faxSetFm->isHidden())
+        prevSetBtn->setFocus(Qt::OtherFocusReason);
+}
+
+void FaxForm::slotFocusOutFirstField()
+{
+    PageFormShared::releaseFieldFocus(true);
+    if (QPushButton *target = firstEnabled({ finalBtn, incompleteBtn, pendingBtn }))
+        target->setFocus(Qt::OtherFocusReason);
+    else
+        emit FocusInLastField();
+}
+
+void FaxForm::slotFocusOutLastField()
+{
+    // A field an edit check moved to keeps its focus.
+    PageFormShared::releaseFieldFocus(!EDC::isEcMoveField());
+    if (QPushButton *target = firstEnabled({ finalBtn, incompleteBtn, pendingBtn })) {
+        QScrollBar *bar = faxView->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        target->setFocus(Qt::OtherFocusReason);
+    } else {
+        emit FocusInFirstField();
+    }
+}
+
+void FaxForm::moveFocusFrom(QObject *button, bool forward)
+{
+    auto *from = qobject_cast<QWidget *>(button);
+    if (!from)
+        return;
+    bool known = false;
+    QPushButton *next = PageFormShared::saveButtonStep(from, forward, finalBtn, incompleteBtn, pendingBtn, known);
+    if (next) {
+        next->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    if (!known)
+        return;
+    // Off the buttons: on to the first field, or back to the last.
+    from->clearFocus();
+    EDC::setEcDirection(forward ? 1 : -1);
+    if (forward)
+        emit FocusInFirstField();
+    else
+        emit FocusInLastField();
+}
+
+// Return or Enter on a save button moves the focus on; a button is pressed
+// by a click, Space, its mnemonic or the Page menu.
+bool FaxForm::eventFilter(QObject *watched, QEvent *e)
+{
+    for (int i = 0; i < 2 && i < imgSplitter->count(); ++i) {
+        if (watched == imgSplitter->handle(i)) {
+            if (e->type() == QEvent::MouseButtonRelease)
+                imgSplitterSizes = imgSplitter->sizes();
+            return false;
+        }
+    }
+    const bool isSaveButton = watched == finalBtn || watched == incompleteBtn || watched == pendingBtn;
+    if (watched == statusMesg && statusMesg->text().contains(tr("click here"))) {
+        // "Fix keys or click here to load existing record".
+        if (e->type() == QEvent::MouseButtonPress)
+            faxView->doAutoDupResolve();
+        return false;
+    }
+    if (watched == nextSetBtn || watched == prevSetBtn) {
+        if (isTabKey(e)) {
+            faxTree->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+        return false;
+    }
+    if (watched == faxTree) {
+        if (!isTabKey(e))
+            return false;
+        if (faxView->isVisible()) {
+            if (FieldWidget *f = EDC::currentField()) {
+                // A choice field gives up its focus first.
+                if (int(f->getType()) == 5)
+                    f->clearFocus();
+                if (QWidget *editor = f->widget())
+                    editor->setFocus(Qt::TabFocusReason);
+            } else {
+                faxView->slotFocusInFirstField();
+            }
+        }
+        return true;
+    }
+    if (isSaveButton && e->type() == QEvent::KeyPress) {
+        if (const int step = focusStep(static_cast<QKeyEvent *>(e))) {
+            moveFocusFrom(watched, step > 0);
+            return true;
+        }
+    }
+    if ((isSaveButton || watched == statusMesg) && (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut))
+        drawSaveButtonIcon();
+    return ViewPage::eventFilter(watched, e);
+}
