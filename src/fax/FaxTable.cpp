@@ -374,18 +374,10 @@ void FaxTable::selectByFax()
     busy = true;
     const QString fax = current->getRaster().left(9);
     const int state = current->lockState;
-    QList<FaxData *> pages;
     int first = -1;
     int last = -1;
-    for (int r = 0; r < rowCount(); ++r) {
-        FaxData *page = getRecord(r);
-        if (page->lockState != state || page->getRaster().left(9) != fax)
-            continue;
-        insertAsc(&pages, page);
-        if (first < 0)
-            first = r;
-        last = r;
-    }
+    QList<FaxData *> pages = pagesInState(state, fax, &first, &last);
+    sortByRaster(&pages);
     if (state == FaxData::Free) {
         if (claim(&pages, false))
             changedRows(first, last);
@@ -397,24 +389,32 @@ void FaxTable::selectByFax()
     emit FaxSelected(selectedCount > 0);
 }
 
+// The pages in one lock state, of one fax when a fax name is given, in row
+// order, with the first and last of their rows.
+QList<FaxData *> FaxTable::pagesInState(int state, const QString &fax, int *first, int *last) const
+{
+    QList<FaxData *> pages;
+    for (int r = 0; r < rowCount(); ++r) {
+        FaxData *page = getRecord(r);
+        if (page->lockState != state || (!fax.isEmpty() && page->getRaster().left(9) != fax))
+            continue;
+        pages.append(page);
+        if (*first < 0)
+            *first = r;
+        *last = r;
+    }
+    return pages;
+}
+
 bool FaxTable::selectAllFax()
 {
     if (busy)
         return false;
     busy = true;
     shiftRows.clear();
-    QList<FaxData *> pages;
     int first = -1;
     int last = -1;
-    for (int r = 0; r < rowCount(); ++r) {
-        FaxData *page = getRecord(r);
-        if (page->lockState != FaxData::Free)
-            continue;
-        pages.append(page);
-        if (first < 0)
-            first = r;
-        last = r;
-    }
+    QList<FaxData *> pages = pagesInState(FaxData::Free, QString(), &first, &last);
     if (!pages.isEmpty()) {
         // The same order as insertion by name, without moving every entry
         // on a long list sorted newest first.
@@ -432,18 +432,9 @@ bool FaxTable::deselectAllFax()
         return false;
     busy = true;
     shiftRows.clear();
-    QList<FaxData *> pages;
     int first = -1;
     int last = -1;
-    for (int r = 0; r < rowCount(); ++r) {
-        FaxData *page = getRecord(r);
-        if (page->lockState != FaxData::Selected)
-            continue;
-        pages.append(page);
-        if (first < 0)
-            first = r;
-        last = r;
-    }
+    QList<FaxData *> pages = pagesInState(FaxData::Selected, QString(), &first, &last);
     if (!pages.isEmpty()) {
         release(&pages);
         changedRows(first, last);

@@ -110,6 +110,7 @@ private:
     bool claim(QList<FaxData *> *pages, bool waitCursor);
     void release(QList<FaxData *> *pages);
     void changedRows(int first, int last);
+    QList<FaxData *> pagesInState(int state, const QString &fax, int *first, int *last) const;
     void forgetPages();
     // Gives back the checked pages without waiting (the table is going).
     void sendRelease();
