@@ -1,6 +1,7 @@
 #include "fax/FaxLevelItems.h"
 
 #include "login/EdcUserPerm.h"
+#include "model/Plate.h"
 #include "model/Study.h"
 
 namespace {
@@ -31,4 +32,17 @@ QStringList faxSignOffItems(const Study *study)
 int faxLevelOfItem(const QString &item)
 {
     return item.section(QLatin1String(" - "), 0, 0).trimmed().toInt();
+}
+
+QStringList faxPlateLookupRows(const Study *study)
+{
+    QStringList rows;
+    if (!study)
+        return rows;
+    const EdcUserPerm *perm = study->getUserPerm();
+    for (const Plate *p : study->getPlateListByValue(false))
+        if (perm && perm->isPlateVisible(p->number))
+            rows.append(QString::asprintf("%03d - ", int(p->number)) + p->description);
+    rows.sort();
+    return rows;
 }

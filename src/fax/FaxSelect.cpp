@@ -565,18 +565,7 @@ void FaxSelect::slotPlateLookup()
     if (!study)
         return;
     QLineEdit *field = manualMode ? plateValm : plateVal;
-    const EdcUserPerm *perm = study->getUserPerm();
-    QStringList rows;
-    for (const Plate *p : study->getPlateListByValue(false))
-        if (perm && perm->isPlateVisible(p->number))
-            rows.append(QString::asprintf("%03d - ", int(p->number)) + p->description);
-    rows.sort();
-    LookForm look(this, true);
-    look.addValueList(rows, true);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Pages..."));
-    look.move(field->mapToGlobal(QPoint(field->width(), 0)));
-    connect(&look, &LookForm::ValueSelected, this, &FaxSelect::slotPlateValueSelected);
-    look.exec();
+    runFaxLookup(this, field, faxPlateLookupRows(study), tr(" - Pages..."), this, &FaxSelect::slotPlateValueSelected);
 }
 
 void FaxSelect::slotPlateValueSelected(const QString &value)
@@ -591,12 +580,8 @@ void FaxSelect::slotVisitLookup()
 {
     if (!study)
         return;
-    LookForm look(this, true);
-    look.addValueList(study->visitMap.getRangeLabels(), true);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Visits..."));
-    look.move(visitValm->mapToGlobal(QPoint(visitValm->width(), 0)));
-    connect(&look, &LookForm::ValueSelected, this, &FaxSelect::slotVisitValueSelected);
-    look.exec();
+    runFaxLookup(this, visitValm, study->visitMap.getRangeLabels(), tr(" - Visits..."), this,
+        &FaxSelect::slotVisitValueSelected);
 }
 
 void FaxSelect::slotVisitValueSelected(const QString &value)

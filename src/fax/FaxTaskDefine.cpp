@@ -662,30 +662,16 @@ void FaxTaskDefine::slotPlateLookup()
 {
     if (!study)
         return;
-    const EdcUserPerm *perm = study->getUserPerm();
-    QStringList rows;
-    for (const Plate *p : study->getPlateListByValue(false))
-        if (perm && perm->isPlateVisible(p->number))
-            rows.append(QString::asprintf("%03d - ", int(p->number)) + p->description);
-    rows.sort();
-    LookForm look(msg_parent, true);
-    look.addValueList(rows, true);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Pages..."));
-    look.move(plateVal->mapToGlobal(QPoint(plateVal->width(), 0)));
-    connect(&look, &LookForm::ValueSelected, this, &FaxTaskDefine::slotPlateValueSelected);
-    look.exec();
+    runFaxLookup(msg_parent, plateVal, faxPlateLookupRows(study), tr(" - Pages..."), this,
+        &FaxTaskDefine::slotPlateValueSelected);
 }
 
 void FaxTaskDefine::slotVisitLookup()
 {
     if (!study)
         return;
-    LookForm look(msg_parent, true);
-    look.addValueList(study->visitMap.getRangeLabels(), true);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Visits..."));
-    look.move(visitVal->mapToGlobal(QPoint(visitVal->width(), 0)));
-    connect(&look, &LookForm::ValueSelected, this, &FaxTaskDefine::slotVisitValueSelected);
-    look.exec();
+    runFaxLookup(msg_parent, visitVal, study->visitMap.getRangeLabels(), tr(" - Visits..."), this,
+        &FaxTaskDefine::slotVisitValueSelected);
 }
 
 void FaxTaskDefine::roleLookup(QLineEdit *field, bool owner)

@@ -289,13 +289,9 @@ void RawSelect::slotVisitLookup()
 {
     if (!study)
         return;
-    LookForm look(this, true);
-    look.addValueList(study->visitMap.getRangeLabels(), true);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Assessments..."));
-    look.move(vstVal->mapToGlobal(QPoint(vstVal->width(), 0)));
-    connect(&look, &LookForm::ValueSelected, this, &RawSelect::slotVisitValueSelected);
     vstVal->setFocus();
-    look.exec();
+    runFaxLookup(this, vstVal, study->visitMap.getRangeLabels(), tr(" - Assessments..."), this,
+        &RawSelect::slotVisitValueSelected);
 }
 
 void RawSelect::slotVisitValueSelected(const QString &value)
@@ -308,19 +304,8 @@ void RawSelect::slotPlateLookup()
 {
     if (!study)
         return;
-    const EdcUserPerm *perm = study->getUserPerm();
-    QStringList rows;
-    for (const Plate *p : study->getPlateListByValue(false))
-        if (perm && perm->isPlateVisible(p->number))
-            rows.append(QString::asprintf("%03d - ", int(p->number)) + p->description);
-    rows.sort();
-    LookForm look(this, true);
-    look.addValueList(rows, true);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Plates..."));
-    look.move(pltVal->mapToGlobal(QPoint(pltVal->width(), 0)));
-    connect(&look, &LookForm::ValueSelected, this, &RawSelect::slotPlateValueSelected);
     pltVal->setFocus();
-    look.exec();
+    runFaxLookup(this, pltVal, faxPlateLookupRows(study), tr(" - Plates..."), this, &RawSelect::slotPlateValueSelected);
 }
 
 void RawSelect::slotPlateValueSelected(const QString &value)
