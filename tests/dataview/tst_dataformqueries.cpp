@@ -115,36 +115,9 @@ struct QueryPage
         return c ? c->findFieldWidget(position) : nullptr;
     }
 
-    QC_record *savedQuery(int code, int status = 1)
-    {
-        QC_record *q = qcfixture::query(7, code, status);
-        q->name = QStringLiteral("Weight");
-        q->value = QStringLiteral("5");
-        record->addQC(q);
-        return q;
-    }
-    // A query of field 7 in the working copy that a change resolved by the
-    // method (2: a reason), holding the status it had before.
-    QC_record *resolvedQuery(int code, int method)
-    {
-        QC_record *q = qcfixture::query(7, code, 0);
-        q->resolveMethod = method;
-        q->savedStatus = 1;
-        q->resolved = QStringLiteral("mo 26/04/03 09:00:00");
-        work()->addQC(q);
-        return q;
-    }
-    RSN_record *reason(Record *r, const QString &text)
-    {
-        auto *rsn = new RSN_record(7);
-        rsn->setKeys(1001, 1, 2);
-        rsn->status = 1;
-        rsn->setText(text);
-        rsn->created = QStringLiteral("mo 26/04/01 09:00:00");
-        rsn->modified = QStringLiteral("mo 26/04/02 09:00:00");
-        r->addRSN(rsn);
-        return rsn;
-    }
+    QC_record *savedQuery(int code, int status = 1) { return qcfixture::savedQuery(record.get(), code, status); }
+    QC_record *resolvedQuery(int code, int method) { return qcfixture::resolvedQuery(work(), code, method); }
+    RSN_record *reason(Record *r, const QString &text) { return qcfixture::reason(r, text); }
     QC_record *workQuery(int code) const { return work() ? work()->getQC2(7, code) : nullptr; }
 };
 

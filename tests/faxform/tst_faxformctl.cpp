@@ -47,18 +47,7 @@ namespace {
 // only at the given levels.
 void grantWriteLevels(Study &study, const QString &writeLevels)
 {
-    study.number = 254;
-    delete study.userPerm;
-    study.userPerm = new EdcUserPerm(&study, QStringLiteral("jo"));
-    const QString xml = QStringLiteral(
-        "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>jo</USER><STUDYID>254</STUDYID>"
-        "<NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS><PLATES>*</PLATES>"
-        "<DATA>1,2,3,4</DATA><QC>1,2,3,4,5</QC><REASON>1,2,3,4</REASON><GETLEVELS>0-7</GETLEVELS>"
-        "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>%1</WRITELEVELS><OSTTABS>1-31</OSTTABS></PERMREC></VESSARO>")
-                            .arg(writeLevels);
-    QString error;
-    study.getUserPerm()->loadXml(xml.toUtf8(), false, error, nullptr);
-    VXdateTime::setClockForTests(QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0)));
+    qcfixture::grant(study, true, QStringLiteral("1,2,3,4,5"), writeLevels);
 }
 
 // The Faxes page with one received page open: plate 1 of patient 1001 at
@@ -136,36 +125,9 @@ struct FaxPage
         return c ? c->findFieldWidget(position) : nullptr;
     }
     QC_record *workQuery(int code) const { return work() ? work()->getQC2(7, code) : nullptr; }
-    QC_record *savedQuery(int code)
-    {
-        QC_record *q = qcfixture::query(7, code, 1);
-        q->name = QStringLiteral("Weight");
-        q->value = QStringLiteral("5");
-        record()->addQC(q);
-        return q;
-    }
-    RSN_record *reason(Record *r, const QString &text)
-    {
-        auto *rsn = new RSN_record(7);
-        rsn->setKeys(1001, 1, 2);
-        rsn->status = 1;
-        rsn->setText(text);
-        rsn->created = QStringLiteral("mo 26/04/01 09:00:00");
-        rsn->modified = QStringLiteral("mo 26/04/02 09:00:00");
-        r->addRSN(rsn);
-        return rsn;
-    }
-    // A query of field 7 in the working copy that a change resolved by the
-    // method (2: a reason), holding the status it had before.
-    QC_record *resolvedQuery(int code, int method)
-    {
-        QC_record *q = qcfixture::query(7, code, 0);
-        q->resolveMethod = method;
-        q->savedStatus = 1;
-        q->resolved = QStringLiteral("mo 26/04/03 09:00:00");
-        work()->addQC(q);
-        return q;
-    }
+    QC_record *savedQuery(int code) { return qcfixture::savedQuery(record(), code); }
+    RSN_record *reason(Record *r, const QString &text) { return qcfixture::reason(r, text); }
+    QC_record *resolvedQuery(int code, int method) { return qcfixture::resolvedQuery(work(), code, method); }
     bool iconIs(const QIcon &icon, FaxForm::FaxIcon which, QSize size) const
     {
         return icon.pixmap(size).toImage() == FaxForm::faxIcon(which).pixmap(size).toImage();

@@ -6,6 +6,7 @@
 #include "login/EdcUserPerm.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
+#include "model/RsnRecord.h"
 #include "model/Study.h"
 #include "model/VXdateTime.h"
 
@@ -20,8 +21,10 @@ inline QString now()
     return QStringLiteral("??? 26/05/01 12:00:00");
 }
 
-// detail: the right to see a query's detailed status (tab right 26).
-inline void grant(Study &study, bool detail, const QString &qcRights = QStringLiteral("1,2,3,4,5"))
+// detail: the right to see a query's detailed status (tab right 26);
+// writeLevels: the levels the user writes (and so signs off) at.
+inline void grant(Study &study, bool detail, const QString &qcRights = QStringLiteral("1,2,3,4,5"),
+    const QString &writeLevels = QStringLiteral("0-7"))
 {
     study.number = 254;
     delete study.userPerm;
@@ -30,8 +33,8 @@ inline void grant(Study &study, bool detail, const QString &qcRights = QStringLi
         "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>jo</USER><STUDYID>254</STUDYID>"
         "<NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS><PLATES>*</PLATES>"
         "<DATA>1,2,3,4</DATA><QC>%1</QC><REASON>1,2,3,4</REASON><GETLEVELS>0-7</GETLEVELS>"
-        "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>0-7</WRITELEVELS><OSTTABS>%2</OSTTABS></PERMREC></VESSARO>")
-                            .arg(qcRights, detail ? QStringLiteral("1-31") : QStringLiteral("1-25"));
+        "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>%3</WRITELEVELS><OSTTABS>%2</OSTTABS></PERMREC></VESSARO>")
+                            .arg(qcRights, detail ? QStringLiteral("1-31") : QStringLiteral("1-25"), writeLevels);
     QString error;
     study.getUserPerm()->loadXml(xml.toUtf8(), false, error, nullptr);
     VXdateTime::setClockForTests(QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0)));
@@ -57,6 +60,41 @@ inline QC_record *query(unsigned int field, int problem, int status, int level =
     q->created = QStringLiteral("mo 26/04/01 09:00:00");
     q->modified = QStringLiteral("mo 26/04/02 09:00:00");
     return q;
+}
+
+// A stored query of field 7 ("Weight", value 5) added to the record.
+inline QC_record *savedQuery(Record *record, int code, int status = 1)
+{
+    QC_record *q = query(7, code, status);
+    q->name = QStringLiteral("Weight");
+    q->value = QStringLiteral("5");
+    record->addQC(q);
+    return q;
+}
+
+// A query of field 7 in the working copy that a change resolved by the
+// method (2: a reason), holding the status it had before.
+inline QC_record *resolvedQuery(Record *work, int code, int method)
+{
+    QC_record *q = query(7, code, 0);
+    q->resolveMethod = method;
+    q->savedStatus = 1;
+    q->resolved = QStringLiteral("mo 26/04/03 09:00:00");
+    work->addQC(q);
+    return q;
+}
+
+// A stored reason of field 7 with the text, added to the record.
+inline RSN_record *reason(Record *r, const QString &text)
+{
+    auto *rsn = new RSN_record(7);
+    rsn->setKeys(1001, 1, 2);
+    rsn->status = 1;
+    rsn->setText(text);
+    rsn->created = QStringLiteral("mo 26/04/01 09:00:00");
+    rsn->modified = QStringLiteral("mo 26/04/02 09:00:00");
+    r->addRSN(rsn);
+    return rsn;
 }
 
 } // namespace qcfixture
