@@ -325,6 +325,9 @@ FaxForm::FaxForm(FaxMenu *menu, MediaManager *manager, QWidget *parent)
             pal.setBrush(g, QPalette::Mid, pal.brush(g, QPalette::Button));
         imgBtn->setPalette(pal);
     }
+    // The media pane waits for a page with media (the preferences decide
+    // the first layout).
+    crfFm->hide();
     slotChangeImageIcon(false);
     hdBtn->setIcon(faxIcon(IconSD));
 
@@ -357,6 +360,14 @@ FaxForm::FaxForm(FaxMenu *menu, MediaManager *manager, QWidget *parent)
 
 FaxForm::~FaxForm()
 {
+    // The page view lets go of the page's records while the list that owns
+    // them is still there (the list goes first with the widget tree).
+    disconnect(faxTree, nullptr, this, nullptr);
+    EDC::setRecord(nullptr, nullptr, true);
+    EDC::resetField();
+    faxTree->setFaxView(nullptr);
+    delete faxView;
+    faxView = nullptr;
     if (EDC::getReasonDialog() == reasonForm)
         EDC::setReasonDialog(nullptr);
     if (EdcEC *ec = EDC::getEcHandler())

@@ -283,8 +283,9 @@ private:
     // on the way, except for an edit check's close-study request).
     bool runExitChecks(SaveMode mode);
     // Reopens the saved page from the server (after a save or at the end of
-    // the list), giving "Next Set" the focus when the set frame shows.
-    void reopenCurrentPage();
+    // the list), giving "Next Set" the focus when the set frame shows (true
+    // then).
+    bool reopenCurrentPage();
     // Whether the image review follows this save.
     bool reviewAfterSave() const;
     // Empties the trigger queue.
