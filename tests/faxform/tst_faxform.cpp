@@ -615,6 +615,36 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), rows);
     }
 
+    // A keyed new page saved by status: the list goes on to its next page.
+    void savingAPageMovesToTheNextOne()
+    {
+        FaxTree *tree = form->faxTree;
+        tree->deleteAllFax();
+        QVERIFY(tree->requestFaxList(QString(), QString(), QString(), true, false, 50));
+        FaxTreeItem *page = nullptr;
+        for (int i = 0; i < tree->faxCount(); ++i)
+            if (FaxTree::getFaxName(tree->faxItem(i)) == QLatin1String("2612/0015002"))
+                page = tree->faxItem(i);
+        QVERIFY(page);
+        tree->slotAboutToChange(page);
+        QCOMPARE(form->currentItem, page);
+        page->setText(FaxTreeItem::ColId, QStringLiteral("1003"));
+        FaxView::x_pid = 1003;
+        FaxView::x_vst = 1;
+        QVERIFY(form->faxView->verifyAndLockNewKeys());
+        form->activateWindow();
+        form->faxView->setCurrentIndex(0);
+
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        EDC::setLeaveFieldAnswer([] { return true; });
+        form->saveAndAdvance(SAVE_INCOMPLETE);
+        EDC::setLeaveFieldAnswer(nullptr);
+        QCOMPARE(page->getFaxStatus(), int(FAX_INCOMPLETE));
+        QVERIFY(form->currentItem && form->currentItem != page);
+        QCOMPARE(FaxTree::getFaxName(form->currentItem), QStringLiteral("2612/0016001"));
+        QCOMPARE(form->faxView->getFaxItem(), form->currentItem);
+    }
+
     void savingTheLastPageReopensItAndFocusesNextSet()
     {
         FaxTree *tree = form->faxTree;
