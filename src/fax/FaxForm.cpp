@@ -552,8 +552,17 @@ bool FaxForm::saveOnExit()
         return true;
     if (!faxTree->saveChange())
         return false;
-    faxTree->unlockAll();
+    releaseAll();
     return true;
+}
+
+void FaxForm::releaseAll()
+{
+    // The list deletes its pages: the page view lets go of the open one
+    // first.
+    if (currentItem || faxView->getFaxItem())
+        slotFaxSelected(nullptr, true);
+    faxTree->unlockAll();
 }
 
 void FaxForm::discardOnExit()
@@ -601,7 +610,7 @@ void FaxForm::slotFileExit()
     if (faxTree && !faxTree->saveChange())
         return;
     if (faxTree)
-        faxTree->unlockAll();
+        releaseAll();
     emit LogoutTool();
 }
 
@@ -610,6 +619,6 @@ void FaxForm::slotCloseStudy()
     if (faxTree && !faxTree->saveChange())
         return;
     if (faxTree)
-        faxTree->unlockAll();
+        releaseAll();
     emit CloseStudy();
 }

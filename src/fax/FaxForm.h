@@ -292,6 +292,8 @@ private:
     void clearTriggerQueue();
     // Shows the open page's image with the page's blinded rectangles.
     void showPageImage();
+    // Closes the open page, then releases and empties the list.
+    void releaseAll();
 
     // Field checks, messages and view controls
     // The sign-off level of the list's selection, at which the page works.

@@ -543,8 +543,12 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (form)
-            form->faxTree->unlockAll();
+        // Leaving releases every page and lock, and the page goes with them.
+        if (form) {
+            QVERIFY(form->saveOnExit());
+            QVERIFY(!form->currentItem && !form->faxView->getFaxItem());
+            QCOMPARE(form->faxTree->faxCount(), 0);
+        }
         form.reset();
         menu.reset();
         EDC::resetField();
