@@ -325,6 +325,9 @@ FaxForm::FaxForm(FaxMenu *menu, MediaManager *manager, QWidget *parent)
             pal.setBrush(g, QPalette::Mid, pal.brush(g, QPalette::Button));
         imgBtn->setPalette(pal);
     }
+    // The media pane waits for a page with media (the preferences decide
+    // the first layout).
+    crfFm->hide();
     slotChangeImageIcon(false);
     hdBtn->setIcon(faxIcon(IconSD));
 
@@ -357,6 +360,14 @@ FaxForm::FaxForm(FaxMenu *menu, MediaManager *manager, QWidget *parent)
 
 FaxForm::~FaxForm()
 {
+    // The page view lets go of the page's records while the list that owns
+    // them is still there (the list goes first with the widget tree).
+    disconnect(faxTree, nullptr, this, nullptr);
+    EDC::setRecord(nullptr, nullptr, true);
+    EDC::resetField();
+    faxTree->setFaxView(nullptr);
+    delete faxView;
+    faxView = nullptr;
     if (EDC::getReasonDialog() == reasonForm)
         EDC::setReasonDialog(nullptr);
     if (EdcEC *ec = EDC::getEcHandler())
@@ -541,8 +552,17 @@ bool FaxForm::saveOnExit()
         return true;
     if (!faxTree->saveChange())
         return false;
-    faxTree->unlockAll();
+    releaseAll();
     return true;
+}
+
+void FaxForm::releaseAll()
+{
+    // The list deletes its pages: the page view lets go of the open one
+    // first.
+    if (currentItem || faxView->getFaxItem())
+        slotFaxSelected(nullptr, true);
+    faxTree->unlockAll();
 }
 
 void FaxForm::discardOnExit()
@@ -590,7 +610,7 @@ void FaxForm::slotFileExit()
     if (faxTree && !faxTree->saveChange())
         return;
     if (faxTree)
-        faxTree->unlockAll();
+        releaseAll();
     emit LogoutTool();
 }
 
@@ -599,6 +619,6 @@ void FaxForm::slotCloseStudy()
     if (faxTree && !faxTree->saveChange())
         return;
     if (faxTree)
-        faxTree->unlockAll();
+        releaseAll();
     emit CloseStudy();
 }

@@ -283,14 +283,17 @@ private:
     // on the way, except for an edit check's close-study request).
     bool runExitChecks(SaveMode mode);
     // Reopens the saved page from the server (after a save or at the end of
-    // the list), giving "Next Set" the focus when the set frame shows.
-    void reopenCurrentPage();
+    // the list), giving "Next Set" the focus when the set frame shows (true
+    // then).
+    bool reopenCurrentPage();
     // Whether the image review follows this save.
     bool reviewAfterSave() const;
     // Empties the trigger queue.
     void clearTriggerQueue();
     // Shows the open page's image with the page's blinded rectangles.
     void showPageImage();
+    // Closes the open page, then releases and empties the list.
+    void releaseAll();
 
     // Field checks, messages and view controls
     // The sign-off level of the list's selection, at which the page works.

@@ -276,17 +276,19 @@ bool FaxForm::runExitChecks(SaveMode mode)
     return true;
 }
 
-void FaxForm::reopenCurrentPage()
+bool FaxForm::reopenCurrentPage()
 {
     FaxTreeItem *item = currentItem;
     if (!item)
-        return;
+        return false;
     init_ec_start_rec = true;
     faxTree->reload(item);
     slotFaxSelected(item, false);
     init_ec_start_rec = false;
-    if (faxSetFm->isVisibleTo(this))
-        nextSetBtn->setFocus(Qt::OtherFocusReason);
+    if (!faxSetFm->isVisibleTo(this))
+        return false;
+    nextSetBtn->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void FaxForm::saveAndAdvance(SaveMode mode)
@@ -313,9 +315,11 @@ void FaxForm::saveAndAdvance(SaveMode mode)
     const bool review = reviewAfterSave();
     runTriggerQueue();
 
+    // At the end of the list "Next Set" keeps the focus it was given.
+    bool atNextSet = false;
     if (review || !faxTree->nextFax())
-        reopenCurrentPage();
-    if (!EDC::currentField())
+        atNextSet = reopenCurrentPage();
+    if (!EDC::currentField() && !atNextSet)
         faxView->ecVXstay(-1);
     clearTriggerQueue();
     if (review) {

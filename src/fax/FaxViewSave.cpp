@@ -491,6 +491,9 @@ void FaxView::afterSave(int mode)
         if (record)
             record->setNewRecPtr(editRecord);
     }
+    // The query decoder reads the saved record from now on: the record it
+    // read before may be gone.
+    updateQcDecode();
     faxItem->clearFlagsOnSave();
     if (dataWidget && dataWidget->fieldCount() > 0) {
         const bool blocked = blockSignals(true);

@@ -28,11 +28,13 @@ void MediaStack::setStudy(Study *s)
 
 void MediaStack::viewMedia(Record *record, QList<QRect> *blinded)
 {
+    note(QString(), blinded, true);
     crf->drawCRF(record, blinded);
 }
 
 void MediaStack::viewMedia(const QString &image, QList<QRect> *blinded)
 {
+    note(image, blinded, false);
     if (image.isEmpty()) {
         crf->drawCRF(image, blinded);
         return;
@@ -43,4 +45,12 @@ void MediaStack::viewMedia(const QString &image, QList<QRect> *blinded)
         const QString type = study ? study->getMediaType(image) : QString();
         emit UpdateMediaType(image, type.isEmpty() ? QStringLiteral("CRF") : type);
     }
+}
+
+void MediaStack::note(const QString &name, const QList<QRect> *blinded, bool record)
+{
+    // Only the latest requests matter; a long session keeps no history.
+    if (asked.size() >= 50)
+        asked.removeFirst();
+    asked.append({ name, blinded, record });
 }

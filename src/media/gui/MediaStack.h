@@ -27,6 +27,16 @@ public:
     void viewMedia(const QString &image, QList<QRect> *blinded);
     void stopPlayer() { }
 
+    // What the pages asked to show, latest last: a name (empty for a
+    // record) and the blinded rectangles given with it (null for none).
+    struct Asked
+    {
+        QString name;
+        const QList<QRect> *blinded = nullptr;
+        bool record = false;
+    };
+    QList<Asked> asked;
+
 signals:
     void MediaIsAvailable(bool available);
     void FullScreen();
@@ -34,6 +44,8 @@ signals:
     void UpdateMediaType(const QString &name, const QString &type);
 
 private:
+    void note(const QString &name, const QList<QRect> *blinded, bool record);
+
     QPointer<MediaManager> manager;
     QPointer<Study> study;
     CrfView *crf = nullptr;

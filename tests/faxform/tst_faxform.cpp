@@ -1,0 +1,682 @@
+#include "OstTest.h"
+
+#include "../entry/EntryFixture.h"
+#include "../faxview/FaxFixture.h"
+
+#include "app/FaxMenu.h"
+#include "dataview/CrfView.h"
+#include "dataview/DataWidget.h"
+#include "editcheck/EcTrigger.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "fax/FaxForm.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "fax/FaxView.h"
+#include "login/EdcUserPerm.h"
+#include "media/gui/MediaStack.h"
+#include "model/Record.h"
+#include "widgets/ModalSeam.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// A user of study 254 who writes (and so signs off) at the given levels;
+// `tabs` are the role's tab numbers (8 grants modifying above level 0).
+void grantRights(Study &study, const QString &writeLevels, const QString &tabs, bool readOnly = false)
+{
+    study.number = 254;
+    delete study.userPerm;
+    study.userPerm = new EdcUserPerm(&study, QStringLiteral("jo"));
+    const QString xml = QStringLiteral(
+        "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>%3</STUDYMODE><PERMREC><USER>jo</USER><STUDYID>254</STUDYID>"
+        "<NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS><PLATES>*</PLATES>"
+        "<DATA>1,2,3,4</DATA><QC>1,2,3,4,5</QC><REASON>1,2,3,4</REASON><GETLEVELS>0-7</GETLEVELS>"
+        "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>%1</WRITELEVELS><OSTTABS>%2</OSTTABS></PERMREC></VESSARO>")
+                            .arg(writeLevels, tabs, readOnly ? QStringLiteral("RO") : QStringLiteral("RW"));
+    QString error;
+    study.getUserPerm()->loadXml(xml.toUtf8(), false, error, nullptr);
+}
+
+// What the password prompt was asked, answering as told.
+struct PasswordScript
+{
+    int answer = 1;
+    int asked = 0;
+    bool signMode = false;
+    QString message;
+
+    PasswordScript()
+    {
+        EDC::setPasswordPrompt([this](const QString &text, bool, bool sign, bool) {
+            ++asked;
+            signMode = sign;
+            message = text;
+            return answer;
+        });
+        EDC::setESigMode(EDC_SIGN_NONE);
+    }
+    ~PasswordScript() { EDC::setPasswordPrompt(nullptr); }
+};
+
+// The Faxes page over a study of one plate (1) with user fields at record
+// positions 7 (blinded) and 8; `page` puts a received page in its list
+// (patient 1001, visit 2) and opens it as the list does.
+struct FaxPage
+{
+    entryfixture::StudyFixture s;
+    QMenuBar bar;
+    FaxMenu menu { &bar };
+    std::unique_ptr<FaxForm> form;
+    std::unique_ptr<EcTrigger> trigger;
+
+    explicit FaxPage(const QString &writeLevels = QStringLiteral("0-7"), const QString &tabs = QStringLiteral("1-31"),
+        bool readOnly = false)
+    {
+        grantRights(s.study, writeLevels, tabs, readOnly);
+        s.plate->description = QStringLiteral("Vitals");
+        field(5, QStringLiteral("Visit"));
+        field(6, QStringLiteral("Patient"));
+        field(7, QStringLiteral("Weight"))->hidden = Field::HIDDEN_YES;
+        field(8, QStringLiteral("Height"));
+        ModalSeam::clear();
+        menu.setStudy(&s.study);
+        menu.setupMenus();
+        form = std::make_unique<FaxForm>(&menu, nullptr);
+        form->resize(1000, 800);
+        form->setStudy(&s.study, 0, QString());
+        trigger = std::make_unique<EcTrigger>(&s.study, nullptr, s.study.getUserPerm());
+        form->setEdcTask(nullptr, trigger.get());
+        form->faxTree->signLevel = 2;
+    }
+
+    ~FaxPage()
+    {
+        form.reset();
+        EDC::resetField();
+        EDC::setRecord(nullptr, nullptr, false);
+        EDC::setStudy(nullptr);
+        EDC::setVXscreenMode(EDC_FIELD_NORMAL);
+        EDC::setLeaveFieldAnswer(nullptr);
+        ModalSeam::clear();
+    }
+
+    Field *field(unsigned position, const QString &desc)
+    {
+        Field *f = s.field(Field::TYPE_NUMBER, QString(), position < 7 ? 4 : 2, position);
+        f->displayLen = f->storeLen;
+        f->desc = desc;
+        f->addRect(QRect(20, 30 * int(position), 40, 22));
+        s.plate->fieldList.append(f);
+        return f;
+    }
+
+    // A page of the list: `line` is its record ("" for none), `status` its
+    // fax status, `image` its image name.
+    FaxTreeItem *page(const QString &line, int status = FAX_FINAL,
+        const QString &image = QStringLiteral("2612/0015001"), int plate = 1)
+    {
+        auto *item = new FaxTreeItem(form->faxTree);
+        item->setText(FaxTreeItem::ColName, image);
+        item->setText(FaxTreeItem::ColId, QStringLiteral("1001"));
+        item->setText(FaxTreeItem::ColVisit, QStringLiteral("2"));
+        item->setText(FaxTreeItem::ColPlate, QString::number(plate));
+        item->setFaxStatus(status, true);
+        if (!line.isEmpty())
+            item->setRecord(new Record(line));
+        return item;
+    }
+
+    static QString stored(int level = 1, const QString &image = QStringLiteral("2612/0015001"))
+    {
+        return QStringLiteral("1|%1|%2|254|1|2|1001|5|7|1|mo 26/04/01 09:00:00|mo 26/04/02 09:00:00|")
+            .arg(level)
+            .arg(image);
+    }
+};
+
+} // namespace
+
+// The Faxes page without a server: its first state, the page the list
+// selects, the save rights, the refusals and the signature step of a save,
+// the trigger queue and the tab switches.
+class FaxFormTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        ModalSeam::clear();
+        FaxForm::switch_by_btn = FaxForm::switch_by_menu = false;
+    }
+
+    void aNewPageHasNoPageYet()
+    {
+        QMenuBar bar;
+        FaxMenu menu(&bar);
+        FaxForm form(&menu, nullptr);
+        QVERIFY(form.rvwBtn->isHidden());
+        QVERIFY(form.ctlBtn->isHidden());
+        QVERIFY(!form.imgBtn->isChecked());
+        QVERIFY(form.statusMesg->text().isEmpty());
+        const QImage blank = FaxForm::faxPixmap(FaxForm::IconSaveNone).toImage();
+        for (QPushButton *b : { form.finalBtn, form.incompleteBtn, form.pendingBtn })
+            QCOMPARE(b->icon().pixmap(blank.size()).toImage(), blank);
+        QCOMPARE(form.incompleteBtn->maximumWidth(), 148);
+        QCOMPARE(form.btnFm->maximumHeight(), 50);
+    }
+
+    void aSecondStudyStartsAfresh()
+    {
+        FaxPage p;
+        p.form->currentItem = p.page(FaxPage::stored());
+        FaxForm::switch_by_btn = FaxForm::switch_by_menu = FaxForm::is_hd300_available = true;
+        p.form->setPreference2(3);
+        p.form->slotFaxNextSetEnabled(true);
+        p.form->setStudy(&p.s.study, 0x200, QString());
+        QVERIFY(!p.form->currentItem);
+        QVERIFY(!FaxForm::isSwitchByBtn() && !FaxForm::isSwitchByMenu() && !FaxForm::is_hd300_available);
+        QCOMPARE(FaxForm::curr_prefer2, 0);
+        QCOMPARE(FaxForm::curr_prefer, 0x200);
+        QVERIFY(FaxForm::first_open);
+        QVERIFY(p.form->faxSetFm->isHidden());
+        QVERIFY(p.form->statusMesg->text().isEmpty());
+    }
+
+    // ---- showing a page ----
+
+    void noPageTurnsEveryActionOff()
+    {
+        FaxPage p;
+        p.form->slotFaxSelected(p.page(FaxPage::stored()), false);
+        p.form->slotFaxSelected(nullptr, false);
+        QVERIFY(!p.form->currentItem);
+        QVERIFY(p.form->statusMesg->text().isEmpty() && p.form->statusMesg->toolTip().isEmpty());
+        QVERIFY(p.form->statusIcon->pixmap().isNull());
+        QVERIFY(p.form->rvwBtn->isHidden());
+        QVERIFY(p.form->switchDataViewBtn->isEnabled());
+        QCOMPARE(p.form->saveLvl->text(), QStringLiteral("Save"));
+        const MediaStack::Asked last = p.form->mediaStack->asked.last();
+        QVERIFY(last.name.isEmpty() && !last.record && !last.blinded);
+    }
+
+    void unusablePagesAreNamedAndNotDrawn_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("four fields") << QStringLiteral("1|1|2612/0015001|254|") << int(FAX_FINAL)
+                                     << QStringLiteral("Record has incorrect fields");
+        QTest::newRow("no record") << QString() << int(FAX_NEW) << QStringLiteral("Record has incorrect fields");
+        QTest::newRow("secondary image") << FaxPage::stored(1, QStringLiteral("2612/0099001")) << int(FAX_FINAL)
+                                         << QStringLiteral("View only: secondary image");
+    }
+
+    void unusablePagesAreNamedAndNotDrawn()
+    {
+        QFETCH(QString, line);
+        QFETCH(int, status);
+        QFETCH(QString, message);
+        FaxPage p;
+        FaxTreeItem *item = p.page(line, status);
+        p.form->slotFaxSelected(item, false);
+        QCOMPARE(p.form->statusMesg->text(), message);
+        QCOMPARE(p.form->statusMesg->toolTip(), message);
+        QVERIFY(!p.form->statusIcon->pixmap().isNull());
+        QVERIFY(!p.form->faxView->getDataWidget() || p.form->faxView->getFaxItem() != item);
+        QVERIFY(p.form->rvwBtn->isHidden());
+        QVERIFY(p.form->switchDataViewBtn->isEnabled());
+        if (message.startsWith(QStringLiteral("View only"))) {
+            // The image alone, and the list marks it as a secondary image.
+            const MediaStack::Asked last = p.form->mediaStack->asked.last();
+            QCOMPARE(last.name, QStringLiteral("2612/0015001"));
+            QVERIFY(!last.blinded);
+        }
+    }
+
+    void aDrawnPageCoversItsBlindedFields()
+    {
+        FaxPage p;
+        FaxTreeItem *item = p.page(FaxPage::stored());
+        p.form->slotFaxSelected(item, false);
+        QCOMPARE(p.form->faxView->getFaxItem(), item);
+        const MediaStack::Asked shown = p.form->mediaStack->asked.last();
+        QCOMPARE(shown.name, QStringLiteral("2612/0015001"));
+        QCOMPARE(shown.blinded, p.form->faxView->blindList());
+        QVERIFY(shown.blinded);
+        QCOMPARE(p.form->saveLvl->text(), QStringLiteral("Save v[1->2]"));
+        QVERIFY(p.form->switchDataViewBtn->isEnabled());
+
+        // Coming back to the tab shows the image covered again.
+        p.form->crfFm->show();
+        p.form->faxSetFm->show();
+        p.form->mediaStack->asked.clear();
+        p.form->openFaxSelection();
+        QCOMPARE(p.form->mediaStack->asked.size(), 1);
+        QCOMPARE(p.form->mediaStack->asked.last().name, QStringLiteral("2612/0015001"));
+        QCOMPARE(p.form->mediaStack->asked.last().blinded, p.form->faxView->blindList());
+    }
+
+    void aQcReportPageCannotSwitchToTheDataView()
+    {
+        FaxPage p;
+        p.s.plate->number = 501;
+        p.form->slotFaxSelected(p.page(QStringLiteral("1|1|2612/0015001|254|501|2|1001|5|7|1|x|y|"), FAX_FINAL,
+                                    QStringLiteral("2612/0015001"), 501),
+            false);
+        QVERIFY(!p.form->switchDataViewBtn->isEnabled());
+    }
+
+    void aReadOnlyStudyShowsPagesViewOnly()
+    {
+        FaxPage p(QStringLiteral("0-7"), QStringLiteral("1-31"), true);
+        p.form->slotFaxSelected(p.page(FaxPage::stored()), false);
+        QCOMPARE(p.form->statusMesg->text(), QStringLiteral("view mode"));
+        QVERIFY(p.form->viewOnly);
+        QCOMPARE(p.form->saveLvl->text(), QStringLiteral("Save v[1]"));
+        QCOMPARE(p.form->saveLvl->toolTip(), QString());
+    }
+
+    // ---- save rights ----
+
+    void saveRightsDriveTheThreeButtons_data()
+    {
+        QTest::addColumn<bool>("fresh");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("writes");
+        QTest::addColumn<QString>("tabs");
+        QTest::addColumn<int>("problems");
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("buttons"); // final, incomplete, pending
+        QTest::newRow("new, all levels") << true << 0 << "0-7"
+                                         << "1-31" << 0 << 1 << "FIP";
+        QTest::newRow("new, problems") << true << 0 << "0-7"
+                                       << "1-31" << 1 << 1 << "-IP";
+        QTest::newRow("new, level 0 only") << true << 0 << "0"
+                                           << "1-31" << 0 << 1 << "--P";
+        QTest::newRow("stored at 0") << false << 0 << "0-7"
+                                     << "1-7" << 0 << 1 << "FIP";
+        QTest::newRow("stored at 1 with tab 8") << false << 1 << "0-7"
+                                                << "1-31" << 0 << 1 << "FIP";
+        QTest::newRow("stored at 1 without tab 8") << false << 1 << "0-7"
+                                                   << "1-7" << 0 << 1 << "FI-";
+        QTest::newRow("stored, writes only 0") << false << 0 << "0"
+                                               << "1-31" << 0 << 1 << "--P";
+        QTest::newRow("view only screen") << true << 0 << "0-7"
+                                          << "1-31" << 0 << 0 << "---";
+        QTest::newRow("immutable screen") << false << 1 << "0-7"
+                                          << "1-31" << 0 << 4 << "---";
+    }
+
+    void saveRightsDriveTheThreeButtons()
+    {
+        QFETCH(bool, fresh);
+        QFETCH(int, level);
+        QFETCH(QString, writes);
+        QFETCH(QString, tabs);
+        QFETCH(int, problems);
+        QFETCH(int, screen);
+        QFETCH(QString, buttons);
+        FaxPage p(writes, tabs);
+        FaxTreeItem *item = p.page(FaxPage::stored(level), fresh ? int(FAX_NEW) : int(FAX_FINAL));
+        item->getRecord()->isNew = fresh;
+        p.form->slotFaxSelected(item, false);
+        EDC::setVXscreenMode(EDC_FieldMode(screen));
+        p.form->slotValueChanged(item->getRecord(), problems, 0, 0, 0, true);
+        QString shown;
+        shown += p.form->finalBtn->isEnabled() ? QLatin1Char('F') : QLatin1Char('-');
+        shown += p.form->incompleteBtn->isEnabled() ? QLatin1Char('I') : QLatin1Char('-');
+        shown += p.form->pendingBtn->isEnabled() ? QLatin1Char('P') : QLatin1Char('-');
+        QCOMPARE(shown, buttons);
+        // The page counts as changed only while something may be saved.
+        QCOMPARE(p.form->faxTree->isValueChanged(), buttons != QLatin1String("---"));
+        QCOMPARE(p.form->permPid, qint64(1001));
+    }
+
+    void theSaveLevelToolTipNamesBothLevels()
+    {
+        FaxPage p;
+        p.s.study.levelLabels.remove(1);
+        p.s.study.levelLabels.insert(2, QStringLiteral("Monitored"));
+        p.form->slotSaveLevelMessage(QStringLiteral("Save v[1->2]"));
+        QCOMPARE(
+            p.form->saveLvl->toolTip(), QStringLiteral("validate Mode: current level ': 1', save to 'Monitored: 2'"));
+        p.form->slotSaveLevelMessage(QStringLiteral("Save v[1]"));
+        QVERIFY(p.form->saveLvl->toolTip().isEmpty());
+    }
+
+    // ---- saving ----
+
+    void finalWithARejectedReasonIsRefused()
+    {
+        FaxPage p;
+        FaxTreeItem *item = p.page(FaxPage::stored());
+        p.form->slotFaxSelected(item, false);
+        p.form->slotValueChanged(item->getRecord(), 0, 0, 0, 1, true);
+        EDC::setLeaveFieldAnswer([] { return true; });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        p.form->saveAndAdvance(SAVE_FINAL);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("can not be saved with status Final")));
+        QCOMPARE(item->getRecord()->getStatus(), 1);
+        QCOMPARE(item->getFaxStatus(), int(FAX_FINAL));
+        QVERIFY(p.form->faxTree->isValueChanged());
+    }
+
+    // Which prompt each save button gives, and what a refused prompt keeps.
+    void theSignatureStepOfEachButton_data()
+    {
+        QTest::addColumn<int>("button"); // 1 final, 2 incomplete, 3 pending
+        QTest::addColumn<bool>("needPassword");
+        QTest::addColumn<bool>("whenFinal");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<bool>("signing");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("final signs") << 1 << true << true << 1 << true << int(EDC_SIGN_NONE);
+        QTest::newRow("incomplete, sign at final") << 2 << true << true << 1 << false << int(EDC_SIGN_NONE);
+        QTest::newRow("incomplete, sign at either") << 2 << true << false << 1 << true << int(EDC_SIGN_NONE);
+        QTest::newRow("pending never signs") << 3 << true << false << 1 << false << int(EDC_SIGN_NONE);
+        QTest::newRow("no password: confirmed") << 1 << false << true << 0 << false << int(EDC_SIGN_VERIFIED);
+    }
+
+    void theSignatureStepOfEachButton()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, needPassword);
+        QFETCH(bool, whenFinal);
+        QFETCH(int, asked);
+        QFETCH(bool, signing);
+        QFETCH(int, mode);
+        FaxPage p;
+        FaxTreeItem *item = p.page(FaxPage::stored());
+        p.form->slotFaxSelected(item, false);
+        p.form->slotNeedPassword(needPassword);
+        p.form->plateReqSignature = true;
+        p.form->plateSigWhenFinal = whenFinal;
+        // The save stops right after the signature step.
+        EDC::setLeaveFieldAnswer([] { return false; });
+        PasswordScript prompt;
+        prompt.answer = 0;
+        if (button == 1)
+            p.form->slotSaveFinal();
+        else if (button == 2)
+            p.form->slotSaveIncomplete();
+        else
+            p.form->slotSavePending();
+        QCOMPARE(prompt.asked, asked);
+        QCOMPARE(prompt.signMode, signing);
+        if (signing) {
+            QVERIFY(prompt.message.startsWith(
+                QStringLiteral("<p align=center><b><font color=red size=+1>This page is eligible for signing!")));
+            QVERIFY(prompt.message.endsWith(QStringLiteral("<p align=center><b>Please enter password:</b></p>")));
+        } else if (asked) {
+            QVERIFY(prompt.message.contains(QStringLiteral("Password is required to save this page!")));
+        }
+        QCOMPARE(int(EDC::getESigMode()), mode);
+        QCOMPARE(item->getRecord()->getStatus(), 1);
+    }
+
+    // The save the list asks for on leaving a changed page takes the same
+    // password step; a refused prompt saves nothing.
+    void leavingAChangedPageAsksThePassword()
+    {
+        FaxPage p;
+        FaxTreeItem *item = p.page(FaxPage::stored());
+        p.form->slotFaxSelected(item, false);
+        p.form->slotNeedPassword(true);
+        p.form->plateReqSignature = true;
+        p.form->faxTree->setValueChanged(true);
+        PasswordScript prompt;
+        prompt.answer = 0;
+        p.form->slotSaveChange(SAVE_FINAL);
+        QCOMPARE(prompt.asked, 1);
+        QVERIFY(prompt.signMode);
+        QVERIFY(p.form->faxTree->isValueChanged());
+        QCOMPARE(item->getRecord()->getStatus(), 1);
+    }
+
+    void nextSetIgnoresASecondPressWhileTheFirstRuns()
+    {
+        FaxPage p;
+        FaxForm::in_req_next_set = true;
+        p.form->slotFaxNextSet();
+        p.form->slotFaxPrevSet();
+        QVERIFY(p.form->faxSetFm->isEnabled());
+        QVERIFY(FaxForm::in_req_next_set);
+        FaxForm::in_req_next_set = false;
+    }
+
+    // ---- leaving the tab ----
+
+    void theMenuLeavesOnlyWhenTheListLetsGo()
+    {
+        FaxPage p;
+        QSignalSpy tabs(p.form.get(), &ViewPage::GotoEdcTab);
+        p.form->slotGotoEdcTab(6);
+        QCOMPARE(tabs.count(), 0);
+
+        p.page(FaxPage::stored());
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        p.form->slotGotoEdcTab(2);
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("OK to release all fax records and continue?")));
+        QCOMPARE(tabs.count(), 0);
+        QVERIFY(!FaxForm::isSwitchByMenu());
+
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        p.form->slotGotoEdcTab(2);
+        QCOMPARE(tabs.count(), 1);
+        QCOMPARE(tabs.last().at(0).toInt(), 2);
+        QVERIFY(FaxForm::isSwitchByMenu() && !FaxForm::isSwitchByBtn());
+        QCOMPARE(p.form->faxTree->faxCount(), 0);
+    }
+
+    void theSwitchButtonKeepsTheListAndNamesThePage()
+    {
+        FaxPage p;
+        FaxTreeItem *item = p.page(FaxPage::stored());
+        p.form->slotFaxSelected(item, false);
+        p.form->faxTree->listActive = true;
+        QSignalSpy tabs(p.form.get(), &ViewPage::GotoEdcTab);
+        QSignalSpy plate(p.form.get(), &FaxForm::SwitchToDataPlate);
+        p.form->slotSwitchToDataView();
+        QCOMPARE(tabs.count(), 1);
+        QCOMPARE(tabs.last().at(0).toInt(), 2);
+        QVERIFY(FaxForm::isSwitchByBtn() && !FaxForm::isSwitchByMenu());
+        QCOMPARE(p.form->faxTree->faxCount(), 1);
+        QVERIFY(!p.form->faxTree->keepListOnLeave);
+        QCOMPARE(plate.count(), 1);
+        QCOMPARE(plate.last().at(0).toString(), QStringLiteral("2612/0015001"));
+        QCOMPARE(plate.last().at(2).toLongLong(), 1001);
+
+        // Without a page shown the tab still changes, naming no page.
+        p.form->slotFaxSelected(nullptr, false);
+        p.form->slotSwitchToDataView();
+        QCOMPARE(tabs.count(), 2);
+        QCOMPARE(plate.count(), 1);
+    }
+};
+OST_TEST(FaxFormTest)
+
+// The Faxes page against vxserver on the demo study: the save road from a
+// selected new page to the next page or, at the end of the list, the same
+// page again with "Next Set" focused.
+class FaxFormServerTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    DemoSession session;
+    std::unique_ptr<EdcTask> task;
+    std::unique_ptr<EcTrigger> trigger;
+    QMenuBar bar;
+    std::unique_ptr<FaxMenu> menu;
+    std::unique_ptr<FaxForm> form;
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        QVERIFY(session.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        task = std::make_unique<EdcTask>(session.study.get());
+        trigger = std::make_unique<EcTrigger>(session.study.get(), session.db.get(), session.study->getUserPerm());
+        menu = std::make_unique<FaxMenu>(&bar);
+        menu->setStudy(session.study.get());
+        menu->setupMenus();
+        form = std::make_unique<FaxForm>(menu.get(), nullptr);
+        form->resize(1200, 800);
+        form->setEdcTask(task.get(), trigger.get());
+        form->setStudy(session.study.get(), 0, QString());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void cleanupTestCase()
+    {
+        // Leaving releases every page and lock, and the page goes with them.
+        if (form) {
+            QVERIFY(form->saveOnExit());
+            QVERIFY(!form->currentItem && !form->faxView->getFaxItem());
+            QCOMPARE(form->faxTree->faxCount(), 0);
+        }
+        form.reset();
+        menu.reset();
+        EDC::resetField();
+        EDC::setRecord(nullptr, nullptr, false);
+        EDC::setStudy(nullptr);
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    // The queue the checks filled goes with a refused Final save.
+    void aRefusedFinalEmptiesTheTriggerQueue()
+    {
+        FaxTree *tree = form->faxTree;
+        tree->deleteAllFax();
+        QVERIFY(tree->requestFaxList(QString(), QString(), QString(), true, false, 50));
+        FaxTreeItem *page = tree->faxItem(0);
+        QVERIFY(page);
+        tree->slotAboutToChange(page);
+        QCOMPARE(form->currentItem, page);
+        QVERIFY2(trigger->addTrigData(1002, 0, 1, 1, 1, QString(), 2, false, false), qPrintable(trigger->errorText));
+        form->slotValueChanged(page->getRecord(), 0, 0, 0, 1, true);
+        EDC::setLeaveFieldAnswer([] { return true; });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        server.clearLog();
+        form->saveAndAdvance(SAVE_FINAL);
+        EDC::setLeaveFieldAnswer(nullptr);
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("can not be saved with status Final")));
+        QCOMPARE(trigger->count(), 0);
+        QVERIFY(!server.requestLog().contains("cmd=putrecord"));
+        QCOMPARE(form->currentItem, page);
+    }
+
+    // Entries that only ask to show a page are skipped; a page the tab
+    // cannot open is named after the run, and the run ends with the queue
+    // empty and the page it started from.
+    void theTriggerRunSkipsShowOnlyEntriesAndNamesWhatItCannotOpen()
+    {
+        FaxTree *tree = form->faxTree;
+        FaxTreeItem *page = form->currentItem;
+        QVERIFY(page);
+        const int rows = tree->topLevelItemCount();
+
+        QVERIFY2(trigger->addTrigData(1002, 0, 1, 1, 1, QString(), 5, false, false), qPrintable(trigger->errorText));
+        form->runTriggerQueue();
+        QVERIFY(form->triggerProblems.isEmpty());
+        QVERIFY(ModalSeam::lastDialog().isEmpty());
+        QCOMPARE(trigger->count(), 0);
+        QCOMPARE(form->currentItem, page);
+        QCOMPARE(tree->topLevelItemCount(), rows);
+
+        QVERIFY2(trigger->addTrigData(1002, 0, 1, 1, 1, QString(), 5, false, false), qPrintable(trigger->errorText));
+        QVERIFY2(trigger->addTrigData(1002, 0, 2, 1, 1, QString(), 2, false, false), qPrintable(trigger->errorText));
+        // The plate goes from the setup between the check and the run.
+        Study *study = session.study.get();
+        Plate *two = study->getPlate(2);
+        QVERIFY(two);
+        const int at = int(study->plates.indexOf(two));
+        study->plates.removeAt(at);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->runTriggerQueue();
+        study->plates.insert(at, two);
+        QCOMPARE(form->triggerProblems,
+            QStringList({ QStringLiteral("[1002,0,2]: the page could not be opened; it was not changed.") }));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("[1002,0,2]")));
+        QCOMPARE(trigger->count(), 0);
+        QCOMPARE(form->currentItem, page);
+        QCOMPARE(tree->topLevelItemCount(), rows);
+    }
+
+    // A keyed new page saved by status: the list goes on to its next page.
+    void savingAPageMovesToTheNextOne()
+    {
+        FaxTree *tree = form->faxTree;
+        tree->deleteAllFax();
+        QVERIFY(tree->requestFaxList(QString(), QString(), QString(), true, false, 50));
+        FaxTreeItem *page = nullptr;
+        for (int i = 0; i < tree->faxCount(); ++i)
+            if (FaxTree::getFaxName(tree->faxItem(i)) == QLatin1String("2612/0015002"))
+                page = tree->faxItem(i);
+        QVERIFY(page);
+        tree->slotAboutToChange(page);
+        QCOMPARE(form->currentItem, page);
+        page->setText(FaxTreeItem::ColId, QStringLiteral("1003"));
+        FaxView::x_pid = 1003;
+        FaxView::x_vst = 1;
+        QVERIFY(form->faxView->verifyAndLockNewKeys());
+        form->activateWindow();
+        form->faxView->setCurrentIndex(0);
+
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        EDC::setLeaveFieldAnswer([] { return true; });
+        form->saveAndAdvance(SAVE_INCOMPLETE);
+        EDC::setLeaveFieldAnswer(nullptr);
+        QCOMPARE(page->getFaxStatus(), int(FAX_INCOMPLETE));
+        QVERIFY(form->currentItem && form->currentItem != page);
+        QCOMPARE(FaxTree::getFaxName(form->currentItem), QStringLiteral("2612/0016001"));
+        QCOMPARE(form->faxView->getFaxItem(), form->currentItem);
+    }
+
+    void savingTheLastPageReopensItAndFocusesNextSet()
+    {
+        FaxTree *tree = form->faxTree;
+        tree->deleteAllFax();
+        QVERIFY(tree->requestFaxList(QString(), QString(), QString(), true, false, 50));
+        QVERIFY(tree->faxCount() >= 2);
+        FaxTreeItem *last = tree->faxItem(tree->faxCount() - 1);
+        QCOMPARE(FaxTree::getFaxName(last), QStringLiteral("2612/0016001"));
+        form->slotFaxNextSetEnabled(true);
+        tree->slotAboutToChange(last);
+        QCOMPARE(form->currentItem, last);
+        QCOMPARE(form->faxView->getFaxItem(), last);
+        QVERIFY(form->faxView->verifyAndLockNewKeys());
+
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        EDC::setLeaveFieldAnswer([] { return true; });
+        form->saveAndAdvance(SAVE_INCOMPLETE);
+        EDC::setLeaveFieldAnswer(nullptr);
+        QCOMPARE(last->getFaxStatus(), int(FAX_INCOMPLETE));
+        // Reopened from the server as the saved record.
+        QCOMPARE(form->currentItem, last);
+        QVERIFY(last->getRecord() && !last->getRecord()->isNew);
+        QCOMPARE(last->getRecord()->getStatus(), 2);
+        QCOMPARE(form->saveLvl->text(), QStringLiteral("Save v[1->1]"));
+        QVERIFY(!form->faxTree->isValueChanged());
+        QTRY_VERIFY_WITH_TIMEOUT(form->nextSetBtn->hasFocus(), OST_WAIT_MS);
+    }
+};
+OST_TEST(FaxFormServerTest)
+
+#include "tst_faxform.moc"
