@@ -12,7 +12,6 @@
 #include "dataview/RecordTree.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
-#include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
@@ -37,15 +36,6 @@ namespace {
 
 // Preference bits of the page layout.
 constexpr int PrefResetLayout = 0x1 | 0x10000;
-constexpr int PrefSideBySide = 0x2 | 0x4000000;
-constexpr int PrefAboveBelow = 0x4 | 0x8000000;
-constexpr int PrefImageFirst = 0x4000000 | 0x8000000;
-constexpr int PrefWhitePage = 0x8;
-constexpr int PrefColouredFields = 0x10;
-constexpr int PrefFollowMedia = 0x20;
-constexpr int PrefInternalQuery = 0x80;
-constexpr int PrefCorrectionQuery = 0x100;
-constexpr int PrefAutoAdvance = 0x200;
 constexpr quint32 PrefKeyLists = 0x80000000u;
 
 // A small picture of a word, for the tool buttons.
@@ -117,10 +107,7 @@ void DataForm::setPreference(int preference)
 {
     note(QStringLiteral("setPreference"));
     pref = preference;
-    EDC::setAutoAdvanceField(preference & PrefAutoAdvance);
-    if (qcForm)
-        qcForm->setNewQcPreference(preference & PrefInternalQuery ? QC_USE_INTERNAL : QC_USE_EXTERNAL,
-            preference & PrefCorrectionQuery ? QC_TYPE_CORRECTION : QC_TYPE_CLARIFICATION);
+    PageFormShared::applyEntryPreference(preference, qcForm);
     if (preference == curr_prefer && preference != 0)
         return;
 
@@ -129,49 +116,13 @@ void DataForm::setPreference(int preference)
         tree->setPreference(preference);
 
     // The field colours start black on black until a preference says how
-    // the page is drawn: a black page with coloured fields, or a white or
-    // coloured page with plain ones.
-    EdcColor &colours = fieldColor();
-    if (preference & PrefColouredFields) {
-        colours.background_mode = 0;
-        colours.black_background = true;
-    } else {
-        colours.background_mode = preference & PrefWhitePage ? 1 : 2;
-        colours.black_background = false;
-    }
-    // Past the test above the preference is new or 0: both views redraw.
+    // the page is drawn. Past the test above the preference is new or 0:
+    // both views redraw.
+    PageFormShared::applyFieldColours(preference);
     imgView->switchBackground();
     crfViewPtr->switchBackground();
-
-    const bool aboveBelow = preference & PrefAboveBelow;
-    const bool sideBySide = preference & PrefSideBySide;
-    if (!first_open || (preference & PrefResetLayout)) {
-        if (aboveBelow)
-            imgSplitter->setOrientation(Qt::Vertical);
-        else if (sideBySide)
-            imgSplitter->setOrientation(Qt::Horizontal);
-        imgBtn->setChecked(false);
-        crfFm->hide();
-        imgFm->show();
-    } else {
-        // A later change keeps what the user opened.
-        const bool imgShown = !imgFm->isHidden();
-        const bool crfShown = !crfFm->isHidden();
-        if (imgSplitterSizes.isEmpty())
-            fillImgSplitterSizes(preference);
-        imgSplitter->setOrientation(aboveBelow ? Qt::Vertical : Qt::Horizontal);
-        if (imgShown)
-            imgFm->show();
-        if (crfShown) {
-            crfFm->show();
-            imgBtn->setChecked(true);
-            imgSplitter->setSizes(imgSplitterSizes);
-        }
-    }
-
-    QWidget *first = preference & PrefImageFirst ? static_cast<QWidget *>(crfFm) : static_cast<QWidget *>(imgFm);
-    if (imgSplitter->widget(0) != first)
-        imgSplitter->insertWidget(0, first);
+    PageFormShared::layOutPanes(
+        preference, !first_open || (preference & PrefResetLayout), imgSplitter, imgFm, crfFm, imgBtn, imgSplitterSizes);
 
     const bool keyLists = quint32(preference) & PrefKeyLists;
     if (keyLists && !keyViewShown && !taskKeyViewShown)
@@ -183,14 +134,7 @@ void DataForm::setPreference(int preference)
 // Two equal halves of the frames' extent.
 void DataForm::fillImgSplitterSizes(int preference)
 {
-    if (preference & PrefAboveBelow) {
-        const int half = (imgFm->width() + crfFm->width()) / 2;
-        imgSplitterSizes << half << half;
-    }
-    if (preference & PrefSideBySide) {
-        const int half = (imgFm->height() + crfFm->height()) / 2;
-        imgSplitterSizes << half << half;
-    }
+    imgSplitterSizes = PageFormShared::equalHalves(preference, imgSplitter, imgFm, crfFm);
 }
 
 // ---- the page image window ----
@@ -237,7 +181,7 @@ void DataForm::slotChangeImageIcon(bool available)
     }
     hideTimer.stop();
     imgBtn->setIcon(viewIcon(IconImage));
-    if ((curr_prefer & PrefFollowMedia) && !imgBtn->isChecked())
+    if ((curr_prefer & pagepref::FollowMedia) && !imgBtn->isChecked())
         imgBtn->setChecked(true);
     if (imgBtn->isChecked() && crfFm->isHidden())
         crfFm->show();
@@ -246,7 +190,7 @@ void DataForm::slotChangeImageIcon(bool available)
 void DataForm::slotHideCrfWindow()
 {
     imgBtn->setIcon(viewIcon(IconNone));
-    if (!(curr_prefer & 0x1) && !(curr_prefer & PrefFollowMedia))
+    if (!(curr_prefer & 0x1) && !(curr_prefer & pagepref::FollowMedia))
         return;
     if (imgFm->isHidden())
         imgFm->show();

@@ -5,6 +5,7 @@
 #include "editcheck/EcInterp.h"
 #include "editcheck/gui/ReasonForm.h"
 #include "entry/EDC.h"
+#include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"
 #include "media/gui/MediaStack.h"
 #include "model/Field.h"
@@ -20,12 +21,14 @@
 #include "widgets/AskForm.h"
 #include "widgets/DataView.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QDialog>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
@@ -387,4 +390,72 @@ void PageFormShared::showAfterFullScreen(
         canvas->show();
     if (QLayout *l = media->layout())
         l->setContentsMargins(1, 1, 1, 1);
+}
+
+// ---- the preference mask ----
+
+void PageFormShared::applyEntryPreference(int mask, QcForm *qcForm)
+{
+    EDC::setAutoAdvanceField(mask & pagepref::AutoAdvance);
+    if (qcForm)
+        qcForm->setNewQcPreference(mask & pagepref::InternalQuery ? QC_USE_INTERNAL : QC_USE_EXTERNAL,
+            mask & pagepref::CorrectionQuery ? QC_TYPE_CORRECTION : QC_TYPE_CLARIFICATION);
+}
+
+void PageFormShared::applyFieldColours(int mask)
+{
+    EdcColor &colours = fieldColor();
+    if (mask & pagepref::PlainFields) {
+        colours.background_mode = 0;
+        colours.black_background = true;
+    } else {
+        colours.background_mode = mask & pagepref::WhitePage ? 1 : 2;
+        colours.black_background = false;
+    }
+}
+
+QList<int> PageFormShared::equalHalves(int mask, const QSplitter *splitter, const QWidget *canvas, const QWidget *media)
+{
+    int total = 0;
+    if (mask & pagepref::AboveBelow)
+        total = canvas->width() + media->width();
+    else if (mask & pagepref::SideBySide)
+        total = canvas->height() + media->height();
+    else
+        total = splitter->orientation() == Qt::Vertical ? canvas->height() + media->height()
+                                                        : canvas->width() + media->width();
+    const int half = qMax(total / 2, 1);
+    return { half, half };
+}
+
+void PageFormShared::layOutPanes(int mask, bool reset, QSplitter *splitter, QWidget *canvas, QWidget *media,
+    QAbstractButton *mediaBtn, QList<int> &sizes)
+{
+    const bool aboveBelow = mask & pagepref::AboveBelow;
+    const bool sideBySide = mask & pagepref::SideBySide;
+    if (reset) {
+        if (aboveBelow)
+            splitter->setOrientation(Qt::Vertical);
+        else if (sideBySide)
+            splitter->setOrientation(Qt::Horizontal);
+        mediaBtn->setChecked(false);
+        media->hide();
+        canvas->show();
+    } else {
+        const bool canvasShown = !canvas->isHidden();
+        const bool mediaShown = !media->isHidden();
+        if (sizes.isEmpty())
+            sizes = equalHalves(mask, splitter, canvas, media);
+        splitter->setOrientation(aboveBelow ? Qt::Vertical : Qt::Horizontal);
+        if (canvasShown)
+            canvas->show();
+        if (mediaShown) {
+            media->show();
+            mediaBtn->setChecked(true);
+            splitter->setSizes(sizes);
+        }
+    }
+    QWidget *first = mask & pagepref::MediaFirst ? media : canvas;
+    if (splitter->widget(0) != first)
+        splitter->insertWidget(0, first);
 }

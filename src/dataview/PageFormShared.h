@@ -12,7 +12,9 @@ class DispForm;
 class EmailForm;
 class FieldWidget;
 class MediaStack;
+class QAbstractButton;
 class QAbstractScrollArea;
+class QSplitter;
 class QRect;
 class Study;
 class QLineEdit;
@@ -26,6 +28,21 @@ class ReasonForm;
 class Record;
 class ReplyQuery;
 struct qcedit_data;
+
+// Bits of the user's preference mask that both pages read.
+namespace pagepref {
+constexpr int Toggle = 0x1; // one pane at a time
+constexpr int StickyToggle = 0x10000; // the same, a page without media keeps the pane
+constexpr int SideBySide = 0x2 | 0x4000000;
+constexpr int AboveBelow = 0x4 | 0x8000000;
+constexpr int MediaFirst = 0x4000000 | 0x8000000;
+constexpr int WhitePage = 0x8;
+constexpr int PlainFields = 0x10; // coloured fields on a black page
+constexpr int FollowMedia = 0x20;
+constexpr int InternalQuery = 0x80;
+constexpr int CorrectionQuery = 0x100;
+constexpr int AutoAdvance = 0x200;
+} // namespace pagepref
 
 // What the two tab pages over a plate's fields (the Data page DataForm and
 // the Faxes page FaxForm) do alike with a field's queries and reasons, the
@@ -124,4 +141,22 @@ public:
     static void hideForFullScreen(QWidget *buttons, QWidget *side, QWidget *canvas, QWidget *media, bool &canvasShown);
     // And back.
     static void showAfterFullScreen(QWidget *buttons, QWidget *side, QWidget *canvas, QWidget *media, bool canvasShown);
+
+    // ---- the preference mask ----
+    // Auto-advance and the new queries' use and type.
+    static void applyEntryPreference(int mask, QcForm *qcForm);
+    // The field colours: coloured fields on a black page, or plain fields on
+    // a white or a coloured page.
+    static void applyFieldColours(int mask);
+    // The entry view and the media pane laid out as the mask asks. `reset`
+    // (a first mask, or a toggle layout) shows the entry view alone;
+    // otherwise the panes the user opened stay, turned to the mask's
+    // orientation, at `sizes` (two equal halves until the user drags).
+    // Either way the mask decides which pane comes first.
+    // Two equal halves of the panes' extent along the mask's orientation
+    // (the splitter's own without one); a pane not laid out yet still gets
+    // its half.
+    static QList<int> equalHalves(int mask, const QSplitter *splitter, const QWidget *canvas, const QWidget *media);
+    static void layOutPanes(int mask, bool reset, QSplitter *splitter, QWidget *canvas, QWidget *media,
+        QAbstractButton *mediaBtn, QList<int> &sizes);
 };

@@ -4,6 +4,7 @@
 // and the preference mask.
 #include "fax/FaxForm.h"
 
+#include "dataview/PageFormShared.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
@@ -15,7 +16,6 @@
 #include "editcheck/EcTrigger.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
-#include "entry/gui/EdcColor.h"
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
@@ -40,16 +40,6 @@
 namespace {
 
 // Preference bits of the page layout and entry.
-constexpr int PrefToggle = 0x1;
-constexpr int PrefStickyToggle = 0x10000;
-constexpr int PrefSideBySide = 0x2 | 0x4000000;
-constexpr int PrefAboveBelow = 0x4 | 0x8000000;
-constexpr int PrefCrfFirst = 0x4000000 | 0x8000000;
-constexpr int PrefWhitePage = 0x8;
-constexpr int PrefPlainFields = 0x10;
-constexpr int PrefInternalQuery = 0x80;
-constexpr int PrefCorrectionQuery = 0x100;
-constexpr int PrefAutoAdvance = 0x200;
 // The second mask: review the page's images after saving it.
 constexpr int Pref2ReviewAfterSave = 2;
 
@@ -571,58 +561,16 @@ void FaxForm::slotFaxPrevSet()
 
 void FaxForm::setPreference(int mask)
 {
-    EDC::setAutoAdvanceField(mask & PrefAutoAdvance);
-    if (qcForm)
-        qcForm->setNewQcPreference(mask & PrefInternalQuery ? QC_USE_INTERNAL : QC_USE_EXTERNAL,
-            mask & PrefCorrectionQuery ? QC_TYPE_CORRECTION : QC_TYPE_CLARIFICATION);
+    PageFormShared::applyEntryPreference(mask, qcForm);
     if (mask == curr_prefer && mask != 0)
         return;
     curr_prefer = mask;
 
-    EdcColor &colours = fieldColor();
-    if (mask & PrefPlainFields) {
-        colours.background_mode = 0;
-        colours.black_background = true;
-    } else {
-        colours.black_background = false;
-        colours.background_mode = mask & PrefWhitePage ? 1 : 2;
-    }
+    PageFormShared::applyFieldColours(mask);
     faxView->switchBackground();
     crfView->switchBackground();
-
-    if (!first_open || (mask & (PrefToggle | PrefStickyToggle))) {
-        if (mask & PrefAboveBelow)
-            imgSplitter->setOrientation(Qt::Vertical);
-        else if (mask & PrefSideBySide)
-            imgSplitter->setOrientation(Qt::Horizontal);
-        imgBtn->setChecked(false);
-        crfFm->hide();
-        imgFm->show();
-    } else {
-        const bool imgShown = !imgFm->isHidden();
-        const bool crfShown = !crfFm->isHidden();
-        if (imgSplitterSizes.isEmpty()) {
-            if (mask & PrefAboveBelow) {
-                const int half = (imgFm->width() + crfFm->width()) / 2;
-                imgSplitterSizes = { half, half };
-            } else if (mask & PrefSideBySide) {
-                const int half = (imgFm->height() + crfFm->height()) / 2;
-                imgSplitterSizes = { half, half };
-            }
-        }
-        imgSplitter->setOrientation(mask & PrefAboveBelow ? Qt::Vertical : Qt::Horizontal);
-        if (imgShown)
-            imgFm->show();
-        if (crfShown) {
-            crfFm->show();
-            imgBtn->setChecked(true);
-            imgSplitter->setSizes(imgSplitterSizes);
-        }
-    }
-
-    QWidget *first = mask & PrefCrfFirst ? static_cast<QWidget *>(crfFm) : static_cast<QWidget *>(imgFm);
-    if (imgSplitter->widget(0) != first)
-        imgSplitter->insertWidget(0, first);
+    PageFormShared::layOutPanes(mask, !first_open || (mask & (pagepref::Toggle | pagepref::StickyToggle)), imgSplitter,
+        imgFm, crfFm, imgBtn, imgSplitterSizes);
 }
 
 void FaxForm::changeDataEntryFont()

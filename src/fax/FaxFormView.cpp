@@ -28,11 +28,6 @@
 namespace {
 
 // Preference bits of the page layout.
-constexpr int PrefToggle = 0x1;
-constexpr int PrefStickyToggle = 0x10000;
-constexpr int PrefSideBySide = 0x2 | 0x4000000;
-constexpr int PrefAboveBelow = 0x4 | 0x8000000;
-constexpr int PrefFollowMedia = 0x20;
 // The second mask's bit: review the images of a page once it has loaded.
 constexpr int Pref2ReviewOnLoad = 0x1;
 
@@ -132,18 +127,7 @@ QString FaxForm::shownFaxImage() const
 
 void FaxForm::fillImgSplitterSizes()
 {
-    imgSplitterSizes.clear();
-    int total = 0;
-    if (curr_prefer & PrefAboveBelow)
-        total = imgFm->width() + crfFm->width();
-    else if (curr_prefer & PrefSideBySide)
-        total = imgFm->height() + crfFm->height();
-    else
-        total = imgSplitter->orientation() == Qt::Vertical ? imgFm->height() + crfFm->height()
-                                                           : imgFm->width() + crfFm->width();
-    // Only the proportion counts; a pane not laid out yet still gets its half.
-    const int half = qMax(total / 2, 1);
-    imgSplitterSizes << half << half;
+    imgSplitterSizes = PageFormShared::equalHalves(curr_prefer, imgSplitter, imgFm, crfFm);
 }
 
 void FaxForm::slotChangeImageIcon(bool available)
@@ -151,22 +135,22 @@ void FaxForm::slotChangeImageIcon(bool available)
     // Checking the button here is no click: the pane follows below.
     if (available) {
         imgBtn->setIcon(faxIcon(IconImage));
-        if ((curr_prefer & PrefFollowMedia) && !imgBtn->isChecked())
+        if ((curr_prefer & pagepref::FollowMedia) && !imgBtn->isChecked())
             imgBtn->setChecked(true);
         if (imgBtn->isChecked() && crfFm->isHidden())
             crfFm->show();
         return;
     }
     imgBtn->setIcon(faxIcon(IconNone));
-    if ((curr_prefer & (PrefToggle | PrefFollowMedia)) && imgFm->isHidden())
+    if ((curr_prefer & (pagepref::Toggle | pagepref::FollowMedia)) && imgFm->isHidden())
         imgFm->show();
-    if (curr_prefer & PrefToggle) {
+    if (curr_prefer & pagepref::Toggle) {
         imgBtn->setChecked(false);
         if (!crfFm->isHidden())
             crfFm->hide();
     }
     if (!crfFm->isHidden()) {
-        if (curr_prefer & PrefFollowMedia) {
+        if (curr_prefer & pagepref::FollowMedia) {
             imgBtn->setChecked(false);
             crfFm->hide();
         } else if (!imgBtn->isChecked()) {
@@ -178,7 +162,7 @@ void FaxForm::slotChangeImageIcon(bool available)
 void FaxForm::slotImgBtn()
 {
     if (imgBtn->isChecked()) {
-        if (curr_prefer & (PrefToggle | PrefStickyToggle)) {
+        if (curr_prefer & (pagepref::Toggle | pagepref::StickyToggle)) {
             // One pane at a time: the image takes the page canvas's place.
             faxTree->setFocus(Qt::OtherFocusReason);
             crfFm->show();
