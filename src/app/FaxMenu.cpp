@@ -135,6 +135,8 @@ void FaxMenu::setupMenus()
         { { EDC_BatchReloadLut, &FaxMenu::slotFileReloadLut }, { EDC_BatchReloadEc, &FaxMenu::slotFileReloadEcP },
             { EDC_BatchReloadTraceEc, &FaxMenu::slotFileReloadTraceEC } });
 
+    // Built again, the rows take a new Edit menu in place of the old one.
+    delete editMenu;
     editMenu = new VXeditMenu(nullptr, true, false);
     editMenu->menu()->setTitle(tr(" &Edit "));
     editMenu->menu()->setMouseTracking(true);

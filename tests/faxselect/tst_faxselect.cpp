@@ -179,7 +179,8 @@ private slots:
     {
         FaxSelect d(nullptr, FaxSelectAuto);
         d.amountVal->findChild<QLineEdit *>()->setText(QString());
-        QCoreApplication::sendEvent(d.amountVal, new QEvent(QEvent::KeyRelease));
+        QEvent release(QEvent::KeyRelease);
+        QCoreApplication::sendEvent(d.amountVal, &release);
         QVERIFY(!d.okBtn->isEnabled());
         d.amountVal->findChild<QLineEdit *>()->setText("12");
         QVERIFY(d.okBtn->isEnabled());
