@@ -320,6 +320,8 @@ private:
     QTreeWidgetItem *findPlateItem(int plate) const;
     QTreeWidgetItem *findOrMakePlateItem(int plate);
     void closeSearches();
+    void warnInvalidViewFields(const QString &fields);
+    void viewFiltered(bool filtered, const QString &name);
     void clearSearchExpressions();
     void clearCurrent();
     QString hotStatusText() const;

@@ -1013,16 +1013,8 @@ void ListForm::slotFilterByView(const QString &text)
     if (fieldForm) {
         fieldForm->setSelectByView(true);
         const QString fields = view->fields.value(3);
-        if (!fieldForm->populateViewFields(dataTable->dataSource(), fields)) {
-            MesgForm box(this);
-            box.setWindowTitle(tr("Ostrella - Select By View"));
-            box.setIcon(QMessageBox::Warning);
-            box.setMesg(tr("Invalid fields specified: %1").arg(fields.toHtmlEscaped())
-                    + tr("<br>All fields will be displayed."),
-                true);
-            box.setMinimumSize(box.sizeHint() + QSize(20, 20));
-            box.exec();
-        }
+        if (!fieldForm->populateViewFields(dataTable->dataSource(), fields))
+            warnInvalidViewFields(fields);
         fieldForm->slotOk();
         fieldForm->setSelectByView(false);
     }
@@ -1034,12 +1026,7 @@ void ListForm::slotFilterByView(const QString &text)
     const bool filtered = plate == 511 ? findQc->filterByView(view)
         : plate == 510                 ? findRsn->filterByView(view)
                                        : findField->filterByView(view);
-    if (listMenu)
-        listMenu->setEnableSelectCancelView(filtered);
-    if (filtered) {
-        curr_view_name = name;
-        updateWindowTitle(tr(" - View: ") + name);
-    }
+    viewFiltered(filtered, name);
 }
 
 void ListForm::slotFilterModuleByView(ViewData *view)
@@ -1060,16 +1047,8 @@ void ListForm::slotFilterModuleByView(ViewData *view)
     if (modFieldForm) {
         modFieldForm->setSelectByView(true);
         const QString fields = view->fields.value(3);
-        if (!modFieldForm->populateViewFields(modTable->dataSource(), fields)) {
-            MesgForm box(this);
-            box.setWindowTitle(tr("Ostrella - Select By View"));
-            box.setIcon(QMessageBox::Warning);
-            box.setMesg(tr("Invalid fields specified: %1").arg(fields.toHtmlEscaped())
-                    + tr("<br>All fields will be displayed."),
-                true);
-            box.setMinimumSize(box.sizeHint() + QSize(20, 20));
-            box.exec();
-        }
+        if (!modFieldForm->populateViewFields(modTable->dataSource(), fields))
+            warnInvalidViewFields(fields);
         modFieldForm->slotOk();
         modFieldForm->setSelectByView(false);
     }
@@ -1079,11 +1058,29 @@ void ListForm::slotFilterModuleByView(ViewData *view)
         listMenu->setShowMode(2);
     slotShowAllRecord();
     const bool filtered = modFind->filterByView(view);
+    viewFiltered(filtered, view->getName());
+}
+
+// The fields a view names that the list does not have: the list shows all.
+void ListForm::warnInvalidViewFields(const QString &fields)
+{
+    MesgForm box(this);
+    box.setWindowTitle(tr("Ostrella - Select By View"));
+    box.setIcon(QMessageBox::Warning);
+    box.setMesg(
+        tr("Invalid fields specified: %1").arg(fields.toHtmlEscaped()) + tr("<br>All fields will be displayed."), true);
+    box.setMinimumSize(box.sizeHint() + QSize(20, 20));
+    box.exec();
+}
+
+// A view's filter applied: it can be cancelled, and the title names it.
+void ListForm::viewFiltered(bool filtered, const QString &name)
+{
     if (listMenu)
         listMenu->setEnableSelectCancelView(filtered);
     if (filtered) {
-        curr_view_name = view->getName();
-        updateWindowTitle(tr(" - View: ") + curr_view_name);
+        curr_view_name = name;
+        updateWindowTitle(tr(" - View: ") + name);
     }
 }
 
