@@ -620,15 +620,12 @@ QString FindField::getMdfList() const
 
 QString FindField::getExpList() const
 {
-    const QString text = expVal->text().trimmed();
-    return text.isEmpty() ? QStringLiteral("*") : text;
+    return expressionCriterion(expVal);
 }
 
 QString FindField::getProgName() const
 {
-    if (!embedded && !progBox->isChecked())
-        return QString();
-    return progVal->text().trimmed();
+    return programCriterion(embedded, progBox, progVal);
 }
 
 // ---- membership -------------------------------------------------------------------------------------

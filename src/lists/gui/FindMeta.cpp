@@ -693,15 +693,12 @@ QString FindMeta::getResolveList() const
 
 QString FindMeta::getExpList() const
 {
-    const QString text = expVal->text().trimmed();
-    return text.isEmpty() ? QStringLiteral("*") : text;
+    return expressionCriterion(expVal);
 }
 
 QString FindMeta::getProgName() const
 {
-    if (!embedded && !progBox->isChecked())
-        return QString();
-    return progVal->text().trimmed();
+    return programCriterion(embedded, progBox, progVal);
 }
 
 QString FindMeta::getStatusList() const

@@ -251,8 +251,7 @@ QString ModFindField::getMdfList() const
 
 QString ModFindField::getExpList() const
 {
-    const QString text = expVal->text().trimmed();
-    return text.isEmpty() ? QStringLiteral("*") : text;
+    return expressionCriterion(expVal);
 }
 
 QString ModFindField::getStaList() const
@@ -269,9 +268,7 @@ QString ModFindField::getStaList() const
 
 QString ModFindField::getProgName() const
 {
-    if (!definitionMode && !progBox->isChecked())
-        return QString();
-    return progVal->text().trimmed();
+    return programCriterion(definitionMode, progBox, progVal);
 }
 
 bool ModFindField::isFldInList(int displayColumn) const

@@ -10,6 +10,7 @@
 #include "widgets/MesgForm.h"
 
 #include <QCoreApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QMessageBox>
 
@@ -19,6 +20,19 @@ QString criterion(const QLineEdit *box)
 {
     const QString text = box->text().simplified();
     return text.isEmpty() ? QStringLiteral("*") : text;
+}
+
+QString expressionCriterion(const QLineEdit *box)
+{
+    const QString text = box->text().trimmed();
+    return text.isEmpty() ? QStringLiteral("*") : text;
+}
+
+QString programCriterion(bool defining, const QGroupBox *group, const QLineEdit *name)
+{
+    if (!defining && !group->isChecked())
+        return QString();
+    return name->text().trimmed();
 }
 
 void showErrorBox(QWidget *parent, const QString &title, const QString &text, bool wrap, int margin)

@@ -15,6 +15,7 @@
 class EdcTask;
 class EdcUserPerm;
 class ListSelect;
+class QGroupBox;
 class QLineEdit;
 class QWidget;
 
@@ -42,6 +43,11 @@ private:
 
 // An editor's text simplified, "*" when that is empty.
 QString criterion(const QLineEdit *box);
+// An expression's text trimmed (its inner spacing kept), "*" when empty.
+QString expressionCriterion(const QLineEdit *box);
+// The program named to filter by: none while its group is unticked, unless
+// the dialog defines a view (where the group has no tick).
+QString programCriterion(bool defining, const QGroupBox *group, const QLineEdit *name);
 
 // Empties the list and reads the text into it.
 template <class List> bool parseRanges(List &list, const QString &text)
