@@ -1,6 +1,7 @@
 #include "fax/ReviewForm.h"
 
 #include "dataview/CrfView.h"
+#include "dataview/PageViewShared.h"
 #include "entry/EDC.h"
 #include "login/EdcUserPerm.h"
 #include "media/MediaTypes.h"
@@ -571,23 +572,11 @@ void ReviewForm::placeRow(QTreeWidgetItem *row, bool image)
     }
     // A user without the right to blinded fields never sees them on the
     // page image either.
-    QList<QRect> *blind = nullptr;
     static QList<QRect> blindRects;
-    blindRects.clear();
-    const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
-    const int plate = record ? int(record->getPlateNumber()) : 0;
-    Plate *p = study && plate > 0 ? study->getPlate(unsigned(plate)) : nullptr;
-    const bool mayAccess = !perm || !p || perm->accessBlinded(plate, false);
+    const bool mayAccess
+        = PageViewShared::blindedFieldRects(study, record ? int(record->getPlateNumber()) : 0, blindRects);
     pane->crfView()->setAccessBlinded(mayAccess);
-    if (p && !mayAccess) {
-        for (Field *f : p->getFieldList(false))
-            if (f && f->getHidden() == Field::HIDDEN_YES)
-                for (const QRect *r : f->rects)
-                    if (r && !r->isEmpty())
-                        blindRects.append(*r);
-        blind = &blindRects;
-    }
-    pane->viewMedia(row->text(ColImage), blind);
+    pane->viewMedia(row->text(ColImage), mayAccess ? nullptr : &blindRects);
 }
 
 void ReviewForm::slotAboutToChange(QTreeWidgetItem *item)
