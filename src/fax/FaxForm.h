@@ -17,6 +17,7 @@
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -264,6 +265,9 @@ public:
     int permVisit = -1;
     int permPlate = -1;
     QList<int> imgSplitterSizes;
+    // The blinded rectangles covered on a secondary image shown by itself;
+    // the media pane draws from this list for as long as it shows the image.
+    QList<QRect> imageBlinded;
     bool reviewOnLoaded = false;
     bool needPassword = false;
     bool plateReqSignature = false;

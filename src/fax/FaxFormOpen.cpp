@@ -10,6 +10,7 @@
 
 #include "app/FaxMenu.h"
 #include "dataview/CrfView.h"
+#include "dataview/PageViewShared.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "fax/FaxTree.h"
@@ -134,7 +135,10 @@ void FaxForm::slotFaxSelected(FaxTreeItem *item, bool lockedByOther)
                 item->setFaxStatus(saved, own);
             if (!own) {
                 failed(tr("View only: secondary image"));
-                mediaStack->viewMedia(image, nullptr);
+                // Shown by itself, the image still keeps its blinded
+                // fields covered for a user without the right to them.
+                const bool mayAccess = PageViewShared::blindedFieldRects(study, plateNumber, imageBlinded);
+                mediaStack->viewMedia(image, mayAccess ? nullptr : &imageBlinded);
                 usable = false;
             }
         }

@@ -236,10 +236,13 @@ private slots:
         QVERIFY(p.form->rvwBtn->isHidden());
         QVERIFY(p.form->switchDataViewBtn->isEnabled());
         if (message.startsWith(QStringLiteral("View only"))) {
-            // The image alone, and the list marks it as a secondary image.
+            // The image alone, and the list marks it as a secondary image;
+            // the user has no right to the blinded field, so its rectangle
+            // stays covered on the image shown by itself.
             const MediaStack::Asked last = p.form->mediaStack->asked.last();
             QCOMPARE(last.name, QStringLiteral("2612/0015001"));
-            QVERIFY(!last.blinded);
+            QVERIFY(last.blinded);
+            QCOMPARE(*last.blinded, QList<QRect> { QRect(20, 210, 40, 22) });
         }
     }
 
