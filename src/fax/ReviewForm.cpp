@@ -570,8 +570,13 @@ void ReviewForm::placeRow(QTreeWidgetItem *row, bool image)
         pane->viewMedia(QString(), nullptr);
         return;
     }
+    showInPane(pane, row);
+}
+
+void ReviewForm::showInPane(MediaStack *pane, QTreeWidgetItem *row)
+{
     // A user without the right to blinded fields never sees them on the
-    // page image either.
+    // page image either. Every image of the review is of the record's plate.
     static QList<QRect> blindRects;
     const bool mayAccess
         = PageViewShared::blindedFieldRects(study, record ? int(record->getPlateNumber()) : 0, blindRects);
@@ -682,8 +687,8 @@ void ReviewForm::slotSwapImage(QTreeWidgetItem *item)
     pane1Row->setText(ColWindow, secondPaneText());
     rasTree->viewport()->update();
     std::swap(pane1Row, pane2Row);
-    pane1->viewMedia(pane1Row->text(ColImage), nullptr);
-    pane2->viewMedia(pane2Row->text(ColImage), nullptr);
+    showInPane(pane1, pane1Row);
+    showInPane(pane2, pane2Row);
 }
 
 void ReviewForm::slotSetCrfPosition(bool available)
@@ -731,7 +736,7 @@ void ReviewForm::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (QTreeWidgetItem *row = currentRow())
-        pane1->viewMedia(row->text(ColImage), nullptr);
+        showInPane(pane1, row);
 }
 
 void ReviewForm::wheelEvent(QWheelEvent *e)

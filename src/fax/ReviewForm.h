@@ -145,6 +145,7 @@ private:
     void readReceipt(const QString &image, const QByteArray &body);
     void clearTable();
     void placeRow(QTreeWidgetItem *row, bool image);
+    void showInPane(MediaStack *pane, QTreeWidgetItem *row);
     void setColumn0();
     void setRowState(QTreeWidgetItem *row, const QString &state);
     QString firstPaneText() const;

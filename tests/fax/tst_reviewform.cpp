@@ -3,6 +3,7 @@
 #include "VxServerProcess.h"
 
 #include "fax/ReviewForm.h"
+#include "media/gui/MediaStack.h"
 #include "model/Record.h"
 #include "net/EdcRequest.h"
 #include "widgets/ModalSeam.h"
@@ -183,6 +184,27 @@ private slots:
         QCOMPARE(one.currentRow()->text(5), QStringLiteral("*primary"));
         QVERIFY(!one.okBtn->isEnabled());
         one.slotCancel();
+    }
+
+    // A user without the right to blinded fields sees a record's image with
+    // them covered whenever the dialog shows it, not only when a row is
+    // picked.
+    void blindedFieldsStayCoveredWhenShown()
+    {
+        DemoSession site;
+        QVERIFY(site.openStudy(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+        Record r(QStringLiteral("2|1|2612/0009001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|monitor 26/11/02 10:00:00|"
+                                "monitor 26/11/02 10:00:00|"));
+        ReviewForm d(nullptr);
+        d.setStudy(site.study.get());
+        d.setRecord(&r, EDC_WORK_VIEW, 1);
+        open(d);
+        const MediaStack *pane = d.firstPane();
+        QVERIFY(!pane->asked.isEmpty());
+        const MediaStack::Asked shown = pane->asked.last();
+        QCOMPARE(shown.name, QStringLiteral("2612/0009001"));
+        QVERIFY(shown.blinded && !shown.blinded->isEmpty());
+        d.slotCancel();
     }
 
     // A refused save keeps the marks and leaves the record as it was, its
