@@ -8,6 +8,7 @@
 #include "lists/gui/ListKeyForm.h"
 #include "lists/gui/ListPrintForm.h"
 #include "lists/gui/VXtableView.h"
+#include "media/gui/MediaStack.h"
 #include "net/EdcRequest.h"
 #include "output/gui/EdcPrint.h"
 #include "tasks/EdcTask.h"
@@ -452,6 +453,26 @@ private slots:
         tab.slotExportView();
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Export Views"));
         QVERIFY(ModalSeam::lastText().startsWith(QLatin1String("Error: unable to write to file:<br>")));
+    }
+
+    // A user without the right to blinded fields sees a page's image with
+    // the plate's blinded fields covered.
+    void thePageImageCoversBlindedFieldsForAUserWithoutTheRight()
+    {
+        Session site;
+        QVERIFY(site.open(server, nettest::siteUser, nettest::siteUserPassword));
+        EdcTask task(site.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(site.study.get(), 0, &task, QString());
+        auto *media = tab.findChild<MediaStack *>();
+        QVERIFY(media);
+        tab.slotAboutToChange(tab.plateItem(2));
+        media->asked.clear();
+        QVERIFY(tab.recordTable()->selectRecord(1001, 1, 2, 0, 0));
+        QTRY_VERIFY(!media->asked.isEmpty());
+        const MediaStack::Asked shown = media->asked.last();
+        QVERIFY(shown.record);
+        QVERIFY(shown.blinded && !shown.blinded->isEmpty());
     }
 
     void theImagePaneFollowsTheDisplayMethod()

@@ -320,6 +320,8 @@ private:
     QTreeWidgetItem *findPlateItem(int plate) const;
     QTreeWidgetItem *findOrMakePlateItem(int plate);
     void closeSearches();
+    void showPageImage(const QString &image, int plate);
+    void showRecordMedia(Record *record);
     void warnInvalidViewFields(const QString &fields);
     void viewFiltered(bool filtered, const QString &name);
     void clearSearchExpressions();
@@ -406,6 +408,9 @@ private:
     bool pageCompatible = true;
 
     QList<int> imgSplitSizes;
+    // The blinded rectangles covered on the page image shown; the media pane
+    // draws from this list for as long as it shows the image.
+    QList<QRect> imageBlinded;
     ListSave *listSave = nullptr;
     DrfForm *drfForm = nullptr;
     bool rptModifyRight = false;

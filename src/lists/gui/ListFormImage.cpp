@@ -5,6 +5,7 @@
 #include "lists/gui/ListForm.h"
 
 #include "dataview/CrfView.h"
+#include "dataview/PageViewShared.h"
 #include "entry/FieldData.h"
 #include "entry/gui/EdcColor.h"
 #include "import/gui/ImpForm.h"
@@ -82,9 +83,9 @@ void ListForm::slotImgBtn()
         if (!moduleMode && pltNode) {
             const int plate = itemNumber(pltNode);
             if (plate != 510 && plate != 511 && plate != 999 && currRecord)
-                mediaStack->viewMedia(currRecord->getImageName(), nullptr);
+                showPageImage(currRecord->getImageName(), plate);
         } else if (moduleMode && modNode && currMod) {
-            mediaStack->viewMedia(currMod->getImageName(), nullptr);
+            showPageImage(currMod->getImageName(), int(currMod->getPlateNumber()));
         }
         scrollTimer.start(200);
         return;
@@ -145,19 +146,23 @@ void ListForm::slotSwitchResolution()
     if (!s)
         return;
     QString image;
+    int imagePlate = 0;
     if (!crfFm->isHidden()) {
         if (moduleMode && currMod && currMod->count() > 0) {
             image = currMod->getImageName();
+            imagePlate = int(currMod->getPlateNumber());
         } else if (!moduleMode && pltNode && currRecord && currRecord->count() > 0) {
             const int plate = itemNumber(pltNode);
-            if (plate != 510 && plate != 511 && plate != 999)
+            if (plate != 510 && plate != 511 && plate != 999) {
                 image = currRecord->getImageName();
+                imagePlate = int(currRecord->getPlateNumber());
+            }
         }
         if (!isFaxImage(image))
             image.clear();
     }
     if (s->switchResolution(high, image) && isFaxImage(image))
-        mediaStack->viewMedia(image, nullptr);
+        showPageImage(image, imagePlate);
     if (hdBtn->isChecked())
         hdBtn->setIcon(picture(is_hd300_available ? "HD18_xpm" : "HD18_xpm2"));
 }
@@ -349,4 +354,19 @@ void ListForm::slotScrollToField()
 {
     if (currField && crfView)
         crfView->slotEnsureRectVisible(currField->box);
+}
+
+// A page image shown by itself keeps the plate's blinded fields covered for
+// a user without the right to them.
+void ListForm::showPageImage(const QString &image, int plate)
+{
+    const bool mayAccess = PageViewShared::blindedFieldRects(study(), plate, imageBlinded);
+    mediaStack->viewMedia(image, mayAccess ? nullptr : &imageBlinded);
+}
+
+void ListForm::showRecordMedia(Record *record)
+{
+    const bool mayAccess
+        = PageViewShared::blindedFieldRects(study(), record ? int(record->getPlateNumber()) : 0, imageBlinded);
+    mediaStack->viewMedia(record, mayAccess ? nullptr : &imageBlinded);
 }

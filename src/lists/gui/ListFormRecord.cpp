@@ -232,7 +232,7 @@ void ListForm::slotRecordSelected(Record *record)
     rvwBtn->setVisible(review);
     rvwBtn->setText(QString::number(images));
     slotUpdateTaskMessage(record);
-    mediaStack->viewMedia(record, nullptr);
+    showRecordMedia(record);
     if (listMenu) {
         listMenu->setEnablePageReview(review);
         listMenu->setEnablePageFixKey(keyChange);
@@ -324,7 +324,7 @@ void ListForm::slotModRecordSelected(MOD_record *record)
         rvwBtn->setText(QString::number(images));
         slotUpdateTaskMessage(record);
         if (fax)
-            mediaStack->viewMedia(image, nullptr);
+            showPageImage(image, plate);
         if (dataWin && modNode)
             dataWin->setListViewRecord(itemNumber(modNode),
                 QStringLiteral("%1|%2|%3").arg(record->getPatientID()).arg(record->getVisitNumber()).arg(plate));
