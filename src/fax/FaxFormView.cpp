@@ -216,6 +216,7 @@ void FaxForm::slotPageReview()
     } else if (!currentItem->reviewImage.isEmpty()) {
         const QString page = currentItem->rawEntry ? QString() : currentItem->text(FaxTreeItem::ColName);
         reviewForm->setImageAction(false, false);
+        reviewForm->setImagePlate(currentItem->text(FaxTreeItem::ColPlate).toInt());
         reviewForm->setImageList(page, currentItem->reviewImage, currentItem->reviewImages, currentItem->reviewTexts);
         reviewForm->exec();
     }

@@ -576,10 +576,10 @@ void ReviewForm::placeRow(QTreeWidgetItem *row, bool image)
 void ReviewForm::showInPane(MediaStack *pane, QTreeWidgetItem *row)
 {
     // A user without the right to blinded fields never sees them on the
-    // page image either. Every image of the review is of the record's plate.
+    // page image either. Every image of the review is of one plate.
     static QList<QRect> blindRects;
     const bool mayAccess
-        = PageViewShared::blindedFieldRects(study, record ? int(record->getPlateNumber()) : 0, blindRects);
+        = PageViewShared::blindedFieldRects(study, record ? int(record->getPlateNumber()) : imagePlate, blindRects);
     pane->crfView()->setAccessBlinded(mayAccess);
     pane->viewMedia(row->text(ColImage), mayAccess ? nullptr : &blindRects);
 }

@@ -43,6 +43,10 @@ public:
     // false is view mode. Takes effect at the next row selection.
     void setImageAction(bool mayModify, bool mayDelete);
     void setRecord(Record *r, EDC_Work mode, int level);
+    // The plate of the images a table of names alone shows, whose blinded
+    // fields stay covered for a user without the right to them; set before
+    // setImageList.
+    void setImagePlate(int plate) { imagePlate = plate; }
     // Fills the table from names alone (a new page not yet saved, a module
     // listing row): no record is changed.
     void setImageList(const QString &newImage, const QString &primary, const QList<QString> &secondaries,
@@ -162,6 +166,7 @@ private:
 
     QPointer<MediaManager> manager;
     Record *record = nullptr;
+    int imagePlate = 0;
     bool viewMode = true;
     bool passwordRequired = false;
     QString initPrimary;

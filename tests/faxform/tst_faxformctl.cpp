@@ -490,6 +490,11 @@ private slots:
         QTreeWidget *table = p.form->reviewForm->imageTable();
         QCOMPARE(table->topLevelItemCount(), 4);
         QCOMPARE(table->findItems(QStringLiteral("2612/0015001"), Qt::MatchExactly, 1).size(), 1);
+        // The user has no right to the blinded field: the images shown keep
+        // it covered, though the review knows the page by names alone.
+        const MediaStack *pane = p.form->reviewForm->firstPane();
+        QVERIFY(!pane->asked.isEmpty());
+        QVERIFY(pane->asked.last().blinded && !pane->asked.last().blinded->isEmpty());
     }
 
     void pagePropertyNeedsAllKeys()
