@@ -499,7 +499,9 @@ bool SKeyForm::verifyNewKeys(QString &err)
     const auto id = (unsigned long long)newPatientId;
     const bool found = newPlate == 501 ? request->isKeyExist(id, unsigned(newPlate), unsigned(newVisit))
                                        : request->isKey2Exist(id, unsigned(newPlate), unsigned(newVisit));
-    err = request->message;
+    // A failed lookup answers "found" with the server's message: the change
+    // is refused with it, never taken as a free place at the keys.
+    err = request->message.toHtmlEscaped();
     if (!found)
         return true;
     if (!err.isEmpty())

@@ -98,26 +98,30 @@ QString EdcRequest::getSeqList(quint64 id, unsigned plate)
     return result;
 }
 
+// Only 404 says the page holds nothing of the kind. A failed read answers
+// yes with the server's message and nothing read, so the edit check's
+// readers find no reason or query line in it and never one left over from
+// an earlier read.
 bool EdcRequest::isRsnExist(quint64 id, unsigned plate, unsigned visit, int field)
 {
+    result.clear();
     if (!ready())
         return false;
     rsnField = field;
     mode = 2;
     expectedId = db->getRecord(this, id, plate, visit);
-    // Only a reason found is a yes; a failure is no answer at all.
-    return wait() == 200;
+    return wait() != 404;
 }
 
 bool EdcRequest::isQcExist(quint64 id, unsigned plate, unsigned visit, int field)
 {
+    qcMap.clear();
     if (!ready())
         return false;
     qcField = field;
-    qcMap.clear();
     mode = 1;
     expectedId = db->getRecord(this, id, plate, visit);
-    return wait() == 200;
+    return wait() != 404;
 }
 
 bool EdcRequest::getDbRecord(quint64 id, unsigned plate, unsigned visit, int &level)
@@ -129,7 +133,13 @@ bool EdcRequest::getDbRecord(quint64 id, unsigned plate, unsigned visit, int &le
     mode = 3;
     expectedId = db->getRecord(this, id, plate, visit);
     const int status = wait();
-    if (status != 200 || !record)
+    if (status == 404)
+        return false;
+    // A failed read is no empty place: the caller reads the message as a
+    // refusal and must not put a page where a record may stand.
+    if (status != 200)
+        return true;
+    if (!record)
         return false;
     if (record->isStatusHidden())
         message = noPermission(id, visit, plate);
@@ -147,14 +157,19 @@ QString EdcRequest::runEditCheck(const QString &name, const QString &parameters)
     return result;
 }
 
+// The key checks: 404 is no record; any other failure answers yes with the
+// server's message and no record line, so a failed lookup is never read as
+// a free place at the keys.
 bool EdcRequest::isKeyExist(quint64 id, unsigned plate, unsigned visit)
 {
+    result.clear();
     if (!ready())
         return false;
     mode = 0;
     expectedId = db->getRecord(this, id, plate, visit);
-    if (wait() != 200)
-        return false;
+    const int status = wait();
+    if (status != 200)
+        return status != 404;
     if (!result.isEmpty() && result.at(0) == QLatin1Char('9'))
         message = noPermission(id, visit, plate);
     return true;
@@ -162,6 +177,7 @@ bool EdcRequest::isKeyExist(quint64 id, unsigned plate, unsigned visit)
 
 bool EdcRequest::isKey2Exist(quint64 id, unsigned plate, unsigned visit)
 {
+    result.clear();
     if (!ready())
         return false;
     mode = 4;
@@ -169,8 +185,9 @@ bool EdcRequest::isKey2Exist(quint64 id, unsigned plate, unsigned visit)
     keyVisit = visit;
     keyPlate = plate;
     expectedId = db->getKeysForPatient(this, id);
-    if (wait() != 200)
-        return false;
+    const int status = wait();
+    if (status != 200)
+        return status != 404;
     if (result.count(QLatin1Char('|')) > 2 && numberField(result, 3) == 9)
         message = noPermission(id, visit, plate);
     return true;

@@ -296,6 +296,46 @@ private slots:
         QVERIFY(!view->keysChanged);
     }
 
+    // The change-keys dialog's lookup at the new keys fails, where patient
+    // 2001 has this page: the change is refused with the server's message,
+    // and neither the page nor the record stored there changes.
+    void failedLookupAtTheNewKeysRefusesTheChange()
+    {
+        QVERIFY(show(3001, 0, 1, 3));
+        const QByteArray there = storedLine(server, "id=2001&visit=0&plate=1");
+        const QByteArray here = storedLine(server, "id=3001&visit=0&plate=1");
+        QVERIFY(there.startsWith("d|1|1|"));
+        QVERIFY(!here.isEmpty());
+        QSignalSpy moved(view.get(), &ImgView::KeysChanged);
+        server.clearLog();
+        QString refusal;
+        int result = -1;
+        QTimer::singleShot(0, view.get(), [&] {
+            KeyForm *form = view->keyForm;
+            form->newPid->setText(QStringLiteral("2001"));
+            QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Record store <offline>")));
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), int(SAVE_INCOMPLETE));
+            form->slotOk();
+            QVERIFY(server.clearFaults());
+            refusal = ModalSeam::lastText();
+            result = form->result();
+            if (form->isVisible())
+                form->reject();
+        });
+        view->slotFixKey();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QCOMPARE(refusal, QStringLiteral("Record store &lt;offline&gt;"));
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(moved.size(), 0);
+        const QByteArray log = server.requestLog();
+        QCOMPARE(countOf(log, "cmd=changekeys"), 0);
+        QVERIFY2(log.contains("cmd=unlock&id=2001"), log.constData());
+        QCOMPARE(storedLine(server, "id=2001&visit=0&plate=1"), there);
+        QCOMPARE(storedLine(server, "id=3001&visit=0&plate=1"), here);
+        QVERIFY(!view->keysChanged);
+    }
+
     void reportsKeysChangedWhenTheQueriesFailed()
     {
         // Visit 1's vital signs move to visit 7 with a new query; the query

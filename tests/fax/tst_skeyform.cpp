@@ -40,6 +40,18 @@ class SKeyFormTest : public QObject
         return r;
     }
 
+    // The page as the server holds it, every line ("d|", "i|", "q|",
+    // "r|"), read on a session of its own; empty when it holds none.
+    QByteArray stored(const QByteArray &keys)
+    {
+        ost::VxHttpClient c(server.port());
+        if (!c.open() || !c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+            || c.get("/DEdid?cmd=setstudy&study=254").status != 200)
+            return QByteArray();
+        const ost::VxReply r = c.get("/DEdid?cmd=getrecord&" + keys);
+        return r.status == 200 ? r.body : QByteArray();
+    }
+
     int logged(const QString &what)
     {
         int n = 0;
@@ -375,6 +387,50 @@ private slots:
         QCOMPARE(r->getModified(), stamp);
         QVERIFY(r->getSecondaryList().isEmpty());
         QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1002")), unlocks + 1);
+        d.slotCancel();
+    }
+
+    // The server fails the lookup at the new keys, where patient 2001 has
+    // this page: the fix is refused with the server's message, so the
+    // review never files the image over the record stored there.
+    void failedLookupAtTheNewKeysRefusesTheFix()
+    {
+        std::unique_ptr<Record> r = fetch(3001, 1, 0);
+        QVERIFY(r);
+        const QByteArray there = stored("id=2001&visit=0&plate=1");
+        const QByteArray here = stored("id=3001&visit=0&plate=1");
+        QVERIFY(there.startsWith("d|1|1|"));
+        QVERIFY(!here.isEmpty());
+        ReviewForm d(nullptr);
+        d.setStudy(demo.study.get());
+        d.setImageAction(true, true);
+        d.setRecord(r.get(), EDC_WORK_EDIT, 1);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTRY_VERIFY(d.currentRow());
+        const int changes = logged(QStringLiteral("cmd=changekeys"));
+        const int unlocks = logged(QStringLiteral("cmd=unlock&id=2001"));
+        QString refusal;
+        int result = -1;
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        answerFixKeys([&](SKeyForm *keys) {
+            keys->newPid->setText(QStringLiteral("2001"));
+            QVERIFY(server.faultStatus(QStringLiteral("reclist"), 500, QStringLiteral("Key index <unreadable>")));
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+            keys->slotOk();
+            QVERIFY(server.clearFaults());
+            refusal = ModalSeam::lastText();
+            result = keys->result();
+        });
+        d.slotFixKey();
+        QCOMPARE(refusal, QStringLiteral("Key index &lt;unreadable&gt;"));
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(logged(QStringLiteral("cmd=changekeys")), changes);
+        QCOMPARE(logged(QStringLiteral("cmd=unlock&id=2001")), unlocks + 1);
+        QCOMPARE(stored("id=2001&visit=0&plate=1"), there);
+        QCOMPARE(stored("id=3001&visit=0&plate=1"), here);
+        QCOMPARE(r->getImageName(), QStringLiteral("2612/0001002"));
         d.slotCancel();
     }
 

@@ -10,6 +10,8 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <functional>
+
 using namespace nettest;
 
 // The connection against the stand-in server on a free loopback port.
@@ -237,28 +239,82 @@ private slots:
         QVERIFY(!seqs.startsWith(QLatin1Char(',')) && !seqs.endsWith(QLatin1Char(',')));
     }
 
+    // A failed read is no "nothing there": every read answers yes with the
+    // server's message and nothing read, so no caller takes it for a free
+    // place. Only 404 is "no record"; without a connection nothing is asked.
     void failuresAreFailures()
     {
         DB db;
         Collector c;
         QVERIFY(signIn(db, c, server, monitor, monitorPassword));
         EdcRequest r(&db);
-        QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Disk on fire")));
-        QVERIFY(!r.isQcExist(1001, 2, 1, 8));
-        QCOMPARE(r.message, QStringLiteral("Disk on fire"));
-        QVERIFY(!r.isRsnExist(1001, 2, 1, 9));
-        QVERIFY(!r.isKeyExist(1001, 2, 1));
+        const QString fire = QStringLiteral("Disk on fire");
         int level = -1;
-        QVERIFY(!r.getDbRecord(1001, 2, 1, level));
-        QCOMPARE(r.message, QStringLiteral("Disk on fire"));
-        server.clearFaults();
+        // A good read first: its lines must not outlive the failures.
+        QVERIFY(r.isRsnExist(1001, 2, 1, 9));
+        QVERIFY(!r.result.isEmpty());
+        QVERIFY(r.getDbRecord(1001, 2, 1, level));
+        QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, fire));
+        QVERIFY(r.isQcExist(1001, 2, 1, 8));
+        QCOMPARE(r.message, fire);
+        QVERIFY(r.qcMap.isEmpty());
+        QVERIFY(r.isRsnExist(1001, 2, 1, 9));
+        QCOMPARE(r.message, fire);
+        QVERIFY(r.result.isEmpty());
+        QVERIFY(r.isKeyExist(1001, 2, 1));
+        QCOMPARE(r.message, fire);
+        QVERIFY(r.result.isEmpty());
+        level = -1;
+        QVERIFY(r.getDbRecord(1001, 2, 1, level));
+        QCOMPARE(r.message, fire);
+        QVERIFY(!r.record);
+        QCOMPARE(level, -1);
+        QVERIFY(server.faultStatus(QStringLiteral("reclist"), 500, fire));
+        QVERIFY(r.isKey2Exist(1001, 2, 1));
+        QCOMPARE(r.message, fire);
+        QVERIFY(r.result.isEmpty());
+        QVERIFY(server.clearFaults());
+
+        // 404 is the only "no record".
+        QVERIFY(!r.isKeyExist(1001, 2, 7));
+        QVERIFY(!r.getDbRecord(1001, 2, 9, level));
+        QVERIFY(!r.isKey2Exist(1001, 77, 1));
+        QVERIFY(!r.isQcExist(1001, 2, 1, 9));
+        QVERIFY(!r.isRsnExist(1001, 2, 1, 8));
 
         db.connected = false;
         QVERIFY(!r.unlock(1001, 1, 2));
         QCOMPARE(r.message, QStringLiteral("Not connected"));
         QVERIFY(!r.lock(1001));
         QCOMPARE(r.message, QStringLiteral("Not connected"));
-        QVERIFY(!r.isQcExist(1001, 2, 1, 8));
+        for (const auto &read : QList<std::function<bool()>> {
+                 [&] { return r.isQcExist(1001, 2, 1, 8); },
+                 [&] { return r.isRsnExist(1001, 2, 1, 9); },
+                 [&] { return r.isKeyExist(1001, 2, 1); },
+                 [&] { return r.isKey2Exist(1001, 2, 1); },
+                 [&] { return r.getDbRecord(1001, 2, 1, level); },
+             }) {
+            QVERIFY(!read());
+            QCOMPARE(r.message, QStringLiteral("Not connected"));
+        }
+    }
+
+    // A connection lost while the read waits: a failure with a message and
+    // no line left from the read before.
+    void readCutOffIsAFailure()
+    {
+        DB db;
+        Collector c;
+        QVERIFY(signIn(db, c, server, monitor, monitorPassword));
+        EdcRequest r(&db);
+        QVERIFY(r.isKeyExist(1001, 2, 1));
+        QVERIFY(!r.result.isEmpty());
+        QVERIFY(server.faultDrop(QStringLiteral("getrecord")));
+        QVERIFY(r.isKeyExist(1001, 2, 1));
+        QVERIFY(server.clearFaults());
+        QCOMPARE(r.loop->lastStatus(), 602);
+        QVERIFY(!r.message.isEmpty());
+        QVERIFY(r.result.isEmpty());
     }
 
     void hiddenPage()
