@@ -262,6 +262,7 @@ bool LostVisit::markLost()
     EdcUserPerm *perm = study->getUserPerm();
     const unsigned long long pid = (unsigned long long)patient;
     QList<Candidate> candidates;
+    QList<int> failed;
     for (int i = 0; i < visitItem->childCount(); ++i) {
         auto *child = static_cast<RecordTreeItem *>(visitItem->child(i));
         const int plate = child->text(3).toInt();
@@ -270,8 +271,13 @@ bool LostVisit::markLost()
             continue;
         if (!perm->getSignLevels(pid, unsigned(visit), unsigned(plate)).contains(signLevel))
             continue;
-        if (request->isKeyExist(pid, unsigned(plate), unsigned(visit)))
+        if (request->isKeyExist(pid, unsigned(plate), unsigned(visit))) {
+            // A lookup that failed says nothing of the page: it is not
+            // marked over what may be stored, and the summary names it.
+            if (request->result.isEmpty())
+                failed << plate;
             continue;
+        }
         if (!passwordNeeded && perm->needPassword(pid, unsigned(visit), unsigned(plate)))
             passwordNeeded = true;
         candidates.append({ child, plate, QString() });
@@ -280,7 +286,6 @@ bool LostVisit::markLost()
                         "assessment lost!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>")))
         return false;
 
-    QList<int> failed;
     const int level = qMax(signLevel, 1);
     for (const Candidate &c : std::as_const(candidates)) {
         currentPlate = c.plate;
@@ -324,15 +329,21 @@ bool LostVisit::unmarkLost()
     EdcUserPerm *perm = study->getUserPerm();
     const unsigned long long pid = (unsigned long long)patient;
     QList<Candidate> candidates;
+    QList<int> failed;
     for (int i = 0; i < visitItem->childCount(); ++i) {
         auto *child = static_cast<RecordTreeItem *>(visitItem->child(i));
         const int plate = child->text(3).toInt();
         currentPlate = plate;
         if (!visitRecord->isReqPlate(plate) || !perm || !perm->markLost(pid, unsigned(visit), unsigned(plate)))
             continue;
-        // A fetch that failed leaves no line to judge: not a lost page.
-        if (!request->isKeyExist(pid, unsigned(plate), unsigned(visit)) || request->result.isEmpty())
+        if (!request->isKeyExist(pid, unsigned(plate), unsigned(visit)))
             continue;
+        // A fetch that failed leaves no line to judge: not a lost page, and
+        // the summary names it.
+        if (request->result.isEmpty()) {
+            failed << plate;
+            continue;
+        }
         const QString line = request->result;
         if (line.section(QLatin1Char('|'), 0, 0) != QLatin1String("0"))
             continue;
@@ -344,7 +355,6 @@ bool LostVisit::unmarkLost()
                         "assessment lost!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>")))
         return false;
 
-    QList<int> failed;
     const int level = qMax(signLevel, 1);
     const QString why = reasonVal->toPlainText().simplified();
     for (const Candidate &c : std::as_const(candidates)) {

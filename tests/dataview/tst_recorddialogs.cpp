@@ -888,6 +888,39 @@ private slots:
         QCOMPARE(other.get("/DEdid?cmd=unlock&id=1002&visit=3").status, 200);
     }
 
+    // The server fails the lookups: a required page that may hold a record
+    // is not taken for a missing one, so nothing is marked over it, and the
+    // summary names it among the pages not saved.
+    void failedLookupMarksNothing()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        ost::VxHttpClient other(server.port());
+        QVERIFY(other.open());
+        QVERIFY(other.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QCOMPARE(other.get("/DEdid?cmd=setstudy&study=254").status, 200);
+        const QByteArray before = other.get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body;
+        QVERIFY(before.startsWith("d|2|1|"));
+        // Baseline requires page 2; page 3 is optional there.
+        Assessment a(1001, 1, { 2, 3 });
+        QVERIFY(server.clearLog());
+        QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Record store offline")));
+        LostVisit dlg;
+        dlg.setLostMode(LostVisit::VISIT_MARK_LOST);
+        dlg.setVisitItem(s.study.get(), a.visit, false);
+        dlg.whyBox->setCurrentIndex(2);
+        dlg.slotSave();
+        QVERIFY(server.clearFaults());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QVERIFY(dlg.changedPlates.isEmpty());
+        const QString summary = dlg.getSummary();
+        QVERIFY2(summary.contains(QStringLiteral("<b>0 pages marked lost:</b>")), qPrintable(summary));
+        QVERIFY2(summary.contains(QStringLiteral("<b>1 pages not saved:</b><br><br>2 : ")), qPrintable(summary));
+        QVERIFY(!server.requestLog().contains("cmd=putrecord"));
+        QVERIFY(!a.record(0)->getLOST(true));
+        QCOMPARE(other.get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body, before);
+    }
+
     void passwordRefusedKeepsTheDialogOpen()
     {
         DemoSession s;
