@@ -430,6 +430,30 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), p.at(1)->line_widget);
     }
 
+    // A number field without a format takes a decimal point as it is typed
+    // and records the number without a last point; a whole-number format's
+    // mask has no place for it.
+    void trailingPointOfANumber()
+    {
+        LinePage p(Field::TYPE_NUMBER, QString(), 3);
+        EDC::auto_advance = true;
+        QSignalSpy move(p.lw, &VXlineWidget::MoveFocus);
+        QTest::keyClicks(p.lw, QStringLiteral("80."));
+        QCOMPARE(p.lw->text(), QStringLiteral("80."));
+        QCOMPARE(p.w->getFieldValue(), QStringLiteral("80"));
+        QCOMPARE(p.w->fieldValueToSave(), QStringLiteral("80"));
+        // Two digits do not fill a field of three.
+        QVERIFY(!move.contains(QList<QVariant> { 1 }));
+
+        LinePage whole(Field::TYPE_NUMBER, QStringLiteral("nnn"), 3);
+        QTest::keyClicks(whole.lw, QStringLiteral("80."));
+        QCOMPARE(whole.lw->text(), QStringLiteral("80"));
+        QCOMPARE(whole.w->fieldValueToSave(), QStringLiteral("80"));
+        // Left, it is shown in the format's layout.
+        QVERIFY(EDC::leaveField(true, true, true));
+        QCOMPARE(whole.lw->text(), QStringLiteral("080"));
+    }
+
     void singleCaretFormatAdvancesAtStoreLength()
     {
         LinePage p(Field::TYPE_STRING, QStringLiteral("AB^"), 10);
