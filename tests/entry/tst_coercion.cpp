@@ -71,6 +71,8 @@ private slots:
         row("store 1 plus", N, NF, "", 1, MAP_NONE, "+5", "5", EDC_DATA_OK);
         row("store 3 minus", N, NF, "", 3, MAP_NONE, "-0005", "-05", EDC_DATA_OK);
         row("store fits", N, NF, "", 5, MAP_NONE, "12.5", "12.5", EDC_DATA_OK);
+        row("store keeps a last point", N, NF, "", 3, MAP_NONE, "80.", "80.", EDC_DATA_OK);
+        row("whole format drops a last point", N, NF, "nnn", 0, MAP_NONE, "80.", "080", EDC_DATA_OK);
         // Times: digits are never moved into another part unannounced.
         const auto T = EDC_TYPE_TIME;
         const auto TF = Field::TYPE_TIME;

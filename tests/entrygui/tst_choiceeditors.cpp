@@ -100,6 +100,51 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), p.box(2));
     }
 
+    // A single box takes 1 and 0; a higher digit is not its code and passes on.
+    void digitsOnASingleBox_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("after");
+        QTest::addColumn<bool>("leaves");
+        QTest::newRow("1 checks") << false << int(Qt::Key_1) << true << true;
+        QTest::newRow("1 on checked") << true << int(Qt::Key_1) << true << true;
+        QTest::newRow("0 unchecks") << true << int(Qt::Key_0) << false << true;
+        QTest::newRow("0 on unchecked") << false << int(Qt::Key_0) << false << false;
+        QTest::newRow("2 is no code") << false << int(Qt::Key_2) << false << false;
+    }
+    void digitsOnASingleBox()
+    {
+        QFETCH(bool, checked);
+        QFETCH(int, key);
+        CodedPage p;
+        VXcheckWidget *single = p.check_w->check_widget;
+        p.check_w->setFieldValue(checked ? QStringLiteral("1") : QStringLiteral("0"));
+        p.focus(single, p.check_w);
+        EDC::auto_advance = true;
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+        QSignalSpy move(single, &VXcheckWidget::MoveFocus);
+        QTest::keyClick(single, Qt::Key(key));
+        QTEST(single->isChecked(), "after");
+        QTEST(move.contains(QList<QVariant> { 1 }), "leaves");
+    }
+
+    // A field of one box is a list of its labels: a key goes to the list,
+    // which finds labels by their first letters, so a printed code's digit
+    // changes nothing there.
+    void comboKeysSearchTheLabels()
+    {
+        CodedPage p;
+        VXcomboWidget *combo = p.combo_w->combo_widget;
+        p.focus(combo, p.combo_w);
+        // The labels are "Box 1" to "Box 3".
+        QTest::keyClick(combo, Qt::Key_B);
+        QCOMPARE(combo->currentIndex(), 1);
+        QTest::keyClick(combo, Qt::Key_2);
+        QCOMPARE(combo->currentIndex(), 1);
+        QCOMPARE(p.combo_w->getFieldValue(), QStringLiteral("1"));
+    }
+
     void zeroEmptiesTheGroup()
     {
         CodedPage p;

@@ -372,6 +372,88 @@ private slots:
         QVERIFY(move.contains(QList<QVariant> { 1 }));
     }
 
+    // Only a key that typed a character moves on: a moving or deleting key
+    // in a full field keeps the focus there, so the next digits do not go
+    // into the next field.
+    void autoAdvanceOnlyAfterTyping_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("end") << int(Qt::Key_End) << int(Qt::NoModifier) << "123";
+        QTest::newRow("control a") << int(Qt::Key_A) << int(Qt::ControlModifier) << "123";
+        QTest::newRow("home") << int(Qt::Key_Home) << int(Qt::NoModifier) << "123";
+        QTest::newRow("shift home") << int(Qt::Key_Home) << int(Qt::ShiftModifier) << "123";
+        QTest::newRow("left") << int(Qt::Key_Left) << int(Qt::NoModifier) << "123";
+        QTest::newRow("right") << int(Qt::Key_Right) << int(Qt::NoModifier) << "123";
+        QTest::newRow("up") << int(Qt::Key_Up) << int(Qt::NoModifier) << "123";
+        QTest::newRow("down") << int(Qt::Key_Down) << int(Qt::NoModifier) << "123";
+        QTest::newRow("escape") << int(Qt::Key_Escape) << int(Qt::NoModifier) << "123";
+        QTest::newRow("control c") << int(Qt::Key_C) << int(Qt::ControlModifier) << "123";
+        QTest::newRow("delete") << int(Qt::Key_Delete) << int(Qt::NoModifier) << "123";
+        QTest::newRow("backspace") << int(Qt::Key_Backspace) << int(Qt::NoModifier) << "12";
+    }
+    void autoAdvanceOnlyAfterTyping()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        LinePage p(Field::TYPE_NUMBER, QStringLiteral("nnn"), 3);
+        FieldWidget *next = p.at(1);
+        QVERIFY(next && next->line_widget);
+        next->setFieldValue(QStringLiteral("abc"));
+        // Typed full while the advance was off: the field holds a changed value.
+        QTest::keyClicks(p.lw, QStringLiteral("123"));
+        QVERIFY(p.w->value_changed);
+        QCOMPARE(p.lw->cursorPosition(), 3);
+        EDC::auto_advance = true;
+        QSignalSpy move(p.lw, &VXlineWidget::MoveFocus);
+        QTest::keyClick(p.lw, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!move.contains(QList<QVariant> { 1 }));
+        QCOMPARE(QApplication::focusWidget(), p.lw);
+        QCOMPARE(EDC::curr_field_w, p.w);
+        QTEST(p.w->fieldValueToSave(), "after");
+        // The next digit stays in this field too.
+        QTest::keyClick(p.lw, Qt::Key_4);
+        QCOMPARE(next->fieldValueToSave(), QStringLiteral("abc"));
+    }
+
+    void digitThatFillsANumberFieldAdvances()
+    {
+        LinePage p(Field::TYPE_NUMBER, QStringLiteral("nnn"), 3);
+        EDC::auto_advance = true;
+        QSignalSpy move(p.lw, &VXlineWidget::MoveFocus);
+        QTest::keyClicks(p.lw, QStringLiteral("12"));
+        QVERIFY(!move.contains(QList<QVariant> { 1 }));
+        QTest::keyClick(p.lw, Qt::Key_3);
+        QVERIFY(move.contains(QList<QVariant> { 1 }));
+        QCOMPARE(p.w->fieldValueToSave(), QStringLiteral("123"));
+        QCOMPARE(QApplication::focusWidget(), p.at(1)->line_widget);
+    }
+
+    // A number field without a format takes a decimal point as it is typed
+    // and records the number without a last point; a whole-number format's
+    // mask has no place for it.
+    void trailingPointOfANumber()
+    {
+        LinePage p(Field::TYPE_NUMBER, QString(), 3);
+        EDC::auto_advance = true;
+        QSignalSpy move(p.lw, &VXlineWidget::MoveFocus);
+        QTest::keyClicks(p.lw, QStringLiteral("80."));
+        QCOMPARE(p.lw->text(), QStringLiteral("80."));
+        QCOMPARE(p.w->getFieldValue(), QStringLiteral("80"));
+        QCOMPARE(p.w->fieldValueToSave(), QStringLiteral("80"));
+        // Two digits do not fill a field of three.
+        QVERIFY(!move.contains(QList<QVariant> { 1 }));
+
+        LinePage whole(Field::TYPE_NUMBER, QStringLiteral("nnn"), 3);
+        QTest::keyClicks(whole.lw, QStringLiteral("80."));
+        QCOMPARE(whole.lw->text(), QStringLiteral("80"));
+        QCOMPARE(whole.w->fieldValueToSave(), QStringLiteral("80"));
+        // Left, it is shown in the format's layout.
+        QVERIFY(EDC::leaveField(true, true, true));
+        QCOMPARE(whole.lw->text(), QStringLiteral("080"));
+    }
+
     void singleCaretFormatAdvancesAtStoreLength()
     {
         LinePage p(Field::TYPE_STRING, QStringLiteral("AB^"), 10);

@@ -48,6 +48,8 @@ class TextEditorTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void cleanup() { EDC::auto_advance = false; }
+
     void expandsWhileEntered()
     {
         TextFieldPage p;
@@ -92,6 +94,31 @@ private slots:
         QCOMPARE(p.tw->toPlainText().size(), 50);
         QCOMPARE(beeps.count(), 2);
         QCOMPARE(p.w->getFieldValue().size(), 50);
+    }
+
+    // A full text field moves on after the character that filled it, never
+    // after a key that types nothing.
+    void autoAdvanceOnlyAfterTyping()
+    {
+        TextFieldPage p(QString(), 8);
+        p.enter();
+        QTest::keyClicks(p.tw, QStringLiteral("abcdefgh"));
+        EDC::auto_advance = true;
+        QSignalSpy move(p.tw, &VXtextWidget::MoveFocus);
+        for (const QKeyCombination key :
+            { QKeyCombination(Qt::Key_End), QKeyCombination(Qt::ControlModifier, Qt::Key_A),
+                QKeyCombination(Qt::Key_Right), QKeyCombination(Qt::Key_Down), QKeyCombination(Qt::Key_Escape) }) {
+            QTest::keyClick(p.tw, key.key(), key.keyboardModifiers());
+            QVERIFY2(!move.contains(QList<QVariant> { 1 }), qPrintable(QKeySequence(key).toString()));
+            QCOMPARE(QApplication::focusWidget(), p.tw);
+        }
+        QCOMPARE(p.w->getFieldValue(), QStringLiteral("abcdefgh"));
+
+        p.tw->moveCursor(QTextCursor::End);
+        QTest::keyClick(p.tw, Qt::Key_Backspace);
+        QTest::keyClick(p.tw, Qt::Key_X);
+        QCOMPARE(p.w->getFieldValue(), QStringLiteral("abcdefgx"));
+        QVERIFY(move.contains(QList<QVariant> { 1 }));
     }
 
     void returnLeavesAndLineFeedsBecomeBlanks()

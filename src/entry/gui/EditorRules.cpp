@@ -135,6 +135,18 @@ void advance(const std::function<void(int)> &moveFocus)
         moveFocus(1);
 }
 
+bool typesCharacter(const QKeyEvent *e)
+{
+    const QString text = e->text();
+    if (text.isEmpty() || !text.at(0).isPrint())
+        return false;
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    if (mods & Qt::MetaModifier)
+        return false;
+    // AltGr comes as Control with Alt on some keyboards, and types.
+    return !(mods & Qt::ControlModifier) || (mods & Qt::AltModifier);
+}
+
 bool enterByPointer(FieldWidget *w, bool concealed, const std::function<void()> &beforeMove,
     const std::function<void(int)> &moveFocus, const std::function<void()> &afterMove)
 {

@@ -48,6 +48,10 @@ void leaveByKey(int direction, const std::function<void(int)> &moveFocus);
 bool leaveOnMovingKey(const QKeyEvent *e, const std::function<void(int)> &moveFocus);
 // The forward move of a full field, when automatic advance is on.
 void advance(const std::function<void(int)> &moveFocus);
+// The key types a character: it carries printable text and is no command
+// (Control or Meta). End, Home, the arrows, Ctrl+A and the deleting keys
+// type nothing, so they never move a full field on.
+bool typesCharacter(const QKeyEvent *e);
 // Enters the editor's field from a pointer press; false when the press is
 // to be swallowed. beforeMove runs right before MoveFocus(0).
 bool enterByPointer(FieldWidget *w, bool concealed, const std::function<void()> &beforeMove,

@@ -171,8 +171,15 @@ bool VXlineWidget::keyPress(QKeyEvent *e)
     }
     if (w)
         w->updatePrevValue();
+    const QString before = text();
+    const int beforePos = cursorPosition();
     const bool answer = QLineEdit::event(e);
-    advanceToNextField();
+    // Only a key that put a character in moves on: End or Ctrl+A in a full
+    // field would otherwise hand the next keystrokes to the next field.
+    // Typing over the same character in a mask leaves the text as it was but
+    // moves the cursor on.
+    if (typesCharacter(e) && (text() != before || cursorPosition() != beforePos))
+        advanceToNextField();
     return answer;
 }
 

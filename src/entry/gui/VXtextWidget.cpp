@@ -238,8 +238,12 @@ bool VXtextWidget::keyPress(QKeyEvent *e)
     }
     if (w)
         w->updatePrevValue();
+    const QString before = toPlainText();
+    const int beforePos = textCursor().position();
     const bool answer = QTextEdit::event(e);
-    advanceToNextField();
+    // As in the line editor: only a key that put a character in moves on.
+    if (typesCharacter(e) && (toPlainText() != before || textCursor().position() != beforePos))
+        advanceToNextField();
     return answer;
 }
 
