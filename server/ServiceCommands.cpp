@@ -1061,13 +1061,15 @@ HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
     bool okField = false;
     bool okOp = false;
     const unsigned plate = x.value(QStringLiteral("PLATENUM")).toUInt(&okPlate);
-    const int field = x.value(QStringLiteral("FIELDNUM")).toInt(&okField);
+    // FIELDNUM is the field's id in the setup; its place in the record line
+    // comes from the plate that places it.
+    const int fieldId = x.value(QStringLiteral("FIELDNUM")).toInt(&okField);
     const int op = x.value(QStringLiteral("OPCODE")).toInt(&okOp);
     if (!okPlate || !okField || !okOp || op < 0 || op > 5 || !x.contains(QStringLiteral("VALUE")))
         return HttpReply::make(kind, 500, "Bad search request");
-    if (!current->hasPlate(plate) || field < 1 || field > current->fieldCount(plate) - 2)
+    const int at = current->hasPlate(plate) ? current->fieldPosition(plate, fieldId) : -1;
+    if (at < 0 || at > current->fieldCount(plate) - 3)
         return HttpReply::make(kind, 404, "No such field");
-    const int at = field - 1;
     QHash<QString, QString> c;
     c.insert(QStringLiteral("visits"), x.value(QStringLiteral("VISITS")));
     c.insert(QStringLiteral("levels"), x.value(QStringLiteral("LEVELS")));

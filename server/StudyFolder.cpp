@@ -207,6 +207,7 @@ void StudyFolder::readSetup()
 {
     fieldCounts.clear();
     blinded.clear();
+    positions.clear();
     QByteArray json;
     if (!readFile(dir + QStringLiteral("/setup.json"), json))
         return;
@@ -265,6 +266,7 @@ void StudyFolder::readSetup()
         int placed = 0;
         int lastNumber = 0;
         QList<int> hiddenHere;
+        QHash<int, int> placedAt;
         const QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
         for (const QJsonValue &rv : refs) {
             const QJsonObject ref = rv.toObject();
@@ -279,6 +281,9 @@ void StudyFolder::readSetup()
                 // the visit and patient-id fields (below 8) are never hidden.
                 const int number = f.value(QStringLiteral("number")).toInt();
                 lastNumber = qMax(lastNumber, number);
+                const int id = f.value(QStringLiteral("id")).toInt(-1);
+                if (id > 0 && number > 0)
+                    placedAt.insert(id, number - 1);
                 if (number < 8)
                     continue;
                 const Definition own = definitionOf(f, false);
@@ -300,6 +305,7 @@ void StudyFolder::readSetup()
         std::sort(hiddenHere.begin(), hiddenHere.end());
         if (!hiddenHere.isEmpty())
             blinded.insert(unsigned(number), hiddenHere);
+        positions.insert(unsigned(number), placedAt);
         const bool barcode = plate.value(QStringLiteral("sequenceCoded")).toString() == QLatin1String("Barcode");
         // The QC report plate places no visit field: its record still holds
         // the visit, so the line runs to the last placed field.

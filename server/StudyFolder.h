@@ -44,6 +44,9 @@ public:
     // masked and hidden fields, whose values only users with the right to
     // blinded fields may see.
     QList<int> blindedFields(unsigned plate) const { return blinded.value(plate); }
+    // The position in the plate's record line of the field placed there
+    // with this setup id; -1 when the plate places no such field.
+    int fieldPosition(unsigned plate, int fieldId) const { return positions.value(plate).value(fieldId, -1); }
 
     static bool isSafeName(const QString &name);
 
@@ -64,4 +67,5 @@ private:
     QList<Site> siteList;
     QHash<unsigned, int> fieldCounts;
     QHash<unsigned, QList<int>> blinded;
+    QHash<unsigned, QHash<int, int>> positions;
 };

@@ -171,7 +171,8 @@ void ListData::init(VXeventLoop *loop, Study *s, ListTaskSet *t, Plate *p)
 
     if (study) {
         userPerm = study->getUserPerm();
-        qcProbOrder = study->qcProbMap.sortCodeList(study->qcProbMap.getCodeList(true));
+        // The study's display order, the page-level codes where it puts them.
+        qcProbOrder = study->qcProbMap.getSortedCodeList(true);
     }
     if (eventLoop)
         connect(this, &ListData::RequestProcessed, eventLoop, &VXeventLoop::slotQuit);

@@ -172,7 +172,9 @@ QList<MOD_record *> ExpModData::makeRows(const Record &rec, const QList<ModuleRe
     const QList<Field *> &fields = module->getFields();
     const int n = int(fields.size());
     for (ModuleRef *ref : refs) {
-        auto *row = new MOD_record(n + 12);
+        // The row adds the keys, the module's three and the two stamps to
+        // the module's n fields itself.
+        auto *row = new MOD_record(n);
         for (int i = 0; i <= 6; ++i) {
             row->setField(unsigned(i), rec.getField(unsigned(i)));
             row->setFieldNumber(unsigned(i), i);

@@ -145,7 +145,8 @@ int LutData::applyFilter(const QList<int> &columns, const QString &text, LUT_Mat
             const QString cellText = cellOf(line, c);
             bool match = false;
             if (mode == LUT_MATCH_ONLY) {
-                match = cellText.compare(only, Qt::CaseInsensitive) == 0;
+                // The whole cell, letter case included: "glu" is not the key GLU.
+                match = cellText == only;
             } else if (mode == LUT_MATCH_ANY) {
                 match = terms.isEmpty();
                 for (const QString &t : terms) {
@@ -188,7 +189,9 @@ QString LutData::getMatchValue(const QString &key) const
     if (key.isEmpty())
         return QString();
     for (const QString &line : rows) {
-        if (line.section(QLatin1Char('|'), 0, 0).compare(key, Qt::CaseInsensitive) != 0)
+        // Keys match exactly, letter case included, so an edit check never
+        // takes a table value for a key that only resembles one.
+        if (line.section(QLatin1Char('|'), 0, 0) != key)
             continue;
         if (resultColumns.isEmpty())
             return columnMode == 2 ? line.section(QLatin1Char('|'), 1) : key;

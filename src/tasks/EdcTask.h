@@ -123,7 +123,7 @@ public:
         const QString &modifiers, const QString &resolvers, const QString &qcUsage, const QString &qcTypes,
         const QString &qcProblems, const QString &lastReports, const QString &queryText, const QString &noteText,
         const QString &replyText, const QString &type, const QString &task, const QString &expression);
-    bool requestIDsByField(QString &result, unsigned plate, unsigned field, const QString &visits,
+    bool requestIDsByField(QString &result, unsigned plate, unsigned fieldId, const QString &visits,
         const QString &levels, const QString &statuses, unsigned opcode, const QString &value);
     void setMergeAccepted(bool accept);
     // The "taskbyfields" body of a selection (the same 24 texts but task

@@ -434,14 +434,14 @@ void EdcTask::endMerge(bool accept)
     taskSpec.clear();
 }
 
-bool EdcTask::requestIDsByField(QString &result, unsigned plate, unsigned field, const QString &visits,
+bool EdcTask::requestIDsByField(QString &result, unsigned plate, unsigned fieldId, const QString &visits,
     const QString &levels, const QString &statuses, unsigned opcode, const QString &value)
 {
     idsByFieldText.clear();
     DB *db = study ? study->getDB() : nullptr;
     if (!db || !db->connected)
         return false;
-    const int status = waitRequest(db->getIDsByField(this, plate, field, visits, levels, statuses, opcode, value));
+    const int status = waitRequest(db->getIDsByField(this, plate, fieldId, visits, levels, statuses, opcode, value));
     result = idsByFieldText;
     return status == 200 || status == 404;
 }

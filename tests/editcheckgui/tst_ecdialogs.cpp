@@ -410,7 +410,10 @@ private slots:
         QCOMPARE(run("vxlookup(\"medication\", k, \"\", 3)"), QStringLiteral("<Oral|ACE inhibitor>\n"));
         QCOMPARE(ModalSeam::pending(), 0);
         QCOMPARE(ModalSeam::lastText(), QStringLiteral("'c09'"));
-        QCOMPARE(run("vxlookup(\"medication\", k, \"none\", -1)", "c09aa05"), QStringLiteral("<Oral|ACE inhibitor>\n"));
+        QCOMPARE(run("vxlookup(\"medication\", k, \"none\", -1)", "C09AA05"), QStringLiteral("<Oral|ACE inhibitor>\n"));
+        // Without the dialog the key must match with its letter case: a key
+        // in other letters takes the default, not the table's value.
+        QCOMPARE(run("vxlookup(\"medication\", k, \"none\", -1)", "c09aa05"), QStringLiteral("<none>\n"));
         // The bench's connection has no socket: the fetch fails on its way,
         // and then the table is reported missing.
         ModalSeam::setNextAnswer("MesgForm", 1);

@@ -159,9 +159,12 @@ private slots:
         addTable(study, "drugs", "#N:Code|Name|Class|Route\n#F:1-2|4,3\nN02|Paracetamol|Analgesic|Oral\n");
         ModalSeam::setNextAnswer("LutForm", 1);
         QCOMPARE(form.searchValue("drugs", QString(), -1), QStringLiteral("Oral|Analgesic"));
-        QCOMPARE(form.getExactValue("drugs", "n02", "d"), QStringLiteral("Oral|Analgesic"));
-        // Keys ignore letter case; values do not.
-        QCOMPARE(form.getExactValue("codes", "ZAB", "d"), QStringLiteral("second"));
+        QCOMPARE(form.getExactValue("drugs", "N02", "d"), QStringLiteral("Oral|Analgesic"));
+        // Keys and values match with their letter case: another case of a
+        // key is no key and gives the default.
+        QCOMPARE(form.getExactValue("drugs", "n02", "d"), QStringLiteral("d"));
+        QCOMPARE(form.getExactValue("codes", "zab", "d"), QStringLiteral("second"));
+        QCOMPARE(form.getExactValue("codes", "ZAB", "d"), QStringLiteral("d"));
         QCOMPARE(form.getExactValue("codes", "zz", "d"), QStringLiteral("d"));
         QCOMPARE(form.getExactValue("codes", "", "d"), QStringLiteral("d"));
         QCOMPARE(form.searchKey("codes", "third"), QStringLiteral("abc"));
@@ -481,14 +484,14 @@ private slots:
         QCOMPARE(busy.last().first().toBool(), false);
         LutTable *grid = a.grid();
         QCOMPARE(
-            b.getExactValue("REASON", "src", QString()), QStringLiteral("Value confirmed against the source document"));
+            b.getExactValue("REASON", "SRC", QString()), QStringLiteral("Value confirmed against the source document"));
         QCOMPARE(a.load("REASON"), 5);
         QCOMPARE(fetches(), 1);
         QCOMPARE(a.grid(), grid);
         // After a reload the next use fetches again and the old grid shows it.
         study->reloadLut();
         QCOMPARE(grid->rowCount(), 0);
-        QCOMPARE(a.getExactValue("REASON", "lab", QString()), QStringLiteral("Corrected from the laboratory report"));
+        QCOMPARE(a.getExactValue("REASON", "LAB", QString()), QStringLiteral("Corrected from the laboratory report"));
         QCOMPARE(fetches(), 2);
         QCOMPARE(a.grid(), grid);
         QCOMPARE(grid->rowCount(), 5);

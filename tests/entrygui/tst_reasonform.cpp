@@ -203,7 +203,7 @@ private slots:
         // A typed key becomes the row's value; Return moves to OK.
         f.show();
         f.newReason->setFocus();
-        QTest::keyClicks(f.newReason, QStringLiteral("trans"));
+        QTest::keyClicks(f.newReason, QStringLiteral("TRANS"));
         QTest::keyClick(f.newReason, Qt::Key_Return);
         QCOMPARE(f.getReasonText(), QStringLiteral("Transcription error"));
         if (QApplication::focusWidget())

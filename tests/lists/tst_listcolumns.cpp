@@ -82,10 +82,23 @@ private slots:
         ListDataMap map(monitor.study.get(), &task);
         auto *queries = new ListData(511);
         map.addListData(queries);
-        const QList<int> sorted = monitor.study->qcProbMap.sortCodeList(monitor.study->qcProbMap.getCodeList(true));
-        QCOMPARE(queries->getQcProbOrder(sorted.first()), 0);
-        QCOMPARE(queries->getQcProbOrder(sorted.last()), int(sorted.size()) - 1);
+        // The study's display order, the page-level codes included where it
+        // puts them.
+        const QList<int> sorted = monitor.study->qcProbMap.getSortedCodeList(true);
+        QVERIFY(sorted.contains(21) && sorted.contains(23));
+        for (int at = 0; at < sorted.size(); ++at)
+            QCOMPARE(queries->getQcProbOrder(sorted.at(at)), at);
         QCOMPARE(queries->getQcProbOrder(50), -950);
+        // With the built-in codes alone, which all sort alike, the order is
+        // by number: 1, 3, 21, 23, the page-level codes last.
+        Study builtIn;
+        builtIn.qcProbMap.initVXcodes();
+        ListData plain(511);
+        plain.init(nullptr, &builtIn, nullptr, nullptr);
+        QList<int> order;
+        for (int code : { 23, 21, 3, 1 })
+            order.append(plain.getQcProbOrder(code));
+        QCOMPARE(order, (QList<int> { 8, 6, 2, 0 }));
         // Not initialised: the code itself.
         QCOMPARE(ListData(511).getQcProbOrder(50), 50);
     }

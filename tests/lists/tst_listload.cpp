@@ -139,7 +139,7 @@ private slots:
         // Queries of one field order by their problem code's place in the
         // study's list; a code outside it (below 1000) comes first.
         ListData *queries = addList(map, 511);
-        const QList<int> codes = monitor.study->qcProbMap.sortCodeList(monitor.study->qcProbMap.getCodeList(true));
+        const QList<int> codes = monitor.study->qcProbMap.getSortedCodeList(true);
         QByteArray body;
         for (int problem : { codes.at(1), 50, codes.at(0) })
             body += queryLine(2, 1, 1001, 6, problem) + '\n';
@@ -203,6 +203,27 @@ private slots:
             "7|1|0000/0000000|254|2|1|1001|7|OTH|gone|a|a|\n1|1|0000/0000000|254|2|1|1001|6|OTH|kept|a|a|\n");
         QCOMPARE(rsn->numRows(), 1);
         QCOMPARE(rsn->cell(0, 9), QStringLiteral("kept"));
+    }
+
+    // Queries of one field list in the study's problem order, the
+    // page-level codes among the others where that order puts them, not
+    // ahead of them.
+    void queriesOfAFieldFollowTheProblemOrder()
+    {
+        ListDataMap map(monitor.study.get(), &task);
+        ListData *queries = addList(map, 511);
+        feed(queries, &ListData::buildVXqcPlate,
+            queryLine(2, 1, 1001, 7, 23) + '\n' + queryLine(2, 1, 1001, 7, 3) + '\n' + queryLine(2, 1, 1001, 7, 21)
+                + '\n' + queryLine(2, 1, 1001, 7, 1) + '\n');
+        QList<int> problems;
+        for (int row = 0; row < queries->numRows(); ++row)
+            problems.append(queries->getQcRecord(row)->getProblemID());
+        QList<int> expected;
+        for (int code : monitor.study->qcProbMap.getSortedCodeList(true))
+            if (code == 1 || code == 3 || code == 21 || code == 23)
+                expected.append(code);
+        QCOMPARE(expected.size(), 4);
+        QCOMPARE(problems, expected);
     }
 
     void progressPointsAndCancel()

@@ -58,6 +58,15 @@ private slots:
         // fields sit further on in the record line.
         QCOMPARE(list.at(1)->getField(12), QStringLiteral("monitor 26/11/03 09:00:00"));
         QCOMPARE(list.at(1)->getFieldNumber(10), list.at(0)->getFieldNumber(10) + 2);
+        // A module of two fields gives rows of 2 + 12 positions that end with
+        // the stamps, where the row's stamp readers find them.
+        for (const MOD_record *r : list) {
+            QCOMPARE(r->count(), 14);
+            QCOMPARE(r->getRecordString().count(QLatin1Char('|')), 13);
+        }
+        QCOMPARE(list.at(1)->getCreated(), QStringLiteral("monitor 26/11/03 09:00:00"));
+        QCOMPARE(list.at(1)->getModified(), QStringLiteral("monitor 26/11/03 09:00:00"));
+        QCOMPARE(list.at(1)->getFieldNumber(13), 13);
         QCOMPARE(s.store()->getPlateList(), QList<int>({ MedPlate }));
         QCOMPARE(s.store()->getModRefCnt(MedPlate), 2);
     }

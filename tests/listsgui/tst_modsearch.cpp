@@ -346,6 +346,55 @@ private slots:
         setBeepHandler(nullptr);
     }
 
+    // The creation and modification criteria read the stamps at the end of
+    // each module row: 1001 was made on 26/11/03 and changed on 26/11/05,
+    // 1002 made and changed on 26/11/04.
+    void dateCriteriaMatchTheRowsStamps_data()
+    {
+        QTest::addColumn<QString>("created");
+        QTest::addColumn<QString>("modified");
+        QTest::addColumn<QStringList>("found");
+        const QStringList first { "1001", "1001" };
+        const QStringList second { "1002", "1002" };
+        QTest::newRow("created on a day") << "26/11/03"
+                                          << "" << first;
+        QTest::newRow("created in a range") << "26/11/03~26/11/04"
+                                            << "" << first + second;
+        QTest::newRow("modified on a day") << ""
+                                           << "26/11/05" << first;
+        QTest::newRow("modified in a range") << ""
+                                             << "26/11/04-26/11/05" << first + second;
+        QTest::newRow("created and modified") << "26/11/04"
+                                              << "26/11/04" << second;
+        QTest::newRow("no such day") << "26/11/03"
+                                     << "26/11/04" << QStringList();
+    }
+    void dateCriteriaMatchTheRowsStamps()
+    {
+        QFETCH(QString, created);
+        QFETCH(QString, modified);
+        OfflineStudy s;
+        ModTable table;
+        ModData *data = s.modData(ConMed);
+        const QByteArray text = "d|1|1|0000/0000000|254|12|1|1001|Aspirin|100|Metformin|500|1|26/11/03 09:00:00|"
+                                "26/11/05 10:00:00|\n"
+                                "d|1|1|0000/0000000|254|12|1|1002|Ibuprofen|400|||1|26/11/04 08:00:00|"
+                                "26/11/04 08:30:00|\n";
+        QCOMPARE(s.load(ConMed, { { MedPlate, text } }), 4);
+        table.setStudy(&s.study);
+        table.setDataSource(data);
+        ModFindField find(nullptr, true, nullptr);
+        find.setTable(&s.study, &table);
+        find.crtVal->setText(created);
+        find.mdfVal->setText(modified);
+        QVERIFY2(find.verifySpec(false), qPrintable(find.errorText));
+        QStringList got;
+        for (int row = 0; row < table.rowCount(); ++row)
+            if (find.searchData(row))
+                got.append(QString::number(table.getModRecord(row)->getPatientID()));
+        QTEST(got, "found");
+    }
+
     void aTaskSetAndAnAddThatAddsNothing()
     {
         MedTable t;

@@ -488,16 +488,7 @@ private slots:
         QCOMPARE(t.getRecord(-1), QString());
         QCOMPARE(t.cell(t.numRows(), 0), QString());
         QCOMPARE(t.getMatchValue(QString()), QString());
-        // Keys and whole values compare ignoring letter case.
-        QCOMPARE(t.getMatchValue(QStringLiteral("glu")), QStringLiteral("Glucose|mg/dL"));
-        QCOMPARE(t.getMatchValue(QStringLiteral("gl")), QString());
 
-        QCOMPARE(t.applyFilter({ 0 }, QStringLiteral("glu"), LUT_MATCH_ONLY), 1);
-        t.clearFilter();
-        QCOMPARE(t.applyFilter({ 0 }, QStringLiteral("gl"), LUT_MATCH_ONLY), 0);
-        t.clearFilter();
-        QCOMPARE(t.applyFilter({ 0 }, QStringLiteral("glu"), LUT_MATCH_ANY), 1);
-        t.clearFilter();
         QCOMPARE(t.applyFilter({ 1 }, QStringLiteral("o"), LUT_MATCH_ALL), 3);
         QCOMPARE(t.applyFilter({ 1 }, QStringLiteral("'um' x"), LUT_MATCH_ANY), 1);
         QCOMPARE(t.getRecord(0), QStringLiteral("NA|Sodium|mmol/L"));
@@ -531,6 +522,40 @@ private slots:
         QCOMPARE(map.getLutData(QStringLiteral("labs")), a);
         map.clear();
         QCOMPARE(map.getLutData(QStringLiteral("labs")), nullptr);
+    }
+
+    // A key and a whole cell match only in the same letter case; the search
+    // terms of ALL and ANY are found in any case.
+    void lookupTableLetterCase_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("key GLU") << "GLU" << -1 << "Glucose|mg/dL" << 0;
+        QTest::newRow("key glu") << "glu" << -1 << "" << 0;
+        QTest::newRow("key Glu") << "Glu" << -1 << "" << 0;
+        QTest::newRow("key gl") << "gl" << -1 << "" << 0;
+        QTest::newRow("only GLU") << "GLU" << int(LUT_MATCH_ONLY) << "" << 1;
+        QTest::newRow("only glu") << "glu" << int(LUT_MATCH_ONLY) << "" << 0;
+        QTest::newRow("only 'glu'") << "'glu'" << int(LUT_MATCH_ONLY) << "" << 0;
+        QTest::newRow("only gl") << "gl" << int(LUT_MATCH_ONLY) << "" << 0;
+        QTest::newRow("any glu") << "glu" << int(LUT_MATCH_ANY) << "" << 1;
+        QTest::newRow("all glu") << "glu" << int(LUT_MATCH_ALL) << "" << 1;
+    }
+    void lookupTableLetterCase()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, mode);
+        LutData t(QStringLiteral("labs"));
+        t.load(*textStream(fixture("lut.txt")));
+        if (mode < 0) {
+            QFETCH(QString, value);
+            QCOMPARE(t.getMatchValue(text), value);
+        } else {
+            QFETCH(int, rows);
+            QCOMPARE(t.applyFilter({ 0 }, text, LUT_Match(mode)), rows);
+        }
     }
 
     void sortAndFileMaps()

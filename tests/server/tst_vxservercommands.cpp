@@ -83,7 +83,7 @@ private slots:
         const QByteArray metastatus
             = "<REQUEST><HEADER>metastatus</HEADER><PIDS>1001</PIDS><TYPE>qc</TYPE><PLATES>1-3</PLATES></REQUEST>";
         const QByteArray pidsbyfield = "<REQUEST><HEADER>pidsbyfield</HEADER><PLATENUM>2</PLATENUM>"
-                                       "<FIELDNUM>10</FIELDNUM><OPCODE>4</OPCODE><VALUE>100</VALUE></REQUEST>";
+                                       "<FIELDNUM>10012</FIELDNUM><OPCODE>4</OPCODE><VALUE>100</VALUE></REQUEST>";
 
         // Study selection and study information.
         get("releasestudy", "/DEdid?cmd=releasestudy", 200, "vessaro/releasestudy");
@@ -442,6 +442,42 @@ private slots:
             QByteArray("baseline.drf|monitor 26/11/02|Baseline vitals of site 1\nvisit1.drf||\n"));
     }
 
+    // A patient search names its field by the setup's field id, which the
+    // server turns into the field's place in the record line.
+    void patientsByFieldNameTheFieldById_data()
+    {
+        QTest::addColumn<int>("plate");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<int>("op");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("sex 2 (id 10005)") << 1 << 10005 << 2 << QByteArray("2") << 200 << QByteArray("1001,3001\n");
+        QTest::newRow("systolic above 100 (id 10012)")
+            << 2 << 10012 << 4 << QByteArray("100") << 200 << QByteArray("1001\n");
+        QTest::newRow("weight above 100 (id 10011)") << 2 << 10011 << 4 << QByteArray("100") << 200 << QByteArray("\n");
+        // The field's number on the page is no field id.
+        QTest::newRow("page number 10") << 1 << 10 << 2 << QByteArray("2") << 404 << QByteArray();
+        // A field of another plate is no field of this one.
+        QTest::newRow("sex on plate 2") << 2 << 10005 << 2 << QByteArray("2") << 404 << QByteArray();
+    }
+    void patientsByFieldNameTheFieldById()
+    {
+        QFETCH(int, plate);
+        QFETCH(int, field);
+        QFETCH(int, op);
+        QFETCH(QByteArray, value);
+        auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(c);
+        const QByteArray body = "<REQUEST><HEADER>pidsbyfield</HEADER><PLATENUM>" + QByteArray::number(plate)
+            + "</PLATENUM><FIELDNUM>" + QByteArray::number(field) + "</FIELDNUM><LEVELS>1</LEVELS><OPCODE>"
+            + QByteArray::number(op) + "</OPCODE><VALUE>" + value + "</VALUE></REQUEST>";
+        const VxReply r = c->post("/DEdid?cmd=pidsbyfield", body);
+        QTEST(r.status, "status");
+        if (r.status == 200)
+            QTEST(r.body, "body");
+    }
+
     void listingsHoldOnlyWhatTheUserMaySee()
     {
         auto site = studySession(server, QStringLiteral("siteuser"), sitePassword);
@@ -453,8 +489,9 @@ private slots:
         QVERIFY(all.contains("|05/11/2026|72.5|128|35|"));
         QVERIFY(blind.contains("|05/11/2026|||35|"));
         // Nor does a search on a blinded field find anything for them.
-        const QByteArray search = "<REQUEST><HEADER>pidsbyfield</HEADER><PLATENUM>2</PLATENUM><FIELDNUM>10</FIELDNUM>"
-                                  "<OPCODE>4</OPCODE><VALUE>100</VALUE></REQUEST>";
+        const QByteArray search
+            = "<REQUEST><HEADER>pidsbyfield</HEADER><PLATENUM>2</PLATENUM><FIELDNUM>10012</FIELDNUM>"
+              "<OPCODE>4</OPCODE><VALUE>100</VALUE></REQUEST>";
         QCOMPARE(mon->post("/DEdid?cmd=pidsbyfield", search).body, QByteArray("1001\n"));
         QCOMPARE(site->post("/DEdid?cmd=pidsbyfield", search).body, QByteArray("\n"));
         // The internal query on plate 1 reaches only the monitor.

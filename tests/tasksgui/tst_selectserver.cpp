@@ -241,6 +241,37 @@ private slots:
         QCOMPARE(none.mesgLbl->text(), QStringLiteral("0 patients match"));
     }
 
+    // A criterion names its field to the server by the field's id, not by
+    // its place on the page, and finds the patients of that field.
+    void aCriterionAsksForItsFieldById_data()
+    {
+        QTest::addColumn<QString>("criterion");
+        QTest::addColumn<unsigned>("fieldId");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("pids");
+        QTest::newRow("sex 2") << "1|||1|9|2|2" << 10005u << "2 patients match"
+                               << "1001, 3001";
+        QTest::newRow("systolic above 100") << "2||||9|4|100" << 10012u << "1 patients match"
+                                            << "1001";
+        QTest::newRow("weight above 100") << "2||||8|4|100" << 10011u << "0 patients match"
+                                          << "";
+    }
+    void aCriterionAsksForItsFieldById()
+    {
+        QFETCH(QString, criterion);
+        CriteriaForm c(1, nullptr, true);
+        c.setEdcTask(s->study.get(), s->task.get());
+        QVERIFY(c.setCriteria(criterion));
+        QTEST(c.getFieldID(), "fieldId");
+        c.slotRetrieve();
+        QTEST(c.pidMsg->text(), "message");
+        QVERIFY(c.isRetrieved);
+        char *list = c.pidList ? rl_tostring(c.pidList, 1) : nullptr;
+        const QString pids = QString::fromUtf8(list ? list : "");
+        free(list);
+        QTEST(pids, "pids");
+    }
+
     void byLocalAndServerRetrievalFile()
     {
         QTemporaryDir dir;

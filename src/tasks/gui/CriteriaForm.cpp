@@ -316,17 +316,16 @@ void CriteriaForm::slotRetrieve()
     const QString levels = getLevels();
     const QString visits = getVisits();
     const int plate = getPlateNumber();
-    // The server names the field by its number on the page (its place in
-    // the record plus 1), as the field box shows it; the definition's id
-    // names no field there.
-    const unsigned fieldNumber = unsigned(getFieldNumber() + 1);
+    // The server is asked by the field's id in the setup; it finds the
+    // field's place in the record from the plate itself.
+    const unsigned fieldId = getFieldID();
     const int op = getOpCode();
     const QString value = getValue();
     pidList = rl_free(pidList);
     QString reply;
     if (!edcTask
         || !edcTask->requestIDsByField(
-            reply, unsigned(plate), fieldNumber, visits, levels, statuses, unsigned(op), value)) {
+            reply, unsigned(plate), fieldId, visits, levels, statuses, unsigned(op), value)) {
         setMesg(tr("Error: unable to retrieve PIDs"), true);
         return;
     }
