@@ -351,35 +351,37 @@ private slots:
     // 1002 made and changed on 26/11/04.
     void dateCriteriaMatchTheRowsStamps_data()
     {
+        QTest::addColumn<QString>("login");
         QTest::addColumn<QString>("created");
         QTest::addColumn<QString>("modified");
         QTest::addColumn<QStringList>("found");
         const QStringList first { "1001", "1001" };
         const QStringList second { "1002", "1002" };
-        QTest::newRow("created on a day") << "26/11/03"
-                                          << "" << first;
-        QTest::newRow("created in a range") << "26/11/03~26/11/04"
-                                            << "" << first + second;
-        QTest::newRow("modified on a day") << ""
-                                           << "26/11/05" << first;
-        QTest::newRow("modified in a range") << ""
-                                             << "26/11/04-26/11/05" << first + second;
-        QTest::newRow("created and modified") << "26/11/04"
-                                              << "26/11/04" << second;
-        QTest::newRow("no such day") << "26/11/03"
-                                     << "26/11/04" << QStringList();
+        // Stamps as bare server times, and as the server keeps them with the
+        // saving login in front.
+        for (const QString &login : { QString(), QStringLiteral("monitor ") }) {
+            const QByteArray form = login.isEmpty() ? "bare: " : "login: ";
+            QTest::newRow(QByteArray(form + "created on a day").constData()) << login << "26/11/03" << "" << first;
+            QTest::newRow(QByteArray(form + "created in a range").constData()) << login << "26/11/03~26/11/04" << "" << first + second;
+            QTest::newRow(QByteArray(form + "modified on a day").constData()) << login << "" << "26/11/05" << first;
+            QTest::newRow(QByteArray(form + "modified in a range").constData()) << login << "" << "26/11/04-26/11/05" << first + second;
+            QTest::newRow(QByteArray(form + "created and modified").constData()) << login << "26/11/04" << "26/11/04" << second;
+            QTest::newRow(QByteArray(form + "no such day").constData()) << login << "26/11/03" << "26/11/04" << QStringList();
+        }
     }
     void dateCriteriaMatchTheRowsStamps()
     {
+        QFETCH(QString, login);
         QFETCH(QString, created);
         QFETCH(QString, modified);
         OfflineStudy s;
         ModTable table;
         ModData *data = s.modData(ConMed);
-        const QByteArray text = "d|1|1|0000/0000000|254|12|1|1001|Aspirin|100|Metformin|500|1|26/11/03 09:00:00|"
-                                "26/11/05 10:00:00|\n"
-                                "d|1|1|0000/0000000|254|12|1|1002|Ibuprofen|400|||1|26/11/04 08:00:00|"
-                                "26/11/04 08:30:00|\n";
+        const QByteArray who = login.toUtf8();
+        const QByteArray text = "d|1|1|0000/0000000|254|12|1|1001|Aspirin|100|Metformin|500|1|" + who
+            + "26/11/03 09:00:00|" + who + "26/11/05 10:00:00|\n"
+            + "d|1|1|0000/0000000|254|12|1|1002|Ibuprofen|400|||1|" + who + "26/11/04 08:00:00|" + who
+            + "26/11/04 08:30:00|\n";
         QCOMPARE(s.load(ConMed, { { MedPlate, text } }), 4);
         table.setStudy(&s.study);
         table.setDataSource(data);

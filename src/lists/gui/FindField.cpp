@@ -668,8 +668,7 @@ bool FindField::isStaInList(int status) const
 
 bool FindField::stampInList(const QString &stamp, const Q_UINT64RangeList &list) const
 {
-    VXdateTime dt;
-    const int day = dt.toVXjulian(stamp.left(8), QStringLiteral("YY/MM/DD"), study ? study->getStartYear() : 0, 0);
+    const int day = searchshared::recordStampDay(stamp, study ? study->getStartYear() : 0);
     return day > 0 && list.isInRange(quint64(day));
 }
 

@@ -309,17 +309,13 @@ bool ModFindField::isStaInList(int status) const
 
 bool ModFindField::isCrtInList(const QString &stamp) const
 {
-    VXdateTime dt;
-    const int start = study ? study->getStartYear() : 0;
-    const int day = dt.toVXjulian(stamp.left(8), QStringLiteral("YY/MM/DD"), start, 0);
+    const int day = searchshared::recordStampDay(stamp, study ? study->getStartYear() : 0);
     return day > 0 && crtRanges.isInRange(quint64(day));
 }
 
 bool ModFindField::isMdfInList(const QString &stamp) const
 {
-    VXdateTime dt;
-    const int start = study ? study->getStartYear() : 0;
-    const int day = dt.toVXjulian(stamp.left(8), QStringLiteral("YY/MM/DD"), start, 0);
+    const int day = searchshared::recordStampDay(stamp, study ? study->getStartYear() : 0);
     return day > 0 && mdfRanges.isInRange(quint64(day));
 }
 

@@ -4,6 +4,7 @@
 #include "lists/gui/SearchShared.h"
 
 #include "login/EdcUserPerm.h"
+#include "model/VXdateTime.h"
 #include "status/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "widgets/AskForm.h"
@@ -113,6 +114,16 @@ TaskMode decodeViewTaskMode(int number, const EdcUserPerm *perm)
     }
     mode.signLevel = clampSignOffLevel(perm, mode.signLevel);
     return mode;
+}
+
+int recordStampDay(const QString &stamp, int startYear)
+{
+    QString text = stamp.trimmed();
+    const int blank = text.indexOf(QLatin1Char(' '));
+    if (!text.isEmpty() && !text.at(0).isDigit() && blank > 0)
+        text = text.mid(blank + 1).trimmed();
+    VXdateTime dt;
+    return dt.toVXjulian(text.left(8), QStringLiteral("YY/MM/DD"), startYear, 0);
 }
 
 } // namespace searchshared

@@ -138,4 +138,11 @@ QString viewTitle(const QStringList &fields);
 // the highest not above it, else the lowest.
 int clampSignOffLevel(const EdcUserPerm *perm, int level);
 
+// The day number of a record's creation or modification stamp for the
+// date criteria: its first eight characters read as "YY/MM/DD" with the
+// study's start year. A stamp the server wrote with the saving login in
+// front ("monitor 26/11/02 10:00:00") is read from the word after it, so
+// the criteria match the stamps the server really keeps. 0 or less: no day.
+int recordStampDay(const QString &stamp, int startYear);
+
 } // namespace searchshared
