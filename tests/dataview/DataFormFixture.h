@@ -61,6 +61,8 @@ struct DataFormSession : TreeSession
         form = std::make_unique<DataForm>(menu.get(), &media);
         if (ecWindows)
             ecWindows->setPageWindows(form.get(), nullptr);
+        // The checks reach the Data page's query and reason dialogs.
+        ecPage.setDataPage(form.get());
         form->setStudy(study.get(), 0, task.get(), trigger.get(), QString());
         form->setLockMode(EDC_LOCK_PATIENT);
         tree.reset(form->recordTree());

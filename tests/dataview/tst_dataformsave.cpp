@@ -2,7 +2,10 @@
 #include "EditorTestSupport.h"
 #include "OstTest.h"
 
+#include "entry/gui/VXlineWidget.h"
+#include "model/QcRecord.h"
 #include "model/Record.h"
+#include "model/VXdateTime.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -72,6 +75,7 @@ private slots:
         ModalSeam::clear();
         EDC::setStayField(-1);
         EDC::setSavingStart(false);
+        VXdateTime::setClockForTests(QDateTime());
     }
 
     // A final save with one rejected reason and no other problem is refused
@@ -339,6 +343,76 @@ private slots:
         const QString after = RecordTree::iconNameOf(page);
         QVERIFY2(after != before, qPrintable(after));
         QVERIFY2(after.contains(QStringLiteral("_f_")), qPrintable(after));
+    }
+
+    // A check raises a query on Systolic 300 and the value is corrected to
+    // 202 before the page is first saved: the correction resolves only a
+    // correction of a missing or illegal value, a clarification of a study
+    // code stays outstanding. Either way the new query travels with "*" in
+    // its stamps, so the server's save time is its creation.
+    void aQueryRaisedBeforeTheFirstSaveAndCorrected_data()
+    {
+        QTest::addColumn<QByteArray>("checks");
+        QTest::addColumn<int>("visit");
+        QTest::addColumn<int>("problem");
+        QTest::addColumn<int>("status");
+        QTest::newRow("the demo's clarification, out of window") << QByteArray() << 2 << 30 << 1;
+        QTest::newRow("a correction of an illegal value")
+            << QByteArray("edit check_sysbp() { if (SYSBP > 250) vxaddqc(SYSBP, 2, \"Too high\", 1, 2, \"\"); }\n")
+            << 99 << 2 << 5;
+    }
+    void aQueryRaisedBeforeTheFirstSaveAndCorrected()
+    {
+        QFETCH(QByteArray, checks);
+        QFETCH(int, visit);
+        QFETCH(int, problem);
+        QFETCH(int, status);
+        DataFormSession s;
+        QVERIFY(s.open(server.port(), checks.isEmpty() ? QByteArray("\n") : checks));
+        RecordTreeItem *page = s.openPage(1, 1002, visit, 2);
+        QVERIFY(page && page->getRecord()->isNew);
+        if (!editortest::activate(s.form.get()))
+            QSKIP("no active window on this platform");
+        FieldWidget *w = s.field(QStringLiteral("SystolicBP"));
+        QVERIFY(w && w->line_widget);
+        // The client's clock lags behind the server's by a day.
+        VXdateTime::setClockForTests(QDateTime::currentDateTime().addDays(-1));
+        QTest::mouseClick(w->line_widget, Qt::LeftButton);
+        QCOMPARE(EDC::currentField(), w);
+        ModalSeam::setNextAnswer(QStringLiteral("QcForm"), QDialog::Accepted);
+        QTest::keyClicks(w->line_widget, QStringLiteral("300"));
+        QTest::keyClick(w->line_widget, Qt::Key_Tab);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QC_record *q = page->getRecord()->getNewRecPtr()->getQC2(9, problem);
+        QVERIFY(q);
+        QCOMPARE(q->status, 1);
+        const QString raised = q->created;
+
+        QTest::mouseClick(w->line_widget, Qt::LeftButton);
+        w->line_widget->selectAll();
+        QTest::keyClicks(w->line_widget, QStringLiteral("202"));
+        QTest::keyClick(w->line_widget, Qt::Key_Tab);
+        QCOMPARE(q->status, status);
+        QCOMPARE(q->resolved.isEmpty(), status == 1);
+        QVERIFY(s.form->saveAndAdvance(SAVE_INCOMPLETE));
+        const QStringList lines
+            = QString::fromUtf8(storedLine(server, "id=1002&plate=2&visit=" + QByteArray::number(visit)))
+                  .split(QStringLiteral("\n"), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY2(lines.at(0).contains(QStringLiteral("|202|")), qPrintable(lines.at(0)));
+        const QStringList d = lines.at(0).split(QLatin1Char('|'));
+        const QStringList line = lines.at(1).split(QLatin1Char('|'));
+        QCOMPARE(line.at(0), QStringLiteral("q"));
+        QCOMPARE(line.at(1).toInt(), status);
+        QCOMPARE(line.at(15).toInt(), problem);
+        // The value the query was raised on.
+        QCOMPARE(line.at(14), QStringLiteral("300"));
+        // Created and modified at the save, as the record itself was.
+        const QString saved = d.at(d.size() - 3);
+        QVERIFY(saved != raised);
+        QCOMPARE(line.at(19), saved);
+        QCOMPARE(line.at(20), saved);
+        QCOMPARE(line.at(21), status == 1 ? QString() : saved);
     }
 
     // The save the tree asks for when a changed page is left: it saves in

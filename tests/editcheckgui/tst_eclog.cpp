@@ -24,24 +24,33 @@ private slots:
         log.showNormal();
         QVERIFY(log.isVisible());
         log.move(140, 90);
-        const QPoint content = log.mapToGlobal(QPoint(0, 0));
+        const QRect frame = log.frameGeometry();
+        const QRect content = log.geometry();
+        // The window has a frame here, so its own position and its
+        // content's corner differ and the test sees which one is kept.
+        QVERIFY(frame.topLeft() != content.topLeft());
         log.okBtn->click();
         QVERIFY(!log.isVisible());
-        QCOMPARE(log.rememberedPosition(), content);
+        QCOMPARE(log.rememberedPosition(), QPoint(140, 90));
 
-        // The user moves nothing; the window is placed away and brought
-        // back by the next message.
-        log.move(10, 10);
-        log.insertMesg(QStringLiteral("second\n"));
-        log.showNormal();
-        QVERIFY(log.isVisible());
-        QCOMPARE(log.mapToGlobal(QPoint(0, 0)), content);
-        QCOMPARE(log.text(), QStringLiteral("first\nsecond\n"));
-        log.cancelBtn->click();
-        QVERIFY(!log.isVisible());
-        QCOMPARE(log.text(), QStringLiteral("first\nsecond\n"));
-        log.show();
-        QCOMPARE(log.mapToGlobal(QPoint(0, 0)), content);
+        // Placed away and brought back by the next messages, it is where it
+        // was every time, however often it is closed.
+        for (int round = 0; round < 3; ++round) {
+            log.move(10, 10);
+            log.insertMesg(QStringLiteral("again\n"));
+            if (round % 2)
+                log.show();
+            else
+                log.showNormal();
+            QVERIFY(log.isVisible());
+            QCOMPARE(log.pos(), QPoint(140, 90));
+            QCOMPARE(log.frameGeometry(), frame);
+            QCOMPARE(log.geometry(), content);
+            log.cancelBtn->click();
+            QVERIFY(!log.isVisible());
+            QCOMPARE(log.rememberedPosition(), QPoint(140, 90));
+        }
+        QCOMPARE(log.text(), QStringLiteral("first\nagain\nagain\nagain\n"));
     }
 
     void clearOnlyWhileTracing()

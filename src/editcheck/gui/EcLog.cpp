@@ -53,10 +53,10 @@ void EcLog::moveToRemembered()
 {
     if (remembered.x() == -1 || remembered.y() == -1)
         return;
-    // The remembered point is the content's corner; move() places the
-    // frame, so the frame's thickness is taken off and the window does not
-    // creep down by its title bar each time it comes back.
-    move(remembered - frameOffset);
+    // pos() and move() both speak of the window with its frame, so the
+    // window comes back exactly where it was, never shifted by the
+    // thickness of its frame or title bar.
+    move(remembered);
 }
 
 void EcLog::show()
@@ -73,7 +73,6 @@ void EcLog::showNormal()
 
 void EcLog::closeEvent(QCloseEvent *event)
 {
-    remembered = mapToGlobal(QPoint(0, 0));
-    frameOffset = remembered - frameGeometry().topLeft();
+    remembered = pos();
     event->accept();
 }

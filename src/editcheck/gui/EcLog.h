@@ -21,8 +21,8 @@ public:
     void insertMesg(const QString &text);
     QString text() const;
     QPushButton *clearButton() const { return clearBtn; }
-    // Where the window's content began when it was last closed; (-1, -1)
-    // until then.
+    // The window's own position (pos(), its frame's corner) when it was
+    // last closed; (-1, -1) until then.
     QPoint rememberedPosition() const { return remembered; }
 
 public slots:
@@ -39,6 +39,4 @@ private:
     void moveToRemembered();
 
     QPoint remembered { -1, -1 };
-    // The frame's thickness above and left of the content when closed.
-    QPoint frameOffset;
 };
