@@ -183,6 +183,19 @@ bool FaxTreeItem::operator<(const QTreeWidgetItem &other) const
     return text(column) < other.text(column);
 }
 
+// The record an earlier lookup left in the secondary slot goes, so that
+// only the lookup at the keys asked now can fill it again. While the records
+// are swapped the slot holds the page's own record and stays.
+void FaxTreeItem::forgetSecondary()
+{
+    if (recordSwapped)
+        return;
+    if (secondary && secondary != record && secondary != backup)
+        delete secondary;
+    secondary = nullptr;
+    secondaryFlag = false;
+}
+
 void FaxTreeItem::swapRecord()
 {
     if (!secondaryFlag)

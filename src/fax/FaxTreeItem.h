@@ -68,6 +68,7 @@ public:
     bool isKeysBackedUp() const { return keysBackedUp; }
     Record *getBackup() const { return backup; }
 
+    void forgetSecondary();
     void swapRecord();
     void revertSwap();
     void backupRecord();

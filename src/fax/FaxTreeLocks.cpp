@@ -210,6 +210,11 @@ bool FaxTree::requestRecord(FaxTreeItem *item, bool intoSecondary)
     fetchIntoSecondary = intoSecondary;
     bool ok = false;
     if (item && connectionReady()) {
+        // A lookup that goes into the secondary slot answers for these keys
+        // only: a key with no stored record (a 404, or a reply without a
+        // record line) must find none, not the record of earlier keys.
+        if (intoSecondary || item->getFaxStatus() == FAX_NEW)
+            item->forgetSecondary();
         const int plate = getPltNum(item);
         const int visit = getVstNum(item);
         const qint64 id = getPidNum(item);

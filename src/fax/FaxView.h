@@ -258,6 +258,8 @@ private:
     void replaceWithNewRecord();
     void afterSave(int mode);
     bool deletePage(QString &error);
+    int levelToWrite(int status) const;
+    bool isLevelLoweringAccepted(int mode);
     bool mainSave(int mode, QString &error);
     bool keyChangeSave(int status, int siteNumber, QString &error);
     bool normalSave(int status, int faxStatus, int siteNumber, QString &error);

@@ -318,7 +318,10 @@ bool FaxView::isDupResolve(bool &fixable)
     faxItem->setImageList(QString(), QStringList(), QStringList());
     emit ShowReviewNewFax();
     Record *stored = faxItem->getSecondary();
-    if (!faxItem->hasSecondary() || !stored || stored->count() == 0) {
+    // Only a record stored at the keys entered now is a duplicate.
+    const bool atTheseKeys = stored && stored->count() > 0 && stored->getPatientID() == pid
+        && int(stored->getVisitNumber()) == visit && int(stored->getPlateNumber()) == plate;
+    if (!faxItem->hasSecondary() || !atTheseKeys) {
         if (faxItem->rawEntry && record) {
             faxItem->setText(FaxTreeItem::ColName, record->getImageName());
             faxItem->setText(FaxTreeItem::ColName4, record->getImageName());
@@ -417,9 +420,13 @@ bool FaxView::isDupResolve(bool &fixable)
     record = stored;
     editRecord = ownCopy;
     EDC::setRecord(stored, dataWidget, true);
-    if (is_in_dup_res && dataWidget) {
+    if (dataWidget) {
+        // The page shows the stored record's values from here on; the
+        // recognised ones only come back through the merge below.
+        is_in_dup_res = true;
         dataWidget->initPlate(QString::number(stored->getVisitNumber()), false, true);
         dataWidget->load(stored, false, true);
+        is_in_dup_res = false;
     }
     pageOpen = true;
     if (faxItem->rawEntry) {

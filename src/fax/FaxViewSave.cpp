@@ -120,6 +120,10 @@ bool FaxView::save(int mode)
     if (!verify_p501_lock(true))
         return false;
     saveError.clear();
+    if (mode != SAVE_DELETE && !isLevelLoweringAccepted(mode)) {
+        keyChangePending = false;
+        return false;
+    }
     progressTimer.start(1000);
     // A failed save leaves the records as they were before it.
     const QStringList recordBefore = record ? record->fields : QStringList();
@@ -155,6 +159,41 @@ bool FaxView::save(int mode)
     }
     keyChangePending = false;
     return ok;
+}
+
+// The validation level a save of the given record status writes: the
+// sign-off level, except that a pending save of a new record, of one pending
+// at level 0, or of a pending key change keeps level 0.
+int FaxView::levelToWrite(int status) const
+{
+    if (keyChangePending)
+        return status == 1 || status == 2 ? saveLevel : 0;
+    const bool newRec = !hasRecord() || record->isNew;
+    const bool pendingAtZero = hasRecord() && record->getStatus() == 3 && record->getLevel() == 0;
+    return status == 3 && (newRec || pendingAtZero) ? 0 : saveLevel;
+}
+
+// A stored record that the save would put at a level below its own is
+// saved only when the user agrees; No leaves the record and the page as
+// they are, with nothing sent.
+bool FaxView::isLevelLoweringAccepted(int mode)
+{
+    if (!editRecord || !dataWidget || dataWidget->fieldCount() == 0 || !hasRecord() || record->isNew)
+        return true;
+    const int status = mode == SAVE_FINAL ? 1 : mode == SAVE_INCOMPLETE ? 2 : 3;
+    const int from = record->getLevel();
+    const int to = levelToWrite(status);
+    if (to >= from)
+        return true;
+    AskForm ask(this);
+    ask.setMesg(QStringLiteral("Ostrella") + tr(" - Save"),
+        tr("This record is at level %1.<br>Saving it now puts it at the lower level %2.")
+            .arg(PageViewShared::decodeLevelLabel(study, from).toHtmlEscaped(),
+                PageViewShared::decodeLevelLabel(study, to).toHtmlEscaped()),
+        tr("Do you wish to lower the level of this record?"), true);
+    ask.setDefaultButton(0);
+    ask.setMinimumSize(ask.sizeHint() + QSize(20, 20));
+    return ask.exec() == 1;
 }
 
 bool FaxView::deletePage(QString &error)
@@ -278,7 +317,7 @@ bool FaxView::keyChangeSave(int status, int siteNumber, QString &error)
         return false;
     }
     const int studyNumber = study ? int(study->getNumber()) : 0;
-    editRecord->setField(1u, status == 1 || status == 2 ? saveLevel : 0);
+    editRecord->setField(1u, levelToWrite(status));
     padKeys(editRecord, plate);
     Plate *newDef = study ? study->getPlate(unsigned(plate)) : nullptr;
     Plate *oldDef = study ? study->getPlate(unsigned(dbPlate)) : nullptr;
@@ -350,9 +389,7 @@ bool FaxView::normalSave(int status, int faxStatus, int siteNumber, QString &err
         return false;
     }
     const int studyNumber = study ? int(study->getNumber()) : 0;
-    const bool newRec = !hasRecord() || record->isNew;
-    const bool pendingAtZero0 = hasRecord() && record->getStatus() == 3 && record->getLevel() == 0;
-    editRecord->setField(1u, status == 3 && (newRec || pendingAtZero0) ? 0 : saveLevel);
+    editRecord->setField(1u, levelToWrite(status));
     Plate *def = record && study ? study->getPlate(record->getPlateNumber()) : nullptr;
     if (!def)
         def = dataWidget->getPlate();

@@ -29,6 +29,17 @@
 
 namespace {
 
+// The stored lines of a record, read by a second session.
+QByteArray storedRecord(const ost::VxServerProcess &server, const QByteArray &keys)
+{
+    ost::VxHttpClient c(server.port());
+    if (!c.open() || !c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+        || c.get("/DEdid?cmd=setstudy&study=254").status != 200)
+        return QByteArray();
+    const ost::VxReply r = c.get("/DEdid?cmd=getrecord&" + keys);
+    return r.status == 200 ? r.body : QByteArray();
+}
+
 // A user of study 254 who writes (and so signs off) at the given levels;
 // `tabs` are the role's tab numbers (8 grants modifying above level 0).
 void grantRights(Study &study, const QString &writeLevels, const QString &tabs, bool readOnly = false)
@@ -678,6 +689,67 @@ private slots:
         QCOMPARE(form->saveLvl->text(), QStringLiteral("Save v[1->1]"));
         QVERIFY(!form->faxTree->isValueChanged());
         QTRY_VERIFY_WITH_TIMEOUT(form->nextSetBtn->hasFocus(), OST_WAIT_MS);
+    }
+
+    // The stored enrolment page of 1002 is at level 4; the list signs off
+    // at level 1. Saving it Final asks first: No sends nothing and keeps the
+    // record at level 4, Yes saves it at the sign-off level.
+    void aSaveBelowTheRecordsLevelIsAskedFirst()
+    {
+        FaxTree *tree = form->faxTree;
+        tree->deleteAllFax();
+        QVERIFY(tree->requestFaxList(QString(), QString(), QString(), true, false, 50));
+        FaxTreeItem *page = nullptr;
+        for (int i = 0; i < tree->faxCount(); ++i)
+            if (FaxTree::getFaxName(tree->faxItem(i)) == QLatin1String("2612/0015001"))
+                page = tree->faxItem(i);
+        QVERIFY(page);
+        tree->slotAboutToChange(page);
+        QCOMPARE(form->currentItem, page);
+        FaxView::x_pid = 1002;
+        FaxView::x_vst = 0;
+        FaxView::x_plt = 1;
+        form->faxView->verifyKeys = true;
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        QVERIFY(form->faxView->verifyAndLockNewKeys());
+        QVERIFY(page->isRecordSwap());
+        Record *stored = page->getRecord();
+        QCOMPARE(stored->getLevel(), 4);
+        QCOMPARE(form->saveLvl->text(), QStringLiteral("Save v[4->1]"));
+        form->activateWindow();
+        form->faxView->setCurrentIndex(0);
+        form->slotValueChanged(stored, 0, 0, 0, 0, true);
+
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        server.clearLog();
+        EDC::setLeaveFieldAnswer([] { return true; });
+        form->saveAndAdvance(SAVE_FINAL);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("Do you wish to lower the level of this record?")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(!server.requestLog().contains("cmd=putrecord"));
+        QCOMPARE(page->getRecord(), stored);
+        QCOMPARE(stored->getLevel(), 4);
+        QCOMPARE(stored->getStatus(), 1);
+        QCOMPARE(page->getFaxStatus(), int(FAX_NEW));
+        QCOMPARE(form->currentItem, page);
+        QVERIFY(form->faxView->isPageOpen() && tree->isLocked(1002, 0, 1));
+        QVERIFY(form->faxView->lastSaveError().isEmpty());
+        QVERIFY(storedRecord(server, "id=1002&visit=0&plate=1").startsWith("d|1|4|0000/0000000|254|1|0|1002|DEF|"));
+
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form->saveAndAdvance(SAVE_FINAL);
+        EDC::setLeaveFieldAnswer(nullptr);
+        QVERIFY2(server.requestLog().contains("cmd=putrecord&id=1002&visit=0&plate=1"),
+            qPrintable(form->faxView->lastSaveError()));
+        QCOMPARE(page->getFaxStatus(), int(FAX_FINAL));
+        QVERIFY(page->getRecord() && page->getRecord()->getLevel() == 1);
+        const QByteArray line = storedRecord(server, "id=1002&visit=0&plate=1");
+        QVERIFY2(line.startsWith("d|1|1|2612/0015001|254|1|0|1002|DEF|"), line.constData());
     }
 };
 OST_TEST(FaxFormServerTest)

@@ -708,4 +708,156 @@ private slots:
 };
 OST_TEST(FaxViewServerTest)
 
+// A page's keys typed again and again against vxserver: each key check
+// looks only at the record stored at the keys entered then.
+class FaxViewKeysAgainTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    std::unique_ptr<FaxSession> s;
+    QString lastStatus;
+
+    FieldWidget *keyWidget(int position) const
+    {
+        DataWidget *w = s->view->getDataWidget();
+        for (int i = 0; w && i < w->fieldCount(); ++i)
+            if (w->getFieldWidget(i)->recordPosition() == position)
+                return w->getFieldWidget(i);
+        return nullptr;
+    }
+
+    FieldWidget *firstDataWidget() const
+    {
+        DataWidget *w = s->view->getDataWidget();
+        for (int i = 0; w && i < w->fieldCount(); ++i)
+            if (!w->getFieldWidget(i)->isKeyField())
+                return w->getFieldWidget(i);
+        return nullptr;
+    }
+
+    // Types a key on the page, then moves on to its first data field (where
+    // the key check runs), answering a duplicate question with `answer`.
+    bool typeKey(int position, const QString &text, int answer = -1)
+    {
+        FieldWidget *key = keyWidget(position);
+        FieldWidget *data = firstDataWidget();
+        if (!key || !data)
+            return false;
+        key->setFieldValue(text);
+        s->view->slotValueChanged(key);
+        ModalSeam::clear();
+        if (answer >= 0)
+            ModalSeam::setNextAnswer(QStringLiteral("AskForm"), answer);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        s->view->slotCurrentFieldChanged(data);
+        return true;
+    }
+
+    // The creation and modification stamps of a stored record line.
+    static QPair<QByteArray, QByteArray> stamps(const QByteArray &line)
+    {
+        const QList<QByteArray> parts = line.split('\n').value(0).trimmed().split('|');
+        if (parts.size() < 4)
+            return {};
+        return { parts.at(parts.size() - 3), parts.at(parts.size() - 2) };
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        s = std::make_unique<FaxSession>();
+        QVERIFY(s->open(server.port()));
+        connect(s->view.get(), &FaxView::RecordStatusMessage, this,
+            [this](const QString &text, const QPixmap &) { lastStatus = text; });
+    }
+
+    void cleanup()
+    {
+        server.clearFaults();
+        ModalSeam::clear();
+    }
+
+    // A page filed at visit 1; the next page of the same patient, declined
+    // at visit 1, then keyed to visits 2 and 3 where nothing is stored: no
+    // question, and the record saved at visit 3 has its own stamps.
+    void aLookupAnswersOnlyForTheKeysEnteredNow()
+    {
+        QVERIFY(s->retrieve());
+        QVERIFY(s->openPage(QStringLiteral("2612/0015002")));
+        QVERIFY(typeKey(6, QStringLiteral("2001")));
+        QVERIFY2(s->view->isPageOpen() && s->tree->isLocked(2001, 1, 2), qPrintable(lastStatus));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY2(s->view->save(FaxView::SAVE_INCOMPLETE), qPrintable(s->view->lastSaveError()));
+        const QByteArray first = storedLine(server, "id=2001&visit=1&plate=2");
+        const QByteArray firstCreated = stamps(first).first;
+        QVERIFY2(first.startsWith("d|2|1|2612/0015002|254|2|1|2001|") && !firstCreated.isEmpty(), first.constData());
+        // Stamps count seconds: the next save must fall in a later one.
+        QTRY_VERIFY(!firstCreated.endsWith(s->study->getRecordTimestamp().toUtf8()));
+
+        QVERIFY(s->tree->nextFax());
+        FaxTreeItem *item = s->tree->getWorkingItem();
+        QVERIFY(item && FaxTree::getFaxName(item) == QStringLiteral("2612/0016001"));
+        QVERIFY(typeKey(5, QStringLiteral("1"), 0));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("<b>Patient:</b> 2001, <b>Visit:</b> 1")));
+        QCOMPARE(lastStatus, QStringLiteral("Fix keys or <u>click here</u> to load existing record"));
+
+        for (int v : { 2, 3 }) {
+            QVERIFY(typeKey(5, QString::number(v), 1));
+            QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+            QVERIFY2(s->view->isPageOpen() && s->tree->isLocked(2001, v, 2), qPrintable(lastStatus));
+            QVERIFY(!item->isRecordSwap());
+            QVERIFY(s->view->getRecord() && s->view->getRecord()->isNew);
+        }
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY2(s->view->save(FaxView::SAVE_INCOMPLETE), qPrintable(s->view->lastSaveError()));
+        const QByteArray third = storedLine(server, "id=2001&visit=3&plate=2");
+        QVERIFY2(third.startsWith("d|2|1|2612/0016001|254|2|3|2001|10/12/2026|"), third.constData());
+        const auto [created, modified] = stamps(third);
+        QCOMPARE(created, modified);
+        QVERIFY2(created != firstCreated, QByteArray(first + third).constData());
+        // The record at visit 1 is as it was filed.
+        QCOMPARE(storedLine(server, "id=2001&visit=1&plate=2"), first);
+    }
+
+    // A record that is stored at the keys entered now is asked about with
+    // its own keys and stamp, and loading it shows its values.
+    void aDuplicateLoadsTheRecordAtTheKeysEnteredNow()
+    {
+        s->tree->unlockAll();
+        QVERIFY(s->retrieve());
+        FaxTreeItem *item = s->openPage(QStringLiteral("2612/0015001"));
+        QVERIFY(item);
+        // Recognised as 1002 (stored with the same values), declined...
+        QVERIFY(typeKey(6, QStringLiteral("1002"), 0));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("<b>Patient:</b> 1002, <b>Visit:</b> 0")));
+        // ...then keyed to 1001, whose enrolment page holds other values.
+        QVERIFY(typeKey(6, QStringLiteral("1001"), 1));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("<b>Patient:</b> 1001, <b>Visit:</b> 0")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY2(s->view->isPageOpen() && s->tree->isLocked(1001, 0, 1), qPrintable(lastStatus));
+        Record *loaded = s->view->getRecord();
+        QVERIFY(item->isRecordSwap() && loaded == item->getRecord() && !loaded->isNew);
+        QCOMPARE(loaded->getPatientID(), 1001LL);
+        QCOMPARE(loaded->getField(7u), QStringLiteral("ABC"));
+        QCOMPARE(loaded->getCreated(), QStringLiteral("monitor 26/11/02 10:00:00"));
+        // The page shows the stored values, not the recognised ones.
+        QCOMPARE(firstDataWidget()->fieldValueToSave(), QStringLiteral("ABC"));
+
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY2(s->view->save(FaxView::SAVE_FINAL), qPrintable(s->view->lastSaveError()));
+        const QByteArray stored = storedLine(server, "id=1001&visit=0&plate=1");
+        QVERIFY2(stored.startsWith("d|1|1|2612/0015001|254|1|0|1001|ABC|12/03/1970|"), stored.constData());
+        QCOMPARE(stamps(stored).first, QByteArray("monitor 26/11/02 10:00:00"));
+        s->tree->unlockAll();
+    }
+};
+OST_TEST(FaxViewKeysAgainTest)
+
 #include "tst_faxview.moc"
