@@ -46,6 +46,7 @@
 #include "util/VXsqlite.h"
 #include "views/ReportForm.h"
 #include "widgets/AskForm.h"
+#include "widgets/DialogActivation.h"
 #include "widgets/MesgForm.h"
 #include "widgets/VXtabBar.h"
 
@@ -209,6 +210,9 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
 
     idleTimer.start(5000);
     idleClock.start();
+    // After every dialog the window under it takes the keys again, so the
+    // view shortcuts answer without a click first.
+    DialogActivation::install();
 
     if (isRoamClient()) {
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -605,6 +609,9 @@ void DEdid::slotStudyReady(Study *s)
     if (loginForm)
         loginForm->hide();
     show();
+    // The window takes the keyboard from the login window it replaces, as the
+    // login window takes it back when the study closes.
+    activateWindow();
     setPalette(QApplication::palette());
     const bool setupUsable = !s || s->setupVersionCurrent || s->setupEmpty;
     showEdcTab();

@@ -12,6 +12,7 @@
 #include "widgets/VXeditMenu.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -142,6 +143,28 @@ DataMenu::~DataMenu()
     delete dataContextMenu;
     delete recordContextMenu;
     delete editMenu;
+}
+
+void DataMenu::holdRowsOff(const QList<QAction *> &rows)
+{
+    if (!heldOff) {
+        heldOff = new QActionGroup(this);
+        heldOff->setExclusionPolicy(QActionGroup::ExclusionPolicy::None);
+        heldOff->setEnabled(false);
+    }
+    for (QAction *row : rows) {
+        if (!row)
+            continue;
+        // The group would show a hidden row: it keeps the row's own choice.
+        const bool visible = row->isVisible();
+        heldOff->addAction(row);
+        row->setVisible(visible);
+    }
+}
+
+bool DataMenu::isRowHeldOff(const QAction *row) const
+{
+    return heldOff && row && heldOff->actions().contains(const_cast<QAction *>(row));
 }
 
 void DataMenu::setupMenus()

@@ -10,6 +10,7 @@
 class DataForm;
 class FieldWidget;
 class QAction;
+class QActionGroup;
 class QMenu;
 class Record;
 class VXeditMenu;
@@ -186,6 +187,10 @@ public:
     void setEnableFieldProperty(bool on);
     void setEnableFieldShowHistory(bool on);
     void setAdvertEvent(const QStringList &events);
+    // Rows whose command has no work behind it yet: they stay where they are,
+    // shown or hidden as before, and disabled whatever the setters ask.
+    void holdRowsOff(const QList<QAction *> &rows);
+    bool isRowHeldOff(const QAction *row) const;
 
     // The canvas and the record tree offer no context menu of this set.
     QMenu *dataPopupMenu() const { return nullptr; }
@@ -407,4 +412,6 @@ private:
     QStringList advertEvents;
     QMenu *dataContextMenu = nullptr;
     QMenu *recordContextMenu = nullptr;
+    // A disabled group keeps its rows disabled when they are enabled.
+    QActionGroup *heldOff = nullptr;
 };

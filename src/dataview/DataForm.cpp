@@ -86,6 +86,9 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
     rvwBtn->hide();
     prevTaskBtn->hide();
     nextTaskBtn->hide();
+    // The task arrows step from the open page: none is open yet.
+    prevTaskBtn->setEnabled(false);
+    nextTaskBtn->setEnabled(false);
     ctlBtn->hide();
 
     // The task label and the key-view switch above the tree.
@@ -414,6 +417,8 @@ void DataForm::setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trig
     ecTrigger = trigger;
     drfPath = drf;
     curItem = nullptr;
+    prevTaskBtn->setEnabled(false);
+    nextTaskBtn->setEnabled(false);
     note(QStringLiteral("setStudy"));
 
     keyViewPtr->setEdcTask(task);

@@ -414,7 +414,8 @@ public slots:
     void slotDocImported(const QStringList &keys);
     void slotDocAttached(bool) { }
     // Printing, e-mail, page history and context, batch validation and
-    // signing, and documents are not built yet: these commands do nothing.
+    // signing, and documents are not built yet: these commands do nothing,
+    // and their menu rows stay disabled (unbuiltRows, RecordTreeMenus.cpp).
     void slotSave() { }
     void slotPrint() { }
     void slotEmail() { }

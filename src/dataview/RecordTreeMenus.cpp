@@ -20,10 +20,35 @@
 #include "views/ImpDefnTask.h"
 #include "widgets/MesgForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QFile>
 #include <QMenu>
+
+namespace {
+
+// The data view's commands whose work the tree does not do yet (their slots
+// are empty): the rows stay in the menus under their names, disabled, so that
+// none is picked to no effect. A command leaves this list with its work.
+QList<QAction *> unbuiltRows(const DataMenu *menu)
+{
+    const auto row = [](const ViewMenuSet::BarMenu *bar, int number) { return bar ? bar->row(number) : nullptr; };
+    return {
+        row(menu->fileMenu(), EDC_DataFileSave), // slotSave
+        row(menu->fileMenu(), EDC_DataFilePrint), // slotPrint
+        row(menu->fileMenu(), EDC_DataFileEmail), // slotEmail
+        row(menu->selectMenu(), EDC_DataSelectBatchValidate), // slotBatchValidate
+        row(menu->selectMenu(), EDC_DataSelectBatchSign), // slotBatchSign
+        row(menu->patientMenu(), EDC_DataPatientImport), // slotImportDoc
+        row(menu->pageMenu(), EDC_DataPageContext), // slotPageContext
+        row(menu->pageMenu(), EDC_DataPageHistory), // slotPageHistory
+        row(menu->pageMenu(), EDC_DataPageAttach), // slotAttachDoc
+        row(menu->fieldMenu(), EDC_DataFieldHistory), // slotFieldHistory
+    };
+}
+
+} // namespace
 
 void RecordTree::setDataMenu(DataMenu *menu)
 {
@@ -76,6 +101,7 @@ void RecordTree::setDataMenu(DataMenu *menu)
     printEnabled = bookmarkEnabled = false;
     const QList<int> levels = study && study->getUserPerm() ? study->getUserPerm()->signOffLevels() : QList<int>();
     isBatchAvail = !levels.isEmpty() && !(levels.size() == 1 && levels.first() == 0);
+    menu->holdRowsOff(unbuiltRows(menu));
     setEnableMenu();
 }
 

@@ -16,9 +16,11 @@
 #include "net/DB.h"
 #include "qc/gui/QueryForm.h"
 #include "router/RouterMain.h"
+#include "util/ClientModes.h"
 #include "util/PreferenceDb.h"
 #include "util/StudySetting.h"
 #include "util/VXsqlite.h"
+#include "widgets/AskForm.h"
 #include "widgets/ModalSeam.h"
 
 #include <QAction>
@@ -108,6 +110,7 @@ private slots:
         startSucceeds = true;
         ModalSeam::clear();
         EDC::setLeaveFieldAnswer(nullptr);
+        setShowDashView(false);
         appwins::resetDemoStudy(db, study, perm);
     }
 
@@ -482,6 +485,53 @@ private slots:
         emit w->routerMain->autoLogout(topic, QString());
         QTEST(started.last(), "start");
         QCOMPARE(endedWith, 2);
+    }
+
+    // The view shortcuts answer on the views that show the dashboard's "Press
+    // Ctrl+1", the Info and the Queries view, also when a dialog over the
+    // window has just closed: the window takes the keys back from it.
+    void viewShortcutsAnswerAfterADialog_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("dashboard");
+        QTest::newRow("Ctrl+1 from Status") << 8 << int(Qt::Key_1) << 8 << true;
+        QTest::newRow("Ctrl+I from Queries") << 3 << int(Qt::Key_I) << 0 << false;
+        QTest::newRow("Ctrl+P from Queries") << 3 << int(Qt::Key_P) << 1 << false;
+        QTest::newRow("Ctrl+P from Info") << 0 << int(Qt::Key_P) << 1 << false;
+        QTest::newRow("Ctrl+S from Info") << 0 << int(Qt::Key_S) << 8 << false;
+        QTest::newRow("Ctrl+I from Status") << 8 << int(Qt::Key_I) << 0 << false;
+    }
+
+    void viewShortcutsAnswerAfterADialog()
+    {
+        QFETCH(int, from);
+        QFETCH(int, key);
+        perm->info_tab = perm->patient_tab = perm->dashboard_tab = true;
+        auto w = makeWindow();
+        openStudy(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->slotGotoEdcTab(from);
+        QCOMPARE(w->tabForm->currentIndex(), from);
+        setShowDashView(false);
+        {
+            AskForm ask(w.get());
+            ask.setMesg(QStringLiteral("Ostrella"), QStringLiteral("Go on?"), QString(), false);
+            // Answered once it has the keys, as a user answers it.
+            QTimer answer;
+            connect(&answer, &QTimer::timeout, &ask, [&ask] {
+                if (ask.isActiveWindow())
+                    ask.accept();
+            });
+            answer.start(10);
+            ask.exec();
+        }
+        (void)QTest::qWaitFor([&] { return w->isActiveWindow(); }, 1000);
+        QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : w.get();
+        QTest::keyClick(keys, Qt::Key(key), Qt::ControlModifier);
+        QTEST(w->tabForm->currentIndex(), "to");
+        QTEST(isShowDashView(), "dashboard");
     }
 
     void closingTheWindowWaitsForUnsavedChanges()

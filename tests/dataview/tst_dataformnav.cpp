@@ -471,6 +471,36 @@ private slots:
         QCOMPARE(p.at(), end);
     }
 
+    // "Open first task record when task set is built": a set built on a road
+    // that opens its first record (here the imported patient CRFs) opens the
+    // first task page of its first patient when the preference is on, and no
+    // page when it is off.
+    void firstTaskRecordFollowsThePreference_data()
+    {
+        QTest::addColumn<int>("preference");
+        QTest::addColumn<QString>("open");
+        QTest::newRow("on") << 0x400000 << "1/1002/1/2";
+        QTest::newRow("off") << 0 << "";
+    }
+
+    void firstTaskRecordFollowsThePreference()
+    {
+        QFETCH(int, preference);
+        NavPage p;
+        QVERIFY(p.open(server.port()));
+        DataForm &f = *p.form;
+        EdcTask &task = *p.task;
+        f.setPreference(preference);
+        task.setSelectMode(EDC_Select(7));
+        QVERIFY(task.addTaskRecord(2001, 0, 1, false, false));
+        QVERIFY(task.addTaskRecord(1002, 1, 2, false, false));
+        QVERIFY(task.addTaskRecord(1002, 2, 2, false, false));
+        p.tree().slotShowSelectedByImpDoc(true);
+        QTEST(p.at(), "open");
+        QCOMPARE(f.tMesg->text(), QStringLiteral("t: 0/3"));
+        QCOMPARE(f.nextTaskBtn->isEnabled(), preference != 0);
+    }
+
     // The page menu's next-incomplete commands walk the task pages of the
     // open patient and the patients of the open site, going round at the
     // end.

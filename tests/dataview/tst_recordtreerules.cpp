@@ -355,6 +355,70 @@ private slots:
         QVERIFY(!t.openBookmark(QString()));
     }
 
+    // The commands whose work is not built yet keep their rows, under their
+    // names and shown or hidden as before, but disabled whatever the tree and
+    // the page ask; the rows beside them still follow the setters.
+    void unbuiltCommandsStayDisabled()
+    {
+        TreeSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTree &t = *s.tree;
+        QMenuBar bar;
+        DataMenu menu(&bar);
+        menu.setStudy(s.study.get());
+        t.setDataMenu(&menu);
+        t.setLockMode(EDC_LOCK_PATIENT);
+        QVERIFY(s.openPatient(1, 1001));
+        menu.setEnablePrint(true);
+        menu.setEnableSave(true);
+        menu.setEnableBatchSelection(true);
+        menu.setEnableBatchSign(true);
+        menu.setEnablePatientImport(true);
+        menu.setEnablePageMenu(true);
+        menu.setEnablePageContext(true);
+        menu.setEnablePageShowHistory(true);
+        menu.setEnablePageAttach(true);
+        menu.setEnableFieldMenu(true);
+        menu.setEnableFieldShowHistory(true);
+        menu.setTaskAvailable(true);
+
+        struct Row
+        {
+            const ViewMenuSet::BarMenu *bar;
+            int number;
+            const char *label;
+            bool shown;
+        };
+        const Row held[] = {
+            { menu.fileMenu(), EDC_DataFileSave, "&Save As PDF...", true },
+            { menu.fileMenu(), EDC_DataFilePrint, "&Print...", true },
+            { menu.fileMenu(), EDC_DataFileEmail, "&Email...", false },
+            { menu.selectMenu(), EDC_DataSelectBatchValidate, "&Batch Validate...", true },
+            { menu.selectMenu(), EDC_DataSelectBatchSign, "Batch Sign...", true },
+            { menu.patientMenu(), EDC_DataPatientImport, "&Import Patient CRFs...", true },
+            { menu.pageMenu(), EDC_DataPageContext, "Conte&xt", true },
+            { menu.pageMenu(), EDC_DataPageHistory, "List &History of All Changes on This Page", true },
+            { menu.pageMenu(), EDC_DataPageAttach, "Attach Patient Document...", true },
+            { menu.fieldMenu(), EDC_DataFieldHistory, "List &History of All Changes on This Field", true },
+        };
+        for (const Row &r : held) {
+            QAction *row = r.bar->row(r.number);
+            QVERIFY(row);
+            QCOMPARE(row->text(), QString::fromLatin1(r.label));
+            QVERIFY2(r.bar->menu->actions().contains(row), r.label);
+            QCOMPARE(row->isVisible(), r.shown);
+            QVERIFY2(!row->isEnabled(), r.label);
+            QVERIFY(menu.isRowHeldOff(row));
+        }
+        // Built neighbours answer their setters.
+        menu.setEnableBookmark(true);
+        QVERIFY(menu.fileMenu()->row(EDC_DataFileBookmark)->isEnabled());
+        QVERIFY(menu.pageMenu()->row(EDC_DataPageListProblem)->isEnabled());
+        QVERIFY(menu.fieldMenu()->row(EDC_DataFieldProperty)->isEnabled());
+        QVERIFY(!menu.isRowHeldOff(menu.fileMenu()->row(EDC_DataFileBookmark)));
+        t.setDataMenu(nullptr);
+    }
+
     void menusFollowRightsAndLockMode()
     {
         TreeSession s;

@@ -128,6 +128,60 @@ private slots:
         QVERIFY(s.task->taskCount() <= m->dataCntStatus(3));
     }
 
+    // A task set the dashboard starts is walked with the Data page's task
+    // arrows. While no page is open (a query count opened in the Queries
+    // page) they show the count but wait disabled, as there is no record to
+    // step from; a record count opens its first record in the Data page, the
+    // counter reads completed of total, and the arrows step on and back.
+    void dashboardTaskSetWalksWithTheArrows()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        QStringList shown;
+        QList<bool> answers;
+        QString printed, printedTo;
+        s.task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
+        StatusForm form(nullptr);
+        form.setDataWin(s.form.get());
+        form.setStudy(s.study.get(), s.task.get());
+        form.showDashView();
+        form.slotUpdate();
+        DataForm &f = *s.form;
+        const auto at = [&f]() -> QString {
+            const RecordTreeItem *p = f.openPage();
+            return p ? QStringLiteral("%1/%2/%3")
+                           .arg(RecordTree::patientKey(p->parent()->parent()))
+                           .arg(RecordTree::numberKey(p->parent()))
+                           .arg(RecordTree::numberKey(p))
+                     : QString();
+        };
+
+        // "Outstanding queries", opened in the Queries page.
+        ModalSeam::setNextAnswer(QStringLiteral("StatusSelect"), 1);
+        form.slotComponentSelected(6, 0);
+        QVERIFY(s.task->taskCount() > 1);
+        QVERIFY(!f.openPage());
+        QVERIFY(!f.nextTaskBtn->isHidden() && !f.prevTaskBtn->isHidden());
+        QVERIFY(!f.nextTaskBtn->isEnabled() && !f.prevTaskBtn->isEnabled());
+
+        // "Final CRFs" open in the Data page at the first task record.
+        ModalSeam::setNextAnswer(QStringLiteral("StatusSelect"), 1);
+        form.slotComponentSelected(4, 0);
+        const int total = s.task->taskCount();
+        QVERIFY(total > 1);
+        const QString first = at();
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(f.tMesg->text(), QStringLiteral("t: 0/%1").arg(total));
+        QVERIFY(f.nextTaskBtn->isEnabled() && f.prevTaskBtn->isEnabled());
+        f.nextTaskBtn->click();
+        const QString second = at();
+        QVERIFY(!second.isEmpty() && second != first);
+        const QStringList keys = second.split(QLatin1Char('/'));
+        QVERIFY(s.task->isTaskRecord(keys.at(0).toLongLong(), keys.at(1).toInt(), keys.at(2).toInt()));
+        f.prevTaskBtn->click();
+        QCOMPARE(at(), first);
+    }
+
     void faxesWaitForTheDataPage()
     {
         DataFormSession s;
