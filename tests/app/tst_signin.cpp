@@ -9,19 +9,69 @@
 #include "dataview/DataForm.h"
 #include "editcheck/EcRuntime.h"
 #include "editcheck/EdcEC.h"
+#include "entry/EDC.h"
+#include "fax/FaxForm.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "fax/FaxView.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "prefs/gui/PreferenceForm.h"
+#include "status/StatusForm.h"
+#include "tasks/EdcTask.h"
+#include "util/ClientModes.h"
 #include "util/PreferenceDb.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+
+namespace {
+
+// The row of the File menu that shows on the menu bar now (each view has
+// menus of its own; only the current view's are visible).
+QAction *fileMenuRow(QMainWindow &w, const QString &text)
+{
+    for (QAction *top : w.menuBar()->actions()) {
+        if (!top->isVisible() || !top->menu() || top->text().trimmed() != QLatin1String("&File"))
+            continue;
+        for (QAction *row : top->menu()->actions())
+            if (row->text() == text)
+                return row;
+    }
+    return nullptr;
+}
+
+// Signs in with the fields as given and picks study 254 from the list.
+bool openDemoStudy(DEdid &w)
+{
+    if (!QTest::qWaitFor([&w] { return w.loginForm->studyList()->topLevelItemCount() > 0; }, OST_WAIT_MS))
+        return false;
+    VXtreeWidget *list = w.loginForm->studyList();
+    QTreeWidgetItem *demo = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
+            demo = list->topLevelItem(i);
+    if (!demo)
+        return false;
+    list->setCurrentItem(demo);
+    w.loginForm->slotOk();
+    return QTest::qWaitFor([&w] { return w.tabForm && w.tabForm->isVisible(); }, OST_WAIT_MS);
+}
+
+} // namespace
 
 // The whole road against the stand-in server: the main window's login
 // window signs in, opens the demo study, and the main window shows its
@@ -93,6 +143,47 @@ private slots:
         QVERIFY(w.loginForm->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(server.requestLog().contains("cmd=releasestudy"), OST_WAIT_MS);
         QVERIFY(!w.edcTask && !w.ecTrigger);
+    }
+
+    // After Close Study the login window shows the study list again, with
+    // the login name and the password field as they stood. A password typed
+    // there is a new sign-in that the server checks: a wrong one opens no
+    // study, on the old session or any other.
+    void aPasswordTypedAfterCloseStudyIsChecked()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
+        w.loginForm->nameVal->setText(QStringLiteral("siteuser"));
+        w.loginForm->passVal->setText(QStringLiteral("Site254go"));
+        w.loginForm->slotLogin(true);
+        QVERIFY(openDemoStudy(w));
+        emit static_cast<ViewPage *>(w.tabForm->widgetAt(2))->CloseStudy();
+        QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, OST_WAIT_MS);
+        QVERIFY(w.loginForm->studyFm->isVisible());
+
+        QVERIFY(server.clearLog());
+        w.loginForm->passVal->setFocus();
+        w.loginForm->passVal->selectAll();
+        QTest::keyClicks(w.loginForm->passVal, QStringLiteral("wrong-one"));
+        QTest::keyClick(w.loginForm->passVal, Qt::Key_Return);
+        // OK opens nothing: the list of the session signed in before went
+        // with the typed password, and the server refuses the new one.
+        w.loginForm->slotOk();
+        QVERIFY(!w.isVisible() && !w.tabForm->isVisible());
+        QVERIFY(!w.study);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.loginForm->loginMesgLbl->text().startsWith(QStringLiteral("Authorization error:")), OST_WAIT_MS);
+        QVERIFY(server.requestLog().contains("authorize"));
+        QVERIFY(!w.loginForm->studyFm->isVisible());
+        QCOMPARE(w.loginForm->studyList()->topLevelItemCount(), 0);
+        w.loginForm->slotOk();
+        QVERIFY(!w.isVisible() && !w.tabForm->isVisible());
+
+        // The right password signs in again and the study opens.
+        w.loginForm->passVal->selectAll();
+        QTest::keyClicks(w.loginForm->passVal, QStringLiteral("Site254go"));
+        QTest::keyClick(w.loginForm->passVal, Qt::Key_Return);
+        QVERIFY(openDemoStudy(w));
     }
 
     void droppedConnectionRestartsWithNoConnection()
