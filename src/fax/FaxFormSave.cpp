@@ -272,6 +272,11 @@ bool FaxForm::reopenCurrentPage()
     if (!item)
         return false;
     init_ec_start_rec = true;
+    // The list replaces the page's record with the one read back and
+    // deletes the one shown: the page lets go of it first, while it is
+    // still there (letting go of a record reaches the page view again
+    // through the preferences and the focused field).
+    slotFaxSelected(nullptr, false);
     faxTree->reload(item);
     slotFaxSelected(item, false);
     init_ec_start_rec = false;

@@ -7,21 +7,87 @@
 #include "app/TabForm.h"
 #include "app/ViewPage.h"
 #include "dataview/DataForm.h"
+#include "dataview/DataWidget.h"
 #include "editcheck/EcRuntime.h"
 #include "editcheck/EdcEC.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXlineWidget.h"
+#include "fax/FaxForm.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "fax/FaxView.h"
 #include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/Record.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "prefs/gui/PreferenceForm.h"
+#include "status/StatusForm.h"
+#include "tasks/EdcTask.h"
+#include "util/ClientModes.h"
 #include "util/PreferenceDb.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
 
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
+
+namespace {
+
+FieldWidget *fieldOf(DataWidget *page, const QString &alias)
+{
+    for (int i = 0; page && i < page->fieldCount(); ++i) {
+        FieldWidget *w = page->getFieldWidget(i);
+        if (w && w->field && w->field->getName() == alias)
+            return w;
+    }
+    return nullptr;
+}
+
+// The row of the File menu that shows on the menu bar now (each view has
+// menus of its own; only the current view's are visible).
+QAction *fileMenuRow(QMainWindow &w, const QString &text)
+{
+    for (QAction *top : w.menuBar()->actions()) {
+        if (!top->isVisible() || !top->menu() || top->text().trimmed() != QLatin1String("&File"))
+            continue;
+        for (QAction *row : top->menu()->actions())
+            if (row->text() == text)
+                return row;
+    }
+    return nullptr;
+}
+
+// Signs in with the fields as given and picks study 254 from the list.
+bool openDemoStudy(DEdid &w)
+{
+    if (!QTest::qWaitFor([&w] { return w.loginForm->studyList()->topLevelItemCount() > 0; }, OST_WAIT_MS))
+        return false;
+    VXtreeWidget *list = w.loginForm->studyList();
+    QTreeWidgetItem *demo = nullptr;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
+            demo = list->topLevelItem(i);
+    if (!demo)
+        return false;
+    list->setCurrentItem(demo);
+    w.loginForm->slotOk();
+    return QTest::qWaitFor([&w] { return w.tabForm && w.tabForm->isVisible(); }, OST_WAIT_MS);
+}
+
+} // namespace
 
 // The whole road against the stand-in server: the main window's login
 // window signs in, opens the demo study, and the main window shows its
@@ -41,6 +107,8 @@ private slots:
         QVERIFY2(server.start(&error), qPrintable(error));
         DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
     }
+
+    void cleanup() { ModalSeam::clear(); }
 
     void signsInAndOpensTheDemoStudy()
     {
@@ -93,6 +161,141 @@ private slots:
         QVERIFY(w.loginForm->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(server.requestLog().contains("cmd=releasestudy"), OST_WAIT_MS);
         QVERIFY(!w.edcTask && !w.ecTrigger);
+    }
+
+    // The long road of a working day: a fax page filed, a task set built
+    // from the dashboard, the page background set to white and a task
+    // record open; then File > Close Study, another user signs in and opens
+    // the same study. Nothing freed on the way may be used again (the
+    // sanitizer build stops at the first use): the fax page read back after
+    // its save replaces the record the page showed.
+    void aLongSessionClosedAndReopenedAsAnotherUser()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
+        w.loginForm->nameVal->setText(QStringLiteral("monitor"));
+        w.loginForm->passVal->setText(QStringLiteral("Monitor254!"));
+        w.loginForm->slotLogin(true);
+        QVERIFY(openDemoStudy(w));
+        w.activateWindow();
+
+        // Faxes: the first fax of the queue, two pages; its visit 1 page
+        // read without a patient id is filed as patient 1003's, Final, with
+        // the cursor in its visit date. The last page of the set is opened
+        // again as saved.
+        ModalSeam::setNextAnswer(QStringLiteral("FaxSelect"), 1);
+        w.slotGotoEdcTab(6);
+        QCOMPARE(w.tabForm->currentIndex(), 6);
+        FaxTree *faxes = w.faxForm->faxTree;
+        QCOMPARE(faxes->faxCount(), 2);
+        FaxTreeItem *page = faxes->faxItem(1);
+        QCOMPARE(FaxTree::getFaxName(page), QStringLiteral("2612/0015002"));
+        faxes->slotAboutToChange(page);
+        QCOMPARE(w.faxForm->currentItem, page);
+        QApplication::setActiveWindow(&w);
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+        DataWidget *faxPage = w.faxForm->faxView->getDataWidget();
+        FieldWidget *patient = fieldOf(faxPage, QStringLiteral("PatientID"));
+        QVERIFY(patient && patient->line_widget);
+        QTest::mouseClick(patient->line_widget, Qt::LeftButton);
+        QTest::keyClicks(patient->line_widget, QStringLiteral("1003"));
+        QTest::keyClick(patient->line_widget, Qt::Key_Tab);
+        QCOMPARE(page->text(FaxTreeItem::ColId), QStringLiteral("1003"));
+        FieldWidget *visitDate = fieldOf(faxPage, QStringLiteral("VisitDate"));
+        QVERIFY(visitDate && visitDate->line_widget);
+        QTest::mouseClick(visitDate->line_widget, Qt::LeftButton);
+        QVERIFY(visitDate->line_widget->hasFocus());
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        w.faxForm->saveAndAdvance(SAVE_FINAL);
+        QVERIFY2(page->getFaxStatus() == int(FAX_FINAL), qPrintable(ModalSeam::lastDialog() + ModalSeam::lastText()));
+        QCOMPARE(w.faxForm->currentItem, page);
+        QVERIFY(page->getRecord() && !page->getRecord()->isNew);
+
+        // The dashboard: its Final marker builds a task set of the final
+        // records and goes to the Data view.
+        setShowDashView(true);
+        w.slotGotoEdcTab(8);
+        QCOMPARE(w.tabForm->currentIndex(), 8);
+        QTRY_VERIFY_WITH_TIMEOUT(w.statusForm->recordChartView
+                && w.statusForm->recordChartView->chart()->legend()->markers(nullptr).size() > 3,
+            OST_WAIT_MS);
+        ModalSeam::setNextAnswer(QStringLiteral("StatusSelect"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        emit w.statusForm->recordChartView->chart()->legend()->markers(nullptr).at(3)->clicked();
+        setShowDashView(false);
+        QVERIFY(w.edcTask && w.edcTask->taskCount() > 0);
+        QTRY_COMPARE_WITH_TIMEOUT(w.tabForm->currentIndex(), 2, OST_WAIT_MS);
+
+        // White page background, from the preferences.
+        w.preferenceForm->whiteChk->setChecked(true);
+        ModalSeam::setNextAnswer(QStringLiteral("PreferenceForm"), 1);
+        w.slotOpenPreference();
+        QVERIFY(w.preferenceForm->preference() & PREF_BG_WHITE);
+
+        // A record of the task set open on the Data view.
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        QVERIFY(w.dataForm->openFirstTaskRecord(true));
+        QTRY_VERIFY_WITH_TIMEOUT(w.dataForm->openPage(), OST_WAIT_MS);
+
+        // File > Close Study, as the Data view's menu does it.
+        QAction *close = fileMenuRow(w, QStringLiteral("&Close Study"));
+        QVERIFY(close);
+        close->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->isVisible() && !w.isVisible(), OST_WAIT_MS);
+        QVERIFY(!w.edcTask && !w.ecTrigger);
+
+        // The site user signs in and opens study 254 again.
+        QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, OST_WAIT_MS);
+        w.loginForm->nameVal->setText(QStringLiteral("siteuser"));
+        w.loginForm->passVal->setText(QStringLiteral("Site254go"));
+        w.loginForm->slotLogin();
+        QVERIFY(openDemoStudy(w));
+        QVERIFY(w.windowTitle().startsWith(QStringLiteral("Ostrella [siteuser@localhost:")));
+        QVERIFY(w.study && w.study->getDB() && w.study->getDB()->userName == QLatin1String("siteuser"));
+        w.slotGotoEdcTab(2);
+        QCOMPARE(w.tabForm->currentIndex(), 2);
+    }
+
+    // After Close Study the login window shows the study list again, with
+    // the login name and the password field as they stood. A password typed
+    // there is a new sign-in that the server checks: a wrong one opens no
+    // study, on the old session or any other.
+    void aPasswordTypedAfterCloseStudyIsChecked()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
+        w.loginForm->nameVal->setText(QStringLiteral("siteuser"));
+        w.loginForm->passVal->setText(QStringLiteral("Site254go"));
+        w.loginForm->slotLogin(true);
+        QVERIFY(openDemoStudy(w));
+        emit static_cast<ViewPage *>(w.tabForm->widgetAt(2))->CloseStudy();
+        QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, OST_WAIT_MS);
+        QVERIFY(w.loginForm->studyFm->isVisible());
+
+        QVERIFY(server.clearLog());
+        w.loginForm->passVal->setFocus();
+        w.loginForm->passVal->selectAll();
+        QTest::keyClicks(w.loginForm->passVal, QStringLiteral("wrong-one"));
+        QTest::keyClick(w.loginForm->passVal, Qt::Key_Return);
+        // OK opens nothing: the list of the session signed in before went
+        // with the typed password, and the server refuses the new one.
+        w.loginForm->slotOk();
+        QVERIFY(!w.isVisible() && !w.tabForm->isVisible());
+        QVERIFY(!w.study);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            w.loginForm->loginMesgLbl->text().startsWith(QStringLiteral("Authorization error:")), OST_WAIT_MS);
+        QVERIFY(server.requestLog().contains("authorize"));
+        QVERIFY(!w.loginForm->studyFm->isVisible());
+        QCOMPARE(w.loginForm->studyList()->topLevelItemCount(), 0);
+        w.loginForm->slotOk();
+        QVERIFY(!w.isVisible() && !w.tabForm->isVisible());
+
+        // The right password signs in again and the study opens.
+        w.loginForm->passVal->selectAll();
+        QTest::keyClicks(w.loginForm->passVal, QStringLiteral("Site254go"));
+        QTest::keyClick(w.loginForm->passVal, Qt::Key_Return);
+        QVERIFY(openDemoStudy(w));
     }
 
     void droppedConnectionRestartsWithNoConnection()

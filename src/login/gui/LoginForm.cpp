@@ -217,6 +217,7 @@ LoginForm::LoginForm(QWidget *parent, const QString &name, const QString &progra
     connect(nameVal, &QLineEdit::returnPressed, this, qOverload<>(&LoginForm::slotLogin));
     connect(passVal, &QLineEdit::returnPressed, this, qOverload<>(&LoginForm::slotLogin));
     connect(passVal, &QLineEdit::textChanged, this, &LoginForm::slotRestorePassColor);
+    connect(passVal, &QLineEdit::textEdited, this, &LoginForm::slotPasswordEdited);
     connect(serverBox, &QComboBox::editTextChanged, this, &LoginForm::slotRestoreServerColor);
     connect(serverBox, &QComboBox::activated, this, [this](int) { slotSwitchServer(); });
     connect(routerBtn, &QPushButton::clicked, this, &LoginForm::slotLaunchRouter);
@@ -435,6 +436,36 @@ void LoginForm::slotRestorePassColor(const QString &text)
         mesgLabel->setPalette(QPalette());
         mesgLabel->clear();
     }
+}
+
+// A password typed while the study list shows is a new sign-in: the list
+// belongs to the session signed in with the password before (after Close
+// Study, the one the closed study was opened on), and OK would open a study
+// on it whatever was typed. The session and its list go, the sign-in frame
+// comes back, and the next Login sends the typed password to the server.
+void LoginForm::slotPasswordEdited(const QString &)
+{
+    if (!studyFm->isVisible() || loading_study)
+        return;
+    loginMesgLbl->clear();
+    studyMesgLbl->clear();
+    if (db) {
+        db->cancel_request(this);
+        delete db;
+        db = nullptr;
+    }
+    pendingLogin = 0;
+    deleteStudy();
+    studyTree->clear();
+    stNode = nullptr;
+    studyListReady = false;
+    routerUser = false;
+    setShowStudy(false);
+    loginBtn->setEnabled(true);
+    proxyBtn->setEnabled(true);
+    serverBox->setEnabled(true);
+    okBtn->setEnabled(false);
+    restoreCursor();
 }
 
 void LoginForm::slotClearMessage()

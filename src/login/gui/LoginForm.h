@@ -85,6 +85,8 @@ public slots:
     virtual void slotRestoreNameColor(const QString &text);
     virtual void slotRestorePassColor(const QString &text);
     virtual void slotRestoreServerColor(const QString &text);
+    // The user typed in the password field.
+    void slotPasswordEdited(const QString &text);
     virtual void slotLaunchRouter();
     virtual void slotHelpContents();
     virtual void slotHelpOpenChapter(const QString &chapter);
