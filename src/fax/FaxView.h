@@ -1,6 +1,7 @@
 #pragma once
 
 #include "entry/EdcWork.h"
+#include "model/Record.h"
 #include "model/Study.h"
 #include "output/gui/EmailForm.h"
 #include "qc/QcDecode.h"
@@ -143,7 +144,9 @@ public:
     DataWidget *dataWidget = nullptr;
     FaxTree *faxTree = nullptr;
     FaxTreeItem *faxItem = nullptr;
-    Record *record = nullptr;
+    // The list item owns the record and may replace it under the view (a
+    // page read back, a reload): the view never reads one that is gone.
+    QPointer<Record> record;
     Record *editRecord = nullptr;
     FaxMenu *faxMenu = nullptr;
     MesgForm *saveProgress = nullptr;

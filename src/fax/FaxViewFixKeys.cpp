@@ -186,7 +186,7 @@ void FaxView::slotFixStudyNumber(int toStudy)
 {
     if (!faxItem || !faxTree)
         return;
-    Record *target = record && record->getNewRecPtr() ? record->getNewRecPtr() : record;
+    Record *target = record && record->getNewRecPtr() ? record->getNewRecPtr() : record.data();
     if (!faxTree->requestSendToRouter(faxItem, toStudy))
         return;
     if (faxItem->getFaxStatus() != FAX_NEW && target && keyForm) {

@@ -206,7 +206,7 @@ bool FaxView::deletePage(QString &error)
     const int studyNumber = study ? int(study->getNumber()) : 0;
     const int status = record->getStatus();
     const int level = record->getLevel();
-    Record *holder = editRecord ? editRecord : record;
+    Record *holder = editRecord ? editRecord : record.data();
     const unsigned reasonField = studyMoveDelete ? 6u : 4u;
     RSN_record *reason = holder->getRSN(reasonField, true);
     if (!reason)
@@ -635,7 +635,7 @@ void FaxView::slotPageDelete()
     }
     bool ok = false;
     if (saved) {
-        Record *target = editRecord ? editRecord : record;
+        Record *target = editRecord ? editRecord : record.data();
         if (!target || !record)
             return;
         auto *rsn = new RSN_record(4u);

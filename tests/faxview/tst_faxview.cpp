@@ -781,6 +781,27 @@ private slots:
         ModalSeam::clear();
     }
 
+    // The list item owns the page's record and replaces it when the page is
+    // read back or reloaded: the view then holds no record rather than the
+    // one that is gone, and drawing the page again reads nothing freed.
+    void aRecordReplacedUnderTheViewIsNotReadAgain()
+    {
+        QVERIFY(s->retrieve());
+        FaxTreeItem *item = s->openPage(QStringLiteral("2612/0016001"));
+        QVERIFY(item && item->getRecord());
+        QCOMPARE(s->view->getRecord(), item->getRecord());
+        Record *old = item->getRecord();
+        auto *copy = new Record(old->getRecordString());
+        copy->isNew = old->isNew;
+        item->setRecord(copy);
+        delete old;
+        QVERIFY(!s->view->getRecord());
+        s->view->drawPlate(0, nullptr, false, true, true);
+        s->view->drawPlate(s->tree->getPltNum(item), item, false, true, true);
+        QCOMPARE(s->view->getRecord(), copy);
+        s->tree->unlockAll();
+    }
+
     // A page filed at visit 1; the next page of the same patient, declined
     // at visit 1, then keyed to visits 2 and 3 where nothing is stored: no
     // question, and the record saved at visit 3 has its own stamps.
