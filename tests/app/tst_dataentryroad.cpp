@@ -57,12 +57,7 @@ class DataEntryRoadTest : public QObject
 
     QByteArray stored(const QByteArray &keys)
     {
-        ost::VxHttpClient c(server.port());
-        if (!c.open() || !c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-            || c.get("/DEdid?cmd=setstudy&study=254").status != 200)
-            return QByteArray();
-        const ost::VxReply r = c.get("/DEdid?cmd=getrecord&" + keys);
-        return r.status == 200 ? r.body : QByteArray();
+        return server.storedPage(keys);
     }
 
     // Clicks into the field and types over its text; false when the field

@@ -33,12 +33,7 @@ QByteArray dataFile(const ost::VxServerProcess &server, const QString &relative)
 // empty when it holds none.
 QByteArray storedLine(const ost::VxServerProcess &server, const QByteArray &keys)
 {
-    ost::VxHttpClient c(server.port());
-    if (!c.open() || !c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-        || c.get("/DEdid?cmd=setstudy&study=254").status != 200)
-        return QByteArray();
-    const ost::VxReply r = c.get("/DEdid?cmd=getrecord&" + keys);
-    return r.status == 200 ? r.body : QByteArray();
+    return server.storedPage(keys);
 }
 
 int countOf(const QByteArray &log, const QByteArray &needle)

@@ -44,12 +44,7 @@ class SKeyFormTest : public QObject
     // "r|"), read on a session of its own; empty when it holds none.
     QByteArray stored(const QByteArray &keys)
     {
-        ost::VxHttpClient c(server.port());
-        if (!c.open() || !c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-            || c.get("/DEdid?cmd=setstudy&study=254").status != 200)
-            return QByteArray();
-        const ost::VxReply r = c.get("/DEdid?cmd=getrecord&" + keys);
-        return r.status == 200 ? r.body : QByteArray();
+        return server.storedPage(keys);
     }
 
     int logged(const QString &what)

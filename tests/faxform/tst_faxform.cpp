@@ -32,12 +32,7 @@ namespace {
 // The stored lines of a record, read by a second session.
 QByteArray storedRecord(const ost::VxServerProcess &server, const QByteArray &keys)
 {
-    ost::VxHttpClient c(server.port());
-    if (!c.open() || !c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-        || c.get("/DEdid?cmd=setstudy&study=254").status != 200)
-        return QByteArray();
-    const ost::VxReply r = c.get("/DEdid?cmd=getrecord&" + keys);
-    return r.status == 200 ? r.body : QByteArray();
+    return server.storedPage(keys);
 }
 
 // A user of study 254 who writes (and so signs off) at the given levels;

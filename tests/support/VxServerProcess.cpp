@@ -35,6 +35,16 @@ QString VxServerProcess::dataDir() const
     return data ? data->path() + QStringLiteral("/data") : QString();
 }
 
+QByteArray VxServerProcess::storedPage(const QByteArray &keys) const
+{
+    VxHttpClient c(port());
+    if (!c.open() || !c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+        || c.get("/DEdid?cmd=setstudy&study=254").status != 200)
+        return QByteArray();
+    const VxReply r = c.get("/DEdid?cmd=getrecord&" + keys);
+    return r.status == 200 ? r.body : QByteArray();
+}
+
 bool VxServerProcess::start(QString *error)
 {
     stop();

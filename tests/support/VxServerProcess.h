@@ -48,6 +48,11 @@ public:
     static QString caFile();
     static QString untrustedCertFile();
 
+    // The lines the server holds for one page of the demo study ("d|", "i|",
+    // "q|", "r|"), read by the monitor on a session of its own; empty when it
+    // holds none. keys: "id=..&plate=..&visit=..".
+    QByteArray storedPage(const QByteArray &keys) const;
+
     // Control path. faultStatus answers every request of the command with
     // the status and reason; faultStall delays its reply; faultDrop closes
     // the connection when the command arrives.
