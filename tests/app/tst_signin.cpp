@@ -87,6 +87,17 @@ bool openDemoStudy(DEdid &w)
     return QTest::qWaitFor([&w] { return w.tabForm && w.tabForm->isVisible(); }, OST_WAIT_MS);
 }
 
+// Fills the login window with the server, login and password, signs in
+// and opens study 254.
+bool signInToDemoStudy(DEdid &w, quint16 port, const QString &user, const QString &password)
+{
+    w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(port));
+    w.loginForm->nameVal->setText(user);
+    w.loginForm->passVal->setText(password);
+    w.loginForm->slotLogin(true);
+    return openDemoStudy(w);
+}
+
 } // namespace
 
 // The whole road against the stand-in server: the main window's login
@@ -172,11 +183,7 @@ private slots:
     void aLongSessionClosedAndReopenedAsAnotherUser()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
-        w.loginForm->nameVal->setText(QStringLiteral("monitor"));
-        w.loginForm->passVal->setText(QStringLiteral("Monitor254!"));
-        w.loginForm->slotLogin(true);
-        QVERIFY(openDemoStudy(w));
+        QVERIFY(signInToDemoStudy(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         w.activateWindow();
 
         // Faxes: the first fax of the queue, two pages; its visit 1 page
@@ -264,11 +271,7 @@ private slots:
     void aPasswordTypedAfterCloseStudyIsChecked()
     {
         DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
-        w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
-        w.loginForm->nameVal->setText(QStringLiteral("siteuser"));
-        w.loginForm->passVal->setText(QStringLiteral("Site254go"));
-        w.loginForm->slotLogin(true);
-        QVERIFY(openDemoStudy(w));
+        QVERIFY(signInToDemoStudy(w, server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
         emit static_cast<ViewPage *>(w.tabForm->widgetAt(2))->CloseStudy();
         QTRY_VERIFY_WITH_TIMEOUT(w.loginForm->studyList()->topLevelItemCount() > 0, OST_WAIT_MS);
         QVERIFY(w.loginForm->studyFm->isVisible());

@@ -776,6 +776,14 @@ class LostVisitServerTest : public QObject
     Q_OBJECT
     ost::VxServerProcess server;
 
+    // The monitor's second session on the demo study, beside the one under
+    // test: it holds locks and reads pages as another client would.
+    static bool openOther(ost::VxHttpClient &other)
+    {
+        return other.open() && other.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+            && other.get("/DEdid?cmd=setstudy&study=254").status == 200;
+    }
+
     struct Assessment
     {
         QTreeWidget tree;
@@ -826,9 +834,7 @@ private slots:
         DemoSession s;
         QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         ost::VxHttpClient other(server.port());
-        QVERIFY(other.open());
-        QVERIFY(other.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        QCOMPARE(other.get("/DEdid?cmd=setstudy&study=254").status, 200);
+        QVERIFY(openOther(other));
         // Another session holds page 12: its save fails.
         QCOMPARE(other.get("/DEdid?cmd=lock&id=1002&visit=3&plate=12").status, 200);
 
@@ -896,9 +902,7 @@ private slots:
         DemoSession s;
         QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         ost::VxHttpClient other(server.port());
-        QVERIFY(other.open());
-        QVERIFY(other.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        QCOMPARE(other.get("/DEdid?cmd=setstudy&study=254").status, 200);
+        QVERIFY(openOther(other));
         const QByteArray before = other.get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body;
         QVERIFY(before.startsWith("d|2|1|"));
         // Baseline requires page 2; page 3 is optional there.

@@ -19,6 +19,29 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+// A tree session whose tree has the Data menus of a menu bar, set to the
+// study first (and, where asked, built again after it).
+struct MenuTreeSession : TreeSession
+{
+    enum Build { BuildOnce, BuildMenusAgain };
+
+    std::unique_ptr<QMenuBar> bar;
+    std::unique_ptr<DataMenu> menu;
+
+    bool open(quint16 port, Build build = BuildOnce)
+    {
+        if (!TreeSession::open(port))
+            return false;
+        bar = std::make_unique<QMenuBar>();
+        menu = std::make_unique<DataMenu>(bar.get());
+        menu->setStudy(study.get());
+        if (build == BuildMenusAgain)
+            menu->setupMenus();
+        tree->setDataMenu(menu.get());
+        return true;
+    }
+};
+
 // The record tree's rules on the demo study: status precedence, need types,
 // label modes, the task walk, task marks, the menus and the task export.
 class RecordTreeRulesTest : public QObject
@@ -360,13 +383,10 @@ private slots:
     // the page ask; the rows beside them still follow the setters.
     void unbuiltCommandsStayDisabled()
     {
-        TreeSession s;
+        MenuTreeSession s;
         QVERIFY(s.open(server.port()));
         RecordTree &t = *s.tree;
-        QMenuBar bar;
-        DataMenu menu(&bar);
-        menu.setStudy(s.study.get());
-        t.setDataMenu(&menu);
+        DataMenu &menu = *s.menu;
         t.setLockMode(EDC_LOCK_PATIENT);
         QVERIFY(s.openPatient(1, 1001));
         menu.setEnablePrint(true);
@@ -421,14 +441,10 @@ private slots:
 
     void menusFollowRightsAndLockMode()
     {
-        TreeSession s;
-        QVERIFY(s.open(server.port()));
+        MenuTreeSession s;
+        QVERIFY(s.open(server.port(), MenuTreeSession::BuildMenusAgain));
         RecordTree &t = *s.tree;
-        QMenuBar bar;
-        DataMenu menu(&bar);
-        menu.setStudy(s.study.get());
-        menu.setupMenus();
-        t.setDataMenu(&menu);
+        DataMenu &menu = *s.menu;
         // Monitor signs at levels 1 to 7: batch commands once a patient is open.
         QVERIFY(RecordTree::isBatchAvail);
         t.setLockMode(EDC_LOCK_PATIENT);

@@ -42,10 +42,7 @@ class SKeyFormTest : public QObject
 
     // The page as the server holds it, every line ("d|", "i|", "q|",
     // "r|"), read on a session of its own; empty when it holds none.
-    QByteArray stored(const QByteArray &keys)
-    {
-        return server.storedPage(keys);
-    }
+    QByteArray stored(const QByteArray &keys) { return server.storedPage(keys); }
 
     int logged(const QString &what)
     {
@@ -71,6 +68,20 @@ class SKeyFormTest : public QObject
                 keys->slotCancel();
         });
         poll->start();
+    }
+
+    // The review of the record's images, open to fix them, shown with its
+    // list filled; none where it does not show.
+    std::unique_ptr<ReviewForm> openReview(Record *record)
+    {
+        auto d = std::make_unique<ReviewForm>(nullptr);
+        d->setStudy(demo.study.get());
+        d->setImageAction(true, true);
+        d->setRecord(record, EDC_WORK_EDIT, 1);
+        d->show();
+        if (!QTest::qWaitForWindowExposed(d.get()) || !QTest::qWaitFor([&] { return d->currentRow(); }, OST_WAIT_MS))
+            return nullptr;
+        return d;
     }
 
     static QTreeWidgetItem *rowOf(ReviewForm &d, const QString &name)
@@ -273,14 +284,9 @@ private slots:
         std::unique_ptr<Record> r = fetch(3001, 3, 1);
         QVERIFY(r);
         auto review = [&](Record *record, const QString &image) {
-            auto d = std::make_unique<ReviewForm>(nullptr);
-            d->setStudy(demo.study.get());
-            d->setImageAction(true, true);
-            d->setRecord(record, EDC_WORK_EDIT, 1);
-            d->show();
-            if (!QTest::qWaitForWindowExposed(d.get()) || !QTest::qWaitFor([&] { return d->currentRow(); }))
-                return std::unique_ptr<ReviewForm>();
-            d->slotAboutToChange(rowOf(*d, image));
+            std::unique_ptr<ReviewForm> d = openReview(record);
+            if (d)
+                d->slotAboutToChange(rowOf(*d, image));
             return d;
         };
         {
@@ -359,13 +365,8 @@ private slots:
         std::unique_ptr<Record> r = fetch(3001, 1, 0);
         QVERIFY(r);
         const QString stamp = r->getModified();
-        ReviewForm d(nullptr);
-        d.setStudy(demo.study.get());
-        d.setImageAction(true, true);
-        d.setRecord(r.get(), EDC_WORK_EDIT, 1);
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QTRY_VERIFY(d.currentRow());
+        std::unique_ptr<ReviewForm> d = openReview(r.get());
+        QVERIFY(d);
         QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("Disk full")));
         const int unlocks = logged(QStringLiteral("cmd=unlock&id=1002"));
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
@@ -375,14 +376,14 @@ private slots:
             keys->slotOk();
             ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         });
-        d.slotFixKey();
+        d->slotFixKey();
         QVERIFY(server.clearFaults());
         QCOMPARE(ModalSeam::lastText(), QStringLiteral("Disk full"));
         QCOMPARE(r->getImageName(), QStringLiteral("2612/0001002"));
         QCOMPARE(r->getModified(), stamp);
         QVERIFY(r->getSecondaryList().isEmpty());
         QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1002")), unlocks + 1);
-        d.slotCancel();
+        d->slotCancel();
     }
 
     // The server fails the lookup at the new keys, where patient 2001 has
@@ -396,13 +397,8 @@ private slots:
         const QByteArray here = stored("id=3001&visit=0&plate=1");
         QVERIFY(there.startsWith("d|1|1|"));
         QVERIFY(!here.isEmpty());
-        ReviewForm d(nullptr);
-        d.setStudy(demo.study.get());
-        d.setImageAction(true, true);
-        d.setRecord(r.get(), EDC_WORK_EDIT, 1);
-        d.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&d));
-        QTRY_VERIFY(d.currentRow());
+        std::unique_ptr<ReviewForm> d = openReview(r.get());
+        QVERIFY(d);
         const int changes = logged(QStringLiteral("cmd=changekeys"));
         const int unlocks = logged(QStringLiteral("cmd=unlock&id=2001"));
         QString refusal;
@@ -418,7 +414,7 @@ private slots:
             refusal = ModalSeam::lastText();
             result = keys->result();
         });
-        d.slotFixKey();
+        d->slotFixKey();
         QCOMPARE(refusal, QStringLiteral("Key index &lt;unreadable&gt;"));
         QCOMPARE(result, int(QDialog::Rejected));
         QCOMPARE(logged(QStringLiteral("cmd=changekeys")), changes);
@@ -426,7 +422,7 @@ private slots:
         QCOMPARE(stored("id=2001&visit=0&plate=1"), there);
         QCOMPARE(stored("id=3001&visit=0&plate=1"), here);
         QCOMPARE(r->getImageName(), QStringLiteral("2612/0001002"));
-        d.slotCancel();
+        d->slotCancel();
     }
 
     // A page that reached the router but stayed in the study says so.

@@ -529,6 +529,23 @@ class FaxFormServerTest : public QObject
     std::unique_ptr<FaxMenu> menu;
     std::unique_ptr<FaxForm> form;
 
+    // Lists the whole new queue again and opens its page of that name in
+    // the list; none where the list does not come or holds no such page.
+    FaxTreeItem *openListed(const QString &name)
+    {
+        FaxTree *tree = form->faxTree;
+        tree->deleteAllFax();
+        if (!tree->requestFaxList(QString(), QString(), QString(), true, false, 50))
+            return nullptr;
+        FaxTreeItem *page = nullptr;
+        for (int i = 0; i < tree->faxCount(); ++i)
+            if (FaxTree::getFaxName(tree->faxItem(i)) == name)
+                page = tree->faxItem(i);
+        if (page)
+            tree->slotAboutToChange(page);
+        return page;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -631,15 +648,8 @@ private slots:
     // A keyed new page saved by status: the list goes on to its next page.
     void savingAPageMovesToTheNextOne()
     {
-        FaxTree *tree = form->faxTree;
-        tree->deleteAllFax();
-        QVERIFY(tree->requestFaxList(QString(), QString(), QString(), true, false, 50));
-        FaxTreeItem *page = nullptr;
-        for (int i = 0; i < tree->faxCount(); ++i)
-            if (FaxTree::getFaxName(tree->faxItem(i)) == QLatin1String("2612/0015002"))
-                page = tree->faxItem(i);
+        FaxTreeItem *page = openListed(QStringLiteral("2612/0015002"));
         QVERIFY(page);
-        tree->slotAboutToChange(page);
         QCOMPARE(form->currentItem, page);
         page->setText(FaxTreeItem::ColId, QStringLiteral("1003"));
         FaxView::x_pid = 1003;
@@ -692,14 +702,8 @@ private slots:
     void aSaveBelowTheRecordsLevelIsAskedFirst()
     {
         FaxTree *tree = form->faxTree;
-        tree->deleteAllFax();
-        QVERIFY(tree->requestFaxList(QString(), QString(), QString(), true, false, 50));
-        FaxTreeItem *page = nullptr;
-        for (int i = 0; i < tree->faxCount(); ++i)
-            if (FaxTree::getFaxName(tree->faxItem(i)) == QLatin1String("2612/0015001"))
-                page = tree->faxItem(i);
+        FaxTreeItem *page = openListed(QStringLiteral("2612/0015001"));
         QVERIFY(page);
-        tree->slotAboutToChange(page);
         QCOMPARE(form->currentItem, page);
         FaxView::x_pid = 1002;
         FaxView::x_vst = 0;

@@ -37,23 +37,15 @@ bool lockFree(quint16 port, const QByteArray &keys)
 
 } // namespace
 
-// The fax view's road against vxserver: new pages listed, keyed and locked,
-// resolved against a stored record, saved, deleted and routed, and the
-// locks given back on every way out.
-class FaxViewServerTest : public QObject
+// One vxserver and one signed-in fax session for a whole test class, the
+// page view's last status line kept; each test leaves no fault behind.
+class FaxViewServerFixture : public QObject
 {
     Q_OBJECT
+protected:
     ost::VxServerProcess server;
     std::unique_ptr<FaxSession> s;
-
     QString lastStatus;
-
-    FaxTreeItem *openNew(const QString &name)
-    {
-        if (!s->retrieve())
-            return nullptr;
-        return s->openPage(name);
-    }
 
 private slots:
     void initTestCase()
@@ -68,15 +60,31 @@ private slots:
             [this](const QString &text, const QPixmap &) { lastStatus = text; });
     }
 
-    void init()
-    {
-        lastStatus.clear();
-        ModalSeam::clear();
-    }
-
     void cleanup()
     {
         server.clearFaults();
+        ModalSeam::clear();
+    }
+};
+
+// The fax view's road against vxserver: new pages listed, keyed and locked,
+// resolved against a stored record, saved, deleted and routed, and the
+// locks given back on every way out.
+class FaxViewServerTest : public FaxViewServerFixture
+{
+    Q_OBJECT
+
+    FaxTreeItem *openNew(const QString &name)
+    {
+        if (!s->retrieve())
+            return nullptr;
+        return s->openPage(name);
+    }
+
+private slots:
+    void init()
+    {
+        lastStatus.clear();
         ModalSeam::clear();
     }
 
@@ -705,12 +713,9 @@ OST_TEST(FaxViewServerTest)
 
 // A page's keys typed again and again against vxserver: each key check
 // looks only at the record stored at the keys entered then.
-class FaxViewKeysAgainTest : public QObject
+class FaxViewKeysAgainTest : public FaxViewServerFixture
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    std::unique_ptr<FaxSession> s;
-    QString lastStatus;
 
     FieldWidget *keyWidget(int position) const
     {
@@ -758,24 +763,6 @@ class FaxViewKeysAgainTest : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-        s = std::make_unique<FaxSession>();
-        QVERIFY(s->open(server.port()));
-        connect(s->view.get(), &FaxView::RecordStatusMessage, this,
-            [this](const QString &text, const QPixmap &) { lastStatus = text; });
-    }
-
-    void cleanup()
-    {
-        server.clearFaults();
-        ModalSeam::clear();
-    }
-
     // The list item owns the page's record and replaces it when the page is
     // read back or reloaded: the view then holds no record rather than the
     // one that is gone, and drawing the page again reads nothing freed.

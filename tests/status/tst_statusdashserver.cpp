@@ -52,6 +52,28 @@ bool keepSiteOpen(DataFormSession &s)
     return true;
 }
 
+// A signed-in Data page and the Status tab's form, handed that page and the
+// study; the task's boxes go to stand-in windows.
+struct StatusSession
+{
+    DataFormSession data;
+    QStringList shown;
+    QList<bool> answers;
+    QString printed, printedTo;
+    std::unique_ptr<StatusForm> status;
+
+    bool open(quint16 port)
+    {
+        if (!data.open(port))
+            return false;
+        data.task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
+        status = std::make_unique<StatusForm>(nullptr);
+        status->setDataWin(data.form.get());
+        status->setStudy(data.study.get(), data.task.get());
+        return true;
+    }
+};
+
 } // namespace
 
 // The dashboard of the demo study on vxserver: its charts from the server's
@@ -80,15 +102,10 @@ private slots:
 
     void demoDashboardAndReport()
     {
-        DataFormSession s;
-        QVERIFY(s.open(server.port()));
-        QStringList shown;
-        QList<bool> answers;
-        QString printed, printedTo;
-        s.task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
-        StatusForm form(nullptr);
-        form.setDataWin(s.form.get());
-        form.setStudy(s.study.get(), s.task.get());
+        StatusSession session;
+        QVERIFY(session.open(server.port()));
+        DataFormSession &s = session.data;
+        StatusForm &form = *session.status;
         form.resize(1400, 950);
         form.show();
         form.slotUpdate();
@@ -135,15 +152,10 @@ private slots:
     // counter reads completed of total, and the arrows step on and back.
     void dashboardTaskSetWalksWithTheArrows()
     {
-        DataFormSession s;
-        QVERIFY(s.open(server.port()));
-        QStringList shown;
-        QList<bool> answers;
-        QString printed, printedTo;
-        s.task->setWindows(std::make_unique<FakeTaskWindows>(&shown, &answers, &printed, &printedTo));
-        StatusForm form(nullptr);
-        form.setDataWin(s.form.get());
-        form.setStudy(s.study.get(), s.task.get());
+        StatusSession session;
+        QVERIFY(session.open(server.port()));
+        DataFormSession &s = session.data;
+        StatusForm &form = *session.status;
         form.showDashView();
         form.slotUpdate();
         DataForm &f = *s.form;
