@@ -1,10 +1,10 @@
 #include "app/DEdid.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 
 #include "app/EdcMenu.h"
-#include "app/Restart.h"
-#include "app/StartOptions.h"
+#include "app/core/Restart.h"
+#include "app/core/StartOptions.h"
 #include "app/TabForm.h"
 #include "batch/BatchEC.h"
 #include "batch/gui/BatchEditForm.h"

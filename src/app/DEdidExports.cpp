@@ -2,7 +2,7 @@
 // submission and the task set's output.
 
 #include "app/DEdid.h"
-#include "app/ExportTexts.h"
+#include "app/core/ExportTexts.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "odm/VXodm.h"

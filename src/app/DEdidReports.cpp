@@ -2,10 +2,10 @@
 
 #include "app/DEdid.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "app/EdcMenu.h"
-#include "app/PropertyPages.h"
-#include "app/RoleSummary.h"
+#include "app/core/PropertyPages.h"
+#include "app/core/RoleSummary.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Plate.h"

@@ -5,7 +5,7 @@
 // patient binder, leaving the study, and the message lines under the page.
 #include "dataview/DataForm.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "app/DataMenu.h"
 #include "dataview/ImgView.h"
 #include "dataview/PageFormShared.h"

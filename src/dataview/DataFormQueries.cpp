@@ -3,7 +3,7 @@
 // reactions that mark the page changed when a query or reason changes.
 #include "dataview/DataForm.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "dataview/ImgView.h"
 #include "dataview/PageFormShared.h"
 #include "dataview/PageViewShared.h"

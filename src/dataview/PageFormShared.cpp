@@ -1,6 +1,6 @@
 #include "dataview/PageFormShared.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "editcheck/EcHandler.h"
 #include "editcheck/EcInterp.h"
 #include "editcheck/gui/ReasonForm.h"

@@ -6,7 +6,7 @@
 // reach the server with the page's next save.
 #include "fax/FaxForm.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "app/FaxMenu.h"
 #include "dataview/PageFormShared.h"
 #include "dataview/PageViewShared.h"

@@ -4,7 +4,7 @@
 
 #include "status/StatusForm.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "output/gui/EmailForm.h"

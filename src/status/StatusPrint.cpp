@@ -1,6 +1,6 @@
 #include "status/StatusPrint.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "status/StatusGraph.h"
 #include "status/StatusModel.h"
 #include "util/gui/WindowPlacement.h"

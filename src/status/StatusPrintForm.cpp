@@ -1,6 +1,6 @@
 #include "status/StatusPrintForm.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "util/ClientModes.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"

@@ -1,6 +1,6 @@
 #include "widgets/AboutDialog.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "widgets/ModalSeam.h"
 
 AboutDialog::AboutDialog(QWidget *parent, const QPixmap &icon, const QString &version)

@@ -4,7 +4,7 @@
 #include "AppWinsFixture.h"
 
 #include "app/DEdid.h"
-#include "app/ExportTexts.h"
+#include "app/core/ExportTexts.h"
 #include "model/Study.h"
 #include "odm/gui/OdmForm.h"
 #include "output/gui/BookmarkForm.h"

@@ -4,7 +4,7 @@
 
 #include "app/DEdid.h"
 #include "app/EdcMenu.h"
-#include "app/RoleSummary.h"
+#include "app/core/RoleSummary.h"
 #include "output/gui/DispForm.h"
 #include "output/gui/EmailForm.h"
 #include "tasks/EdcTask.h"

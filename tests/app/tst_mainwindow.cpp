@@ -4,7 +4,7 @@
 #include "AppWinsFixture.h"
 
 #include "app/DEdid.h"
-#include "app/Restart.h"
+#include "app/core/Restart.h"
 #include "app/TabForm.h"
 #include "app/ViewMenuSet.h"
 #include "dataview/DataForm.h"

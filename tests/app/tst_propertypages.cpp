@@ -3,7 +3,7 @@
 #include "AppWinsFixture.h"
 
 #include "app/DEdid.h"
-#include "app/PropertyPages.h"
+#include "app/core/PropertyPages.h"
 #include "output/gui/DispForm.h"
 #include "output/gui/EmailForm.h"
 #include "widgets/ModalSeam.h"

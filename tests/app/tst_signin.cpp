@@ -3,7 +3,7 @@
 #include "VxServerProcess.h"
 
 #include "app/DEdid.h"
-#include "app/Restart.h"
+#include "app/core/Restart.h"
 #include "app/TabForm.h"
 #include "app/ViewPage.h"
 #include "dataview/DataForm.h"

@@ -1,7 +1,7 @@
 #include "OstTest.h"
 #include "TestSupport.h"
 
-#include "app/StartOptions.h"
+#include "app/core/StartOptions.h"
 
 // The command line of one start, the arguments of a restart, the translation
 // files and the line a new login window reads.

@@ -5,7 +5,7 @@
 
 #include "app/DEdid.h"
 #include "app/EdcMenu.h"
-#include "app/Restart.h"
+#include "app/core/Restart.h"
 #include "app/TabForm.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/DataForm.h"

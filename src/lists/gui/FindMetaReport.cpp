@@ -3,7 +3,7 @@
 
 #include "lists/gui/FindMeta.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "output/gui/EmailForm.h"

@@ -1,6 +1,6 @@
 #include "output/gui/MailPdf.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "output/gui/EmailForm.h"
 #include "util/ExternalPrograms.h"
 #include "widgets/MesgForm.h"

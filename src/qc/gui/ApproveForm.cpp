@@ -1,6 +1,6 @@
 #include "qc/gui/ApproveForm.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "dataview/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/StudyTables.h"

@@ -1,6 +1,6 @@
 #include "qc/gui/QcForm.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "editcheck/EcHandler.h"
 #include "editcheck/gui/LutForm.h"
 #include "entry/EDC.h"

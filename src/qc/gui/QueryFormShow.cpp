@@ -3,7 +3,7 @@
 
 #include "qc/gui/QueryForm.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "app/QueryMenu.h"
 #include "dataview/DataForm.h"
 #include "login/EdcUserPerm.h"

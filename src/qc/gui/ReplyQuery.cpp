@@ -1,6 +1,6 @@
 #include "qc/gui/ReplyQuery.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "entry/EDC.h"
 #include "entry/StudyTables.h"
 #include "entry/gui/FieldWidget.h"

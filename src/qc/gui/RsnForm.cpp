@@ -1,6 +1,6 @@
 #include "qc/gui/RsnForm.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "dataview/DataForm.h"
 #include "dataview/RecordTreeItem.h"
 #include "entry/EDC.h"

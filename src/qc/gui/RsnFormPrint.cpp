@@ -3,7 +3,7 @@
 
 #include "qc/gui/RsnForm.h"
 
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 #include "model/Study.h"
 #include "output/gui/EmailForm.h"
 #include "output/gui/MailPdf.h"

@@ -1,4 +1,4 @@
-#include "app/StartOptions.h"
+#include "app/core/StartOptions.h"
 
 #include <QFile>
 

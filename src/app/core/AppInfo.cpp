@@ -1,4 +1,4 @@
-#include "app/AppInfo.h"
+#include "app/core/AppInfo.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "app/ExportTexts.h"
+#include "app/core/ExportTexts.h"
 
-#include "app/ReportHtml.h"
+#include "app/core/ReportHtml.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/ReportHtml.h"
+#include "app/core/ReportHtml.h"
 
 QString ReportHtml::opening()
 {

@@ -1,6 +1,6 @@
-#include "app/PropertyPages.h"
+#include "app/core/PropertyPages.h"
 
-#include "app/ReportHtml.h"
+#include "app/core/ReportHtml.h"
 #include "model/Field.h"
 #include "model/Plate.h"
 #include "model/Study.h"

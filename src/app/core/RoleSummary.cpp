@@ -1,6 +1,6 @@
-#include "app/RoleSummary.h"
+#include "app/core/RoleSummary.h"
 
-#include "app/ReportHtml.h"
+#include "app/core/ReportHtml.h"
 #include "login/VXrole.h"
 #include "login/VXrolePerm.h"
 #include "login/VXuserRole.h"

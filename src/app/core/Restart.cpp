@@ -1,4 +1,4 @@
-#include "app/Restart.h"
+#include "app/core/Restart.h"
 
 #include <QCoreApplication>
 #include <QProcess>
