@@ -1,4 +1,5 @@
 #include "model/RangeList.h"
+#include "util/TextFunctions.h"
 
 #include <algorithm>
 #include <limits>
@@ -263,3 +264,23 @@ template <typename Value, typename Range> Value VXRangeListBase<Value, Range>::g
 
 template class VXRangeListBase<unsigned int, Q_UINT32Range>;
 template class VXRangeListBase<unsigned long long, Q_UINT64Range>;
+
+// The text helpers declare addToRange; it reads the range with the range
+// list, which sits a floor above them, so it is written here.
+bool addToRange(unsigned value, QString range, QString &result)
+{
+    if (range.isEmpty()) {
+        result = QString::number(value);
+        return true;
+    }
+    Q_UINT32RangeList ranges;
+    unsigned int position = 0;
+    if (!ranges.updateList(range, position))
+        return false;
+    if (ranges.isInRange(value)) {
+        result = range;
+        return true;
+    }
+    result = range + QLatin1Char(',') + QString::number(value);
+    return true;
+}

@@ -1,7 +1,5 @@
 #include "util/TextFunctions.h"
 
-#include "model/RangeList.h"
-
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -202,24 +200,6 @@ bool sortNumDashStrAsULongLong(const QString &a, const QString &b)
 bool sortNumDashStrAsULong(const QString &a, const QString &b)
 {
     return a.section(QLatin1Char('-'), 0, 0).toUInt() < b.section(QLatin1Char('-'), 0, 0).toUInt();
-}
-
-bool addToRange(unsigned value, QString range, QString &result)
-{
-    if (range.isEmpty()) {
-        result = QString::number(value);
-        return true;
-    }
-    Q_UINT32RangeList ranges;
-    unsigned int position = 0;
-    if (!ranges.updateList(range, position))
-        return false;
-    if (ranges.isInRange(value)) {
-        result = range;
-        return true;
-    }
-    result = range + QLatin1Char(',') + QString::number(value);
-    return true;
 }
 
 QString generate_password(int length)
