@@ -1949,3 +1949,19 @@ QByteArray EdcEC::addreason_handler(int field, const QString &text, int flag, co
     }
     return cut16383(recorded.toUtf8());
 }
+
+// The entry controller holds the handler and hands it the study and the
+// batch list; it sits a floor below the handler, which writes these two
+// of its members here.
+void EDC::setEcHandler(EdcEC *handler)
+{
+    edcEc = handler;
+    if (edcEc)
+        edcEc->setStudy(curr_study);
+}
+
+void EDC::setBatchEditList(const QStringList &list)
+{
+    if (edcEc)
+        edcEc->setBatchEditList(list);
+}

@@ -1,7 +1,5 @@
 #include "entry/EDC.h"
 
-#include "editcheck/EdcEC.h"
-
 Study *EDC::curr_study = nullptr;
 Record *EDC::curr_record = nullptr;
 DataWidget *EDC::curr_data_w = nullptr;
@@ -33,19 +31,6 @@ bool EDC::do_saving = false;
 QString EDC::last_miss_val;
 bool EDC::auto_rsn_off = false;
 QString EDC::ec_help_mesg;
-
-void EDC::setEcHandler(EdcEC *handler)
-{
-    edcEc = handler;
-    if (edcEc)
-        edcEc->setStudy(curr_study);
-}
-
-void EDC::setBatchEditList(const QStringList &list)
-{
-    if (edcEc)
-        edcEc->setBatchEditList(list);
-}
 
 void EDC::changeField(qint64 id, unsigned visit, unsigned plate, int field)
 {
