@@ -2,7 +2,7 @@
 
 #include "app/core/AppInfo.h"
 
-#include "app/EdcMenu.h"
+#include "app/menus/EdcMenu.h"
 #include "app/core/Restart.h"
 #include "app/core/StartOptions.h"
 #include "app/TabForm.h"

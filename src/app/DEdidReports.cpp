@@ -3,7 +3,7 @@
 #include "app/DEdid.h"
 
 #include "app/core/AppInfo.h"
-#include "app/EdcMenu.h"
+#include "app/menus/EdcMenu.h"
 #include "app/core/PropertyPages.h"
 #include "app/core/RoleSummary.h"
 #include "login/EdcUserPerm.h"

@@ -1,6 +1,6 @@
 #include "app/TabForm.h"
 
-#include "app/EdcMenu.h"
+#include "app/menus/EdcMenu.h"
 #include "app/images/blue_question.xpm.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/DataForm.h"

@@ -2,8 +2,8 @@
 // wired, the study and companions it is handed, and its events.
 #include "dataview/DataForm.h"
 
-#include "app/DataMenu.h"
-#include "app/QueryMenu.h"
+#include "app/menus/DataMenu.h"
+#include "app/menus/QueryMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/ImgView.h"
 #include "dataview/KeyView.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ViewPage.h"
+#include "app/menus/ViewPage.h"
 #include "dataview/EdcTraverse.h"
 #include "dataview/LostForm.h"
 #include "dataview/RecordTree.h"

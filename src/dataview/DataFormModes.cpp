@@ -7,7 +7,7 @@
 
 #include "dataview/PageViewShared.h"
 
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "dataview/ImgView.h"
 #include "dataview/RecordTree.h"
 #include "editcheck/EdcEC.h"

@@ -6,7 +6,7 @@
 #include "dataview/DataForm.h"
 
 #include "app/core/AppInfo.h"
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "dataview/ImgView.h"
 #include "dataview/PageFormShared.h"
 #include "dataview/RecordTree.h"

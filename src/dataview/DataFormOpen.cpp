@@ -3,7 +3,7 @@
 // page opens with, and the services around the open page.
 #include "dataview/DataForm.h"
 
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/ImgView.h"
 #include "dataview/KeyView.h"

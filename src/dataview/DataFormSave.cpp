@@ -6,7 +6,7 @@
 // the review and approval entry points.
 #include "dataview/DataForm.h"
 
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/ImgView.h"
 #include "dataview/PageViewShared.h"

@@ -4,7 +4,7 @@
 // run shows is handed back to be opened.
 #include "dataview/DataForm.h"
 
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "dataview/ImgView.h"
 #include "dataview/PageViewShared.h"
 #include "dataview/RecordTree.h"

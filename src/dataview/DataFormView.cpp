@@ -4,7 +4,7 @@
 // between the record tree and the key lists.
 #include "dataview/DataForm.h"
 
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/ImgView.h"
 #include "dataview/KeyView.h"

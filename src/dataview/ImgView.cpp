@@ -1,7 +1,7 @@
 #include "dataview/ImgView.h"
 
-#include "app/DataMenu.h"
-#include "app/QueryMenu.h"
+#include "app/menus/DataMenu.h"
+#include "app/menus/QueryMenu.h"
 #include "dataview/DataWidget.h"
 #include "dataview/KeyForm.h"
 #include "dataview/RecordTreeItem.h"

@@ -4,8 +4,8 @@
 
 #include "dataview/ImgView.h"
 
-#include "app/DataMenu.h"
-#include "app/QueryMenu.h"
+#include "app/menus/DataMenu.h"
+#include "app/menus/QueryMenu.h"
 #include "dataview/DataWidget.h"
 #include "dataview/PageViewShared.h"
 #include "entry/EDC.h"

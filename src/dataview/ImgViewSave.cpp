@@ -1,6 +1,6 @@
 #include "dataview/ImgView.h"
 
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
 #include "dataview/PageViewShared.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/PatientMenu.h"
-#include "app/ViewPage.h"
+#include "app/menus/PatientMenu.h"
+#include "app/menus/ViewPage.h"
 #include "entry/EdcLock.h"
 
 #include "ui_PatientForm.h"

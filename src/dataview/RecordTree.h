@@ -4,7 +4,7 @@
 #include "output/gui/EmailForm.h"
 #include "tasks/EdcTask.h"
 
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "dataview/RecordTreeItem.h"
 #include "entry/EdcLock.h"
 #include "entry/EdcWork.h"

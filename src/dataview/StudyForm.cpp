@@ -1,6 +1,6 @@
 #include "dataview/StudyForm.h"
 
-#include "app/StudyMenu.h"
+#include "app/menus/StudyMenu.h"
 #include "dataview/DataForm.h"
 #include "model/CenterList.h"
 #include "model/Study.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ViewPage.h"
+#include "app/menus/ViewPage.h"
 #include "entry/EdcLock.h"
 
 #include "ui_StudyForm.h"

@@ -8,7 +8,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 
-#include "app/FaxMenu.h"
+#include "app/menus/FaxMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/DataForm.h"
 #include "editcheck/EdcEC.h"

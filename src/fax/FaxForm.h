@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ViewPage.h"
+#include "app/menus/ViewPage.h"
 #include "dataview/RecordTree.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/EdcWork.h"

@@ -7,7 +7,7 @@
 #include "fax/FaxForm.h"
 
 #include "app/core/AppInfo.h"
-#include "app/FaxMenu.h"
+#include "app/menus/FaxMenu.h"
 #include "dataview/PageFormShared.h"
 #include "dataview/PageViewShared.h"
 #include "editcheck/gui/ReasonForm.h"

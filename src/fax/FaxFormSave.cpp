@@ -10,7 +10,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 
-#include "app/FaxMenu.h"
+#include "app/menus/FaxMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/PageViewShared.h"
 #include "editcheck/EcTrigger.h"

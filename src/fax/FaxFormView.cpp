@@ -4,7 +4,7 @@
 // through the fields and the save buttons.
 #include "fax/FaxForm.h"
 
-#include "app/FaxMenu.h"
+#include "app/menus/FaxMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/PageFormShared.h"
 #include "entry/EDC.h"

@@ -3,7 +3,7 @@
 
 #include "fax/FaxTree.h"
 
-#include "app/FaxMenu.h"
+#include "app/menus/FaxMenu.h"
 #include "dataview/SaveForm.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"

@@ -3,7 +3,7 @@
 
 #include "fax/FaxTree.h"
 
-#include "app/FaxMenu.h"
+#include "app/menus/FaxMenu.h"
 #include "fax/FaxSelect.h"
 #include "fax/FaxTaskDefine.h"
 #include "fax/FaxTaskList.h"

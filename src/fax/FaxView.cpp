@@ -3,7 +3,7 @@
 
 #include "fax/FaxView.h"
 
-#include "app/FaxMenu.h"
+#include "app/menus/FaxMenu.h"
 #include "dataview/DataWidget.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"

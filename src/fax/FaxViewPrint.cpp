@@ -2,7 +2,7 @@
 
 #include "fax/FaxView.h"
 
-#include "app/FaxMenu.h"
+#include "app/menus/FaxMenu.h"
 #include "fax/FaxPrintForm.h"
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"

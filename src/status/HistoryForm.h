@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/HistoryMenu.h"
-#include "app/ViewPage.h"
+#include "app/menus/HistoryMenu.h"
+#include "app/menus/ViewPage.h"
 #include "entry/EdcLock.h"
 #include "ui_HistoryForm.h"
 

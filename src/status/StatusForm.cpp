@@ -1,6 +1,6 @@
 #include "status/StatusForm.h"
 
-#include "app/StatusMenu.h"
+#include "app/menus/StatusMenu.h"
 #include "dataview/DataForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"

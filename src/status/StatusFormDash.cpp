@@ -3,7 +3,7 @@
 
 #include "status/StatusForm.h"
 
-#include "app/StatusMenu.h"
+#include "app/menus/StatusMenu.h"
 #include "dataview/DataForm.h"
 #include "status/StatusMatrix.h"
 #include "util/ClientModes.h"

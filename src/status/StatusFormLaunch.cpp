@@ -3,7 +3,7 @@
 
 #include "status/StatusForm.h"
 
-#include "app/StatusMenu.h"
+#include "app/menus/StatusMenu.h"
 #include "dataview/DataForm.h"
 #include "fax/FaxForm.h"
 #include "login/EdcUserPerm.h"

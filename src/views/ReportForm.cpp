@@ -1,6 +1,6 @@
 #include "views/ReportForm.h"
 
-#include "app/ReportMenu.h"
+#include "app/menus/ReportMenu.h"
 
 ReportForm::ReportForm(ReportMenu *menu, QWidget *parent)
     : ViewPage(menu, parent)

@@ -3,7 +3,7 @@
 #include "AppWinsFixture.h"
 
 #include "app/DEdid.h"
-#include "app/EdcMenu.h"
+#include "app/menus/EdcMenu.h"
 #include "app/core/RoleSummary.h"
 #include "output/gui/DispForm.h"
 #include "output/gui/EmailForm.h"

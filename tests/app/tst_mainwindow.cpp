@@ -6,7 +6,7 @@
 #include "app/DEdid.h"
 #include "app/core/Restart.h"
 #include "app/TabForm.h"
-#include "app/ViewMenuSet.h"
+#include "app/menus/ViewMenuSet.h"
 #include "dataview/DataForm.h"
 #include "entry/EDC.h"
 #include "fax/FaxForm.h"

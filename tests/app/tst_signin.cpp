@@ -5,7 +5,7 @@
 #include "app/DEdid.h"
 #include "app/core/Restart.h"
 #include "app/TabForm.h"
-#include "app/ViewPage.h"
+#include "app/menus/ViewPage.h"
 #include "dataview/DataForm.h"
 #include "dataview/DataWidget.h"
 #include "editcheck/EcRuntime.h"

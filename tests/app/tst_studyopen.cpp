@@ -4,7 +4,7 @@
 #include "AppWinsFixture.h"
 
 #include "app/DEdid.h"
-#include "app/EdcMenu.h"
+#include "app/menus/EdcMenu.h"
 #include "app/core/Restart.h"
 #include "app/TabForm.h"
 #include "batch/gui/BatchEditForm.h"

@@ -5,7 +5,7 @@
 // gives.
 
 #include "MenuFixture.h"
-#include "app/ViewMenuSet.h"
+#include "app/menus/ViewMenuSet.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"

@@ -1,8 +1,8 @@
 #include "OstTest.h"
 
 #include "MenuFixture.h"
-#include "app/DataMenu.h"
-#include "app/MenuLabels.h"
+#include "app/menus/DataMenu.h"
+#include "app/menus/MenuLabels.h"
 #include "model/Record.h"
 #include "util/ClientModes.h"
 

@@ -1,9 +1,9 @@
 #include "OstTest.h"
 
-#include "app/DataMenu.h"
-#include "app/EdcMenu.h"
-#include "app/FaxMenu.h"
-#include "app/MenuLabels.h"
+#include "app/menus/DataMenu.h"
+#include "app/menus/EdcMenu.h"
+#include "app/menus/FaxMenu.h"
+#include "app/menus/MenuLabels.h"
 #include "util/ClientModes.h"
 
 #include <QAction>

@@ -2,8 +2,8 @@
 
 #include "../model/ModelFixture.h"
 #include "MenuFixture.h"
-#include "app/DataMenu.h"
-#include "app/FaxMenu.h"
+#include "app/menus/DataMenu.h"
+#include "app/menus/FaxMenu.h"
 #include "dataview/DataForm.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"

@@ -1,8 +1,8 @@
 #include "OstTest.h"
 #include "ViewMenuTestKit.h"
 
-#include "app/ListMenu.h"
-#include "app/MenuLabels.h"
+#include "app/menus/ListMenu.h"
+#include "app/menus/MenuLabels.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QKeySequence>

@@ -1,10 +1,10 @@
 #include "OstTest.h"
 #include "ViewMenuTestKit.h"
 
-#include "app/HistoryMenu.h"
-#include "app/MenuLabels.h"
-#include "app/PatientMenu.h"
-#include "app/StudyMenu.h"
+#include "app/menus/HistoryMenu.h"
+#include "app/menus/MenuLabels.h"
+#include "app/menus/PatientMenu.h"
+#include "app/menus/StudyMenu.h"
 
 #include <QSignalSpy>
 

@@ -1,9 +1,9 @@
 #include "OstTest.h"
 #include "ViewMenuTestKit.h"
 
-#include "app/MenuLabels.h"
-#include "app/QueryMenu.h"
-#include "app/RsnMenu.h"
+#include "app/menus/MenuLabels.h"
+#include "app/menus/QueryMenu.h"
+#include "app/menus/RsnMenu.h"
 
 #include <QKeySequence>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 #include "OstTest.h"
 #include "ViewMenuTestKit.h"
 
-#include "app/BatchMenu.h"
-#include "app/MenuLabels.h"
-#include "app/ReportMenu.h"
-#include "app/StatusMenu.h"
+#include "app/menus/BatchMenu.h"
+#include "app/menus/MenuLabels.h"
+#include "app/menus/ReportMenu.h"
+#include "app/menus/StatusMenu.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QKeySequence>

@@ -1,17 +1,17 @@
 #include "OstTest.h"
 #include "ViewMenuTestKit.h"
 
-#include "app/BatchMenu.h"
-#include "app/EdcMenu.h"
-#include "app/HistoryMenu.h"
-#include "app/ListMenu.h"
-#include "app/MenuLabels.h"
-#include "app/PatientMenu.h"
-#include "app/QueryMenu.h"
-#include "app/ReportMenu.h"
-#include "app/RsnMenu.h"
-#include "app/StatusMenu.h"
-#include "app/StudyMenu.h"
+#include "app/menus/BatchMenu.h"
+#include "app/menus/EdcMenu.h"
+#include "app/menus/HistoryMenu.h"
+#include "app/menus/ListMenu.h"
+#include "app/menus/MenuLabels.h"
+#include "app/menus/PatientMenu.h"
+#include "app/menus/QueryMenu.h"
+#include "app/menus/ReportMenu.h"
+#include "app/menus/RsnMenu.h"
+#include "app/menus/StatusMenu.h"
+#include "app/menus/StudyMenu.h"
 
 #include <QKeySequence>
 #include <QMainWindow>

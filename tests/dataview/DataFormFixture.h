@@ -8,7 +8,7 @@
 
 #include "TreeFixture.h"
 
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "batch/BatchEC.h"
 #include "dataview/DataForm.h"
 #include "dataview/DataWidget.h"

@@ -3,7 +3,7 @@
 #include "../entry/EntryFixture.h"
 #include "../qc/QcFixture.h"
 
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "dataview/DataForm.h"
 #include "dataview/DataWidget.h"
 #include "dataview/EcPageBridge.h"

@@ -1,7 +1,7 @@
 #include "OstTest.h"
 #include "TreeFixture.h"
 
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/DataForm.h"
 #include "dataview/ImgView.h"

@@ -3,8 +3,8 @@
 #include "../entry/EntryFixture.h"
 #include "../qc/QcFixture.h"
 
-#include "app/DataMenu.h"
-#include "app/MenuLabels.h"
+#include "app/menus/DataMenu.h"
+#include "app/menus/MenuLabels.h"
 #include "dataview/DataWidget.h"
 #include "dataview/ImgView.h"
 #include "dataview/RecordTreeItem.h"

@@ -1,7 +1,7 @@
 #include "OstTest.h"
 #include "TreeFixture.h"
 
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "dataview/ColorForm.h"
 #include "dataview/RecordDialogs.h"
 #include "editcheck/EcNeed.h"

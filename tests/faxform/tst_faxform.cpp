@@ -3,7 +3,7 @@
 #include "../entry/EntryFixture.h"
 #include "../faxview/FaxFixture.h"
 
-#include "app/FaxMenu.h"
+#include "app/menus/FaxMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/DataWidget.h"
 #include "editcheck/EcTrigger.h"

@@ -3,7 +3,7 @@
 #include "../entry/EntryFixture.h"
 #include "../qc/QcFixture.h"
 
-#include "app/FaxMenu.h"
+#include "app/menus/FaxMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/DataWidget.h"
 #include "dataview/EcPageBridge.h"

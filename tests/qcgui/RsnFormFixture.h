@@ -5,7 +5,7 @@
 // third blinded), sites 1 and 3 and a two-visit map. Its site requests are
 // answered from a script, without a server.
 
-#include "app/RsnMenu.h"
+#include "app/menus/RsnMenu.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
 #include "model/Field.h"

@@ -4,7 +4,7 @@
 #include "../net/NetTestHelpers.h"
 #include "DemoSession.h"
 
-#include "app/QueryMenu.h"
+#include "app/menus/QueryMenu.h"
 #include "dataview/DataForm.h"
 #include "dataview/RecordTreeItem.h"
 #include "model/Plate.h"

@@ -1,7 +1,7 @@
 #include "OstTest.h"
 #include "RsnFormFixture.h"
 
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 #include "dataview/DataForm.h"
 #include "dataview/RecordTreeItem.h"
 #include "model/Record.h"

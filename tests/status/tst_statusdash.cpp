@@ -2,8 +2,8 @@
 #include "StatusBench.h"
 #include "TestSupport.h"
 
-#include "app/HistoryMenu.h"
-#include "app/StatusMenu.h"
+#include "app/menus/HistoryMenu.h"
+#include "app/menus/StatusMenu.h"
 #include "output/gui/EmailForm.h"
 #include "status/HistoryForm.h"
 #include "status/StatusForm.h"

@@ -2,8 +2,8 @@
 #include "OstTest.h"
 #include "TaskFixture.h"
 
-#include "app/HistoryMenu.h"
-#include "app/StatusMenu.h"
+#include "app/menus/HistoryMenu.h"
+#include "app/menus/StatusMenu.h"
 #include "dataview/DataWidget.h"
 #include "dataview/ImgView.h"
 #include "entry/gui/FieldWidget.h"

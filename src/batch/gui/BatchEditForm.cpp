@@ -1,6 +1,6 @@
 #include "batch/gui/BatchEditForm.h"
 
-#include "app/BatchMenu.h"
+#include "app/menus/BatchMenu.h"
 
 BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
     : ViewPage(menu, parent)

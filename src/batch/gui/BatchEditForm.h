@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ViewPage.h"
+#include "app/menus/ViewPage.h"
 
 class BatchMenu;
 class DataForm;

@@ -4,7 +4,7 @@
 
 #include "lists/gui/ListForm.h"
 
-#include "app/ListMenu.h"
+#include "app/menus/ListMenu.h"
 #include "dataview/CrfView.h"
 #include "import/gui/ImpForm.h"
 #include "lists/ListData.h"

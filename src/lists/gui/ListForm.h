@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ViewPage.h"
+#include "app/menus/ViewPage.h"
 #include "entry/FieldData.h"
 #include "model/ModRecord.h"
 #include "model/QcRecord.h"

@@ -5,7 +5,7 @@
 
 #include "lists/gui/ListForm.h"
 
-#include "app/ListMenu.h"
+#include "app/menus/ListMenu.h"
 #include "import/gui/ImpForm.h"
 #include "lists/ListData.h"
 #include "lists/gui/ListFormState.h"

@@ -4,7 +4,7 @@
 
 #include "lists/gui/ListForm.h"
 
-#include "app/ListMenu.h"
+#include "app/menus/ListMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/DataForm.h"
 #include "entry/FieldData.h"

@@ -6,7 +6,7 @@
 
 #include "lists/gui/ListForm.h"
 
-#include "app/ListMenu.h"
+#include "app/menus/ListMenu.h"
 #include "dataview/DataForm.h"
 #include "entry/FieldData.h"
 #include "import/gui/ImpForm.h"

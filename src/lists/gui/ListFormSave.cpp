@@ -6,7 +6,7 @@
 
 #include "lists/gui/ListForm.h"
 
-#include "app/ListMenu.h"
+#include "app/menus/ListMenu.h"
 #include "dataview/CrfView.h"
 #include "dataview/UnmarkForm.h"
 #include "entry/EDC.h"

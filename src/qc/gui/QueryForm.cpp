@@ -1,6 +1,6 @@
 #include "qc/gui/QueryForm.h"
 
-#include "app/QueryMenu.h"
+#include "app/menus/QueryMenu.h"
 #include "dataview/DataForm.h"
 #include "dataview/RecordTreeItem.h"
 #include "login/EdcUserPerm.h"

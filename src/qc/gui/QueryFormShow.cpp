@@ -4,7 +4,7 @@
 #include "qc/gui/QueryForm.h"
 
 #include "app/core/AppInfo.h"
-#include "app/QueryMenu.h"
+#include "app/menus/QueryMenu.h"
 #include "dataview/DataForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/RsnMenu.h"
-#include "app/ViewPage.h"
+#include "app/menus/RsnMenu.h"
+#include "app/menus/ViewPage.h"
 #include "entry/EdcLock.h"
 #include "ui_RsnForm.h"
 

@@ -1,4 +1,4 @@
-#include "app/PatientMenu.h"
+#include "app/menus/PatientMenu.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
-#include "app/FaxMenu.h"
+#include "app/menus/FaxMenu.h"
 
-#include "app/FieldActions.h"
-#include "app/MenuLabels.h"
+#include "app/menus/FieldActions.h"
+#include "app/menus/MenuLabels.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "fax/FaxForm.h"

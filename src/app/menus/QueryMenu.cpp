@@ -1,4 +1,4 @@
-#include "app/QueryMenu.h"
+#include "app/menus/QueryMenu.h"
 
 #include "util/ClientModes.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/StatusMenu.h"
+#include "app/menus/StatusMenu.h"
 
 inline constexpr const char *EDC_ReportFileMenu_LABEL[] = {
     QT_TRANSLATE_NOOP("QCoreApplication", "&Save As PDF..."),

@@ -1,4 +1,4 @@
-#include "app/RsnMenu.h"
+#include "app/menus/RsnMenu.h"
 
 #include "util/ClientModes.h"
 

@@ -1,16 +1,16 @@
-#include "app/EdcMenu.h"
+#include "app/menus/EdcMenu.h"
 
-#include "app/BatchMenu.h"
-#include "app/DataMenu.h"
-#include "app/FaxMenu.h"
-#include "app/HistoryMenu.h"
-#include "app/ListMenu.h"
-#include "app/PatientMenu.h"
-#include "app/QueryMenu.h"
-#include "app/ReportMenu.h"
-#include "app/RsnMenu.h"
-#include "app/StatusMenu.h"
-#include "app/StudyMenu.h"
+#include "app/menus/BatchMenu.h"
+#include "app/menus/DataMenu.h"
+#include "app/menus/FaxMenu.h"
+#include "app/menus/HistoryMenu.h"
+#include "app/menus/ListMenu.h"
+#include "app/menus/PatientMenu.h"
+#include "app/menus/QueryMenu.h"
+#include "app/menus/ReportMenu.h"
+#include "app/menus/RsnMenu.h"
+#include "app/menus/StatusMenu.h"
+#include "app/menus/StudyMenu.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/MenuLabels.h"
-#include "app/ViewMenuSet.h"
+#include "app/menus/MenuLabels.h"
+#include "app/menus/ViewMenuSet.h"
 
 inline constexpr const char *EDC_BatchFileMenu_LABEL[] = {
     QT_TRANSLATE_NOOP("QCoreApplication", "Re&load"),

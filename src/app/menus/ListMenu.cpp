@@ -1,6 +1,6 @@
-#include "app/ListMenu.h"
+#include "app/menus/ListMenu.h"
 
-#include "app/MenuLabels.h"
+#include "app/menus/MenuLabels.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "util/ClientModes.h"

@@ -1,6 +1,6 @@
-#include "app/BatchMenu.h"
+#include "app/menus/BatchMenu.h"
 
-#include "app/StatusMenu.h"
+#include "app/menus/StatusMenu.h"
 
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"

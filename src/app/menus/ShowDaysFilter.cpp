@@ -1,4 +1,4 @@
-#include "app/ShowDaysFilter.h"
+#include "app/menus/ShowDaysFilter.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ShowDaysFilter.h"
-#include "app/StatusMenu.h"
+#include "app/menus/ShowDaysFilter.h"
+#include "app/menus/StatusMenu.h"
 
 #include <QStringList>
 

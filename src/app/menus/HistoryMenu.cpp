@@ -1,4 +1,4 @@
-#include "app/HistoryMenu.h"
+#include "app/menus/HistoryMenu.h"
 
 #include <QAction>
 #include <QMenu>

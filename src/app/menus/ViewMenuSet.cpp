@@ -1,6 +1,6 @@
-#include "app/ViewMenuSet.h"
+#include "app/menus/ViewMenuSet.h"
 
-#include "app/MenuLabels.h"
+#include "app/menus/MenuLabels.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "util/ClientModes.h"

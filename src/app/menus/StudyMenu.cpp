@@ -1,4 +1,4 @@
-#include "app/StudyMenu.h"
+#include "app/menus/StudyMenu.h"
 
 #include <QAction>
 #include <QMenu>

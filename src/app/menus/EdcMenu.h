@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/ViewMenuSet.h"
+#include "app/menus/ViewMenuSet.h"
 
 #include <QObject>
 #include <QPointer>

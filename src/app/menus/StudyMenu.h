@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PatientMenu.h"
+#include "app/menus/PatientMenu.h"
 
 // The menus of the Info view: File (the Patients view's table), View and
 // Help. Its Save and Print rows reach no receiver.

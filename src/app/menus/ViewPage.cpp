@@ -1,6 +1,6 @@
-#include "app/ViewPage.h"
+#include "app/menus/ViewPage.h"
 
-#include "app/EdcMenu.h"
+#include "app/menus/EdcMenu.h"
 
 ViewPage::ViewPage(ViewMenuSet *menu, QWidget *parent)
     : QWidget(parent)

@@ -1,4 +1,4 @@
-#include "app/FieldActions.h"
+#include "app/menus/FieldActions.h"
 
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"

@@ -1,7 +1,7 @@
-#include "app/DataMenu.h"
+#include "app/menus/DataMenu.h"
 
-#include "app/FieldActions.h"
-#include "app/MenuLabels.h"
+#include "app/menus/FieldActions.h"
+#include "app/menus/MenuLabels.h"
 #include "dataview/DataForm.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/PatientMenu.h"
+#include "app/menus/PatientMenu.h"
 
 // The period the History view lists.
 inline constexpr const char *EDC_HistoryShowMenu_LABEL[] = {

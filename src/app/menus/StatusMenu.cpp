@@ -1,6 +1,6 @@
-#include "app/StatusMenu.h"
+#include "app/menus/StatusMenu.h"
 
-#include "app/MenuLabels.h"
+#include "app/menus/MenuLabels.h"
 
 #include "util/ClientModes.h"
 #include "widgets/VXeditMenu.h"

@@ -1,4 +1,4 @@
-#include "app/ReportMenu.h"
+#include "app/menus/ReportMenu.h"
 
 #include "model/Study.h"
 #include "util/ClientModes.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/FieldActions.h"
-#include "app/ViewMenuSet.h"
+#include "app/menus/FieldActions.h"
+#include "app/menus/ViewMenuSet.h"
 #include "entry/EdcWork.h"
 
 #include <QPointer>
