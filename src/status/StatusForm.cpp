@@ -9,7 +9,7 @@
 #include "net/EdcRequest.h"
 #include "net/VXeventLoop.h"
 #include "status/StatusMatrix.h"
-#include "status/StatusSelect.h"
+#include "status/select/StatusSelect.h"
 #include "status/StatusWidget.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SubjectForm.h"

@@ -14,7 +14,7 @@
 #include "net/DB.h"
 #include "qc/gui/QueryForm.h"
 #include "qc/gui/RsnForm.h"
-#include "status/StatusSelect.h"
+#include "status/select/StatusSelect.h"
 #include "tasks/EdcTask.h"
 #include "widgets/AskForm.h"
 

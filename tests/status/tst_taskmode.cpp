@@ -1,8 +1,8 @@
 #include "OstTest.h"
 #include "StatusBench.h"
 
-#include "status/ListSelect.h"
-#include "status/StatusSelect.h"
+#include "status/select/ListSelect.h"
+#include "status/select/StatusSelect.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
 

@@ -18,7 +18,7 @@
 #include "model/Record.h"
 #include "model/Study.h"
 #include "model/VXdateTime.h"
-#include "status/ListSelect.h"
+#include "status/select/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SubjectForm.h"
 #include "util/KeyFilters.h"

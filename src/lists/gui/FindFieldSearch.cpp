@@ -14,7 +14,7 @@
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
-#include "status/ListSelect.h"
+#include "status/select/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "util/Beep.h"
 #include "widgets/MesgForm.h"

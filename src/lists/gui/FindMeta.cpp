@@ -22,7 +22,7 @@
 #include "model/VXdateTime.h"
 #include "output/gui/EmailForm.h"
 #include "qc/ProbDataList.h"
-#include "status/ListSelect.h"
+#include "status/select/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SubjectForm.h"
 #include "util/Beep.h"

@@ -15,7 +15,7 @@
 #include "model/RsnRecord.h"
 #include "model/Study.h"
 #include "model/VXdateTime.h"
-#include "status/ListSelect.h"
+#include "status/select/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "util/Beep.h"
 #include "widgets/MesgForm.h"

@@ -5,7 +5,7 @@
 
 #include "login/EdcUserPerm.h"
 #include "model/VXdateTime.h"
-#include "status/ListSelect.h"
+#include "status/select/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"

@@ -1,4 +1,4 @@
-#include "status/TaskModeCommon.h"
+#include "status/select/TaskModeCommon.h"
 
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"

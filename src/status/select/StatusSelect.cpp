@@ -1,8 +1,8 @@
-#include "status/StatusSelect.h"
+#include "status/select/StatusSelect.h"
 
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
-#include "status/TaskModeCommon.h"
+#include "status/select/TaskModeCommon.h"
 #include "tasks/EdcTask.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
