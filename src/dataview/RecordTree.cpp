@@ -25,7 +25,7 @@
 #include "tasks/gui/DrfSelect.h"
 #include "tasks/gui/TaskDefine.h"
 #include "tasks/gui/TaskSelect.h"
-#include "views/ImpDefnTask.h"
+#include "views/gui/ImpDefnTask.h"
 #include "widgets/AskForm.h"
 
 #include <QHeaderView>

@@ -17,7 +17,7 @@
 #include "tasks/gui/TaskSelect.h"
 #include "util/ClientModes.h"
 #include "util/gui/FileDialogs.h"
-#include "views/ImpDefnTask.h"
+#include "views/gui/ImpDefnTask.h"
 #include "widgets/MesgForm.h"
 
 #include <QAction>

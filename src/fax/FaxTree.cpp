@@ -19,7 +19,7 @@
 #include "tasks/EdcTask.h"
 #include "tasks/gui/TaskSelect.h"
 #include "util/ClientModes.h"
-#include "views/ImpDefnFax.h"
+#include "views/gui/ImpDefnFax.h"
 
 #include <QHeaderView>
 #include <QMainWindow>

@@ -18,7 +18,7 @@
 #include "tasks/gui/TaskSelect.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
-#include "views/ImpDefnFax.h"
+#include "views/gui/ImpDefnFax.h"
 #include "widgets/MesgForm.h"
 #include "widgets/WidgetServices.h"
 

@@ -12,7 +12,7 @@
 #include "net/VXeventLoop.h"
 #include "tasks/TaskData.h"
 #include "tasks/TaskWindows.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 
 #include <QCoreApplication>
 

@@ -20,7 +20,7 @@
 #include "tasks/TaskData.h"
 #include "tasks/TaskWindows.h"
 #include "util/TextFunctions.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 
 #include <QBuffer>
 #include <QCursor>

@@ -10,7 +10,7 @@
 #include "net/VXeventLoop.h"
 #include "tasks/EdcTaskFlags.h"
 #include "tasks/TaskData.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 
 #include <QStringConverter>
 #include <QTextStream>

@@ -3,7 +3,7 @@
 
 #include "lists/ListPrompts.h"
 #include "model/QcRecord.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 
 using namespace modtest;
 

@@ -16,7 +16,7 @@
 #include "util/Beep.h"
 #include "util/KeyFilters.h"
 #include "util/gui/InputFilter.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 #include "widgets/LookForm.h"
 #include "widgets/ModalSeam.h"
 

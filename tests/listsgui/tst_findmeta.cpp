@@ -20,7 +20,7 @@
 #include "util/ClientModes.h"
 #include "util/gui/FileDialogs.h"
 #include "util/gui/WindowPlacement.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 #include "widgets/AskForm.h"
 #include "widgets/ModalSeam.h"
 

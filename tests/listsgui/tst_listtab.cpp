@@ -14,7 +14,7 @@
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SelectModes.h"
 #include "util/gui/FileDialogs.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 #include "widgets/DataView.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"

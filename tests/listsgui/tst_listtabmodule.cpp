@@ -7,7 +7,7 @@
 #include "lists/gui/ModTable.h"
 #include "lists/gui/VXtableView.h"
 #include "tasks/EdcTask.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 #include "widgets/ModalSeam.h"
 
 #include <QHeaderView>

@@ -10,7 +10,7 @@
 #include "model/ModRecord.h"
 #include "tasks/EdcTask.h"
 #include "util/Beep.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 #include "widgets/ModalSeam.h"
 
 #include <QHeaderView>

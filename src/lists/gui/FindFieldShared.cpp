@@ -7,7 +7,7 @@
 #include "model/QcRecord.h"
 #include "model/RsnRecord.h"
 #include "model/VXdateTime.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>

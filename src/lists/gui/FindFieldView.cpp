@@ -10,7 +10,7 @@
 #include "lists/gui/SearchShared.h"
 #include "lists/gui/VXtableView.h"
 #include "tasks/gui/SubjectForm.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 
 using namespace fieldsearch;
 using namespace searchshared;

@@ -9,7 +9,7 @@
 #include "lists/gui/VXtableView.h"
 #include "model/Study.h"
 #include "tasks/gui/SubjectForm.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 
 using namespace searchshared;
 

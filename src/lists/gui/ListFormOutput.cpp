@@ -25,11 +25,11 @@
 #include "util/ClientModes.h"
 #include "util/ExternalPrograms.h"
 #include "util/gui/FileDialogs.h"
-#include "views/ImpDefnView.h"
-#include "views/SasForm.h"
-#include "views/ViewDataList.h"
-#include "views/ViewDefine.h"
-#include "views/ViewSelect.h"
+#include "views/gui/ImpDefnView.h"
+#include "views/gui/SasForm.h"
+#include "views/core/ViewDataList.h"
+#include "views/gui/ViewDefine.h"
+#include "views/gui/ViewSelect.h"
 #include "widgets/MesgForm.h"
 
 #include <QApplication>

@@ -26,7 +26,7 @@
 #include "tasks/gui/SubjectForm.h"
 #include "util/Beep.h"
 #include "util/KeyFilters.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 #include "widgets/AskForm.h"
 #include "widgets/LookForm.h"
 #include "widgets/MesgForm.h"

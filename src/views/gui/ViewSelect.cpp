@@ -1,7 +1,7 @@
-#include "views/ViewSelect.h"
+#include "views/gui/ViewSelect.h"
 
 #include "model/Study.h"
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 #include "widgets/ModalSeam.h"
 
 #include <QDialogButtonBox>

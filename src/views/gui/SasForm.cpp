@@ -1,4 +1,4 @@
-#include "views/SasForm.h"
+#include "views/gui/SasForm.h"
 
 #include "model/Study.h"
 

@@ -1,4 +1,4 @@
-#include "views/ImpDefnFax.h"
+#include "views/gui/ImpDefnFax.h"
 
 #include "model/Study.h"
 #include "tasks/EdcTask.h"

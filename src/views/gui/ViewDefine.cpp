@@ -1,4 +1,4 @@
-#include "views/ViewDefine.h"
+#include "views/gui/ViewDefine.h"
 
 #include "model/Study.h"
 #include "tasks/EdcTask.h"

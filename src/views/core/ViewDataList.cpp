@@ -1,4 +1,4 @@
-#include "views/ViewDataList.h"
+#include "views/core/ViewDataList.h"
 
 #include <QStringConverter>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "views/ImpDefnTask.h"
+#include "views/gui/ImpDefnTask.h"
 
 #include "model/Study.h"
 #include "tasks/EdcTask.h"

@@ -1,4 +1,4 @@
-#include "views/ImpDefnView.h"
+#include "views/gui/ImpDefnView.h"
 
 #include "model/Study.h"
 #include "tasks/EdcTask.h"
