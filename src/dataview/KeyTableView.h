@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lists/gui/VXheaderView.h"
+#include "lists/gui/common/VXheaderView.h"
 
 #include <QAbstractTableModel>
 #include <QIcon>

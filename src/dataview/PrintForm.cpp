@@ -1,6 +1,6 @@
 #include "dataview/PrintForm.h"
 
-#include "lists/gui/SaveFileChecks.h"
+#include "lists/gui/common/SaveFileChecks.h"
 #include "model/RangeList.h"
 #include "util/ClientModes.h"
 #include "util/SearchTerms.h"

@@ -1,6 +1,6 @@
 #include "fax/FaxPrintForm.h"
 
-#include "lists/gui/SaveFileChecks.h"
+#include "lists/gui/common/SaveFileChecks.h"
 #include "util/ClientModes.h"
 #include "widgets/ModalSeam.h"
 

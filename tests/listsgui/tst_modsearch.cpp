@@ -6,7 +6,7 @@
 #include "lists/gui/ModFieldForm.h"
 #include "lists/gui/ModFindField.h"
 #include "lists/gui/ModTable.h"
-#include "lists/gui/VXheaderView.h"
+#include "lists/gui/common/VXheaderView.h"
 #include "model/ModRecord.h"
 #include "tasks/EdcTask.h"
 #include "util/Beep.h"

@@ -1,6 +1,6 @@
 #include "lists/gui/ListPrintForm.h"
 
-#include "lists/gui/SaveFileChecks.h"
+#include "lists/gui/common/SaveFileChecks.h"
 #include "util/ClientModes.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "lists/gui/ListSave.h"
 
-#include "lists/gui/SaveFileChecks.h"
+#include "lists/gui/common/SaveFileChecks.h"
 #include "entry/FieldData.h"
 #include "lists/ListData.h"
 #include "lists/ModData.h"

@@ -7,7 +7,7 @@
 #include "entry/gui/VXcellWidget.h"
 #include "entry/gui/VXtextCell.h"
 #include "lists/ListData.h"
-#include "lists/gui/VXheaderView.h"
+#include "lists/gui/common/VXheaderView.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"

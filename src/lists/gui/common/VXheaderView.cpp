@@ -1,4 +1,4 @@
-#include "lists/gui/VXheaderView.h"
+#include "lists/gui/common/VXheaderView.h"
 
 #include <QItemSelectionModel>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "lists/gui/SaveFileChecks.h"
+#include "lists/gui/common/SaveFileChecks.h"
 
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
