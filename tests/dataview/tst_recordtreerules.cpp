@@ -2,7 +2,7 @@
 #include "TreeFixture.h"
 
 #include "app/menus/DataMenu.h"
-#include "dataview/ColorForm.h"
+#include "dataview/legend/ColorForm.h"
 #include "dataview/RecordDialogs.h"
 #include "editcheck/EcNeed.h"
 #include "entry/gui/EdcColor.h"

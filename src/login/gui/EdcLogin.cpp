@@ -1,6 +1,6 @@
 #include "login/gui/EdcLogin.h"
 
-#include "dataview/ColorForm.h"
+#include "dataview/legend/ColorForm.h"
 #include "help/EdcHelp.h"
 #include "login/WebUsage.h"
 #include "model/Study.h"

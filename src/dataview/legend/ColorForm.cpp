@@ -1,4 +1,4 @@
-#include "dataview/ColorForm.h"
+#include "dataview/legend/ColorForm.h"
 
 #include "entry/gui/EdcColor.h"
 
