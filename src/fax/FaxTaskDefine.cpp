@@ -1,7 +1,7 @@
 #include "fax/FaxTaskDefine.h"
 
 #include "fax/FaxLevelItems.h"
-#include "fax/FaxTaskList.h"
+#include "fax/core/FaxTaskList.h"
 #include "login/EdcUserPerm.h"
 #include "model/Plate.h"
 #include "model/RangeList.h"

@@ -6,7 +6,7 @@
 #include "app/menus/FaxMenu.h"
 #include "fax/FaxSelect.h"
 #include "fax/FaxTaskDefine.h"
-#include "fax/FaxTaskList.h"
+#include "fax/core/FaxTaskList.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
 #include "fax/RawSelect.h"

@@ -1,7 +1,7 @@
 #include "tasks/EdcTask.h"
 
 #include "expr/ExprEval.h"
-#include "fax/FaxTaskList.h"
+#include "fax/core/FaxTaskList.h"
 #include "lists/ListDataMap.h"
 #include "lists/ListTaskSet.h"
 #include "login/EdcUserPerm.h"

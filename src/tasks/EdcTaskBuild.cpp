@@ -5,7 +5,7 @@
 #include "tasks/EdcTask.h"
 
 #include "expr/ExprEval.h"
-#include "fax/FaxTaskList.h"
+#include "fax/core/FaxTaskList.h"
 #include "lists/ListData.h"
 #include "lists/ListDataMap.h"
 #include "model/CenterList.h"

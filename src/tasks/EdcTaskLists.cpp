@@ -3,7 +3,7 @@
 
 #include "tasks/EdcTask.h"
 
-#include "fax/FaxTaskList.h"
+#include "fax/core/FaxTaskList.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"

@@ -1,6 +1,6 @@
 #include "tasks/TaskApply.h"
 
-#include "fax/FaxTaskList.h"
+#include "fax/core/FaxTaskList.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"

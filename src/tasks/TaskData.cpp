@@ -1,4 +1,5 @@
 #include "tasks/TaskData.h"
+#include "fax/core/FaxTaskList.h"
 
 #include <QStringConverter>
 #include <QTextStream>
@@ -164,4 +165,19 @@ QStringList TaskList::names() const
     QStringList out = tasks.keys();
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// A saved fax task is read below the task set, which holds the saved fax
+// tasks; its owner and user rights are read by the task lines' own rule,
+// so these two of its members are written here.
+bool FaxTaskData::ownTask(const QString &login, const QStringList &roles) const
+{
+    return taskRightListHolds(fields.at(OwnerLogins), login, QStringList())
+        || taskRightListHolds(fields.at(OwnerRoles), QString(), roles);
+}
+
+bool FaxTaskData::useTask(const QString &login, const QStringList &roles) const
+{
+    return taskRightListHolds(fields.at(UserLogins), login, QStringList())
+        || taskRightListHolds(fields.at(UserRoles), QString(), roles);
 }

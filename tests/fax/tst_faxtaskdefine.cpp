@@ -3,7 +3,7 @@
 #include "VxServerProcess.h"
 
 #include "fax/FaxTaskDefine.h"
-#include "fax/FaxTaskList.h"
+#include "fax/core/FaxTaskList.h"
 #include "widgets/ModalSeam.h"
 
 #include <QCheckBox>

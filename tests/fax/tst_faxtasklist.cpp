@@ -1,6 +1,6 @@
 #include "OstTest.h"
 
-#include "fax/FaxTaskList.h"
+#include "fax/core/FaxTaskList.h"
 
 #include <QTextStream>
 

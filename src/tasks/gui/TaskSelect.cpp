@@ -1,6 +1,6 @@
 #include "tasks/gui/TaskSelect.h"
 
-#include "fax/FaxTaskList.h"
+#include "fax/core/FaxTaskList.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"

@@ -1,6 +1,4 @@
-#include "fax/FaxTaskList.h"
-
-#include "tasks/TaskData.h"
+#include "fax/core/FaxTaskList.h"
 
 #include <QStringConverter>
 #include <QTextStream>
@@ -50,18 +48,6 @@ QString FaxTaskData::getSettings() const
         .arg(number(NewestFirst) > 0 ? 1 : 0)
         .arg(number(SelectUnit))
         .arg(fields.value(Plates));
-}
-
-bool FaxTaskData::ownTask(const QString &login, const QStringList &roles) const
-{
-    return taskRightListHolds(fields.at(OwnerLogins), login, QStringList())
-        || taskRightListHolds(fields.at(OwnerRoles), QString(), roles);
-}
-
-bool FaxTaskData::useTask(const QString &login, const QStringList &roles) const
-{
-    return taskRightListHolds(fields.at(UserLogins), login, QStringList())
-        || taskRightListHolds(fields.at(UserRoles), QString(), roles);
 }
 
 bool FaxTaskList::load(QTextStream &stream)
