@@ -599,7 +599,9 @@ void DEdid::slotStudyReady(Study *s)
         }
         ecWindows->setStudy(s);
         ecWindows->setPageWindows(dataForm, faxForm);
-        ecWindows->setBatchWindow(batchEditForm);
+        ecWindows->setBatchWindow(batchEditForm, [form = QPointer<BatchEditForm>(batchEditForm)] {
+            return form ? form->currentBatchName() : QString();
+        });
         ecWindows->setPage(&ecPage);
         ecPage.setDataPage(dataForm);
         ecPage.setFaxPage(faxForm);

@@ -1,6 +1,5 @@
 #include "editcheck/gui/EcGuiWindows.h"
 
-#include "batch/gui/BatchEditForm.h"
 #include "editcheck/EcRuntime.h"
 #include "editcheck/EdcEC.h"
 #include "editcheck/gui/CaptureForm.h"
@@ -144,9 +143,10 @@ void EcGuiWindows::setLogClearEnabled(bool on)
     messageLog()->setEnableClear(on);
 }
 
-void EcGuiWindows::setBatchWindow(BatchEditForm *form)
+void EcGuiWindows::setBatchWindow(QWidget *form, std::function<QString()> batchName)
 {
     batchWindow = form;
+    batchWindowName = std::move(batchName);
 }
 
 bool EcGuiWindows::isBatchWindowShown()
@@ -157,7 +157,7 @@ bool EcGuiWindows::isBatchWindowShown()
 QString EcGuiWindows::currentBatchName(bool &hasWindow)
 {
     hasWindow = batchWindow != nullptr;
-    return batchWindow ? batchWindow->currentBatchName() : QString();
+    return batchWindow && batchWindowName ? batchWindowName() : QString();
 }
 
 void EcGuiWindows::showMessage(int kind, const QString &title, const QString &text)

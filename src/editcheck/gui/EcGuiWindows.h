@@ -10,7 +10,10 @@
 #include "editcheck/EcWindows.h"
 
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class CaptureForm;
 class DisplayForm;
@@ -18,7 +21,6 @@ class DispForm;
 class EmailForm;
 #include "login/gui/InputForm.h"
 class LutForm;
-class BatchEditForm;
 class EcLog;
 #include "model/Study.h"
 #include "util/VXsqlite.h"
@@ -31,7 +33,9 @@ public:
 
     void setStudy(Study *study);
     void setInputForm(InputForm *form) override { inputForm = form; }
-    void setBatchWindow(BatchEditForm *form);
+    // The Batch Edits page, a floor above the edit-check windows, and how to
+    // read the name of the batch it shows; the main window hands both.
+    void setBatchWindow(QWidget *form, std::function<QString()> batchName);
     void setSqlDB(VXsqlite *db) override;
     void setEmailWin(EmailForm *form) override;
     // The display window of vxdisplay (made on first use).
@@ -241,7 +245,8 @@ private:
     QPointer<Study> study;
     QPointer<InputForm> inputForm;
     EcWindows *page = nullptr;
-    QPointer<BatchEditForm> batchWindow;
+    QPointer<QWidget> batchWindow;
+    std::function<QString()> batchWindowName;
     QPointer<EcLog> log;
     CaptureForm *captureForm = nullptr;
     DispForm *displayForm = nullptr;
