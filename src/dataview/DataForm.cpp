@@ -668,3 +668,15 @@ bool DataForm::eventFilter(QObject *watched, QEvent *e)
     }
     return QObject::eventFilter(watched, e);
 }
+
+// The Data menus sit a floor below the page they serve: the two of their
+// members that hold and read the page are written with it.
+void DataMenu::setDataWin(DataForm *form)
+{
+    dataWin = form;
+}
+
+int DataMenu::currentProbCode() const
+{
+    return dataWin ? dataWin->getCurrentProbCode() : 0;
+}

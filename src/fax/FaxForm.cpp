@@ -622,3 +622,15 @@ void FaxForm::slotCloseStudy()
         releaseAll();
     emit CloseStudy();
 }
+
+// The Faxes menus sit a floor below the page they serve: the two of their
+// members that hold and read the page are written with it.
+void FaxMenu::setFaxWin(FaxForm *form)
+{
+    faxWin = form;
+}
+
+int FaxMenu::currentProbCode() const
+{
+    return faxWin ? faxWin->getCurrentProbCode() : 0;
+}

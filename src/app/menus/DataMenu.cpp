@@ -2,7 +2,6 @@
 
 #include "app/menus/FieldActions.h"
 #include "app/menus/MenuLabels.h"
-#include "dataview/DataForm.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
@@ -400,11 +399,6 @@ void DataMenu::slotFieldMarkMissing(QAction *action)
     const int i = missingLabels.indexOf(action->text());
     if (i >= 0)
         emit FieldMarkMissing(missingLabels.at(i));
-}
-
-void DataMenu::setDataWin(DataForm *form)
-{
-    dataWin = form;
 }
 
 void DataMenu::setKeyViewMode(bool keyView, bool show)
@@ -833,11 +827,6 @@ bool DataMenu::isAddReasonEnabled() const
 {
     QAction *a = fieldBar ? fieldBar->row(EDC_DataFieldAddReason) : nullptr;
     return a && a->isEnabled();
-}
-
-int DataMenu::currentProbCode() const
-{
-    return dataWin ? dataWin->getCurrentProbCode() : 0;
 }
 
 void DataMenu::setFieldWidget(FieldWidget *widget, Record *rec, bool readOnly)

@@ -4,7 +4,6 @@
 #include "app/menus/MenuLabels.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
-#include "fax/FaxForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/Record.h"
 #include "model/Study.h"
@@ -237,11 +236,6 @@ void FaxMenu::setStudy(Study *study)
     }
 }
 
-void FaxMenu::setFaxWin(FaxForm *form)
-{
-    faxWin = form;
-}
-
 QMenu *FaxMenu::saveSubmenu() const
 {
     return pageBar ? pageBar->submenu(EDC_FaxPageSave) : nullptr;
@@ -465,11 +459,6 @@ bool FaxMenu::isAddReasonEnabled() const
 {
     QAction *a = fieldBar ? fieldBar->row(EDC_FaxFieldAddReason) : nullptr;
     return a && a->isEnabled();
-}
-
-int FaxMenu::currentProbCode() const
-{
-    return faxWin ? faxWin->getCurrentProbCode() : 0;
 }
 
 void FaxMenu::setFieldWidget(FieldWidget *widget, Record *rec, bool readOnly)
