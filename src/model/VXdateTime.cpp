@@ -24,6 +24,7 @@ bool startsWithDigit(const QString &text)
 void VXdateTime::setClockForTests(const QDateTime &fixed)
 {
     fixedClock = fixed;
+    setTodayForTests(fixed.isValid() ? fixed.date() : QDate());
 }
 
 QDateTime VXdateTime::now()

@@ -235,7 +235,7 @@ int VXjulian(const char *date, const char *format, int pivot, int flags)
     int month = 0;
     int day = 0;
     if (std::strcmp(date, "today") == 0) {
-        const QDate now = QDate::currentDate();
+        const QDate now = todayForDates();
         year = now.year();
         month = now.month();
         day = now.day();
@@ -563,7 +563,7 @@ void decodeToday(QString &legal, QString format)
     if (!legal.contains(QLatin1String("today")))
         return;
     format = normaliseFormat(format);
-    const QDate now = QDate::currentDate();
+    const QDate now = todayForDates();
     QString replacement;
     if (!format.contains(QLatin1String("MMM"))) {
         replacement = now.toString(format);
@@ -741,4 +741,18 @@ bool isTimeRangeValid(QString legal, const QString &format)
         }
     }
     return true;
+}
+
+namespace {
+QDate fixedToday;
+} // namespace
+
+QDate todayForDates()
+{
+    return fixedToday.isValid() ? fixedToday : QDate::currentDate();
+}
+
+void setTodayForTests(const QDate &fixed)
+{
+    fixedToday = fixed;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <QTime>
 
@@ -57,6 +58,12 @@ int getDateNum(const QString &value, const QString &format, int pivot, int round
 // Replaces every "today" in the legal text by the current date in the field's
 // date format.
 void decodeToday(QString &legal, QString format);
+
+// The day "today" stands for in the date functions: the system's date, or
+// the day a test fixed (VXdateTime::setClockForTests fixes it together with
+// the study's clock; an invalid date gives the system's back).
+QDate todayForDates();
+void setTodayForTests(const QDate &fixed);
 
 // True when the value is a valid date in the field's format and lies in one of
 // the elements of the legal text (an empty legal text, or one equal to the
