@@ -4,6 +4,7 @@
 
 #include "fax/FaxView.h"
 
+#include "app/core/AppInfo.h"
 #include "app/menus/FaxMenu.h"
 #include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
@@ -34,6 +35,13 @@ int keyWidth(const Field *field, bool removeDash)
     if (removeDash)
         format.remove(QLatin1Char('-'));
     return format.isEmpty() ? int(field->getStoreLen()) : int(format.size());
+}
+
+// The record status a save by the given mode writes: 1 final, 2 incomplete,
+// 3 pending.
+int statusOfSave(int mode)
+{
+    return mode == FaxView::SAVE_FINAL ? 1 : mode == FaxView::SAVE_INCOMPLETE ? 2 : 3;
 }
 
 } // namespace
@@ -151,7 +159,7 @@ bool FaxView::save(int mode)
     if (!ok) {
         saveError = error;
         MesgForm box(this);
-        box.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Save Error"));
+        box.setWindowTitle(AppInfo::clientName() + tr(" - Save Error"));
         box.setIcon(QMessageBox::Critical);
         box.setMesg(error, true);
         box.setMinimumSize(box.sizeHint());
@@ -180,13 +188,13 @@ bool FaxView::isLevelLoweringAccepted(int mode)
 {
     if (!editRecord || !dataWidget || dataWidget->fieldCount() == 0 || !hasRecord() || record->isNew)
         return true;
-    const int status = mode == SAVE_FINAL ? 1 : mode == SAVE_INCOMPLETE ? 2 : 3;
+    const int status = statusOfSave(mode);
     const int from = record->getLevel();
     const int to = levelToWrite(status);
     if (to >= from)
         return true;
     AskForm ask(this);
-    ask.setMesg(QStringLiteral("Ostrella") + tr(" - Save"),
+    ask.setMesg(AppInfo::clientName() + tr(" - Save"),
         tr("This record is at level %1.<br>Saving it now puts it at the lower level %2.")
             .arg(PageViewShared::decodeLevelLabel(study, from).toHtmlEscaped(),
                 PageViewShared::decodeLevelLabel(study, to).toHtmlEscaped()),
@@ -233,7 +241,7 @@ bool FaxView::deletePage(QString &error)
 bool FaxView::mainSave(int mode, QString &error)
 {
     const QString cause = tr("Error in saving record changes.<br>Cause: ");
-    const int status = mode == SAVE_FINAL ? 1 : mode == SAVE_INCOMPLETE ? 2 : 3;
+    const int status = statusOfSave(mode);
     const int faxStatus = faxItem ? faxItem->getFaxStatus() : FAX_NEW;
     const int siteNumber = study ? int(study->centers.FindCenter(quint64(pid))) : 0;
     if (faxStatus == FAX_NEW) {
