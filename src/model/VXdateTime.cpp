@@ -7,13 +7,6 @@
 
 namespace {
 
-QDateTime fixedClock;
-
-QDateTime currentLocal()
-{
-    return fixedClock.isValid() ? fixedClock : QDateTime::currentDateTime();
-}
-
 bool startsWithDigit(const QString &text)
 {
     return !text.isEmpty() && text.at(0).unicode() >= '0' && text.at(0).unicode() <= '9';
@@ -23,13 +16,12 @@ bool startsWithDigit(const QString &text)
 
 void VXdateTime::setClockForTests(const QDateTime &fixed)
 {
-    fixedClock = fixed;
-    setTodayForTests(fixed.isValid() ? fixed.date() : QDate());
+    setLocalNowForTests(fixed);
 }
 
 QDateTime VXdateTime::now()
 {
-    return currentLocal();
+    return localNow();
 }
 
 int VXdateTime::widenYear(int twoDigitYear) const
@@ -169,7 +161,7 @@ QString VXdateTime::today(const QString &format) const
 
 QString VXdateTime::toServerTimestamp() const
 {
-    const QDateTime now = currentLocal();
+    const QDateTime now = localNow();
     // Before 2008 the clock is not set: the caller sends no stamp.
     if (!now.isValid() || now.date().year() < 2008)
         return QString();

@@ -235,7 +235,7 @@ int VXjulian(const char *date, const char *format, int pivot, int flags)
     int month = 0;
     int day = 0;
     if (std::strcmp(date, "today") == 0) {
-        const QDate now = todayForDates();
+        const QDate now = localNow().date();
         year = now.year();
         month = now.month();
         day = now.day();
@@ -563,7 +563,7 @@ void decodeToday(QString &legal, QString format)
     if (!legal.contains(QLatin1String("today")))
         return;
     format = normaliseFormat(format);
-    const QDate now = todayForDates();
+    const QDate now = localNow().date();
     QString replacement;
     if (!format.contains(QLatin1String("MMM"))) {
         replacement = now.toString(format);
@@ -744,15 +744,15 @@ bool isTimeRangeValid(QString legal, const QString &format)
 }
 
 namespace {
-QDate fixedToday;
+QDateTime fixedNow;
 } // namespace
 
-QDate todayForDates()
+QDateTime localNow()
 {
-    return fixedToday.isValid() ? fixedToday : QDate::currentDate();
+    return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
 }
 
-void setTodayForTests(const QDate &fixed)
+void setLocalNowForTests(const QDateTime &fixed)
 {
-    fixedToday = fixed;
+    fixedNow = fixed;
 }

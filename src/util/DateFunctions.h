@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 
@@ -59,11 +59,11 @@ int getDateNum(const QString &value, const QString &format, int pivot, int round
 // date format.
 void decodeToday(QString &legal, QString format);
 
-// The day "today" stands for in the date functions: the system's date, or
-// the day a test fixed (VXdateTime::setClockForTests fixes it together with
-// the study's clock; an invalid date gives the system's back).
-QDate todayForDates();
-void setTodayForTests(const QDate &fixed);
+// The program's one clock: the local date and time that "today" and the
+// study's stamps are read from; a test may fix it (VXdateTime::
+// setClockForTests fixes it; an invalid time gives the system's back).
+QDateTime localNow();
+void setLocalNowForTests(const QDateTime &fixed);
 
 // True when the value is a valid date in the field's format and lies in one of
 // the elements of the legal text (an empty legal text, or one equal to the
