@@ -5,7 +5,6 @@
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
-#include "fax/FaxForm.h"
 #include "model/Record.h"
 #include "prefs/gui/PreferenceForm.h"
 
@@ -26,14 +25,9 @@ DataForm *EcPageBridge::dataPage() const
     return data.data();
 }
 
-void EcPageBridge::setFaxPage(FaxForm *page)
+EcFaxPage *EcPageBridge::faxCalls() const
 {
-    fax = page;
-}
-
-FaxForm *EcPageBridge::faxPage() const
-{
-    return fax.data();
+    return faxObject ? fax : nullptr;
 }
 
 DataForm *EcPageBridge::dataFor(int kind) const
@@ -41,9 +35,9 @@ DataForm *EcPageBridge::dataFor(int kind) const
     return kind == dataKind ? data.data() : nullptr;
 }
 
-FaxForm *EcPageBridge::faxFor(int kind) const
+EcFaxPage *EcPageBridge::faxFor(int kind) const
 {
-    return kind == faxKind ? fax.data() : nullptr;
+    return kind == faxKind ? faxCalls() : nullptr;
 }
 
 bool EcPageBridge::hasPageWindow(int kind)
@@ -55,14 +49,14 @@ void EcPageBridge::autoResolveQuery(int kind, FieldWidget *f, const QString &val
 {
     if (DataForm *page = dataFor(kind))
         page->autoResolveQuery(f, value, QC_ResolveMethod(method));
-    else if (FaxForm *page = faxFor(kind))
+    else if (EcFaxPage *page = faxFor(kind))
         page->autoResolveQuery(f, value, QC_ResolveMethod(method));
 }
 
 bool EcPageBridge::ecAddQuery(int kind, FieldWidget *f, Record *r, int code, const QString &text, int type, int use,
     const QString &note, const QString &title)
 {
-    if (FaxForm *page = faxFor(kind))
+    if (EcFaxPage *page = faxFor(kind))
         return page->ecAddQuery(f, r, code, text, type, use, note, title);
     DataForm *page = dataFor(kind);
     return page && page->ecAddQuery(f, r, code, text, type, use, note, title);
@@ -71,7 +65,7 @@ bool EcPageBridge::ecAddQuery(int kind, FieldWidget *f, Record *r, int code, con
 bool EcPageBridge::ecReplyQuery(int kind, FieldWidget *f, Record *r, int code, const QString &text, int type, int use,
     const QString &note, const QString &title)
 {
-    if (FaxForm *page = faxFor(kind))
+    if (EcFaxPage *page = faxFor(kind))
         return page->ecReplyQuery(f, r, code, text, type, use, note, title);
     DataForm *page = dataFor(kind);
     return page && page->ecReplyQuery(f, r, code, text, type, use, note, title);
@@ -81,7 +75,7 @@ bool EcPageBridge::ecModifyQuery(
     int kind, FieldWidget *f, Record *r, const qcedit_data *options, const QString &title, bool interactive)
 {
     // The pages only read the options.
-    if (FaxForm *page = faxFor(kind))
+    if (EcFaxPage *page = faxFor(kind))
         return page->ecModifyQuery(f, r, const_cast<qcedit_data *>(options), title, interactive);
     DataForm *page = dataFor(kind);
     return page && page->ecModifyQuery(f, r, const_cast<qcedit_data *>(options), title, interactive);
@@ -89,7 +83,7 @@ bool EcPageBridge::ecModifyQuery(
 
 bool EcPageBridge::ecDeleteQuery(int kind, FieldWidget *f, int code, Record *r, const QString &title, bool interactive)
 {
-    if (FaxForm *page = faxFor(kind))
+    if (EcFaxPage *page = faxFor(kind))
         return page->ecDeleteQuery(f, code, r, title, interactive);
     DataForm *page = dataFor(kind);
     return page && page->ecDeleteQuery(f, code, r, title, interactive);
@@ -97,7 +91,7 @@ bool EcPageBridge::ecDeleteQuery(int kind, FieldWidget *f, int code, Record *r, 
 
 QString EcPageBridge::ecAddReason(int kind, FieldWidget *f, Record *r, const QString &text, bool interactive)
 {
-    if (FaxForm *page = faxFor(kind))
+    if (EcFaxPage *page = faxFor(kind))
         return page->ecAddReason(f, r, text, interactive);
     DataForm *page = dataFor(kind);
     return page ? page->ecAddReason(f, r, text, interactive) : QString();
@@ -107,7 +101,7 @@ void EcPageBridge::ecSetSignLevel(int kind, int level)
 {
     if (DataForm *page = dataFor(kind))
         page->ecSetSignLevel(level);
-    else if (FaxForm *page = faxFor(kind))
+    else if (EcFaxPage *page = faxFor(kind))
         page->ecSetSignLevel(level);
 }
 
@@ -126,13 +120,14 @@ void EcPageBridge::runLongJob(int kind, bool busy)
 {
     if (DataForm *page = dataFor(kind))
         page->runLongJob(busy);
-    else if (FaxForm *page = faxFor(kind))
+    else if (EcFaxPage *page = faxFor(kind))
         page->runLongJob(busy);
 }
 
 bool EcPageBridge::workingFax()
 {
-    return fax && fax->workingFax();
+    EcFaxPage *page = faxCalls();
+    return page && page->workingFax();
 }
 
 // The help built-in's text ("EC_HELP:" and the help) for the page the
@@ -140,8 +135,9 @@ bool EcPageBridge::workingFax()
 void EcPageBridge::showHelp(const QString &text)
 {
     EdcEC *ec = EDC::getEcHandler();
-    if (fax && ec && ec->isFaxWindow())
-        fax->slotHelpMessage(text);
+    EcFaxPage *page = faxCalls();
+    if (page && ec && ec->isFaxWindow())
+        page->slotHelpMessage(text);
 }
 
 // ---- the canvas ----

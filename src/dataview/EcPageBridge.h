@@ -15,11 +15,38 @@
 // changing an editor answer as the interface does without a page window.
 
 #include "editcheck/EcWindows.h"
+#include "qc/gui/ReplyQuery.h"
 
 #include <QPointer>
 
 class DataForm;
 class FaxForm;
+struct qcedit_data;
+
+// What the bridge asks of the Faxes page. That page sits above the Data
+// page's folder and answers these with its own entry points (FaxForm
+// implements them); the bridge reaches it through this alone.
+class EcFaxPage
+{
+public:
+    virtual ~EcFaxPage() = default;
+    virtual bool ecAddQuery(FieldWidget *field, Record *record, int problem, const QString &query, int code1,
+        int code2, const QString &note, const QString &builtin)
+        = 0;
+    virtual bool ecReplyQuery(FieldWidget *field, Record *record, int problem, const QString &query, int code1,
+        int code2, const QString &note, const QString &builtin)
+        = 0;
+    virtual bool ecModifyQuery(
+        FieldWidget *field, Record *record, qcedit_data *options, const QString &builtin, bool ask)
+        = 0;
+    virtual bool ecDeleteQuery(FieldWidget *field, int problem, Record *record, const QString &builtin, bool ask) = 0;
+    virtual QString ecAddReason(FieldWidget *field, Record *record, const QString &text, bool ask) = 0;
+    virtual void ecSetSignLevel(int level) = 0;
+    virtual void autoResolveQuery(FieldWidget *field, const QString &text, QC_ResolveMethod method) = 0;
+    virtual void runLongJob(bool on) = 0;
+    virtual bool workingFax() const = 0;
+    virtual void slotHelpMessage(const QString &text) = 0;
+};
 
 class EcPageBridge : public EcWindows
 {
@@ -27,7 +54,8 @@ public:
     // The Data page the checks of kind 0 reach (null: none).
     void setDataPage(DataForm *page);
     DataForm *dataPage() const;
-    // The Faxes page the checks of kind 1 reach (null: none).
+    // The Faxes page the checks of kind 1 reach (null: none). Both are
+    // written with the Faxes page, which knows itself as an EcFaxPage.
     void setFaxPage(FaxForm *page);
     FaxForm *faxPage() const;
 
@@ -99,8 +127,12 @@ private:
     // The Data page when the call is of its kind.
     DataForm *dataFor(int kind) const;
     // The Faxes page when the call is of its kind.
-    FaxForm *faxFor(int kind) const;
+    EcFaxPage *faxFor(int kind) const;
+    // The Faxes page while it lives (null: none or gone).
+    EcFaxPage *faxCalls() const;
 
     QPointer<DataForm> data;
-    QPointer<FaxForm> fax;
+    // The Faxes page as the object that may go away and as what it answers.
+    QPointer<QObject> faxObject;
+    EcFaxPage *fax = nullptr;
 };

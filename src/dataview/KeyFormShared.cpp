@@ -1,7 +1,7 @@
 #include "dataview/KeyFormShared.h"
 
 #include "entry/EDC.h"
-#include "fax/DupForm.h"
+#include "fax/review/DupForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
 #include "model/Field.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/menus/ViewPage.h"
+#include "dataview/EcPageBridge.h"
 #include "dataview/RecordTree.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/EdcWork.h"
@@ -49,7 +50,7 @@ struct qcedit_data;
 // page is keyed and entered in "Validate" mode at the selection's sign-off
 // level, checked, signed and saved by status; then the list moves on to its
 // next page and, at its end, to the next set of new pages.
-class FaxForm : public ViewPage, public Ui::FaxForm
+class FaxForm : public ViewPage, public Ui::FaxForm, public EcFaxPage
 {
     Q_OBJECT
 public:
@@ -71,13 +72,13 @@ public:
     static bool isSwitchByBtn();
     bool isTaskPerformed() const;
     QString getFaxSettings() const;
-    bool workingFax() const;
+    bool workingFax() const override;
     void updateWindowTitle();
     bool selectByDatabaseStatus(const QString &settings, int level, bool doEditChecks);
     bool saveOnExit() override;
     void discardOnExit() override;
     bool saveOnLeave();
-    void runLongJob(bool on);
+    void runLongJob(bool on) override;
     int getCurrentProbCode() const;
 
     // ---- saving and advancing ----
@@ -92,14 +93,14 @@ public:
 
     // ---- edit-check entry points ----
     bool ecAddQuery(FieldWidget *field, Record *record, int problem, const QString &query, int code1, int code2,
-        const QString &note, const QString &builtin);
+        const QString &note, const QString &builtin) override;
     bool ecReplyQuery(FieldWidget *field, Record *record, int problem, const QString &query, int code1, int code2,
-        const QString &note, const QString &builtin);
-    bool ecModifyQuery(FieldWidget *field, Record *record, qcedit_data *options, const QString &builtin, bool ask);
-    bool ecDeleteQuery(FieldWidget *field, int problem, Record *record, const QString &builtin, bool ask);
-    QString ecAddReason(FieldWidget *field, Record *record, const QString &text, bool ask);
-    void ecSetSignLevel(int level);
-    void autoResolveQuery(FieldWidget *field, const QString &text, QC_ResolveMethod method);
+        const QString &note, const QString &builtin) override;
+    bool ecModifyQuery(FieldWidget *field, Record *record, qcedit_data *options, const QString &builtin, bool ask) override;
+    bool ecDeleteQuery(FieldWidget *field, int problem, Record *record, const QString &builtin, bool ask) override;
+    QString ecAddReason(FieldWidget *field, Record *record, const QString &text, bool ask) override;
+    void ecSetSignLevel(int level) override;
+    void autoResolveQuery(FieldWidget *field, const QString &text, QC_ResolveMethod method) override;
 
     // ---- image, resolution and view controls ----
     void setResolution(bool hd);
@@ -171,7 +172,7 @@ public slots:
     void slotReplyQueryEnabled(bool enabled, bool permitted);
     void slotMarkMissingEnabled(bool on);
     void slotMissingBtn();
-    void slotHelpMessage(const QString &text);
+    void slotHelpMessage(const QString &text) override;
     void slotShowZAzura();
     void slotQueryMessage(const QString &text, const QString &reply = QString());
     void slotQueryList(const QStringList &texts, const QList<int> &codes);

@@ -60,6 +60,21 @@ void FaxForm::prepareEcQueryForm(QcForm &form)
     form.setWorkModeLevel(faxWorkMode, faxSignLevel());
 }
 
+// ---- the edit-check bridge's hold on this page ----
+
+// The bridge in the Data page's folder knows the Faxes page only as what it
+// answers; the page hands itself over as that here.
+void EcPageBridge::setFaxPage(FaxForm *page)
+{
+    faxObject = page;
+    fax = page;
+}
+
+FaxForm *EcPageBridge::faxPage() const
+{
+    return faxObject ? static_cast<FaxForm *>(fax) : nullptr;
+}
+
 // ---- the edit checks' entry points ----
 
 bool FaxForm::ecAddQuery(FieldWidget *field, Record *record, int problem, const QString &query, int code1, int code2,

@@ -2,7 +2,7 @@
 #include "OstTest.h"
 #include "VxServerProcess.h"
 
-#include "fax/DupForm.h"
+#include "fax/review/DupForm.h"
 #include "fax/RawSelect.h"
 #include "widgets/ModalSeam.h"
 

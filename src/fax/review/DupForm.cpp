@@ -1,4 +1,4 @@
-#include "fax/DupForm.h"
+#include "fax/review/DupForm.h"
 
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
