@@ -14,7 +14,7 @@
 #include "editcheck/gui/ReasonForm.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaManager.h"
 #include "media/gui/MediaStack.h"

@@ -12,7 +12,7 @@
 #include "dataview/RecordTree.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
 #include "model/Field.h"
 #include "output/gui/DispForm.h"
 #include "tasks/EdcTask.h"

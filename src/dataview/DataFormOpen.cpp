@@ -11,7 +11,7 @@
 #include "editcheck/EcNeed.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
 #include "model/LostReason.h"

@@ -15,7 +15,7 @@
 #include "editcheck/EcTrigger.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"

@@ -18,21 +18,6 @@
 
 #include <algorithm>
 
-bool PageViewShared::blindedFieldRects(const Study *study, int plate, QList<QRect> &rects)
-{
-    rects.clear();
-    const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
-    Plate *p = study && plate > 0 ? study->getPlate(unsigned(plate)) : nullptr;
-    if (!perm || !p || perm->accessBlinded(plate, false))
-        return true;
-    for (Field *f : p->getFieldList(false))
-        if (f && f->getHidden() == Field::HIDDEN_YES)
-            for (const QRect *r : f->rects)
-                if (r && !r->isEmpty())
-                    rects.append(*r);
-    return false;
-}
-
 void PageViewShared::resolveFieldQueries(ReplyQuery *reply, FieldWidget *w, Record *record, unsigned index,
     EDC_Work workMode, int signLevel, const QString &text, QC_ResolveMethod method)
 {

@@ -30,12 +30,6 @@ class PageViewShared
 {
     Q_DECLARE_TR_FUNCTIONS(PageViewShared)
 public:
-    // A page image of the plate shown by itself (no canvas drawn over it):
-    // for a user without the right to the plate's blinded fields, `rects`
-    // gets their rectangles to cover and the result is false; true (and no
-    // rectangles) when the user may see them.
-    static bool blindedFieldRects(const Study *study, int plate, QList<QRect> &rects);
-
     // Resolves the queries of field `index` in `record` by `method`; a
     // corrected value resolves only the external, answered-by-correction
     // queries of a missing or illegal value.

@@ -18,7 +18,7 @@
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Study.h"

@@ -10,13 +10,13 @@
 
 #include "app/menus/FaxMenu.h"
 #include "dataview/CrfView.h"
-#include "dataview/PageViewShared.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
 #include "model/CenterList.h"
@@ -137,7 +137,7 @@ void FaxForm::slotFaxSelected(FaxTreeItem *item, bool lockedByOther)
                 failed(tr("View only: secondary image"));
                 // Shown by itself, the image still keeps its blinded
                 // fields covered for a user without the right to them.
-                const bool mayAccess = PageViewShared::blindedFieldRects(study, plateNumber, imageBlinded);
+                const bool mayAccess = blindedFieldRects(study, plateNumber, imageBlinded);
                 mediaStack->viewMedia(image, mayAccess ? nullptr : &imageBlinded);
                 usable = false;
             }

@@ -12,7 +12,7 @@
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Field.h"
 #include "model/Record.h"

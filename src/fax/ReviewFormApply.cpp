@@ -1,7 +1,10 @@
 // What the image review applies: the marks of the table (a new primary,
 // deletions) in one save, and the key fixes and moves out of the study,
-// each sent at once.
-#include "fax/ReviewForm.h"
+// each sent at once. The review itself sits in fax/review, below the Data
+// page and the List tab that open it; what it applies is written here, with
+// the Faxes page, since the key fixes open the fix-keys dialog, which is
+// built on the Data page's shared key-dialog code.
+#include "fax/review/ReviewForm.h"
 #include "fax/SKeyForm.h"
 
 #include "entry/EDC.h"

@@ -3,7 +3,7 @@
 
 #include "editcheck/gui/DdeForm.h"
 #include "editcheck/gui/ReasonForm.h"
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/LostReason.h"
 #include "qc/gui/ApproveForm.h"

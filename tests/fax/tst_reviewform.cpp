@@ -2,7 +2,7 @@
 #include "OstTest.h"
 #include "VxServerProcess.h"
 
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Record.h"
 #include "net/EdcRequest.h"

@@ -2,7 +2,7 @@
 #include "OstTest.h"
 #include "VxServerProcess.h"
 
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
 #include "fax/SKeyForm.h"
 #include "login/EdcUserPerm.h"
 #include "login/VXrolePerm.h"

@@ -5,7 +5,6 @@
 #include "lists/gui/ListForm.h"
 
 #include "dataview/CrfView.h"
-#include "dataview/PageViewShared.h"
 #include "entry/FieldData.h"
 #include "entry/gui/EdcColor.h"
 #include "import/gui/ImpForm.h"
@@ -15,6 +14,7 @@
 #include "lists/gui/ModFindField.h"
 #include "lists/gui/ModTable.h"
 #include "lists/gui/VXtableView.h"
+#include "login/BlindedFields.h"
 #include "media/gui/MediaStack.h"
 #include "model/ModRecord.h"
 #include "model/Record.h"
@@ -360,13 +360,12 @@ void ListForm::slotScrollToField()
 // a user without the right to them.
 void ListForm::showPageImage(const QString &image, int plate)
 {
-    const bool mayAccess = PageViewShared::blindedFieldRects(study(), plate, imageBlinded);
+    const bool mayAccess = blindedFieldRects(study(), plate, imageBlinded);
     mediaStack->viewMedia(image, mayAccess ? nullptr : &imageBlinded);
 }
 
 void ListForm::showRecordMedia(Record *record)
 {
-    const bool mayAccess
-        = PageViewShared::blindedFieldRects(study(), record ? int(record->getPlateNumber()) : 0, imageBlinded);
+    const bool mayAccess = blindedFieldRects(study(), record ? int(record->getPlateNumber()) : 0, imageBlinded);
     mediaStack->viewMedia(record, mayAccess ? nullptr : &imageBlinded);
 }

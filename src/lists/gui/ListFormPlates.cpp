@@ -8,7 +8,7 @@
 #include "dataview/CrfView.h"
 #include "dataview/DataForm.h"
 #include "entry/FieldData.h"
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
 #include "import/gui/ImpForm.h"
 #include "lists/ListData.h"
 #include "lists/ListDataMap.h"

@@ -11,7 +11,7 @@
 #include "dataview/UnmarkForm.h"
 #include "entry/EDC.h"
 #include "entry/FieldData.h"
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
 #include "import/gui/ImpForm.h"
 #include "lists/ListData.h"
 #include "lists/ModData.h"

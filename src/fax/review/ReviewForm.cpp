@@ -1,8 +1,8 @@
-#include "fax/ReviewForm.h"
+#include "fax/review/ReviewForm.h"
 
 #include "dataview/CrfView.h"
-#include "dataview/PageViewShared.h"
 #include "entry/EDC.h"
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "media/MediaTypes.h"
 #include "media/gui/MediaManager.h"
@@ -578,8 +578,7 @@ void ReviewForm::showInPane(MediaStack *pane, QTreeWidgetItem *row)
     // A user without the right to blinded fields never sees them on the
     // page image either. Every image of the review is of one plate.
     static QList<QRect> blindRects;
-    const bool mayAccess
-        = PageViewShared::blindedFieldRects(study, record ? int(record->getPlateNumber()) : imagePlate, blindRects);
+    const bool mayAccess = blindedFieldRects(study, record ? int(record->getPlateNumber()) : imagePlate, blindRects);
     pane->crfView()->setAccessBlinded(mayAccess);
     pane->viewMedia(row->text(ColImage), mayAccess ? nullptr : &blindRects);
 }
