@@ -9,8 +9,8 @@
 #include "model/RsnRecord.h"
 
 #include "app/menus/FaxMenu.h"
-#include "dataview/CrfView.h"
 #include "dataview/PageViewShared.h"
+#include "dataview/canvas/CrfView.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "fax/FaxTree.h"

@@ -1,7 +1,7 @@
 #include "fax/ReviewForm.h"
 
-#include "dataview/CrfView.h"
 #include "dataview/PageViewShared.h"
+#include "dataview/canvas/CrfView.h"
 #include "entry/EDC.h"
 #include "login/EdcUserPerm.h"
 #include "media/MediaTypes.h"

@@ -1,6 +1,6 @@
 #include "entry/EDC.h"
 
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EdcEC.h"
 #include "editcheck/gui/DdeForm.h"
 #include "editcheck/gui/ReasonForm.h"

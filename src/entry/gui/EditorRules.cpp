@@ -2,7 +2,7 @@
 
 #include <QKeyEvent>
 
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"

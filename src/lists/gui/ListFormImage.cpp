@@ -4,8 +4,8 @@
 
 #include "lists/gui/ListForm.h"
 
-#include "dataview/CrfView.h"
 #include "dataview/PageViewShared.h"
+#include "dataview/canvas/CrfView.h"
 #include "entry/FieldData.h"
 #include "entry/gui/EdcColor.h"
 #include "import/gui/ImpForm.h"
