@@ -4,10 +4,10 @@
 
 #include "app/menus/DataMenu.h"
 #include "app/menus/QueryMenu.h"
-#include "dataview/CrfView.h"
 #include "dataview/ImgView.h"
 #include "dataview/KeyView.h"
 #include "dataview/RecordTree.h"
+#include "dataview/canvas/CrfView.h"
 #include "editcheck/EcTrigger.h"
 #include "editcheck/EdcEC.h"
 #include "editcheck/gui/DdeForm.h"

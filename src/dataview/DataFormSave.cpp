@@ -7,10 +7,10 @@
 #include "dataview/DataForm.h"
 
 #include "app/menus/DataMenu.h"
-#include "dataview/CrfView.h"
 #include "dataview/ImgView.h"
 #include "dataview/PageViewShared.h"
 #include "dataview/RecordTree.h"
+#include "dataview/canvas/CrfView.h"
 #include "editcheck/EcNeed.h"
 #include "editcheck/EcTrigger.h"
 #include "editcheck/EdcEC.h"

@@ -5,11 +5,11 @@
 #include "dataview/DataForm.h"
 
 #include "app/menus/DataMenu.h"
-#include "dataview/CrfView.h"
 #include "dataview/ImgView.h"
 #include "dataview/KeyView.h"
 #include "dataview/PageFormShared.h"
 #include "dataview/RecordTree.h"
+#include "dataview/canvas/CrfView.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"

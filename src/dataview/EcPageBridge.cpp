@@ -1,7 +1,7 @@
 #include "dataview/EcPageBridge.h"
 
 #include "dataview/DataForm.h"
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"

@@ -2,9 +2,9 @@
 
 #include "app/menus/DataMenu.h"
 #include "app/menus/QueryMenu.h"
-#include "dataview/DataWidget.h"
 #include "dataview/KeyForm.h"
 #include "dataview/RecordTreeItem.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"

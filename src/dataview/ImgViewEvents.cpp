@@ -6,8 +6,8 @@
 
 #include "app/menus/DataMenu.h"
 #include "app/menus/QueryMenu.h"
-#include "dataview/DataWidget.h"
 #include "dataview/PageViewShared.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"

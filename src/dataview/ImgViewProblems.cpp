@@ -2,8 +2,8 @@
 
 #include "dataview/ImgView.h"
 
-#include "dataview/DataWidget.h"
 #include "dataview/PageViewShared.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"

@@ -1,9 +1,9 @@
 #include "dataview/ImgView.h"
 
-#include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
 #include "dataview/KeyForm.h"
 #include "dataview/RecordTreeItem.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/Plate.h"
 #include "model/Record.h"

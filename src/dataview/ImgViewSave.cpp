@@ -1,10 +1,10 @@
 #include "dataview/ImgView.h"
 
 #include "app/menus/DataMenu.h"
-#include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
 #include "dataview/PageViewShared.h"
 #include "dataview/RecordTreeItem.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"

@@ -1,9 +1,9 @@
 #include "dataview/ImgView.h"
 
-#include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
 #include "dataview/PageViewShared.h"
 #include "dataview/RecordTreeItem.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"

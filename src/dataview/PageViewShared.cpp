@@ -1,6 +1,6 @@
 #include "dataview/PageViewShared.h"
-#include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"

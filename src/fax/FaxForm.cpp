@@ -9,8 +9,8 @@
 #include "model/RsnRecord.h"
 
 #include "app/menus/FaxMenu.h"
-#include "dataview/CrfView.h"
 #include "dataview/DataForm.h"
+#include "dataview/canvas/CrfView.h"
 #include "editcheck/EdcEC.h"
 #include "editcheck/gui/ReasonForm.h"
 #include "entry/EDC.h"

@@ -9,7 +9,7 @@
 #include "model/RsnRecord.h"
 
 #include "app/menus/FaxMenu.h"
-#include "dataview/CrfView.h"
+#include "dataview/canvas/CrfView.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "fax/FaxTree.h"

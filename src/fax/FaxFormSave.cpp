@@ -11,8 +11,8 @@
 #include "model/RsnRecord.h"
 
 #include "app/menus/FaxMenu.h"
-#include "dataview/CrfView.h"
 #include "dataview/PageViewShared.h"
+#include "dataview/canvas/CrfView.h"
 #include "editcheck/EcTrigger.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"

@@ -5,8 +5,8 @@
 #include "fax/FaxForm.h"
 
 #include "app/menus/FaxMenu.h"
-#include "dataview/CrfView.h"
 #include "dataview/PageFormShared.h"
+#include "dataview/canvas/CrfView.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "fax/FaxTree.h"

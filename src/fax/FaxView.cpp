@@ -4,7 +4,7 @@
 #include "fax/FaxView.h"
 
 #include "app/menus/FaxMenu.h"
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"

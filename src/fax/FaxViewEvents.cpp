@@ -5,8 +5,8 @@
 #include "fax/FaxView.h"
 
 #include "app/menus/FaxMenu.h"
-#include "dataview/DataWidget.h"
 #include "dataview/PageViewShared.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"

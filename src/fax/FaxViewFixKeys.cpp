@@ -5,7 +5,7 @@
 
 #include "fax/FaxView.h"
 
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/gui/FieldWidget.h"
 #include "fax/FaxKeyForm.h"
 #include "fax/FaxTree.h"

@@ -4,8 +4,8 @@
 #include "fax/FaxView.h"
 
 #include "app/menus/FaxMenu.h"
-#include "dataview/DataWidget.h"
 #include "dataview/LostForm.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "fax/FaxTree.h"

@@ -6,10 +6,10 @@
 
 #include "app/core/AppInfo.h"
 #include "app/menus/FaxMenu.h"
-#include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
 #include "dataview/PageViewShared.h"
 #include "dataview/UnmarkForm.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "fax/FaxTree.h"

@@ -4,9 +4,9 @@
 
 #include "fax/FaxView.h"
 
-#include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
 #include "dataview/PageViewShared.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/gui/FieldWidget.h"
 #include "fax/FaxTree.h"

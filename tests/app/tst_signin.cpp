@@ -3,11 +3,11 @@
 #include "VxServerProcess.h"
 
 #include "app/DEdid.h"
-#include "app/core/Restart.h"
 #include "app/TabForm.h"
+#include "app/core/Restart.h"
 #include "app/menus/ViewPage.h"
 #include "dataview/DataForm.h"
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EcRuntime.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"

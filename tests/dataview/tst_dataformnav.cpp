@@ -3,8 +3,8 @@
 
 #include "app/menus/DataMenu.h"
 #include "dataview/DataForm.h"
-#include "dataview/DataWidget.h"
 #include "dataview/ImgView.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "output/gui/DispForm.h"

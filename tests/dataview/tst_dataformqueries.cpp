@@ -5,10 +5,10 @@
 
 #include "app/menus/DataMenu.h"
 #include "dataview/DataForm.h"
-#include "dataview/DataWidget.h"
 #include "dataview/EcPageBridge.h"
 #include "dataview/ImgView.h"
 #include "dataview/RecordTreeItem.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EcHandler.h"
 #include "editcheck/EcInterp.h"
 #include "editcheck/gui/ReasonForm.h"

@@ -2,11 +2,11 @@
 #include "TreeFixture.h"
 
 #include "app/menus/DataMenu.h"
-#include "dataview/CrfView.h"
 #include "dataview/DataForm.h"
 #include "dataview/ImgView.h"
 #include "dataview/KeyView.h"
 #include "dataview/LostForm.h"
+#include "dataview/canvas/CrfView.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
 #include "login/EdcUserPerm.h"

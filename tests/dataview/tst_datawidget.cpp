@@ -1,7 +1,7 @@
 #include "EntryGuiFixture.h"
 #include "OstTest.h"
 
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/VXlineWidget.h"
 #include "model/QcRecord.h"

@@ -5,9 +5,9 @@
 
 #include "app/menus/DataMenu.h"
 #include "app/menus/MenuLabels.h"
-#include "dataview/DataWidget.h"
 #include "dataview/ImgView.h"
 #include "dataview/RecordTreeItem.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"

@@ -1,10 +1,10 @@
 #include "OstTest.h"
 #include "TreeFixture.h"
 
-#include "dataview/DataWidget.h"
 #include "dataview/ImgView.h"
 #include "dataview/ImgViewLines.h"
 #include "dataview/KeyForm.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/Field.h"

@@ -7,7 +7,7 @@
 
 #include "EntryFixture.h"
 
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/gui/DdeForm.h"
 #include "editcheck/gui/ReasonForm.h"
 #include "entry/EDC.h"

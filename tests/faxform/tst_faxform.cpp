@@ -4,8 +4,8 @@
 #include "../faxview/FaxFixture.h"
 
 #include "app/menus/FaxMenu.h"
-#include "dataview/CrfView.h"
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/CrfView.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"

@@ -4,9 +4,9 @@
 #include "../qc/QcFixture.h"
 
 #include "app/menus/FaxMenu.h"
-#include "dataview/CrfView.h"
-#include "dataview/DataWidget.h"
 #include "dataview/EcPageBridge.h"
+#include "dataview/canvas/CrfView.h"
+#include "dataview/canvas/DataWidget.h"
 #include "editcheck/EcHandler.h"
 #include "editcheck/EcInterp.h"
 #include "editcheck/gui/ReasonForm.h"

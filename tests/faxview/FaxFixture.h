@@ -4,7 +4,7 @@
 #include "OstTest.h"
 #include "VxServerProcess.h"
 
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/DataWidget.h"
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"

@@ -1,6 +1,6 @@
 #include "OstTest.h"
 
-#include "media/gui/ZoomForm.h"
+#include "media/gui/zoom/ZoomForm.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -4,8 +4,8 @@
 
 #include "app/menus/HistoryMenu.h"
 #include "app/menus/StatusMenu.h"
-#include "dataview/DataWidget.h"
 #include "dataview/ImgView.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/gui/FieldWidget.h"
 #include "status/HistoryForm.h"
 #include "status/StatusForm.h"

@@ -1,5 +1,7 @@
 #include "editcheck/gui/DdeForm.h"
 
+#include "entry/gui/EntryDialogs.h"
+#include "util/Beep.h"
 #include "util/TextFunctions.h"
 #include "widgets/ModalSeam.h"
 
@@ -70,4 +72,20 @@ void DdeForm::slotCancel()
 {
     ddeOpt = 0;
     reject();
+}
+
+// ---- asked by data entry when it leaves a field ----
+
+int EntryDialogs::askDde(
+    DdeForm *form, const QString &fieldDescription, const QString &oldValue, const QString &newValue)
+{
+    form->setInfo(fieldDescription, oldValue, newValue);
+    systemBeep();
+    form->exec();
+    return form->getDdeOpt();
+}
+
+void EntryDialogs::ddeOldValueSelected(DdeForm *form, FieldWidget *w, Record *record)
+{
+    form->selectOldValue(w, record);
 }

@@ -2,6 +2,7 @@
 
 #include "editcheck/gui/LutForm.h"
 #include "entry/StudyTables.h"
+#include "entry/gui/EntryDialogs.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -432,4 +433,14 @@ void ReasonForm::slotRevertLast()
         fieldWidget->value_reverted = true;
     }
     reject();
+}
+
+// ---- asked by data entry when it leaves a changed field ----
+
+bool EntryDialogs::askReason(ReasonForm *form, FieldWidget *w, Record *record, EDC_Work mode, int level)
+{
+    form->setFieldWidget(w, record, mode, level);
+    form->setMinimumSize(form->sizeHint());
+    form->resize(form->sizeHint());
+    return form->exec() == 1 || form->getReasonMode() == 1;
 }

@@ -1,12 +1,11 @@
 #include "entry/EDC.h"
 
-#include "dataview/DataWidget.h"
 #include "editcheck/EdcEC.h"
-#include "editcheck/gui/DdeForm.h"
-#include "editcheck/gui/ReasonForm.h"
 #include "entry/FieldData.h"
 #include "entry/LegalValue.h"
 #include "entry/StudyTables.h"
+#include "entry/gui/EntryCanvas.h"
+#include "entry/gui/EntryDialogs.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXlineWidget.h"
 #include "entry/gui/VXtextWidget.h"
@@ -17,7 +16,6 @@
 #include "model/Record.h"
 #include "model/Study.h"
 #include "prefs/gui/PreferenceForm.h"
-#include "util/Beep.h"
 #include "util/ControlNumbers.h"
 
 #include <QApplication>
@@ -63,7 +61,7 @@ void EDC::setPasswordPrompt(std::function<int(const QString &, bool, bool, bool)
 
 QWidget *EDC::currentFocus()
 {
-    return curr_data_w ? curr_data_w->currentEditor.data() : nullptr;
+    return curr_data_w ? EntryCanvas::currentEditor(curr_data_w) : nullptr;
 }
 
 // ---- study and record ----
@@ -191,14 +189,11 @@ bool compareDde(FieldWidget *w, bool &tookNew)
         w->setDdeCode(DDE_NO_CHANGE);
     } else {
         DdeForm *form = EDC::ddeForm;
-        form->setInfo(w->field ? w->field->getDesc() : QString(), oldValue, newValue);
-        systemBeep();
-        form->exec();
-        switch (form->getDdeOpt()) {
+        switch (EntryDialogs::askDde(form, w->field ? w->field->getDesc() : QString(), oldValue, newValue)) {
         case 1:
             w->revertToOldValue();
             w->setDdeCode(DDE_OLD_VALUE);
-            form->selectOldValue(w, EDC::curr_record);
+            EntryDialogs::ddeOldValueSelected(form, w, EDC::curr_record);
             break;
         case 2:
             w->setDdeCode(DDE_NEW_VALUE);
@@ -211,7 +206,7 @@ bool compareDde(FieldWidget *w, bool &tookNew)
         }
     }
     if (EDC::curr_data_w)
-        EDC::curr_data_w->removeDdeField(w);
+        EntryCanvas::removeDdeField(EDC::curr_data_w, w);
     return true;
 }
 } // namespace
@@ -231,10 +226,7 @@ bool EDC::leaveField(bool validate, bool unblock, bool compare)
                 return false;
         }
         if (rsnForm && w->isNeedReason()) {
-            rsnForm->setFieldWidget(w, curr_record, work_mod, sign_lvl);
-            rsnForm->setMinimumSize(rsnForm->sizeHint());
-            rsnForm->resize(rsnForm->sizeHint());
-            if (rsnForm->exec() != 1 && rsnForm->getReasonMode() != 1) {
+            if (!EntryDialogs::askReason(rsnForm, w, curr_record, work_mod, sign_lvl)) {
                 focusBack(w);
                 return false;
             }
@@ -304,7 +296,7 @@ bool EDC::enterField(FieldWidget *w, bool validate, bool runExitCheck)
 
     FieldWidget *left = curr_field_w;
     if (left && left->ec_illegal && !left->ec_leave_illegal && curr_data_w)
-        curr_data_w->ecResetFieldIllegal(left, true, false);
+        EntryCanvas::resetFieldIllegal(curr_data_w, left, true, false);
 
     curr_field_w = w;
     curr_fld = w ? w->recordPosition() : 0;
@@ -321,10 +313,11 @@ bool EDC::enterField(FieldWidget *w, bool validate, bool runExitCheck)
     // The query control number of a new plate 501 follows its site and
     // report date.
     Plate *plate = w && w->field ? w->field->getPlate() : nullptr;
-    if (plate && plate->getNumber() == 501 && plate->isNew501Plate() && curr_data_w && curr_data_w->fieldCount() == 3) {
-        FieldWidget *control = curr_data_w->getFieldWidget(0);
-        FieldWidget *site = curr_data_w->getFieldWidget(1);
-        FieldWidget *date = curr_data_w->getFieldWidget(2);
+    if (plate && plate->getNumber() == 501 && plate->isNew501Plate() && curr_data_w
+        && EntryCanvas::fieldCount(curr_data_w) == 3) {
+        FieldWidget *control = EntryCanvas::fieldWidget(curr_data_w, 0);
+        FieldWidget *site = EntryCanvas::fieldWidget(curr_data_w, 1);
+        FieldWidget *date = EntryCanvas::fieldWidget(curr_data_w, 2);
         auto valueOf = [](FieldWidget *f) { return f->value_illegal ? QString() : f->fieldValueToSave(); };
         const QString s = valueOf(site);
         const QString d = valueOf(date);
@@ -354,7 +347,7 @@ bool EDC::enterField(FieldWidget *w, bool validate, bool runExitCheck)
     if (w)
         highlightField(w, true);
     if (curr_data_w)
-        curr_data_w->repaint();
+        EntryCanvas::repaint(curr_data_w);
     return true;
 }
 

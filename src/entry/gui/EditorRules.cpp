@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 
-#include "dataview/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"
@@ -176,7 +175,7 @@ bool isFocusEditor(const QWidget *editor)
 {
     if (editor->hasFocus())
         return true;
-    return EDC::curr_data_w && EDC::curr_data_w->currentEditor == editor;
+    return EDC::curr_data_w && EDC::currentFocus() == editor;
 }
 
 } // namespace EditorRules

@@ -1,6 +1,5 @@
 #include "entry/gui/FieldWidget.h"
 
-#include "dataview/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/gui/VXcheckWidget.h"
 #include "entry/gui/VXchoiceWidget.h"
@@ -38,8 +37,7 @@ void FieldWidget::paintEvent(QPaintEvent *e)
     if (type == EDC_TYPE_CHOICE && choice_widget) {
         // The box the user is on: the page's current editor when it is one
         // of this field's boxes.
-        DataWidget *page = EDC::curr_data_w;
-        QWidget *current = page ? page->currentEditor.data() : nullptr;
+        QWidget *current = EDC::currentFocus();
         if (current && current->objectName() == objectName())
             w = current;
         int i = int(choice_widget->boxes.indexOf(static_cast<VXcheckWidget *>(w)));

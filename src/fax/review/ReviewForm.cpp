@@ -1,6 +1,6 @@
 #include "fax/review/ReviewForm.h"
 
-#include "dataview/CrfView.h"
+#include "dataview/canvas/CrfView.h"
 #include "entry/EDC.h"
 #include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"

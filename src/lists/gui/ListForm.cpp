@@ -5,7 +5,7 @@
 #include "lists/gui/ListForm.h"
 
 #include "app/menus/ListMenu.h"
-#include "dataview/CrfView.h"
+#include "dataview/canvas/CrfView.h"
 #include "import/gui/ImpForm.h"
 #include "lists/ListData.h"
 #include "lists/ListDataMap.h"

@@ -4,7 +4,7 @@
 
 #include "lists/gui/ListForm.h"
 
-#include "dataview/CrfView.h"
+#include "dataview/canvas/CrfView.h"
 #include "entry/FieldData.h"
 #include "entry/gui/EdcColor.h"
 #include "import/gui/ImpForm.h"

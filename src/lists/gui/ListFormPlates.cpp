@@ -5,8 +5,8 @@
 #include "lists/gui/ListForm.h"
 
 #include "app/menus/ListMenu.h"
-#include "dataview/CrfView.h"
 #include "dataview/DataForm.h"
+#include "dataview/canvas/CrfView.h"
 #include "entry/FieldData.h"
 #include "fax/review/ReviewForm.h"
 #include "import/gui/ImpForm.h"

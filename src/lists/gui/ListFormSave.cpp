@@ -7,8 +7,8 @@
 #include "lists/gui/ListForm.h"
 
 #include "app/menus/ListMenu.h"
-#include "dataview/CrfView.h"
 #include "dataview/UnmarkForm.h"
+#include "dataview/canvas/CrfView.h"
 #include "entry/EDC.h"
 #include "entry/FieldData.h"
 #include "fax/review/ReviewForm.h"

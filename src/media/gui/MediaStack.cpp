@@ -1,6 +1,6 @@
 #include "media/gui/MediaStack.h"
 
-#include "dataview/CrfView.h"
+#include "dataview/canvas/CrfView.h"
 #include "media/gui/MediaManager.h"
 #include "model/Record.h"
 #include "model/Study.h"

@@ -1,7 +1,7 @@
 #include "qc/gui/ApproveForm.h"
 
 #include "app/core/AppInfo.h"
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
 #include "entry/StudyTables.h"
 #include "entry/gui/FieldWidget.h"

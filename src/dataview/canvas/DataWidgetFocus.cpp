@@ -1,4 +1,4 @@
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/DataWidget.h"
 
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"

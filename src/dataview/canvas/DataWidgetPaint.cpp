@@ -1,4 +1,4 @@
-#include "dataview/DataWidget.h"
+#include "dataview/canvas/DataWidget.h"
 
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"

@@ -1,4 +1,4 @@
-#include "media/gui/ZoomForm.h"
+#include "media/gui/zoom/ZoomForm.h"
 
 #include <QEvent>
 #include <QFrame>
