@@ -2,8 +2,6 @@
 
 #include "expr/ExprEval.h"
 #include "fax/core/FaxTaskList.h"
-#include "lists/ListDataMap.h"
-#include "lists/ListTaskSet.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
 #include "model/Plate.h"
@@ -11,6 +9,7 @@
 #include "net/DB.h"
 #include "net/VXeventLoop.h"
 #include "tasks/TaskData.h"
+#include "tasks/TaskPlateLists.h"
 #include "tasks/TaskWindows.h"
 #include "views/core/ViewDataList.h"
 
@@ -38,28 +37,6 @@ QString workModeLabel(int mode)
     return QCoreApplication::translate("QCoreApplication", labels[mode]);
 }
 
-namespace {
-
-// The task set as its plate lists see it.
-class TaskSetOfLists : public ListTaskSet
-{
-public:
-    explicit TaskSetOfLists(const EdcTask *task)
-        : task(task)
-    {
-    }
-    bool isTaskRecord(long long patient, int visit, int plate) const override
-    {
-        return task->isTaskRecord(patient, visit, plate);
-    }
-    int getSelectMode() const override { return int(task->getSelectMode()); }
-
-private:
-    const EdcTask *task;
-};
-
-} // namespace
-
 EdcTask::EdcTask(Study *s)
     : QObject(nullptr)
     , study(s)
@@ -71,8 +48,8 @@ EdcTask::EdcTask(Study *s)
     , exprEval(new ExprEval)
     , windows(std::make_unique<TaskWindows>())
 {
-    listView = std::make_unique<TaskSetOfLists>(this);
-    dataMap = new ListDataMap(s, listView.get());
+    plateLists = TaskPlateLists::make(s, this);
+    dataMap = plateLists->getDataMap();
     title = tr(" - All Records");
     eventLoop->setTimerInterval(300000);
     if (s)
@@ -86,7 +63,7 @@ EdcTask::~EdcTask()
 {
     clear();
     batchKeys.clear();
-    delete dataMap;
+    plateLists.reset(); // and dataMap with it
     delete exprEval;
     delete eventLoop;
     delete faxTaskData;
