@@ -1,5 +1,7 @@
 #include "tasks/EdcTask.h"
 
+#include "editcheck/EcTaskSet.h"
+#include "editcheck/EdcEC.h"
 #include "expr/ExprEval.h"
 #include "fax/core/FaxTaskList.h"
 #include "login/EdcUserPerm.h"
@@ -35,6 +37,56 @@ QString workModeLabel(int mode)
     if (mode < 0 || mode > 4)
         return QString();
     return QCoreApplication::translate("QCoreApplication", labels[mode]);
+}
+
+namespace {
+
+// The task set as the interactive edit-check handler sees it.
+class TaskSetOfChecks : public EcTaskSet
+{
+public:
+    explicit TaskSetOfChecks(EdcTask *task)
+        : task(task)
+    { }
+    int getWorkMode() const override { return task->getWorkMode(); }
+    int signOffLevel() const override { return task->signOffLevel(); }
+    bool runPendingPlateExitEC() const override { return task->runPendingPlateExitEC(); }
+    bool isRecLockByOther() const override { return task->isRecLockByOther(); }
+    QString get_vxtask_name(bool onlyTaskRecords, long long pid, int visit, int plate) const override
+    {
+        return task->get_vxtask_name(onlyTaskRecords, pid, visit, plate);
+    }
+    void setWorkingModePref(int mode, bool permanent) override
+    {
+        task->setPrefWorkMode(mode, permanent);
+        task->workModeChosen = false;
+    }
+    void setSaveLevelPref(int level, bool permanent) override
+    {
+        task->prefSaveLevel = level;
+        task->prefSaveLevelLocked = permanent;
+        task->signLevelChosen = false;
+    }
+    void setPendingPlateExitEC(const QString &value, bool currentRecord) override
+    {
+        if (currentRecord)
+            task->pendingExitEcRecord = value;
+        else
+            task->pendingExitEcSession = value;
+    }
+
+private:
+    EdcTask *task;
+};
+
+} // namespace
+
+// The edit-check handler sits a floor below the task set and asks it
+// through EcTaskSet, which the set fills in here.
+void EdcEC::setEdcTask(EdcTask *t)
+{
+    edcTask = t;
+    taskSet.reset(t ? new TaskSetOfChecks(t) : nullptr);
 }
 
 EdcTask::EdcTask(Study *s)
