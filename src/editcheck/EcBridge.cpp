@@ -1,6 +1,5 @@
 #include "editcheck/EcBridge.h"
 
-#include "batch/BatchEC.h"
 #include "editcheck/EcRuntime.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
@@ -10,7 +9,7 @@
 EcHandler *ec_current_handler()
 {
     if (EDC::isBatchEditMode())
-        return batch_handler;
+        return batch_global_handler();
     return edcec_handler;
 }
 

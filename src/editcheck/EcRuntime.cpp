@@ -1,8 +1,8 @@
 #include "editcheck/EcRuntime.h"
 
-#include "batch/BatchEC.h"
 #include "editcheck/EcBridge.h"
 #include "editcheck/EcCompile.h"
+#include "editcheck/EcHandler.h"
 #include "editcheck/EcHooks.h"
 #include "editcheck/EcInterp.h"
 #include "editcheck/EcStudyData.h"
@@ -25,8 +25,8 @@ void routeCompileMessage(bool isError, const char *text)
     if (edcec_handler)
         edcec_handler->appendErrorString(
             QString::fromLatin1(isError ? "<b>Error:</b> " : "<b>Warning:</b> ") + message.toHtmlEscaped());
-    if (batch_handler)
-        batch_handler->appendErrorString(QString::fromLatin1(isError ? "Error: " : "Warning: ") + message);
+    if (EcHandler *batch = batch_global_handler())
+        batch->appendErrorString(QString::fromLatin1(isError ? "Error: " : "Warning: ") + message);
 }
 
 } // namespace
@@ -39,11 +39,9 @@ int compile_edcec(QByteArray &program, QObject *parent)
         exec_data.trace = 0;
         free_code();
     } else {
-        if (!batch_handler)
-            batch_handler = new BatchEC(parent);
+        make_batch_global_handler(parent);
         if (!edcec_handler)
             edcec_handler = new EdcEC(parent);
-        BATCH::setBatchHandler(batch_handler);
         EDC::setEcHandler(edcec_handler);
         reset_exec_data();
     }
@@ -51,23 +49,24 @@ int compile_edcec(QByteArray &program, QObject *parent)
     ec_hooks.compileMessage = routeCompileMessage;
     error_cnt = 0;
     warning_cnt = 0;
-    for (EcHandler *h : { static_cast<EcHandler *>(edcec_handler), static_cast<EcHandler *>(batch_handler) }) {
+    EcHandler *batch = batch_global_handler();
+    for (EcHandler *h : { static_cast<EcHandler *>(edcec_handler), batch }) {
         h->setErrorString(QString());
         h->setErrorCount(0, 0);
     }
     if (program.isEmpty()) {
         const QString none = QStringLiteral("Study without edit check defined.");
         edcec_handler->setErrorString(none);
-        batch_handler->setErrorString(none);
-        batch_handler->setErrorCount(1, 0);
+        batch->setErrorString(none);
+        batch->setErrorCount(1, 0);
         edcec_handler->setEcEnabled(false);
-        batch_handler->setEcEnabled(false);
+        batch->setEcEnabled(false);
     } else {
         compile_obj(program.constData(), int(program.size()));
         edcec_handler->setErrorCount(error_cnt, warning_cnt);
-        batch_handler->setErrorCount(error_cnt, warning_cnt);
+        batch->setErrorCount(error_cnt, warning_cnt);
         edcec_handler->setEcEnabled(error_cnt == 0);
-        batch_handler->setEcEnabled(error_cnt == 0);
+        batch->setEcEnabled(error_cnt == 0);
     }
     exec_data.trace = trace;
     return error_cnt;
@@ -77,22 +76,8 @@ int init_ec_global_handler()
 {
     if (edcec_handler)
         edcec_handler->init();
-    if (batch_handler)
-        batch_handler->init();
-    error_cnt = 0;
-    warning_cnt = 0;
-    free_code();
-    return 0;
-}
-
-int init_batch_global_handler()
-{
-    if (batch_handler)
-        batch_handler->init();
-    error_cnt = 0;
-    warning_cnt = 0;
-    free_code();
-    return 0;
+    // The batch side's step clears the batch handler, the counts and the program.
+    return init_batch_global_handler();
 }
 
 int show_compile_mesg(bool reload)

@@ -15,7 +15,6 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/EdcRequest.h"
-#include "tasks/EdcTask.h"
 #include "util/ClientModes.h"
 #include "util/TextFunctions.h"
 
@@ -106,6 +105,7 @@ void EdcEC::init()
     procType = 0;
     saveStatus = 3;
     edcTask = nullptr;
+    taskSet.reset();
     study = nullptr;
     plate = nullptr;
     record = nullptr;
@@ -922,15 +922,14 @@ int EdcEC::pref_handler(const char *nameText, const char *valueText, VXPref_Type
         return 0;
     }
     if (same(name, "WorkingMode")) {
-        if (!inOpen || !edcTask) {
+        if (!inOpen || !taskSet) {
             say(tr("WorkingMode can only be set in VXopen_study and VXopen_patient_binder."));
             return 0;
         }
         for (int mode = 0; mode < 5; ++mode) {
             static const char *const labels[] = { "View", "Edit", "Modify", "Validate", "DDE" };
             if (same(value, labels[mode])) {
-                edcTask->setPrefWorkMode(mode, duration == VXPREF_PERMANENT);
-                edcTask->workModeChosen = false;
+                taskSet->setWorkingModePref(mode, duration == VXPREF_PERMANENT);
                 return 0;
             }
         }
@@ -939,7 +938,7 @@ int EdcEC::pref_handler(const char *nameText, const char *valueText, VXPref_Type
     }
     if (same(name, "SaveLevel")) {
         const bool plateExit = !inOpen && procType == 3;
-        if (!(inOpen && edcTask) && !plateExit) {
+        if (!(inOpen && taskSet) && !plateExit) {
             say(tr("SaveLevel can only be set in VXopen_study, VXopen_patient_binder and plate exit edit checks."));
             return 0;
         }
@@ -981,9 +980,7 @@ int EdcEC::pref_handler(const char *nameText, const char *valueText, VXPref_Type
                 level = best >= 0 ? best : *std::min_element(levels.begin(), levels.end());
             }
         }
-        edcTask->prefSaveLevel = level;
-        edcTask->prefSaveLevelLocked = duration == VXPREF_PERMANENT;
-        edcTask->signLevelChosen = false;
+        taskSet->setSaveLevelPref(level, duration == VXPREF_PERMANENT);
         return 0;
     }
     if (duration == VXPREF_CURRENT && !hasLiveRecord()) {
@@ -991,16 +988,13 @@ int EdcEC::pref_handler(const char *nameText, const char *valueText, VXPref_Type
         return 0;
     }
     if (same(name, "PendingPlateExitEC") && int(duration) <= int(VXPREF_PERMANENT)) {
-        if ((!inOpen && procType == 3) || !edcTask)
+        if ((!inOpen && procType == 3) || !taskSet)
             return 0;
         if (!same(value, "On") && !same(value, "Off")) {
             invalid();
             return 0;
         }
-        if (duration == VXPREF_CURRENT)
-            edcTask->pendingExitEcRecord = value;
-        else
-            edcTask->pendingExitEcSession = value;
+        taskSet->setPendingPlateExitEC(value, duration == VXPREF_CURRENT);
         return 0;
     }
     QString given = value;
@@ -1029,13 +1023,13 @@ QByteArray EdcEC::prefinfo_handler(const char *nameText)
         return isClinicalQC() ? "Yes" : "No";
     if (same(name, "WorkingMode")) {
         static const char *const labels[] = { "View", "Edit", "Modify", "Validate", "DDE" };
-        const int mode = edcTask ? edcTask->getWorkMode() : 0;
+        const int mode = taskSet ? taskSet->getWorkMode() : 0;
         return labels[mode >= 0 && mode < 5 ? mode : 0];
     }
     if (same(name, "SaveLevel"))
-        return QByteArray::number(edcTask ? edcTask->signOffLevel() : 1);
+        return QByteArray::number(taskSet ? taskSet->signOffLevel() : 1);
     if (same(name, "PendingPlateExitEC"))
-        return edcTask && edcTask->runPendingPlateExitEC() ? "On" : "Off";
+        return taskSet && taskSet->runPendingPlateExitEC() ? "On" : "Off";
     if (!windows || !windows->hasPrefWin())
         return QByteArray("");
     return windows->getEcPref(name).toUtf8();
@@ -1136,11 +1130,11 @@ QByteArray EdcEC::mode_handler()
     if (inOpenStudy || !isWindowActive())
         return "view";
     // In the binder procedure before a page is shown, the task set's mode.
-    int mode = dataWidget && windows ? windows->workMode(dataWidget) : (edcTask ? edcTask->getWorkMode() : 0);
-    if (edcTask && edcTask->isRecLockByOther())
+    int mode = dataWidget && windows ? windows->workMode(dataWidget) : (taskSet ? taskSet->getWorkMode() : 0);
+    if (taskSet && taskSet->isRecLockByOther())
         return "locked";
-    if (edcTask && !record)
-        mode = edcTask->getWorkMode();
+    if (taskSet && !record)
+        mode = taskSet->getWorkMode();
     return mode >= 1 && mode <= 4 ? workModeWord[mode] : "view";
 }
 
@@ -1154,9 +1148,9 @@ QByteArray EdcEC::task_handler(int selector, quint64 id, unsigned visit, unsigne
         if (hasWindow)
             return name.toUtf8();
     }
-    if (!isWindowActive() || !edcTask || (pageKind == EC_PAGE_FAX && !inOpenBinder))
+    if (!isWindowActive() || !taskSet || (pageKind == EC_PAGE_FAX && !inOpenBinder))
         return QByteArray("");
-    return edcTask->get_vxtask_name(selector > 0, qint64(id), int(visit), int(plateNumber)).toUtf8();
+    return taskSet->get_vxtask_name(selector > 0, qint64(id), int(visit), int(plateNumber)).toUtf8();
 }
 
 int EdcEC::center_handler(quint64 id)

@@ -7,12 +7,15 @@
 // without it nothing is shown and dialogs answer their default.
 
 #include "editcheck/EcHandler.h"
+#include "editcheck/EcTaskSet.h"
 #include "editcheck/EcWindows.h"
 #include "entry/EntryTypes.h"
 #include "util/VXsqlite.h"
 
 #include <QPointer>
 #include <QTextStream>
+
+#include <memory>
 
 class QFile;
 class InputForm;
@@ -46,7 +49,9 @@ public:
     QString getErrorString() const;
 
     void setStudy(Study *s);
-    void setEdcTask(EdcTask *t) { edcTask = t; }
+    // The task set, asked through EcTaskSet; written with the task set
+    // (tasks/EdcTask.cpp), which fills that interface in.
+    void setEdcTask(EdcTask *t);
     void setWindows(EcWindows *w)
     {
         windows = w;
@@ -216,6 +221,8 @@ protected:
     QPointer<Study> study;
     QPointer<VXsqlite> sqlDB;
     EdcTask *edcTask = nullptr;
+    // edcTask as the built-ins ask it; set and cleared with it.
+    std::unique_ptr<EcTaskSet> taskSet;
     DataForm *dataWindow = nullptr;
     FaxForm *faxWindow = nullptr;
     Record *record = nullptr;

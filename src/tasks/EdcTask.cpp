@@ -1,9 +1,9 @@
 #include "tasks/EdcTask.h"
 
+#include "editcheck/EcTaskSet.h"
+#include "editcheck/EdcEC.h"
 #include "expr/ExprEval.h"
 #include "fax/core/FaxTaskList.h"
-#include "lists/ListDataMap.h"
-#include "lists/ListTaskSet.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
 #include "model/Plate.h"
@@ -11,6 +11,7 @@
 #include "net/DB.h"
 #include "net/VXeventLoop.h"
 #include "tasks/TaskData.h"
+#include "tasks/TaskPlateLists.h"
 #include "tasks/TaskWindows.h"
 #include "views/core/ViewDataList.h"
 
@@ -40,25 +41,53 @@ QString workModeLabel(int mode)
 
 namespace {
 
-// The task set as its plate lists see it.
-class TaskSetOfLists : public ListTaskSet
+// The task set as the interactive edit-check handler sees it.
+class TaskSetOfChecks : public EcTaskSet
 {
 public:
-    explicit TaskSetOfLists(const EdcTask *task)
+    explicit TaskSetOfChecks(EdcTask *task)
         : task(task)
+    { }
+    int getWorkMode() const override { return task->getWorkMode(); }
+    int signOffLevel() const override { return task->signOffLevel(); }
+    bool runPendingPlateExitEC() const override { return task->runPendingPlateExitEC(); }
+    bool isRecLockByOther() const override { return task->isRecLockByOther(); }
+    QString get_vxtask_name(bool onlyTaskRecords, long long pid, int visit, int plate) const override
     {
+        return task->get_vxtask_name(onlyTaskRecords, pid, visit, plate);
     }
-    bool isTaskRecord(long long patient, int visit, int plate) const override
+    void setWorkingModePref(int mode, bool permanent) override
     {
-        return task->isTaskRecord(patient, visit, plate);
+        task->setPrefWorkMode(mode, permanent);
+        task->workModeChosen = false;
     }
-    int getSelectMode() const override { return int(task->getSelectMode()); }
+    void setSaveLevelPref(int level, bool permanent) override
+    {
+        task->prefSaveLevel = level;
+        task->prefSaveLevelLocked = permanent;
+        task->signLevelChosen = false;
+    }
+    void setPendingPlateExitEC(const QString &value, bool currentRecord) override
+    {
+        if (currentRecord)
+            task->pendingExitEcRecord = value;
+        else
+            task->pendingExitEcSession = value;
+    }
 
 private:
-    const EdcTask *task;
+    EdcTask *task;
 };
 
 } // namespace
+
+// The edit-check handler sits a floor below the task set and asks it
+// through EcTaskSet, which the set fills in here.
+void EdcEC::setEdcTask(EdcTask *t)
+{
+    edcTask = t;
+    taskSet.reset(t ? new TaskSetOfChecks(t) : nullptr);
+}
 
 EdcTask::EdcTask(Study *s)
     : QObject(nullptr)
@@ -71,8 +100,8 @@ EdcTask::EdcTask(Study *s)
     , exprEval(new ExprEval)
     , windows(std::make_unique<TaskWindows>())
 {
-    listView = std::make_unique<TaskSetOfLists>(this);
-    dataMap = new ListDataMap(s, listView.get());
+    plateLists = TaskPlateLists::make(s, this);
+    dataMap = plateLists->getDataMap();
     title = tr(" - All Records");
     eventLoop->setTimerInterval(300000);
     if (s)
@@ -86,7 +115,7 @@ EdcTask::~EdcTask()
 {
     clear();
     batchKeys.clear();
-    delete dataMap;
+    plateLists.reset(); // and dataMap with it
     delete exprEval;
     delete eventLoop;
     delete faxTaskData;

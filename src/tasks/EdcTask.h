@@ -18,11 +18,11 @@ class ExprEval;
 class FaxTaskList;
 class ListData;
 class ListDataMap;
-class ListTaskSet;
 class QTextStream;
 class ReportDataList;
 class Study;
 class TaskList;
+class TaskPlateLists;
 class TaskWindows;
 class ViewDataList;
 class VXeventLoop;
@@ -277,8 +277,8 @@ private:
     ViewDataList *viewData;
     VXeventLoop *eventLoop;
     EDC_Select selectMode = EDC_SELECT_ALL;
-    // What the plate lists of the map ask of this set.
-    std::unique_ptr<ListTaskSet> listView;
+    // The map of plate lists and the calls made of its lists; it owns dataMap.
+    std::unique_ptr<TaskPlateLists> plateLists;
     ListDataMap *dataMap;
     ExprEval *exprEval;
     ListData *exprListData = nullptr;

@@ -6,8 +6,6 @@
 
 #include "expr/ExprEval.h"
 #include "fax/core/FaxTaskList.h"
-#include "lists/ListData.h"
-#include "lists/ListDataMap.h"
 #include "model/CenterList.h"
 #include "model/Field.h"
 #include "model/Plate.h"
@@ -18,6 +16,7 @@
 #include "net/VXeventLoop.h"
 #include "tasks/EdcTaskFlags.h"
 #include "tasks/TaskData.h"
+#include "tasks/TaskPlateLists.h"
 #include "tasks/TaskWindows.h"
 #include "util/TextFunctions.h"
 #include "views/core/ViewDataList.h"
@@ -223,15 +222,9 @@ bool EdcTask::requestTaskByIDs(const QString &sites, const QString &pids, const 
             slotRequestError(requestErrorText);
             return false;
         }
-        ListData *list = dataMap->getListData(plate);
-        if (!list) {
-            dataMap->addListData(new ListData(plate));
-            list = dataMap->getListData(plate);
-        }
+        ListData *list = plateLists->getListData(plate);
         exprListData = list;
-        list->clear();
-        list->setDataViewFlag(true);
-        exprEval->setListData(list, 0);
+        plateLists->bindExpression(list, exprEval);
         if (!exprEval->checkSyntax(expression)) {
             requestErrorText = tr("Error in expression: ") + exprEval->errorText;
             exprListData = nullptr;
@@ -243,7 +236,7 @@ bool EdcTask::requestTaskByIDs(const QString &sites, const QString &pids, const 
     if (!db || !db->connected) {
         exprPending = false;
         if (exprListData)
-            exprListData->clear();
+            plateLists->clear(exprListData);
         exprListData = nullptr;
         return false;
     }
@@ -258,7 +251,7 @@ bool EdcTask::requestTaskByIDs(const QString &sites, const QString &pids, const 
     }
     exprPending = false;
     if (exprListData)
-        exprListData->clear();
+        plateLists->clear(exprListData);
     exprListData = nullptr;
     return status == 200 || status == 404;
 }
@@ -362,7 +355,7 @@ void EdcTask::fillTaskByIDs(QTextStream &stream)
 
 int EdcTask::evaluateExpression(const QByteArray &reply)
 {
-    if (!exprListData->requestRecords() || exprListData->numRows() == 0)
+    if (!plateLists->requestRecords(exprListData) || plateLists->numRows(exprListData) == 0)
         return 0;
     int n = 0;
     QTextStream in(reply);
@@ -376,9 +369,9 @@ int EdcTask::evaluateExpression(const QByteArray &reply)
         const QString visit = f.at(1).trimmed();
         const QString plate = f.at(2).trimmed();
         if (!beginsWithDigit(id) || !beginsWithDigit(visit) || !beginsWithDigit(plate)
-            || plate.toInt() != exprListData->getPlateNumber())
+            || plate.toInt() != plateLists->getPlateNumber(exprListData))
             continue;
-        Record *r = exprListData->findRecord(id.toLongLong(), visit.toInt());
+        Record *r = plateLists->findRecord(exprListData, id.toLongLong(), visit.toInt());
         if (r && exprEval->isRecMatch(r)) {
             r->match = true;
             ++n;
@@ -391,9 +384,9 @@ void EdcTask::buildTaskByExpression()
 {
     prepareFill();
     recordCount = 0;
-    for (int row = 0; row < exprListData->numRows(); ++row) {
-        const Record *r = exprListData->getRecord(row);
-        if (!r || !r->match || int(r->getPlateNumber()) != exprListData->getPlateNumber())
+    for (int row = 0; row < plateLists->numRows(exprListData); ++row) {
+        const Record *r = plateLists->getRecord(exprListData, row);
+        if (!r || !r->match || int(r->getPlateNumber()) != plateLists->getPlateNumber(exprListData))
             continue;
         const unsigned site = study->centers.FindCenter((unsigned long long)r->getPatientID());
         if (!study->centers.getCenter(site))

@@ -147,6 +147,36 @@ private slots:
         QVERIFY(batch_handler->getErrorString().startsWith("Warning: "));
     }
 
+    void theFirstCompileMakesAndRegistersBothHandlers()
+    {
+        delete edcec_handler;
+        edcec_handler = nullptr;
+        delete batch_handler;
+        batch_handler = nullptr;
+        BATCH::setBatchHandler(nullptr);
+        QObject owner;
+        QByteArray program = encode("edit a() { vxtool(\"Other\"); }");
+        QCOMPARE(compile_edcec(program, &owner), 0);
+        QVERIFY(edcec_handler && batch_handler);
+        QCOMPARE(edcec_handler->parent(), &owner);
+        QCOMPARE(batch_handler->parent(), &owner);
+        QCOMPARE(EDC::getEcHandler(), edcec_handler);
+        QCOMPARE(BATCH::getBatchHandler(), batch_handler);
+        QCOMPARE(batch_handler->getWarningCount(), 1);
+        // A new study clears both.
+        init_ec_global_handler();
+        QCOMPARE(batch_handler->getWarningCount(), 0);
+        QCOMPARE(batch_handler->getErrorString(), QString());
+        QVERIFY(!batch_handler->isEcEnabled());
+        QCOMPARE(edcec_handler->getWarningCount(), 0);
+        QCOMPARE(warning_cnt, 0);
+        // The handlers go with their owner; the next compile makes new ones.
+        edcec_handler = nullptr;
+        batch_handler = nullptr;
+        EDC::setEcHandler(nullptr);
+        BATCH::setBatchHandler(nullptr);
+    }
+
     void errorsSwitchTheChecksOff()
     {
         QByteArray program = encode("edit a() { vxtool(\"Other\"); b(); }");

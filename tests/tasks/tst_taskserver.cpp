@@ -2,6 +2,8 @@
 #include "TaskFixture.h"
 #include "VxServerProcess.h"
 
+#include "lists/ListData.h"
+#include "lists/ListDataMap.h"
 #include "tasks/TaskData.h"
 
 #include <QFileInfo>
@@ -15,11 +17,11 @@ struct Session : TaskSession
 {
     // A selection by data fields with only these criteria.
     bool byFields(const QString &pids, const QString &visits, const QString &plates, const QString &task = QString(),
-        const QString &type = QStringLiteral("data"))
+        const QString &type = QStringLiteral("data"), const QString &expression = QString())
     {
         const QString n;
         return this->task->requestTaskByIDs(
-            n, pids, visits, plates, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, type, task, n);
+            n, pids, visits, plates, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, n, type, task, expression);
     }
 };
 
@@ -101,6 +103,28 @@ private slots:
         QVERIFY(server.faultStatus(QStringLiteral("taskbyfields"), 500, QStringLiteral("Search failed")));
         QVERIFY(!s->byFields(QStringLiteral("1001"), QString(), QString()));
         QCOMPARE(s->shown.last(), QStringLiteral("message: Ostrella - Error | Search failed"));
+    }
+
+    void anExpressionPicksAmongThePlatesRecords()
+    {
+        EdcTask &t = *s->task;
+        const QString plate = QStringLiteral("2");
+        QVERIFY(s->byFields(QString(), QString(), plate, QString(), QStringLiteral("data"), "$(9:WEIGHT) > 70"));
+        QVERIFY(t.buildOk);
+        QVERIFY(s->shown.last().startsWith(QStringLiteral("ask: Ostrella - Select by Data Fields | <b>1</b>")));
+        t.setMergeAccepted(true);
+        QCOMPARE(keysOf(t), QStringList { "1001/1/2" });
+        // The plate's list of the set's map was read, and is emptied again.
+        const ListData *list = t.getDataMap()->getListData(2);
+        QVERIFY(list);
+        QCOMPARE(list->numRows(), 0);
+
+        QVERIFY(s->byFields(QString(), QString(), plate, QString(), QStringLiteral("data"), "$(9:WEIGHT) > 80"));
+        QVERIFY(!t.buildOk);
+        QCOMPARE(t.getDataMap()->getListData(2), list);
+        QVERIFY(!s->byFields(QString(), QString(), plate, QString(), QStringLiteral("data"), "$(NOSUCH) > 1"));
+        QVERIFY2(s->shown.last().contains(QStringLiteral("Error in expression: ")), qPrintable(s->shown.last()));
+        QCOMPARE(keysOf(t), QStringList { "1001/1/2" });
     }
 
     void savedTaskShowsItsInstructionsAndPrints()
