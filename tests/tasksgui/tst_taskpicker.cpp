@@ -6,7 +6,7 @@
 #include "lists/ListData.h"
 #include "lists/ListDataMap.h"
 #include "lists/gui/ListForm.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "model/Record.h"
 #include "net/EdcRequest.h"
 #include "qc/gui/ApproveForm.h"

@@ -14,7 +14,7 @@
 #include "lists/gui/ListFormState.h"
 #include "lists/gui/ModFindField.h"
 #include "lists/gui/ModTable.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "media/gui/MediaStack.h"
 #include "model/ModRecord.h"
 #include "model/Record.h"

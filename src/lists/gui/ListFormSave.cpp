@@ -18,7 +18,7 @@
 #include "lists/gui/ListFormState.h"
 #include "lists/gui/ListKeyForm.h"
 #include "lists/gui/ModTable.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Field.h"
