@@ -12,8 +12,8 @@
 #include "qc/gui/ApproveForm.h"
 #include "tasks/TaskData.h"
 #include "tasks/gui/BatchForm.h"
-#include "tasks/gui/ListApprove.h"
 #include "tasks/gui/TaskSelect.h"
+#include "tasks/gui/approve/ListApprove.h"
 #include "widgets/ModalSeam.h"
 
 #include "login/EdcUserPerm.h"

@@ -38,7 +38,7 @@
 #include "net/EdcRequest.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/DrfForm.h"
-#include "tasks/gui/ListApprove.h"
+#include "tasks/gui/approve/ListApprove.h"
 #include "views/core/ViewDataList.h"
 #include "views/gui/ImpDefnView.h"
 #include "views/gui/SasForm.h"

@@ -32,7 +32,7 @@
 #include "output/gui/DispForm.h"
 #include "qc/gui/ApproveForm.h"
 #include "tasks/EdcTask.h"
-#include "tasks/gui/ListApprove.h"
+#include "tasks/gui/approve/ListApprove.h"
 #include "widgets/DataView.h"
 #include "widgets/MesgForm.h"
 
