@@ -4,7 +4,7 @@
 #include "dataview/EdcTraverse.h"
 #include "dataview/LostForm.h"
 #include "dataview/RecordTree.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/EdcLock.h"
 #include "entry/EdcWork.h"

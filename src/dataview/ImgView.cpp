@@ -4,7 +4,7 @@
 #include "app/menus/QueryMenu.h"
 #include "dataview/DataWidget.h"
 #include "dataview/KeyForm.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"

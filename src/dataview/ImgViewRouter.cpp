@@ -3,7 +3,7 @@
 #include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
 #include "dataview/KeyForm.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/Plate.h"
 #include "model/Record.h"

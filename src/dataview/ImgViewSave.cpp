@@ -4,7 +4,7 @@
 #include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
 #include "dataview/PageViewShared.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"

@@ -3,7 +3,7 @@
 #include "dataview/DataWidget.h"
 #include "dataview/ImgViewLines.h"
 #include "dataview/PageViewShared.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"

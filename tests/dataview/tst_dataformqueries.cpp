@@ -8,7 +8,7 @@
 #include "dataview/DataWidget.h"
 #include "dataview/EcPageBridge.h"
 #include "dataview/ImgView.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "editcheck/EcHandler.h"
 #include "editcheck/EcInterp.h"
 #include "editcheck/gui/ReasonForm.h"

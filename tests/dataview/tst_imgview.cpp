@@ -7,7 +7,7 @@
 #include "app/menus/MenuLabels.h"
 #include "dataview/DataWidget.h"
 #include "dataview/ImgView.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"

@@ -2,7 +2,7 @@
 
 #include "app/menus/QueryMenu.h"
 #include "dataview/DataForm.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Plate.h"

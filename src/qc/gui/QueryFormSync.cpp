@@ -6,7 +6,7 @@
 #include "qc/gui/QueryForm.h"
 
 #include "dataview/DataForm.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/Field.h"

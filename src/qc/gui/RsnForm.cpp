@@ -2,7 +2,7 @@
 
 #include "app/core/AppInfo.h"
 #include "dataview/DataForm.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
