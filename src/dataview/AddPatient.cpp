@@ -1,6 +1,6 @@
 #include "dataview/AddPatient.h"
 
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
 #include "model/Study.h"

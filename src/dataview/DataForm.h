@@ -4,12 +4,13 @@
 #include "dataview/EdcTraverse.h"
 #include "dataview/LostForm.h"
 #include "dataview/RecordTree.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/EdcLock.h"
 #include "entry/EdcWork.h"
 #include "media/gui/MediaManager.h"
 #include "output/gui/EmailForm.h"
+#include "qc/gui/QcDataPage.h"
 #include "qc/gui/ReplyQuery.h"
 #include "tasks/EdcTask.h"
 #include "util/ClientModes.h"
@@ -57,7 +58,7 @@ struct qcedit_data;
 // rights and the task set's work mode and level, is entered and checked,
 // signed and saved by status, runs the pages its checks triggered and moves
 // on.
-class DataForm : public ViewPage, public Ui::DataForm
+class DataForm : public ViewPage, public Ui::DataForm, public QcDataPage
 {
     Q_OBJECT
 public:
@@ -68,7 +69,7 @@ public:
     void setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trigger, const QString &drf);
     void setSqlDB(VXsqlite *db);
     void setEmailWin(EmailForm *win);
-    void setQueryMenuPtr(QueryMenu *menu);
+    void setQueryMenuPtr(QueryMenu *menu) override;
     void initTask();
     void setEnableImportDoc();
     void updateWindowTitle();
@@ -119,12 +120,12 @@ public:
     void ecSetSignLevel(int level);
     void autoResolveQuery(FieldWidget *w, const QString &value, QC_ResolveMethod method);
     // The query problem code chosen in the query pane.
-    int getCurrentProbCode() const;
+    int getCurrentProbCode() const override;
     // Announce the current page to the Queries or Reasons view (QcLoaded,
     // RsnLoaded), unless it was opened view-only or the tree waits for the
     // server.
-    void populateQuery();
-    void populateReason();
+    void populateQuery() override;
+    void populateReason() override;
 
     // ---- navigation ----
     bool gotoQuery(int site, qint64 id);
@@ -134,9 +135,9 @@ public:
     bool gotoPatient(int site, qint64 id);
     void openReturnPage();
     void clearReturnPage();
-    bool closeSite();
-    bool closeSite(int site);
-    bool openSite(int site);
+    bool closeSite() override;
+    bool closeSite(int site) override;
+    bool openSite(int site) override;
     void gotoFirstQcField(int which, int code);
     void gotoFirstRsnField(int status);
     bool openFirstTaskRecord(bool force);
@@ -150,8 +151,8 @@ public:
     void moveFocusFrom(QObject *button, bool forward);
     // The buttons that bring the user back to the list a field was opened
     // from.
-    void showReturnToQueryView(bool on);
-    void showReturnToRsnView(bool on);
+    void showReturnToQueryView(bool on) override;
+    void showReturnToRsnView(bool on) override;
     bool isReturnToQueryShown() const { return returnToQuery; }
     bool isReturnToRsnShown() const { return returnToRsn; }
 

@@ -2,8 +2,8 @@
 
 #include "dataview/ImgViewLines.h"
 #include "dataview/KeyForm.h"
-#include "dataview/RecordTreeItem.h"
 #include "dataview/canvas/DataWidget.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/Plate.h"
 #include "model/Record.h"

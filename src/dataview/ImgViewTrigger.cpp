@@ -2,8 +2,8 @@
 
 #include "dataview/ImgViewLines.h"
 #include "dataview/PageViewShared.h"
-#include "dataview/RecordTreeItem.h"
 #include "dataview/canvas/DataWidget.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"

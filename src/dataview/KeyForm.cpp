@@ -2,8 +2,8 @@
 
 #include "dataview/KeyFormShared.h"
 #include "dataview/RecordTree.h"
-#include "dataview/RecordTreeItem.h"
 #include "dataview/SaveForm.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"

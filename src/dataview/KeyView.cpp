@@ -1,7 +1,7 @@
 #include "dataview/KeyView.h"
 
 #include "dataview/RecordTree.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "tasks/EdcTask.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "dataview/PipeKeyFilter.h"
 #include "dataview/RecordKeysText.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "login/EdcUserPerm.h"
 #include "model/LostReason.h"

@@ -38,24 +38,6 @@ static void initTreeResources()
     Q_INIT_RESOURCE(recordtree);
 }
 
-// ---- RecordTreeItem
-
-RecordTreeItem::RecordTreeItem() = default;
-
-RecordTreeItem::RecordTreeItem(QTreeWidget *parent)
-    : VXtreeWidgetItem(parent)
-{ }
-
-RecordTreeItem::RecordTreeItem(QTreeWidgetItem *parent)
-    : VXtreeWidgetItem(parent)
-{ }
-
-RecordTreeItem::~RecordTreeItem()
-{
-    // The item owns its page's record.
-    delete record.data();
-}
-
 // ---- construction and binding
 
 RecordTree::RecordTree(QWidget *parent)

@@ -5,7 +5,7 @@
 #include "tasks/EdcTask.h"
 
 #include "app/menus/DataMenu.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EdcLock.h"
 #include "entry/EdcWork.h"
 #include "widgets/VXtreeWidget.h"

@@ -4,7 +4,7 @@
 #include "VxServerProcess.h"
 
 #include "dataview/RecordDialogs.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "login/VXrolePerm.h"
 #include "model/Record.h"

@@ -3,7 +3,7 @@
 
 #include "entry/FieldData.h"
 #include "lists/gui/FieldForm.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "widgets/ModalSeam.h"
 
 using namespace listtest;

@@ -5,9 +5,9 @@
 
 #include "entry/FieldData.h"
 #include "lists/gui/FindField.h"
-#include "lists/gui/QcSpecForm.h"
 #include "lists/gui/SearchLookups.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/QcSpecForm.h"
+#include "lists/gui/common/VXtableView.h"
 #include "model/Field.h"
 #include "model/Record.h"
 #include "model/VXdateTime.h"

@@ -7,7 +7,7 @@
 #include "lists/QcCount.h"
 #include "lists/gui/FindMeta.h"
 #include "lists/gui/SearchLookups.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "model/Field.h"
 #include "model/Module.h"
 #include "model/Plate.h"

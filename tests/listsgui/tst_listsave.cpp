@@ -6,7 +6,7 @@
 #include "lists/gui/ListForm.h"
 #include "lists/gui/ListSave.h"
 #include "lists/gui/ModTable.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "model/Record.h"
 #include "tasks/EdcTask.h"
 #include "util/gui/FileDialogs.h"

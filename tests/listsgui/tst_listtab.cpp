@@ -7,7 +7,7 @@
 #include "lists/gui/ListForm.h"
 #include "lists/gui/ListKeyForm.h"
 #include "lists/gui/ListPrintForm.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "media/gui/MediaStack.h"
 #include "net/EdcRequest.h"
 #include "output/gui/EdcPrint.h"

@@ -5,7 +5,7 @@
 #include "lists/gui/ListForm.h"
 #include "lists/gui/ModFindField.h"
 #include "lists/gui/ModTable.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "tasks/EdcTask.h"
 #include "views/core/ViewDataList.h"
 #include "widgets/ModalSeam.h"

@@ -5,7 +5,7 @@
 #include "entry/FieldData.h"
 #include "entry/gui/EdcColor.h"
 #include "lists/gui/common/VXheaderView.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "model/Field.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"

@@ -6,7 +6,7 @@
 
 #include "app/menus/QueryMenu.h"
 #include "dataview/DataForm.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "model/Plate.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"

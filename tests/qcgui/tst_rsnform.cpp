@@ -3,7 +3,7 @@
 
 #include "app/menus/DataMenu.h"
 #include "dataview/DataForm.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "qc/gui/FindReason.h"

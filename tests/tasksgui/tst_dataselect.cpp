@@ -1,7 +1,7 @@
 #include "OstTest.h"
 #include "SelectFixture.h"
 
-#include "lists/gui/QcSpecForm.h"
+#include "lists/gui/common/QcSpecForm.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "tasks/gui/DataSelect.h"

@@ -2,7 +2,7 @@
 #include "TaskFixture.h"
 
 #include "lists/ListData.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "output/gui/DispForm.h"
 #include "output/gui/EmailForm.h"
 #include "tasks/gui/DrfForm.h"

@@ -4,7 +4,7 @@
 
 #include "entry/FieldData.h"
 #include "lists/ListData.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 
@@ -231,4 +231,3 @@ void FieldForm::slotReset()
     populate();
     sizeAndPlace();
 }
-

@@ -13,7 +13,7 @@
 #include "lists/gui/FindFieldShared.h"
 #include "lists/gui/SearchLookups.h"
 #include "lists/gui/SearchShared.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "login/EdcUserPerm.h"
 #include "model/Record.h"
 #include "model/Study.h"

@@ -8,7 +8,7 @@
 #include "lists/ListData.h"
 #include "lists/gui/FindFieldShared.h"
 #include "lists/gui/SearchShared.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/QcRecord.h"

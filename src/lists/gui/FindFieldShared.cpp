@@ -6,7 +6,6 @@
 #include "lists/gui/SearchShared.h"
 #include "model/QcRecord.h"
 #include "model/RsnRecord.h"
-#include "model/VXdateTime.h"
 #include "views/core/ViewDataList.h"
 
 #include <QCoreApplication>
@@ -49,11 +48,6 @@ QFont lookupFont()
     if (QFontDatabase::hasFamily(family))
         return QFont(family);
     return QFontDatabase::systemFont(QFontDatabase::FixedFont);
-}
-
-QString todayText()
-{
-    return VXdateTime::now().date().toString(QStringLiteral("yy/MM/dd"));
 }
 
 ValueTests readValueTests(const Ui::FindField &form, const QString &fieldList)

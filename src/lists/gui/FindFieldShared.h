@@ -6,6 +6,8 @@
 // query and one reason and the error box of a criteria check. What they
 // share with the query and reason search as well is in SearchShared.h.
 
+#include "lists/gui/common/TodayText.h"
+
 #include "ui_FindField.h"
 
 #include <QFont>
@@ -27,10 +29,6 @@ constexpr int ReasonStatusBits = 0x800 | 0x1000 | 0x2000;
 
 // The field lookup's font: "Courier", else the system's fixed font.
 QFont lookupFont();
-
-// Today as "YY/MM/DD" from the program's clock, for the word "today" in
-// date criteria.
-QString todayText();
 
 // The value, query and reason tests ticked on the form: their bits, the
 // trimmed texts and the description lines of a task set.

@@ -8,7 +8,7 @@
 #include "lists/gui/FindFieldShared.h"
 #include "lists/gui/SearchLookups.h"
 #include "lists/gui/SearchShared.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "tasks/gui/SubjectForm.h"
 #include "views/core/ViewDataList.h"
 

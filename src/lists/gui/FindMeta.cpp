@@ -12,7 +12,7 @@
 #include "lists/QcCount.h"
 #include "lists/gui/SearchLookups.h"
 #include "lists/gui/SearchShared.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Plate.h"

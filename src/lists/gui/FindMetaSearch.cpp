@@ -7,7 +7,7 @@
 #include "lists/ListData.h"
 #include "lists/QcCount.h"
 #include "lists/gui/SearchShared.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "model/CenterList.h"
 #include "model/Field.h"
 #include "model/Plate.h"

@@ -6,7 +6,7 @@
 
 #include "lists/gui/SearchLookups.h"
 #include "lists/gui/SearchShared.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "model/Study.h"
 #include "tasks/gui/SubjectForm.h"
 #include "views/core/ViewDataList.h"

@@ -20,7 +20,7 @@
 #include "lists/gui/ListSave.h"
 #include "lists/gui/ModFindField.h"
 #include "lists/gui/ModTable.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "media/gui/MediaManager.h"
 #include "media/gui/MediaStack.h"
 #include "net/EdcRequest.h"

@@ -13,7 +13,7 @@
 #include "lists/gui/ListFormState.h"
 #include "lists/gui/ModFindField.h"
 #include "lists/gui/ModTable.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "login/BlindedFields.h"
 #include "media/gui/MediaStack.h"
 #include "model/ModRecord.h"

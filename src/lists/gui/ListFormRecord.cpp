@@ -20,7 +20,7 @@
 #include "lists/gui/ModFieldForm.h"
 #include "lists/gui/ModFindField.h"
 #include "lists/gui/ModTable.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Field.h"

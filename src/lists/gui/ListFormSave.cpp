@@ -18,7 +18,7 @@
 #include "lists/gui/ListFormState.h"
 #include "lists/gui/ListKeyForm.h"
 #include "lists/gui/ModTable.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Field.h"
@@ -32,7 +32,7 @@
 #include "output/gui/DispForm.h"
 #include "qc/gui/ApproveForm.h"
 #include "tasks/EdcTask.h"
-#include "tasks/gui/ListApprove.h"
+#include "tasks/gui/approve/ListApprove.h"
 #include "widgets/DataView.h"
 #include "widgets/MesgForm.h"
 

@@ -2,12 +2,12 @@
 
 #include "lists/gui/ListSave.h"
 
-#include "lists/gui/common/SaveFileChecks.h"
 #include "entry/FieldData.h"
 #include "lists/ListData.h"
 #include "lists/ModData.h"
 #include "lists/gui/ModTable.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/SaveFileChecks.h"
+#include "lists/gui/common/VXtableView.h"
 #include "model/Plate.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"

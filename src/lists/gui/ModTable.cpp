@@ -5,7 +5,7 @@
 #include "entry/FieldData.h"
 #include "entry/gui/EdcColor.h"
 #include "lists/ModData.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "model/ModRecord.h"
 #include "tasks/EdcTask.h"
 

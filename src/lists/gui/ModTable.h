@@ -2,7 +2,7 @@
 
 #include "lists/ModData.h"
 #include "lists/ModTableSource.h"
-#include "lists/gui/VXgridView.h"
+#include "lists/gui/common/VXgridView.h"
 #include "model/Study.h"
 #include "tasks/EdcTask.h"
 

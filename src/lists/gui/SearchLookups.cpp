@@ -5,7 +5,7 @@
 #include "entry/FieldData.h"
 #include "lists/ListData.h"
 #include "lists/gui/SearchShared.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
 #include "model/Field.h"

@@ -7,7 +7,7 @@
 
 #include "expr/ExprSources.h"
 #include "lists/ListData.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,8 +1,7 @@
 #include "qc/gui/QueryForm.h"
 
 #include "app/menus/QueryMenu.h"
-#include "dataview/DataForm.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Plate.h"
@@ -14,6 +13,7 @@
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "output/gui/EmailForm.h"
+#include "qc/gui/QcDataPage.h"
 #include "qc/gui/QcListCommon.h"
 #include "tasks/EdcTask.h"
 #include "util/ClientModes.h"
@@ -141,8 +141,8 @@ void QueryForm::setStudy(Study *s, EdcTask *task)
     waitLoop->setDB(s ? s->getDB() : nullptr);
     if (queryMenu)
         showMode = queryMenu->currentMode();
-    if (dataWin)
-        dataWin->setQueryMenuPtr(queryMenu);
+    if (QcDataPage *page = dataPage())
+        page->setQueryMenuPtr(queryMenu);
     buildSiteTree();
     if (edcTask)
         connect(edcTask, &EdcTask::TaskChanged, this, &QueryForm::slotTaskChanged, Qt::UniqueConnection);
@@ -311,7 +311,8 @@ void QueryForm::slotAboutToExpand(QTreeWidgetItem *it)
         return;
     auto *item = static_cast<VXtreeWidgetItem *>(it);
     if (stNode && stNode != item && queryTree->isItemExpanded(stNode)) {
-        if (fetchOnExpand && !close_data_view_on_task_change && dataWin && !dataWin->closeSite(siteNumber(stNode)))
+        if (fetchOnExpand && !close_data_view_on_task_change && dataPage()
+            && !dataPage()->closeSite(siteNumber(stNode)))
             return;
         deleteQCsForCenter(static_cast<VXtreeWidgetItem *>(stNode));
         stNode->setIcon(COL_PATIENT, QcListCommon::picture(QStringLiteral("folder_closed_xpm")));
@@ -335,8 +336,8 @@ void QueryForm::slotAboutToExpand(QTreeWidgetItem *it)
     }
     hideFindDialog();
     queryTree->scrollToItem(queryTree->currentItem());
-    if (fetchOnExpand && dataWin)
-        dataWin->openSite(siteNumber(item));
+    if (fetchOnExpand && dataPage())
+        dataPage()->openSite(siteNumber(item));
     if (queryTree->isItemHidden(item)) {
         queryTree->setItemHidden(item, false);
         if (!isQcItemSelected(item)) {
@@ -429,7 +430,7 @@ void QueryForm::slotAboutToCollapse(QTreeWidgetItem *it)
     if (inRequest() || !it || VXtreeWidget::itemDepth(it) != 0)
         return;
     auto *item = static_cast<VXtreeWidgetItem *>(it);
-    if (closeOnCollapse && !close_data_view_on_task_change && dataWin && !dataWin->closeSite(siteNumber(item)))
+    if (closeOnCollapse && !close_data_view_on_task_change && dataPage() && !dataPage()->closeSite(siteNumber(item)))
         return;
     if (queryTree->isItemExpanded(item)) {
         queryTree->setItemExpanded(item, false);

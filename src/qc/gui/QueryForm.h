@@ -15,6 +15,7 @@ class EdcTask;
 class EmailForm;
 class FindQuery;
 class QC_record;
+class QcDataPage;
 class QTextStream;
 class QTreeWidgetItem;
 class QueryMenu;
@@ -196,6 +197,9 @@ private:
     void setFindSiteItem(QTreeWidgetItem *site);
     void hideFindDialog();
     bool hasTaskSet() const;
+    // dataWin as the page these lists reach; null without one. Written with
+    // the Data page, a floor above.
+    QcDataPage *dataPage() const;
 
     QPointer<Study> study;
     QPointer<EdcTask> edcTask;

@@ -5,10 +5,10 @@
 
 #include "app/core/AppInfo.h"
 #include "app/menus/QueryMenu.h"
-#include "dataview/DataForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "model/VXdateTime.h"
+#include "qc/gui/QcDataPage.h"
 #include "qc/gui/QcListCommon.h"
 #include "tasks/EdcTask.h"
 #include "util/ClientModes.h"
@@ -487,8 +487,8 @@ void QueryForm::slotDoubleClicked(QTreeWidgetItem *item, int)
     const QStringList key = item->text(COL_KEY).split(QLatin1Char(':'));
     if (key.size() < 6)
         return;
-    if (dataWin)
-        dataWin->showReturnToQueryView(true);
+    if (QcDataPage *page = dataPage())
+        page->showReturnToQueryView(true);
     emit OpenDataField(
         site, key.at(0).toLongLong(), key.at(1).toInt(), key.at(2).toInt(), key.at(3).toInt(), key.at(5).toInt());
 }
@@ -540,7 +540,7 @@ void QueryForm::setCurrentView(int view)
 
 void QueryForm::slotGotoEdcTab(int view)
 {
-    if (view == 6 && dataWin && !dataWin->closeSite()) {
+    if (view == 6 && dataPage() && !dataPage()->closeSite()) {
         ViewPage::setCurrentView(3);
         return;
     }

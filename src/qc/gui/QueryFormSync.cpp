@@ -5,8 +5,7 @@
 
 #include "qc/gui/QueryForm.h"
 
-#include "dataview/DataForm.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "model/Field.h"
@@ -15,6 +14,7 @@
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/Study.h"
+#include "qc/gui/QcDataPage.h"
 #include "widgets/VXtreeWidget.h"
 
 namespace {
@@ -220,14 +220,14 @@ void QueryForm::setWorkingSite(int site)
     }
     if (!isSiteOpen())
         return;
-    if (dataWin)
-        dataWin->populateQuery();
+    if (QcDataPage *page = dataPage())
+        page->populateQuery();
     FieldWidget *widget = EDC::currentField();
     Record *record = EDC::currentRecord();
     if (!widget || !record || record->count() == 0 || !widget->field)
         return;
     const int field = int(widget->field->getNumber(true));
-    const int code = dataWin ? dataWin->getCurrentProbCode() : 0;
+    const int code = dataPage() ? dataPage()->getCurrentProbCode() : 0;
     for (QC_record *q : record->getQcList(unsigned(field))) {
         if (code > 0 && q->problem != code)
             continue;

@@ -1,8 +1,7 @@
 #include "qc/gui/RsnForm.h"
 
 #include "app/core/AppInfo.h"
-#include "dataview/DataForm.h"
-#include "dataview/RecordTreeItem.h"
+#include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
@@ -16,6 +15,7 @@
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "qc/gui/FindReason.h"
+#include "qc/gui/QcDataPage.h"
 #include "qc/gui/QcListCommon.h"
 #include "tasks/EdcTask.h"
 #include "util/ClientModes.h"
@@ -336,7 +336,8 @@ void RsnForm::slotAboutToExpand(QTreeWidgetItem *item)
         return;
     auto *site = static_cast<VXtreeWidgetItem *>(item);
     if (stNode && stNode != item && reasonTree->isItemExpanded(stNode)) {
-        if (fetchOnExpand && !close_data_view_on_task_change && dataWin && !dataWin->closeSite(siteNumberOf(stNode)))
+        if (fetchOnExpand && !close_data_view_on_task_change && dataPage()
+            && !dataPage()->closeSite(siteNumberOf(stNode)))
             return;
         deleteRSNsForCenter(static_cast<VXtreeWidgetItem *>(stNode));
         stNode->setIcon(ColPatient, QcListCommon::picture(QStringLiteral("folder_closed_xpm")));
@@ -362,8 +363,8 @@ void RsnForm::slotAboutToExpand(QTreeWidgetItem *item)
     if (findDialog)
         findDialog->hide();
     reasonTree->scrollToItem(reasonTree->currentItem());
-    if (fetchOnExpand && dataWin)
-        dataWin->openSite(siteNumberOf(site));
+    if (fetchOnExpand && dataPage())
+        dataPage()->openSite(siteNumberOf(site));
     if (reasonTree->isItemHidden(site)) {
         reasonTree->setItemHidden(site, false);
         if (!isRsnItemSelected(site)) {
@@ -717,7 +718,7 @@ void RsnForm::slotAboutToCollapse(QTreeWidgetItem *item)
 {
     if (inRequest() || !item || VXtreeWidget::itemDepth(item) != 0)
         return;
-    if (closeOnCollapse && !close_data_view_on_task_change && dataWin && !dataWin->closeSite(siteNumberOf(item)))
+    if (closeOnCollapse && !close_data_view_on_task_change && dataPage() && !dataPage()->closeSite(siteNumberOf(item)))
         return;
     auto *site = static_cast<VXtreeWidgetItem *>(item);
     if (reasonTree->isItemExpanded(site)) {
@@ -1028,8 +1029,8 @@ void RsnForm::slotDoubleClicked(QTreeWidgetItem *item, int)
     const QStringList key = item->text(ColKey).split(QLatin1Char(':'));
     if (key.size() < 4)
         return;
-    if (dataWin)
-        dataWin->showReturnToRsnView(true);
+    if (QcDataPage *page = dataPage())
+        page->showReturnToRsnView(true);
     emit OpenDataField(site, key.at(0).toLongLong(), key.at(1).toInt(), key.at(2).toInt(), key.at(3).toInt());
 }
 
@@ -1077,7 +1078,7 @@ void RsnForm::openFirstReason(int)
 
 void RsnForm::slotGotoEdcTab(int view)
 {
-    if (view == 6 && dataWin && !dataWin->closeSite()) {
+    if (view == 6 && dataPage() && !dataPage()->closeSite()) {
         if (menu())
             menu()->setCurrentView(4);
         return;
@@ -1262,8 +1263,8 @@ void RsnForm::setWorkingSite(int site)
     }
     if (!isSiteOpen())
         return;
-    if (dataWin)
-        dataWin->populateReason();
+    if (QcDataPage *page = dataPage())
+        page->populateReason();
     FieldWidget *w = EDC::currentField();
     Record *record = EDC::currentRecord();
     if (!w || !record || record->count() <= 0 || !w->getField())

@@ -16,6 +16,7 @@ class DB;
 class EdcTask;
 class EmailForm;
 class FindReason;
+class QcDataPage;
 class QTextStream;
 class QTreeWidgetItem;
 class RecordTreeItem;
@@ -181,6 +182,9 @@ private:
     void forgetItem(QTreeWidgetItem *item);
     bool mayGoToField() const;
     int taskStatusCategory() const;
+    // dataWin as the page these lists reach; null without one. Written with
+    // the Data page, a floor above.
+    QcDataPage *dataPage() const;
 
     QPointer<Study> studyPtr;
     QPointer<EdcTask> edcTask;

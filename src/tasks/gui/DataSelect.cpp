@@ -5,7 +5,7 @@
 #include "expr/gui/ExprForm.h"
 #include "lists/ListData.h"
 #include "lists/ListDataMap.h"
-#include "lists/gui/QcSpecForm.h"
+#include "lists/gui/common/QcSpecForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Plate.h"

@@ -1,7 +1,7 @@
 #include "tasks/gui/DrfForm.h"
 
 #include "lists/ListData.h"
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"

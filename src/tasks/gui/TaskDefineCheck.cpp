@@ -6,7 +6,7 @@
 
 #include "expr/ExprEval.h"
 #include "lists/ListData.h"
-#include "lists/gui/QcSpecForm.h"
+#include "lists/gui/common/QcSpecForm.h"
 #include "model/Study.h"
 #include "tasks/EdcTask.h"
 #include "tasks/TaskData.h"

@@ -10,7 +10,7 @@
 #include "expr/gui/ExprForm.h"
 #include "lists/ListData.h"
 #include "lists/ListDataMap.h"
-#include "lists/gui/QcSpecForm.h"
+#include "lists/gui/common/QcSpecForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
 #include "model/Field.h"

@@ -1,6 +1,6 @@
 // The record table of a plate listing: its model, its delegate and the view.
 
-#include "lists/gui/VXtableView.h"
+#include "lists/gui/common/VXtableView.h"
 
 #include "entry/FieldData.h"
 #include "entry/gui/EdcColor.h"

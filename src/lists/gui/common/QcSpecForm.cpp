@@ -1,9 +1,8 @@
 // The query detail dialog of the task definition and the record selection.
 
-#include "lists/gui/QcSpecForm.h"
+#include "lists/gui/common/QcSpecForm.h"
 
-#include "lists/gui/FindFieldShared.h"
-
+#include "lists/gui/common/TodayText.h"
 #include "model/RangeList.h"
 #include "model/VXdateTime.h"
 #include "tasks/TaskData.h"

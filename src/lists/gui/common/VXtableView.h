@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lists/gui/VXgridView.h"
+#include "lists/gui/common/VXgridView.h"
 
 #include <QAbstractTableModel>
 #include <QItemDelegate>

@@ -1,6 +1,6 @@
 // The behaviour the record table and the module table share.
 
-#include "lists/gui/VXgridView.h"
+#include "lists/gui/common/VXgridView.h"
 
 #include "entry/FieldData.h"
 #include "entry/gui/EdcColor.h"

@@ -1,4 +1,4 @@
-#include "tasks/gui/ListApprove.h"
+#include "tasks/gui/approve/ListApprove.h"
 
 #include "qc/gui/ApproveForm.h"
 
