@@ -21,7 +21,7 @@
 #include <QStringList>
 
 #include "model/VXdateTime.h"
-#include "qc/QcProbMap.h"
+#include "qc/codes/QcProbMap.h"
 
 class DB;
 class EdcUserPerm;
