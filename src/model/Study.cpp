@@ -1,10 +1,10 @@
 #include "model/Study.h"
 
-#include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Module.h"
 #include "model/Plate.h"
 #include "model/ServerConfig.h"
+#include "model/UserRights.h"
 #include "net/DB.h"
 #include "output/VXwatermark.h"
 
@@ -56,7 +56,7 @@ Study::~Study()
     loadLoop = nullptr;
     delete reqList;
     reqList = nullptr;
-    delete userPerm;
+    delete UserRights::of(userPerm);
     userPerm = nullptr;
     delete watermarks;
     watermarks = nullptr;
@@ -72,8 +72,8 @@ void Study::setNumberName(unsigned int studyNumber, QString studyName)
 {
     number = studyNumber;
     name = std::move(studyName);
-    delete userPerm;
-    userPerm = new EdcUserPerm(this, db ? db->userName : QString());
+    delete UserRights::of(userPerm);
+    userPerm = newUserPerm(db ? db->userName : QString());
     visitMap.setEdcUserPerm(userPerm);
     centers.setEdcUserPerm(userPerm);
 }
@@ -121,21 +121,24 @@ QString Study::getReasonTimestamp() const
 
 int Study::getAutoLogoutMax() const
 {
-    if (userPerm && userPerm->getAutoLogoutMaximum() != 0)
-        return int(userPerm->getAutoLogoutMaximum());
+    const UserRights *rights = UserRights::of(userPerm);
+    if (rights && rights->getAutoLogoutMaximum() != 0)
+        return int(rights->getAutoLogoutMaximum());
     return autoLogoutMax;
 }
 
 int Study::getAutoLogoutDefault() const
 {
-    if (userPerm && userPerm->getAutoLogoutDefault() != 0)
-        return int(userPerm->getAutoLogoutDefault());
+    const UserRights *rights = UserRights::of(userPerm);
+    if (rights && rights->getAutoLogoutDefault() != 0)
+        return int(rights->getAutoLogoutDefault());
     return autoLogoutDefault;
 }
 
 VXwatermark *Study::getWatermark() const
 {
-    const QStringList roles = userPerm ? userPerm->getRoleNames() : QStringList();
+    const UserRights *rights = UserRights::of(userPerm);
+    const QStringList roles = rights ? rights->getRoleNames() : QStringList();
     if (!watermarks || watermarks->isEmpty())
         return nullptr;
     for (const QString &role : roles) {

@@ -70,7 +70,9 @@ private:
 // The open study: its setup of plates, modules and field styles with the
 // study-wide settings the setup carries, its configuration tables, the
 // user's permissions in it, the page image cache and the connection. The
-// setup reader writes the setup-derived members directly.
+// setup reader writes the setup-derived members directly. The study knows
+// the user's permission set by name only: it asks it through UserRights,
+// and makes it with the set (login/EdcUserPerm.cpp).
 class Study : public QObject
 {
     Q_OBJECT
@@ -311,6 +313,8 @@ signals:
     void RequestProcessed(int status);
 
 private:
+    // A new permission set of the user in this study.
+    EdcUserPerm *newUserPerm(const QString &userName);
     bool connectionUp() const;
     bool waitFor(quint16 id);
     void imageReply(quint16 id, const QString &contentType, int status, const QByteArray &body);

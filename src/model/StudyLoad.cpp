@@ -1,6 +1,6 @@
 #include "model/Study.h"
 
-#include "login/EdcUserPerm.h"
+#include "model/UserRights.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
 #include "output/VXwatermark.h"
@@ -173,7 +173,8 @@ bool Study::event(QEvent *e)
         }
         int result = 200;
         QString text;
-        const bool granted = userPerm && userPerm->loadXml(body, setupOnlyLoad, text, result);
+        UserRights *rights = UserRights::of(userPerm);
+        const bool granted = rights && rights->loadXml(body, setupOnlyLoad, text, result);
         if (!granted) {
             reqList->cancelReq();
             emit StudyLoadFailed(200, tr("You do not have permission on this study!"));
