@@ -4,8 +4,8 @@
 #include "model/Module.h"
 #include "model/Plate.h"
 #include "model/ServerConfig.h"
+#include "model/StudyConnection.h"
 #include "model/UserRights.h"
-#include "net/DB.h"
 #include "output/VXwatermark.h"
 
 #include <QDate>
@@ -15,39 +15,21 @@
 
 #include <algorithm>
 
-ReqList::ReqList(DB *connection)
-    : db(connection)
-{ }
-
 void ReqList::removeReq(unsigned short id)
 {
     removeOne(id);
 }
 
-void ReqList::cancelReq()
-{
-    for (unsigned short id : std::as_const(*this)) {
-        if (!db)
-            break;
-        db->cancel_request(id);
-    }
-    clear();
-}
-
 Study::Study(DB *connection)
     : startYear(QDate::currentDate().year())
-    , db(connection)
 {
     for (unsigned int level = 0; level <= 7; ++level)
         levelLabels.insert(level, tr("Level %1").arg(level));
     imageCache.setMaxCost(100);
     reqList = new ReqList(connection);
-    if (connection)
-        dateTime.setTimeDiff(connection->timeDiff);
     loadLoop = new QEventLoop(this);
     connect(this, &Study::RequestProcessed, this, &Study::slotQuit);
-    if (connection)
-        connect(connection, &DB::disconnected, this, &Study::slotLostConnection);
+    holdConnection(connection);
 }
 
 Study::~Study()
@@ -73,19 +55,15 @@ void Study::setNumberName(unsigned int studyNumber, QString studyName)
     number = studyNumber;
     name = std::move(studyName);
     delete UserRights::of(userPerm);
-    userPerm = newUserPerm(db ? db->userName : QString());
+    userPerm = newUserPerm(getUserName());
     visitMap.setEdcUserPerm(userPerm);
     centers.setEdcUserPerm(userPerm);
 }
 
-DB *Study::getDB() const
-{
-    return db.data();
-}
-
 QString Study::getUserName() const
 {
-    return db ? db->userName : QString();
+    const StudyConnection *link = connection();
+    return link ? link->signedInUser() : QString();
 }
 
 QString Study::getSequence()
@@ -110,7 +88,8 @@ QString Study::getQueryTimestamp() const
     const QString stamp = dateTime.toServerTimestamp();
     if (stamp.isEmpty())
         return QString();
-    const QString user = db ? db->userName : QStringLiteral("???");
+    const StudyConnection *link = connection();
+    const QString user = link ? link->signedInUser() : QStringLiteral("???");
     return user + QLatin1Char(' ') + stamp;
 }
 
