@@ -605,3 +605,15 @@ bool EdcUserPerm::markLost(const VXrolePerm *row, unsigned int visit, unsigned i
         return false;
     return row->hasData(4);
 }
+
+// The study and its tables sit below the permission set and know it by name
+// only: they reach its answers, and the study makes its user's set, here.
+UserRights *UserRights::of(EdcUserPerm *perm)
+{
+    return perm;
+}
+
+EdcUserPerm *Study::newUserPerm(const QString &userName)
+{
+    return new EdcUserPerm(this, userName);
+}

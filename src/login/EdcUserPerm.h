@@ -3,6 +3,7 @@
 #include "entry/EdcWork.h"
 #include "login/PermTypes.h"
 #include "model/RangeList.h"
+#include "model/UserRights.h"
 
 #include <QByteArray>
 #include <QList>
@@ -28,11 +29,14 @@ class VXuserRole;
 // Keys always come as patient id, visit, plate; plate 0 stands for any
 // plate. In two-level rights the first level is the record's present level,
 // the second the level it will be saved at.
-class EdcUserPerm
+//
+// Its own operations answer what the study and its tables ask of the
+// user's permissions (UserRights).
+class EdcUserPerm : public UserRights
 {
 public:
     EdcUserPerm(Study *study, const QString &userName);
-    ~EdcUserPerm();
+    ~EdcUserPerm() override;
     EdcUserPerm(const EdcUserPerm &) = delete;
     EdcUserPerm &operator=(const EdcUserPerm &) = delete;
 
@@ -42,7 +46,7 @@ public:
     // element carries a code) for an "ERROR" reply; errorCode is written only
     // then, so the caller presets it.
     bool loadXml(const QByteArray &reply, bool setupOnly, QString &errorText, int *errorCode);
-    bool loadXml(const QByteArray &reply, bool setupOnly, QString &errorText, int &errorCode);
+    bool loadXml(const QByteArray &reply, bool setupOnly, QString &errorText, int &errorCode) override;
     // Reads one "PERMREC" element; the reader stands on its start tag and is
     // left on its end tag.
     void parseXmlPerm(QXmlStreamReader &reader);
@@ -66,23 +70,24 @@ public:
     bool hasDisableEcPerm() const { return disable_ec; }
     bool hasQcDetailPerm() const { return qc_detail; }
     bool batchTab() const;
-    unsigned int getAutoLogoutDefault() const;
-    unsigned int getAutoLogoutMaximum() const;
-    QStringList getRoleNames() const;
+    unsigned int getAutoLogoutDefault() const override;
+    unsigned int getAutoLogoutMaximum() const override;
+    QStringList getRoleNames() const override;
     QList<int> signOffLevels() const;
     bool hasAllCenters() const;
     bool isPlateVisible(unsigned int plate) const;
     bool isPlateVisible(unsigned int visit, unsigned int plate) const;
-    bool isVisitVisible(unsigned int visit) const;
+    bool isVisitVisible(unsigned int visit) const override;
     // Whether some row that covers the plate may see its blinded fields.
     bool accessBlinded(int plate, bool unused) const;
     bool addPatient() const;
 
     // The visits of low..high that some row covers, as ascending disjoint
     // ranges: a visit range of any size is answered without walking it.
-    QList<QPair<unsigned int, unsigned int>> visibleVisits(unsigned int low, unsigned int high) const;
+    QList<QPair<unsigned int, unsigned int>> visibleVisits(unsigned int low, unsigned int high) const override;
     // Whether some row covers the plate at one or more of the visit ranges.
-    bool isPlateVisibleAtVisits(const QList<QPair<unsigned int, unsigned int>> &visits, unsigned int plate) const;
+    bool isPlateVisibleAtVisits(
+        const QList<QPair<unsigned int, unsigned int>> &visits, unsigned int plate) const override;
     // Adds one record covering the patients (range text) at every site,
     // with the given visits and plates and no rights, and derives anew.
     void addRolePerm(const QString &visits, const QString &plates, const QString &patients);
@@ -92,7 +97,7 @@ public:
     bool isPatientVisible(unsigned long long pid) const;
     QStringList getRoleNames(unsigned long long pid) const;
     QString getRoleName(unsigned long long pid, unsigned int visit, unsigned int plate) const;
-    bool isPlateVisible(unsigned long long pid, unsigned int visit, unsigned int plate) const;
+    bool isPlateVisible(unsigned long long pid, unsigned int visit, unsigned int plate) const override;
     bool isVisitVisible(unsigned long long pid, unsigned int visit) const;
     bool accessBlinded(unsigned long long pid, unsigned int visit, unsigned int plate) const;
     bool isRecordVisible(unsigned long long pid, unsigned int visit, unsigned int plate, int level) const;
@@ -231,6 +236,8 @@ public:
     // shows).
     bool allPatients = true;
     Q_UINT64RangeList patientRanges;
+    bool coversAllPatients() const override { return allPatients; }
+    const Q_UINT64RangeList &coveredPatients() const override { return patientRanges; }
 
 private:
     mutable QList<int> signOffLevelList;

@@ -1,6 +1,6 @@
 #include "model/CenterList.h"
 
-#include "login/EdcUserPerm.h"
+#include "model/UserRights.h"
 #include "model/WireText.h"
 
 #include <QFile>
@@ -272,9 +272,10 @@ void CenterList::deleteCenters()
 
 void CenterList::fillVisible()
 {
-    if (!perm)
+    const UserRights *rights = UserRights::of(perm);
+    if (!rights)
         return;
-    if (perm->allPatients) {
+    if (rights->coversAllPatients()) {
         for (const Center *c : centers)
             visible.append(c->number);
         return;
@@ -303,7 +304,7 @@ void CenterList::fillVisible()
         claims.push_back({ monitor->number, subtract(Spans { { 0, ~0ull } }, taken) });
 
     QSet<unsigned int> seen(visible.cbegin(), visible.cend());
-    for (const Q_UINT64Range *r : perm->patientRanges.ranges) {
+    for (const Q_UINT64Range *r : rights->coveredPatients().ranges) {
         if (int(visible.size()) >= int(centers.size()))
             break;
         std::vector<std::pair<unsigned long long, unsigned int>> firsts;

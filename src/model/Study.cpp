@@ -1,11 +1,11 @@
 #include "model/Study.h"
 
-#include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Module.h"
 #include "model/Plate.h"
 #include "model/ServerConfig.h"
-#include "net/DB.h"
+#include "model/StudyConnection.h"
+#include "model/UserRights.h"
 #include "output/VXwatermark.h"
 
 #include <QDate>
@@ -15,39 +15,21 @@
 
 #include <algorithm>
 
-ReqList::ReqList(DB *connection)
-    : db(connection)
-{ }
-
 void ReqList::removeReq(unsigned short id)
 {
     removeOne(id);
 }
 
-void ReqList::cancelReq()
-{
-    for (unsigned short id : std::as_const(*this)) {
-        if (!db)
-            break;
-        db->cancel_request(id);
-    }
-    clear();
-}
-
 Study::Study(DB *connection)
     : startYear(QDate::currentDate().year())
-    , db(connection)
 {
     for (unsigned int level = 0; level <= 7; ++level)
         levelLabels.insert(level, tr("Level %1").arg(level));
     imageCache.setMaxCost(100);
     reqList = new ReqList(connection);
-    if (connection)
-        dateTime.setTimeDiff(connection->timeDiff);
     loadLoop = new QEventLoop(this);
     connect(this, &Study::RequestProcessed, this, &Study::slotQuit);
-    if (connection)
-        connect(connection, &DB::disconnected, this, &Study::slotLostConnection);
+    holdConnection(connection);
 }
 
 Study::~Study()
@@ -56,7 +38,7 @@ Study::~Study()
     loadLoop = nullptr;
     delete reqList;
     reqList = nullptr;
-    delete userPerm;
+    delete UserRights::of(userPerm);
     userPerm = nullptr;
     delete watermarks;
     watermarks = nullptr;
@@ -72,20 +54,16 @@ void Study::setNumberName(unsigned int studyNumber, QString studyName)
 {
     number = studyNumber;
     name = std::move(studyName);
-    delete userPerm;
-    userPerm = new EdcUserPerm(this, db ? db->userName : QString());
+    delete UserRights::of(userPerm);
+    userPerm = newUserPerm(getUserName());
     visitMap.setEdcUserPerm(userPerm);
     centers.setEdcUserPerm(userPerm);
 }
 
-DB *Study::getDB() const
-{
-    return db.data();
-}
-
 QString Study::getUserName() const
 {
-    return db ? db->userName : QString();
+    const StudyConnection *link = connection();
+    return link ? link->signedInUser() : QString();
 }
 
 QString Study::getSequence()
@@ -110,7 +88,8 @@ QString Study::getQueryTimestamp() const
     const QString stamp = dateTime.toServerTimestamp();
     if (stamp.isEmpty())
         return QString();
-    const QString user = db ? db->userName : QStringLiteral("???");
+    const StudyConnection *link = connection();
+    const QString user = link ? link->signedInUser() : QStringLiteral("???");
     return user + QLatin1Char(' ') + stamp;
 }
 
@@ -121,21 +100,24 @@ QString Study::getReasonTimestamp() const
 
 int Study::getAutoLogoutMax() const
 {
-    if (userPerm && userPerm->getAutoLogoutMaximum() != 0)
-        return int(userPerm->getAutoLogoutMaximum());
+    const UserRights *rights = UserRights::of(userPerm);
+    if (rights && rights->getAutoLogoutMaximum() != 0)
+        return int(rights->getAutoLogoutMaximum());
     return autoLogoutMax;
 }
 
 int Study::getAutoLogoutDefault() const
 {
-    if (userPerm && userPerm->getAutoLogoutDefault() != 0)
-        return int(userPerm->getAutoLogoutDefault());
+    const UserRights *rights = UserRights::of(userPerm);
+    if (rights && rights->getAutoLogoutDefault() != 0)
+        return int(rights->getAutoLogoutDefault());
     return autoLogoutDefault;
 }
 
 VXwatermark *Study::getWatermark() const
 {
-    const QStringList roles = userPerm ? userPerm->getRoleNames() : QStringList();
+    const UserRights *rights = UserRights::of(userPerm);
+    const QStringList roles = rights ? rights->getRoleNames() : QStringList();
     if (!watermarks || watermarks->isEmpty())
         return nullptr;
     for (const QString &role : roles) {

@@ -21,11 +21,13 @@
 #include <QStringList>
 
 #include "model/VXdateTime.h"
-#include "qc/QcProbMap.h"
+#include "qc/codes/QcProbMap.h"
 
 class DB;
 class EdcUserPerm;
 class QEventLoop;
+class StudyConnection;
+struct StudyReply;
 class VXwatermark;
 class VXwatermarkList;
 class Plate;
@@ -52,7 +54,8 @@ public:
 };
 
 // The ids of the study's requests still waiting for their reply, in the
-// order sent, so that a failure can cancel the rest.
+// order sent, so that a failure can cancel the rest. Its hold on the
+// connection is written with the connection (net/DBStudy.cpp).
 class ReqList : public QObject, public QList<unsigned short>
 {
 public:
@@ -70,7 +73,10 @@ private:
 // The open study: its setup of plates, modules and field styles with the
 // study-wide settings the setup carries, its configuration tables, the
 // user's permissions in it, the page image cache and the connection. The
-// setup reader writes the setup-derived members directly.
+// setup reader writes the setup-derived members directly. The study knows
+// its connection and the user's permission set by name only: it asks them
+// through StudyConnection and UserRights, and the few steps that need them
+// whole are written with them (net/DBStudy.cpp, login/EdcUserPerm.cpp).
 class Study : public QObject
 {
     Q_OBJECT
@@ -311,6 +317,16 @@ signals:
     void RequestProcessed(int status);
 
 private:
+    // The connection while it exists, else null.
+    StudyConnection *connection() const;
+    // Keeps the connection guarded, takes its time difference and watches
+    // for its loss.
+    void holdConnection(DB *connection);
+    // Fills reply from a reply event of the connection; false for any other
+    // event.
+    static bool readReply(QEvent *e, StudyReply &reply);
+    // A new permission set of the user in this study.
+    EdcUserPerm *newUserPerm(const QString &userName);
     bool connectionUp() const;
     bool waitFor(quint16 id);
     void imageReply(quint16 id, const QString &contentType, int status, const QByteArray &body);

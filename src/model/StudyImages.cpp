@@ -2,7 +2,7 @@
 
 #include "import/VXImage.h"
 #include "media/MediaTypes.h"
-#include "net/DB.h"
+#include "model/StudyConnection.h"
 #include "util/ScreenFonts.h"
 #include "util/SearchTerms.h"
 
@@ -31,9 +31,10 @@ QByteArray *Study::getImageData(const QString &imageName)
     for (const ImageRequest *r : std::as_const(imageRequests))
         if (r->name == imageName)
             return nullptr;
-    if (!db)
+    StudyConnection *link = connection();
+    if (!link)
         return nullptr;
-    const quint16 id = db->loadImage(this, imageName, highResolution);
+    const quint16 id = link->loadImage(this, imageName, highResolution);
     imageRequests.append(new ImageRequest(id, imageName));
     return nullptr;
 }

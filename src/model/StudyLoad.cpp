@@ -1,8 +1,7 @@
 #include "model/Study.h"
 
-#include "login/EdcUserPerm.h"
-#include "net/DB.h"
-#include "net/DBEvent.h"
+#include "model/StudyConnection.h"
+#include "model/UserRights.h"
 #include "output/VXwatermark.h"
 
 #include <QDataStream>
@@ -26,7 +25,8 @@ QByteArray uncompressed(const QByteArray &body)
 
 bool Study::connectionUp() const
 {
-    return db && db->signedIn;
+    const StudyConnection *link = connection();
+    return link && link->isSignedIn();
 }
 
 void Study::slotQuit(int status)
@@ -56,18 +56,18 @@ bool Study::Load()
 {
     reqList->clear();
     setupOnlyLoad = false;
-    if (!db)
+    if (!connection())
         return false;
-    if (!waitFor(db->selectStudy(this, number, false)))
+    if (!waitFor(connection()->selectStudy(this, number, false)))
         return false;
 
     const QList<std::function<quint16()>> required = {
-        [this] { return db->loadSetup(this, false, 0); },
-        [this] { return db->loadPageMap(this, false, 0); },
-        [this] { return db->loadVisitMap(this, false, 0); },
-        [this] { return db->loadMissingMap(this, false, 0); },
-        [this] { return db->loadCenters(this, false, 0); },
-        [this] { return db->loadStudyConfig(this); },
+        [this] { return connection()->loadSetup(this, false, 0); },
+        [this] { return connection()->loadPageMap(this, false, 0); },
+        [this] { return connection()->loadVisitMap(this, false, 0); },
+        [this] { return connection()->loadMissingMap(this, false, 0); },
+        [this] { return connection()->loadCenters(this, false, 0); },
+        [this] { return connection()->loadStudyConfig(this); },
     };
     for (const auto &send : required) {
         if (!connectionUp())
@@ -82,11 +82,11 @@ bool Study::Load()
 
     // These may fail without stopping the load.
     const QList<std::function<quint16()>> optional = {
-        [this] { return db->loadEditChecks(this, 0); },
-        [this] { return db->loadWatermark(this, false, 0); },
-        [this] { return db->loadQcProblemMap(this, false, 0); },
-        [this] { return db->loadCRFTypeMap(this, false, 0); },
-        [this] { return db->loadCRFBKGDMap(this, false, 0); },
+        [this] { return connection()->loadEditChecks(this, 0); },
+        [this] { return connection()->loadWatermark(this, false, 0); },
+        [this] { return connection()->loadQcProblemMap(this, false, 0); },
+        [this] { return connection()->loadCRFTypeMap(this, false, 0); },
+        [this] { return connection()->loadCRFBKGDMap(this, false, 0); },
     };
     for (const auto &send : optional) {
         if (!connectionUp())
@@ -103,39 +103,39 @@ void Study::LoadSetup(bool checkWritePerm, bool selectFirst)
 {
     reqList->clear();
     setupOnlyLoad = true;
-    if (!db)
+    if (!connection())
         return;
-    if (selectFirst && !waitFor(db->selectStudy(this, number, false)))
+    if (selectFirst && !waitFor(connection()->selectStudy(this, number, false)))
         return;
-    reqList->append(db->loadSetup(this, checkWritePerm, 0));
-    reqList->append(db->loadCRFTypeMap(this, false, 0));
-    reqList->append(db->loadMissingMap(this, false, 0));
+    reqList->append(connection()->loadSetup(this, checkWritePerm, 0));
+    reqList->append(connection()->loadCRFTypeMap(this, false, 0));
+    reqList->append(connection()->loadMissingMap(this, false, 0));
 }
 
 void Study::LoadSetupForStudy(unsigned int study)
 {
     reqList->clear();
     setupOnlyLoad = true;
-    if (db)
-        reqList->append(db->loadSetup(this, false, study));
+    if (StudyConnection *link = connection())
+        reqList->append(link->loadSetup(this, false, study));
 }
 
 void Study::LoadMissingMap()
 {
-    if (db)
-        reqList->append(db->loadMissingMap(this, false, 0));
+    if (StudyConnection *link = connection())
+        reqList->append(link->loadMissingMap(this, false, 0));
 }
 
 void Study::LoadCRFTypeMap()
 {
-    if (db)
-        reqList->append(db->loadCRFTypeMap(this, false, 0));
+    if (StudyConnection *link = connection())
+        reqList->append(link->loadCRFTypeMap(this, false, 0));
 }
 
 void Study::LoadCRFBKGDMap()
 {
-    if (db)
-        reqList->append(db->loadCRFBKGDMap(this, false, 0));
+    if (StudyConnection *link = connection())
+        reqList->append(link->loadCRFBKGDMap(this, false, 0));
 }
 
 void Study::loadedCheck()
@@ -146,14 +146,14 @@ void Study::loadedCheck()
 
 bool Study::event(QEvent *e)
 {
-    if (e->type() != DBEvent::EventType)
+    StudyReply reply;
+    if (!readReply(e, reply))
         return QObject::event(e);
-    auto *ev = static_cast<DBEvent *>(e);
-    const quint16 id = ev->requestId;
-    const QString type = ev->contentType;
-    const int status = ev->status;
-    const QString message = ev->message;
-    const QByteArray body = ev->bodyBytes();
+    const quint16 id = reply.requestId;
+    const QString type = reply.contentType;
+    const int status = reply.status;
+    const QString message = reply.message;
+    const QByteArray body = reply.body;
 
     if (type.isEmpty() && status != 200) {
         emit RequestProcessed(status);
@@ -173,7 +173,8 @@ bool Study::event(QEvent *e)
         }
         int result = 200;
         QString text;
-        const bool granted = userPerm && userPerm->loadXml(body, setupOnlyLoad, text, result);
+        UserRights *rights = UserRights::of(userPerm);
+        const bool granted = rights && rights->loadXml(body, setupOnlyLoad, text, result);
         if (!granted) {
             reqList->cancelReq();
             emit StudyLoadFailed(200, tr("You do not have permission on this study!"));
@@ -324,8 +325,8 @@ void Study::setupReply(quint16 id, int status, const QString &message, const QBy
 
     if (!setupOnlyLoad) {
         emit RequestProcessed(200);
-    } else if (binarySetupUpTo38 && db) {
-        reqList->append(db->loadTips(this));
+    } else if (binarySetupUpTo38 && connection()) {
+        reqList->append(connection()->loadTips(this));
     }
     loadedCheck();
 }

@@ -1,8 +1,8 @@
 #include "model/VisitMap.h"
 
-#include "login/EdcUserPerm.h"
 #include "model/LabelTemplate.h"
 #include "model/RangeList.h"
+#include "model/UserRights.h"
 
 #include <QFile>
 #include <QTextStream>
@@ -25,7 +25,7 @@ bool spansHold(const VisitSpans &spans, unsigned int v)
 
 bool plateVisibleAt(EdcUserPerm *perm, const VisitSpans &visits, int plate)
 {
-    return perm && plate >= 0 && perm->isPlateVisibleAtVisits(visits, unsigned(plate));
+    return perm && plate >= 0 && UserRights::of(perm)->isPlateVisibleAtVisits(visits, unsigned(plate));
 }
 
 } // namespace
@@ -45,7 +45,7 @@ VisitRecord::VisitRecord(EdcUserPerm *p, const QString &line)
             if (!t.contains(QLatin1Char(' ')) && !t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char('-'))
                 && !t.contains(QLatin1Char('~'))) {
                 visit = t.toInt();
-                if (perm && !perm->isVisitVisible(unsigned(visit))) {
+                if (perm && !UserRights::of(perm)->isVisitVisible(unsigned(visit))) {
                     valid = false;
                     return;
                 }
@@ -62,7 +62,7 @@ VisitRecord::VisitRecord(EdcUserPerm *p, const QString &line)
             if (readable) {
                 for (const Q_UINT32Range *r : list.ranges) {
                     if (perm)
-                        visits += perm->visibleVisits(r->low, r->high);
+                        visits += UserRights::of(perm)->visibleVisits(r->low, r->high);
                     else
                         visits.append(qMakePair(r->low, r->high));
                 }
@@ -164,17 +164,18 @@ bool VisitRecord::hasPerm(int plate) const
 
 bool VisitRecord::hasPlate(unsigned long long patient) const
 {
-    if (!perm)
+    const UserRights *rights = UserRights::of(perm);
+    if (!rights)
         return false;
     for (int pl : reqPlates) {
-        if (perm->isPlateVisible(patient, unsigned(visit), unsigned(pl)))
+        if (rights->isPlateVisible(patient, unsigned(visit), unsigned(pl)))
             return true;
     }
     for (int pl : optPlates) {
-        if (perm->isPlateVisible(patient, unsigned(visit), unsigned(pl)))
+        if (rights->isPlateVisible(patient, unsigned(visit), unsigned(pl)))
             return true;
     }
-    return missPlate > 0 && perm->isPlateVisible(patient, unsigned(visit), unsigned(missPlate));
+    return missPlate > 0 && rights->isPlateVisible(patient, unsigned(visit), unsigned(missPlate));
 }
 
 bool VisitRecord::holdsVisit(int v) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/RangeList.h"
+#include "model/StudyConnection.h"
 #include "net/DBEvent.h"
 #include "net/HttpsTransport.h"
 
@@ -18,8 +19,9 @@
 // the lost-connection watch, the certificate decision, and the facts the
 // sign-in delivers about the user. Every request operation queues its
 // request and returns its id at once; the reply comes back as a DBEvent
-// posted to the receiver.
-class DB : public QObject
+// posted to the receiver. It answers what an open study asks of its
+// connection (StudyConnection) with these same request operations.
+class DB : public QObject, public StudyConnection
 {
     Q_OBJECT
 public:
@@ -49,6 +51,9 @@ public:
     bool isRouterUser() const { return connected && routerUser; }
     void setStudyAdmins(const QString &ranges);
     bool isStudyAdmin(unsigned study) const { return connected && studyAdmins.isInRange(study); }
+    // The signed-in user's login name, and whether the sign-in holds.
+    QString signedInUser() const override { return userName; }
+    bool isSignedIn() const override { return signedIn; }
 
     // The server's clock from the sign-in reply's "Time:" line.
     void setServerTime(const QString &time);
@@ -130,32 +135,32 @@ public:
 
     // Study selection and study lists.
     quint16 releaseStudy(QObject *receiver);
-    quint16 selectStudy(QObject *receiver, unsigned study, bool keepExisting);
+    quint16 selectStudy(QObject *receiver, unsigned study, bool keepExisting) override;
     quint16 getToolsStudyList(QObject *receiver, bool noSetup);
     quint16 getFullStudyList(QObject *receiver);
     quint16 getStudyList(QObject *receiver, bool admin, bool noSetup);
     // Loads of study information; a study of 0 means the selected study.
-    quint16 loadEditChecks(QObject *receiver, unsigned study);
+    quint16 loadEditChecks(QObject *receiver, unsigned study) override;
     quint16 loadCPlateMap(QObject *receiver, unsigned study);
     quint16 loadCVisitMap(QObject *receiver, unsigned study);
     quint16 loadCCycleMap(QObject *receiver, unsigned study);
     quint16 loadCTermMap(QObject *receiver, unsigned study);
-    quint16 loadCenters(QObject *receiver, bool compress, unsigned study);
+    quint16 loadCenters(QObject *receiver, bool compress, unsigned study) override;
     quint16 loadQCMessages(QObject *receiver, bool compress, unsigned study);
     quint16 loadQCCovers(QObject *receiver, bool compress, unsigned study);
     quint16 loadQCTitles(QObject *receiver, bool compress, unsigned study);
     quint16 loadQCSort(QObject *receiver, bool compress, unsigned study);
     quint16 loadLUTMap(QObject *receiver, bool compress, unsigned study);
-    quint16 loadQcProblemMap(QObject *receiver, bool compress, unsigned study);
-    quint16 loadCRFBKGDMap(QObject *receiver, bool compress, unsigned study);
-    quint16 loadCRFTypeMap(QObject *receiver, bool compress, unsigned study);
-    quint16 loadMissingMap(QObject *receiver, bool compress, unsigned study);
-    quint16 loadPageMap(QObject *receiver, bool compress, unsigned study);
-    quint16 loadVisitMap(QObject *receiver, bool compress, unsigned study);
-    quint16 loadWatermark(QObject *receiver, bool compress, unsigned study);
-    quint16 loadTips(QObject *receiver);
-    quint16 loadSetup(QObject *receiver, bool checkWritePermission, unsigned study);
-    quint16 loadStudyConfig(QObject *receiver);
+    quint16 loadQcProblemMap(QObject *receiver, bool compress, unsigned study) override;
+    quint16 loadCRFBKGDMap(QObject *receiver, bool compress, unsigned study) override;
+    quint16 loadCRFTypeMap(QObject *receiver, bool compress, unsigned study) override;
+    quint16 loadMissingMap(QObject *receiver, bool compress, unsigned study) override;
+    quint16 loadPageMap(QObject *receiver, bool compress, unsigned study) override;
+    quint16 loadVisitMap(QObject *receiver, bool compress, unsigned study) override;
+    quint16 loadWatermark(QObject *receiver, bool compress, unsigned study) override;
+    quint16 loadTips(QObject *receiver) override;
+    quint16 loadSetup(QObject *receiver, bool checkWritePermission, unsigned study) override;
+    quint16 loadStudyConfig(QObject *receiver) override;
     // Saves of study information.
     quint16 putFileMap(QObject *receiver, const QByteArray &body);
     quint16 putTips(QObject *receiver, const QByteArray &body);
@@ -220,7 +225,7 @@ public:
     quint16 getReasonsForCenter(QObject *receiver, unsigned site);
     quint16 getQCsForCenter(QObject *receiver, unsigned site);
     quint16 getIDsForCenter(QObject *receiver, unsigned site);
-    quint16 loadImage(QObject *receiver, const QString &imageId, bool highDefinition);
+    quint16 loadImage(QObject *receiver, const QString &imageId, bool highDefinition) override;
     quint16 getQcProblem(
         QObject *receiver, const QString &sites, const QString &patients, const QString &visits, const QString &plates);
     quint16 getStatus(

@@ -19,7 +19,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "output/gui/DispForm.h"
-#include "qc/QcProbMap.h"
+#include "qc/codes/QcProbMap.h"
 #include "widgets/AskForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXhtmlView.h"

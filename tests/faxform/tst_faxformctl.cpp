@@ -23,7 +23,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "output/gui/DispForm.h"
-#include "qc/QcProbMap.h"
+#include "qc/codes/QcProbMap.h"
 #include "qc/gui/QcForm.h"
 #include "widgets/AskForm.h"
 #include "widgets/DataView.h"

@@ -28,7 +28,6 @@ bool readOrder(const QString &fileName, Order *order, QString *error)
         return false;
     }
     *order = Order();
-    bool inPending = false;
     QTextStream in(&file);
     int number = 0;
     while (!in.atEnd()) {
@@ -36,30 +35,16 @@ bool readOrder(const QString &fileName, Order *order, QString *error)
         ++number;
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
-        if (line == QLatin1String("[pending]")) {
-            inPending = true;
-            continue;
-        }
-        if (!inPending) {
-            if (order->nodes.contains(line)) {
-                *error = QStringLiteral("line %1: %2 is named twice").arg(number).arg(line);
-                return false;
-            }
-            order->nodes.append(line);
-            continue;
-        }
-        const QStringList pair = line.split(QStringLiteral("->"));
-        const QString from = pair.value(0).trimmed();
-        const QString to = pair.value(1).trimmed();
-        if (pair.size() != 2 || order->rank(from) < 0 || order->rank(to) < 0) {
-            *error = QStringLiteral("line %1: \"%2\" is not a pair of nodes").arg(number).arg(line);
+        static const QRegularExpression nodeName(QStringLiteral("^[A-Za-z0-9_]+(/[A-Za-z0-9_]+)*$"));
+        if (!nodeName.match(line).hasMatch()) {
+            *error = QStringLiteral("line %1: \"%2\" is no folder of src/").arg(number).arg(line);
             return false;
         }
-        if (order->rank(to) <= order->rank(from)) {
-            *error = QStringLiteral("line %1: %2 already points down").arg(number).arg(line);
+        if (order->nodes.contains(line)) {
+            *error = QStringLiteral("line %1: %2 is named twice").arg(number).arg(line);
             return false;
         }
-        order->pending.insert(from + QLatin1String(" -> ") + to);
+        order->nodes.append(line);
     }
     if (order->nodes.isEmpty()) {
         *error = QStringLiteral("%1 names no node").arg(fileName);
@@ -75,8 +60,6 @@ QString Finding::text() const
         return QStringLiteral("%1:%2: %3 includes %4, which is above it").arg(file).arg(line).arg(from, to);
     case UnknownNode:
         return QStringLiteral("%1: its folder is no node of the order").arg(file);
-    case StalePending:
-        return QStringLiteral("pending %1 -> %2: no include points that way any more; remove it").arg(from, to);
     }
     return QString();
 }
@@ -92,7 +75,6 @@ QList<Finding> check(const QString &srcRoot, const Order &order)
     std::sort(files.begin(), files.end());
 
     QList<Finding> found;
-    QSet<QString> used;
     for (const QString &path : files) {
         if (!path.contains(QLatin1Char('/')))
             continue;
@@ -120,21 +102,8 @@ QList<Finding> check(const QString &srcRoot, const Order &order)
             const QString to = order.nodeOf(target);
             if (to.isEmpty() || to == from || order.rank(to) < order.rank(from))
                 continue;
-            const QString pair = from + QLatin1String(" -> ") + to;
-            if (order.pending.contains(pair)) {
-                used.insert(pair);
-                continue;
-            }
             found.append({ Finding::Upward, path, number, from, to });
         }
-    }
-    QStringList stale(order.pending.begin(), order.pending.end());
-    std::sort(stale.begin(), stale.end());
-    for (const QString &pair : stale) {
-        if (used.contains(pair))
-            continue;
-        const QStringList ends = pair.split(QStringLiteral(" -> "));
-        found.append({ Finding::StalePending, QString(), 0, ends.value(0), ends.value(1) });
     }
     return found;
 }

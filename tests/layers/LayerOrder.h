@@ -5,7 +5,6 @@
 
 #include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -14,7 +13,6 @@ namespace layers {
 struct Order
 {
     QStringList nodes; // lowest first
-    QSet<QString> pending; // "from -> to" pairs still allowed to point up
 
     int rank(const QString &node) const { return int(nodes.indexOf(node)); }
     // The longest node the path (relative to src/) begins with; empty when
@@ -23,24 +21,23 @@ struct Order
 };
 
 // Reads the order file; false with the reason when it cannot be read or is
-// not well formed (a node named twice, a pending pair of unknown nodes or
-// one that points down).
+// not well formed (a node named twice, or a line that is no folder path).
 bool readOrder(const QString &fileName, Order *order, QString *error);
 
 struct Finding
 {
-    enum Kind { Upward, UnknownNode, StalePending };
+    enum Kind { Upward, UnknownNode };
     Kind kind = Upward;
     QString file; // relative to src/
     int line = 0;
-    QString from; // the including node (or the pending pair's)
+    QString from; // the including node
     QString to; // the included node
     QString text() const;
 };
 
 // Every C++ source and header below the root: each quoted include of a file
-// that exists below the root is checked against the order. Includes of a
-// pending pair are allowed; a pending pair that no include uses is stale.
+// that exists below the root is checked against the order; no include may
+// point up.
 QList<Finding> check(const QString &srcRoot, const Order &order);
 
 } // namespace layers

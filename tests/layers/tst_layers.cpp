@@ -44,23 +44,25 @@ private slots:
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 
-    // A small tree of three nodes: what points up, what no node holds and a
-    // pending pair that nothing uses are each named; what points down, what
-    // a pending pair allows and includes of files outside the tree pass.
+    // A small tree of three nodes: what points up and what no node holds
+    // are each named with their file (and line and nodes); what points down
+    // and includes of files outside the tree pass. An order file that is not
+    // well formed is refused with the line.
     void aFixtureTreeShowsEachFinding()
     {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString root = dir.path();
-        QVERIFY(writeFile(root + "/layers.txt",
-            "# lowest first\nbase\nbase/gui\ntop\n\n[pending]\ntop/x -> top\nbase -> top\nbase/gui -> top\n"));
         layers::Order order;
         QString error;
+        QVERIFY(writeFile(root + "/layers.txt", "# lowest first\nbase\nbase/gui\nbase\ntop\n"));
         QVERIFY(!layers::readOrder(root + "/layers.txt", &order, &error));
-        QVERIFY2(error.contains("top/x -> top"), qPrintable(error));
+        QVERIFY2(error.contains("line 4: base is named twice"), qPrintable(error));
+        QVERIFY(writeFile(root + "/layers.txt", "# lowest first\nbase\nbase/gui\n\n[later]\nbase -> top\n"));
+        QVERIFY(!layers::readOrder(root + "/layers.txt", &order, &error));
+        QVERIFY2(error.contains("line 5"), qPrintable(error));
 
-        QVERIFY(writeFile(
-            root + "/layers.txt", "# lowest first\nbase\nbase/gui\ntop\n\n[pending]\nbase -> top\nbase/gui -> top\n"));
+        QVERIFY(writeFile(root + "/layers.txt", "# lowest first\nbase\nbase/gui\ntop\n"));
         QVERIFY2(layers::readOrder(root + "/layers.txt", &order, &error), qPrintable(error));
         QCOMPARE(order.nodeOf("base/gui/Form.h"), QStringLiteral("base/gui"));
         QCOMPARE(order.nodeOf("base/Model.h"), QStringLiteral("base"));
@@ -75,24 +77,11 @@ private slots:
             writeFile(root + "/top/Main.h", "#pragma once\n#include \"base/gui/Form.h\"\n#include \"gone/Old.h\"\n"));
         QVERIFY(writeFile(root + "/stray/Loose.h", "#pragma once\n"));
 
-        QStringList found = texts(layers::check(root, order));
-        QCOMPARE(found,
-            QStringList({
-                "stray/Loose.h: its folder is no node of the order",
-            }));
-
-        // Without the pending pairs the two upward includes are named with
-        // their file, line and nodes; with one pair more than is used, that
-        // pair is named stale.
-        order.pending.clear();
-        order.pending.insert("base -> base/gui");
-        found = texts(layers::check(root, order));
-        QCOMPARE(found,
+        QCOMPARE(texts(layers::check(root, order)),
             QStringList({
                 "base/Model.cpp:2: base includes top, which is above it",
                 "base/gui/Form.cpp:3: base/gui includes top, which is above it",
                 "stray/Loose.h: its folder is no node of the order",
-                "pending base -> base/gui: no include points that way any more; remove it",
             }));
     }
 };

@@ -13,6 +13,9 @@
 #include <QPixmapCache>
 #include <QSignalSpy>
 #include <QTextStream>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -114,6 +117,52 @@ private slots:
         deliver(study, 2, QStringLiteral("vessaro/watermark"), 200, marks);
         QVERIFY(study.getWatermark());
         QCOMPARE(study.getWatermark()->getText(), QStringLiteral("TEXT"));
+    }
+
+    // The study takes its connection's clock difference and ends a wait
+    // when the connection is lost; once the connection object is gone it
+    // answers as a study without one, sending and cancelling nothing.
+    void connectionHeldAndOutlived()
+    {
+        auto db = std::make_unique<DB>();
+        db->userName = QStringLiteral("monitor");
+        db->signedIn = true;
+        db->timeDiff = -75;
+        Study study(db.get());
+        QCOMPARE(study.getDB(), db.get());
+        QCOMPARE(study.dateTime.getTimeDiff(), -75);
+        QCOMPARE(study.getUserName(), QStringLiteral("monitor"));
+        QTimer::singleShot(0, db.get(), [&] { emit db->disconnected(); });
+        // A wait that nothing else ends would read as loaded.
+        QTimer::singleShot(5000, &study, [&] { study.slotQuit(200); });
+        QVERIFY(!study.exec());
+
+        study.setNumberName(254, QStringLiteral("Demo"));
+        study.reqList->append({ 7, 8 });
+        db.reset();
+        QCOMPARE(study.getDB(), nullptr);
+        QCOMPARE(study.getUserName(), QString());
+        VXdateTime::setClockForTests(QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7)));
+        QVERIFY(study.getQueryTimestamp().startsWith(QLatin1String("??? ")));
+        VXdateTime::setClockForTests(QDateTime());
+        // A failure with requests outstanding cancels them without the
+        // connection.
+        QSignalSpy failedWith(&study, qOverload<int, QString>(&Study::StudyLoadFailed));
+        deliver(study, 7, QString(), 600, QByteArray(), QStringLiteral("Host not found"));
+        QCOMPARE(failedWith.size(), 1);
+        QVERIFY(study.reqList->isEmpty());
+        QVERIFY(!study.Load());
+        study.LoadSetup(false, true);
+        study.LoadSetupForStudy(254);
+        study.LoadMissingMap();
+        study.LoadCRFTypeMap();
+        study.LoadCRFBKGDMap();
+        QVERIFY(study.reqList->isEmpty());
+        QCOMPARE(study.getImageData(QStringLiteral("2601/0001001")), nullptr);
+        QVERIFY(study.imageRequests.isEmpty());
+        study.setNumberName(254, QStringLiteral("Demo"));
+        QVERIFY(study.getUserPerm());
+        QCOMPARE(study.getUserPerm()->getLoginName(), QString());
     }
 
     // A reply that grants nothing ends the load and opens nothing.

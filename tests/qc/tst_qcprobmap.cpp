@@ -1,6 +1,6 @@
 #include "OstTest.h"
 
-#include "qc/QcProbMap.h"
+#include "qc/codes/QcProbMap.h"
 
 #include <QFile>
 #include <QTemporaryDir>

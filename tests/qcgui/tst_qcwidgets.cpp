@@ -3,7 +3,7 @@
 #include "../qc/QcFixture.h"
 
 #include "qc/ProbDataList.h"
-#include "qc/QcProbMap.h"
+#include "qc/codes/QcProbMap.h"
 #include "qc/gui/ProbHeaderView.h"
 #include "qc/gui/QcProbBox.h"
 #include "qc/gui/QcProbView.h"

@@ -1,6 +1,6 @@
 #include "qc/gui/QcProbBox.h"
 
-#include "qc/QcProbMap.h"
+#include "qc/codes/QcProbMap.h"
 
 #include <QEvent>
 #include <QListWidget>

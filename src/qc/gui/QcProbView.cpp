@@ -2,7 +2,7 @@
 
 #include "model/Study.h"
 #include "qc/ProbDataList.h"
-#include "qc/QcProbMap.h"
+#include "qc/codes/QcProbMap.h"
 #include "qc/gui/ProbHeaderView.h"
 
 #include <QKeyEvent>
