@@ -237,15 +237,17 @@ private slots:
         p->updateCrfRects(QImage(), &changed);
         QVERIFY(!changed);
 
-        f->setCrfRect(QRect(105, 95, 41, 21));
+        // The box found runs from one column left and one row above the
+        // printed border, (99, 99); a rectangle within 5 of it is kept.
+        f->setCrfRect(QRect(104, 94, 41, 21));
         p->updateCrfRects(page, &changed);
         QVERIFY(!changed);
-        QCOMPARE(f->getCrfRect(), QRect(105, 95, 41, 21));
+        QCOMPARE(f->getCrfRect(), QRect(104, 94, 41, 21));
 
-        f->setCrfRect(QRect(106, 100, 41, 21));
+        f->setCrfRect(QRect(105, 99, 41, 21));
         p->updateCrfRects(page, &changed);
         QVERIFY(changed);
-        QCOMPARE(f->getCrfRect(), QRect(QPoint(100, 100), QPoint(140, 120)));
+        QCOMPARE(f->getCrfRect(), QRect(QPoint(99, 99), QPoint(140, 120)));
     }
 };
 

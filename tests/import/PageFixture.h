@@ -1,0 +1,155 @@
+#pragma once
+
+// Pages painted for the page image tests, the benchmark and the fuzz seeds:
+// run lists from the published Code 39 patterns and from V3 bar rows, strips
+// painted from run lists, and a registration page with its bar and symbol.
+
+#include <QByteArray>
+#include <QImage>
+#include <QPainter>
+
+#include <vector>
+
+namespace pagefixture {
+
+// The published Code 39 patterns of the characters the tests use: 9
+// elements, bar first, w wide and n narrow.
+inline const char *code39Pattern(char c)
+{
+    switch (c) {
+    case '*':
+        return "nwnnwnwnn";
+    case '0':
+        return "nnnwwnwnn";
+    case '1':
+        return "wnnwnnnnw";
+    case '2':
+        return "nnwwnnnnw";
+    case '3':
+        return "wnwwnnnnn";
+    case '4':
+        return "nnnwwnnnw";
+    case '7':
+        return "nnnwnnwnw";
+    case ' ':
+        return "nwwnnnwnn";
+    case '%':
+        return "nnnwnwnwn";
+    case 'A':
+        return "wnnnnwnnw";
+    case 'B':
+        return "nnwnnwnnw";
+    case 'G':
+        return "nnnnnwwnw";
+    case 'I':
+        return "nnwnnwwnn";
+    case 'N':
+        return "nnnnwnnww";
+    case 'O':
+        return "wnnnwnnwn";
+    case 'R':
+        return "wnnnnnwwn";
+    default:
+        return nullptr;
+    }
+}
+
+// The check character of a Code 39 text of the characters above.
+inline char code39Check(const QByteArray &text)
+{
+    static const char chars[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%";
+    int sum = 0;
+    for (char c : text)
+        sum += int(QByteArray(chars).indexOf(c));
+    return chars[sum % 43];
+}
+
+inline void appendRun(std::vector<int> &runs, int width, bool dark)
+{
+    runs.push_back(dark ? width : -width);
+}
+
+// The run list of a Code 39 symbol: quiet zone, "*", the characters (with
+// their gaps), "*", quiet zone. A character without a pattern is written as
+// a pattern that no character has.
+inline std::vector<int> code39Runs(const QByteArray &chars, int narrow = 2, int wide = 6, int quiet = 20)
+{
+    std::vector<int> runs;
+    appendRun(runs, quiet, false);
+    const QByteArray all = '*' + chars + '*';
+    for (int i = 0; i < all.size(); ++i) {
+        const char *pattern = code39Pattern(all.at(i));
+        if (!pattern)
+            pattern = "wwwwwwwww";
+        for (int e = 0; e < 9; ++e)
+            appendRun(runs, pattern[e] == 'w' ? wide : narrow, e % 2 == 0);
+        appendRun(runs, i + 1 < all.size() ? narrow : quiet, false);
+    }
+    return runs;
+}
+
+// The run list of a row of bars at a constant pitch of 12: a wide bar is 6
+// pixels, a narrow one 3. lead and trail are the quiet zones.
+inline std::vector<int> barRuns(int bars, const std::vector<int> &wideBars, int lead, int trail)
+{
+    std::vector<int> runs;
+    if (lead > 0)
+        appendRun(runs, lead, false);
+    for (int q = 0; q < bars; ++q) {
+        bool isWide = false;
+        for (int w : wideBars)
+            isWide = isWide || w == q;
+        appendRun(runs, isWide ? 6 : 3, true);
+        appendRun(runs, q + 1 < bars ? (isWide ? 6 : 9) : trail, false);
+    }
+    return runs;
+}
+
+// The wide bars of a V3 row for its keys: key1 in 8 bars, key2 and key3 in 9.
+inline std::vector<int> v3WideBars(int key1, int key2, int key3 = -1)
+{
+    std::vector<int> wide;
+    for (int b = 0; b < 8; ++b)
+        if (key1 & (0x80 >> b))
+            wide.push_back(b);
+    for (int b = 0; b < 9; ++b)
+        if (key2 & (0x100 >> b))
+            wide.push_back(8 + b);
+    if (key3 >= 0)
+        for (int b = 0; b < 9; ++b)
+            if (key3 & (0x100 >> b))
+                wide.push_back(17 + b);
+    return wide;
+}
+
+// Paints the dark runs of a run list from column x0 on rows top .. top + height - 1.
+inline void paintRuns(QImage &page, int x0, int top, int height, const std::vector<int> &runs, int scale = 1)
+{
+    QPainter painter(&page);
+    int x = x0;
+    for (int r : runs) {
+        const int w = (r < 0 ? -r : r) * scale;
+        if (r > 0)
+            painter.fillRect(x, top, w, height, Qt::black);
+        x += w;
+    }
+}
+
+// A white page with the registration bar (5 rows from barTop, columns
+// barLeft .. barLeft + barLength - 1) and under it a V3 symbol of study 22
+// and plate 5 starting at column 100.
+inline QImage registrationPage(
+    int W, int H, int barTop = 40, int barLeft = 60, int barLength = 740, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage page(W, H, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.fillRect(barLeft, barTop, barLength, 5, Qt::black);
+    }
+    const int scale = W >= 1728 ? 2 : 1;
+    paintRuns(page, 100 * scale, barTop + 10 * scale, 30 * scale, barRuns(17, v3WideBars(22, 5), 0, 0), scale);
+    return format == QImage::Format_RGB32 ? page : page.convertToFormat(format);
+}
+
+} // namespace pagefixture
