@@ -38,6 +38,35 @@ int VXColorMap::insert(int depth, int red, int green, int blue)
     return added;
 }
 
+// The same colour inserted again, times over: it passes through the nodes of
+// its first insertion and ends in its leaf, which is already a colour, so no
+// count of colours changes and no merge can follow.
+void VXColorMap::insertAgain(int times, int red, int green, int blue)
+{
+    VXColorMap *path[9];
+    int length = 0;
+    VXColorMap *node = this;
+    for (int depth = 0; node; ++depth) {
+        path[length++] = node;
+        if (depth >= 8 || node->pixelCount != 0)
+            break;
+        node = node->children[slotOf(depth, red, green, blue)].get();
+    }
+    if (!node) {
+        // Not reached after the colour's own insertion; inserting one by one
+        // is always right.
+        for (int i = 0; i < times; ++i)
+            insert(0, red, green, blue);
+        return;
+    }
+    for (int i = 0; i < length; ++i)
+        path[i]->passCount += times;
+    node->redSum += qint64(red) * times;
+    node->greenSum += qint64(green) * times;
+    node->blueSum += qint64(blue) * times;
+    node->pixelCount += times;
+}
+
 int VXColorMap::reduce()
 {
     // Walk down to the node to merge, choosing at each level the deepest
@@ -102,10 +131,10 @@ int VXColorMap::assign(QImage &image, int firstIndex)
         if (index >= 0 && index < 256) {
             if (index >= image.colorCount())
                 image.setColorCount(index + 1);
-            const unsigned count = unsigned(pixelCount);
+            const quint64 count = quint64(pixelCount);
             image.setColor(index,
-                qRgba(int(unsigned(redSum) / count), int(unsigned(greenSum) / count), int(unsigned(blueSum) / count),
-                    255));
+                qRgba(
+                    int(quint64(redSum) / count), int(quint64(greenSum) / count), int(quint64(blueSum) / count), 255));
         }
         return next;
     }
@@ -152,13 +181,21 @@ QImage VXColorMap::convertImage(QImage image, int maxColors)
         return reinterpret_cast<const QRgb *>(line)[x];
     };
 
+    // A run of one colour along a row is inserted once and then counted
+    // for its other pixels, which is what inserting them one by one does.
     for (int y = 0; y < H; ++y) {
         const uchar *line = image.constScanLine(y);
-        for (int x = 0; x < W; ++x) {
-            const QRgb c = pixelAt(line, x);
+        for (int x = 0; x < W;) {
+            const QRgb c = pixelAt(line, x) & 0x00FFFFFFu;
+            int end = x + 1;
+            while (end < W && (pixelAt(line, end) & 0x00FFFFFFu) == c)
+                ++end;
             insert(0, qRed(c), qGreen(c), qBlue(c));
             while (leafCount > maxColors)
                 reduce();
+            if (end - x > 1)
+                insertAgain(end - x - 1, qRed(c), qGreen(c), qBlue(c));
+            x = end;
         }
     }
     result.setColorCount(0);

@@ -130,13 +130,17 @@ public:
     // An 8-bit indexed copy of the image with at most maxColors colours.
     QImage convertImage(QImage image, int maxColors);
 
-    int redSum = 0;
-    int greenSum = 0;
-    int blueSum = 0;
+    // The colour sums are 64-bit so that pages of any size keep their means.
+    qint64 redSum = 0;
+    qint64 greenSum = 0;
+    qint64 blueSum = 0;
     int pixelCount = 0;
     int passCount = 0;
     int levels = 0;
     int leafCount = 0;
     int index = 0;
     std::unique_ptr<VXColorMap> children[8];
+
+private:
+    void insertAgain(int times, int red, int green, int blue);
 };
