@@ -3,6 +3,8 @@
 #include "PageFixture.h"
 #include "import/VXImage.h"
 
+#include <algorithm>
+
 using namespace pagefixture;
 
 namespace {
@@ -172,11 +174,22 @@ private slots:
 
     void stripOfANarrowPage()
     {
-        // Narrower than 250 pixels: no smoothing for the V3 attempt, so bars
-        // of 3 pixels still read; narrower than 50 there is no strip at all.
-        VXImage narrow = stripPage(barRuns(17, { 3, 5, 6, 14, 16 }, 5, 20), 240);
+        // Bars of 1 and 4 pixels at a pitch of 9: a page narrower than 250
+        // pixels reads them unsmoothed; on a page of 500 the window of 3
+        // votes the narrow bars away and nothing is read.
+        std::vector<int> fine { -5 };
+        const std::vector<int> wide { 3, 5, 6, 14, 16 };
+        for (int q = 0; q < 17; ++q) {
+            const bool isWide = std::find(wide.begin(), wide.end(), q) != wide.end();
+            fine.push_back(isWide ? 4 : 1);
+            fine.push_back(q < 16 ? (isWide ? -5 : -8) : -30);
+        }
+        VXImage narrow = stripPage(fine, 240);
         QCOMPARE(narrow.read_barcode(51, 0, 813, 0), QByteArray("22 5"));
         QCOMPARE(narrow.barcodeText, QByteArray("22 5"));
+        VXImage wider = stripPage(fine, 500);
+        QCOMPARE(wider.read_barcode(51, 0, 813, 0), QByteArray());
+        QVERIFY(wider.barcodeText.isEmpty());
         VXImage tiny = stripPage({ 3, -3, 3, -3, 3, -3, 3, -3, 3, -3, 3, -3, 3, -3, 3, -3 }, 48);
         const std::vector<int> profile = tiny.getColumnData(0, 0, 40, 0);
         QCOMPARE(profile, std::vector<int>(48, 0));
@@ -273,6 +286,18 @@ private slots:
         QCOMPARE(QList<int>({ study, plate, visit }), QList<int>({ 0, 0, 0 }));
         QVERIFY(hasVisit);
         QCOMPARE(QImage(page), down);
+
+        // A text of no known form under the bar: not understood, the page
+        // registered all the same, also after the turned copy failed.
+        QImage unknown(864, 1100, QImage::Format_RGB32);
+        unknown.fill(Qt::white);
+        QPainter(&unknown).fillRect(60, 40, 740, 5, Qt::black);
+        paintRuns(unknown, 100, 50, 30, code39Runs("AA"));
+        VXImage unread(unknown);
+        QVERIFY(!unread.alignReadBarcode(true, study, plate, visit, hasVisit));
+        QCOMPARE(QList<int>({ study, plate, visit }), QList<int>({ 0, 0, 0 }));
+        QCOMPARE(unread.size(), QSize(864, 1060));
+        QCOMPARE(qGray(unread.pixel(51, 0)), 0);
 
         VXImage blank(QImage(300, 400, QImage::Format_RGB32));
         blank.fill(Qt::white);
