@@ -81,8 +81,7 @@ void VXImage::replacePixels(const QImage &image)
 
 bool VXImage::BITMAP_GET_PIXEL(int x, int y, int threshold) const
 {
-    const PageReader page(*this);
-    return page.inside(x, y) && page.grey(x, y) < threshold;
+    return valid(x, y) && PageReader::sumOf(pixel(x, y)) / 32 < threshold;
 }
 
 QRect VXImage::getVASLine(QRect *rect) const
