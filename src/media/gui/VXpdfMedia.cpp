@@ -148,8 +148,8 @@ bool VXpdfMedia::loadPdfFile(const QString &name, const QString &file)
     if (failedToStart)
         errorMesg = tr("Error: unable to start program VXgs. Check if it is installed correctly.");
 
-    if (!aborted) {
-        timer.stop();
+    timer.stop();
+    if (!aborted && !failedToStart) {
         QByteArray output = process.readAll();
         const int nul = output.indexOf('\0');
         if (nul >= 0)
