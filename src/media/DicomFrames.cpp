@@ -63,6 +63,24 @@ const std::vector<TagEntry> &tagTable()
     return table;
 }
 
+// The most samples (frames x rows x columns x samples per pixel) an object
+// may hold: over a thousand frames of 512 x 512.
+const double maxSamples = double(1 << 28);
+
+double claimedSamples(DcmItem *dataset)
+{
+    Uint16 rows = 0;
+    Uint16 columns = 0;
+    Uint16 samples = 1;
+    long frames = 1;
+    dataset->findAndGetUint16(DCM_Rows, rows);
+    dataset->findAndGetUint16(DCM_Columns, columns);
+    dataset->findAndGetUint16(DCM_SamplesPerPixel, samples);
+    if (dataset->findAndGetLongInt(DCM_NumberOfFrames, frames).bad() || frames < 1)
+        frames = 1;
+    return double(rows) * double(columns) * double(frames) * double(std::max<Uint16>(samples, 1));
+}
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("VXdcmMedia", text);
@@ -128,6 +146,11 @@ bool DicomFrames::load(const QString &file)
     jp2Frames = QString::fromLatin1(DcmXfer(xfer).getXferName()).startsWith(QLatin1String("JPEG 2000"));
 
     if (!jp2Frames) {
+        // DCMTK sets aside memory for every frame the attributes claim before
+        // it looks at the pixel data: a few bytes must not claim gigabytes.
+        if (claimedSamples(dataset) > maxSamples)
+            return fail(
+                tr("Error open Dicom image: %1").arg(QString::fromLatin1(DicomImage::getString(EIS_MemoryFailure))));
         dicomImage = new DicomImage(fileFormat, xfer, CIF_AcrNemaCompatibility, 0, 0);
         if (dicomImage->getStatus() != EIS_Normal)
             return fail(tr("Error open Dicom image: %1")

@@ -237,6 +237,11 @@ private slots:
         DicomSpec noPixels;
         noPixels.pixelData = false;
         QTest::newRow("no pixel data") << dicomBytes(noPixels) << "Error open Dicom image: ";
+        // A few bytes that claim 60000 x 60000 pixels are refused before
+        // anything is set aside for them.
+        DicomSpec huge;
+        huge.extra = { { DCM_Rows, QStringLiteral("60000") }, { DCM_Columns, QStringLiteral("60000") } };
+        QTest::newRow("claims gigabytes") << dicomBytes(huge) << "Error open Dicom image: Out of memory";
         DicomSpec offsetOnly;
         offsetOnly.coding = DicomSpec::Jpeg2000OffsetTableOnly;
         QTest::newRow("jpeg 2000 offset table only")

@@ -7,6 +7,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 
+#include <algorithm>
+
 VXdcmMedia::VXdcmMedia(bool show, QObject *parent)
     : QObject(parent)
     , pixmapCache(1000)
@@ -167,7 +169,7 @@ bool VXdcmMedia::getData(QByteArray &data)
 void VXdcmMedia::stepProgress()
 {
     if (progress)
-        progress->setValue(++progressValue < progressMax ? progressValue : progressMax - 1);
+        progress->setValue(std::min(++progressValue, progressMax));
 }
 
 void VXdcmMedia::clearDcmObject()

@@ -53,10 +53,9 @@ VXpdfMedia::VXpdfMedia(bool show, QObject *parent)
         progress->setModal(true);
         progress->setLabel(label);
         progress->setMinimumSize(380, 160);
-        progress->setAutoReset(false);
-        progress->setAutoClose(false);
-        // Made ready, shown only when a load starts.
-        progress->hide();
+        // Made ready, shown only when a load starts: without the reset the
+        // dialog would show itself after its minimum duration.
+        progress->reset();
     }
 }
 
