@@ -214,6 +214,19 @@ private slots:
         QCOMPARE(QDir(missing.tmpDir).entryList(QDir::Files), QStringList());
     }
 
+    // The renderer beside the program comes first: the installation's is
+    // then not looked at.
+    void rendererBesideTheProgramWins()
+    {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/VXgs");
+        QVERIFY(!QFile::exists(beside));
+        QVERIFY(QFile::link(home.filePath(QStringLiteral("fake/bin/VXgs")), beside));
+        useRenderer("real");
+        VXpdfMedia media(false);
+        QFile::remove(beside);
+        QCOMPARE(media.gsProgram, beside);
+    }
+
     // Page 1000 follows page 999, not page 100.
     void thousandAndOnePagesInOrder()
     {
