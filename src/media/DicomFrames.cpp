@@ -81,6 +81,9 @@ double claimedSamples(DcmItem *dataset)
     return double(rows) * double(columns) * double(frames) * double(std::max<Uint16>(samples, 1));
 }
 
+// Loads that hold the decoders now.
+int codecUsers = 0;
+
 QString tr(const char *text)
 {
     return QCoreApplication::translate("VXdcmMedia", text);
@@ -123,9 +126,13 @@ bool DicomFrames::load(const QString &file)
 {
     release();
     OFLog::configure(OFLogger::ERROR_LOG_LEVEL);
-    // No new instance UIDs; the decompressed RLE bytes in reversed order.
-    DcmRLEDecoderRegistration::registerCodecs(OFFalse, OFTrue);
-    DJDecoderRegistration::registerCodecs(EDC_photometricInterpretation, EUC_default, EPC_default, OFFalse);
+    // The decoders are process-wide: a load that starts while another one
+    // waits in its progress dialog must not take them from under it.
+    if (codecUsers++ == 0) {
+        // No new instance UIDs; the decompressed RLE bytes in reversed order.
+        DcmRLEDecoderRegistration::registerCodecs(OFFalse, OFTrue);
+        DJDecoderRegistration::registerCodecs(EDC_photometricInterpretation, EUC_default, EPC_default, OFFalse);
+    }
     codecsRegistered = true;
 
     jp2Frames = false;
@@ -291,8 +298,10 @@ void DicomFrames::release()
     delete fileFormat;
     fileFormat = nullptr;
     if (codecsRegistered) {
-        DJDecoderRegistration::cleanup();
-        DcmRLEDecoderRegistration::cleanup();
         codecsRegistered = false;
+        if (--codecUsers == 0) {
+            DJDecoderRegistration::cleanup();
+            DcmRLEDecoderRegistration::cleanup();
+        }
     }
 }

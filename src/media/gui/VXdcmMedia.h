@@ -6,10 +6,10 @@
 #include <QCache>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QSize>
 #include <QStringList>
-
-class QProgressDialog;
 
 // One DICOM document as the media viewers use it: it is read once with
 // DCMTK, every frame is written to a JPEG file in the source's own folder,
@@ -40,7 +40,8 @@ public:
 
     int progressValue = 0;
     int progressMax = 100;
-    QProgressDialog *progress = nullptr;
+    // Guarded: the dialog's parent window may go first.
+    QPointer<QProgressDialog> progress;
     bool jp2Frames = false;
     int frames = 0;
     int width = 0;

@@ -6,10 +6,10 @@
 #include <QImage>
 #include <QObject>
 #include <QPixmap>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QSize>
 #include <QStringList>
-
-class QProgressDialog;
 
 // One PDF document as a series of page images: the page renderer VXgs turns
 // every page into a PNG file in the source's own folder, once, and the
@@ -45,7 +45,8 @@ public:
 
     int progressValue = 0;
     int progressMax = 100;
-    QProgressDialog *progress = nullptr;
+    // Guarded: the dialog's parent window may go first.
+    QPointer<QProgressDialog> progress;
     QImage *firstPage = nullptr;
     QString errorMesg;
     QString gsProgram;
