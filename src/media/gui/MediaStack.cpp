@@ -12,6 +12,8 @@ MediaStack::MediaStack(MediaManager *m, QWidget *parent)
     : QWidget(parent)
     , manager(m)
 {
+    if (manager)
+        manager->addMediaStack(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     crf = new CrfView(this);

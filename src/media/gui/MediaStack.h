@@ -26,6 +26,8 @@ public:
     void viewMedia(Record *record, QList<QRect> *blinded);
     void viewMedia(const QString &image, QList<QRect> *blinded);
     void stopPlayer() { }
+    // Lets go of the documents shown; the viewers that hold them come later.
+    void deleteMedia() { }
 
     // What the pages asked to show, latest last: a name (empty for a
     // record) and the blinded rectangles given with it (null for none).
