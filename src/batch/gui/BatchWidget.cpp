@@ -360,8 +360,8 @@ bool BatchWidget::isChanged()
             || getEditChecks() != c->edits.join(QLatin1Char(',')) || checkedStatuses() != c->statuses)
             return true;
     } else if (!getSort().isEmpty() || !getPatients().isEmpty() || !getVisits().isEmpty() || !getPlates().isEmpty()
-        || !getCreates().isEmpty() || !getModifies().isEmpty() || !getLevels().isEmpty()
-        || !getEditChecks().isEmpty() || !idrfFile->text().trimmed().isEmpty() || !checkedStatuses().isEmpty()) {
+        || !getCreates().isEmpty() || !getModifies().isEmpty() || !getLevels().isEmpty() || !getEditChecks().isEmpty()
+        || !idrfFile->text().trimmed().isEmpty() || !checkedStatuses().isEmpty()) {
         return true;
     }
 
@@ -380,8 +380,7 @@ bool BatchWidget::isChanged()
             || odrf->share != odrfShareCk->isChecked() || odrf->createMode != odrfCreateCk->isChecked())
             return true;
     } else if (!odrfFile->text().trimmed().isEmpty() || odrfDataCk->isChecked() || odrfMsgCk->isChecked()
-        || odrfQcCk->isChecked() || odrfAllCk->isChecked() || odrfShareCk->isChecked()
-        || odrfCreateCk->isChecked()) {
+        || odrfQcCk->isChecked() || odrfAllCk->isChecked() || odrfShareCk->isChecked() || odrfCreateCk->isChecked()) {
         return true;
     }
 
@@ -591,9 +590,9 @@ bool BatchWidget::verifyBatch(QString &errors, QString &summary, bool &applies)
                     if (keyLineRead && keyLine.count(QLatin1Char('|')) >= 2) {
                         criteriaGiven = true;
                         QString description = kept.join(QLatin1Char('\n'));
-                        description = description.isEmpty()
-                            ? tr("(none)")
-                            : QStringLiteral("\n     ") + description.replace(QLatin1Char('\n'), QStringLiteral("\n     "));
+                        description = description.isEmpty() ? tr("(none)")
+                                                            : QStringLiteral("\n     ")
+                                + description.replace(QLatin1Char('\n'), QStringLiteral("\n     "));
                         summary += tr("   IDRF=%1 (my computer)").arg(resolved) + QLatin1Char('\n');
                         summary += tr("    DRF description: ") + description + QLatin1Char('\n');
                     } else {
@@ -663,12 +662,11 @@ QString BatchWidget::getSort() const
 
 void BatchWidget::slotClear()
 {
-    for (QLineEdit *edit :
-        { batchTitle, batchDesc, logFile, odrfFile, sortVal, idrfFile, lvlVal, pidVal, vstVal, pltVal, crtVal, mdfVal,
-            editVal })
+    for (QLineEdit *edit : { batchTitle, batchDesc, logFile, odrfFile, sortVal, idrfFile, lvlVal, pidVal, vstVal,
+             pltVal, crtVal, mdfVal, editVal })
         edit->clear();
-    for (QCheckBox *box : { appDataCk, appQcCk, appMsgCk, logDataCk, logQcCk, logMsgCk, odrfDataCk, odrfQcCk,
-             odrfMsgCk, logShareCk, logHistCk, odrfShareCk, idrfCk, finalCk, incompCk, pendCk })
+    for (QCheckBox *box : { appDataCk, appQcCk, appMsgCk, logDataCk, logQcCk, logMsgCk, odrfDataCk, odrfQcCk, odrfMsgCk,
+             logShareCk, logHistCk, odrfShareCk, idrfCk, finalCk, incompCk, pendCk })
         box->setChecked(false);
     for (QRadioButton *radio : { appChangeCk, logChangeCk, odrfChangeCk, logWriteCk, odrfWriteCk })
         radio->setChecked(true);
