@@ -1,0 +1,132 @@
+#include "batch/BatchFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMutex>
+#include <QSet>
+#include <QTemporaryDir>
+
+bool checkFileName(const QString &name, bool server)
+{
+    if (name.isEmpty())
+        return false;
+    static const QString reserved = QStringLiteral("&<>\"*?%|#");
+    for (const QChar c : name) {
+        if (reserved.contains(c))
+            return false;
+    }
+    bool onlySlash = true;
+    bool onlyBackslash = true;
+    for (const QChar c : name) {
+        if (c != QLatin1Char('/'))
+            onlySlash = false;
+        if (c != QLatin1Char('\\'))
+            onlyBackslash = false;
+    }
+    if (onlySlash || onlyBackslash)
+        return false;
+    if (server && name.contains(QLatin1Char('\\')))
+        return false;
+    if (name.contains(QLatin1Char(' ')))
+        return false;
+    if (name.startsWith(QLatin1Char('.')))
+        return false;
+    if (name.contains(QLatin1String("..")) || name.contains(QLatin1String("./")) || name.contains(QLatin1String("/.")))
+        return false;
+    return true;
+}
+
+QString getFile(const QString &name, const QString &prefix, const QString &folder, bool server)
+{
+    if (!checkFileName(name, server))
+        return QString();
+    if (server) {
+        if (!name.startsWith(QLatin1Char('/')))
+            return name;
+        if (!prefix.isEmpty() && name.startsWith(prefix))
+            return name.mid(prefix.size());
+        return QString();
+    }
+    if (name.startsWith(QLatin1Char('/')) || name.startsWith(QLatin1Char('\\')))
+        return name;
+    return QDir(folder).absoluteFilePath(name);
+}
+
+bool isBatchFileWritable(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.exists())
+        return info.isFile() && info.isWritable();
+    // The nearest folder that exists decides: the run makes the rest.
+    QString folder = info.absolutePath();
+    while (!QFileInfo::exists(folder)) {
+        const QString up = QFileInfo(folder).path();
+        if (up == folder)
+            return false;
+        folder = up;
+    }
+    const QFileInfo parent(folder);
+    return parent.isDir() && parent.isWritable();
+}
+
+bool makeFileFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return QDir().mkpath(info.absolutePath());
+}
+
+int checkFile(
+    const QString &name, const QString &prefix, const QString &folder, bool create, bool server, bool mustExist)
+{
+    if (!checkFileName(name, server))
+        return 4;
+    if (server) {
+        if (name.startsWith(QLatin1Char('/')) && (prefix.isEmpty() || !name.startsWith(prefix)))
+            return 3;
+        return 0;
+    }
+    const QString path = getFile(name, prefix, folder, false);
+    if (path.isEmpty())
+        return 4;
+    if (create || mustExist) {
+        const bool exists = QFileInfo::exists(path);
+        if (exists && create)
+            return 2;
+        if (exists && mustExist)
+            return 0;
+        if (!exists && mustExist)
+            return 4;
+    }
+    return isBatchFileWritable(path) ? 0 : 1;
+}
+
+namespace {
+
+struct TempFolder
+{
+    QTemporaryDir dir;
+    QSet<QString> handedOut;
+    QMutex mutex;
+};
+
+TempFolder &tempFolder()
+{
+    // One private folder for the process, removed with it; each action
+    // removes its own copies when it goes.
+    static TempFolder folder;
+    return folder;
+}
+
+} // namespace
+
+QString batchTempPath(const QString &baseName, const QString &extension)
+{
+    TempFolder &t = tempFolder();
+    QMutexLocker lock(&t.mutex);
+    const QString root = t.dir.isValid() ? t.dir.path() : QDir::tempPath();
+    QString name = baseName + extension;
+    for (int n = 2; t.handedOut.contains(name) || QFileInfo::exists(root + QLatin1Char('/') + name); ++n)
+        name = baseName + QLatin1Char('-') + QString::number(n) + extension;
+    t.handedOut.insert(name);
+    return root + QLatin1Char('/') + name;
+}
