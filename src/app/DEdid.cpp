@@ -2,10 +2,10 @@
 
 #include "app/core/AppInfo.h"
 
-#include "app/menus/EdcMenu.h"
+#include "app/TabForm.h"
 #include "app/core/Restart.h"
 #include "app/core/StartOptions.h"
-#include "app/TabForm.h"
+#include "app/menus/EdcMenu.h"
 #include "batch/BatchEC.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/DataForm.h"
@@ -599,9 +599,8 @@ void DEdid::slotStudyReady(Study *s)
         }
         ecWindows->setStudy(s);
         ecWindows->setPageWindows(dataForm, faxForm);
-        ecWindows->setBatchWindow(batchEditForm, [form = QPointer<BatchEditForm>(batchEditForm)] {
-            return form ? form->currentBatchName() : QString();
-        });
+        ecWindows->setBatchWindow(batchEditForm,
+            [form = QPointer<BatchEditForm>(batchEditForm)] { return form ? form->currentBatchName() : QString(); });
         ecWindows->setPage(&ecPage);
         ecPage.setDataPage(dataForm);
         ecPage.setFaxPage(faxForm);
@@ -800,7 +799,7 @@ void DEdid::setStudy(Study *s)
     listForm->setStudy(s, st.preference, edcTask, st.drfPath);
     listForm->setEmailWin(emailForm);
     historyForm->setStudy(s);
-    submitForm->serverName = server;
+    submitForm->destination = server;
     batchEditForm->setStudy(s, edcTask, ecTrigger);
     odmForm->setStudy(s);
     for (DispForm *win : displayWindows())
