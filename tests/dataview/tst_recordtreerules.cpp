@@ -2,8 +2,8 @@
 #include "TreeFixture.h"
 
 #include "app/menus/DataMenu.h"
-#include "dataview/RecordDialogs.h"
 #include "dataview/legend/ColorForm.h"
+#include "dataview/RecordDialogs.h"
 #include "editcheck/EcNeed.h"
 #include "entry/gui/EdcColor.h"
 #include "model/CenterList.h"
