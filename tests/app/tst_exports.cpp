@@ -385,6 +385,17 @@ private slots:
         QCOMPARE(statuses(), QStringList({ "failed: Upload quota exceeded" }));
     }
 
+    void nineBytesAreCheckedAndAServerFailureIsShown()
+    {
+        QVERIFY(server.faultStatus(QStringLiteral("submitpdf"), 500, QStringLiteral("Disk full")));
+        choose({ writeFile(files, QStringLiteral("nine.pdf"), "%PDF-1.4\n"),
+            writeFile(files, QStringLiteral("eight.pdf"), "%PDF-1.4") });
+        w->slotTransmitPDF();
+        QCOMPARE(statuses(), QStringList({ "failed: Disk full", "failed: unable to read file" }));
+        QCOMPARE(sent(), 1);
+        QVERIFY(w->submitForm->fileList.isEmpty());
+    }
+
     void theOnlyFileCannotBeCancelled()
     {
         QVERIFY(server.faultStall(QStringLiteral("submitpdf"), 300));

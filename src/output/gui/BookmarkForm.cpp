@@ -528,7 +528,7 @@ void BookmarkForm::slotEnableCreate()
         ok = !getOutFile().isEmpty()
             && (imgCk->isChecked() || faxCk->isChecked() || rawCk->isChecked() || lostCk->isChecked());
     } else if (listMode) {
-        const bool kindsOpen = rptTaskCk->isChecked() && dataRight;
+        const bool kindsOpen = rptTaskCk->isEnabled() && rptTaskCk->isChecked() && dataRight;
         for (QCheckBox *c : { rawCk, faxCk, lostCk }) {
             if (!kindsOpen)
                 c->setChecked(false);
