@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPalette>
 #include <QSaveFile>
+#include <QScreen>
 
 namespace {
 
@@ -70,18 +71,11 @@ BookmarkForm::BookmarkForm(QWidget *parent, bool listMode, bool packageMode)
     vlLbl->setMinimumWidth(labelWidth);
     plLbl->setMinimumWidth(labelWidth);
 
-    // The height each mode needs: the scrolled groups at their preferred
-    // heights, without those the mode hides.
-    const int h = scrollContents->sizeHint().height() + msgLbl->height() + closeCk->sizeHint().height()
-        + createBtn->sizeHint().height() + 40;
-    int height = h;
     if (listMode) {
-        height = h - 56 - pageBox->sizeHint().height() - pidBox->sizeHint().height() - bmFm->sizeHint().height();
         for (QWidget *w : std::initializer_list<QWidget *> {
                  closeCk, pidBox, bmFm, auditCk, prefixLbl, prefixVal, prefixSpacer, pageBox })
             w->hide();
     } else if (packageMode) {
-        height = h - pageBox->sizeHint().height() + pvFm->sizeHint().height() - rptPageBox->sizeHint().height();
         siteBtn->hide();
         psFm->hide();
         rptPageBox->hide();
@@ -93,12 +87,18 @@ BookmarkForm::BookmarkForm(QWidget *parent, bool listMode, bool packageMode)
         setWindowTitle(AppInfo::clientName() + tr(" - Create Patient Packages"));
         createBtn->setText(tr("Start"));
     } else {
-        height = h - 56 - rptPageBox->sizeHint().height() - pidBox->sizeHint().height() - bmFm->sizeHint().height();
         for (QWidget *w : std::initializer_list<QWidget *> {
                  pvFm, closeCk, pidBox, bmFm, auditCk, prefixLbl, prefixVal, prefixSpacer, rptPageBox })
             w->hide();
     }
-    resize(std::max(sizeHint().width(), scrollContents->sizeHint().width() + 40), std::max(height, minimumHeight()));
+    // Tall enough for the groups the mode shows, so that nothing scrolls
+    // on a screen that has the room.
+    ensurePolished();
+    scrollContents->layout()->activate();
+    const int below = msgLbl->height() + line->sizeHint().height() + createBtn->sizeHint().height()
+        + (packageMode ? closeCk->sizeHint().height() : 0);
+    const int height = scrollContents->sizeHint().height() + below + 8 + 6 + 4 * 2 + 8;
+    resize(std::max(sizeHint().width(), scrollContents->sizeHint().width() + 24), std::max(height, minimumHeight()));
 
     connect(createBtn, &QPushButton::clicked, this, &BookmarkForm::slotCreate);
     connect(cancelBtn, &QPushButton::clicked, this, &BookmarkForm::slotCancel);
@@ -139,6 +139,7 @@ BookmarkForm::BookmarkForm(QWidget *parent, bool listMode, bool packageMode)
         e->installEventFilter(this);
     }
 
+    installEventFilter(this);
     createBtn->setEnabled(false);
     smName->setEnabled(false);
     smBtn->setEnabled(false);
@@ -767,6 +768,19 @@ void BookmarkForm::slotCustomContextMenuRequested(const QPoint &)
 
 bool BookmarkForm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The groups' heights are known once the layouts have run: the first
+    // showing makes the dialog tall enough that nothing scrolls, as far as
+    // the screen allows.
+    if (watched == this && event->type() == QEvent::Show && !sizedToContent) {
+        sizedToContent = true;
+        const int extra = scrollContents->sizeHint().height() - scrollArea->viewport()->height();
+        if (extra > 0) {
+            int h = height() + extra;
+            if (const QScreen *s = screen())
+                h = std::min(h, s->availableGeometry().height() - 40);
+            resize(width(), std::max(h, height()));
+        }
+    }
     if (event->type() == QEvent::FocusIn)
         if (auto *edit = qobject_cast<QLineEdit *>(watched))
             editMenu->attachWidget(edit);

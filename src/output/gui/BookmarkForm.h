@@ -126,5 +126,6 @@ private:
     LookForm *visitLook = nullptr;
     LookForm *plateLook = nullptr;
     bool dataRight = false;
+    bool sizedToContent = false;
     QStringList siteList;
 };

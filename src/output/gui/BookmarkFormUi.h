@@ -271,10 +271,10 @@ public:
         bmRow->addWidget(label_8);
         bmRow->addWidget(bmLbl, 1);
         imgLayout->addWidget(bmFm);
-        line_2 = lineOf(imageBox, "line_2");
-        imgLayout->addWidget(line_2);
         colorCk = make<QCheckBox>(imageBox, "colorCk");
         imgLayout->addWidget(colorCk);
+        line_2 = lineOf(imageBox, "line_2");
+        imgLayout->addWidget(line_2);
         lostCk = make<QCheckBox>(imageBox, "lostCk");
         imgLayout->addWidget(lostCk);
         auto *imgRow = new QHBoxLayout;
