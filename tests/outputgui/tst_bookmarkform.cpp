@@ -248,9 +248,11 @@ private slots:
         QVERIFY(!form->createBtn->isEnabled()); // no folder
         QTemporaryDir folder;
         form->fileName->setText(QDir(folder.path()).dirName());
+        const QString before = QDir::currentPath();
         QDir::setCurrent(QDir::tempPath());
         form->fileName->setText(QDir(folder.path()).dirName() + QStringLiteral(" "));
         QCOMPARE(form->getFolder(), QDir(folder.path()).absolutePath());
+        QDir::setCurrent(before);
         QVERIFY(form->createBtn->isEnabled());
         form->rawCk->setChecked(false);
         QVERIFY(!form->createBtn->isEnabled());
