@@ -800,7 +800,7 @@ void DEdid::setStudy(Study *s)
     listForm->setStudy(s, st.preference, edcTask, st.drfPath);
     listForm->setEmailWin(emailForm);
     historyForm->setStudy(s);
-    submitForm->serverName = server;
+    submitForm->destination = server;
     batchEditForm->setStudy(s, edcTask, ecTrigger);
     odmForm->setStudy(s);
     for (DispForm *win : displayWindows())

@@ -344,7 +344,7 @@ void DEdid::slotOdmExportStart()
 void DEdid::slotSubmitPDF()
 {
     submitForm->slotSelectFile();
-    if (!submitForm->fileList().isEmpty())
+    if (!submitForm->fileList.isEmpty())
         submitForm->exec();
 }
 
@@ -352,7 +352,7 @@ void DEdid::slotTransmitPDF()
 {
     if (!submitForm)
         return;
-    const QStringList files = submitForm->fileList();
+    const QStringList files = submitForm->fileList;
     if (files.isEmpty())
         return;
     longJob = true;

@@ -52,7 +52,7 @@ RecordTree::RecordTree(QWidget *parent)
     batchDlg = new BatchForm(this);
     batchSignDlg = new BatchSign(this);
     visitDlg = new VisitForm(this);
-    bookmarkDlg = new BookmarkForm(this, false, true);
+    bookmarkDlg = new BookmarkForm(this, false, false);
     drfDlg = new DrfForm(this);
     dispDlg = new DispForm(this);
     dispDlg->setModal(true);

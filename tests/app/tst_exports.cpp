@@ -288,6 +288,19 @@ class ServerExportTest : public QObject
         return false;
     }
 
+    // The main window's package dialog, writing the records and primary
+    // images of the chosen patients into folder.
+    BookmarkForm *packageForm(const QString &folder)
+    {
+        auto *form = new BookmarkForm(w.get(), false, true);
+        w->bookmarkForm = form;
+        form->setPdfPerm(true, true, false);
+        form->fileName->setText(folder);
+        form->rawCk->setChecked(true);
+        form->imgCk->setChecked(true);
+        return form;
+    }
+
     // Runs fn on the submit dialog's progress window once it shows.
     void whileSending(std::function<void(VXprogress *)> fn)
     {
@@ -352,7 +365,7 @@ private slots:
             QStringList({ "failed: unable to read file", "failed: invalid PDF file", "transmitted",
                 "failed: unable to read file" }));
         QCOMPARE(sent(), 1);
-        QVERIFY(w->submitForm->fileList().isEmpty());
+        QVERIFY(w->submitForm->fileList.isEmpty());
         QVERIFY(buttonReads(QStringLiteral("&Continue")));
         QVERIFY(!w->longJob);
         // The server keeps the file as sent, under its name.
@@ -370,6 +383,17 @@ private slots:
         choose({ writeFile(files, QStringLiteral("good.pdf"), smallPdf()) });
         w->slotTransmitPDF();
         QCOMPARE(statuses(), QStringList({ "failed: Upload quota exceeded" }));
+    }
+
+    void nineBytesAreCheckedAndAServerFailureIsShown()
+    {
+        QVERIFY(server.faultStatus(QStringLiteral("submitpdf"), 500, QStringLiteral("Disk full")));
+        choose({ writeFile(files, QStringLiteral("nine.pdf"), "%PDF-1.4\n"),
+            writeFile(files, QStringLiteral("eight.pdf"), "%PDF-1.4") });
+        w->slotTransmitPDF();
+        QCOMPARE(statuses(), QStringList({ "failed: Disk full", "failed: unable to read file" }));
+        QCOMPARE(sent(), 1);
+        QVERIFY(w->submitForm->fileList.isEmpty());
     }
 
     void theOnlyFileCannotBeCancelled()
@@ -427,13 +451,10 @@ private slots:
     void packagesOnePdfPerPatientAndALog()
     {
         QTemporaryDir folder;
-        auto *form = new BookmarkForm(w.get(), false, true);
-        w->bookmarkForm = form;
-        form->folder = folder.path();
-        form->prefix = QStringLiteral("P_");
-        form->rawData = true;
-        form->status = QStringLiteral("1,2,3");
-        form->patients = QStringLiteral("1001,1002,2001");
+        BookmarkForm *form = packageForm(folder.path());
+        form->prefixVal->setText(QStringLiteral("P_"));
+        QCOMPARE(form->getStatus(), QStringLiteral("1,2,3"));
+        form->pidVal->setText(QStringLiteral("1001,1002,2001"));
         // Patient 2001's package cannot be written: a folder has its name.
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("P_2001.pdf")));
 
@@ -470,11 +491,8 @@ private slots:
     void cancellingStopsBeforeTheNextPatient()
     {
         QTemporaryDir folder;
-        auto *form = new BookmarkForm(w.get(), false, true);
-        w->bookmarkForm = form;
-        form->folder = folder.path();
-        form->status = QStringLiteral("1,2,3");
-        form->patients = QStringLiteral("1001,1002,2001");
+        BookmarkForm *form = packageForm(folder.path());
+        form->pidVal->setText(QStringLiteral("1001,1002,2001"));
         BookmarkPDF::setCancelAt(2);
         AskForm::setNextAnswer(1);
         MesgForm::setNextAnswer(1);
@@ -514,10 +532,8 @@ private slots:
         if (fault)
             QVERIFY(server.faultStatus(QStringLiteral("taskbyfields"), 500, message));
         QTemporaryDir folder;
-        auto *form = new BookmarkForm(w.get(), false, true);
-        w->bookmarkForm = form;
-        form->folder = folder.path();
-        form->patients = patients;
+        BookmarkForm *form = packageForm(folder.path());
+        form->pidVal->setText(patients);
         AskForm::setNextAnswer(1);
         MesgForm::setNextAnswer(1);
         w->slotStartCreatePackage();
@@ -532,12 +548,11 @@ private slots:
 
     void packageRunNeedsAFolderAndConfirmation()
     {
-        auto *form = new BookmarkForm(w.get(), false, true);
-        w->bookmarkForm = form;
+        BookmarkForm *form = packageForm(QString());
         w->slotStartCreatePackage();
         QCOMPARE(ModalSeam::lastDialog(), QString());
         QTemporaryDir folder;
-        form->folder = folder.path();
+        form->fileName->setText(folder.path());
         AskForm::setNextAnswer(0);
         w->slotStartCreatePackage();
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("OK to start creating packages?")));

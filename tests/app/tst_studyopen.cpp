@@ -126,7 +126,7 @@ private slots:
         QVERIFY(w->dataForm->keyViewEnabled);
         QCOMPARE(w->dataForm->emailWin(), w->emailForm);
         QCOMPARE(w->queryForm->emailWin(), w->emailForm);
-        QCOMPARE(w->emailForm->mailTo(), QStringLiteral("anna@example.org"));
+        QCOMPARE(w->emailForm->mailTo, QStringLiteral("anna@example.org"));
         QVERIFY(w->inputForm->askUserName);
         QCOMPARE(w->preferenceForm->timeOut(), 10);
         QCOMPARE(w->queryForm->dataWin, w->dataForm);
@@ -156,7 +156,7 @@ private slots:
         QVERIFY(w->bookmarkForm);
         QCOMPARE(w->bookmarkForm->getSiteList(), QStringList({ "3 - Oslo (Error Monitor)", "1 - Bergen" }));
         QCOMPARE(w->odmForm->getSiteList(), w->bookmarkForm->getSiteList());
-        QVERIFY(w->bookmarkForm->pdfBookmarks);
+        QVERIFY(w->bookmarkForm->rawCk->isEnabled()); // the data right
     }
 
     void resumeReturnsToTheUncommittedPage()

@@ -358,7 +358,10 @@ private slots:
         QVERIFY(t.workingPlate());
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("a<b>x.pdf"));
-        t.bookmarkForm()->plateOpt = 0;
+        BookmarkForm *form = t.bookmarkForm();
+        QVERIFY(!form->isListMode() && !form->isPackageMode());
+        form->plateChk->setChecked(true);
+        form->faxCk->setChecked(true);
         ModalSeam::setNextAnswer(QStringLiteral("BookmarkForm"), 1);
         DisplayForm::setNextAnswer(1);
         QVERIFY(t.openBookmark(path));
@@ -366,13 +369,14 @@ private slots:
         const QString shown = t.bookmarkResult()->htmlView()->toPlainText();
         QVERIFY(shown.contains(QStringLiteral("a<b>x.pdf")));
         QVERIFY(shown.contains(QStringLiteral("Encryption: No")));
-        QVERIFY(t.bookmarkForm()->enableOpt[0]);
-        // A writer that cannot start shows its error, as text.
+        QVERIFY(form->plateChk->isEnabled());
+        // A file that cannot be written is refused in the dialog, which
+        // says why and emits nothing.
         ModalSeam::setNextAnswer(QStringLiteral("BookmarkForm"), 1);
-        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         QVERIFY(!t.openBookmark(dir.filePath(QStringLiteral("none/<i>y.pdf"))));
-        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
-        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("&lt;i&gt;")));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("BookmarkForm"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Error: No permission on specified file."));
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none/<i>y.pdf"))));
         // Nothing to offer: no dialog, no PDF.
         t.slotAboutToCollapse(patient);
         QVERIFY(!t.openBookmark(QString()));

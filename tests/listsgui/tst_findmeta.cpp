@@ -608,18 +608,21 @@ private slots:
         setWebClient(true);
         EmailForm mail;
         mail.setMailTo(QStringLiteral("ann@example.org"));
+        mail.setPdfName(QStringLiteral("queries"));
         find->setEmailWin(&mail);
+        const QString ownFolder = mail.getPdfFolder();
         ModalSeam::setNextAnswer(QStringLiteral("EmailForm"), 1);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         find->slotPrint();
         setWebClient(false);
         // The shared mail dialog keeps its own folder for other mail.
-        QCOMPARE(QFileInfo(mail.getFullPdfName()).absolutePath(), QDir(QDir::tempPath()).absolutePath());
+        QCOMPARE(QFileInfo(mail.getFullPdfName()).absolutePath(), ownFolder);
         qputenv("VESSARO_DIR", oldDir);
         QFile sent(args);
         QVERIFY(sent.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(sent.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), 2);
+        QStringList lines = QString::fromUtf8(sent.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.takeFirst(), QStringLiteral("-s Ostrella: queries.pdf"));
         QCOMPARE(lines.at(1), QStringLiteral("ann@example.org"));
         QVERIFY(QFileInfo(lines.at(0)).absolutePath() != QDir(QDir::tempPath()).absolutePath());
         QVERIFY(!QFileInfo::exists(lines.at(0)));

@@ -84,14 +84,16 @@ private slots:
         QVERIFY(b.open(0, { line(2, 1100, 1, 1, 1), line(1, 1200, 1, 1, 2) }));
         EmailForm mail;
         mail.setMailTo(QStringLiteral("ann@example.org"));
+        mail.setPdfName(QStringLiteral("ostrella"));
         b.form->setEmailWin(&mail);
         ModalSeam::setNextAnswer(QStringLiteral("EmailForm"), 1);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         acceptPrintOptions();
         b.form->slotEmail();
 
-        const QStringList sent = readLines(args);
-        QCOMPARE(sent.size(), 2);
+        QStringList sent = readLines(args);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent.takeFirst(), QStringLiteral("-s Ostrella: ostrella.pdf"));
         QCOMPARE(sent.at(1), QStringLiteral("ann@example.org"));
         QVERIFY(sent.at(0).endsWith(QLatin1String("/ostrella.pdf")));
         QVERIFY(!QFile::exists(sent.at(0)));

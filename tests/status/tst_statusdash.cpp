@@ -696,8 +696,9 @@ private slots:
         form.slotEmail();
         QVERIFY(!QFile::exists(typed));
 
-        const QStringList sent = readLines(args);
-        QCOMPARE(sent.size(), 2);
+        QStringList sent = readLines(args);
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent.takeFirst(), QStringLiteral("-s Ostrella:"));
         QCOMPARE(sent.at(1), QStringLiteral("ann@example.org"));
         QVERIFY(sent.at(0).endsWith(QLatin1String(".pdf")));
         // Written in a private folder, gone once sent.

@@ -1,117 +1,131 @@
 #pragma once
 
+#include "output/gui/BookmarkFormUi.h"
+
 #include <QDialog>
 #include <QStringList>
 
-// The options of a run of patient packages: which patients or sites, which
-// records and pages, the PDF's maps, texts and password, and what goes
-// into it. The package run reads its choices through the getters.
-class BookmarkForm : public QDialog
+class LookForm;
+class VXeditMenu;
+
+// The options of a bookmarked PDF, chosen in one dialog before it is
+// built: in plain mode the record tree's pages, in list mode the plate
+// listing's pages, in package mode one PDF per patient into a folder. The
+// dialog builds nothing: it checks the options and emits CreateBookmark()
+// or CreatePatientPackage(); its owner reads the options through the
+// getters. The options can be kept in a local configuration file.
+class BookmarkForm : public QDialog, public Ui::BookmarkForm
 {
     Q_OBJECT
 public:
-    BookmarkForm(QWidget *parent, bool batchMode, bool interactive);
+    BookmarkForm(QWidget *parent, bool listMode, bool packageMode);
 
-    void setPdfPerm(bool bookmarks, bool packages, bool atMods);
-    void setSiteList(const QStringList &list) { siteList = list; }
-    void setPlateList(const QStringList &list) { plateList = list; }
-    void setVisitList(const QStringList &list) { visitList = list; }
-    QStringList getSiteList() const { return siteList; }
-    QStringList getPlateList() const { return plateList; }
-    QStringList getVisitList() const { return visitList; }
-
-    QString getPatients() const { return bySites ? QString() : starred(patients); }
-    QString getSites() const { return bySites ? starred(sites) : QString(); }
-    QString getStatus() const { return status; }
-    QString getPrefix() const { return prefix.trimmed(); }
-    QString getFolder() const { return folder.trimmed(); }
-    QString getHistoryLabel() const { return historyLabel.trimmed(); }
-    QString getVisitMap() const { return visitMap.trimmed(); }
-    QString getFileMap() const { return fileMap.trimmed(); }
-    QString getPageMap() const { return pageMap.trimmed(); }
-    QString getSortMap(bool &enabled) const
-    {
-        enabled = sortMapEnabled;
-        return sortMap.trimmed();
-    }
-    QString getTitle() const { return title.trimmed(); }
-    QString getHeader() const { return header.trimmed(); }
-    QString getFooter() const { return footer.trimmed(); }
-    QString getBlinds() const { return blinds.trimmed(); }
-    QString getPassword() const { return password; }
-    QString getPlates() const { return plates.trimmed(); }
-    QString getVisits() const { return visits.trimmed(); }
-    int getNesting() const { return nesting; }
-    bool isDoAudit() const { return doAudit; }
-    bool isAllImages() const { return allImages; }
-    bool isPrmImages() const { return prmImages; }
-    bool isRawData() const { return rawData; }
-    bool isFaxData() const { return faxData; }
-    bool isLostData() const { return lostData; }
-    bool isColorPdf() const { return colorPdf; }
-    bool isAutoClose() const { return autoClose; }
-
-    bool pdfBookmarks = false;
-    bool pdfPackages = false;
-    bool pdfAtMods = false;
-    bool bySites = false;
-    QString patients;
-    QString sites;
-    QString status;
-    QString prefix;
-    QString folder;
-    QString historyLabel;
-    QString visitMap;
-    QString fileMap;
-    QString pageMap;
-    QString sortMap;
-    bool sortMapEnabled = false;
-    QString title;
-    QString header;
-    QString footer;
-    QString blinds;
-    QString password;
-    QString plates;
-    QString visits;
-    int nesting = 0;
-    bool doAudit = false;
-    bool allImages = false;
-    bool prmImages = true;
-    bool rawData = true;
-    bool faxData = false;
-    bool lostData = false;
-    bool colorPdf = false;
-    bool autoClose = false;
-
-    // The record tree's bookmarked PDF of chosen pages: the page choices it
-    // offers (current page, assessment, open assessments, patient, task
-    // set), the file proposed and the choice made (0 to 4).
+    void setSiteList(const QStringList &list);
+    void setVisitList(const QStringList &list);
+    void setPlateList(const QStringList &list);
+    void setPdfFileName(const QString &name);
+    void setPdfPerm(bool dataRight, bool imageRight, bool historyRight);
     void setEnableOpt(bool page, bool assessment, bool openAssessments, bool patient, bool taskSet);
-    void setPdfFileName(const QString &name) { outFile = name; }
-    QString getOutFile() const { return outFile.trimmed(); }
-    int getPlateOpt() const { return plateOpt; }
-    // The List tab's QC report package: every listed report, or the task
-    // set's reports.
-    bool isQcReportAll() const { return qcReportAll; }
-    bool isQcReportTask() const { return qcReportTask; }
-    bool qcReportAll = false;
-    bool qcReportTask = false;
+
+    bool isAutoClose() const;
+    bool isDoAudit() const;
+    QString getStatus() const;
+    bool isQcReportAll() const;
+    bool isQcReportTask() const;
+    bool isColorPdf() const;
+    bool isFaxData() const;
+    bool isLostData() const;
+    bool isRawData() const;
+    bool isPrmImages() const;
+    bool isAllImages() const;
+    int getNesting() const;
+    int getPlateOpt() const;
+    QString getHistoryLabel() const;
+    QString getVisits() const;
+    QString getPlates() const;
+    QString getPrefix() const;
+    QString getPassword() const;
+    QString getBlinds() const;
+    QString getFooter() const;
+    QString getHeader() const;
+    QString getTitle() const;
+    QString getSortMap(bool &enabled) const;
+    QString getPageMap() const;
+    QString getVisitMap() const;
+    QString getFileMap() const;
+    QString getPatients() const;
+    QString getSites() const;
+    QString getFolder() const;
+    QString getOutFile() const;
+
+    // The lists the lookups were given (the main window hands the same
+    // site list to its ODM export).
+    QStringList getSiteList() const { return siteList; }
+
+    bool isListMode() const { return listMode; }
+    bool isPackageMode() const { return packageMode; }
+    bool confirmsOverwrite() const { return confirmOverwrite; }
+    QString getKeptPath() const { return keptPath; }
+
+    // The checks of package mode; each leaves its message in msgLbl.
+    bool verifyPrefix();
+    bool verifyFolder();
+    bool verifyPatients();
+    bool verifyPlates();
+    bool verifyVisits();
+
+public slots:
+    // A queued ModalSeam answer of 1 presses the create button.
     int exec() override;
-    bool enableOpt[5] = { false, false, false, false, false };
-    int plateOpt = 0;
-    QString outFile;
+    void slotCreate();
+    void slotReset();
+    void slotCancel();
+    void slotSaveLocal();
+    void slotReadLocal();
+    void slotLookupFileMap();
+    void slotLookupVisitMap();
+    void slotLookupPageMap();
+    void slotLookupSortMap();
+    void slotLookupOutFile();
+    void slotOutFileChanged();
+    void slotEnableSortMap();
+    void slotEnableCreate();
+    void slotEnableImage();
+    void slotCustomContextMenuRequested(const QPoint &pos);
+    void slotToggleSite();
+    void slotSiteLookup();
+    void slotVisitLookup();
+    void slotPlateLookup();
+    void slotSiteSelected(const QString &value);
+    void slotVisitSelected(const QString &value);
+    void slotPlateSelected(const QString &value);
 
 signals:
-    void CreatePatientPackage();
     void CreateBookmark();
+    void CreatePatientPackage();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    static QString starred(const QString &text)
-    {
-        const QString t = text.trimmed();
-        return t == QLatin1String("*") ? QString() : t;
-    }
+    QString getOpenFile(const QString &caption, const QString &filter);
+    QString getSaveFile(const QString &caption, const QString &filter);
+    void showMessage(const QString &text);
+    void applySetting(const QString &key, const QString &value);
+    LookForm *makeLookup(const QStringList &list, const QString &topic);
+    void runLookup(LookForm *look, QLineEdit *beside);
+    QList<QLineEdit *> textFields() const;
+
+    bool listMode;
+    bool packageMode;
+    bool confirmOverwrite = true;
+    QString webOutFile;
+    QString keptPath;
+    VXeditMenu *editMenu = nullptr;
+    LookForm *siteLook = nullptr;
+    LookForm *visitLook = nullptr;
+    LookForm *plateLook = nullptr;
+    bool dataRight = false;
+    bool sizedToContent = false;
     QStringList siteList;
-    QStringList plateList;
-    QStringList visitList;
 };
