@@ -1,0 +1,66 @@
+#include "views/gui/ReportSelect.h"
+
+#include "login/EdcUserPerm.h"
+#include "model/Study.h"
+#include "views/core/ReportData.h"
+#include "widgets/ModalSeam.h"
+
+#include <algorithm>
+
+ReportSelect::ReportSelect(QWidget *parent)
+    : QDialog(parent)
+{
+    setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void ReportSelect::setStudy(Study *s, int mode)
+{
+    study = s;
+    selectMode = mode;
+    if (mode == 2)
+        setWindowTitle(tr("Ostrella - Select Report List"));
+}
+
+void ReportSelect::setReportDataList(ReportDataList *lists, bool)
+{
+    shown.clear();
+    chosenText.clear();
+    chosenIndex = -1;
+    if (!lists || !study)
+        return;
+    // The lists' own users decide who may run them, as the server does.
+    const EdcUserPerm *perm = study->getUserPerm();
+    const QStringList roles = perm ? perm->getRoleNames() : QStringList();
+    const QString login = study->getUserName();
+    QList<const ReportData *> usable;
+    int width = 0;
+    for (const ReportData *r : lists->getRecords())
+        if (r->useReport(login, roles)) {
+            usable.append(r);
+            width = std::max(width, int(r->getName().size()));
+        }
+    for (const ReportData *r : usable) {
+        const QString description = r->fields.value(1);
+        shown.append(description.isEmpty() ? r->getName()
+                                           : r->getName().leftJustified(width) + QStringLiteral(" - ") + description);
+    }
+}
+
+void ReportSelect::chooseList(int row, int index)
+{
+    chosenText = shown.value(row);
+    chosenIndex = index;
+    if (index >= 0)
+        emit RunSelectedReport();
+    else
+        accept();
+}
+
+int ReportSelect::exec()
+{
+    int answer = 0;
+    ModalSeam::takeNextAnswer(QStringLiteral("ReportSelect"), &answer);
+    ModalSeam::noteShown(QStringLiteral("ReportSelect"), windowTitle(), shown.join(QLatin1Char('\n')));
+    setResult(answer);
+    return answer;
+}
