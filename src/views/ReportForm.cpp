@@ -27,6 +27,7 @@
 #include <QCursor>
 #include <QDateTime>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -265,14 +266,15 @@ ReportForm::ReportForm(ReportMenu *menu, QWidget *parent)
     for (const char *c : candidates)
         if (families.contains(QString::fromUtf8(c)))
             available.append(QString::fromUtf8(c));
-    const QString family = available.isEmpty() ? textView->font().family() : available.first();
+    // Without a listed candidate the system's fixed-width family serves, by
+    // the name the font database lists.
+    const QString family = available.isEmpty() ? QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family()
+                                               : available.first();
     fontDialog->setFonts(families, available);
     fontDialog->setDefaultFont(family, 12);
     QFont f = textView->font();
     f.setFamily(family);
     f.setPointSize(12);
-    if (available.isEmpty())
-        f = QFontDatabase::systemFont(QFontDatabase::FixedFont), f.setPointSize(12);
     textView->setFont(f);
 
     slotSetEnableSave();

@@ -1,0 +1,365 @@
+#include "OstTest.h"
+#include "TaskFixture.h"
+
+#include "tasks/EdcTask.h"
+#include "util/gui/FileDialogs.h"
+#include "views/ReportForm.h"
+#include "views/core/ReportData.h"
+#include "views/gui/ReportSelect.h"
+#include "widgets/ModalSeam.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextStream>
+#include <QToolButton>
+
+// The Reports tab on the demo study of vxserver: lists and catalogues, runs,
+// the history and its output cache, the output files and the report lists.
+class ReportFormTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+
+    struct Page
+    {
+        TaskSession s;
+        std::unique_ptr<ReportForm> form;
+        bool open(quint16 port)
+        {
+            if (!s.open(port, QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
+                return false;
+            form = std::make_unique<ReportForm>(nullptr);
+            form->setStudy(s.study.get(), s.task.get());
+            form->resize(1000, 700);
+            form->show();
+            form->getReportList();
+            return true;
+        }
+        // Runs the report of the Vessaro list with these parameters.
+        void run(const QString &name, const QString &params = QString())
+        {
+            form->typeBox->setCurrentIndex(0);
+            const auto hits = form->vxReportList->findItems(name, Qt::MatchExactly);
+            QVERIFY(!hits.isEmpty());
+            form->vxReportList->setCurrentItem(hits.first());
+            form->optVal->setPlainText(params);
+            QMetaObject::invokeMethod(form.get(), "slotRunReport");
+        }
+    };
+
+    static int countOf(const QByteArray &log, const QByteArray &what) { return int(log.count(what)); }
+    static QStringList items(const QListWidget *list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out.append(list->item(i)->text());
+        return out;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+    }
+    void init()
+    {
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+        QVERIFY(server.clearLog());
+    }
+
+    // Lists and catalogues come once per study; the index leads the Vessaro
+    // list and the catalogue describes the reports; the saved lists load.
+    void listsOncePerStudy()
+    {
+        Page p;
+        QVERIFY(p.open(server.port()));
+        p.form->getReportList();
+        const QByteArray log = server.requestLog();
+        QCOMPARE(countOf(log, "cmd=reportlist&detail=list&type=vessaro"), 1);
+        QCOMPARE(countOf(log, "cmd=reportlist&detail=list&type=study"), 1);
+        QCOMPARE(countOf(log, "cmd=reportlist&detail=info&type=vessaro&compress"), 1);
+        QCOMPARE(countOf(log, "cmd=reportlist&detail=info&type=study&compress"), 1);
+        QCOMPARE(items(p.form->vxReportList),
+            (QStringList { "VX_INDEX", "VX_ATmods", "VX_pagelist", "VX_qcsum", "VX_sitevisits" }));
+        QCOMPARE(items(p.form->studyReportList), QStringList { "AE_summary" });
+        QCOMPARE(p.s.task->getReportData()->count(), 2);
+        // The index is not described: Explain is off and says so.
+        QCOMPARE(p.form->vxReportList->currentRow(), 0);
+        QVERIFY(!p.form->expBtn->isEnabled());
+        p.form->vxReportList->setCurrentRow(1);
+        QCOMPARE(p.form->nameVal->text(), QStringLiteral("Modification history of a page"));
+        QCOMPARE(p.form->optList->count(), 4);
+        QMetaObject::invokeMethod(p.form.get(), "slotExplainReport");
+        QVERIFY(p.form->textView->toPlainText().startsWith(QStringLiteral("Lists every change")));
+        QVERIFY(p.form->textView->toPlainText().contains(QStringLiteral("\n\nWithout options")));
+        // An option's placeholder is selected for typing over.
+        p.form->optVal->setPlainText(QStringLiteral("-v 1"));
+        QMetaObject::invokeMethod(
+            p.form.get(), "slotReportOptionChanged", Q_ARG(QString, p.form->optList->itemText(1)));
+        QCOMPARE(p.form->optVal->toPlainText(), QStringLiteral("-v 1 -p <pid>"));
+        QCOMPARE(p.form->optVal->textCursor().selectedText(), QStringLiteral("<pid>"));
+        // The remembered report comes back for the main window.
+        QCOMPARE(p.form->getLastReport(), QStringLiteral("VX_ATmods|-v 1 -p <pid>"));
+    }
+
+    // A run sends its encoded path, adds its history entry and caches its
+    // output, which choosing the entry shows again without a request.
+    void runAndHistory()
+    {
+        Page p;
+        QVERIFY(p.open(server.port()));
+        QSignalSpy longJob(p.form.get(), &ViewPage::RunLongJob);
+        QVERIFY(server.clearLog());
+        p.run(QStringLiteral("VX_ATmods"), QStringLiteral("-p 1001\n~v 1"));
+        QVERIFY(
+            server.requestLog().contains("cmd=run&&type=vxreport&name=VX_ATmods&param=-p%201001%20~v%201&compress"));
+        QCOMPARE(longJob.size(), 2);
+        QCOMPARE(items(p.form->historyList), QStringList { "VX_ATmods -p 1001 ~v 1" });
+        QCOMPARE(p.form->historyKey, QStringLiteral("0:VX_ATmods -p 1001 ~v 1"));
+        const QString shown = p.form->textView->toPlainText();
+        QVERIFY(shown.startsWith(QStringLiteral("Start: ")));
+        QVERIFY(shown.contains(QStringLiteral("Output from: \"Modification history of a page -p 1001 ~v 1\"")));
+        QVERIFY(shown.contains(QStringLiteral("1001|1|2|9|72.0|72.5")));
+        QVERIFY(shown.contains(QStringLiteral("\nEnd: ")));
+        QVERIFY(p.form->lineLbl->text().startsWith(QStringLiteral("Report VX_ATmods: ")));
+
+        QVERIFY(server.clearLog());
+        p.form->typeBox->setCurrentIndex(2);
+        QCOMPARE(p.form->optVal->toPlainText(), QStringLiteral("-p 1001 ~v 1"));
+        QCOMPARE(p.form->nameVal->text(), QStringLiteral("Modification history of a page"));
+        QCOMPARE(p.form->textView->toPlainText(), shown);
+        QVERIFY(!server.requestLog().contains("cmd=run"));
+    }
+
+    void refusedParameters_data()
+    {
+        QTest::addColumn<QString>("params");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("ampersand") << "-p 1&2"
+                                   << "Character &amp; is not allowed";
+        QTest::newRow("dollar") << "-p $(id)"
+                                << "This character must be escaped: $";
+        QTest::newRow("semicolon") << "-p 1;2"
+                                   << "must be in double quotes: ;";
+    }
+    void refusedParameters()
+    {
+        QFETCH(QString, params);
+        QFETCH(QString, reason);
+        Page p;
+        QVERIFY(p.open(server.port()));
+        QSignalSpy refused(p.form.get(), &ReportForm::RunReportError);
+        QVERIFY(server.clearLog());
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        p.run(QStringLiteral("VX_qcsum"), params);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Reports"));
+        QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("Error: invalid parameters.")));
+        QVERIFY2(ModalSeam::lastText().contains(reason), qPrintable(ModalSeam::lastText()));
+        QVERIFY(!server.requestLog().contains("cmd=run"));
+        QCOMPARE(p.form->historyList->count(), 0);
+        ReportForm::is_run_report_error = false;
+    }
+
+    // HTML goes to the web view without the run's start and end texts; saved
+    // as text it is the page's text, not its markup.
+    void htmlReport()
+    {
+        Page p;
+        QVERIFY(p.open(server.port()));
+        p.run(QStringLiteral("VX_sitevisits"), QStringLiteral("-s 1"));
+        QVERIFY(ReportForm::is_html_rpt);
+        QCOMPARE(p.form->outputStack->currentWidget(), p.form->webView);
+        QVERIFY(p.form->navFrame->isVisibleTo(p.form.get()));
+        QVERIFY(!p.form->fontBtn->isVisibleTo(p.form.get()));
+        QCOMPARE(p.form->lineLbl->text(), QStringLiteral("Report: VX_sitevisits"));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("visits.txt"));
+        FileDialogSeam::setNextAnswer({ file });
+        QMetaObject::invokeMethod(p.form.get(), "slotSaveAsText");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY(text.contains("Site visit overview"));
+        QVERIFY(!text.contains("<table"));
+        QVERIFY(!text.contains("Start: "));
+
+        // Zoom stops at its limits and the buttons follow the factor.
+        for (int i = 0; i < 15; ++i)
+            QMetaObject::invokeMethod(p.form.get(), "slotZoomIn");
+        QCOMPARE(p.form->zoomFactor(), 2.0);
+        QVERIFY(!p.form->zoomInButton->isEnabled());
+        QVERIFY(p.form->zoomActualButton->isEnabled());
+        for (int i = 0; i < 20; ++i)
+            QMetaObject::invokeMethod(p.form.get(), "slotZoomOut");
+        QCOMPARE(p.form->zoomFactor(), 0.5);
+        QVERIFY(!p.form->zoomOutButton->isEnabled());
+        QMetaObject::invokeMethod(p.form.get(), "slotZoomActual");
+        QCOMPARE(p.form->zoomFactor(), 1.0);
+        QVERIFY(!p.form->zoomActualButton->isEnabled());
+        QVERIFY(p.form->zoomInButton->isEnabled() && p.form->zoomOutButton->isEnabled());
+        QTest::keyClick(p.form->webView, Qt::Key_Plus, Qt::ControlModifier);
+        QCOMPARE(p.form->zoomFactor(), 1.1);
+    }
+
+    // A text report with two form feeds has three pages, which the PDF keeps
+    // (the run's header lines left out); a file that cannot be written is
+    // reported.
+    void paginatedPdf()
+    {
+        Page p;
+        QVERIFY(p.open(server.port()));
+        p.run(QStringLiteral("VX_pagelist"));
+        QVERIFY(!ReportForm::is_html_rpt);
+        QVERIFY(ReportForm::is_form_feed);
+        QVERIFY(p.form->npCk->isEnabled() && p.form->npCk->isChecked());
+        QVERIFY2(
+            p.form->lineLbl->text().endsWith(QStringLiteral(" lines, 3 pages")), qPrintable(p.form->lineLbl->text()));
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
+        QSignalSpy longJob(p.form.get(), &ViewPage::RunLongJob);
+        QVERIFY(p.form->doPdf(pdf));
+        QCOMPARE(longJob.size(), 2);
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), { QStringLiteral("--show-npages"), pdf });
+        if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
+            QSKIP("qpdf is not available");
+        QCOMPARE(qpdf.readAllStandardOutput().trimmed(), QByteArray("3"));
+        qpdf.start(QStringLiteral("qpdf"), { QStringLiteral("--check"), pdf });
+        QVERIFY(qpdf.waitForFinished(30000));
+        QCOMPARE(qpdf.exitCode(), 0);
+
+        // Without pagination the text runs on.
+        p.form->npCk->setChecked(false);
+        QVERIFY(p.form->doPdf(pdf));
+        qpdf.start(QStringLiteral("qpdf"), { QStringLiteral("--show-npages"), pdf });
+        QVERIFY(qpdf.waitForFinished(30000));
+        QCOMPARE(qpdf.readAllStandardOutput().trimmed(), QByteArray("1"));
+
+        const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/out.txt"));
+        FileDialogSeam::setNextAnswer({ nowhere });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QMetaObject::invokeMethod(p.form.get(), "slotSaveAsText");
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save As Text"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Unable to write to file:<br>") + nowhere);
+        QVERIFY(!p.form->doPdf(nowhere));
+    }
+
+    void preferredFont()
+    {
+        Page p;
+        QVERIFY(p.open(server.port()));
+        const QString before = p.form->getPreferFont();
+        QVERIFY(before.endsWith(QStringLiteral("|12")));
+        for (const char *ignored : { "Courier 12", "a|b|c" }) {
+            p.form->setPreferFont(QLatin1String(ignored));
+            QCOMPARE(p.form->getPreferFont(), before);
+        }
+        const QString family = before.section(QLatin1Char('|'), 0, 0);
+        p.form->setPreferFont(family + QStringLiteral("|10"));
+        QCOMPARE(p.form->getPreferFont(), family + QStringLiteral("|10"));
+    }
+
+    // A report the user is not offered is skipped; the first run is current
+    // in the History afterwards; the long job spans the whole list.
+    void listRun()
+    {
+        Page p;
+        QVERIFY(p.open(server.port()));
+        ReportDataList *lists = p.s.task->getReportData();
+        QVERIFY(lists->addReportData(new ReportData(
+            QStringLiteral("AE-2|three reports|||||||vessaro VX_qcsum|vessaro VX_none|vessaro VX_ATmods -p 1001"))));
+        QSignalSpy longJob(p.form.get(), &ViewPage::RunLongJob);
+        QVERIFY(server.clearLog());
+        p.form->runReportList(QStringLiteral("AE-2    - three reports"), -1);
+        QCOMPARE(items(p.form->historyList), (QStringList { "VX_qcsum", "VX_ATmods -p 1001" }));
+        QCOMPARE(p.form->typeBox->currentIndex(), 2);
+        QCOMPARE(p.form->historyList->currentRow(), 0);
+        QCOMPARE(longJob.size(), 2);
+        QCOMPARE(countOf(server.requestLog(), "cmd=run&&"), 2);
+        QVERIFY(!p.form->listRunning && !ReportForm::is_run_report_list);
+        // A second run of the list selects its own first entry.
+        p.form->runReportList(QStringLiteral("AE-2"), -1);
+        QCOMPARE(p.form->historyList->count(), 4);
+        QCOMPARE(p.form->historyList->currentRow(), 2);
+        // One report of the list runs alone.
+        p.form->runReportList(QStringLiteral("AE-2 - three reports"), 2);
+        QCOMPARE(p.form->historyList->count(), 5);
+        QCOMPARE(p.form->optVal->toPlainText(), QStringLiteral("-p 1001"));
+        // The chooser offers only the lists the user may use.
+        p.form->selectDialog->setReportDataList(lists, false);
+        QCOMPARE(p.form->selectDialog->entries().size(), 2);
+    }
+
+    void listStopsOnRefusedParameters()
+    {
+        Page p;
+        QVERIFY(p.open(server.port()));
+        QVERIFY(p.s.task->getReportData()->addReportData(
+            new ReportData(QStringLiteral("Bad|x|||||||vessaro VX_qcsum -s 1&2|vessaro VX_ATmods"))));
+        QSignalSpy longJob(p.form.get(), &ViewPage::RunLongJob);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QVERIFY(server.clearLog());
+        p.form->runReportList(QStringLiteral("Bad"), -1);
+        QVERIFY(ModalSeam::lastText().endsWith(QStringLiteral("The rest of reports will be canceled.")));
+        QCOMPARE(p.form->historyList->count(), 0);
+        QVERIFY(!server.requestLog().contains("cmd=run&&"));
+        QCOMPARE(longJob.size(), 2);
+        QCOMPARE(longJob.last().at(0).toBool(), false);
+        QVERIFY(!p.form->listRunning && !ReportForm::is_run_report_list && !ReportForm::is_run_report_error);
+        QVERIFY(p.form->findChildren<QProgressDialog *>().isEmpty());
+    }
+
+    // The export's header names the study and the count; the lists read
+    // back; an import takes the lock and lets it go.
+    void exportAndImport()
+    {
+        Page p;
+        QVERIFY(p.open(server.port()));
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("lists.txt"));
+        FileDialogSeam::setNextAnswer({ file });
+        QMetaObject::invokeMethod(p.form.get(), "slotExportReport");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("# Report list for study: 254 - Demo"));
+        QVERIFY(lines.value(1).startsWith(QStringLiteral("# Exported by: monitor ")));
+        QVERIFY(lines.value(1).endsWith(QStringLiteral(" (2 report lists)")));
+        QCOMPARE(lines.value(2), QStringLiteral("# DO NOT MODIFY THIS FILE!!!"));
+        f.seek(0);
+        QTextStream in(&f);
+        ReportDataList back;
+        back.load(in);
+        QCOMPARE(back.count(), 2);
+        QVERIFY(back.getReportData(QStringLiteral("Weekly review")));
+
+        FileDialogSeam::setNextAnswer({ dir.filePath(QStringLiteral("no/folder/lists.txt")) });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QMetaObject::invokeMethod(p.form.get(), "slotExportReport");
+        QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("Error: unable to write to file:<br>")));
+
+        QVERIFY(server.clearLog());
+        ModalSeam::setNextAnswer(QStringLiteral("ImpDefnReport"), 0);
+        QMetaObject::invokeMethod(p.form.get(), "slotImportReport");
+        const QByteArray log = server.requestLog();
+        QVERIFY(log.contains("cmd=lockstudyreportlists"));
+        QVERIFY(log.contains("cmd=studyinfo&info=reportlists"));
+        QVERIFY(log.contains("cmd=unlockstudyreportlists"));
+    }
+};
+
+OST_TEST(ReportFormTest)
+#include "tst_reportform.moc"
