@@ -90,6 +90,14 @@ QFrame *separator(QWidget *parent)
     return line;
 }
 
+// Report text is shown as written: a "<" in it is never taken for markup.
+void appendPlain(QTextBrowser *view, const QString &text)
+{
+    QTextCursor cursor(view->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+}
+
 bool startsAsHtml(const QByteArray &body)
 {
     for (const char *lead : { "<!DOC", "<!doc", "<html", "<HTML", "<table", "<TABLE", "<p", "<P" })
@@ -788,7 +796,7 @@ void ReportForm::buildReport(QTextStream &stream)
             page += line + QLatin1Char('\n');
             if (line.contains(QChar(12))) {
                 is_form_feed = true;
-                textView->append(page);
+                appendPlain(textView, page);
                 page.clear();
                 ++pages;
             }
@@ -807,11 +815,12 @@ void ReportForm::buildReport(QTextStream &stream)
         }
         progress.setValue(1000);
         if (!page.isEmpty())
-            textView->append(page);
+            appendPlain(textView, page);
         progress.close();
         if (cancelled)
-            textView->append(QStringLiteral("\n\n") + tr("Loading report process was terminated by user action.")
-                + QStringLiteral("\n\n"));
+            appendPlain(textView,
+                QStringLiteral("\n\n") + tr("Loading report process was terminated by user action.")
+                    + QStringLiteral("\n\n"));
         else
             textView->verticalScrollBar()->setValue(0);
         if (pages == 1)

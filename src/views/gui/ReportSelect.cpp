@@ -5,12 +5,31 @@
 #include "views/core/ReportData.h"
 #include "widgets/ModalSeam.h"
 
+#include <QDialogButtonBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
 #include <algorithm>
 
 ReportSelect::ReportSelect(QWidget *parent)
     : QDialog(parent)
+    , list(new QListWidget(this))
 {
     setAttribute(Qt::WA_QuitOnClose, false);
+    auto *box = new QVBoxLayout(this);
+    box->addWidget(list);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *run = buttons->addButton(tr("&Run"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    box->addWidget(buttons);
+    // Until the chooser is built a list always runs whole.
+    connect(run, &QPushButton::clicked, this, [this] {
+        if (list->currentRow() >= 0)
+            chooseList(list->currentRow(), -1);
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    resize(420, 260);
 }
 
 void ReportSelect::setStudy(Study *s, int mode)
@@ -59,8 +78,10 @@ void ReportSelect::chooseList(int row, int index)
 int ReportSelect::exec()
 {
     int answer = 0;
-    ModalSeam::takeNextAnswer(QStringLiteral("ReportSelect"), &answer);
-    ModalSeam::noteShown(QStringLiteral("ReportSelect"), windowTitle(), shown.join(QLatin1Char('\n')));
-    setResult(answer);
-    return answer;
+    if (ModalSeam::takeNextAnswer(QStringLiteral("ReportSelect"), &answer)) {
+        ModalSeam::noteShown(QStringLiteral("ReportSelect"), windowTitle(), shown.join(QLatin1Char('\n')));
+        setResult(answer);
+        return answer;
+    }
+    return QDialog::exec();
 }

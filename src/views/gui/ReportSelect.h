@@ -4,13 +4,14 @@
 #include <QPointer>
 #include <QStringList>
 
+class QListWidget;
 class ReportDataList;
 class Study;
 
 // The report-list chooser of the Reports tab. Until the chooser is built it
 // lists the report lists the user may use (each as its name, left-justified
-// to the longest name, " - " and its description) and keeps the choice a
-// caller makes with chooseList; it shows nothing.
+// to the longest name, " - " and its description) and runs the chosen list
+// whole; chooseList makes any choice, a single report too.
 class ReportSelect : public QDialog
 {
     Q_OBJECT
@@ -34,6 +35,7 @@ signals:
 private:
     QPointer<Study> study;
     int selectMode = 0;
+    QListWidget *list;
     QStringList shown;
     QString chosenText;
     int chosenIndex = -1;
