@@ -300,7 +300,10 @@ private slots:
         QCOMPARE(p.form->optVal->toPlainText(), QStringLiteral("-p 1001"));
         // The chooser offers only the lists the user may use.
         p.form->selectDialog->setReportDataList(lists, false);
-        QCOMPARE(p.form->selectDialog->entries().size(), 2);
+        QCOMPARE(p.form->selectDialog->entries(),
+            (QStringList { "Weekly review   - Queries, changes and adverse events of the week",
+                "Site 1 overview - Visits and pages of site 1" }));
+        QCOMPARE(p.form->selectDialog->findChild<QListWidget *>()->count(), 2);
     }
 
     void listStopsOnRefusedParameters()

@@ -63,6 +63,10 @@ void ReportSelect::setReportDataList(ReportDataList *lists, bool)
         shown.append(description.isEmpty() ? r->getName()
                                            : r->getName().leftJustified(width) + QStringLiteral(" - ") + description);
     }
+    list->clear();
+    list->addItems(shown);
+    if (list->count() > 0)
+        list->setCurrentRow(0);
 }
 
 void ReportSelect::chooseList(int row, int index)
