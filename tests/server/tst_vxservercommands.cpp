@@ -510,7 +510,8 @@ private slots:
             seedFile("studies/254/reports/vessaro.info"));
         const VxReply siteInfo = site->get("/DEdid?cmd=reportlist&detail=info&type=vessaro");
         QVERIFY(!siteInfo.body.contains(".BEGIN"));
-        QCOMPARE(mon->get("/DEdid?cmd=reportlist&detail=list&type=study").body, QByteArray("AE_summary\n"));
+        QCOMPARE(mon->get("/DEdid?cmd=reportlist&detail=list&type=study").body,
+            QByteArray("AE_listing\nAE_summary\nVisit_due\n"));
         QCOMPARE(mon->get("/DEdid?cmd=getfile&type=sas&name=demog.sas&zipped").body,
             seedFile("studies/254/sasruns/demog.sas.zip"));
     }

@@ -1,13 +1,17 @@
 #include "OstTest.h"
 #include "TaskFixture.h"
+#include "TestSupport.h"
 
+#include "output/gui/EmailForm.h"
 #include "tasks/EdcTask.h"
+#include "util/Beep.h"
 #include "util/gui/FileDialogs.h"
 #include "views/ReportForm.h"
 #include "views/core/ReportData.h"
 #include "views/gui/ReportSelect.h"
 #include "widgets/ModalSeam.h"
 
+#include <QDir>
 #include <QFile>
 #include <QListWidget>
 #include <QProcess>
@@ -93,7 +97,8 @@ private slots:
         QCOMPARE(countOf(log, "cmd=reportlist&detail=info&type=study&compress"), 1);
         QCOMPARE(items(p.form->vxReportList),
             (QStringList { "VX_INDEX", "VX_ATmods", "VX_pagelist", "VX_qcsum", "VX_sitevisits" }));
-        QCOMPARE(items(p.form->studyReportList), QStringList { "AE_summary" });
+        // The described study reports lead in catalogue order.
+        QCOMPARE(items(p.form->studyReportList), (QStringList { "Visit_due", "AE_summary", "AE_listing" }));
         QCOMPARE(p.s.task->getReportData()->count(), 2);
         // The index is not described: Explain is off and says so.
         QCOMPARE(p.form->vxReportList->currentRow(), 0);
@@ -112,6 +117,93 @@ private slots:
         QCOMPARE(p.form->optVal->textCursor().selectedText(), QStringLiteral("<pid>"));
         // The remembered report comes back for the main window.
         QCOMPARE(p.form->getLastReport(), QStringLiteral("VX_ATmods|-v 1 -p <pid>"));
+    }
+
+    // A failed Vessaro list asks for nothing more: no study list and no
+    // catalogue for the list that stayed empty.
+    void failedListStopsTheFetch()
+    {
+        QVERIFY(server.faultStatus(QStringLiteral("reportlist"), 500, QStringLiteral("Reports unavailable")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        Page p;
+        const bool opened = p.open(server.port());
+        QVERIFY(server.clearFaults());
+        QVERIFY(opened);
+        const QByteArray log = server.requestLog();
+        QCOMPARE(countOf(log, "cmd=reportlist"), 1);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("Reports unavailable")));
+        QCOMPARE(p.form->vxReportList->count(), 0);
+        QVERIFY(!p.form->runBtn->isEnabled());
+    }
+
+    // The report the main window remembers is selected with its parameters.
+    void lastReportRestored()
+    {
+        TaskSession s;
+        QVERIFY(s.open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        ReportForm form(nullptr);
+        form.setStudy(s.study.get(), s.task.get());
+        form.setLastReport(QStringLiteral("AE_summary | -s 2 "));
+        form.getReportList();
+        QCOMPARE(form.typeBox->currentIndex(), 1);
+        QCOMPARE(form.studyReportList->currentItem()->text(), QStringLiteral("AE_summary"));
+        QCOMPARE(form.optVal->toPlainText(), QStringLiteral("-s 2"));
+        // A name found in no list leaves the first Vessaro report selected.
+        form.setStudy(s.study.get(), s.task.get());
+        form.setLastReport(QStringLiteral("VX_gone|x"));
+        form.getReportList();
+        QCOMPARE(form.typeBox->currentIndex(), 0);
+        QCOMPARE(form.vxReportList->currentRow(), 0);
+    }
+
+    // "&" and "|" never reach the editors; a click below the last entry
+    // keeps the current one.
+    void keysAndClicks()
+    {
+        Page p;
+        QVERIFY(p.open(server.port()));
+        const int beeps = beepCount();
+        p.form->optVal->setFocus();
+        QTest::keyClicks(p.form->optVal, QStringLiteral("a&b|c"));
+        QCOMPARE(p.form->optVal->toPlainText(), QStringLiteral("abc"));
+        QCOMPARE(beepCount() - beeps, 2);
+        p.form->vxReportList->setCurrentRow(2);
+        QTest::mouseClick(p.form->vxReportList->viewport(), Qt::LeftButton, {},
+            QPoint(10, p.form->vxReportList->viewport()->height() - 5));
+        QCOMPARE(p.form->vxReportList->currentRow(), 2);
+    }
+
+    // The output goes out as a PDF through the mail packer, which gets a
+    // file of this run's own that is gone afterwards.
+    void mailedAsPdf()
+    {
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
+        const QString args = dir.filePath(QStringLiteral("args.txt"));
+        const QString kept = dir.filePath(QStringLiteral("kept.pdf"));
+        QVERIFY(ost::writeFakeMailPacker(dir.filePath(QStringLiteral("bin")), args, kept, 0));
+        const QByteArray oldDir = qgetenv("VESSARO_DIR");
+        qputenv("VESSARO_DIR", dir.path().toUtf8());
+        Page p;
+        QVERIFY(p.open(server.port()));
+        p.run(QStringLiteral("VX_qcsum"));
+        EmailForm mail;
+        mail.setMailTo(QStringLiteral("ann@example.org"));
+        p.form->setEmailWin(&mail);
+        ModalSeam::setNextAnswer(QStringLiteral("EmailForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        QMetaObject::invokeMethod(p.form.get(), "slotEmail");
+        qputenv("VESSARO_DIR", oldDir);
+        QFile sent(args);
+        QVERIFY(sent.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(sent.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(1), QStringLiteral("ann@example.org"));
+        QVERIFY(!QFile::exists(lines.value(0)));
+        QFile pdf(kept);
+        QVERIFY(pdf.open(QIODevice::ReadOnly));
+        QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("The above email has been sent successfully.")));
     }
 
     // A run sends its encoded path, adds its history entry and caches its
