@@ -90,6 +90,15 @@ QFrame *separator(QWidget *parent)
     return line;
 }
 
+// A report's page shows what the server sent and nothing more: no picture
+// or style sheet it names is read from this computer or elsewhere.
+class ReportBrowser : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+    QVariant loadResource(int, const QUrl &) override { return QVariant(); }
+};
+
 // Report text is shown as written: a "<" in it is never taken for markup.
 void appendPlain(QTextBrowser *view, const QString &text)
 {
@@ -128,7 +137,7 @@ ReportForm::ReportForm(ReportMenu *menu, QWidget *parent)
     outputLayout->setSpacing(4);
     outputStack = new QStackedWidget(rptFm);
     outputLayout->addWidget(outputStack);
-    textView = new QTextBrowser(outputStack);
+    textView = new ReportBrowser(outputStack);
     textView->setObjectName(QStringLiteral("textView"));
     textView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     textView->setOpenLinks(!isWebClient());
@@ -136,7 +145,7 @@ ReportForm::ReportForm(ReportMenu *menu, QWidget *parent)
     textView->setLineWidth(1);
     // The HTML view shows what the server sent and nothing more: links are
     // followed only within the page, never fetched from elsewhere.
-    webView = new QTextBrowser(outputStack);
+    webView = new ReportBrowser(outputStack);
     webView->setObjectName(QStringLiteral("webView"));
     webView->setMouseTracking(true);
     webView->setOpenExternalLinks(false);
@@ -830,6 +839,7 @@ void ReportForm::buildReport(QTextStream &stream)
     }
     npCk->setEnabled(is_form_feed);
     npCk->setChecked(is_form_feed);
+    slotSetEnableSave();
     if (QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor)
         QGuiApplication::restoreOverrideCursor();
 }
@@ -854,6 +864,7 @@ void ReportForm::slotClearReport()
     npCk->hide();
     is_form_feed = false;
     is_html_rpt = false;
+    slotSetEnableSave();
 }
 
 void ReportForm::slotSetEnableSave()

@@ -2,6 +2,7 @@
 #include "TaskFixture.h"
 #include "TestSupport.h"
 
+#include "app/menus/ReportMenu.h"
 #include "output/gui/EmailForm.h"
 #include "tasks/EdcTask.h"
 #include "util/Beep.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMenuBar>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSignalSpy>
@@ -204,6 +206,32 @@ private slots:
         QVERIFY(pdf.open(QIODevice::ReadOnly));
         QCOMPARE(pdf.read(5), QByteArray("%PDF-"));
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("The above email has been sent successfully.")));
+    }
+
+    // Saving, printing and mailing are offered while there is output and
+    // the user may keep it; the report-list rows follow the task set.
+    void menuRows()
+    {
+        TaskSession s;
+        QVERIFY(s.open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QMenuBar bar;
+        ReportMenu menu(&bar);
+        menu.setupMenus();
+        ReportForm form(&menu);
+        form.setStudy(s.study.get(), s.task.get());
+        form.getReportList();
+        QAction *save = menu.fileMenu()->row(EDC_ReportFileSave);
+        QVERIFY(!save->isEnabled());
+        QVERIFY(menu.selectMenu()->row(EDC_ReportSelectRun)->isEnabled());
+        form.vxReportList->setCurrentRow(3);
+        QMetaObject::invokeMethod(&form, "slotRunReport");
+        QVERIFY(save->isEnabled());
+        QMetaObject::invokeMethod(&form, "slotClearReport");
+        QVERIFY(!save->isEnabled());
+        // The File row reaches the page.
+        FileDialogSeam::setNextAnswer({});
+        emit menu.FileSaveAsText();
+        QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("Ostrella - Save As Text"));
     }
 
     // A run sends its encoded path, adds its history entry and caches its
