@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -375,6 +376,46 @@ private slots:
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save As Text"));
         QCOMPARE(ModalSeam::lastText(), QStringLiteral("Unable to write to file:<br>") + nowhere);
         QVERIFY(!p.form->doPdf(nowhere));
+    }
+
+    // Form feeds start pages: one as the first printed line leaves the first
+    // page empty, two in a row leave an empty page between them; without a
+    // default printer the paper is US Letter.
+    void formFeedPages_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("first printed line") << "h1\nh2\n\f\na\n" << 2;
+        QTest::newRow("two in a row") << "h1\nh2\na\n\f\n\f\nb\n" << 3;
+        QTest::newRow("with text on the line") << "h1\nh2\na\nx\fy\nb\n" << 2;
+        QTest::newRow("header lines skipped") << "\f\n\f\na\n" << 1;
+    }
+    void formFeedPages()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, pages);
+        ReportForm form(nullptr);
+        form.textView->setPlainText(text);
+        ReportForm::is_html_rpt = false;
+        ReportForm::is_form_feed = true;
+        form.npCk->setChecked(true);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("ff.pdf"));
+        QVERIFY(form.doPdf(pdf));
+        ReportForm::is_form_feed = false;
+        QProcess qpdf;
+        qpdf.start(QStringLiteral("qpdf"), { QStringLiteral("--show-npages"), pdf });
+        if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
+            QSKIP("qpdf is not available");
+        QCOMPARE(qpdf.readAllStandardOutput().trimmed().toInt(), pages);
+        const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
+        qpdf.start(QStringLiteral("qpdf"), { QStringLiteral("--qdf"), pdf, plain });
+        QVERIFY(qpdf.waitForFinished(30000));
+        QFile f(plain);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(QString::fromLatin1(f.readAll())
+                    .contains(QRegularExpression(
+                        QStringLiteral("/MediaBox \\[\\s+0\\s+0\\s+612(\\.0+)?\\s+792(\\.0+)?\\s+\\]"))));
     }
 
     void preferredFont()
