@@ -522,6 +522,16 @@ private slots:
         QVERIFY(log.contains("cmd=lockstudyreportlists"));
         QVERIFY(log.contains("cmd=studyinfo&info=reportlists"));
         QVERIFY(log.contains("cmd=unlockstudyreportlists"));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("ImpDefnReport"));
+
+        // A reload that fails lets the lock go and opens no import.
+        QVERIFY(server.clearLog());
+        ModalSeam::clear();
+        QVERIFY(server.faultStatus(QStringLiteral("studyinfo"), 500, QStringLiteral("Busy")));
+        QMetaObject::invokeMethod(p.form.get(), "slotImportReport");
+        QVERIFY(server.clearFaults());
+        QVERIFY(server.requestLog().contains("cmd=unlockstudyreportlists"));
+        QVERIFY(ModalSeam::lastDialog() != QStringLiteral("ImpDefnReport"));
     }
 };
 
