@@ -7,6 +7,7 @@
 #include "tasks/EdcTask.h"
 #include "util/Beep.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/WindowPlacement.h"
 #include "views/ReportForm.h"
 #include "views/core/ReportData.h"
 #include "views/gui/ReportSelect.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QProcess>
@@ -368,6 +370,18 @@ private slots:
         qpdf.start(QStringLiteral("qpdf"), { QStringLiteral("--show-npages"), pdf });
         QVERIFY(qpdf.waitForFinished(30000));
         QCOMPARE(qpdf.readAllStandardOutput().trimmed(), QByteArray("1"));
+
+        // Printing goes through the print dialog, as one long job.
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        PrintDialogSeam::setNextAnswer(true, printed);
+        longJob.clear();
+        QMetaObject::invokeMethod(p.form.get(), "slotPrint");
+        QCOMPARE(longJob.size(), 2);
+        QVERIFY(QFileInfo(printed).size() > 0);
+        PrintDialogSeam::setNextAnswer(false);
+        longJob.clear();
+        QMetaObject::invokeMethod(p.form.get(), "slotPrint");
+        QCOMPARE(longJob.size(), 0);
 
         const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/out.txt"));
         FileDialogSeam::setNextAnswer({ nowhere });
