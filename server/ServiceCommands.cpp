@@ -591,13 +591,29 @@ HttpReply ServiceCommands::reportList(const HttpRequest &req)
     QByteArray body;
     if (!readFile(studyPath(QStringLiteral("reports/%1.%2").arg(type, detail)), body))
         return HttpReply::make(kind, 404, "No reports");
-    // Only the reports the user's roles may run are listed.
+    // Only the reports the user's roles may run are listed or described: a
+    // catalogue block (".BEGIN name" up to ".END") of another report is left
+    // out whole, and so is text outside the blocks.
     const bool study = type == QLatin1String("study");
+    const bool info = detail == QLatin1String("info");
     QByteArray out;
-    for (const QString &line : textLines(body)) {
-        const QString name = line.section(QLatin1Char('|'), 0, 0).trimmed();
-        if (line.startsWith(QLatin1Char('#')) || session.perms.hasReport(name, study))
+    bool keep = false;
+    // Blank lines are part of an explanation.
+    const QStringList lines
+        = info ? QString::fromUtf8(body).remove(QLatin1Char('\r')).split(QLatin1Char('\n')) : textLines(body);
+    for (const QString &line : lines) {
+        if (!info) {
+            const QString name = line.trimmed();
+            if (!name.isEmpty() && !name.startsWith(QLatin1Char('#')) && session.perms.hasReport(name, study))
+                out += name.toUtf8() + '\n';
+            continue;
+        }
+        if (line.startsWith(QLatin1String(".BEGIN")))
+            keep = session.perms.hasReport(line.simplified().section(QLatin1Char(' '), 1), study);
+        if (keep)
             out += line.toUtf8() + '\n';
+        if (line.startsWith(QLatin1String(".END")))
+            keep = false;
     }
     return HttpReply::make(kind, 200, "OK", out);
 }

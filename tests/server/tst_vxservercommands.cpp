@@ -109,7 +109,7 @@ private slots:
         // Saved lists, data locks and reports.
         get("studyinfo tasks", "/DEdid?cmd=studyinfo&info=tasks", 200, "vessaro/tasks");
         get("studyinfo viewlists", "/DEdid?cmd=studyinfo&info=viewlists", 200, "vessaro/viewlists");
-        get("studyinfo reportlists none", "/DEdid?cmd=studyinfo&info=reportlists", 404, "vessaro/reportlists");
+        get("studyinfo reportlists", "/DEdid?cmd=studyinfo&info=reportlists", 200, "vessaro/reportlists");
         get("studyinfo faxtasks", "/DEdid?cmd=studyinfo&info=faxtasks", 200, "vessaro/faxtasks");
         post(
             "putstudyinfo faxtasks unlocked", "/DEdid?cmd=putstudyinfo&info=faxtasks", "F|\n", 409, "vessaro/faxtasks");
@@ -503,6 +503,15 @@ private slots:
         // Canned program output comes back as the file holds it.
         QCOMPARE(qUncompress(mon->get("/DEdid?cmd=run&&type=vxreport&name=VX_ATmods&param=-p%201001&compress").body),
             seedFile("studies/254/reports/vxreport/VX_ATmods"));
+        // The catalogue comes whole, blank explanation lines kept, to a user
+        // whose roles list every report, and holds no block for one whose
+        // roles list none.
+        QCOMPARE(qUncompress(mon->get("/DEdid?cmd=reportlist&detail=info&type=vessaro&compress").body),
+            seedFile("studies/254/reports/vessaro.info"));
+        const VxReply siteInfo = site->get("/DEdid?cmd=reportlist&detail=info&type=vessaro");
+        QVERIFY(!siteInfo.body.contains(".BEGIN"));
+        QCOMPARE(mon->get("/DEdid?cmd=reportlist&detail=list&type=study").body,
+            QByteArray("AE_listing\nAE_summary\nVisit_due\n"));
         QCOMPARE(mon->get("/DEdid?cmd=getfile&type=sas&name=demog.sas&zipped").body,
             seedFile("studies/254/sasruns/demog.sas.zip"));
     }

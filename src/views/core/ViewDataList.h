@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/core/ReportData.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,12 +20,6 @@ public:
     QString getRecordString() const { return text; }
 
     QString text;
-};
-
-class ReportData : public SavedListRecord
-{
-public:
-    using SavedListRecord::SavedListRecord;
 };
 
 // A saved view: the 29 "|" fields of its line, the patient-criteria
@@ -76,10 +72,6 @@ public:
 
 private:
     QList<T *> records;
-};
-
-class ReportDataList : public SavedRecordList<ReportData>
-{
 };
 
 class ViewDataList : public SavedRecordList<ViewData>
