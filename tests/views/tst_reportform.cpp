@@ -202,8 +202,11 @@ private slots:
         qputenv("VESSARO_DIR", oldDir);
         QFile sent(args);
         QVERIFY(sent.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(sent.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines = QString::fromUtf8(sent.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 3);
+        QVERIFY2(lines.takeFirst().startsWith(QLatin1String("-s Ostrella:")), qPrintable(lines.join('|')));
         QCOMPARE(lines.value(1), QStringLiteral("ann@example.org"));
+        QVERIFY(lines.value(0).endsWith(QLatin1String(".pdf")));
         QVERIFY(!QFile::exists(lines.value(0)));
         QFile pdf(kept);
         QVERIFY(pdf.open(QIODevice::ReadOnly));
