@@ -1,6 +1,8 @@
 #include "../odm/OdmFixture.h"
+#include "DemoSession.h"
 #include "OstTest.h"
 
+#include "odm/VXodm.h"
 #include "odm/gui/OdmForm.h"
 #include "odm/gui/OdmProgressDialog.h"
 #include "widgets/DndTableWidget.h"
@@ -217,5 +219,48 @@ private slots:
     }
 };
 OST_TEST(OdmFormTest)
+
+// The progress window of a real export from vxserver: Cancel pressed after
+// the first subject ends the export with the cancel message, and the file
+// holds that subject.
+class OdmProgressExportTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    QTemporaryDir dir;
+
+private slots:
+    void cancelAfterTheFirstSubject()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        OdmForm form; // installs the progress window
+        OdmProgressDialog::setCancelAfter(1);
+        VXodm odm;
+        odm.setStudy(s.study.get());
+        odm.setOutputFile(dir.filePath(QStringLiteral("cancel.xml")));
+        QCOMPARE(odm.getSubjects(QString(), QStringLiteral("1001,1002,2001"), QString(), QString()), 3);
+        QVERIFY(odm.addMetaData(0, 1));
+        odm.createMetaData();
+        odm.createClinicalData();
+        QVERIFY(odm.saveOdmStart());
+        odm.saveMetaData();
+        const int written = odm.saveClinicalData();
+        QVERIFY(odm.saveOdmEnd());
+        OdmProgressDialog::setCancelAfter(0);
+        QCOMPARE(written, -1);
+        QCOMPARE(odm.getClinicalData()->getMessage(), QStringLiteral("Export CDISC ODM data was canceled."));
+        QVERIFY(OdmProgressDialog::lastText().startsWith(QStringLiteral("Exporting data for patient 1001...")));
+        const QString path = dir.filePath(QStringLiteral("cancel.xml"));
+        QCOMPARE(int(odmtest::readAll(path).count("<SubjectData ")), 1);
+        if (odmtest::haveXmllint())
+            QCOMPARE(odmtest::schemaErrors(path), QString());
+    }
+};
+OST_TEST(OdmProgressExportTest)
 
 #include "tst_odmform.moc"
