@@ -1,4 +1,4 @@
-// The plate record list's reply builders: no crash, and the rows of every
+// The plate record list's reply builders and the ODM export's: no crash, and the rows of every
 // bulk reply always in key order. The first byte picks the list and the
 // builder; the rest is the reply body. The cells, a sort and the single-row
 // parsers then run over what was built.
@@ -7,10 +7,13 @@
 
 #include "lists/ListData.h"
 #include "lists/ListDataMap.h"
+#include "model/Record.h"
+#include "odm/OdmClinicalData.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdlib>
@@ -150,5 +153,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     build(*list, &ListData::buildHistory, body);
     list->clear();
     check(list->numRows() == 0);
+
+    // The ODM export's subject search and record replies: each subject
+    // once, and only a final, incomplete or pending record kept.
+    OdmClinicalData odm;
+    QByteArray subjects = body;
+    QTextStream subjectStream(&subjects, QIODevice::ReadOnly);
+    odm.buildSubjects(subjectStream);
+    const QList<quint64> &ids = odm.getSubjectList();
+    check(QSet<quint64>(ids.begin(), ids.end()).size() == ids.size());
+    QByteArray record = body;
+    QTextStream recordStream(&record, QIODevice::ReadOnly);
+    odm.buildRecord(recordStream);
+    if (const Record *r = odm.getRecord())
+        check(r->getStatus() >= 1 && r->getStatus() <= 3);
     return 0;
 }

@@ -279,6 +279,13 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
         return out;
     }
     logRequest(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
+    // A search's criteria carry no secret: the log keeps them, line ends
+    // shown, so a test can read what the client asked for.
+    if (req.value(QStringLiteral("cmd")) == QLatin1String("taskbyfields"))
+        logRequest(QStringLiteral("  body ")
+            + QString::fromUtf8(req.body)
+                  .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+                  .replace(QLatin1Char('\n'), QStringLiteral("\\n")));
     if (req.path != "/DEdid") {
         out.reply = HttpReply::make("error", 404, "Unknown path");
         return out;

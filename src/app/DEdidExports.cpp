@@ -5,6 +5,7 @@
 #include "app/core/ExportTexts.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "odm/OdmClinicalData.h"
 #include "odm/VXodm.h"
 #include "odm/gui/OdmForm.h"
 #include "output/gui/BookmarkForm.h"
@@ -268,9 +269,13 @@ void DEdid::slotOdmExportStart()
     const QString title = odmForm->windowTitle();
 
     const QString rows = ExportTexts::odmSummaryRows(s);
-    // "all" is shown as typed and asked for as no restriction.
-    QString patients = s.patients == QLatin1String("all") ? QString() : s.patients;
-    QString sites = s.sites == QLatin1String("all") ? QString() : s.sites;
+    // "All" in any letter case is shown as typed and asked for as no
+    // restriction.
+    const auto criterion = [](const QString &text) {
+        return text.compare(QLatin1String("all"), Qt::CaseInsensitive) == 0 ? QString() : text;
+    };
+    const QString patients = criterion(s.patients);
+    const QString sites = criterion(s.sites);
 
     {
         AskForm ask(this);
@@ -298,8 +303,9 @@ void DEdid::slotOdmExportStart()
     const int forms = odm.formCount();
     if (clinical)
         odm.createClinicalData();
-    const auto failed = [&] {
-        QString why = odm.getErrorString();
+    const auto failed = [&](QString why) {
+        if (why.isEmpty())
+            why = odm.getErrorString();
         if (why.isEmpty())
             why = tr("Error: unable to write file '%1'").arg(s.outputFile);
         MesgForm m(this);
@@ -309,9 +315,13 @@ void DEdid::slotOdmExportStart()
         m.setMinimumSize(m.sizeHint());
         m.exec();
     };
+    if (subjects < 0) {
+        failed(odm.getClinicalData() ? odm.getClinicalData()->getMessage() : QString());
+        return;
+    }
     if (!odm.saveOdmStart()) {
         odm.saveOdmEnd();
-        failed();
+        failed(QString());
         return;
     }
     bool written = odm.saveMetaData();
@@ -324,7 +334,21 @@ void DEdid::slotOdmExportStart()
     // A file that could not be written to its end is no export.
     written = odm.saveOdmEnd() && written;
     if (!written) {
-        failed();
+        failed(QString());
+        return;
+    }
+    // The connection was lost while the records were fetched.
+    if (clinical && subjects == -2) {
+        failed(odm.getClinicalData() ? odm.getClinicalData()->getMessage() : QString());
+        return;
+    }
+    if (clinical && subjects == -1) {
+        MesgForm m(this);
+        m.setIcon(QMessageBox::Information);
+        m.setWindowTitle(title);
+        m.setMesg(odm.getClinicalData() ? odm.getClinicalData()->getMessage() : QString(), true);
+        m.setMinimumSize(m.sizeHint());
+        m.exec();
         return;
     }
 

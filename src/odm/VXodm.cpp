@@ -1,85 +1,505 @@
 #include "odm/VXodm.h"
 
 #include "model/Study.h"
+#include "model/VXdateTime.h"
+#include "odm/OdmClinicalData.h"
+#include "odm/OdmMetaData.h"
 
-#include <QDateTime>
-#include <QSet>
+#include <QFile>
+#include <QXmlStreamWriter>
+
+namespace {
+const QString odmNamespace = QStringLiteral("http://www.cdisc.org/ns/odm/v1.3");
+
+QString yesNo(bool on)
+{
+    return on ? QStringLiteral("Yes") : QStringLiteral("No");
+}
+
+// The schema wants a name on every definition: one the setup leaves empty
+// is written as the definition's OID.
+QString nameOr(const QString &name, const QString &oid)
+{
+    return name.isEmpty() ? oid : name;
+}
+} // namespace
 
 VXodm::VXodm(QObject *parent)
     : QObject(parent)
-{ }
-
-int VXodm::getSubjects(const QString &, const QString &, const QString &, const QString &)
 {
-    return 0;
+    incl_sys_module = true;
 }
 
-void VXodm::addMetaData(int visit, int plate)
+VXodm::~VXodm()
 {
-    if (!events.contains({ visit, plate }))
-        events.append({ visit, plate });
+    clear();
+}
+
+void VXodm::setSystemModule(bool on)
+{
+    incl_sys_module = on;
+}
+
+void VXodm::setStudyDescription(const QString &text)
+{
+    studyDescription = text;
+    if (odmStudy)
+        odmStudy->StudyDescription = text;
+}
+
+void VXodm::setStudy(Study *s)
+{
+    study = s;
+    const QDateTime now = VXdateTime::now();
+    creationDateTime = now.toString(Qt::ISODate);
+    const QDate d = now.date();
+    const QTime t = now.time();
+    const QString stamp = QString::asprintf(
+        "%04d%02d%02d_%02d%02d%02d%03d", d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec());
+    fileOID = stamp;
+    delete writer;
+    writer = nullptr;
+    delete odmStudy;
+    odmStudy = nullptr;
+    delete clinicalData;
+    clinicalData = nullptr;
+    if (!s)
+        return;
+    fileOID = QStringLiteral("Study%1_%2").arg(s->getNumber()).arg(stamp);
+    // Qt 6 writes UTF-8 only.
+    writer = new QXmlStreamWriter;
+    writer->setAutoFormatting(true);
+    writer->setAutoFormattingIndent(1);
+    odmStudy = new OdmStudy;
+    odmStudy->setStudy(s);
+    clinicalData = new OdmClinicalData;
+    clinicalData->setStudy(s);
+    clinicalData->setXmlWriter(writer);
+}
+
+OdmMetaDataVersion *VXodm::getMetaDataVersion() const
+{
+    return odmStudy ? odmStudy->getMetaDataVersion() : nullptr;
+}
+
+OdmBasicDefinitions *VXodm::getBasicDefinitions() const
+{
+    return odmStudy ? odmStudy->getBasicDefinitions() : nullptr;
+}
+
+bool VXodm::addMetaData(unsigned visit, unsigned plate)
+{
+    OdmMetaDataVersion *v = getMetaDataVersion();
+    return v && v->addMetaData(visit, plate);
+}
+
+void VXodm::createMetaData()
+{
+    if (OdmMetaDataVersion *v = getMetaDataVersion())
+        v->createMetaData();
 }
 
 int VXodm::eventCount() const
 {
-    QSet<int> visits;
-    for (const auto &e : events)
-        visits.insert(e.first);
-    return int(visits.size());
+    const OdmMetaDataVersion *v = getMetaDataVersion();
+    return v ? v->eventCount() : 0;
 }
 
 int VXodm::formCount() const
 {
-    QSet<int> plates;
-    for (const auto &e : events)
-        plates.insert(e.second);
-    return int(plates.size());
+    const OdmMetaDataVersion *v = getMetaDataVersion();
+    return v ? v->formCount() : 0;
 }
 
-bool VXodm::write(const QByteArray &bytes)
+// --- clinical data ---
+
+int VXodm::getSubjects(const QString &sites, const QString &patients, const QString &visits, const QString &plates)
 {
-    if (file.write(bytes) == bytes.size())
-        return true;
-    errorString = tr("Error: unable to write file '%1'").arg(outputFile);
-    return false;
+    return clinicalData ? clinicalData->getSubjects(sites, patients, visits, plates) : 0;
 }
+
+void VXodm::createClinicalData()
+{
+    OdmMetaDataVersion *v = getMetaDataVersion();
+    if (!odmStudy || !clinicalData || !v)
+        return;
+    clinicalData->setStudyOID(odmStudy->OID);
+    clinicalData->setMetaDataVersionOID(v->OID);
+    if (OdmMetaDataProtocol *p = v->getProtocol())
+        for (OdmStudyEventRef *r : p->getStudyEventRefs())
+            clinicalData->addStudyEventRef(r);
+}
+
+int VXodm::saveClinicalData()
+{
+    return clinicalData ? clinicalData->saveClinicalData() : 0;
+}
+
+// --- the document ---
 
 bool VXodm::saveOdmStart()
 {
-    errorString.clear();
-    file.close();
-    file.setFileName(outputFile);
-    if (outputFile.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        errorString = tr("Error: unable to write file '%1'").arg(outputFile);
-        return false;
-    }
-    const QDateTime now = QDateTime::currentDateTime();
-    fileOID = QStringLiteral("Ostrella.%1.%2")
-                  .arg(study ? study->getNumber() : 0)
-                  .arg(now.toString(QStringLiteral("yyyyMMddHHmmss")));
-    QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    if (!stylesheet.isEmpty())
-        head += "<?xml-stylesheet type=\"text/xsl\" href=\"" + stylesheet.toHtmlEscaped().toUtf8() + "\"?>\n";
-    head += "<ODM xmlns=\"http://www.cdisc.org/ns/odm/v1.3\" ODMVersion=\"1.3.2\" FileType=\"Snapshot\" FileOID=\""
-        + fileOID.toHtmlEscaped().toUtf8() + "\" CreationDateTime=\"" + now.toString(Qt::ISODate).toUtf8()
-        + "\" Description=\"" + description.toHtmlEscaped().toUtf8() + "\">\n";
-    return write(head);
+    const bool ok = beginDocument();
+    if (ok)
+        beginOdm();
+    return ok;
+}
+
+bool VXodm::checkWritten()
+{
+    if (writer && file && (writer->hasError() || file->error() != QFileDevice::NoError))
+        writeFailed = true;
+    if (writeFailed && errorText.isEmpty())
+        errorText = tr("Error: unable to write file '%1'").arg(outputFile);
+    return !writeFailed;
 }
 
 bool VXodm::saveMetaData()
 {
-    const QString oid = QString::number(study ? study->getNumber() : 0);
-    QByteArray xml = "<Study OID=\"" + oid.toUtf8() + "\">\n<GlobalVariables>\n<StudyName>"
-        + (study ? study->getName() : QString()).toHtmlEscaped().toUtf8() + "</StudyName>\n<StudyDescription>"
-        + studyDescription.toHtmlEscaped().toUtf8() + "</StudyDescription>\n<ProtocolName>"
-        + (study ? study->getName() : QString()).toHtmlEscaped().toUtf8()
-        + "</ProtocolName>\n</GlobalVariables>\n</Study>\n";
-    return write(xml);
+    beginStudy();
+    beginGlobalVariables();
+    endGlobalVariables();
+    beginBasicDefinitions();
+    endBasicDefinitions();
+    beginMetaDataVersion();
+    OdmMetaDataVersion *v = getMetaDataVersion();
+    if (v && v->getProtocol()) {
+        beginMetaDataProtocol();
+        writeStudyEventRefs();
+        endMetaDataProtocol();
+    }
+    writeStudyEventDefs();
+    writeFormDefs();
+    writeItemGroupDefs();
+    writeItemDefs();
+    writeCodeList();
+    endMetaDataVersion();
+    endStudy();
+    return checkWritten();
 }
 
 bool VXodm::saveOdmEnd()
 {
-    const bool ok = write("</ODM>\n");
-    file.close();
-    return ok && file.error() == QFile::NoError;
+    const bool opened = writer && file;
+    if (writer)
+        writer->writeEndElement();
+    endDocument();
+    return opened && !writeFailed;
+}
+
+bool VXodm::beginDocument()
+{
+    if (!writer)
+        return false;
+    if (file) {
+        file->close();
+        delete file;
+        file = nullptr;
+    }
+    writeFailed = false;
+    file = new QFile(outputFile);
+    if (outputFile.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        errorText = tr("Error: unable to write file '%1'").arg(outputFile);
+        delete file;
+        file = nullptr;
+        return false;
+    }
+    writer->setDevice(file);
+    writer->writeStartDocument(QStringLiteral("1.0"));
+    if (!stylesheet.isEmpty())
+        writer->writeProcessingInstruction(QStringLiteral("xml-stylesheet"),
+            QStringLiteral("type=\"text/xsl\" href=\"%1\"").arg(stylesheet.toHtmlEscaped()));
+    return true;
+}
+
+void VXodm::beginOdm()
+{
+    if (!writer)
+        return;
+    writer->writeStartElement(QStringLiteral("ODM"));
+    writer->writeAttribute(QStringLiteral("xmlns"), odmNamespace);
+    writer->writeAttribute(QStringLiteral("xmlns:ds"), QStringLiteral("http://www.w3.org/2000/09/xmldsig#"));
+    writer->writeAttribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
+    writer->writeAttribute(QStringLiteral("xsi:schemaLocation"), odmNamespace + QStringLiteral(" ODM1-3-2.xsd"));
+    writer->writeAttribute(QStringLiteral("ODMVersion"), odmVersion);
+    writer->writeAttribute(QStringLiteral("FileOID"), fileOID);
+    writer->writeAttribute(QStringLiteral("FileType"), fileType);
+    writer->writeAttribute(QStringLiteral("Description"), description);
+    writer->writeAttribute(QStringLiteral("SourceSystem"), sourceSystem);
+    writer->writeAttribute(QStringLiteral("SourceSystemVersion"), sourceSystemVersion);
+    writer->writeAttribute(QStringLiteral("CreationDateTime"), creationDateTime);
+}
+
+bool VXodm::canWriteStudy() const
+{
+    return writer && odmStudy;
+}
+
+bool VXodm::canWriteVersion() const
+{
+    return writer && odmStudy && getMetaDataVersion();
+}
+
+void VXodm::beginStudy()
+{
+    if (!canWriteStudy())
+        return;
+    writer->writeStartElement(QStringLiteral("Study"));
+    writer->writeAttribute(QStringLiteral("OID"), odmStudy->OID);
+}
+
+void VXodm::beginGlobalVariables()
+{
+    if (!canWriteStudy())
+        return;
+    writer->writeStartElement(QStringLiteral("GlobalVariables"));
+    writer->writeTextElement(QStringLiteral("StudyName"), odmStudy->StudyName);
+    writer->writeTextElement(QStringLiteral("StudyDescription"), odmStudy->StudyDescription);
+    writer->writeTextElement(QStringLiteral("ProtocolName"), odmStudy->ProtocolName);
+}
+
+void VXodm::endGlobalVariables()
+{
+    if (canWriteStudy())
+        writer->writeEndElement();
+}
+
+void VXodm::beginBasicDefinitions()
+{
+    if (!canWriteStudy())
+        return;
+    writer->writeStartElement(QStringLiteral("BasicDefinitions"));
+    if (const OdmBasicDefinitions *b = getBasicDefinitions()) {
+        for (const OdmMeasurementUnit *u : b->getMeasurementUnits()) {
+            writer->writeStartElement(QStringLiteral("MeasurementUnit"));
+            writer->writeAttribute(QStringLiteral("OID"), u->OID);
+            writer->writeAttribute(QStringLiteral("Name"), u->units);
+            writer->writeStartElement(QStringLiteral("Symbol"));
+            writer->writeTextElement(QStringLiteral("TranslatedText"), u->units);
+            writer->writeEndElement();
+            writer->writeEndElement();
+        }
+    }
+}
+
+void VXodm::endBasicDefinitions()
+{
+    if (canWriteStudy())
+        writer->writeEndElement();
+}
+
+void VXodm::beginMetaDataVersion()
+{
+    if (!canWriteVersion())
+        return;
+    const OdmMetaDataVersion *v = getMetaDataVersion();
+    writer->writeStartElement(QStringLiteral("MetaDataVersion"));
+    writer->writeAttribute(QStringLiteral("OID"), v->OID);
+    writer->writeAttribute(QStringLiteral("Name"), v->Name);
+    if (!v->Description.isEmpty())
+        writer->writeAttribute(QStringLiteral("Description"), v->Description);
+}
+
+void VXodm::beginMetaDataProtocol()
+{
+    if (canWriteVersion() && getMetaDataVersion()->getProtocol())
+        writer->writeStartElement(QStringLiteral("Protocol"));
+}
+
+void VXodm::endMetaDataProtocol()
+{
+    if (canWriteVersion() && getMetaDataVersion()->getProtocol())
+        writer->writeEndElement();
+}
+
+void VXodm::endMetaDataVersion()
+{
+    if (canWriteVersion())
+        writer->writeEndElement();
+}
+
+void VXodm::endStudy()
+{
+    if (canWriteStudy())
+        writer->writeEndElement();
+}
+
+void VXodm::endOdm()
+{
+    if (writer)
+        writer->writeEndElement();
+}
+
+void VXodm::endDocument()
+{
+    if (writer && file)
+        writer->writeEndDocument();
+    if (file) {
+        checkWritten();
+        if (!file->flush())
+            writeFailed = true;
+        file->close();
+        checkWritten();
+        delete file;
+        file = nullptr;
+    }
+    delete writer;
+    writer = nullptr;
+    if (clinicalData)
+        clinicalData->setXmlWriter(nullptr);
+}
+
+void VXodm::clear()
+{
+    if (file) {
+        file->close();
+        delete file;
+        file = nullptr;
+    }
+    delete writer;
+    writer = nullptr;
+    delete odmStudy;
+    odmStudy = nullptr;
+    delete clinicalData;
+    clinicalData = nullptr;
+}
+
+// --- metadata elements ---
+
+void VXodm::writeStudyEventRefs()
+{
+    if (!canWriteVersion() || !getMetaDataVersion()->getProtocol())
+        return;
+    int p = 1;
+    for (const OdmStudyEventRef *r : getMetaDataVersion()->getProtocol()->getStudyEventRefs()) {
+        writer->writeEmptyElement(QStringLiteral("StudyEventRef"));
+        writer->writeAttribute(QStringLiteral("StudyEventOID"), r->OID);
+        writer->writeAttribute(QStringLiteral("OrderNumber"), QString::number(p++));
+        writer->writeAttribute(QStringLiteral("Mandatory"), yesNo(r->Mandatory));
+    }
+}
+
+void VXodm::writeStudyEventDefs()
+{
+    if (!canWriteVersion())
+        return;
+    for (const OdmStudyEventDef *d : getMetaDataVersion()->studyEventDefs) {
+        writer->writeStartElement(QStringLiteral("StudyEventDef"));
+        writer->writeAttribute(QStringLiteral("OID"), d->OID);
+        writer->writeAttribute(QStringLiteral("Name"), nameOr(d->Name, d->OID));
+        writer->writeAttribute(QStringLiteral("Repeating"), yesNo(d->Repeating));
+        writer->writeAttribute(QStringLiteral("Type"), d->Type);
+        for (const OdmFormRef *f : d->getFormRefs()) {
+            writer->writeEmptyElement(QStringLiteral("FormRef"));
+            writer->writeAttribute(QStringLiteral("FormOID"), f->FormOID);
+            writer->writeAttribute(QStringLiteral("OrderNumber"), QString::number(f->OrderNumber));
+            writer->writeAttribute(QStringLiteral("Mandatory"), yesNo(f->Mandatory));
+        }
+        writer->writeEndElement();
+    }
+}
+
+void VXodm::writeFormDefs()
+{
+    if (!canWriteVersion())
+        return;
+    for (const OdmFormDef *d : getMetaDataVersion()->formDefs) {
+        writer->writeStartElement(QStringLiteral("FormDef"));
+        writer->writeAttribute(QStringLiteral("OID"), d->OID);
+        writer->writeAttribute(QStringLiteral("Name"), nameOr(d->Name, d->OID));
+        writer->writeAttribute(QStringLiteral("Repeating"), yesNo(d->Repeating));
+        int q = 1;
+        for (const OdmItemGroupRef *g : d->getItemGroupRefs()) {
+            writer->writeEmptyElement(QStringLiteral("ItemGroupRef"));
+            writer->writeAttribute(QStringLiteral("ItemGroupOID"), g->ItemGroupOID);
+            writer->writeAttribute(QStringLiteral("OrderNumber"), QString::number(q++));
+            writer->writeAttribute(QStringLiteral("Mandatory"), yesNo(g->Mandatory));
+        }
+        writer->writeEndElement();
+    }
+}
+
+void VXodm::writeItemGroupDefs()
+{
+    if (!canWriteVersion())
+        return;
+    for (const OdmItemGroupDef *d : getMetaDataVersion()->itemGroupDefs) {
+        writer->writeStartElement(QStringLiteral("ItemGroupDef"));
+        writer->writeAttribute(QStringLiteral("OID"), d->OID);
+        writer->writeAttribute(QStringLiteral("Name"), nameOr(d->Name, d->OID));
+        writer->writeAttribute(QStringLiteral("Repeating"), yesNo(d->Repeating));
+        if (!d->Domain.isEmpty())
+            writer->writeAttribute(QStringLiteral("Domain"), d->Domain);
+        if (!d->Comment.isEmpty())
+            writer->writeAttribute(QStringLiteral("Comment"), d->Comment);
+        if (!d->Description.isEmpty()) {
+            writer->writeStartElement(QStringLiteral("Description"));
+            writer->writeTextElement(QStringLiteral("TranslatedText"), d->Description);
+            writer->writeEndElement();
+        }
+        for (const OdmItemRef *i : d->getItemRefs()) {
+            writer->writeEmptyElement(QStringLiteral("ItemRef"));
+            writer->writeAttribute(QStringLiteral("ItemOID"), i->ItemOID);
+            writer->writeAttribute(QStringLiteral("OrderNumber"), QString::number(i->OrderNumber));
+            writer->writeAttribute(QStringLiteral("Mandatory"), yesNo(i->Mandatory));
+        }
+        writer->writeEndElement();
+    }
+}
+
+void VXodm::writeItemDefs()
+{
+    if (!canWriteVersion())
+        return;
+    for (const OdmItemDef *d : getMetaDataVersion()->itemDefs) {
+        writer->writeStartElement(QStringLiteral("ItemDef"));
+        writer->writeAttribute(QStringLiteral("OID"), d->OID);
+        writer->writeAttribute(QStringLiteral("Name"), nameOr(d->Name, d->OID));
+        writer->writeAttribute(QStringLiteral("DataType"), d->DataType);
+        if (d->Length > 0)
+            writer->writeAttribute(QStringLiteral("Length"), QString::number(d->Length));
+        if (!d->Comment.isEmpty())
+            writer->writeAttribute(QStringLiteral("Comment"), d->Comment);
+        if (!d->Description.isEmpty()) {
+            writer->writeStartElement(QStringLiteral("Description"));
+            writer->writeTextElement(QStringLiteral("TranslatedText"), d->Description);
+            writer->writeEndElement();
+        }
+        if (d->unitRef) {
+            writer->writeEmptyElement(QStringLiteral("MeasurementUnitRef"));
+            writer->writeAttribute(QStringLiteral("MeasurementUnitOID"), d->unitRef->OID);
+        }
+        for (const OdmCodeListRef *c : d->getCodeListRefs()) {
+            // A code list without items is not written, and nothing may
+            // refer to it.
+            if (!c->codeList || c->codeList->getItems().isEmpty())
+                continue;
+            writer->writeEmptyElement(QStringLiteral("CodeListRef"));
+            writer->writeAttribute(QStringLiteral("CodeListOID"), c->CodeListOID);
+        }
+        writer->writeEndElement();
+    }
+}
+
+void VXodm::writeCodeList()
+{
+    if (!canWriteVersion())
+        return;
+    for (const OdmCodeList *l : getMetaDataVersion()->codeLists) {
+        if (l->getItems().isEmpty())
+            continue;
+        writer->writeStartElement(QStringLiteral("CodeList"));
+        writer->writeAttribute(QStringLiteral("OID"), l->OID);
+        writer->writeAttribute(QStringLiteral("Name"), nameOr(l->Name, l->OID));
+        writer->writeAttribute(QStringLiteral("DataType"), l->DataType);
+        for (const OdmCodeListItem *i : l->getItems()) {
+            writer->writeStartElement(QStringLiteral("CodeListItem"));
+            writer->writeAttribute(QStringLiteral("CodedValue"), i->codedValue);
+            writer->writeStartElement(QStringLiteral("Decode"));
+            writer->writeTextElement(QStringLiteral("TranslatedText"), i->decode);
+            writer->writeEndElement();
+            writer->writeEndElement();
+        }
+        writer->writeEndElement();
+    }
 }

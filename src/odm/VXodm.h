@@ -1,54 +1,106 @@
 #pragma once
 
-#include <QFile>
-#include <QList>
 #include <QObject>
-#include <QPair>
 #include <QPointer>
+#include <QString>
 
+class OdmBasicDefinitions;
+class OdmClinicalData;
+class OdmMetaDataVersion;
+class OdmStudy;
+class QFile;
+class QXmlStreamWriter;
 class Study;
 
-// Writes a study's metadata and clinical data as a CDISC ODM file. Until
-// the clinical data export is built it writes the file's frame and the
-// chosen study events, and no subjects.
+// Writes one CDISC ODM 1.3.2 file: the metadata of the chosen visits and
+// plates and, when subjects were chosen, their clinical data. The export
+// handler drives it in a fixed order: setStudy, the settings, getSubjects,
+// addMetaData for each study event, createMetaData, createClinicalData,
+// then saveOdmStart, saveMetaData, saveClinicalData and saveOdmEnd.
 class VXodm : public QObject
 {
     Q_OBJECT
 public:
     explicit VXodm(QObject *parent = nullptr);
+    ~VXodm() override;
 
-    void setStudy(Study *study) { this->study = study; }
+    void setStudy(Study *study);
     void setDescription(const QString &text) { description = text; }
-    void setStudyDescription(const QString &text) { studyDescription = text; }
+    void setStudyDescription(const QString &text);
     void setOutputFile(const QString &path) { outputFile = path; }
     void setStylesheet(const QString &path) { stylesheet = path; }
-    void setSystemModule(bool on) { systemModule = on; }
+    void setSystemModule(bool on);
 
-    int getSubjects(const QString &sites, const QString &patients, const QString &visits, const QString &plates);
-    void addMetaData(int visit, int plate);
-    void createMetaData() { }
+    bool addMetaData(unsigned visit, unsigned plate);
+    void createMetaData();
     int eventCount() const;
     int formCount() const;
-    bool createClinicalData() { return true; }
+
+    OdmStudy *getStudy() const { return odmStudy; }
+    OdmMetaDataVersion *getMetaDataVersion() const;
+    OdmBasicDefinitions *getBasicDefinitions() const;
+    OdmClinicalData *getClinicalData() const { return clinicalData; }
+
+    // The number of subjects found, -1 when the server's answer failed
+    // (getClinicalData()->getMessage() says why).
+    int getSubjects(const QString &sites, const QString &patients, const QString &visits, const QString &plates);
+    void createClinicalData();
+    // The subjects written; -1 cancelled, -2 the connection was lost.
+    int saveClinicalData();
+
     bool saveOdmStart();
+    // False when the file could not take what was written.
     bool saveMetaData();
-    int saveClinicalData() { return 0; }
+    // False when any write to the file failed since it was opened.
     bool saveOdmEnd();
 
     QString getFileOID() const { return fileOID; }
-    QString getErrorString() const { return errorString; }
+    QString getCreationDateTime() const { return creationDateTime; }
+    QString getErrorString() const { return errorText; }
+
+    bool beginDocument();
+    void beginOdm();
+    void beginStudy();
+    void beginGlobalVariables();
+    void endGlobalVariables();
+    void beginBasicDefinitions();
+    void endBasicDefinitions();
+    void beginMetaDataVersion();
+    void beginMetaDataProtocol();
+    void endMetaDataProtocol();
+    void endMetaDataVersion();
+    void endStudy();
+    void endOdm();
+    void endDocument();
+    void clear();
+    void writeStudyEventRefs();
+    void writeStudyEventDefs();
+    void writeFormDefs();
+    void writeItemGroupDefs();
+    void writeItemDefs();
+    void writeCodeList();
 
 private:
-    bool write(const QByteArray &bytes);
+    bool canWriteStudy() const;
+    bool canWriteVersion() const;
+    // Notes a failed write of the file.
+    bool checkWritten();
 
-    QPointer<Study> study;
+    QString odmVersion = QStringLiteral("1.3.2");
     QString description;
-    QString studyDescription;
+    QString fileOID;
+    QString fileType = QStringLiteral("Snapshot");
+    QString sourceSystem = QStringLiteral("Vessaro");
+    QString sourceSystemVersion = QStringLiteral("2014.0.0");
+    QString creationDateTime;
+    QPointer<Study> study;
+    QXmlStreamWriter *writer = nullptr;
+    QFile *file = nullptr;
     QString outputFile;
     QString stylesheet;
-    bool systemModule = false;
-    QList<QPair<int, int>> events;
-    QString fileOID;
-    QString errorString;
-    QFile file;
+    QString errorText;
+    OdmStudy *odmStudy = nullptr;
+    OdmClinicalData *clinicalData = nullptr;
+    QString studyDescription;
+    bool writeFailed = false;
 };

@@ -5,6 +5,7 @@
 
 #include "app/DEdid.h"
 #include "app/core/ExportTexts.h"
+#include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "odm/gui/OdmForm.h"
 #include "output/gui/BookmarkForm.h"
@@ -14,6 +15,7 @@
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
 #include "widgets/DisplayForm.h"
+#include "widgets/DndTableWidget.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXprogress.h"
@@ -131,7 +133,7 @@ class OdmExportStartTest : public QObject
     appwins::StudyFixture fx;
     std::unique_ptr<DEdid> w;
 
-    // The export dialog as the user left it: one form of plate 7 at the
+    // The export dialog as the user left it: the form of plate 7 at the
     // given visits, written to export.xml.
     void choose(const QStringList &visits)
     {
@@ -140,14 +142,13 @@ class OdmExportStartTest : public QObject
         ModalSeam::setNextAnswer(QStringLiteral("OdmForm"), 0);
         w->slotOdmExport();
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("OdmForm"));
-        f->studyEvents.clear();
-        for (const QString &v : visits)
-            f->studyEvents.append(QString::asprintf("%05d|%03d", v.toInt(), 7));
-        f->visits = visits.join(QLatin1Char(','));
-        f->plates = QStringLiteral("7");
-        f->outputFile = out.filePath(QStringLiteral("export.xml"));
-        f->subjects.clear();
-        f->bySites = false;
+        QCOMPARE(f->table()->rowCount(), 1);
+        f->table()->item(0, 4)->setText(QString());
+        f->table()->item(0, 4)->setText(visits.join(QLatin1Char(',')));
+        QCOMPARE(f->table()->item(0, 0)->checkState(), Qt::Checked);
+        f->fileVal->setText(out.filePath(QStringLiteral("export.xml")));
+        f->spBox->setCurrentIndex(0);
+        f->spVal->clear();
     }
 
 private slots:
@@ -156,6 +157,12 @@ private slots:
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         Plate *p = fx.plate(7, QStringLiteral("Vitals"));
         Q_UNUSED(p);
+        EdcUserPerm *perm = fx.study->getUserPerm();
+        perm->addRolePerm(QStringLiteral("*"), QStringLiteral("*"), QStringLiteral("*"));
+        fx.study->visitMap.setEdcUserPerm(perm);
+        QString map = QStringLiteral("1|B|Baseline|||||7\n3|S|Week 3|||||7\n");
+        QTextStream stream(&map);
+        fx.study->visitMap.load(stream);
     }
 
     void init()
@@ -193,16 +200,18 @@ private slots:
         QVERIFY(body.contains("<ODM"));
     }
 
-    void allSubjectsShowAsTypedAndIncludeClinicalData()
+    void aSubjectSearchWithoutAConnectionFails()
     {
         choose({ "1" });
-        w->odmForm->subjects = QStringLiteral("all");
+        // "All" in any letter case asks for every subject.
+        w->odmForm->spVal->setText(QStringLiteral("ALL"));
         AskForm::setNextAnswer(1);
-        DisplayForm::setNextAnswer(1);
+        MesgForm::setNextAnswer(1);
         w->slotOdmExportStart();
-        const QString report = ModalSeam::lastText();
-        QVERIFY2(report.contains(QRegularExpression(QStringLiteral("Subjects:\\s+all"))), qPrintable(report));
-        QVERIFY(report.contains(QStringLiteral("Number of subjects: 0")));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY2(ModalSeam::lastText().startsWith(QStringLiteral("Error: ODM export failed!")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("No connection to the server")));
     }
 
     void cancelledConfirmationWritesNothing()
@@ -221,7 +230,7 @@ private slots:
     void unwritableOutputFails()
     {
         choose({ "1" });
-        w->odmForm->outputFile = out.filePath(QStringLiteral("no/such/folder/x.xml"));
+        w->odmForm->fileVal->setText(out.filePath(QStringLiteral("no/such/folder/x.xml")));
         AskForm::setNextAnswer(1);
         MesgForm::setNextAnswer(1);
         w->slotOdmExportStart();
@@ -238,7 +247,7 @@ private slots:
             QSKIP("no /dev/full");
         full.close();
         choose({ "1" });
-        w->odmForm->outputFile = QStringLiteral("/dev/full");
+        w->odmForm->fileVal->setText(QStringLiteral("/dev/full"));
         AskForm::setNextAnswer(1);
         MesgForm::setNextAnswer(1);
         w->slotOdmExportStart();

@@ -1,0 +1,231 @@
+// The ODM export's clinical data. First 100,000 generated records through
+// the clinical data writer (FormData, its item groups and the values kept)
+// into a file, against a bare QXmlStreamWriter writing the same elements
+// from the same records; records per second and the process's peak memory
+// (VmHWM) after 10,000 and after 100,000 records. Then a 10,000-record
+// export from vxserver (the records seeded into its data folder) against
+// bare getrecord round trips for the same pages. Targets: each within 1.5
+// times its yardstick; the peak at 100,000 records within 16 MB of that at
+// 10,000.
+
+#include "../tests/odm/OdmFixture.h"
+#include "BenchServer.h"
+#include "BenchSummary.h"
+#include "DemoSession.h"
+
+#include "model/Record.h"
+#include "odm/OdmClinicalData.h"
+#include "odm/OdmMetaData.h"
+#include "odm/VXodm.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+// The process's peak resident size in kB.
+long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+QString vitalsLine(quint64 pid, unsigned visit, int i)
+{
+    return QStringLiteral("2|1|0000/0000000|254|2|%1|%2|05/11/2026|%3|%4|35|%5|2|monitor 26/11/02 10:00:00|"
+                          "monitor 26/11/02 10:00:00|")
+        .arg(visit)
+        .arg(pid)
+        .arg(60 + i % 40)
+        .arg(110 + i % 50)
+        .arg(i % 3);
+}
+
+constexpr int writerRecords = 100000;
+constexpr int firstMark = 10000;
+
+void BM_OdmClinicalWriter(benchmark::State &state)
+{
+    bench::app();
+    std::unique_ptr<Study> study = odmtest::demoStudy();
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<Record>> pool;
+    for (int i = 0; i < 1000; ++i)
+        pool.emplace_back(new Record(vitalsLine(1001 + quint64(i), 1, i)));
+    double writerTime = 0, bareTime = 0;
+    long peakAtFirst = 0, peakAtLast = 0;
+    for (auto _ : state) {
+        VXodm odm;
+        odm.setStudy(study.get());
+        odm.setOutputFile(dir.filePath(QStringLiteral("writer.xml")));
+        odm.addMetaData(1, 2);
+        odm.createMetaData();
+        odm.createClinicalData();
+        odm.saveOdmStart();
+        odm.saveMetaData();
+        OdmFormData *form = odm.getClinicalData()->getStudyEventDataList().first()->getFormDataList().first();
+        const auto t0 = Clock::now();
+        for (int i = 0; i < writerRecords; ++i) {
+            form->writeFormData(pool[size_t(i % 1000)].get());
+            if (i + 1 == firstMark)
+                peakAtFirst = peakKb();
+        }
+        odm.saveOdmEnd();
+        const auto t1 = Clock::now();
+        peakAtLast = peakKb();
+
+        // The same elements from the same records, with no rules.
+        QFile file(dir.filePath(QStringLiteral("bare.xml")));
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QXmlStreamWriter w(&file);
+        w.setAutoFormatting(true);
+        w.setAutoFormattingIndent(1);
+        w.writeStartDocument();
+        w.writeStartElement(QStringLiteral("ClinicalData"));
+        const auto t2 = Clock::now();
+        for (int i = 0; i < writerRecords; ++i) {
+            const Record *r = pool[size_t(i % 1000)].get();
+            w.writeStartElement(QStringLiteral("FormData"));
+            w.writeAttribute(QStringLiteral("FormOID"), form->FormOID);
+            for (const OdmItemGroupData *g : form->getItemGroupDataList()) {
+                w.writeStartElement(QStringLiteral("ItemGroupData"));
+                w.writeAttribute(QStringLiteral("ItemGroupOID"), g->ItemGroupOID);
+                for (const OdmItemData *item : g->getItemDataList()) {
+                    int p = item->ref->recordPosition;
+                    p = p == 99998 ? r->count() - 2 : p == 99999 ? r->count() - 1 : p;
+                    w.writeEmptyElement(QStringLiteral("ItemData"));
+                    w.writeAttribute(QStringLiteral("ItemOID"), item->ItemOID);
+                    w.writeAttribute(QStringLiteral("Value"), r->getField(unsigned(p)));
+                }
+                w.writeEndElement();
+            }
+            w.writeEndElement();
+        }
+        w.writeEndDocument();
+        file.close();
+        const auto t3 = Clock::now();
+        writerTime = seconds(t0, t1);
+        bareTime = seconds(t2, t3);
+    }
+    const double ratio = bareTime > 0 ? writerTime / bareTime : 0;
+    state.counters["records/s"] = writerRecords / writerTime;
+    state.counters["bare records/s"] = writerRecords / bareTime;
+    state.counters["peak kB at 10k"] = double(peakAtFirst);
+    state.counters["peak kB at 100k"] = double(peakAtLast);
+    benchSummary("ODM clinical data writer, 100,000 records",
+        BenchFigure("%.0f records/s", writerRecords / writerTime).text,
+        BenchFigure("%.0f records/s bare", writerRecords / bareTime).text, ratio, 1.5);
+    // A ratio of the peaks would say nothing: the row shows the growth
+    // against the 16 MB it may reach.
+    const double growthMb = double(peakAtLast - peakAtFirst) / 1024.0;
+    benchSummary("ODM writer peak memory, 10,000 to 100,000 records", BenchFigure("+%.1f MB", growthMb).text,
+        "16 MB allowed", growthMb / 16.0 > 0 ? growthMb / 16.0 : 0.01, 1.0);
+}
+BENCHMARK(BM_OdmClinicalWriter)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+constexpr int serverRecords = 10000;
+
+// 2,500 subjects of sites 1 to 3, each with vital signs at visits 1 to 4.
+QList<quint64> seededSubjects()
+{
+    QList<quint64> ids;
+    for (quint64 base : { 1100ull, 2100ull, 3100ull })
+        for (quint64 i = 0; i < 834 && ids.size() < serverRecords / 4; ++i)
+            ids << base + i;
+    return ids;
+}
+
+void BM_OdmServerExport(benchmark::State &state)
+{
+    ost::VxServerProcess *server = bench::server();
+    if (!server) {
+        state.SkipWithError("vxserver did not start");
+        return;
+    }
+    const QList<quint64> ids = seededSubjects();
+    {
+        QFile records(server->dataDir() + QStringLiteral("/studies/254/records.txt"));
+        records.open(QIODevice::Append);
+        int i = 0;
+        for (quint64 id : ids)
+            for (unsigned visit = 1; visit <= 4; ++visit)
+                records.write("d|" + vitalsLine(id, visit, i++).toUtf8() + "\n");
+        records.close();
+        QFile::remove(server->dataDir() + QStringLiteral("/store.sqlite"));
+        if (!server->restart()) {
+            state.SkipWithError("vxserver did not start again");
+            return;
+        }
+    }
+    QTemporaryDir dir;
+    double exportTime = 0, bareTime = 0;
+    int written = 0;
+    for (auto _ : state) {
+        DemoSession s;
+        if (!s.openStudy(server->port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))) {
+            state.SkipWithError("no session");
+            return;
+        }
+        const auto t0 = Clock::now();
+        VXodm odm;
+        odm.setStudy(s.study.get());
+        odm.setOutputFile(dir.filePath(QStringLiteral("export.xml")));
+        odm.getSubjects(QString(),
+            QStringLiteral("%1-%2,%3-%4,%5-%6")
+                .arg(ids.first())
+                .arg(1999)
+                .arg(2100)
+                .arg(2999)
+                .arg(3100)
+                .arg(ids.last()),
+            QString(), QStringLiteral("2"));
+        for (unsigned visit = 1; visit <= 4; ++visit)
+            odm.addMetaData(visit, 2);
+        odm.createMetaData();
+        odm.createClinicalData();
+        odm.saveOdmStart();
+        odm.saveMetaData();
+        written = odm.saveClinicalData();
+        odm.saveOdmEnd();
+        const auto t1 = Clock::now();
+
+        bench::Waiter waiter;
+        const auto t2 = Clock::now();
+        int sent = 0;
+        for (quint64 id : ids)
+            for (unsigned visit = 1; visit <= 4; ++visit) {
+                s.db->getRecord(&waiter, id, 2, visit);
+                waiter.waitFor(++sent);
+            }
+        const auto t3 = Clock::now();
+        exportTime = seconds(t0, t1);
+        bareTime = seconds(t2, t3);
+    }
+    state.counters["subjects"] = written;
+    const double ratio = bareTime > 0 ? exportTime / bareTime : 0;
+    benchSummary("ODM export from vxserver, 10,000 records",
+        BenchFigure("%.0f records/s", serverRecords / exportTime).text,
+        BenchFigure("%.0f records/s getrecord", serverRecords / bareTime).text, ratio, 1.5);
+}
+BENCHMARK(BM_OdmServerExport)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

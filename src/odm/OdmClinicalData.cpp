@@ -1,0 +1,424 @@
+#include "odm/OdmClinicalData.h"
+
+#include "model/Field.h"
+#include "model/MissingMap.h"
+#include "model/Plate.h"
+#include "model/Record.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "net/DBEvent.h"
+#include "net/VXeventLoop.h"
+#include "odm/OdmMetaData.h"
+
+#include <QCoreApplication>
+#include <QStringConverter>
+#include <QTextStream>
+#include <QXmlStreamWriter>
+
+namespace {
+OdmProgressFactory &progressFactory()
+{
+    static OdmProgressFactory factory;
+    return factory;
+}
+
+constexpr int StatusLost = 602;
+} // namespace
+
+void OdmClinicalData::setProgressFactory(OdmProgressFactory factory)
+{
+    progressFactory() = std::move(factory);
+}
+
+// --- the data tree ---
+
+void OdmStudyEventData::setStudyEventRef(OdmStudyEventRef *r)
+{
+    qDeleteAll(forms);
+    forms.clear();
+    ref = r;
+    if (!r || !r->definition)
+        return;
+    for (OdmFormRef *f : r->definition->getFormRefs()) {
+        auto *form = new OdmFormData;
+        form->FormOID = f->FormOID;
+        form->writer = writer;
+        form->setFormRef(f);
+        forms.append(form);
+    }
+}
+
+void OdmFormData::setFormRef(OdmFormRef *r)
+{
+    qDeleteAll(groups);
+    groups.clear();
+    ref = r;
+    if (!r || !r->definition)
+        return;
+    for (OdmItemGroupRef *g : r->definition->getItemGroupRefs()) {
+        auto *group = new OdmItemGroupData;
+        group->ItemGroupOID = g->ItemGroupOID;
+        group->missingMap = &r->definition->missingMap;
+        group->writer = writer;
+        group->setItemGroupRef(g);
+        groups.append(group);
+    }
+}
+
+void OdmItemGroupData::setItemGroupRef(OdmItemGroupRef *r)
+{
+    qDeleteAll(items);
+    items.clear();
+    ref = r;
+    if (!r || !r->definition)
+        return;
+    for (OdmItemRef *i : r->definition->getItemRefs()) {
+        auto *item = new OdmItemData;
+        item->ItemOID = i->ItemOID;
+        item->writer = writer;
+        item->setItemRef(i);
+        items.append(item);
+    }
+}
+
+void OdmFormData::writeFormData(Record *rec)
+{
+    if (!writer || !rec || rec->count() < 1)
+        return;
+    writer->writeStartElement(QStringLiteral("FormData"));
+    writer->writeAttribute(QStringLiteral("FormOID"), FormOID);
+    for (OdmItemGroupData *g : groups)
+        g->writeItemGroupData(rec);
+    writer->writeEndElement();
+}
+
+namespace {
+bool isDecimalInteger(const QString &text)
+{
+    bool ok = false;
+    text.toLongLong(&ok, 10);
+    return ok;
+}
+} // namespace
+
+void OdmItemGroupData::writeItemGroupData(Record *rec)
+{
+    if (!writer || !rec || rec->count() < 7)
+        return;
+    writer->writeStartElement(QStringLiteral("ItemGroupData"));
+    writer->writeAttribute(QStringLiteral("ItemGroupOID"), ItemGroupOID);
+    const int count = rec->count();
+    for (OdmItemData *item : items) {
+        if (!item->ref)
+            continue;
+        int p = item->ref->recordPosition;
+        if (p == 99998)
+            p = count - 2;
+        else if (p == 99999)
+            p = count - 1;
+        const QString value = p >= 0 ? rec->getField(unsigned(p)) : QString();
+        if (p >= 7 && p < count - 2) {
+            // Blinded values reach us blank and stay out with the other
+            // empty values.
+            if (value.isEmpty() || (missingMap && missingMap->isMissingCode(value)))
+                continue;
+            Field *f = item->ref->field;
+            if (f && (f->getType() == Field::TYPE_CHOICE || f->getType() == Field::TYPE_CHECK)
+                && (!isDecimalInteger(value) || value.toLongLong() == f->getValue(0)))
+                continue;
+        }
+        writer->writeEmptyElement(QStringLiteral("ItemData"));
+        writer->writeAttribute(QStringLiteral("ItemOID"), item->ItemOID);
+        writer->writeAttribute(QStringLiteral("Value"), value);
+    }
+    writer->writeEndElement();
+}
+
+// --- the clinical data ---
+
+OdmClinicalData::OdmClinicalData(QObject *parent)
+    : QObject(parent)
+{ }
+
+OdmClinicalData::~OdmClinicalData()
+{
+    qDeleteAll(events);
+    delete record;
+}
+
+void OdmClinicalData::setStudy(Study *s)
+{
+    study = s;
+    subjects.clear();
+    if (!s)
+        return;
+    delete loop;
+    loop = new VXeventLoop(this);
+    loop->setDB(s->getDB());
+    connect(this, &OdmClinicalData::RequestProcessed, loop, &VXeventLoop::slotQuit);
+}
+
+void OdmClinicalData::addStudyEventRef(OdmStudyEventRef *ref)
+{
+    if (!ref)
+        return;
+    auto *e = new OdmStudyEventData;
+    e->StudyEventOID = ref->OID;
+    e->writer = writer;
+    e->setStudyEventRef(ref);
+    events.append(e);
+}
+
+bool OdmClinicalData::connectionUp() const
+{
+    const DB *db = study ? study->getDB() : nullptr;
+    return db && db->connected && loop;
+}
+
+QByteArray OdmClinicalData::subjectsBody(
+    const QString &sites, const QString &patients, const QString &visits, const QString &plates)
+{
+    QString body;
+    const auto line = [&body](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            body += QLatin1String(key) + QLatin1Char(' ') + value + QStringLiteral("\r\n");
+    };
+    line("centers", sites);
+    line("pids", patients);
+    line("visits", visits);
+    line("plates", plates);
+    body += QStringLiteral("type data\r\n");
+    return body.toUtf8();
+}
+
+int OdmClinicalData::getSubjects(
+    const QString &sites, const QString &patients, const QString &visits, const QString &plates)
+{
+    subjects.clear();
+    if (!reqSubjects(sites, patients, visits, plates))
+        return -1;
+    return int(subjects.size());
+}
+
+bool OdmClinicalData::reqSubjects(
+    const QString &sites, const QString &patients, const QString &visits, const QString &plates)
+{
+    subjects.clear();
+    if (!study)
+        return false;
+    if (!connectionUp()) {
+        message = tr("No connection to the server");
+        return false;
+    }
+    loop->setBusyCursor(true);
+    study->getDB()->getRecordsByFields(this, subjectsBody(sites, patients, visits, plates));
+    const int status = loop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    loop->setBusyCursor(false);
+    if (status == StatusLost && message.isEmpty())
+        message = tr("No connection to the server");
+    return status == 200 || status == 404;
+}
+
+bool OdmClinicalData::reqRecord(quint64 id, uint visit, uint plate)
+{
+    delete record;
+    record = nullptr;
+    if (!connectionUp()) {
+        lost = true;
+        message = tr("No connection to the server");
+        return false;
+    }
+    study->getDB()->getRecord(this, id, plate, visit);
+    const int status = loop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    if (status == StatusLost) {
+        lost = true;
+        if (message.isEmpty())
+            message = tr("No connection to the server");
+    }
+    return status == 200 || status == 404;
+}
+
+bool OdmClinicalData::event(QEvent *e)
+{
+    if (e->type() != DBEvent::EventType)
+        return QObject::event(e);
+    auto *reply = static_cast<DBEvent *>(e);
+    const QByteArray bytes = reply->bodyBytes();
+    const auto parse = [&](void (OdmClinicalData::*build)(QTextStream &)) {
+        if (reply->status == 200) {
+            QTextStream stream(bytes);
+            stream.setEncoding(QStringConverter::Utf8);
+            (this->*build)(stream);
+        } else {
+            message = reply->message;
+        }
+        emit RequestProcessed(reply->status);
+    };
+    if (reply->contentType.isEmpty() && reply->status != 200) {
+        message = reply->message;
+        emit RequestProcessed(reply->status);
+    } else if (reply->contentType == QLatin1String("vessaro/record")) {
+        parse(&OdmClinicalData::buildRecord);
+    } else if (reply->contentType == QLatin1String("vessaro/taskbyfields")) {
+        parse(&OdmClinicalData::buildSubjects);
+    }
+    return true;
+}
+
+void OdmClinicalData::buildSubjects(QTextStream &stream)
+{
+    subjects.clear();
+    QString line;
+    while (stream.readLineInto(&line)) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('#')) || line.count(QLatin1Char('|')) < 2)
+            continue;
+        bool ok = false;
+        const quint64 id = line.left(line.indexOf(QLatin1Char('|'))).toULongLong(&ok, 10);
+        if (!ok || subjects.contains(id))
+            continue;
+        subjects.append(id);
+    }
+}
+
+void OdmClinicalData::buildRecord(QTextStream &stream)
+{
+    delete record;
+    record = nullptr;
+    QString line;
+    while (stream.readLineInto(&line)) {
+        if (!line.startsWith(QLatin1String("d|")))
+            continue;
+        auto *r = new Record(line.mid(2));
+        if (r->isFinal() || r->isPending() || r->isIncomplete())
+            record = r;
+        else
+            delete r;
+        return;
+    }
+}
+
+// --- writing ---
+
+int OdmClinicalData::saveClinicalData()
+{
+    beginWriteClinicalData();
+    const int written = writeSubjectData();
+    endWriteClinicalData();
+    return written;
+}
+
+void OdmClinicalData::beginWriteClinicalData()
+{
+    if (!writer)
+        return;
+    writer->writeStartElement(QStringLiteral("ClinicalData"));
+    writer->writeAttribute(QStringLiteral("StudyOID"), studyOID);
+    writer->writeAttribute(QStringLiteral("MetaDataVersionOID"), metaDataVersionOID);
+}
+
+void OdmClinicalData::endWriteClinicalData()
+{
+    if (writer)
+        writer->writeEndElement();
+}
+
+void OdmClinicalData::beginWriteSubjectData(quint64 id)
+{
+    if (!writer || subjectOpen)
+        return;
+    subjectOpen = true;
+    writer->writeStartElement(QStringLiteral("SubjectData"));
+    writer->writeAttribute(QStringLiteral("SubjectKey"), QString::number(id));
+}
+
+void OdmClinicalData::beginWriteStudyEventData(const QString &oid)
+{
+    if (!writer || !subjectOpen || eventOpen)
+        return;
+    eventOpen = true;
+    writer->writeStartElement(QStringLiteral("StudyEventData"));
+    writer->writeAttribute(QStringLiteral("StudyEventOID"), oid);
+}
+
+void OdmClinicalData::endWriteSubjectData()
+{
+    if (writer && subjectOpen)
+        writer->writeEndElement();
+}
+
+void OdmClinicalData::endWriteStudyEventData()
+{
+    if (writer && subjectOpen && eventOpen)
+        writer->writeEndElement();
+}
+
+bool OdmClinicalData::writeSubjectData(quint64 id)
+{
+    subjectOpen = false;
+    eventOpen = false;
+    bool written = false;
+    for (OdmStudyEventData *e : events) {
+        eventOpen = false;
+        for (OdmFormData *f : e->getFormDataList()) {
+            if (lost)
+                break;
+            const uint visit = e->ref ? e->ref->visit : 0;
+            const uint plate = f->ref && f->ref->plate ? f->ref->plate->getNumber() : 0;
+            if (!reqRecord(id, visit, plate) || !record || record->count() < 1)
+                continue;
+            beginWriteSubjectData(id);
+            beginWriteStudyEventData(e->StudyEventOID);
+            f->writeFormData(record);
+            delete record;
+            record = nullptr;
+            written = true;
+        }
+        endWriteStudyEventData();
+        eventOpen = false;
+    }
+    endWriteSubjectData();
+    subjectOpen = false;
+    return written;
+}
+
+int OdmClinicalData::writeSubjectData()
+{
+    const int n = int(subjects.size());
+    lost = false;
+    std::unique_ptr<OdmProgress> progress;
+    if (progressFactory())
+        progress = progressFactory()(
+            n, tr("Retrieving records...<br><br>Completed %1 of %2 patients. Please wait!").arg(0).arg(n));
+    int count = 0;
+    bool cancelled = false;
+    for (int i = 0; i < n; ++i) {
+        const quint64 id = subjects.at(i);
+        if (progress) {
+            progress->setValue(i + 1);
+            progress->setLabelText(
+                tr("Exporting data for patient %1...<br><br>Completed %2 of %3 patients. Please wait!")
+                    .arg(id)
+                    .arg(i)
+                    .arg(n));
+        }
+        QCoreApplication::processEvents();
+        if (writeSubjectData(id))
+            ++count;
+        if (lost)
+            break;
+        if (progress && progress->wasCanceled()) {
+            cancelled = true;
+            break;
+        }
+    }
+    if (progress)
+        progress->setValue(n + 1);
+    if (lost)
+        return -2;
+    if (cancelled) {
+        message = tr("Export CDISC ODM data was canceled.");
+        return -1;
+    }
+    return count;
+}

@@ -1,0 +1,333 @@
+#include "DemoSession.h"
+#include "OdmFixture.h"
+#include "OstTest.h"
+#include "VxServerProcess.h"
+
+#include "model/Field.h"
+#include "model/Module.h"
+#include "model/Record.h"
+#include "odm/OdmClinicalData.h"
+#include "odm/OdmMetaData.h"
+#include "odm/VXodm.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <QXmlStreamWriter>
+
+namespace {
+// Presses Cancel once the given number of subjects has been shown.
+class CancelAfter : public OdmProgress
+{
+public:
+    explicit CancelAfter(int subjects, QList<int> *values)
+        : after(subjects)
+        , values(values)
+    { }
+    void setLabelText(const QString &) override { }
+    void setValue(int v) override
+    {
+        value = v;
+        values->append(v);
+    }
+    bool wasCanceled() const override { return after >= 0 && value >= after; }
+
+    int after;
+    int value = 0;
+    QList<int> *values;
+};
+
+const QList<QPair<unsigned, unsigned>> demoEvents
+    = { { 0, 1 }, { 1, 2 }, { 1, 3 }, { 2, 2 }, { 3, 3 }, { 4, 2 }, { 90, 3 }, { 90, 2 }, { 99, 2 }, { 99, 3 } };
+
+int count(const QByteArray &xml, const QByteArray &what)
+{
+    return int(xml.count(what));
+}
+} // namespace
+
+// The clinical data against vxserver and the demo study: the subject
+// search, the records of each status, blinded values, Cancel, a dropped
+// connection and no records at all.
+class OdmClinicalTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    QTemporaryDir dir;
+
+    // One export of every demo study event for the subjects the criteria
+    // name; the subjects written, or -1/-2.
+    int exportAs(DemoSession &s, const QString &name, const QString &sites, const QString &patients,
+        QString *path = nullptr, int *found = nullptr, QString *message = nullptr)
+    {
+        VXodm odm;
+        odm.setStudy(s.study.get());
+        odm.setOutputFile(dir.filePath(name));
+        const int subjects = odm.getSubjects(sites, patients, QString(), QString());
+        if (found)
+            *found = subjects;
+        for (const auto &e : demoEvents)
+            odm.addMetaData(e.first, e.second);
+        odm.createMetaData();
+        odm.createClinicalData();
+        if (!odm.saveOdmStart())
+            return -3;
+        odm.saveMetaData();
+        const int written = odm.saveClinicalData();
+        odm.saveOdmEnd();
+        if (path)
+            *path = dir.filePath(name);
+        if (message)
+            *message = odm.getClinicalData() ? odm.getClinicalData()->getMessage() : QString();
+        return written;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        if (!odmtest::haveXmllint())
+            QSKIP("xmllint is not installed (Debian: libxml2-utils)");
+    }
+
+    void cleanup()
+    {
+        server.clearFaults();
+        OdmClinicalData::setProgressFactory(nullptr);
+    }
+
+    void theSubjectSearchSendsItsCriteria()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        server.clearLog();
+        VXodm odm;
+        odm.setStudy(s.study.get());
+        QCOMPARE(odm.getSubjects(QStringLiteral("1,3"), QString(), QString(), QStringLiteral("1,2")), 3);
+        const QByteArray log = server.requestLog();
+        QVERIFY2(log.contains("cmd=taskbyfields"), log.constData());
+        QVERIFY2(log.contains("  body centers 1,3\\r\\nplates 1,2\\r\\ntype data\\r\\n"), log.constData());
+        QList<quint64> ids = odm.getClinicalData()->getSubjectList();
+        std::sort(ids.begin(), ids.end());
+        QCOMPARE(ids, (QList<quint64> { 1001, 1002, 3001 }));
+        QCOMPARE(
+            OdmClinicalData::subjectsBody(QString(), QStringLiteral("1001-1002"), QStringLiteral("0~2"), QString()),
+            QByteArray("pids 1001-1002\r\nvisits 0~2\r\ntype data\r\n"));
+        // A refused search is a failure with the server's message.
+        QVERIFY(server.faultStatus(QStringLiteral("taskbyfields"), 500, QStringLiteral("Search failed")));
+        QCOMPARE(odm.getSubjects(QString(), QString(), QString(), QString()), -1);
+        QCOMPARE(odm.getClinicalData()->getMessage(), QStringLiteral("Search failed"));
+    }
+
+    void everySubjectWithRecordsIsWrittenValid()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QString path;
+        int found = 0;
+        server.clearLog();
+        const int written = exportAs(s, QStringLiteral("all.xml"), QString(), QString(), &path, &found);
+        const QByteArray xml = odmtest::readAll(path);
+        QCOMPARE(odmtest::schemaErrors(path), QString());
+        QCOMPARE(odmtest::unresolvedOids(xml), QStringList());
+        // Subjects with records only on plates not exported write nothing.
+        QVERIFY(found > written);
+        QCOMPARE(count(xml, "<SubjectData "), written);
+        QVERIFY(xml.contains("<SubjectData SubjectKey=\"1001\">"));
+        // One record request per subject, event and form.
+        QCOMPARE(int(server.requestLog().count("cmd=getrecord")), found * demoEvents.size());
+        // 1001: final at screening, incomplete and pending at baseline; the
+        // week 2 record of status 0 is left out with its event.
+        const qsizetype at = xml.indexOf("<SubjectData SubjectKey=\"1001\">");
+        const QByteArray subject = xml.mid(at, xml.indexOf("</SubjectData>", at) - at);
+        QCOMPARE(count(subject, "<StudyEventData "), 2);
+        QVERIFY(!subject.contains("VISIT.2"));
+        QCOMPARE(count(subject, "<FormData "), 3);
+        QVERIFY(subject.contains("<ItemData ItemOID=\"IT.0\" Value=\"1\"/>"));
+        QVERIFY(subject.contains("<ItemData ItemOID=\"IT.0\" Value=\"2\"/>"));
+        QVERIFY(subject.contains("<ItemData ItemOID=\"IT.0\" Value=\"3\"/>"));
+        QVERIFY(subject.contains("<ItemData ItemOID=\"IT.7\" Value=\"monitor 26/11/02 10:00:00\"/>"));
+        // The monitor sees the masked weight.
+        QVERIFY(subject.contains("Value=\"72.5\""));
+    }
+
+    void blindedValuesStayOut()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+        QString path;
+        QVERIFY(exportAs(s, QStringLiteral("site.xml"), QString(), QStringLiteral("1001"), &path) == 1);
+        const QByteArray xml = odmtest::readAll(path);
+        QCOMPARE(odmtest::schemaErrors(path), QString());
+        QVERIFY(xml.contains("<FormData FormOID=\"PLATE.2\">"));
+        QVERIFY(!xml.contains("Value=\"72.5\""));
+        QVERIFY(!xml.contains("Value=\"128\""));
+    }
+
+    void cancelAfterTheFirstSubjectKeepsTheFileWellFormed()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QList<int> values;
+        int n = 0;
+        OdmClinicalData::setProgressFactory([&](int subjects, const QString &first) {
+            n = subjects;
+            Q_UNUSED(first);
+            return std::make_unique<CancelAfter>(1, &values);
+        });
+        QString path;
+        QString message;
+        int found = 0;
+        QCOMPARE(
+            exportAs(s, QStringLiteral("cancel.xml"), QString(), QStringLiteral("1001,1002"), &path, &found, &message),
+            -1);
+        QCOMPARE(found, 2);
+        QCOMPARE(message, QStringLiteral("Export CDISC ODM data was canceled."));
+        QCOMPARE(values, (QList<int> { 1, 3 })); // the first subject, then n + 1 closes
+        QCOMPARE(n, 2);
+        const QByteArray xml = odmtest::readAll(path);
+        QCOMPARE(count(xml, "<SubjectData "), 1);
+        QCOMPARE(odmtest::schemaErrors(path), QString());
+    }
+
+    void aDroppedConnectionEndsTheExport()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(server.faultDrop(QStringLiteral("getrecord")));
+        QString path;
+        QString message;
+        QCOMPARE(
+            exportAs(s, QStringLiteral("drop.xml"), QString(), QStringLiteral("1001"), &path, nullptr, &message), -2);
+        QVERIFY(!message.isEmpty());
+        // What was written is still a closed document.
+        QCOMPARE(odmtest::unresolvedOids(odmtest::readAll(path)), QStringList());
+    }
+
+    void noRecordsIsAnEmptyClinicalData()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QString path;
+        int found = -5;
+        QCOMPARE(exportAs(s, QStringLiteral("none.xml"), QString(), QStringLiteral("9999"), &path, &found), 0);
+        QCOMPARE(found, 0);
+        const QByteArray xml = odmtest::readAll(path);
+        QVERIFY(xml.contains("<ClinicalData StudyOID=\"STUDY.254\" MetaDataVersionOID=\"v1.0.0\"/>"));
+        QCOMPARE(odmtest::schemaErrors(path), QString());
+    }
+};
+OST_TEST(OdmClinicalTest)
+
+// The reply parsing and the value rules, without a server.
+class OdmClinicalRulesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void subjectLines()
+    {
+        OdmClinicalData data;
+        QByteArray body("1001|0|1|1|1|\n# comment|1|2|\n1001|1|2|1|1|\n 2001|0|1|\nx7|0|1|\n3001|\n"
+                        "18446744073709551615|0|1|\n");
+        QTextStream s(body);
+        data.buildSubjects(s);
+        QCOMPARE(data.getSubjectList(), (QList<quint64> { 1001, 2001, 18446744073709551615ull }));
+    }
+
+    void recordLines()
+    {
+        OdmClinicalData data;
+        const auto take = [&](const QByteArray &body) -> QString {
+            QByteArray b = body;
+            QTextStream s(b);
+            data.buildRecord(s);
+            return data.getRecord() ? data.getRecord()->getField(7) : QStringLiteral("none");
+        };
+        QCOMPARE(take("q|1|\nd|1|1|r|254|1|0|1001|ABC|x|y|z|\n"), QStringLiteral("ABC"));
+        QCOMPARE(take("d|9|1|r|254|1|0|1001||x|y|z|\n"), QStringLiteral("none")); // hidden level
+        QCOMPARE(take("d|0|1|r|254|1|0|1001|ABC|x|y|z|\n"), QStringLiteral("none"));
+        QCOMPARE(take("d|3|1|r|254|1|0|1001|P|x|y|z|\n"), QStringLiteral("P"));
+        QCOMPARE(take("i|1|1|r|254|1|0|1001|ABC|\n"), QStringLiteral("none"));
+    }
+
+    void valueRules_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("text value") << 7 << 2 << "ABC" << true;
+        QTest::newRow("empty data field") << 7 << 2 << "" << false;
+        QTest::newRow("missing-value code") << 7 << 1 << ".U" << false;
+        QTest::newRow("choice at its code-0 value") << 7 << 5 << "0" << false;
+        QTest::newRow("choice code") << 7 << 5 << "2" << true;
+        QTest::newRow("check not a number") << 7 << 6 << "x" << false;
+        QTest::newRow("system item, empty") << 2 << 0 << "" << true;
+        QTest::newRow("creation stamp, empty") << 99998 << 0 << "" << true;
+    }
+
+    void valueRules()
+    {
+        QFETCH(int, position);
+        QFETCH(int, type);
+        QFETCH(QString, value);
+        Study study;
+        Module module(&study, false, false);
+        auto *f = new Field(&module, false, false);
+        f->type = Field::Field_Type(type);
+        f->codings.values.insert(0, 0);
+        MissingMap missing;
+        missing.map.insert(QStringLiteral(".U"), QStringLiteral("Unknown"));
+        OdmItemRef ref;
+        ref.recordPosition = position;
+        ref.system = type == 0;
+        ref.field = type == 0 ? nullptr : f;
+        OdmItemData *item = new OdmItemData;
+        item->ItemOID = QStringLiteral("IT.1");
+        item->ref = &ref;
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter w(&buffer);
+        OdmItemGroupData group;
+        group.ItemGroupOID = QStringLiteral("IG.1");
+        group.writer = &w;
+        group.missingMap = &missing;
+        group.items.append(item);
+        // Status, level, raster, study, plate, visit, id, one data field,
+        // the screen status and the two stamps.
+        QStringList fields = { "1", "1", "", "254", "1", "0", "1001", "v", "", "", "" };
+        if (position == 7)
+            fields[7] = value;
+        Record rec(fields.join(QLatin1Char('|')) + QLatin1Char('|'));
+        QCOMPARE(rec.count(), 11);
+        group.writeItemGroupData(&rec);
+        const QByteArray expected = "<ItemData ItemOID=\"IT.1\" Value=\"" + value.toUtf8() + "\"/>";
+        const bool written = out.contains(expected);
+        QTEST(written, "written");
+        QVERIFY(out.startsWith("<ItemGroupData ItemGroupOID=\"IG.1\">")
+            || out.startsWith("<ItemGroupData ItemGroupOID=\"IG.1\"/>"));
+    }
+
+    void aShortRecordWritesAFormWithoutGroups()
+    {
+        QByteArray out;
+        QBuffer buffer(&out);
+        buffer.open(QIODevice::WriteOnly);
+        QXmlStreamWriter w(&buffer);
+        OdmFormData form;
+        form.FormOID = QStringLiteral("PLATE.1");
+        form.writer = &w;
+        auto *group = new OdmItemGroupData;
+        group->writer = &w;
+        form.groups.append(group);
+        Record rec(QStringLiteral("1|1|r|254|"));
+        form.writeFormData(&rec);
+        QCOMPARE(out, QByteArray("<FormData FormOID=\"PLATE.1\"/>"));
+    }
+};
+OST_TEST(OdmClinicalRulesTest)
+
+#include "tst_odmclinical.moc"

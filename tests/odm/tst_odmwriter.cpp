@@ -1,0 +1,185 @@
+#include "OdmFixture.h"
+#include "OstTest.h"
+
+#include "model/VXdateTime.h"
+#include "odm/OdmMetaData.h"
+#include "odm/VXodm.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+// Every pair of a plate and a visit that the demo visit map allows.
+const QList<QPair<unsigned, unsigned>> demoEvents
+    = { { 0, 1 }, { 1, 2 }, { 1, 3 }, { 2, 2 }, { 3, 3 }, { 4, 2 }, { 90, 3 }, { 90, 2 }, { 99, 2 }, { 99, 3 } };
+
+int count(const QByteArray &xml, const char *what)
+{
+    return int(xml.count(what));
+}
+} // namespace
+
+// The document: its frame with the moment of setStudy, the stylesheet
+// instruction, the metadata of the demo study and the failures to write.
+class OdmWriterTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<Study> study;
+
+    QString write(
+        VXodm &odm, const QString &name, const QList<QPair<unsigned, unsigned>> &events, bool *ended = nullptr)
+    {
+        const QString path = dir.filePath(name);
+        odm.setOutputFile(path);
+        for (const auto &e : events)
+            odm.addMetaData(e.first, e.second);
+        odm.createMetaData();
+        if (!odm.saveOdmStart())
+            return QString();
+        odm.saveMetaData();
+        const bool ok = odm.saveOdmEnd();
+        if (ended)
+            *ended = ok;
+        return path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        study = odmtest::demoStudy();
+        QVERIFY(study);
+        QVERIFY(study->getPlate(1));
+        QVERIFY(study->visitMap.getVisitRecord(0));
+        QVERIFY(study->visitMap.getVisitRecord(0)->getPlateAll().contains(1));
+        study->levelLabels = { { 0, "New" }, { 1, "Entered" }, { 2, "Reviewed" }, { 7, "Locked" } };
+        if (!odmtest::haveXmllint())
+            QSKIP("xmllint is not installed (Debian: libxml2-utils)");
+    }
+
+    void cleanup() { VXdateTime::setClockForTests(QDateTime()); }
+
+    void theFrameCarriesTheMomentOfSetStudy()
+    {
+        VXdateTime::setClockForTests(QDateTime(QDate(2014, 3, 5), QTime(14, 7, 9, 123)));
+        VXodm odm;
+        odm.setStudy(study.get());
+        // Writing later keeps the moment of setStudy.
+        VXdateTime::setClockForTests(QDateTime(QDate(2015, 1, 1), QTime(1, 1, 1)));
+        odm.setStudyDescription(QStringLiteral("Demo & co"));
+        odm.setStylesheet(QStringLiteral("odm \"view\" <1>&.xsl"));
+        const QString path = write(odm, QStringLiteral("frame.xml"), {});
+        QCOMPARE(odm.getFileOID(), QStringLiteral("Study254_20140305_140709123"));
+        const QByteArray xml = odmtest::readAll(path);
+        QVERIFY2(xml.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet type=\"text/xsl\" "
+                                "href=\"odm &quot;view&quot; &lt;1&gt;&amp;.xsl\"?>\n<ODM "),
+            xml.left(300).constData());
+        QVERIFY(xml.contains("FileOID=\"Study254_20140305_140709123\""));
+        QVERIFY(xml.contains("CreationDateTime=\"2014-03-05T14:07:09\""));
+        QVERIFY(xml.contains("Description=\"\""));
+        QVERIFY(xml.contains("ODMVersion=\"1.3.2\" FileOID="));
+        QVERIFY(xml.contains("xsi:schemaLocation=\"http://www.cdisc.org/ns/odm/v1.3 ODM1-3-2.xsd\""));
+        QVERIFY(xml.contains("<StudyDescription>Demo &amp; co</StudyDescription>"));
+        QVERIFY(xml.contains("<ProtocolName>Study-254</ProtocolName>"));
+        QVERIFY(xml.contains("<Study OID=\"STUDY.254\">"));
+        // Nothing chosen: no Protocol, an empty BasicDefinitions, and a
+        // MetaDataVersion with its OID and Name only.
+        QVERIFY(!xml.contains("<Protocol>"));
+        QVERIFY(xml.contains("<BasicDefinitions/>"));
+        QVERIFY(xml.contains("<MetaDataVersion OID=\"v1.0.0\" Name=\"Version 1.0.0\"/>"));
+        // One blank per level.
+        QVERIFY(xml.contains("\n <Study "));
+        QCOMPARE(odmtest::schemaErrors(path), QString());
+    }
+
+    void noStylesheetNoInstructionAndNoLeadingZeros()
+    {
+        study->number = 7;
+        VXodm odm;
+        odm.setStudy(study.get());
+        study->number = 254;
+        const QString path = write(odm, QStringLiteral("seven.xml"), {});
+        QVERIFY(odm.getFileOID().startsWith(QStringLiteral("Study7_")));
+        QVERIFY(!odmtest::readAll(path).contains("xml-stylesheet"));
+    }
+
+    void theDemoMetadataIsValidAndEveryReferenceResolves()
+    {
+        VXodm odm;
+        odm.setStudy(study.get());
+        bool ended = false;
+        const QString path = write(odm, QStringLiteral("demo.xml"), demoEvents, &ended);
+        QVERIFY(ended);
+        QCOMPARE(odm.eventCount(), 7);
+        QCOMPARE(odm.formCount(), 3);
+        const QByteArray xml = odmtest::readAll(path);
+        QCOMPARE(odmtest::schemaErrors(path), QString());
+        QCOMPARE(odmtest::unresolvedOids(xml), QStringList());
+        QCOMPARE(count(xml, "<StudyEventRef "), 7);
+        QCOMPARE(count(xml, "<FormDef "), 3);
+        // The system group and its two coded items.
+        QVERIFY(xml.contains("<ItemGroupDef OID=\"IG.0\" Name=\"DOVOROZU\" Repeating=\"No\">"));
+        QCOMPARE(odmtest::codeListItems(xml, QStringLiteral("CL.0")),
+            QStringList({ "1=Final", "2=Incomplete", "3=Pending" }));
+        // Level labels the study leaves out are empty decodes.
+        QCOMPARE(odmtest::codeListItems(xml, QStringLiteral("CL.1")),
+            QStringList({ "0=New", "1=Entered", "2=Reviewed", "3=", "4=", "5=", "6=", "7=Locked" }));
+        QCOMPARE(odmtest::attributesOf(xml, QStringLiteral("ItemDef"), QStringLiteral("IT.8")),
+            QStringList({ "OID=IT.8", "Name=VXMODIFY", "DataType=text", "Length=17" }));
+    }
+
+    void withoutSystemFieldsNoFormRefersToTheSystemGroup()
+    {
+        VXodm odm;
+        odm.setStudy(study.get());
+        odm.setSystemModule(false);
+        const QString path = write(odm, QStringLiteral("nosys.xml"), demoEvents);
+        const QByteArray xml = odmtest::readAll(path);
+        QVERIFY(!xml.contains("IG.0"));
+        QVERIFY(!xml.contains("VXSTATUS"));
+        QVERIFY(!xml.contains("CL.0"));
+        QCOMPARE(odmtest::schemaErrors(path), QString());
+        QCOMPARE(odmtest::unresolvedOids(xml), QStringList());
+        // A new writer switches the system fields on again.
+        VXodm next;
+        QVERIFY(incl_sys_module);
+    }
+
+    void aFileThatCannotBeOpenedIsRefused()
+    {
+        VXodm odm;
+        odm.setStudy(study.get());
+        odm.setOutputFile(dir.path());
+        QVERIFY(!odm.saveOdmStart());
+        QCOMPARE(odm.getErrorString(), QStringLiteral("Error: unable to write file '%1'").arg(dir.path()));
+        QVERIFY(!odm.saveOdmEnd());
+        // Without a study there is no writer and no message.
+        VXodm none;
+        none.setOutputFile(dir.filePath(QStringLiteral("none.xml")));
+        QVERIFY(!none.saveOdmStart());
+        QVERIFY(none.getErrorString().isEmpty());
+        QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none.xml"))));
+    }
+
+    void aFullDeviceFailsAtTheEnd()
+    {
+        QFile full(QStringLiteral("/dev/full"));
+        if (!full.open(QIODevice::WriteOnly))
+            QSKIP("no /dev/full");
+        full.close();
+        VXodm odm;
+        odm.setStudy(study.get());
+        odm.setOutputFile(QStringLiteral("/dev/full"));
+        for (const auto &e : demoEvents)
+            odm.addMetaData(e.first, e.second);
+        odm.createMetaData();
+        QVERIFY(odm.saveOdmStart());
+        odm.saveMetaData();
+        QVERIFY(!odm.saveOdmEnd());
+        QCOMPARE(odm.getErrorString(), QStringLiteral("Error: unable to write file '/dev/full'"));
+    }
+};
+OST_TEST(OdmWriterTest)
+
+#include "tst_odmwriter.moc"
