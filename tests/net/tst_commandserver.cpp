@@ -24,7 +24,9 @@ class CommandServerTest : public QObject
         QStringList lines;
         for (const QString &line :
             QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            if (line != QLatin1String("GET /DEdid?cmd=heartbeat"))
+            // A request's detail lines (a search's criteria) follow it
+            // indented; only the requests themselves count here.
+            if (line != QLatin1String("GET /DEdid?cmd=heartbeat") && !line.startsWith(QLatin1Char(' ')))
                 lines.append(line);
         }
         return lines;
