@@ -1,16 +1,26 @@
 #include "media/gui/zoom/ZoomForm.h"
 
+#include "util/ClientModes.h"
+
+#include <QDialog>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
+#include <QPolygon>
 #include <QVBoxLayout>
 
 namespace {
 
-enum class Glyph { Fit, Minus, Equals, Plus, Info, Picture };
+enum class Glyph { Fit, Minus, Equals, Plus, First, Rewind, Play, Pause, Stop, Forward, Last, Info, Picture };
+
+void triangle(QPainter &p, int x0, int x1, bool right)
+{
+    const int tip = right ? x1 : x0;
+    const int back = right ? x0 : x1;
+    p.drawPolygon(QPolygon({ QPoint(back, 3), QPoint(tip, 8), QPoint(back, 13) }));
+}
 
 // The buttons' pictures, drawn here so the strip needs no image files.
 QPixmap glyph(Glyph g)
@@ -20,8 +30,10 @@ QPixmap glyph(Glyph g)
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setPen(QPen(Qt::black, 2));
+    p.setBrush(Qt::black);
     switch (g) {
     case Glyph::Fit:
+        p.setBrush(Qt::NoBrush);
         p.drawRect(3, 3, 10, 10);
         break;
     case Glyph::Minus:
@@ -35,11 +47,41 @@ QPixmap glyph(Glyph g)
         p.drawLine(3, 8, 13, 8);
         p.drawLine(8, 3, 8, 13);
         break;
+    case Glyph::First:
+        p.drawLine(3, 3, 3, 13);
+        triangle(p, 5, 13, false);
+        break;
+    case Glyph::Rewind:
+        p.setPen(QPen(Qt::black, 1));
+        triangle(p, 2, 8, false);
+        triangle(p, 8, 14, false);
+        break;
+    case Glyph::Play:
+        p.setPen(QPen(Qt::black, 1));
+        triangle(p, 4, 13, true);
+        break;
+    case Glyph::Pause:
+        p.drawLine(5, 3, 5, 13);
+        p.drawLine(11, 3, 11, 13);
+        break;
+    case Glyph::Stop:
+        p.drawRect(4, 4, 8, 8);
+        break;
+    case Glyph::Forward:
+        p.setPen(QPen(Qt::black, 1));
+        triangle(p, 2, 8, true);
+        triangle(p, 8, 14, true);
+        break;
+    case Glyph::Last:
+        triangle(p, 3, 11, true);
+        p.drawLine(13, 3, 13, 13);
+        break;
     case Glyph::Info:
         p.drawPoint(8, 3);
         p.drawLine(8, 6, 8, 13);
         break;
     case Glyph::Picture:
+        p.setBrush(Qt::NoBrush);
         p.setPen(QPen(Qt::black, 1));
         p.drawRect(0, 1, 11, 9);
         p.drawLine(1, 9, 5, 5);
@@ -56,14 +98,19 @@ ZoomForm::ZoomForm(QWidget *parent, Qt::WindowFlags flags, bool media)
     , mediaMode(media)
 {
     setObjectName(QStringLiteral("ZoomForm"));
+    setWindowTitle(tr("ZoomWindow"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFocusPolicy(Qt::NoFocus);
     setMinimumSize(86, 36);
     setMaximumSize(402, 36);
     resize(402, 36);
+    QPalette strip = palette();
+    strip.setColor(QPalette::WindowText, Qt::gray);
+    setPalette(strip);
 
     auto *outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
     outer->setSpacing(2);
     outer->setContentsMargins(2, 2, 2, 2);
     zoomFm = new QFrame(this);
@@ -74,6 +121,7 @@ ZoomForm::ZoomForm(QWidget *parent, Qt::WindowFlags flags, bool media)
     zoomFm->setLineWidth(2);
     outer->addWidget(zoomFm);
     auto *row = new QHBoxLayout(zoomFm);
+    row->setObjectName(QStringLiteral("horizontalLayout_3"));
     row->setSpacing(3);
     row->setContentsMargins(3, 3, 3, 3);
 
@@ -81,20 +129,55 @@ ZoomForm::ZoomForm(QWidget *parent, Qt::WindowFlags flags, bool media)
     zoomOBtn = makeButton(QStringLiteral("zoomOBtn"), tr("Scale image down"), glyph(Glyph::Minus));
     zoomABtn = makeButton(QStringLiteral("zoomABtn"), tr("Display image in actual size"), glyph(Glyph::Equals));
     zoomIBtn = makeButton(QStringLiteral("zoomIBtn"), tr("Scale image up"), glyph(Glyph::Plus));
+    zoomIBtn->setProperty("autoRaise", false);
+    frameLbl = new QLabel(zoomFm);
+    frameLbl->setObjectName(QStringLiteral("frameLbl"));
+    frameLbl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    frameLbl->setAlignment(Qt::AlignCenter);
+    firstBtn = makeButton(QStringLiteral("firstBtn"), tr("First frame"), glyph(Glyph::First));
+    prevBtn = makeButton(QStringLiteral("prevBtn"), tr("Previous frame"), glyph(Glyph::Rewind));
+    playBtn = makeButton(QStringLiteral("playBtn"), tr("Play"), glyph(Glyph::Play));
+    pauseBtn = makeButton(QStringLiteral("pauseBtn"), tr("Pause"), glyph(Glyph::Pause));
+    stopBtn = makeButton(QStringLiteral("stopBtn"), tr("Stop"), glyph(Glyph::Stop));
+    nextBtn = makeButton(QStringLiteral("nextBtn"), tr("Next frame"), glyph(Glyph::Forward));
+    lastBtn = makeButton(QStringLiteral("lastBtn"), tr("Last frame"), glyph(Glyph::Last));
     spLbl1 = new QLabel(zoomFm);
     spLbl1->setObjectName(QStringLiteral("spLbl1"));
     spLbl1->setFixedWidth(4);
     spLbl1->setMaximumHeight(20);
     infoBtn = makeButton(QStringLiteral("infoBtn"), tr("Document infomation"), glyph(Glyph::Info));
     snapBtn = makeButton(QStringLiteral("snapBtn"), tr("Snapshot"), glyph(Glyph::Picture));
-    for (QWidget *w : { static_cast<QWidget *>(zoomFBtn), static_cast<QWidget *>(zoomOBtn),
-             static_cast<QWidget *>(zoomABtn), static_cast<QWidget *>(zoomIBtn), static_cast<QWidget *>(spLbl1),
-             static_cast<QWidget *>(infoBtn), static_cast<QWidget *>(snapBtn) })
+    for (QWidget *w : std::initializer_list<QWidget *> { zoomFBtn, zoomOBtn, zoomABtn, zoomIBtn, frameLbl, firstBtn,
+             prevBtn, playBtn, pauseBtn, stopBtn, nextBtn, lastBtn, spLbl1, infoBtn, snapBtn })
         row->addWidget(w);
     infoBtn->hide();
-    // Page-image mode shows the zoom buttons and the snapshot only.
-    if (!mediaMode)
-        setMaximumWidth(150);
+
+    for (QLabel *b : { zoomIBtn, zoomABtn, zoomOBtn, zoomFBtn, snapBtn })
+        b->installEventFilter(this);
+
+    // Inside a dialog there is no full screen to enter.
+    const bool dialog = inDialog();
+    if (dialog)
+        zoomFBtn->hide();
+    const int pageWidth = dialog ? 115 : 150;
+
+    if (mediaMode) {
+        for (QLabel *b : { firstBtn, prevBtn, playBtn, pauseBtn, stopBtn, nextBtn, lastBtn, infoBtn })
+            b->installEventFilter(this);
+        setMinimumWidth(maximumWidth());
+    } else {
+        for (QWidget *w : std::initializer_list<QWidget *> {
+                 firstBtn, prevBtn, playBtn, pauseBtn, stopBtn, nextBtn, lastBtn, frameLbl, infoBtn })
+            w->hide();
+        setMaximumWidth(pageWidth);
+    }
+
+    if (isWebClient()) {
+        snapBtn->hide();
+        spLbl1->hide();
+        if (!mediaMode)
+            setFixedWidth(dialog ? 86 : 111);
+    }
     zoomFm->show();
 }
 
@@ -113,8 +196,12 @@ QLabel *ZoomForm::makeButton(const QString &name, const QString &tip, const QPix
     pal.setColor(QPalette::Window, QColor(204, 204, 204));
     b->setPalette(pal);
     b->setAutoFillBackground(true);
-    b->installEventFilter(this);
     return b;
+}
+
+bool ZoomForm::inDialog() const
+{
+    return qobject_cast<const QDialog *>(window()) != nullptr;
 }
 
 void ZoomForm::hide()
@@ -133,7 +220,22 @@ void ZoomForm::setSaveImagePerm(bool allowed)
         return;
     snapBtn->hide();
     spLbl1->hide();
-    infoBtn->hide();
+    if (!mediaMode)
+        setFixedWidth(inDialog() ? 86 : 111);
+}
+
+void ZoomForm::setShowInfo(bool show)
+{
+    infoBtn->setVisible(show);
+}
+
+void ZoomForm::slotNowPlaying(int index)
+{
+    frameIndex = index;
+    if (frameCount <= 0)
+        frameLbl->clear();
+    else
+        frameLbl->setText(tr("%1/%2").arg(index + 1).arg(frameCount));
 }
 
 void ZoomForm::slotZoomIn()
@@ -142,6 +244,7 @@ void ZoomForm::slotZoomIn()
         zoom += 0.1;
         emit ZoomFactor(1.1);
     }
+    emit ZoomIn();
 }
 
 void ZoomForm::slotZoomOut()
@@ -150,6 +253,7 @@ void ZoomForm::slotZoomOut()
         zoom -= 0.1;
         emit ZoomFactor(0.9);
     }
+    emit ZoomOut();
 }
 
 void ZoomForm::slotZoomFit()
@@ -161,6 +265,53 @@ void ZoomForm::slotZoomActual()
 {
     zoom = 1.0;
     emit ZoomFactor(1.0);
+    emit ZoomActual();
+}
+
+void ZoomForm::slotFirst()
+{
+    emit First();
+}
+
+void ZoomForm::slotRewind()
+{
+    emit Rewind();
+}
+
+void ZoomForm::slotPlay()
+{
+    if (frameCount > 0)
+        emit Play();
+}
+
+void ZoomForm::slotPause()
+{
+    if (frameIndex > 0 && frameCount > 0)
+        emit Pause();
+}
+
+void ZoomForm::slotStop()
+{
+    if (frameIndex > 0 && frameCount > 0)
+        emit Stop();
+}
+
+void ZoomForm::slotForward()
+{
+    if (frameIndex >= 0 && frameIndex < frameCount - 1)
+        emit Forward();
+}
+
+void ZoomForm::slotLast()
+{
+    if (frameIndex >= 0 && frameIndex < frameCount - 1)
+        emit Last();
+}
+
+void ZoomForm::slotShowInfo()
+{
+    if (frameCount > 0)
+        emit ShowInfo();
 }
 
 void ZoomForm::slotSnapshot()
@@ -180,6 +331,22 @@ bool ZoomForm::eventFilter(QObject *watched, QEvent *event)
             slotZoomActual();
         else if (watched == zoomFBtn)
             slotZoomFit();
+        else if (watched == firstBtn)
+            slotFirst();
+        else if (watched == prevBtn)
+            slotRewind();
+        else if (watched == playBtn)
+            slotPlay();
+        else if (watched == pauseBtn)
+            slotPause();
+        else if (watched == stopBtn)
+            slotStop();
+        else if (watched == nextBtn)
+            slotForward();
+        else if (watched == lastBtn)
+            slotLast();
+        else if (watched == infoBtn)
+            slotShowInfo();
         else if (watched == snapBtn)
             slotSnapshot();
     } else if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
