@@ -1,5 +1,6 @@
 #include "media/gui/zoom/ZoomForm.h"
 
+#include "media/gui/zoom/StripIcons.h"
 #include "util/ClientModes.h"
 
 #include <QDialog>
@@ -7,91 +8,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPolygon>
 #include <QVBoxLayout>
-
-namespace {
-
-enum class Glyph { Fit, Minus, Equals, Plus, First, Rewind, Play, Pause, Stop, Forward, Last, Info, Picture };
-
-void triangle(QPainter &p, int x0, int x1, bool right)
-{
-    const int tip = right ? x1 : x0;
-    const int back = right ? x0 : x1;
-    p.drawPolygon(QPolygon({ QPoint(back, 3), QPoint(tip, 8), QPoint(back, 13) }));
-}
-
-// The buttons' pictures, drawn here so the strip needs no image files.
-QPixmap glyph(Glyph g)
-{
-    const int size = g == Glyph::Picture ? 12 : 16;
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QPen(Qt::black, 2));
-    p.setBrush(Qt::black);
-    switch (g) {
-    case Glyph::Fit:
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(3, 3, 10, 10);
-        break;
-    case Glyph::Minus:
-        p.drawLine(3, 8, 13, 8);
-        break;
-    case Glyph::Equals:
-        p.drawLine(3, 6, 13, 6);
-        p.drawLine(3, 10, 13, 10);
-        break;
-    case Glyph::Plus:
-        p.drawLine(3, 8, 13, 8);
-        p.drawLine(8, 3, 8, 13);
-        break;
-    case Glyph::First:
-        p.drawLine(3, 3, 3, 13);
-        triangle(p, 5, 13, false);
-        break;
-    case Glyph::Rewind:
-        p.setPen(QPen(Qt::black, 1));
-        triangle(p, 2, 8, false);
-        triangle(p, 8, 14, false);
-        break;
-    case Glyph::Play:
-        p.setPen(QPen(Qt::black, 1));
-        triangle(p, 4, 13, true);
-        break;
-    case Glyph::Pause:
-        p.drawLine(5, 3, 5, 13);
-        p.drawLine(11, 3, 11, 13);
-        break;
-    case Glyph::Stop:
-        p.drawRect(4, 4, 8, 8);
-        break;
-    case Glyph::Forward:
-        p.setPen(QPen(Qt::black, 1));
-        triangle(p, 2, 8, true);
-        triangle(p, 8, 14, true);
-        break;
-    case Glyph::Last:
-        triangle(p, 3, 11, true);
-        p.drawLine(13, 3, 13, 13);
-        break;
-    case Glyph::Info:
-        p.drawPoint(8, 3);
-        p.drawLine(8, 6, 8, 13);
-        break;
-    case Glyph::Picture:
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(Qt::black, 1));
-        p.drawRect(0, 1, 11, 9);
-        p.drawLine(1, 9, 5, 5);
-        p.drawLine(5, 5, 10, 9);
-        break;
-    }
-    return pm;
-}
-
-} // namespace
 
 ZoomForm::ZoomForm(QWidget *parent, Qt::WindowFlags flags, bool media)
     : QWidget(parent, flags | Qt::FramelessWindowHint)
@@ -125,28 +42,28 @@ ZoomForm::ZoomForm(QWidget *parent, Qt::WindowFlags flags, bool media)
     row->setSpacing(3);
     row->setContentsMargins(3, 3, 3, 3);
 
-    zoomFBtn = makeButton(QStringLiteral("zoomFBtn"), tr("Enter/Exit full screen"), glyph(Glyph::Fit));
-    zoomOBtn = makeButton(QStringLiteral("zoomOBtn"), tr("Scale image down"), glyph(Glyph::Minus));
-    zoomABtn = makeButton(QStringLiteral("zoomABtn"), tr("Display image in actual size"), glyph(Glyph::Equals));
-    zoomIBtn = makeButton(QStringLiteral("zoomIBtn"), tr("Scale image up"), glyph(Glyph::Plus));
+    zoomFBtn = makeButton(QStringLiteral("zoomFBtn"), tr("Enter/Exit full screen"), stripIcon(StripIcon::Fit));
+    zoomOBtn = makeButton(QStringLiteral("zoomOBtn"), tr("Scale image down"), stripIcon(StripIcon::Minus));
+    zoomABtn = makeButton(QStringLiteral("zoomABtn"), tr("Display image in actual size"), stripIcon(StripIcon::Equals));
+    zoomIBtn = makeButton(QStringLiteral("zoomIBtn"), tr("Scale image up"), stripIcon(StripIcon::Plus));
     zoomIBtn->setProperty("autoRaise", false);
     frameLbl = new QLabel(zoomFm);
     frameLbl->setObjectName(QStringLiteral("frameLbl"));
     frameLbl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     frameLbl->setAlignment(Qt::AlignCenter);
-    firstBtn = makeButton(QStringLiteral("firstBtn"), tr("First frame"), glyph(Glyph::First));
-    prevBtn = makeButton(QStringLiteral("prevBtn"), tr("Previous frame"), glyph(Glyph::Rewind));
-    playBtn = makeButton(QStringLiteral("playBtn"), tr("Play"), glyph(Glyph::Play));
-    pauseBtn = makeButton(QStringLiteral("pauseBtn"), tr("Pause"), glyph(Glyph::Pause));
-    stopBtn = makeButton(QStringLiteral("stopBtn"), tr("Stop"), glyph(Glyph::Stop));
-    nextBtn = makeButton(QStringLiteral("nextBtn"), tr("Next frame"), glyph(Glyph::Forward));
-    lastBtn = makeButton(QStringLiteral("lastBtn"), tr("Last frame"), glyph(Glyph::Last));
+    firstBtn = makeButton(QStringLiteral("firstBtn"), tr("First frame"), stripIcon(StripIcon::First));
+    prevBtn = makeButton(QStringLiteral("prevBtn"), tr("Previous frame"), stripIcon(StripIcon::Rewind));
+    playBtn = makeButton(QStringLiteral("playBtn"), tr("Play"), stripIcon(StripIcon::Play));
+    pauseBtn = makeButton(QStringLiteral("pauseBtn"), tr("Pause"), stripIcon(StripIcon::Pause));
+    stopBtn = makeButton(QStringLiteral("stopBtn"), tr("Stop"), stripIcon(StripIcon::Stop));
+    nextBtn = makeButton(QStringLiteral("nextBtn"), tr("Next frame"), stripIcon(StripIcon::Forward));
+    lastBtn = makeButton(QStringLiteral("lastBtn"), tr("Last frame"), stripIcon(StripIcon::Last));
     spLbl1 = new QLabel(zoomFm);
     spLbl1->setObjectName(QStringLiteral("spLbl1"));
     spLbl1->setFixedWidth(4);
     spLbl1->setMaximumHeight(20);
-    infoBtn = makeButton(QStringLiteral("infoBtn"), tr("Document infomation"), glyph(Glyph::Info));
-    snapBtn = makeButton(QStringLiteral("snapBtn"), tr("Snapshot"), glyph(Glyph::Picture));
+    infoBtn = makeButton(QStringLiteral("infoBtn"), tr("Document infomation"), stripIcon(StripIcon::Info));
+    snapBtn = makeButton(QStringLiteral("snapBtn"), tr("Snapshot"), stripIcon(StripIcon::Picture));
     for (QWidget *w : std::initializer_list<QWidget *> { zoomFBtn, zoomOBtn, zoomABtn, zoomIBtn, frameLbl, firstBtn,
              prevBtn, playBtn, pauseBtn, stopBtn, nextBtn, lastBtn, spLbl1, infoBtn, snapBtn })
         row->addWidget(w);
