@@ -1,69 +1,33 @@
 #include "media/gui/zoom/ZoomForm.h"
 
+#include "media/gui/zoom/StripIcons.h"
+#include "util/ClientModes.h"
+
+#include <QDialog>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QVBoxLayout>
-
-namespace {
-
-enum class Glyph { Fit, Minus, Equals, Plus, Info, Picture };
-
-// The buttons' pictures, drawn here so the strip needs no image files.
-QPixmap glyph(Glyph g)
-{
-    const int size = g == Glyph::Picture ? 12 : 16;
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setPen(QPen(Qt::black, 2));
-    switch (g) {
-    case Glyph::Fit:
-        p.drawRect(3, 3, 10, 10);
-        break;
-    case Glyph::Minus:
-        p.drawLine(3, 8, 13, 8);
-        break;
-    case Glyph::Equals:
-        p.drawLine(3, 6, 13, 6);
-        p.drawLine(3, 10, 13, 10);
-        break;
-    case Glyph::Plus:
-        p.drawLine(3, 8, 13, 8);
-        p.drawLine(8, 3, 8, 13);
-        break;
-    case Glyph::Info:
-        p.drawPoint(8, 3);
-        p.drawLine(8, 6, 8, 13);
-        break;
-    case Glyph::Picture:
-        p.setPen(QPen(Qt::black, 1));
-        p.drawRect(0, 1, 11, 9);
-        p.drawLine(1, 9, 5, 5);
-        p.drawLine(5, 5, 10, 9);
-        break;
-    }
-    return pm;
-}
-
-} // namespace
 
 ZoomForm::ZoomForm(QWidget *parent, Qt::WindowFlags flags, bool media)
     : QWidget(parent, flags | Qt::FramelessWindowHint)
     , mediaMode(media)
 {
     setObjectName(QStringLiteral("ZoomForm"));
+    setWindowTitle(tr("ZoomWindow"));
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_QuitOnClose, false);
     setFocusPolicy(Qt::NoFocus);
     setMinimumSize(86, 36);
     setMaximumSize(402, 36);
     resize(402, 36);
+    QPalette strip = palette();
+    strip.setColor(QPalette::WindowText, Qt::gray);
+    setPalette(strip);
 
     auto *outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
     outer->setSpacing(2);
     outer->setContentsMargins(2, 2, 2, 2);
     zoomFm = new QFrame(this);
@@ -74,27 +38,63 @@ ZoomForm::ZoomForm(QWidget *parent, Qt::WindowFlags flags, bool media)
     zoomFm->setLineWidth(2);
     outer->addWidget(zoomFm);
     auto *row = new QHBoxLayout(zoomFm);
+    row->setObjectName(QStringLiteral("horizontalLayout_3"));
     row->setSpacing(3);
     row->setContentsMargins(3, 3, 3, 3);
 
-    zoomFBtn = makeButton(QStringLiteral("zoomFBtn"), tr("Enter/Exit full screen"), glyph(Glyph::Fit));
-    zoomOBtn = makeButton(QStringLiteral("zoomOBtn"), tr("Scale image down"), glyph(Glyph::Minus));
-    zoomABtn = makeButton(QStringLiteral("zoomABtn"), tr("Display image in actual size"), glyph(Glyph::Equals));
-    zoomIBtn = makeButton(QStringLiteral("zoomIBtn"), tr("Scale image up"), glyph(Glyph::Plus));
+    zoomFBtn = makeButton(QStringLiteral("zoomFBtn"), tr("Enter/Exit full screen"), stripIcon(StripIcon::Fit));
+    zoomOBtn = makeButton(QStringLiteral("zoomOBtn"), tr("Scale image down"), stripIcon(StripIcon::Minus));
+    zoomABtn = makeButton(QStringLiteral("zoomABtn"), tr("Display image in actual size"), stripIcon(StripIcon::Equals));
+    zoomIBtn = makeButton(QStringLiteral("zoomIBtn"), tr("Scale image up"), stripIcon(StripIcon::Plus));
+    zoomIBtn->setProperty("autoRaise", false);
+    frameLbl = new QLabel(zoomFm);
+    frameLbl->setObjectName(QStringLiteral("frameLbl"));
+    frameLbl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    frameLbl->setAlignment(Qt::AlignCenter);
+    firstBtn = makeButton(QStringLiteral("firstBtn"), tr("First frame"), stripIcon(StripIcon::First));
+    prevBtn = makeButton(QStringLiteral("prevBtn"), tr("Previous frame"), stripIcon(StripIcon::Rewind));
+    playBtn = makeButton(QStringLiteral("playBtn"), tr("Play"), stripIcon(StripIcon::Play));
+    pauseBtn = makeButton(QStringLiteral("pauseBtn"), tr("Pause"), stripIcon(StripIcon::Pause));
+    stopBtn = makeButton(QStringLiteral("stopBtn"), tr("Stop"), stripIcon(StripIcon::Stop));
+    nextBtn = makeButton(QStringLiteral("nextBtn"), tr("Next frame"), stripIcon(StripIcon::Forward));
+    lastBtn = makeButton(QStringLiteral("lastBtn"), tr("Last frame"), stripIcon(StripIcon::Last));
     spLbl1 = new QLabel(zoomFm);
     spLbl1->setObjectName(QStringLiteral("spLbl1"));
     spLbl1->setFixedWidth(4);
     spLbl1->setMaximumHeight(20);
-    infoBtn = makeButton(QStringLiteral("infoBtn"), tr("Document infomation"), glyph(Glyph::Info));
-    snapBtn = makeButton(QStringLiteral("snapBtn"), tr("Snapshot"), glyph(Glyph::Picture));
-    for (QWidget *w : { static_cast<QWidget *>(zoomFBtn), static_cast<QWidget *>(zoomOBtn),
-             static_cast<QWidget *>(zoomABtn), static_cast<QWidget *>(zoomIBtn), static_cast<QWidget *>(spLbl1),
-             static_cast<QWidget *>(infoBtn), static_cast<QWidget *>(snapBtn) })
+    infoBtn = makeButton(QStringLiteral("infoBtn"), tr("Document infomation"), stripIcon(StripIcon::Info));
+    snapBtn = makeButton(QStringLiteral("snapBtn"), tr("Snapshot"), stripIcon(StripIcon::Picture));
+    for (QWidget *w : std::initializer_list<QWidget *> { zoomFBtn, zoomOBtn, zoomABtn, zoomIBtn, frameLbl, firstBtn,
+             prevBtn, playBtn, pauseBtn, stopBtn, nextBtn, lastBtn, spLbl1, infoBtn, snapBtn })
         row->addWidget(w);
     infoBtn->hide();
-    // Page-image mode shows the zoom buttons and the snapshot only.
-    if (!mediaMode)
-        setMaximumWidth(150);
+
+    for (QLabel *b : { zoomIBtn, zoomABtn, zoomOBtn, zoomFBtn, snapBtn })
+        b->installEventFilter(this);
+
+    // Inside a dialog there is no full screen to enter.
+    const bool dialog = inDialog();
+    if (dialog)
+        zoomFBtn->hide();
+    const int pageWidth = dialog ? 115 : 150;
+
+    if (mediaMode) {
+        for (QLabel *b : { firstBtn, prevBtn, playBtn, pauseBtn, stopBtn, nextBtn, lastBtn, infoBtn })
+            b->installEventFilter(this);
+        setMinimumWidth(maximumWidth());
+    } else {
+        for (QWidget *w : std::initializer_list<QWidget *> {
+                 firstBtn, prevBtn, playBtn, pauseBtn, stopBtn, nextBtn, lastBtn, frameLbl, infoBtn })
+            w->hide();
+        setMaximumWidth(pageWidth);
+    }
+
+    if (isWebClient()) {
+        snapBtn->hide();
+        spLbl1->hide();
+        if (!mediaMode)
+            setFixedWidth(dialog ? 86 : 111);
+    }
     zoomFm->show();
 }
 
@@ -113,8 +113,12 @@ QLabel *ZoomForm::makeButton(const QString &name, const QString &tip, const QPix
     pal.setColor(QPalette::Window, QColor(204, 204, 204));
     b->setPalette(pal);
     b->setAutoFillBackground(true);
-    b->installEventFilter(this);
     return b;
+}
+
+bool ZoomForm::inDialog() const
+{
+    return qobject_cast<const QDialog *>(window()) != nullptr;
 }
 
 void ZoomForm::hide()
@@ -133,7 +137,22 @@ void ZoomForm::setSaveImagePerm(bool allowed)
         return;
     snapBtn->hide();
     spLbl1->hide();
-    infoBtn->hide();
+    if (!mediaMode)
+        setFixedWidth(inDialog() ? 86 : 111);
+}
+
+void ZoomForm::setShowInfo(bool show)
+{
+    infoBtn->setVisible(show);
+}
+
+void ZoomForm::slotNowPlaying(int index)
+{
+    frameIndex = index;
+    if (frameCount <= 0)
+        frameLbl->clear();
+    else
+        frameLbl->setText(tr("%1/%2").arg(index + 1).arg(frameCount));
 }
 
 void ZoomForm::slotZoomIn()
@@ -142,6 +161,7 @@ void ZoomForm::slotZoomIn()
         zoom += 0.1;
         emit ZoomFactor(1.1);
     }
+    emit ZoomIn();
 }
 
 void ZoomForm::slotZoomOut()
@@ -150,6 +170,7 @@ void ZoomForm::slotZoomOut()
         zoom -= 0.1;
         emit ZoomFactor(0.9);
     }
+    emit ZoomOut();
 }
 
 void ZoomForm::slotZoomFit()
@@ -161,6 +182,53 @@ void ZoomForm::slotZoomActual()
 {
     zoom = 1.0;
     emit ZoomFactor(1.0);
+    emit ZoomActual();
+}
+
+void ZoomForm::slotFirst()
+{
+    emit First();
+}
+
+void ZoomForm::slotRewind()
+{
+    emit Rewind();
+}
+
+void ZoomForm::slotPlay()
+{
+    if (frameCount > 0)
+        emit Play();
+}
+
+void ZoomForm::slotPause()
+{
+    if (frameIndex > 0 && frameCount > 0)
+        emit Pause();
+}
+
+void ZoomForm::slotStop()
+{
+    if (frameIndex > 0 && frameCount > 0)
+        emit Stop();
+}
+
+void ZoomForm::slotForward()
+{
+    if (frameIndex >= 0 && frameIndex < frameCount - 1)
+        emit Forward();
+}
+
+void ZoomForm::slotLast()
+{
+    if (frameIndex >= 0 && frameIndex < frameCount - 1)
+        emit Last();
+}
+
+void ZoomForm::slotShowInfo()
+{
+    if (frameCount > 0)
+        emit ShowInfo();
 }
 
 void ZoomForm::slotSnapshot()
@@ -180,6 +248,22 @@ bool ZoomForm::eventFilter(QObject *watched, QEvent *event)
             slotZoomActual();
         else if (watched == zoomFBtn)
             slotZoomFit();
+        else if (watched == firstBtn)
+            slotFirst();
+        else if (watched == prevBtn)
+            slotRewind();
+        else if (watched == playBtn)
+            slotPlay();
+        else if (watched == pauseBtn)
+            slotPause();
+        else if (watched == stopBtn)
+            slotStop();
+        else if (watched == nextBtn)
+            slotForward();
+        else if (watched == lastBtn)
+            slotLast();
+        else if (watched == infoBtn)
+            slotShowInfo();
         else if (watched == snapBtn)
             slotSnapshot();
     } else if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {

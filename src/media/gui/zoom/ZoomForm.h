@@ -5,26 +5,31 @@
 class QFrame;
 class QLabel;
 
-// The small control strip that floats over a page image: fit (full screen),
-// smaller, actual size, larger and snapshot. It holds no picture; presses
-// become signals, and the zoom level it keeps decides which zoom steps are
-// announced. The owner writes the level and the item count.
+// The small control strip that floats over a picture view. Over a page image
+// it shows the zoom buttons and the snapshot; over a document (media mode) it
+// also shows the frame counter, the frame buttons and the document
+// information. It holds no picture; presses become signals, and the zoom
+// level, frame and frame count it keeps decide which signals are sent. The
+// owner writes the level and the frame count.
 class ZoomForm : public QWidget
 {
     Q_OBJECT
 public:
     explicit ZoomForm(QWidget *parent = nullptr, Qt::WindowFlags flags = {}, bool mediaMode = false);
 
-    // Hides the snapshot and information buttons for good when saving is
-    // not allowed.
+    // Hides the snapshot button for good when saving is not allowed.
     void setSaveImagePerm(bool allowed);
+    // Shows the information button when the document has information text.
+    void setShowInfo(bool show);
 
     // The current zoom level; steps are announced only while it is below
     // maxZoom (in) or above minZoom (out).
     double zoom = 1.0;
     double maxZoom = 1.3;
     double minZoom = 0.2;
-    // Items (images, frames) shown; the snapshot works only above 0.
+    // The current frame (0-based) and the number of frames of the document;
+    // play, information and snapshot need a frame.
+    int frameIndex = 0;
     int frameCount = 0;
     bool mediaMode = false;
 
@@ -33,6 +38,14 @@ public:
     QLabel *zoomOBtn = nullptr;
     QLabel *zoomABtn = nullptr;
     QLabel *zoomIBtn = nullptr;
+    QLabel *frameLbl = nullptr;
+    QLabel *firstBtn = nullptr;
+    QLabel *prevBtn = nullptr;
+    QLabel *playBtn = nullptr;
+    QLabel *pauseBtn = nullptr;
+    QLabel *stopBtn = nullptr;
+    QLabel *nextBtn = nullptr;
+    QLabel *lastBtn = nullptr;
     QLabel *spLbl1 = nullptr;
     QLabel *infoBtn = nullptr;
     QLabel *snapBtn = nullptr;
@@ -42,15 +55,35 @@ public slots:
     virtual void hide();
     virtual void show();
 
+    void slotNowPlaying(int index);
     void slotZoomIn();
     void slotZoomOut();
     void slotZoomFit();
     void slotZoomActual();
+    void slotFirst();
+    void slotRewind();
+    void slotPlay();
+    void slotPause();
+    void slotStop();
+    void slotForward();
+    void slotLast();
+    void slotShowInfo();
     void slotSnapshot();
 
 signals:
-    void ZoomFactor(double factor);
+    void ZoomIn();
+    void ZoomOut();
     void ZoomFit();
+    void ZoomActual();
+    void ZoomFactor(double factor);
+    void First();
+    void Rewind();
+    void Play();
+    void Pause();
+    void Stop();
+    void Forward();
+    void Last();
+    void ShowInfo();
     void Snapshot();
 
 protected:
@@ -58,4 +91,5 @@ protected:
 
 private:
     QLabel *makeButton(const QString &name, const QString &tip, const QPixmap &icon);
+    bool inDialog() const;
 };

@@ -1,0 +1,276 @@
+#include "media/gui/AvCtlForm.h"
+
+#include "media/gui/zoom/StripIcons.h"
+#include "util/ClientModes.h"
+
+#include <QDialog>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor idle(204, 204, 204);
+const QColor hover(153, 255, 255);
+
+void fill(QWidget *w, const QColor &colour)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+QFrame *plainFrame(const QString &name, QWidget *parent)
+{
+    auto *f = new QFrame(parent);
+    f->setObjectName(name);
+    f->setFrameShape(QFrame::NoFrame);
+    f->setFrameShadow(QFrame::Plain);
+    f->setLineWidth(2);
+    return f;
+}
+
+QHBoxLayout *sliderRow(QWidget *frame, QSlider *slider)
+{
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(4, 0, 4, 0);
+    row->setSpacing(1);
+    row->addWidget(slider);
+    return row;
+}
+
+} // namespace
+
+AvCtlForm::AvCtlForm(QWidget *parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("AvCtlForm"));
+    setWindowTitle(tr("ZoomWindow"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setFocusPolicy(Qt::NoFocus);
+    resize(480, 36);
+    setMinimumSize(480, 36);
+    setMaximumSize(500, 36);
+    QPalette bar = palette();
+    bar.setColor(QPalette::WindowText, Qt::gray);
+    setPalette(bar);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
+    outer->setSpacing(2);
+    outer->setContentsMargins(2, 2, 2, 2);
+    zoomFm = new QFrame(this);
+    zoomFm->setObjectName(QStringLiteral("zoomFm"));
+    zoomFm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    zoomFm->setFrameShape(QFrame::Box);
+    zoomFm->setFrameShadow(QFrame::Plain);
+    zoomFm->setLineWidth(2);
+    outer->addWidget(zoomFm);
+    auto *row = new QHBoxLayout(zoomFm);
+    row->setObjectName(QStringLiteral("horizontalLayout_3"));
+    row->setSpacing(3);
+    row->setContentsMargins(3, 3, 3, 3);
+
+    zoomFBtn = makeButton(QStringLiteral("zoomFBtn"), tr("Enter/Exit full screen"), stripIcon(StripIcon::Fit));
+    zoomABtn = makeButton(QStringLiteral("zoomABtn"), tr("Play video in actual size"), stripIcon(StripIcon::Equals));
+    spLbl2 = new QLabel(zoomFm);
+    spLbl2->setObjectName(QStringLiteral("spLbl2"));
+    spLbl2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    spLbl2->setMinimumWidth(4);
+
+    spkFm = new QFrame(zoomFm);
+    spkFm->setObjectName(QStringLiteral("spkFm"));
+    spkFm->setMinimumSize(90, 22);
+    spkFm->setMaximumHeight(22);
+    spkFm->setFrameShape(QFrame::NoFrame);
+    spkFm->setFrameShadow(QFrame::Raised);
+    auto *spkRow = new QHBoxLayout(spkFm);
+    spkRow->setObjectName(QStringLiteral("horizontalLayout_5"));
+    spkRow->setSpacing(0);
+    spkRow->setContentsMargins(0, 0, 0, 0);
+    volIcon = new QLabel(spkFm);
+    volIcon->setObjectName(QStringLiteral("volIcon"));
+    volIcon->setFixedSize(22, 22);
+    volIcon->setFrameShape(QFrame::NoFrame);
+    volIcon->setLineWidth(2);
+    volIcon->setAlignment(Qt::AlignCenter);
+    volIcon->setPixmap(stripIcon(StripIcon::Speaker));
+    volFm = plainFrame(QStringLiteral("volFm"), spkFm);
+    volFm->setMinimumSize(50, 22);
+    volFm->setMaximumHeight(22);
+    spkRow->addWidget(volIcon);
+    spkRow->addWidget(volFm);
+
+    indFm = plainFrame(QStringLiteral("indFm"), zoomFm);
+    indFm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    indFm->setMinimumHeight(22);
+    indFm->setMaximumHeight(22);
+    auto *indRow = new QHBoxLayout(indFm);
+    indRow->setObjectName(QStringLiteral("horizontalLayout_4"));
+    indRow->setSpacing(2);
+    indRow->setContentsMargins(2, 0, 0, 0);
+    timeLcd = new QLabel(QStringLiteral("00:00:00"), indFm);
+    timeLcd->setObjectName(QStringLiteral("timeLcd"));
+    QPalette lcd = timeLcd->palette();
+    lcd.setColor(QPalette::WindowText, Qt::black);
+    timeLcd->setPalette(lcd);
+    timeLcd->setAutoFillBackground(true);
+    seekFm = plainFrame(QStringLiteral("seekFm"), indFm);
+    seekFm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    seekFm->setMinimumHeight(18);
+    seekFm->setMaximumHeight(20);
+    indRow->addWidget(timeLcd);
+    indRow->addWidget(seekFm);
+
+    playBtn = makeButton(QStringLiteral("playBtn"), tr("Play"), stripIcon(StripIcon::Play));
+    pauseBtn = makeButton(QStringLiteral("pauseBtn"), tr("Pause"), stripIcon(StripIcon::Pause));
+    stopBtn = makeButton(QStringLiteral("stopBtn"), tr("Stop"), stripIcon(StripIcon::Stop));
+    spLbl1 = new QLabel(zoomFm);
+    spLbl1->setObjectName(QStringLiteral("spLbl1"));
+    spLbl1->setFixedWidth(4);
+    spLbl1->setMaximumHeight(20);
+    spLbl1->setAlignment(Qt::AlignCenter);
+    snapBtn = makeButton(QStringLiteral("snapBtn"), tr("Snapshot"), stripIcon(StripIcon::Picture));
+
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             zoomFBtn, zoomABtn, spLbl2, spkFm, indFm, playBtn, pauseBtn, stopBtn, spLbl1, snapBtn })
+        row->addWidget(w);
+
+    // The sliders; the audio output gives no gain above full volume.
+    volumeSlider = new QSlider(Qt::Horizontal, volFm);
+    volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
+    volumeSlider->setRange(0, 100);
+    volumeSlider->setValue(100);
+    volumeSlider->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    volumeSlider->setFocusPolicy(Qt::NoFocus);
+    sliderRow(volFm, volumeSlider);
+    seekSlider = new QSlider(Qt::Horizontal, seekFm);
+    seekSlider->setObjectName(QStringLiteral("seekSlider"));
+    seekSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    seekSlider->setFocusPolicy(Qt::NoFocus);
+    seekSlider->setEnabled(false);
+    sliderRow(seekFm, seekSlider);
+
+    for (QWidget *w : std::initializer_list<QWidget *> {
+             zoomFBtn, zoomABtn, spkFm, volIcon, volFm, indFm, seekFm, playBtn, pauseBtn, stopBtn, snapBtn })
+        fill(w, idle);
+    for (QWidget *w :
+        std::initializer_list<QWidget *> { zoomFBtn, zoomABtn, playBtn, pauseBtn, stopBtn, snapBtn, volFm, seekFm })
+        w->installEventFilter(this);
+
+    zoomABtn->hide();
+    zoomFBtn->hide();
+    spLbl2->hide();
+    setMinimumWidth(maximumWidth());
+    setVideoMode(false);
+    zoomFm->show();
+}
+
+QLabel *AvCtlForm::makeButton(const QString &name, const QString &tip, const QPixmap &icon)
+{
+    auto *b = new QLabel(zoomFm);
+    b->setObjectName(name);
+    b->setFixedSize(22, 22);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFrameShape(QFrame::Box);
+    b->setLineWidth(2);
+    b->setTextFormat(Qt::AutoText);
+    b->setAlignment(Qt::AlignCenter);
+    b->setToolTip(tip);
+    b->setPixmap(icon);
+    return b;
+}
+
+bool AvCtlForm::inDialog() const
+{
+    return qobject_cast<const QDialog *>(window()) != nullptr;
+}
+
+void AvCtlForm::hide()
+{
+    zoomFm->hide();
+}
+
+void AvCtlForm::show()
+{
+    zoomFm->show();
+}
+
+void AvCtlForm::setVideoMode(bool video)
+{
+    zoomFBtn->setVisible(video && !inDialog());
+    const bool snap = video && !isWebClient() && saveImageAllowed;
+    snapBtn->setVisible(snap);
+    spLbl1->setVisible(snap);
+}
+
+void AvCtlForm::setSaveImagePerm(bool allowed)
+{
+    saveImageAllowed = allowed;
+    if (!allowed) {
+        snapBtn->hide();
+        spLbl1->hide();
+    }
+}
+
+void AvCtlForm::slotPlayingTime(const QString &text)
+{
+    timeLcd->setText(text);
+}
+
+void AvCtlForm::slotZoomFit()
+{
+    emit ZoomFit();
+}
+
+void AvCtlForm::slotZoomActual()
+{
+    emit ZoomActual();
+}
+
+void AvCtlForm::slotPlay()
+{
+    emit Play();
+}
+
+void AvCtlForm::slotPause()
+{
+    emit Pause();
+}
+
+void AvCtlForm::slotStop()
+{
+    emit Stop();
+}
+
+void AvCtlForm::slotSnapshot()
+{
+    emit Snapshot();
+}
+
+bool AvCtlForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (watched == zoomFBtn)
+            slotZoomFit();
+        else if (watched == zoomABtn)
+            slotZoomActual();
+        else if (watched == playBtn)
+            slotPlay();
+        else if (watched == pauseBtn)
+            slotPause();
+        else if (watched == stopBtn)
+            slotStop();
+        else if (watched == snapBtn)
+            slotSnapshot();
+    } else if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+        if (auto *w = qobject_cast<QWidget *>(watched))
+            fill(w, event->type() == QEvent::Enter ? hover : idle);
+    }
+    return QWidget::eventFilter(watched, event);
+}

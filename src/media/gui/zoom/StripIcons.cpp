@@ -1,0 +1,90 @@
+#include "media/gui/zoom/StripIcons.h"
+
+#include <QPainter>
+#include <QPolygon>
+
+namespace {
+
+void triangle(QPainter &p, int x0, int x1, bool right)
+{
+    const int tip = right ? x1 : x0;
+    const int back = right ? x0 : x1;
+    p.drawPolygon(QPolygon({ QPoint(back, 3), QPoint(tip, 8), QPoint(back, 13) }));
+}
+
+} // namespace
+
+QPixmap stripIcon(StripIcon g)
+{
+    const int size = g == StripIcon::Picture ? 12 : 16;
+    QPixmap pm(size, size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setPen(QPen(Qt::black, 2));
+    p.setBrush(Qt::black);
+    switch (g) {
+    case StripIcon::Fit:
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(3, 3, 10, 10);
+        break;
+    case StripIcon::Minus:
+        p.drawLine(3, 8, 13, 8);
+        break;
+    case StripIcon::Equals:
+        p.drawLine(3, 6, 13, 6);
+        p.drawLine(3, 10, 13, 10);
+        break;
+    case StripIcon::Plus:
+        p.drawLine(3, 8, 13, 8);
+        p.drawLine(8, 3, 8, 13);
+        break;
+    case StripIcon::First:
+        p.drawLine(3, 3, 3, 13);
+        triangle(p, 5, 13, false);
+        break;
+    case StripIcon::Rewind:
+        p.setPen(QPen(Qt::black, 1));
+        triangle(p, 2, 8, false);
+        triangle(p, 8, 14, false);
+        break;
+    case StripIcon::Play:
+        p.setPen(QPen(Qt::black, 1));
+        triangle(p, 4, 13, true);
+        break;
+    case StripIcon::Pause:
+        p.drawLine(5, 3, 5, 13);
+        p.drawLine(11, 3, 11, 13);
+        break;
+    case StripIcon::Stop:
+        p.drawRect(4, 4, 8, 8);
+        break;
+    case StripIcon::Forward:
+        p.setPen(QPen(Qt::black, 1));
+        triangle(p, 2, 8, true);
+        triangle(p, 8, 14, true);
+        break;
+    case StripIcon::Last:
+        triangle(p, 3, 11, true);
+        p.drawLine(13, 3, 13, 13);
+        break;
+    case StripIcon::Speaker:
+        p.setPen(QPen(Qt::black, 1));
+        p.drawPolygon(
+            QPolygon({ QPoint(2, 6), QPoint(5, 6), QPoint(9, 2), QPoint(9, 14), QPoint(5, 10), QPoint(2, 10) }));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(8, 4, 6, 8, -60 * 16, 120 * 16);
+        break;
+    case StripIcon::Info:
+        p.drawPoint(8, 3);
+        p.drawLine(8, 6, 8, 13);
+        break;
+    case StripIcon::Picture:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRect(0, 1, 11, 9);
+        p.drawLine(1, 9, 5, 5);
+        p.drawLine(5, 5, 10, 9);
+        break;
+    }
+    return pm;
+}
