@@ -146,7 +146,9 @@ void VXwatermarkList::clear()
 
 void VXwatermarkList::load(QTextStream &stream)
 {
+    // The reply is UTF-8 whatever its first bytes look like.
     stream.setEncoding(QStringConverter::Utf8);
+    stream.setAutoDetectUnicode(false);
     while (!stream.atEnd()) {
         const QString line = stream.readLine();
         if (line.isEmpty() || line.startsWith(QLatin1Char('#')))

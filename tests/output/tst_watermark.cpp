@@ -107,6 +107,15 @@ private slots:
         QCOMPARE(roles.findByRole(QStringLiteral("s"))->getName(), QStringLiteral("B"));
         QVERIFY(!roles.findByRole(QStringLiteral("S")));
 
+        // Bytes that look like a UTF-16 mark are still read as UTF-8.
+        QByteArray bytes("\xfe\xffN|d|T\n");
+        QTextStream bytesIn(&bytes);
+        VXwatermarkList marked;
+        marked.load(bytesIn);
+        QCOMPARE(marked.size(), 1);
+        QVERIFY(marked.at(0)->getName().endsWith(QLatin1Char('N')));
+        QCOMPARE(marked.at(0)->getText(), QStringLiteral("T"));
+
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("marks.txt"));
         QVERIFY(roles.save(path));
