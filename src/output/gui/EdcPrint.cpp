@@ -1,23 +1,296 @@
 #include "output/gui/EdcPrint.h"
 
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/QcRecord.h"
 #include "model/Record.h"
+#include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "net/DB.h"
+#include "net/DBEvent.h"
+#include "net/VXeventLoop.h"
+#include "output/VXwatermark.h"
 
-#include <QStringList>
+#include <QImage>
+#include <QTextStream>
 
+bool is_A4_size = false;
+QString EDC_PRINT_FONT = QStringLiteral("Helvetica");
 namespace {
+// Covers masked fields on printed pages.
+const QBrush ecMaskBrush(Qt::gray, Qt::Dense5Pattern);
+
 QString g_lastRequest;
 QString g_lastFile;
 } // namespace
 
 EdcPrint::EdcPrint(Study *s)
     : study(s)
-{ }
+    , db(s ? s->getDB() : nullptr)
+{
+    waitLoop = new VXeventLoop(this);
+    waitLoop->setBusyCursor(false);
+    waitLoop->setDB(db);
+    setExpPlates(QStringLiteral("0"));
+    is_A4_size = false;
+    if (study) {
+        watermark = study->getWatermark();
+        if (watermark) {
+            watermark->decode(db ? db->userName : QString());
+            // A text that decodes to nothing (only the user, no login name)
+            // prints no watermark, never the placeholder itself.
+            if (!watermark->hasDecodedText() || watermark->getDecodedText().isEmpty())
+                watermark = nullptr;
+        }
+        connect(study, &Study::ImageAvailable, this, &EdcPrint::slotImageAvailable);
+    }
+    connect(this, &EdcPrint::RequestProcessed, waitLoop, &VXeventLoop::slotQuit);
+}
 
-bool EdcPrint::printFax(int outputKind, int printFlags, const QList<Record *> &records, bool allImages)
+EdcPrint::~EdcPrint()
+{
+    qDeleteAll(records);
+    records.clear();
+}
+
+void EdcPrint::setExpPlates(const QString &plates)
+{
+    unsigned int pos = 0;
+    expPlates.updateList(plates, pos);
+}
+
+Record *EdcPrint::newRecord(unsigned long long id, unsigned int plateNumber, unsigned int visit) const
+{
+    if (!study)
+        return nullptr;
+    Plate *plate = study->getPlate(plateNumber);
+    if (!plate)
+        return nullptr;
+    Field *idField = nullptr;
+    for (Field *f : plate->getFieldList(false))
+        if (f && f->getNumber(true) == 6) {
+            idField = f;
+            break;
+        }
+    const int count = int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
+    auto *r = new Record(count);
+    r->setField(0, 0);
+    r->setField(1, 0);
+    r->setField(2, QStringLiteral("0000/0000000"));
+    r->setField(3, study->getNumber());
+    r->setField(4, plateNumber);
+    r->setField(5, visit);
+    QString idText = QString::number(id);
+    if (idField) {
+        const int width
+            = idField->getFormat().isEmpty() ? int(idField->getDisplayLen()) : int(idField->getFormat().length());
+        if (width > 0)
+            idText = idText.rightJustified(width, QLatin1Char('0'));
+    }
+    r->setField(6, idText);
+    r->isNew = true;
+    return r;
+}
+
+void EdcPrint::setRecord(unsigned long long id, unsigned int plate, unsigned int visit)
+{
+    if (Record *r = newRecord(id, plate, visit))
+        records.append(r);
+}
+
+void EdcPrint::setRecords(const QStringList &keys)
+{
+    for (const QString &line : keys) {
+        const QStringList parts = line.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+        if (parts.size() < 3)
+            continue;
+        setRecord(parts.at(0).toULongLong(), parts.at(1).toUInt(), parts.at(2).toUInt());
+    }
+}
+
+Record *EdcPrint::findRecord(unsigned long long id, unsigned int plate, unsigned int visit) const
+{
+    for (Record *r : records)
+        if ((unsigned long long)r->getPatientID() == id && r->getPlateNumber() == plate && r->getVisitNumber() == visit)
+            return r;
+    return nullptr;
+}
+
+bool EdcPrint::getRecords()
+{
+    // Copied: a reply replaces records in place.
+    for (int i = 0; i < records.size(); ++i) {
+        if (!db || !db->connected)
+            return false;
+        const Record *r = records.at(i);
+        db->getRecord(this, (unsigned long long)r->getPatientID(), r->getPlateNumber(), r->getVisitNumber());
+        const int status = waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+        if (status != 200 && status != 404)
+            return false;
+    }
+    return true;
+}
+
+QString EdcPrint::getContext(const QString &name, bool withId)
+{
+    contextWithId = withId;
+    context = tr("NA");
+    if (db && db->connected) {
+        receiptWait = true;
+        db->incomingReceipt(this, name.left(9));
+        waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+        receiptWait = false;
+    }
+    return context;
+}
+
+bool EdcPrint::event(QEvent *e)
+{
+    if (e->type() != DBEvent::EventType)
+        return QObject::event(e);
+    auto *ev = static_cast<DBEvent *>(e);
+    errorText.clear();
+    if (ev->contentType.isEmpty() && ev->status != 200) {
+        errorText = ev->message;
+        emit RequestProcessed(ev->status);
+        // A fax page without a receipt is no error.
+        if (receiptWait)
+            errorText.clear();
+        return true;
+    }
+    if (ev->contentType == QLatin1String("vessaro/record")) {
+        if (ev->status == 200)
+            readRecordReply(ev->bodyBytes());
+        else if (ev->status != 404)
+            errorText = ev->message;
+        emit RequestProcessed(ev->status);
+        return true;
+    }
+    if (ev->contentType == QLatin1String("vessaro/incomingreceipt")) {
+        if (ev->status == 200)
+            readReceipt(ev->bodyBytes());
+        emit RequestProcessed(ev->status);
+        return true;
+    }
+    return false;
+}
+
+void EdcPrint::readRecordReply(const QByteArray &body)
+{
+    QByteArray data = body;
+    QTextStream in(&data);
+    in.setEncoding(QStringConverter::Utf8);
+    QHash<QString, Record *> *target = nullptr;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        const QString tag = line.left(2);
+        if (tag == QLatin1String("d|")) {
+            auto *r = new Record(line.mid(2));
+            if (r->isLost(false)) {
+                delete r;
+                continue;
+            }
+            const int i = int(records.indexOf(
+                findRecord((unsigned long long)r->getPatientID(), r->getPlateNumber(), r->getVisitNumber())));
+            if (i < 0) {
+                delete r;
+                continue;
+            }
+            r->isNew = false;
+            delete records.at(i);
+            records[i] = r;
+            if (withSecondary)
+                target = &r->getSecondaryList();
+        } else if (tag == QLatin1String("i|")) {
+            if (!target)
+                continue;
+            const QString key = line.section(QLatin1Char('|'), 3, 3);
+            if (!target->contains(key))
+                target->insert(key, new Record(line.mid(2)));
+        } else if (tag == QLatin1String("q|")) {
+            auto *q = new QC_record(line.mid(2));
+            if (Record *r = findRecord((unsigned long long)q->pid, q->plate, q->visit))
+                r->addQC(q);
+            else
+                delete q;
+        } else if (tag == QLatin1String("r|")) {
+            auto *rsn = new RSN_record(line.mid(2));
+            if (Record *r = findRecord((unsigned long long)rsn->pid, rsn->plate, rsn->visit))
+                r->addRSN(rsn);
+            else
+                delete rsn;
+        }
+    }
+}
+
+void EdcPrint::readReceipt(const QByteArray &body)
+{
+    QByteArray data = body;
+    QTextStream in(&data);
+    in.setEncoding(QStringConverter::Utf8);
+    QString last;
+    while (!in.atEnd())
+        last = in.readLine();
+    const QStringList parts = last.split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    if (parts.size() >= 3) {
+        context = contextWithId ? parts.at(0) + QLatin1Char(' ') + parts.at(1) : parts.at(1);
+        context.remove(QLatin1Char('"'));
+    }
+}
+
+QImage EdcPrint::waitForImage(const QString &name)
+{
+    imageName = name;
+    imageWait = false;
+    if (!study)
+        return QImage();
+    QImage image = study->getImage(name, &imageWait);
+    if (imageWait) {
+        waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+        image = study ? study->getImage(name, &imageWait) : QImage();
+    }
+    return image;
+}
+
+void EdcPrint::slotImageAvailable(QString name)
+{
+    if (name != imageName)
+        return;
+    imageWait = false;
+    emit RequestProcessed(0);
+}
+
+bool EdcPrint::isMissingValue(const QString &text) const
+{
+    return study && study->missingMap.isMissingCode(text);
+}
+
+bool EdcPrint::isNullValue(Field *field, const QString &text) const
+{
+    if (text.isEmpty())
+        return true;
+    if (isMissingValue(text))
+        return false;
+    if (!field)
+        return true;
+    const Field::Field_Type type = field->getType();
+    if (type != Field::TYPE_CHOICE && type != Field::TYPE_CHECK)
+        return false;
+    const FieldCodings *codings = field->getCodings();
+    const int count = codings ? int(codings->values.size()) : 0;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (ok)
+        for (int i = 1; i < count; ++i)
+            if (field->getValue(i) == value)
+                return false;
+    return true;
+}
+
+bool EdcPrint::printFax(int outputKind, int printFlags, const QList<Record *> &list, bool allImages)
 {
     QStringList keys;
-    for (const Record *r : records)
+    for (const Record *r : list)
         if (r)
             keys << QStringLiteral("%1:%2:%3").arg(r->getPatientID()).arg(r->getVisitNumber()).arg(r->getPlateNumber());
     g_lastRequest = QStringLiteral("%1|%2|%3|%4")
@@ -25,7 +298,7 @@ bool EdcPrint::printFax(int outputKind, int printFlags, const QList<Record *> &r
                         .arg(printFlags)
                         .arg(allImages ? 1 : 0)
                         .arg(keys.join(QLatin1Char(',')));
-    g_lastFile = outputKind != 0 ? outputFile : QString();
+    g_lastFile = outputKind != 0 ? pdfFileName : QString();
     return true;
 }
 
