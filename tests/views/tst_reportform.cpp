@@ -222,7 +222,6 @@ private slots:
         QVERIFY(s.open(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         QMenuBar bar;
         ReportMenu menu(&bar);
-        menu.setupMenus();
         ReportForm form(&menu);
         form.setStudy(s.study.get(), s.task.get());
         form.getReportList();
