@@ -432,8 +432,8 @@ private slots:
         QVERIFY(tab.currentPlateItem());
         QCOMPARE(tab.currentPlateItem()->text(1), QStringLiteral("3"));
 
-        // Export: three header lines and one line per view; an unwritable
-        // file is reported, not passed over.
+        // Export: three header lines and one line per view in name order;
+        // an unwritable file is reported, not passed over.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("views.txt"));
         FileDialogSeam::setNextAnswer({ path });
@@ -445,7 +445,8 @@ private slots:
         QVERIFY(written.at(0).startsWith(QLatin1String("# Views for study: 254 - ")));
         QVERIFY(written.at(1).endsWith(QLatin1String("(2 views)")));
         QCOMPARE(written.at(2), QStringLiteral("# DO NOT MODIFY THIS FILE!!!"));
-        QVERIFY(written.at(3).startsWith(QLatin1String("AE-2|Adverse events|3|1-7|0|")));
+        QVERIFY(written.at(3).startsWith(QLatin1String("AE|Enrolment|1|1-7|0|")));
+        QVERIFY(written.at(4).startsWith(QLatin1String("AE-2|Adverse events|3|1-7|0|")));
         QCOMPARE(written.at(5), QString());
 
         FileDialogSeam::setNextAnswer({ dir.filePath(QStringLiteral("no/such/folder/views.txt")) });

@@ -475,11 +475,11 @@ private slots:
         p.form->runReportList(QStringLiteral("AE-2 - three reports"), 2);
         QCOMPARE(p.form->historyList->count(), 5);
         QCOMPARE(p.form->optVal->toPlainText(), QStringLiteral("-p 1001"));
-        // The chooser offers only the lists the user may use.
+        // The chooser offers only the lists the user may use, in name order.
         p.form->selectDialog->setReportDataList(lists, false);
         QCOMPARE(p.form->selectDialog->entries(),
-            (QStringList { "Weekly review   - Queries, changes and adverse events of the week",
-                "Site 1 overview - Visits and pages of site 1" }));
+            (QStringList { "Site 1 overview - Visits and pages of site 1",
+                "Weekly review   - Queries, changes and adverse events of the week" }));
         QCOMPARE(p.form->selectDialog->findChild<QListWidget *>()->count(), 2);
     }
 

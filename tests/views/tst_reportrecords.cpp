@@ -198,6 +198,50 @@ private slots:
         QCOMPARE(lists.getReportData(QStringLiteral("A"))->getRecordString(), QStringLiteral("A|first|||||||"));
         QVERIFY(!lists.getReportData(QStringLiteral("C")));
         QCOMPARE(lists.names(), (QStringList { "A", "B" }));
+
+        auto *copy = new ReportData(QStringLiteral("B|copy"));
+        QVERIFY(!lists.addReportData(copy));
+        delete copy;
+        QVERIFY(!lists.addReportData(nullptr));
+        QVERIFY(lists.addReportData(new ReportData(QStringLiteral("0|zero"))));
+        QCOMPARE(lists.names(), (QStringList { "0", "A", "B" }));
+        QCOMPARE(lists.getRecords().first()->fields.value(1), QStringLiteral("zero"));
+        QVERIFY(lists.deleteReportData(QStringLiteral("A")));
+        QVERIFY(!lists.deleteReportData(QStringLiteral("A")));
+        QCOMPARE(lists.count(), 2);
+        QVERIFY(lists.load(in));
+        QCOMPARE(lists.count(), 0);
+    }
+
+    // A "|" that reaches a field never shifts the reports after it; a line
+    // break travels as "\n" and comes back; two blanks leave the report name
+    // empty.
+    void strayTextAndEntries()
+    {
+        ReportData r(QStringLiteral("L|d"));
+        QCOMPARE(r.fields.value(0), QStringLiteral("L"));
+        QCOMPARE(r.fields.value(1), QStringLiteral("d"));
+        QCOMPARE(r.getNumOfReports(), 1);
+        r.fields[1] = QStringLiteral("a|b\nc");
+        r.setReport(0, QStringLiteral("study"), QStringLiteral("r1"), QStringLiteral("-a 1 -b"));
+        const ReportData back(r.getRecordString());
+        QCOMPARE(back.getNumOfReports(), 1);
+        QCOMPARE(back.fields.value(1), QStringLiteral("a?b\nc"));
+        QString t, n, p;
+        back.getReport(0, t, n, p);
+        QCOMPARE(QStringList({ t, n, p }), QStringList({ "study", "r1", "-a 1 -b" }));
+        ReportData twoBlanks(QStringLiteral("L||||||||study  r1"));
+        twoBlanks.getReport(0, t, n, p);
+        QCOMPARE(QStringList({ t, n, p }), QStringList({ "study", "", "r1" }));
+        r.setReport(5, QStringLiteral("study"), QStringLiteral("x"), QString());
+        QCOMPARE(r.getNumOfReports(), 1);
+        r.setReport(0, QStringLiteral("study"), QString(), QStringLiteral("-a"));
+        QVERIFY(r.fields.value(8).isEmpty());
+        // Roles are matched as written: "DM, CRA" lets CRA in, "cra" does not.
+        ReportData roles(QStringLiteral("L||DM, CRA"));
+        QVERIFY(roles.useReport(QStringLiteral("x"), { "CRA" }));
+        roles.fields[2] = QStringLiteral("cra");
+        QVERIFY(!roles.useReport(QStringLiteral("x"), { "CRA" }));
     }
 
     // The query and reason codes go into fields 24 and 26 and after the "M"

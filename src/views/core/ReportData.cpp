@@ -1,5 +1,7 @@
 #include "views/core/ReportData.h"
 
+#include "model/WireText.h"
+
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -10,10 +12,21 @@ ReportData::ReportData()
 }
 
 ReportData::ReportData(const QString &line)
-    : fields(line.split(QLatin1Char('|')))
 {
+    for (const QString &part : line.split(QLatin1Char('|')))
+        fields.append(WireText::unescape(part));
     while (fields.size() <= FixedFields)
         fields.append(QString());
+}
+
+QString ReportData::getRecordString() const
+{
+    // A "|" or line break that reached a field never splits the line.
+    QStringList out;
+    out.reserve(fields.size());
+    for (const QString &f : fields)
+        out.append(WireText::escape(f));
+    return out.join(QLatin1Char('|'));
 }
 
 void ReportData::setNumOfReports(int n)
@@ -65,19 +78,19 @@ void ReportData::getReport(int i, QString &type, QString &name, QString &paramet
     parameters = f.mid(second + 1);
 }
 
-bool ReportData::grants(int loginField, int roleField, const QString &login, const QStringList &roles) const
+bool grantsByLoginOrRole(
+    const QString &logins, const QString &roleNames, const QString &login, const QStringList &roles)
 {
-    auto everybody = [](const QString &entry) {
-        return entry == QLatin1String("*") || entry.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0;
-    };
-    for (const QString &raw : fields.value(loginField).split(QLatin1Char(','))) {
+    auto everybody
+        = [](const QString &entry) { return entry == QLatin1String("*") || entry.toUpper() == QLatin1String("ALL"); };
+    for (const QString &raw : logins.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString entry = raw.trimmed();
-        if (!entry.isEmpty() && (everybody(entry) || entry == login))
+        if (everybody(entry) || entry == login)
             return true;
     }
-    for (const QString &raw : fields.value(roleField).split(QLatin1Char(','))) {
+    for (const QString &raw : roleNames.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString entry = raw.trimmed();
-        if (!entry.isEmpty() && (everybody(entry) || roles.contains(entry)))
+        if (everybody(entry) || roles.contains(entry))
             return true;
     }
     return false;
@@ -85,36 +98,49 @@ bool ReportData::grants(int loginField, int roleField, const QString &login, con
 
 bool ReportData::ownReport(const QString &login, const QStringList &roles) const
 {
-    return grants(5, 4, login, roles);
+    return grantsByLoginOrRole(fields.value(5), fields.value(4), login, roles);
 }
 
 bool ReportData::useReport(const QString &login, const QStringList &roles) const
 {
-    return grants(3, 2, login, roles);
+    return grantsByLoginOrRole(fields.value(3), fields.value(2), login, roles);
 }
 
 void ReportDataList::clear()
 {
-    qDeleteAll(records);
-    records.clear();
-    byName.clear();
+    qDeleteAll(reports);
+    reports.clear();
 }
 
 bool ReportDataList::addReportData(ReportData *list)
 {
-    const QString name = list->getName();
-    if (name.isEmpty() || byName.contains(name))
+    if (!list || reports.contains(list->getName()))
         return false;
-    records.append(list);
-    byName.insert(name, list);
+    reports.insert(list->getName(), list);
+    return true;
+}
+
+bool ReportDataList::deleteReportData(const QString &name)
+{
+    ReportData *list = reports.take(name);
+    if (!list)
+        return false;
+    delete list;
     return true;
 }
 
 QStringList ReportDataList::names() const
 {
-    QStringList out;
-    for (const ReportData *r : records)
-        out.append(r->getName());
+    QStringList out = reports.keys();
+    out.sort();
+    return out;
+}
+
+QList<ReportData *> ReportDataList::getRecords() const
+{
+    QList<ReportData *> out;
+    for (const QString &name : names())
+        out.append(reports.value(name));
     return out;
 }
 
@@ -125,7 +151,7 @@ bool ReportDataList::load(QTextStream &stream)
     QString line;
     while (stream.readLineInto(&line)) {
         const QString text = line.trimmed();
-        if (text.isEmpty() || text.startsWith(QLatin1Char('#')) || text.startsWith(QLatin1Char('|')))
+        if (text.isEmpty() || text.startsWith(QLatin1Char('#')) || text.section(QLatin1Char('|'), 0, 0).isEmpty())
             continue;
         auto *list = new ReportData(text);
         if (!addReportData(list))

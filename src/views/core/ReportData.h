@@ -20,7 +20,7 @@ public:
     explicit ReportData(const QString &line);
 
     QString getName() const { return fields.value(0); }
-    QString getRecordString() const { return fields.join(QLatin1Char('|')); }
+    QString getRecordString() const;
     int getNumOfReports() const { return int(fields.size()) - FixedFields; }
     void setNumOfReports(int n);
     void setReport(int i, const QString &type, const QString &name, const QString &parameters);
@@ -30,13 +30,17 @@ public:
     bool useReport(const QString &login, const QStringList &roles) const;
 
     QStringList fields;
-
-private:
-    bool grants(int loginField, int roleField, const QString &login, const QStringList &roles) const;
 };
 
-// The study's report lists by name; the first record of a name wins. The
-// collection owns its lists and keeps them in the order they came.
+// The role test of saved views and report lists: true when an entry of the
+// comma-separated logins is "*", "all" in any letter case or the login, or an
+// entry of the role names is "*", "all" or one of the roles. Empty fields
+// grant nobody; administrators are let through by the callers.
+bool grantsByLoginOrRole(
+    const QString &logins, const QString &roleNames, const QString &login, const QStringList &roles);
+
+// The study's report lists by name; the first line of a name wins. The
+// collection owns its lists.
 class ReportDataList
 {
 public:
@@ -45,16 +49,18 @@ public:
     ReportDataList(const ReportDataList &) = delete;
     ReportDataList &operator=(const ReportDataList &) = delete;
 
-    bool load(QTextStream &stream);
-    void clear();
-    ReportData *getReportData(const QString &name) const { return byName.value(name); }
-    // Takes the list unless one of its name is there already.
+    ReportData *getReportData(const QString &name) const { return reports.value(name); }
+    // Takes the list unless it is null or one of its name is there already.
     bool addReportData(ReportData *list);
-    int count() const { return int(records.size()); }
-    QStringList names() const;
-    const QList<ReportData *> &getRecords() const { return records; }
+    bool deleteReportData(const QString &name);
+    void clear();
+    bool load(QTextStream &stream);
 
-private:
-    QList<ReportData *> records;
-    QHash<QString, ReportData *> byName;
+    int count() const { return int(reports.size()); }
+    // The names, and the lists, in name order, so a body written twice
+    // reads the same.
+    QStringList names() const;
+    QList<ReportData *> getRecords() const;
+
+    QHash<QString, ReportData *> reports;
 };

@@ -1,42 +1,59 @@
 #pragma once
 
+#include "ui_ReportSelect.h"
+
 #include <QDialog>
-#include <QPointer>
+#include <QString>
 #include <QStringList>
 
-class QListWidget;
+class QListWidgetItem;
 class ReportDataList;
 class Study;
 
-// The report-list chooser of the Reports tab. Until the chooser is built it
-// lists the report lists the user may use (each as its name, left-justified
-// to the longest name, " - " and its description) and runs the chosen list
-// whole; chooseList makes any choice, a single report too.
-class ReportSelect : public QDialog
+// The report lists of the open study the user may see, with the reports of
+// the highlighted list below. The Reports tab runs a list, or one report of
+// it after another; the definition dialog opens, starts or deletes a list.
+// The dialog only shows the collection it is given; it never changes it.
+class ReportSelect : public QDialog, public Ui::ReportSelect
 {
     Q_OBJECT
 public:
+    enum ReportMode { DefineReportList = 1, SelectReportList = 2 };
+
     explicit ReportSelect(QWidget *parent = nullptr);
 
-    void setStudy(Study *s, int mode);
-    void setReportDataList(ReportDataList *lists, bool defineMode);
-    QStringList entries() const { return shown; }
+    void setStudy(Study *study, int mode);
+    void setReportDataList(ReportDataList *list, bool allowNew);
+    void clearReportTable();
+    QStringList entries() const;
     // The chosen list as shown, and the chosen report (-1: all reports).
-    QString getReportListText() const { return chosenText; }
-    int getReportIndex() const { return chosenIndex; }
-    // One report of the row's list (index 0 or more) runs at once and the
-    // dialog stays; all reports (index -1) close the dialog accepted.
-    void chooseList(int row, int index);
+    QString getReportListText() const { return selectedText; }
+    int getReportIndex() const { return reportNum; }
     int exec() override;
 
+    int reportNum = 0;
+    QString selectedText;
+
 signals:
+    void ReportSelected(const QString &text);
+    void ReportDeleted(const QString &text);
     void RunSelectedReport();
 
+public slots:
+    void slotOkBtn();
+    void slotDeleteBtn();
+    void slotCancelBtn();
+    void slotEnableDelete(int row);
+    void slotReportSelected(QListWidgetItem *item);
+    void slotReportNumSelected();
+    void slotPopulateReport(int row);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    QPointer<Study> study;
-    int selectMode = 0;
-    QListWidget *list;
-    QStringList shown;
-    QString chosenText;
-    int chosenIndex = -1;
+    Study *study = nullptr;
+    ReportDataList *reportList = nullptr;
+    int mode = 0;
+    bool allowNew = false;
 };
