@@ -2,7 +2,7 @@
 
 #include "ImpFixture.h"
 #include "entry/FieldData.h"
-#include "import/ImpData.h"
+#include "import/core/ImpData.h"
 
 #include <QElapsedTimer>
 #include <QTextStream>

@@ -1,4 +1,4 @@
-#include "import/ImpData.h"
+#include "import/core/ImpData.h"
 
 #include "entry/FieldData.h"
 #include "login/EdcUserPerm.h"
