@@ -137,8 +137,8 @@ private slots:
         QVERIFY(data.getAllFieldData().isEmpty());
         QVERIFY(data.initPlate(s.plate));
         const QList<FieldData *> cols = data.getAllFieldData();
-        // 5 fixed, visit, pid, four fields, then screen, create and modify.
-        QCOMPARE(cols.size(), 14);
+        // 5 fixed, visit, pid, five fields, then screen, create and modify.
+        QCOMPARE(cols.size(), 15);
         QCOMPARE(cols.at(0)->alias, QStringLiteral("VXSTATUS"));
         QCOMPARE(cols.at(0)->legal_range, QStringLiteral("1~3,7"));
         QCOMPARE(cols.at(3)->legal_range, QStringLiteral("254"));
@@ -148,18 +148,19 @@ private slots:
         QCOMPARE(cols.at(7)->type, EDC_TYPE_NUMBER);
         QCOMPARE(cols.at(8)->type, EDC_TYPE_DATE);
         QCOMPARE(cols.at(9)->type, EDC_TYPE_UNKNOWN);
-        QCOMPARE(cols.at(10)->type, EDC_TYPE_STRING);
-        QVERIFY(!cols.at(10)->visible);
+        QCOMPARE(cols.at(10)->type, EDC_TYPE_COMBO);
+        QCOMPARE(cols.at(11)->type, EDC_TYPE_STRING);
+        QVERIFY(!cols.at(11)->visible);
         QVERIFY(cols.at(9)->visible);
-        QCOMPARE(cols.at(11)->alias, QStringLiteral("VXSCREEN"));
-        QCOMPARE(cols.at(13)->format, QStringLiteral("yy/mm/dd hh:mm:ss"));
-        QCOMPARE(cols.at(13)->box, QRect(QPoint(1080, 0), QPoint(1089, 9)));
+        QCOMPARE(cols.at(12)->alias, QStringLiteral("VXSCREEN"));
+        QCOMPARE(cols.at(14)->format, QStringLiteral("yy/mm/dd hh:mm:ss"));
+        QCOMPARE(cols.at(14)->box, QRect(QPoint(1080, 0), QPoint(1089, 9)));
         QCOMPARE(cols.at(2)->box, QRect(QPoint(0, 0), QPoint(9, 9)));
         QVERIFY(data.isReqField(5));
         QVERIFY(data.isReqField(6));
         QVERIFY(!data.isReqField(7));
         QVERIFY(!data.isReqField(2));
-        QVERIFY(data.getFieldData(14) == nullptr);
+        QVERIFY(data.getFieldData(15) == nullptr);
         QVERIFY(data.getFieldData(-1) == nullptr);
 
         impfixture::VitalsStudy coded(true);
@@ -233,13 +234,13 @@ private slots:
         QTextStream in(&text);
         data.load(in, 0);
         QVERIFY(data.initPlate(s.plate));
-        QList<int> map(14, -1);
+        QList<int> map(15, -1);
         map[0] = 0;
         map[8] = 1;
         QStringList headers;
-        for (int c = 0; c < 14; ++c)
+        for (int c = 0; c < 15; ++c)
             headers.append(QStringLiteral("h%1").arg(c));
-        data.applyFieldMap(map, headers, QStringList(14, QString()));
+        data.applyFieldMap(map, headers, QStringList(15, QString()));
         data.getImpRec(1)->inFilter = true; // b
         data.getImpRec(3)->inFilter = true; // d
         data.setShowFilter(true);

@@ -460,13 +460,7 @@ QString ImpData::getFieldValue(int row, int c) const
 
 QString ImpData::plainValue(int row, int c) const
 {
-    const ImpRec *rec = getImpRec(row);
-    if (!rec || c < 0 || c >= fieldMap.size())
-        return QString();
-    const int k = fieldMap.at(c);
-    if (k < 0)
-        return c < mapValues.size() ? mapValues.at(c) : QString();
-    return rec->getField(k);
+    return rawValue(getImpRec(row), c);
 }
 
 void ImpData::setShowFilter(bool on)
@@ -572,7 +566,7 @@ void ImpData::buildUserDates(QStringList &out, int c)
     const int rounding = int(fd->field->getRounding());
     const VXdateTime dt;
     for (int i = 0; i < rows.size(); ++i) {
-        const QString text = plainValue(i, c);
+        const QString text = cell(i, c);
         const int day = dt.toVXjulian(text, fmt, cutoff, rounding);
         out.append(day >= 1 ? QString::number(day) : text);
     }
@@ -610,7 +604,7 @@ void ImpData::sort(int c1, int c2, Qt::SortOrder order)
             return dates;
         keys.reserve(nRows);
         for (int i = 0; i < nRows; ++i)
-            keys.append(plainValue(i, c));
+            keys.append(cell(i, c));
         return keys;
     };
 

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QTextStream;
 class FieldData;
 class Plate;
@@ -89,6 +91,26 @@ public:
     void sort(int c1, int c2, Qt::SortOrder order);
     static bool isInSorting();
 
+    // The text of one cell of the review grid: plain as read, or the value,
+    // its data code and the replacement joined by "|".
+    QString cell(int row, int col) const;
+    bool checkQualify(ImpRec *rec, bool count);
+    bool checkFormatted(int row, bool count);
+    bool checkIllegal(int row, bool count);
+    bool setFieldValue(int row, int col, const QString &text);
+    QString getQcName(int plateNumber, int field) const;
+    QString getSiteByPatient(long long id) const;
+    QString getSiteByPatient(const QString &id) const;
+
+    // Counts of the rows with illegal or corrected values and of the rows
+    // that qualify, and the checks that rebuild them.
+    int illegalCnt(bool stored) const;
+    int formattedCnt(bool stored) const;
+    int qualifyCnt(bool stored) const;
+    void setIllegal(bool on);
+    void setFormatted(bool on);
+    void setQualify(bool on);
+
     // The plain value of a cell: the input value, or the map value of a
     // column fed by no input column; no check or correction applied.
     QString plainValue(int row, int c) const;
@@ -100,6 +122,21 @@ public:
     static int compInt64(const QString &a, const QString &b);
 
 private:
+    QString cellOf(const ImpRec *rec, int col) const;
+    QString rawValue(const ImpRec *rec, int col) const;
+    bool hasInput(int c) const;
+    QString inputValue(const ImpRec *rec, int c) const;
+    QString fixedValue(int c) const;
+    QString fieldValue(const ImpRec *rec, int c) const;
+    QString formatted(int c, const QString &value, int &code) const;
+    bool fieldNumberInRange(int plateNumber, int field) const;
+    std::optional<QString> visitCheck(const ImpRec *rec) const;
+    QString plateNumberCheck(const ImpRec *rec) const;
+    QString fieldNumberCheck(const ImpRec *rec) const;
+    QString replyCheck(const ImpRec *rec) const;
+    QString loginName() const;
+    bool isMetaPlate() const;
+    int plateNumber() const;
     QStringList splitLine(QString line) const;
     void appendRow(const QStringList &fields);
     int sortKind(int c) const;
