@@ -253,6 +253,30 @@ private slots:
         QVERIFY(!ImpData::isInSorting());
     }
 
+    // The patient id column of a plate compares as 64-bit ids, which doubles
+    // cannot tell apart.
+    void sortPatientIds()
+    {
+        impfixture::VitalsStudy s;
+        ImpData data(&s.study);
+        data.setDelimiter(QStringLiteral("|"));
+        QString text = QStringLiteral("9007199254740993\n9007199254740992\nx\n");
+        QTextStream in(&text);
+        data.load(in, 0);
+        QVERIFY(data.initPlate(s.plate));
+        QList<int> map(15, -1);
+        map[6] = 0;
+        QStringList headers;
+        for (int c = 0; c < 15; ++c)
+            headers.append(QStringLiteral("h%1").arg(c));
+        data.applyFieldMap(map, headers, QStringList(15, QString()));
+        QCOMPARE(data.getFieldData(6)->field->getNumber(true), 6u);
+        data.sort(6, Qt::AscendingOrder);
+        QCOMPARE(rowsOf(data), (QStringList { "x", "9007199254740992", "9007199254740993" }));
+        data.sort(6, Qt::DescendingOrder);
+        QCOMPARE(rowsOf(data), (QStringList { "9007199254740993", "9007199254740992", "x" }));
+    }
+
     void sortEdges()
     {
         auto one = loaded(QStringLiteral("b\n"), QStringLiteral("|"), false);
