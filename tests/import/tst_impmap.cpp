@@ -1,9 +1,11 @@
 #include "OstTest.h"
 
+#include "import/core/ImpData.h"
 #include "import/core/ImpMap.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 namespace {
 
@@ -124,6 +126,30 @@ private slots:
         QCOMPARE(map.mapFile, QString());
         QVERIFY(!map.read(path));
         QCOMPARE(map.errMsg, QStringLiteral("Error: unable to open file:<br> %1").arg(path));
+    }
+
+    // The demo's vitals file and its map: the map names plate 2 and the
+    // file's settings, and the file gives one full row per patient.
+    void demoMapAndFile()
+    {
+        ImpMap map;
+        map.curPlate = 2;
+        QVERIFY(map.read(QStringLiteral(OST_DEMO_SEED "/import/vitals.map")));
+        QCOMPARE(map.errMsg, QString());
+        QCOMPARE(map.mapField.count(QLatin1Char('|')), 15);
+        QCOMPARE(map.mapValue.count(QLatin1Char('|')), 15);
+        QCOMPARE(map.mapHeader, QStringLiteral("yes"));
+        QFile file(QStringLiteral(OST_DEMO_SEED "/import/vitals.txt"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QTextStream in(&file);
+        ImpData data(nullptr);
+        data.setDelimiter(map.mapSep);
+        data.setHasHeaderRow(true);
+        QVERIFY(!data.load(in, 0));
+        QCOMPARE(data.numRows(), 5);
+        QCOMPARE(data.getFieldCnt(), 7);
+        QCOMPARE(data.getHeaderRow().first(), QStringLiteral("1 -Patient"));
+        QCOMPARE(data.getImpRec(3)->values.size(), 7);
     }
 
     void fullDiskReported()
