@@ -1,0 +1,172 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QTextStream;
+class FieldData;
+class Plate;
+class Study;
+
+// One input row of a data import file, with the flags the checks set.
+// A row qualifies for import when both valid and permitted are set.
+struct ImpRec
+{
+    QStringList values;
+    bool inFilter = false;
+    bool valid = false;
+    bool formatted = false;
+    bool illegal = false;
+    bool permitted = false;
+
+    // Appends empty values until the row holds n; never removes any.
+    void resize(int n);
+    void setValueList(const QStringList &list) { values = list; }
+    QString getField(int i) const;
+    void setField(int i, const QString &value);
+};
+
+// The import data table of one delimited input file and its target plate:
+// the input rows, the file's header row, the plate's column definitions, the
+// field map from plate columns to input columns, the row filter and the sort.
+class ImpData : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ImpData(Study *study);
+    ~ImpData() override;
+
+    void clear();
+
+    // Reading the input.
+    bool load(QTextStream &in, int maxLines);
+    void loadRest(QTextStream &in);
+
+    // Column definitions of the target plate.
+    bool initPlate(Plate *plate);
+    Plate *getPlate() const { return plate; }
+    bool isReqField(int column) const;
+    FieldData *getFieldData(int c) const;
+    QList<FieldData *> getAllFieldData() const { return fieldDataList; }
+
+    int numCols() const { return int(fieldMap.size()); }
+    int numRows() const;
+    int getFieldCnt() const { return fieldCnt; }
+    ImpRec *getImpRec(int row) const;
+    QString getHeader(int c) const;
+    QStringList getHeaders() const { return headers; }
+    void setHeaders(const QStringList &list) { headers = list; }
+    QStringList getHeaderRow() const { return headerRow; }
+    void setHeaderRow(int n);
+    void setHeaderRow(const QStringList &names);
+    void setHasHeaderRow(bool on) { hasHeaderRow = on; }
+    QString getInputDateFmt() const { return inputDateFmt; }
+    void setInputDateFmt(const QString &fmt) { inputDateFmt = fmt; }
+    void setDelimiter(const QString &d);
+    QString getDelimiter() const { return delimiter; }
+    bool isShowFilter() const { return showFilter; }
+    void swapRecord(int i, int j);
+    void resizeFieldCnt();
+
+    // The field map.
+    void resetFieldMap();
+    void applyFieldMap(const QList<int> &map, const QStringList &headerList, const QStringList &values);
+    bool isMapped(int c) const;
+    QString getFieldValue(int row, int c) const;
+    QList<int> getFieldMap() const { return fieldMap; }
+    QStringList getMapValues() const { return mapValues; }
+
+    // The row filter.
+    void setShowFilter(bool on);
+    void resetFilter();
+    void revertFilter();
+
+    // Sorting by one or two columns.
+    void sort(int c, Qt::SortOrder order);
+    void sort(int c1, int c2, Qt::SortOrder order);
+    static bool isInSorting();
+
+    // The text of one cell of the review grid: plain as read, or the value,
+    // its data code and the replacement joined by "|".
+    QString cell(int row, int col) const;
+    bool checkQualify(ImpRec *rec, bool count);
+    bool checkFormatted(int row, bool count);
+    bool checkIllegal(int row, bool count);
+    bool setFieldValue(int row, int col, const QString &text);
+    QString getQcName(int plateNumber, int field) const;
+    QString getSiteByPatient(long long id) const;
+    QString getSiteByPatient(const QString &id) const;
+
+    // Counts of the rows with illegal or corrected values and of the rows
+    // that qualify, and the checks that rebuild them.
+    int illegalCnt(bool stored) const;
+    int formattedCnt(bool stored) const;
+    int qualifyCnt(bool stored) const;
+    void setIllegal(bool on);
+    void setFormatted(bool on);
+    void setQualify(bool on);
+
+    // The plain value of a cell: the input value, or the map value of a
+    // column fed by no input column; no check or correction applied.
+    QString plainValue(int row, int c) const;
+
+    // Comparisons of two sort keys of one kind: 0 text, 1 number, 2 date,
+    // 3 64-bit integer.
+    static int compare(const QString &a, const QString &b, int kind);
+    static int compNumber(const QString &a, const QString &b);
+    static int compInt64(const QString &a, const QString &b);
+
+private:
+    QString cellOf(const ImpRec *rec, int col) const;
+    QString rawValue(const ImpRec *rec, int col) const;
+    bool hasInput(int c) const;
+    QString inputValue(const ImpRec *rec, int c) const;
+    QString fixedValue(int c) const;
+    QString fieldValue(const ImpRec *rec, int c) const;
+    QString formatted(int c, const QString &value, int &code) const;
+    bool fieldNumberInRange(int plateNumber, int field) const;
+    std::optional<QString> visitCheck(const ImpRec *rec) const;
+    QString plateNumberCheck(const ImpRec *rec) const;
+    QString fieldNumberCheck(const ImpRec *rec) const;
+    QString replyCheck(const ImpRec *rec) const;
+    QString loginName() const;
+    bool isMetaPlate() const;
+    int plateNumber() const;
+    QStringList splitLine(QString line) const;
+    void appendRow(const QStringList &fields);
+    int sortKind(int c) const;
+    void buildUserDates(QStringList &out, int c);
+
+    QPointer<Study> study;
+    Plate *plate = nullptr;
+    int fieldCnt = 0;
+    QList<ImpRec *> rows;
+    QList<FieldData *> fieldDataList;
+    QList<int> fieldMap;
+    QStringList mapValues;
+    QStringList userDates;
+    QStringList userDates2;
+    QStringList headers;
+    QStringList headerRow;
+    bool hasHeaderRow = false;
+    bool isCSV = false;
+    QString delimiter;
+    QString inputDateFmt;
+    bool sortDesc = false;
+    int sortType = 0;
+    int sortType2 = 0;
+    bool accessBlinded = true;
+    QList<int> filterRows;
+    bool showFilter = false;
+    int qualifyCount = 0;
+    int formattedCount = 0;
+    int illegalCount = 0;
+    QList<int> reqFields;
+    QList<int> reqQcFields;
+    QList<int> reqRsnFields;
+};
