@@ -163,76 +163,56 @@ void MediaManager::clearCaches()
             m->clearCache();
 }
 
+template <class Media, class Load>
+Media *MediaManager::loadSource(
+    QHash<QString, Media *> &sources, QStringList &order, bool pdf, int type, const QString &name, Load load)
+{
+    evictOldest(order, pdf);
+    clearCaches();
+    auto *media = new Media(true, this);
+    if (!load(media)) {
+        errorMesg = media->errorMesg;
+        delete media;
+        return nullptr;
+    }
+    sources.insert(name, media);
+    mediaTypes.insert(name, type);
+    order.append(name);
+    return media;
+}
+
 QString MediaManager::pdfFile(const QString &name, const QString &file)
 {
     if (pdfMedia.contains(name))
         return file;
-    evictOldest(pdfOrder, true);
-    clearCaches();
-    auto *media = new VXpdfMedia(true, this);
-    if (!media->loadPdfFile(name, file)) {
-        errorMesg = media->errorMesg;
-        delete media;
-        return QString();
-    }
-    pdfMedia.insert(name, media);
-    mediaTypes.insert(name, MEDIA_PDF);
-    pdfOrder.append(name);
-    return file;
+    const auto load = [&](VXpdfMedia *m) { return m->loadPdfFile(name, file); };
+    return loadSource(pdfMedia, pdfOrder, true, MEDIA_PDF, name, load) ? file : QString();
 }
 
 QString MediaManager::pdfFile(const QString &name, const QByteArray &data)
 {
     if (VXpdfMedia *loaded = pdfMedia.value(name))
         return loaded->pdfFile;
-    evictOldest(pdfOrder, true);
-    clearCaches();
-    auto *media = new VXpdfMedia(true, this);
-    if (!media->loadPdfData(name, data)) {
-        errorMesg = media->errorMesg;
-        delete media;
-        return QString();
-    }
-    pdfMedia.insert(name, media);
-    mediaTypes.insert(name, MEDIA_PDF);
-    pdfOrder.append(name);
-    return media->pdfFile;
+    const auto load = [&](VXpdfMedia *m) { return m->loadPdfData(name, data); };
+    VXpdfMedia *media = loadSource(pdfMedia, pdfOrder, true, MEDIA_PDF, name, load);
+    return media ? media->pdfFile : QString();
 }
 
 QString MediaManager::dcmFile(const QString &name, const QString &file)
 {
     if (dcmMedia.contains(name))
         return file;
-    evictOldest(dcmOrder, false);
-    clearCaches();
-    auto *media = new VXdcmMedia(true, this);
-    if (!media->loadDcmFile(name, file)) {
-        errorMesg = media->errorMesg;
-        delete media;
-        return QString();
-    }
-    dcmMedia.insert(name, media);
-    mediaTypes.insert(name, MEDIA_DICOM);
-    dcmOrder.append(name);
-    return file;
+    const auto load = [&](VXdcmMedia *m) { return m->loadDcmFile(name, file); };
+    return loadSource(dcmMedia, dcmOrder, false, MEDIA_DICOM, name, load) ? file : QString();
 }
 
 QString MediaManager::dcmFile(const QString &name, const QByteArray &data)
 {
     if (VXdcmMedia *loaded = dcmMedia.value(name))
         return loaded->dataFile;
-    evictOldest(dcmOrder, false);
-    clearCaches();
-    auto *media = new VXdcmMedia(true, this);
-    if (!media->loadDcmData(name, data)) {
-        errorMesg = media->errorMesg;
-        delete media;
-        return QString();
-    }
-    dcmMedia.insert(name, media);
-    mediaTypes.insert(name, MEDIA_DICOM);
-    dcmOrder.append(name);
-    return media->dataFile;
+    const auto load = [&](VXdcmMedia *m) { return m->loadDcmData(name, data); };
+    VXdcmMedia *media = loadSource(dcmMedia, dcmOrder, false, MEDIA_DICOM, name, load);
+    return media ? media->dataFile : QString();
 }
 
 void MediaManager::addMediaStack(QPointer<MediaStack> stack)

@@ -85,6 +85,12 @@ private:
         const QString &suffix, const QString &failure);
     void evictOldest(QStringList &order, bool pdf);
     void clearCaches();
+    // Makes a source of kind Media for `name`, lets `load` fill it and files
+    // it with the others of its kind, the oldest of them given up first;
+    // null, with the source's message, when it cannot be loaded.
+    template <class Media, class Load>
+    Media *loadSource(
+        QHash<QString, Media *> &sources, QStringList &order, bool pdf, int type, const QString &name, Load load);
 
     MediaTempDir privateDir;
 };

@@ -1,5 +1,7 @@
 #include "media/gui/VXdcmMedia.h"
 
+#include "media/gui/MediaSourceShared.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -136,34 +138,13 @@ QImage *VXdcmMedia::getImage(int frame) const
 
 QPixmap *VXdcmMedia::getPixmap(int frame)
 {
-    if (QPixmap *cached = pixmapCache.object(frame))
-        return cached;
-    QImage *image = getImage(frame);
-    if (!image || image->isNull() || image->width() == 0) {
-        delete image;
-        return nullptr;
-    }
-    auto *pixmap = new QPixmap(QPixmap::fromImage(*image));
-    delete image;
-    if (!pixmapCache.insert(frame, pixmap, 1))
-        return nullptr;
-    return pixmap;
+    return mediasource::cachedPixmap(pixmapCache, frame, [this, frame] { return getImage(frame); });
 }
 
 bool VXdcmMedia::getData(QByteArray &data)
 {
-    data.clear();
-    QFile f(dataFile);
-    if (dataFile.isEmpty() || !f.open(QIODevice::ReadOnly)) {
-        errorMesg = tr("Error in reading Dicom data. Please try again.");
-        return false;
-    }
-    data = f.readAll();
-    if (data.isEmpty()) {
-        errorMesg = tr("Error: Dicom data file is empty.");
-        return false;
-    }
-    return true;
+    return mediasource::readWholeFile(dataFile, data, errorMesg, tr("Error in reading Dicom data. Please try again."),
+        tr("Error: Dicom data file is empty."));
 }
 
 void VXdcmMedia::stepProgress()

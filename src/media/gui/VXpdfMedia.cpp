@@ -1,5 +1,7 @@
 #include "media/gui/VXpdfMedia.h"
 
+#include "media/gui/MediaSourceShared.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -250,34 +252,13 @@ QImage *VXpdfMedia::getImage(int page) const
 
 QPixmap *VXpdfMedia::getPixmap(int page)
 {
-    if (QPixmap *cached = pixmapCache.object(page))
-        return cached;
-    QImage *image = getImage(page);
-    if (!image || image->isNull() || image->width() == 0) {
-        delete image;
-        return nullptr;
-    }
-    auto *pixmap = new QPixmap(QPixmap::fromImage(*image));
-    delete image;
-    if (!pixmapCache.insert(page, pixmap, 1))
-        return nullptr;
-    return pixmap;
+    return mediasource::cachedPixmap(pixmapCache, page, [this, page] { return getImage(page); });
 }
 
 bool VXpdfMedia::getData(QByteArray &data)
 {
-    data.clear();
-    QFile f(pdfFile);
-    if (pdfFile.isEmpty() || !f.open(QIODevice::ReadOnly)) {
-        errorMesg = tr("Error in reading PDF file. Please try again.");
-        return false;
-    }
-    data = f.readAll();
-    if (data.isEmpty()) {
-        errorMesg = tr("Error: PDF file is empty.");
-        return false;
-    }
-    return true;
+    return mediasource::readWholeFile(
+        pdfFile, data, errorMesg, tr("Error in reading PDF file. Please try again."), tr("Error: PDF file is empty."));
 }
 
 QSize VXpdfMedia::frameSize()
