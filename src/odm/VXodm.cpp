@@ -366,16 +366,29 @@ void VXodm::clear()
 
 // --- metadata elements ---
 
+void VXodm::startDef(const QString &element, const QString &oid, const QString &name, bool repeating)
+{
+    writer->writeStartElement(element);
+    writer->writeAttribute(QStringLiteral("OID"), oid);
+    writer->writeAttribute(QStringLiteral("Name"), nameOr(name, oid));
+    writer->writeAttribute(QStringLiteral("Repeating"), yesNo(repeating));
+}
+
+void VXodm::writeRef(const QString &element, const QString &oidAttribute, const QString &oid, int order, bool mandatory)
+{
+    writer->writeEmptyElement(element);
+    writer->writeAttribute(oidAttribute, oid);
+    writer->writeAttribute(QStringLiteral("OrderNumber"), QString::number(order));
+    writer->writeAttribute(QStringLiteral("Mandatory"), yesNo(mandatory));
+}
+
 void VXodm::writeStudyEventRefs()
 {
     if (!canWriteVersion() || !getMetaDataVersion()->getProtocol())
         return;
     int p = 1;
     for (const OdmStudyEventRef *r : getMetaDataVersion()->getProtocol()->getStudyEventRefs()) {
-        writer->writeEmptyElement(QStringLiteral("StudyEventRef"));
-        writer->writeAttribute(QStringLiteral("StudyEventOID"), r->OID);
-        writer->writeAttribute(QStringLiteral("OrderNumber"), QString::number(p++));
-        writer->writeAttribute(QStringLiteral("Mandatory"), yesNo(r->Mandatory));
+        writeRef(QStringLiteral("StudyEventRef"), QStringLiteral("StudyEventOID"), r->OID, p++, r->Mandatory);
     }
 }
 
@@ -384,16 +397,10 @@ void VXodm::writeStudyEventDefs()
     if (!canWriteVersion())
         return;
     for (const OdmStudyEventDef *d : getMetaDataVersion()->studyEventDefs) {
-        writer->writeStartElement(QStringLiteral("StudyEventDef"));
-        writer->writeAttribute(QStringLiteral("OID"), d->OID);
-        writer->writeAttribute(QStringLiteral("Name"), nameOr(d->Name, d->OID));
-        writer->writeAttribute(QStringLiteral("Repeating"), yesNo(d->Repeating));
+        startDef(QStringLiteral("StudyEventDef"), d->OID, d->Name, d->Repeating);
         writer->writeAttribute(QStringLiteral("Type"), d->Type);
         for (const OdmFormRef *f : d->getFormRefs()) {
-            writer->writeEmptyElement(QStringLiteral("FormRef"));
-            writer->writeAttribute(QStringLiteral("FormOID"), f->FormOID);
-            writer->writeAttribute(QStringLiteral("OrderNumber"), QString::number(f->OrderNumber));
-            writer->writeAttribute(QStringLiteral("Mandatory"), yesNo(f->Mandatory));
+            writeRef(QStringLiteral("FormRef"), QStringLiteral("FormOID"), f->FormOID, f->OrderNumber, f->Mandatory);
         }
         writer->writeEndElement();
     }
@@ -404,16 +411,11 @@ void VXodm::writeFormDefs()
     if (!canWriteVersion())
         return;
     for (const OdmFormDef *d : getMetaDataVersion()->formDefs) {
-        writer->writeStartElement(QStringLiteral("FormDef"));
-        writer->writeAttribute(QStringLiteral("OID"), d->OID);
-        writer->writeAttribute(QStringLiteral("Name"), nameOr(d->Name, d->OID));
-        writer->writeAttribute(QStringLiteral("Repeating"), yesNo(d->Repeating));
+        startDef(QStringLiteral("FormDef"), d->OID, d->Name, d->Repeating);
         int q = 1;
         for (const OdmItemGroupRef *g : d->getItemGroupRefs()) {
-            writer->writeEmptyElement(QStringLiteral("ItemGroupRef"));
-            writer->writeAttribute(QStringLiteral("ItemGroupOID"), g->ItemGroupOID);
-            writer->writeAttribute(QStringLiteral("OrderNumber"), QString::number(q++));
-            writer->writeAttribute(QStringLiteral("Mandatory"), yesNo(g->Mandatory));
+            writeRef(
+                QStringLiteral("ItemGroupRef"), QStringLiteral("ItemGroupOID"), g->ItemGroupOID, q++, g->Mandatory);
         }
         writer->writeEndElement();
     }
@@ -424,10 +426,7 @@ void VXodm::writeItemGroupDefs()
     if (!canWriteVersion())
         return;
     for (const OdmItemGroupDef *d : getMetaDataVersion()->itemGroupDefs) {
-        writer->writeStartElement(QStringLiteral("ItemGroupDef"));
-        writer->writeAttribute(QStringLiteral("OID"), d->OID);
-        writer->writeAttribute(QStringLiteral("Name"), nameOr(d->Name, d->OID));
-        writer->writeAttribute(QStringLiteral("Repeating"), yesNo(d->Repeating));
+        startDef(QStringLiteral("ItemGroupDef"), d->OID, d->Name, d->Repeating);
         if (!d->Domain.isEmpty())
             writer->writeAttribute(QStringLiteral("Domain"), d->Domain);
         if (!d->Comment.isEmpty())
@@ -438,10 +437,7 @@ void VXodm::writeItemGroupDefs()
             writer->writeEndElement();
         }
         for (const OdmItemRef *i : d->getItemRefs()) {
-            writer->writeEmptyElement(QStringLiteral("ItemRef"));
-            writer->writeAttribute(QStringLiteral("ItemOID"), i->ItemOID);
-            writer->writeAttribute(QStringLiteral("OrderNumber"), QString::number(i->OrderNumber));
-            writer->writeAttribute(QStringLiteral("Mandatory"), yesNo(i->Mandatory));
+            writeRef(QStringLiteral("ItemRef"), QStringLiteral("ItemOID"), i->ItemOID, i->OrderNumber, i->Mandatory);
         }
         writer->writeEndElement();
     }

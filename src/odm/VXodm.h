@@ -85,6 +85,12 @@ private:
     bool canWriteVersion() const;
     // Notes a failed write of the file.
     bool checkWritten();
+    // Opens a definition element with its OID, its name (the OID where it
+    // has none) and whether it repeats.
+    void startDef(const QString &element, const QString &oid, const QString &name, bool repeating);
+    // An empty reference element: the OID it names under `oidAttribute`, its
+    // order and whether it is mandatory.
+    void writeRef(const QString &element, const QString &oidAttribute, const QString &oid, int order, bool mandatory);
 
     QString odmVersion = QStringLiteral("1.3.2");
     QString description;
