@@ -1,5 +1,6 @@
 #include "tasks/TaskData.h"
 #include "fax/core/FaxTaskList.h"
+#include "util/SavedListLines.h"
 
 #include <QStringConverter>
 #include <QTextStream>
@@ -147,12 +148,7 @@ void TaskList::clear()
 bool TaskList::load(QTextStream &stream)
 {
     clear();
-    stream.setEncoding(QStringConverter::Utf8);
-    QString line;
-    while (stream.readLineInto(&line)) {
-        const QString text = line.trimmed();
-        if (text.isEmpty() || text.startsWith(QLatin1Char('#')) || text.section(QLatin1Char('|'), 0, 0).isEmpty())
-            continue;
+    for (const QString &text : readSavedListLines(stream)) {
         auto *task = new TaskData(text);
         if (!addTaskData(task))
             delete task;

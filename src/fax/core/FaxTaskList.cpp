@@ -1,4 +1,5 @@
 #include "fax/core/FaxTaskList.h"
+#include "util/SavedListLines.h"
 
 #include <QStringConverter>
 #include <QTextStream>
@@ -53,12 +54,7 @@ QString FaxTaskData::getSettings() const
 bool FaxTaskList::load(QTextStream &stream)
 {
     clear();
-    stream.setEncoding(QStringConverter::Utf8);
-    QString line;
-    while (stream.readLineInto(&line)) {
-        const QString text = line.trimmed();
-        if (text.isEmpty() || text.startsWith(QLatin1Char('#')) || text.section(QLatin1Char('|'), 0, 0).isEmpty())
-            continue;
+    for (const QString &text : readSavedListLines(stream)) {
         auto *task = new FaxTaskData(text);
         if (!addTaskData(task))
             delete task;

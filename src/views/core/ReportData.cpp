@@ -1,6 +1,7 @@
 #include "views/core/ReportData.h"
 
 #include "model/WireText.h"
+#include "util/SavedListLines.h"
 
 #include <QStringConverter>
 #include <QTextStream>
@@ -147,12 +148,7 @@ QList<ReportData *> ReportDataList::getRecords() const
 bool ReportDataList::load(QTextStream &stream)
 {
     clear();
-    stream.setEncoding(QStringConverter::Utf8);
-    QString line;
-    while (stream.readLineInto(&line)) {
-        const QString text = line.trimmed();
-        if (text.isEmpty() || text.startsWith(QLatin1Char('#')) || text.section(QLatin1Char('|'), 0, 0).isEmpty())
-            continue;
+    for (const QString &text : readSavedListLines(stream)) {
         auto *list = new ReportData(text);
         if (!addReportData(list))
             delete list;

@@ -1,24 +1,12 @@
 #include "views/core/ViewDataList.h"
 
 #include "model/WireText.h"
+#include "util/SavedListLines.h"
 
 #include <QStringConverter>
 #include <QTextStream>
 
 #include <algorithm>
-
-QStringList readSavedListLines(QTextStream &stream)
-{
-    stream.setEncoding(QStringConverter::Utf8);
-    QStringList out;
-    QString line;
-    while (stream.readLineInto(&line)) {
-        const QString text = line.trimmed();
-        if (!text.isEmpty() && !text.startsWith(QLatin1Char('#')))
-            out.append(text);
-    }
-    return out;
-}
 
 ViewData::ViewData()
 {
@@ -117,8 +105,6 @@ bool ViewDataList::load(QTextStream &stream)
 {
     clear();
     for (const QString &line : readSavedListLines(stream)) {
-        if (line.section(QLatin1Char('|'), 0, 0).isEmpty())
-            continue;
         auto *view = new ViewData(line);
         if (!addViewData(view))
             delete view;

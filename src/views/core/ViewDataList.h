@@ -79,6 +79,3 @@ public:
 
     QHash<QString, ViewData *> views;
 };
-
-// Reads the lines of a saved list, skipping blank and "#" lines.
-QStringList readSavedListLines(QTextStream &stream);
