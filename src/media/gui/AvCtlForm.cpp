@@ -50,31 +50,11 @@ AvCtlForm::AvCtlForm(QWidget *parent, Qt::WindowFlags flags)
 {
     setObjectName(QStringLiteral("AvCtlForm"));
     setWindowTitle(tr("ZoomWindow"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setFocusPolicy(Qt::NoFocus);
     resize(480, 36);
     setMinimumSize(480, 36);
     setMaximumSize(500, 36);
-    QPalette bar = palette();
-    bar.setColor(QPalette::WindowText, Qt::gray);
-    setPalette(bar);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-    outer->setSpacing(2);
-    outer->setContentsMargins(2, 2, 2, 2);
-    zoomFm = new QFrame(this);
-    zoomFm->setObjectName(QStringLiteral("zoomFm"));
-    zoomFm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    zoomFm->setFrameShape(QFrame::Box);
-    zoomFm->setFrameShadow(QFrame::Plain);
-    zoomFm->setLineWidth(2);
-    outer->addWidget(zoomFm);
-    auto *row = new QHBoxLayout(zoomFm);
-    row->setObjectName(QStringLiteral("horizontalLayout_3"));
-    row->setSpacing(3);
-    row->setContentsMargins(3, 3, 3, 3);
+    QHBoxLayout *row = setUpStrip(this, zoomFm);
 
     zoomFBtn = makeButton(QStringLiteral("zoomFBtn"), tr("Enter/Exit full screen"), stripIcon(StripIcon::Fit));
     zoomABtn = makeButton(QStringLiteral("zoomABtn"), tr("Play video in actual size"), stripIcon(StripIcon::Equals));

@@ -1,7 +1,12 @@
 #include "media/gui/zoom/StripIcons.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QPalette>
 #include <QPolygon>
+#include <QVBoxLayout>
+#include <QWidget>
 
 namespace {
 
@@ -87,4 +92,31 @@ QPixmap stripIcon(StripIcon g)
         break;
     }
     return pm;
+}
+
+QHBoxLayout *setUpStrip(QWidget *strip, QFrame *&frame)
+{
+    strip->setAttribute(Qt::WA_TranslucentBackground);
+    strip->setAttribute(Qt::WA_QuitOnClose, false);
+    strip->setFocusPolicy(Qt::NoFocus);
+    QPalette grey = strip->palette();
+    grey.setColor(QPalette::WindowText, Qt::gray);
+    strip->setPalette(grey);
+
+    auto *outer = new QVBoxLayout(strip);
+    outer->setObjectName(QStringLiteral("verticalLayout"));
+    outer->setSpacing(2);
+    outer->setContentsMargins(2, 2, 2, 2);
+    frame = new QFrame(strip);
+    frame->setObjectName(QStringLiteral("zoomFm"));
+    frame->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    frame->setFrameShape(QFrame::Box);
+    frame->setFrameShadow(QFrame::Plain);
+    frame->setLineWidth(2);
+    outer->addWidget(frame);
+    auto *row = new QHBoxLayout(frame);
+    row->setObjectName(QStringLiteral("horizontalLayout_3"));
+    row->setSpacing(3);
+    row->setContentsMargins(3, 3, 3, 3);
+    return row;
 }

@@ -2,6 +2,10 @@
 
 #include <QPixmap>
 
+class QFrame;
+class QHBoxLayout;
+class QWidget;
+
 // The pictures of the zoom strip's and the player bar's buttons, drawn here
 // so the strips need no image files: 16 x 16, the picture (snapshot) 12 x 12.
 enum class StripIcon {
@@ -22,3 +26,8 @@ enum class StripIcon {
 };
 
 QPixmap stripIcon(StripIcon icon);
+
+// Gives `strip` (the zoom strip or the player bar) the frameless, see-through
+// look they share and its boxed frame; the frame comes back in `frame` and
+// the row its buttons go in is returned.
+QHBoxLayout *setUpStrip(QWidget *strip, QFrame *&frame);

@@ -16,31 +16,11 @@ ZoomForm::ZoomForm(QWidget *parent, Qt::WindowFlags flags, bool media)
 {
     setObjectName(QStringLiteral("ZoomForm"));
     setWindowTitle(tr("ZoomWindow"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setFocusPolicy(Qt::NoFocus);
     setMinimumSize(86, 36);
     setMaximumSize(402, 36);
     resize(402, 36);
-    QPalette strip = palette();
-    strip.setColor(QPalette::WindowText, Qt::gray);
-    setPalette(strip);
 
-    auto *outer = new QVBoxLayout(this);
-    outer->setObjectName(QStringLiteral("verticalLayout"));
-    outer->setSpacing(2);
-    outer->setContentsMargins(2, 2, 2, 2);
-    zoomFm = new QFrame(this);
-    zoomFm->setObjectName(QStringLiteral("zoomFm"));
-    zoomFm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    zoomFm->setFrameShape(QFrame::Box);
-    zoomFm->setFrameShadow(QFrame::Plain);
-    zoomFm->setLineWidth(2);
-    outer->addWidget(zoomFm);
-    auto *row = new QHBoxLayout(zoomFm);
-    row->setObjectName(QStringLiteral("horizontalLayout_3"));
-    row->setSpacing(3);
-    row->setContentsMargins(3, 3, 3, 3);
+    QHBoxLayout *row = setUpStrip(this, zoomFm);
 
     zoomFBtn = makeButton(QStringLiteral("zoomFBtn"), tr("Enter/Exit full screen"), stripIcon(StripIcon::Fit));
     zoomOBtn = makeButton(QStringLiteral("zoomOBtn"), tr("Scale image down"), stripIcon(StripIcon::Minus));
