@@ -201,6 +201,26 @@ private slots:
         QCOMPARE(g.data.getImpRec(0)->getField(7), QStringLiteral("72"));
     }
 
+    // The delegate fills the field's editor with the input value and
+    // stores what it holds back through the model.
+    void delegateRoundTrip()
+    {
+        Grid g({ "1|1|0001R0000001|254|2|1|1500|72" });
+        auto *d = qobject_cast<ImpDelegate *>(g.table.itemDelegate());
+        QVERIFY(d);
+        const QModelIndex idx = g.table.impModel()->index(0, 7);
+        QStyleOptionViewItem opt;
+        opt.rect = g.table.visualRect(idx);
+        QWidget *editor = d->createEditor(g.table.viewport(), opt, idx);
+        QVERIFY(editor);
+        d->setEditorData(editor, idx);
+        d->updateEditorGeometry(editor, opt, idx);
+        QVERIFY(opt.rect.contains(editor->geometry().topLeft()));
+        d->setModelData(editor, g.table.impModel(), idx);
+        QCOMPARE(g.data.getImpRec(0)->getField(7), QStringLiteral("72"));
+        delete editor;
+    }
+
     void dateFormatPattern()
     {
         QCOMPARE(ImpTable::toQtDateFormat(QStringLiteral("DD/mm/YYYY")), QStringLiteral("dd/MM/yyyy"));

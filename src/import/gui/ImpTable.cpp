@@ -92,8 +92,9 @@ void ImpDelegate::updateEditorGeometry(
     QRect pixmapRect = pixmap.isNull() ? QRect() : QRect(QPoint(0, 0), pixmap.deviceIndependentSize().toSize());
     const QString text = index.data(Qt::DisplayRole).toString();
     QRect textRect(0, 0, fm.horizontalAdvance(text), fm.lineSpacing());
-    QRect checkRect;
-    doLayout(opt, &checkRect, &pixmapRect, &textRect, true);
+    QRect checkRect = doCheck(opt, textRect, index.data(Qt::CheckStateRole));
+    opt.showDecorationSelected = true;
+    doLayout(opt, &checkRect, &pixmapRect, &textRect, false);
     if (editor->inherits("QTextEdit") && textRect.height() < editor->height() / 2)
         textRect = QRect(textRect.topLeft(), QSize(qMax(textRect.width(), editor->width()), editor->height()));
     editor->setGeometry(textRect);
