@@ -44,10 +44,11 @@ struct Grid
     }
 };
 
-// Lets a test reach the grid's protected event filter.
+// Lets a test reach the grid's protected event filter, through a pointer to
+// the member (never by treating the grid as an object of another type).
 struct Access : ImpTable
 {
-    using ImpTable::eventFilter;
+    static constexpr auto filter = &Access::eventFilter;
 };
 
 } // namespace
@@ -112,10 +113,10 @@ private slots:
     void returnKey()
     {
         Grid g({ "1|1|0001R0000001|254|2|1|1500|72", "2|1|0001R0000001|254|2|1|1501|73" });
-        auto *t = static_cast<Access *>(&g.table);
+        ImpTable *t = &g.table;
         auto press = [&](Qt::KeyboardModifiers m) {
             QKeyEvent e(QEvent::KeyPress, Qt::Key_Return, m);
-            return t->eventFilter(t, &e);
+            return (t->*Access::filter)(t, &e);
         };
         QCOMPARE(g.table.currentRow(), 0);
         g.table.setCurrentCell(0, 7);
@@ -129,7 +130,7 @@ private slots:
         QVERIFY(press(Qt::ShiftModifier));
         QCOMPARE(g.table.currentRow(), 0);
         QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
-        QVERIFY(!t->eventFilter(t, &other));
+        QVERIFY(!(t->*Access::filter)(t, &other));
     }
 
     void sorting()
