@@ -90,7 +90,7 @@ std::vector<uchar> encodeJ2k(const std::vector<uchar> &pixels, int w, int h)
 
 } // namespace
 
-bool writeDicom(const QString &path, const DicomSpec &spec)
+bool writeDicom(const QString &path, const DicomShape &shape)
 {
     DcmFileFormat file;
     DcmDataset *ds = file.getDataset();
@@ -98,29 +98,29 @@ bool writeDicom(const QString &path, const DicomSpec &spec)
     ds->putAndInsertString(DCM_SOPClassUID, UID_SecondaryCaptureImageStorage);
     ds->putAndInsertString(DCM_SOPInstanceUID, dcmGenerateUniqueIdentifier(uid, SITE_INSTANCE_UID_ROOT));
     ds->putAndInsertString(DCM_Modality, "OT");
-    const int samples = spec.rgb ? 3 : 1;
+    const int samples = shape.rgb ? 3 : 1;
     ds->putAndInsertUint16(DCM_SamplesPerPixel, static_cast<Uint16>(samples));
-    ds->putAndInsertString(DCM_PhotometricInterpretation, spec.rgb ? "RGB" : "MONOCHROME2");
-    if (spec.rgb)
+    ds->putAndInsertString(DCM_PhotometricInterpretation, shape.rgb ? "RGB" : "MONOCHROME2");
+    if (shape.rgb)
         ds->putAndInsertUint16(DCM_PlanarConfiguration, 0);
-    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(spec.rows));
-    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(spec.columns));
+    ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(shape.rows));
+    ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(shape.columns));
     ds->putAndInsertUint16(DCM_BitsAllocated, 8);
     ds->putAndInsertUint16(DCM_BitsStored, 8);
     ds->putAndInsertUint16(DCM_HighBit, 7);
     ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
-    ds->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(spec.frames).constData());
-    for (const auto &e : spec.extra)
+    ds->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(shape.frames).constData());
+    for (const auto &e : shape.extra)
         ds->putAndInsertString(e.first, e.second.toUtf8().constData());
 
     std::vector<std::vector<uchar>> frames;
-    for (int f = 0; f < spec.frames; ++f) {
+    for (int f = 0; f < shape.frames; ++f) {
         std::vector<uchar> px;
-        px.reserve(static_cast<size_t>(spec.rows * spec.columns * samples));
-        for (int y = 0; y < spec.rows; ++y)
-            for (int x = 0; x < spec.columns; ++x) {
+        px.reserve(static_cast<size_t>(shape.rows * shape.columns * samples));
+        for (int y = 0; y < shape.rows; ++y)
+            for (int x = 0; x < shape.columns; ++x) {
                 px.push_back(static_cast<uchar>(fixtureLevel(f, x, y)));
-                if (spec.rgb) {
+                if (shape.rgb) {
                     px.push_back(static_cast<uchar>(255 - fixtureLevel(f, x, y)));
                     px.push_back(static_cast<uchar>(f * 40));
                 }
@@ -129,13 +129,13 @@ bool writeDicom(const QString &path, const DicomSpec &spec)
     }
 
     E_TransferSyntax xfer = EXS_LittleEndianExplicit;
-    if (spec.coding == DicomSpec::Jpeg2000 || spec.coding == DicomSpec::Jpeg2000OffsetTableOnly) {
+    if (shape.coding == DicomShape::Jpeg2000 || shape.coding == DicomShape::Jpeg2000OffsetTableOnly) {
         xfer = EXS_JPEG2000LosslessOnly;
         auto *seq = new DcmPixelSequence(DCM_PixelSequenceTag);
         seq->insert(new DcmPixelItem(DCM_PixelItemTag));
-        if (spec.coding == DicomSpec::Jpeg2000)
+        if (shape.coding == DicomShape::Jpeg2000)
             for (const auto &px : frames) {
-                std::vector<uchar> code = encodeJ2k(px, spec.columns, spec.rows);
+                std::vector<uchar> code = encodeJ2k(px, shape.columns, shape.rows);
                 if (code.empty())
                     return false;
                 if (code.size() % 2)
@@ -147,14 +147,14 @@ bool writeDicom(const QString &path, const DicomSpec &spec)
         auto *pd = new DcmPixelData(DCM_PixelData);
         pd->putOriginalRepresentation(xfer, nullptr, seq);
         ds->insert(pd);
-    } else if (spec.pixelData) {
+    } else if (shape.pixelData) {
         std::vector<uchar> all;
         for (const auto &px : frames)
             all.insert(all.end(), px.begin(), px.end());
         if (all.size() % 2)
             all.push_back(0);
         ds->putAndInsertUint8Array(DCM_PixelData, all.data(), static_cast<unsigned long>(all.size()));
-        if (spec.coding == DicomSpec::JpegBaseline) {
+        if (shape.coding == DicomShape::JpegBaseline) {
             DJEncoderRegistration::registerCodecs();
             DJ_RPLossy lossy(90);
             xfer = EXS_JPEGProcess1;
@@ -162,7 +162,7 @@ bool writeDicom(const QString &path, const DicomSpec &spec)
             DJEncoderRegistration::cleanup();
             if (!ok)
                 return false;
-        } else if (spec.coding == DicomSpec::Rle) {
+        } else if (shape.coding == DicomShape::Rle) {
             DcmRLEEncoderRegistration::registerCodecs();
             xfer = EXS_RLELossless;
             const bool ok = ds->chooseRepresentation(xfer, nullptr).good() && ds->canWriteXfer(xfer);
@@ -174,11 +174,11 @@ bool writeDicom(const QString &path, const DicomSpec &spec)
     return file.saveFile(OFFilename(path.toUtf8().constData()), xfer).good();
 }
 
-QByteArray dicomBytes(const DicomSpec &spec)
+QByteArray dicomBytes(const DicomShape &shape)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("object.dcm"));
-    if (!writeDicom(path, spec))
+    if (!writeDicom(path, shape))
         return QByteArray();
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

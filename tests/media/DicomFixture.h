@@ -12,7 +12,7 @@
 
 #include <dcmtk/dcmdata/dctagkey.h>
 
-struct DicomSpec
+struct DicomShape
 {
     enum Coding { Plain, JpegBaseline, Rle, Jpeg2000, Jpeg2000OffsetTableOnly };
     int frames = 3;
@@ -32,6 +32,6 @@ inline int fixtureLevel(int frame, int x, int y)
 }
 
 // Writes the object; false when DCMTK refuses.
-bool writeDicom(const QString &path, const DicomSpec &spec);
+bool writeDicom(const QString &path, const DicomShape &shape);
 // The same object's bytes.
-QByteArray dicomBytes(const DicomSpec &spec);
+QByteArray dicomBytes(const DicomShape &shape);

@@ -14,27 +14,27 @@
 
 #include <cmath>
 
-Q_DECLARE_METATYPE(DicomSpec::Coding)
+Q_DECLARE_METATYPE(DicomShape::Coding)
 
 namespace {
 
 // The mean distance between a frame read back and the pixels written:
 // frames come back through JPEG files, so small differences are expected;
 // a channel or frame mixed up is off by far more.
-double meanError(const QImage &image, const DicomSpec &spec, int frame)
+double meanError(const QImage &image, const DicomShape &shape, int frame)
 {
     double sum = 0;
-    for (int y = 0; y < spec.rows; ++y)
-        for (int x = 0; x < spec.columns; ++x) {
+    for (int y = 0; y < shape.rows; ++y)
+        for (int x = 0; x < shape.columns; ++x) {
             const QRgb p = image.pixel(x, y);
             const int level = fixtureLevel(frame, x, y);
             sum += std::abs(qRed(p) - level);
-            if (spec.rgb)
+            if (shape.rgb)
                 sum += std::abs(qGreen(p) - (255 - level)) / 1.0;
             else
                 sum += std::abs(qGreen(p) - level);
         }
-    return sum / (spec.rows * spec.columns * 2);
+    return sum / (shape.rows * shape.columns * 2);
 }
 
 } // namespace
@@ -49,28 +49,28 @@ private slots:
 
     void framesOfEveryCoding_data()
     {
-        QTest::addColumn<DicomSpec::Coding>("coding");
+        QTest::addColumn<DicomShape::Coding>("coding");
         QTest::addColumn<bool>("rgb");
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("rate");
-        QTest::newRow("monochrome") << DicomSpec::Plain << false << 4 << 30;
-        QTest::newRow("rgb") << DicomSpec::Plain << true << 4 << 30;
-        QTest::newRow("jpeg baseline") << DicomSpec::JpegBaseline << false << 16 << 30;
-        QTest::newRow("rle") << DicomSpec::Rle << false << 4 << 30;
-        QTest::newRow("jpeg 2000") << DicomSpec::Jpeg2000 << false << 16 << 0;
+        QTest::newRow("monochrome") << DicomShape::Plain << false << 4 << 30;
+        QTest::newRow("rgb") << DicomShape::Plain << true << 4 << 30;
+        QTest::newRow("jpeg baseline") << DicomShape::JpegBaseline << false << 16 << 30;
+        QTest::newRow("rle") << DicomShape::Rle << false << 4 << 30;
+        QTest::newRow("jpeg 2000") << DicomShape::Jpeg2000 << false << 16 << 0;
     }
     void framesOfEveryCoding()
     {
-        QFETCH(DicomSpec::Coding, coding);
+        QFETCH(DicomShape::Coding, coding);
         QFETCH(bool, rgb);
         QFETCH(int, size);
         QFETCH(int, rate);
-        DicomSpec spec;
-        spec.coding = coding;
-        spec.rgb = rgb;
-        spec.rows = spec.columns = size;
+        DicomShape shape;
+        shape.coding = coding;
+        shape.rgb = rgb;
+        shape.rows = shape.columns = size;
         const QString file = dir.filePath(QStringLiteral("object.dcm"));
-        QVERIFY(writeDicom(file, spec));
+        QVERIFY(writeDicom(file, shape));
 
         QStringList frameFiles;
         {
@@ -79,7 +79,7 @@ private slots:
             QCOMPARE(media.frameCount(), 3);
             QCOMPARE(media.frameSize(), QSize(size, size));
             QCOMPARE(media.frameRate(), rate);
-            QCOMPARE(media.jp2Frames, coding == DicomSpec::Jpeg2000);
+            QCOMPARE(media.jp2Frames, coding == DicomShape::Jpeg2000);
             QCOMPARE(media.progressMax, 100);
             QVERIFY(!media.progress);
             frameFiles = media.getImageFileList();
@@ -89,7 +89,7 @@ private slots:
                 QVERIFY(frameFiles.at(i).endsWith(QStringLiteral("_%1.jpg").arg(i + 1, 4, 10, QLatin1Char('0'))));
                 QScopedPointer<QImage> image(media.getImage(i));
                 QVERIFY(image);
-                QVERIFY2(meanError(*image, spec, i) < 20, qPrintable(QString::number(meanError(*image, spec, i))));
+                QVERIFY2(meanError(*image, shape, i) < 20, qPrintable(QString::number(meanError(*image, shape, i))));
             }
             QVERIFY(!media.getImage(3));
             QVERIFY(!media.getImage(-1));
@@ -110,10 +110,10 @@ private slots:
     // Over ten frames the progress runs to the frame count and two.
     void manyFramesWidenTheProgress()
     {
-        DicomSpec spec;
-        spec.frames = 50;
+        DicomShape shape;
+        shape.frames = 50;
         VXdcmMedia media(true);
-        QVERIFY(media.loadDcmData(QStringLiteral("0001/0000002"), dicomBytes(spec)));
+        QVERIFY(media.loadDcmData(QStringLiteral("0001/0000002"), dicomBytes(shape)));
         QCOMPARE(media.frameCount(), 50);
         QCOMPARE(media.progressMax, 52);
         QCOMPARE(media.getImageFileList().size(), 50);
@@ -185,22 +185,22 @@ private slots:
     // A loaded object takes its rate from its attributes.
     void loadReadsTheRate()
     {
-        DicomSpec spec;
-        spec.extra = { { DCM_CineRate, QStringLiteral("12") } };
+        DicomShape shape;
+        shape.extra = { { DCM_CineRate, QStringLiteral("12") } };
         VXdcmMedia media(false);
-        QVERIFY(media.loadDcmData(QStringLiteral("0001/0000003"), dicomBytes(spec)));
+        QVERIFY(media.loadDcmData(QStringLiteral("0001/0000003"), dicomBytes(shape)));
         QCOMPARE(media.frameRate(), 12);
     }
 
     void attributeTable()
     {
-        DicomSpec spec;
-        spec.extra = { { DCM_PatientName, QStringLiteral("Doe<b>^Jane") },
+        DicomShape shape;
+        shape.extra = { { DCM_PatientName, QStringLiteral("Doe<b>^Jane") },
             { DCM_ImageType, QStringLiteral("ORIGINAL\\PRIMARY") },
             { DCM_ImageComments, QStringLiteral("line one\r\nline   two") },
             { DCM_StudyDate, QStringLiteral("20240131") } };
         VXdcmMedia media(false);
-        QVERIFY(media.loadDcmData(QStringLiteral("0001/0000004"), dicomBytes(spec)));
+        QVERIFY(media.loadDcmData(QStringLiteral("0001/0000004"), dicomBytes(shape)));
         const QString table = media.infoTable;
         QVERIFY(table.startsWith(QStringLiteral("<!DOCTYPE html>\n<html><head>\n<meta http-equiv=\"content-type\" "
                                                 "content=\"text/html; charset=utf-8\"/></head>\n<body>\n<table "
@@ -231,19 +231,19 @@ private slots:
     {
         QTest::addColumn<QByteArray>("data");
         QTest::addColumn<QString>("message");
-        DicomSpec plain;
+        DicomShape plain;
         const QByteArray whole = dicomBytes(plain);
         QTest::newRow("truncated") << whole.left(200) << "Error loading Dicom image: ";
-        DicomSpec noPixels;
+        DicomShape noPixels;
         noPixels.pixelData = false;
         QTest::newRow("no pixel data") << dicomBytes(noPixels) << "Error open Dicom image: ";
         // A few bytes that claim 60000 x 60000 pixels are refused before
         // anything is set aside for them.
-        DicomSpec huge;
+        DicomShape huge;
         huge.extra = { { DCM_Rows, QStringLiteral("60000") }, { DCM_Columns, QStringLiteral("60000") } };
         QTest::newRow("claims gigabytes") << dicomBytes(huge) << "Error open Dicom image: Out of memory";
-        DicomSpec offsetOnly;
-        offsetOnly.coding = DicomSpec::Jpeg2000OffsetTableOnly;
+        DicomShape offsetOnly;
+        offsetOnly.coding = DicomShape::Jpeg2000OffsetTableOnly;
         QTest::newRow("jpeg 2000 offset table only")
             << dicomBytes(offsetOnly) << "Error open Dicom image: element reading error";
         QTest::newRow("empty") << QByteArray() << "Error: empty image";

@@ -64,13 +64,13 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("message");
         const QByteArray pdfHead("%PDF-1.4\n");
-        DicomSpec spec;
-        spec.frames = 1;
+        DicomShape shape;
+        shape.frames = 1;
         QTest::newRow("png") << "pic.png" << pngBytes() << 1 << "";
         QTest::newRow("upper-case PDF") << "report.PDF" << pdfHead << 2 << "";
         QTest::newRow("dotless PDF") << "report" << pdfHead << 2 << "";
-        QTest::newRow("dotless DICOM") << "scan" << dicomBytes(spec) << 3 << "";
-        QTest::newRow("dic") << "scan.dic" << dicomBytes(spec) << 3 << "";
+        QTest::newRow("dotless DICOM") << "scan" << dicomBytes(shape) << 3 << "";
+        QTest::newRow("dic") << "scan.dic" << dicomBytes(shape) << 3 << "";
         QTest::newRow("dotless MPEG-4") << "movie" << QByteArray::fromHex("00000018667479706d70343200000000") << 4
                                         << "";
         QTest::newRow("text") << "notes.txt" << QByteArray("hello") << 4 << "";
@@ -166,10 +166,10 @@ private slots:
 
     void dicomDocument()
     {
-        DicomSpec spec;
-        spec.extra = { { DCM_CineRate, QStringLiteral("12") } };
+        DicomShape shape;
+        shape.extra = { { DCM_CineRate, QStringLiteral("12") } };
         MediaManager m;
-        const QString file = m.addMediaData(QStringLiteral("0001/0000004"), QStringLiteral("dcm"), dicomBytes(spec));
+        const QString file = m.addMediaData(QStringLiteral("0001/0000004"), QStringLiteral("dcm"), dicomBytes(shape));
         QVERIFY2(!file.isEmpty(), qPrintable(m.errorMesg));
         QCOMPARE(m.getMediaType(QStringLiteral("0001/0000004")), int(MediaManager::MEDIA_DICOM));
         QCOMPARE(m.frameCount(QStringLiteral("0001/0000004")), 3);

@@ -59,11 +59,11 @@ private slots:
         QVERIFY(image.save(png));
         qputenv("PAGE_PNG", png.toLocal8Bit());
         qputenv("VESSARO_DIR", home.path().toUtf8());
-        DicomSpec spec;
-        spec.frames = 3;
-        spec.extra = { { DCM_RecommendedDisplayFrameRate, QStringLiteral("25") } };
+        DicomShape shape;
+        shape.frames = 3;
+        shape.extra = { { DCM_RecommendedDisplayFrameRate, QStringLiteral("25") } };
         dcm = home.filePath(QStringLiteral("three.dcm"));
-        QVERIFY(writeDicom(dcm, spec));
+        QVERIFY(writeDicom(dcm, shape));
     }
     void cleanupTestCase() { qunsetenv("VESSARO_DIR"); }
 
