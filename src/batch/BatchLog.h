@@ -1,0 +1,164 @@
+#pragma once
+
+// The run logger of a batch: writes one batch run into the LOG action's log
+// text while the records are processed (record, field and edit-check frames
+// written only when something is logged in them, the entries the checks
+// made, the summary), merges an earlier log that keeps its history, and
+// writes the log file once, when the run ends. It also writes the output
+// retrieval file's key lines.
+
+#include "entry/EntryTypes.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+class Batch;
+class BatchActionLog;
+class BatchActionOdrf;
+class BatchHist;
+class Field;
+class QFile;
+class QXmlStreamReader;
+class QXmlStreamWriter;
+class QcProbMap;
+class Record;
+
+// The record being processed.
+struct LOG_RECORD
+{
+    Record *record = nullptr;
+    bool written = false;
+    bool keyWritten = false;
+    QString comment;
+    int qOk = 0;
+    int eqOk = 0;
+    int mqOk = 0;
+    int mxOk = 0;
+    int dOk = 0;
+    int dTrunc = 0;
+};
+
+// The field being processed.
+struct LOG_FIELD
+{
+    Field *field = nullptr;
+    bool written = false;
+};
+
+// The edit-check procedure being run.
+struct LOG_EC
+{
+    EC_ProcType type = EC_PROC_PAGE_ENTRY;
+    QString name;
+    bool written = false;
+
+    QString typeName() const;
+};
+
+class BatchLog : public QObject
+{
+    Q_OBJECT
+public:
+    BatchLog();
+    ~BatchLog() override;
+    BatchLog(const BatchLog &) = delete;
+    BatchLog &operator=(const BatchLog &) = delete;
+
+    void setBatch(Batch *b);
+    void setInput(const QString &folder, const QString &source);
+    void setQcProbMap(QcProbMap *map) { probMap = map; }
+    void setMultipleQcEnabled(bool on);
+
+    // The run's frame. logStart false: errorText says why and no record is
+    // to be processed. logEnd false: the log file could not be written (the
+    // earlier file stays whole) and errorText says so.
+    bool logStart(int studyNumber, const QString &user, const QString &styleSheet);
+    void logSummary();
+    bool logEnd();
+    bool readHistoryHL(QString &error);
+    bool readHistoryR(QString &error);
+
+    bool logRecordStart(Record *record);
+    void logRecordEnd(const QString &result);
+    void logBadRecord(qint64 patientId, int visit, int plate, const QString &message);
+    bool logFieldStart(Field *field);
+    void logFieldEnd();
+    bool logEcStart(EC_ProcType type, const QString &name);
+    void logEcEnd();
+
+    void logData(int committed, const QString &field, const QString &oldValue, const QString &newValue);
+    void logRsn(int committed, const QString &field, const QString &text, bool changed);
+    void logAddQc(int problem, int usage, int type, int status, int committed, const QString &field,
+        const QString &query, const QString &note);
+    void logEditQc(int problem, int usage, int type, int status, int committed, const QString &field,
+        const QString &query, const QString &note, const QString &reply, bool changed);
+    void logAddMpQc(int problem, int usage, int type, int status, int committed, qint64 patientId, int visit, int plate,
+        const QString &query, const QString &note);
+    void logDelMpQc(int committed, qint64 patientId, int visit, int plate);
+    void logEcMsg(const QString &type, const QString &text);
+    void logEcSvrMsg(const QString &severity, const QString &type, const QString &text);
+
+    void logOdrf();
+    bool doLogRecord();
+    bool doLogField();
+    bool doLogEc();
+
+    QcProbMap *probMap = nullptr;
+    bool multipleQc = false;
+    QString src;
+    QString cwd;
+    Batch *batch = nullptr;
+    BatchActionLog *log = nullptr;
+    BatchActionOdrf *odrf = nullptr;
+    QFile *logFile = nullptr;
+    QXmlStreamWriter *writer = nullptr;
+    QElapsedTimer runClock;
+    QString startTimeText;
+    QString errorText;
+
+    int nsmOk = 0;
+    int nrOk = 0;
+    int ndApply = 0;
+    int ndOk = 0;
+    int ndNotOk = 0;
+    int ndTrunc = 0;
+    int nqApply = 0;
+    int nqOk = 0;
+    int nqNotOk = 0;
+    int neqApply = 0;
+    int neqOk = 0;
+    int neqNotOk = 0;
+    int nmqApply = 0;
+    int nmqOk = 0;
+    int nmqNotOk = 0;
+    int nmxApply = 0;
+    int nmxOk = 0;
+    int nmxNotOk = 0;
+    int nmApply = 0;
+    int nmOk = 0;
+    int nodrfOk = 0;
+
+    LOG_RECORD *recordCtx = nullptr;
+    LOG_FIELD *fieldCtx = nullptr;
+    LOG_EC *ecCtx = nullptr;
+    int runNumber = 1;
+    bool logOn = false;
+    bool odrfOn = false;
+    BatchHist *hist = nullptr;
+    bool historyMode = false;
+    int lastRunNumber = 0;
+    QXmlStreamReader *historyReader = nullptr;
+
+private:
+    // Whether an entry is logged: the LOG action logs everything, or its
+    // "which" selects the entry.
+    bool selects(int which, int kinds, bool changed) const;
+    bool logSelects(int kinds, bool changed = true) const;
+    void keyRule(int kinds, bool changed = true);
+    bool framesReady() const;
+    void openFrames();
+    template <class E> void fillKey(E &entry) const;
+    void closeLogFile();
+    void zeroCommitted(qsizetype from, bool truncated);
+};
