@@ -555,6 +555,86 @@ private slots:
         QCOMPARE(bl.errorText, QStringLiteral("unable to write to LOG file '%1'").arg(s.log->file));
     }
 
+    // The demo study's history log is two nightly runs of the vitals batch
+    // of nightly.ctl; it is written here again and must be the same file.
+    // OST_WRITE_DEMO_LOG=1 writes it into the demo when the logger changes.
+    void demoLog()
+    {
+        qputenv("VESSARO_DIR", "/opt/vessaro");
+        const QString demo = QStringLiteral(OST_DEMO_SEED "/studies/254/files/batchlog/nightly.log");
+        const QByteArray control = readFile(QStringLiteral(OST_DEMO_SEED "/studies/254/files/batchctl/nightly.ctl"));
+        BatchList list;
+        list.setWriteLevels({ 0, 1, 2, 3, 4, 5, 6, 7 });
+        list.batchDir = QStringLiteral("/studies/254/batch/");
+        list.drfDir = QStringLiteral("/studies/254/drf/");
+        QVERIFY2(list.read(QStringLiteral("nightly.ctl"), control, {}, {}, false), qPrintable(list.errorText));
+        Batch *vitals = list.getBatch(QStringLiteral("vitals"));
+        QVERIFY(vitals && vitals->action && vitals->action->log);
+        BatchActionLog *log = vitals->action->log;
+        QCOMPARE(log->getLogFileName(), QStringLiteral("VX:nightly.log"));
+        QTemporaryDir dir;
+        log->tmpLogFile = dir.filePath(QStringLiteral("nightly.log"));
+
+        Scene s(qc, 0);
+        const QString weightQuery = QStringLiteral("A weight above 250 kg: was it entered in pounds?");
+        const QString pressureQuery = QStringLiteral("The systolic pressure lies outside 60-250 mmHg");
+        auto run = [&](const QDateTime &at, const QList<std::pair<qint64, QString>> &queries) {
+            VXdateTime::setClockForTests(at);
+            BatchLog bl;
+            bl.setQcProbMap(&s.codes);
+            bl.setBatch(vitals);
+            bl.setInput(list.batchDir, QStringLiteral("VX:nightly.ctl"));
+            QVERIFY2(
+                bl.logStart(254, QStringLiteral("monitor"), QStringLiteral("batchlog.xsl")), qPrintable(bl.errorText));
+            bl.nrOk += 4;
+            for (qint64 id : { 1001, 1002, 1003, 1004 }) {
+                auto r = record(id, 1, 2, 2, 1, QStringLiteral("0000/0000000"));
+                bl.logRecordStart(r.get());
+                for (Field *f : { s.weight, s.sysbp }) {
+                    bl.logFieldStart(f);
+                    const bool isWeight = f == s.weight;
+                    bl.logEcStart(
+                        EC_PROC_FIELD_EXIT, isWeight ? QStringLiteral("check_weight") : QStringLiteral("check_sysbp"));
+                    for (const auto &q : queries) {
+                        if (q.first == id && (q.second == weightQuery) == isWeight)
+                            bl.logAddQc(isWeight ? 31 : 30, 1, 1, 0, 1, f->getDecodedName(), q.second, QString());
+                    }
+                    bl.logEcEnd();
+                    bl.logFieldEnd();
+                }
+                bl.logRecordEnd(QString());
+            }
+            bl.logSummary();
+            QVERIFY(bl.logEnd());
+        };
+        run(QDateTime(QDate(2026, 12, 16), QTime(2, 0)), { { 1002, weightQuery }, { 1003, pressureQuery } });
+        run(QDateTime(QDate(2026, 12, 17), QTime(2, 0)), { { 1002, weightQuery }, { 1004, pressureQuery } });
+        const QByteArray written = readFile(log->tmpLogFile);
+        if (qEnvironmentVariableIsSet("OST_WRITE_DEMO_LOG"))
+            writeFile(demo, written);
+        QCOMPARE(QString::fromUtf8(readFile(demo)), QString::fromUtf8(written));
+
+        // It reads back into the entries it was written from: 1002's query
+        // of the first night, 1004's of the second; 1003's was resolved.
+        BatchHist hist;
+        QVERIFY2(hist.read(demo), qPrintable(hist.errorText));
+        QCOMPARE(hist.name, QStringLiteral("vitals"));
+        QCOMPARE(hist.outlog, QStringLiteral("nightly.log"));
+        QCOMPARE(hist.hl.runs.size(), 2);
+        QCOMPARE(hist.records.size(), 2);
+        const BatchQ *first = hist.records.at(0)->fields.first()->checks.first()->queries.first();
+        QCOMPARE(hist.records.at(0)->id, 1002);
+        QCOMPARE(first->query, weightQuery);
+        QCOMPARE(first->problemLabel, QStringLiteral("Unit mismatch"));
+        QCOMPARE(first->runNumber, 1);
+        const BatchQ *second = hist.records.at(1)->fields.first()->checks.first()->queries.first();
+        QCOMPARE(hist.records.at(1)->id, 1004);
+        QCOMPARE(second->field, QStringLiteral("SYSBP"));
+        QCOMPARE(second->runNumber, 2);
+        QCOMPARE(hist.sum.nrOk, 4);
+        QCOMPARE(hist.sum.nqOk, 2);
+    }
+
     void setInput()
     {
         BatchLog bl;

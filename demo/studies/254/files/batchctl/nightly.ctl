@@ -18,7 +18,7 @@
   <TITLE>Vital signs review</TITLE>
   <DESC>Checks weight and systolic blood pressure, latest visit first; logs the queries only.</DESC>
   <ACTION>
-   <LOG which="qc" when="changes" file="vitals.xml" share="no" mode="write" history="yes"/>
+   <LOG which="qc" when="changes" file="nightly.log" share="no" mode="write" history="yes"/>
   </ACTION>
   <CRITERIA sort="-visit;id">
    <EDIT>check_weight</EDIT>
