@@ -105,6 +105,10 @@ public:
     BatchMQ *readMQ(bool &ok);
     BatchMX *readMX(bool &ok);
 
+    // A query edit's reply as the reader keeps it: whole when some text
+    // follows its third blank, else empty.
+    static QString replyAsRead(const QString &text);
+
     // Writes the earlier records and messages that stay valid.
     void save_mR(QXmlStreamWriter *xml);
     // A whole document of what the history holds.

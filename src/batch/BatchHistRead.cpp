@@ -613,10 +613,7 @@ BatchS *BatchHist::readS(bool &ok)
     return s;
 }
 
-namespace {
-
-// EQ keeps a reply only when some text follows its third blank.
-QString replyText(const QString &text)
+QString BatchHist::replyAsRead(const QString &text)
 {
     int blanks = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
@@ -625,8 +622,6 @@ QString replyText(const QString &text)
     }
     return QString();
 }
-
-} // namespace
 
 template <class T> T *BatchHist::readQuery(bool &ok, const QString &element)
 {
@@ -654,7 +649,7 @@ template <class T> T *BatchHist::readQuery(bool &ok, const QString &element)
             q->note = text;
         if constexpr (std::is_same_v<T, BatchEQ>) {
             if (name == QLatin1String("QRPLY"))
-                q->reply = replyText(text);
+                q->reply = replyAsRead(text);
         }
     };
     while (ok && !reader->atEnd()) {

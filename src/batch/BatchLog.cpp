@@ -56,6 +56,62 @@ qsizetype skipOpaque(const QString &text, qsizetype i)
     return -1;
 }
 
+// An entry is compared with the earlier log as it reads back from the file:
+// a text of blanks only reads as no text, a query's note that repeats its
+// text as no note, a short reply as none. The entry itself is written as
+// it is.
+QString asRead(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n'))
+            return text;
+    }
+    return QString();
+}
+
+BatchD asRead(BatchD e)
+{
+    e.oldValue = asRead(e.oldValue);
+    e.newValue = asRead(e.newValue);
+    return e;
+}
+
+BatchS asRead(BatchS e)
+{
+    e.text = asRead(e.text);
+    return e;
+}
+
+BatchQ asRead(BatchQ e)
+{
+    e.query = asRead(e.query);
+    e.note = asRead(e.note);
+    if (e.note == e.query)
+        e.note.clear();
+    return e;
+}
+
+BatchEQ asRead(BatchEQ e)
+{
+    e.query = asRead(e.query);
+    e.note = asRead(e.note);
+    e.reply = BatchHist::replyAsRead(asRead(e.reply));
+    return e;
+}
+
+BatchMQ asRead(BatchMQ e)
+{
+    e.query = asRead(e.query);
+    e.note = asRead(e.note);
+    return e;
+}
+
+BatchM asRead(BatchM e)
+{
+    e.text = asRead(e.text);
+    return e;
+}
+
 } // namespace
 
 QString LOG_EC::typeName() const
@@ -311,8 +367,9 @@ void BatchLog::logBadRecord(qint64 patientId, int visit, int plate, const QStrin
     m.text = BatchXml::contentText(message);
     m.runNumber = runNumber;
     hist->add_mK(m);
-    if (!hist->checkRM(&m)) {
-        hist->add_mRM(&m);
+    const BatchM compared = asRead(m);
+    if (!hist->checkRM(&compared)) {
+        hist->add_mRM(&compared);
         return;
     }
     writer->writeStartElement(QStringLiteral("R"));
@@ -392,8 +449,9 @@ void BatchLog::logData(int committed, const QString &field, const QString &oldVa
     d.itemField = BatchXml::attributeText(field);
     d.oldValue = BatchXml::contentText(oldValue);
     d.newValue = BatchXml::contentText(newValue);
-    if (!hist->checkD(&d)) {
-        hist->add_mD(&d);
+    const auto compared = asRead(d);
+    if (!hist->checkD(&compared)) {
+        hist->add_mD(&compared);
         return;
     }
     openFrames();
@@ -412,8 +470,9 @@ void BatchLog::logRsn(int committed, const QString &field, const QString &text, 
     s.committed = committed;
     s.itemField = BatchXml::attributeText(field);
     s.text = BatchXml::contentText(text);
-    if (!hist->checkS(&s)) {
-        hist->add_mS(&s);
+    const auto compared = asRead(s);
+    if (!hist->checkS(&compared)) {
+        hist->add_mS(&compared);
         return;
     }
     openFrames();
@@ -458,8 +517,9 @@ void BatchLog::logAddQc(int problem, int usage, int type, int status, int commit
     q.note = BatchXml::contentText(note);
     q.problemLabel = BatchXml::attributeText(problemLabelOf(probMap, problem));
     q.multipleQc = multipleQc;
-    if (!hist->checkQ(&q)) {
-        hist->add_mQ(&q);
+    const auto compared = asRead(q);
+    if (!hist->checkQ(&compared)) {
+        hist->add_mQ(&compared);
         return;
     }
     openFrames();
@@ -493,8 +553,9 @@ void BatchLog::logEditQc(int problem, int usage, int type, int status, int commi
     q.reply = BatchXml::contentText(reply);
     q.problemLabel = BatchXml::attributeText(problemLabelOf(probMap, problem));
     q.multipleQc = multipleQc;
-    if (!hist->checkEQ(&q)) {
-        hist->add_mEQ(&q);
+    const auto compared = asRead(q);
+    if (!hist->checkEQ(&compared)) {
+        hist->add_mEQ(&compared);
         return;
     }
     openFrames();
@@ -529,8 +590,9 @@ void BatchLog::logAddMpQc(int problem, int usage, int type, int status, int comm
     q.note = BatchXml::contentText(note);
     q.problemLabel = BatchXml::attributeText(problemLabelOf(probMap, problem));
     q.multipleQc = multipleQc;
-    if (!hist->checkMQ(&q)) {
-        hist->add_mMQ(&q);
+    const auto compared = asRead(q);
+    if (!hist->checkMQ(&compared)) {
+        hist->add_mMQ(&compared);
         return;
     }
     openFrames();
@@ -576,8 +638,9 @@ void BatchLog::logEcMsg(const QString &type, const QString &text)
     fillKey(m);
     m.msgType = BatchXml::attributeText(type);
     m.text = BatchXml::contentText(text);
-    if (!hist->checkM(&m)) {
-        hist->add_mM(&m);
+    const auto compared = asRead(m);
+    if (!hist->checkM(&compared)) {
+        hist->add_mM(&compared);
         return;
     }
     openFrames();
@@ -597,8 +660,9 @@ void BatchLog::logEcSvrMsg(const QString &severity, const QString &type, const Q
     m.severity = BatchXml::attributeText(severity);
     m.msgType = BatchXml::attributeText(type);
     m.text = BatchXml::contentText(text);
-    if (!hist->checkM(&m)) {
-        hist->add_mM(&m);
+    const auto compared = asRead(m);
+    if (!hist->checkM(&compared)) {
+        hist->add_mM(&compared);
         return;
     }
     openFrames();

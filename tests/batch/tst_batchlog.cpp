@@ -444,6 +444,51 @@ private slots:
             QStringLiteral("pounds, really?"));
     }
 
+    // Texts XML cannot carry as they are still read back, and a second run
+    // finds them unchanged: nothing is logged again.
+    void awkwardTexts()
+    {
+        Scene s(data | msg | qc, 0, true);
+        auto r = record(1001, 2, 2);
+        const QString odd = QStringLiteral("a") + QChar(1) + QStringLiteral("b\r\nc ]]> d") + QChar(0xD800);
+        QString firstLog;
+        for (int run = 1; run <= 2; ++run) {
+            BatchLog bl;
+            s.start(bl);
+            check(bl, r.get(), s.weight, QStringLiteral("check") + QChar(2), [&] {
+                bl.logData(1, QStringLiteral("WEIGHT"), odd, QStringLiteral("  "));
+                bl.logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"), odd);
+                bl.logEcMsg(QStringLiteral("m"), odd);
+                bl.logAddQc(31, 1, 1, 0, 1, QStringLiteral("WEIGHT"), odd, QStringLiteral("n & <"));
+                bl.logAddQc(5, 1, 1, 0, 1, QStringLiteral("SYSBP"), QStringLiteral("same"), QStringLiteral("same"));
+                bl.logEditQc(5, 1, 1, 1, 1, QStringLiteral("SYSBP"), QStringLiteral("same"), QString(),
+                    QStringLiteral("ok"), true);
+            });
+            bl.logSummary();
+            QVERIFY2(bl.logEnd(), qPrintable(bl.errorText));
+            if (run == 1)
+                firstLog = s.log->logText;
+        }
+        const QString clean = QStringLiteral("a") + QChar(0xFFFD) + QStringLiteral("b\nc ]]> d") + QChar(0xFFFD);
+        QVERIFY(firstLog.contains(QStringLiteral("<O>a") + QChar(0xFFFD) + QStringLiteral("b\nc ]]&gt; d")));
+        QVERIFY(firstLog.contains(QStringLiteral("n=\"check") + QChar(0xFFFD) + QStringLiteral("\"")));
+        const QString second = s.log->logText;
+        // Each entry is compared as it reads back (blanks only, a note that
+        // repeats the query, a short reply): the second run logs none again.
+        QVERIFY(firstLog.contains(QStringLiteral("<N>  </N>")));
+        QVERIFY(firstLog.contains(QStringLiteral("<QRPLY>ok</QRPLY>")));
+        QVERIFY(!second.contains(QStringLiteral("<!--Begin record")));
+        QVERIFY(second.contains(QStringLiteral("<QR>same</QR>")));
+        BatchHist hist;
+        QVERIFY2(hist.read(s.path()), qPrintable(hist.errorText));
+        const BatchE *e = hist.records.first()->fields.first()->checks.first();
+        QCOMPARE(e->messages.size(), 2);
+        QCOMPARE(e->messages.at(0)->text, clean);
+        QCOMPARE(e->messages.at(0)->runNumber, 1);
+        QCOMPARE(e->queries.first()->query, clean);
+        QCOMPARE(e->queries.first()->note, QStringLiteral("n & <"));
+    }
+
     // The start refuses a file it must not replace or cannot read as a
     // log; the file stays as it was and no record is to be processed.
     void startRefusals_data()
