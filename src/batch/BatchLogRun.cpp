@@ -343,10 +343,21 @@ bool BatchLog::logEnd()
     if (writer)
         writer->writeEndDocument();
     if (historyMode && log) {
-        QXmlStreamWriter kept(&log->historyText);
+        // The kept records are written one level down, as they stand in the
+        // document, inside a frame that is then taken away.
+        QString framed;
+        QXmlStreamWriter kept(&framed);
         startWriter(&kept);
+        kept.writeStartElement(QStringLiteral("BATCHLOG"));
         hist->save_mR(&kept);
         hist->writer = nullptr;
+        kept.writeEndElement();
+        const QLatin1String open("<BATCHLOG>");
+        const QLatin1String close("\n</BATCHLOG>");
+        const qsizetype from = framed.indexOf(open);
+        const qsizetype to = framed.lastIndexOf(close);
+        if (from >= 0 && to > from)
+            log->historyText = framed.mid(from + open.size(), to - from - open.size());
         if (!log->historyText.isEmpty()) {
             const qsizetype marker = log->logText.indexOf(QLatin1String(historyMarker));
             if (marker > 0) {

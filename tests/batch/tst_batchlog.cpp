@@ -678,6 +678,14 @@ private slots:
         QCOMPARE(second->runNumber, 2);
         QCOMPARE(hist.sum.nrOk, 4);
         QCOMPARE(hist.sum.nqOk, 2);
+
+        // The log tree's digest lists it by its control file and latest run.
+        BatchActionLog digest;
+        digest.folder = QStringLiteral(OST_DEMO_SEED "/studies/254/files/batchlog");
+        digest.studyNumber = 254;
+        QString ctlLine, logLine;
+        QVERIFY(digest.checkFile(QStringLiteral("nightly.log"), ctlLine, logLine));
+        QCOMPARE(logLine, QStringLiteral("L|nightly.ctl|nightly.log|2026/12/17 02:00:00|monitor"));
     }
 
     void setInput()
