@@ -332,6 +332,22 @@ private slots:
         QVERIFY(keys.contains("1003|    2|    2|\r\n"));
         QCOMPARE(bl.nodrfOk, 3);
 
+        // No key line written: NODRF 0, and a file made in mode create is
+        // removed again.
+        Scene unchanged(qc, 0);
+        unchanged.addOdrf(data, 0);
+        unchanged.odrf->createMode = true;
+        BatchLog idle;
+        unchanged.start(idle);
+        QVERIFY(QFile::exists(unchanged.odrf->file));
+        auto r3 = record(1001, 2, 2);
+        check(idle, r3.get(), unchanged.weight, QStringLiteral("check_weight"),
+            [&] { idle.logEcMsg(QStringLiteral("m"), QStringLiteral("fine")); });
+        idle.logSummary();
+        QVERIFY(idle.logEnd());
+        QVERIFY(unchanged.log->logText.contains(QStringLiteral("<NODRF ok=\"0\"/>")));
+        QVERIFY(!QFile::exists(unchanged.odrf->file));
+
         Scene none(qc, 0);
         none.addOdrf(data, 1);
         none.odrf->createMode = true;
