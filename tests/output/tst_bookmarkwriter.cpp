@@ -48,6 +48,13 @@ protected:
     bool pageProgress(const PageInfo *) override { return ++progressValue != cancelAtPage; }
 };
 
+// A device that takes no byte, as a full disk.
+class FullDisk : public QBuffer
+{
+protected:
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
+
 struct Page
 {
     quint64 pid;
@@ -379,15 +386,16 @@ private slots:
             map.addRecord(new SortRecord(QStringLiteral("1|*|2")));
             BookmarkWriter::sortmap = &map;
         }
-        const Doc d = f.write(w,
-            { { 1, 1, 1, "0001/0000011", 1, DataImage }, { 1, 2, 1, "0001/0000012", 1, DataImage },
-                { 1, 1, 2, "0001/0000013", 1, DataImage }, { 1, 3, 1, "0001/0000014", 1, DataImage },
-                { 1, 90000, 90000, "", 0, HistoryImage }, { 1, 90000, 90001, "", 0, HistoryImage },
-                { 2, 1, 3, "0000/0000000", 7, DataImage } });
+        const QList<Page> pages { { 1, 1, 1, "0001/0000011", 1, DataImage }, { 1, 2, 1, "0001/0000012", 1, DataImage },
+            { 1, 1, 2, "0001/0000013", 1, DataImage }, { 1, 3, 1, "0001/0000014", 1, DataImage } };
+        QList<Page> all = pages;
+        all << Page { 1, 90000, 90000, "", 0, HistoryImage } << Page { 1, 90000, 90001, "", 0, HistoryImage }
+            << Page { 2, 1, 3, "0000/0000000", 7, DataImage };
+        const Doc d = f.write(w, all);
         BookmarkWriter::sortmap = nullptr;
         checkWithQpdf(d.path);
         QCOMPARE(outlineOf(d.path), outline);
-        QCOMPARE(w.pictures, 7);
+        QCOMPARE(w.pictures, int(all.size()));
     }
 
     void closedItemsCountAllDescendants()
@@ -407,13 +415,31 @@ private slots:
         QVERIFY(objectText(d.bytes, 4).contains("/Count 10\n"));
     }
 
+    void failedWriteFailsTheRun()
+    {
+        Fixture f;
+        TestWriter w(&f.study);
+        FullDisk full;
+        full.open(QIODevice::WriteOnly);
+        w.pdfFile = &full;
+        w.pdfPath = QStringLiteral("/full/<disk>.pdf");
+        w.pdfprepheader();
+        QCOMPARE(w.pushpage(1, 1, 1, "0001/0000011", 1, nullptr, CrfImage), 1);
+        w.pdfwriteheader();
+        QVERIFY(!w.writeOk);
+        QVERIFY(w.cancelled);
+        QCOMPARE(w.errorText, QStringLiteral("Error: unable to write file '/full/&lt;disk&gt;.pdf'"));
+        w.pdfwritepages();
+        QCOMPARE(w.pictures, 0);
+    }
+
     void cancelStopsTheWalk()
     {
         Fixture f;
         TestWriter w(&f.study);
         w.cancelAtPage = 2;
         const Doc d = f.write(w,
-            { { 1, 1, 1, "0001/0000011", 1, DataImage }, { 1, 2, 1, "0001/0000012", 1, DataImage },
+            { { 1, 1, 1, "0001/0000011", 1, DataImage }, { 1, 1, 2, "0001/0000012", 1, DataImage },
                 { 1, 3, 1, "0001/0000013", 1, DataImage } });
         QVERIFY(!w.writeOk);
         QVERIFY(w.cancelled);
