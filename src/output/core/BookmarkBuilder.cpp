@@ -51,7 +51,7 @@ BookmarkBuilder::BookmarkBuilder(Study *s, QObject *parent)
         watermark = s->getWatermark();
         if (watermark) {
             watermark->decode(db ? db->signedInUser() : QString());
-            if (watermark->getDecodedText().isEmpty())
+            if (!watermark->hasDecodedText())
                 watermark = nullptr;
         }
     }

@@ -2,6 +2,9 @@
 
 #include "output/FlateEncode.h"
 
+#include "output/VXwatermark.h"
+
+#include "import/VXImage.h"
 #include "model/Field.h"
 #include "model/Plate.h"
 #include "model/PlateLabel.h"
@@ -15,8 +18,10 @@
 
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +33,7 @@ namespace {
 bool is_A4_size = false;
 
 const char lostRaster[] = "0000/0000000";
+constexpr qint64 historyFirstPlate = 90000;
 const char writerVersion[] = "2016.0.1";
 
 QString trPdf(const char *text)
@@ -403,9 +409,188 @@ QString BookmarkWriter::pageContext(const QString &)
     return QString();
 }
 
-bool BookmarkWriter::makePagePicture(PageInfo *, PagePicture &)
+bool BookmarkWriter::drawDataPage(QImage &, Record *, bool &, bool, bool, bool &)
 {
     return false;
+}
+
+bool BookmarkWriter::drawTextPage(QImage &, const QString &)
+{
+    return false;
+}
+
+int BookmarkWriter::watermarkPointSize(int size, int pictureHeight)
+{
+    const double z = double(pictureHeight) / (is_A4_size ? 842.0 : 792.0);
+    return int(std::floor(size * z + 0.5));
+}
+
+QImage BookmarkWriter::padToAspect(const QImage &picture)
+{
+    const int w = picture.width();
+    const int h = picture.height();
+    if (h <= 1120)
+        return picture;
+    const double r = (w * 100 / h) / 100.0;
+    if (qFuzzyCompare(r, 0.78))
+        return picture;
+    const int w2 = r > 0.78 ? w : int(h * 0.78);
+    const int h2 = r > 0.78 ? int(w / 0.78) : h;
+    QImage padded(w2, h2, QImage::Format_ARGB32);
+    padded.fill(Qt::white);
+    QPainter p;
+    if (!p.begin(&padded))
+        return picture;
+    p.drawImage(0, 0, picture);
+    p.end();
+    return padded;
+}
+
+bool BookmarkWriter::makePagePicture(PageInfo *page, PagePicture &picture)
+{
+    QImage image;
+    bool landscape = false;
+    bool deep = false;
+    bool drawn = false;
+    if (page->kind == HistoryImage) {
+        const qint64 index = page->plate - historyFirstPlate;
+        if (index >= 0 && index < historyPages.size())
+            drawn = drawTextPage(image, historyPages.at(int(index)));
+    } else {
+        const bool colour = page->kind <= RawDataImage && colorPdf && !grayImages;
+        drawn = drawDataPage(image, page->record, landscape, page->kind < CrfImage, colour, deep);
+    }
+    if (!drawn || image.isNull()) {
+        picture.Y = 4;
+        return false;
+    }
+    composePicture(page, image, landscape, page->kind == CrfImage && deep, picture);
+    if (!flateEncode(picture.image, picture.samples, grayImages)) {
+        details += trPdf("<br>Warning: unable to convert image %1<br>")
+                       .arg(QString::fromLatin1(page->raster).toHtmlEscaped());
+        picture.image = QImage();
+        picture.samples.clear();
+        return false;
+    }
+    return true;
+}
+
+void BookmarkWriter::composePicture(
+    PageInfo *page, QImage &image, bool landscape, bool colourPage, PagePicture &picture)
+{
+    const QList<BlindBox> *boxes = page->plate >= 1 && page->plate <= 501 ? get_prect(unsigned(page->plate)) : nullptr;
+    const QString headerText = pdflabel(page, header);
+    const QString footerText = pdflabel(page, footer);
+
+    double s = 1.0;
+    if (landscape) {
+        VXImage turned(image);
+        turned.rot90CCW();
+        image = turned;
+        if (image.dotsPerMeterX() != image.dotsPerMeterY())
+            s = 51.0 / 49.0;
+    }
+
+    if (image.depth() > 1 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+
+    if (boxes && !boxes->isEmpty()) {
+        if (image.depth() == 1)
+            image = image.convertToFormat(QImage::Format_ARGB32);
+        QPainter p;
+        if (p.begin(&image)) {
+            for (const BlindBox &b : *boxes) {
+                int top = b.top;
+                int bottom = b.bottom;
+                if (colourPage) {
+                    top = int((top + 42) * s);
+                    bottom = int((bottom + 42) * s);
+                }
+                p.fillRect(QRect(std::min(b.left, b.right), std::min(top, bottom), std::abs(b.right - b.left) + 1,
+                               std::abs(bottom - top) + 1),
+                    Qt::white);
+            }
+            p.end();
+        }
+    }
+
+    picture.H = is_A4_size ? 810 : 760;
+    picture.Y = 4;
+    if (!headerText.isEmpty() || (watermark && watermark->getPosition() == 0)) {
+        if (colourPage) {
+            if (!headerText.isEmpty()) {
+                QPainter p;
+                if (p.begin(&image)) {
+                    p.drawText(52, 36, headerText);
+                    p.end();
+                }
+            }
+        } else {
+            QImage banded(image.width(), image.height() + 36, QImage::Format_ARGB32);
+            banded.fill(Qt::white);
+            QPainter p;
+            if (p.begin(&banded)) {
+                p.drawImage(0, 36, image);
+                if (!headerText.isEmpty())
+                    p.drawText(52, 32, headerText);
+                p.end();
+                image = banded;
+                picture.H = is_A4_size ? 818 : 768;
+                picture.Y = 20;
+            }
+        }
+    }
+
+    if (!footerText.isEmpty()) {
+        QPainter p;
+        if (p.begin(&image)) {
+            p.drawText(52, image.height() - (colourPage ? 26 : 16), footerText);
+            p.end();
+        }
+    }
+
+    if (watermark && !image.isNull()) {
+        QPainter p;
+        if (p.begin(&image)) {
+            const int w = image.width();
+            const int h = image.height();
+            const int points = watermarkPointSize(watermark->getSize(), h);
+            QFont font = p.font();
+            font.setPointSize(std::max(1, points));
+            p.setFont(font);
+            p.setPen(QPen(QBrush(watermark->getTextColor()), points <= 15 ? 2.0 : 3.0, Qt::SolidLine, Qt::SquareCap,
+                Qt::BevelJoin));
+            const QString text = watermark->getDecodedText();
+            const QRect b = p.boundingRect(QRect(0, 0, w, h), Qt::AlignCenter, text);
+            QRect box = b;
+            switch (watermark->getPosition()) {
+            case 0:
+                box = QRect(0, colourPage ? 16 : 10, w, b.height());
+                break;
+            case 2:
+                box = QRect(0, h - 15 - b.height(), w, b.height());
+                break;
+            case 1:
+                box = QRect(0, h / 2 - b.height() / 2, w, b.height());
+                p.translate(-(h / 4), w / 2);
+                p.rotate(315);
+                break;
+            default:
+                break;
+            }
+            QRect drawnRect;
+            p.drawText(box, Qt::AlignCenter, text, &drawnRect);
+            if (watermark->isDrawBox())
+                p.drawRect(drawnRect.adjusted(-2, -2, 2, 2));
+            p.end();
+        }
+    }
+
+    if (colourPage) {
+        picture.H = is_A4_size ? 842 : 792;
+        picture.Y = 0;
+    }
+    picture.image = padToAspect(image);
 }
 
 QString BookmarkWriter::pageMapLabel(const PageInfo *page) const

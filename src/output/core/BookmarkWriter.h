@@ -214,8 +214,26 @@ protected:
     virtual bool pageProgress(const PageInfo *page);
     // The arrival context of a faxed page ("NA" when unknown).
     virtual QString pageContext(const QString &raster);
-    // The page's picture and placement; false when the page gets no image.
+    // The page's picture and placement: drawn, blinded fields erased,
+    // header, footer and watermark added, padded, compressed. False when the
+    // page gets no image.
     virtual bool makePagePicture(PageInfo *page, PagePicture &picture);
+    // The drawers of the window half: a CRF page with or without the record's
+    // values (landscape and, for a page image, whether the stored picture has
+    // more than one bit per pixel, are told back), and a history text page.
+    // False when nothing could be drawn.
+    virtual bool drawDataPage(
+        QImage &image, Record *record, bool &landscape, bool withData, bool colour, bool &deepImage);
+    virtual bool drawTextPage(QImage &image, const QString &text);
+
+public:
+    // The watermark's point size on a picture of that height, half rounded up.
+    static int watermarkPointSize(int size, int pictureHeight);
+    // Pads a picture taller than 1120 pixels to the page's aspect of 0.78.
+    static QImage padToAspect(const QImage &picture);
+
+protected:
+    void composePicture(PageInfo *page, QImage &image, bool landscape, bool colourPage, PagePicture &picture);
 
 private:
     void writeBytes(const char *bytes, qsizetype length);
