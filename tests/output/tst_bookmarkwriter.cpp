@@ -355,6 +355,27 @@ private slots:
         QCOMPARE(str.data(), QByteArray("\\000\\r\\(\\)\\\\a"));
     }
 
+    void base85_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("empty") << QByteArray() << QByteArray("~>\n");
+        QTest::newRow("Man ") << QByteArray("Man ") << QByteArray("9jqo^~>\n");
+        QTest::newRow("partial group") << QByteArray("sure.") << QByteArray("F*2M7/c~>\n");
+        QTest::newRow("zeros") << QByteArray(8, '\0') << QByteArray("zz~>\n");
+        QTest::newRow("short zeros") << QByteArray(2, '\0') << QByteArray("!!!~>\n");
+        // 72 characters end a line; an end at 70 or more goes on a new one.
+        QTest::newRow("full line") << QByteArray(60, 'a') << QByteArray("@:<SQ").repeated(15).insert(72, '\n') + "~>\n";
+        QTest::newRow("long line") << QByteArray(56, 'a') << QByteArray("@:<SQ").repeated(14) + "\n~>\n";
+    }
+
+    void base85()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, text);
+        QCOMPARE(BookmarkWriter::Encode85(bytes), text);
+    }
+
     void outlineTree_data()
     {
         QTest::addColumn<int>("nesting");

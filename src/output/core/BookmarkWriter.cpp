@@ -204,6 +204,56 @@ void BookmarkWriter::SaveStringObject(QIODevice *file, const char *bytes, int le
     file->write(out);
 }
 
+QByteArray BookmarkWriter::Encode85(const QByteArray &bytes)
+{
+    QByteArray out;
+    int column = 0;
+    const auto put = [&out, &column](char c) {
+        out.append(c);
+        if (++column == 72) {
+            out.append('\n');
+            column = 0;
+        }
+    };
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; i += 4) {
+        const int count = int(std::min<qsizetype>(4, n - i));
+        quint32 word = 0;
+        for (int k = 0; k < 4; ++k)
+            word = (word << 8) | (k < count ? static_cast<unsigned char>(bytes.at(i + k)) : 0u);
+        if (count == 4 && word == 0) {
+            put('z');
+            continue;
+        }
+        char digits[5];
+        for (int k = 4; k >= 0; --k) {
+            digits[k] = char('!' + word % 85);
+            word /= 85;
+        }
+        for (int k = 0; k <= count; ++k)
+            put(digits[k]);
+    }
+    if (column >= 70)
+        out.append('\n');
+    out.append("~>\n");
+    return out;
+}
+
+void BookmarkWriter::Encode85(QIODevice *file, const QByteArray &bytes)
+{
+    if (!file)
+        return;
+    const QByteArray text = Encode85(bytes);
+    // Written in buffers of 4096 characters, each encrypted in turn with
+    // the state the object's key started.
+    for (qsizetype at = 0; at < text.size(); at += 4096) {
+        QByteArray chunk = text.mid(at, 4096);
+        if (encrypted)
+            EncryptData(&keyInfo, reinterpret_cast<unsigned char *>(chunk.data()), int(chunk.size()));
+        file->write(chunk);
+    }
+}
+
 // ---- objects ----
 
 void BookmarkWriter::memoryFailure()

@@ -157,6 +157,13 @@ public:
     static void SaveStreamObject(QIODevice *file, const void *bytes, int length);
     static void SaveStringObject(QIODevice *file, const char *bytes, int length);
 
+    // ASCII base-85 (the ASCII85Decode filter), ended by "~>" and a line
+    // feed; the bookmarked PDF itself writes Flate streams only.
+    static QByteArray Encode85(const QByteArray &bytes);
+    // The same written to the file, encrypted with the current RC4 state
+    // of the key record when the file is protected.
+    void Encode85(QIODevice *file, const QByteArray &bytes);
+
     static void setA4(bool a4);
     static bool isA4();
 
