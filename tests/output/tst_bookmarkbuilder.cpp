@@ -195,14 +195,17 @@ private slots:
         server.clearLog();
         QCOMPARE(
             b.create(false, false, false, true, true, false, true, 1001, QStringLiteral("1-2"), QStringLiteral("3")),
-            2);
+            3);
         const QByteArray log = server.requestLog();
         QVERIFY2(log.contains("type=vxreport&name=VX_ATmods&param=-t%20"), log.constData());
         QVERIFY2(log.contains("0101~today%20-I%201001%20-S%201-2%20-P%203&compress"), log.constData());
-        QCOMPARE(b.historyPages.size(), 1);
+        // The report's form feed line ends the first page and is dropped.
+        QCOMPARE(b.historyPages.size(), 2);
+        QVERIFY(!b.historyPages.join(QString()).contains(QChar(12)));
         QCOMPARE(b.kinds.last(), 3);
         QCOMPARE(outlineOf(dir.filePath(QStringLiteral("history.pdf"))),
-            QStringLiteral("ID, Visit, Plate[ID 1001[Enrolment[Enrolment of 1001 (lost)]|Audit trail[PAGE 1]]]"));
+            QStringLiteral(
+                "ID, Visit, Plate[ID 1001[Enrolment[Enrolment of 1001 (lost)]|Audit trail[PAGE 1|PAGE 2]]]"));
     }
 
     void optionsAndTheirFailures()
