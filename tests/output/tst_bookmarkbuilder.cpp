@@ -269,6 +269,16 @@ private slots:
             QCOMPARE(b.errorText, QStringLiteral("Record store &lt;down&gt;"));
             server.clearFaults();
         }
+        if (QFileInfo(QStringLiteral("/dev/full")).isWritable()) {
+            // A disk that takes nothing fails the run with the file's name.
+            TestBuilder b(s.study.get());
+            QVERIFY(b.init(QStringLiteral("/dev/full"), QString(), QString(), QString(), QString(), QString(),
+                QString(), QString(), QString(), QString(), 3, 0, false));
+            b.setRecords({ QStringLiteral("3001|1|0") });
+            QCOMPARE(b.create(true, false, false, true, false, false, false, 0, QString(), QString()), 0);
+            QVERIFY(b.cancelled);
+            QCOMPARE(b.errorText, QStringLiteral("Error: unable to write file '/dev/full'"));
+        }
         for (int at : { 1, 2, 3 }) {
             // Cancel while fetching, while preparing and while writing.
             TestBuilder b(s.study.get());
