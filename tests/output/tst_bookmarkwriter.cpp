@@ -20,6 +20,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -47,6 +48,40 @@ protected:
     }
     bool pageProgress(const PageInfo *) override { return ++progressValue != cancelAtPage; }
 };
+
+// Pages of a picture whose top-left quarter is red and the rest blue.
+class QuarterWriter : public BookmarkWriter
+{
+public:
+    using BookmarkWriter::BookmarkWriter;
+
+protected:
+    bool makePagePicture(PageInfo *, PagePicture &picture) override
+    {
+        picture.image = QImage(60, 80, QImage::Format_ARGB32);
+        picture.image.fill(Qt::blue);
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 30; ++x)
+                picture.image.setPixel(x, y, qRgb(255, 0, 0));
+        return flateEncode(picture.image, picture.samples, false);
+    }
+};
+
+// The first page as gs renders it at 72 dots per inch, or a null image.
+QImage renderFirstPage(const QString &pdf, const QString &password)
+{
+    const QString png = pdf + QStringLiteral(".png");
+    QStringList args { QStringLiteral("-q"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+        QStringLiteral("-dSAFER"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-r72"),
+        QStringLiteral("-dFirstPage=1"), QStringLiteral("-dLastPage=1"), QStringLiteral("-sOutputFile=") + png };
+    if (!password.isEmpty())
+        args << QStringLiteral("-sPDFPassword=") + password;
+    QProcess gs;
+    gs.start(QStringLiteral("gs"), args << pdf);
+    if (!gs.waitForFinished(60000) || gs.exitCode() != 0)
+        return QImage();
+    return QImage(png);
+}
 
 // A device that takes no byte, as a full disk.
 class FullDisk : public QBuffer
@@ -261,6 +296,43 @@ private slots:
         QVERIFY(!d.bytes.contains("/ID"));
         QVERIFY(!d.bytes.contains("/Encrypt"));
         QCOMPARE(outlineOf(d.path), QStringLiteral("ID, Visit, Plate[ID 1001[Plate 1[Report 2]]]"));
+    }
+
+    void picturesAsAReaderDrawsThem_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("open") << QString();
+        QTest::newRow("protected") << QStringLiteral("Monitor254!");
+    }
+
+    void picturesAsAReaderDrawsThem()
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("gs")).isEmpty())
+            QSKIP("gs is not installed (Debian: ghostscript)");
+        QFETCH(QString, password);
+        Fixture f;
+        QuarterWriter w(&f.study);
+        w.setUserPassword(password);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("quarter.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        w.pdfFile = &file;
+        w.pdfprepheader();
+        QCOMPARE(w.pushpage(1, 1, 1, "0001/0000001", 1, nullptr, CrfImage), 1);
+        w.pdfwriteheader();
+        w.pdfwritepages();
+        w.pdfwritefooter();
+        file.close();
+        const QImage page = renderFirstPage(path, password);
+        QCOMPARE(page.size(), QSize(612, 792));
+        // The picture spans the width from 4 points above the bottom, 760
+        // high: its top edge 28 points below the page's.
+        QCOMPARE(page.pixelColor(100, 100), QColor(Qt::red));
+        QCOMPARE(page.pixelColor(500, 100), QColor(Qt::blue));
+        QCOMPARE(page.pixelColor(100, 600), QColor(Qt::blue));
+        QCOMPARE(page.pixelColor(300, 20), QColor(Qt::white));
+        QCOMPARE(page.pixelColor(300, 790), QColor(Qt::white));
     }
 
     void pageWithoutPicture()
