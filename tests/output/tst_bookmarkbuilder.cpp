@@ -166,6 +166,19 @@ private slots:
         QVERIFY(b.details.contains(QLatin1String("CRF Images: All images<br>")));
         QVERIFY(b.details.contains(QLatin1String("Nesting: Visits within plates<br>")));
 
+        // Plates within visits: pages whose plate is in the visit's plan
+        // group by visit under the visit map's labels.
+        TestBuilder byVisit(s.study.get());
+        QVERIFY(byVisit.init(dir.filePath(QStringLiteral("visits.pdf")), QString(), QString(), QString(), QString(),
+            QString(), QString(), QString(), QString(), QString(), 3, 0, false));
+        byVisit.setRecords({ QStringLiteral("3001|1|0"), QStringLiteral("3001|3|1"), QStringLiteral("1001|1|0"),
+            QStringLiteral("1001|2|2") });
+        QCOMPARE(byVisit.create(true, true, false, true, true, false, false, 0, QString(), QString()), 7);
+        QCOMPARE(outlineOf(dir.filePath(QStringLiteral("visits.pdf"))),
+            QStringLiteral("ID, Visit, Plate[ID 3001[Screening[Enrolment of 3001 (data)|Enrolment of 3001]|"
+                           "Baseline[Adverse event 03/1 (data)|Adverse event 03/1|Adverse event 03/1*]]|"
+                           "ID 1001[Screening[Enrolment of 1001 (lost)]|Week 2[Vital signs, visit 2 (lost)]]]"));
+
         // Without images and lost records: one data page each for the faxed
         // records, nothing for the lost and imageless ones.
         TestBuilder plain(s.study.get());
