@@ -49,6 +49,8 @@ public:
     QStringList labels;
     bool closed = false;
     void open(bool, int, const QString &label, const QString &) override { labels << label; }
+    void present() override { ++shown; }
+    int shown = 0;
     void setMaximum(int) override { }
     void setValue(int) override { }
     void setLabel(const QString &label) override { labels << label; }
@@ -328,6 +330,7 @@ private slots:
         }
         QCOMPARE(pages, 3);
         QCOMPARE(b.packagesDone, 2);
+        QCOMPARE(p.shown, 2);
         QVERIFY(p.closed);
         // Each file numbers its own objects from 1.
         for (const char *name : { "pkg3001.pdf", "pkg1001.pdf" })

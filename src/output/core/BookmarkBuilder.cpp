@@ -635,6 +635,8 @@ int BookmarkBuilder::create(bool prm, bool all, bool raw, bool fax, bool lost, b
                         false, progressMax, trPdf("Retrieving records..."), trPdf("Ostrella - Save As Bookmarked PDF"));
             }
         }
+        if (progress)
+            progress->present();
     }
 
     int total = 0;

@@ -23,6 +23,8 @@ public:
     // A single document counts steps; a package run counts patients and
     // neither resets nor closes by itself.
     virtual void open(bool packageRun, int maximum, const QString &label, const QString &title) = 0;
+    // Shows the window at its least size, new or handed in.
+    virtual void present() = 0;
     virtual void setMaximum(int maximum) = 0;
     virtual void setValue(int value) = 0;
     virtual void setLabel(const QString &label) = 0;
