@@ -124,7 +124,9 @@ void BM_QPdfWriter(benchmark::State &state)
     measure(state, "qt", [](const QString &path) {
         QPdfWriter writer(path);
         writer.setPageSize(QPageSize(QPageSize::Letter));
-        writer.setResolution(72);
+        // The picture's own resolution: 864 pixels across the page's 8.5
+        // inches, drawn without scaling, as ours is embedded.
+        writer.setResolution(864 * 2 / 17);
         QPainter p(&writer);
         for (int i = 0; i < pagesPerDocument; ++i) {
             if (i > 0)
@@ -134,7 +136,7 @@ void BM_QPdfWriter(benchmark::State &state)
             QPainter erase(&page);
             erase.fillRect(300, 136, 41, 25, Qt::white);
             erase.end();
-            p.drawImage(QRect(0, 28, 612, 760), page);
+            p.drawImage(QPoint(0, 40), page);
         }
         p.end();
     });
