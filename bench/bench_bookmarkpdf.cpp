@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 #include <map>
 #include <memory>
@@ -30,6 +32,16 @@
 namespace {
 
 constexpr int pagesPerDocument = 100;
+
+// The process's peak resident memory so far, in kilobytes.
+long peakKb()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+std::map<int, long> peakAfterPages;
 
 std::map<std::string, double> secondsPerPage;
 std::map<std::string, double> bytesPerPage;
@@ -94,29 +106,45 @@ template <typename Work> void measure(benchmark::State &state, const char *name,
     bytesPerPage[name] = double(QFile(path).size()) / pagesPerDocument;
 }
 
+// One document of the given number of pages.
+void writeDocument(const QString &path, int pages)
+{
+    Study study;
+    auto *plate = new Plate(&study);
+    plate->number = 1;
+    std::vector<std::unique_ptr<Record>> records;
+    BenchWriter w(&study);
+    w.addFieldRect(1, 300, 136, 340, 160);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    w.pdfFile = &file;
+    w.pdfprepheader();
+    for (int i = 0; i < pages; ++i) {
+        records.push_back(std::make_unique<Record>(12));
+        records.back()->setField(4u, 1);
+        w.pushpage(quint64(1000 + i / 10), i % 10, 1, "0001/0000001", 1, records.back().get(), DataImage);
+    }
+    w.pdfwriteheader();
+    w.pdfwritepages();
+    w.pdfwritefooter();
+    file.close();
+}
+
+// Memory in the page count: one picture exists at a time, so the peak after
+// 500 pages exceeds that after 100 by the records and tree nodes only.
+void BM_MemoryByPages(benchmark::State &state)
+{
+    app();
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        writeDocument(dir.filePath(QStringLiteral("m.pdf")), int(state.range(0)));
+        peakAfterPages[int(state.range(0))] = peakKb();
+    }
+}
+
 void BM_BookmarkWriter(benchmark::State &state)
 {
-    measure(state, "ours", [](const QString &path) {
-        Study study;
-        auto *plate = new Plate(&study);
-        plate->number = 1;
-        std::vector<std::unique_ptr<Record>> records;
-        BenchWriter w(&study);
-        w.addFieldRect(1, 300, 136, 340, 160);
-        QFile file(path);
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        w.pdfFile = &file;
-        w.pdfprepheader();
-        for (int i = 0; i < pagesPerDocument; ++i) {
-            records.push_back(std::make_unique<Record>(12));
-            records.back()->setField(4u, 1);
-            w.pushpage(quint64(1000 + i / 10), i % 10, 1, "0001/0000001", 1, records.back().get(), DataImage);
-        }
-        w.pdfwriteheader();
-        w.pdfwritepages();
-        w.pdfwritefooter();
-        file.close();
-    });
+    measure(state, "ours", [](const QString &path) { writeDocument(path, pagesPerDocument); });
 }
 
 void BM_QPdfWriter(benchmark::State &state)
@@ -153,10 +181,15 @@ void BM_Summary(benchmark::State &state)
     benchSummary("bookmarked PDF size per page", BenchFigure("%.0f bytes", bytesPerPage["ours"]).text,
         BenchFigure("%.0f bytes (QPdfWriter)", bytesPerPage["qt"]).text,
         bytesPerPage["qt"] > 0 ? bytesPerPage["ours"] / bytesPerPage["qt"] : 0, 0);
+    const double small = double(peakAfterPages[100]);
+    const double large = double(peakAfterPages[500]);
+    benchSummary("bookmarked PDF peak memory, 500 pages over 100", BenchFigure("%.0f kB", large).text,
+        BenchFigure("%.0f kB at 100 pages", small).text, small > 0 ? large / small : 0, 0);
 }
 
 } // namespace
 
+BENCHMARK(BM_MemoryByPages)->Arg(100)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookmarkWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_QPdfWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Summary)->Iterations(1);
