@@ -1,0 +1,346 @@
+// The bookmarked-PDF builder against vxserver: which records it fetches,
+// which pages each gives and of which kind, the options summary, the change
+// history, failures and Cancel. Every file it writes goes through qpdf.
+
+#include "OstTest.h"
+
+#include "DemoSession.h"
+#include "VxServerProcess.h"
+
+#include "output/FlateEncode.h"
+#include "output/core/BookmarkBuilder.h"
+
+#include "login/EdcUserPerm.h"
+#include "model/Record.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Every page gets a small picture; the kinds are noted in order.
+class TestBuilder : public BookmarkBuilder
+{
+public:
+    using BookmarkBuilder::BookmarkBuilder;
+    QList<int> kinds;
+
+protected:
+    bool makePagePicture(PageInfo *page, PagePicture &picture) override
+    {
+        kinds << int(page->kind);
+        picture.image = QImage(16, 20, QImage::Format_ARGB32);
+        picture.image.fill(Qt::white);
+        return flateEncode(picture.image, picture.samples, false);
+    }
+};
+
+// A progress window that says Cancel at its n-th question (0: never).
+class Progress : public BookmarkProgress
+{
+public:
+    int cancelAt = 0;
+    int asked = 0;
+    QStringList labels;
+    bool closed = false;
+    void open(bool, int, const QString &label, const QString &) override { labels << label; }
+    void present() override { ++shown; }
+    int shown = 0;
+    void setMaximum(int) override { }
+    void setValue(int) override { }
+    void setLabel(const QString &label) override { labels << label; }
+    bool cancelRequested() override { return ++asked == cancelAt; }
+    void cancel() override { }
+    void close() override { closed = true; }
+};
+
+QString outlineOf(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), { QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), path });
+    p.waitForFinished(30000);
+    std::function<QString(const QJsonArray &)> text = [&text](const QJsonArray &items) {
+        QStringList parts;
+        for (const QJsonValue &v : items) {
+            const QJsonObject o = v.toObject();
+            QString s = o.value(QStringLiteral("title")).toString().remove(QChar(0xFEFF));
+            const QJsonArray kids = o.value(QStringLiteral("kids")).toArray();
+            if (!kids.isEmpty())
+                s += QStringLiteral("[") + text(kids) + QStringLiteral("]");
+            parts << s;
+        }
+        return parts.join(QLatin1Char('|'));
+    };
+    return text(
+        QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("outlines")).toArray());
+}
+
+int qpdfCheck(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), { QStringLiteral("--check"), path });
+    p.waitForFinished(30000);
+    if (p.exitCode() != 0)
+        qWarning().noquote() << p.readAllStandardOutput();
+    return p.exitCode();
+}
+
+} // namespace
+
+class BookmarkBuilderTest : public QObject
+{
+    Q_OBJECT
+
+    ost::VxServerProcess server;
+    QTemporaryDir dir;
+
+    bool initBuilder(BookmarkBuilder &b, const QString &file, const QString &blinds = QString(), bool sort = false)
+    {
+        return b.init(dir.filePath(file), QString(), QString(), QString(), QString(), QString(), blinds, QString(),
+            QString(), QString(), 3, 1, sort);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+    }
+
+    void cleanup()
+    {
+        server.clearFaults();
+        BookmarkWriter::sortmap = nullptr;
+    }
+
+    void keyLines()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        BookmarkBuilder b(s.study.get());
+        // Two parts add nothing, a fourth is ignored, plate 77 is not defined.
+        b.setRecords({ QStringLiteral("1001|1"), QStringLiteral("1001|1|0|x"), QStringLiteral("1001|77|0"),
+            QStringLiteral("abc|2|1") });
+        QCOMPARE(b.records.size(), 2);
+        const Record *r = b.records.first();
+        QVERIFY(r->isNew);
+        QCOMPARE(r->getImageName(), QStringLiteral("0000/0000000"));
+        QCOMPARE(r->getField(6), QStringLiteral("1001"));
+        QCOMPARE(b.records.at(1)->getField(6), QStringLiteral("0"));
+        QCOMPARE(b.findRecord(1001, 1, 0), b.records.first());
+        QCOMPARE(b.findRecord(5, 1001, 1, 0), -1);
+        b.keyClear();
+        QVERIFY(b.records.isEmpty());
+    }
+
+    void pagesByRecordKind()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        TestBuilder b(s.study.get());
+        QVERIFY(initBuilder(b, QStringLiteral("kinds.pdf")));
+        // An incomplete faxed page, a final one with a secondary image, an
+        // imageless record, a lost page and a key the server does not hold.
+        b.setRecords({ QStringLiteral("3001|1|0"), QStringLiteral("3001|3|1"), QStringLiteral("1001|1|0"),
+            QStringLiteral("1001|2|2"), QStringLiteral("9999|1|0") });
+        server.clearLog();
+        const int pages = b.create(true, true, false, true, true, false, false, 3001, QString(), QString());
+        QVERIFY2(b.errorText.isEmpty(), qPrintable(b.errorText));
+        QCOMPARE(int(server.requestLog().count("cmd=getrecord")), 5);
+        QCOMPARE(pages, 7);
+        QCOMPARE(b.kinds, QList<int>({ 0, 2, 0, 2, 2, 0, 0 }));
+        const QString path = dir.filePath(QStringLiteral("kinds.pdf"));
+        QCOMPARE(qpdfCheck(path), 0);
+        QCOMPARE(outlineOf(path),
+            // Groups by plate with the study's file map, pages by its page
+            // map; an imageless record reads as lost as a lost page does.
+            QStringLiteral("ID, Visit, Plate[ID 3001[Enrolment[Enrolment of 3001 (data)|Enrolment of 3001]|"
+                           "Adverse event[Adverse event 03/1 (data)|Adverse event 03/1|Adverse event 03/1*]]|"
+                           "ID 1001[Enrolment[Enrolment of 1001 (lost)]|Vital signs[Vital signs, visit 2 (lost)]]]"));
+        QVERIFY(b.details.contains(QLatin1String("Faxed Data Records: Included<br>")));
+        QVERIFY(b.details.contains(QLatin1String("CRF Images: All images<br>")));
+        QVERIFY(b.details.contains(QLatin1String("Nesting: Visits within plates<br>")));
+
+        // Plates within visits: pages whose plate is in the visit's plan
+        // group by visit under the visit map's labels.
+        TestBuilder byVisit(s.study.get());
+        QVERIFY(byVisit.init(dir.filePath(QStringLiteral("visits.pdf")), QString(), QString(), QString(), QString(),
+            QString(), QString(), QString(), QString(), QString(), 3, 0, false));
+        byVisit.setRecords({ QStringLiteral("3001|1|0"), QStringLiteral("3001|3|1"), QStringLiteral("1001|1|0"),
+            QStringLiteral("1001|2|2") });
+        QCOMPARE(byVisit.create(true, true, false, true, true, false, false, 0, QString(), QString()), 7);
+        QCOMPARE(outlineOf(dir.filePath(QStringLiteral("visits.pdf"))),
+            QStringLiteral("ID, Visit, Plate[ID 3001[Screening[Enrolment of 3001 (data)|Enrolment of 3001]|"
+                           "Baseline[Adverse event 03/1 (data)|Adverse event 03/1|Adverse event 03/1*]]|"
+                           "ID 1001[Screening[Enrolment of 1001 (lost)]|Week 2[Vital signs, visit 2 (lost)]]]"));
+
+        // Without images and lost records: one data page each for the faxed
+        // records, nothing for the lost and imageless ones.
+        TestBuilder plain(s.study.get());
+        QVERIFY(initBuilder(plain, QStringLiteral("plain.pdf")));
+        plain.setRecords({ QStringLiteral("3001|1|0"), QStringLiteral("3001|3|1"), QStringLiteral("1001|2|2") });
+        QCOMPARE(plain.create(false, false, false, true, false, false, false, 0, QString(), QString()), 2);
+        QCOMPARE(plain.kinds, QList<int>({ 0, 0 }));
+        QVERIFY(plain.details.contains(QLatin1String("CRF Images: Not included<br>")));
+
+        // Nothing to place: nothing written.
+        TestBuilder none(s.study.get());
+        QVERIFY(initBuilder(none, QStringLiteral("none.pdf")));
+        none.setRecords({ QStringLiteral("1001|2|2") });
+        QCOMPARE(none.create(false, false, false, true, false, false, false, 0, QString(), QString()), 0);
+        QCOMPARE(QFileInfo(dir.filePath(QStringLiteral("none.pdf"))).size(), 0);
+        QVERIFY(none.errorText.isEmpty());
+    }
+
+    void changeHistory()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        TestBuilder b(s.study.get());
+        b.historyLabel = QStringLiteral("Audit trail");
+        QVERIFY(initBuilder(b, QStringLiteral("history.pdf")));
+        b.setRecords({ QStringLiteral("1001|1|0") });
+        server.clearLog();
+        QCOMPARE(
+            b.create(false, false, false, true, true, false, true, 1001, QStringLiteral("1-2"), QStringLiteral("3")),
+            3);
+        const QByteArray log = server.requestLog();
+        QVERIFY2(log.contains("type=vxreport&name=VX_ATmods&param=-t%20"), log.constData());
+        QVERIFY2(log.contains("0101~today%20-I%201001%20-S%201-2%20-P%203&compress"), log.constData());
+        // The report's form feed line ends the first page and is dropped.
+        QCOMPARE(b.historyPages.size(), 2);
+        QVERIFY(!b.historyPages.join(QString()).contains(QChar(12)));
+        QCOMPARE(b.kinds.last(), 3);
+        QCOMPARE(outlineOf(dir.filePath(QStringLiteral("history.pdf"))),
+            QStringLiteral(
+                "ID, Visit, Plate[ID 1001[Enrolment[Enrolment of 1001 (lost)]|Audit trail[PAGE 1|PAGE 2]]]"));
+    }
+
+    void optionsAndTheirFailures()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        {
+            BookmarkBuilder b(s.study.get());
+            QVERIFY(!b.init(QStringLiteral("/nonexistent/<x>.pdf"), QString(), QString(), QString(), QString(),
+                QString(), QString(), QString(), QString(), QString(), 3, 0, false));
+            QCOMPARE(b.errorText, QStringLiteral("Error: unable to create file '/nonexistent/&lt;x&gt;.pdf'"));
+        }
+        {
+            BookmarkBuilder b(s.study.get());
+            QVERIFY(!b.init(QString(), QString(), QString(), QStringLiteral("/nonexistent/sort&map"), QString(),
+                QString(), QString(), QString(), QString(), 3, 0, true));
+            QCOMPARE(b.errorText, QStringLiteral("Error: unable to load '/nonexistent/sort&amp;map'"));
+        }
+        {
+            BookmarkBuilder b(s.study.get());
+            QVERIFY(!initBuilder(b, QStringLiteral("blind.pdf"), QStringLiteral("3:1~5")));
+            QCOMPARE(b.errorText, QStringLiteral("Error: invalid blind fields specified."));
+        }
+        {
+            BookmarkBuilder b(s.study.get());
+            QVERIFY(b.init(QStringLiteral("pw"), QString(), QString(), QString(), QString(), QStringLiteral("1:*"),
+                QStringLiteral("<T>"), QStringLiteral("%VXCONTEXT"), QString(), 3, 0, false));
+            QVERIFY(b.encrypted);
+            QVERIFY(b.contextUsed);
+            QVERIFY2(b.details.startsWith(QLatin1String("<br>File Map (server): defined in ZOvozav (")),
+                qPrintable(b.details));
+            for (const char *line : { "Visit Map (server): VXvisit_map (", "Page Map (server): VXpage_map (",
+                     "Sort Map: Not specified, No sorting<br><br>Title: &lt;T&gt;<br>Header: %VXCONTEXT<br>"
+                     "Footer: Not specified<br>Blinded Fields: 1:*<br>Nesting: Plates within visits<br>" })
+                QVERIFY2(b.details.contains(QLatin1String(line)), line);
+        }
+        {
+            // The server's query sort map, for a role with the tool.
+            BookmarkBuilder b(s.study.get());
+            server.clearLog();
+            QVERIFY(b.init(QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                QString(), 3, 0, true));
+            const bool allowed = s.study->getUserPerm() && s.study->getUserPerm()->hasToolPerm(EDC_TOOL_BOOKMARK_PDF);
+            QCOMPARE(b.details.contains(QLatin1String("Sort Map (server): VXqcsort (")), allowed);
+            if (allowed)
+                QCOMPARE(BookmarkWriter::sortmap, &s.study->sortMap);
+        }
+    }
+
+    void failedRequestsAndCancel()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        {
+            TestBuilder b(s.study.get());
+            QVERIFY(initBuilder(b, QStringLiteral("fail.pdf")));
+            b.setRecords({ QStringLiteral("3001|1|0") });
+            QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 500, QStringLiteral("Record store <down>")));
+            QCOMPARE(b.create(true, false, false, true, false, false, false, 0, QString(), QString()), 0);
+            QVERIFY(b.cancelled);
+            QCOMPARE(b.errorText, QStringLiteral("Record store &lt;down&gt;"));
+            server.clearFaults();
+        }
+        if (QFileInfo(QStringLiteral("/dev/full")).isWritable()) {
+            // A disk that takes nothing fails the run with the file's name.
+            TestBuilder b(s.study.get());
+            QVERIFY(b.init(QStringLiteral("/dev/full"), QString(), QString(), QString(), QString(), QString(),
+                QString(), QString(), QString(), QString(), 3, 0, false));
+            b.setRecords({ QStringLiteral("3001|1|0") });
+            QCOMPARE(b.create(true, false, false, true, false, false, false, 0, QString(), QString()), 0);
+            QVERIFY(b.cancelled);
+            QCOMPARE(b.errorText, QStringLiteral("Error: unable to write file '/dev/full'"));
+        }
+        for (int at : { 1, 2, 3 }) {
+            // Cancel while fetching, while preparing and while writing.
+            TestBuilder b(s.study.get());
+            Progress p;
+            p.cancelAt = at;
+            b.setProgressDialog(&p);
+            QVERIFY(initBuilder(b, QStringLiteral("cancel.pdf")));
+            b.setRecords({ QStringLiteral("3001|1|0"), QStringLiteral("3001|3|1") });
+            QCOMPARE(b.create(true, false, false, true, false, false, false, 0, QString(), QString()), 0);
+            QVERIFY(b.cancelled);
+            QCOMPARE(
+                b.errorText, QStringLiteral("<br><b>Error:</b> Creating PDF process terminated by user action.<br>"));
+            b.setProgressDialog(nullptr);
+        }
+    }
+
+    void packageRun()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        TestBuilder b(s.study.get());
+        Progress p;
+        b.setProgressDialog(&p);
+        b.packageCount = 2;
+        QVERIFY(b.init(QString(), QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+            QString(), 3, 0, false));
+        int pages = 0;
+        for (quint64 id : { 3001ull, 1001ull }) {
+            b.setRecord(id, 1, 0);
+            QVERIFY(b.setOutputPdf(dir.filePath(QStringLiteral("pkg%1.pdf").arg(id))));
+            pages += b.create(true, false, false, true, true, false, false, qint64(id), QString(), QString());
+            QVERIFY(!b.cancelled);
+            b.keyClear();
+        }
+        QCOMPARE(pages, 3);
+        QCOMPARE(b.packagesDone, 2);
+        QCOMPARE(p.shown, 2);
+        QVERIFY(p.closed);
+        // Each file numbers its own objects from 1.
+        for (const char *name : { "pkg3001.pdf", "pkg1001.pdf" })
+            QCOMPARE(qpdfCheck(dir.filePath(QLatin1String(name))), 0);
+        QVERIFY(p.labels.contains(
+            QStringLiteral("Creating package for patient 1001...<br><br>Completed 1 of 2 patients. Please wait!")));
+        b.setProgressDialog(nullptr);
+    }
+};
+
+OST_TEST(BookmarkBuilderTest)
+
+#include "tst_bookmarkbuilder.moc"
