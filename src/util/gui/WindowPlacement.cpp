@@ -89,7 +89,7 @@ bool printDocument(QWidget *parent, QTextDocument *document)
     return true;
 }
 
-bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title)
+bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title, const QString &objectName)
 {
     ++printDialogs;
     if (nextPrintAnswer) {
@@ -103,6 +103,8 @@ bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title)
     }
     QPrintDialog dialog(printer, parent);
     dialog.setWindowTitle(title);
+    if (!objectName.isEmpty())
+        dialog.setObjectName(objectName);
     return dialog.exec() == QDialog::Accepted;
 }
 

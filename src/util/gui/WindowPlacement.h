@@ -14,8 +14,9 @@ void smartMove(QWidget *window, const QPoint &position, const QSize &size);
 bool hasProgressDialog();
 // Prints the document through the print dialog; false only for no document.
 bool printDocument(QWidget *parent, QTextDocument *document);
-// Runs the print dialog on printer, titled title; true when accepted.
-bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title);
+// Runs the print dialog on printer, titled title (and named objectName
+// when one is given); true when accepted.
+bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title, const QString &objectName = QString());
 
 // Test hook: the next print dialog answers without showing; an accepted
 // dialog prints to outputFile as PDF.
