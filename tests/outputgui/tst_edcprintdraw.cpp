@@ -234,6 +234,43 @@ private slots:
         seeing.draw_field(&vp, r.get(), shown.get());
         vp.end();
         QCOMPARE(boxTexts(visible, *shown), QStringList({ "1", "2", "3" }));
+
+        // On a page image the blinded field is covered where it was written.
+        Plate *plate = site.study->getPlate(2);
+        Field *real = nullptr;
+        for (Field *f : plate->getFieldList(false))
+            if (f->getNumber(true) >= 7 && !f->rects.isEmpty() && f->rects.first()->isValid()) {
+                real = f;
+                break;
+            }
+        QVERIFY(real);
+        // A placed field takes the setting from its module's field.
+        Field *owner = real->parentField() ? real->parentField() : real;
+        const Field::Hidden_Type was = owner->getHidden();
+        owner->setHidden(Field::HIDDEN_YES);
+        QCOMPARE(real->getHidden(), Field::HIDDEN_YES);
+        QImage page(864, 1100, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        cacheImage(site.study.get(), QStringLiteral("2612/0099005"), page, QStringLiteral("png"));
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("unused.pdf")));
+        printer.setFullPage(true);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        p.drawMode = 4;
+        RecordingDevice onImage;
+        QPainter ip(&onImage);
+        QVERIFY(p.draw_image(&printer, &ip, QStringLiteral("2612/0099005"), r.get(), EdcPrint::IMAGE_NONE));
+        ip.end();
+        owner->setHidden(was);
+        bool covered = false;
+        const QRectF box(*real->rects.first());
+        for (const PaintOp &op : onImage.of(PaintOp::Rect))
+            if (op.brush.color() == QColor(Qt::white)
+                && op.transform.mapRect(box).toAlignedRect() == op.rect.toAlignedRect())
+                covered = true;
+        QVERIFY(covered);
     }
 
     // A long text is clipped in a smaller font, or runs down over the page
@@ -409,6 +446,7 @@ private slots:
         const QString line(400, QLatin1Char('x'));
         QVERIFY(p.createTextImage(text, line));
         QCOMPARE(text.size(), QSize(864, 1100));
+        QCOMPARE(text.pixelColor(2, 1090), QColor(Qt::white));
         // Neither wrapped nor cut: ink reaches the right edge on one line.
         bool inkAtEdge = false;
         for (int y = 0; y < 40 && !inkAtEdge; ++y)

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <memory>
 
 // Print runs against vxserver, printed through the print dialog's seam or
 // saved, the output read back with qpdf and gs.
@@ -178,6 +179,29 @@ private slots:
         const QImage page = pdfPageImage(faxPdf, 2);
         QVERIFY(!page.isNull());
         QCOMPARE(qGray(page.pixel(2, page.height() - 3)), 255);
+    }
+
+    // A page image the server does not have prints as a framed blank page
+    // under its header: white paper, black ink.
+    void aMissingImageIsAFramedBlankPage()
+    {
+        EdcPrint p(session.study.get());
+        std::unique_ptr<Record> r(p.newRecord(3001, 1, 0));
+        r->setField(2u, QStringLiteral("2612/0098001"));
+        p.pdfFileName = dir.filePath(QStringLiteral("missing.pdf"));
+        p.printFax(2, 4, { r.get() }, false);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(pdfPageCount(p.pdfFileName), 1);
+        const QImage page = pdfPageImage(p.pdfFileName, 1);
+        QVERIFY(!page.isNull());
+        QCOMPARE(qGray(page.pixel(page.width() / 2, page.height() / 2)), 255);
+        int ink = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (qGray(page.pixel(x, y)) < 128)
+                    ++ink;
+        QVERIFY(ink > 50);
+        QVERIFY(ink < page.width() * page.height() / 10);
     }
 
     // Two pages a sheet: the sheets with a completed page are counted.

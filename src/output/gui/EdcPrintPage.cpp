@@ -44,8 +44,7 @@ QImage whiteCanvas(int width, int height)
     return canvas;
 }
 
-// The image on a white canvas; a one-bit image stays one bit. Qt 6 writes
-// one-bit pictures to PDF with their own colours, so no page is inverted.
+// The image on a white canvas; a one-bit image stays one bit.
 QImage placeOn(const QImage &image, int width, int height, const QPoint &at)
 {
     QImage canvas = whiteCanvas(width, height);
@@ -58,11 +57,22 @@ QImage placeOn(const QImage &image, int width, int height, const QPoint &at)
     return canvas;
 }
 
+// A one-bit picture goes to the printer as grey levels: the printer's PDF
+// output does not draw one-bit pictures by their colour table, and this
+// way the page is white paper with black ink on every output.
+QImage inkBits(const QImage &image)
+{
+    return image.depth() == 1 ? image.convertToFormat(QImage::Format_Grayscale8) : image;
+}
+
+// A white one-bit page: index 0 is white.
 QImage blankPage(int width, int height)
 {
     QImage page(width, height, QImage::Format_Mono);
-    if (!page.isNull())
-        page.fill(Qt::white);
+    if (!page.isNull()) {
+        page.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+        page.fill(0);
+    }
     return page;
 }
 
@@ -144,7 +154,7 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
         p->scale(s, s);
         if (newPage)
             printer->newPage();
-        p->drawImage(0, 0, image);
+        p->drawImage(0, 0, inkBits(image));
         if (type != IMAGE_NONE) {
             p->save();
             p->translate(ph / s, 0);
@@ -249,7 +259,7 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
             QPoint origin = is_A4_size ? QPoint(112, 64) : QPoint(56, 128);
             if (oneBit && image.height() >= 1101)
                 origin = is_A4_size ? QPoint(252, 104) : QPoint(196, 168);
-            const QImage &source = unscaled.isNull() ? image : unscaled;
+            const QImage source = inkBits(unscaled.isNull() ? image : unscaled);
             if (drawMode == 4) {
                 if (!rect.isValid())
                     rect = image.rect();
@@ -290,9 +300,9 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
                     p->translate(22, 0);
             }
             if (isBackground && !unscaled.isNull())
-                p->drawImage(QRect(0, 0, image.width(), image.height()), unscaled);
+                p->drawImage(QRect(0, 0, image.width(), image.height()), inkBits(unscaled));
             else
-                p->drawImage(0, 0, image);
+                p->drawImage(0, 0, inkBits(image));
 
             if (type != IMAGE_NONE) {
                 int top = oneBit ? -30 : -28;
