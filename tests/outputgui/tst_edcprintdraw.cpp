@@ -342,6 +342,13 @@ private slots:
         QCOMPARE(drawnSize(QStringLiteral("2612/0099001"), EdcPrint::IMAGE_PRIMARY), QSize(864, 1100));
         QCOMPARE(drawnSize(QStringLiteral("2612/0099001"), EdcPrint::IMAGE_NONE), QSize(1728, 2200));
 
+        // A missing blank CRF is taken from the plate's own page, without
+        // the background treatment.
+        cacheImage(study, QStringLiteral("$plt0099"), wide, QStringLiteral("png"));
+        study->imageCache.insert(QStringLiteral("$VXbkgd0099"), new QByteArray, 1);
+        QCOMPARE(drawnSize(QStringLiteral("$VXbkgd0099"), EdcPrint::IMAGE_NONE), QSize(1200, 800));
+        QVERIFY(!p.isBackground);
+
         // 800 x 1000 pixels at the screen's 96 dpi.
         printer.setPageSize(QPageSize(QSizeF(600, 750), QPageSize::Point));
         const QRectF page = printer.pageRect(QPrinter::DevicePixel);

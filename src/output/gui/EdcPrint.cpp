@@ -12,6 +12,7 @@
 #include "output/VXwatermark.h"
 
 #include <QImage>
+#include <QProgressDialog>
 #include <QTextStream>
 
 bool is_A4_size = false;
@@ -45,6 +46,8 @@ EdcPrint::~EdcPrint()
 {
     delete waitLoop;
     waitLoop = nullptr;
+    delete progress;
+    progress = nullptr;
     qDeleteAll(records);
     records.clear();
 }

@@ -357,6 +357,16 @@ void showNotWritten(const QString &file)
         EdcPrint::tr(" - Error"), EdcPrint::tr("Unable to write the PDF file:<br>%1").arg(file.toHtmlEscaped()), true);
 }
 
+// The painter could not begin on the printer or the PDF file.
+void showCannotBegin(bool save, QPrinter &printer, const QString &file)
+{
+    if (save)
+        showNotWritten(file);
+    else
+        showMessage(EdcPrint::tr(" - Error"),
+            EdcPrint::tr("Unable to print on:<br>%1").arg(printer.printerName().toHtmlEscaped()), true);
+}
+
 } // namespace
 
 void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, bool sideBySideRun)
@@ -419,7 +429,7 @@ void EdcPrint::print(int output, int options, bool allImages)
         return;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        showNotWritten(save ? pdfFileName : printer.printerName());
+        showCannotBegin(save, printer, pdfFileName);
         return;
     }
     getFontSize(&painter);
@@ -448,7 +458,7 @@ void EdcPrint::printSideBySide(int output)
         return;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        showNotWritten(save ? pdfFileName : printer.printerName());
+        showCannotBegin(save, printer, pdfFileName);
         return;
     }
     getFontSize(&painter);
@@ -488,7 +498,7 @@ void EdcPrint::printTask(int output, int options, EdcTask *task, bool allImages)
         return;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        showNotWritten(save ? pdfFileName : printer.printerName());
+        showCannotBegin(save, printer, pdfFileName);
         return;
     }
     getFontSize(&painter);
@@ -538,7 +548,7 @@ void EdcPrint::printSideBySideTask(int output, EdcTask *task)
         return;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        showNotWritten(save ? pdfFileName : printer.printerName());
+        showCannotBegin(save, printer, pdfFileName);
         return;
     }
     getFontSize(&painter);
@@ -594,7 +604,7 @@ void EdcPrint::printFax(int output, int options, const QList<Record *> &list, bo
         return;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        showNotWritten(save ? pdfFileName : printer.printerName());
+        showCannotBegin(save, printer, pdfFileName);
         return;
     }
     getFontSize(&painter);
@@ -649,7 +659,7 @@ void EdcPrint::printBlankCrfs(QList<Record *> &list, bool visitNumber)
         return;
     QPainter painter;
     if (!painter.begin(&printer)) {
-        showNotWritten(save ? pdfFileName : printer.printerName());
+        showCannotBegin(save, printer, pdfFileName);
         return;
     }
     getFontSize(&painter);
