@@ -1,3 +1,4 @@
+#include "../media/DicomFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "RecordingDevice.h"
@@ -341,6 +342,18 @@ private slots:
         };
         QCOMPARE(drawnSize(QStringLiteral("2612/0099001"), EdcPrint::IMAGE_PRIMARY), QSize(864, 1100));
         QCOMPARE(drawnSize(QStringLiteral("2612/0099001"), EdcPrint::IMAGE_NONE), QSize(1728, 2200));
+
+        // An attached DICOM object is drawn by its first frame, as an
+        // attachment on the page canvas; a missing image is a blank page.
+        DicomShape shape;
+        shape.frames = 2;
+        shape.rows = 300;
+        shape.columns = 200;
+        study->imageCache.insert(QStringLiteral("2612/0099006"), new QByteArray(dicomBytes(shape)), 1);
+        study->mediaTypes.insert(QStringLiteral("2612/0099006"), QStringLiteral("dcm"));
+        QCOMPARE(drawnSize(QStringLiteral("2612/0099006"), EdcPrint::IMAGE_PRIMARY), QSize(867, 1078));
+        study->imageCache.insert(QStringLiteral("2612/0099007"), new QByteArray, 1);
+        QCOMPARE(drawnSize(QStringLiteral("2612/0099007"), EdcPrint::IMAGE_PRIMARY), QSize(864, 1050));
 
         // A missing blank CRF is taken from the plate's own page, without
         // the background treatment.
