@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QPageSize>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QTemporaryDir>
@@ -202,6 +203,35 @@ private slots:
                     ++ink;
         QVERIFY(ink > 50);
         QVERIFY(ink < page.width() * page.height() / 10);
+    }
+
+    // A landscape sheet of Legal paper chosen in the dialog: the sheet is
+    // Letter, turned, and the portrait page is drawn turned onto it.
+    void landscapeSheetChosen()
+    {
+        EdcPrint p(session.study.get());
+        p.setRecords({ QStringLiteral("1001|1|0") });
+        const QString pdf = printed(QStringLiteral("landscape.pdf"));
+        PrintDialogSeam::setNextSheet(true, QPageSize(QPageSize::Legal));
+        p.print(0, 1, false);
+        QCOMPARE(pdfPageCount(pdf), 1);
+        const QImage page = pdfPageImage(pdf, 1);
+        QCOMPARE(page.size(), QSize(550, 425));
+        // The page's rules run down the sheet: a dark column, no dark row.
+        int longestRow = 0;
+        int longestColumn = 0;
+        for (int y = 0; y < page.height(); ++y) {
+            int run = 0;
+            for (int x = 0; x < page.width(); ++x)
+                run = qGray(page.pixel(x, y)) < 128 ? run + 1 : 0, longestRow = qMax(longestRow, run);
+        }
+        for (int x = 0; x < page.width(); ++x) {
+            int run = 0;
+            for (int y = 0; y < page.height(); ++y)
+                run = qGray(page.pixel(x, y)) < 128 ? run + 1 : 0, longestColumn = qMax(longestColumn, run);
+        }
+        QVERIFY2(
+            longestColumn > 3 * longestRow, qPrintable(QStringLiteral("%1 %2").arg(longestColumn).arg(longestRow)));
     }
 
     // Two pages a sheet: the sheets with a completed page are counted.

@@ -19,6 +19,8 @@ struct PrintAnswer
 {
     bool accept;
     QString outputFile;
+    bool landscape = false;
+    std::optional<QPageSize> paper;
 };
 std::optional<PrintAnswer> nextPrintAnswer;
 int printDialogs = 0;
@@ -97,6 +99,10 @@ bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title, c
         if (accepted) {
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(nextPrintAnswer->outputFile);
+            if (nextPrintAnswer->paper)
+                printer->setPageSize(*nextPrintAnswer->paper);
+            if (nextPrintAnswer->landscape)
+                printer->setPageOrientation(QPageLayout::Landscape);
         }
         nextPrintAnswer.reset();
         return accepted;
@@ -111,7 +117,14 @@ bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title, c
 namespace PrintDialogSeam {
 void setNextAnswer(bool accept, const QString &outputFile)
 {
-    nextPrintAnswer = PrintAnswer { accept, outputFile };
+    nextPrintAnswer = PrintAnswer { accept, outputFile, false, std::nullopt };
+}
+void setNextSheet(bool landscape, const QPageSize &paper)
+{
+    if (nextPrintAnswer) {
+        nextPrintAnswer->landscape = landscape;
+        nextPrintAnswer->paper = paper;
+    }
 }
 int shownCount()
 {

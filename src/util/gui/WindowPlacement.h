@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+class QPageSize;
 class QPrinter;
 class QTextDocument;
 class QWidget;
@@ -22,5 +23,7 @@ bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title, c
 // dialog prints to outputFile as PDF.
 namespace PrintDialogSeam {
 void setNextAnswer(bool accept, const QString &outputFile = QString());
+// The sheet the queued answer chooses (only execPrintDialog applies it).
+void setNextSheet(bool landscape, const QPageSize &paper);
 int shownCount();
 } // namespace PrintDialogSeam
