@@ -311,8 +311,33 @@ private slots:
         QCOMPARE(pdfPageCount(pdf), 2);
         QVERIFY(p.records.isEmpty());
 
-        // A task set without pages: the dialog, then nothing.
+        // Side by side, patient by patient.
         QVERIFY(server.clearFaults());
+        EdcTask pair(session.study.get());
+        pair.setSelectMode(EDC_Select(5));
+        QVERIFY(pair.addTaskRecord(1001, 0, 1, false, false));
+        QVERIFY(pair.addTaskRecord(3001, 0, 1, false, false));
+        EdcPrint sides(session.study.get());
+        const QString sidesPdf = printed(QStringLiteral("tasksides.pdf"));
+        sides.printTask(0, 8, &pair, false);
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("<br>Completed pages: 2 requested, 2 printed<br>CRF images: 2 requested, 1 printed"
+                           "<br><br>Total 2 pages printed."));
+        QCOMPARE(pdfPageCount(sidesPdf), 2);
+
+        // A task save that finds no image says so and removes its file.
+        EdcPrint images(session.study.get());
+        images.pdfFileName = dir.filePath(QStringLiteral("taskimages.pdf"));
+        EdcTask one(session.study.get());
+        one.setSelectMode(EDC_Select(5));
+        QVERIFY(one.addTaskRecord(1001, 0, 1, false, false));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        images.printTask(2, 4, &one, false);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save As PDF"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("No CRF images were found."));
+        QVERIFY(!QFile::exists(images.pdfFileName));
+
+        // A task set without pages: the dialog, then nothing.
         EdcTask empty(session.study.get());
         const int shown = PrintDialogSeam::shownCount();
         PrintDialogSeam::setNextAnswer(true, dir.filePath(QStringLiteral("empty.pdf")));
