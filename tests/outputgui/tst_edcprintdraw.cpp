@@ -292,7 +292,17 @@ private slots:
         QCOMPARE(texts.size(), 1);
         QCOMPARE(texts.first().font.pointSize(), p.fontSize - 6);
 
-        p.setExpPlates(QStringLiteral("2"));
+        // The plates printed in full decide for each record drawn.
+        RecordingDevice scratch;
+        QPainter sp(&scratch);
+        for (const auto &[plates, expands] : { std::pair { "2", true }, std::pair { "1,3-4", false },
+                 std::pair { "*", true }, std::pair { "0", false } }) {
+            p.setExpPlates(QString::fromLatin1(plates));
+            p.draw_data(&sp, r.get());
+            QCOMPARE(p.expandText, expands);
+        }
+        sp.end();
+
         RecordingDevice expanded;
         QPainter ep(&expanded);
         p.expandText = true;
