@@ -94,8 +94,9 @@ QImage EdcPrint::obtainPageImage(bool forPrinter, QString &mediaType)
     if (image.isNull() && study && isFaxImage(imageName)) {
         QString type;
         const QByteArray *bytes = study->getMediaData(imageName, type);
+        // A copy: the cache may drop its entry while the object is read.
         if (bytes && !bytes->isEmpty() && type == QLatin1String("dcm"))
-            image = dicomFirstFrame(imageName, *bytes);
+            image = dicomFirstFrame(imageName, QByteArray(*bytes));
     }
     mediaType = study ? study->getMediaType(imageName) : QString();
     return image;
