@@ -16,6 +16,8 @@
 #include <QPainter>
 #include <QPen>
 
+#include <cmath>
+
 namespace {
 
 const int kLeftCentredUnclipped = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip;
@@ -326,10 +328,12 @@ void EdcPrint::draw_field(QPainter *p, Record *r, Field *f)
             // A scale without a span has no position: its mark stands at
             // the scale's start, and nothing is divided by zero.
             int percent = 0;
-            if (maximum != minimum) {
+            if (maximum != minimum && std::isfinite(v)) {
                 const double span = double(maximum - minimum);
-                percent = f->getLeftValue() > f->getRightValue() ? int((maximum - v) * 100.0 / span)
-                                                                 : int((v - minimum) * 100.0 / span);
+                const double share = f->getLeftValue() > f->getRightValue() ? (maximum - v) * 100.0 / span
+                                                                            : (v - minimum) * 100.0 / span;
+                // A value far off the scale still puts its mark off it.
+                percent = int(qBound(-100000.0, share, 100000.0));
             }
             const int offset = int((long long)L * percent / 100);
             p->fillRect(QRect(QPoint(U.left(), U.top() - 1), QPoint(U.left() + L - 1, U.top() + T)), fill);
