@@ -1,4 +1,5 @@
 #include "FaxFixture.h"
+#include "PdfTools.h"
 
 #include "editcheck/EcTrigger.h"
 #include "entry/gui/FieldWidget.h"
@@ -9,7 +10,9 @@
 #include "model/Record.h"
 #include "output/gui/EdcPrint.h"
 #include "output/gui/EmailForm.h"
+#include "util/gui/WindowPlacement.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -602,31 +605,50 @@ private slots:
             item->setText(FaxTreeItem::ColName, QString::fromLatin1(p.name));
             items << item;
         }
+        // The first page has its image on the server: printing the fax's
+        // images draws it under its header; the others have none.
+        items.at(0)->getRecord()->setField(2u, QStringLiteral("2612/0001002"));
         s->view->faxItem = items.at(1);
-        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 2);
-        QVERIFY(s->view->doPrint(false, QString()));
-        QCOMPARE(EdcPrint::lastRequest(), QStringLiteral("0|4|0|1001:1:2,1002:1:2"));
-        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 1);
-        QVERIFY(s->view->doPrint(false, QString()));
-        QCOMPARE(EdcPrint::lastRequest(), QStringLiteral("0|4|0|1002:1:2"));
-        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 3);
-        QVERIFY(s->view->doPrint(false, QString()));
-        QCOMPARE(EdcPrint::lastRequest(), QStringLiteral("0|4|0|1001:1:2,1002:1:2,1003:1:2"));
+        QTemporaryDir dir;
+        const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+        auto printRun = [&](int which) {
+            ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), which);
+            PrintDialogSeam::setNextAnswer(true, printed);
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            return s->view->doPrint(false, QString());
+        };
+        QVERIFY(printRun(2));
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("<br>Fax images: 2 requested, 1 printed<br><br>Total 1 pages printed."));
+        QCOMPARE(pdfPageCount(printed), 1);
+        QVERIFY(printRun(1));
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("<br>Fax images: 1 requested, 0 printed<br><br>Total 0 pages printed."));
+        QVERIFY(printRun(3));
+        QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("<br>Fax images: 3 requested, 1 printed")));
         ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 0);
         QVERIFY(!s->view->doPrint(false, QString()));
+        ModalSeam::clear();
 
-        // Saving: a typed name of an existing file is asked about.
-        QTemporaryDir dir;
+        // Saving: a typed name of an existing file is asked about; a save
+        // that finds no image says so and keeps the file.
         const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
         QFile f(pdf);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
         ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 1);
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         QVERIFY(s->view->doPrint(true, pdf));
-        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
-        QCOMPARE(EdcPrint::lastFile(), pdf);
-        QVERIFY(EdcPrint::lastRequest().startsWith(QStringLiteral("2|4|0|")));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save As PDF"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Unable to save fax image."));
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 2);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        QVERIFY(s->view->doPrint(true, pdf));
+        QCOMPARE(pdfPageCount(pdf), 1);
+        QCOMPARE(ModalSeam::pending(), 0);
 
         // The list's task set text names each listed page.
         const QString text = s->tree->taskSetText();
@@ -684,9 +706,23 @@ private slots:
     }
 
     // Ruling 10: the e-mailed PDF is written in a private folder that is
-    // gone afterwards; ruling 24: a PDF that was not written is a failure.
+    // gone afterwards; ruling 24: a mail packer that fails is a failure.
     void emailedPagesLeaveNoFileBehind()
     {
+        // A mail packer that notes its arguments and refuses.
+        QTemporaryDir vessaro;
+        QVERIFY(QDir(vessaro.path()).mkpath(QStringLiteral("bin")));
+        const QString log = vessaro.filePath(QStringLiteral("args.txt"));
+        QFile packer(vessaro.filePath(QStringLiteral("bin/mpack")));
+        QVERIFY(packer.open(QIODevice::WriteOnly));
+        packer.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > '%1'\necho refused\nexit 1\n")
+                         .arg(log)
+                         .toUtf8());
+        packer.close();
+        packer.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const QByteArray oldDir = qgetenv("VESSARO_DIR");
+        qputenv("VESSARO_DIR", vessaro.path().toLocal8Bit());
+
         FaxTreeItem *item = s->tree->openTriggerPlate(2001, 1, 2);
         QVERIFY(item);
         s->view->faxItem = item;
@@ -696,14 +732,24 @@ private slots:
         s->view->setEmailWin(&mail);
         ModalSeam::setNextAnswer(QStringLiteral("EmailForm"), 1);
         ModalSeam::setNextAnswer(QStringLiteral("FaxPrintForm"), 1);
+        // The page has no image: the save says so and keeps its file.
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         s->view->slotEmail();
+        if (oldDir.isNull())
+            qunsetenv("VESSARO_DIR");
+        else
+            qputenv("VESSARO_DIR", oldDir);
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
         QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("Unable to send above email.")),
             qPrintable(ModalSeam::lastText()));
-        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("The PDF file could not be written.")));
-        const QString pdf = EdcPrint::lastFile();
-        QVERIFY(!pdf.isEmpty());
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("refused")));
+        QFile args(log);
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(args.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QVERIFY(lines.size() >= 2);
+        const QString pdf = lines.at(lines.size() - 2);
+        QVERIFY(pdf.endsWith(QStringLiteral(".pdf")));
         QVERIFY(!QFileInfo::exists(QFileInfo(pdf).absolutePath()));
         s->view->setEmailWin(nullptr);
         s->view->faxItem = nullptr;

@@ -1,5 +1,6 @@
 #include "ListFixture.h"
 #include "OstTest.h"
+#include "PdfTools.h"
 
 #include "entry/EDC.h"
 #include "lists/ListData.h"
@@ -14,6 +15,7 @@
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SelectModes.h"
 #include "util/gui/FileDialogs.h"
+#include "util/gui/WindowPlacement.h"
 #include "views/core/ViewDataList.h"
 #include "widgets/DataView.h"
 #include "widgets/ModalSeam.h"
@@ -414,8 +416,16 @@ private slots:
             d->accept();
         });
         timer->start(10);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+        PrintDialogSeam::setNextAnswer(true, pdf);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         tab.slotPrint();
-        QCOMPARE(EdcPrint::lastRequest(), QStringLiteral("0|4|0|2001:0:1"));
+        // The one shown row's page has no image: one asked for, none drawn.
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Print..."));
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("<br>Fax images: 1 requested, 0 printed<br><br>Total 0 pages printed."));
+        QCOMPARE(pdfPageCount(pdf), 1);
     }
 
     void aViewIsFoundByItsWholeName()

@@ -12,17 +12,12 @@
 #include "output/VXwatermark.h"
 
 #include <QImage>
+#include <QProgressDialog>
 #include <QTextStream>
 
 bool is_A4_size = false;
 QString EDC_PRINT_FONT = QStringLiteral("Helvetica");
-namespace {
-// Covers masked fields on printed pages.
-const QBrush ecMaskBrush(Qt::gray, Qt::Dense5Pattern);
-
-QString g_lastRequest;
-QString g_lastFile;
-} // namespace
+const QBrush EdcPrint::ecMaskBrush(Qt::gray, Qt::Dense5Pattern);
 
 EdcPrint::EdcPrint(Study *s)
     : study(s)
@@ -49,14 +44,12 @@ EdcPrint::EdcPrint(Study *s)
 
 EdcPrint::~EdcPrint()
 {
+    delete waitLoop;
+    waitLoop = nullptr;
+    delete progress;
+    progress = nullptr;
     qDeleteAll(records);
     records.clear();
-}
-
-void EdcPrint::setExpPlates(const QString &plates)
-{
-    unsigned int pos = 0;
-    expPlates.updateList(plates, pos);
 }
 
 Record *EdcPrint::newRecord(unsigned long long id, unsigned int plateNumber, unsigned int visit) const
@@ -285,29 +278,4 @@ bool EdcPrint::isNullValue(Field *field, const QString &text) const
             if (field->getValue(i) == value)
                 return false;
     return true;
-}
-
-bool EdcPrint::printFax(int outputKind, int printFlags, const QList<Record *> &list, bool allImages)
-{
-    QStringList keys;
-    for (const Record *r : list)
-        if (r)
-            keys << QStringLiteral("%1:%2:%3").arg(r->getPatientID()).arg(r->getVisitNumber()).arg(r->getPlateNumber());
-    g_lastRequest = QStringLiteral("%1|%2|%3|%4")
-                        .arg(outputKind)
-                        .arg(printFlags)
-                        .arg(allImages ? 1 : 0)
-                        .arg(keys.join(QLatin1Char(',')));
-    g_lastFile = outputKind != 0 ? pdfFileName : QString();
-    return true;
-}
-
-QString EdcPrint::lastRequest()
-{
-    return g_lastRequest;
-}
-
-QString EdcPrint::lastFile()
-{
-    return g_lastFile;
 }

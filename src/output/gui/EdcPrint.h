@@ -3,6 +3,9 @@
 #include "model/RangeList.h"
 
 #include <QBrush>
+#include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -10,11 +13,15 @@
 #include <QStringList>
 
 class DB;
+class EdcTask;
 class Field;
 class QEvent;
+class QPainter;
+class QPrinter;
 class QProgressDialog;
 class Record;
 class Study;
+class TaskVisit;
 class VXeventLoop;
 class VXwatermark;
 
@@ -62,18 +69,50 @@ public:
     // The output file of a save as PDF; empty prints.
     void setOutputFile(const QString &path) { pdfFileName = path; }
     QString getOutputFile() const { return pdfFileName; }
-    bool printFax(int outputKind, int printFlags, const QList<Record *> &records, bool allImages);
 
-    // What the last printFax of any printer was asked, for the callers'
-    // tests: "kind|flags|all|pid:visit:plate,..." and the file.
-    static QString lastRequest();
-    static QString lastFile();
-
+    // Print runs. output: 0 printer, 1 printer with field colours, 2 PDF
+    // file pdfFileName, 3 the same with colours. options: 1 completed pages
+    // (fax data pages), 2 blank pages, 4 CRF images (fax images), 8 side by
+    // side. Each run reports to the user itself.
+    void print(int output, int options, bool allImages);
+    void printTask(int output, int options, EdcTask *task, bool allImages);
+    void printSideBySide(int output);
+    void printSideBySideTask(int output, EdcTask *task);
+    // The records stay the caller's.
+    void printFax(int output, int options, const QList<Record *> &records, bool allImages);
+    // Takes the records over; saves when pdfFileName is set.
+    void printBlankCrfs(QList<Record *> &records, bool printVisitNumber);
     void setExpPlates(const QString &plates);
 
     // The page image, waiting for the study to fetch it when it is not yet
     // in the cache; a null image when it did not come.
     QImage waitForImage(const QString &name);
+
+    // Page drawing: one page on the printer (a missing image becomes a
+    // blank page; false only when not even that could be made).
+    bool draw_image(QPrinter *printer, QPainter *painter, const QString &name, Record *record, Image_Type type);
+    void draw_crf_header(QPainter *painter, const QRect &rect, const QString &name, Record *record, Image_Type type);
+    // A record's page as a 32-bit picture for the PDF writer: with data the
+    // values on the plate's blank CRF, else the record's page image.
+    bool createDataImage(QImage &image, Record *record, bool &landscape, bool withData, bool &color);
+    bool createTextImage(QImage &image, const QString &text);
+    void drawVisitLabel(QPainter *painter, Record *record);
+
+    // Field value drawing, in page-image pixels.
+    void getFontSize(QPainter *painter);
+    void draw_data(QPainter *painter, Record *record);
+    void draw_field(QPainter *painter, Record *record, Field *field);
+    void draw_box(QPainter *painter, const QRect &rect, const QRect &unused, const QColor &color);
+
+    // Steps written with the windows above this floor: the field-state
+    // colour of a code (entry/gui), the user's data-entry font (prefs/gui)
+    // and frame 0 of a DICOM object, null when it does not read (media/gui).
+    static QColor fieldStateColor(int code);
+    static QFont dataEntryFont();
+    static QImage dicomFirstFrame(const QString &name, const QByteArray &data);
+
+    // Gray, Dense5: covers masked fields.
+    static const QBrush ecMaskBrush;
 
 signals:
     void RequestProcessed(int status);
@@ -118,4 +157,27 @@ public:
 private:
     void readRecordReply(const QByteArray &body);
     void readReceipt(const QByteArray &body);
+
+    // Page drawing helpers.
+    QImage obtainPageImage(bool forPrinter, QString &mediaType);
+    void drawWatermark(QPainter *painter, QPrinter *printer);
+    void coverBlindedFields(QPainter *painter, Record *record);
+    QFont printFont(int size) const;
+    bool userSeesBlinded(const Record *record) const;
+
+    // Print run helpers.
+    bool beginRun(QPrinter &printer, int output, bool save, bool landscapeCanvas);
+    void startProgress(const QString &title, const QString &label, int total, int minWidth);
+    bool stepProgress(int value);
+    void endProgress();
+    void turnForSheet(QPainter &painter, QPrinter &printer, bool landscapeCanvas);
+    bool drawCompleted(QPrinter *printer, QPainter *painter, Record *record);
+    bool drawBlank(QPrinter *printer, QPainter *painter, Record *record);
+    void drawImages(QPrinter *printer, QPainter *painter, Record *record);
+    bool walkRecords(QPrinter *printer, QPainter *painter, int options, int &value);
+    bool walkSideBySide(QPrinter *printer, QPainter *painter, int base);
+    void buildPatientRecords(long long pid, const QList<TaskVisit *> &visits);
+    void closeRun(QPainter &painter, bool save, bool fax, int options, bool sideBySideRun);
+    QString notFoundMessage(bool fax, int options, bool sideBySideRun) const;
+    bool cancelled = false;
 };

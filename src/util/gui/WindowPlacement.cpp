@@ -19,6 +19,8 @@ struct PrintAnswer
 {
     bool accept;
     QString outputFile;
+    bool landscape = false;
+    std::optional<QPageSize> paper;
 };
 std::optional<PrintAnswer> nextPrintAnswer;
 int printDialogs = 0;
@@ -89,7 +91,7 @@ bool printDocument(QWidget *parent, QTextDocument *document)
     return true;
 }
 
-bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title)
+bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title, const QString &objectName)
 {
     ++printDialogs;
     if (nextPrintAnswer) {
@@ -97,19 +99,32 @@ bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title)
         if (accepted) {
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(nextPrintAnswer->outputFile);
+            if (nextPrintAnswer->paper)
+                printer->setPageSize(*nextPrintAnswer->paper);
+            if (nextPrintAnswer->landscape)
+                printer->setPageOrientation(QPageLayout::Landscape);
         }
         nextPrintAnswer.reset();
         return accepted;
     }
     QPrintDialog dialog(printer, parent);
     dialog.setWindowTitle(title);
+    if (!objectName.isEmpty())
+        dialog.setObjectName(objectName);
     return dialog.exec() == QDialog::Accepted;
 }
 
 namespace PrintDialogSeam {
 void setNextAnswer(bool accept, const QString &outputFile)
 {
-    nextPrintAnswer = PrintAnswer { accept, outputFile };
+    nextPrintAnswer = PrintAnswer { accept, outputFile, false, std::nullopt };
+}
+void setNextSheet(bool landscape, const QPageSize &paper)
+{
+    if (nextPrintAnswer) {
+        nextPrintAnswer->landscape = landscape;
+        nextPrintAnswer->paper = paper;
+    }
 }
 int shownCount()
 {

@@ -4,6 +4,7 @@
 #include <QSize>
 #include <QString>
 
+class QPageSize;
 class QPrinter;
 class QTextDocument;
 class QWidget;
@@ -14,12 +15,15 @@ void smartMove(QWidget *window, const QPoint &position, const QSize &size);
 bool hasProgressDialog();
 // Prints the document through the print dialog; false only for no document.
 bool printDocument(QWidget *parent, QTextDocument *document);
-// Runs the print dialog on printer, titled title; true when accepted.
-bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title);
+// Runs the print dialog on printer, titled title (and named objectName
+// when one is given); true when accepted.
+bool execPrintDialog(QPrinter *printer, QWidget *parent, const QString &title, const QString &objectName = QString());
 
 // Test hook: the next print dialog answers without showing; an accepted
 // dialog prints to outputFile as PDF.
 namespace PrintDialogSeam {
 void setNextAnswer(bool accept, const QString &outputFile = QString());
+// The sheet the queued answer chooses (only execPrintDialog applies it).
+void setNextSheet(bool landscape, const QPageSize &paper);
 int shownCount();
 } // namespace PrintDialogSeam

@@ -1,0 +1,689 @@
+// Print runs: the printer or the PDF file set up, the pages walked (the
+// records fetched where their data is needed), each page drawn, a progress
+// dialog the user can cancel, and the closing report of pages asked for and
+// printed.
+
+#include "output/gui/EdcPrint.h"
+
+#include "app/core/AppInfo.h"
+#include "model/Record.h"
+#include "model/Study.h"
+#include "tasks/EdcTask.h"
+#include "tasks/TaskTree.h"
+#include "util/TextFunctions.h"
+#include "util/gui/WindowPlacement.h"
+#include "widgets/MesgForm.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
+
+#include <algorithm>
+
+namespace {
+
+int kindsAsked(int options)
+{
+    return ((options & 1) ? 1 : 0) + ((options & 2) ? 1 : 0) + ((options & 4) ? 1 : 0);
+}
+
+bool isSave(int output)
+{
+    return output == 2 || output == 3;
+}
+
+bool withColours(int output)
+{
+    return output == 1 || output == 3;
+}
+
+} // namespace
+
+void EdcPrint::setExpPlates(const QString &plates)
+{
+    unsigned int pos = 0;
+    expPlates.clear();
+    expPlates.updateList(plates, pos);
+}
+
+bool EdcPrint::beginRun(QPrinter &printer, int output, bool save, bool)
+{
+    Q_UNUSED(output);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setColorMode(QPrinter::Color);
+    if (!save) {
+        if (!execPrintDialog(
+                &printer, nullptr, AppInfo::clientName() + tr(" - Print"), QStringLiteral("OstrellaPrint")))
+            return false;
+        is_A4_size = printer.pageLayout().pageSize().id() == QPageSize::A4;
+    } else {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdfFileName);
+        printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (!info.isNull())
+            is_A4_size = info.defaultPageSize().id() == QPageSize::A4;
+    }
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(is_A4_size ? QPageSize::A4 : QPageSize::Letter));
+    return true;
+}
+
+void EdcPrint::startProgress(const QString &title, const QString &label, int total, int minWidth)
+{
+    delete progress;
+    progress = new QProgressDialog();
+    progress->setWindowModality(Qt::ApplicationModal);
+    progress->setWindowTitle(AppInfo::clientName() + title);
+    auto *text = new QLabel(label, progress);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    progress->setLabel(text);
+    progress->setCancelButtonText(tr("Cancel"));
+    progress->setRange(0, qMax(0, total));
+    progress->setMinimumDuration(0);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    progress->setMinimumSize(minWidth, 150);
+    progress->setValue(0);
+    progress->show();
+    QCoreApplication::processEvents();
+}
+
+bool EdcPrint::stepProgress(int value)
+{
+    if (!progress)
+        return !cancelled;
+    progress->setValue(qMin(value, progress->maximum()));
+    QCoreApplication::processEvents();
+    if (progress->wasCanceled())
+        cancelled = true;
+    return !cancelled;
+}
+
+void EdcPrint::endProgress()
+{
+    if (!progress)
+        return;
+    progress->setValue(progress->maximum());
+    delete progress;
+    progress = nullptr;
+}
+
+void EdcPrint::turnForSheet(QPainter &painter, QPrinter &printer, bool landscapeCanvas)
+{
+    const bool landscapeSheet = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    if (landscapeCanvas == landscapeSheet)
+        return;
+    painter.translate(0, printer.paperRect(QPrinter::DevicePixel).height());
+    painter.rotate(270);
+}
+
+bool EdcPrint::drawCompleted(QPrinter *printer, QPainter *painter, Record *r)
+{
+    drawMode = 1;
+    const QString background = study
+        ? study->getPlateImageName(r->getPlateNumber(), QString::number(r->getVisitNumber()), QString(), true)
+        : QString();
+    const bool drawn = draw_image(printer, painter, background, r, IMAGE_NONE);
+    if (drawn) {
+        ++pageCount;
+        ++completedPrinted;
+    }
+    newPage = drawn;
+    return drawn;
+}
+
+bool EdcPrint::drawBlank(QPrinter *printer, QPainter *painter, Record *r)
+{
+    drawMode = 2;
+    const QString background = study
+        ? study->getPlateImageName(r->getPlateNumber(), QString::number(r->getVisitNumber()), QString(), true)
+        : QString();
+    const bool drawn = draw_image(printer, painter, background, r, IMAGE_NONE);
+    if (drawn) {
+        ++pageCount;
+        ++blankPrinted;
+    }
+    newPage = drawn;
+    return drawn;
+}
+
+void EdcPrint::drawImages(QPrinter *printer, QPainter *painter, Record *r)
+{
+    drawMode = 4;
+    if (isFaxImage(r->getImageName())) {
+        const bool drawn = draw_image(printer, painter, r->getImageName(), r, IMAGE_PRIMARY);
+        if (drawn) {
+            ++pageCount;
+            ++imagesPrinted;
+        }
+        newPage = drawn;
+    }
+    if (!withSecondary)
+        return;
+    QStringList names = r->getSecondaryList().keys();
+    std::sort(names.begin(), names.end());
+    for (const QString &name : std::as_const(names)) {
+        if (!isFaxImage(name))
+            continue;
+        ++imagesRequested;
+        Record *secondary = r->getSecondaryList().value(name);
+        drawMode = 4;
+        const bool drawn = draw_image(printer, painter, name, secondary ? secondary : r, IMAGE_SECONDARY);
+        if (drawn) {
+            ++pageCount;
+            ++imagesPrinted;
+        }
+        newPage = drawn;
+    }
+}
+
+// The records held, walked as the page options ask; value is the progress
+// value, carried on from patient to patient. False when the run stops.
+bool EdcPrint::walkRecords(QPrinter *printer, QPainter *painter, int options, int &value)
+{
+    const bool completed = options & 1;
+    const bool blank = options & 2;
+    const bool images = options & 4;
+    const int n = int(records.size());
+    const QString label = progress ? progress->labelText() : QString();
+    auto fetch = [&]() {
+        if (progress)
+            progress->setLabelText(tr("Retrieving records..."));
+        if (!getRecords()) {
+            if (progress)
+                progress->cancel();
+            return false;
+        }
+        if (progress)
+            progress->setLabelText(label);
+        return true;
+    };
+
+    // One kind only.
+    if ((completed && !blank && !images) || (!completed && blank) || (!completed && !blank && images)) {
+        const bool blankOnly = !completed && blank;
+        if (!blankOnly && !fetch())
+            return false;
+        if (blankOnly)
+            blankRequested += n;
+        else if (completed)
+            completedRequested += n;
+        else
+            imagesRequested += n;
+        for (int i = 0; i < n; ++i) {
+            if (!stepProgress(value + i))
+                return false;
+            Record *r = records.at(i);
+            if (blankOnly)
+                drawBlank(printer, painter, r);
+            else if (!r->isNew) {
+                if (completed)
+                    drawCompleted(printer, painter, r);
+                else
+                    drawImages(printer, painter, r);
+            }
+        }
+        value += n;
+        return true;
+    }
+
+    // Combined: completed pages of the records found, with their images,
+    // and blank pages for the keys the server does not hold.
+    if (completed && !fetch())
+        return false;
+    if (completed)
+        completedRequested += n;
+    if (blank)
+        blankRequested += n;
+    if (images)
+        imagesRequested += n;
+    for (Record *r : std::as_const(records)) {
+        if (!stepProgress(value))
+            return false;
+        if (!r->isNew) {
+            drawCompleted(printer, painter, r);
+            if (images) {
+                if (!stepProgress(value + 1))
+                    return false;
+                drawImages(printer, painter, r);
+                value += 2;
+            } else {
+                value += 1;
+            }
+        } else {
+            if (blank)
+                drawBlank(printer, painter, r);
+            value += 1;
+        }
+    }
+    return true;
+}
+
+bool EdcPrint::walkSideBySide(QPrinter *printer, QPainter *painter, int base)
+{
+    const int n = int(records.size());
+    completedRequested += n;
+    imagesRequested += n;
+    for (int i = 0; i < n; ++i) {
+        if (!stepProgress(base + i))
+            return false;
+        Record *r = records.at(i);
+        if (r->isNew)
+            continue;
+        drawMode = 1;
+        const QString background = study
+            ? study->getPlateImageName(r->getPlateNumber(), QString::number(r->getVisitNumber()), QString(), true)
+            : QString();
+        const bool drawn = draw_image(printer, painter, background, r, IMAGE_NONE);
+        if (drawn) {
+            ++completedPrinted;
+            ++pageCount;
+            newPage = false;
+        }
+        if (isFaxImage(r->getImageName())) {
+            drawMode = 4;
+            const bool image = draw_image(printer, painter, r->getImageName(), r, IMAGE_PRIMARY);
+            if (image)
+                ++imagesPrinted;
+            newPage = image;
+        }
+        if (drawn)
+            newPage = true;
+    }
+    return true;
+}
+
+void EdcPrint::buildPatientRecords(long long pid, const QList<TaskVisit *> &visits)
+{
+    for (const TaskVisit *v : visits) {
+        if (!v)
+            continue;
+        for (int plate : v->getTaskPlates())
+            setRecord((unsigned long long)pid, unsigned(plate), unsigned(v->visit));
+    }
+}
+
+QString EdcPrint::notFoundMessage(bool fax, int options, bool sideBySideRun) const
+{
+    if (sideBySideRun)
+        return completedPrinted == 0 && imagesPrinted == 0 ? tr("No completed pages and CRF images were found.")
+                                                           : QString();
+    const bool completed = options & 1;
+    const bool images = options & 4;
+    if (fax) {
+        if (completed && images)
+            return completedPrinted == 0 && imagesPrinted == 0 ? tr("Unable to save fax data and fax image.")
+                                                               : QString();
+        if (completed)
+            return completedPrinted == 0 ? tr("Unable to save fax data.") : QString();
+        if (images)
+            return imagesPrinted == 0 ? tr("Unable to save fax image.") : QString();
+        return QString();
+    }
+    if (options & 2)
+        return QString();
+    if (completed && images)
+        return completedPrinted == 0 && imagesPrinted == 0 ? tr("No completed pages and CRF images were found.")
+                                                           : QString();
+    if (completed)
+        return completedPrinted == 0 ? tr("No completed pages were found.") : QString();
+    if (images)
+        return imagesPrinted == 0 ? tr("No CRF images were found.") : QString();
+    return QString();
+}
+
+namespace {
+
+void showMessage(const QString &title, const QString &text, bool critical)
+{
+    MesgForm form(nullptr);
+    form.setWindowTitle(AppInfo::clientName() + title);
+    if (critical)
+        form.setIcon(QMessageBox::Critical);
+    form.setMesg(text, true);
+    form.setMinimumSize(form.sizeHint());
+    form.exec();
+}
+
+// A PDF that could not be started or was not written is a failure.
+void showNotWritten(const QString &file)
+{
+    showMessage(
+        EdcPrint::tr(" - Error"), EdcPrint::tr("Unable to write the PDF file:<br>%1").arg(file.toHtmlEscaped()), true);
+}
+
+// The painter could not begin on the printer or the PDF file.
+void showCannotBegin(bool save, QPrinter &printer, const QString &file)
+{
+    if (save)
+        showNotWritten(file);
+    else
+        showMessage(EdcPrint::tr(" - Error"),
+            EdcPrint::tr("Unable to print on:<br>%1").arg(printer.printerName().toHtmlEscaped()), true);
+}
+
+} // namespace
+
+void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, bool sideBySideRun)
+{
+    const bool ended = painter.end();
+    endProgress();
+    if (!save) {
+        const bool failed = !errorText.isEmpty();
+        QString text = errorText.toHtmlEscaped();
+        if (completedRequested > 0)
+            text += (fax ? tr("<br>Fax Data: %1 requested, %2 printed")
+                         : tr("<br>Completed pages: %1 requested, %2 printed"))
+                        .arg(completedRequested)
+                        .arg(completedPrinted);
+        if (blankRequested > 0)
+            text += tr("<br>Blank pages: %1 requested, %2 printed").arg(blankRequested).arg(blankPrinted);
+        if (imagesRequested > 0)
+            text += (fax ? tr("<br>Fax images: %1 requested, %2 printed")
+                         : tr("<br>CRF images: %1 requested, %2 printed"))
+                        .arg(imagesRequested)
+                        .arg(imagesPrinted);
+        text += tr("<br><br>Total %1 pages printed.").arg(pageCount);
+        showMessage(failed ? tr(" - Error") : tr(" - Print..."), text, failed);
+        return;
+    }
+    if (!errorText.isEmpty()) {
+        showMessage(tr(" - Error"), errorText.toHtmlEscaped(), true);
+        return;
+    }
+    const QString notFound = notFoundMessage(fax, options, sideBySideRun);
+    if (!notFound.isEmpty()) {
+        if (!fax && QFileInfo::exists(pdfFileName))
+            QFile::remove(pdfFileName);
+        showMessage(tr(" - Save As PDF"), notFound, false);
+        return;
+    }
+    if (!ended || !QFileInfo(pdfFileName).isFile())
+        showNotWritten(pdfFileName);
+}
+
+void EdcPrint::print(int output, int options, bool allImages)
+{
+    if (options & 8) {
+        printSideBySide(output);
+        return;
+    }
+    const bool save = isSave(output);
+    is_A4_size = false;
+    pageCount = 0;
+    newPage = false;
+    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
+    cancelled = false;
+    sideBySide = false;
+    withSecondary = allImages;
+    printVisitNumber = true;
+    colorMode = withColours(output);
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (!beginRun(printer, output, save, false))
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        showCannotBegin(save, printer, pdfFileName);
+        return;
+    }
+    getFontSize(&painter);
+    startProgress(tr(" - Print"), tr("Printing..."), int(records.size()) * kindsAsked(options), 320);
+    turnForSheet(painter, printer, false);
+    int value = 0;
+    walkRecords(&printer, &painter, options, value);
+    closeRun(painter, save, false, options, false);
+}
+
+void EdcPrint::printSideBySide(int output)
+{
+    const bool save = isSave(output);
+    is_A4_size = false;
+    pageCount = 0;
+    newPage = false;
+    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
+    cancelled = false;
+    sideBySide = true;
+    withSecondary = false;
+    printVisitNumber = true;
+    colorMode = withColours(output);
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (!beginRun(printer, output, save, true))
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        showCannotBegin(save, printer, pdfFileName);
+        return;
+    }
+    getFontSize(&painter);
+    startProgress(tr(" - Print"), tr("Printing..."), int(records.size()) * 2, 320);
+    turnForSheet(painter, printer, true);
+    progress->setLabelText(tr("Retrieving records..."));
+    if (!getRecords()) {
+        progress->cancel();
+    } else {
+        progress->setLabelText(tr("Printing..."));
+        walkSideBySide(&printer, &painter, 0);
+    }
+    closeRun(painter, save, false, 1 | 4, true);
+}
+
+void EdcPrint::printTask(int output, int options, EdcTask *task, bool allImages)
+{
+    if (options & 8) {
+        printSideBySideTask(output, task);
+        return;
+    }
+    const bool save = isSave(output);
+    is_A4_size = false;
+    pageCount = 0;
+    newPage = false;
+    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
+    cancelled = false;
+    sideBySide = false;
+    withSecondary = allImages;
+    printVisitNumber = true;
+    colorMode = withColours(output);
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (!beginRun(printer, output, save, false))
+        return;
+    if (!task || task->taskCount() <= 0)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        showCannotBegin(save, printer, pdfFileName);
+        return;
+    }
+    getFontSize(&painter);
+    startProgress(save ? tr(" - Save As PDF") : tr(" - Print"), save ? tr("Saving...") : tr("Printing..."),
+        task->taskCount() * kindsAsked(options), 320);
+    turnForSheet(painter, printer, false);
+    int value = 0;
+    bool going = true;
+    for (const TaskSite *site : task->getTaskSites()) {
+        for (const TaskPatient *patient : site->getTaskPatients()) {
+            qDeleteAll(records);
+            records.clear();
+            buildPatientRecords(patient->pid, patient->visits);
+            if (records.isEmpty())
+                continue;
+            progress->setLabelText(
+                (save ? tr("Saving records for ID %1...") : tr("Printing records for ID %1...")).arg(patient->pid));
+            going = walkRecords(&printer, &painter, options, value);
+            qDeleteAll(records);
+            records.clear();
+            if (!going)
+                break;
+        }
+        if (!going)
+            break;
+    }
+    closeRun(painter, save, false, options, false);
+}
+
+void EdcPrint::printSideBySideTask(int output, EdcTask *task)
+{
+    const bool save = isSave(output);
+    is_A4_size = false;
+    pageCount = 0;
+    newPage = false;
+    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
+    cancelled = false;
+    sideBySide = true;
+    withSecondary = false;
+    printVisitNumber = true;
+    colorMode = withColours(output);
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (!beginRun(printer, output, save, true))
+        return;
+    if (!task || task->taskCount() <= 0)
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        showCannotBegin(save, printer, pdfFileName);
+        return;
+    }
+    getFontSize(&painter);
+    startProgress(save ? tr(" - Save As PDF") : tr(" - Print"), save ? tr("Saving...") : tr("Printing..."),
+        task->taskCount() * 2, 320);
+    turnForSheet(painter, printer, true);
+    int base = 0;
+    bool going = true;
+    for (const TaskSite *site : task->getTaskSites()) {
+        for (const TaskPatient *patient : site->getTaskPatients()) {
+            qDeleteAll(records);
+            records.clear();
+            buildPatientRecords(patient->pid, patient->visits);
+            if (records.isEmpty())
+                continue;
+            const QString label
+                = (save ? tr("Saving records for ID %1...") : tr("Printing records for ID %1...")).arg(patient->pid);
+            progress->setLabelText(tr("Retrieving records..."));
+            going = getRecords();
+            if (!going) {
+                progress->cancel();
+            } else {
+                progress->setLabelText(label);
+                going = walkSideBySide(&printer, &painter, base);
+            }
+            base += int(records.size());
+            qDeleteAll(records);
+            records.clear();
+            if (!going)
+                break;
+        }
+        if (!going)
+            break;
+    }
+    closeRun(painter, save, false, 1 | 4, true);
+}
+
+void EdcPrint::printFax(int output, int options, const QList<Record *> &list, bool allImages)
+{
+    const bool save = isSave(output);
+    is_A4_size = false;
+    pageCount = 0;
+    newPage = false;
+    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
+    cancelled = false;
+    sideBySide = false;
+    withSecondary = allImages;
+    printVisitNumber = true;
+    colorMode = false;
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (!beginRun(printer, output, save, false))
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        showCannotBegin(save, printer, pdfFileName);
+        return;
+    }
+    getFontSize(&painter);
+    const bool data = options & 1;
+    const bool images = options & 4;
+    const int n = int(list.size());
+    startProgress(tr(" - Print"), tr("Printing..."), n * ((data ? 1 : 0) + (images ? 1 : 0)), 320);
+    turnForSheet(painter, printer, false);
+    if (data)
+        completedRequested = n;
+    if (images)
+        imagesRequested = n;
+    int value = 0;
+    for (Record *r : list) {
+        if (!r || r->count() < 3)
+            continue;
+        if (data) {
+            if (!stepProgress(value))
+                break;
+            drawCompleted(&printer, &painter, r);
+            ++value;
+        }
+        if (images) {
+            if (!stepProgress(value))
+                break;
+            drawImages(&printer, &painter, r);
+            ++value;
+        }
+    }
+    closeRun(painter, save, true, options, false);
+}
+
+void EdcPrint::printBlankCrfs(QList<Record *> &list, bool visitNumber)
+{
+    // The records are this object's from here on.
+    for (Record *r : std::as_const(list))
+        if (r && !records.contains(r))
+            records.append(r);
+    const bool save = !pdfFileName.isEmpty();
+    is_A4_size = false;
+    pageCount = 0;
+    newPage = false;
+    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
+    cancelled = false;
+    sideBySide = false;
+    withSecondary = false;
+    printVisitNumber = visitNumber;
+    colorMode = false;
+
+    QPrinter printer(QPrinter::ScreenResolution);
+    if (!beginRun(printer, save ? 2 : 0, save, false))
+        return;
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        showCannotBegin(save, printer, pdfFileName);
+        return;
+    }
+    getFontSize(&painter);
+    startProgress(save ? tr(" - Save As PDF") : tr(" - Print"), QString(), int(list.size()), 350);
+    drawMode = 2;
+    for (int i = 0; i < list.size(); ++i) {
+        Record *r = list.at(i);
+        if (!r)
+            continue;
+        progress->setLabelText(
+            (save ? tr("Saving CRF for ID %1...") : tr("Printing CRF for ID %1...")).arg(r->getPatientID()));
+        if (!stepProgress(i))
+            break;
+        drawMode = 2;
+        const QString background = study
+            ? study->getPlateImageName(r->getPlateNumber(), QString::number(r->getVisitNumber()), QString(), true)
+            : QString();
+        const bool drawn = draw_image(&printer, &painter, background, r, IMAGE_NONE);
+        if (drawn)
+            ++pageCount;
+        newPage = drawn;
+    }
+    const bool ended = painter.end();
+    endProgress();
+    if (save && (!ended || !QFileInfo(pdfFileName).isFile()))
+        showNotWritten(pdfFileName);
+}
