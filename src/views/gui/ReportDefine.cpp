@@ -295,7 +295,12 @@ void ReportDefine::slotCancel()
         releaseLock();
     }
     closeForm();
-    reject();
+    QDialog::reject();
+}
+
+void ReportDefine::reject()
+{
+    slotCancel();
 }
 
 void ReportDefine::closeEvent(QCloseEvent *event)

@@ -108,6 +108,8 @@ protected slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Escape takes the way of Cancel, so the lock is let go.
+    void reject() override;
 
 private:
     QList<QLineEdit *> textFields() const;

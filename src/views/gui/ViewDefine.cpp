@@ -129,6 +129,10 @@ ViewDefine::ViewDefine(QWidget *parent, bool isEmbedded)
     connect(mpBox, &QComboBox::currentIndexChanged, this, &ViewDefine::slotToggleModulePlate);
     connect(plateBox, &QComboBox::currentIndexChanged, this, &ViewDefine::slotPlateChanged);
     connect(moduleBox, &QComboBox::currentIndexChanged, this, &ViewDefine::slotModuleChanged);
+    // An entry the user picks replaces an imported view's unknown plate or
+    // module.
+    for (QComboBox *box : { mpBox, plateBox, moduleBox })
+        connect(box, &QComboBox::activated, this, [this] { unknownEntry.clear(); });
     connect(viewSelect, &ViewSelect::ViewSelected, this, &ViewDefine::slotViewSelected);
     connect(viewSelect, &ViewSelect::ViewDeleted, this, &ViewDefine::slotViewDeleted);
     connect(viewVal, &QLineEdit::textChanged, this, &ViewDefine::slotViewNameChanged);
@@ -528,7 +532,12 @@ void ViewDefine::slotCancel()
         releaseLock();
     }
     closeForm();
-    reject();
+    QDialog::reject();
+}
+
+void ViewDefine::reject()
+{
+    slotCancel();
 }
 
 void ViewDefine::closeEvent(QCloseEvent *event)
@@ -561,6 +570,7 @@ void ViewDefine::slotClear()
 void ViewDefine::clearView()
 {
     vd_ptr = nullptr;
+    unknownEntry.clear();
     viewName.clear();
     loaded = false;
     fldVal->clear();
@@ -695,6 +705,7 @@ bool ViewDefine::populateView(ViewData *view)
 {
     vd_ptr = view;
     loaded = false;
+    unknownEntry.clear();
     bool ok = true;
     if (view) {
         if (embedded)
@@ -708,6 +719,10 @@ bool ViewDefine::populateView(ViewData *view)
                 mpBox->setCurrentIndex(0);
             ok = setPlate(view->fields.value(2).toInt());
         }
+        // An imported view is never moved to the first entry unasked: its
+        // verification fails until a plate or module is chosen.
+        if (!ok && embedded)
+            unknownEntry = errMesg;
         viewName = view->fields.value(0);
         viewVal->setText(view->fields.value(0));
         descVal->setText(view->fields.value(1));
@@ -960,16 +975,24 @@ bool ViewDefine::saveViewData()
             return false;
     }
 
+    if (embedded && !unknownEntry.isEmpty()) {
+        if (!errMesg.isEmpty())
+            errMesg += QStringLiteral("<br>");
+        errMesg += unknownEntry;
+    }
+
     const bool isNew = !view;
     if (isNew)
         view = new ViewData();
     QStringList &f = view->fields;
     f[0] = name;
     f[1] = getDesc();
-    if (isModuleView())
-        view->setModID(moduleId);
-    else
-        view->setPlate(plate);
+    if (!embedded || unknownEntry.isEmpty()) {
+        if (isModuleView())
+            view->setModID(moduleId);
+        else
+            view->setPlate(plate);
+    }
     f[3] = getViewFields();
     view->setPrefer(getPrefer());
     f[5] = userRole->text().simplified();
@@ -995,13 +1018,10 @@ bool ViewDefine::saveViewData()
 
     const QString kept = errMesg;
     errMesg.clear();
-    if (populateView(view)) {
+    if (populateView(view) || errMesg.isEmpty() || kept.contains(errMesg))
         errMesg = kept;
-    } else if (!kept.isEmpty() && !errMesg.isEmpty()) {
+    else if (!kept.isEmpty())
         errMesg = kept + QStringLiteral("<br>") + errMesg;
-    } else if (!kept.isEmpty()) {
-        errMesg = kept;
-    }
     return !embedded || errMesg.isEmpty();
 }
 

@@ -121,6 +121,8 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Escape takes the way of Cancel, so the lock is let go.
+    void reject() override;
 
 private:
     // The criteria page of the kind chosen: 0 data fields, 1 queries,
@@ -175,4 +177,7 @@ private:
     bool changed = false;
     bool lockHeld = false;
     QString errMesg;
+    // Import mode: the plate or module of the imported view shown is not
+    // among the entries, until the user picks one.
+    QString unknownEntry;
 };
