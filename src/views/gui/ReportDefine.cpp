@@ -78,7 +78,7 @@ void OptDelegate::slotCustomContextMenuRequested()
 ReportDefine::ReportDefine(QWidget *parent, bool isEmbedded)
     : QDialog(parent)
     , embedded(isEmbedded)
-    , dlgParent(isEmbedded ? parent : this)
+    , dlgParent(isEmbedded && parent ? parent : this)
 {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);

@@ -53,7 +53,7 @@ constexpr int ImputeBit = 0x2000000;
 ViewDefine::ViewDefine(QWidget *parent, bool isEmbedded)
     : QDialog(parent)
     , embedded(isEmbedded)
-    , dlgParent(isEmbedded ? parent : this)
+    , dlgParent(isEmbedded && parent ? parent : this)
 {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
