@@ -148,6 +148,12 @@ private slots:
         QCOMPARE(o.dlg.modBox->count(), 5);
         QCOMPARE(o.dlg.modBox->itemText(4), QStringLiteral("DDE"));
         QCOMPARE(o.dlg.lvlBox->count(), 7);
+        // A level without a label is its number alone.
+        o.s.study.levelLabels[1] = QStringLiteral("Entry");
+        o.s.study.levelLabels[2] = QString();
+        o.dlg.setStudy(&o.s.study);
+        QCOMPARE(o.dlg.lvlBox->itemText(0), QStringLiteral("1 - Entry"));
+        QCOMPARE(o.dlg.lvlBox->itemText(1), QStringLiteral("2"));
         // The name field starts pick-only and window-coloured.
         QVERIFY(o.dlg.viewVal->isReadOnly());
         QCOMPARE(o.dlg.viewVal->palette().color(QPalette::Base), o.dlg.palette().color(QPalette::Window));
