@@ -244,6 +244,9 @@ private slots:
             refused = b.dlg.exec();
             asked = ModalSeam::lastText();
             emit a.dlg.selector()->ReportSelected(QStringLiteral("New Report List"));
+            QVERIFY(a.dlg.saveBtn->isEnabled());
+            a.dlg.nameVal->setText(QStringLiteral("New Report List"));
+            QVERIFY(!a.dlg.saveBtn->isEnabled());
             a.dlg.nameVal->setText(QStringLiteral("Monthly"));
             a.dlg.addReport(QStringLiteral("vessaro"), QStringLiteral("VX_qcsum"), QStringLiteral("-s 2"));
             QVERIFY(a.dlg.rptTbl->item(0, 2)->flags() & Qt::ItemIsEditable);

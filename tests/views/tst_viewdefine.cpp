@@ -367,7 +367,10 @@ private slots:
             QCOMPARE(a.dlg.getName(), QStringLiteral("New View 1"));
             QCOMPARE(a.dlg.ownerLogin->text(), QStringLiteral("monitor"));
             QVERIFY(a.dlg.okBtn->isEnabled());
+            a.dlg.setName(QStringLiteral("New View"));
+            QVERIFY(!a.dlg.okBtn->isEnabled());
             a.dlg.setName(QStringLiteral("Weekly"));
+            QVERIFY(a.dlg.okBtn->isEnabled());
             a.dlg.setPlate(3);
             a.dlg.slotDone();
         });
