@@ -499,10 +499,15 @@ HttpReply ServiceCommands::putStudyInfo(const HttpRequest &req)
         const QString holder = server.namedLocks().heldByOther(session.id, lockName);
         if (!holder.isEmpty())
             return HttpReply::make(kind, 409, "The list is locked by another user: " + holder.toUtf8());
-        // The fax tasks are replaced only by the session holding their lock.
-        if (info == QLatin1String("faxtasks")
+        // Fax tasks, views and report lists are replaced only by the session
+        // holding their lock.
+        static const QHash<QString, QByteArray> lockFirst
+            = { { QStringLiteral("faxtasks"), "Lock the study fax tasks before saving them" },
+                  { QStringLiteral("viewlists"), "Lock the study view lists before saving them" },
+                  { QStringLiteral("reportlists"), "Lock the study report lists before saving them" } };
+        if (lockFirst.contains(info)
             && !server.namedLocks().namesOf(lockName).contains(QLatin1Char('|') + session.login))
-            return HttpReply::make(kind, 409, "Lock the study fax tasks before saving them");
+            return HttpReply::make(kind, 409, lockFirst.value(info));
         if (!writeFile(studyPath(QStringLiteral("lists/") + info), req.body))
             return HttpReply::make(kind, 500, "The list could not be stored");
         return HttpReply::make(kind);

@@ -1092,6 +1092,12 @@ private slots:
         auto site = studySession(server, "siteuser", sitePassword);
         QVERIFY(site);
         const QByteArray before = dataFile(server, "studies/254/lists/tasks");
+        // Views and report lists are replaced only under their lock.
+        static const QHash<QByteArray, QByteArray> lockFirst
+            = { { "putstudyinfo&info=viewlists", "lockstudyviewlists&study=254" },
+                  { "putstudyinfo&info=reportlists", "lockstudyreportlists&study=254" } };
+        if (status == 200 && lockFirst.contains(target))
+            QCOMPARE(site->get("/DEdid?cmd=" + lockFirst.value(target)).status, 200);
         const VxReply r = site->request(verb, "/DEdid?cmd=" + target, verb == "POST" ? "# list\n" : "");
         QCOMPARE(r.status, status);
         if (status == 403)

@@ -113,6 +113,10 @@ private slots:
         get("studyinfo faxtasks", "/DEdid?cmd=studyinfo&info=faxtasks", 200, "vessaro/faxtasks");
         post(
             "putstudyinfo faxtasks unlocked", "/DEdid?cmd=putstudyinfo&info=faxtasks", "F|\n", 409, "vessaro/faxtasks");
+        post("putstudyinfo viewlists unlocked", "/DEdid?cmd=putstudyinfo&info=viewlists", "V|\n", 409,
+            "vessaro/viewlists");
+        post("putstudyinfo reportlists unlocked", "/DEdid?cmd=putstudyinfo&info=reportlists", "R|\n", 409,
+            "vessaro/reportlists");
         get("studyinfo mzrstates none", "/DEdid?cmd=studyinfo&info=mzrstates", 404, "vessaro/mzrstates");
         get("lockstudytasks", "/DEdid?cmd=lockstudytasks&study=254", 200, "vessaro/studytasks-lock");
         post("putstudyinfo tasks", "/DEdid?cmd=putstudyinfo&info=tasks", "T1|first|\n", 200, "vessaro/tasks");

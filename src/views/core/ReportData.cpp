@@ -97,6 +97,22 @@ bool grantsByLoginOrRole(
     return false;
 }
 
+QString savedNameOfRow(const QString &row, const std::function<bool(const QString &)> &known)
+{
+    const QString whole = row.trimmed();
+    if (known && known(whole))
+        return whole;
+    qsizetype at = row.lastIndexOf(QLatin1String(" - "));
+    while (at >= 0) {
+        const QString part = row.left(at).trimmed();
+        if (known && known(part))
+            return part;
+        at = at > 0 ? row.lastIndexOf(QLatin1String(" - "), at - 1) : -1;
+    }
+    const qsizetype first = row.indexOf(QLatin1String(" - "));
+    return (first >= 0 ? row.left(first) : row).trimmed();
+}
+
 bool ReportData::ownReport(const QString &login, const QStringList &roles) const
 {
     return grantsByLoginOrRole(fields.value(5), fields.value(4), login, roles);

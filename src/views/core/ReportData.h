@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QTextStream;
 
 // One report list as its record line: name, description, the roles and
@@ -38,6 +40,13 @@ public:
 // grant nobody; administrators are let through by the callers.
 bool grantsByLoginOrRole(
     const QString &logins, const QString &roleNames, const QString &login, const QStringList &roles);
+
+// The saved name a chooser row stands for. Rows show a name, " - " and more
+// text; a name may itself hold "-" (one from the server or an import file),
+// so the whole row and each part before a " - " are tried, longest first,
+// and the first that known() accepts wins. Without a match, the part before
+// the first " - ", trimmed.
+QString savedNameOfRow(const QString &row, const std::function<bool(const QString &)> &known);
 
 // The study's report lists by name; the first line of a name wins. The
 // collection owns its lists.

@@ -1,41 +1,146 @@
 #pragma once
 
+#include "ui_ReportDefine.h"
+
 #include <QDialog>
+#include <QItemDelegate>
 #include <QPointer>
 #include <QStringList>
 
 class EdcTask;
 class QListWidget;
+class ReportData;
+class ReportDataList;
 class ReportInfoList;
+class ReportLookup;
+class ReportSelect;
 class Study;
+class VXeditMenu;
 
-// The report-list definer of the Reports tab. Until report-list definition
-// is built it keeps what the tab hands it and closes at once, changing no
-// list.
-class ReportDefine : public QDialog
+// The editor of the Options cells: the standard editor with the shared edit
+// menu on its context menu.
+class OptDelegate : public QItemDelegate
 {
     Q_OBJECT
 public:
-    ReportDefine(QWidget *parent, bool definitionMode);
+    explicit OptDelegate(QObject *parent = nullptr)
+        : QItemDelegate(parent)
+    { }
 
-    void setStudy(Study *s, ReportInfoList *infos)
-    {
-        study = s;
-        reportInfos = infos;
-    }
-    void setEdcTask(EdcTask *t) { task = t; }
-    void setHistoryWidget(QListWidget *list) { history = list; }
-    void setVXReports(const QStringList &names) { vxReports = names; }
-    void setStudyReports(const QStringList &names) { studyReports = names; }
-    QStringList getVXReports() const { return vxReports; }
-    QStringList getStudyReports() const { return studyReports; }
-    int exec() override;
+    void setEditMenu(VXeditMenu *menu);
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+public slots:
+    void slotCustomContextMenuRequested();
 
 private:
+    QPointer<VXeditMenu> editMenu;
+};
+
+// Creates, edits and deletes the study's report lists under the study-wide
+// lock of the report lists, sending the whole collection after each save or
+// deletion. Embedded in the report list import it edits only the imported
+// lists, never locks and sends nothing.
+class ReportDefine : public QDialog, public Ui::ReportDefine
+{
+    Q_OBJECT
+public:
+    ReportDefine(QWidget *parent, bool embedded);
+    ~ReportDefine() override;
+
+    void setStudy(Study *s, ReportInfoList *infos);
+    void setEdcTask(EdcTask *task);
+    void setHistoryWidget(QListWidget *list) { historyList = list; }
+    void setImportList(ReportDataList *list) { importList = list; }
+    void setVXReports(const QStringList &names);
+    void setStudyReports(const QStringList &names);
+    QStringList getVXReports() const { return vxReports; }
+    QStringList getStudyReports() const { return studyReports; }
+
+    void populateReport(const QString &text);
+    void populateReport(ReportData *record);
+    void populateReportTable(ReportData *record);
+    void clearReport();
+    void clearReportTable();
+    void addReport(const QString &type, const QString &report, const QString &options);
+    bool isReportChanged() const;
+    bool saveReportData();
+    void setNameReadOnly(bool readOnly);
+    static QStringList toNameList(const QString &text);
+
+    bool isEditMode() const { return editMode; }
+    bool isLoaded() const { return loaded; }
+    bool isChanged() const { return changed; }
+    QString errorText() const { return errMesg; }
+    ReportLookup *lookup() const { return reportLookup; }
+    ReportSelect *selector() const { return reportSelect; }
+
+signals:
+    void NameChanged(const QString &name);
+    void Verified(bool ok, const QString &message);
+    void VerifyRequired(bool required);
+
+public slots:
+    int exec() override;
+    void slotVerify();
+    void slotSave();
+    void slotDone();
+    void slotClear();
+    void slotCancel();
+    void slotCustomContextMenuRequested();
+    void slotUserRoleLookup();
+    void slotOwnerRoleLookup();
+    void slotUserRoleSelected(const QString &picked);
+    void slotOwnerRoleSelected(const QString &picked);
+
+protected slots:
+    void slotEnableSave();
+    void slotSelectReport();
+    void slotReportSelected(const QString &text);
+    void slotReportDeleted(const QString &text);
+    void slotListNameChanged();
+    void slotAddBtn();
+    void slotDeleteBtn();
+    void slotMoveUpBtn();
+    void slotMoveDownBtn();
+    void slotEnableMoveBtn();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    // Escape takes the way of Cancel, so the lock is let go.
+    void reject() override;
+
+private:
+    QList<QLineEdit *> textFields() const;
+    void roleLookup(QLineEdit *field, bool owner);
+    void rolesPicked(QLineEdit *field, const QString &picked);
+    void fitTable();
+    void releaseLock();
+    void closeForm();
+    ReportDataList *collection() const { return embedded ? importList : reportList; }
+
+    bool embedded;
+    QWidget *dlgParent;
     QPointer<Study> study;
-    QPointer<EdcTask> task;
-    ReportInfoList *reportInfos = nullptr;
-    QPointer<QListWidget> history;
+    QPointer<EdcTask> edcTask;
+    VXeditMenu *editMenu = nullptr;
+    OptDelegate *optDelegate = nullptr;
+    ReportSelect *reportSelect = nullptr;
+    ReportLookup *reportLookup = nullptr;
+    ReportDataList *reportList = nullptr;
+    ReportDataList *importList = nullptr;
+    ReportInfoList *reportInfoList = nullptr;
+    QPointer<QListWidget> historyList;
     QStringList vxReports;
     QStringList studyReports;
+    // The record shown, null for a new list or none.
+    ReportData *rd_ptr = nullptr;
+    QString listName;
+    bool loaded = false;
+    bool editMode = false;
+    bool changed = false;
+    // The lock on the study's report lists is held by this dialog.
+    bool lockHeld = false;
+    QString errMesg;
 };

@@ -1,21 +1,1149 @@
 #include "views/gui/ViewDefine.h"
 
+#include "lists/ListData.h"
+#include "lists/ListDataMap.h"
+#include "lists/ModData.h"
+#include "login/EdcUserPerm.h"
+#include "model/Module.h"
+#include "model/Plate.h"
+#include "model/RangeList.h"
 #include "model/Study.h"
+#include "model/VXdateTime.h"
+#include "net/DB.h"
 #include "tasks/EdcTask.h"
-#include "widgets/ModalSeam.h"
+#include "util/Beep.h"
+#include "views/core/ReportData.h"
+#include "views/core/ViewDataList.h"
+#include "views/gui/DefineIcons.h"
+#include "views/gui/ViewSelect.h"
+#include "widgets/AskForm.h"
+#include "widgets/LookForm.h"
+#include "widgets/MesgForm.h"
+#include "widgets/VXeditMenu.h"
 
-ViewDefine::ViewDefine(QWidget *parent, bool)
-    : QDialog(parent)
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+QString newViewText()
 {
+    return QCoreApplication::translate("QCoreApplication", "New View");
+}
+
+constexpr int AliasBit = 0x20000;
+constexpr int NumberBit = 0x40000;
+constexpr int LabelBit = 0x80000;
+constexpr int CalendarBit = 0x800000;
+constexpr int JulianBit = 0x1000000;
+constexpr int ImputeBit = 0x2000000;
+
+} // namespace
+
+// ---- construction and set-up ------------------------------------------------------
+
+ViewDefine::ViewDefine(QWidget *parent, bool isEmbedded)
+    : QDialog(parent)
+    , embedded(isEmbedded)
+    , dlgParent(isEmbedded && parent ? parent : this)
+{
+    setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(tr("Ostrella - Define Views"));
+    if (embedded) {
+        viewBtn->setEnabled(false);
+        for (QWidget *w :
+            { static_cast<QWidget *>(okBtn), static_cast<QWidget *>(doneBtn), static_cast<QWidget *>(clearBtn),
+                static_cast<QWidget *>(cancelBtn), static_cast<QWidget *>(msgLbl), static_cast<QWidget *>(btmLine) })
+            w->hide();
+        layout()->setContentsMargins(0, 0, 0, 0);
+        setMinimumWidth(530);
+    }
+
+    plateBox = new QComboBox(mpStack);
+    plateBox->setFocusPolicy(Qt::StrongFocus);
+    moduleBox = new QComboBox(mpStack);
+    moduleBox->setFocusPolicy(Qt::StrongFocus);
+    mpStack->addWidget(plateBox);
+    mpStack->addWidget(moduleBox);
+    mpStack->setCurrentIndex(0);
+    mpBox->addItems({ tr("Plate"), tr("Module") });
+    mpBox->setCurrentIndex(0);
+    mpBox->setEditable(true);
+    mpBox->lineEdit()->setReadOnly(true);
+    mpBox->lineEdit()->setAlignment(Qt::AlignRight);
+
+    taskCk->setChecked(false);
+    modBox->setEnabled(false);
+    lvlBox->setEnabled(false);
+    imputeCk->setEnabled(false);
+    ecCk->setChecked(true);
+    ecCk->setEnabled(false);
+    fldVal->setToolTip(tr("Enter fields (format: #,#~#) to display in view"));
+    viewS->setIcon(defineicons::blueIcon(defineicons::Right, 16));
+    viewH->setIcon(defineicons::blueIcon(defineicons::Down, 16));
+    critS->setIcon(defineicons::blueIcon(defineicons::Right, 16));
+    for (QToolButton *b : { viewS, viewH, critS, critH }) {
+        b->setText(QString());
+        b->setIconSize(QSize(16, 16));
+    }
+    viewS->hide();
+    critS->hide();
+    critH->setEnabled(false);
+    orLbl->setMinimumWidth(viewLbl->sizeHint().width() + 22);
+    critLbl->setMinimumWidth(viewLbl->sizeHint().width());
+    gnameCk->setMinimumWidth(dftDateCk->sizeHint().width());
+    codeCk->setMinimumWidth(dftDateCk->sizeHint().width());
+    unameCk->setMinimumWidth(calDateCk->sizeHint().width());
+    viewVal->setMinimumHeight(descVal->sizeHint().height());
+
+    viewSelect = new ViewSelect(dlgParent);
+    makePages();
+
+    for (QLineEdit *field : { viewVal, descVal, fldVal, userRole, userLogin, ownerRole, ownerLogin }) {
+        field->setContextMenuPolicy(Qt::CustomContextMenu);
+        field->installEventFilter(this);
+        connect(field, &QLineEdit::customContextMenuRequested, this, &ViewDefine::slotCustomContextMenuRequested);
+    }
+    editMenu = new VXeditMenu(this, true, false);
+    editMenu->attachWidget(viewVal);
+
+    connect(okBtn, &QPushButton::clicked, this, &ViewDefine::slotSave);
+    connect(doneBtn, &QPushButton::clicked, this, &ViewDefine::slotDone);
+    connect(clearBtn, &QPushButton::clicked, this, &ViewDefine::slotClear);
+    connect(cancelBtn, &QPushButton::clicked, this, &ViewDefine::slotCancel);
+    connect(viewS, &QToolButton::clicked, this, &ViewDefine::slotShowView);
+    connect(viewH, &QToolButton::clicked, this, &ViewDefine::slotHideView);
+    connect(viewBtn, &QToolButton::clicked, this, &ViewDefine::slotSelectView);
+    connect(fldBtn, &QToolButton::clicked, this, &ViewDefine::slotFieldLookup);
+    connect(urBtn, &QToolButton::clicked, this, &ViewDefine::slotUserRoleLookup);
+    connect(orBtn, &QToolButton::clicked, this, &ViewDefine::slotOwnerRoleLookup);
+    connect(mpBox, &QComboBox::currentIndexChanged, this, &ViewDefine::slotToggleModulePlate);
+    connect(plateBox, &QComboBox::currentIndexChanged, this, &ViewDefine::slotPlateChanged);
+    connect(moduleBox, &QComboBox::currentIndexChanged, this, &ViewDefine::slotModuleChanged);
+    // An entry the user picks replaces an imported view's unknown plate or
+    // module.
+    for (QComboBox *box : { mpBox, plateBox, moduleBox })
+        connect(box, &QComboBox::activated, this, [this] { unknownEntry.clear(); });
+    connect(viewSelect, &ViewSelect::ViewSelected, this, &ViewDefine::slotViewSelected);
+    connect(viewSelect, &ViewSelect::ViewDeleted, this, &ViewDefine::slotViewDeleted);
+    connect(viewVal, &QLineEdit::textChanged, this, &ViewDefine::slotViewNameChanged);
+    for (QLineEdit *field : { descVal, fldVal, userRole, userLogin, ownerRole, ownerLogin })
+        connect(field, &QLineEdit::textChanged, this, &ViewDefine::slotEnableSave);
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *> { gnameCk, unameCk, nnameCk, codeCk, lblCk,
+             dftDateCk, calDateCk, julDateCk, imputeCk, caseCk, taskCk, ecCk })
+        connect(b, &QAbstractButton::toggled, this, &ViewDefine::slotEnableSave);
+    connect(modBox, &QComboBox::currentIndexChanged, this, &ViewDefine::slotEnableSave);
+    connect(lvlBox, &QComboBox::currentIndexChanged, this, &ViewDefine::slotEnableSave);
+    connect(dftDateCk, &QAbstractButton::toggled, this, &ViewDefine::slotEnableImpute);
+    connect(taskCk, &QAbstractButton::toggled, this, &ViewDefine::slotEnableTask);
+    connect(modBox, &QComboBox::currentIndexChanged, this, &ViewDefine::slotEnableLevel);
+    for (QAbstractButton *b : std::initializer_list<QAbstractButton *> { gnameCk, unameCk, codeCk, lblCk })
+        connect(b, &QAbstractButton::toggled, this, qOverload<bool>(&ViewDefine::slotPreferChanged));
+    connect(nnameCk, &QAbstractButton::toggled, this, qOverload<>(&ViewDefine::slotPreferChanged));
+
+    okBtn->setEnabled(false);
+    setNameReadOnly(true);
+    descFm->setEnabled(false);
+    critStack->setEnabled(false);
 }
+
+ViewDefine::~ViewDefine()
+{
+    // A dialog destroyed while it holds the lock lets it go.
+    if (!embedded)
+        releaseLock();
+}
+
+void ViewDefine::setStudy(Study *s)
+{
+    study = s;
+    loaded = false;
+    editMode = false;
+    changed = false;
+    {
+        const QSignalBlocker b1(plateBox);
+        const QSignalBlocker b2(moduleBox);
+        const QSignalBlocker b3(modBox);
+        const QSignalBlocker b4(lvlBox);
+        plateBox->clear();
+        moduleBox->clear();
+        modBox->clear();
+        lvlBox->clear();
+    }
+    viewSelect->setStudy(s, ViewSelect::DefineViews);
+    pagesSetStudy();
+    if (s) {
+        const EdcUserPerm *perm = s->getUserPerm();
+        QStringList plates;
+        for (const Plate *plate : s->getPlateListByValue(false)) {
+            const unsigned number = plate->getNumber();
+            if (number == 510 || number == 511 || number == 999 || !perm || !perm->isPlateVisible(number))
+                continue;
+            plates << QString::asprintf("%03u - ", number)
+                    + (number == 501 ? tr("metadata - QC Reports") : plate->description);
+        }
+        plates << QStringLiteral("510 - ") + tr("metadata - Reasons")
+               << QStringLiteral("511 - ") + tr("metadata - Queries")
+               << QStringLiteral("999") + QStringLiteral(" - ") + tr("metadata - Lost");
+        std::sort(plates.begin(), plates.end());
+        QStringList modules;
+        for (const Module *module : s->getModuleListByValue(false))
+            modules
+                << QStringLiteral("%1 - %2: %3").arg(module->getID()).arg(module->getName(), module->getDescription());
+        QStringList levels;
+        for (unsigned level = 1; level <= 7; ++level) {
+            const QString label = s->levelLabels.value(level);
+            levels << (label.isEmpty() ? QString::number(level) : QStringLiteral("%1 - %2").arg(level).arg(label));
+        }
+        const QSignalBlocker b1(plateBox);
+        const QSignalBlocker b2(moduleBox);
+        const QSignalBlocker b3(modBox);
+        const QSignalBlocker b4(lvlBox);
+        plateBox->addItems(plates);
+        plateBox->setCurrentIndex(0);
+        moduleBox->addItems(modules);
+        moduleBox->setCurrentIndex(modules.isEmpty() ? -1 : 0);
+        for (const char *mode : { "View", "Edit", "Modify", "Validate", "DDE" })
+            modBox->addItem(QCoreApplication::translate("QCoreApplication", mode));
+        modBox->setCurrentIndex(0);
+        lvlBox->addItems(levels);
+        lvlBox->setCurrentIndex(0);
+    }
+    loaded = false;
+    okBtn->setEnabled(false);
+    clearView();
+    {
+        const QSignalBlocker block(this);
+        viewVal->clear();
+        descVal->clear();
+        fldVal->clear();
+    }
+    setNameReadOnly(true);
+    descFm->setEnabled(false);
+    critStack->setEnabled(false);
+}
+
+void ViewDefine::setEdcTask(EdcTask *task)
+{
+    edcTask = task;
+    viewList = task ? task->getViewData() : nullptr;
+    pagesSetEdcTask(task);
+}
+
+void ViewDefine::setListDataMap(ListDataMap *map)
+{
+    listDataMap = map;
+    slotPlateChanged();
+}
+
+void ViewDefine::setModDataMap(ModDataMap *map)
+{
+    modDataMap = map;
+    slotModuleChanged();
+}
+
+int ViewDefine::entryNumber(const QString &entry)
+{
+    const qsizetype at = entry.indexOf(QLatin1String(" -"));
+    return (at >= 0 ? entry.left(at) : entry).trimmed().toInt();
+}
+
+bool ViewDefine::selectEntry(QComboBox *box, int number, bool byFirstWord)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        const QString text = box->itemText(i);
+        const int n = byFirstWord ? text.section(QLatin1Char(' '), 0, 0).toInt() : entryNumber(text);
+        if (n == number) {
+            box->setCurrentIndex(i);
+            return true;
+        }
+    }
+    if (box->count() > 0)
+        box->setCurrentIndex(0);
+    return false;
+}
+
+void ViewDefine::setCurrentPlate(int plate)
+{
+    if (plateBox->count() == 0)
+        return;
+    if (plate <= 0 || !selectEntry(plateBox, plate, true))
+        plateBox->setCurrentIndex(0);
+}
+
+void ViewDefine::setCurrentModule(int id)
+{
+    if (moduleBox->count() == 0)
+        return;
+    if (id <= 0 || !selectEntry(moduleBox, id, true))
+        moduleBox->setCurrentIndex(0);
+}
+
+// ---- accessors ---------------------------------------------------------------------
+
+QString ViewDefine::getName() const
+{
+    return viewVal->text().trimmed();
+}
+
+QString ViewDefine::getDesc() const
+{
+    return descVal->text().trimmed();
+}
+
+QString ViewDefine::getViewFields() const
+{
+    return fldVal->text().simplified();
+}
+
+void ViewDefine::setName(const QString &text)
+{
+    viewVal->setText(text);
+}
+
+void ViewDefine::setDesc(const QString &text)
+{
+    descVal->setText(text);
+}
+
+void ViewDefine::setViewFields(const QString &text)
+{
+    fldVal->setText(text);
+}
+
+bool ViewDefine::getCase() const
+{
+    return caseCk->isChecked();
+}
+
+void ViewDefine::setCase(bool on)
+{
+    caseCk->setChecked(on);
+}
+
+int ViewDefine::getPrefer() const
+{
+    int bits = 0;
+    if (unameCk->isChecked())
+        bits |= AliasBit;
+    if (nnameCk->isChecked())
+        bits |= NumberBit;
+    if (lblCk->isChecked())
+        bits |= LabelBit;
+    if (calDateCk->isChecked())
+        bits |= CalendarBit;
+    if (julDateCk->isChecked())
+        bits |= JulianBit;
+    if (imputeCk->isChecked() && !dftDateCk->isChecked())
+        bits |= ImputeBit;
+    return bits;
+}
+
+void ViewDefine::setPrefer(int bits)
+{
+    (bits & AliasBit ? unameCk : gnameCk)->setChecked(true);
+    nnameCk->setChecked(bits & NumberBit);
+    (bits & LabelBit ? lblCk : codeCk)->setChecked(true);
+    (bits & CalendarBit ? calDateCk : bits & JulianBit ? julDateCk : dftDateCk)->setChecked(true);
+    imputeCk->setChecked((bits & ImputeBit) && !dftDateCk->isChecked());
+}
+
+int ViewDefine::getTask() const
+{
+    if (!taskCk->isChecked())
+        return 0;
+    const int level = entryNumber(lvlBox->currentText());
+    return level * 100 + qMax(0, modBox->currentIndex()) * 10 + (ecCk->isChecked() ? 1 : 0);
+}
+
+void ViewDefine::setTask(int code)
+{
+    if (code <= 0) {
+        taskCk->setChecked(false);
+        return;
+    }
+    taskCk->setChecked(true);
+    if (code < 100) {
+        lvlBox->setCurrentIndex(lvlBox->count() > 0 ? 0 : -1);
+        modBox->setCurrentIndex(modBox->count() > 0 ? 0 : -1);
+        ecCk->setChecked(false);
+        return;
+    }
+    for (int i = 0; i < lvlBox->count(); ++i)
+        if (entryNumber(lvlBox->itemText(i)) == code / 100) {
+            lvlBox->setCurrentIndex(i);
+            break;
+        }
+    const int mode = (code % 100) / 10;
+    if (mode < modBox->count())
+        modBox->setCurrentIndex(mode);
+    ecCk->setChecked(code % 2 == 1);
+}
+
+int ViewDefine::getPlate() const
+{
+    return entryNumber(plateBox->currentText());
+}
+
+bool ViewDefine::setPlate(int plate)
+{
+    errMesg.clear();
+    if (selectEntry(plateBox, plate, false))
+        return true;
+    errMesg = tr("Undefined plate number %1").arg(plate);
+    return false;
+}
+
+int ViewDefine::getModID() const
+{
+    return entryNumber(moduleBox->currentText());
+}
+
+bool ViewDefine::setModID(int id)
+{
+    errMesg.clear();
+    if (selectEntry(moduleBox, id, false))
+        return true;
+    errMesg = tr("Undefined module ID %1").arg(id);
+    return false;
+}
+
+bool ViewDefine::isModuleView() const
+{
+    return mpBox->currentIndex() == 1;
+}
+
+int ViewDefine::kindPage() const
+{
+    if (isModuleView())
+        return 3;
+    const int plate = getPlate();
+    return plate == 511 ? 1 : plate == 510 ? 2 : 0;
+}
+
+// ---- opening and closing -------------------------------------------------------------
 
 int ViewDefine::exec()
 {
-    int answer = 0;
-    ModalSeam::takeNextAnswer(QStringLiteral("ViewDefine"), &answer);
-    ModalSeam::noteShown(QStringLiteral("ViewDefine"), windowTitle(), QString());
-    setResult(answer);
-    return answer;
+    editMode = false;
+    changed = false;
+    if (edcTask) {
+        const bool readOnly
+            = study && (study->studyReadOnly || (study->getUserPerm() && study->getUserPerm()->isDBReadOnly()));
+        if (study && !readOnly) {
+            editMode = edcTask->requestLockViews();
+            lockHeld = editMode;
+        }
+        if (!editMode) {
+            QString message = tr("Study database is in read only mode.");
+            if (study && !readOnly) {
+                message = edcTask->listLockOwner;
+                if (message.isEmpty())
+                    return 0;
+            }
+            AskForm ask(this);
+            ask.setMesg(QStringLiteral("Ostrella") + tr(" - Views Lock"), message.toHtmlEscaped(),
+                tr("Display views in view mode?"), false);
+            ask.setButtonLabel(tr("Yes"), tr("No"));
+            ask.setMinimumSize(ask.sizeHint());
+            if (ask.exec() != QDialog::Accepted)
+                return 0;
+        }
+        if (!edcTask->requestViewData()) {
+            releaseLock();
+            return 0;
+        }
+        edcTask->requestStudyRoles();
+    }
+    for (QLineEdit *field : { descVal, userRole, userLogin, ownerRole, ownerLogin })
+        field->setReadOnly(!editMode);
+    urBtn->setEnabled(editMode);
+    orBtn->setEnabled(editMode);
+    doneBtn->setEnabled(editMode);
+    return QDialog::exec();
+}
+
+void ViewDefine::releaseLock()
+{
+    if (lockHeld && edcTask)
+        edcTask->requestUnlockViews();
+    lockHeld = false;
+    editMode = false;
+}
+
+void ViewDefine::closeForm()
+{
+    loaded = false;
+    okBtn->setEnabled(false);
+    clearView();
+    {
+        const QSignalBlocker block(this);
+        viewVal->clear();
+        descVal->clear();
+        fldVal->clear();
+    }
+    setNameReadOnly(true);
+    descFm->setEnabled(false);
+    critStack->setEnabled(false);
+    changed = false;
+}
+
+void ViewDefine::slotSave()
+{
+    if (!saveViewData())
+        return;
+    if (!edcTask || !edcTask->requestSaveViews())
+        return;
+    okBtn->setEnabled(false);
+    changed = false;
+}
+
+void ViewDefine::slotDone()
+{
+    if (changed || okBtn->isEnabled()) {
+        if (!getName().isEmpty() && !saveViewData())
+            return;
+        // A refused send keeps the dialog open with the lock held.
+        if (!edcTask || !edcTask->requestSaveViews())
+            return;
+        okBtn->setEnabled(false);
+    }
+    if (editMode)
+        releaseLock();
+    closeForm();
+    accept();
+}
+
+void ViewDefine::slotCancel()
+{
+    if (editMode) {
+        // Whatever was stored but not sent is dropped with the server's copy.
+        if (changed && edcTask)
+            edcTask->loadViewData();
+        releaseLock();
+    }
+    closeForm();
+    QDialog::reject();
+}
+
+void ViewDefine::reject()
+{
+    slotCancel();
+}
+
+void ViewDefine::closeEvent(QCloseEvent *event)
+{
+    if (editMode && !embedded) {
+        if (changed && edcTask)
+            edcTask->loadViewData();
+        releaseLock();
+    }
+    closeForm();
+    event->accept();
+}
+
+void ViewDefine::slotClear()
+{
+    loaded = false;
+    okBtn->setEnabled(false);
+    clearView();
+    {
+        const QSignalBlocker block(this);
+        viewVal->clear();
+        descVal->clear();
+        fldVal->clear();
+    }
+    setNameReadOnly(true);
+    descFm->setEnabled(false);
+    critStack->setEnabled(false);
+}
+
+void ViewDefine::clearView()
+{
+    vd_ptr = nullptr;
+    unknownEntry.clear();
+    viewName.clear();
+    loaded = false;
+    fldVal->clear();
+    gnameCk->setChecked(true);
+    codeCk->setChecked(true);
+    dftDateCk->setChecked(true);
+    nnameCk->setChecked(false);
+    imputeCk->setChecked(false);
+    for (QLineEdit *field : { userRole, userLogin, ownerRole, ownerLogin })
+        field->clear();
+    viewCrt->clear();
+    viewMdf->clear();
+    pagesClearSpec();
+    okBtn->setEnabled(false);
+    changed = false;
+}
+
+// ---- plate or module ----------------------------------------------------------------
+
+void ViewDefine::slotToggleModulePlate(int index)
+{
+    if (index < 0 || index >= mpStack->count())
+        return;
+    mpStack->setCurrentIndex(index);
+    if (index == 1) {
+        unameCk->setEnabled(false);
+        gnameCk->setChecked(true);
+        critStack->setCurrentIndex(3);
+        slotModuleChanged();
+        moduleBox->setFocus();
+    } else {
+        unameCk->setEnabled(true);
+        slotPlateChanged();
+        plateBox->setFocus();
+    }
+    viewVal->deselect();
+}
+
+ListData *ViewDefine::plateData(int plate) const
+{
+    if (!listDataMap)
+        return nullptr;
+    if (!listDataMap->getListData(plate))
+        listDataMap->addListData(new ListData(plate));
+    return listDataMap->getListData(plate);
+}
+
+ModData *ViewDefine::moduleData(int id) const
+{
+    if (!modDataMap)
+        return nullptr;
+    if (!modDataMap->getModData(id))
+        modDataMap->addModData(new ModData(id));
+    return modDataMap->getModData(id);
+}
+
+void ViewDefine::slotPlateChanged()
+{
+    if (isModuleView())
+        return;
+    const int page = kindPage();
+    pageSetListData(page, plateData(getPlate()), getPrefer());
+    critStack->setCurrentIndex(page);
+    if (plateBox->isVisible())
+        slotEnableSave();
+}
+
+void ViewDefine::slotModuleChanged()
+{
+    if (!isModuleView())
+        return;
+    pageSetModData(moduleData(getModID()), getPrefer());
+    if (moduleBox->isVisible())
+        slotEnableSave();
+}
+
+void ViewDefine::slotPreferChanged(bool on)
+{
+    if (on)
+        slotPreferChanged();
+}
+
+void ViewDefine::slotPreferChanged()
+{
+    if (isModuleView())
+        slotModuleChanged();
+    else
+        slotPlateChanged();
+}
+
+// ---- choosing and showing a view -------------------------------------------------------
+
+void ViewDefine::slotSelectView()
+{
+    viewSelect->setViewDataList(viewList, editMode, 0);
+    viewSelect->move(viewVal->mapToGlobal(QPoint(viewVal->width(), 0)));
+    viewSelect->exec();
+}
+
+void ViewDefine::slotViewSelected(const QString &text)
+{
+    if (text == newViewText()) {
+        clearView();
+        viewVal->setFocus();
+        viewVal->setText(text + QStringLiteral(" 1"));
+        viewVal->selectAll();
+        const DB *db = study ? study->getDB() : nullptr;
+        const QString login = db ? db->signedInUser() : QString();
+        userLogin->setText(login);
+        ownerLogin->setText(login);
+        vd_ptr = nullptr;
+        loaded = true;
+        changed = true;
+        okBtn->setEnabled(true);
+    } else {
+        okBtn->setFocus();
+        populateView(text);
+    }
+    setNameReadOnly(false);
+}
+
+void ViewDefine::populateView(const QString &text)
+{
+    ViewDataList *list = embedded ? importList : viewList;
+    const QString name = savedNameOfRow(text, [list](const QString &n) { return list && list->getViewData(n); });
+    if (embedded)
+        editMode = true;
+    populateView(list ? list->getViewData(name) : nullptr);
+}
+
+bool ViewDefine::populateView(ViewData *view)
+{
+    vd_ptr = view;
+    loaded = false;
+    unknownEntry.clear();
+    bool ok = true;
+    if (view) {
+        if (embedded)
+            setNameReadOnly(false);
+        if (view->isModViewData()) {
+            if (!isModuleView())
+                mpBox->setCurrentIndex(1);
+            ok = setModID(view->getModID());
+        } else {
+            if (isModuleView())
+                mpBox->setCurrentIndex(0);
+            ok = setPlate(view->fields.value(2).toInt());
+        }
+        // An imported view is never moved to the first entry unasked: its
+        // verification fails until a plate or module is chosen.
+        if (!ok && embedded)
+            unknownEntry = errMesg;
+        viewName = view->fields.value(0);
+        viewVal->setText(view->fields.value(0));
+        descVal->setText(view->fields.value(1));
+        fldVal->setText(view->fields.value(3));
+        setPrefer(view->fields.value(4).toInt());
+        userRole->setText(view->fields.value(5));
+        userLogin->setText(view->fields.value(6));
+        ownerRole->setText(view->fields.value(7));
+        ownerLogin->setText(view->fields.value(8));
+        viewCrt->setText(
+            study ? study->toLocalString(view->fields.value(9), VXdateTime::DT_UserStamp) : view->fields.value(9));
+        viewMdf->setText(
+            study ? study->toLocalString(view->fields.value(10), VXdateTime::DT_UserStamp) : view->fields.value(10));
+        caseCk->setChecked(view->fields.value(11).toInt() > 0);
+        setTask(view->fields.value(12).toInt());
+        pagePopulate(kindPage(), view);
+    }
+    loaded = true;
+    return ok;
+}
+
+// ---- change tracking --------------------------------------------------------------------
+
+bool ViewDefine::isViewChanged() const
+{
+    const QString name = getName();
+    if (!editMode || name.isEmpty() || name == newViewText())
+        return false;
+    if (!vd_ptr)
+        return true;
+    const QStringList &f = vd_ptr->fields;
+    if (f.value(0) != name || f.value(1) != getDesc())
+        return true;
+    if (isModuleView() ? vd_ptr->getModID() != getModID() : f.value(2).toInt() != getPlate())
+        return true;
+    if (f.value(3) != getViewFields() || f.value(4).toInt() != getPrefer())
+        return true;
+    if (f.value(5) != userRole->text().simplified() || f.value(6) != userLogin->text().simplified()
+        || f.value(7) != ownerRole->text().simplified() || f.value(8) != ownerLogin->text().simplified())
+        return true;
+    if (f.value(12).toInt() != getTask() || (f.value(11).toInt() > 0) != caseCk->isChecked())
+        return true;
+    return pageChanged(kindPage(), vd_ptr);
+}
+
+void ViewDefine::slotEnableSave()
+{
+    if (loaded) {
+        changed = isViewChanged();
+        okBtn->setEnabled(changed);
+        if (embedded)
+            emit VerifyRequired(changed);
+    } else {
+        okBtn->setEnabled(false);
+        if (embedded)
+            emit VerifyRequired(false);
+    }
+}
+
+// ---- the field list ------------------------------------------------------------------------
+
+bool ViewDefine::verifyViewFields()
+{
+    const QString fields = getViewFields();
+    if (fields.isEmpty())
+        return true;
+    bool ok = true;
+    Q_UINT32RangeList ranges;
+    unsigned int pos = 0;
+    if (!ranges.updateList(fields, pos)) {
+        ok = false;
+    } else {
+        int count = 0;
+        if (isModuleView()) {
+            const ModData *data = modDataMap ? modDataMap->getModData(getModID()) : nullptr;
+            count = data ? int(data->getAllHeaders(false).size()) : 0;
+        } else {
+            const ListData *data = listDataMap ? listDataMap->getListData(getPlate()) : nullptr;
+            count = data ? int(data->getAllFieldData().size()) : 0;
+        }
+        if (count == 0)
+            ok = false;
+        for (const Q_UINT32Range *r : ranges.ranges)
+            if (r->low < 1 || r->high < 1 || r->low > unsigned(count) || r->high > unsigned(count) || r->low > r->high)
+                ok = false;
+    }
+    if (!ok) {
+        if (!errMesg.isEmpty())
+            errMesg += QStringLiteral("<br>");
+        errMesg += tr("Invalid field list specified.");
+    }
+    return ok;
+}
+
+void ViewDefine::slotFieldLookup()
+{
+    const bool module = isModuleView();
+    ListData *list = module ? nullptr : plateData(getPlate());
+    ModData *mod = module ? moduleData(getModID()) : nullptr;
+    if (!list && !mod)
+        return;
+    QString fields = getViewFields();
+    const QString kept = errMesg;
+    if (!verifyViewFields()) {
+        MesgForm box(dlgParent);
+        box.setWindowTitle(windowTitle());
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(tr("Invalid fields specified, and will be ignored:<br>") + fields.toHtmlEscaped(), false);
+        box.setMinimumSize(box.sizeHint() + QSize(20, 20));
+        box.exec();
+        fields.clear();
+    }
+    errMesg = kept;
+    QString chosen;
+    if (runFieldChooser(module, list, mod, fields, chosen))
+        fldVal->setText(chosen);
+}
+
+// ---- roles ---------------------------------------------------------------------------------
+
+QStringList ViewDefine::toNameList(const QString &text)
+{
+    QStringList names;
+    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = part.trimmed();
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+void ViewDefine::roleLookup(QLineEdit *field, bool owner)
+{
+    if (!study)
+        return;
+    LookForm look(dlgParent, true);
+    QStringList roles = edcTask ? edcTask->getStudyRoles() : QStringList();
+    roles.sort();
+    look.addValueList(roles, true);
+    look.resize(320, 320);
+    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Roles..."));
+    connect(&look, &LookForm::ValueSelected, this,
+        owner ? &ViewDefine::slotOwnerRoleSelected : &ViewDefine::slotUserRoleSelected);
+    look.move(field->mapToGlobal(QPoint(field->width(), 0)));
+    look.exec();
+}
+
+void ViewDefine::slotUserRoleLookup()
+{
+    roleLookup(userRole, false);
+}
+
+void ViewDefine::slotOwnerRoleLookup()
+{
+    roleLookup(ownerRole, true);
+}
+
+void ViewDefine::rolesPicked(QLineEdit *field, const QString &picked)
+{
+    if (picked.isEmpty())
+        return;
+    QStringList names = toNameList(field->text().simplified());
+    for (const QString &name : toNameList(picked))
+        if (!names.contains(name))
+            names.append(name);
+    field->setText(names.join(QLatin1Char(',')));
+}
+
+void ViewDefine::slotUserRoleSelected(const QString &picked)
+{
+    rolesPicked(userRole, picked);
+}
+
+void ViewDefine::slotOwnerRoleSelected(const QString &picked)
+{
+    rolesPicked(ownerRole, picked);
+}
+
+// ---- display and task options -----------------------------------------------------------------
+
+void ViewDefine::slotEnableImpute()
+{
+    imputeCk->setEnabled(!dftDateCk->isChecked());
+}
+
+void ViewDefine::slotEnableTask()
+{
+    modBox->setEnabled(taskCk->isChecked());
+    ecCk->setEnabled(taskCk->isChecked() && study && study->getUserPerm() && study->getUserPerm()->hasDisableEcPerm());
+    slotEnableLevel();
+}
+
+void ViewDefine::slotEnableLevel()
+{
+    lvlBox->setEnabled(modBox->isEnabled() && modBox->currentIndex() > 0);
+    if (modBox->currentIndex() > 0)
+        ecCk->setChecked(true);
+    else
+        ecCk->setChecked(!study || study->viewModeEc);
+}
+
+// ---- saving -----------------------------------------------------------------------------------
+
+bool ViewDefine::saveViewData()
+{
+    const int plate = getPlate();
+    const int moduleId = getModID();
+    const QString name = getName();
+    ViewDataList *list = embedded ? importList : viewList;
+    ViewData *view = list ? list->getViewData(name) : nullptr;
+
+    const bool clash = (view && name != viewName) || (embedded && viewList && viewList->getViewData(name));
+    errMesg.clear();
+    if (clash) {
+        MesgForm box(dlgParent);
+        box.setWindowTitle(embedded ? tr("Ostrella - Import Views") : windowTitle());
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(tr("A view with name <b>%1</b> already exsits.").arg(name.toHtmlEscaped())
+                + QStringLiteral("<br><br>") + tr("Enter a different name and try again."),
+            false);
+        box.setMinimumSize(box.sizeHint() + QSize(20, 20));
+        box.exec();
+        viewVal->setFocus();
+        viewVal->selectAll();
+        return false;
+    }
+    if (embedded && name != viewName) {
+        emit NameChanged(name);
+        viewName = name;
+        view = list ? list->getViewData(name) : nullptr;
+    }
+    if (!verifyViewFields() && !embedded) {
+        MesgForm box(dlgParent);
+        box.setWindowTitle(windowTitle());
+        box.setIcon(QMessageBox::Critical);
+        box.setMesg(tr("Invalid field list specified:<br>") + getViewFields().toHtmlEscaped(), false);
+        box.setMinimumSize(box.sizeHint() + QSize(20, 20));
+        box.exec();
+        fldVal->setFocus();
+        fldVal->selectAll();
+        return false;
+    }
+    const int page = kindPage();
+    QString pageError;
+    if (!pageValidate(page, !embedded, pageError)) {
+        if (!errMesg.isEmpty())
+            errMesg += QStringLiteral("<br>");
+        errMesg += pageError;
+        if (!embedded)
+            return false;
+    }
+
+    if (embedded && !unknownEntry.isEmpty()) {
+        if (!errMesg.isEmpty())
+            errMesg += QStringLiteral("<br>");
+        errMesg += unknownEntry;
+    }
+
+    const bool isNew = !view;
+    if (isNew)
+        view = new ViewData();
+    QStringList &f = view->fields;
+    f[0] = name;
+    f[1] = getDesc();
+    if (!embedded || unknownEntry.isEmpty()) {
+        if (isModuleView())
+            view->setModID(moduleId);
+        else
+            view->setPlate(plate);
+    }
+    f[3] = getViewFields();
+    view->setPrefer(getPrefer());
+    f[5] = userRole->text().simplified();
+    f[6] = userLogin->text().simplified();
+    f[7] = ownerRole->text().simplified();
+    f[8] = ownerLogin->text().simplified();
+    const QString stamp = study ? study->getQueryTimestamp() : QString();
+    if (isNew || embedded) {
+        f[9] = stamp;
+        f[10] = stamp;
+    } else {
+        f[10] = stamp;
+        if (f[9].isEmpty())
+            f[9] = f[10];
+    }
+    f[11] = caseCk->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+    view->setTask(getTask());
+    pageUpdate(page, view);
+    if (isNew && (!list || !list->addViewData(view))) {
+        delete view;
+        view = nullptr;
+    }
+
+    const QString kept = errMesg;
+    errMesg.clear();
+    if (populateView(view) || errMesg.isEmpty() || kept.contains(errMesg))
+        errMesg = kept;
+    else if (!kept.isEmpty())
+        errMesg = kept + QStringLiteral("<br>") + errMesg;
+    return !embedded || errMesg.isEmpty();
+}
+
+void ViewDefine::slotVerify()
+{
+    errMesg.clear();
+    if (saveViewData()) {
+        emit Verified(true, QString());
+        changed = false;
+    } else {
+        emit Verified(false, errMesg);
+    }
+}
+
+// ---- deleting ----------------------------------------------------------------------------------
+
+void ViewDefine::slotViewDeleted(const QString &text)
+{
+    const QString name
+        = savedNameOfRow(text, [this](const QString &n) { return viewList && viewList->getViewData(n); });
+    if (name.isEmpty())
+        return;
+    if (viewList && viewList->getViewData(name)) {
+        if (vd_ptr == viewList->getViewData(name))
+            vd_ptr = nullptr;
+        if (viewList->deleteViewData(name) && edcTask && !edcTask->requestSaveViews())
+            edcTask->loadViewData();
+    }
+    viewSelect->setViewDataList(viewList, editMode, 0);
+    {
+        const QSignalBlocker block(this);
+        const QSignalBlocker blockName(viewVal);
+        viewVal->clear();
+        clearView();
+    }
+    setNameReadOnly(true);
+}
+
+// ---- the name field ------------------------------------------------------------------------------
+
+bool ViewDefine::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == viewVal && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->text() == QLatin1String("-")) {
+        systemBeep();
+        return true;
+    }
+    if (event->type() == QEvent::FocusIn && editMenu
+        && (qobject_cast<QLineEdit *>(watched) || qobject_cast<QTextEdit *>(watched)))
+        editMenu->attachWidget(static_cast<QWidget *>(watched));
+    return QDialog::eventFilter(watched, event);
+}
+
+void ViewDefine::slotViewNameChanged()
+{
+    if (viewVal->text().contains(QLatin1Char('-'))) {
+        viewVal->undo();
+        systemBeep();
+    }
+    const bool named = !viewVal->text().isEmpty();
+    descFm->setEnabled(named);
+    critStack->setEnabled(named);
+    slotEnableSave();
+}
+
+void ViewDefine::setNameReadOnly(bool readOnly)
+{
+    QPalette palette = viewMdf->palette();
+    if (readOnly) {
+        const QBrush window = this->palette().brush(QPalette::Window);
+        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+            palette.setBrush(group, QPalette::Base, window);
+        viewVal->setToolTip(tr("Select a view"));
+    } else {
+        viewVal->setToolTip(tr("Enter view name"));
+    }
+    viewVal->setPalette(palette);
+    viewVal->setReadOnly(readOnly || !editMode);
+}
+
+void ViewDefine::slotCustomContextMenuRequested()
+{
+    if (editMenu)
+        editMenu->menu()->exec(QCursor::pos());
+}
+
+// ---- collapsing ------------------------------------------------------------------------------------
+
+void ViewDefine::slotHideView()
+{
+    viewH->hide();
+    descFm->hide();
+    viewS->show();
+}
+
+void ViewDefine::slotShowView()
+{
+    viewS->hide();
+    viewH->show();
+    descFm->show();
+}
+
+void ViewDefine::slotHideSelect()
+{
+    if (descFm->isHidden()) {
+        do_resize = true;
+        slotShowView();
+        do_resize = false;
+    }
+    setMinimumHeight(minimumHeight() - (critStack->sizeHint().height() - 20));
+    critH->hide();
+    critStack->hide();
+    critS->show();
+    resize(width(), minimumHeight());
+}
+
+void ViewDefine::slotShowSelect()
+{
+    setMinimumHeight(minimumHeight() + critStack->sizeHint().height() - 20);
+    critS->hide();
+    critH->show();
+    critStack->show();
+    if (!do_resize)
+        resize(width(), minimumHeight());
 }
