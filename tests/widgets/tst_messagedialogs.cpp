@@ -216,6 +216,17 @@ private slots:
             1);
     }
 
+    void questionFollowsAShortMessageWithoutAGap()
+    {
+        QuestionForm form;
+        form.setMesg(QStringLiteral("Confirmation"), QStringLiteral("Study view lists already locked by monitor"),
+            QStringLiteral("Open the view in view mode?"), true);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const int gap = form.askLbl->geometry().top() - form.infoLbl->geometry().bottom();
+        QVERIFY2(gap <= 8, qPrintable(QString::number(gap)));
+    }
+
     void closingNeverEndsTheProgram()
     {
         bool quit = false;
