@@ -4,8 +4,8 @@
 #include "AppWinsFixture.h"
 
 #include "app/DEdid.h"
-#include "app/core/Restart.h"
 #include "app/TabForm.h"
+#include "app/core/Restart.h"
 #include "app/menus/ViewMenuSet.h"
 #include "dataview/DataForm.h"
 #include "entry/EDC.h"
