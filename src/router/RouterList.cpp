@@ -177,8 +177,8 @@ void RouterList::slotUpdateRecordStatus(DBEvent *event)
     QList<RouterRecord> records;
     for (auto it = state.locks.cbegin(); it != state.locks.cend(); ++it)
         records.append(RouterRecord(it.key(), it.value()));
-    int present = 0;
-    int busyRows = 0;
+    present = 0;
+    busyRows = 0;
     for (int r = 0; r < count(); ++r) {
         RouterListWidgetItem *row = pageAt(r);
         if (row->status == 0)

@@ -62,6 +62,9 @@ public:
     unsigned lockGeneration() const { return lockGen; }
     const VXImage &pageImage() const { return image; }
     QString receipt() const { return receiptLine; }
+    // The counts of the last lock state read: rows present and rows busy.
+    int presentCount() const { return present; }
+    int busyCount() const { return busyRows; }
 
     static QString faxOf(const QString &pageName) { return pageName.left(9); }
 
@@ -113,4 +116,6 @@ private:
     DBhandler *db;
     QString receiptLine;
     bool busy = false;
+    int present = 0;
+    int busyRows = 0;
 };

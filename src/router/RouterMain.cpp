@@ -105,6 +105,9 @@ RouterMain::RouterMain(DB *connection, QWidget *parent, Qt::WindowFlags flags)
     connect(routerView, &RouterView::imageCut, routerList, &RouterList::updateRecords);
     connect(routerView, &RouterView::message, this, &RouterMain::statusMessage);
     connect(routerView, &RouterView::message2, this, &RouterMain::statusMessage3);
+    // The list read its first counts before it was wired to the window.
+    if (routerList->lockGeneration() != 0)
+        recordCounts(routerList->presentCount(), routerList->busyCount());
 }
 
 RouterMain::~RouterMain()

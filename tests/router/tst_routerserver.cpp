@@ -156,6 +156,7 @@ private slots:
         RouterList *lb = b->list();
         QCOMPARE(la->count(), 3);
         QCOMPARE(la->pageAt(2)->name, QStringLiteral("2612.0003003"));
+        QCOMPARE(a->statusLabel(1)->text(), QStringLiteral("3 routable pages (0 busy)"));
 
         server.clearLog();
         select(la, { 0, 1, 2 });
