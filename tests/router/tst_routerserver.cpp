@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
@@ -291,6 +292,58 @@ private slots:
         QCOMPARE(w->list()->pageAt(0)->status, 0);
         // The selection moved on to the next page.
         QCOMPARE(w->view()->faxName(), QStringLiteral("2612.0003002"));
+    }
+
+    void serverTextsAreShownAsText_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("599") << 599;
+        QTest::newRow("603") << 603;
+    }
+    void serverTextsAreShownAsText()
+    {
+        QFETCH(int, status);
+        auto s = signIn();
+        QVERIFY(s);
+        auto w = window(*s);
+        QSignalSpy logout(w.get(), &RouterMain::autoLogout);
+        select(w->list(), { 0 });
+        QVERIFY(server.faultStatus(QStringLiteral("deleterouterimage"), status, QStringLiteral("<b>Not</b> now")));
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        w->list()->confirmDeleteAndMoveToNext();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("error"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("<qt>&lt;b&gt;Not&lt;/b&gt; now</qt>"));
+        // The page stays; the window stays usable.
+        QCOMPARE(w->list()->pageAt(0)->status, 2);
+        QVERIFY(w->idleTracking());
+        QCOMPARE(logout.count(), 0);
+        QVERIFY(server.clearFaults());
+    }
+
+    void aMovedPageLeavesTheRouter()
+    {
+        auto s = signIn();
+        QVERIFY(s);
+        auto w = window(*s);
+        select(w->list(), { 0 });
+        RouterView::setLastFolder(home.path());
+        const QString path = home.filePath(QStringLiteral("2612_0003001.png"));
+        FileDialogSeam::setNextAnswer({ path });
+        w->view()->moveOperation();
+        // The dots of the name became underscores for the suggested file.
+        QCOMPARE(FileDialogSeam::lastStartFolder(), path);
+        QCOMPARE(QImage(path).size(), QSize(1100, 850));
+        QCOMPARE(logged("cmd=deleterouterimage&imgid=2612.0003001"), 1);
+        QCOMPARE(w->list()->pageAt(0)->status, 0);
+
+        // A file that cannot be written says so and keeps the page.
+        select(w->list(), { 1 });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        FileDialogSeam::setNextAnswer({ QStringLiteral("/nonexistent-folder/p.png") });
+        w->view()->moveOperation();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Save Failed"));
+        QCOMPARE(w->list()->pageAt(1)->status, 2);
     }
 
     void exportsAPdfThatChecks()
