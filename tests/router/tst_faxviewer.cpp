@@ -1,6 +1,7 @@
 #include "OstTest.h"
 
 #include "router/FaxViewer.h"
+#include "router/RouterList.h"
 #include "router/RouterView.h"
 #include "widgets/ModalSeam.h"
 
@@ -196,6 +197,18 @@ private slots:
         QCOMPARE(view.image().height(), 800);
         QCOMPARE(cut.count(), 0);
         ModalSeam::clear();
+    }
+
+    void anEmptyRouterAsksToGoOn()
+    {
+        RouterList list(nullptr);
+        QSignalSpy none(&list, &RouterList::noMoreRecords);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        QVERIFY(!list.moveToFirstAvail());
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("No Records"));
+        QCOMPARE(none.count(), 1);
+        QVERIFY(!list.moveToNextAvail());
+        QVERIFY(!list.moveToPrevAvail());
     }
 
     void viewTellsNameAndSize()

@@ -16,10 +16,10 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
@@ -276,6 +276,33 @@ private slots:
         QCOMPARE(w->list()->pageImage().height(), 1100);
     }
 
+    void previousAndNextStopAtTheEnds()
+    {
+        auto s = signIn();
+        QVERIFY(s);
+        auto w = window(*s);
+        RouterList *list = w->list();
+        QVERIFY(list->moveToNextAvail()); // nothing selected: the first row
+        QCOMPARE(list->currentRow(), 0);
+        QVERIFY(list->moveToNextAvail());
+        QCOMPARE(w->view()->faxName(), QStringLiteral("2612.0003002"));
+        QVERIFY(!list->moveToNextAvail());
+        QCOMPARE(list->selectedItems().size(), 1);
+        QVERIFY(list->moveToPrevAvail());
+        QVERIFY(!list->moveToPrevAvail());
+        QCOMPARE(list->selectedItems(), QList<QListWidgetItem *>({ list->item(0) }));
+        // Two selected pages show the current row's page.
+        list->item(1)->setSelected(true);
+        QCOMPARE(w->view()->faxName(), QStringLiteral("2612.0003001"));
+        // With one page the receipt tells where it came from.
+        list->item(1)->setSelected(false);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        list->recordContext();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Record Context"));
+        QVERIFY(
+            ModalSeam::lastText().contains(QStringLiteral("page 1 of a 2 page fax<br>received on 26/12/03 08:15:00")));
+    }
+
     void discardAsksFirst()
     {
         auto s = signIn();
@@ -407,6 +434,7 @@ private slots:
         QTest::addColumn<int>("how");
         QTest::newRow("window closed") << 0;
         QTest::newRow("Close Router") << 1;
+        QTest::newRow("window destroyed") << 2;
     }
     void locksGoBackOnClose()
     {
@@ -420,10 +448,12 @@ private slots:
         QSignalSpy closed(w.get(), &RouterMain::closeRouter);
         if (how == 0)
             w->close();
-        else
+        else if (how == 1)
             w->action(QStringLiteral("&Close Router"))->trigger();
-        QCOMPARE(closed.count(), how);
-        QCOMPARE(logged("cmd=unlockrouterfax&faxid=2612.0003"), 1);
+        else
+            w.reset(); // the release is sent, not waited for
+        QCOMPARE(closed.count(), how == 1 ? 1 : 0);
+        QTRY_COMPARE(logged("cmd=unlockrouterfax&faxid=2612.0003"), 1);
         auto seen = window(*other);
         QCOMPARE(statuses(seen->list()), QList<int>({ 1, 1 }));
     }
