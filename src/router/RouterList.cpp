@@ -236,8 +236,10 @@ void RouterList::recordSelectionChanged()
     for (const QString &fax : held) {
         if (locks.value(fax) != 0)
             continue;
-        if (sendAndWait(DBR_UnlockRouterFax, fax))
-            locks.remove(fax);
+        // A refused release holds nothing this client could use: the fax
+        // is no longer counted as ours either way.
+        sendAndWait(DBR_UnlockRouterFax, fax);
+        locks.remove(fax);
         changed = true;
     }
     if (changed)

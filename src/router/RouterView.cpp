@@ -71,9 +71,17 @@ void RouterView::setImage(VXImage image)
     // next page; otherwise it is dropped.
     faxViewer->setImage(page, selected != 1, dpi);
     if (zoom > 0)
-        faxViewer->setZoom(zoom);
+        applyZoom(zoom);
     else
         updateImageZoom();
+}
+
+void RouterView::applyZoom(double z)
+{
+    // The viewer has just drawn the page at its zoom: the same zoom again
+    // would only draw it once more.
+    if (z != faxViewer->zoom())
+        faxViewer->setZoom(z);
 }
 
 void RouterView::pagesSelected(int n)
@@ -110,7 +118,7 @@ void RouterView::setZoomIndex(int index)
     else
         zoom = -1;
     if (zoom > 0)
-        faxViewer->setZoom(zoom);
+        applyZoom(zoom);
     else
         updateImageZoom();
 }
@@ -120,8 +128,7 @@ void RouterView::updateImageZoom()
     if ((zoom != 0 && zoom != -1) || page.isNull())
         return;
     const QSize area = viewport()->size();
-    const double z = zoom == 0 ? double(area.height()) / page.height() : double(area.width()) / page.width();
-    faxViewer->setZoom(z);
+    applyZoom(zoom == 0 ? double(area.height()) / page.height() : double(area.width()) / page.width());
 }
 
 void RouterView::alignReadBarcode()

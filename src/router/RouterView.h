@@ -63,6 +63,7 @@ public slots:
 
 private:
     void sizeText();
+    void applyZoom(double z);
     // The page as PNG bytes; false when it could not be encoded.
     static bool encodePng(const QImage &image, QByteArray &bytes);
     bool sendAndWait(int code, const QString &first, const QString &second, const QByteArray &body);
