@@ -1,7 +1,9 @@
 #include "OstTest.h"
 
 #include "net/DB.h"
+#include "net/DBEvent.h"
 #include "router/KeysDialog.h"
+#include "router/RouterList.h"
 #include "router/RouterMain.h"
 #include "util/ClientModes.h"
 #include "util/PreferenceDb.h"
@@ -9,6 +11,7 @@
 #include "widgets/ModalSeam.h"
 
 #include <QAction>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 // The router window's menus in both client modes, what nothing selected
@@ -71,6 +74,55 @@ private slots:
         QCOMPARE(w.keys()->zoom_combo->currentIndex(), 9);
         QVERIFY(w.contextMenu());
         QCOMPARE(w.contextMenu()->actions().size(), 2);
+    }
+
+    void listFollowsTheGenerations()
+    {
+        RouterList list(nullptr);
+        QSignalSpy counts(&list, &RouterList::recordCounts);
+        auto reply = [](const QByteArray &body) {
+            auto e = std::make_unique<DBEvent>(nullptr, QString());
+            e->body.write(body);
+            return e;
+        };
+        auto states = [&] {
+            QList<int> out;
+            for (int r = 0; r < list.count(); ++r)
+                out.append(list.pageAt(r)->status);
+            return out;
+        };
+        const QColor text = list.palette().color(QPalette::Text);
+        const QColor faint = list.palette().color(QPalette::Midlight);
+
+        list.slotPopulateRecords(reply("5\n2\n2612.0004001|\n2612.0003001|\n").get());
+        QCOMPARE(list.count(), 2);
+        QCOMPARE(list.pageAt(0)->name, QStringLiteral("2612.0003001")); // sorted
+        QCOMPARE(list.recordCount(), 2);
+        // The same generation changes nothing, whatever its lines.
+        list.slotPopulateRecords(reply("5\n1\n2612.0009001|\n").get());
+        QCOMPARE(list.count(), 2);
+        // A page missing from a newer list is gone, at its place.
+        list.slotPopulateRecords(reply("6\n1\n2612.0004001|\n").get());
+        QCOMPARE(states(), QList<int>({ 0, 1 }));
+        QCOMPARE(list.pageAt(0)->foreground().color(), faint);
+        QCOMPARE(list.lockGeneration(), 0u);
+        // Named again, it is back.
+        list.slotPopulateRecords(reply("7\n2\n2612.0004001|\n2612.0003001|\n").get());
+        QCOMPARE(states(), QList<int>({ 1, 1 }));
+        QCOMPARE(list.pageAt(0)->foreground().color(), text);
+        QCOMPARE(list.recordCount(), 2);
+
+        list.slotUpdateRecordStatus(reply("3\n1\n2612.0003|0\n").get());
+        QCOMPARE(states(), QList<int>({ 3, 1 }));
+        QCOMPARE(list.pageAt(0)->foreground().color(), faint);
+        QCOMPARE(counts.count(), 1);
+        QCOMPARE(counts.last(), QList<QVariant>({ 2, 1 }));
+        list.slotUpdateRecordStatus(reply("3\n1\n2612.0004|1\n").get());
+        QCOMPARE(counts.count(), 1);
+        list.slotUpdateRecordStatus(reply("4\n1\n2612.0004|1\n").get());
+        QCOMPARE(states(), QList<int>({ 1, 2 }));
+        QCOMPARE(counts.last(), QList<QVariant>({ 2, 0 }));
+        QCOMPARE(list.pageAt(1)->foreground().color(), text);
     }
 
     void opensWhereItWasLeft()
