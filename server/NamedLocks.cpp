@@ -47,3 +47,14 @@ QStringList NamedLocks::namesOf(const QString &prefix) const
     out.sort();
     return out;
 }
+
+QStringList NamedLocks::ownedLines(quint64 session, const QString &prefix) const
+{
+    QStringList out;
+    for (auto it = held.constBegin(); it != held.constEnd(); ++it)
+        if (it.key().startsWith(prefix))
+            out.append(
+                it.key().mid(prefix.size()) + (it->session == session ? QStringLiteral("|1") : QStringLiteral("|0")));
+    out.sort();
+    return out;
+}

@@ -19,6 +19,9 @@ public:
     // The login of another session holding the name, empty when none.
     QString heldByOther(quint64 session, const QString &name) const;
     QStringList namesOf(const QString &prefix) const;
+    // "name|1" for the names under the prefix the session holds and
+    // "name|0" for those others hold, sorted by name.
+    QStringList ownedLines(quint64 session, const QString &prefix) const;
 
 private:
     struct Holder

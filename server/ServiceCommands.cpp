@@ -1446,6 +1446,42 @@ HttpReply ServiceCommands::deleteOrRename(const HttpRequest &req, bool rename)
 
 // ---- router queue and incoming pages -----------------------------------------
 
+bool ServiceCommands::isRouterPageName(const QString &name)
+{
+    // "2612.0003001": the fax in the first nine characters, the page in
+    // the last three.
+    static const QRegularExpression re(QStringLiteral("^[0-9A-Za-z]{4}\\.[0-9A-Za-z]{4}[0-9]{3}$"));
+    return re.match(name).hasMatch();
+}
+
+QStringList ServiceCommands::routerPageNames(bool liveOnly) const
+{
+    QSet<QString> gone;
+    if (liveOnly) {
+        QByteArray log;
+        readFile(dataPath(QStringLiteral("router/actions.log")), log);
+        for (const QString &line : textLines(log)) {
+            const QString what = line.section(QLatin1Char('|'), 1, 1);
+            if (what == QLatin1String("delete") || what == QLatin1String("identify"))
+                gone.insert(line.section(QLatin1Char('|'), 2, 2));
+        }
+    }
+    QByteArray pages;
+    readFile(dataPath(QStringLiteral("router/pages")), pages);
+    QStringList names;
+    for (const QString &line : textLines(pages)) {
+        const QString name = line.section(QLatin1Char('|'), 0, 0);
+        if (!name.isEmpty() && !gone.contains(name))
+            names.append(name);
+    }
+    return names;
+}
+
+QStringList ServiceCommands::routerPages() const
+{
+    return routerPageNames(true);
+}
+
 HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
 {
     NamedLocks &locks = server.namedLocks();
@@ -1476,13 +1512,63 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
         const QString info = req.value(QStringLiteral("info"));
         if (info.contains(QLatin1Char('\n')) || info.contains(QLatin1Char('\r')))
             return HttpReply::make(kind, 500, "Bad page information");
+        const QString first = info.section(QLatin1Char('|'), 0, 0);
+        const QString what = info.section(QLatin1Char('|'), 1, 1);
+        const bool cutFrom = what.startsWith(QLatin1String("cut from "));
+        const bool cutInTwo = what == QLatin1String("cut in two");
         const bool serverImage = req.has(QStringLiteral("useserverimage"));
         QString ext;
         if (!serverImage && !imageFormat(req.value(QStringLiteral("format")), ext))
             return HttpReply::make(kind, 500, "Unsupported image format");
         if (!serverImage && req.body.isEmpty())
             return HttpReply::make(kind, 500, "No image");
-        const QString id = QStringLiteral("r%1").arg(server.store().nextSequence());
+        if (cutFrom || cutInTwo) {
+            // The router's cut: the lower part becomes the fax's next page,
+            // the upper part replaces the page. Only a router user whose fax
+            // nobody else holds may cut.
+            if (!isRouterUser())
+                return HttpReply::make(kind, 403, "You do not have permission to use the fax router");
+            if (serverImage || ext != QLatin1String("png"))
+                return HttpReply::make(kind, 500, "Unsupported image format");
+            const bool named = cutFrom ? first.size() == 9 : isRouterPageName(first);
+            if (!named || !StudyFolder::isSafeName(first))
+                return HttpReply::make(kind, 404, "Bad fax or image id");
+            const QString fax = first.left(9);
+            const QString holder = server.namedLocks().heldByOther(session.id, QStringLiteral("fax:") + fax);
+            if (!holder.isEmpty())
+                return HttpReply::make(kind, 409, "Fax locked by another user: " + holder.toUtf8());
+            const QStringList queued = routerPages();
+            if (cutInTwo) {
+                if (!queued.contains(first))
+                    return HttpReply::make(kind, 404, "No such page");
+                if (!writeFile(dataPath(QStringLiteral("router/images/%1.png").arg(first)), req.body))
+                    return HttpReply::make(kind, 500, "The image could not be stored");
+                return HttpReply::make(kind, 200, "OK", first.toUtf8() + '\n');
+            }
+            int last = 0;
+            for (const QString &name : routerPageNames(false))
+                if (name.startsWith(fax))
+                    last = qMax(last, name.mid(9).toInt());
+            if (last >= 999)
+                return HttpReply::make(kind, 500, "The fax has no page number left");
+            const QString id = fax + QStringLiteral("%1").arg(last + 1, 3, 10, QLatin1Char('0'));
+            if (!writeFile(dataPath(QStringLiteral("router/images/%1.png").arg(id)), req.body))
+                return HttpReply::make(kind, 500, "The image could not be stored");
+            if (!appendFile(dataPath(QStringLiteral("router/pages")),
+                    QStringLiteral("%1|%2|%3|\n").arg(id, session.login, QString(info).replace('|', '?')).toUtf8()))
+                return HttpReply::make(kind, 500, "The page could not be queued");
+            return HttpReply::make(kind, 200, "OK", id.toUtf8() + '\n');
+        }
+        // Any other page comes to the router as a fax of its own: a page
+        // moved from a study keeps its image's name when no queued page has
+        // it, others are named by the week and the server's sequence.
+        QString id;
+        if (isRouterPageName(first) && !routerPageNames(false).contains(first))
+            id = first;
+        else
+            id = QStringLiteral("%1.%2001")
+                     .arg(QDate::currentDate().toString(QStringLiteral("yyMM")))
+                     .arg(server.store().nextSequence() % 10000, 4, 10, QLatin1Char('0'));
         if (!serverImage && !writeFile(dataPath(QStringLiteral("router/images/%1.%2").arg(id, ext)), req.body))
             return HttpReply::make(kind, 500, "The image could not be stored");
         // "useserverimage": the page image the study holds under the name
@@ -1490,8 +1576,7 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
         QByteArray held;
         QString heldFormat;
         if (serverImage && current
-            && current->image(info.section(QLatin1Char('|'), 0, 0).replace(QLatin1Char('.'), QLatin1Char('/')), false,
-                held, heldFormat)
+            && current->image(QString(first).replace(QLatin1Char('.'), QLatin1Char('/')), false, held, heldFormat)
             && !writeFile(dataPath(QStringLiteral("router/images/%1.%2").arg(id, heldFormat)), held))
             return HttpReply::make(kind, 500, "The image could not be stored");
         if (!appendFile(dataPath(QStringLiteral("router/pages")),
@@ -1516,8 +1601,22 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
                 return HttpReply::make(kind, 200, "OK", line.section(QLatin1Char('|'), 1, 1).toUtf8() + '\n');
         return HttpReply::make(kind, 404, "No such fax");
     }
-    if (cmd == QLatin1String("getrouterlocks"))
-        return HttpReply::make(kind, 200, "OK", locks.namesOf(QStringLiteral("fax:")).join('\n').toUtf8() + '\n');
+    if (cmd == QLatin1String("getrouterlocks")) {
+        // The generation follows what this user is told: it changes with
+        // every lock taken or given back, by anyone, and is never 0, so a
+        // client's first ask gets the whole state.
+        const QStringList lines = locks.ownedLines(session.id, QStringLiteral("fax:"));
+        QByteArray body;
+        for (const QString &l : lines)
+            body += l.toUtf8() + '\n';
+        quint32 generation = 2166136261u;
+        for (char c : body)
+            generation = (generation ^ quint8(c)) * 16777619u;
+        if (generation == 0)
+            generation = 1;
+        return HttpReply::make(
+            kind, 200, "OK", QByteArray::number(generation) + '\n' + QByteArray::number(lines.size()) + '\n' + body);
+    }
     if (cmd == QLatin1String("lockrouterfax")) {
         QString holder;
         if (!locks.take(session.id, session.login, QStringLiteral("fax:") + fax, &holder))
@@ -1535,8 +1634,13 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
         const unsigned plate = req.value(QStringLiteral("plate")).toUInt(&ok2);
         if (!ok1 || !ok2 || !st || !st->hasPlate(plate))
             return HttpReply::make(kind, 404, "No such plate");
+        // Plate, whether its visit is coded in the barcode, field count.
         return HttpReply::make(kind, 200, "OK",
-            QStringLiteral("%1|%2|%3|\n").arg(st->number()).arg(plate).arg(st->fieldCount(plate)).toUtf8());
+            QStringLiteral("%1|%2|%3|\n")
+                .arg(plate)
+                .arg(st->visitInBarcode(plate) ? 1 : 0)
+                .arg(st->fieldCount(plate))
+                .toUtf8());
     }
     if (cmd == QLatin1String("getrouterimage")) {
         QByteArray body;
@@ -1545,28 +1649,19 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
         return HttpReply::make(kind, 200, "OK", body);
     }
     if (cmd == QLatin1String("getrouterids")) {
-        // The generation grows with every change of the queue; pages that
-        // were filed or deleted leave the list.
+        // The generation grows with every change of the queue (a page
+        // queued, filed or deleted); pages filed or deleted leave the list.
         QByteArray log;
         readFile(actions, log);
-        QSet<QString> gone;
-        int generation = 1;
-        for (const QString &line : textLines(log)) {
-            ++generation;
-            const QString what = line.section(QLatin1Char('|'), 1, 1);
-            if (what == QLatin1String("delete") || what == QLatin1String("identify"))
-                gone.insert(line.section(QLatin1Char('|'), 2, 2));
-        }
         QByteArray pages;
         readFile(dataPath(QStringLiteral("router/pages")), pages);
+        const int generation = 1 + int(textLines(log).size()) + int(textLines(pages).size());
+        const QStringList live = routerPages();
         QByteArray list;
-        int waiting = 0;
         for (const QString &line : textLines(pages))
-            if (!gone.contains(line.section(QLatin1Char('|'), 0, 0))) {
+            if (live.contains(line.section(QLatin1Char('|'), 0, 0)))
                 list += line.toUtf8() + '\n';
-                ++waiting;
-            }
-        return HttpReply::make(kind, 200, "OK", routerIdsBody(generation, waiting, list));
+        return HttpReply::make(kind, 200, "OK", routerIdsBody(generation, int(live.size()), list));
     }
     if (cmd == QLatin1String("deleterouterimage"))
         return record(QStringLiteral("delete|") + image) ? HttpReply::make(kind)
@@ -1581,35 +1676,74 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
             : HttpReply::make(kind, 500, "Not recorded");
     }
     if (cmd == QLatin1String("identifyrouterimage")) {
-        // Filing pages into a study needs the right to create pages there.
-        QString target;
+        // One page with its record line (the raster name has "/" as its
+        // fifth character) or a "|" list of pages with the keys; either way
+        // filing pages into a study needs the right to create pages there.
         QStringList images;
+        QString study;
+        QString plate;
+        QString visit;
         if (req.has(QStringLiteral("record"))) {
             const QStringList f = req.value(QStringLiteral("record")).split(QLatin1Char('|'));
-            target = f.value(2);
-            images.append(target);
-        } else {
-            images = req.value(QStringLiteral("faxlist")).split(QLatin1Char(','), Qt::SkipEmptyParts);
-            target = req.value(QStringLiteral("study"));
-        }
-        bool ok = false;
-        const unsigned number = req.value(QStringLiteral("study")).toUInt(&ok);
-        StudyFolder *st = ok ? server.study(number) : nullptr;
-        Permissions p;
-        if (req.has(QStringLiteral("faxlist"))
-            && (!st || !p.load(st->permissionXml(session.login), session.login, number) || !p.hasDataRight(1)))
-            return HttpReply::make(kind, 403, "You do not have permission to file pages in this study");
-        for (const QString &i : images) {
-            if (!StudyFolder::isSafeName(i.trimmed()))
+            const QString raster = f.value(2);
+            if (raster.size() != 12 || raster.at(4) != QLatin1Char('/'))
                 return HttpReply::make(kind, 404, "Bad image id");
+            images.append(QString(raster).replace(4, 1, QLatin1Char('.')));
+            study = f.value(3);
+            plate = f.value(4);
+            visit = f.value(5);
+        } else {
+            images = req.value(QStringLiteral("faxlist")).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+            study = req.value(QStringLiteral("study"));
+            plate = req.value(QStringLiteral("plate"));
+            visit = req.value(QStringLiteral("visit"));
         }
         static const QRegularExpression digits(QStringLiteral("^[0-9]*$"));
-        for (const char *key : { "study", "plate", "visit" })
-            if (!digits.match(req.value(QLatin1String(key))).hasMatch())
+        for (const QString *key : { &study, &plate, &visit })
+            if (!digits.match(*key).hasMatch())
                 return HttpReply::make(kind, 500, "Bad study, plate or visit");
-        for (const QString &i : images)
-            record(QStringLiteral("identify|") + i.trimmed() + QLatin1Char('|') + req.value("study") + QLatin1Char('|')
-                + req.value("plate") + QLatin1Char('|') + req.value("visit"));
+        bool ok = false;
+        const unsigned number = study.toUInt(&ok);
+        StudyFolder *st = ok ? server.study(number) : nullptr;
+        Permissions p;
+        if (!st || !p.load(st->permissionXml(session.login), session.login, number) || !p.hasDataRight(1))
+            return HttpReply::make(kind, 403, "You do not have permission to file pages in this study");
+        if (!plate.isEmpty() && !st->hasPlate(plate.toUInt()))
+            return HttpReply::make(kind, 404, "No such plate");
+        if (images.isEmpty())
+            return HttpReply::make(kind, 404, "No page to identify");
+        const QStringList live = routerPages();
+        for (const QString &i : images) {
+            if (!StudyFolder::isSafeName(i) || !live.contains(i))
+                return HttpReply::make(kind, 404, "No such page");
+            const QString holder = locks.heldByOther(session.id, QStringLiteral("fax:") + i.left(9));
+            if (!holder.isEmpty())
+                return HttpReply::make(kind, 409, "Fax locked by another user: " + holder.toUtf8());
+        }
+        // The pages join the study's new pages, waiting to be entered.
+        QByteArray queue;
+        readFile(dataPath(QStringLiteral("router/pages")), queue);
+        for (const QString &i : images) {
+            const QString studyImage = QString(i).replace(4, 1, QLatin1Char('_'));
+            const QString imagePath = st->path() + QStringLiteral("/images/") + studyImage + QStringLiteral(".png");
+            QByteArray png = req.body;
+            if (png.isEmpty())
+                readFile(dataPath(QStringLiteral("router/images/%1.png").arg(i)), png);
+            if (!QFileInfo::exists(imagePath) && !png.isEmpty()) {
+                QString received;
+                for (const QString &line : textLines(queue))
+                    if (line.section(QLatin1Char('|'), 0, 0) == i)
+                        received = line.section(QLatin1Char('|'), 3, 3);
+                if (!writeFile(imagePath, png)
+                    || !appendFile(st->path() + QStringLiteral("/incoming"),
+                        QStringLiteral("%1||%2|%3|%4|%5|\n")
+                            .arg(QString(i).replace(4, 1, QLatin1Char('/')), visit, plate, i.left(9), received)
+                            .toUtf8()))
+                    return HttpReply::make(kind, 500, "The page could not be filed");
+            }
+            record(QStringLiteral("identify|") + i + QLatin1Char('|') + study + QLatin1Char('|') + plate
+                + QLatin1Char('|') + visit);
+        }
         return HttpReply::make(kind);
     }
     return HttpReply::make(kind, 404, "Unknown command");

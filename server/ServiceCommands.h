@@ -63,6 +63,11 @@ private:
     HttpReply batchHtml(const HttpRequest &req);
     HttpReply submitPdf(const HttpRequest &req);
     HttpReply router(const QString &cmd, const HttpRequest &req);
+    static bool isRouterPageName(const QString &name);
+    // The names in the router's queue; liveOnly leaves out the pages
+    // discarded or filed.
+    QStringList routerPageNames(bool liveOnly) const;
+    QStringList routerPages() const;
     HttpReply newRecords(const QString &cmd, const HttpRequest &req);
     HttpReply administration(const QString &cmd, const HttpRequest &req);
 

@@ -206,6 +206,7 @@ QList<unsigned> StudyFolder::sites() const
 void StudyFolder::readSetup()
 {
     fieldCounts.clear();
+    barcodePlates.clear();
     blinded.clear();
     positions.clear();
     QByteArray json;
@@ -311,6 +312,8 @@ void StudyFolder::readSetup()
         // the visit, so the line runs to the last placed field.
         placed = qMax(placed, lastNumber - 5);
         fieldCounts.insert(unsigned(number), placed + 8 + (barcode ? 1 : 0));
+        if (barcode)
+            barcodePlates.insert(unsigned(number));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 // One study of the data folder (studies/<number>/): its setup, its
@@ -40,6 +41,8 @@ public:
     bool hasPlate(unsigned plate) const { return fieldCounts.contains(plate); }
     // The number of "|" fields of a record line of the plate.
     int fieldCount(unsigned plate) const { return fieldCounts.value(plate, -1); }
+    // The plate's visit is coded in its barcode ("sequenceCoded" "Barcode").
+    bool visitInBarcode(unsigned plate) const { return barcodePlates.contains(plate); }
     // The positions in the plate's record line (0 is the status) of its
     // masked and hidden fields, whose values only users with the right to
     // blinded fields may see.
@@ -66,6 +69,7 @@ private:
     QString studyName;
     QList<Site> siteList;
     QHash<unsigned, int> fieldCounts;
+    QSet<unsigned> barcodePlates;
     QHash<unsigned, QList<int>> blinded;
     QHash<unsigned, QHash<int, int>> positions;
 };

@@ -4,8 +4,8 @@
 #include "AppWinsFixture.h"
 
 #include "app/DEdid.h"
-#include "app/core/Restart.h"
 #include "app/TabForm.h"
+#include "app/core/Restart.h"
 #include "app/menus/ViewMenuSet.h"
 #include "dataview/DataForm.h"
 #include "entry/EDC.h"
@@ -467,12 +467,14 @@ private slots:
     void routerHosting()
     {
         QFETCH(QString, topic);
+        DB offline; // never signed in: the router sends nothing
         auto w = makeWindow();
-        w->createRouter(nullptr);
+        w->createRouter(&offline);
         QPointer<RouterMain> first = w->routerMain;
-        w->createRouter(nullptr);
+        w->createRouter(&offline);
         QVERIFY(!first);
         QVERIFY(w->routerMain && w->routerMain->isVisible());
+        QVERIFY(w->routerMain->windowTitle().startsWith(QStringLiteral("Ostrella - Fax Router[")));
         QVERIFY(!w->loginForm->isVisible());
         w->slotLostConnection(); // the router's own concern
         QCOMPARE(startCount, 0);
@@ -481,10 +483,25 @@ private slots:
         QVERIFY(w->loginForm->isVisible());
         QVERIFY(!w->isVisible());
 
-        w->createRouter(nullptr);
+        w->createRouter(&offline);
         emit w->routerMain->autoLogout(topic, QString());
         QTEST(started.last(), "start");
         QCOMPARE(endedWith, 2);
+        QCOMPARE(ModalSeam::pending(), 0);
+    }
+
+    // Without a connection the router says so and builds nothing more.
+    void routerWithoutConnection()
+    {
+        auto w = makeWindow();
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        w->createRouter(nullptr);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("VXRouter"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Invalid Server Connection!(DB)"));
+        QVERIFY(w->routerMain);
+        QVERIFY(!w->routerMain->list());
+        emit w->routerMain->closeRouter();
+        QVERIFY(w->loginForm->isVisible());
     }
 
     // The view shortcuts answer on the views that show the dashboard's "Press

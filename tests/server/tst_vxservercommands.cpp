@@ -40,7 +40,7 @@ std::unique_ptr<VxHttpClient> studySession(const VxServerProcess &server, const 
 // A small PNG (the router's canned page image).
 QByteArray png()
 {
-    return seedFile(QStringLiteral("router/images/r2612101.png"));
+    return seedFile(QStringLiteral("router/images/2612.0003001.png"));
 }
 
 const QByteArray criteriaBody = "centers \r\npids 1001\r\nvisits \r\nplates \r\n";
@@ -187,21 +187,21 @@ private slots:
 
         // Router and incoming pages.
         get("getfaxid", "/DEdid?cmd=getfaxid&faxyyww=2612_0003", 200, "vessaro/getfaxid");
-        get("getincomingreceipt", "/DEdid?cmd=getincomingreceipt&faxid=f2612003", 200, "vessaro/incomingreceipt");
+        get("getincomingreceipt", "/DEdid?cmd=getincomingreceipt&faxid=2612%2F0003", 200, "vessaro/incomingreceipt");
         get("getrouterlocks", "/DEdid?cmd=getrouterlocks&genid=0", 200, "vessaro/getrouterlocks");
         get("getplateinfo", "/DEdid?cmd=getplateinfo&study=254&plate=2", 200, "vessaro/getplateinfo");
-        get("lockrouterfax", "/DEdid?cmd=lockrouterfax&faxid=f2612003", 200, "vessaro/lockrouterfax");
-        get("unlockrouterfax", "/DEdid?cmd=unlockrouterfax&faxid=f2612003", 200, "vessaro/unlockrouterfax");
-        get("getrouterimage", "/DEdid?cmd=getrouterimage&imgid=r2612101&format=png", 200, "image/png");
+        get("lockrouterfax", "/DEdid?cmd=lockrouterfax&faxid=2612.0003", 200, "vessaro/lockrouterfax");
+        get("unlockrouterfax", "/DEdid?cmd=unlockrouterfax&faxid=2612.0003", 200, "vessaro/unlockrouterfax");
+        get("getrouterimage", "/DEdid?cmd=getrouterimage&imgid=2612.0003001&format=png", 200, "image/png");
         get("getrouterids", "/DEdid?cmd=getrouterids&genid=0", 200, "vessaro/getrouterids");
-        get("logrouteraction", "/DEdid?cmd=logrouteraction&imgid=r2612101&action=viewed%20page", 200,
+        get("logrouteraction", "/DEdid?cmd=logrouteraction&imgid=2612.0003001&action=viewed%20page", 200,
             "vessaro/logrouteraction");
-        get("identifyrouterimage list", "/DEdid?cmd=identifyrouterimage&faxlist=r2612102&study=254&plate=1&visit=1",
+        get("identifyrouterimage list", "/DEdid?cmd=identifyrouterimage&faxlist=2612.0003002&study=254&plate=1&visit=1",
             200, "vessaro/identifyrouterimage");
         post("identifyrouterimage record",
-            "/DEdid?cmd=identifyrouterimage&record=0%7C0%7Cr2612101%7C1001%7C1%7C1&format=png", png(), 200,
+            "/DEdid?cmd=identifyrouterimage&record=0%7C0%7C2612%2F0003001%7C254%7C1%7C1&format=png", png(), 200,
             "vessaro/identifyrouterimage");
-        get("deleterouterimage", "/DEdid?cmd=deleterouterimage&imgid=r2612101", 200, "vessaro/deleterouterimage");
+        get("deleterouterimage", "/DEdid?cmd=deleterouterimage&imgid=2612.0003001", 200, "vessaro/deleterouterimage");
         post("newrouterimage", "/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", png(), 200,
             "vessaro/newrouterimage");
         post("newrouterimage server image", "/DEdid?cmd=newrouterimage&info=2612%2F0001001&useserverimage", empty, 200,
@@ -391,7 +391,7 @@ private slots:
         row("batch log html", "POST", "/DEdid?cmd=getbatchhtml", "log", 403);
         row("pdf", "POST", "/DEdid?cmd=submitpdf", pdfBody, 403);
         row("router list", "GET", "/DEdid?cmd=getrouterids&genid=0", QByteArray(), 403);
-        row("router lock", "GET", "/DEdid?cmd=lockrouterfax&faxid=f2612003", QByteArray(), 403);
+        row("router lock", "GET", "/DEdid?cmd=lockrouterfax&faxid=2612.0003", QByteArray(), 403);
         row("config", "GET", "/DEdid?cmd=getconfig&name=vessaro.cfg", QByteArray(), 403);
         row("broadcast", "POST", "/DEdid?cmd=putbroadcast&type=login_html&compressed", qCompress("x"), 403);
         row("server data lock", "GET", "/DEdid?cmd=lockdata&type=1", QByteArray(), 403);
