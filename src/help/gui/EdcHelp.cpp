@@ -1,4 +1,4 @@
-#include "help/EdcHelp.h"
+#include "help/gui/EdcHelp.h"
 
 #include "widgets/VXhtmlView.h"
 
