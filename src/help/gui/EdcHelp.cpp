@@ -1,10 +1,11 @@
 #include "help/gui/EdcHelp.h"
 
-#include "widgets/VXhtmlView.h"
+#include "help/Config.h"
+#include "help/gui/MainWindow.h"
+#include "widgets/MesgForm.h"
 
-#include <QFile>
-#include <QUrl>
-#include <QXmlStreamReader>
+#include <QDate>
+#include <QLocale>
 
 EdcHelp::EdcHelp(QObject *parent)
     : QObject(parent)
@@ -15,53 +16,42 @@ EdcHelp::~EdcHelp()
     delete window;
 }
 
-// A profile names its home page in the "startPage" element or the "ref" of
-// its first section.
 bool EdcHelp::openProfile(const QString &profile, bool standalone)
 {
-    QFile f(profile);
-    QString start;
-    if (f.open(QIODevice::ReadOnly)) {
-        QXmlStreamReader xml(&f);
-        while (!xml.atEnd() && start.isEmpty()) {
-            xml.readNext();
-            if (!xml.isStartElement())
-                continue;
-            if (xml.name() == QLatin1String("startPage"))
-                start = xml.readElementText().trimmed();
-            else if (xml.name() == QLatin1String("section") && xml.attributes().hasAttribute(QLatin1String("ref")))
-                start = xml.attributes().value(QLatin1String("ref")).toString();
-        }
-    }
-    if (start.isEmpty()) {
-        lastError = tr("Unable to open '%1'.").arg(profile);
+    Config *config = Config::loadConfig(profile);
+    if (!config) {
+        lastError = QStringLiteral("Unable to open '%1'.").arg(QString::fromLatin1(profile.toLatin1()));
         emit OpenProfileError(lastError);
         return false;
     }
-    const QString folder = profile.left(profile.lastIndexOf(QLatin1Char('/')) + 1);
-    home = start.startsWith(QLatin1Char('/')) ? start : folder + start;
+
+    home = config->homePage();
     homeFolder = home.left(home.lastIndexOf(QLatin1Char('/')) + 1);
-    if (!window) {
-        auto *view = new VXhtmlView();
-        view->setObjectName(standalone ? QStringLiteral("ZAzura") : QStringLiteral("EdcHelpWindow"));
-        view->setAttribute(Qt::WA_QuitOnClose, standalone);
-        view->resize(800, 600);
-        window = view;
-    }
-    slotOpenHomePage();
-    window->show();
+
+    window = new MainWindow(standalone);
+    window->setObjectName(standalone ? QStringLiteral("ZAzura") : QStringLiteral("EdcHelpWindow"));
+    if (standalone)
+        connect(this, &EdcHelp::HelpAboutApplication, this, &EdcHelp::slotHelpAbout);
+    connect(window.data(), &MainWindow::HelpAboutApplication, this, &EdcHelp::HelpAboutApplication);
+    window->setVisible(true);
+    window->showLinks(config->source());
     return true;
 }
 
 void EdcHelp::show()
 {
-    if (!window) {
-        if (!lastError.isEmpty())
-            emit OpenProfileError(lastError);
-        return;
+    if (window) {
+        window->raise();
+        window->showNormal();
+    } else if (!lastError.isEmpty()) {
+        emit OpenProfileError(lastError);
     }
-    window->raise();
-    window->showNormal();
+}
+
+void EdcHelp::close()
+{
+    if (window && window->isVisible())
+        window->close();
 }
 
 bool EdcHelp::isVisible() const
@@ -71,19 +61,27 @@ bool EdcHelp::isVisible() const
 
 void EdcHelp::slotOpenHomePage()
 {
-    if (!window)
-        return;
-    QFile f(home);
-    window->setSearchPaths({ homeFolder });
-    if (f.open(QIODevice::ReadOnly))
-        window->setHtml(QString::fromUtf8(f.readAll()));
+    if (window)
+        window->showLink(home);
 }
 
 void EdcHelp::slotOpenChapter(const QString &chapter)
 {
-    if (!window)
-        return;
-    QFile f(homeFolder + chapter);
-    if (f.open(QIODevice::ReadOnly))
-        window->setHtml(QString::fromUtf8(f.readAll()));
+    if (window)
+        window->showLink(homeFolder + chapter);
+}
+
+void EdcHelp::slotHelpAbout()
+{
+    const QDate built = QLocale::c().toDate(QString::fromLatin1(__DATE__).simplified(), QStringLiteral("MMM d yyyy"));
+    MesgForm dlg(nullptr);
+    dlg.setWindowTitle(tr("ZAzura - About"));
+    dlg.setMesg(tr("<b>Ostrella Help</b><p>Built %1.</p>").arg(built.toString(Qt::ISODate)), false);
+    dlg.setMinimumSize(dlg.sizeHint() + QSize(20, 20));
+    dlg.exec();
+}
+
+MainWindow *EdcHelp::helpWindow() const
+{
+    return window;
 }
