@@ -1,5 +1,7 @@
 #include "help/Index.h"
 
+#include "help/CacheStream.h"
+
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
@@ -90,35 +92,8 @@ QString localFile(const QString &link)
     return QUrl(link).toLocalFile();
 }
 
-// The cache files are written as the toolkit's 4.8 data stream: big-endian,
-// a string as its byte count and its UTF-16 code units.
-void prepare(QDataStream &s)
-{
-    s.setVersion(QDataStream::Qt_4_8);
-}
-
-// A string of a cache file, refused when its count runs past the file.
-bool readString(QDataStream &s, QString &str)
-{
-    quint32 bytes = 0;
-    s >> bytes;
-    if (s.status() != QDataStream::Ok)
-        return false;
-    if (bytes == 0xFFFFFFFFu) {
-        str = QString();
-        return true;
-    }
-    QIODevice *dev = s.device();
-    if ((bytes & 1u) || qint64(bytes) > dev->size() - dev->pos())
-        return false;
-    QByteArray raw(qsizetype(bytes), Qt::Uninitialized);
-    if (s.readRawData(raw.data(), int(bytes)) != int(bytes))
-        return false;
-    str.resize(qsizetype(bytes / 2));
-    for (qsizetype i = 0; i < str.size(); ++i)
-        str[i] = QChar(ushort((uchar(raw.at(2 * i)) << 8) | uchar(raw.at(2 * i + 1))));
-    return true;
-}
+using helpcache::prepare;
+using helpcache::readString;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "help/gui/MainWindow.h"
 
 #include "help/Config.h"
+#include "help/gui/HelpDialog.h"
 #include "help/gui/HelpWindow.h"
 #include "help/gui/TabbedBrowser.h"
 #include "util/ClientModes.h"
@@ -69,6 +70,8 @@ MainWindow::MainWindow(bool adjustFont)
     sideBar->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     sideBar->setWindowTitle(tr("Sidebar"));
     sideBar->setObjectName(QStringLiteral("sidebar"));
+    helpDock = new HelpDialog(sideBar, this);
+    sideBar->setWidget(helpDock);
     addDockWidget(Qt::LeftDockWidgetArea, sideBar);
 
     setupGoActions();
@@ -135,10 +138,15 @@ void MainWindow::setup()
     statusBar()->showMessage(tr("Initializing Vu Vivudovoz..."));
     setupDone = true;
 
+    helpDock->initialize();
+
     connect(ui.actionGoPrevious, &QAction::triggered, tabs, &TabbedBrowser::backward);
     connect(ui.actionGoNext, &QAction::triggered, tabs, &TabbedBrowser::forward);
     connect(ui.actionEditCopy, &QAction::triggered, tabs, &TabbedBrowser::copy);
     ui.actionFileExit->setVisible(false);
+    connect(ui.actionAddBookmark, &QAction::triggered, helpDock, &HelpDialog::addBookmark);
+    connect(helpDock, &HelpDialog::showLink, this, &MainWindow::showLink);
+    connect(helpDock, &HelpDialog::showSearchLink, this, &MainWindow::showSearchLink);
     connect(ui.bookmarkMenu, &QMenu::triggered, this, &MainWindow::showBookmark);
     connect(ui.actionZoomIn, &QAction::triggered, tabs, &TabbedBrowser::zoomIn);
     connect(ui.actionZoomOut, &QAction::triggered, tabs, &TabbedBrowser::zoomOut);
@@ -147,6 +155,16 @@ void MainWindow::setup()
     connect(ui.actionNextPage, &QAction::triggered, tabs, &TabbedBrowser::nextTab);
     connect(ui.actionPrevPage, &QAction::triggered, tabs, &TabbedBrowser::previousTab);
 
+    const struct
+    {
+        const char *key;
+        void (HelpDialog::*toggle)();
+    } toggles[] = { { "Ctrl+T", &HelpDialog::toggleContents }, { "Ctrl+I", &HelpDialog::toggleIndex },
+        { "Ctrl+B", &HelpDialog::toggleBookmarks }, { "Ctrl+S", &HelpDialog::toggleSearch } };
+    for (const auto &t : toggles) {
+        auto *acc = new QShortcut(QKeySequence(tr(t.key)), this);
+        connect(acc, &QShortcut::activated, helpDock, t.toggle);
+    }
     auto *nextTab = new QShortcut(QKeySequence(tr("Ctrl+]")), this);
     connect(nextTab, &QShortcut::activated, tabs, &TabbedBrowser::nextTab);
     auto *prevTab = new QShortcut(QKeySequence(tr("Ctrl+[")), this);
@@ -159,6 +177,12 @@ void MainWindow::setup()
         viewsMenu->setParent(this, viewsMenu->windowFlags());
         viewsMenu->setTitle(tr("Views"));
         ui.viewMenu->addMenu(viewsMenu);
+    }
+
+    if (Config *config = Config::configuration()) {
+        helpDock->tabWidget()->setCurrentIndex(config->sideBarPage());
+        if (config->sideBarPage() == 0)
+            helpDock->currentTabChanged(0);
     }
 
     ui.actionEditFind->setShortcut(QKeySequence::Find);
@@ -174,8 +198,11 @@ void MainWindow::setup()
     ui.actionGoNext->setEnabled(false);
     ui.actionEditCopy->setEnabled(false);
 
-    if (HelpWindow *w = tabs->currentBrowser())
+    if (HelpWindow *w = tabs->currentBrowser()) {
         connect(w, &QTextEdit::copyAvailable, this, &MainWindow::copyAvailable);
+        helpDock->locateContents(w->source().toString());
+    }
+    connect(tabs, &TabbedBrowser::browserUrlChanged, helpDock, &HelpDialog::locateContents);
 
     ui.actionAboutVivudovoz->setVisible(false);
     ui.actionNewWindow->setVisible(false);
@@ -521,7 +548,13 @@ void MainWindow::on_actionAboutApplication_triggered()
 
 void MainWindow::on_actionSyncToc_triggered()
 {
-    // The contents tree comes with the navigation pane.
+    HelpWindow *w = tabs->currentBrowser();
+    if (!w)
+        return;
+    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    helpDock->locateContents(w->source().toString());
+    helpDock->tabWidget()->setCurrentIndex(0);
+    QApplication::restoreOverrideCursor();
 }
 
 void MainWindow::saveSettings()
@@ -529,6 +562,7 @@ void MainWindow::saveSettings()
     Config *config = Config::configuration();
     if (!config)
         return;
+    config->setSideBarPage(helpDock->tabWidget()->currentIndex());
     config->setWindowGeometry(saveGeometry());
     config->setMainWindowState(saveState(0));
 
