@@ -105,7 +105,11 @@ private slots:
         QVERIFY(bridge->openProfile(set.filePath(QStringLiteral("ostrella.adp")), false));
     }
 
-    void cleanupTestCase() { bridge.reset(); }
+    void cleanupTestCase()
+    {
+        bridge.reset();
+        delete Config::configuration();
+    }
 
     void bridgeOpensTheStartPage()
     {
