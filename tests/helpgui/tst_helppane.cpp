@@ -104,6 +104,7 @@ private slots:
         window->show();
         window->setup();
         QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Done"));
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Parse Error"));
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("fatal parsing error: ")));
         window->showLink(page("index.html"));
@@ -325,6 +326,16 @@ private slots:
         w.helpDialog()->form().termsEdit->setText(QStringLiteral("tool"));
         w.helpDialog()->startSearch();
         QCOMPARE(w.helpDialog()->form().resultBox->count(), 0);
+
+        // The keyword cache cannot be written there: its warning, an empty
+        // keyword list, and the help window stays.
+        for (int i = 0; i < 3; ++i)
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+        w.helpDialog()->loadIndexFile();
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Failed to load keyword index file\nVivudovoz will not work!"));
+        QVERIFY(w.helpDialog()->form().listIndex->model()->rowCount() == 0);
+        QTest::qWait(200);
+        QCOMPARE(w.windowOpacity(), 1.0);
         ModalSeam::clear();
         qputenv("HOME", home.path().toLocal8Bit());
     }

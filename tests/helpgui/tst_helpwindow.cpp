@@ -8,12 +8,15 @@
 #include "help/gui/HelpWindow.h"
 #include "help/gui/MainWindow.h"
 #include "help/gui/TabbedBrowser.h"
+#include "util/gui/FileDialogs.h"
+#include "util/gui/WindowPlacement.h"
 #include "widgets/ModalSeam.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -120,6 +123,10 @@ private slots:
         QCOMPARE(tabs()->tabWidget()->tabText(0), QStringLiteral("Welcome"));
         QCOMPARE(window()->windowTitle(), QStringLiteral("Ostrella Help - Welcome"));
         QCOMPARE(bridge->homePage(), page("index.html"));
+        // The window completes itself from the event loop: the side pane's
+        // cache folder and its contents tree.
+        QTRY_VERIFY(QFileInfo(home.filePath(QStringLiteral(".vivudovoz"))).isDir());
+        QTRY_COMPARE(window()->statusBar()->currentMessage(), QStringLiteral("Done"));
 
         // Closing only hides the window; show() brings the same one back.
         MainWindow *same = window();
@@ -290,6 +297,46 @@ private slots:
         QVERIFY(t->findField()->text().isEmpty());
         view->setSource(QUrl(page("router.chapter.html")));
         QVERIFY(!t->findBar()->isVisible());
+    }
+
+    void savePageCopiesItsImages()
+    {
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(set.filePath(QStringLiteral("one.png"))));
+        img.fill(Qt::red);
+        QVERIFY(img.save(set.filePath(QStringLiteral("two.png"))));
+        writeFile(set.filePath(QStringLiteral("pictures.html")),
+            "<html><head><title>Pictures</title></head><body><p>A <img src=\"one.png\"> and "
+            "<img src=\"two.png\"></p></body></html>");
+        tabs()->currentBrowser()->setSource(QUrl(page("pictures.html")));
+
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("intro.html"));
+        FileDialogSeam::setNextAnswer(QStringList() << target);
+        QMetaObject::invokeMethod(window(), "on_actionSaveAs_triggered");
+        QVERIFY(FileDialogSeam::lastStartFolder().endsWith(QLatin1String("/pictures.html")));
+        QVERIFY(QFile::exists(out.filePath(QStringLiteral("intro_images/one.png"))));
+        QVERIFY(QFile::exists(out.filePath(QStringLiteral("intro_images/two.png"))));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray html = saved.readAll();
+        QVERIFY(html.contains("./intro_images/one.png"));
+        QVERIFY(html.contains("./intro_images/two.png"));
+        // The page on screen keeps its own references.
+        QVERIFY(tabs()->currentBrowser()->toHtml().contains(QLatin1String("one.png")));
+        QVERIFY(!tabs()->currentBrowser()->toHtml().contains(QLatin1String("intro_images")));
+
+        // A cancelled dialog writes nothing; a print dialog that is accepted
+        // prints the page.
+        FileDialogSeam::setNextAnswer(QStringList());
+        QMetaObject::invokeMethod(window(), "on_actionSaveAs_triggered");
+        const QString pdf = out.filePath(QStringLiteral("printed.pdf"));
+        PrintDialogSeam::setNextAnswer(true, pdf);
+        QMetaObject::invokeMethod(window(), "on_actionFilePrint_triggered");
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        PrintDialogSeam::setNextAnswer(false);
+        QMetaObject::invokeMethod(window(), "on_actionFilePrint_triggered");
     }
 
     void searchHitsAreMarked()

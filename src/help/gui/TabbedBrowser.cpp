@@ -270,7 +270,9 @@ void TabbedBrowser::sourceChanged()
     if (docTitle.isEmpty())
         docTitle = QStringLiteral("...");
     // The toolkit's manuals put "Qt <version>: " in front of their titles.
-    const QString prefix = QStringLiteral("Qt %1.%2: ").arg(QT_VERSION_MAJOR).arg(QT_VERSION_MINOR);
+    const QStringList running = QString::fromLatin1(qVersion()).split(QLatin1Char('.'));
+    const QString prefix
+        = QLatin1String("Qt ") + running.value(0) + QLatin1Char('.') + running.value(1) + QLatin1String(": ");
     if (docTitle.startsWith(prefix))
         docTitle.remove(0, prefix.size());
     setTitle(win, docTitle);
