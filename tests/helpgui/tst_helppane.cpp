@@ -255,15 +255,32 @@ private slots:
         IndexListModel model;
         for (const QString &k : keywords)
             model.addLink(k, QLatin1String("file:/") + k);
-        QString pattern = typed;
-        if (typed == QLatin1String("setText"))
-            pattern = QStringLiteral("set.*Text");
-        else if (typed == QLatin1String("setT"))
-            pattern = QStringLiteral("set.*T");
-        const QModelIndex best = model.filter(pattern, typed);
+        const QModelIndex best = model.filter(HelpDialog::keywordPattern(typed), typed);
         QCOMPARE(model.stringList(), shown);
         QCOMPARE(best.data().toString(), selected);
         QVERIFY(!(model.flags(best) & Qt::ItemIsEditable));
+    }
+
+    void keywordPatterns_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pattern");
+        QTest::newRow("setText") << "setText"
+                                 << "set.*Text";
+        QTest::newRow("QWidget") << "QWidget"
+                                 << "Q.*Widget";
+        QTest::newRow("two capitals") << "setTextFormat"
+                                      << "set.*Text.*Format";
+        QTest::newRow("typed wildcard") << "s.*Text"
+                                        << "s.*Text";
+        QTest::newRow("no capitals") << "set"
+                                     << "set";
+    }
+    void keywordPatterns()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, pattern);
+        QCOMPARE(HelpDialog::keywordPattern(typed), pattern);
     }
 
     void searchFindsListsAndMarks()

@@ -339,6 +339,23 @@ private slots:
         QMetaObject::invokeMethod(window(), "on_actionFilePrint_triggered");
     }
 
+    void zoomCarriesToNewTabs()
+    {
+        TabbedBrowser *t = tabs();
+        HelpWindow *first = t->currentBrowser();
+        const qreal before = first->font().pointSizeF();
+        t->zoomIn();
+        const qreal larger = first->font().pointSizeF();
+        QVERIFY(larger > before);
+        QCOMPARE(Config::configuration()->fontPointSize(), larger);
+        QVERIFY(Config::configuration()->fontSettings().useBrowserFont);
+        t->newTab();
+        QCOMPARE(t->currentBrowser()->font().pointSizeF(), larger);
+        t->zoomOut();
+        QCOMPARE(first->font().pointSizeF(), larger);
+        t->closeTab();
+    }
+
     void searchHitsAreMarked()
     {
         window()->metaObject()->invokeMethod(window(), "showSearchLink", Q_ARG(QString, page("index.html")),

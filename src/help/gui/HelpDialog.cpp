@@ -744,26 +744,27 @@ void HelpDialog::loadIndexFile()
     setCursor(Qt::ArrowCursor);
 }
 
-void HelpDialog::searchInIndex(const QString &searchString)
+QString HelpDialog::keywordPattern(const QString &searchString)
 {
     static const QRegularExpression atoz(QStringLiteral("[A-Z]"));
-    int start = 0;
-    int matches = 0;
+    if (!searchString.contains(atoz) || searchString.contains(QLatin1String(".*")))
+        return searchString;
+    // Anything may stand before each capital: setText looks for set.*Text.
     QString pattern;
-    if (searchString.contains(atoz) && !searchString.contains(QLatin1String(".*"))) {
-        for (int i = 1; i < searchString.size(); ++i) {
-            if (searchString.at(i).unicode() >= 'A' && searchString.at(i).unicode() <= 'Z') {
-                pattern += searchString.mid(start, i - start) + QLatin1String(".*");
-                start = i;
-                ++matches;
-            }
+    qsizetype start = 0;
+    for (qsizetype i = 1; i < searchString.size(); ++i) {
+        const char16_t c = searchString.at(i).unicode();
+        if (c >= u'A' && c <= u'Z') {
+            pattern += searchString.mid(start, i - start) + QLatin1String(".*");
+            start = i;
         }
-        pattern += searchString.mid(start);
-        Q_UNUSED(matches);
-    } else {
-        pattern = searchString;
     }
-    ui.listIndex->setCurrentIndex(keywordModel->filter(pattern, searchString));
+    return pattern + searchString.mid(start);
+}
+
+void HelpDialog::searchInIndex(const QString &searchString)
+{
+    ui.listIndex->setCurrentIndex(keywordModel->filter(keywordPattern(searchString), searchString));
 }
 
 void HelpDialog::showIndexTopic()

@@ -82,6 +82,8 @@ public:
     QTabWidget *tabWidget() const { return ui.tabWidget; }
     QString titleOfLink(const QString &link);
     static QString removeAnchorFromLink(const QString &link);
+    // The keyword list's pattern of a typed text.
+    static QString keywordPattern(const QString &typed);
     bool eventFilter(QObject *, QEvent *) override;
     Ui_HelpDialog &form() { return ui; }
     Index *fullTextIndex() const { return searchIndex; }
