@@ -339,6 +339,33 @@ private slots:
         QMetaObject::invokeMethod(window(), "on_actionFilePrint_triggered");
     }
 
+    void linksInNewTabsAndWindows()
+    {
+        TabbedBrowser *t = tabs();
+        HelpWindow *view = t->currentBrowser();
+        view->setSource(QUrl(page("index.html")));
+        const int before = int(t->browsers().size());
+        view->openLinkInNewPage(page("router.chapter.html"));
+        QCOMPARE(t->browsers().size(), before + 1);
+        QCOMPARE(t->currentBrowser()->source(), QUrl(page("router.chapter.html")));
+        QVERIFY(view->anchor().isEmpty());
+        t->closeTab();
+
+        const int windowsBefore = int(MainWindow::windowList().size());
+        view->openLinkInNewWindow(page("router.chapter.html"));
+        QCOMPARE(MainWindow::windowList().size(), windowsBefore + 1);
+        MainWindow *other = MainWindow::windowList().last();
+        QCOMPARE(other->browsers()->currentBrowser()->source(), QUrl(page("router.chapter.html")));
+        QCOMPARE(view->source(), QUrl(page("index.html")));
+        delete other;
+
+        // A missing page opened in a new window shows the not-found page here.
+        view->openLinkInNewWindow(page("gone.html"));
+        QCOMPARE(MainWindow::windowList().size(), windowsBefore);
+        QCOMPARE(t->tabWidget()->tabText(t->tabWidget()->currentIndex()), QStringLiteral("Error..."));
+        view->setSource(QUrl(page("index.html")));
+    }
+
     void zoomCarriesToNewTabs()
     {
         TabbedBrowser *t = tabs();
