@@ -1,7 +1,7 @@
 #include "login/gui/EdcLogin.h"
 
 #include "dataview/legend/ColorForm.h"
-#include "help/EdcHelp.h"
+#include "help/gui/EdcHelp.h"
 #include "login/WebUsage.h"
 #include "model/Study.h"
 #include "util/VXsqlite.h"

@@ -4,11 +4,11 @@
 #include <QPointer>
 #include <QString>
 
-class QTextBrowser;
+class MainWindow;
 
-// The bridge from a window to the help browser: opens a help profile, shows
-// its home page and named chapters. The window shows the profile's pages
-// as they are (no scripts, nothing loaded from outside the help folder).
+// The one door from the client's windows into the help browser: opens a
+// help profile once, then shows the help window, its home page and named
+// chapters. The help window is the bridge's own.
 class EdcHelp : public QObject
 {
     Q_OBJECT
@@ -18,11 +18,14 @@ public:
 
     bool openProfile(const QString &profile, bool standalone);
     void show();
+    void close();
     bool isVisible() const;
     QString errorText() const { return lastError; }
     QString homePage() const { return home; }
+    MainWindow *helpWindow() const;
 
 public slots:
+    void slotHelpAbout();
     void slotOpenHomePage();
     void slotOpenChapter(const QString &chapter);
 
@@ -31,7 +34,7 @@ signals:
     void OpenProfileError(const QString &text);
 
 private:
-    QPointer<QTextBrowser> window;
+    QPointer<MainWindow> window;
     QString home;
     QString homeFolder;
     QString lastError;

@@ -1,0 +1,401 @@
+// The help window over a small help set: the bridge, the page view's links,
+// the tabs and their titles, the find bar and the window's link queue.
+
+#include "OstTest.h"
+
+#include "help/Config.h"
+#include "help/gui/EdcHelp.h"
+#include "help/gui/HelpWindow.h"
+#include "help/gui/MainWindow.h"
+#include "help/gui/TabbedBrowser.h"
+#include "util/gui/FileDialogs.h"
+#include "util/gui/WindowPlacement.h"
+#include "widgets/ModalSeam.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray longPage(const char *title)
+{
+    QByteArray body;
+    for (int i = 0; i < 200; ++i)
+        body += "<p>line " + QByteArray::number(i) + " of the page</p>\n";
+    return QByteArray("<html><head><title>") + title + "</title></head><body>" + body
+        + "<h2><a name=\"install\"></a>Installing</h2><p>the end</p></body></html>";
+}
+
+} // namespace
+
+// Records the links the desktop is asked to open.
+class DesktopRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+class HelpWindowTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    QTemporaryDir set;
+    std::unique_ptr<EdcHelp> bridge;
+
+    QString page(const char *name) const { return QLatin1String("file:") + set.filePath(QLatin1String(name)); }
+    MainWindow *window() const { return bridge->helpWindow(); }
+    TabbedBrowser *tabs() const { return window()->browsers(); }
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("HOME", home.path().toLocal8Bit());
+        writeFile(set.filePath(QStringLiteral("ostrella.adp")),
+            "<vivudovozconfig version=\"3.2.0\"><profile>"
+            "<property name=\"name\">testhelp</property>"
+            "<property name=\"title\">Ostrella Help</property>"
+            "<property name=\"startpage\">index.html</property>"
+            "<property name=\"aboutmenutext\">About Ostrella</property>"
+            "<property name=\"abouturl\">about.html</property>"
+            "</profile>"
+            "<dcf ref=\"index.html\" title=\"Ostrella\">"
+            "<section ref=\"router.chapter.html\" title=\"Router\"/></dcf>"
+            "</vivudovozconfig>");
+        writeFile(set.filePath(QStringLiteral("index.html")),
+            "<html><head><title>  Welcome  </title></head><body><p>alpha beta gamma</p>"
+            "<p><a href=\"router.chapter.html\">router</a> <a href=\"gone.html\">gone</a></p>"
+            "<p>beta again</p></body></html>");
+        writeFile(set.filePath(QStringLiteral("router.chapter.html")), longPage("The fax router"));
+        writeFile(set.filePath(QStringLiteral("untitled.html")), "<html><body>no title</body></html>");
+        writeFile(set.filePath(QStringLiteral("manual.PDF")), "<html><head><title>Capital</title></head></html>");
+
+        // A profile that is missing: the message, again on every show().
+        EdcHelp missing;
+        QSignalSpy errors(&missing, &EdcHelp::OpenProfileError);
+        const QString absent = set.filePath(QStringLiteral("absent.adp"));
+        QTest::ignoreMessage(QtWarningMsg, qPrintable(QLatin1String("File does not exist: ") + absent));
+        QVERIFY(!missing.openProfile(absent, false));
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.at(0).at(0).toString(), QStringLiteral("Unable to open '%1'.").arg(absent));
+        QVERIFY(!missing.isVisible());
+        missing.show();
+        QCOMPARE(errors.size(), 2);
+        missing.slotOpenChapter(QStringLiteral("x.html"));
+
+        bridge.reset(new EdcHelp);
+        QVERIFY(bridge->openProfile(set.filePath(QStringLiteral("ostrella.adp")), false));
+    }
+
+    void cleanupTestCase()
+    {
+        bridge.reset();
+        delete Config::configuration();
+    }
+
+    void bridgeOpensTheStartPage()
+    {
+        QVERIFY(window());
+        QCOMPARE(window()->objectName(), QStringLiteral("EdcHelpWindow"));
+        QVERIFY(bridge->isVisible());
+        QTRY_COMPARE(tabs()->currentBrowser()->source(), QUrl(page("index.html")));
+        QCOMPARE(tabs()->tabWidget()->tabText(0), QStringLiteral("Welcome"));
+        QCOMPARE(window()->windowTitle(), QStringLiteral("Ostrella Help - Welcome"));
+        QCOMPARE(bridge->homePage(), page("index.html"));
+        // The window completes itself from the event loop: the side pane's
+        // cache folder and its contents tree.
+        QTRY_VERIFY(QFileInfo(home.filePath(QStringLiteral(".vivudovoz"))).isDir());
+        QTRY_COMPARE(window()->statusBar()->currentMessage(), QStringLiteral("Done"));
+
+        // Closing only hides the window; show() brings the same one back.
+        MainWindow *same = window();
+        window()->close();
+        QVERIFY(!bridge->isVisible());
+        bridge->close();
+        bridge->show();
+        QVERIFY(bridge->isVisible());
+        QCOMPARE(window(), same);
+    }
+
+    void chapterAndHomePage()
+    {
+        bridge->slotOpenChapter(QStringLiteral("router.chapter.html"));
+        HelpWindow *view = tabs()->currentBrowser();
+        QCOMPARE(view->source(), QUrl(page("router.chapter.html")));
+        QCOMPARE(tabs()->tabWidget()->tabText(tabs()->tabWidget()->currentIndex()), QStringLiteral("The fax router"));
+        QCOMPARE(view->verticalScrollBar()->value(), 0);
+
+        bridge->slotOpenChapter(QStringLiteral("router.chapter.html#install"));
+        QVERIFY(view->verticalScrollBar()->value() > 0);
+
+        bridge->slotOpenHomePage();
+        QCOMPARE(view->source(), QUrl(page("index.html")));
+    }
+
+    void missingPageShowsTheNotFoundPage()
+    {
+        HelpWindow *view = tabs()->currentBrowser();
+        const QUrl before = view->source();
+        const QString gone = page("gone<b>.html");
+        view->setSource(QUrl(gone));
+        QCOMPARE(view->source(), before);
+        QVERIFY(view->toPlainText().contains(QStringLiteral("The page could not be found")));
+        QVERIFY(view->toPlainText().contains(QLatin1Char('\'') + QUrl(gone).toString() + QLatin1Char('\'')));
+        QCOMPARE(HelpWindow::notFoundPage(QStringLiteral("a<b>")),
+            QStringLiteral(
+                "<div align=\"center\"><h1>The page could not be found</h1><br><h3>'a&lt;b&gt;'</h3></div>"));
+        QCOMPARE(tabs()->tabWidget()->tabText(tabs()->tabWidget()->currentIndex()), QStringLiteral("Error..."));
+        QCOMPARE(window()->statusBar()->currentMessage(),
+            QStringLiteral("Failed to open link: '%1'").arg(QUrl(gone).toString()));
+
+        view->setSource(QUrl(QStringLiteral("gopher://example.org/x")));
+        QVERIFY(view->toPlainText().contains(QStringLiteral("gopher://example.org/x")));
+        view->setSource(QUrl(page("index.html")));
+    }
+
+    void desktopLinksGoToTheDesktop()
+    {
+        DesktopRecorder recorder;
+        for (const char *scheme : { "http", "ftp", "mailto", "file" })
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "open");
+        HelpWindow *view = tabs()->currentBrowser();
+        const QUrl before = view->source();
+        const QList<QUrl> links
+            = { QUrl(QStringLiteral("http://example.org/a.html")), QUrl(QStringLiteral("ftp://example.org/f")),
+                  QUrl(QStringLiteral("mailto:help@example.org")), QUrl(page("manual.pdf")) };
+        for (const QUrl &link : links)
+            view->setSource(link);
+        // A capital PDF is a page like any other.
+        view->setSource(QUrl(page("manual.PDF")));
+        for (const char *scheme : { "http", "ftp", "mailto", "file" })
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+        QCOMPARE(recorder.opened, links);
+        QCOMPARE(view->source(), QUrl(page("manual.PDF")));
+        view->setSource(before);
+        Q_UNUSED(before);
+    }
+
+    void urlifyFileName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("link");
+        QTest::newRow("bare path") << "/usr/doc/a.html"
+                                   << "file:/usr/doc/a.html";
+        QTest::newRow("relative") << "doc/a.html"
+                                  << "file:doc/a.html";
+        QTest::newRow("file link") << "file:/usr/doc/a.html"
+                                   << "file:/usr/doc/a.html";
+        QTest::newRow("web link") << "http://example.org/x"
+                                  << "http://example.org/x";
+        QTest::newRow("other scheme") << "qthelp://x/y"
+                                      << "qthelp://x/y";
+    }
+    void urlifyFileName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, link);
+        QCOMPARE(MainWindow::urlifyFileName(name), link);
+    }
+
+    void threeLinksFillTabsInOrder()
+    {
+        auto *mw = new MainWindow(false);
+        mw->show();
+        TabbedBrowser *t = mw->browsers();
+        QCOMPARE(t->browsers().size(), 1);
+        const QStringList links = { set.filePath(QStringLiteral("index.html")),
+            set.filePath(QStringLiteral("router.chapter.html")), set.filePath(QStringLiteral("untitled.html")) };
+        mw->showLinks(links);
+        QCOMPARE(t->browsers().size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(t->tabWidget()->tabText(i), QStringLiteral("..."));
+        QVERIFY(t->browsers().at(0)->source().isEmpty());
+        QTRY_VERIFY(!t->browsers().at(0)->source().isEmpty());
+        QVERIFY(t->browsers().at(2)->source().isEmpty());
+        QTRY_VERIFY(!t->browsers().at(2)->source().isEmpty());
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(t->browsers().at(i)->source(), QUrl(QLatin1String("file:") + links.at(i)));
+        QCOMPARE(t->tabWidget()->tabText(1), QStringLiteral("The fax router"));
+        QCOMPARE(t->tabWidget()->tabText(2), QStringLiteral("..."));
+        QVERIFY(mw->ui.actionClosePage->isEnabled());
+
+        // Close Other Tabs on the second tab leaves it alone.
+        const QPoint onSecond = t->tabWidget()->tabBar()->tabRect(1).center();
+        HelpWindow *second = t->browsers().at(1);
+        t->applyTabMenu(2, onSecond);
+        QCOMPARE(t->browsers(), QList<HelpWindow *>() << second);
+        QVERIFY(!mw->ui.actionClosePage->isEnabled());
+        t->closeTab();
+        QCOMPARE(t->browsers().size(), 1);
+
+        // With the pointer on no tab the current one stays.
+        t->newTab();
+        t->newTab();
+        HelpWindow *current = t->currentBrowser();
+        t->applyTabMenu(2, QPoint(-50, -50));
+        QCOMPARE(t->browsers(), QList<HelpWindow *>() << current);
+        t->applyTabMenu(1, QPoint(-50, -50));
+        QCOMPARE(t->browsers().size(), 1);
+        delete mw;
+    }
+
+    void findBarFollowsTheTyping()
+    {
+        TabbedBrowser *t = tabs();
+        HelpWindow *view = t->currentBrowser();
+        view->setSource(QUrl(page("index.html")));
+        view->setFocus();
+        QVERIFY(!t->findBar()->isVisible());
+        QTest::keyClicks(view, QStringLiteral("bet"));
+        QVERIFY(t->findBar()->isVisible());
+        QCOMPARE(t->findField()->text(), QStringLiteral("bet"));
+        QCOMPARE(view->textCursor().selectedText(), QStringLiteral("bet"));
+        const int first = view->textCursor().selectionStart();
+        QTest::keyClick(view, Qt::Key_Backspace);
+        QCOMPARE(t->findField()->text(), QStringLiteral("be"));
+        QCOMPARE(view->textCursor().selectionStart(), first);
+
+        // Find Next runs on and wraps to the top.
+        t->findField()->setText(QStringLiteral("beta"));
+        t->findNext();
+        const int second = view->textCursor().selectionStart();
+        QVERIFY(second > first);
+        QVERIFY(t->wrappedLabel()->isHidden());
+        t->findNext();
+        QCOMPARE(view->textCursor().selectionStart(), first - 0);
+        QVERIFY(!t->wrappedLabel()->isHidden());
+
+        t->findField()->setText(QStringLiteral("nowhere"));
+        t->findNext();
+        QCOMPARE(t->findField()->palette().color(QPalette::Active, QPalette::Base), QColor(255, 102, 102));
+
+        QTest::keyClick(view, Qt::Key_Escape);
+        QVERIFY(!t->findBar()->isVisible());
+        QTest::keyClick(view, Qt::Key_Slash);
+        QVERIFY(t->findBar()->isVisible());
+        QVERIFY(t->findField()->text().isEmpty());
+        view->setSource(QUrl(page("router.chapter.html")));
+        QVERIFY(!t->findBar()->isVisible());
+    }
+
+    void savePageCopiesItsImages()
+    {
+        QImage img(4, 4, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(set.filePath(QStringLiteral("one.png"))));
+        img.fill(Qt::red);
+        QVERIFY(img.save(set.filePath(QStringLiteral("two.png"))));
+        writeFile(set.filePath(QStringLiteral("pictures.html")),
+            "<html><head><title>Pictures</title></head><body><p>A <img src=\"one.png\"> and "
+            "<img src=\"two.png\"></p></body></html>");
+        tabs()->currentBrowser()->setSource(QUrl(page("pictures.html")));
+
+        QTemporaryDir out;
+        const QString target = out.filePath(QStringLiteral("intro.html"));
+        FileDialogSeam::setNextAnswer(QStringList() << target);
+        QMetaObject::invokeMethod(window(), "on_actionSaveAs_triggered");
+        QVERIFY(FileDialogSeam::lastStartFolder().endsWith(QLatin1String("/pictures.html")));
+        QVERIFY(QFile::exists(out.filePath(QStringLiteral("intro_images/one.png"))));
+        QVERIFY(QFile::exists(out.filePath(QStringLiteral("intro_images/two.png"))));
+        QFile saved(target);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray html = saved.readAll();
+        QVERIFY(html.contains("./intro_images/one.png"));
+        QVERIFY(html.contains("./intro_images/two.png"));
+        // The page on screen keeps its own references.
+        QVERIFY(tabs()->currentBrowser()->toHtml().contains(QLatin1String("one.png")));
+        QVERIFY(!tabs()->currentBrowser()->toHtml().contains(QLatin1String("intro_images")));
+
+        // A cancelled dialog writes nothing; a print dialog that is accepted
+        // prints the page.
+        FileDialogSeam::setNextAnswer(QStringList());
+        QMetaObject::invokeMethod(window(), "on_actionSaveAs_triggered");
+        const QString pdf = out.filePath(QStringLiteral("printed.pdf"));
+        PrintDialogSeam::setNextAnswer(true, pdf);
+        QMetaObject::invokeMethod(window(), "on_actionFilePrint_triggered");
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        PrintDialogSeam::setNextAnswer(false);
+        QMetaObject::invokeMethod(window(), "on_actionFilePrint_triggered");
+    }
+
+    void linksInNewTabsAndWindows()
+    {
+        TabbedBrowser *t = tabs();
+        HelpWindow *view = t->currentBrowser();
+        view->setSource(QUrl(page("index.html")));
+        const int before = int(t->browsers().size());
+        view->openLinkInNewPage(page("router.chapter.html"));
+        QCOMPARE(t->browsers().size(), before + 1);
+        QCOMPARE(t->currentBrowser()->source(), QUrl(page("router.chapter.html")));
+        QVERIFY(view->anchor().isEmpty());
+        t->closeTab();
+
+        const int windowsBefore = int(MainWindow::windowList().size());
+        view->openLinkInNewWindow(page("router.chapter.html"));
+        QCOMPARE(MainWindow::windowList().size(), windowsBefore + 1);
+        MainWindow *other = MainWindow::windowList().last();
+        QCOMPARE(other->browsers()->currentBrowser()->source(), QUrl(page("router.chapter.html")));
+        QCOMPARE(view->source(), QUrl(page("index.html")));
+        delete other;
+
+        // A missing page opened in a new window shows the not-found page here.
+        view->openLinkInNewWindow(page("gone.html"));
+        QCOMPARE(MainWindow::windowList().size(), windowsBefore);
+        QCOMPARE(t->tabWidget()->tabText(t->tabWidget()->currentIndex()), QStringLiteral("Error..."));
+        view->setSource(QUrl(page("index.html")));
+    }
+
+    void zoomCarriesToNewTabs()
+    {
+        TabbedBrowser *t = tabs();
+        HelpWindow *first = t->currentBrowser();
+        const qreal before = first->font().pointSizeF();
+        t->zoomIn();
+        const qreal larger = first->font().pointSizeF();
+        QVERIFY(larger > before);
+        QCOMPARE(Config::configuration()->fontPointSize(), larger);
+        QVERIFY(Config::configuration()->fontSettings().useBrowserFont);
+        t->newTab();
+        QCOMPARE(t->currentBrowser()->font().pointSizeF(), larger);
+        t->zoomOut();
+        QCOMPARE(first->font().pointSizeF(), larger);
+        t->closeTab();
+    }
+
+    void searchHitsAreMarked()
+    {
+        window()->metaObject()->invokeMethod(window(), "showSearchLink", Q_ARG(QString, page("index.html")),
+            Q_ARG(QStringList, QStringList() << QStringLiteral("gamma") << QStringLiteral("beta")));
+        HelpWindow *view = tabs()->currentBrowser();
+        QCOMPARE(view->source(), QUrl(page("index.html")));
+        const int beta = view->toPlainText().indexOf(QStringLiteral("beta"));
+        QCOMPARE(view->textCursor().position(), beta + 4);
+        QTextCursor c(view->document());
+        c.setPosition(beta + 1);
+        QCOMPARE(c.charFormat().foreground().color(), QColor(Qt::red));
+    }
+};
+
+OST_TEST(HelpWindowTest)
+#include "tst_helpwindow.moc"
