@@ -2,9 +2,11 @@
 
 #include "expr/ExprSources.h"
 #include "lists/KeyLock.h"
+#include "model/Study.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -18,7 +20,6 @@ class QC_record;
 class QTextStream;
 class Record;
 class RSN_record;
-class Study;
 class VXeventLoop;
 
 // Set while a sort computes its values: the current record's cells then
@@ -273,7 +274,9 @@ private:
     int pendingField = 0;
     int pendingProblem = 0;
     Plate *plate = nullptr;
-    Study *study = nullptr;
+    // The study may go before the list (a new sign-in replaces both), so
+    // the list forgets it rather than reach a deleted one.
+    QPointer<Study> study;
     EdcUserPerm *userPerm = nullptr;
     QStringList uniqueHeaders;
     QStringList genericHeaders;
