@@ -83,6 +83,19 @@ public:
     int filter() const { return filterMask; }
     const QList<int> &appliedColumns() const { return appliedMap; }
 
+    // The save rules (Part 28.121): the body of one putrecord for the rows
+    // of one record against the record read from the server.
+    bool getSaveData(const QStringList &rows, int &count, QByteArray &body, bool &taskFlag, int firstRow);
+    bool getSequence(QString &text);
+    // The run's mode, options and server record (taken over), as the run
+    // sets them before each call; its counters in the order import,
+    // unchanged, reject, denied, lock failure, error; its log and rejects.
+    void setSaveRun(int mode, int options, Record *serverRecord);
+    void clearRunCounters();
+    QList<int> runCounters() const;
+    const QString &runLog() const { return importLog; }
+    const QList<int> &rejectList() const { return rejectRows; }
+
 signals:
     void RequestProcessed(int status);
     void RequestError(const QString &message);
@@ -148,6 +161,15 @@ private:
     void checkValueCell(int row);
     QString getImpInfo() const;
     bool confirmAutoCorrect();
+    void log(long long patient, int visit, int plate, const QString &image, const QString &message);
+    void addRejectList(int first, int count);
+    bool saveDataRow(const QString &row, Record *server, int &count, QByteArray &body, bool &taskFlag, int firstRow);
+    bool saveQueryRows(
+        const QStringList &rows, Record *server, int &count, QByteArray &body, bool &taskFlag, int firstRow);
+    bool saveReasonRows(
+        const QStringList &rows, Record *server, int &count, QByteArray &body, bool &taskFlag, int firstRow);
+    QString fieldRules(Record *input, Record *server, int f, int center, bool &allClear, bool &taskFlag);
+    QString newQuery(Record *input, int f, int problem, const QString &value, int level, int center);
 
     QPointer<Study> study;
     QPointer<EdcTask> edcTask;
