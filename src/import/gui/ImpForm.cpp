@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
+#include <QProgressDialog>
 
 namespace {
 
@@ -100,8 +101,6 @@ ImpForm::ImpForm(QWidget *parent)
     saveMenu = new QMenu(this);
     saveFileAction = saveMenu->addAction(tr("Save Records to Local Data File..."));
     saveDbAction = saveMenu->addAction(tr("Import Records to Vessaro Database..."));
-    // Writing the rows to the server is not available yet.
-    saveDbAction->setEnabled(false);
     saveBtn->setMenu(saveMenu);
     mapFileMenu = new QMenu(this);
     readMapAction = mapFileMenu->addAction(tr("Read Field Mapping from File..."));
@@ -311,20 +310,16 @@ void ImpForm::showNormal()
     QDialog::showNormal();
 }
 
-bool ImpForm::event(QEvent *e)
-{
-    // Escape neither cancels nor closes the wizard: only its buttons and the
-    // window's close button do, so loaded and corrected rows are not lost
-    // by a stray key.
-    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
-        e->accept();
-        return true;
-    }
-    return QDialog::event(e);
-}
-
 void ImpForm::closeEvent(QCloseEvent *e)
 {
+    // A close during a run cancels it: the run stops before its next row,
+    // releases the patient lock and then closes the wizard.
+    if (progress) {
+        progress->cancel();
+        closeAfterRun = true;
+        e->ignore();
+        return;
+    }
     slotClear();
     e->accept();
 }

@@ -28,6 +28,7 @@ class QAction;
 class QMenu;
 class QProgressDialog;
 class QTableWidgetItem;
+class QTextStream;
 class Record;
 class Study;
 class VXeventLoop;
@@ -95,6 +96,10 @@ public:
     QList<int> runCounters() const;
     const QString &runLog() const { return importLog; }
     const QList<int> &rejectList() const { return rejectRows; }
+    // The run itself (Part 28.120) with the mode and options set, without
+    // the save dialog; the patient now locked, -1 when none.
+    bool runImport(bool &taskBuilt) { return startImport(taskBuilt); }
+    long long lockedId() const { return lockedPatient; }
 
 signals:
     void RequestProcessed(int status);
@@ -170,6 +175,14 @@ private:
         const QStringList &rows, Record *server, int &count, QByteArray &body, bool &taskFlag, int firstRow);
     QString fieldRules(Record *input, Record *server, int f, int center, bool &allClear, bool &taskFlag);
     QString newQuery(Record *input, int f, int problem, const QString &value, int level, int center);
+    int waitReply();
+    bool checkLock(long long patient, bool &unlockFailed);
+    bool reqGetRecord(long long patient, int plate, int visit);
+    Record *newRecord() const;
+    void buildRecord(QTextStream &in);
+    QString logHeader() const;
+    QString logResults(int validRows, bool taskBuilt) const;
+    bool startImport(bool &taskBuilt);
 
     QPointer<Study> study;
     QPointer<EdcTask> edcTask;
@@ -216,6 +229,7 @@ private:
     Record *dbRecord = nullptr;
     long long reqPatient = 0;
     long long lockedPatient = -1;
+    bool closeAfterRun = false;
     int reqVisit = 0;
     int reqPlate = 0;
     int importCount = 0;

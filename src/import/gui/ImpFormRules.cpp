@@ -202,7 +202,7 @@ bool ImpForm::saveDataRow(
             return refuse(rejectCount, QString());
         QString sequence;
         if (!getSequence(sequence))
-            return refuse(errorCount, QString());
+            return refuse(errorCount, tr("unable to save record"));
         image = sequence;
         input.setField(2, image);
     }

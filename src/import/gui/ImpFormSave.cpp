@@ -77,12 +77,6 @@ void ImpForm::slotSaveRejected()
     impSaveFile->exec();
 }
 
-void ImpForm::slotSaveDataBase()
-{
-    // Writing to the server is not available yet: the command stays
-    // disabled in the save menu.
-}
-
 void ImpForm::slotRequestError(const QString &message)
 {
     if (!message.isEmpty())
