@@ -16,9 +16,13 @@
 
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QValidator>
+#include <memory>
 
 namespace {
 
@@ -169,6 +173,27 @@ private slots:
         QCOMPARE(w.form.plateFieldTable()->item(last, 1)->text(), QStringLiteral("VXMODIFY"));
         QCOMPARE(ImpForm::typeName(w.form.importData()->getFieldData(8)), QStringLiteral("date"));
         QCOMPARE(ImpForm::typeName(w.form.importData()->getFieldData(9)), QStringLiteral("unknown"));
+    }
+
+    // Ruling 20: a value cell refuses "|", typed (the editor's validator)
+    // or set (taken out again).
+    void valueCellsRefuseBar()
+    {
+        Wizard w;
+        QVERIFY(w.load(kRows));
+        DndTableWidget *plate = w.form.plateFieldTable();
+        w.value(7)->setText(QStringLiteral("7|2"));
+        QCOMPARE(w.value(7)->text(), QStringLiteral("72"));
+        const QModelIndex cell = plate->model()->index(7, 6);
+        std::unique_ptr<QWidget> editor(
+            plate->itemDelegateForColumn(6)->createEditor(plate->viewport(), QStyleOptionViewItem(), cell));
+        auto *line = qobject_cast<QLineEdit *>(editor.get());
+        QVERIFY(line && line->validator());
+        QString text = QStringLiteral("a|b");
+        int pos = 0;
+        QCOMPARE(line->validator()->validate(text, pos), QValidator::Invalid);
+        text = QStringLiteral("ab");
+        QCOMPARE(line->validator()->validate(text, pos), QValidator::Acceptable);
     }
 
     // ">" maps below the lowest mapped row; with the last row mapped

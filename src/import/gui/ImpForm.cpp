@@ -27,13 +27,32 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QProgressDialog>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 
 namespace {
+
+// The editor of a field table value cell: "|" separates a map file's values
+// and a record's fields, so it cannot be typed into a value.
+class ValueCellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^|]*")), line));
+        return editor;
+    }
+};
 
 // A 16 by 16 blue arrow: one or two heads pointing along (dx, dy).
 QIcon arrowIcon(int dx, int dy, bool twin)
@@ -142,6 +161,7 @@ ImpForm::ImpForm(QWidget *parent)
     pltFldTbl->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     pltFldTbl->resizeColumnsToContents();
     pltFldTbl->setDndColumn(0);
+    pltFldTbl->setItemDelegateForColumn(6, new ValueCellDelegate(pltFldTbl));
     pltFldTbl->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     pltFldTbl->setContextMenuPolicy(Qt::CustomContextMenu);
     frameLayout(pTblFm, pltFldTbl);

@@ -523,6 +523,13 @@ void ImpForm::slotMapChanged(int row, int column)
     if (row < 0)
         return;
     if (column == 6) {
+        // A value cell refuses "|" however the text got there (a paste, a
+        // drop): the bar is taken out again, and the change checked then.
+        QTableWidgetItem *cell = pltFldTbl->item(row, 6);
+        if (cell && cell->text().contains(QLatin1Char('|'))) {
+            cell->setText(cell->text().remove(QLatin1Char('|')));
+            return;
+        }
         checkValueCell(row);
         const int pos = rowPosition(row);
         const bool meta = isMetaPlate();
