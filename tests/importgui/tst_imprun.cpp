@@ -4,11 +4,13 @@
 #include "import/core/ImpData.h"
 #include "import/gui/ImpFile.h"
 #include "import/gui/ImpForm.h"
+#include "import/gui/ImpSave.h"
 #include "import/gui/ImpTable.h"
 #include "widgets/ModalSeam.h"
 
 #include <QFile>
 #include <QProgressDialog>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -136,6 +138,60 @@ private slots:
         QCOMPARE(form.runCounters().value(0), 0);
         QCOMPARE(form.rejectList(), QList<int>({ 0 }));
         QCOMPARE(form.lockedId(), -1LL);
+    }
+
+    // The whole command in mode Merge with the log to the window: a
+    // summary without rejects has no rejected line and no heading; a run
+    // that wrote a record clears the wizard.
+    void logToWindow()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"), QStringLiteral("1|1|0000/0000000|254|2|3|1003||70.5|120|||\n")));
+        auto *save = form.findChild<ImpSave *>();
+        QVERIFY(save);
+        save->mergeCk->setChecked(true);
+        save->logwCk->setChecked(true);
+        form.fmtBox->setChecked(true);
+        QSignalSpy done(&form, &ImpForm::ImportCompleted);
+        ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), QDialog::Accepted);
+        form.slotSaveDataBase();
+        const QString text = ModalSeam::lastText();
+        QVERIFY2(text.startsWith(QStringLiteral("Ostrella Import for Study: ")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Mode:      Merge\n")));
+        QVERIFY2(text.contains(QStringLiteral("         1 valid records\n         1 imported")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("rejected and listed below")));
+        QVERIFY(!text.contains(QStringLiteral("Id                 |Visit|Plate|Image       |Message")));
+        QVERIFY(text.contains(QStringLiteral("\n\nEnd of Import: ")));
+        QCOMPARE(done.size(), 1);
+        QVERIFY(!form.importData() || form.reviewGrid()->rowCount() == 0);
+    }
+
+    // The log to a file: the file holds it, a message names the file.
+    void logToFile()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"), QStringLiteral("1|1|0000/0000000|254|2|1|1001||70.5|120|||\n")));
+        auto *save = form.findChild<ImpSave *>();
+        QVERIFY(save);
+        save->addCk->setChecked(true);
+        save->logfCk->setChecked(true);
+        const QString path = dir.filePath(QStringLiteral("import.log"));
+        save->fileVal->setText(path);
+        form.fmtBox->setChecked(true);
+        ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), QDialog::Accepted);
+        form.slotSaveDataBase();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY(ModalSeam::lastText().contains(path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains(QStringLiteral("Mode:      New\n")));
+        QVERIFY(text.contains(QStringLiteral("         1 rejected and listed below\n\nId ")));
+        QVERIFY(text.contains(QStringLiteral("\n1001               |1    |2    |0000/0000000|record already exists")));
+        // Nothing written: the wizard keeps its data.
+        QCOMPARE(form.reviewGrid()->rowCount(), 1);
     }
 
     // Cancelling after the first patient's record stops before the next
