@@ -217,6 +217,31 @@ private slots:
         QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1002")), 1);
         QCOMPARE(form.lockedId(), -1LL);
     }
+
+    // When releasing the previous patient's lock fails and the next lock
+    // fails too, the group is still logged "locked by another user" and
+    // counted.
+    void unlockAndLockFail()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"),
+            QStringLiteral("1|1|0000/0000000|254|2|1|1001||70.5|120|||\n"
+                           "1|1|0000/0000000|254|2|1|1002||70.5|120|||\n")));
+        int replies = 0;
+        connect(&form, &ImpForm::RequestProcessed, &form, [this, &replies](int) {
+            if (++replies == 2) {
+                server.faultStatus(QStringLiteral("unlock"), 500, QStringLiteral("Server Error"));
+                server.faultStatus(QStringLiteral("lock"), 409, QStringLiteral("Locked"));
+            }
+        });
+        QVERIFY(run(form, 0, 0));
+        QVERIFY2(form.runLog().contains(
+                     QStringLiteral("\n1002               |1    |2    |0000/0000000|locked by another user")),
+            qPrintable(form.runLog()));
+        QCOMPARE(form.runCounters().value(4), 1);
+        QCOMPARE(form.rejectList(), QList<int>({ 0, 1 }));
+        QCOMPARE(form.lockedId(), -1LL);
+    }
 };
 
 OST_TEST(ImpRunTest)
