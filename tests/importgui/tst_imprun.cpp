@@ -218,6 +218,36 @@ private slots:
         QCOMPARE(form.lockedId(), -1LL);
     }
 
+    // Ruling 15: closing the wizard during a run stops it before the next
+    // row and releases the lock; the whole command then closes the wizard.
+    void closeDuringRun()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"),
+            QStringLiteral("1|1|0000/0000000|254|2|1|1001||70.5|120|||\n"
+                           "1|1|0000/0000000|254|2|1|1002||70.5|120|||\n")));
+        form.show();
+        auto *save = form.findChild<ImpSave *>();
+        QVERIFY(save);
+        save->addCk->setChecked(true);
+        save->logwCk->setChecked(true);
+        form.fmtBox->setChecked(true);
+        int replies = 0;
+        connect(&form, &ImpForm::RequestProcessed, &form, [&form, &replies](int) {
+            if (++replies == 2)
+                form.close();
+        });
+        server.clearLog();
+        ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), QDialog::Accepted);
+        form.slotSaveDataBase();
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("Import was aborted by user action!")));
+        QCOMPARE(logged(QStringLiteral("cmd=lock&id=1002")), 0);
+        QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1001")), 1);
+        QCOMPARE(form.lockedId(), -1LL);
+        QVERIFY(!form.isVisible());
+    }
+
     // When releasing the previous patient's lock fails and the next lock
     // fails too, the group is still logged "locked by another user" and
     // counted.
