@@ -399,7 +399,7 @@ void ImpTable::paintCell(QPainter &p, int row, int col, const QRect &rect)
         bool present = true;
         if (fd) {
             if (plateDate && t == "today") {
-                const QString f = toQtDateFormat(fd->format);
+                const QString f = toQtDateFormat(fd->format.isEmpty() ? fd->field->getFormat() : fd->format);
                 if (!f.isEmpty())
                     t = QDate::currentDate().toString(f);
             }

@@ -1,0 +1,489 @@
+// The import wizard's database run: the confirmation and save options, one
+// patient lock at a time, the record read, the refusals decided before a
+// record is built, the putrecord of each row group, the task set of the
+// imported records and the import log.
+
+#include "import/gui/ImpForm.h"
+
+#include "import/core/ImpData.h"
+#include "import/gui/ImpFile.h"
+#include "import/gui/ImpFormShared.h"
+#include "import/gui/ImpSave.h"
+#include "import/gui/ImpTable.h"
+#include "model/Plate.h"
+#include "model/Record.h"
+#include "model/Study.h"
+#include "model/VXdateTime.h"
+#include "net/DB.h"
+#include "net/DBEvent.h"
+#include "net/VXeventLoop.h"
+#include "tasks/EdcTask.h"
+#include "widgets/DisplayForm.h"
+#include "widgets/MesgForm.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QStringConverter>
+#include <QTextStream>
+
+using namespace ImpFormShared;
+
+namespace {
+
+int recordWidth(Plate *plate)
+{
+    return int(plate->getFieldList(false).size()) + 8 + (plate->sequenceCoded ? 1 : 0);
+}
+
+QString padLabel(const QString &label, int width)
+{
+    return label.rightJustified(width, QLatin1Char(' '));
+}
+
+} // namespace
+
+int ImpForm::waitReply()
+{
+    return eventLoop->exec(QEventLoop::ExcludeUserInputEvents, true);
+}
+
+bool ImpForm::checkLock(long long patient, bool &unlockFailed)
+{
+    unlockFailed = false;
+    DB *db = study ? study->getDB() : nullptr;
+    if (!db || !db->connected)
+        return false;
+    if (patient >= 0 && patient == lockedPatient)
+        return true;
+    bool released = true;
+    if (lockedPatient >= 0) {
+        db->unlock(this, quint64(lockedPatient));
+        released = waitReply() == 200;
+        unlockFailed = !released;
+        lockedPatient = -1;
+    }
+    if (patient < 0)
+        return released;
+    db->lock(this, quint64(patient));
+    if (waitReply() != 200)
+        return false;
+    lockedPatient = patient;
+    return true;
+}
+
+bool ImpForm::reqGetRecord(long long patient, int plate, int visit)
+{
+    reqPatient = patient;
+    reqPlate = plate;
+    reqVisit = visit;
+    delete dbRecord;
+    dbRecord = nullptr;
+    DB *db = study ? study->getDB() : nullptr;
+    if (!db || !db->connected)
+        return false;
+    db->getRecord(this, quint64(patient), unsigned(plate), unsigned(visit));
+    const int status = waitReply();
+    return status == 200 || status == 404;
+}
+
+Record *ImpForm::newRecord() const
+{
+    Plate *p = study ? study->getPlate(unsigned(reqPlate)) : nullptr;
+    if (!p)
+        return nullptr;
+    auto *r = new Record(recordWidth(p));
+    r->setField(0u, 0);
+    r->setField(1u, 0);
+    r->setField(2u, QStringLiteral("0000/0000000"));
+    r->setField(3u, int(study->number));
+    r->setField(4u, reqPlate);
+    r->setField(5u, reqVisit);
+    r->setField(6u, QString::number(reqPatient));
+    return r;
+}
+
+void ImpForm::buildRecord(QTextStream &in)
+{
+    in.setEncoding(QStringConverter::Utf8);
+    Record *record = nullptr;
+    bool sawData = false;
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.size() < 2)
+            continue;
+        const QChar kind = line.at(0);
+        const QString rest = line.mid(2);
+        if (kind == QLatin1Char('d')) {
+            delete record;
+            record = new Record(rest);
+            sawData = true;
+            if (record->isLost(false)) {
+                for (int i = 7; i < record->count(); ++i)
+                    record->setField(unsigned(i), QString());
+                record->setLOST(new LOST_record(rest));
+            }
+        } else if (kind == QLatin1Char('q') || kind == QLatin1Char('r')) {
+            if (!record)
+                record = newRecord();
+            if (!record)
+                continue;
+            if (kind == QLatin1Char('q'))
+                record->addQC(new QC_record(rest));
+            else
+                record->addRSN(new RSN_record(rest));
+        }
+    }
+    if (record && !sawData)
+        record->setField(0u, 8);
+    delete dbRecord;
+    dbRecord = record;
+}
+
+bool ImpForm::event(QEvent *e)
+{
+    // Escape neither cancels nor closes the wizard: only its buttons and the
+    // window's close button do, so loaded and corrected rows are not lost
+    // by a stray key.
+    if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(e)->key() == Qt::Key_Escape) {
+        e->accept();
+        return true;
+    }
+    if (e->type() != DBEvent::EventType)
+        return QDialog::event(e);
+    auto *reply = static_cast<DBEvent *>(e);
+    const int status = reply->status;
+    const QString kind = reply->contentType;
+    QString text;
+    if (kind.isEmpty()) {
+        if (status != 200 && status != 404)
+            text = reply->message;
+        emit RequestProcessed(status);
+        if (!text.isEmpty() && status != 409)
+            emit RequestError(text);
+        return true;
+    }
+    if (kind == QLatin1String("vessaro/lock")) {
+        emit RequestProcessed(status);
+        return true;
+    }
+    if (kind == QLatin1String("vessaro/record")) {
+        if (status == 200) {
+            QByteArray body = reply->bodyBytes();
+            QTextStream in(&body);
+            buildRecord(in);
+        } else if (status != 404) {
+            text = reply->message;
+        }
+    } else if (status != 200) {
+        text = reply->message;
+    }
+    emit RequestProcessed(status);
+    if (!text.isEmpty())
+        emit RequestError(text);
+    return true;
+}
+
+QString ImpForm::logHeader() const
+{
+    const QString first = tr("Ostrella Import for Study");
+    const int width = int(first.size());
+    DB *db = study ? study->getDB() : nullptr;
+    QStringList lines;
+    lines << first + QStringLiteral(": ") + (study ? study->name : QString());
+    lines << padLabel(tr("created on"), width) + QStringLiteral(": ")
+            + (study ? study->toLocalString(study->getRecordTimestamp(), VXdateTime::DT_Type(0)) : QString());
+    lines << padLabel(tr("by"), width) + QStringLiteral(": ") + (db ? db->userName : QString()) + QLatin1Char('@')
+            + (db ? db->host : QString());
+    lines << QString();
+    lines << tr("From File: ") + impFile->getDataFile();
+    QString plateText = pltLbl->text();
+    if (plateText.startsWith(tr("Plate: ")))
+        plateText = plateText.mid(tr("Plate: ").size());
+    lines << tr("To Plate:  ") + plateText;
+    lines << QString();
+    const QString modes[] = { tr("New"), tr("Replace"), tr("Merge") };
+    lines << tr("Mode:      ") + modes[qBound(0, impMode, 2)];
+    QString queries;
+    if ((impOptions & 0x03) == 0x03)
+        queries = tr("resovle missing/illegal");
+    else if (impOptions & 0x01)
+        queries = tr("resolve missing");
+    else if (impOptions & 0x02)
+        queries = tr("resolve illegal");
+    QString create;
+    if ((impOptions & 0x0c) == 0x0c)
+        create = tr("create missing/illegal");
+    else if (impOptions & 0x04)
+        create = tr("create missing");
+    else if (impOptions & 0x08)
+        create = tr("create illegal");
+    if (!create.isEmpty())
+        queries += (queries.isEmpty() ? QString() : QStringLiteral(", ")) + create;
+    lines << tr("Queries:   ") + (queries.isEmpty() ? tr("not specified") : queries + tr(" value queries"));
+    lines << tr("Reasons:   ") + (impOptions & 0x10 ? tr("add to all changed fields") : tr("not specified"));
+    return lines.join(NL1);
+}
+
+QString ImpForm::logResults(int validRows, bool taskBuilt) const
+{
+    QStringList lines;
+    const bool all = impOptions & 0x20;
+    if (!(impOptions & 0x60)) {
+        lines << tr("Task Set:  not specified");
+    } else if (!taskBuilt) {
+        lines << tr("Task Set:  no records match - new task not created");
+    } else {
+        const int n = edcTask ? edcTask->taskCount() : 0;
+        QString what;
+        if (curPlate == 511)
+            what = all ? tr("records (%1) containsing all imported QCs")
+                       : tr("records (%1) containing imported missing/illegal value type QCs");
+        else if (curPlate == 510)
+            what = all ? tr("records (%1) containsing all imported reasons")
+                       : tr("records (%1) containing imported reasons with Pending/Rejected status");
+        else
+            what = all ? tr("all imported records (%1)") : tr("imported records with illegal/missing values (%1)");
+        lines << tr("Task Set:  ") + what.arg(n);
+    }
+    lines << QString();
+    lines << tr("Results:");
+    const QString kind = curPlate == 510 ? tr("reasons") : curPlate == 511 ? tr("queries") : tr("records");
+    lines << tr("%1 valid ").arg(QString::asprintf("%10d", validRows)) + kind;
+    lines << tr("%1 imported").arg(QString::asprintf("%10d", importCount));
+    const int refused = unchangedCount + deniedCount + rejectCount + lockFailCount;
+    if (refused > 0)
+        lines << tr("%1 rejected and listed below").arg(QString::asprintf("%10d", refused));
+    if (importLog.contains(QLatin1Char('|'))) {
+        lines << QString();
+        lines << QStringLiteral("Id                 |Visit|Plate|Image       |Message");
+    }
+    return lines.join(NL1);
+}
+
+bool ImpForm::startImport(bool &taskBuilt)
+{
+    importCount = unchangedCount = rejectCount = deniedCount = lockFailCount = errorCount = 0;
+    taskBuilt = false;
+    const int rows = impTable->rowCount();
+    progress = new QProgressDialog(this);
+    auto *label = new QLabel(tr("Importing..."), progress);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    progress->setLabel(label);
+    progress->setCancelButtonText(tr("Cancel"));
+    progress->setRange(0, rows);
+    progress->setWindowTitle(tr("Ostrella - Import Data"));
+    progress->setMinimumSize(320, 150);
+    progress->setModal(true);
+    progress->setValue(0);
+
+    const auto isValid = [this](int r) {
+        const ImpRec *rec = impTable->getImpRec(r);
+        return rec && rec->valid && rec->permitted;
+    };
+    const auto rowLine = [this](int r) {
+        QString line;
+        for (int c = 0; c < impTable->columnCount(); ++c)
+            line += impTable->text(r, c) + QLatin1Char('|');
+        return line;
+    };
+    const bool meta = isMetaPlate();
+    int handled = 0;
+    for (int r = 0; r < rows; ++r) {
+        if (!isValid(r))
+            continue;
+        QStringList group { rowLine(r) };
+        const int first = r;
+        const auto keysOf = [](const QString &line) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            return f.mid(4, 3);
+        };
+        const QStringList fields = group.first().split(QLatin1Char('|'));
+        const int status = fields.value(0).toInt();
+        const int plate = fields.value(4).toInt();
+        const int visit = fields.value(5).toInt();
+        const long long patient = fields.value(6).toLongLong();
+        const QString image = meta ? QStringLiteral(" ") : fields.value(2);
+
+        progress->setLabelText((curPlate == 511          ? tr("Importing Queries for ID ")
+                                       : curPlate == 510 ? tr("Importing Reasons for ID ")
+                                                         : tr("Importing records for ID "))
+            + QString::number(patient) + QStringLiteral("..."));
+        progress->setValue(handled);
+        QApplication::processEvents();
+        if (progress->wasCanceled()) {
+            importLog += NL2 + tr("Import was aborted by user action!") + NL1;
+            break;
+        }
+        if (meta) {
+            while (r + 1 < rows && isValid(r + 1)) {
+                const QString next = rowLine(r + 1);
+                if (keysOf(next) != keysOf(group.first()))
+                    break;
+                group.append(next);
+                ++r;
+            }
+        }
+        handled += int(group.size());
+        const int count = int(group.size());
+
+        bool unlockFailed = false;
+        if (!checkLock(patient, unlockFailed)) {
+            // A failed release and a failed lock: the group is still told
+            // and counted, so no row goes unaccounted for.
+            lockFailCount += count;
+            log(patient, visit, plate, image, tr("locked by another user"));
+            addRejectList(first, count);
+            continue;
+        }
+        if (!reqGetRecord(patient, plate, visit)) {
+            log(patient, visit, plate, image, tr("unable to retrieve record"));
+            errorCount += count;
+            addRejectList(first, count);
+            continue;
+        }
+        const bool none = !dbRecord || dbRecord->isStatusMissing();
+        QString refusal;
+        int *counter = &rejectCount;
+        if (dbRecord && dbRecord->isStatusHidden()) {
+            refusal = tr("no permission");
+            counter = &deniedCount;
+        } else if (none && meta) {
+            refusal = tr("metadata: matching data record does not exist");
+        } else if (none && impMode == 1) {
+            refusal = tr("record does not exist");
+        } else if (none && status == 7) {
+            refusal = tr("can not import New record with status delete");
+        } else if (!none && dbRecord->isLost(false)) {
+            refusal = meta ? tr("metadata: matching record exists with lost status")
+                           : tr("matching record exists with lost status");
+        } else if (!none && !meta && impMode == 0) {
+            refusal = tr("record already exists");
+        }
+        if (!refusal.isEmpty()) {
+            log(patient, visit, plate, image, refusal);
+            *counter += count;
+            addRejectList(first, count);
+            continue;
+        }
+        int written = 0;
+        QByteArray body;
+        bool taskFlag = false;
+        if (!getSaveData(group, written, body, taskFlag, first))
+            continue;
+        if (body.isEmpty())
+            continue;
+        DB *db = study ? study->getDB() : nullptr;
+        int saved = 602;
+        if (db && db->connected) {
+            db->putRecord(this, quint64(patient), unsigned(plate), unsigned(visit), QString::fromUtf8(body));
+            saved = waitReply();
+        }
+        if (saved == 200) {
+            importCount += written;
+            if (taskFlag && (impOptions & 0x60) && edcTask) {
+                if (!taskBuilt) {
+                    edcTask->clear();
+                    edcTask->setSelectMode(EDC_Select(6));
+                    edcTask->setWorkMode(workMode);
+                    edcTask->signLevel = signOffLevel;
+                    edcTask->doEc = editChecksOn;
+                    edcTask->addListSpec(QStringLiteral("  by import\n"));
+                    edcTask->addListSpec(QStringLiteral("   plate=") + QString::number(plate) + QStringLiteral("\n"));
+                    taskBuilt = true;
+                }
+                edcTask->addTaskRecord(patient, visit, plate, false, false);
+            }
+        } else {
+            addRejectList(first, count);
+            errorCount += count;
+            log(patient, visit, plate, image, tr("unable to save record"));
+        }
+    }
+    bool unlockFailed = false;
+    checkLock(-1, unlockFailed);
+    progress->setValue(rows);
+    delete progress;
+    progress = nullptr;
+    return true;
+}
+
+void ImpForm::slotSaveDataBase()
+{
+    const QString info = getImpInfo();
+    if (!confirmAutoCorrect())
+        return;
+    impSave->setImpPlate(curPlate, info);
+    fmtBox->setChecked(true);
+    if (impSave->exec() != QDialog::Accepted)
+        return;
+    impMode = impSave->getImpMode();
+    impOptions = impSave->getImpOpt();
+    impSave->getModeLevel(workMode, signOffLevel, editChecksOn);
+    const QString logFile = impSave->getLogFile();
+    rejectRows.clear();
+    impTable->sortKeys(false, false);
+
+    const int validRows = impTable->qualifyCnt(filterMask == 0);
+    const QString header = logHeader();
+    importLog.clear();
+    emit RunLongJob(true);
+    bool taskBuilt = false;
+    startImport(taskBuilt);
+    emit RunLongJob(false);
+    if ((impOptions & 0x60) && taskBuilt)
+        emit TaskCreated(false);
+
+    QString text = header + NL1 + logResults(validRows, taskBuilt) + importLog + NL2 + tr("End of Import: ")
+        + (study ? study->toLocalString(study->getRecordTimestamp(), VXdateTime::DT_Type(0)) : QString()) + NL2;
+    bool toWindow = logFile.isEmpty();
+    if (!toWindow) {
+        QFile file(logFile);
+        const QByteArray bytes = text.toUtf8();
+        bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+        file.close();
+        written = written && file.error() == QFileDevice::NoError;
+        if (!written) {
+            // The log is never lost: a file that cannot be written sends it
+            // to the window, which says so.
+            text = tr("Unable to write the log file %1; the log is shown here instead.").arg(logFile) + NL2 + text;
+            toWindow = true;
+        }
+    }
+    if (importCount > 0)
+        emit ImportCompleted(curPlate, taskBuilt);
+    if (toWindow) {
+        if (!logDisplay) {
+            logDisplay = new DisplayForm(this);
+            logDisplay->setShowPrint(true);
+            logDisplay->setShowSave(true);
+            logDisplay->setShowSave2(false, tr("Save rejected records"));
+            logDisplay->resize(860, 500);
+            logDisplay->setWindowTitle(tr("Ostrella - Import Data"));
+            connect(logDisplay, &DisplayForm::DoSave2, this, &ImpForm::slotSaveRejected);
+        }
+        logDisplay->setShowSave2(!rejectRows.isEmpty(), tr("Save rejected records"));
+        logDisplay->setText(text, true);
+        logDisplay->exec();
+        logDisplay->clear();
+        rejectRows.clear();
+    } else {
+        MesgForm box(this);
+        box.setWindowTitle(tr("Ostrella - Import Data"));
+        box.setIcon(QMessageBox::Information);
+        box.setMesg(tr("<br>Import completed, log message have been saved to:<br>") + logFile.toHtmlEscaped(), true);
+        box.setMinimumSize(box.sizeHint());
+        box.exec();
+    }
+    importLog.clear();
+    if (importCount > 0) {
+        slotClear();
+        reject();
+    } else if (closeAfterRun) {
+        closeAfterRun = false;
+        close();
+    }
+    closeAfterRun = false;
+}

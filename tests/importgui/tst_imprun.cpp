@@ -1,0 +1,279 @@
+#include "OstTest.h"
+
+#include "DemoSession.h"
+#include "import/core/ImpData.h"
+#include "import/gui/ImpFile.h"
+#include "import/gui/ImpForm.h"
+#include "import/gui/ImpSave.h"
+#include "import/gui/ImpTable.h"
+#include "widgets/ModalSeam.h"
+
+#include <QFile>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+// The import run against vxserver: the requests per patient and per row
+// group as the server's request log shows them, the refusals before a
+// record is built, a faulted putrecord and a cancelled run.
+class ImpRunTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    DemoSession demo;
+    QTemporaryDir dir;
+
+    int logged(const QString &what)
+    {
+        int n = 0;
+        for (const QString &l : QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            n += l.contains(what) ? 1 : 0;
+        return n;
+    }
+
+    // Loads the lines into the plate whose choice starts with the text,
+    // maps the columns in order and applies the map.
+    bool load(ImpForm &form, const QString &choice, const QString &text)
+    {
+        form.setStudy(demo.study.get());
+        const QString path = dir.filePath(QStringLiteral("rows.dat"));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        f.write(text.toUtf8());
+        f.close();
+        ImpFile *step = form.inputFileStep();
+        step->fileVal->setText(path);
+        step->fldCk->setChecked(false);
+        step->pltBox->setCurrentIndex(step->pltBox->findText(choice, Qt::MatchStartsWith));
+        QTimer::singleShot(0, step, &ImpFile::slotOK);
+        form.slotLoad();
+        if (!form.importData())
+            return false;
+        form.slotMapAll();
+        form.slotApply();
+        form.clearRunCounters();
+        return true;
+    }
+
+    bool run(ImpForm &form, int mode, int options)
+    {
+        form.setSaveRun(mode, options, nullptr);
+        bool taskBuilt = false;
+        server.clearLog();
+        return form.runImport(taskBuilt);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        QVERIFY(demo.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+    }
+
+    void init() { ModalSeam::clear(); }
+    void cleanup() { server.clearFaults(); }
+
+    // Two new records of one patient: one lock, two getrecord and two
+    // putrecord requests, one unlock.
+    void onePatientOneLock()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"),
+            QStringLiteral("1|1|0000/0000000|254|2|1|1002||70.5|120|||\n"
+                           "1|1|0000/0000000|254|2|3|1002||71.0|121|||\n")));
+        QCOMPARE(form.reviewGrid()->rowCount(), 2);
+        QVERIFY(run(form, 2, 0));
+        QVERIFY2(form.runLog().isEmpty(), qPrintable(form.runLog()));
+        QCOMPARE(form.runCounters().value(0), 2);
+        QCOMPARE(logged(QStringLiteral("cmd=lock&id=1002")), 1);
+        QCOMPARE(logged(QStringLiteral("cmd=getrecord&id=1002")), 2);
+        QCOMPARE(logged(QStringLiteral("cmd=putrecord&id=1002")), 2);
+        QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1002")), 1);
+        QCOMPARE(form.lockedId(), -1LL);
+    }
+
+    // Mode New on an existing record: "record already exists" under the
+    // input's keys and image, the row rejected, nothing written.
+    void newOnExisting()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"), QStringLiteral("1|1|0000/0000000|254|2|1|1001||70.5|120|||\n")));
+        QVERIFY(run(form, 0, 0));
+        QCOMPARE(form.runLog(), QStringLiteral("\n1001               |1    |2    |0000/0000000|record already exists"));
+        QCOMPARE(form.runCounters().value(2), 1);
+        QCOMPARE(form.rejectList(), QList<int>({ 0 }));
+        QCOMPARE(logged(QStringLiteral("cmd=putrecord")), 0);
+        QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1001")), 1);
+    }
+
+    // Three query rows of one record and one of another: two putrecords.
+    void queryGroups()
+    {
+        ImpForm form;
+        const QString q = QStringLiteral("1|1|0000/0000000|254|2|%1|%2|%3|0|260101|1||Field||1|2|Please check|||||1\n");
+        QVERIFY(load(form, QStringLiteral("511"),
+            q.arg(1).arg(1001).arg(7) + q.arg(1).arg(1001).arg(8) + q.arg(1).arg(1001).arg(9)
+                + q.arg(1).arg(1002).arg(7)));
+        QCOMPARE(form.reviewGrid()->rowCount(), 4);
+        QVERIFY(run(form, 2, 0));
+        QVERIFY2(form.runLog().isEmpty(), qPrintable(form.runLog()));
+        QCOMPARE(logged(QStringLiteral("cmd=putrecord")), 2);
+        QCOMPARE(form.runCounters().value(0), 4);
+    }
+
+    // A faulted putrecord is "unable to save record", an error.
+    void faultedPut()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"), QStringLiteral("1|1|0000/0000000|254|2|4|1002||70.5|120|||\n")));
+        QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 404, QStringLiteral("Not Found")));
+        QVERIFY(run(form, 2, 0));
+        QVERIFY2(form.runLog().contains(QStringLiteral("|unable to save record")), qPrintable(form.runLog()));
+        QCOMPARE(form.runCounters().value(5), 1);
+        QCOMPARE(form.runCounters().value(0), 0);
+        QCOMPARE(form.rejectList(), QList<int>({ 0 }));
+        QCOMPARE(form.lockedId(), -1LL);
+    }
+
+    // The whole command in mode Merge with the log to the window: a
+    // summary without rejects has no rejected line and no heading; a run
+    // that wrote a record clears the wizard.
+    void logToWindow()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"), QStringLiteral("1|1|0000/0000000|254|2|3|1003||70.5|120|||\n")));
+        auto *save = form.findChild<ImpSave *>();
+        QVERIFY(save);
+        save->mergeCk->setChecked(true);
+        save->logwCk->setChecked(true);
+        form.fmtBox->setChecked(true);
+        QSignalSpy done(&form, &ImpForm::ImportCompleted);
+        ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), QDialog::Accepted);
+        form.slotSaveDataBase();
+        const QString text = ModalSeam::lastText();
+        QVERIFY2(text.startsWith(QStringLiteral("Ostrella Import for Study: ")), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("Mode:      Merge\n")));
+        QVERIFY2(text.contains(QStringLiteral("         1 valid records\n         1 imported")), qPrintable(text));
+        QVERIFY(!text.contains(QStringLiteral("rejected and listed below")));
+        QVERIFY(!text.contains(QStringLiteral("Id                 |Visit|Plate|Image       |Message")));
+        QVERIFY(text.contains(QStringLiteral("\n\nEnd of Import: ")));
+        QCOMPARE(done.size(), 1);
+        QVERIFY(!form.importData() || form.reviewGrid()->rowCount() == 0);
+    }
+
+    // The log to a file: the file holds it, a message names the file.
+    void logToFile()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"), QStringLiteral("1|1|0000/0000000|254|2|1|1001||70.5|120|||\n")));
+        auto *save = form.findChild<ImpSave *>();
+        QVERIFY(save);
+        save->addCk->setChecked(true);
+        save->logfCk->setChecked(true);
+        const QString path = dir.filePath(QStringLiteral("import.log"));
+        save->fileVal->setText(path);
+        form.fmtBox->setChecked(true);
+        ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), QDialog::Accepted);
+        form.slotSaveDataBase();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QVERIFY(ModalSeam::lastText().contains(path));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(f.readAll());
+        QVERIFY(text.contains(QStringLiteral("Mode:      New\n")));
+        QVERIFY(text.contains(QStringLiteral("         1 rejected and listed below\n\nId ")));
+        QVERIFY(text.contains(QStringLiteral("\n1001               |1    |2    |0000/0000000|record already exists")));
+        // Nothing written: the wizard keeps its data.
+        QCOMPARE(form.reviewGrid()->rowCount(), 1);
+    }
+
+    // Cancelling after the first patient's record stops before the next
+    // row and leaves no lock.
+    void cancelLeavesNoLock()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"),
+            QStringLiteral("1|1|0000/0000000|254|2|4|1002||70.5|120|||\n"
+                           "1|1|0000/0000000|254|2|4|1003||70.5|120|||\n")));
+        int replies = 0;
+        connect(&form, &ImpForm::RequestProcessed, &form, [&form, &replies](int) {
+            if (++replies == 3) {
+                if (auto *p = form.findChild<QProgressDialog *>())
+                    p->cancel();
+            }
+        });
+        QVERIFY(run(form, 2, 0));
+        QCOMPARE(replies, 4);
+        QVERIFY(form.runLog().contains(QStringLiteral("Import was aborted by user action!")));
+        QCOMPARE(form.runCounters().value(0), 1);
+        QCOMPARE(logged(QStringLiteral("cmd=lock&id=1003")), 0);
+        QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1002")), 1);
+        QCOMPARE(form.lockedId(), -1LL);
+    }
+
+    // Ruling 15: closing the wizard during a run stops it before the next
+    // row and releases the lock; the whole command then closes the wizard.
+    void closeDuringRun()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"),
+            QStringLiteral("1|1|0000/0000000|254|2|1|1001||70.5|120|||\n"
+                           "1|1|0000/0000000|254|2|1|1002||70.5|120|||\n")));
+        form.show();
+        auto *save = form.findChild<ImpSave *>();
+        QVERIFY(save);
+        save->addCk->setChecked(true);
+        save->logwCk->setChecked(true);
+        form.fmtBox->setChecked(true);
+        int replies = 0;
+        connect(&form, &ImpForm::RequestProcessed, &form, [&form, &replies](int) {
+            if (++replies == 2)
+                form.close();
+        });
+        server.clearLog();
+        ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), QDialog::Accepted);
+        form.slotSaveDataBase();
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("Import was aborted by user action!")));
+        QCOMPARE(logged(QStringLiteral("cmd=lock&id=1002")), 0);
+        QCOMPARE(logged(QStringLiteral("cmd=unlock&id=1001")), 1);
+        QCOMPARE(form.lockedId(), -1LL);
+        QVERIFY(!form.isVisible());
+    }
+
+    // When releasing the previous patient's lock fails and the next lock
+    // fails too, the group is still logged "locked by another user" and
+    // counted.
+    void unlockAndLockFail()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"),
+            QStringLiteral("1|1|0000/0000000|254|2|1|1001||70.5|120|||\n"
+                           "1|1|0000/0000000|254|2|1|1002||70.5|120|||\n")));
+        int replies = 0;
+        connect(&form, &ImpForm::RequestProcessed, &form, [this, &replies](int) {
+            if (++replies == 2) {
+                server.faultStatus(QStringLiteral("unlock"), 500, QStringLiteral("Server Error"));
+                server.faultStatus(QStringLiteral("lock"), 409, QStringLiteral("Locked"));
+            }
+        });
+        QVERIFY(run(form, 0, 0));
+        QVERIFY2(form.runLog().contains(
+                     QStringLiteral("\n1002               |1    |2    |0000/0000000|locked by another user")),
+            qPrintable(form.runLog()));
+        QCOMPARE(form.runCounters().value(4), 1);
+        QCOMPARE(form.rejectList(), QList<int>({ 0, 1 }));
+        QCOMPARE(form.lockedId(), -1LL);
+    }
+};
+
+OST_TEST(ImpRunTest)
+
+#include "tst_imprun.moc"
