@@ -158,7 +158,7 @@ void MediaStack::viewMedia(const QString &name, QList<QRect> *rects)
         return;
     }
     emit MediaIsAvailable(true);
-    if (parentWidget() && !parentWidget()->isVisible())
+    if (!ownerShown())
         return;
     showFetched(name, rects, nullptr);
 }
@@ -181,7 +181,7 @@ void MediaStack::viewMedia(Record *r, QList<QRect> *rects)
         return;
     }
     emit MediaIsAvailable(true);
-    if (parentWidget() && !parentWidget()->isVisible()) {
+    if (!ownerShown()) {
         do_rec_loading = true;
         return;
     }
@@ -191,7 +191,7 @@ void MediaStack::viewMedia(Record *r, QList<QRect> *rects)
 
 void MediaStack::showFetched(const QString &name, QList<QRect> *rects, Record *byRecord)
 {
-    if (!study || !mediaManager) {
+    if (!study) {
         // Without a study nothing can be fetched: the page-image view shows
         // what it can.
         drawPage(name, rects, byRecord);
@@ -200,7 +200,9 @@ void MediaStack::showFetched(const QString &name, QList<QRect> *rects, Record *b
     QString format;
     // Starts the fetch before the kind is looked at.
     study->getMediaData(name, format);
-    int kind = mediaManager->getMediaType(name);
+    // Without a manager no document is known or registered: page images
+    // are still drawn.
+    int kind = mediaManager ? mediaManager->getMediaType(name) : MediaManager::MEDIA_NONE;
     QString file;
     if (kind != MediaManager::MEDIA_NONE) {
         file = mediaManager->getMediaFile(name);
@@ -213,17 +215,20 @@ void MediaStack::showFetched(const QString &name, QList<QRect> *rects, Record *b
         if (present && format != QLatin1String("png")) {
             mediaTimer.stop();
             req_timer_started = false;
-            file = mediaManager->addMediaData(name, format, *bytes);
-            kind = mediaManager->getMediaType(name);
+            if (mediaManager) {
+                file = mediaManager->addMediaData(name, format, *bytes);
+                kind = mediaManager->getMediaType(name);
+            }
         } else {
             if (bytes) {
                 mediaTimer.stop();
                 req_timer_started = false;
             }
             drawPage(name, rects, byRecord);
-            if (present)
+            if (bytes)
                 emit UpdateMediaType(name, displayType(name));
-            mediaManager->setCurrentMedia(name);
+            if (mediaManager)
+                mediaManager->setCurrentMedia(name);
             return;
         }
     }
@@ -249,15 +254,14 @@ void MediaStack::slotMediaAvailable(QString name)
     req_timer_started = false;
     const bool present = bytes && !bytes->isEmpty();
     emit MediaIsAvailable(present);
+    // A failed fetch is announced like an arrival, with nothing to show.
     if (!present || format == QLatin1String("png")) {
         drawPage(name, rectList, nullptr);
-        if (present)
+        if (bytes)
             emit UpdateMediaType(name, displayType(name));
         return;
     }
-    if (!mediaManager)
-        return;
-    const QString file = mediaManager->addMediaData(name, format, *bytes);
+    const QString file = mediaManager ? mediaManager->addMediaData(name, format, *bytes) : QString();
     processMedia(name, file);
     if (file.isEmpty())
         showError();
@@ -311,6 +315,14 @@ void MediaStack::deleteMedia()
 {
     if (mediaPlay)
         mediaPlay->deleteMedia();
+}
+
+bool MediaStack::ownerShown() const
+{
+    // The owner's pane counts as shown when it would be seen with its
+    // window: a pane switched off, or on a page not in front, waits.
+    const QWidget *owner = parentWidget();
+    return !owner || owner->isVisibleTo(owner->window());
 }
 
 bool MediaStack::connectedDB() const

@@ -101,6 +101,7 @@ private:
     void drawPage(const QString &name, QList<QRect> *rects, Record *byRecord);
     QString displayType(const QString &name) const;
     void showError();
+    bool ownerShown() const;
     bool connectedDB() const;
     int waitReply();
 };
