@@ -189,9 +189,9 @@ bool imageFormat(const QString &format, QString &ext)
 {
     // The documents a record may carry; other spellings of a suffix are
     // stored under the one the image fetch looks for.
-    static const QHash<QString, QString> spellings = { { QStringLiteral("jpeg"), QStringLiteral("jpg") },
-        { QStringLiteral("tiff"), QStringLiteral("tif") }, { QStringLiteral("dic"), QStringLiteral("dcm") },
-        { QStringLiteral("dicom"), QStringLiteral("dcm") } };
+    static const QHash<QString, QString> spellings
+        = { { QStringLiteral("jpeg"), QStringLiteral("jpg") }, { QStringLiteral("tiff"), QStringLiteral("tif") },
+              { QStringLiteral("dic"), QStringLiteral("dcm") }, { QStringLiteral("dicom"), QStringLiteral("dcm") } };
     const QString f = spellings.value(format.toLower(), format.toLower());
     if (!StudyFolder::imageFormats().contains(f))
         return false;

@@ -5,6 +5,7 @@
 #include "entry/EDC.h"
 #include "media/gui/MediaForm.h"
 #include "model/Record.h"
+#include "tasks/EdcTask.h"
 #include "util/gui/FileDialogs.h"
 
 // Attaching a local document to the open page: the dialog previews it,
@@ -17,7 +18,9 @@ void RecordTree::slotAttachDoc()
         nullptr);
     if (file.isEmpty() || !plateItem || !plateItem->getRecord())
         return;
-    mediaDlg->setRecord(plateItem->getRecord(), 0);
+    // The new page goes in at the level the data page saves at: a page
+    // written at level 0 is refused by a server that writes from level 1.
+    mediaDlg->setRecord(plateItem->getRecord(), task ? task->signLevel : 0);
     mediaDlg->addMediaFile(file, file);
     mediaDlg->exec();
 }
