@@ -162,13 +162,20 @@ private slots:
         QVERIFY(!orphan.addMediaFile(QStringLiteral("a"), QStringLiteral("/nowhere/a.wav")));
         QVERIFY(orphan.sources.isEmpty());
 
-        // After the media objects are gone only clear and the early-return
-        // commands are used, and they do nothing.
+        // After the media objects are gone clear and the commands that
+        // need them do nothing.
         play.deleteMedia();
         play.clear();
         play.slotPlay();
         play.slotNextSource();
         QVERIFY(!play.mediaObject);
+
+        // A document added later gets players of its own again.
+        QSignalSpy available(&play, &MediaPlay::AvAvailable);
+        QVERIFY(play.addMediaFile(QStringLiteral("again"), writeFile(QStringLiteral("again.wav"), wavBytes(500))));
+        QVERIFY(play.mediaObject && play.metaMedia);
+        QTRY_VERIFY_WITH_TIMEOUT(!available.isEmpty(), 10000);
+        QVERIFY(available.first().first().toBool());
     }
 
     // The commands keep the playback flags; hiding the player while paused

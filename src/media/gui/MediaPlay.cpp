@@ -115,6 +115,7 @@ MediaPlay::MediaPlay(MediaManager *manager, QWidget *parent)
     videoWidget->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     vLayout->addWidget(videoWidget);
 
+    audioOutput = new QAudioOutput(this);
     makePlayers();
     bindSliders();
 
@@ -139,13 +140,21 @@ MediaPlay::~MediaPlay()
 void MediaPlay::makePlayers()
 {
     mediaObject = new QMediaPlayer(this);
-    audioOutput = new QAudioOutput(this);
     mediaObject->setAudioOutput(audioOutput);
     mediaObject->setVideoOutput(videoWidget);
     // The look-ahead player has no outputs: it only loads.
     metaMedia = new QMediaPlayer(this);
 
     connect(mediaObject, &QMediaPlayer::positionChanged, this, &MediaPlay::slotTick);
+    // The seek slider follows the player in milliseconds.
+    connect(mediaObject, &QMediaPlayer::durationChanged, seekSlider,
+        [this](qint64 total) { seekSlider->setRange(0, int(qMin<qint64>(total, INT_MAX))); });
+    connect(mediaObject, &QMediaPlayer::seekableChanged, seekSlider, &QSlider::setEnabled);
+    connect(mediaObject, &QMediaPlayer::positionChanged, seekSlider, [this](qint64 pos) {
+        if (!seekSlider->isSliderDown())
+            seekSlider->setValue(int(qMin<qint64>(pos, INT_MAX)));
+    });
+
     connect(mediaObject, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
         slotStateChanged(s == QMediaPlayer::PlayingState ? PlayingState
                 : s == QMediaPlayer::PausedState         ? PausedState
@@ -198,15 +207,8 @@ void MediaPlay::makePlayers()
 
 void MediaPlay::bindSliders()
 {
-    // The seek slider follows the player in milliseconds and moves it when
-    // dragged or clicked; the volume slider runs up to full gain.
-    connect(mediaObject, &QMediaPlayer::durationChanged, seekSlider,
-        [this](qint64 total) { seekSlider->setRange(0, int(qMin<qint64>(total, INT_MAX))); });
-    connect(mediaObject, &QMediaPlayer::seekableChanged, seekSlider, &QSlider::setEnabled);
-    connect(mediaObject, &QMediaPlayer::positionChanged, seekSlider, [this](qint64 pos) {
-        if (!seekSlider->isSliderDown())
-            seekSlider->setValue(int(qMin<qint64>(pos, INT_MAX)));
-    });
+    // The seek slider moves the player when dragged or clicked; the volume
+    // slider runs up to full gain.
     connect(seekSlider, &QSlider::sliderMoved, this, [this](int pos) {
         if (mediaObject)
             mediaObject->setPosition(pos);
@@ -245,6 +247,13 @@ bool MediaPlay::addMediaFile(const QString &name, const QString &file)
         return true;
     if (!mediaManager)
         return false;
+    // The manager let go of every document (the study was closed): the
+    // next document gets players of its own again.
+    if (!mediaObject || !metaMedia) {
+        delete mediaObject;
+        delete metaMedia;
+        makePlayers();
+    }
     mediaManager->setCurrentMedia(name);
     const bool first = sources.isEmpty();
     sources.append(QUrl::fromLocalFile(file));
