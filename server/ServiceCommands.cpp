@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMap>
 #include <QRegularExpression>
 #include <QTemporaryFile>
@@ -186,16 +187,16 @@ const QSet<QString> &postCommands()
 // The image formats the image store keeps (those the image request serves).
 bool imageFormat(const QString &format, QString &ext)
 {
-    const QString f = format.toLower();
-    if (f == QLatin1String("png") || f == QLatin1String("jpg") || f == QLatin1String("pdf")) {
-        ext = f;
-        return true;
-    }
-    if (f == QLatin1String("jpeg")) {
-        ext = QStringLiteral("jpg");
-        return true;
-    }
-    return false;
+    // The documents a record may carry; other spellings of a suffix are
+    // stored under the one the image fetch looks for.
+    static const QHash<QString, QString> spellings
+        = { { QStringLiteral("jpeg"), QStringLiteral("jpg") }, { QStringLiteral("tiff"), QStringLiteral("tif") },
+              { QStringLiteral("dic"), QStringLiteral("dcm") }, { QStringLiteral("dicom"), QStringLiteral("dcm") } };
+    const QString f = spellings.value(format.toLower(), format.toLower());
+    if (!StudyFolder::imageFormats().contains(f))
+        return false;
+    ext = f;
+    return true;
 }
 
 // An image id as a file name: a raster name "yyww/ppppsss" keeps its one

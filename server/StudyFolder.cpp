@@ -143,6 +143,14 @@ bool StudyFolder::lookupTable(const QString &name, QByteArray &out) const
     return isSafeName(name) && readFile(dir + QStringLiteral("/lut/") + name, out);
 }
 
+const QStringList &StudyFolder::imageFormats()
+{
+    static const QStringList formats = { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("pdf"),
+        QStringLiteral("dcm"), QStringLiteral("bmp"), QStringLiteral("tif"), QStringLiteral("gif"),
+        QStringLiteral("mp3"), QStringLiteral("wav"), QStringLiteral("avi"), QStringLiteral("mp4") };
+    return formats;
+}
+
 bool StudyFolder::image(const QString &imageId, bool highRes, QByteArray &out, QString &format) const
 {
     QString id = imageId;
@@ -163,8 +171,7 @@ bool StudyFolder::image(const QString &imageId, bool highRes, QByteArray &out, Q
     // A background asked with a visit or type suffix falls back to the
     // plate's plain background, as the study's background map allows.
     while (true) {
-        const QStringList exts = { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("pdf") };
-        for (const QString &ext : exts) {
+        for (const QString &ext : imageFormats()) {
             const QString base = dir + folder + id;
             if (highRes && readFile(base + QStringLiteral("_hd.") + ext, out)) {
                 format = ext;

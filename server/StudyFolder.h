@@ -32,6 +32,9 @@ public:
     // Page images by their image id: backgrounds ("$plt001_...") and
     // raster names ("2612/0001001"); the format goes to format.
     bool image(const QString &imageId, bool highRes, QByteArray &out, QString &format) const;
+    // The formats a page image or an attached document is stored in, as
+    // file suffixes: page images first, then the documents.
+    static const QStringList &imageFormats();
 
     // The site whose ranges hold the patient, else the error-monitor site,
     // else 0.

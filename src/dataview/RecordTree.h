@@ -412,9 +412,9 @@ public slots:
     void slotMarkAssessmentLost() { mark_unmark_assessment_lost(0); }
     void slotUnmarkAssessmentLost() { mark_unmark_assessment_lost(1); }
     void slotDocImported(const QStringList &keys);
-    void slotDocAttached(bool) { }
+    void slotDocAttached(bool imported);
     // Printing, e-mail, page history and context, batch validation and
-    // signing, and documents are not built yet: these commands do nothing,
+    // signing, and importing CRFs are not built yet: these commands do nothing,
     // and their menu rows stay disabled (unbuiltRows, RecordTreeMenus.cpp).
     void slotSave() { }
     void slotPrint() { }
@@ -425,7 +425,7 @@ public slots:
     void slotBatchValidate() { }
     void slotBatchSign() { }
     void slotImportDoc() { }
-    void slotAttachDoc() { }
+    void slotAttachDoc();
 
 signals:
     void RunLongJob(bool on);

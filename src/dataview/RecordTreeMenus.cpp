@@ -43,7 +43,6 @@ QList<QAction *> unbuiltRows(const DataMenu *menu)
         row(menu->patientMenu(), EDC_DataPatientImport), // slotImportDoc
         row(menu->pageMenu(), EDC_DataPageContext), // slotPageContext
         row(menu->pageMenu(), EDC_DataPageHistory), // slotPageHistory
-        row(menu->pageMenu(), EDC_DataPageAttach), // slotAttachDoc
         row(menu->fieldMenu(), EDC_DataFieldHistory), // slotFieldHistory
     };
 }

@@ -422,7 +422,6 @@ private slots:
             { menu.patientMenu(), EDC_DataPatientImport, "&Import Patient CRFs...", true },
             { menu.pageMenu(), EDC_DataPageContext, "Conte&xt", true },
             { menu.pageMenu(), EDC_DataPageHistory, "List &History of All Changes on This Page", true },
-            { menu.pageMenu(), EDC_DataPageAttach, "Attach Patient Document...", true },
             { menu.fieldMenu(), EDC_DataFieldHistory, "List &History of All Changes on This Field", true },
         };
         for (const Row &r : held) {

@@ -1,12 +1,16 @@
 #include "OstTest.h"
 #include "TreeFixture.h"
 
+#include "media/gui/MediaManager.h"
+#include "media/gui/MediaStack.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "widgets/AskForm.h"
 #include "widgets/ModalSeam.h"
 
+#include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 namespace {
@@ -257,6 +261,49 @@ private slots:
         QCOMPARE(other.get("/DEdid?cmd=setstudy&study=254").status, 200);
         QCOMPARE(other.get("/DEdid?cmd=lock&id=1001").status, 200);
         QCOMPARE(other.get("/DEdid?cmd=unlock&id=1001").status, 200);
+    }
+
+    // After an attachment the open page's record (the same object) takes the
+    // server's new page image, and the page is announced as imported.
+    void attachedDocumentReachesTheOpenPage()
+    {
+        TreeSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTree &t = *s.tree;
+        t.setLockMode(EDC_LOCK_PATIENT);
+        RecordTreeItem *patient = s.openPatient(1, 1001);
+        QVERIFY(patient);
+        RecordTreeItem *page = s.page(patient, 1, 2);
+        QVERIFY(page);
+        t.slotAboutToChange(page);
+        QCOMPARE(t.workingPlate(), page);
+        Record *working = page->getRecord();
+        QVERIFY(working && working->getSecondaryList().isEmpty());
+
+        // The attach dialog's upload, on the tree's own session and lock.
+        QTemporaryDir dir;
+        QImage picture(20, 10, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QVERIFY(picture.save(dir.filePath(QStringLiteral("letter.png"))));
+        MediaManager manager;
+        MediaStack stack(&manager);
+        stack.setStudy(s.study.get());
+        stack.setRecord(working, 1);
+        QVERIFY(stack.addMediaFile(QStringLiteral("letter"), dir.filePath(QStringLiteral("letter.png"))));
+        bool newPage = true;
+        QVERIFY2(stack.reqPutRecord(newPage), qPrintable(stack.errorMesg));
+        QVERIFY(newPage);
+        const QString image = stack.receiptId + QStringLiteral("001");
+
+        QSignalSpy imported(&t, &RecordTree::CurrentPageImported);
+        QSignalSpy keys(&t, &RecordTree::KeyListChanged);
+        t.slotDocAttached(false);
+        QCOMPARE(page->getRecord(), working);
+        QCOMPARE(working->getImageName(), image);
+        QCOMPARE(working->getField(7), QStringLiteral("05/11/2026"));
+        QCOMPARE(imported.size(), 1);
+        QCOMPARE(imported.first().first().toBool(), false);
+        QCOMPARE(keys.size(), 1);
     }
 
     // Each level's lock against a second session: refused, view only, held.

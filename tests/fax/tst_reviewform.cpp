@@ -132,9 +132,12 @@ private slots:
         d.setStudy(demo.study.get());
         d.setImageAction(modify, remove);
         QCOMPARE(d.isViewMode(), !modify && !remove);
+        // The first row's image is fetched before another row can be chosen.
+        QSignalSpy fetched(d.firstPane(), &MediaStack::UpdateMediaType);
         d.setImageList(QString(), QStringLiteral("2612/0009001"), secondaries, QStringList());
         open(d);
         QTRY_VERIFY(d.currentRow());
+        QTRY_VERIFY(!fetched.isEmpty());
         d.slotAboutToChange(rowOf(d, select));
         QCOMPARE(d.currentRow()->text(1), select);
         QCOMPARE(buttons(d), expected);
@@ -220,6 +223,9 @@ private slots:
         d.setRecord(r.get(), EDC_WORK_EDIT, 1);
         open(d);
         QTRY_VERIFY(d.currentRow());
+        // The first row's image is fetched before another row can be chosen.
+        QString format;
+        QTRY_VERIFY(demo.study->getMediaData(d.currentRow()->text(1), format));
         QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("Disk full")));
         QSignalSpy reviewed(&d, &ReviewForm::ImageReviewed);
         d.slotAboutToChange(rowOf(d, QStringLiteral("2612/0004002")));

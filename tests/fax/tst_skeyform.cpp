@@ -2,10 +2,11 @@
 #include "OstTest.h"
 #include "VxServerProcess.h"
 
-#include "fax/review/ReviewForm.h"
 #include "fax/SKeyForm.h"
+#include "fax/review/ReviewForm.h"
 #include "login/EdcUserPerm.h"
 #include "login/VXrolePerm.h"
+#include "media/gui/MediaStack.h"
 #include "model/Record.h"
 #include "net/EdcRequest.h"
 #include "widgets/ModalSeam.h"
@@ -77,9 +78,12 @@ class SKeyFormTest : public QObject
         auto d = std::make_unique<ReviewForm>(nullptr);
         d->setStudy(demo.study.get());
         d->setImageAction(true, true);
+        // The first row's image is fetched before another row can be chosen.
+        QSignalSpy fetched(d->firstPane(), &MediaStack::UpdateMediaType);
         d->setRecord(record, EDC_WORK_EDIT, 1);
         d->show();
-        if (!QTest::qWaitForWindowExposed(d.get()) || !QTest::qWaitFor([&] { return d->currentRow(); }, OST_WAIT_MS))
+        if (!QTest::qWaitForWindowExposed(d.get())
+            || !QTest::qWaitFor([&] { return d->currentRow() && !fetched.isEmpty(); }, OST_WAIT_MS))
             return nullptr;
         return d;
     }

@@ -1,58 +1,439 @@
 #include "media/gui/MediaStack.h"
 
 #include "dataview/canvas/CrfView.h"
+#include "media/gui/BusyForm.h"
 #include "media/gui/MediaManager.h"
+#include "media/gui/MediaPlay.h"
+#include "media/gui/MediaView.h"
 #include "model/Record.h"
 #include "model/Study.h"
+#include "net/DB.h"
+#include "net/DBEvent.h"
+#include "net/EdcRequest.h"
+#include "net/VXeventLoop.h"
 #include "util/TextFunctions.h"
+#include "widgets/MesgForm.h"
 
-#include <QVBoxLayout>
+#include <QApplication>
+#include <QLayout>
 
-MediaStack::MediaStack(MediaManager *m, QWidget *parent)
-    : QWidget(parent)
-    , manager(m)
+bool MediaStack::req_timer_started = false;
+bool MediaStack::do_rec_loading = false;
+
+MediaStack::MediaStack(MediaManager *manager, QWidget *parent)
+    : QStackedWidget(parent)
+    , mediaManager(manager)
 {
+    busyForm = new BusyForm(nullptr, {});
+    crf = new CrfView(this);
+    mediaView = new MediaView(manager, this);
+    mediaPlay = new MediaPlay(manager, this);
+    insertWidget(0, crf);
+    insertWidget(1, mediaView);
+    insertWidget(2, mediaPlay);
+    for (QWidget *page :
+        { static_cast<QWidget *>(crf), static_cast<QWidget *>(mediaView), static_cast<QWidget *>(mediaPlay) })
+        if (page->layout())
+            page->layout()->setContentsMargins(0, 0, 0, 0);
     if (manager)
         manager->addMediaStack(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    crf = new CrfView(this);
-    layout->addWidget(crf);
-    connect(crf, &CrfView::CRFisAvailable, this, &MediaStack::MediaIsAvailable);
+    setCurrentIndex(0);
+
     connect(crf, &CrfView::FullScreen, this, &MediaStack::FullScreen);
+    connect(mediaView, &MediaView::FullScreen, this, &MediaStack::FullScreen);
+    connect(mediaPlay, &MediaPlay::FullScreen, this, &MediaStack::FullScreen);
+    if (manager)
+        connect(manager, &MediaManager::MediaRemoved, this, &MediaStack::slotMediaRemoved);
+    mediaTimer.setSingleShot(true);
+    connect(&mediaTimer, &QTimer::timeout, this, &MediaStack::slotMediaTimeout);
+}
+
+MediaStack::~MediaStack()
+{
+    mediaTimer.stop();
+    delete busyForm;
+    delete edcRequest;
+    delete waitLoop;
 }
 
 void MediaStack::setStudy(Study *s)
 {
+    if (study) {
+        disconnect(study, &Study::ImageAvailable, busyForm, nullptr);
+        disconnect(study, &Study::ImageAvailable, this, nullptr);
+    }
     study = s;
     crf->setStudy(s);
-}
-
-void MediaStack::viewMedia(Record *record, QList<QRect> *blinded)
-{
-    note(QString(), blinded, true);
-    crf->drawCRF(record, blinded);
-}
-
-void MediaStack::viewMedia(const QString &image, QList<QRect> *blinded)
-{
-    note(image, blinded, false);
-    if (image.isEmpty()) {
-        crf->drawCRF(image, blinded);
+    if (!s)
         return;
-    }
-    const bool fax = isFaxImage(image);
-    crf->drawCRF(image, blinded);
-    if (fax) {
-        const QString type = study ? study->getMediaType(image) : QString();
-        emit UpdateMediaType(image, type.isEmpty() ? QStringLiteral("CRF") : type);
-    }
+    DB *db = s->getDB();
+    // Local documents larger than the server takes are refused up front.
+    if (db && mediaManager)
+        mediaManager->maxFileSize = qint32(qMin<unsigned>(db->maxMediaSize, INT_MAX));
+
+    delete edcRequest;
+    delete waitLoop;
+    edcRequest = new EdcRequest(db, this);
+    waitLoop = new VXeventLoop(this);
+    // Documents may be large: the wait dialog comes only after ten minutes.
+    waitLoop->setTimerInterval(600000);
+    waitLoop->setDB(db);
+
+    connect(s, &Study::ImageAvailable, busyForm, qOverload<QString>(&BusyForm::slotClose));
+    connect(s, &Study::ImageAvailable, this, &MediaStack::slotMediaAvailable);
+    connect(this, &MediaStack::RequestProcessed, waitLoop, &VXeventLoop::slotQuit);
+    // The permission set carries no save-image right of its own: the views
+    // keep theirs (saving allowed, except in the web client).
 }
 
-void MediaStack::note(const QString &name, const QList<QRect> *blinded, bool record)
+void MediaStack::setRecord(Record *r, int level)
+{
+    record = r;
+    recLevel = level;
+}
+
+QString MediaStack::displayType(const QString &name) const
+{
+    return study ? study->getMediaType(name) : QString();
+}
+
+void MediaStack::note(const QString &name, const QList<QRect> *rects, bool byRecord)
 {
     // Only the latest requests matter; a long session keeps no history.
     if (asked.size() >= 50)
         asked.removeFirst();
-    asked.append({ name, blinded, record });
+    asked.append({ name, rects, byRecord });
+}
+
+void MediaStack::drawPage(const QString &name, QList<QRect> *rects, Record *byRecord)
+{
+    setCurrentIndex(0);
+    if (byRecord)
+        crf->drawCRF(byRecord, rects);
+    else
+        crf->drawCRF(name, rects);
+}
+
+void MediaStack::showError()
+{
+    if (!mediaManager || mediaManager->errorMesg.isEmpty())
+        return;
+    MesgForm box(QApplication::activeWindow());
+    box.setWindowTitle(tr("Ostrella - Error"));
+    box.setIcon(QMessageBox::Critical);
+    box.setMesg(mediaManager->errorMesg.toHtmlEscaped(), true);
+    box.setMinimumSize(box.sizeHint() + QSize(10, 10));
+    box.exec();
+}
+
+bool MediaStack::processMedia(const QString &name, const QString &file)
+{
+    const int kind = mediaManager ? mediaManager->getMediaType(name) : MediaManager::MEDIA_NONE;
+    emit UpdateMediaType(name, displayType(name));
+    if (kind == MediaManager::MEDIA_AV) {
+        mediaPlay->playMedia(name, file);
+        setCurrentIndex(2);
+        return true;
+    }
+    if (kind == MediaManager::MEDIA_IMAGE || kind == MediaManager::MEDIA_PDF || kind == MediaManager::MEDIA_DICOM) {
+        mediaView->playMedia(name, file);
+        setCurrentIndex(1);
+        return true;
+    }
+    setCurrentIndex(0);
+    crf->drawCRF(name, nullptr);
+    return false;
+}
+
+void MediaStack::viewMedia(const QString &name, QList<QRect> *rects)
+{
+    note(name, rects, false);
+    rectList = rects;
+    mediaName = name;
+    if (!isFaxImage(name)) {
+        emit MediaIsAvailable(false);
+        drawPage(name, rects, nullptr);
+        if (mediaManager)
+            mediaManager->setCurrentMedia(name);
+        return;
+    }
+    emit MediaIsAvailable(true);
+    if (!ownerShown())
+        return;
+    showFetched(name, rects, nullptr);
+}
+
+void MediaStack::viewMedia(Record *r, QList<QRect> *rects)
+{
+    if (record && r == record && !do_rec_loading)
+        return;
+    note(QString(), rects, true);
+    rectList = rects;
+    record = r;
+    const QString name = r ? r->getImageName() : QString();
+    mediaName = name;
+    if (!r || !isFaxImage(name)) {
+        emit MediaIsAvailable(false);
+        setCurrentIndex(0);
+        crf->drawCRF(r, rects);
+        if (mediaManager)
+            mediaManager->setCurrentMedia(name);
+        return;
+    }
+    emit MediaIsAvailable(true);
+    if (!ownerShown()) {
+        do_rec_loading = true;
+        return;
+    }
+    do_rec_loading = false;
+    showFetched(name, rects, r);
+}
+
+void MediaStack::showFetched(const QString &name, QList<QRect> *rects, Record *byRecord)
+{
+    if (!study) {
+        // Without a study nothing can be fetched: the page-image view shows
+        // what it can.
+        drawPage(name, rects, byRecord);
+        return;
+    }
+    QString format;
+    // Starts the fetch before the kind is looked at.
+    study->getMediaData(name, format);
+    // Without a manager no document is known or registered: page images
+    // are still drawn.
+    int kind = mediaManager ? mediaManager->getMediaType(name) : MediaManager::MEDIA_NONE;
+    QString file;
+    if (kind != MediaManager::MEDIA_NONE) {
+        file = mediaManager->getMediaFile(name);
+    } else {
+        mediaTimer.start(2000);
+        req_timer_started = true;
+        const QByteArray *bytes = study->getMediaData(name, format);
+        // A failed fetch leaves an empty entry: nothing to register.
+        const bool present = bytes && !bytes->isEmpty();
+        if (present && format != QLatin1String("png")) {
+            mediaTimer.stop();
+            req_timer_started = false;
+            if (mediaManager) {
+                file = mediaManager->addMediaData(name, format, *bytes);
+                kind = mediaManager->getMediaType(name);
+            }
+        } else {
+            if (bytes) {
+                mediaTimer.stop();
+                req_timer_started = false;
+            }
+            drawPage(name, rects, byRecord);
+            if (bytes)
+                emit UpdateMediaType(name, displayType(name));
+            if (mediaManager)
+                mediaManager->setCurrentMedia(name);
+            return;
+        }
+    }
+    if (kind == MediaManager::MEDIA_IMAGE && format == QLatin1String("png")) {
+        drawPage(name, rects, byRecord);
+        emit UpdateMediaType(name, displayType(name));
+    } else {
+        processMedia(name, file);
+    }
+    if (file.isEmpty())
+        showError();
+}
+
+void MediaStack::slotMediaAvailable(QString name)
+{
+    if (name != mediaName)
+        return;
+    mediaTimer.stop();
+    busyForm->close();
+    QString format;
+    const QByteArray *bytes = study ? study->getMediaData(name, format) : nullptr;
+    mediaTimer.stop();
+    req_timer_started = false;
+    const bool present = bytes && !bytes->isEmpty();
+    emit MediaIsAvailable(present);
+    // A failed fetch is announced like an arrival, with nothing to show.
+    if (!present || format == QLatin1String("png")) {
+        drawPage(name, rectList, nullptr);
+        if (bytes)
+            emit UpdateMediaType(name, displayType(name));
+        return;
+    }
+    const QString file = mediaManager ? mediaManager->addMediaData(name, format, *bytes) : QString();
+    processMedia(name, file);
+    if (file.isEmpty())
+        showError();
+}
+
+void MediaStack::slotMediaTimeout()
+{
+    if (!req_timer_started || mediaName.isEmpty() || !mediaName.at(0).isDigit())
+        return;
+    mediaTimer.stop();
+    busyForm->setKey(mediaName);
+    req_timer_started = false;
+    QWidget *anchor = parentWidget();
+    if (anchor && anchor->isHidden())
+        anchor = anchor->parentWidget();
+    if (anchor && anchor->isVisible()) {
+        const QPoint topLeft = anchor->mapToGlobal(QPoint(0, 0));
+        busyForm->move(topLeft.x() + (anchor->width() - busyForm->width()) / 2,
+            topLeft.y() + (anchor->height() - busyForm->height()) / 2);
+    }
+    busyForm->activateWindow();
+    busyForm->raise();
+    busyForm->exec();
+}
+
+bool MediaStack::addMediaFile(const QString &name, const QString &file)
+{
+    const QString path = mediaManager ? mediaManager->addMediaFile(name, file) : QString();
+    mediaName = name;
+    if (!path.isEmpty())
+        return processMedia(name, path);
+    setCurrentIndex(1);
+    mediaView->setMesg(mediaManager ? mediaManager->errorMesg : QString());
+    return false;
+}
+
+void MediaStack::slotMediaRemoved(const QString &name)
+{
+    if (mediaView->removeMedia(name)) {
+        mediaName.clear();
+        record = nullptr;
+    }
+}
+
+void MediaStack::stopPlayer()
+{
+    mediaPlay->slotStop();
+}
+
+void MediaStack::deleteMedia()
+{
+    if (mediaPlay)
+        mediaPlay->deleteMedia();
+}
+
+bool MediaStack::ownerShown() const
+{
+    // The owner's pane counts as shown when it would be seen with its
+    // window: a pane switched off, or on a page not in front, waits.
+    const QWidget *owner = parentWidget();
+    return !owner || owner->isVisibleTo(owner->window());
+}
+
+bool MediaStack::connectedDB() const
+{
+    return study && study->getDB() && study->getDB()->connected;
+}
+
+int MediaStack::waitReply()
+{
+    return waitLoop ? waitLoop->exec(QEventLoop::ExcludeUserInputEvents, true) : 602;
+}
+
+bool MediaStack::reqRasterID(QString &name)
+{
+    name = study->getSequence();
+    if (name == QLatin1String("0000")) {
+        if (!edcRequest || !edcRequest->reqSequence()) {
+            errorMesg = edcRequest ? edcRequest->message : tr("Error: not connected.");
+            return false;
+        }
+        study->setSeqPrefix(edcRequest->sequence);
+        name = study->getSequence();
+    }
+    if (name.size() < 5)
+        name = name.leftJustified(5, QLatin1Char(' '));
+    name[4] = QLatin1Char('/');
+    return true;
+}
+
+bool MediaStack::reqPutRecord(bool &newPage)
+{
+    errorMesg = tr("Error: not connected.");
+    receiptId.clear();
+    if (!connectedDB() || !record || !waitLoop)
+        return false;
+    DB *db = study->getDB();
+    const quint64 pid = record->getPatientID();
+    const unsigned visit = record->getVisitNumber();
+    const unsigned plate = record->getPlateNumber();
+    QString imageName = record->getImageName();
+    newPage = !isFaxImage(imageName);
+
+    QByteArray bytes;
+    QString suffix;
+    if (!mediaManager || !mediaManager->getData(mediaName, bytes, suffix)) {
+        errorMesg = mediaManager ? mediaManager->errorMesg : errorMesg;
+        return false;
+    }
+    // Every upload asks the server for a new prefix.
+    study->seqCount = 999;
+    if (!reqRasterID(imageName))
+        return false;
+
+    if (newPage) {
+        db->saveImage(this, imageName, suffix, bytes);
+        if (waitReply() != 200)
+            return false;
+        db->putRecord(this, pid, plate, visit, recordLine(imageName));
+    } else {
+        db->attachSecondary(this, imageName, suffix, pid, plate, visit, bytes);
+    }
+    receiptId = imageName.left(9);
+    return waitReply() == 200;
+}
+
+QString MediaStack::recordLine(const QString &imageName) const
+{
+    if (!record)
+        return QString();
+    Record copy(record->getRecordString() + QLatin1Char('|'));
+    // A deleted, missing or hidden page becomes a pending page at level 0
+    // and an incomplete one above.
+    if (copy.getStatus() >= 4)
+        copy.setField(0, QString::fromLatin1(recLevel == 0 ? "3" : "2"));
+    copy.setField(1, recLevel);
+    copy.setField(2, imageName);
+    copy.wildcardTimestamp(record);
+    if (!record->isNew && copy.count() >= 3)
+        copy.setField(unsigned(copy.count() - 3), copy.getField(0));
+    return QStringLiteral("d|") + copy.getRecordString() + QStringLiteral("|\r\n");
+}
+
+bool MediaStack::reqNotifyReceipt()
+{
+    if (!connectedDB() || receiptId.isEmpty() || !waitLoop)
+        return false;
+    // The login goes into a "|" line: a "|" or a line break in it must not
+    // split the line.
+    QString login = study->getDB()->signedInUser();
+    login.replace(QLatin1Char('|'), QLatin1Char('?'));
+    login.replace(QStringLiteral("\r\n"), QStringLiteral("\\n"));
+    login.replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    login.replace(QLatin1Char('\r'), QStringLiteral("\\n"));
+    const QString line = receiptId + QStringLiteral("|\"Ostrella Attach DOC:") + login + QStringLiteral("\"|*|1|28");
+    study->getDB()->notifyReceipt(this, line.toUtf8());
+    return waitReply() == 200;
+}
+
+bool MediaStack::event(QEvent *e)
+{
+    if (e->type() != DBEvent::EventType)
+        return QStackedWidget::event(e);
+    auto *reply = static_cast<DBEvent *>(e);
+    const QString &kind = reply->contentType;
+    const bool handled = (kind.isEmpty() && reply->status != 200) || kind == QLatin1String("vessaro/recordsaved")
+        || kind.startsWith(QLatin1String("putimage")) || kind == QLatin1String("vessaro/attachsecondary")
+        || kind == QLatin1String("vessaro/notifyreceipt");
+    if (!handled)
+        return false;
+    if (reply->status != 200)
+        errorMesg = reply->message;
+    emit RequestProcessed(reply->status);
+    return true;
 }

@@ -3,34 +3,54 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <QStackedWidget>
 #include <QString>
-#include <QWidget>
+#include <QTimer>
 
+class BusyForm;
 class CrfView;
+class EdcRequest;
 class MediaManager;
+class MediaPlay;
+class MediaView;
 class Record;
 class Study;
+class VXeventLoop;
 
-// The stack of media views beside a page. Until the audio, video and
-// document viewers exist it holds only the page-image view and shows a
-// record's image there.
-class MediaStack : public QWidget
+// The pane beside a record or a fax page. It shows a record's page image in
+// the page-image view, a still image, PDF or DICOM document in the media
+// image view, and audio or video in the player; it fetches documents through
+// the study's image cache (with a busy dialog when a fetch is slow), and for
+// the attach dialog uploads a document as a record's page image or as a
+// secondary image, with its receipt line.
+class MediaStack : public QStackedWidget
 {
     Q_OBJECT
 public:
     MediaStack(MediaManager *manager, QWidget *parent = nullptr);
+    ~MediaStack() override;
 
     void setStudy(Study *s);
+    void setRecord(Record *r, int level);
     CrfView *crfView() const { return crf; }
+    MediaView *imageView() const { return mediaView; }
+    MediaPlay *player() const { return mediaPlay; }
     // A null record shows nothing.
-    void viewMedia(Record *record, QList<QRect> *blinded);
-    void viewMedia(const QString &image, QList<QRect> *blinded);
-    void stopPlayer() { }
-    // Lets go of the documents shown; the viewers that hold them come later.
-    void deleteMedia() { }
+    void viewMedia(Record *record, QList<QRect> *rects);
+    void viewMedia(const QString &name, QList<QRect> *rects);
+    bool addMediaFile(const QString &name, const QString &file);
+    bool processMedia(const QString &name, const QString &file);
+    bool reqPutRecord(bool &newPage);
+    bool reqNotifyReceipt();
+    bool reqRasterID(QString &name);
+    // The putrecord line that gives the record its new page image.
+    QString recordLine(const QString &imageName) const;
+    void stopPlayer();
+    // Lets go of the documents the player holds.
+    void deleteMedia();
 
     // What the pages asked to show, latest last: a name (empty for a
-    // record) and the blinded rectangles given with it (null for none).
+    // record) and the masked rectangles given with it (null for none).
     struct Asked
     {
         QString name;
@@ -39,16 +59,49 @@ public:
     };
     QList<Asked> asked;
 
+    VXeventLoop *waitLoop = nullptr;
+    EdcRequest *edcRequest = nullptr;
+    Record *record = nullptr;
+    BusyForm *busyForm = nullptr;
+    QTimer mediaTimer;
+    int recLevel = 0;
+    QList<QRect> *rectList = nullptr;
+    QPointer<Study> study;
+    QPointer<MediaManager> mediaManager;
+    MediaPlay *mediaPlay = nullptr;
+    MediaView *mediaView = nullptr;
+    CrfView *crf = nullptr;
+    QString mediaName;
+    QString errorMesg;
+    QString receiptId;
+
+    // Shared by every stack of the process: a fetch is being timed, and the
+    // last record view waited for its hidden owner.
+    static bool req_timer_started;
+    static bool do_rec_loading;
+
 signals:
+    void UpdateMediaType(const QString &name, const QString &displayType);
+    void RequestProcessed(int status);
     void MediaIsAvailable(bool available);
     void FullScreen();
-    // Sent once a page image is drawn, with its name and display type.
-    void UpdateMediaType(const QString &name, const QString &type);
+
+public slots:
+    void slotMediaAvailable(QString name);
+    void slotMediaTimeout();
+    void slotMediaRemoved(const QString &name);
+
+protected:
+    bool event(QEvent *e) override;
 
 private:
-    void note(const QString &name, const QList<QRect> *blinded, bool record);
-
-    QPointer<MediaManager> manager;
-    QPointer<Study> study;
-    CrfView *crf = nullptr;
+    void note(const QString &name, const QList<QRect> *rects, bool byRecord);
+    // Steps 5 to 10 of a view: the fetch, the kind and the page.
+    void showFetched(const QString &name, QList<QRect> *rects, Record *byRecord);
+    void drawPage(const QString &name, QList<QRect> *rects, Record *byRecord);
+    QString displayType(const QString &name) const;
+    void showError();
+    bool ownerShown() const;
+    bool connectedDB() const;
+    int waitReply();
 };

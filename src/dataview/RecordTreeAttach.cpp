@@ -1,0 +1,73 @@
+#include "dataview/RecordTree.h"
+
+#include "dataview/treeitem/RecordTreeItem.h"
+#include "editcheck/EdcEC.h"
+#include "entry/EDC.h"
+#include "media/gui/MediaForm.h"
+#include "model/Record.h"
+#include "tasks/EdcTask.h"
+#include "util/gui/FileDialogs.h"
+
+// Attaching a local document to the open page: the dialog previews it,
+// asks for the password and uploads it.
+void RecordTree::slotAttachDoc()
+{
+    const QString file = getOpenFileName(this, tr("Ostrella - Select File"), QString(),
+        tr("PDF files (*.pdf);;Dicom files (*.dcm *.dic *.dicom);;Image files (*.png *.jpg *.jpeg *.bmp);;AV files "
+           "(*.mp3 *.wav *.avi *.mp4);;All files (*)"),
+        nullptr);
+    if (file.isEmpty() || !plateItem || !plateItem->getRecord())
+        return;
+    // The new page goes in at the level the data page saves at: a page
+    // written at level 0 is refused by a server that writes from level 1.
+    mediaDlg->setRecord(plateItem->getRecord(), task ? task->signLevel : 0);
+    mediaDlg->addMediaFile(file, file);
+    mediaDlg->exec();
+}
+
+// After an attachment the open page takes the server's new state (its new
+// page image or secondary image) and keeps the user's unsaved edits.
+void RecordTree::slotDocAttached(bool imported)
+{
+    if (plateItem) {
+        const bool hadData = getNodeStatus(plateItem) > NodeMissing;
+        Record *working = nullptr;
+        if (hadData) {
+            working = plateItem->getRecord();
+            plateItem->setRecord(nullptr);
+        }
+        const bool ok = requestRecord(plateItem);
+        if (ok && hadData && working) {
+            Record *fresh = plateItem->getRecord();
+            if (fresh) {
+                for (int i = 0; i < working->count(); ++i)
+                    working->setField(unsigned(i), fresh->getField(unsigned(i)));
+                QHash<QString, Record *> &mine = working->getSecondaryList();
+                QHash<QString, Record *> &theirs = fresh->getSecondaryList();
+                for (auto it = theirs.begin(); it != theirs.end();) {
+                    if (!mine.contains(it.key())) {
+                        mine.insert(it.key(), it.value());
+                        it = theirs.erase(it);
+                    } else {
+                        ++it;
+                    }
+                }
+                delete fresh;
+            }
+            plateItem->setRecord(working);
+            if (EdcEC *handler = EDC::getEcHandler())
+                handler->setRecord(working, EDC::currentPlate(), true);
+            emit CurrentPageImported(imported);
+        } else if (ok && !hadData) {
+            emit PlateSelected(plateItem, false);
+        } else if (!ok && hadData && working) {
+            // A failed re-read leaves the page as it was, edits included.
+            if (plateItem->getRecord() != working) {
+                delete plateItem->getRecord();
+                plateItem->setRecord(working);
+            }
+        }
+    }
+    emit KeyListChanged(!keyViewMode);
+    mediaDlg->close();
+}
