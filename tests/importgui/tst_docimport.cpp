@@ -4,13 +4,16 @@
 #include "ImpFixture.h"
 #include "import/DocPages.h"
 #include "import/gui/DocData.h"
+#include "import/gui/DocImage.h"
 #include "import/gui/DocModel.h"
 #include "import/gui/DocReader.h"
 #include "widgets/ModalSeam.h"
 
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTableView>
 
 using docfixture::FakeRenderer;
 using docfixture::renderedPage;
@@ -446,7 +449,91 @@ private slots:
     }
 };
 
+class DocImageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void turnsAndZoom()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("p.png"));
+        QImage page(1700, 2200, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        page.setPixel(0, 0, qRgb(0, 0, 0));
+        QVERIFY(page.save(file, "PNG"));
+
+        DocImage viewer;
+        viewer.rotateLeft();
+        viewer.rotateLeft();
+        QCOMPARE(viewer.rotation, -2);
+        viewer.rotateLeft();
+        QCOMPARE(viewer.rotation, 1);
+        viewer.rotateRight();
+        QCOMPARE(viewer.rotation, 2);
+        viewer.rotateRight();
+        QCOMPARE(viewer.rotation, -1);
+        viewer.rotateReset();
+        viewer.rotateLeft();
+        viewer.rotateLeft();
+        viewer.rotateRight();
+        QCOMPARE(viewer.rotation, -1);
+
+        // A quarter turn evens out 204 x 196 dpi first: 1633 x 2289, turned.
+        viewer.scale = 0.8;
+        QImage image;
+        QVERIFY(viewer.loadImage(file, image, false));
+        QCOMPARE(image.size(), QSize(2289, 1633));
+        viewer.rotation = 2;
+        QVERIFY(viewer.loadImage(file, image, true));
+        QCOMPARE(image.size(), QSize(1700, 2200));
+        QCOMPARE(viewer.imageLabel->size(), QSize(1360, 1760));
+        // Half a turn brings the top left corner to the bottom right.
+        QCOMPARE(qGray(image.pixel(1699, 2199)), 0);
+
+        QCOMPARE(viewer.scaleImage(0.5), 0.4);
+        QCOMPARE(viewer.imageLabel->size(), QSize(680, 880));
+        QCOMPARE(viewer.scaleImage(1), 1.0);
+        QCOMPARE(viewer.imageLabel->size(), QSize(1700, 2200));
+
+        QVERIFY(!viewer.loadImage(dir.filePath(QStringLiteral("none.png")), image, true));
+        QVERIFY(viewer.imageLabel->text().contains(QLatin1String("Error: unable to load image from file")));
+        QCOMPARE(viewer.imageLabel->size(), QSize(864, 1100));
+        viewer.clear();
+        QCOMPARE(viewer.scale, 0.5);
+        QCOMPARE(viewer.rotation, 2);
+    }
+
+    void shiftClickAsksForRange()
+    {
+        DocData data;
+        for (int i = 0; i < 10; ++i)
+            data.rows << QStringLiteral("1001|2|1|1|/p/%1.png").arg(i);
+        DocModel model;
+        QTableView view;
+        view.setModel(&model);
+        auto *heading = new DocHeaderView(Qt::Vertical, &view);
+        view.setVerticalHeader(heading);
+        model.setDataSource(&data);
+        view.resize(300, 600);
+        view.show();
+        view.setCurrentIndex(model.index(3, 0));
+        QSignalSpy ranges(heading, &DocHeaderView::AboutToSelects);
+        QSignalSpy clicks(heading, &VXheaderView::AboutToSelect);
+        const QPoint at(5, heading->sectionViewportPosition(7) + 2);
+        QTest::mouseClick(heading->viewport(), Qt::LeftButton, Qt::ShiftModifier, at);
+        QCOMPARE(ranges.size(), 1);
+        QCOMPARE(ranges.at(0).at(0).toInt(), 3);
+        QCOMPARE(ranges.at(0).at(1).toInt(), 7);
+        QCOMPARE(clicks.size(), 0);
+        QCOMPARE(view.currentIndex().row(), 3);
+        QTest::mouseClick(heading->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+        QCOMPARE(clicks.size(), 1);
+        QCOMPARE(clicks.at(0).at(0).toInt(), 7);
+    }
+};
+
 OST_TEST(DocReaderTest)
 OST_TEST(DocDataTest)
 OST_TEST(DocModelTest)
+OST_TEST(DocImageTest)
 #include "tst_docimport.moc"
