@@ -1761,7 +1761,8 @@ bool DocTable::newRecord(int row, const QString &imageId, QByteArray &body, QStr
 
     Record *existing = rowRecords.value(row);
     if (existing && existing->getStatus() != 0) {
-        Record copy(existing->getRecordString());
+        Record copy;
+        copy.fields = existing->fields;
         const int last = copy.count() - 1;
         if (docImpOpt & 1) {
             if (mode != 1)
@@ -1799,7 +1800,8 @@ bool DocTable::newRecord(int row, const QString &imageId, QByteArray &body, QStr
         reason.setText(tr("Lost record replaced by Import Patient CRFs"));
         reason.created = reason.modified = study->getReasonTimestamp();
         body += "r|" + reason.getRecordString(existing, int(study->getNumber())).toUtf8() + "\r\n";
-        Record lost(existing->getRecordString());
+        Record lost;
+        lost.fields = existing->fields;
         if (mode != 1)
             lost.setField(1, level);
         lost.setField(0, 7);
@@ -1828,11 +1830,15 @@ bool DocTable::reqPutRecord(int row)
     requestError.clear();
     if (row < 0 || row >= rowCount() || !imageViewer || !connectedDB())
         return false;
-    if (!reqGetRecord(row))
-        return false;
     const qint64 patient = rowPatient(row);
     const int visit = text(row, 2).toInt();
     const int plate = text(row, 1).toInt();
+    // A page that is not imported always says why in the log.
+    if (!reqGetRecord(row)) {
+        log(patient, visit, plate, QString(),
+            tr("rejected: ") + (requestError.isEmpty() ? tr("unable to read the record") : requestError));
+        return false;
+    }
     const EdcUserPerm *perm = study->getUserPerm();
     const Record *existing = rowRecords.value(row);
     bool primary = true;
@@ -1848,8 +1854,10 @@ bool DocTable::reqPutRecord(int row)
         message = tr("imported as secondary image");
     }
     // Without the plate no record can be made: nothing is stored.
-    if (primary && !study->getPlate(unsigned(plate)))
+    if (primary && !study->getPlate(unsigned(plate))) {
+        log(patient, visit, plate, QString(), tr("rejected: plate %1 is not defined").arg(plate));
         return false;
+    }
     QImage image;
     if (!imageViewer->loadImage(dataSource()->getImage(row), image, false)) {
         log(patient, visit, plate, QString(), tr("rejected: unable to load image"));
