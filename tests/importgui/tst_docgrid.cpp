@@ -11,10 +11,12 @@
 #include "tasks/EdcTask.h"
 #include "widgets/ModalSeam.h"
 
+#include "widgets/LookForm.h"
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -91,6 +93,55 @@ private slots:
         g.table.slotPlateValueSelected(QStringLiteral("003 - Labs"));
         QCOMPARE(g.data.getPlate(2), QStringLiteral("003"));
         QCOMPARE(g.data.getVisit(2), QStringLiteral("2"));
+    }
+
+    void keysAndEditor()
+    {
+        Grid g;
+        g.show(&s.study, nullptr, { "1001|2|1", "1002||", "1003|2|1" });
+        // Return in an empty plate cell opens the plate lookup and stays.
+        LookForm::setNextAnswer(0);
+        g.table.setCurrentCell(1, 1);
+        QTest::keyClick(&g.table, Qt::Key_Return);
+        QCOMPARE(g.table.currentRow(), 1);
+        // In a filled cell it moves down, with Shift up; not past the ends.
+        g.table.setCurrentCell(0, 0);
+        QTest::keyClick(&g.table, Qt::Key_Return);
+        QCOMPARE(g.table.currentRow(), 1);
+        QTest::keyClick(&g.table, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(g.table.currentRow(), 0);
+        QTest::keyClick(&g.table, Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(g.table.currentRow(), 0);
+        // An empty visit cell whose plate is empty moves down instead.
+        g.table.setCurrentCell(1, 2);
+        QTest::keyClick(&g.table, Qt::Key_Return);
+        QCOMPARE(g.table.currentRow(), 2);
+        // Tab at the last column goes on to the next row.
+        g.table.setCurrentCell(0, 2);
+        QTest::keyClick(&g.table, Qt::Key_Tab);
+        QCOMPARE(g.table.currentRow(), 1);
+        QCOMPARE(g.table.currentColumn(), 0);
+        QTest::keyClick(&g.table, Qt::Key_Backtab);
+        QCOMPARE(g.table.currentColumn(), 2);
+
+        // The editor takes digits only and stores the key cleaned.
+        QAbstractItemDelegate *delegate = g.table.itemDelegateForColumn(0);
+        const QModelIndex patient = g.table.getModel()->index(0, 0);
+        QStyleOptionViewItem option;
+        std::unique_ptr<QWidget> editor(delegate->createEditor(&g.table, option, patient));
+        auto *line = qobject_cast<QLineEdit *>(editor.get());
+        QVERIFY(line);
+        QTest::keyClicks(line, QStringLiteral("0a042"));
+        QCOMPARE(line->text(), QStringLiteral("0042"));
+        delegate->setModelData(line, g.table.getModel(), patient);
+        QCOMPARE(g.data.getPatient(0), QStringLiteral("42"));
+        line->setText(QStringLiteral(" 0"));
+        delegate->setModelData(line, g.table.getModel(), patient);
+        QCOMPARE(g.data.getPatient(0), QStringLiteral("0"));
+        std::unique_ptr<QWidget> plateEditor(delegate->createEditor(&g.table, option, g.table.getModel()->index(0, 1)));
+        auto *plateLine = qobject_cast<QLineEdit *>(plateEditor.get());
+        QTest::keyClicks(plateLine, QStringLiteral("502"));
+        QVERIFY(!plateLine->hasAcceptableInput());
     }
 
     void undoRedoAndPaste()
