@@ -365,22 +365,18 @@ private slots:
         QCOMPARE(created.at(6) + "|" + created.at(7), QByteArray("002|01001"));
         QVERIFY(lines.at(2).endsWith("|2|*|*|\r"));
 
-        // The stand-in server takes the lost page's replacement only as its
-        // own request: the page goes out of this import.
-        QVERIFY(g.table.deselectRow(2));
-        QCOMPARE(g.table.locks().value(1001), 1);
         g.table.setDocImpOpt(3);
         g.table.setModeLevel(3, 1, true);
         server.clearLog();
         bool taskCreated = false;
         QSignalSpy imported(&g.table, &DocTable::DocImported);
         const int count = g.table.startImport(taskCreated);
-        QVERIFY2(count == 2, qPrintable(g.table.getDocImpLog() + QString::fromUtf8(server.requestLog())));
+        QVERIFY2(count == 3, qPrintable(g.table.getDocImpLog() + QString::fromUtf8(server.requestLog())));
         QVERIFY(taskCreated);
         QCOMPARE(imported.size(), 0);
-        QCOMPARE(task.taskCount(), 2);
+        QCOMPARE(task.taskCount(), 3);
         const QString requests = QString::fromUtf8(server.requestLog());
-        QCOMPARE(requests.count(QLatin1String("putimage")), 2);
+        QCOMPARE(requests.count(QLatin1String("putimage")), 3);
         QCOMPARE(requests.count(QLatin1String("sequence")), 1);
         QCOMPARE(requests.count(QLatin1String("notifyreceipt")), 1);
 
@@ -390,16 +386,21 @@ private slots:
         const QString existing = stored(server, "id=1001&plate=1&visit=0");
         QVERIFY2(existing.contains(QLatin1String("|ABC|")), qPrintable(existing));
         QVERIFY(existing.section(QLatin1Char('|'), 3, 3) != QLatin1String("0000/0000000"));
+        // The lost page is replaced: its marker is gone, the reason stays.
+        const QString replaced = stored(server, "id=1001&plate=2&visit=2");
+        QVERIFY2(replaced.startsWith(QLatin1String("d|2|1|")), qPrintable(replaced));
+        QVERIFY(!replaced.contains(QLatin1String("Patient missed the visit")));
+        QVERIFY(replaced.contains(QLatin1String("Lost record replaced by Import Patient CRFs")));
 
         const QString log = g.table.getDocImpLog();
-        QVERIFY(log.contains(QLatin1String("Task Set: 2 records")));
-        QCOMPARE(log.count(QLatin1String("|imported as primary image")), 2);
+        QVERIFY(log.contains(QLatin1String("Task Set: 3 records")));
+        QCOMPARE(log.count(QLatin1String("|imported as primary image")), 3);
         QVERIFY(log.contains(QLatin1String("Id                 |Visit|Plate|Image       |Import Message")));
 
         QFile receipts(server.dataDir() + QStringLiteral("/sent/receipts.log"));
         QVERIFY(receipts.open(QIODevice::ReadOnly));
         const QByteArray receipt = receipts.readAll();
-        QVERIFY2(receipt.contains("|\"Ostrella Import PDF:monitor\"|*|2|28"), receipt.constData());
+        QVERIFY2(receipt.contains("|\"Ostrella Import PDF:monitor\"|*|3|28"), receipt.constData());
         g.table.clear();
     }
 
