@@ -54,6 +54,7 @@ struct FakeRenderer
                 "done\n"
                 "if [ -n \"$FAKE_OUT\" ]; then printf '%s\\n' \"$FAKE_OUT\"; fi\n"
                 "if [ -n \"$FAKE_CRASH\" ]; then kill -SEGV $$; fi\n"
+                "if [ -n \"$FAKE_SLEEP\" ]; then sleep \"$FAKE_SLEEP\"; fi\n"
                 "exit ${FAKE_EXIT:-0}\n");
         f.close();
         f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -9,6 +9,7 @@
 #include "import/gui/DocTable.h"
 #include "model/Record.h"
 #include "tasks/EdcTask.h"
+#include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 
 #include "widgets/LookForm.h"
@@ -468,6 +469,17 @@ private slots:
         }
         QVERIFY(!form.zoomIBtn->isEnabled());
         QCOMPARE(form.msgLbl->text(), QStringLiteral("0/0 pages selected"));
+
+        // No file chosen, or a file that gives no page: false, and the
+        // page buttons stay off.
+        FileDialogSeam::setNextAnswer({});
+        QVERIFY(!form.readPDF());
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        FileDialogSeam::setNextAnswer({ QStringLiteral("/no/such/file.pdf") });
+        QVERIFY(!form.readPDF());
+        QVERIFY(!form.rotateCW->isEnabled());
+        QVERIFY(!form.zoomIBtn->isEnabled());
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Import Patient CRFs"));
     }
 };
 

@@ -9,6 +9,7 @@
 #include "import/gui/DocReader.h"
 #include "widgets/ModalSeam.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -131,6 +132,22 @@ private slots:
         QCOMPARE(reader.numImages(), 0);
         QVERIFY(pngFiles(reader.tmpDir).isEmpty());
         QVERIFY(!reader.progress);
+    }
+
+    void timeLimit()
+    {
+        FakeRenderer gs;
+        gs.setup({ gs.page(QStringLiteral("p.png"), renderedPage(22, 5)) });
+        qputenv("FAKE_SLEEP", "20");
+        DocReader reader;
+        reader.gsPath = gs.script;
+        reader.timeLimitMs = 300;
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!reader.readPDF(QStringLiteral("doc.pdf"), QStringLiteral("Ostrella"), QString(), true));
+        QVERIFY(clock.elapsed() < 15000);
+        QVERIFY(reader.getErrMsg().contains(QLatin1String("did not finish in time")));
+        QVERIFY(pngFiles(reader.tmpDir).isEmpty());
     }
 
     void startError()
