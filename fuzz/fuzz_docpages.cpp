@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray rest(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     if ((data[0] & 1) == 0) {
         const QString warning = DocPages::rendererWarning(rest);
-        if (!warning.isEmpty() && (!warning.startsWith(QLatin1String("VXgs: ****")) || warning.contains(QLatin1Char('\n'))))
+        if (!warning.isEmpty()
+            && (!warning.startsWith(QLatin1String("VXgs: ****")) || warning.contains(QLatin1Char('\n'))))
             std::abort();
         return 0;
     }
