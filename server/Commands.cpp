@@ -765,6 +765,18 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     if (marker.isEmpty() && record.size() != n && record.size() >= 11 && record.at(0).toInt() == 7
         && !server.store().lostMarker(k).isEmpty())
         return removeLostMarker(kind, k, r, record, reasons);
+    // A lost page replaced by a new one (the document import): the marker
+    // goes first, with the reasons that explain it, then the new record is
+    // saved as any other.
+    if (record.size() == lostMarkerFields && n != lostMarkerFields && record.at(0).toInt() == 7 && marker.size() == n
+        && !server.store().lostMarker(k).isEmpty()) {
+        const HttpReply removed = removeLostMarker(kind, k, r, record, reasons);
+        if (removed.status != 200)
+            return removed;
+        record = marker;
+        marker.clear();
+        reasons.clear();
+    }
     if (record.size() != n)
         return HttpReply::make(kind, 500,
             QStringLiteral("Record has %1 fields, plate %2 needs %3").arg(record.size()).arg(k.plate).arg(n).toUtf8());
