@@ -2,8 +2,8 @@
 #include "TreeFixture.h"
 
 #include "app/menus/DataMenu.h"
-#include "dataview/legend/ColorForm.h"
 #include "dataview/RecordDialogs.h"
+#include "dataview/legend/ColorForm.h"
 #include "editcheck/EcNeed.h"
 #include "entry/gui/EdcColor.h"
 #include "model/CenterList.h"
@@ -361,7 +361,9 @@ private slots:
         BookmarkForm *form = t.bookmarkForm();
         QVERIFY(!form->isListMode() && !form->isPackageMode());
         form->plateChk->setChecked(true);
-        form->faxCk->setChecked(true);
+        // The page has no page image: it comes with the lost and imageless
+        // records.
+        form->lostCk->setChecked(true);
         ModalSeam::setNextAnswer(QStringLiteral("BookmarkForm"), 1);
         DisplayForm::setNextAnswer(1);
         QVERIFY(t.openBookmark(path));
