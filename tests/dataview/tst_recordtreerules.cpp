@@ -379,6 +379,15 @@ private slots:
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("BookmarkForm"));
         QCOMPARE(ModalSeam::lastText(), QStringLiteral("Error: No permission on specified file."));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none/<i>y.pdf"))));
+        // Started all the same, the builder refuses the file; its message
+        // shows as it is, the path escaped once.
+        const QString refused = dir.filePath(QStringLiteral("none/<i>y.pdf"));
+        form->setPdfFileName(refused);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        t.slotCreateBookmark();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QCOMPARE(
+            ModalSeam::lastText(), QStringLiteral("Error: unable to create file '%1'").arg(refused.toHtmlEscaped()));
         // Nothing to offer: no dialog, no PDF.
         t.slotAboutToCollapse(patient);
         QVERIFY(!t.openBookmark(QString()));
