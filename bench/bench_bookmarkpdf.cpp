@@ -1,19 +1,22 @@
-// The bookmarked-PDF writer: a document of CRF page pictures written page by
-// page (blinded field erased, compressed, outline items), beside Qt's own PDF
-// writer drawing the same pictures in the same run. Pages per second, their
-// ratio and the two file sizes. The pictures here are drawn by the bench; the
-// print engine's own drawing is not part of either figure.
+// The bookmarked PDF: a document of the demo study's CRF pages, each drawn
+// by the print engine with the record's values and written page by page
+// (blinded field erased, compressed, outline items), beside Qt's own PDF
+// writer drawing the same pictures from the same print engine in the same
+// run. Pages per second, their ratio, the two file sizes, and the peak
+// memory after 100 and after 500 pages. Needs the stand-in server.
 
 #include "BenchSummary.h"
+#include "DemoSession.h"
+#include "VxServerProcess.h"
 
-#include "output/core/BookmarkWriter.h"
+#include "output/gui/BookmarkPDF.h"
+#include "output/gui/EdcPrint.h"
 
-#include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
 
+#include <QApplication>
 #include <QFile>
-#include <QGuiApplication>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -24,14 +27,14 @@
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace {
 
-constexpr int pagesPerDocument = 100;
+constexpr int pagesPerDocument = 500;
 
 // The process's peak resident memory so far, in kilobytes.
 long peakKb()
@@ -46,55 +49,64 @@ std::map<int, long> peakAfterPages;
 std::map<std::string, double> secondsPerPage;
 std::map<std::string, double> bytesPerPage;
 
-QGuiApplication &app()
-{
-    static int argc = 1;
-    static char name[] = "bench_bookmarkpdf";
-    static char *argv[] = { name, nullptr };
-    static QGuiApplication *a = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        return new QGuiApplication(argc, argv);
-    }();
-    return *a;
-}
-
-// A Letter CRF page picture of 864 x 1078: field boxes, rules and a grey band.
-const QImage &crfPicture()
-{
-    static const QImage page = [] {
-        QImage image(864, 1078, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        QPainter p(&image);
-        p.fillRect(40, 40, 784, 60, QColor(220, 220, 220));
-        p.setPen(Qt::black);
-        for (int row = 0; row < 24; ++row) {
-            p.drawLine(40, 130 + row * 38, 824, 130 + row * 38);
-            for (int box = 0; box < 8; ++box)
-                p.drawRect(300 + box * 60, 136 + row * 38, 40, 24);
-        }
-        return image;
-    }();
-    return page;
-}
-
-class BenchWriter : public BookmarkWriter
+// Draws through the print engine as a bookmarked PDF does.
+class BenchPdf : public BookmarkPDF
 {
 public:
-    using BookmarkWriter::BookmarkWriter;
-
-protected:
-    bool drawDataPage(QImage &image, Record *, bool &landscape, bool, bool, bool &deep) override
+    using BookmarkPDF::BookmarkPDF;
+    bool draw(QImage &image, Record *record, bool &landscape)
     {
-        image = crfPicture();
-        landscape = false;
-        deep = false;
-        return true;
+        bool deep = false;
+        return drawDataPage(image, record, landscape, true, false, deep);
     }
 };
 
+// The demo study on the stand-in server, and the records the pages show.
+struct Demo
+{
+    ost::VxServerProcess server;
+    DemoSession monitor;
+    std::unique_ptr<BenchPdf> source;
+    bool ready = false;
+};
+
+Demo &demo()
+{
+    static Demo *d = [] {
+        static int argc = 1;
+        static char name[] = "bench_bookmarkpdf";
+        static char *argv[] = { name, nullptr };
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+        auto *s = new Demo;
+        // The server goes with the run, whichever benchmarks it chose.
+        static Demo *running = s;
+        std::atexit([] { running->server.stop(); });
+        if (!trustTestServer() || !s->server.start()
+            || !s->monitor.openStudy(s->server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
+            return s;
+        s->source = std::make_unique<BenchPdf>(s->monitor.study.get());
+        // Patient 1001's pages: screening, and two visits of two plates.
+        s->source->setRecords({ QStringLiteral("1001|1|0"), QStringLiteral("1001|2|1"), QStringLiteral("1001|2|2"),
+            QStringLiteral("1001|3|1") });
+        s->ready = s->source->getRecords();
+        return s;
+    }();
+    return *d;
+}
+
+Record *pageRecord(int i)
+{
+    const QList<Record *> &records = demo().source->records;
+    return records.at(i % records.size());
+}
+
 template <typename Work> void measure(benchmark::State &state, const char *name, Work work)
 {
-    app();
+    if (!demo().ready) {
+        state.SkipWithError("the stand-in server or the demo study is not available");
+        return;
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.pdf"));
     const auto t0 = std::chrono::steady_clock::now();
@@ -106,23 +118,19 @@ template <typename Work> void measure(benchmark::State &state, const char *name,
     bytesPerPage[name] = double(QFile(path).size()) / pagesPerDocument;
 }
 
-// One document of the given number of pages.
+// One document of the given number of pages, ten to a patient.
 void writeDocument(const QString &path, int pages)
 {
-    Study study;
-    auto *plate = new Plate(&study);
-    plate->number = 1;
-    std::vector<std::unique_ptr<Record>> records;
-    BenchWriter w(&study);
+    BenchPdf w(demo().monitor.study.get());
     w.addFieldRect(1, 300, 136, 340, 160);
     QFile file(path);
-    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
     w.pdfFile = &file;
     w.pdfprepheader();
     for (int i = 0; i < pages; ++i) {
-        records.push_back(std::make_unique<Record>(12));
-        records.back()->setField(4u, 1);
-        w.pushpage(quint64(1000 + i / 10), i % 10, 1, "0001/0000001", 1, records.back().get(), DataImage);
+        Record *r = pageRecord(i);
+        w.pushpage(quint64(1000 + i / 10), i % 10, qint32(r->getPlateNumber()), "0000/0000000", 1, r, DataImage);
     }
     w.pdfwriteheader();
     w.pdfwritepages();
@@ -134,7 +142,10 @@ void writeDocument(const QString &path, int pages)
 // 500 pages exceeds that after 100 by the records and tree nodes only.
 void BM_MemoryByPages(benchmark::State &state)
 {
-    app();
+    if (!demo().ready) {
+        state.SkipWithError("the stand-in server or the demo study is not available");
+        return;
+    }
     QTemporaryDir dir;
     for (auto _ : state) {
         writeDocument(dir.filePath(QStringLiteral("m.pdf")), int(state.range(0)));
@@ -159,8 +170,11 @@ void BM_QPdfWriter(benchmark::State &state)
         for (int i = 0; i < pagesPerDocument; ++i) {
             if (i > 0)
                 writer.newPage();
-            // The same picture, the field erased as ours does.
-            QImage page = crfPicture();
+            QImage page;
+            bool landscape = false;
+            if (!demo().source->draw(page, pageRecord(i), landscape))
+                continue;
+            // The field erased as ours does.
             QPainter erase(&page);
             erase.fillRect(300, 136, 41, 25, Qt::white);
             erase.end();
@@ -175,7 +189,8 @@ void BM_Summary(benchmark::State &state)
     for (auto _ : state) { }
     const double ours = secondsPerPage["ours"];
     const double theirs = secondsPerPage["qt"];
-    benchSummary("bookmarked PDF pages 864x1078", BenchFigure("%.1f pages/s", ours > 0 ? 1 / ours : 0).text,
+    benchSummary("bookmarked PDF pages drawn by the print engine",
+        BenchFigure("%.1f pages/s", ours > 0 ? 1 / ours : 0).text,
         BenchFigure("%.1f pages/s (QPdfWriter)", theirs > 0 ? 1 / theirs : 0).text, theirs > 0 ? ours / theirs : 0,
         1.5);
     benchSummary("bookmarked PDF size per page", BenchFigure("%.0f bytes", bytesPerPage["ours"]).text,
@@ -190,6 +205,6 @@ void BM_Summary(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_MemoryByPages)->Arg(100)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BookmarkWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_QPdfWriter)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BookmarkWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_QPdfWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Summary)->Iterations(1);

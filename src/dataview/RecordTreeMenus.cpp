@@ -258,7 +258,7 @@ void RecordTree::slotCreateBookmark()
     BookmarkPDF pdf(study);
     if (!pdf.init(out, password, f->getVisitMap(), f->getFileMap(), sortMap, f->getPageMap(), f->getBlinds(),
             f->getTitle(), f->getHeader(), f->getFooter(), 3, f->getNesting(), sortEnabled)) {
-        MesgForm::critical(f, tr("Ostrella - Error"), pdf.errorText.toHtmlEscaped());
+        MesgForm::critical(f, tr("Ostrella - Error"), pdf.errorText);
         return;
     }
     f->done(QDialog::Accepted);
@@ -273,11 +273,10 @@ void RecordTree::slotCreateBookmark()
     if (longJob)
         emit RunLongJob(false);
     const QString encryption = password.isEmpty() ? tr("Encryption: No<br>") : tr("Encryption: Yes<br>");
-    const QString details = tr("<br><br><b>Details:</b><br><br>") + encryption + pdf.detailLog + QStringLiteral("<br>");
+    const QString details = tr("<br><br><b>Details:</b><br><br>") + encryption + pdf.details + QStringLiteral("<br>");
     if (!pdf.errorText.isEmpty()) {
         QFile::remove(out);
-        bookmarkResultDialog->setText(
-            tr("Error in creating PDF file:<br><br>") + pdf.errorText.toHtmlEscaped() + details, false);
+        bookmarkResultDialog->setText(tr("Error in creating PDF file:<br><br>") + pdf.errorText + details, false);
         bookmarkResultDialog->exec();
         pages = 0;
     } else if (!isWebClient()) {

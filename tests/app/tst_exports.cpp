@@ -306,6 +306,9 @@ class ServerExportTest : public QObject
         form->setPdfPerm(true, true, false);
         form->fileName->setText(folder);
         form->rawCk->setChecked(true);
+        // The demo's pages have no page image: they come as lost and
+        // imageless records.
+        form->lostCk->setChecked(true);
         form->imgCk->setChecked(true);
         return form;
     }
@@ -462,7 +465,7 @@ private slots:
         QTemporaryDir folder;
         BookmarkForm *form = packageForm(folder.path());
         form->prefixVal->setText(QStringLiteral("P_"));
-        QCOMPARE(form->getStatus(), QStringLiteral("1,2,3"));
+        QCOMPARE(form->getStatus(), QString());
         form->pidVal->setText(QStringLiteral("1001,1002,2001"));
         // Patient 2001's package cannot be written: a folder has its name.
         QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("P_2001.pdf")));
@@ -490,7 +493,7 @@ private slots:
         QVERIFY(text.contains(QStringLiteral("\n  Study: 254 - Demo\n     by: monitor@")));
         QVERIFY(text.contains(QStringLiteral("Package for patients: 1001,1002,2001\n")));
         QVERIFY(text.contains(QStringLiteral("Number of patients: 3\n\n")));
-        QVERIFY2(text.contains(QStringLiteral("ID 1001 (  3 pages): ") + folder.filePath(QStringLiteral("P_1001.pdf"))),
+        QVERIFY2(text.contains(QStringLiteral("ID 1001 (  4 pages): ") + folder.filePath(QStringLiteral("P_1001.pdf"))),
             qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("ID 1002 (  1 pages): ")));
         QVERIFY(text.contains(QStringLiteral("ID 2001 (  0 pages): Error: unable to create file")));
@@ -520,7 +523,9 @@ private slots:
         QFile log(folder.filePath(logs.first()));
         QVERIFY(log.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(log.readAll());
-        QVERIFY(text.contains(QStringLiteral("ID 1002 (  0 pages): package not created.")));
+        QVERIFY2(text.contains(QStringLiteral(
+                     "ID 1002 (  0 pages): <br><b>Error:</b> Creating PDF process terminated by user action.<br>")),
+            qPrintable(text));
         QVERIFY(!text.contains(QStringLiteral("ID 2001")));
         QVERIFY(text.endsWith(QStringLiteral("\nCreating packages was terminated by user action.\n\n")));
     }

@@ -2,8 +2,8 @@
 #include "TreeFixture.h"
 
 #include "app/menus/DataMenu.h"
-#include "dataview/legend/ColorForm.h"
 #include "dataview/RecordDialogs.h"
+#include "dataview/legend/ColorForm.h"
 #include "editcheck/EcNeed.h"
 #include "entry/gui/EdcColor.h"
 #include "model/CenterList.h"
@@ -361,7 +361,9 @@ private slots:
         BookmarkForm *form = t.bookmarkForm();
         QVERIFY(!form->isListMode() && !form->isPackageMode());
         form->plateChk->setChecked(true);
-        form->faxCk->setChecked(true);
+        // The page has no page image: it comes with the lost and imageless
+        // records.
+        form->lostCk->setChecked(true);
         ModalSeam::setNextAnswer(QStringLiteral("BookmarkForm"), 1);
         DisplayForm::setNextAnswer(1);
         QVERIFY(t.openBookmark(path));
@@ -377,6 +379,15 @@ private slots:
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("BookmarkForm"));
         QCOMPARE(ModalSeam::lastText(), QStringLiteral("Error: No permission on specified file."));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("none/<i>y.pdf"))));
+        // Started all the same, the builder refuses the file; its message
+        // shows as it is, the path escaped once.
+        const QString refused = dir.filePath(QStringLiteral("none/<i>y.pdf"));
+        form->setPdfFileName(refused);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        t.slotCreateBookmark();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QCOMPARE(
+            ModalSeam::lastText(), QStringLiteral("Error: unable to create file '%1'").arg(refused.toHtmlEscaped()));
         // Nothing to offer: no dialog, no PDF.
         t.slotAboutToCollapse(patient);
         QVERIFY(!t.openBookmark(QString()));

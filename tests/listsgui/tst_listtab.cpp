@@ -11,6 +11,7 @@
 #include "lists/gui/common/VXtableView.h"
 #include "media/gui/MediaStack.h"
 #include "net/EdcRequest.h"
+#include "output/gui/BookmarkForm.h"
 #include "output/gui/EdcPrint.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SelectModes.h"
@@ -426,6 +427,23 @@ private slots:
         QCOMPARE(ModalSeam::lastText(),
             QStringLiteral("<br>Fax images: 1 requested, 0 printed<br><br>Total 0 pages printed."));
         QCOMPARE(pdfPageCount(pdf), 1);
+    }
+
+    // A bookmarked PDF that cannot start shows the builder's message as it
+    // is: the path in it is escaped once, never twice.
+    void aBookmarkThatCannotStartSaysWhyOnce()
+    {
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, nullptr, QString());
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("none/<x>.pdf"));
+        BookmarkForm *form = tab.bookmarkDialog();
+        form->setPdfFileName(path);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        tab.slotCreateBookmark();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("Error: unable to create file '%1'").arg(path.toHtmlEscaped()));
+        QVERIFY(!QFile::exists(path));
     }
 
     void aViewIsFoundByItsWholeName()

@@ -131,6 +131,7 @@ public:
 
     // What tests and the main window read.
     VXtableView *recordTable() const { return dataTable; }
+    BookmarkForm *bookmarkDialog() const { return bookmarkForm; }
     ModTable *moduleTable() const { return modTable; }
     VXtreeWidget *plateTree() const { return pltTree; }
     VXtreeWidget *moduleTree() const { return modTree; }

@@ -174,7 +174,7 @@ void ListForm::slotCreateBookmark()
             bookmarkForm->getFooter(), 3, nesting, sortFlag)) {
         MesgForm box(this);
         box.setWindowTitle(tr("Ostrella") + tr(" - Error"));
-        box.setMesg(writer.errorText.toHtmlEscaped(), true);
+        box.setMesg(writer.errorText, true);
         box.setIcon(QMessageBox::Critical);
         box.setMinimumSize(box.sizeHint());
         box.exec();
@@ -222,8 +222,8 @@ void ListForm::slotCreateBookmark()
     if (!writer.errorText.isEmpty()) {
         if (QFile::exists(outFile))
             QFile::remove(outFile);
-        dispForm->setText(tr("Error in creating PDF file:<br><br>") + writer.errorText.toHtmlEscaped()
-                + tr("<br><br><b>Details:</b><br><br>") + encryption + writer.detailLog + QStringLiteral("<br>"),
+        dispForm->setText(tr("Error in creating PDF file:<br><br>") + writer.errorText
+                + tr("<br><br><b>Details:</b><br><br>") + encryption + writer.details + QStringLiteral("<br>"),
             false, false);
         dispForm->exec();
         pages = 0;
@@ -233,7 +233,7 @@ void ListForm::slotCreateBookmark()
         dispForm->setText(tr("PDF file contains <b>%1</b> pages and has been saved to file:<br><b>%2</b>")
                               .arg(qMax(pages, 0))
                               .arg(outFile.toHtmlEscaped())
-                + tr("</b><br><br><b>Details:</b><br><br>") + encryption + writer.detailLog + QStringLiteral("<br>"),
+                + tr("</b><br><br><b>Details:</b><br><br>") + encryption + writer.details + QStringLiteral("<br>"),
             false, false);
         dispForm->exec();
     }

@@ -1,16 +1,37 @@
 #include "output/gui/BookmarkPDF.h"
 
-#include "tasks/EdcTask.h"
-#include "tasks/TaskTree.h"
+#include "output/gui/BookmarkProgressDialog.h"
+#include "output/gui/EdcPrint.h"
 
-#include "model/Study.h"
-
+#include <QPageLayout>
 #include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProgressDialog>
 
 namespace {
+
 int cancelAt = 0;
+
+// The run's progress window; under the test hook it also reports Cancel
+// while the chosen package is written.
+class PackageProgress : public BookmarkProgressDialog
+{
+public:
+    explicit PackageProgress(const BookmarkPDF *pdf)
+        : owner(pdf)
+    { }
+
+    bool cancelRequested() override
+    {
+        const bool pressed = BookmarkProgressDialog::cancelRequested();
+        return pressed || (cancelAt > 0 && owner->packagesDone == cancelAt);
+    }
+
+private:
+    const BookmarkPDF *owner;
+};
+
 } // namespace
 
 void BookmarkPDF::setCancelAt(int package)
@@ -18,114 +39,49 @@ void BookmarkPDF::setCancelAt(int package)
     cancelAt = package;
 }
 
-BookmarkPDF::BookmarkPDF(Study *s)
-    : study(s)
+BookmarkPDF::BookmarkPDF(Study *s, QObject *parent)
+    : BookmarkBuilder(s, parent)
+    , edcPrint(new EdcPrint(s))
 { }
 
 BookmarkPDF::~BookmarkPDF()
 {
-    if (output.isOpen())
-        output.close();
+    delete edcPrint;
 }
 
-bool BookmarkPDF::init(const QString &, const QString &, const QString &, const QString &, const QString &,
-    const QString &, const QString &packageTitle, const QString &, const QString &, int, int, bool)
+BookmarkProgress *BookmarkPDF::makeProgress()
 {
-    errorText.clear();
-    if (!study) {
-        errorText = tr("Error: no study is open");
+    return new PackageProgress(this);
+}
+
+bool BookmarkPDF::defaultPrinterIsA4(bool *a4)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
         return false;
-    }
-    title = packageTitle;
+    // The paper as printing would set it up for that printer.
+    QPrinter printer(info, QPrinter::ScreenResolution);
+    *a4 = printer.pageLayout().pageSize().id() == QPageSize::A4;
     return true;
 }
 
-bool BookmarkPDF::init(const QString &outFile, const QString &password, const QString &visitMap, const QString &fileMap,
-    const QString &sortMap, const QString &pageMap, const QString &blinds, const QString &packageTitle,
-    const QString &header, const QString &footer, int blindMargin, int nesting, bool sortEnabled)
+QString BookmarkPDF::pageContext(const QString &raster)
 {
-    if (!init(password, visitMap, fileMap, sortMap, pageMap, blinds, packageTitle, header, footer, blindMargin, nesting,
-            sortEnabled))
-        return false;
-    return setOutputPdf(outFile);
+    return edcPrint->getContext(raster, true);
 }
 
-void BookmarkPDF::setRecords(const QStringList &keys)
+bool BookmarkPDF::drawDataPage(
+    QImage &image, Record *record, bool &landscape, bool withData, bool colour, bool &deepImage)
 {
-    for (const QString &key : keys) {
-        const QStringList parts = key.split(QLatin1Char('|'));
-        if (parts.size() >= 3)
-            setRecord(parts.at(0).toULongLong(), parts.at(1).toUInt(), parts.at(2).toUInt());
-    }
+    // The page is laid out for the document's paper.
+    is_A4_size = isA4();
+    bool color = colour;
+    const bool drawn = edcPrint->createDataImage(image, record, landscape, withData, color);
+    deepImage = !withData && color;
+    return drawn;
 }
 
-void BookmarkPDF::setRecords(EdcTask *task)
+bool BookmarkPDF::drawTextPage(QImage &image, const QString &text)
 {
-    if (!task)
-        return;
-    for (const TaskSite *s : task->getTaskSites())
-        for (const TaskPatient *p : s->patients)
-            for (const TaskVisit *v : p->visits)
-                for (const TaskPlate *pl : v->plates)
-                    setRecord(static_cast<unsigned long long>(p->pid), unsigned(pl->plate), unsigned(v->visit));
-}
-
-void BookmarkPDF::setRecord(unsigned long long patientId, unsigned int plate, unsigned int visit)
-{
-    if (study && study->getPlate(plate))
-        records.append({ patientId, plate, visit });
-}
-
-bool BookmarkPDF::setOutputPdf(const QString &path)
-{
-    errorText.clear();
-    if (output.isOpen())
-        output.close();
-    output.setFileName(path);
-    if (!output.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        errorText = tr("Error: unable to create file '%1'").arg(path);
-        return false;
-    }
-    return true;
-}
-
-int BookmarkPDF::create(bool, bool, bool, bool, bool, bool, bool, qint64 patientId, const QString &, const QString &)
-{
-    errorText.clear();
-    cancelled = false;
-    ++packagesDone;
-    if (!output.isOpen() || records.isEmpty()) {
-        errorText = tr("package not created.");
-        return 0;
-    }
-    int pages = 0;
-    {
-        QPdfWriter writer(&output);
-        writer.setPageSize(QPageSize(QPageSize::Letter));
-        writer.setTitle(title.isEmpty() ? QStringLiteral("ID %1").arg(patientId) : title);
-        QPainter painter(&writer);
-        for (const Key &k : std::as_const(records)) {
-            if (pages > 0)
-                writer.newPage();
-            painter.drawText(QRect(0, 0, writer.width(), writer.height() / 10), Qt::AlignCenter,
-                tr("ID %1  Visit %2  Plate %3").arg(k.id).arg(k.visit).arg(k.plate));
-            ++pages;
-        }
-        painter.end();
-    }
-    output.close();
-    if (cancelAt > 0 && packagesDone == cancelAt)
-        cancelled = true;
-    return pages;
-}
-
-void BookmarkPDF::keyClear()
-{
-    records.clear();
-}
-
-void BookmarkPDF::setPackageDone()
-{
-    if (output.isOpen())
-        output.close();
+    return edcPrint->createTextImage(image, text);
 }

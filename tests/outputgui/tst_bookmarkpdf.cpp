@@ -1,0 +1,124 @@
+// The bookmarked PDF of the window half against vxserver: the print engine
+// draws every page, faxed pages ask for their arrival context, and the
+// options summary carries the texts escaped. Every file goes through qpdf.
+
+#include "OstTest.h"
+
+#include "DemoSession.h"
+#include "VxServerProcess.h"
+
+#include "output/gui/BookmarkPDF.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The outline titles, each level's children in brackets.
+QString outlineOf(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), { QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), path });
+    p.waitForFinished(30000);
+    std::function<QString(const QJsonArray &)> text = [&text](const QJsonArray &items) {
+        QStringList parts;
+        for (const QJsonValue &v : items) {
+            const QJsonObject o = v.toObject();
+            QString s = o.value(QStringLiteral("title")).toString().remove(QChar(0xFEFF));
+            const QJsonArray kids = o.value(QStringLiteral("kids")).toArray();
+            if (!kids.isEmpty())
+                s += QStringLiteral("[") + text(kids) + QStringLiteral("]");
+            parts << s;
+        }
+        return parts.join(QLatin1Char('|'));
+    };
+    return text(
+        QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("outlines")).toArray());
+}
+
+int qpdfCheck(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), { QStringLiteral("--check"), path });
+    p.waitForFinished(30000);
+    if (p.exitCode() != 0)
+        qWarning().noquote() << p.readAllStandardOutput();
+    return p.exitCode();
+}
+
+} // namespace
+
+class BookmarkPdfTest : public QObject
+{
+    Q_OBJECT
+
+    ost::VxServerProcess server;
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+    }
+
+    void drawsEveryPageWithThePrintEngine()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        BookmarkPDF pdf(s.study.get());
+        const QString path = dir.filePath(QStringLiteral("drawn.pdf"));
+        QVERIFY(pdf.init(path, QString(), QString(), QString(), QString(), QString(), QString(),
+            QStringLiteral("Patients <1001> & 3001"), QStringLiteral("Arrival %VXCONTEXT"), QString(), 3, 0, false));
+        QVERIFY2(pdf.details.contains(QStringLiteral("Title: Patients &lt;1001&gt; &amp; 3001<br>")),
+            qPrintable(pdf.details));
+        // A faxed page gives its data page and its page image; an imageless
+        // record its data page.
+        pdf.setRecords({ QStringLiteral("3001|1|0"), QStringLiteral("1001|1|0") });
+        server.clearLog();
+        const int pages = pdf.create(true, false, false, true, true, false, false, 0, QString(), QString());
+        QVERIFY2(pdf.errorText.isEmpty(), qPrintable(pdf.errorText));
+        QCOMPARE(pages, 3);
+        const int asked = int(server.requestLog().count("getincomingreceipt"));
+
+        QCOMPARE(qpdfCheck(path), 0);
+        QCOMPARE(outlineOf(path),
+            QStringLiteral("Patients <1001> & 3001[ID 3001[Screening[Enrolment of 3001 (data)|Enrolment of 3001]]|"
+                           "ID 1001[Screening[Enrolment of 1001 (lost)]]]"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // Each page carries the print engine's picture at its own width.
+        QCOMPARE(int(bytes.count("/Subtype /Image")), 3);
+        const QRegularExpression width(QStringLiteral("/Width (\\d+)"));
+        auto it = width.globalMatch(QString::fromLatin1(bytes));
+        int widths = 0;
+        while (it.hasNext()) {
+            QVERIFY(it.next().captured(1).toInt() >= 864);
+            ++widths;
+        }
+        QCOMPARE(widths, 3);
+
+        // The arrival context is asked from the server for the faxed
+        // pages, and only when the header or footer shows it.
+        QVERIFY(asked >= 2);
+        BookmarkPDF plain(s.study.get());
+        QVERIFY(plain.init(dir.filePath(QStringLiteral("plain.pdf")), QString(), QString(), QString(), QString(),
+            QString(), QString(), QString(), QStringLiteral("Arrival"), QString(), 3, 0, false));
+        plain.setRecords({ QStringLiteral("3001|1|0"), QStringLiteral("1001|1|0") });
+        server.clearLog();
+        QCOMPARE(plain.create(true, false, false, true, true, false, false, 0, QString(), QString()), 3);
+        QCOMPARE(int(server.requestLog().count("getincomingreceipt")), 0);
+    }
+};
+OST_TEST(BookmarkPdfTest)
+
+#include "tst_bookmarkpdf.moc"
