@@ -11,15 +11,16 @@
 #include "views/gui/ImpDefnReport.h"
 #include "views/gui/ImpDefnTask.h"
 #include "views/gui/ImpDefnView.h"
+#include "views/gui/ViewDefine.h"
 #include "widgets/ModalSeam.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QToolButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QToolButton>
 
 // The definition imports of the four kinds, each reading its demo export
 // file into the demo study of vxserver.
@@ -213,6 +214,43 @@ private slots:
         importKind(dlg, s, "views.txt", "Vitals by site", "Adverse events", "This view name already exists",
             "You are about to import the following views:", "This view has been imported", &EdcTask::getViewData, 9,
             "cmd=putstudyinfo");
+    }
+
+    // A clashing view given a new name and verified gets an unticked box,
+    // is imported when ticked, and keeps its place in the list.
+    void renamedClash()
+    {
+        TaskSession s;
+        QVERIFY(s.open(server.port(), "monitor", "Monitor254!"));
+        QVERIFY(s.task->requestLockViews());
+        QVERIFY(s.task->requestViewData());
+        ImpDefnView dlg(nullptr);
+        dlg.setStudy(s.study.get());
+        dlg.setEdcTask(s.task.get());
+        QCOMPARE(dlg.readFile(exportFile("views.txt")), QString());
+        dlg.nameListW->setCurrentRow(1);
+        dlg.getEditor()->viewVal->setText("Adverse events 2");
+        QVERIFY(dlg.verifyBtn->isEnabled());
+        dlg.slotVerify();
+        QCOMPARE(dlg.entryNames(), (QStringList { "Vitals by site", "Adverse events 2" }));
+        QListWidgetItem *item = dlg.nameListW->item(1);
+        QCOMPARE(item->text(), QStringLiteral("Adverse events 2"));
+        QVERIFY(hasBox(item));
+        QVERIFY(!ticked(item));
+        QVERIFY(item->toolTip().isEmpty());
+        // Only the renamed one is imported (the other may be in the study
+        // already from an earlier import).
+        if (hasBox(dlg.nameListW->item(0)))
+            dlg.nameListW->item(0)->setCheckState(Qt::Unchecked);
+        item->setCheckState(Qt::Checked);
+        ModalSeam::setNextAnswer("AskForm", 1);
+        dlg.slotImport();
+        QCOMPARE(ModalSeam::lastText(),
+            QStringLiteral("You are about to import the following views:<br>&nbsp;-&nbsp;Adverse events 2\n"));
+        QCOMPARE(lineOf(s.task->getViewData(), "Adverse events 2").section('|', 0, 1),
+            QStringLiteral("Adverse events 2|Adverse events of all patients"));
+        QVERIFY(!hasBox(item));
+        QVERIFY(s.task->getViewData()->getViewData("Adverse events"));
     }
 
     void reportLists()
