@@ -687,9 +687,10 @@ HttpReply ServiceCommands::runSas(const HttpRequest &req, const QString &name)
             return HttpReply::make(kind, 200, "OK",
                 QStringLiteral("Job File %1 exists and will not be overwritten.\n").arg(name).toUtf8());
         const QString param = req.value(QStringLiteral("param"));
-        const QString job = QStringLiteral("VXNUM %1\nSASDIR %2\nRUNDIR %3\nSASJOB %4\n# PARAM: %5\n")
-                                .arg(session.study)
-                                .arg(studyPath(QStringLiteral("sas")), sasRunDir(param), name, param);
+        const QString job
+            = QStringLiteral("VXNUM %1\nSASDIR %2\nRUNDIR %3\nSASJOB %4\n# PARAM: %5\n")
+                  .arg(session.study)
+                  .arg(QStringLiteral("/vessaro/studies/%1/sas").arg(session.study), sasRunDir(param), name, param);
         QDir().mkpath(QFileInfo(jobPath).absolutePath());
         if (!writeFile(jobPath, job.toUtf8()))
             return HttpReply::make(kind, 500, "Unable to write the job file");
