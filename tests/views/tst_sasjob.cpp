@@ -135,7 +135,18 @@ private slots:
         QVERIFY(job.getJobText().startsWith("VXNUM 254\n"));
         QVERIFY(server.requestLog().contains("cmd=getfile&type=sas&name=demog.sas&compress"));
 
+        // A name that could leave the run folder is refused before any
+        // request or path.
+        QVERIFY(server.clearLog());
         QString notes;
+        for (const char *bad : { "../demog.sas", "a/b", ".." }) {
+            QVERIFY(!job.reqGetJob(bad));
+            QVERIFY(!job.reqPutJob(bad, "RUNDIR /tmp\n"));
+            QVERIFY(!job.reqAddJob(bad, "-r \"/tmp\"", true));
+        }
+        QVERIFY(!server.requestLog().contains("type=sas"));
+        QVERIFY(fetch(job, "demog.sas"));
+
         QString other = job.getJobText();
         other.replace("VXNUM 254", "VXNUM 253");
         QVERIFY(server.clearLog());

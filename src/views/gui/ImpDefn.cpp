@@ -113,6 +113,7 @@ void Ui_ImpDefn::setupUi(QDialog *form)
     fileLbl = new QLabel(widFm);
     fileLbl->setFixedHeight(22);
     fileLbl->setAlignment(Qt::AlignCenter);
+    fileLbl->setTextFormat(Qt::PlainText);
     right->addWidget(fileLbl);
     line_2 = hline(widFm, "line_2");
     right->addWidget(line_2);
