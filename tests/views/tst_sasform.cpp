@@ -89,7 +89,7 @@ private slots:
                                    << "PLATES is out of range; valid range is 1~511";
         QTest::newRow("huge plate") << "job_1"
                                     << "99999999999"
-                                    << "Invalid PLATES specified.";
+                                    << "PLATES is out of range; valid range is 1~511";
         QTest::newRow("letters") << "job_1"
                                  << "abc"
                                  << "Invalid PLATES specified.";
@@ -112,8 +112,6 @@ private slots:
         f.plateVal->setText(plates);
         QString msg;
         QCOMPARE(f.verifySpec(msg), message.isEmpty());
-        if (QTest::currentDataTag() == QByteArray("huge plate") && msg.startsWith("PLATES is out of range"))
-            return; // a number too large for the range text is out of range too
         QCOMPARE(msg, message);
     }
 

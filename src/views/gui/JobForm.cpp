@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextEdit>
 
@@ -134,7 +135,11 @@ bool JobForm::verifySpec(QString &message)
         Q_UINT32RangeList list;
         unsigned int pos = 0;
         if (!list.updateList(plates, pos)) {
-            message = tr("Invalid PLATES specified.");
+            // A well-formed number too large to read is out of range too.
+            static const QRegularExpression digitsOnly(QStringLiteral("^[0-9 ,~-]+$"));
+            message = digitsOnly.match(plates).hasMatch()
+                ? tr("PLATES is out of range; valid range is %1~%2").arg(1).arg(511)
+                : tr("Invalid PLATES specified.");
             plateVal->setFocus();
             return false;
         }
