@@ -1418,6 +1418,9 @@ HttpReply ServiceCommands::enumerate(const HttpRequest &req)
     QByteArray out;
     for (const QString &n : QDir(folder).entryList(QDir::Files, QDir::Name))
         out += n.toUtf8() + '\n';
+    // A study without SAS jobs answers as the export tool's server does.
+    if (out.isEmpty() && type == QLatin1String("sas"))
+        return HttpReply::make(kind, 404, "No SAS jobs");
     return HttpReply::make(kind, 200, "OK", out);
 }
 

@@ -551,6 +551,18 @@ private slots:
         QCOMPARE(qUncompress(c->get("/DEdid?cmd=getfile&type=sas&name=labs&compress").body), QByteArray("VXNUM 254\n"));
         QCOMPARE(c->post("/DEdid?cmd=deletefile&type=sas", "labs\r\n").status, 200);
         QCOMPARE(c->get("/DEdid?cmd=getfile&type=sas&name=labs").status, 404);
+
+        // No jobs at all is a 404 to the list.
+        for (const char *name : { "demog.sas", "vitals.sas" })
+            QCOMPARE(c->post("/DEdid?cmd=deletefile&type=sas", QByteArray(name) + "\r\n").status, 200);
+        const VxReply none = c->get("/DEdid?cmd=enumerate&type=sas");
+        QCOMPARE(none.status, 404);
+        QCOMPARE(none.contentType, QByteArray("vessaro/enumerate"));
+        for (const char *name : { "demog.sas", "vitals.sas" }) {
+            const QByteArray seed = seedFile(QStringLiteral("studies/254/files/sas/") + QLatin1String(name));
+            QCOMPARE(c->post(QByteArray("/DEdid?cmd=putfile&type=sas&name=") + name, seed).status, 200);
+        }
+        QCOMPARE(c->get("/DEdid?cmd=enumerate&type=sas").body, QByteArray("demog.sas\nvitals.sas\n"));
     }
 
     void storesImagesAndReadsThemBack()

@@ -127,6 +127,15 @@ private slots:
         DemoSession s;
         QVERIFY(s.openStudy(server.port(), "monitor", "Monitor254!"));
         SasJob job(s.study.get(), nullptr);
+        // No jobs is an empty list; a refusal shows the server's message.
+        QVERIFY(server.faultStatus("enumerate", 404, "No SAS jobs"));
+        QVERIFY(job.reqJobList());
+        QVERIFY(job.getJobList().isEmpty());
+        QVERIFY(server.faultStatus("enumerate", 500, "<b>busy</b>"));
+        ModalSeam::setNextAnswer("MesgForm", 0);
+        QVERIFY(!job.reqJobList());
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("&lt;b&gt;busy&lt;/b&gt;"));
+        QVERIFY(server.clearFaults());
         QVERIFY(job.reqJobList());
         QCOMPARE(job.getJobList(), (QStringList { "demog.sas", "vitals.sas" }));
         QVERIFY(fetch(job, "demog.sas"));
