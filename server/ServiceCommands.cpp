@@ -650,16 +650,59 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
     } else if (type == QLatin1String("ec")) {
         canned = QStringLiteral("ecruns/") + name;
     } else if (type == QLatin1String("sas")) {
-        if (!QFileInfo::exists(studyPath(QStringLiteral("files/sas/") + name)))
-            return HttpReply::make(kind, 404, "No such SAS job");
-        const bool create = req.has(QStringLiteral("create")) || req.has(QStringLiteral("createall"));
-        canned = QStringLiteral("sasruns/") + name + (create ? QStringLiteral(".create") : QStringLiteral(".log"));
+        return runSas(req, name);
     } else {
         return HttpReply::make(kind, 404, "Unknown program type");
     }
     QByteArray body;
     if (!readFile(studyPath(canned), body))
         return HttpReply::make(kind, 404, "No output for this program");
+    return HttpReply::make(kind, 200, "OK", body);
+}
+
+// The run folder of a VUrev option string: the value of -r, in double
+// quotes or up to the next blank.
+static QString sasRunDir(const QString &param)
+{
+    const int at = int(param.indexOf(QLatin1String("-r ")));
+    if (at < 0)
+        return QString();
+    QString rest = param.mid(at + 3).trimmed();
+    if (rest.startsWith(QLatin1Char('"'))) {
+        const int end = int(rest.indexOf(QLatin1Char('"'), 1));
+        return end < 0 ? rest.mid(1) : rest.mid(1, end - 1);
+    }
+    return rest.section(QLatin1Char(' '), 0, 0);
+}
+
+HttpReply ServiceCommands::runSas(const HttpRequest &req, const QString &name)
+{
+    const QString jobPath = studyPath(QStringLiteral("files/sas/") + name);
+    const bool create = req.has(QStringLiteral("create")) || req.has(QStringLiteral("createall"));
+    QByteArray body;
+    if (create) {
+        if (!mayWriteType(QStringLiteral("sas"), session.perms))
+            return HttpReply::make(kind, 403, "You do not have permission to create SAS jobs");
+        // The tool never overwrites a job file; it says so in its output.
+        if (QFileInfo::exists(jobPath))
+            return HttpReply::make(kind, 200, "OK",
+                QStringLiteral("Job File %1 exists and will not be overwritten.\n").arg(name).toUtf8());
+        const QString param = req.value(QStringLiteral("param"));
+        const QString job
+            = QStringLiteral("VXNUM %1\nSASDIR %2\nRUNDIR %3\nSASJOB %4\n# PARAM: %5\n")
+                  .arg(session.study)
+                  .arg(QStringLiteral("/vessaro/studies/%1/sas").arg(session.study), sasRunDir(param), name, param);
+        QDir().mkpath(QFileInfo(jobPath).absolutePath());
+        if (!writeFile(jobPath, job.toUtf8()))
+            return HttpReply::make(kind, 500, "Unable to write the job file");
+        if (!readFile(studyPath(QStringLiteral("sasruns/") + name + QStringLiteral(".create")), body))
+            body = QStringLiteral("VUrev: job file %1 created\n").arg(name).toUtf8();
+        return HttpReply::make(kind, 200, "OK", body);
+    }
+    if (!QFileInfo::exists(jobPath))
+        return HttpReply::make(kind, 404, "No such SAS job");
+    if (!readFile(studyPath(QStringLiteral("sasruns/") + name + QStringLiteral(".log")), body))
+        body = QStringLiteral("VUrev: job %1 started\nVUrev: job %1 finished\n").arg(name).toUtf8();
     return HttpReply::make(kind, 200, "OK", body);
 }
 
@@ -1334,6 +1377,11 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
         // The result of the job's last run, as the archive the server made.
         const StudyFolder *st = server.study(study);
         path = st->path() + QStringLiteral("/sasruns/") + name + QStringLiteral(".zip");
+        if (!QFileInfo::exists(path) && QFileInfo::exists(st->path() + QStringLiteral("/files/sas/") + name)) {
+            // A job without a kept archive gives an empty one.
+            static const char emptyZip[22] = { 'P', 'K', 5, 6 };
+            return HttpReply::make(kind, 200, "OK", QByteArray(emptyZip, sizeof emptyZip));
+        }
     } else {
         const QString folder = fileFolder(type, study);
         if (folder.isEmpty())
@@ -1371,6 +1419,9 @@ HttpReply ServiceCommands::enumerate(const HttpRequest &req)
     QByteArray out;
     for (const QString &n : QDir(folder).entryList(QDir::Files, QDir::Name))
         out += n.toUtf8() + '\n';
+    // A study without SAS jobs answers as the export tool's server does.
+    if (out.isEmpty() && type == QLatin1String("sas"))
+        return HttpReply::make(kind, 404, "No SAS jobs");
     return HttpReply::make(kind, 200, "OK", out);
 }
 

@@ -59,6 +59,7 @@ private:
     QByteArray drfListing(const QString &folder);
     HttpReply putFile(const HttpRequest &req);
     HttpReply deleteOrRename(const HttpRequest &req, bool rename);
+    HttpReply runSas(const HttpRequest &req, const QString &name);
     HttpReply runMzr(const HttpRequest &req);
     HttpReply batchHtml(const HttpRequest &req);
     HttpReply submitPdf(const HttpRequest &req);

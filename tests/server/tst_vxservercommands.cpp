@@ -520,6 +520,51 @@ private slots:
             seedFile("studies/254/sasruns/demog.sas.zip"));
     }
 
+    // A create writes the job file with its keyword lines once and never
+    // overwrites it; a run without canned output and archive answers the
+    // default ones; a store and a delete follow.
+    void keepsSasJobs()
+    {
+        auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(c);
+        VxReply made = c->get("/DEdid?cmd=run&type=sas&name=labs&param=-p%20all%20-r%20%22%2Fdata%2Fruns%22&createall");
+        QCOMPARE(made.status, 200);
+        QCOMPARE(made.contentType, QByteArray("vessaro/runsas"));
+        const QByteArray job = qUncompress(c->get("/DEdid?cmd=getfile&type=sas&name=labs&compress").body);
+        QVERIFY2(job.startsWith("VXNUM 254\nSASDIR /vessaro/studies/254/sas\nRUNDIR /data/runs\nSASJOB labs\n"),
+            job.constData());
+        made = c->get("/DEdid?cmd=run&type=sas&name=labs&param=&create");
+        QCOMPARE(made.body, QByteArray("Job File labs exists and will not be overwritten.\n"));
+        QVERIFY(c->get("/DEdid?cmd=enumerate&type=sas").body.contains("labs\n"));
+
+        const VxReply run = c->get("/DEdid?cmd=run&type=sas&name=labs");
+        QCOMPARE(run.status, 200);
+        QVERIFY(run.body.contains("finished"));
+        const VxReply zip = c->get("/DEdid?cmd=getfile&type=sas&name=labs&zipped");
+        QCOMPARE(zip.status, 200);
+        QVERIFY(zip.body.startsWith("PK\x05\x06"));
+        QCOMPARE(c->get("/DEdid?cmd=getfile&type=sas&name=none&zipped").status, 404);
+        QCOMPARE(c->get("/DEdid?cmd=run&type=sas&name=none").status, 404);
+        QCOMPARE(c->get("/DEdid?cmd=run&type=sas&name=..%2Fx&create").status, 404);
+
+        QCOMPARE(c->post("/DEdid?cmd=putfile&type=sas&name=labs&compressed", qCompress("VXNUM 254\n")).status, 200);
+        QCOMPARE(qUncompress(c->get("/DEdid?cmd=getfile&type=sas&name=labs&compress").body), QByteArray("VXNUM 254\n"));
+        QCOMPARE(c->post("/DEdid?cmd=deletefile&type=sas", "labs\r\n").status, 200);
+        QCOMPARE(c->get("/DEdid?cmd=getfile&type=sas&name=labs").status, 404);
+
+        // No jobs at all is a 404 to the list.
+        for (const char *name : { "demog.sas", "vitals.sas" })
+            QCOMPARE(c->post("/DEdid?cmd=deletefile&type=sas", QByteArray(name) + "\r\n").status, 200);
+        const VxReply none = c->get("/DEdid?cmd=enumerate&type=sas");
+        QCOMPARE(none.status, 404);
+        QCOMPARE(none.contentType, QByteArray("vessaro/enumerate"));
+        for (const char *name : { "demog.sas", "vitals.sas" }) {
+            const QByteArray seed = seedFile(QStringLiteral("studies/254/files/sas/") + QLatin1String(name));
+            QCOMPARE(c->post(QByteArray("/DEdid?cmd=putfile&type=sas&name=") + name, seed).status, 200);
+        }
+        QCOMPARE(c->get("/DEdid?cmd=enumerate&type=sas").body, QByteArray("demog.sas\nvitals.sas\n"));
+    }
+
     void storesImagesAndReadsThemBack()
     {
         auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);

@@ -1,38 +1,50 @@
 #pragma once
 
-#include <QDialog>
-#include <QPointer>
-#include <QStringList>
+#include "views/gui/ImpDefn.h"
+
+#include <memory>
 
 class EdcTask;
 class ReportInfoList;
+class ReportDefine;
+class ReportDataList;
 class Study;
 
-// The report-list import of the Reports tab. Until the import of report-list
-// files is built it keeps what the tab hands it and closes at once, adding
-// no list.
-class ImpDefnReport : public QDialog
+// The import of report lists from a file of their export command, for
+// the Reports tab, which holds the list's lock while it runs.
+class ImpDefnReport : public ImpDefn
 {
     Q_OBJECT
 public:
     explicit ImpDefnReport(QWidget *parent = nullptr);
+    ~ImpDefnReport() override;
 
-    void setStudy(Study *s, ReportInfoList *infos)
-    {
-        study = s;
-        reportInfos = infos;
-    }
-    void setEdcTask(EdcTask *t) { task = t; }
-    void setVXReports(const QStringList &names) { vxReports = names; }
-    void setStudyReports(const QStringList &names) { studyReports = names; }
-    QStringList getVXReports() const { return vxReports; }
-    QStringList getStudyReports() const { return studyReports; }
-    int exec() override;
+    void setStudy(Study *s, ReportInfoList *infos);
+    void setEdcTask(EdcTask *t);
+    void setVXReports(const QStringList &names);
+    void setStudyReports(const QStringList &names);
+    ReportDefine *getEditor() const { return editor; }
+    ReportDataList *getImportList() const { return importList.get(); }
+
+protected:
+    Study *currentStudy() const override { return study; }
+    void clearEditor() override;
+    void showInEditor(const QString &name) override;
+    void verifyEditor() override;
+    bool hasStudyList() const override;
+    QStringList studyListNames() const override;
+    bool studyAdd(const QString &line) override;
+    void studyRemove(const QString &name) override;
+    bool saveStudyList() override;
+    bool reloadStudyList() override;
+    bool importAdd(const QString &line) override;
+    QString importLine(const QString &name) const override;
+    void importRemove(const QString &name) override;
+    void importClear() override;
 
 private:
     QPointer<Study> study;
     QPointer<EdcTask> task;
-    ReportInfoList *reportInfos = nullptr;
-    QStringList vxReports;
-    QStringList studyReports;
+    ReportDefine *editor = nullptr;
+    std::unique_ptr<ReportDataList> importList;
 };

@@ -1,28 +1,48 @@
 #pragma once
 
-#include "model/Study.h"
-#include "tasks/EdcTask.h"
+#include "views/gui/ImpDefn.h"
 
-#include <QDialog>
-#include <QPointer>
+#include <memory>
 
 class EdcTask;
+class TaskDefine;
+class TaskList;
 class Study;
 
-// The import dialog of task definitions as far as the record tree uses it:
-// bound to the study and task set and run modally. Reading a task file and
-// checking its tasks comes with the definition imports.
-class ImpDefnTask : public QDialog
+// The import of data tasks from a file of their export command, for
+// the record tree, which holds the list's lock while it runs. Its operations are defined in
+// tasks/gui, beside the task definition dialog it embeds.
+class ImpDefnTask : public ImpDefn
 {
     Q_OBJECT
 public:
     explicit ImpDefnTask(QWidget *parent = nullptr);
+    ~ImpDefnTask() override;
 
-    void setStudy(Study *s) { study = s; }
-    void setEdcTask(EdcTask *t) { task = t; }
-    int exec() override;
+    void setStudy(Study *s);
+    void setEdcTask(EdcTask *t);
+    TaskDefine *getEditor() const { return editor; }
+    TaskList *getImportList() const { return importList.get(); }
+
+protected:
+    Study *currentStudy() const override { return study; }
+    void clearEditor() override;
+    void showInEditor(const QString &name) override;
+    void verifyEditor() override;
+    bool hasStudyList() const override;
+    QStringList studyListNames() const override;
+    bool studyAdd(const QString &line) override;
+    void studyRemove(const QString &name) override;
+    bool saveStudyList() override;
+    bool reloadStudyList() override;
+    bool importAdd(const QString &line) override;
+    QString importLine(const QString &name) const override;
+    void importRemove(const QString &name) override;
+    void importClear() override;
 
 private:
     QPointer<Study> study;
     QPointer<EdcTask> task;
+    TaskDefine *editor = nullptr;
+    std::unique_ptr<TaskList> importList;
 };
