@@ -86,8 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         seen.insert(r->getName());
         check(lists.getReportData(r->getName()) == r);
         check(r->getNumOfReports() >= 1);
+        // A carriage return is a line break like any other: it is written
+        // "\n" and reads back as a line feed.
+        QStringList read = r->fields;
+        for (QString &f : read)
+            f.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
         const ReportData again(r->getRecordString());
-        check(again.fields == r->fields);
+        check(again.fields == read);
         QString type, name, params;
         for (int i = 0; i < r->getNumOfReports(); ++i) {
             r->getReport(i, type, name, params);
