@@ -597,6 +597,19 @@ QByteArray BatchEC::execute_handler(const char *name, const char *args)
     return capped(reply);
 }
 
+int BatchEC::getrecord_handler(quint64 id, unsigned visit, unsigned plateNumber, QByteArray &out)
+{
+    out.clear();
+    if (!study || !batch || plateNumber == 0 || !batch->isKeyExist(id, plateNumber, visit))
+        return -1;
+    // A hidden page lends no values to the checks.
+    const QString line = batch->getReplyText();
+    if (line.isEmpty() || line.section(QLatin1Char('|'), 0, 0) == QLatin1String("9"))
+        return -1;
+    out = capped(line + QLatin1Char('|'));
+    return 0;
+}
+
 QByteArray BatchEC::lookup_handler(const char *table, const char *key, const char *defaultValue, int)
 {
     if (!study)

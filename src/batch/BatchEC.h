@@ -103,6 +103,7 @@ public:
         quint64 id, unsigned visit, unsigned plate, int status, int level, const char *names, int action) override;
     QByteArray getseq_handler(quint64 id, unsigned plate) override;
     QByteArray execute_handler(const char *name, const char *args) override;
+    int getrecord_handler(quint64 id, unsigned visit, unsigned plate, QByteArray &out) override;
     QByteArray lookup_handler(const char *table, const char *key, const char *defaultValue, int) override;
 
 public slots:

@@ -37,8 +37,6 @@ BatchEdit::BatchEdit(DEdavor *r)
 
 BatchEdit::~BatchEdit()
 {
-    if (record)
-        record->setNewRecPtr(nullptr);
     delete workingCopy;
 }
 
@@ -207,8 +205,7 @@ QByteArray BatchEdit::dataLine() const
 
 bool BatchEdit::execRecord(Record *r)
 {
-    if (record && record != r)
-        record->setNewRecPtr(nullptr);
+    // The runner owns and deletes the records; the working copy is ours.
     record = r;
     fieldData = nullptr;
     triggerData = nullptr;
