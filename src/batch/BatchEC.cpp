@@ -428,6 +428,12 @@ int BatchEC::field_changed_handler(int index)
         EDC_DataCode dataCode = EDC_DataCode(0);
         value = fd->coerceValue(newValue, dataCode);
         code = int(dataCode);
+        // A value the field's format cannot hold is refused, never stored
+        // as what the coercion left of it.
+        if (code >= EDC_DATA_TOO_LARGE) {
+            refused = true;
+            value = newValue;
+        }
     }
     work.setField(unsigned(index), refused ? old : value);
     const QString text = recordText(&work);
