@@ -2,6 +2,7 @@
 
 #include "model/Field.h"
 #include "model/Plate.h"
+#include "model/RangeList.h"
 #include "model/Study.h"
 #include "util/TextFunctions.h"
 
@@ -91,4 +92,34 @@ void buildKeysByBatch(
         if (!pids.contains(pid))
             pids.append(pid);
     }
+}
+
+bool readDrfKeys(const QByteArray &bytes, QStringList &keys, QString &pids, QString &visits, QString &plates)
+{
+    keys.clear();
+    Q_UINT64RangeList ids;
+    Q_UINT32RangeList visitList;
+    Q_UINT32RangeList plateList;
+    for (const QString &raw : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.count(QLatin1Char('|')) < 2)
+            continue;
+        const QStringList f = line.split(QLatin1Char('|'));
+        bool ok1 = false;
+        bool ok2 = false;
+        bool ok3 = false;
+        const qulonglong id = f.at(0).trimmed().toULongLong(&ok1);
+        const uint visit = f.at(1).trimmed().toUInt(&ok2);
+        const uint plate = f.at(2).trimmed().toUInt(&ok3);
+        if (!ok1 || !ok2 || !ok3)
+            continue;
+        ids.addToRange(id);
+        visitList.addToRange(visit);
+        plateList.addToRange(plate);
+        keys << QStringLiteral("%1|%2|%3").arg(id).arg(visit).arg(plate);
+    }
+    pids = ids.GetRangeString().remove(QLatin1Char(' '));
+    visits = visitList.GetRangeString().remove(QLatin1Char(' '));
+    plates = plateList.GetRangeString().remove(QLatin1Char(' '));
+    return !keys.isEmpty();
 }

@@ -41,3 +41,9 @@ struct BatchKeyFilter
 // `pids`; lines that do not parse are passed over.
 void buildKeysByBatch(
     QTextStream &stream, const Study *study, BatchKeyFilter &filter, RecKeyList &keys, QList<qint64> &pids);
+
+// The keys of an input retrieval file ("id|visit|plate" lines; comments,
+// blank and malformed lines passed over) as "%1|%2|%3" texts, and the
+// patients, visits and plates they name as range texts without blanks.
+// False when the file names no key.
+bool readDrfKeys(const QByteArray &bytes, QStringList &keys, QString &pids, QString &visits, QString &plates);

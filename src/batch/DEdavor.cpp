@@ -149,32 +149,8 @@ int DEdavor::reqKeys(BatchCriteria *criteria)
                 return -1;
             bytes = file.readAll();
         }
-        Q_UINT64RangeList ids;
-        Q_UINT32RangeList visitList;
-        Q_UINT32RangeList plateList;
-        for (const QString &raw : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
-            const QString line = raw.trimmed();
-            if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.count(QLatin1Char('|')) < 2)
-                continue;
-            const QStringList f = line.split(QLatin1Char('|'));
-            bool ok1 = false;
-            bool ok2 = false;
-            bool ok3 = false;
-            const qulonglong id = f.at(0).trimmed().toULongLong(&ok1);
-            const uint visit = f.at(1).trimmed().toUInt(&ok2);
-            const uint plate = f.at(2).trimmed().toUInt(&ok3);
-            if (!ok1 || !ok2 || !ok3)
-                continue;
-            ids.addToRange(id);
-            visitList.addToRange(visit);
-            plateList.addToRange(plate);
-            drfKeys << QStringLiteral("%1|%2|%3").arg(id).arg(visit).arg(plate);
-        }
-        if (drfKeys.isEmpty())
+        if (!readDrfKeys(bytes, drfKeys, pids, visits, plates))
             return -1;
-        pids = ids.GetRangeString().remove(QLatin1Char(' '));
-        visits = visitList.GetRangeString().remove(QLatin1Char(' '));
-        plates = plateList.GetRangeString().remove(QLatin1Char(' '));
         setDrfKeys(&drfKeys);
     }
     const auto open = [](const QString &t) { return t.isEmpty() || t.contains(QLatin1Char('*')); };
