@@ -103,9 +103,11 @@ private slots:
         QList<int> levels { 0 };
         levels += study->getUserPerm()->signOffLevels();
         list.setWriteLevels(levels);
-        QVERIFY2(
-            list.read(QStringLiteral(OST_DEMO_SEED "/studies/254/files/batchctl/nightly.ctl"), {}, dir.path(), false),
-            qPrintable(list.errorText));
+        // A copy of the demo's control file: its log and output retrieval
+        // file are written beside it, never into the sources.
+        const QString ctl = dir.filePath(QStringLiteral("nightly.ctl"));
+        QVERIFY(QFile::copy(QStringLiteral(OST_DEMO_SEED "/studies/254/files/batchctl/nightly.ctl"), ctl));
+        QVERIFY2(list.read(ctl, {}, dir.path(), false), qPrintable(list.errorText));
     }
 
     void cleanup() { server.clearFaults(); }
