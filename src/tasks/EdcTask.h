@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/BatchKeys.h"
 #include "batch/RecKeyList.h"
 #include "model/RangeList.h"
 #include "tasks/DrfInfo.h"
@@ -215,9 +216,8 @@ public:
     int buildErrorCount = 0;
     QString idsByFieldText;
     RecKeyList batchKeys;
-    QStringList batchEcNames;
-    QList<int> ecPlates;
-    QList<int> noEcPlates;
+    // The plates that carry the batch's edit checks.
+    BatchKeyFilter batchFilter;
     QList<qint64> batchPids;
     // The instructions window's title and text (set by a saved task's build).
     QString instructionTitle;
@@ -261,7 +261,6 @@ private:
     void buildServerDrfList(QTextStream &stream);
     bool myRequestByIDs();
     void myBuildByIDs(const QByteArray &reply);
-    void buildKeysByBatch(QTextStream &stream);
     void buildStudyRoles(QTextStream &stream);
     bool listRequest(quint16 id, bool successOn404);
     bool lockRequest(quint16 id);

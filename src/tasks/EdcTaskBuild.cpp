@@ -781,84 +781,23 @@ bool EdcTask::requestKeysByBatch(const QString &pids, const QString &visits, con
     const QStringList &ecNames, const QString &sites)
 {
     batchKeys.clear();
-    ecPlates.clear();
-    noEcPlates.clear();
     batchPids.clear();
-    batchEcNames = ecNames;
+    batchFilter.reset(ecNames);
     DB *db = study ? study->getDB() : nullptr;
     if (!db || !db->connected) {
         requestErrorText = tr("Not connected");
         return false;
     }
-    QByteArray body;
-    const auto line = [&body](const char *key, const QString &value) {
-        if (!value.isEmpty() && value != QLatin1String("*"))
-            body += QByteArray(key) + value.toUtf8() + "\r\n";
-    };
-    if (!pids.isEmpty() && pids != QLatin1String("*"))
-        line("pids ", pids);
-    else
-        line("centers ", sites);
-    line("visits ", visits);
-    line("plates ", plates);
-    line("statuses ", statuses);
-    line("validations ", levels);
-    line("creations ", creations);
-    line("modifications ", modifications);
-    body += "type data\r\n";
+    const QByteArray body = batchKeysBody(pids, visits, plates, levels, statuses, creations, modifications, sites);
     quietErrors = true;
     const int status = waitRequest(db->getRecordsByFields(this, body));
     quietErrors = false;
     return status == 200 || status == 404;
 }
 
-void EdcTask::buildKeysByBatch(QTextStream &stream)
-{
-    stream.setEncoding(QStringConverter::Utf8);
-    QString raw;
-    while (stream.readLineInto(&raw)) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.count(QLatin1Char('|')) < 2)
-            continue;
-        const QStringList f = line.split(QLatin1Char('|'));
-        bool ok1 = false;
-        bool ok2 = false;
-        bool ok3 = false;
-        const qint64 pid = f.at(0).trimmed().toLongLong(&ok1);
-        const int visit = f.at(1).trimmed().toInt(&ok2);
-        const int plate = f.at(2).trimmed().toInt(&ok3);
-        if (!ok1 || !ok2 || !ok3 || !isEcExists(plate))
-            continue;
-        batchKeys.append(pid, visit, plate, f.value(3).trimmed());
-        if (!batchPids.contains(pid))
-            batchPids.append(pid);
-    }
-}
-
 bool EdcTask::isEcExists(int plate)
 {
-    if (batchEcNames.isEmpty())
-        return true;
-    if (ecPlates.contains(plate))
-        return true;
-    if (noEcPlates.contains(plate))
-        return false;
-    Plate *p = study ? study->getPlate(unsigned(plate)) : nullptr;
-    if (!p)
-        return false;
-    for (const Field *f : p->getFieldList(false)) {
-        for (const QString &text : { f->getPageBeginProc(), f->getPreProc(), f->getPostProc(), f->getPageEndProc() }) {
-            for (const QString &call : getEcList(text)) {
-                const QString name = call.section(QLatin1Char('('), 0, 0).trimmed();
-                if (!name.isEmpty() && batchEcNames.contains(name)) {
-                    ecPlates.append(plate);
-                    return true;
-                }
-            }
-        }
-    }
-    noEcPlates.append(plate);
-    return false;
+    return batchFilter.isEcExists(study, plate);
 }
 
 bool EdcTask::loadEditCheck(bool)
@@ -925,7 +864,7 @@ bool EdcTask::event(QEvent *e)
             const QByteArray reply = status == 200 ? body : QByteArray();
             if (quietErrors) {
                 if (status == 200)
-                    buildKeysByBatch(*stream(reply));
+                    buildKeysByBatch(*stream(reply), study, batchFilter, batchKeys, batchPids);
             } else if (requestBusy) {
                 myBuildByIDs(reply);
             } else {

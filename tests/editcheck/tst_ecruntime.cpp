@@ -143,8 +143,10 @@ private slots:
         QVERIFY2(
             text.startsWith("<b>Edit checks compiled with 2 warnings:</b><br><br><b>Warning:</b> "), qPrintable(text));
         QCOMPARE(text.count("<br>"), 3);
-        QCOMPARE(batch_handler->getErrorString().count('\n'), 1);
-        QVERIFY(batch_handler->getErrorString().startsWith("Warning: "));
+        // The batch side: plain lines under a heading with the counts.
+        const QString batchText = batch_handler->getErrorString();
+        QCOMPARE(batchText.count('\n'), 2);
+        QVERIFY2(batchText.startsWith("Edit checks compiled with 2 warnings:\nWarning: "), qPrintable(batchText));
     }
 
     void theFirstCompileMakesAndRegistersBothHandlers()

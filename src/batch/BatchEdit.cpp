@@ -1,0 +1,339 @@
+#include "batch/BatchEdit.h"
+
+#include "batch/BatchEC.h"
+#include "batch/BatchLog.h"
+#include "batch/DEdavor.h"
+#include "batch/PageData.h"
+#include "entry/FieldData.h"
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/QcRecord.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+
+BatchTrigger::BatchTrigger(DEdavor *r, QObject *parent)
+    : QObject(parent)
+    , runner(r)
+{ }
+
+bool BatchTrigger::addTrigData(quint64, unsigned, unsigned, int, int, const QString &, int)
+{
+    // Refused aloud, so that the run log shows the page that was not run.
+    errMesg = tr("pages queued by edit checks are not run in batch edits.");
+    return false;
+}
+
+BatchEdit::BatchEdit(DEdavor *r)
+    : QObject(r)
+    , runner(r)
+    , handler(r ? r->batchHandler() : nullptr)
+    , study(r ? r->getStudy() : nullptr)
+{
+    trigger = new BatchTrigger(r, this);
+    pageDataMap = new PageDataMap(study, this);
+    taskKeys = r ? r->getTaskKeyList() : nullptr;
+}
+
+BatchEdit::~BatchEdit()
+{
+    delete workingCopy;
+}
+
+void BatchEdit::setBatchLog(BatchLog *log)
+{
+    batchLog = log;
+}
+
+Record *BatchEdit::newRecord(int plateNumber)
+{
+    if (plateNumber < 1 || !study)
+        return nullptr;
+    Plate *p = study->getPlate(unsigned(plateNumber));
+    if (!p) {
+        qDebug("invalid plate number: %d", plateNumber);
+        return nullptr;
+    }
+    const int n = int(p->getFieldList(false).size()) - (p->sequenceCoded ? 0 : 1) + 9;
+    auto *r = new Record(n);
+    r->setField(0, 3);
+    r->setField(1, 0);
+    r->setField(4, plateNumber);
+    return r;
+}
+
+bool BatchEdit::ready() const
+{
+    return study && pageData && record && record->count() > 0;
+}
+
+bool BatchEdit::execEnterProc(FieldData *fd, bool own)
+{
+    if (!fd || !handler || !fd->field)
+        return true;
+    const QString name = own ? fd->field->getPreProc() : fd->field->getPageBeginProc();
+    const EC_ProcType kind = own ? EC_PROC_FIELD_ENTRY : EC_PROC_PAGE_ENTRY;
+    if (!name.isEmpty()) {
+        handler->setFieldData(fd, kind);
+        handler->execProc(name, kind);
+    }
+    return true;
+}
+
+bool BatchEdit::execLeaveProc(FieldData *fd, bool own)
+{
+    if (!fd || !handler || !fd->field)
+        return true;
+    const QString name = own ? fd->field->getPostProc() : fd->field->getPageEndProc();
+    const EC_ProcType kind = own ? EC_PROC_FIELD_EXIT : EC_PROC_PAGE_EXIT;
+    if (!name.isEmpty()) {
+        handler->setFieldData(fd, kind);
+        handler->execProc(name, kind);
+    }
+    return true;
+}
+
+bool BatchEdit::walk(bool plateEnter)
+{
+    if (!ready())
+        return true;
+    const QList<FieldData *> &fields = pageData->getFieldDataList();
+    QList<int> processed;
+    int pos = 0;
+    while (pos < fields.size()) {
+        int chain = 0;
+        int at = pos;
+        int resume = pos + 1;
+        while (at >= 0) {
+            if (processed.contains(at))
+                break;
+            FieldData *fd = fields.at(at);
+            fieldData = fd;
+            if (batchLog)
+                batchLog->logFieldStart(fd->field);
+            if (plateEnter) {
+                if (handler)
+                    handler->setBatchMoveto(0);
+                execEnterProc(fd, false);
+                if (handler)
+                    handler->setBatchMoveField(false);
+            } else {
+                execEnterProc(fd, true);
+                if (handler) {
+                    handler->setBatchMoveto(0);
+                    handler->setBatchMoveField(false);
+                }
+                execLeaveProc(fd, true);
+            }
+            if (batchLog)
+                batchLog->logFieldEnd();
+            ++chain;
+            processed.append(at);
+            const int target = handler ? handler->getBatchMoveto() : 0;
+            if (target <= 0) {
+                resume = qMax(resume, at + 1);
+                break;
+            }
+            handler->setBatchMoveto(0);
+            if (chain > movetoMax)
+                return false;
+            int next = -1;
+            for (int i = 0; i < fields.size(); ++i) {
+                if (!processed.contains(i) && fields.at(i)->field
+                    && int(fields.at(i)->field->getNumber(true)) == target) {
+                    next = i;
+                    break;
+                }
+            }
+            if (next < 0) {
+                resume = qMax(resume, at + 1);
+                break;
+            }
+            // The walk goes on after the target: the fields between are passed over.
+            resume = next + 1;
+            at = next;
+        }
+        pos = resume;
+    }
+    return true;
+}
+
+bool BatchEdit::ecPlateEnter()
+{
+    return walk(true);
+}
+
+bool BatchEdit::ecFieldProcs()
+{
+    return walk(false);
+}
+
+bool BatchEdit::ecPlateLeave()
+{
+    if (!ready())
+        return true;
+    for (FieldData *fd : pageData->getFieldDataList()) {
+        fieldData = fd;
+        if (batchLog)
+            batchLog->logFieldStart(fd->field);
+        execLeaveProc(fd, false);
+        if (batchLog)
+            batchLog->logFieldEnd();
+    }
+    return true;
+}
+
+int BatchEdit::problemCnt() const
+{
+    if (!pageData || !workingCopy)
+        return 0;
+    int n = 0;
+    for (FieldData *fd : pageData->getFieldDataList()) {
+        const int state = int(fd->getColorCode(workingCopy, false));
+        if (state == 3 || state == 4)
+            ++n;
+    }
+    return n;
+}
+
+QByteArray BatchEdit::dataLine() const
+{
+    Record line(workingCopy->getRecordString() + QLatin1Char('|'));
+    line.wildcardTimestamp(record);
+    return "d|" + line.getRecordString().toUtf8() + "|\r\n";
+}
+
+bool BatchEdit::execRecord(Record *r)
+{
+    // The runner owns and deletes the records; the working copy is ours.
+    record = r;
+    fieldData = nullptr;
+    triggerData = nullptr;
+    pageData = nullptr;
+    body.clear();
+    if (handler)
+        handler->setRecord(nullptr, nullptr, nullptr);
+    trigger->clear();
+    if (!r || r->count() == 0)
+        return false;
+    pageData = pageDataMap->getPageData(int(r->getPlateNumber()));
+    if (!pageData)
+        return false;
+    delete workingCopy;
+    workingCopy = newRecord(int(r->getPlateNumber()));
+    if (!workingCopy)
+        return false;
+    for (int i = 0; i < workingCopy->count(); ++i)
+        workingCopy->setField(unsigned(i), r->getField(unsigned(i)));
+    r->setNewRecPtr(workingCopy);
+    if (handler)
+        handler->setRecord(r, pageData, nullptr);
+
+    if (!ecPlateEnter() || !ecFieldProcs())
+        return false;
+    ecPlateLeave();
+
+    const int problems = problemCnt();
+    const bool final = r->isFinal();
+    const int studyNumber = int(study->getNumber());
+    const int site = int(study->centers.FindCenter(quint64(r->getPatientID())));
+    const int n = workingCopy->count();
+    const bool relevel = work == EDC_WORK_VALIDATE && whenMode == 1;
+
+    bool dataChanged = r->isChanged() || (relevel && r->getLevel() != signLevel);
+    QByteArray data;
+    if (dataChanged) {
+        workingCopy->setField(unsigned(n - 1), QStringLiteral("*"));
+        if (work == EDC_WORK_VALIDATE)
+            workingCopy->setField(1, signLevel);
+        if (final && problems > 0) {
+            workingCopy->setField(0, 2);
+            workingCopy->setField(unsigned(n - 3), 2);
+        }
+        for (int i = 7; i < n - 3; ++i) {
+            if (FieldData *fd = pageData->getFieldDataByNumber(i))
+                workingCopy->setField(unsigned(i), fd->fieldValueToSave(workingCopy->getField(unsigned(i))));
+        }
+        if (applyFlags & 1)
+            data = dataLine();
+    }
+
+    // Queries and reasons: the record's own, as read, until the checks' query
+    // and reason operations change them; each is written when it is new,
+    // marked changed, or re-levelled.
+    QByteArray rest;
+    int lines = 0;
+    // The levels as read, put back when the server refuses the save.
+    QList<QPair<int *, int>> levelsRead;
+    QList<QC_record *> queries;
+    r->getAllQCs(queries);
+    for (QC_record *q : std::as_const(queries)) {
+        QC_record *saved = r->getQC2(unsigned(q->field), q->problem);
+        if (q->problem >= 21 && q->problem <= 23)
+            continue;
+        int level = signLevel;
+        if (saved) {
+            if (q->changed)
+                level = work == EDC_WORK_VALIDATE ? signLevel : saved->level;
+            else if (relevel && q->level != signLevel)
+                level = signLevel;
+            else
+                continue;
+        }
+        levelsRead.append({ &q->level, q->level });
+        q->level = level;
+        if (applyFlags & 4) {
+            QC_record copy(q->getRecordString(workingCopy, studyNumber, site));
+            if (saved == q)
+                copy.modified = QStringLiteral("*");
+            copy.wildcardTimestamp(saved);
+            rest += "q|" + copy.getRecordString(workingCopy, studyNumber, site).toUtf8() + "\r\n";
+            ++lines;
+        }
+    }
+    QList<RSN_record *> reasons;
+    r->getAllRSNs(reasons);
+    for (RSN_record *rsn : std::as_const(reasons)) {
+        RSN_record *saved = r->getRSN(unsigned(rsn->field), true);
+        int level = signLevel;
+        if (saved) {
+            if (rsn->changed)
+                level = work == EDC_WORK_VALIDATE ? signLevel : saved->level;
+            else if (relevel && rsn->level != signLevel)
+                level = signLevel;
+            else
+                continue;
+        }
+        levelsRead.append({ &rsn->level, rsn->level });
+        rsn->level = level;
+        if (applyFlags & 1) {
+            RSN_record copy(rsn->getRecordString(workingCopy, studyNumber));
+            if (saved == rsn)
+                copy.modified = QStringLiteral("*");
+            copy.wildcardTimestamp(saved);
+            rest += "r|" + copy.getRecordString(workingCopy, studyNumber).toUtf8() + "\r\n";
+            ++lines;
+        }
+    }
+    if (!dataChanged && final && problems > 0 && lines > 0) {
+        if (work == EDC_WORK_VALIDATE)
+            workingCopy->setField(1, signLevel);
+        workingCopy->setField(0, 2);
+        workingCopy->setField(unsigned(n - 3), 2);
+        workingCopy->setField(unsigned(n - 1), QStringLiteral("*"));
+        if (applyFlags & 1)
+            data = dataLine();
+    }
+    body = data + rest;
+    if (body.isEmpty())
+        return true;
+    const bool ok
+        = runner && runner->reqPutRecord(quint64(r->getPatientID()), r->getVisitNumber(), r->getPlateNumber(), body);
+    if (!ok) {
+        for (const auto &l : std::as_const(levelsRead))
+            *l.first = l.second;
+    }
+    if (ok && makeTaskKey && taskKeys)
+        taskKeys->append(r->getPatientID(), int(r->getVisitNumber()), int(r->getPlateNumber()), QString());
+    return ok;
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "entry/EdcWork.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class BatchEC;
+class BatchLog;
+class DEdavor;
+class FieldData;
+class PageData;
+class PageDataMap;
+class RecKeyList;
+class Record;
+class Study;
+
+// One page of the same patient that a record's edit checks ask to run next.
+struct TriggerData
+{
+    quint64 id = 0;
+    unsigned visit = 0;
+    unsigned plate = 0;
+    bool allChecks = true;
+    QStringList ecNames;
+};
+
+// The queue of pages that a record's checks ask to run after it. Batch runs
+// do not fire triggers yet: the queue accepts nothing, says so, and running
+// it does nothing.
+class BatchTrigger : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BatchTrigger(DEdavor *runner, QObject *parent = nullptr);
+
+    void clear() { }
+    bool addTrigData(
+        quint64 id, unsigned visit, unsigned plate, int status, int level, const QString &names, int action);
+    bool runTriggerQueue(bool) { return true; }
+    QString getErrMesg() const { return errMesg; }
+
+private:
+    QPointer<DEdavor> runner;
+    QString errMesg;
+};
+
+// The record processor of a batch run: runs the page's edit checks on a
+// working copy of one record and writes back what changed, as the batch's
+// APPLY setting allows, in one putrecord request.
+class BatchEdit : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BatchEdit(DEdavor *runner);
+    ~BatchEdit() override;
+
+    void setBatchApply(int which)
+    {
+        whichMode = which;
+        applyFlags = which;
+    }
+    int currentWhichMode() const { return whichMode; }
+    void setSignLevel(int level) { signLevel = level; }
+    int signOffLevel() const { return signLevel; }
+    void setWorkMode(EDC_Work mode) { work = int(mode); }
+    int workMode() const { return work; }
+    void setWhenMode(int when) { whenMode = when; }
+    int currentWhenMode() const { return whenMode; }
+    void setBatchMovetoMax(int limit) { movetoMax = limit; }
+    void setMakeTaskKey(bool on) { makeTaskKey = on; }
+    void setBatchRsn(const QString &text) { batchRsn = text; }
+    QString currentBatchRsn() const { return batchRsn; }
+    void setBatchLog(BatchLog *log);
+    PageDataMap *getPageDataMap() const { return pageDataMap; }
+    BatchTrigger *batchTrigger() const { return trigger; }
+
+    bool execRecord(Record *record);
+    bool ecPlateEnter();
+    bool ecFieldProcs();
+    bool ecPlateLeave();
+    bool execEnterProc(FieldData *field, bool own);
+    bool execLeaveProc(FieldData *field, bool own);
+    Record *newRecord(int plate);
+    int problemCnt() const;
+
+    // Query and reason operations of the checks: batch runs keep the
+    // record's queries and reasons as read until they are built.
+    void ecResolveQc(FieldData *, Record *, bool, const QString &, bool, bool) { }
+    bool isNeedReason(int, const QString &) const { return false; }
+    bool runTriggerQueue(bool processed) { return trigger->runTriggerQueue(processed); }
+
+    // The body the last record sent, for tests and the log.
+    QByteArray lastBody() const { return body; }
+
+private:
+    bool walk(bool plateEnter);
+    bool ready() const;
+    QByteArray dataLine() const;
+
+    QPointer<DEdavor> runner;
+    QPointer<BatchEC> handler;
+    QPointer<Study> study;
+    Record *record = nullptr;
+    Record *workingCopy = nullptr;
+    BatchTrigger *trigger = nullptr;
+    TriggerData *triggerData = nullptr;
+    FieldData *fieldData = nullptr;
+    PageDataMap *pageDataMap = nullptr;
+    PageData *pageData = nullptr;
+    int signLevel = 1;
+    int work = 3;
+    RecKeyList *taskKeys = nullptr;
+    bool makeTaskKey = false;
+    int whenMode = 0;
+    int whichMode = 0;
+    int applyFlags = 0;
+    int movetoMax = 20;
+    QString batchRsn;
+    QPointer<BatchLog> batchLog;
+    QByteArray body;
+};

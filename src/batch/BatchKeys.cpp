@@ -1,0 +1,125 @@
+#include "batch/BatchKeys.h"
+
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/RangeList.h"
+#include "model/Study.h"
+#include "util/TextFunctions.h"
+
+#include <QTextStream>
+
+QByteArray batchKeysBody(const QString &pids, const QString &visits, const QString &plates, const QString &validations,
+    const QString &statuses, const QString &creations, const QString &modifications, const QString &centers)
+{
+    QByteArray body;
+    const auto given = [](const QString &value) { return !value.isEmpty() && value != QLatin1String("*"); };
+    const auto line = [&](const char *key, const QString &value) {
+        if (given(value))
+            body += QByteArray(key) + ' ' + value.toUtf8() + "\r\n";
+    };
+    if (given(pids))
+        line("pids", pids);
+    else
+        line("centers", centers);
+    line("visits", visits);
+    line("plates", plates);
+    line("statuses", statuses);
+    line("validations", validations);
+    line("creations", creations);
+    line("modifications", modifications);
+    body += "type data\r\n";
+    return body;
+}
+
+void BatchKeyFilter::reset(const QStringList &editChecks)
+{
+    batchEcList = editChecks;
+    ecPlates.clear();
+    noEcPlates.clear();
+}
+
+bool BatchKeyFilter::isEcExists(const Study *study, int plate)
+{
+    if (batchEcList.isEmpty())
+        return true;
+    if (ecPlates.contains(plate))
+        return true;
+    if (noEcPlates.contains(plate))
+        return false;
+    Plate *p = study ? study->getPlate(unsigned(plate)) : nullptr;
+    if (!p)
+        return false;
+    for (const Field *f : p->getFieldList(false)) {
+        if (!f)
+            continue;
+        for (const QString &text : { f->getPageBeginProc(), f->getPreProc(), f->getPostProc(), f->getPageEndProc() }) {
+            if (text.isEmpty())
+                continue;
+            for (const QString &call : getEcList(text)) {
+                const QString name = call.section(QLatin1Char('('), 0, 0).trimmed();
+                if (!name.isEmpty() && batchEcList.contains(name)) {
+                    ecPlates.append(plate);
+                    return true;
+                }
+            }
+        }
+    }
+    noEcPlates.append(plate);
+    return false;
+}
+
+void buildKeysByBatch(
+    QTextStream &stream, const Study *study, BatchKeyFilter &filter, RecKeyList &keys, QList<qint64> &pids)
+{
+    stream.setEncoding(QStringConverter::Utf8);
+    QString raw;
+    while (stream.readLineInto(&raw)) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.count(QLatin1Char('|')) < 2)
+            continue;
+        const QStringList f = line.split(QLatin1Char('|'));
+        bool ok1 = false;
+        bool ok2 = false;
+        bool ok3 = false;
+        const qint64 pid = f.at(0).trimmed().toLongLong(&ok1);
+        const int visit = f.at(1).trimmed().toInt(&ok2);
+        const int plate = f.at(2).trimmed().toInt(&ok3);
+        if (!ok1 || !ok2 || !ok3 || !filter.isEcExists(study, plate))
+            continue;
+        if (filter.drfOnly && !filter.drfKeys.contains(QStringLiteral("%1|%2|%3").arg(pid).arg(visit).arg(plate)))
+            continue;
+        keys.append(pid, visit, plate, f.value(3).trimmed());
+        if (!pids.contains(pid))
+            pids.append(pid);
+    }
+}
+
+bool readDrfKeys(const QByteArray &bytes, QStringList &keys, QString &pids, QString &visits, QString &plates)
+{
+    keys.clear();
+    Q_UINT64RangeList ids;
+    Q_UINT32RangeList visitList;
+    Q_UINT32RangeList plateList;
+    for (const QString &raw : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.count(QLatin1Char('|')) < 2)
+            continue;
+        const QStringList f = line.split(QLatin1Char('|'));
+        bool ok1 = false;
+        bool ok2 = false;
+        bool ok3 = false;
+        const qulonglong id = f.at(0).trimmed().toULongLong(&ok1);
+        const uint visit = f.at(1).trimmed().toUInt(&ok2);
+        const uint plate = f.at(2).trimmed().toUInt(&ok3);
+        if (!ok1 || !ok2 || !ok3)
+            continue;
+        ids.addToRange(id);
+        visitList.addToRange(visit);
+        plateList.addToRange(plate);
+        keys << QStringLiteral("%1|%2|%3").arg(id).arg(visit).arg(plate);
+    }
+    pids = ids.GetRangeString().remove(QLatin1Char(' '));
+    visits = visitList.GetRangeString().remove(QLatin1Char(' '));
+    plates = plateList.GetRangeString().remove(QLatin1Char(' '));
+    return !keys.isEmpty();
+}

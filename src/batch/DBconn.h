@@ -1,0 +1,154 @@
+#pragma once
+
+#include "batch/BatchKeys.h"
+#include "batch/RecKeyList.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QNetworkProxy>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class DB;
+class DBEvent;
+class QEventLoop;
+class QTextStream;
+class Record;
+class Study;
+class StudySetting;
+class ProxySetting;
+class VXsqlite;
+
+// The server connection of a batch run: it borrows the signed-in user's
+// connection and the open study, sends one command at a time and waits for
+// its reply in a loop of its own, and keeps the last failure as a text. The
+// record processing, the trigger queue and the batch edit-check built-ins
+// reach the server only through it. A stand-alone mode (its own sign-in,
+// study load, stored preferences and proxy) serves an unattended client.
+class DBconn : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DBconn(QObject *parent = nullptr);
+    ~DBconn() override;
+
+    // Requests: without a study or a signed-in connection they send nothing
+    // and leave "Not connected".
+    Record *reqGetRecord(quint64 id, uint visit, uint plate, bool collect);
+    bool reqPutRecord(quint64 id, uint visit, uint plate, const QByteArray &body);
+    bool reqLock(quint64 id, uint visit, uint plate);
+    bool reqUnlock(quint64 id, uint visit, uint plate);
+    bool reqLut(const QString &name);
+    bool reqSendMail(const QString &sendTo, const QString &replyTo, const QString &line1, const QString &line2);
+    QString reqMetaStatus(const QString &pids, const QString &visits, const QString &plates, const QString &type,
+        const QString &statuses, const QString &problems, const QString &uses);
+    QString reqSeqList(quint64 id, uint plate);
+    QString reqSequence();
+    // The keys of the records that match a batch's criteria, held to the
+    // plates that carry one of its edit checks. A server that finds none
+    // (404) gives an empty selection, not a failure.
+    bool reqKeysByBatch(const QString &pids, const QString &visits, const QString &plates, const QString &validations,
+        const QString &statuses, const QString &creations, const QString &modifications, const QStringList &editChecks,
+        const QString &centers);
+
+    // Existence tests, keys in (id, plate, visit) order.
+    bool isKeyExist(quint64 id, uint plate, uint visit);
+    bool isQcExist(quint64 id, uint plate, uint visit, int field);
+    bool isRsnExist(quint64 id, uint plate, uint visit, int field);
+    QString getQcAttrValues(int column) const;
+    QString getQcRecordString(bool pageLevel, int code) const;
+    bool lutExists(const QString &name) const { return lutLoaded.value(name, false); }
+    bool isEcExists(int plate) { return keyFilter.isEcExists(study, plate); }
+
+    void buildRecord(QTextStream &stream);
+    void buildLut(QTextStream &stream);
+    void buildKeysByBatch(QTextStream &stream);
+
+    // Waits for a request the caller sent itself; true when it ended with 200.
+    bool exec();
+    bool fromStudy(Study *study);
+    void close();
+    void closeStudy();
+
+    QString getErrMesg() const { return errMesg; }
+    void setErrMesg(const QString &text) { errMesg = text; }
+    QString getReplyText() const { return replyText; }
+    DB *getDB() const;
+    Study *getStudy() const;
+    bool isOpen() const;
+    RecKeyList *getBatchKeyList() { return &batchKeys; }
+    QList<qint64> *getBatchPidList() { return &batchPids; }
+    RecKeyList *getTaskKeyList() { return &taskKeys; }
+    // The retrieval file a batch's keys are held to; off when `keys` is null.
+    void setDrfKeys(const QStringList *keys);
+
+    // Stand-alone mode: preferences and the proxy are read here only.
+    bool open(const QString &server, const QString &login, const QString &password, const QString &program);
+    bool fromConn(DB *db);
+    bool openStudy(int number);
+    bool reqStudyList();
+    bool checkStudyList(DBEvent *reply);
+    bool readStudySetting();
+    void setUseProxy(bool on) { useProxy = on; }
+    bool initSqlDB();
+    bool readProxySetting();
+    QNetworkProxy getProxy() const { return proxy; }
+    static QString simpleDecode(const QString &text);
+
+signals:
+    void RequestProcessed(int status);
+
+public slots:
+    void slotQuit(int status);
+    void slotLostConnection();
+    void slotServerValidationFailed();
+    void slotStudyLoadFailed(int status, QString message);
+    void slotSetupLoadFailed(int status, QString message);
+    void slotStudyLoadFailed();
+    void slotStudyReady();
+
+protected:
+    bool event(QEvent *e) override;
+    // Checks the connection, sends and waits; the reply's status, or -1 when
+    // nothing could be sent.
+    int request(const std::function<quint16(DB *)> &send);
+    bool connectedToStudy();
+    int wait();
+
+    bool dbBorrowed = false;
+    bool studyBorrowed = false;
+    QPointer<DB> db;
+    QPointer<Study> study;
+    std::unique_ptr<VXsqlite> sqlDB;
+    QEventLoop *loop = nullptr;
+    QString errMesg;
+    std::unique_ptr<StudySetting> studySetting;
+    std::unique_ptr<ProxySetting> proxySetting;
+    QNetworkProxy proxy { QNetworkProxy::NoProxy };
+    bool useProxy = true;
+    QHash<QString, bool> lutLoaded;
+    QString lutName;
+    QString studyName;
+    int studyNumber = 0;
+    QString replyText;
+    Record *record = nullptr;
+    bool collectQc = false;
+    int qcField = 0;
+    QHash<int, QString> qcByCode;
+    bool keysPending = false;
+    RecKeyList batchKeys;
+    BatchKeyFilter keyFilter;
+    QList<qint64> batchPids;
+    RecKeyList taskKeys;
+
+private:
+    QList<int> codeOrder() const;
+    bool replied = false;
+    int repliedStatus = 0;
+    int waitDepth = 0;
+};

@@ -1,0 +1,130 @@
+#include "batch/PageData.h"
+
+#include "entry/FieldData.h"
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/Study.h"
+
+namespace {
+
+EDC_FieldType editorKind(const Field *f)
+{
+    switch (f->getType()) {
+    case Field::TYPE_NUMBER:
+        return EDC_TYPE_NUMBER;
+    case Field::TYPE_STRING:
+        return f->getStoreLen() == f->getDisplayLen() ? EDC_TYPE_STRING : EDC_TYPE_TEXT;
+    case Field::TYPE_DATE:
+        return EDC_TYPE_DATE;
+    case Field::TYPE_VAS:
+        return EDC_TYPE_VAS;
+    case Field::TYPE_CHOICE:
+        return f->rects.size() == 1 ? EDC_TYPE_COMBO : EDC_TYPE_CHOICE;
+    case Field::TYPE_CHECK:
+        return EDC_TYPE_CHECK;
+    case Field::TYPE_TIME:
+        return EDC_TYPE_TIME;
+    default:
+        return EDC_TYPE_UNKNOWN;
+    }
+}
+
+} // namespace
+
+PageData::PageData(int plate)
+    : plateNumber(plate)
+{ }
+
+PageData::~PageData()
+{
+    qDeleteAll(fieldData);
+    fieldData.clear();
+}
+
+void PageData::init(Study *s, Plate *p)
+{
+    study = s;
+    plate = p;
+    userPerm = s ? s->getUserPerm() : nullptr;
+    if (!p || int(p->getNumber()) != plateNumber)
+        return;
+    for (Field *f : p->getFieldList(false)) {
+        if (!f)
+            continue;
+        auto *fd = new FieldData(editorKind(f), int(f->getNumber(true)), false);
+        fd->study = s;
+        fd->plate = p;
+        fd->field = f;
+        fieldData.append(fd);
+    }
+}
+
+int PageData::getPlateNumber() const
+{
+    return plate ? int(plate->getNumber()) : plateNumber;
+}
+
+FieldData *PageData::getFieldData(int index) const
+{
+    return index >= 0 && index < fieldData.size() ? fieldData.at(index) : nullptr;
+}
+
+FieldData *PageData::getFieldData(const Field *field) const
+{
+    for (FieldData *fd : fieldData)
+        if (fd->field == field)
+            return fd;
+    return nullptr;
+}
+
+int PageData::getFieldIndex(const FieldData *data) const
+{
+    return int(fieldData.indexOf(const_cast<FieldData *>(data)));
+}
+
+FieldData *PageData::getFieldDataByNumber(int number) const
+{
+    for (FieldData *fd : fieldData)
+        if (fd->field && int(fd->field->getNumber(true)) == number)
+            return fd;
+    return nullptr;
+}
+
+PageDataMap::PageDataMap(Study *s, QObject *parent)
+    : QObject(parent)
+    , study(s)
+{ }
+
+PageDataMap::~PageDataMap()
+{
+    clear();
+}
+
+PageData *PageDataMap::getPageData(int plate)
+{
+    const auto it = constFind(plate);
+    if (it != constEnd())
+        return it.value();
+    auto *data = new PageData(plate);
+    insert(plate, data);
+    if (study) {
+        if (Plate *p = study->getPlate(unsigned(plate)))
+            data->init(study, p);
+    }
+    return data;
+}
+
+void PageDataMap::initData(PageData *pageData)
+{
+    if (!pageData || !study)
+        return;
+    if (Plate *p = study->getPlate(unsigned(pageData->getPlateNumber())))
+        pageData->init(study, p);
+}
+
+void PageDataMap::clear()
+{
+    for (PageData *d : std::as_const(*this))
+        delete d;
+    QHash<int, PageData *>::clear();
+}

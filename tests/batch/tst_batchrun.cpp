@@ -1,0 +1,189 @@
+#include "DemoSession.h"
+#include "OstTest.h"
+#include "VxServerProcess.h"
+
+#include "batch/BatchAction.h"
+#include "batch/BatchCriteria.h"
+#include "batch/BatchEC.h"
+#include "batch/BatchList.h"
+#include "batch/BatchLog.h"
+#include "batch/DEdavor.h"
+#include "editcheck/EcRuntime.h"
+#include "editcheck/EcSchema.h"
+#include "entry/EDC.h"
+#include "login/EdcUserPerm.h"
+#include "model/Study.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const QByteArray aeHeadache = "id=1001&visit=1&plate=3";
+const QByteArray aeNausea = "id=3001&visit=1&plate=3";
+
+} // namespace
+
+// The demo's adverse-event batch run over vxserver: the start dates filled
+// and stored, the warnings logged, every lock given back, and the records
+// held elsewhere, missing or left by a cancel.
+class BatchRunTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    QTemporaryDir dir;
+    std::unique_ptr<DemoSession> session;
+    std::unique_ptr<DEdavor> runner;
+    BatchList list;
+
+    // A second monitor session: it holds locks and writes pages itself.
+    std::unique_ptr<ost::VxHttpClient> other()
+    {
+        auto c = std::make_unique<ost::VxHttpClient>(server.port());
+        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
+            return nullptr;
+        return c;
+    }
+
+    bool lockable(const QByteArray &keys)
+    {
+        auto c = other();
+        if (!c || c->get("/DEdid?cmd=lock&" + keys).status != 200)
+            return false;
+        return c->get("/DEdid?cmd=unlock&" + keys).status == 200;
+    }
+
+    int run(QByteArray *log)
+    {
+        Batch *b = list.getBatch(QStringLiteral("ae_defaults"));
+        if (!b)
+            return -9;
+        BatchLog bl;
+        bl.setQcProbMap(&session->study->qcProbMap);
+        const int n = runner->runBatch(b, &list, &bl, true);
+        *log = b->action && b->action->log ? readFile(b->action->log->file) : QByteArray();
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        // The headache has no start date yet: the batch fills it from the
+        // visit date of the same visit.
+        auto c = other();
+        QVERIFY(c);
+        QCOMPARE(c->get("/DEdid?cmd=lock&" + aeHeadache).status, 200);
+        const ost::VxReply saved = c->post(
+            "/DEdid?cmd=putrecord&" + aeHeadache, "d|1|1|0000/0000000|254|3|1|1001|Headache|1||0|14:15|GLU|1|*|*|\r\n");
+        QCOMPARE(saved.status, 200);
+        QCOMPARE(c->get("/DEdid?cmd=unlock&" + aeHeadache).status, 200);
+
+        session = std::make_unique<DemoSession>();
+        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        Study *study = session->study.get();
+        QVERIFY(!study->editChecks.isEmpty());
+        buildECschema(study);
+        QCOMPARE(compile_edcec(study->editChecks, nullptr), 0);
+        EDC::setBatchEditMode(true);
+        runner = std::make_unique<DEdavor>(false);
+        QVERIFY2(runner->fromStudy(study), qPrintable(runner->getErrMesg()));
+        // Level 0 keeps each record's level; the others are the user's.
+        QList<int> levels { 0 };
+        levels += study->getUserPerm()->signOffLevels();
+        list.setWriteLevels(levels);
+        // A copy of the demo's control file: its log and output retrieval
+        // file are written beside it, never into the sources.
+        const QString ctl = dir.filePath(QStringLiteral("nightly.ctl"));
+        QVERIFY(QFile::copy(QStringLiteral(OST_DEMO_SEED "/studies/254/files/batchctl/nightly.ctl"), ctl));
+        QVERIFY2(list.read(ctl, {}, dir.path(), false), qPrintable(list.errorText));
+    }
+
+    void cleanup() { server.clearFaults(); }
+
+    void cleanupTestCase()
+    {
+        runner.reset();
+        EDC::setBatchEditMode(false);
+    }
+
+    void aeBatchStoresTheStartDate()
+    {
+        QByteArray log;
+        QCOMPARE(run(&log), 2);
+        QVERIFY2(server.storedPage(aeHeadache).contains("|Headache|1|05/11/2026|0|"), server.storedPage(aeHeadache));
+        QVERIFY2(log.contains("05/11/2026"), log);
+        QVERIFY(lockable(aeHeadache));
+        QVERIFY(lockable(aeNausea));
+        QVERIFY(runner->getBatchKeyList()->isEmpty());
+        // The changed record is offered as a task key.
+        QVERIFY(!runner->getTaskKeyList()->isEmpty());
+        // A second run finds nothing to change: both processed, nothing new.
+        QCOMPARE(run(&log), 2);
+    }
+
+    void heldElsewhereIsLoggedAndSkipped()
+    {
+        auto holder = other();
+        QVERIFY(holder);
+        QCOMPARE(holder->get("/DEdid?cmd=lock&" + aeNausea).status, 200);
+        QByteArray log;
+        QCOMPARE(run(&log), 1);
+        QVERIFY2(log.contains("This record is locked by another user."), log);
+        QCOMPARE(holder->get("/DEdid?cmd=unlock&" + aeNausea).status, 200);
+        QVERIFY(lockable(aeHeadache));
+    }
+
+    void missingRecordsAreLogged()
+    {
+        QVERIFY(server.faultStatus(QStringLiteral("getrecord"), 404, QStringLiteral("No such record")));
+        QByteArray log;
+        QCOMPARE(run(&log), 0);
+        QCOMPARE(log.count("This record does not exist or no permission."), 2);
+        server.clearFaults();
+        QVERIFY(lockable(aeHeadache));
+        QVERIFY(lockable(aeNausea));
+    }
+
+    void cancelStopsBeforeTheNextRecord()
+    {
+        QMetaObject::Connection c
+            = connect(runner.get(), &DEdavor::BatchProgress, runner.get(), &DEdavor::slotBatchCanceled);
+        QByteArray log;
+        QCOMPARE(run(&log), 1);
+        disconnect(c);
+        QCOMPARE(log.count("terminated by user action"), 1);
+        QVERIFY(lockable(aeHeadache));
+        QVERIFY(lockable(aeNausea));
+    }
+
+    void noMatchIsAnEmptyRun()
+    {
+        Batch *b = list.getBatch(QStringLiteral("ae_defaults"));
+        QVERIFY(b && b->criteria);
+        const QString plates = b->criteria->plates;
+        b->criteria->plates = QStringLiteral("77");
+        QSignalSpy counts(runner.get(), &DEdavor::BatchKeyCount);
+        QByteArray log;
+        QCOMPARE(run(&log), 0);
+        b->criteria->plates = plates;
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.first().first().toInt(), 0);
+        // The log is still written, with its summary.
+        QVERIFY(!log.isEmpty());
+    }
+};
+
+OST_TEST(BatchRunTest)
+#include "tst_batchrun.moc"
