@@ -5,6 +5,7 @@
 BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
     : ViewPage(menu, parent)
 {
+    setupUi(this);
     // Close, exit and the View rows reach the page through its base.
     if (!menu)
         return;

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "app/menus/ViewPage.h"
+#include "ui_BatchEditForm.h"
 
 class BatchMenu;
 class DataForm;
 class EcTrigger;
 class EdcTask;
 
-// The Batch Edits view. Until it is built it keeps what the main window
-// hands it and notes what it is asked.
-class BatchEditForm : public ViewPage
+// The Batch Edits view: the control-file panel and the batch-log panel on
+// the left, the batch editors in the middle and the run output on the right.
+// Until the batch runs are wired it keeps what the main window hands it and
+// notes what it is asked.
+class BatchEditForm : public ViewPage, public Ui::BatchEditForm
 {
     Q_OBJECT
 public:
