@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-// The Batch Edits tab as its form leaves it: the panels, their fixed widths,
+// The Batch Edits form as setupUi leaves it: the panels, their fixed widths,
 // the reason box and the MOVETO range.
 class BatchFormTest : public QObject
 {
@@ -13,9 +13,11 @@ class BatchFormTest : public QObject
 private slots:
     void leavesTheControlPanelShowingAndTheFourPlacesEmpty()
     {
-        BatchEditForm page(nullptr);
-        QCOMPARE(page.objectName(), QStringLiteral("BatchEditForm"));
-        QCOMPARE(page.windowTitle(), QStringLiteral("Ostrella - Batch Edits"));
+        QWidget w;
+        Ui::BatchEditForm page;
+        page.setupUi(&w);
+        QCOMPARE(w.objectName(), QStringLiteral("BatchEditForm"));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Ostrella - Batch Edits"));
         QCOMPARE(page.viewerStack->currentWidget(), page.ctr_viewer);
         QCOMPARE(page.viewerStack->widget(1), page.log_viewer);
         for (QAbstractButton *b :
@@ -46,11 +48,13 @@ private slots:
 
     void extraWidthGoesToTheOutput()
     {
-        BatchEditForm page(nullptr);
+        QWidget w;
+        Ui::BatchEditForm page;
+        page.setupUi(&w);
         for (int width : { 900, 1600 }) {
-            page.resize(width, 700);
-            page.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&page));
+            w.resize(width, 700);
+            w.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&w));
             QCOMPARE(page.ctlFm->width(), 270);
             page.viewerStack->setCurrentIndex(1);
             QCoreApplication::processEvents();
@@ -58,7 +62,7 @@ private slots:
             page.viewerStack->setCurrentIndex(0);
         }
         const int middle = page.batchFm->width();
-        page.resize(1900, 700);
+        w.resize(1900, 700);
         QCoreApplication::processEvents();
         QCOMPARE(page.batchFm->width(), middle);
         QVERIFY(page.outFm->width() > 1900 - 2 * 300 - middle);
@@ -66,7 +70,9 @@ private slots:
 
     void reasonBoxAndMoveToBounds()
     {
-        BatchEditForm page(nullptr);
+        QWidget w;
+        Ui::BatchEditForm page;
+        page.setupUi(&w);
         QCOMPARE(page.rsnVal->maximumHeight(), 100);
         QCOMPARE(page.rsnVal->minimumHeight(), 80);
         QVERIFY(page.rsnVal->tabChangesFocus());
