@@ -1408,9 +1408,10 @@ HttpReply ServiceCommands::enumerate(const HttpRequest &req)
         if (study != session.study && !other.load(st->permissionXml(session.login), session.login, study))
             return HttpReply::make(kind, 403, "You do not have permission on this study!");
     }
-    // The batch list is the list of the batch control files.
+    // The batch list names the control files ("C|name") and the run logs
+    // ("L|control|log|last started|user") of the study.
     if (type == QLatin1String("batch"))
-        type = QStringLiteral("batchctl");
+        return HttpReply::make(kind, 200, "OK", batchListing(study));
     const QString folder = fileFolder(type, study);
     if (folder.isEmpty())
         return HttpReply::make(kind, 404, "Unknown file type");
@@ -1423,6 +1424,49 @@ HttpReply ServiceCommands::enumerate(const HttpRequest &req)
     if (out.isEmpty() && type == QLatin1String("sas"))
         return HttpReply::make(kind, 404, "No SAS jobs");
     return HttpReply::make(kind, 200, "OK", out);
+}
+
+QByteArray ServiceCommands::batchListing(unsigned study)
+{
+    QByteArray out;
+    const QString ctlFolder = fileFolder(QStringLiteral("batchctl"), study);
+    for (const QString &n : QDir(ctlFolder).entryList(QDir::Files, QDir::Name))
+        out += "C|" + n.toUtf8() + '\n';
+    const QString logFolder = fileFolder(QStringLiteral("batchlog"), study);
+    for (const QString &n : QDir(logFolder).entryList(QDir::Files, QDir::Name)) {
+        QFile f(logFolder + QLatin1Char('/') + n);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        // The head of the log: the current run's date and time, the control
+        // file and the user. A file that is not a run log is left out.
+        QXmlStreamReader xr(&f);
+        QMap<QString, QString> head;
+        bool isLog = false;
+        bool current = false;
+        QString element;
+        while (!xr.atEnd() && !xr.hasError() && head.size() < 8) {
+            const QXmlStreamReader::TokenType t = xr.readNext();
+            if (t == QXmlStreamReader::StartElement) {
+                element = xr.name().toString();
+                if (element == QLatin1String("BATCHLOG"))
+                    isLog = true;
+                else if (element == QLatin1String("HN"))
+                    current = xr.attributes().value(QLatin1String("cur")) == QLatin1String("1");
+            } else if (t == QXmlStreamReader::Characters && !xr.isWhitespace()) {
+                static const QStringList stamp = { "YY", "MM", "DD", "HR", "MI", "SC" };
+                if ((current && stamp.contains(element)) || element == QLatin1String("SRC")
+                    || element == QLatin1String("USER"))
+                    head.insert(element, xr.text().toString().simplified());
+            }
+        }
+        if (!isLog || !head.contains(QStringLiteral("SRC")))
+            continue;
+        const QString started = QStringLiteral("%1/%2/%3 %4:%5:%6")
+                                    .arg(head.value("YY"), head.value("MM"), head.value("DD"), head.value("HR"),
+                                        head.value("MI"), head.value("SC"));
+        out += QStringLiteral("L|%1|%2|%3|%4\n").arg(head.value("SRC"), n, started, head.value("USER")).toUtf8();
+    }
+    return out;
 }
 
 QByteArray ServiceCommands::drfListing(const QString &folder)
