@@ -215,15 +215,18 @@ private slots:
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
         QVERIFY(session.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        // The monitor may write levels 1 to 7: a copy of nightly.ctl that
-        // applies at level 1 is one the monitor can open.
+        // The monitor may write levels 1 to 7: nightly.ctl applies at level
+        // 1; a copy that applies at level 0 is one the monitor cannot open.
         QFile demo(ctlFolder() + QStringLiteral("/nightly.ctl"));
         QVERIFY(demo.open(QIODevice::ReadOnly));
-        QByteArray text = demo.readAll();
-        text.replace("level=\"0\"", "level=\"1\"");
+        const QByteArray text = demo.readAll();
+        QVERIFY(text.contains("level=\"1\""));
         QFile copy(ctlFolder() + QStringLiteral("/nightly1.ctl"));
         QVERIFY(copy.open(QIODevice::WriteOnly));
         copy.write(text);
+        QFile level0(ctlFolder() + QStringLiteral("/nightly0.ctl"));
+        QVERIFY(level0.open(QIODevice::WriteOnly));
+        level0.write(QByteArray(text).replace("level=\"1\"", "level=\"0\""));
     }
 
     void aControlFileTheUserMayNotApplyOffersTheEditor()
@@ -232,7 +235,7 @@ private slots:
         page.setStudy(session.study.get(), nullptr, nullptr);
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
-        page.slotOpenServerControl(QStringLiteral("nightly.ctl"));
+        page.slotOpenServerControl(QStringLiteral("nightly0.ctl"));
         QCOMPARE(ModalSeam::lastText(),
             QStringLiteral("Error: Line 7: APPLY level: invalid level or no permission '0'\n"
                            "Do you want to open control file editor?"));

@@ -4,7 +4,7 @@
   <TITLE>Adverse event defaults</TITLE>
   <DESC>Fills the start date of new adverse events and checks each event; writes the keys it changed to ae_defaults.drf.</DESC>
   <ACTION>
-   <APPLY which="data" when="changes" level="0"/>
+   <APPLY which="data" when="changes" level="1"/>
    <LOG which="data msg" when="changes" file="ae_defaults.xml" share="yes" mode="write" history="no"/>
    <ODRF which="data" when="changes" file="ae_defaults.drf" share="yes" mode="write"/>
   </ACTION>
