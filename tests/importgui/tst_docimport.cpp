@@ -206,16 +206,12 @@ private slots:
     // keys of patient 1001 to that patient's keys.
     void demoCrfPages()
     {
-        const QString build = qEnvironmentVariable("OST_BUILD_DIR");
-        const QString vxgs = build + QStringLiteral("/bin/VXgs");
-        const QString tool = build + QStringLiteral("/bin/vxdemodocs");
-        if (!QFile::exists(vxgs) || !QFile::exists(tool) || !QFile::exists(QStringLiteral("/usr/bin/gs")))
-            QSKIP("no page renderer or no demo document writer");
         QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("crfs/1001-crfs.pdf"));
-        QCOMPARE(QProcess::execute(
-                     tool, { QStringLiteral("--crfs"), QStringLiteral(OST_DEMO_SEED "/studies/254/bkgd"), pdf }),
-            0);
+        const docfixture::DemoCrfs crfs(dir);
+        if (!crfs.ready())
+            QSKIP("no page renderer or no demo document writer");
+        const QString vxgs = crfs.vxgs;
+        const QString pdf = crfs.pdf;
 
         DocReader reader;
         reader.gsPath = vxgs;
