@@ -184,30 +184,28 @@ struct CrfPage
 const int crfStudy = 254;
 const CrfPage crfPages[] = { { 2, 4 }, { 3, 4 } };
 
-// The plate's background as a one-bit image under the symbol: scaled to the
-// 1000 rows below row 110, centred, dark where the background is darker
-// than mid grey. Nothing when the background cannot be read.
+// The plate's background under the symbol, one pixel to a pixel of the page
+// as the import reads it: its top left at column 8, row 90 (below the
+// symbol; rows beyond the page are cut), and painted only where the
+// background is darker than mid grey, so that it covers no bar. Nothing
+// when the background cannot be read.
 QByteArray psBackground(const QString &file)
 {
     const QImage page = QImage(file).convertToFormat(QImage::Format_Grayscale8);
     if (page.isNull())
         return QByteArray();
-    const int w = page.width();
-    const int h = page.height();
-    const int drawnHeight = 1000;
-    const int drawnWidth = w * drawnHeight / h;
-    QByteArray out = "gsave " + QByteArray::number((867 - drawnWidth) / 2) + " 110 translate "
-        + QByteArray::number(drawnWidth) + " " + QByteArray::number(drawnHeight) + " scale\n";
-    out += QByteArray::number(w) + " " + QByteArray::number(h) + " 1 [" + QByteArray::number(w) + " 0 0 "
-        + QByteArray::number(h) + " 0 0]\n{currentfile " + QByteArray::number((w + 7) / 8)
-        + " string readhexstring pop} image\n";
+    const QByteArray w = QByteArray::number(page.width());
+    const QByteArray h = QByteArray::number(page.height());
+    QByteArray out = "gsave 8 90 translate " + w + " " + h + " scale\n" + w + " " + h + " true [" + w + " 0 0 " + h
+        + " 0 0]\n{currentfile " + QByteArray::number((page.width() + 7) / 8)
+        + " string readhexstring pop} imagemask\n";
     static const char hex[] = "0123456789abcdef";
-    for (int y = 0; y < h; ++y) {
+    for (int y = 0; y < page.height(); ++y) {
         const uchar *line = page.constScanLine(y);
-        for (int x0 = 0; x0 < w; x0 += 8) {
+        for (int x0 = 0; x0 < page.width(); x0 += 8) {
             int byte = 0;
             for (int b = 0; b < 8; ++b)
-                byte = (byte << 1) | (x0 + b >= w || line[x0 + b] >= 128 ? 1 : 0);
+                byte = (byte << 1) | (x0 + b < page.width() && line[x0 + b] < 128 ? 1 : 0);
             out += hex[byte >> 4];
             out += hex[byte & 15];
         }
