@@ -4,13 +4,25 @@
 //   vxdemodocs FOLDER
 // writes FOLDER/2612_0600002.pdf, FOLDER/2612_0600003.dcm and
 // FOLDER/2612_0600004.wav (the names the seed's "i|" lines give).
+// It also writes the barcoded CRF pages of patient 1001 that the demo offers
+// to Import Patient CRFs, made by Ghostscript from PostScript:
+//   vxdemodocs --crfs BKGD_FOLDER PDF
+// draws each page's plate background from BKGD_FOLDER/pltNNN.png under the
+// registration bar and the page's V3 symbol (the pages crfPages names).
+
+#include "BarRows.h"
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QImage>
 #include <QList>
+#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -159,12 +171,92 @@ QByteArray wavTone()
     return wav;
 }
 
+// ---- Barcoded CRF pages: PostScript that Ghostscript turns into a PDF ----
+
+struct CrfPage
+{
+    int plate;
+    int visit;
+};
+
+// Week 4 of patient 1001 of study 254: the vital signs and an adverse event
+// page, neither filed yet, both plates the visit map expects at that visit.
+const int crfStudy = 254;
+const CrfPage crfPages[] = { { 2, 4 }, { 3, 4 } };
+
+// The plate's background under the symbol, one pixel to a pixel of the page
+// as the import reads it: its top left at column 8, row 90 (below the
+// symbol; rows beyond the page are cut), and painted only where the
+// background is darker than mid grey, so that it covers no bar. Nothing
+// when the background cannot be read.
+QByteArray psBackground(const QString &file)
+{
+    const QImage page = QImage(file).convertToFormat(QImage::Format_Grayscale8);
+    if (page.isNull())
+        return QByteArray();
+    const QByteArray w = QByteArray::number(page.width());
+    const QByteArray h = QByteArray::number(page.height());
+    QByteArray out = "gsave 8 90 translate " + w + " " + h + " scale\n" + w + " " + h + " true [" + w + " 0 0 " + h
+        + " 0 0]\n{currentfile " + QByteArray::number((page.width() + 7) / 8)
+        + " string readhexstring pop} imagemask\n";
+    static const char hex[] = "0123456789abcdef";
+    for (int y = 0; y < page.height(); ++y) {
+        const uchar *line = page.constScanLine(y);
+        for (int x0 = 0; x0 < page.width(); x0 += 8) {
+            int byte = 0;
+            for (int b = 0; b < 8; ++b)
+                byte = (byte << 1) | (x0 + b < page.width() && line[x0 + b] < 128 ? 1 : 0);
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
+        }
+        out += '\n';
+    }
+    return out + "grestore\n";
+}
+
+QByteArray crfPostScript(const QString &bkgdDir)
+{
+    QByteArray out = barrows::psProlog();
+    for (const CrfPage &p : crfPages) {
+        out += barrows::psPageBegin();
+        out += barrows::psSymbol(barrows::v3Runs(crfStudy, p.plate, p.visit));
+        out += psBackground(bkgdDir + QStringLiteral("/plt")
+            + QString::number(p.plate).rightJustified(3, QLatin1Char('0')) + QStringLiteral(".png"));
+        out += barrows::psPageEnd();
+    }
+    return out;
+}
+
+int writeCrfs(const QString &bkgdDir, const QString &pdf)
+{
+    QTemporaryDir tmp;
+    const QString ps = tmp.path() + QStringLiteral("/crfs.ps");
+    if (!tmp.isValid() || !writeFile(ps, crfPostScript(bkgdDir)) || !QDir().mkpath(QFileInfo(pdf).absolutePath())) {
+        std::fprintf(stderr, "vxdemodocs: cannot write the CRF pages\n");
+        return 1;
+    }
+    QProcess gs;
+    gs.setProcessChannelMode(QProcess::ForwardedChannels);
+    gs.start(QStringLiteral("/usr/bin/gs"),
+        { QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"), QStringLiteral("-dNOPAUSE"),
+            QStringLiteral("-sDEVICE=pdfwrite"), QStringLiteral("-sOutputFile=") + pdf, ps });
+    if (!gs.waitForFinished(60000) || gs.exitStatus() != QProcess::NormalExit || gs.exitCode() != 0) {
+        gs.kill();
+        QFile::remove(pdf);
+        std::fprintf(stderr, "vxdemodocs: Ghostscript could not write %s\n", qPrintable(pdf));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 4 && qstrcmp(argv[1], "--crfs") == 0)
+        return writeCrfs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: vxdemodocs FOLDER\n");
+        std::fprintf(stderr, "usage: vxdemodocs FOLDER\n       vxdemodocs --crfs BKGD_FOLDER PDF\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);

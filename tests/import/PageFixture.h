@@ -1,8 +1,11 @@
 #pragma once
 
 // Pages painted for the page image tests, the benchmark and the fuzz seeds:
-// run lists from the published Code 39 patterns and from V3 bar rows, strips
+// run lists from the published Code 39 patterns and from V3 bar rows (the
+// stand-in tools' encoder, shared with the demo's barcoded PDF), strips
 // painted from run lists, and a registration page with its bar and symbol.
+
+#include "../../server/tools/BarRows.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -64,10 +67,9 @@ inline char code39Check(const QByteArray &text)
     return chars[sum % 43];
 }
 
-inline void appendRun(std::vector<int> &runs, int width, bool dark)
-{
-    runs.push_back(dark ? width : -width);
-}
+using barrows::appendRun;
+using barrows::barRuns;
+using barrows::v3WideBars;
 
 // The run list of a Code 39 symbol: quiet zone, "*", the characters (with
 // their gaps), "*", quiet zone. A character without a pattern is written as
@@ -86,40 +88,6 @@ inline std::vector<int> code39Runs(const QByteArray &chars, int narrow = 2, int 
         appendRun(runs, i + 1 < all.size() ? narrow : quiet, false);
     }
     return runs;
-}
-
-// The run list of a row of bars at a constant pitch of 12: a wide bar is 6
-// pixels, a narrow one 3. lead and trail are the quiet zones.
-inline std::vector<int> barRuns(int bars, const std::vector<int> &wideBars, int lead, int trail)
-{
-    std::vector<int> runs;
-    if (lead > 0)
-        appendRun(runs, lead, false);
-    for (int q = 0; q < bars; ++q) {
-        bool isWide = false;
-        for (int w : wideBars)
-            isWide = isWide || w == q;
-        appendRun(runs, isWide ? 6 : 3, true);
-        appendRun(runs, q + 1 < bars ? (isWide ? 6 : 9) : trail, false);
-    }
-    return runs;
-}
-
-// The wide bars of a V3 row for its keys: key1 in 8 bars, key2 and key3 in 9.
-inline std::vector<int> v3WideBars(int key1, int key2, int key3 = -1)
-{
-    std::vector<int> wide;
-    for (int b = 0; b < 8; ++b)
-        if (key1 & (0x80 >> b))
-            wide.push_back(b);
-    for (int b = 0; b < 9; ++b)
-        if (key2 & (0x100 >> b))
-            wide.push_back(8 + b);
-    if (key3 >= 0)
-        for (int b = 0; b < 9; ++b)
-            if (key3 & (0x100 >> b))
-                wide.push_back(17 + b);
-    return wide;
 }
 
 // Paints the dark runs of a run list from column x0 on rows top .. top + height - 1.

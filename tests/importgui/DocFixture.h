@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace docfixture {
@@ -104,6 +105,33 @@ struct FakeRenderer
             return {};
         return QString::fromLocal8Bit(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
+};
+
+// The real page renderer beside the client and the stand-in's document
+// writer, or empty paths when the build or Debian's Ghostscript lacks them.
+struct DemoCrfs
+{
+    QString vxgs;
+    QString pdf;
+
+    // Writes the demo's barcoded CRF pages of patient 1001 into dir, as
+    // demo/start does.
+    explicit DemoCrfs(const QTemporaryDir &dir)
+    {
+        const QString build = qEnvironmentVariable("OST_BUILD_DIR");
+        const QString renderer = build + QStringLiteral("/bin/VXgs");
+        const QString tool = build + QStringLiteral("/bin/vxdemodocs");
+        if (!QFile::exists(renderer) || !QFile::exists(tool) || !QFile::exists(QStringLiteral("/usr/bin/gs")))
+            return;
+        const QString file = dir.filePath(QStringLiteral("crfs/1001-crfs.pdf"));
+        if (QProcess::execute(
+                tool, { QStringLiteral("--crfs"), QStringLiteral(OST_DEMO_SEED "/studies/254/bkgd"), file })
+            != 0)
+            return;
+        vxgs = renderer;
+        pdf = file;
+    }
+    bool ready() const { return !pdf.isEmpty(); }
 };
 
 } // namespace docfixture

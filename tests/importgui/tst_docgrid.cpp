@@ -1,11 +1,13 @@
 #include "OstTest.h"
 
 #include "DemoSession.h"
+#include "DocFixture.h"
 #include "ImpFixture.h"
 #include "import/gui/DocData.h"
 #include "import/gui/DocForm.h"
 #include "import/gui/DocImage.h"
 #include "import/gui/DocModel.h"
+#include "import/gui/DocReader.h"
 #include "import/gui/DocTable.h"
 #include "model/Record.h"
 #include "tasks/EdcTask.h"
@@ -439,6 +441,42 @@ private slots:
         QVERIFY(log.contains(QLatin1String("Task Set: no pages imported - new task not created")));
         QVERIFY(!taskCreated);
         g.table.clear();
+    }
+
+    // The demo's barcoded PDF as a coordinator files it: both pages of
+    // patient 1001 read as valid keys and become new Week 4 records.
+    void demoCrfPagesImported()
+    {
+        QTemporaryDir dir;
+        const docfixture::DemoCrfs crfs(dir);
+        if (!crfs.ready())
+            QSKIP("no page renderer or no demo document writer");
+        DemoSession a;
+        QVERIFY(a.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        EdcTask task(a.study.get());
+        DocData data;
+        data.reader->gsPath = crfs.vxgs;
+        data.setDefaultKeys(254, 1001, -1, -1);
+        QCOMPARE(data.readPDF(crfs.pdf), 2);
+        DocTable table;
+        DocImage viewer;
+        table.setStudy(a.study.get());
+        table.setEdcTask(&task);
+        table.setImageViewer(&viewer);
+        table.setDataSource(&data);
+        table.setImportMode(2);
+        for (int row = 0; row < 2; ++row) {
+            QCOMPARE(data.getStatus(row), QStringLiteral("1"));
+            QVERIFY(table.selectRow(row));
+        }
+        bool taskCreated = false;
+        QCOMPARE(table.startImport(taskCreated), 2);
+        QCOMPARE(table.getDocImpLog().count(QLatin1String("|imported as primary image")), 2);
+        for (const char *keys : { "id=1001&plate=2&visit=4", "id=1001&plate=3&visit=4" }) {
+            const QString page = stored(server, keys);
+            QVERIFY2(page.startsWith(QLatin1String("d|")), qPrintable(QLatin1String(keys) + page));
+        }
+        table.clear();
     }
 };
 

@@ -173,20 +173,9 @@ private slots:
         const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
         // Coordinates are pixels of the page as the reader reads it
         // (102 dots per inch, y downwards).
-        QByteArray text = "%!PS\n/b { 4 dict begin /h exch def /w exch def /y exch def /x exch def "
-                          "x y w h rectfill end } def\n";
-        QByteArray page = "<< /PageSize [612 792] >> setpagedevice\ngsave 0 792 translate 0.70588 -0.70588 scale\n"
-                          "60 40 740 5 b\n";
-        int x = 100;
-        const auto runs = pagefixture::barRuns(17, pagefixture::v3WideBars(22, 5), 0, 0);
-        for (int r : runs) {
-            const int w = r < 0 ? -r : r;
-            if (r > 0)
-                page += QByteArray::number(x) + " 50 " + QByteArray::number(w) + " 30 b\n";
-            x += w;
-        }
-        page += "grestore showpage\n";
-        text += page + page + page;
+        const QByteArray page
+            = barrows::psPageBegin() + barrows::psSymbol(barrows::v3Runs(22, 5)) + barrows::psPageEnd();
+        const QByteArray text = barrows::psProlog() + page + page + page;
         QFile f(ps);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(text);
@@ -209,6 +198,36 @@ private slots:
         bad.gsPath = vxgs;
         QVERIFY(!bad.readPDF(ps + QStringLiteral(".missing"), QStringLiteral("Ostrella"), QString(), true));
         QVERIFY(pngFiles(bad.tmpDir).isEmpty());
+    }
+
+    // The barcoded CRF pages the demo offers to Import Patient CRFs, written
+    // by vxdemodocs with Ghostscript over the demo's plate backgrounds: each
+    // page reads back to its plate, visit and study, and under the default
+    // keys of patient 1001 to that patient's keys.
+    void demoCrfPages()
+    {
+        QTemporaryDir dir;
+        const docfixture::DemoCrfs crfs(dir);
+        if (!crfs.ready())
+            QSKIP("no page renderer or no demo document writer");
+        const QString vxgs = crfs.vxgs;
+        const QString pdf = crfs.pdf;
+
+        DocReader reader;
+        reader.gsPath = vxgs;
+        QVERIFY(reader.readPDF(pdf, QStringLiteral("Ostrella"), QString(), true));
+        QCOMPARE(reader.numImages(), 2);
+        QCOMPARE(reader.pages.at(0).section(QLatin1Char('|'), 0, 2), QStringLiteral("2|4|254"));
+        QCOMPARE(reader.pages.at(1).section(QLatin1Char('|'), 0, 2), QStringLiteral("3|4|254"));
+
+        DocData data;
+        data.reader->gsPath = vxgs;
+        data.setDefaultKeys(254, 1001, -1, -1);
+        QCOMPARE(data.readPDF(pdf), 2);
+        QCOMPARE(data.numBadStudies(), 0);
+        QCOMPARE(data.getKey(0, false), QStringLiteral("1001|2|4||") + data.getImage(0));
+        QCOMPARE(data.getKey(1, false), QStringLiteral("1001|3|4||") + data.getImage(1));
+        QCOMPARE(ModalSeam::pending(), 0);
     }
 };
 
