@@ -1,16 +1,14 @@
 #include "fax/FaxPrintForm.h"
 
-#include "lists/gui/common/SaveFileChecks.h"
 #include "util/ClientModes.h"
 #include "widgets/ModalSeam.h"
-
-#include <QFileInfo>
 
 FaxPrintForm::FaxPrintForm(bool toFile, QWidget *parent)
     : QDialog(parent)
     , saveToFile(toFile)
 {
     setupUi(this);
+    pdfFile = std::make_unique<PdfFileField>(this, fileName, okBtn, cancelBtn, saveToFile);
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(true);
     pdfBox->setVisible(saveToFile);
@@ -53,20 +51,12 @@ FaxPrintForm::FaxPrintForm(bool toFile, QWidget *parent)
 
 void FaxPrintForm::setPdfFileName(const QString &name)
 {
-    if (isWebClient()) {
-        fullPdfName = name;
-        fileName->setText(QFileInfo(name).fileName());
-    } else {
-        fileName->setText(name);
-    }
-    slotEnableOK();
+    pdfFile->setPdfFileName(name);
 }
 
 QString FaxPrintForm::getPdfFileName() const
 {
-    if (isWebClient() && !fullPdfName.isEmpty())
-        return fullPdfName;
-    return fileName->text().simplified();
+    return pdfFile->getPdfFileName();
 }
 
 int FaxPrintForm::getPlateOpt() const
@@ -95,45 +85,31 @@ int FaxPrintForm::getOutputOpt() const
 
 void FaxPrintForm::slotEnableOK()
 {
-    const bool off = saveToFile && getPdfFileName().isEmpty();
-    okBtn->setEnabled(!off);
-    okBtn->setDefault(!off);
-    cancelBtn->setDefault(off);
+    pdfFile->enableOK();
 }
 
 void FaxPrintForm::slotFileChanged()
 {
-    slotEnableOK();
-    nameTyped = true;
+    pdfFile->fileChanged();
 }
 
 void FaxPrintForm::slotChooseFile()
 {
-    const QString name = SaveFileChecks::choosePdfFile(this);
-    if (name.isEmpty())
-        return;
-    fileName->setText(name);
-    // The file dialog has asked about replacing it already.
-    nameTyped = false;
+    pdfFile->chooseFile();
 }
 
 void FaxPrintForm::slotCancel()
 {
-    nameTyped = true;
+    pdfFile->cancel();
     reject();
 }
 
 void FaxPrintForm::slotOK()
 {
-    if (saveToFile) {
-        const QString name = getPdfFileName();
-        if (!SaveFileChecks::isWritable(this, name))
-            return;
-        if (nameTyped && QFileInfo::exists(name) && !SaveFileChecks::confirmReplace(this, name))
-            return;
+    if (!pdfFile->acceptFile())
+        return;
+    if (saveToFile)
         activateWindow();
-    }
-    nameTyped = true;
     accept();
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "lists/gui/common/PdfFileField.h"
 #include "ui_FaxPrintForm.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <memory>
 
 // The fax view's print and save options: which new pages (the page on
 // screen, all pages of its fax, all faxes of the list) and, when saving,
@@ -38,6 +41,5 @@ public slots:
 
 private:
     bool saveToFile = false;
-    bool nameTyped = true;
-    QString fullPdfName;
+    std::unique_ptr<PdfFileField> pdfFile;
 };

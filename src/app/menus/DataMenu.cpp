@@ -125,7 +125,7 @@ FieldMenuRows dataFieldRows()
 } // namespace
 
 DataMenu::DataMenu(QMenuBar *bar)
-    : ViewMenuSet(bar)
+    : PageFieldMenu(bar, dataFieldRows(), EDC_DataFieldMissing, EDC_DataPageSave, EDC_DataPageHistory)
     , advertEvents { tr("(none)") }
 {
     // Made for the canvas and the record tree, which offer none of them yet.
@@ -363,10 +363,7 @@ void DataMenu::setStudy(Study *study)
         editMenu->attachWidget(nullptr);
     if (!study)
         return;
-    if (QMenu *sub = missingSubmenu()) {
-        missingLabels = fillMissingMenu(sub, study, this, missingActions, tr("No Code (reset)"));
-        connect(sub, &QMenu::triggered, this, &DataMenu::slotFieldMarkMissing, Qt::UniqueConnection);
-    }
+    fillMissingSubmenu(study);
     const EdcUserPerm *perm = study->getUserPerm();
     // Packages and the ODM export follow the rights the permission table
     // gives them (bookmarked PDF or page images; list output).
@@ -374,31 +371,6 @@ void DataMenu::setStudy(Study *study)
         setRowEnabled(fileBar->rows, EDC_DataFilePackage, perm && (perm->bookmark_pdf || perm->print_image));
         setRowEnabled(fileBar->rows, EDC_DataFileOdmExport, perm && perm->print_list);
     }
-}
-
-QMenu *DataMenu::saveSubmenu() const
-{
-    return pageBar ? pageBar->submenu(EDC_DataPageSave) : nullptr;
-}
-
-QMenu *DataMenu::missingSubmenu() const
-{
-    return fieldBar ? fieldBar->submenu(EDC_DataFieldMissing) : nullptr;
-}
-
-QMenu *DataMenu::missingPopupMenu() const
-{
-    QMenu *sub = missingSubmenu();
-    return sub && sub->isEnabled() ? sub : nullptr;
-}
-
-void DataMenu::slotFieldMarkMissing(QAction *action)
-{
-    if (!action)
-        return;
-    const int i = missingLabels.indexOf(action->text());
-    if (i >= 0)
-        emit FieldMarkMissing(missingLabels.at(i));
 }
 
 void DataMenu::setKeyViewMode(bool keyView, bool show)
@@ -529,39 +501,9 @@ void DataMenu::slotFieldRevert()
     emit FieldRevert(focused.widget, focused.record);
 }
 
-void DataMenu::slotFieldAddReason()
-{
-    emit FieldAddReason(focused.widget, focused.record);
-}
-
-void DataMenu::slotFieldDeleteReason()
-{
-    emit FieldDeleteReason(focused.widget, focused.record);
-}
-
-void DataMenu::slotFieldReplyQuery()
-{
-    emit FieldReplyQuery(focused.widget, focused.record);
-}
-
-void DataMenu::slotFieldAddQuery()
-{
-    emit FieldAddQuery(focused.widget, focused.record);
-}
-
-void DataMenu::slotFieldEditQuery()
-{
-    emit FieldEditQuery(focused.widget, focused.record);
-}
-
 void DataMenu::slotFieldResolveQuery()
 {
     emit FieldResolveQuery(focused.widget, focused.record);
-}
-
-void DataMenu::slotFieldDeleteQuery()
-{
-    emit FieldDeleteQuery(focused.widget, focused.record);
 }
 
 void DataMenu::slotFieldApprove()
@@ -789,14 +731,6 @@ void DataMenu::setEnablePageSave(bool final, bool incomplete, bool pending, bool
     emit PageSaveEnabled(final, incomplete, pending);
 }
 
-void DataMenu::setEnableFieldMenu(bool on)
-{
-    if (!fieldBar)
-        return;
-    for (QAction *a : std::as_const(fieldBar->rows))
-        a->setEnabled(on);
-}
-
 void DataMenu::setEnableApprove(bool on)
 {
     if (fieldBar)
@@ -809,45 +743,9 @@ void DataMenu::setEnableReview(bool on)
         setRowEnabled(fieldBar->rows, EDC_DataFieldReview, on);
 }
 
-void DataMenu::setEnableFieldProperty(bool on)
+// The view's part of the focused field's context.
+void DataMenu::describeField(FieldActionInput &in) const
 {
-    if (fieldBar)
-        setRowEnabled(fieldBar->rows, EDC_DataFieldProperty, on);
-}
-
-void DataMenu::setEnableFieldShowHistory(bool on)
-{
-    if (fieldBar)
-        setRowEnabled(fieldBar->rows, EDC_DataFieldHistory, on);
-}
-
-// --- the focused field ---
-
-bool DataMenu::isAddReasonEnabled() const
-{
-    QAction *a = fieldBar ? fieldBar->row(EDC_DataFieldAddReason) : nullptr;
-    return a && a->isEnabled();
-}
-
-void DataMenu::setFieldWidget(FieldWidget *widget, Record *rec, bool readOnly)
-{
-    QAction *pageHistory = pageBar ? pageBar->row(EDC_DataPageHistory) : nullptr;
-    focused.take(widget, rec, readOnly || !isWritableStudy(), currentStudy && pageHistory && pageHistory->isEnabled(),
-        fieldBar ? &fieldBar->rows : nullptr, dataFieldRows(), editMenu, [this] { return currentProbCode(); });
-    slotQcProbChanged(focused.problemCode);
-}
-
-void DataMenu::slotQcProbChanged(int code)
-{
-    focused.problemCode = code;
-    focused.follow([this] { return currentProbCode(); });
-    FieldActionInput in;
-    in.fieldReadOnly = !isWritableStudy();
     in.workMode = workMode;
     in.workLevel = workLevel;
-    const FieldActionState s
-        = focused.apply(currentStudy, in, missingSubmenu(), fieldBar ? &fieldBar->rows : nullptr, dataFieldRows());
-    emit MarkMissingEnabled(s.missing);
-    emit ReplyQueryEnabled(s.reply, s.replyPermitted);
-    emit AddReasonEnabled(s.addReason, s.reasonPermitted);
 }

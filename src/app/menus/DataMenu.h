@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/menus/FieldActions.h"
-#include "app/menus/ViewMenuSet.h"
+#include "app/menus/PageFieldMenu.h"
 #include "entry/EdcWork.h"
 
 #include <QPointer>
@@ -127,7 +126,7 @@ enum EDC_DataFieldMenu {
 // field commands of the canvas, and an Edit menu that follows the focused
 // field's editor. The data view's form, record tree and canvas connect the
 // signals and call the setters.
-class DataMenu : public ViewMenuSet
+class DataMenu : public PageFieldMenu
 {
     Q_OBJECT
 public:
@@ -140,9 +139,6 @@ public:
     // Refills the missing-value submenu and the package and export rows.
     void setStudy(Study *study) override;
     void setDataWin(DataForm *form);
-    // The focused field and its record; decides the Field menu's actions.
-    void setFieldWidget(FieldWidget *widget, Record *record, bool readOnly);
-    bool isAddReasonEnabled() const;
     void setKeyViewMode(bool keyView, bool show);
     void setReloadMode(EDC_DataFileReloadMenu mode) { reloadMode = mode; }
     void setShowSelected(bool on);
@@ -180,12 +176,9 @@ public:
     void setEnablePageAttach(bool on);
     void setEnablePageNext(bool on);
     void setEnablePageSave(bool final, bool incomplete, bool pending, bool noRevert);
-    void setEnableFieldMenu(bool on);
     void setEnableFieldRevert(bool) { }
     void setEnableApprove(bool on);
     void setEnableReview(bool on);
-    void setEnableFieldProperty(bool on);
-    void setEnableFieldShowHistory(bool on);
     void setAdvertEvent(const QStringList &events);
     // Rows whose command has no work behind it yet: they stay where they are,
     // shown or hidden as before, and disabled whatever the setters ask.
@@ -195,24 +188,13 @@ public:
     // The canvas and the record tree offer no context menu of this set.
     QMenu *dataPopupMenu() const { return nullptr; }
     QMenu *recordPopupMenu() const { return nullptr; }
-    // The missing-value submenu while it exists and is enabled.
-    QMenu *missingPopupMenu() const;
 
     const BarMenu *fileMenu() const { return fileBar; }
-    const BarMenu *editBarMenu() const { return editBar; }
     const BarMenu *selectMenu() const { return selectBar; }
     const BarMenu *showMenu() const { return showBar; }
     const BarMenu *patientMenu() const { return patientBar; }
     const BarMenu *assessMenu() const { return assessBar; }
-    const BarMenu *pageMenu() const { return pageBar; }
-    const BarMenu *fieldMenu() const { return fieldBar; }
     const QList<QAction *> &reloadRows() const { return reloadList; }
-    const QList<QAction *> &saveRows() const { return saveList; }
-    QMenu *saveSubmenu() const;
-    QMenu *missingSubmenu() const;
-    VXeditMenu *getEditMenu() const { return editMenu; }
-    const QStringList &getMissingLabels() const { return missingLabels; }
-    int getProblemCode() const { return focused.problemCode; }
 
     // Written by the record tree and the data view.
     bool showSelected = false;
@@ -285,28 +267,14 @@ signals:
     void PageAttach();
     void PageNext();
 
-    void FieldMarkMissing(const QString &label);
     void FieldRevert(FieldWidget *widget, Record *record);
-    void FieldAddReason(FieldWidget *widget, Record *record);
-    void FieldDeleteReason(FieldWidget *widget, Record *record);
-    void FieldReplyQuery(FieldWidget *widget, Record *record);
-    void FieldAddQuery(FieldWidget *widget, Record *record);
-    void FieldEditQuery(FieldWidget *widget, Record *record);
     void FieldResolveQuery(FieldWidget *widget, Record *record);
-    void FieldDeleteQuery(FieldWidget *widget, Record *record);
     void FieldApprove(Record *record);
     void FieldReview(Record *record);
-    void FieldProperty();
-    void FieldShowHistory();
 
     void PageSaveEnabled(bool final, bool incomplete, bool pending);
-    void MarkMissingEnabled(bool on);
-    void ReplyQueryEnabled(bool on, bool permitted);
-    void AddReasonEnabled(bool on, bool permitted);
 
 public slots:
-    void slotQcProbChanged(int code);
-
     void slotFileSubmitPDF() { emit FileSubmitPDF(); }
     void slotFileSaveDRF() { emit FileSaveDRF(); }
     void slotFileSave() { emit FileSave(); }
@@ -368,47 +336,31 @@ public slots:
     void slotPageDDE() { emit PageDDE(); }
     void slotPageAttach() { emit PageAttach(); }
 
-    void slotFieldMarkMissing(QAction *action);
     void slotFieldRevert();
-    void slotFieldAddReason();
-    void slotFieldDeleteReason();
-    void slotFieldReplyQuery();
-    void slotFieldAddQuery();
-    void slotFieldEditQuery();
     void slotFieldResolveQuery();
-    void slotFieldDeleteQuery();
     void slotFieldApprove();
     void slotFieldReview();
-    void slotFieldProperty() { emit FieldProperty(); }
-    void slotFieldShowHistory() { emit FieldShowHistory(); }
 
     void slotDataView(QAction *action) { slotViewMenu(action); }
 
 private:
-    int currentProbCode() const;
+    int currentProbCode() const override;
+    void describeField(FieldActionInput &in) const override;
     // On only when asked and the study is set and writable.
     bool forced(bool on) const { return on && isWritableStudy(); }
     void setDataSelectVisible(bool visible);
     void setReloadVisible(bool visible);
 
     BarMenu *fileBar = nullptr;
-    BarMenu *editBar = nullptr;
     BarMenu *selectBar = nullptr;
     BarMenu *showBar = nullptr;
     BarMenu *patientBar = nullptr;
     BarMenu *assessBar = nullptr;
-    BarMenu *pageBar = nullptr;
-    BarMenu *fieldBar = nullptr;
     QList<QAction *> reloadList;
-    QList<QAction *> saveList;
-    QList<QAction *> missingActions;
 
     EDC_DataFileReloadMenu reloadMode = EDC_DataReloadLut;
     QPointer<DataForm> dataWin;
-    FocusedField focused;
-    VXeditMenu *editMenu = nullptr;
     bool keyViewMode = false;
-    QStringList missingLabels;
     QStringList advertEvents;
     QMenu *dataContextMenu = nullptr;
     QMenu *recordContextMenu = nullptr;

@@ -94,7 +94,7 @@ FieldMenuRows faxFieldRows()
 } // namespace
 
 FaxMenu::FaxMenu(QMenuBar *bar)
-    : ViewMenuSet(bar)
+    : PageFieldMenu(bar, faxFieldRows(), EDC_FaxFieldMissing, EDC_FaxPageSave, EDC_FaxPageHistory)
 {
     // Made for the page view and the page tree, which offer none of them yet.
     faxContextMenu = new QMenu;
@@ -230,35 +230,7 @@ void FaxMenu::setStudy(Study *study)
     // The permission table gives retrieval to every fax tab number and raw
     // data entry a right of its own.
     setEnableSelect(perm && perm->fax_retrieve, perm && perm->fax_raw_entry && isWritableStudy());
-    if (QMenu *sub = missingSubmenu()) {
-        missingLabels = fillMissingMenu(sub, study, this, missingActions, tr("No Code (reset)"));
-        connect(sub, &QMenu::triggered, this, &FaxMenu::slotFieldMarkMissing, Qt::UniqueConnection);
-    }
-}
-
-QMenu *FaxMenu::saveSubmenu() const
-{
-    return pageBar ? pageBar->submenu(EDC_FaxPageSave) : nullptr;
-}
-
-QMenu *FaxMenu::missingSubmenu() const
-{
-    return fieldBar ? fieldBar->submenu(EDC_FaxFieldMissing) : nullptr;
-}
-
-QMenu *FaxMenu::missingPopupMenu() const
-{
-    QMenu *sub = missingSubmenu();
-    return sub && sub->isEnabled() ? sub : nullptr;
-}
-
-void FaxMenu::slotFieldMarkMissing(QAction *action)
-{
-    if (!action)
-        return;
-    const int i = missingLabels.indexOf(action->text());
-    if (i >= 0)
-        emit FieldMarkMissing(missingLabels.at(i));
+    fillMissingSubmenu(study);
 }
 
 void FaxMenu::slotSelectAboutToShow()
@@ -273,36 +245,6 @@ void FaxMenu::slotSelectAboutToShow()
         setRows(rows, { EDC_FaxSelectTaskExport, EDC_FaxSelectTaskImport }, false);
     if (!isWritableStudy())
         setRows(rows, { EDC_FaxSelectTaskDefine, EDC_FaxSelectTaskImport }, false);
-}
-
-void FaxMenu::slotFieldAddReason()
-{
-    emit FieldAddReason(focused.widget, focused.record);
-}
-
-void FaxMenu::slotFieldDeleteReason()
-{
-    emit FieldDeleteReason(focused.widget, focused.record);
-}
-
-void FaxMenu::slotFieldReplyQuery()
-{
-    emit FieldReplyQuery(focused.widget, focused.record);
-}
-
-void FaxMenu::slotFieldAddQuery()
-{
-    emit FieldAddQuery(focused.widget, focused.record);
-}
-
-void FaxMenu::slotFieldEditQuery()
-{
-    emit FieldEditQuery(focused.widget, focused.record);
-}
-
-void FaxMenu::slotFieldDeleteQuery()
-{
-    emit FieldDeleteQuery(focused.widget, focused.record);
 }
 
 // --- enable setters ---
@@ -433,55 +375,11 @@ void FaxMenu::setEnablePageShowHistory(bool on)
         setRowEnabled(pageBar->rows, EDC_FaxPageHistory, on);
 }
 
-void FaxMenu::setEnableFieldMenu(bool on)
+// The view's part of the focused field's context.
+void FaxMenu::describeField(FieldActionInput &in) const
 {
-    if (!fieldBar)
-        return;
-    for (QAction *a : std::as_const(fieldBar->rows))
-        a->setEnabled(on);
-}
-
-void FaxMenu::setEnableFieldProperty(bool on)
-{
-    if (fieldBar)
-        setRowEnabled(fieldBar->rows, EDC_FaxFieldProperty, on);
-}
-
-void FaxMenu::setEnableFieldShowHistory(bool on)
-{
-    if (fieldBar)
-        setRowEnabled(fieldBar->rows, EDC_FaxFieldHistory, on);
-}
-
-// --- the focused field ---
-
-bool FaxMenu::isAddReasonEnabled() const
-{
-    QAction *a = fieldBar ? fieldBar->row(EDC_FaxFieldAddReason) : nullptr;
-    return a && a->isEnabled();
-}
-
-void FaxMenu::setFieldWidget(FieldWidget *widget, Record *rec, bool readOnly)
-{
-    QAction *pageHistory = pageBar ? pageBar->row(EDC_FaxPageHistory) : nullptr;
-    focused.take(widget, rec, readOnly || !isWritableStudy(), currentStudy && pageHistory && pageHistory->isEnabled(),
-        fieldBar ? &fieldBar->rows : nullptr, faxFieldRows(), editMenu, [this] { return currentProbCode(); });
-    slotQcProbChanged(focused.problemCode);
-}
-
-void FaxMenu::slotQcProbChanged(int code)
-{
-    focused.problemCode = code;
-    focused.follow([this] { return currentProbCode(); });
-    FieldActionInput in;
     in.faxView = true;
     in.keysUnverified = keysUnverified;
-    in.fieldReadOnly = !isWritableStudy();
     in.workMode = workMode;
     in.workLevel = workLevel;
-    const FieldActionState s
-        = focused.apply(currentStudy, in, missingSubmenu(), fieldBar ? &fieldBar->rows : nullptr, faxFieldRows());
-    emit MarkMissingEnabled(s.missing);
-    emit ReplyQueryEnabled(s.reply, s.replyPermitted);
-    emit AddReasonEnabled(s.addReason, s.reasonPermitted);
 }

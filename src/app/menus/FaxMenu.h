@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/menus/FieldActions.h"
-#include "app/menus/ViewMenuSet.h"
+#include "app/menus/PageFieldMenu.h"
 #include "entry/EdcWork.h"
 
 #include <QPointer>
@@ -77,7 +76,7 @@ enum EDC_FaxFieldMenu {
 // identified and entered: the ways of fetching pages and the fax tasks, and
 // page and field commands like the Data view's. The fax view's form, page
 // view and page tree connect the signals and call the setters.
-class FaxMenu : public ViewMenuSet
+class FaxMenu : public PageFieldMenu
 {
     Q_OBJECT
 public:
@@ -90,9 +89,6 @@ public:
     // Refills the missing-value submenu and the retrieval rows.
     void setStudy(Study *study) override;
     void setFaxWin(FaxForm *form);
-    // The focused field and its record; decides the Field menu's actions.
-    void setFieldWidget(FieldWidget *widget, Record *record, bool readOnly);
-    bool isAddReasonEnabled() const;
     void setReloadMode(EDC_FaxFileReloadMenu mode) { reloadMode = mode; }
 
     void setEnableSave(bool on);
@@ -112,28 +108,14 @@ public:
     void setEnablePageProperty(bool on);
     void setEnablePageListProblem(bool on);
     void setEnablePageShowHistory(bool on);
-    void setEnableFieldMenu(bool on);
-    void setEnableFieldProperty(bool on);
-    void setEnableFieldShowHistory(bool on);
 
     // The page view and the page tree offer no context menu of this set.
     QMenu *faxPopupMenu() const { return nullptr; }
     QMenu *recordPopupMenu() const { return nullptr; }
-    // The missing-value submenu while it exists and is enabled.
-    QMenu *missingPopupMenu() const;
 
     const BarMenu *fileMenu() const { return fileBar; }
-    const BarMenu *editBarMenu() const { return editBar; }
     const BarMenu *selectMenu() const { return selectBar; }
-    const BarMenu *pageMenu() const { return pageBar; }
-    const BarMenu *fieldMenu() const { return fieldBar; }
     const QList<QAction *> &reloadRows() const { return reloadList; }
-    const QList<QAction *> &saveRows() const { return saveList; }
-    QMenu *saveSubmenu() const;
-    QMenu *missingSubmenu() const;
-    VXeditMenu *getEditMenu() const { return editMenu; }
-    const QStringList &getMissingLabels() const { return missingLabels; }
-    int getProblemCode() const { return focused.problemCode; }
 
     // Written by the page tree (how the pages were fetched: 0 automatic,
     // 1 manual, 2 raw data entry, 3 by fax task; the work mode and level)
@@ -173,24 +155,9 @@ signals:
     void PageListProblem();
     void PageShowHistory();
 
-    void FieldMarkMissing(const QString &label);
-    void FieldAddReason(FieldWidget *widget, Record *record);
-    void FieldDeleteReason(FieldWidget *widget, Record *record);
-    void FieldReplyQuery(FieldWidget *widget, Record *record);
-    void FieldAddQuery(FieldWidget *widget, Record *record);
-    void FieldEditQuery(FieldWidget *widget, Record *record);
-    void FieldDeleteQuery(FieldWidget *widget, Record *record);
-    void FieldProperty();
-    void FieldShowHistory();
-
     void PageSaveEnabled(bool final, bool incomplete, bool pending);
-    void MarkMissingEnabled(bool on);
-    void ReplyQueryEnabled(bool on, bool permitted);
-    void AddReasonEnabled(bool on, bool permitted);
 
 public slots:
-    void slotQcProbChanged(int code);
-
     void slotFileSave() { emit FileSave(); }
     void slotFilePrint() { emit FilePrint(); }
     void slotFileEmail() { emit FileEmail(); }
@@ -222,36 +189,19 @@ public slots:
     void slotPageListProblem() { emit PageListProblem(); }
     void slotPageShowHistory() { emit PageShowHistory(); }
 
-    void slotFieldMarkMissing(QAction *action);
-    void slotFieldAddReason();
-    void slotFieldDeleteReason();
-    void slotFieldReplyQuery();
-    void slotFieldAddQuery();
-    void slotFieldEditQuery();
-    void slotFieldDeleteQuery();
-    void slotFieldProperty() { emit FieldProperty(); }
-    void slotFieldShowHistory() { emit FieldShowHistory(); }
-
     void slotFaxView(QAction *action) { slotViewMenu(action); }
 
 private:
-    int currentProbCode() const;
+    int currentProbCode() const override;
+    void describeField(FieldActionInput &in) const override;
     bool forced(bool on) const { return on && isWritableStudy(); }
 
     BarMenu *fileBar = nullptr;
-    BarMenu *editBar = nullptr;
     BarMenu *selectBar = nullptr;
-    BarMenu *pageBar = nullptr;
-    BarMenu *fieldBar = nullptr;
     QList<QAction *> reloadList;
-    QList<QAction *> saveList;
-    QList<QAction *> missingActions;
 
     EDC_FaxFileReloadMenu reloadMode = EDC_FaxReloadLut;
     QPointer<FaxForm> faxWin;
-    FocusedField focused;
-    VXeditMenu *editMenu = nullptr;
-    QStringList missingLabels;
     QMenu *faxContextMenu = nullptr;
     QMenu *recordContextMenu = nullptr;
 };

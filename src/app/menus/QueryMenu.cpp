@@ -1,38 +1,18 @@
 #include "app/menus/QueryMenu.h"
 
-#include "util/ClientModes.h"
-
-#include <QKeySequence>
 #include <QMenu>
 
 QueryMenu::QueryMenu(QMenuBar *bar)
-    : ViewMenuSet(bar)
+    : ShowListMenu(bar, EDC_QueryShowTask, EDC_QueryShowSearch, EDC_QueryShowAll, EDC_QueryShowClarification,
+        EDC_QueryShowOutstanding, EDC_QueryShowCreatedLess, EDC_QueryShowCreatedMore)
 {
-    popup = new QMenu;
-    popup->setMouseTracking(true);
     if (bar)
         setupMenus();
 }
 
-QueryMenu::~QueryMenu()
-{
-    delete popup;
-}
-
 void QueryMenu::setupMenus()
 {
-    const bool web = isWebClient();
-    fileBar = buildMenu(tr(" &File "), EDC_StatusFileMenu_LABEL, EDC_StatusFileMenu_COUNT, statusFileSeparators(web));
-    connectStatusFileRows(this, fileBar->rows);
-    enableStatusTaskRows(fileBar, false);
-
-    buildViewMenu();
-
-    // "5  days" keeps its two blanks, so the day texts line up in the menu.
-    filter.setTexts(
-        QStringList { tr("5  days"), tr("10 days"), tr("15 days"), tr("20 days"), tr("25 days"), tr("30 days") },
-        QStringList { tr("5  days ago"), tr("10 days ago"), tr("15 days ago"), tr("20 days ago"), tr("25 days ago"),
-            tr("30 days ago") });
+    buildFileAndViewMenus(this);
 
     showBar = buildMenu(tr(" &Show "), EDC_QueryShowMenu_LABEL, EDC_QueryShowMenu_COUNT,
         { EDC_QueryShowTask, EDC_QueryShowPending, EDC_QueryShowClarification, EDC_QueryShowCreatedMore },
@@ -59,8 +39,6 @@ void QueryMenu::setupMenus()
         connect(show.at(EDC_QueryShowClarification), &QAction::triggered, this, &QueryMenu::slotShowClarification);
         connect(show.at(EDC_QueryShowSearch), &QAction::triggered, this, &QueryMenu::slotFindQuery);
     }
-    connect(showBar->menu, &QMenu::aboutToShow, this, &QueryMenu::slotAboutToShow);
-
     queryBar = buildMenu(tr(" &Query "), EDC_QueryQueryMenu_LABEL, EDC_QueryQueryMenu_COUNT);
     const QList<QAction *> &query = queryBar->rows;
     if (query.count() == EDC_QueryQueryMenu_COUNT) {
@@ -75,51 +53,7 @@ void QueryMenu::setupMenus()
     for (int row = EDC_QueryReplyQuery; row <= EDC_QueryDeleteQuery; ++row)
         setRowVisible(query, row, false);
 
-    buildHelpMenu(true, false);
-    hidePageHelpRows(helpMenu());
-
-    hideStatusFileRows(fileBar->rows, web);
-}
-
-void QueryMenu::setMenuVisible(bool visible)
-{
-    ViewMenuSet::setMenuVisible(visible);
-    if (QAction *row = fileBar ? fileBar->row(EDC_StatusFileNewLogin) : nullptr)
-        row->setShortcut(visible ? QKeySequence(tr("Ctrl+N")) : QKeySequence());
-}
-
-void QueryMenu::setEnableSave(bool on)
-{
-    enableStatusFileRow(fileBar, EDC_StatusFileSave, on, taskAvailable);
-}
-
-void QueryMenu::setEnablePrint(bool on)
-{
-    enableStatusFileRow(fileBar, EDC_StatusFilePrint, on, taskAvailable);
-}
-
-void QueryMenu::setTaskAvailable(bool on)
-{
-    taskAvailable = on;
-    enableStatusTaskRows(fileBar, on);
-}
-
-void QueryMenu::setEnableSearch(bool on)
-{
-    if (showBar)
-        setRowEnabled(showBar->rows, EDC_QueryShowSearch, on);
-}
-
-void QueryMenu::setShowSelectEnabled(bool on)
-{
-    if (showBar)
-        setRowEnabled(showBar->rows, EDC_QueryShowTask, on);
-}
-
-void QueryMenu::setShowSelected(bool on)
-{
-    if (QAction *row = showBar ? showBar->row(EDC_QueryShowTask) : nullptr)
-        row->setChecked(on);
+    finishMenus();
 }
 
 void QueryMenu::setEnableQueryMenu(bool on)
@@ -143,8 +77,7 @@ void QueryMenu::setEnableQueryMenu(bool reply, bool gotoField, bool others)
 
 void QueryMenu::setQuerySelectVisible(bool on)
 {
-    if (showBar)
-        setRowAndSeparatorVisible(showBar, EDC_QueryShowTask, on);
+    setSelectRowVisible(on);
 }
 
 void QueryMenu::setFieldWidget(FieldWidget *widget, Record *r)
@@ -169,12 +102,4 @@ void QueryMenu::slotShowCreatedMore(QAction *action)
 {
     filter.pickMore(action);
     emit ShowQuery(EDC_QueryShowCreatedMore);
-}
-
-void QueryMenu::slotAboutToShow()
-{
-    if (showBar)
-        filter.markRows(showBar->rows);
-    else
-        filter.markRows({});
 }

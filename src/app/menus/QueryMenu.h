@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/menus/ShowDaysFilter.h"
-#include "app/menus/StatusMenu.h"
+#include "app/menus/ShowListMenu.h"
 #include "model/Record.h"
 
 #include <QPointer>
@@ -63,25 +62,14 @@ enum EDC_QueryQueryMenu {
 // also keeps the view's show filter: a mode below 100 is a Show row; 100 + k
 // and 200 + k are the queries modified in the past, or more than, 5 (k + 1)
 // days.
-class QueryMenu : public ViewMenuSet
+class QueryMenu : public ShowListMenu
 {
     Q_OBJECT
 public:
     explicit QueryMenu(QMenuBar *bar);
-    ~QueryMenu() override;
 
     void setupMenus();
 
-    // Also gives "&New Study..." its shortcut while the set is shown.
-    void setMenuVisible(bool visible) override;
-
-    void setEnableSave(bool on);
-    void setEnablePrint(bool on);
-    void setTaskAvailable(bool on) override;
-    void setEnableSearch(bool on);
-    void setShowSelectEnabled(bool on);
-    // Marks "Task Queries" without telling the view.
-    void setShowSelected(bool on);
     void setEnableQueryMenu(bool on);
     // Only while the Query menu holds its five rows.
     void setEnableQueryMenu(bool reply, bool gotoField, bool others);
@@ -92,19 +80,9 @@ public:
     FieldWidget *currentFieldWidget() const { return fieldWidget; }
     Record *currentRecord() const { return record; }
 
-    void setShowMode(int mode) { filter.setMode(mode); }
-    int showModeValue() const { return filter.mode(); }
-    // The Show row of the current mode (an EDC_QueryShowMenu value).
-    int currentMode() const { return filter.currentRow(); }
-    // The day count of a day-count mode, else 0.
-    int daysLessThan() const { return filter.daysLessThan(); }
-    int daysMoreThan() const { return filter.daysMoreThan(); }
-
     // The view opens no context menu.
     QMenu *queryPopupMenu() const { return nullptr; }
 
-    const BarMenu *fileMenu() const { return fileBar; }
-    const BarMenu *showMenu() const { return showBar; }
     const BarMenu *queryMenu() const { return queryBar; }
     const QList<QAction *> &pastDaysActions() const { return filter.lessRows(); }
     const QList<QAction *> &olderDaysActions() const { return filter.moreRows(); }
@@ -138,7 +116,6 @@ public slots:
     void slotShowClarification() { chooseMode(EDC_QueryShowClarification); }
     void slotShowCreatedLess(QAction *action);
     void slotShowCreatedMore(QAction *action);
-    void slotAboutToShow();
     void slotFindQuery() { emit FindQuery(); }
     void slotQueryGoToField() { emit QueryGoToField(); }
     void slotQueryReplyQuery() { emit QueryReplyQuery(fieldWidget, record); }
@@ -149,13 +126,7 @@ public slots:
 private:
     void chooseMode(EDC_QueryShowMenu row);
 
-    BarMenu *fileBar = nullptr;
-    BarMenu *showBar = nullptr;
     BarMenu *queryBar = nullptr;
-    QMenu *popup = nullptr;
-    ShowDaysFilter filter { EDC_QueryShowAll, EDC_QueryShowClarification, EDC_QueryShowOutstanding,
-        EDC_QueryShowCreatedLess, EDC_QueryShowCreatedMore };
-    bool taskAvailable = false;
     FieldWidget *fieldWidget = nullptr;
     QPointer<Record> record;
 };

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/menus/ShowDaysFilter.h"
-#include "app/menus/StatusMenu.h"
+#include "app/menus/ShowListMenu.h"
 
 #include <QStringList>
 
@@ -38,40 +37,20 @@ enum EDC_RsnRsnMenu { EDC_RsnGoToField, EDC_RsnRsnMenu_COUNT };
 
 // The menus of the Reasons view: File, View, Show, Reason and Help, and the
 // view's show filter (modes as in the Queries view, 1 to 4 below 100).
-class RsnMenu : public ViewMenuSet
+class RsnMenu : public ShowListMenu
 {
     Q_OBJECT
 public:
     explicit RsnMenu(QMenuBar *bar);
-    ~RsnMenu() override;
 
     void setupMenus();
 
-    // Also gives "&New Study..." its shortcut while the set is shown.
-    void setMenuVisible(bool visible) override;
-
-    void setEnableSave(bool on);
-    void setEnablePrint(bool on);
-    void setTaskAvailable(bool on) override;
-    void setEnableSearch(bool on);
-    void setShowSelectEnabled(bool on);
-    // Marks "Task Reasons" without telling the view.
-    void setShowSelected(bool on);
     void setEnableRsnMenu(bool on);
     void setRsnSelectVisible(bool on);
-
-    void setShowMode(int mode) { filter.setMode(mode); }
-    int showModeValue() const { return filter.mode(); }
-    // The Show row of the current mode (an EDC_RsnShowMenu value).
-    int currentMode() const { return filter.currentRow(); }
-    int daysLessThan() const { return filter.daysLessThan(); }
-    int daysMoreThan() const { return filter.daysMoreThan(); }
 
     // The view opens no context menu.
     QMenu *rsnPopupMenu() const { return nullptr; }
 
-    const BarMenu *fileMenu() const { return fileBar; }
-    const BarMenu *showMenu() const { return showBar; }
     const BarMenu *rsnMenu() const { return rsnBar; }
 
 signals:
@@ -95,19 +74,11 @@ public slots:
     void slotShowPending() { chooseMode(EDC_RsnShowPending); }
     void slotShowCreatedLess(QAction *action);
     void slotShowCreatedMore(QAction *action);
-    void slotAboutToShow();
     void slotFindRsn() { emit FindRsn(); }
     void slotRsnGoToField() { emit RsnGoToField(); }
 
 private:
     void chooseMode(EDC_RsnShowMenu row);
 
-    BarMenu *fileBar = nullptr;
-    BarMenu *showBar = nullptr;
     BarMenu *rsnBar = nullptr;
-    QMenu *popup = nullptr;
-    // The day submenus are not offered, so the day rows stay empty.
-    ShowDaysFilter filter { EDC_RsnShowAll, EDC_RsnShowPending, EDC_RsnShowAll, EDC_RsnShowCreatedLess,
-        EDC_RsnShowCreatedMore };
-    bool taskAvailable = false;
 };

@@ -1,15 +1,13 @@
 #include "lists/gui/ListPrintForm.h"
 
-#include "lists/gui/common/SaveFileChecks.h"
 #include "util/ClientModes.h"
-
-#include <QFileInfo>
 
 ListPrintForm::ListPrintForm(bool toFile, QWidget *parent)
     : QDialog(parent)
     , saveToFile(toFile)
 {
     setupUi(this);
+    pdfFile = std::make_unique<PdfFileField>(this, fileName, okBtn, cancelBtn, saveToFile);
     setAttribute(Qt::WA_QuitOnClose, false);
     setModal(true);
     pdfBox->setVisible(saveToFile);
@@ -42,21 +40,12 @@ ListPrintForm::ListPrintForm(bool toFile, QWidget *parent)
 
 void ListPrintForm::setPdfFileName(const QString &path)
 {
-    if (isWebClient()) {
-        pdfPath = path;
-        fileName->setText(QFileInfo(path).fileName());
-    } else {
-        fileName->setText(path);
-    }
-    // An unchanged text sends no signal: OK still follows the name.
-    slotEnableOK();
+    pdfFile->setPdfFileName(path);
 }
 
 QString ListPrintForm::getPdfFileName() const
 {
-    if (isWebClient() && !pdfPath.isEmpty())
-        return pdfPath;
-    return fileName->text().simplified();
+    return pdfFile->getPdfFileName();
 }
 
 int ListPrintForm::getPlateOpt() const
@@ -81,48 +70,27 @@ bool ListPrintForm::printAllImages() const
 
 void ListPrintForm::slotEnableOK()
 {
-    if (saveToFile && getPdfFileName().isEmpty()) {
-        okBtn->setEnabled(false);
-        okBtn->setDefault(false);
-        cancelBtn->setDefault(true);
-    } else {
-        okBtn->setEnabled(true);
-        cancelBtn->setDefault(false);
-        okBtn->setDefault(true);
-    }
+    pdfFile->enableOK();
 }
 
 void ListPrintForm::slotFileChanged()
 {
-    slotEnableOK();
-    confirmOverwrite = true;
+    pdfFile->fileChanged();
 }
 
 void ListPrintForm::slotChooseFile()
 {
-    const QString name = SaveFileChecks::choosePdfFile(this);
-    if (name.isEmpty())
-        return;
-    fileName->setText(name);
-    // The file dialog has asked about replacing it already.
-    confirmOverwrite = false;
+    pdfFile->chooseFile();
 }
 
 void ListPrintForm::slotCancel()
 {
-    confirmOverwrite = true;
+    pdfFile->cancel();
     reject();
 }
 
 void ListPrintForm::slotOK()
 {
-    if (saveToFile) {
-        const QString name = getPdfFileName();
-        if (!SaveFileChecks::isWritable(this, name))
-            return;
-        if (confirmOverwrite && QFileInfo::exists(name) && !SaveFileChecks::confirmReplace(this, name))
-            return;
-    }
-    confirmOverwrite = true;
-    accept();
+    if (pdfFile->acceptFile())
+        accept();
 }

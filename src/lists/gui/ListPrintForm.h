@@ -1,9 +1,12 @@
 #pragma once
 
+#include "lists/gui/common/PdfFileField.h"
 #include "ui_ListPrintForm.h"
 
 #include <QDialog>
 #include <QString>
+
+#include <memory>
 
 // Asked before the List tab prints the listed records' pages or writes them
 // to a PDF file (sent by e-mail in the web client): which pages, which CRF
@@ -34,9 +37,5 @@ public slots:
 
 private:
     bool saveToFile;
-    // False only right after a name came from the file dialog, which has
-    // asked about replacing the file itself.
-    bool confirmOverwrite = true;
-    // The web client shows the bare name; the full path is kept here.
-    QString pdfPath;
+    std::unique_ptr<PdfFileField> pdfFile;
 };
