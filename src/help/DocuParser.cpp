@@ -110,17 +110,60 @@ QString DocuParser::absolutify(const QString &name, bool makeLink) const
     return path;
 }
 
-// --- contents files, format 3.1 ---------------------------------------------
-
-bool DocuParser310::startDocument()
+void DocuParser::beginDocument()
 {
-    state = StateInit;
     depth = 0;
     errorProt.clear();
     contentRef.clear();
     indexRef.clear();
     contentList.clear();
     clearKeywords();
+}
+
+void DocuParser::enterSection(const QXmlStreamAttributes &attr)
+{
+    contentRef = absolutify(attribute(attr, "ref"));
+    sectionTitle = attribute(attr, "title");
+    ++depth;
+    contentList.append(ContentItem(sectionTitle, contentRef, depth));
+}
+
+void DocuParser::enterKeyword(const QXmlStreamAttributes &attr)
+{
+    indexRef = absolutify(attribute(attr, "ref"));
+}
+
+void DocuParser::addKeyword(const QString &text)
+{
+    keywordList.append(new IndexItem(text, indexRef));
+}
+
+bool DocuParser::leaveSection()
+{
+    return --depth > 0;
+}
+
+// A keyword ends back in its section; a section in the one around it or, at
+// the top, in the document's contents.
+template <typename Parser> bool DocuParser::endSectionOrKeyword(typename Parser::States &state)
+{
+    if (state == Parser::StateSect) {
+        state = leaveSection() ? Parser::StateSect : Parser::StateContent;
+        return true;
+    }
+    if (state == Parser::StateKeyword) {
+        state = Parser::StateSect;
+        return true;
+    }
+    return false;
+}
+
+// --- contents files, format 3.1 ---------------------------------------------
+
+bool DocuParser310::startDocument()
+{
+    state = StateInit;
+    beginDocument();
     return true;
 }
 
@@ -135,13 +178,10 @@ bool DocuParser310::startElement(const QString &qname, const QXmlStreamAttribute
         contentList.append(ContentItem(contentTitle, QLatin1String("file:") + contentRef, 0));
     } else if (qname == QLatin1String("section") && (state == StateContent || state == StateSect)) {
         state = StateSect;
-        contentRef = absolutify(attribute(attr, "ref"));
-        sectionTitle = attribute(attr, "title");
-        ++depth;
-        contentList.append(ContentItem(sectionTitle, contentRef, depth));
+        enterSection(attr);
     } else if (qname == QLatin1String("keyword") && state == StateSect) {
         state = StateKeyword;
-        indexRef = absolutify(attribute(attr, "ref"));
+        enterKeyword(attr);
     } else {
         return false;
     }
@@ -150,19 +190,8 @@ bool DocuParser310::startElement(const QString &qname, const QXmlStreamAttribute
 
 bool DocuParser310::endElement(const QString &)
 {
-    switch (state) {
-    case StateInit:
-        break;
-    case StateContent:
+    if (!endSectionOrKeyword<DocuParser310>(state) && state == StateContent)
         state = StateInit;
-        break;
-    case StateSect:
-        state = --depth > 0 ? StateSect : StateContent;
-        break;
-    case StateKeyword:
-        state = StateSect;
-        break;
-    }
     return true;
 }
 
@@ -173,7 +202,7 @@ bool DocuParser310::characters(const QString &ch)
         return true;
     if (state != StateKeyword)
         return false;
-    keywordList.append(new IndexItem(str, indexRef));
+    addKeyword(str);
     return true;
 }
 
@@ -205,12 +234,7 @@ Profile *DocuParser320::takeProfile()
 bool DocuParser320::startDocument()
 {
     state = StateInit;
-    depth = 0;
-    errorProt.clear();
-    contentRef.clear();
-    indexRef.clear();
-    contentList.clear();
-    clearKeywords();
+    beginDocument();
     if (prof)
         prof->addDCF(fname);
     return true;
@@ -247,17 +271,14 @@ bool DocuParser320::startElement(const QString &qname, const QXmlStreamAttribute
     case StateSect:
         if (lower == QLatin1String("keyword")) {
             state = StateKeyword;
-            indexRef = absolutify(attribute(attr, "ref"));
+            enterKeyword(attr);
             break;
         }
         [[fallthrough]];
     case StateContent:
         if (lower == QLatin1String("section")) {
             state = StateSect;
-            contentRef = absolutify(attribute(attr, "ref"));
-            sectionTitle = attribute(attr, "title");
-            ++depth;
-            contentList.append(ContentItem(sectionTitle, contentRef, depth));
+            enterSection(attr);
         }
         break;
     default:
@@ -268,6 +289,8 @@ bool DocuParser320::startElement(const QString &qname, const QXmlStreamAttribute
 
 bool DocuParser320::endElement(const QString &)
 {
+    if (endSectionOrKeyword<DocuParser320>(state))
+        return true;
     switch (state) {
     case StateInit:
         break;
@@ -301,11 +324,7 @@ bool DocuParser320::endElement(const QString &)
         }
         state = StateDocRoot;
         break;
-    case StateSect:
-        state = --depth > 0 ? StateSect : StateContent;
-        break;
-    case StateKeyword:
-        state = StateSect;
+    default:
         break;
     }
     return true;
@@ -321,7 +340,7 @@ bool DocuParser320::characters(const QString &ch)
         propertyValue = ch;
         return true;
     case StateKeyword:
-        keywordList.append(new IndexItem(str, indexRef));
+        addKeyword(str);
         return true;
     default:
         return false;

@@ -69,6 +69,20 @@ protected:
 
     void clearKeywords();
 
+    // The steps both formats take alike: a fresh start of the reading, a
+    // <section> one level deeper in the contents, a <keyword> and its text,
+    // and the end of a section (false once the top level is reached again).
+    void beginDocument();
+    void enterSection(const QXmlStreamAttributes &attr);
+    void enterKeyword(const QXmlStreamAttributes &attr);
+    void addKeyword(const QString &text);
+    bool leaveSection();
+    // The end of a <section> or <keyword> in either format's states; false
+    // when the state is neither.
+    template <typename Parser> bool endSectionOrKeyword(typename Parser::States &state);
+
+    int depth = 0;
+
     QString contentRef;
     QString indexRef;
     QString errorProt;
@@ -98,7 +112,6 @@ protected:
 
 private:
     States state = StateInit;
-    int depth = 0;
 };
 
 // Help profile files of format 3.2 and later.
@@ -125,7 +138,6 @@ protected:
 
 private:
     States state = StateInit;
-    int depth = 0;
     QString propertyValue;
     QString propertyName;
     Profile *prof = nullptr;

@@ -6,6 +6,7 @@
 #include "OstTest.h"
 
 #include "../model/ModelFixture.h"
+#include "PdfTools.h"
 
 #include "output/FlateEncode.h"
 #include "output/core/BookmarkWriter.h"
@@ -190,36 +191,6 @@ void checkWithQpdf(const QString &path, const QString &password = QString())
     if (rc != 0)
         qWarning().noquote() << out;
     QCOMPARE(rc, 0);
-}
-
-// The outline as qpdf reads it: each item's title with its children in
-// brackets, "|" between siblings.
-QString outlineText(const QJsonArray &items)
-{
-    QStringList parts;
-    for (const QJsonValue &v : items) {
-        const QJsonObject o = v.toObject();
-        // Each piece of a title carries its own byte order mark, which
-        // reads as an invisible U+FEFF inside the text.
-        QString s = o.value(QStringLiteral("title")).toString().remove(QChar(0xFEFF));
-        const QJsonArray kids = o.value(QStringLiteral("kids")).toArray();
-        if (!kids.isEmpty())
-            s += QStringLiteral("[") + outlineText(kids) + QStringLiteral("]");
-        parts << s;
-    }
-    return parts.join(QLatin1Char('|'));
-}
-
-QString outlineOf(const QString &path, const QString &password = QString())
-{
-    QStringList args { QStringLiteral("--json"), QStringLiteral("--json-key=outlines") };
-    if (!password.isEmpty())
-        args << QStringLiteral("--password=") + password;
-    QProcess p;
-    p.start(QStringLiteral("qpdf"), args << path);
-    p.waitForFinished(30000);
-    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
-    return outlineText(root.value(QStringLiteral("outlines")).toArray());
 }
 
 // The body of object n as written.

@@ -5,6 +5,7 @@
 #include "OstTest.h"
 
 #include "DemoSession.h"
+#include "PdfTools.h"
 #include "VxServerProcess.h"
 
 #include "output/gui/BookmarkPDF.h"
@@ -17,42 +18,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-// The outline titles, each level's children in brackets.
-QString outlineOf(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("qpdf"), { QStringLiteral("--json"), QStringLiteral("--json-key=outlines"), path });
-    p.waitForFinished(30000);
-    std::function<QString(const QJsonArray &)> text = [&text](const QJsonArray &items) {
-        QStringList parts;
-        for (const QJsonValue &v : items) {
-            const QJsonObject o = v.toObject();
-            QString s = o.value(QStringLiteral("title")).toString().remove(QChar(0xFEFF));
-            const QJsonArray kids = o.value(QStringLiteral("kids")).toArray();
-            if (!kids.isEmpty())
-                s += QStringLiteral("[") + text(kids) + QStringLiteral("]");
-            parts << s;
-        }
-        return parts.join(QLatin1Char('|'));
-    };
-    return text(
-        QJsonDocument::fromJson(p.readAllStandardOutput()).object().value(QStringLiteral("outlines")).toArray());
-}
-
-int qpdfCheck(const QString &path)
-{
-    QProcess p;
-    p.start(QStringLiteral("qpdf"), { QStringLiteral("--check"), path });
-    p.waitForFinished(30000);
-    if (p.exitCode() != 0)
-        qWarning().noquote() << p.readAllStandardOutput();
-    return p.exitCode();
-}
-
-} // namespace
 
 class BookmarkPdfTest : public QObject
 {

@@ -76,6 +76,34 @@ class EdcPrintDrawTest : public QObject
         study->mediaTypes.insert(name, type);
     }
 
+    // A white picture of the size.
+    static QImage whiteImage(int width, int height, QImage::Format format = QImage::Format_RGB32)
+    {
+        QImage image(width, height, format);
+        image.fill(Qt::white);
+        return image;
+    }
+
+    // The letter-size PDF printer the pages are laid out for; nothing is
+    // drawn on it, so its file in `dir` is never written.
+    static void setUpPdfPrinter(QPrinter &printer, const QTemporaryDir &dir)
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("unused.pdf")));
+        printer.setFullPage(true);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+    }
+
+    // The page image `name` drawn onto the recording device.
+    static bool drawImageOn(RecordingDevice &device, EdcPrint &p, QPrinter &printer, const QString &name, Record *r,
+        EdcPrint::Image_Type type)
+    {
+        QPainter painter(&device);
+        const bool drawn = p.draw_image(&printer, &painter, name, r, type);
+        painter.end();
+        return drawn;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -250,20 +278,13 @@ private slots:
         const Field::Hidden_Type was = owner->getHidden();
         owner->setHidden(Field::HIDDEN_YES);
         QCOMPARE(real->getHidden(), Field::HIDDEN_YES);
-        QImage page(864, 1100, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        cacheImage(site.study.get(), QStringLiteral("2612/0099005"), page, QStringLiteral("png"));
+        cacheImage(site.study.get(), QStringLiteral("2612/0099005"), whiteImage(864, 1100), QStringLiteral("png"));
         QTemporaryDir dir;
         QPrinter printer(QPrinter::ScreenResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("unused.pdf")));
-        printer.setFullPage(true);
-        printer.setPageSize(QPageSize(QPageSize::Letter));
+        setUpPdfPrinter(printer, dir);
         p.drawMode = 4;
         RecordingDevice onImage;
-        QPainter ip(&onImage);
-        QVERIFY(p.draw_image(&printer, &ip, QStringLiteral("2612/0099005"), r.get(), EdcPrint::IMAGE_NONE));
-        ip.end();
+        QVERIFY(drawImageOn(onImage, p, printer, QStringLiteral("2612/0099005"), r.get(), EdcPrint::IMAGE_NONE));
         owner->setHidden(was);
         bool covered = false;
         const QRectF box(*real->rects.first());
@@ -319,24 +340,17 @@ private slots:
     void placesPageImages()
     {
         Study *study = monitor.study.get();
-        QImage fax(1728, 2200, QImage::Format_Mono);
-        fax.fill(Qt::white);
+        QImage fax = whiteImage(1728, 2200, QImage::Format_Mono);
         fax.setDotsPerMeterX(qRound(204 / 0.0254));
         fax.setDotsPerMeterY(qRound(196 / 0.0254));
         cacheImage(study, QStringLiteral("2612/0099001"), fax, QStringLiteral("png"));
-        QImage wide(1200, 800, QImage::Format_RGB32);
-        wide.fill(Qt::white);
+        const QImage wide = whiteImage(1200, 800);
         cacheImage(study, QStringLiteral("2612/0099002"), wide, QStringLiteral("png"));
-        QImage wider(1200, 1000, QImage::Format_RGB32);
-        wider.fill(Qt::white);
-        cacheImage(study, QStringLiteral("2612/0099003"), wider, QStringLiteral("png"));
+        cacheImage(study, QStringLiteral("2612/0099003"), whiteImage(1200, 1000), QStringLiteral("png"));
 
         QTemporaryDir dir;
         QPrinter printer(QPrinter::ScreenResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("unused.pdf")));
-        printer.setFullPage(true);
-        printer.setPageSize(QPageSize(QPageSize::Letter));
+        setUpPdfPrinter(printer, dir);
         auto r = makeRecord(10, QString());
         EdcPrint p(study);
         p.watermark = nullptr;
@@ -344,9 +358,7 @@ private slots:
 
         auto drawnSize = [&](const QString &name, EdcPrint::Image_Type type) {
             RecordingDevice device;
-            QPainter painter(&device);
-            p.draw_image(&printer, &painter, name, r.get(), type);
-            painter.end();
+            drawImageOn(device, p, printer, name, r.get(), type);
             const QList<PaintOp> images = device.of(PaintOp::Image);
             return images.isEmpty() ? QSize() : images.first().imageSize;
         };
@@ -385,9 +397,7 @@ private slots:
             = { { "2612/0099002", 1000.0 / 1200, QPointF(50, 1000) }, { "2612/0099003", 0.8, QPointF(0, 1000) } };
         for (const auto &t : turned) {
             RecordingDevice device;
-            QPainter painter(&device);
-            QVERIFY(p.draw_image(&printer, &painter, QString::fromLatin1(t.name), r.get(), EdcPrint::IMAGE_NONE));
-            painter.end();
+            QVERIFY(drawImageOn(device, p, printer, QString::fromLatin1(t.name), r.get(), EdcPrint::IMAGE_NONE));
             const QList<PaintOp> images = device.of(PaintOp::Image);
             QCOMPARE(images.size(), 1);
             const QTransform m = images.first().transform;
@@ -404,15 +414,10 @@ private slots:
     void drawsTheWatermark()
     {
         Study *study = monitor.study.get();
-        QImage small(400, 400, QImage::Format_RGB32);
-        small.fill(Qt::white);
-        cacheImage(study, QStringLiteral("2612/0099004"), small, QStringLiteral("png"));
+        cacheImage(study, QStringLiteral("2612/0099004"), whiteImage(400, 400), QStringLiteral("png"));
         QTemporaryDir dir;
         QPrinter printer(QPrinter::ScreenResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(QStringLiteral("unused.pdf")));
-        printer.setFullPage(true);
-        printer.setPageSize(QPageSize(QPageSize::Letter));
+        setUpPdfPrinter(printer, dir);
         auto r = makeRecord(10, QString());
         EdcPrint p(study);
         QVERIFY(p.watermark);
@@ -423,9 +428,7 @@ private slots:
         w->setDrawBox(true);
         p.drawMode = 4;
         RecordingDevice device;
-        QPainter painter(&device);
-        QVERIFY(p.draw_image(&printer, &painter, QStringLiteral("2612/0099004"), r.get(), EdcPrint::IMAGE_NONE));
-        painter.end();
+        QVERIFY(drawImageOn(device, p, printer, QStringLiteral("2612/0099004"), r.get(), EdcPrint::IMAGE_NONE));
         w->setPosition(position);
         w->setDrawBox(box);
         PaintOp text;
@@ -445,9 +448,7 @@ private slots:
 
         p.drawMode = 2;
         RecordingDevice keys;
-        QPainter kp(&keys);
-        QVERIFY(p.draw_image(&printer, &kp, QStringLiteral("2612/0099004"), r.get(), EdcPrint::IMAGE_NONE));
-        kp.end();
+        QVERIFY(drawImageOn(keys, p, printer, QStringLiteral("2612/0099004"), r.get(), EdcPrint::IMAGE_NONE));
         for (const PaintOp &op : keys.of(PaintOp::Text))
             QVERIFY(op.text != QLatin1String("OSTRELLA DEMO DATA"));
     }

@@ -4,9 +4,14 @@
 // and their callers do. Header only.
 
 #include <QByteArray>
+#include <QDebug>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // The number of pages qpdf counts, or -1 when qpdf cannot read the file.
@@ -46,4 +51,46 @@ inline QImage pdfPageImage(const QString &pdf, int page)
     if (!gs.waitForFinished(60000) || gs.exitStatus() != QProcess::NormalExit || gs.exitCode() != 0)
         return QImage();
     return QImage(png);
+}
+
+// qpdf --check's exit code; what qpdf said goes to the test log when it fails.
+inline int qpdfCheck(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), { QStringLiteral("--check"), pdf });
+    p.waitForFinished(30000);
+    if (p.exitCode() != 0)
+        qWarning().noquote() << p.readAllStandardOutput();
+    return p.exitCode();
+}
+
+// The outline as qpdf reads it: each item's title with its children in
+// brackets, "|" between siblings.
+inline QString pdfOutlineText(const QJsonArray &items)
+{
+    QStringList parts;
+    for (const QJsonValue &v : items) {
+        const QJsonObject o = v.toObject();
+        // Each piece of a title carries its own byte order mark, which
+        // reads as an invisible U+FEFF inside the text.
+        QString s = o.value(QStringLiteral("title")).toString().remove(QChar(0xFEFF));
+        const QJsonArray kids = o.value(QStringLiteral("kids")).toArray();
+        if (!kids.isEmpty())
+            s += QStringLiteral("[") + pdfOutlineText(kids) + QStringLiteral("]");
+        parts << s;
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+// The outline of the file at `path`, opened with `password` where it has one.
+inline QString outlineOf(const QString &path, const QString &password = QString())
+{
+    QStringList args { QStringLiteral("--json"), QStringLiteral("--json-key=outlines") };
+    if (!password.isEmpty())
+        args << QStringLiteral("--password=") + password;
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), args << path);
+    p.waitForFinished(30000);
+    const QJsonObject root = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return pdfOutlineText(root.value(QStringLiteral("outlines")).toArray());
 }

@@ -333,6 +333,35 @@ void HelpDialog::getAllContents()
     buildContentDict();
 }
 
+std::unique_ptr<DocuParser> HelpDialog::readDocFile(const QString &doc, quint32 *fileAges)
+{
+    QFile file(doc);
+    if (!file.exists()) {
+        MesgForm::warning(this, tr("Warning"),
+            boxText(
+                tr("Documentation file %1 does not exist!\nSkipping file.").arg(QFileInfo(file).absoluteFilePath())),
+            tr("OK"));
+        return nullptr;
+    }
+    *fileAges += quint32(QFileInfo(file).lastModified().toSecsSinceEpoch());
+    std::unique_ptr<DocuParser> handler(DocuParser::createParser(doc));
+    if (!handler) {
+        MesgForm::warning(this, tr("Warning"),
+            boxText(
+                tr("Documentation file %1 is not compatible!\nSkipping file.").arg(QFileInfo(file).absoluteFilePath())),
+            tr("OK"));
+        return nullptr;
+    }
+    const bool ok = handler->parse(&file);
+    file.close();
+    if (!ok) {
+        MesgForm::critical(this, tr("Parse Error"),
+            boxText(tr("In file %1:\n%2").arg(QFileInfo(file).absoluteFilePath(), handler->errorProtocol())), tr("OK"));
+        return nullptr;
+    }
+    return handler;
+}
+
 void HelpDialog::buildContentDict()
 {
     const Config *config = Config::configuration();
@@ -340,32 +369,8 @@ void HelpDialog::buildContentDict()
 
     quint32 fileAges = 0;
     for (const QString &doc : docuFiles) {
-        QFile file(doc);
-        if (!file.exists()) {
-            MesgForm::warning(this, tr("Warning"),
-                boxText(tr("Documentation file %1 does not exist!\nSkipping file.")
-                            .arg(QFileInfo(file).absoluteFilePath())),
-                tr("OK"));
-            continue;
-        }
-        fileAges += quint32(QFileInfo(file).lastModified().toSecsSinceEpoch());
-        std::unique_ptr<DocuParser> handler(DocuParser::createParser(doc));
-        if (!handler) {
-            MesgForm::warning(this, tr("Warning"),
-                boxText(tr("Documentation file %1 is not compatible!\nSkipping file.")
-                            .arg(QFileInfo(file).absoluteFilePath())),
-                tr("OK"));
-            continue;
-        }
-        const bool ok = handler->parse(&file);
-        file.close();
-        if (ok) {
+        if (const std::unique_ptr<DocuParser> handler = readDocFile(doc, &fileAges))
             contentList.append(ContentsOfFile(doc, handler->getContentItems()));
-        } else {
-            MesgForm::critical(this, tr("Parse Error"),
-                boxText(tr("In file %1:\n%2").arg(QFileInfo(file).absoluteFilePath(), handler->errorProtocol())),
-                tr("OK"));
-        }
     }
 
     QFile contentOut(cacheFile(QLatin1String(contentStem)));
@@ -635,31 +640,9 @@ void HelpDialog::buildKeywordDB()
     QList<IndexKeyword> lst;
     quint32 fileAges = 0;
     for (const QString &doc : addDocuFiles) {
-        QFile file(doc);
-        if (!file.exists()) {
-            MesgForm::warning(this, tr("Warning"),
-                boxText(tr("Documentation file %1 does not exist!\nSkipping file.")
-                            .arg(QFileInfo(file).absoluteFilePath())),
-                tr("OK"));
+        const std::unique_ptr<DocuParser> handler = readDocFile(doc, &fileAges);
+        if (!handler)
             continue;
-        }
-        fileAges += quint32(QFileInfo(file).lastModified().toSecsSinceEpoch());
-        std::unique_ptr<DocuParser> handler(DocuParser::createParser(doc));
-        if (!handler) {
-            MesgForm::warning(this, tr("Warning"),
-                boxText(tr("Documentation file %1 is not compatible!\nSkipping file.")
-                            .arg(QFileInfo(file).absoluteFilePath())),
-                tr("OK"));
-            continue;
-        }
-        const bool ok = handler->parse(&file);
-        file.close();
-        if (!ok) {
-            MesgForm::critical(this, tr("Parse Error"),
-                boxText(tr("In file %1:\n%2").arg(QFileInfo(file).absoluteFilePath(), handler->errorProtocol())),
-                tr("OK"));
-            continue;
-        }
 
         const QList<IndexItem *> indLst = handler->getIndexItems();
         int counter = 0;

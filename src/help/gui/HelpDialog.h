@@ -11,6 +11,8 @@
 #include <QValidator>
 #include <QWidget>
 
+#include <memory>
+
 class Index;
 class MainWindow;
 class QAction;
@@ -145,6 +147,10 @@ private:
     void showContentsTopic();
     void showInitDoneMessage();
     void buildContentDict();
+    // The reader of one documentation file once it has read the file whole;
+    // null, after telling the user why, for a file that is missing, of no
+    // known format or badly formed. A file that exists adds its age.
+    std::unique_ptr<DocuParser> readDocFile(const QString &doc, quint32 *fileAges);
     void getAllContents();
     QTreeWidgetItem *locateLink(QTreeWidgetItem *item, const QString &link);
     void store(QTreeWidgetItem *i, QTextStream &ts);

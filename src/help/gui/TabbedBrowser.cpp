@@ -157,12 +157,12 @@ void TabbedBrowser::newTab(const QString &lnk)
     emit tabCountChanged(ui.tab->count());
 }
 
-void TabbedBrowser::zoomIn()
+namespace {
+
+// The size a zoom left the page at is kept in the settings, as the font
+// size and as the browser font.
+void keepZoomedSize(const HelpWindow *w)
 {
-    HelpWindow *w = currentBrowser();
-    if (!w)
-        return;
-    w->zoomIn(1);
     if (Config *config = Config::configuration()) {
         const qreal size = w->font().pointSizeF();
         config->setFontPointSize(size);
@@ -173,20 +173,24 @@ void TabbedBrowser::zoomIn()
     }
 }
 
+} // namespace
+
+void TabbedBrowser::zoomIn()
+{
+    HelpWindow *w = currentBrowser();
+    if (!w)
+        return;
+    w->zoomIn(1);
+    keepZoomedSize(w);
+}
+
 void TabbedBrowser::zoomOut()
 {
     HelpWindow *w = currentBrowser();
     if (!w)
         return;
     w->zoomOut(1);
-    if (Config *config = Config::configuration()) {
-        const qreal size = w->font().pointSizeF();
-        config->setFontPointSize(size);
-        FontSettings fonts = config->fontSettings();
-        fonts.useBrowserFont = true;
-        fonts.browserFont.setPointSizeF(size);
-        config->setFontSettings(fonts);
-    }
+    keepZoomedSize(w);
 }
 
 void TabbedBrowser::forward()

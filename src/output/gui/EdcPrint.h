@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class DB;
 class EdcTask;
 class Field;
@@ -21,6 +23,7 @@ class QPrinter;
 class QProgressDialog;
 class Record;
 class Study;
+class TaskPatient;
 class TaskVisit;
 class VXeventLoop;
 class VXwatermark;
@@ -166,17 +169,25 @@ private:
     bool userSeesBlinded(const Record *record) const;
 
     // Print run helpers.
+    void resetRun(bool sideBySideRun, bool secondary, bool visitNumber, bool colours);
     bool beginRun(QPrinter &printer, int output, bool save, bool landscapeCanvas);
+    bool openRun(QPrinter &printer, QPainter &painter, int output, bool save, bool landscapeCanvas,
+        const std::function<bool()> &hasWork = nullptr);
     void startProgress(const QString &title, const QString &label, int total, int minWidth);
+    void startTaskProgress(bool save, int total);
     bool stepProgress(int value);
     void endProgress();
     void turnForSheet(QPainter &painter, QPrinter &printer, bool landscapeCanvas);
+    QString plateBackground(const Record *record) const;
+    bool drawPlate(QPrinter *printer, QPainter *painter, Record *record, int mode, int *printed);
     bool drawCompleted(QPrinter *printer, QPainter *painter, Record *record);
     bool drawBlank(QPrinter *printer, QPainter *painter, Record *record);
     void drawImages(QPrinter *printer, QPainter *painter, Record *record);
     bool walkRecords(QPrinter *printer, QPainter *painter, int options, int &value);
     bool walkSideBySide(QPrinter *printer, QPainter *painter, int base);
+    bool fetchRecords(const QString &label);
     void buildPatientRecords(long long pid, const QList<TaskVisit *> &visits);
+    bool walkTaskPatients(EdcTask *task, const std::function<bool(const TaskPatient *)> &walk);
     void closeRun(QPainter &painter, bool save, bool fax, int options, bool sideBySideRun);
     QString notFoundMessage(bool fax, int options, bool sideBySideRun) const;
     bool cancelled = false;

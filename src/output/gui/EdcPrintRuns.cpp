@@ -50,6 +50,20 @@ void EdcPrint::setExpPlates(const QString &plates)
     expPlates.updateList(plates, pos);
 }
 
+// Every run starts with no pages counted and nothing cancelled.
+void EdcPrint::resetRun(bool sideBySideRun, bool secondary, bool visitNumber, bool colours)
+{
+    is_A4_size = false;
+    pageCount = 0;
+    newPage = false;
+    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
+    cancelled = false;
+    sideBySide = sideBySideRun;
+    withSecondary = secondary;
+    printVisitNumber = visitNumber;
+    colorMode = colours;
+}
+
 bool EdcPrint::beginRun(QPrinter &printer, int output, bool save, bool)
 {
     Q_UNUSED(output);
@@ -93,6 +107,11 @@ void EdcPrint::startProgress(const QString &title, const QString &label, int tot
     QCoreApplication::processEvents();
 }
 
+void EdcPrint::startTaskProgress(bool save, int total)
+{
+    startProgress(save ? tr(" - Save As PDF") : tr(" - Print"), save ? tr("Saving...") : tr("Printing..."), total, 320);
+}
+
 bool EdcPrint::stepProgress(int value)
 {
     if (!progress)
@@ -122,47 +141,50 @@ void EdcPrint::turnForSheet(QPainter &painter, QPrinter &printer, bool landscape
     painter.rotate(270);
 }
 
-bool EdcPrint::drawCompleted(QPrinter *printer, QPainter *painter, Record *r)
+// The plate's own picture, under the page's data.
+QString EdcPrint::plateBackground(const Record *r) const
 {
-    drawMode = 1;
-    const QString background = study
-        ? study->getPlateImageName(r->getPlateNumber(), QString::number(r->getVisitNumber()), QString(), true)
-        : QString();
-    const bool drawn = draw_image(printer, painter, background, r, IMAGE_NONE);
+    return study ? study->getPlateImageName(r->getPlateNumber(), QString::number(r->getVisitNumber()), QString(), true)
+                 : QString();
+}
+
+// One page of the plate's picture in drawing mode `mode`; a page drawn counts
+// in the run's pages and in `printed`, where given.
+bool EdcPrint::drawPlate(QPrinter *printer, QPainter *painter, Record *r, int mode, int *printed)
+{
+    drawMode = mode;
+    const bool drawn = draw_image(printer, painter, plateBackground(r), r, IMAGE_NONE);
     if (drawn) {
         ++pageCount;
-        ++completedPrinted;
+        if (printed)
+            ++*printed;
     }
     newPage = drawn;
     return drawn;
+}
+
+bool EdcPrint::drawCompleted(QPrinter *printer, QPainter *painter, Record *r)
+{
+    return drawPlate(printer, painter, r, 1, &completedPrinted);
 }
 
 bool EdcPrint::drawBlank(QPrinter *printer, QPainter *painter, Record *r)
 {
-    drawMode = 2;
-    const QString background = study
-        ? study->getPlateImageName(r->getPlateNumber(), QString::number(r->getVisitNumber()), QString(), true)
-        : QString();
-    const bool drawn = draw_image(printer, painter, background, r, IMAGE_NONE);
-    if (drawn) {
-        ++pageCount;
-        ++blankPrinted;
-    }
-    newPage = drawn;
-    return drawn;
+    return drawPlate(printer, painter, r, 2, &blankPrinted);
 }
 
 void EdcPrint::drawImages(QPrinter *printer, QPainter *painter, Record *r)
 {
-    drawMode = 4;
-    if (isFaxImage(r->getImageName())) {
-        const bool drawn = draw_image(printer, painter, r->getImageName(), r, IMAGE_PRIMARY);
+    auto counted = [this](bool drawn) {
         if (drawn) {
             ++pageCount;
             ++imagesPrinted;
         }
         newPage = drawn;
-    }
+    };
+    drawMode = 4;
+    if (isFaxImage(r->getImageName()))
+        counted(draw_image(printer, painter, r->getImageName(), r, IMAGE_PRIMARY));
     if (!withSecondary)
         return;
     QStringList names = r->getSecondaryList().keys();
@@ -173,12 +195,7 @@ void EdcPrint::drawImages(QPrinter *printer, QPainter *painter, Record *r)
         ++imagesRequested;
         Record *secondary = r->getSecondaryList().value(name);
         drawMode = 4;
-        const bool drawn = draw_image(printer, painter, name, secondary ? secondary : r, IMAGE_SECONDARY);
-        if (drawn) {
-            ++pageCount;
-            ++imagesPrinted;
-        }
-        newPage = drawn;
+        counted(draw_image(printer, painter, name, secondary ? secondary : r, IMAGE_SECONDARY));
     }
 }
 
@@ -191,18 +208,7 @@ bool EdcPrint::walkRecords(QPrinter *printer, QPainter *painter, int options, in
     const bool images = options & 4;
     const int n = int(records.size());
     const QString label = progress ? progress->labelText() : QString();
-    auto fetch = [&]() {
-        if (progress)
-            progress->setLabelText(tr("Retrieving records..."));
-        if (!getRecords()) {
-            if (progress)
-                progress->cancel();
-            return false;
-        }
-        if (progress)
-            progress->setLabelText(label);
-        return true;
-    };
+    auto fetch = [&]() { return fetchRecords(label); };
 
     // One kind only.
     if ((completed && !blank && !images) || (!completed && blank) || (!completed && !blank && images)) {
@@ -276,10 +282,7 @@ bool EdcPrint::walkSideBySide(QPrinter *printer, QPainter *painter, int base)
         if (r->isNew)
             continue;
         drawMode = 1;
-        const QString background = study
-            ? study->getPlateImageName(r->getPlateNumber(), QString::number(r->getVisitNumber()), QString(), true)
-            : QString();
-        const bool drawn = draw_image(printer, painter, background, r, IMAGE_NONE);
+        const bool drawn = draw_image(printer, painter, plateBackground(r), r, IMAGE_NONE);
         if (drawn) {
             ++completedPrinted;
             ++pageCount;
@@ -306,6 +309,44 @@ void EdcPrint::buildPatientRecords(long long pid, const QList<TaskVisit *> &visi
         for (int plate : v->getTaskPlates())
             setRecord((unsigned long long)pid, unsigned(plate), unsigned(v->visit));
     }
+}
+
+// The records fetched from the server, the progress saying so meanwhile and
+// `label` after; false, the progress cancelled, when they cannot be had.
+bool EdcPrint::fetchRecords(const QString &label)
+{
+    if (progress)
+        progress->setLabelText(tr("Retrieving records..."));
+    if (!getRecords()) {
+        if (progress)
+            progress->cancel();
+        return false;
+    }
+    if (progress)
+        progress->setLabelText(label);
+    return true;
+}
+
+// Each patient of the task in turn, with the records of its visits' plates
+// held while `walk` runs (patients with none are passed over). False once a
+// walk stops the run.
+bool EdcPrint::walkTaskPatients(EdcTask *task, const std::function<bool(const TaskPatient *)> &walk)
+{
+    for (const TaskSite *site : task->getTaskSites()) {
+        for (const TaskPatient *patient : site->getTaskPatients()) {
+            qDeleteAll(records);
+            records.clear();
+            buildPatientRecords(patient->pid, patient->visits);
+            if (records.isEmpty())
+                continue;
+            const bool going = walk(patient);
+            qDeleteAll(records);
+            records.clear();
+            if (!going)
+                return false;
+        }
+    }
+    return true;
 }
 
 QString EdcPrint::notFoundMessage(bool fax, int options, bool sideBySideRun) const
@@ -369,6 +410,25 @@ void showCannotBegin(bool save, QPrinter &printer, const QString &file)
 
 } // namespace
 
+// The printer or the PDF file set up and the painter begun on it. False when
+// the user cancels the print dialog, when `hasWork` (asked once the printer
+// is set up) finds nothing to print, or, after telling the user, when the
+// painter cannot begin.
+bool EdcPrint::openRun(QPrinter &printer, QPainter &painter, int output, bool save, bool landscapeCanvas,
+    const std::function<bool()> &hasWork)
+{
+    if (!beginRun(printer, output, save, landscapeCanvas))
+        return false;
+    if (hasWork && !hasWork())
+        return false;
+    if (!painter.begin(&printer)) {
+        showCannotBegin(save, printer, pdfFileName);
+        return false;
+    }
+    getFontSize(&painter);
+    return true;
+}
+
 void EdcPrint::closeRun(QPainter &painter, bool save, bool fax, int options, bool sideBySideRun)
 {
     const bool ended = painter.end();
@@ -414,25 +474,12 @@ void EdcPrint::print(int output, int options, bool allImages)
         return;
     }
     const bool save = isSave(output);
-    is_A4_size = false;
-    pageCount = 0;
-    newPage = false;
-    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
-    cancelled = false;
-    sideBySide = false;
-    withSecondary = allImages;
-    printVisitNumber = true;
-    colorMode = withColours(output);
+    resetRun(false, allImages, true, withColours(output));
 
     QPrinter printer(QPrinter::ScreenResolution);
-    if (!beginRun(printer, output, save, false))
-        return;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        showCannotBegin(save, printer, pdfFileName);
+    if (!openRun(printer, painter, output, save, false))
         return;
-    }
-    getFontSize(&painter);
     startProgress(tr(" - Print"), tr("Printing..."), int(records.size()) * kindsAsked(options), 320);
     turnForSheet(painter, printer, false);
     int value = 0;
@@ -443,34 +490,16 @@ void EdcPrint::print(int output, int options, bool allImages)
 void EdcPrint::printSideBySide(int output)
 {
     const bool save = isSave(output);
-    is_A4_size = false;
-    pageCount = 0;
-    newPage = false;
-    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
-    cancelled = false;
-    sideBySide = true;
-    withSecondary = false;
-    printVisitNumber = true;
-    colorMode = withColours(output);
+    resetRun(true, false, true, withColours(output));
 
     QPrinter printer(QPrinter::ScreenResolution);
-    if (!beginRun(printer, output, save, true))
-        return;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        showCannotBegin(save, printer, pdfFileName);
+    if (!openRun(printer, painter, output, save, true))
         return;
-    }
-    getFontSize(&painter);
     startProgress(tr(" - Print"), tr("Printing..."), int(records.size()) * 2, 320);
     turnForSheet(painter, printer, true);
-    progress->setLabelText(tr("Retrieving records..."));
-    if (!getRecords()) {
-        progress->cancel();
-    } else {
-        progress->setLabelText(tr("Printing..."));
+    if (fetchRecords(tr("Printing...")))
         walkSideBySide(&printer, &painter, 0);
-    }
     closeRun(painter, save, false, 1 | 4, true);
 }
 
@@ -481,133 +510,54 @@ void EdcPrint::printTask(int output, int options, EdcTask *task, bool allImages)
         return;
     }
     const bool save = isSave(output);
-    is_A4_size = false;
-    pageCount = 0;
-    newPage = false;
-    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
-    cancelled = false;
-    sideBySide = false;
-    withSecondary = allImages;
-    printVisitNumber = true;
-    colorMode = withColours(output);
+    resetRun(false, allImages, true, withColours(output));
 
     QPrinter printer(QPrinter::ScreenResolution);
-    if (!beginRun(printer, output, save, false))
-        return;
-    if (!task || task->taskCount() <= 0)
-        return;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        showCannotBegin(save, printer, pdfFileName);
+    if (!openRun(printer, painter, output, save, false, [task] { return task && task->taskCount() > 0; }))
         return;
-    }
-    getFontSize(&painter);
-    startProgress(save ? tr(" - Save As PDF") : tr(" - Print"), save ? tr("Saving...") : tr("Printing..."),
-        task->taskCount() * kindsAsked(options), 320);
+    startTaskProgress(save, task->taskCount() * kindsAsked(options));
     turnForSheet(painter, printer, false);
     int value = 0;
-    bool going = true;
-    for (const TaskSite *site : task->getTaskSites()) {
-        for (const TaskPatient *patient : site->getTaskPatients()) {
-            qDeleteAll(records);
-            records.clear();
-            buildPatientRecords(patient->pid, patient->visits);
-            if (records.isEmpty())
-                continue;
-            progress->setLabelText(
-                (save ? tr("Saving records for ID %1...") : tr("Printing records for ID %1...")).arg(patient->pid));
-            going = walkRecords(&printer, &painter, options, value);
-            qDeleteAll(records);
-            records.clear();
-            if (!going)
-                break;
-        }
-        if (!going)
-            break;
-    }
+    walkTaskPatients(task, [&](const TaskPatient *patient) {
+        progress->setLabelText(
+            (save ? tr("Saving records for ID %1...") : tr("Printing records for ID %1...")).arg(patient->pid));
+        return walkRecords(&printer, &painter, options, value);
+    });
     closeRun(painter, save, false, options, false);
 }
 
 void EdcPrint::printSideBySideTask(int output, EdcTask *task)
 {
     const bool save = isSave(output);
-    is_A4_size = false;
-    pageCount = 0;
-    newPage = false;
-    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
-    cancelled = false;
-    sideBySide = true;
-    withSecondary = false;
-    printVisitNumber = true;
-    colorMode = withColours(output);
+    resetRun(true, false, true, withColours(output));
 
     QPrinter printer(QPrinter::ScreenResolution);
-    if (!beginRun(printer, output, save, true))
-        return;
-    if (!task || task->taskCount() <= 0)
-        return;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        showCannotBegin(save, printer, pdfFileName);
+    if (!openRun(printer, painter, output, save, true, [task] { return task && task->taskCount() > 0; }))
         return;
-    }
-    getFontSize(&painter);
-    startProgress(save ? tr(" - Save As PDF") : tr(" - Print"), save ? tr("Saving...") : tr("Printing..."),
-        task->taskCount() * 2, 320);
+    startTaskProgress(save, task->taskCount() * 2);
     turnForSheet(painter, printer, true);
     int base = 0;
-    bool going = true;
-    for (const TaskSite *site : task->getTaskSites()) {
-        for (const TaskPatient *patient : site->getTaskPatients()) {
-            qDeleteAll(records);
-            records.clear();
-            buildPatientRecords(patient->pid, patient->visits);
-            if (records.isEmpty())
-                continue;
-            const QString label
-                = (save ? tr("Saving records for ID %1...") : tr("Printing records for ID %1...")).arg(patient->pid);
-            progress->setLabelText(tr("Retrieving records..."));
-            going = getRecords();
-            if (!going) {
-                progress->cancel();
-            } else {
-                progress->setLabelText(label);
-                going = walkSideBySide(&printer, &painter, base);
-            }
-            base += int(records.size());
-            qDeleteAll(records);
-            records.clear();
-            if (!going)
-                break;
-        }
-        if (!going)
-            break;
-    }
+    walkTaskPatients(task, [&](const TaskPatient *patient) {
+        const QString label
+            = (save ? tr("Saving records for ID %1...") : tr("Printing records for ID %1...")).arg(patient->pid);
+        const bool going = fetchRecords(label) && walkSideBySide(&printer, &painter, base);
+        base += int(records.size());
+        return going;
+    });
     closeRun(painter, save, false, 1 | 4, true);
 }
 
 void EdcPrint::printFax(int output, int options, const QList<Record *> &list, bool allImages)
 {
     const bool save = isSave(output);
-    is_A4_size = false;
-    pageCount = 0;
-    newPage = false;
-    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
-    cancelled = false;
-    sideBySide = false;
-    withSecondary = allImages;
-    printVisitNumber = true;
-    colorMode = false;
+    resetRun(false, allImages, true, false);
 
     QPrinter printer(QPrinter::ScreenResolution);
-    if (!beginRun(printer, output, save, false))
-        return;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        showCannotBegin(save, printer, pdfFileName);
+    if (!openRun(printer, painter, output, save, false))
         return;
-    }
-    getFontSize(&painter);
     const bool data = options & 1;
     const bool images = options & 4;
     const int n = int(list.size());
@@ -644,25 +594,12 @@ void EdcPrint::printBlankCrfs(QList<Record *> &list, bool visitNumber)
         if (r && !records.contains(r))
             records.append(r);
     const bool save = !pdfFileName.isEmpty();
-    is_A4_size = false;
-    pageCount = 0;
-    newPage = false;
-    completedRequested = completedPrinted = blankRequested = blankPrinted = imagesRequested = imagesPrinted = 0;
-    cancelled = false;
-    sideBySide = false;
-    withSecondary = false;
-    printVisitNumber = visitNumber;
-    colorMode = false;
+    resetRun(false, false, visitNumber, false);
 
     QPrinter printer(QPrinter::ScreenResolution);
-    if (!beginRun(printer, save ? 2 : 0, save, false))
-        return;
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        showCannotBegin(save, printer, pdfFileName);
+    if (!openRun(printer, painter, save ? 2 : 0, save, false))
         return;
-    }
-    getFontSize(&painter);
     startProgress(save ? tr(" - Save As PDF") : tr(" - Print"), QString(), int(list.size()), 350);
     drawMode = 2;
     for (int i = 0; i < list.size(); ++i) {
@@ -673,14 +610,7 @@ void EdcPrint::printBlankCrfs(QList<Record *> &list, bool visitNumber)
             (save ? tr("Saving CRF for ID %1...") : tr("Printing CRF for ID %1...")).arg(r->getPatientID()));
         if (!stepProgress(i))
             break;
-        drawMode = 2;
-        const QString background = study
-            ? study->getPlateImageName(r->getPlateNumber(), QString::number(r->getVisitNumber()), QString(), true)
-            : QString();
-        const bool drawn = draw_image(&printer, &painter, background, r, IMAGE_NONE);
-        if (drawn)
-            ++pageCount;
-        newPage = drawn;
+        drawPlate(&printer, &painter, r, 2, nullptr);
     }
     const bool ended = painter.end();
     endProgress();
