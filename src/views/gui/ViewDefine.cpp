@@ -272,20 +272,23 @@ bool ViewDefine::selectEntry(QComboBox *box, int number, bool byFirstWord)
     return false;
 }
 
+// Shows the entry for the number, else the first entry (no number: 0 or less).
+void ViewDefine::selectCurrent(QComboBox *box, int number)
+{
+    if (box->count() == 0)
+        return;
+    if (number <= 0 || !selectEntry(box, number, true))
+        box->setCurrentIndex(0);
+}
+
 void ViewDefine::setCurrentPlate(int plate)
 {
-    if (plateBox->count() == 0)
-        return;
-    if (plate <= 0 || !selectEntry(plateBox, plate, true))
-        plateBox->setCurrentIndex(0);
+    selectCurrent(plateBox, plate);
 }
 
 void ViewDefine::setCurrentModule(int id)
 {
-    if (moduleBox->count() == 0)
-        return;
-    if (id <= 0 || !selectEntry(moduleBox, id, true))
-        moduleBox->setCurrentIndex(0);
+    selectCurrent(moduleBox, id);
 }
 
 // ---- accessors ---------------------------------------------------------------------
@@ -394,13 +397,19 @@ int ViewDefine::getPlate() const
     return entryNumber(plateBox->currentText());
 }
 
-bool ViewDefine::setPlate(int plate)
+// Shows the entry for the number; where there is none, undefined is the error.
+bool ViewDefine::selectDefined(QComboBox *box, int number, const QString &undefined)
 {
     errMesg.clear();
-    if (selectEntry(plateBox, plate, false))
+    if (selectEntry(box, number, false))
         return true;
-    errMesg = tr("Undefined plate number %1").arg(plate);
+    errMesg = undefined;
     return false;
+}
+
+bool ViewDefine::setPlate(int plate)
+{
+    return selectDefined(plateBox, plate, tr("Undefined plate number %1").arg(plate));
 }
 
 int ViewDefine::getModID() const
@@ -410,11 +419,7 @@ int ViewDefine::getModID() const
 
 bool ViewDefine::setModID(int id)
 {
-    errMesg.clear();
-    if (selectEntry(moduleBox, id, false))
-        return true;
-    errMesg = tr("Undefined module ID %1").arg(id);
-    return false;
+    return selectDefined(moduleBox, id, tr("Undefined module ID %1").arg(id));
 }
 
 bool ViewDefine::isModuleView() const
