@@ -1,6 +1,7 @@
 #include "OstTest.h"
 
 #include "TaskFixture.h"
+#include "ViewsFixture.h"
 #include "fax/core/FaxTaskList.h"
 #include "tasks/EdcTask.h"
 #include "tasks/TaskData.h"
@@ -127,9 +128,8 @@ class ImpDefnTest : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         QString why;
-        if (!server.start(&why))
+        if (!ViewsFixture::startServer(server, &why))
             QSKIP(qPrintable(why));
         QVERIFY(trustTestServer());
     }
