@@ -1,6 +1,7 @@
 #pragma once
 
 #include "VxServerProcess.h"
+#include "widgets/ModalSeam.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -20,6 +21,14 @@ inline bool startServer(ost::VxServerProcess &server, QString *why)
 {
     QStandardPaths::setTestModeEnabled(true);
     return server.start(why);
+}
+
+// Each test starts with no answers queued for the modal dialogs and an
+// empty request log.
+inline bool freshStart(ost::VxServerProcess &server)
+{
+    ModalSeam::clear();
+    return server.clearLog();
 }
 
 // Runs the dialog modally and does the steps once it shows; a dialog

@@ -40,11 +40,7 @@ private slots:
             QSKIP(qPrintable(why));
         QVERIFY(trustTestServer());
     }
-    void init()
-    {
-        ModalSeam::clear();
-        QVERIFY(server.clearLog());
-    }
+    void init() { QVERIFY(ViewsFixture::freshStart(server)); }
 
     void runFolderCheck_data()
     {
