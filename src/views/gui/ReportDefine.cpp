@@ -249,14 +249,10 @@ void ReportDefine::releaseLock()
     editMode = false;
 }
 
+// Clears the form, and with it what was changed.
 void ReportDefine::closeForm()
 {
-    loaded = false;
-    saveBtn->setEnabled(false);
-    clearReport();
-    nameVal->clear();
-    descVal->clear();
-    setNameReadOnly(true);
+    slotClear();
     changed = false;
 }
 

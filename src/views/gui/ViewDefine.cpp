@@ -485,20 +485,10 @@ void ViewDefine::releaseLock()
     editMode = false;
 }
 
+// Clears the form, and with it what was changed.
 void ViewDefine::closeForm()
 {
-    loaded = false;
-    okBtn->setEnabled(false);
-    clearView();
-    {
-        const QSignalBlocker block(this);
-        viewVal->clear();
-        descVal->clear();
-        fldVal->clear();
-    }
-    setNameReadOnly(true);
-    descFm->setEnabled(false);
-    critStack->setEnabled(false);
+    slotClear();
     changed = false;
 }
 
