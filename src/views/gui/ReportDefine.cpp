@@ -9,6 +9,7 @@
 #include "util/TextFunctions.h"
 #include "views/core/ReportData.h"
 #include "views/gui/DefineIcons.h"
+#include "views/gui/DefineSteps.h"
 #include "views/gui/ReportLookup.h"
 #include "views/gui/ReportSelect.h"
 #include "widgets/AskForm.h"
@@ -268,14 +269,10 @@ void ReportDefine::slotSave()
 
 void ReportDefine::slotDone()
 {
-    if (changed || saveBtn->isEnabled()) {
-        if (!nameVal->text().simplified().isEmpty() && !saveReportData())
-            return;
-        // A refused send keeps the dialog open with the lock held.
-        if (!edcTask || !edcTask->requestSaveReports())
-            return;
-        saveBtn->setEnabled(false);
-    }
+    if (!DefineSteps::sendPending(
+            changed || saveBtn->isEnabled(), !nameVal->text().simplified().isEmpty(),
+            [this] { return saveReportData(); }, edcTask, &EdcTask::requestSaveReports, saveBtn))
+        return;
     if (editMode)
         releaseLock();
     closeForm();
@@ -285,9 +282,7 @@ void ReportDefine::slotDone()
 void ReportDefine::slotCancel()
 {
     if (editMode) {
-        // Whatever was stored but not sent is dropped with the server's copy.
-        if (changed && edcTask)
-            edcTask->loadReportData();
+        DefineSteps::dropUnsent(changed, edcTask, &EdcTask::loadReportData);
         releaseLock();
     }
     closeForm();
@@ -302,8 +297,7 @@ void ReportDefine::reject()
 void ReportDefine::closeEvent(QCloseEvent *event)
 {
     if (editMode && !embedded) {
-        if (changed && edcTask)
-            edcTask->loadReportData();
+        DefineSteps::dropUnsent(changed, edcTask, &EdcTask::loadReportData);
         releaseLock();
     }
     closeForm();

@@ -15,6 +15,7 @@
 #include "views/core/ReportData.h"
 #include "views/core/ViewDataList.h"
 #include "views/gui/DefineIcons.h"
+#include "views/gui/DefineSteps.h"
 #include "views/gui/ViewSelect.h"
 #include "widgets/AskForm.h"
 #include "widgets/LookForm.h"
@@ -504,14 +505,10 @@ void ViewDefine::slotSave()
 
 void ViewDefine::slotDone()
 {
-    if (changed || okBtn->isEnabled()) {
-        if (!getName().isEmpty() && !saveViewData())
-            return;
-        // A refused send keeps the dialog open with the lock held.
-        if (!edcTask || !edcTask->requestSaveViews())
-            return;
-        okBtn->setEnabled(false);
-    }
+    if (!DefineSteps::sendPending(
+            changed || okBtn->isEnabled(), !getName().isEmpty(), [this] { return saveViewData(); }, edcTask,
+            &EdcTask::requestSaveViews, okBtn))
+        return;
     if (editMode)
         releaseLock();
     closeForm();
@@ -521,9 +518,7 @@ void ViewDefine::slotDone()
 void ViewDefine::slotCancel()
 {
     if (editMode) {
-        // Whatever was stored but not sent is dropped with the server's copy.
-        if (changed && edcTask)
-            edcTask->loadViewData();
+        DefineSteps::dropUnsent(changed, edcTask, &EdcTask::loadViewData);
         releaseLock();
     }
     closeForm();
@@ -538,8 +533,7 @@ void ViewDefine::reject()
 void ViewDefine::closeEvent(QCloseEvent *event)
 {
     if (editMode && !embedded) {
-        if (changed && edcTask)
-            edcTask->loadViewData();
+        DefineSteps::dropUnsent(changed, edcTask, &EdcTask::loadViewData);
         releaseLock();
     }
     closeForm();
