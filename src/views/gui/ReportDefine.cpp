@@ -175,11 +175,7 @@ void ReportDefine::setStudy(Study *s, ReportInfoList *infos)
     changed = false;
     reportLookup->setReportInfoList(infos);
     reportSelect->setStudy(s, ReportSelect::DefineReportList);
-    saveBtn->setEnabled(false);
-    clearReport();
-    nameVal->clear();
-    descVal->clear();
-    setNameReadOnly(true);
+    slotClear();
 }
 
 void ReportDefine::setEdcTask(EdcTask *task)

@@ -219,18 +219,7 @@ void ViewDefine::setStudy(Study *s)
         lvlBox->addItems(levels);
         lvlBox->setCurrentIndex(0);
     }
-    loaded = false;
-    okBtn->setEnabled(false);
-    clearView();
-    {
-        const QSignalBlocker block(this);
-        viewVal->clear();
-        descVal->clear();
-        fldVal->clear();
-    }
-    setNameReadOnly(true);
-    descFm->setEnabled(false);
-    critStack->setEnabled(false);
+    slotClear();
 }
 
 void ViewDefine::setEdcTask(EdcTask *task)
