@@ -5,7 +5,7 @@
 #include <QWidget>
 
 // The steps the view and report definition dialogs share on Done, Cancel
-// and close; each passes its own list's store, send and reload.
+// and close, and for their list's lock; each passes its own list's store, send and reload.
 namespace DefineSteps {
 
 // On Done, where something is pending: a named definition is stored in the
@@ -30,6 +30,16 @@ inline void dropUnsent(bool changed, EdcTask *task, void (EdcTask::*reload)())
 {
     if (changed && task)
         (task->*reload)();
+}
+
+// Gives the list's lock back to the server where it is held, and leaves
+// edit mode.
+inline void releaseLock(bool &lockHeld, bool &editMode, EdcTask *task, bool (EdcTask::*unlock)())
+{
+    if (lockHeld && task)
+        (task->*unlock)();
+    lockHeld = false;
+    editMode = false;
 }
 
 } // namespace DefineSteps

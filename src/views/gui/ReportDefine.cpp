@@ -240,10 +240,7 @@ int ReportDefine::exec()
 
 void ReportDefine::releaseLock()
 {
-    if (lockHeld && edcTask)
-        edcTask->requestUnlockReports();
-    lockHeld = false;
-    editMode = false;
+    DefineSteps::releaseLock(lockHeld, editMode, edcTask, &EdcTask::requestUnlockReports);
 }
 
 // Clears the form, and with it what was changed.

@@ -469,10 +469,7 @@ int ViewDefine::exec()
 
 void ViewDefine::releaseLock()
 {
-    if (lockHeld && edcTask)
-        edcTask->requestUnlockViews();
-    lockHeld = false;
-    editMode = false;
+    DefineSteps::releaseLock(lockHeld, editMode, edcTask, &EdcTask::requestUnlockViews);
 }
 
 // Clears the form, and with it what was changed.
