@@ -1,6 +1,7 @@
 #include "OstTest.h"
 
 #include "TaskFixture.h"
+#include "ViewsFixture.h"
 #include "fax/core/FaxTaskList.h"
 #include "tasks/EdcTask.h"
 #include "tasks/TaskData.h"
@@ -36,6 +37,16 @@ class ImpDefnTest : public QObject
         if (f.open(QIODevice::WriteOnly))
             f.write(text);
         return path;
+    }
+    // Logs the monitor in, takes the kind's lock and reads the study's list.
+    bool openLocked(TaskSession &s, bool (EdcTask::*lock)(), bool (EdcTask::*load)())
+    {
+        return s.open(server.port(), "monitor", "Monitor254!") && (s.task.get()->*lock)() && (s.task.get()->*load)();
+    }
+    template <class Dialog> static void attach(Dialog &dlg, TaskSession &s)
+    {
+        dlg.setStudy(s.study.get());
+        dlg.setEdcTask(s.task.get());
     }
     static QString exportFile(const char *name) { return QStringLiteral(OST_DEMO_SEED "/exports/") + name; }
     static bool ticked(const QListWidgetItem *item)
@@ -117,17 +128,12 @@ class ImpDefnTest : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         QString why;
-        if (!server.start(&why))
+        if (!ViewsFixture::startServer(server, &why))
             QSKIP(qPrintable(why));
         QVERIFY(trustTestServer());
     }
-    void init()
-    {
-        ModalSeam::clear();
-        QVERIFY(server.clearLog());
-    }
+    void init() { QVERIFY(ViewsFixture::freshStart(server)); }
 
     void reading_data()
     {
@@ -177,12 +183,9 @@ private slots:
     void dataTasks()
     {
         TaskSession s;
-        QVERIFY(s.open(server.port(), "monitor", "Monitor254!"));
-        QVERIFY(s.task->requestLockTasks());
-        QVERIFY(s.task->requestTaskData());
+        QVERIFY(openLocked(s, &EdcTask::requestLockTasks, &EdcTask::requestTaskData));
         ImpDefnTask dlg(nullptr);
-        dlg.setStudy(s.study.get());
-        dlg.setEdcTask(s.task.get());
+        attach(dlg, s);
         importKind(dlg, s, "datatasks.txt", "Screening recheck", "Open queries site 1", "This task name already exists",
             "You are about to import the following data tasks:", "This task has been imported", &EdcTask::getTaskData,
             7, "cmd=putstudyinfo");
@@ -191,12 +194,9 @@ private slots:
     void faxTasks()
     {
         TaskSession s;
-        QVERIFY(s.open(server.port(), "monitor", "Monitor254!"));
-        QVERIFY(s.task->requestLockFaxTasks());
-        QVERIFY(s.task->requestFaxTaskData());
+        QVERIFY(openLocked(s, &EdcTask::requestLockFaxTasks, &EdcTask::requestFaxTaskData));
         ImpDefnFax dlg(nullptr);
-        dlg.setStudy(s.study.get());
-        dlg.setEdcTask(s.task.get());
+        attach(dlg, s);
         importKind(dlg, s, "faxtasks.txt", "Site 2 intake", "AE pages", "This task name already exists",
             "You are about to import the following fax tasks:", "This task has been imported", &EdcTask::getFaxTaskData,
             7, "cmd=putstudyinfo");
@@ -205,12 +205,9 @@ private slots:
     void views()
     {
         TaskSession s;
-        QVERIFY(s.open(server.port(), "monitor", "Monitor254!"));
-        QVERIFY(s.task->requestLockViews());
-        QVERIFY(s.task->requestViewData());
+        QVERIFY(openLocked(s, &EdcTask::requestLockViews, &EdcTask::requestViewData));
         ImpDefnView dlg(nullptr);
-        dlg.setStudy(s.study.get());
-        dlg.setEdcTask(s.task.get());
+        attach(dlg, s);
         importKind(dlg, s, "views.txt", "Vitals by site", "Adverse events", "This view name already exists",
             "You are about to import the following views:", "This view has been imported", &EdcTask::getViewData, 9,
             "cmd=putstudyinfo");
@@ -221,12 +218,9 @@ private slots:
     void renamedClash()
     {
         TaskSession s;
-        QVERIFY(s.open(server.port(), "monitor", "Monitor254!"));
-        QVERIFY(s.task->requestLockViews());
-        QVERIFY(s.task->requestViewData());
+        QVERIFY(openLocked(s, &EdcTask::requestLockViews, &EdcTask::requestViewData));
         ImpDefnView dlg(nullptr);
-        dlg.setStudy(s.study.get());
-        dlg.setEdcTask(s.task.get());
+        attach(dlg, s);
         QCOMPARE(dlg.readFile(exportFile("views.txt")), QString());
         dlg.nameListW->setCurrentRow(1);
         dlg.getEditor()->viewVal->setText("Adverse events 2");
@@ -256,9 +250,7 @@ private slots:
     void reportLists()
     {
         TaskSession s;
-        QVERIFY(s.open(server.port(), "monitor", "Monitor254!"));
-        QVERIFY(s.task->requestLockReports());
-        QVERIFY(s.task->requestReportData());
+        QVERIFY(openLocked(s, &EdcTask::requestLockReports, &EdcTask::requestReportData));
         ImpDefnReport dlg(nullptr);
         dlg.setStudy(s.study.get(), nullptr);
         dlg.setEdcTask(s.task.get());

@@ -2,6 +2,7 @@
 
 #include "ModFixture.h"
 #include "TaskFixture.h"
+#include "ViewsFixture.h"
 #include "VxServerProcess.h"
 
 #include "tasks/EdcTask.h"
@@ -76,29 +77,9 @@ class ReportDefineTest : public QObject
                                                                                                 : nullptr;
     }
 
-    static int run(ReportDefine &d, const std::function<void()> &steps)
-    {
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, &d, [&d, &poll, steps] {
-            if (!d.isVisible())
-                return;
-            poll.stop();
-            steps();
-            if (d.isVisible())
-                d.slotCancel();
-        });
-        poll.start();
-        return d.exec();
-    }
+    static int run(ReportDefine &d, const std::function<void()> &steps) { return ViewsFixture::run(d, steps); }
 
-    int logged(const QString &what)
-    {
-        int n = 0;
-        for (const QString &l : QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            n += l.contains(what) ? 1 : 0;
-        return n;
-    }
+    int logged(const QString &what) { return ViewsFixture::logged(server, what); }
 
 private slots:
     void initTestCase()

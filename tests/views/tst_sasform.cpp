@@ -1,6 +1,7 @@
 #include "OstTest.h"
 
 #include "DemoSession.h"
+#include "ViewsFixture.h"
 #include "views/gui/JobForm.h"
 #include "views/gui/SasForm.h"
 #include "views/gui/SasJob.h"
@@ -30,17 +31,12 @@ class SasFormTest : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         QString why;
-        if (!server.start(&why))
+        if (!ViewsFixture::startServer(server, &why))
             QSKIP(qPrintable(why));
         QVERIFY(trustTestServer());
     }
-    void init()
-    {
-        ModalSeam::clear();
-        QVERIFY(server.clearLog());
-    }
+    void init() { QVERIFY(ViewsFixture::freshStart(server)); }
 
     void optionString()
     {

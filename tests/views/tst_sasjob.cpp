@@ -1,6 +1,7 @@
 #include "OstTest.h"
 
 #include "DemoSession.h"
+#include "ViewsFixture.h"
 #include "views/core/SasJobText.h"
 #include "views/gui/SasJob.h"
 #include "widgets/DisplayForm.h"
@@ -34,17 +35,12 @@ class SasJobTest : public QObject
 private slots:
     void initTestCase()
     {
-        QStandardPaths::setTestModeEnabled(true);
         QString why;
-        if (!server.start(&why))
+        if (!ViewsFixture::startServer(server, &why))
             QSKIP(qPrintable(why));
         QVERIFY(trustTestServer());
     }
-    void init()
-    {
-        ModalSeam::clear();
-        QVERIFY(server.clearLog());
-    }
+    void init() { QVERIFY(ViewsFixture::freshStart(server)); }
 
     void runFolderCheck_data()
     {

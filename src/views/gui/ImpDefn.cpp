@@ -494,8 +494,8 @@ void ImpDefn::slotImport()
     if (ask.exec() != 1)
         return;
 
-    Study *study = currentStudy();
-    const QString stamp = study ? study->getQueryTimestamp() : QString();
+    const Study *s = currentStudy();
+    const QString stamp = s ? s->getQueryTimestamp() : QString();
     QList<int> added;
     for (int row : rows) {
         const QString name = importNames.at(row);

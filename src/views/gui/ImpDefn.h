@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class EdcTask;
 class QAction;
 class QFrame;
 class QGroupBox;
@@ -38,6 +39,22 @@ public:
     QLabel *msgLbl = nullptr;
     void setupUi(QDialog *form);
 };
+
+// The operations of ImpDefn that each kind of definition fills in.
+#define IMPDEFN_KIND_OPERATIONS                                                                                        \
+    void clearEditor() override;                                                                                       \
+    void showInEditor(const QString &name) override;                                                                   \
+    void verifyEditor() override;                                                                                      \
+    bool hasStudyList() const override;                                                                                \
+    QStringList studyListNames() const override;                                                                       \
+    bool studyAdd(const QString &line) override;                                                                       \
+    void studyRemove(const QString &name) override;                                                                    \
+    bool saveStudyList() override;                                                                                     \
+    bool reloadStudyList() override;                                                                                   \
+    bool importAdd(const QString &line) override;                                                                      \
+    QString importLine(const QString &name) const override;                                                            \
+    void importRemove(const QString &name) override;                                                                   \
+    void importClear() override;
 
 // The texts and record layout that set one kind of definition apart.
 struct ImpDefnKind
@@ -101,9 +118,11 @@ protected:
     QString text(const char *source) const;
     void showError(const QString &message, bool wrap);
 
+    Study *currentStudy() const { return study; }
+
     // What each kind fills in: its editor, its import list and the study's
     // list held by the task set (records passed as their record lines).
-    virtual Study *currentStudy() const = 0;
+    // IMPDEFN_KIND_OPERATIONS declares them in each kind.
     virtual void clearEditor() = 0;
     virtual void showInEditor(const QString &name) = 0;
     virtual void verifyEditor() = 0;
@@ -119,6 +138,8 @@ protected:
     virtual void importClear() = 0;
 
     const ImpDefnKind &kind;
+    QPointer<Study> study;
+    QPointer<EdcTask> task;
     QStringList studyNames;
     QStringList importNames;
 

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class EdcTask;
 class ReportInfoList;
 class ReportDefine;
 class ReportDataList;
@@ -27,24 +26,9 @@ public:
     ReportDataList *getImportList() const { return importList.get(); }
 
 protected:
-    Study *currentStudy() const override { return study; }
-    void clearEditor() override;
-    void showInEditor(const QString &name) override;
-    void verifyEditor() override;
-    bool hasStudyList() const override;
-    QStringList studyListNames() const override;
-    bool studyAdd(const QString &line) override;
-    void studyRemove(const QString &name) override;
-    bool saveStudyList() override;
-    bool reloadStudyList() override;
-    bool importAdd(const QString &line) override;
-    QString importLine(const QString &name) const override;
-    void importRemove(const QString &name) override;
-    void importClear() override;
+    IMPDEFN_KIND_OPERATIONS
 
 private:
-    QPointer<Study> study;
-    QPointer<EdcTask> task;
     ReportDefine *editor = nullptr;
     std::unique_ptr<ReportDataList> importList;
 };

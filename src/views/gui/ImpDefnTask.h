@@ -4,7 +4,6 @@
 
 #include <memory>
 
-class EdcTask;
 class TaskDefine;
 class TaskList;
 class Study;
@@ -25,24 +24,9 @@ public:
     TaskList *getImportList() const { return importList.get(); }
 
 protected:
-    Study *currentStudy() const override { return study; }
-    void clearEditor() override;
-    void showInEditor(const QString &name) override;
-    void verifyEditor() override;
-    bool hasStudyList() const override;
-    QStringList studyListNames() const override;
-    bool studyAdd(const QString &line) override;
-    void studyRemove(const QString &name) override;
-    bool saveStudyList() override;
-    bool reloadStudyList() override;
-    bool importAdd(const QString &line) override;
-    QString importLine(const QString &name) const override;
-    void importRemove(const QString &name) override;
-    void importClear() override;
+    IMPDEFN_KIND_OPERATIONS
 
 private:
-    QPointer<Study> study;
-    QPointer<EdcTask> task;
     TaskDefine *editor = nullptr;
     std::unique_ptr<TaskList> importList;
 };

@@ -9,6 +9,7 @@
 #include "util/TextFunctions.h"
 #include "views/core/ReportData.h"
 #include "views/gui/DefineIcons.h"
+#include "views/gui/DefineSteps.h"
 #include "views/gui/ReportLookup.h"
 #include "views/gui/ReportSelect.h"
 #include "widgets/AskForm.h"
@@ -174,11 +175,7 @@ void ReportDefine::setStudy(Study *s, ReportInfoList *infos)
     changed = false;
     reportLookup->setReportInfoList(infos);
     reportSelect->setStudy(s, ReportSelect::DefineReportList);
-    saveBtn->setEnabled(false);
-    clearReport();
-    nameVal->clear();
-    descVal->clear();
-    setNameReadOnly(true);
+    slotClear();
 }
 
 void ReportDefine::setEdcTask(EdcTask *task)
@@ -243,20 +240,13 @@ int ReportDefine::exec()
 
 void ReportDefine::releaseLock()
 {
-    if (lockHeld && edcTask)
-        edcTask->requestUnlockReports();
-    lockHeld = false;
-    editMode = false;
+    DefineSteps::releaseLock(lockHeld, editMode, edcTask, &EdcTask::requestUnlockReports);
 }
 
+// Clears the form, and with it what was changed.
 void ReportDefine::closeForm()
 {
-    loaded = false;
-    saveBtn->setEnabled(false);
-    clearReport();
-    nameVal->clear();
-    descVal->clear();
-    setNameReadOnly(true);
+    slotClear();
     changed = false;
 }
 
@@ -272,14 +262,10 @@ void ReportDefine::slotSave()
 
 void ReportDefine::slotDone()
 {
-    if (changed || saveBtn->isEnabled()) {
-        if (!nameVal->text().simplified().isEmpty() && !saveReportData())
-            return;
-        // A refused send keeps the dialog open with the lock held.
-        if (!edcTask || !edcTask->requestSaveReports())
-            return;
-        saveBtn->setEnabled(false);
-    }
+    if (!DefineSteps::sendPending(
+            changed || saveBtn->isEnabled(), !nameVal->text().simplified().isEmpty(),
+            [this] { return saveReportData(); }, edcTask, &EdcTask::requestSaveReports, saveBtn))
+        return;
     if (editMode)
         releaseLock();
     closeForm();
@@ -289,9 +275,7 @@ void ReportDefine::slotDone()
 void ReportDefine::slotCancel()
 {
     if (editMode) {
-        // Whatever was stored but not sent is dropped with the server's copy.
-        if (changed && edcTask)
-            edcTask->loadReportData();
+        DefineSteps::dropUnsent(changed, edcTask, &EdcTask::loadReportData);
         releaseLock();
     }
     closeForm();
@@ -306,8 +290,7 @@ void ReportDefine::reject()
 void ReportDefine::closeEvent(QCloseEvent *event)
 {
     if (editMode && !embedded) {
-        if (changed && edcTask)
-            edcTask->loadReportData();
+        DefineSteps::dropUnsent(changed, edcTask, &EdcTask::loadReportData);
         releaseLock();
     }
     closeForm();

@@ -15,6 +15,7 @@
 #include "views/core/ReportData.h"
 #include "views/core/ViewDataList.h"
 #include "views/gui/DefineIcons.h"
+#include "views/gui/DefineSteps.h"
 #include "views/gui/ViewSelect.h"
 #include "widgets/AskForm.h"
 #include "widgets/LookForm.h"
@@ -218,18 +219,7 @@ void ViewDefine::setStudy(Study *s)
         lvlBox->addItems(levels);
         lvlBox->setCurrentIndex(0);
     }
-    loaded = false;
-    okBtn->setEnabled(false);
-    clearView();
-    {
-        const QSignalBlocker block(this);
-        viewVal->clear();
-        descVal->clear();
-        fldVal->clear();
-    }
-    setNameReadOnly(true);
-    descFm->setEnabled(false);
-    critStack->setEnabled(false);
+    slotClear();
 }
 
 void ViewDefine::setEdcTask(EdcTask *task)
@@ -272,20 +262,23 @@ bool ViewDefine::selectEntry(QComboBox *box, int number, bool byFirstWord)
     return false;
 }
 
+// Shows the entry for the number, else the first entry (no number: 0 or less).
+void ViewDefine::selectCurrent(QComboBox *box, int number)
+{
+    if (box->count() == 0)
+        return;
+    if (number <= 0 || !selectEntry(box, number, true))
+        box->setCurrentIndex(0);
+}
+
 void ViewDefine::setCurrentPlate(int plate)
 {
-    if (plateBox->count() == 0)
-        return;
-    if (plate <= 0 || !selectEntry(plateBox, plate, true))
-        plateBox->setCurrentIndex(0);
+    selectCurrent(plateBox, plate);
 }
 
 void ViewDefine::setCurrentModule(int id)
 {
-    if (moduleBox->count() == 0)
-        return;
-    if (id <= 0 || !selectEntry(moduleBox, id, true))
-        moduleBox->setCurrentIndex(0);
+    selectCurrent(moduleBox, id);
 }
 
 // ---- accessors ---------------------------------------------------------------------
@@ -394,13 +387,19 @@ int ViewDefine::getPlate() const
     return entryNumber(plateBox->currentText());
 }
 
-bool ViewDefine::setPlate(int plate)
+// Shows the entry for the number; where there is none, undefined is the error.
+bool ViewDefine::selectDefined(QComboBox *box, int number, const QString &undefined)
 {
     errMesg.clear();
-    if (selectEntry(plateBox, plate, false))
+    if (selectEntry(box, number, false))
         return true;
-    errMesg = tr("Undefined plate number %1").arg(plate);
+    errMesg = undefined;
     return false;
+}
+
+bool ViewDefine::setPlate(int plate)
+{
+    return selectDefined(plateBox, plate, tr("Undefined plate number %1").arg(plate));
 }
 
 int ViewDefine::getModID() const
@@ -410,11 +409,7 @@ int ViewDefine::getModID() const
 
 bool ViewDefine::setModID(int id)
 {
-    errMesg.clear();
-    if (selectEntry(moduleBox, id, false))
-        return true;
-    errMesg = tr("Undefined module ID %1").arg(id);
-    return false;
+    return selectDefined(moduleBox, id, tr("Undefined module ID %1").arg(id));
 }
 
 bool ViewDefine::isModuleView() const
@@ -474,26 +469,13 @@ int ViewDefine::exec()
 
 void ViewDefine::releaseLock()
 {
-    if (lockHeld && edcTask)
-        edcTask->requestUnlockViews();
-    lockHeld = false;
-    editMode = false;
+    DefineSteps::releaseLock(lockHeld, editMode, edcTask, &EdcTask::requestUnlockViews);
 }
 
+// Clears the form, and with it what was changed.
 void ViewDefine::closeForm()
 {
-    loaded = false;
-    okBtn->setEnabled(false);
-    clearView();
-    {
-        const QSignalBlocker block(this);
-        viewVal->clear();
-        descVal->clear();
-        fldVal->clear();
-    }
-    setNameReadOnly(true);
-    descFm->setEnabled(false);
-    critStack->setEnabled(false);
+    slotClear();
     changed = false;
 }
 
@@ -509,14 +491,10 @@ void ViewDefine::slotSave()
 
 void ViewDefine::slotDone()
 {
-    if (changed || okBtn->isEnabled()) {
-        if (!getName().isEmpty() && !saveViewData())
-            return;
-        // A refused send keeps the dialog open with the lock held.
-        if (!edcTask || !edcTask->requestSaveViews())
-            return;
-        okBtn->setEnabled(false);
-    }
+    if (!DefineSteps::sendPending(
+            changed || okBtn->isEnabled(), !getName().isEmpty(), [this] { return saveViewData(); }, edcTask,
+            &EdcTask::requestSaveViews, okBtn))
+        return;
     if (editMode)
         releaseLock();
     closeForm();
@@ -526,9 +504,7 @@ void ViewDefine::slotDone()
 void ViewDefine::slotCancel()
 {
     if (editMode) {
-        // Whatever was stored but not sent is dropped with the server's copy.
-        if (changed && edcTask)
-            edcTask->loadViewData();
+        DefineSteps::dropUnsent(changed, edcTask, &EdcTask::loadViewData);
         releaseLock();
     }
     closeForm();
@@ -543,8 +519,7 @@ void ViewDefine::reject()
 void ViewDefine::closeEvent(QCloseEvent *event)
 {
     if (editMode && !embedded) {
-        if (changed && edcTask)
-            edcTask->loadViewData();
+        DefineSteps::dropUnsent(changed, edcTask, &EdcTask::loadViewData);
         releaseLock();
     }
     closeForm();

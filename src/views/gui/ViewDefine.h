@@ -136,6 +136,8 @@ private:
     void rolesPicked(QLineEdit *field, const QString &picked);
     static int entryNumber(const QString &entry);
     static bool selectEntry(QComboBox *box, int number, bool byFirstWord);
+    static void selectCurrent(QComboBox *box, int number);
+    bool selectDefined(QComboBox *box, int number, const QString &undefined);
 
     // Written with the pages (views/ViewDefinePages.cpp).
     void makePages();
