@@ -380,6 +380,7 @@ public:
     AskForm *askForm() const { return askDlg; }
     VisitForm *visitForm() const { return visitDlg; }
     DrfForm *drfForm() const { return drfDlg; }
+    DocForm *docForm() const { return docDlg; }
     VXeventLoop *getWaitLoop() const { return waitLoop; }
 
     // Text shown as the owner of a lock held by someone else.
@@ -442,7 +443,7 @@ public slots:
     // RecordTreeMenus.cpp).
     void slotBatchValidate() { }
     void slotBatchSign() { }
-    void slotImportDoc() { }
+    void slotImportDoc();
     void slotAttachDoc();
 
 signals:
@@ -479,6 +480,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // Re-reads the open page after an attachment or import, keeping the
+    // user's unsaved edits when it had data.
+    void refreshOpenPage(bool hadData, bool imported);
     quint16 sendAndWait(quint16 id, RecordTreeItem *item, int *status);
     bool connectionReady() const;
     // Gives the held lock back with the request made by `unlock` (none

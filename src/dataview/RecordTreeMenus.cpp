@@ -37,7 +37,6 @@ QList<QAction *> unbuiltRows(const DataMenu *menu)
     return {
         row(menu->selectMenu(), EDC_DataSelectBatchValidate), // slotBatchValidate
         row(menu->selectMenu(), EDC_DataSelectBatchSign), // slotBatchSign
-        row(menu->patientMenu(), EDC_DataPatientImport), // slotImportDoc
     };
 }
 

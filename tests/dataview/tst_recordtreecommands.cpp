@@ -1,14 +1,17 @@
 #include "OstTest.h"
 #include "TreeFixture.h"
 
+#include "import/gui/DocForm.h"
 #include "model/Record.h"
 #include "output/gui/DispForm.h"
 #include "output/gui/EmailForm.h"
+#include "util/gui/FileDialogs.h"
 #include "widgets/ModalSeam.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextStream>
@@ -309,6 +312,26 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         QCOMPARE(s.tree->printBlankCrfs(QString(), "1001", "60000~65535", "*", true, true, true), -1);
         QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("There are no CRFs that meet the specification.")));
+    }
+
+    // With no page open the import offers the open patient's id and the
+    // tree's patient lock; a cancelled file choice imports nothing.
+    void importOffersTheOpenPatient()
+    {
+        TreeSession s;
+        QVERIFY(s.open(server.port()));
+        s.tree->setLockMode(EDC_LOCK_PATIENT);
+        QVERIFY(s.openPatient(1, 1002));
+        QVERIFY(!s.tree->workingPlate());
+        FileDialogSeam::setNextAnswer(QStringList());
+        QSignalSpy imported(s.tree.get(), &RecordTree::CurrentPageImported);
+        s.tree->slotImportDoc();
+        DocForm *form = s.tree->docForm();
+        QCOMPARE(form->defaultPatient, qint64(1002));
+        QCOMPARE(form->defaultVisit, -1);
+        QCOMPARE(form->defaultPlate, -1);
+        QVERIFY(form->defaultLocked);
+        QVERIFY(imported.isEmpty());
     }
 
     // An address the mail packer could read as an option is refused before

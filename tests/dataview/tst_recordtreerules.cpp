@@ -427,7 +427,6 @@ private slots:
         const Row held[] = {
             { menu.selectMenu(), EDC_DataSelectBatchValidate, "&Batch Validate...", true },
             { menu.selectMenu(), EDC_DataSelectBatchSign, "Batch Sign...", true },
-            { menu.patientMenu(), EDC_DataPatientImport, "&Import Patient CRFs...", true },
         };
         for (const Row &r : held) {
             QAction *row = r.bar->row(r.number);
@@ -443,6 +442,7 @@ private slots:
         const Row built[] = {
             { menu.fileMenu(), EDC_DataFileSave, "&Save As PDF...", true },
             { menu.fileMenu(), EDC_DataFilePrint, "&Print...", true },
+            { menu.patientMenu(), EDC_DataPatientImport, "&Import Patient CRFs...", true },
             { menu.pageMenu(), EDC_DataPageContext, "Conte&xt", true },
             { menu.pageMenu(), EDC_DataPageHistory, "List &History of All Changes on This Page", true },
             { menu.fieldMenu(), EDC_DataFieldHistory, "List &History of All Changes on This Field", true },
