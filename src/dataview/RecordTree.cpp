@@ -428,11 +428,33 @@ bool RecordTree::event(QEvent *e)
         }
         return answered();
     }
-    if (type == QLatin1String("vessaro/incomingreceipt") || type == QLatin1String("vessaro/runreport")) {
-        // Page history and page context are not built yet: the reply ends
-        // the wait and reports a failure.
-        if (status != 200 && (status != 404 || type == QLatin1String("vessaro/incomingreceipt")))
+    if (type == QLatin1String("vessaro/runreport")) {
+        // The wait ends first: the history window opens without holding it.
+        emit RequestProcessed(status);
+        if (status == 200) {
+            if (known && item) {
+                QByteArray body = ev->uncompressedBody();
+                QTextStream stream(&body);
+                buildHistory(stream, item);
+            }
+        } else if (status != 404) {
             error = ev->message;
+        }
+        pendingRequests.remove(id);
+        if (!error.isEmpty())
+            emit RequestError(error);
+        return true;
+    }
+    if (type == QLatin1String("vessaro/incomingreceipt")) {
+        if (status == 200) {
+            if (known && item) {
+                QByteArray body = ev->bodyBytes();
+                QTextStream stream(&body);
+                buildPageContext(stream, item);
+            }
+        } else {
+            error = ev->message;
+        }
         return answered();
     }
     if (type == QLatin1String("vessaro/lock")) {

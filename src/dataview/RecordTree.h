@@ -317,6 +317,24 @@ public:
     EcNeed *getEcNeed() const { return ecNeed; }
     void setEcNeed(EcNeed *need) { ecNeed = need; }
 
+    // Printing and saving as PDF: the pages around the open node, the task
+    // set or blank CRF books.
+    bool doPrint(bool saveToPdf, const QString &pdfName);
+    bool doPrintBlankCrfs(bool saveToPdf, const QString &pdfName);
+    // The number of blank pages printed; 0 when none met the ranges (the
+    // caller asks again), -1 without a study or when the user stopped.
+    int printBlankCrfs(const QString &pdfName, const QString &ids, const QString &visits, const QString &pages,
+        bool printVisitNumbers, bool optionalVisits, bool optionalPlates);
+
+    // Page history and page context.
+    bool requestHistory(RecordTreeItem *item, int field);
+    void buildHistory(QTextStream &reply, RecordTreeItem *item);
+    bool requestPageContext(RecordTreeItem *item);
+    void buildPageContext(QTextStream &reply, RecordTreeItem *item);
+    QString getContextText() const { return contextText; }
+    // The last history request named a field (true) or the whole page.
+    static inline bool req_field_hist = false;
+
     // Menus and files.
     void setEnableMenu();
     bool openBookmark(const QString &fileName);
@@ -362,6 +380,7 @@ public:
     AskForm *askForm() const { return askDlg; }
     VisitForm *visitForm() const { return visitDlg; }
     DrfForm *drfForm() const { return drfDlg; }
+    DocForm *docForm() const { return docDlg; }
     VXeventLoop *getWaitLoop() const { return waitLoop; }
 
     // Text shown as the owner of a lock held by someone else.
@@ -413,18 +432,18 @@ public slots:
     void slotUnmarkAssessmentLost() { mark_unmark_assessment_lost(1); }
     void slotDocImported(const QStringList &keys);
     void slotDocAttached(bool imported);
-    // Printing, e-mail, page history and context, batch validation and
-    // signing, and importing CRFs are not built yet: these commands do nothing,
-    // and their menu rows stay disabled (unbuiltRows, RecordTreeMenus.cpp).
-    void slotSave() { }
-    void slotPrint() { }
-    void slotEmail() { }
-    void slotPageContext() { }
-    void slotPageHistory() { }
-    void slotFieldHistory() { }
+    void slotSave();
+    void slotPrint();
+    void slotEmail();
+    void slotPageContext();
+    void slotPageHistory();
+    void slotFieldHistory();
+    // Batch validation and signing are not built yet: these commands do
+    // nothing, and their menu rows stay disabled (unbuiltRows,
+    // RecordTreeMenus.cpp).
     void slotBatchValidate() { }
     void slotBatchSign() { }
-    void slotImportDoc() { }
+    void slotImportDoc();
     void slotAttachDoc();
 
 signals:
@@ -461,6 +480,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // Re-reads the open page after an attachment or import, keeping the
+    // user's unsaved edits when it had data.
+    void refreshOpenPage(bool hadData, bool imported);
     quint16 sendAndWait(quint16 id, RecordTreeItem *item, int *status);
     bool connectionReady() const;
     // Gives the held lock back with the request made by `unlock` (none
@@ -521,6 +543,7 @@ private:
     VXeventLoop *waitLoop = nullptr;
     bool keyViewMode = false;
     bool pageContextRequest = false;
+    QString contextText;
     bool printEnabled = false;
     bool bookmarkEnabled = false;
     bool bookmarkCreated = false;

@@ -3,10 +3,14 @@
 #include "dataview/treeitem/RecordTreeItem.h"
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
+#include "import/gui/DocForm.h"
 #include "media/gui/MediaForm.h"
 #include "model/Record.h"
 #include "tasks/EdcTask.h"
 #include "util/gui/FileDialogs.h"
+
+#include <QApplication>
+#include <QPointer>
 
 // Attaching a local document to the open page: the dialog previews it,
 // asks for the password and uploads it.
@@ -29,8 +33,15 @@ void RecordTree::slotAttachDoc()
 // page image or secondary image) and keeps the user's unsaved edits.
 void RecordTree::slotDocAttached(bool imported)
 {
-    if (plateItem) {
-        const bool hadData = getNodeStatus(plateItem) > NodeMissing;
+    if (plateItem)
+        refreshOpenPage(getNodeStatus(plateItem) > NodeMissing, imported);
+    emit KeyListChanged(!keyViewMode);
+    mediaDlg->close();
+}
+
+void RecordTree::refreshOpenPage(bool hadData, bool imported)
+{
+    {
         Record *working = nullptr;
         if (hadData) {
             working = plateItem->getRecord();
@@ -68,6 +79,35 @@ void RecordTree::slotDocAttached(bool imported)
             }
         }
     }
-    emit KeyListChanged(!keyViewMode);
-    mediaDlg->close();
+}
+
+// Importing CRF pages from a PDF file: the dialog offers the open page's
+// keys (or the open patient's id) and, when the import touched the open
+// page, the page takes the server's new state with the user's edits kept.
+void RecordTree::slotImportDoc()
+{
+    QPointer<QWidget> active = QApplication::activeWindow();
+    const bool locked = patientItem && lockHeld && lockedNode;
+    qint64 patient = patientItem ? patientKey(patientItem) : -1;
+    int visit = -1;
+    int plate = -1;
+    bool noRecord = false;
+    if (plateItem && plateItem->parent() && plateItem->parent()->parent()) {
+        plate = numberKey(plateItem);
+        visit = numberKey(plateItem->parent());
+        patient = patientKey(plateItem->parent()->parent());
+        const int st = getNodeStatus(plateItem);
+        noRecord = st == NodeNone || st == NodeMissing || st == NodeLost;
+    }
+    docDlg->setDefaultKeys(patient, visit, plate, locked);
+    if (docDlg->readPDF() && docDlg->exec() == QDialog::Accepted) {
+        bool imported = false;
+        if (docDlg->reloadCurrentPage(imported) && plateItem) {
+            refreshOpenPage(!noRecord, imported);
+            emit KeyListChanged(!keyViewMode);
+        }
+        docDlg->showLog();
+    }
+    if (active)
+        active->activateWindow();
 }

@@ -35,15 +35,8 @@ QList<QAction *> unbuiltRows(const DataMenu *menu)
 {
     const auto row = [](const ViewMenuSet::BarMenu *bar, int number) { return bar ? bar->row(number) : nullptr; };
     return {
-        row(menu->fileMenu(), EDC_DataFileSave), // slotSave
-        row(menu->fileMenu(), EDC_DataFilePrint), // slotPrint
-        row(menu->fileMenu(), EDC_DataFileEmail), // slotEmail
         row(menu->selectMenu(), EDC_DataSelectBatchValidate), // slotBatchValidate
         row(menu->selectMenu(), EDC_DataSelectBatchSign), // slotBatchSign
-        row(menu->patientMenu(), EDC_DataPatientImport), // slotImportDoc
-        row(menu->pageMenu(), EDC_DataPageContext), // slotPageContext
-        row(menu->pageMenu(), EDC_DataPageHistory), // slotPageHistory
-        row(menu->fieldMenu(), EDC_DataFieldHistory), // slotFieldHistory
     };
 }
 

@@ -27,19 +27,6 @@ QString mailPacker()
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("mpack"));
 }
 
-// An address the packer could take for an option, or that holds blanks or
-// control characters, is no address.
-bool isSafeAddress(const QString &address)
-{
-    if (address.startsWith(QLatin1Char('-')))
-        return false;
-    for (const QChar ch : address) {
-        if (ch.isSpace() || ch.category() == QChar::Other_Control)
-            return false;
-    }
-    return true;
-}
-
 // Programs that would read the PDF file as a script.
 bool isInterpreter(const QString &program)
 {
@@ -67,6 +54,19 @@ QString resolveViewer(const QString &viewer)
 }
 
 } // namespace
+
+// An address the packer could take for an option, or that holds blanks or
+// control characters, is no address.
+bool isSafeAddress(const QString &address)
+{
+    if (address.startsWith(QLatin1Char('-')))
+        return false;
+    for (const QChar ch : address) {
+        if (ch.isSpace() || ch.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
 
 void setMailTimeout(int milliseconds)
 {

@@ -11,6 +11,10 @@ class QWidget;
 bool sendEmail(
     const QString &fOption, const QString &address, const QString &subject, const QString &file, QString &message);
 
+// False for an address the packer could take for an option (one beginning
+// "-") or that holds blanks or control characters.
+bool isSafeAddress(const QString &address);
+
 // The PDF viewer named by the "application/pdf;" line of $HOME/.mailcap.
 QString pdfViewer();
 // Starts the viewer (or "acroread") on a ".pdf" file; true when it started.

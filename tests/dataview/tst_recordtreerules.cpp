@@ -425,15 +425,8 @@ private slots:
             bool shown;
         };
         const Row held[] = {
-            { menu.fileMenu(), EDC_DataFileSave, "&Save As PDF...", true },
-            { menu.fileMenu(), EDC_DataFilePrint, "&Print...", true },
-            { menu.fileMenu(), EDC_DataFileEmail, "&Email...", false },
             { menu.selectMenu(), EDC_DataSelectBatchValidate, "&Batch Validate...", true },
             { menu.selectMenu(), EDC_DataSelectBatchSign, "Batch Sign...", true },
-            { menu.patientMenu(), EDC_DataPatientImport, "&Import Patient CRFs...", true },
-            { menu.pageMenu(), EDC_DataPageContext, "Conte&xt", true },
-            { menu.pageMenu(), EDC_DataPageHistory, "List &History of All Changes on This Page", true },
-            { menu.fieldMenu(), EDC_DataFieldHistory, "List &History of All Changes on This Field", true },
         };
         for (const Row &r : held) {
             QAction *row = r.bar->row(r.number);
@@ -444,7 +437,24 @@ private slots:
             QVERIFY2(!row->isEnabled(), r.label);
             QVERIFY(menu.isRowHeldOff(row));
         }
-        // Built neighbours answer their setters.
+        // Built neighbours answer their setters: printing, saving as PDF,
+        // page context and the two histories among them.
+        const Row built[] = {
+            { menu.fileMenu(), EDC_DataFileSave, "&Save As PDF...", true },
+            { menu.fileMenu(), EDC_DataFilePrint, "&Print...", true },
+            { menu.patientMenu(), EDC_DataPatientImport, "&Import Patient CRFs...", true },
+            { menu.pageMenu(), EDC_DataPageContext, "Conte&xt", true },
+            { menu.pageMenu(), EDC_DataPageHistory, "List &History of All Changes on This Page", true },
+            { menu.fieldMenu(), EDC_DataFieldHistory, "List &History of All Changes on This Field", true },
+        };
+        for (const Row &r : built) {
+            QAction *row = r.bar->row(r.number);
+            QVERIFY(row);
+            QCOMPARE(row->text(), QString::fromLatin1(r.label));
+            QVERIFY2(row->isEnabled(), r.label);
+            QVERIFY(!menu.isRowHeldOff(row));
+        }
+        QVERIFY(!menu.isRowHeldOff(menu.fileMenu()->row(EDC_DataFileEmail)));
         menu.setEnableBookmark(true);
         QVERIFY(menu.fileMenu()->row(EDC_DataFileBookmark)->isEnabled());
         QVERIFY(menu.pageMenu()->row(EDC_DataPageListProblem)->isEnabled());
