@@ -1,100 +1,10 @@
 #include "OstTest.h"
 
-#include "../editcheck/EcRuntimeFixture.h"
+#include "BatchQcFixture.h"
 
-#include "batch/BatchEC.h"
-#include "batch/BatchEdit.h"
-#include "batch/DEdavor.h"
-#include "batch/PageData.h"
-#include "editcheck/EcRuntime.h"
-#include "editcheck/EcSchema.h"
-#include "entry/EDC.h"
-#include "entry/FieldData.h"
-#include "login/EdcUserPerm.h"
-#include "model/QcRecord.h"
-#include "model/Record.h"
-#include "model/RsnRecord.h"
-#include "model/VXdateTime.h"
-
-#include <QDateTime>
 #include <QTest>
 
-using namespace ectest;
-
-namespace {
-
-const QString now = QStringLiteral("??? 26/05/01 12:00:00");
-const QString line = QStringLiteral("1|1||254|1|1|1001|12.5|1/2|1|01/02/2016|old|1|a|b|");
-
-// The record processor of a runner on the runtime study's plate 1 (AGE is
-// record index 7), a record as read with its working copy, and the user's
-// query and reason rights as the server gives them.
-struct Ops
-{
-    RuntimeStudy rs;
-    std::unique_ptr<DEdavor> runner;
-    BatchEdit *edit = nullptr;
-    Record record { line };
-    Record copy { line };
-    FieldData *age = nullptr;
-
-    explicit Ops(
-        const QString &qcRights = QStringLiteral("1,2,3,4,5"), const QString &reasonRights = QStringLiteral("1,2,3,4"))
-    {
-        resetLanguage();
-        delete edcec_handler;
-        delete batch_handler;
-        edcec_handler = nullptr;
-        batch_handler = nullptr;
-        buildECschema(&rs.study);
-        QByteArray program = encode("edit a() { }");
-        compile_edcec(program, nullptr);
-        rs.study.editChecks = "edit a() { }";
-        rs.study.number = 254;
-        delete rs.study.userPerm;
-        rs.study.userPerm = new EdcUserPerm(&rs.study, QStringLiteral("jo"));
-        const QString xml = QStringLiteral(
-            "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>jo</USER>"
-            "<STUDYID>254</STUDYID><NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS>"
-            "<PLATES>*</PLATES><DATA>1,2,3,4</DATA><QC>%1</QC><REASON>%2</REASON><GETLEVELS>0-7</GETLEVELS>"
-            "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>0-7</WRITELEVELS><OSTTABS>1-31</OSTTABS>"
-            "</PERMREC></VESSARO>")
-                                .arg(qcRights, reasonRights);
-        QString error;
-        rs.study.getUserPerm()->loadXml(xml.toUtf8(), false, error, nullptr);
-        VXdateTime::setClockForTests(QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0)));
-        runner = std::make_unique<DEdavor>(true);
-        runner->fromStudy(&rs.study);
-        edit = runner->batchEdit();
-        if (edit) {
-            edit->setSignLevel(1);
-            edit->setWorkMode(EDC_WORK_VALIDATE);
-            age = edit->getPageDataMap()->getPageData(1)->getFieldDataByNumber(7);
-        }
-        record.setNewRecPtr(&copy);
-    }
-    ~Ops() { record.setNewRecPtr(nullptr); }
-
-    QC_record *saved(int problem, int status, int type = 2, int usage = 1)
-    {
-        auto *q = new QC_record(7);
-        q->setKeys(1001, 1, 1);
-        q->problem = problem;
-        q->status = status;
-        q->type = type;
-        q->usage = usage;
-        q->query = QStringLiteral("Please check");
-        q->name = fieldName();
-        q->value = QStringLiteral("12.5");
-        q->created = QStringLiteral("mo 26/04/01 09:00:00");
-        q->modified = QStringLiteral("mo 26/04/02 09:00:00");
-        return record.addQC(q);
-    }
-    QString fieldName() const { return age && age->field ? age->field->getDesc() : QString(); }
-    QC_record *working(int problem) const { return copy.getQC2(7, problem); }
-};
-
-} // namespace
+using namespace batchqc;
 
 // The record processor's query and reason operations: what they change on
 // the working copy, what they leave as read, and which queries a changed
