@@ -209,6 +209,31 @@ private slots:
         QVERIFY(!server.storedPage(vitals).contains("The systolic pressure"));
         QVERIFY(lockable(vitals));
     }
+
+    void vitalsBatchWritesItsQueries()
+    {
+        // Applying queries, the check's query is saved with the page, at the
+        // page's own level; a second run finds it there and adds no other.
+        const QByteArray vitals = "id=1001&visit=1&plate=2";
+        Batch *b = list.getBatch(QStringLiteral("vitals"));
+        QVERIFY(b && b->action && b->criteria);
+        b->criteria->useCriteria = true;
+        b->criteria->plates = QStringLiteral("2");
+        b->action->apply = new BatchActionApply;
+        b->action->apply->which = 4;
+        QByteArray log;
+        QVERIFY(run(&log, QStringLiteral("vitals")) >= 1);
+        const QByteArray page = server.storedPage(vitals);
+        QVERIFY2(page.count("The systolic pressure lies outside 60-250 mmHg") == 1, page);
+        QVERIFY2(page.contains("q|1|1|0000/0000000|254|2|1|1001|7|1||||Systolic blood pressure|300|30|1|"
+                               "The systolic pressure lies outside 60-250 mmHg||"),
+            page);
+        QVERIFY(run(&log, QStringLiteral("vitals")) >= 1);
+        QCOMPARE(server.storedPage(vitals).count("The systolic pressure lies outside 60-250 mmHg"), 1);
+        delete b->action->apply;
+        b->action->apply = nullptr;
+        QVERIFY(lockable(vitals));
+    }
 };
 
 OST_TEST(BatchRunTest)
