@@ -217,6 +217,24 @@ private slots:
         QCOMPARE(o.edit->ecAddReason(o.age, &o.record, QStringLiteral("Other")), QStringLiteral("Other"));
         QCOMPARE(o.record.getRSN(7, true)->text, QStringLiteral("Checked source"));
     }
+
+    void needReason()
+    {
+        Ops o;
+        QVERIFY(o.edit && o.age);
+        // Nothing changes, so nothing is sent: the record stays current.
+        QVERIFY(o.edit->execRecord(&o.record));
+        QVERIFY(!o.edit->isNeedReason(6, QStringLiteral("1002")));
+        QVERIFY(o.edit->isNeedReason(7, QStringLiteral("30")));
+        o.runner->batchHandler()->setAutoReasonOff(true);
+        QVERIFY(!o.edit->isNeedReason(7, QStringLiteral("30")));
+        // A reason made in this run already explains the change.
+        QVERIFY(!o.edit->ecAddReason(o.age, &o.record, QStringLiteral("Checked")).isEmpty());
+        QVERIFY(o.edit->isNeedReason(7, QStringLiteral("30")));
+        o.runner->batchHandler()->setAutoReasonOff(false);
+        o.record.isNew = true;
+        QVERIFY(!o.edit->isNeedReason(8, QStringLiteral("1/3")));
+    }
 };
 
 OST_TEST(BatchQcOpsTest)
