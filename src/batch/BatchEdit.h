@@ -15,6 +15,8 @@ class PageData;
 class PageDataMap;
 class RecKeyList;
 class Record;
+class QC_record;
+class RSN_record;
 class Study;
 
 // One page of the same patient that a record's edit checks ask to run next.
@@ -86,10 +88,20 @@ public:
     Record *newRecord(int plate);
     int problemCnt() const;
 
-    // Query and reason operations of the checks: batch runs keep the
-    // record's queries and reasons as read until they are built.
-    void ecResolveQc(FieldData *, Record *, bool, const QString &, bool, bool) { }
-    bool isNeedReason(int, const QString &) const { return false; }
+    // Query and reason operations of the checks. They change the working
+    // copy only; the record's own queries and reasons stay as read and serve
+    // as the saved versions that decide what is written.
+    bool ecAddQc(
+        FieldData *fd, Record *rec, int problem, const QString &query, int usage, int type, const QString &note);
+    bool ecModifyQc(FieldData *fd, Record *rec, int &problem, const QString &query, int usage, int type,
+        const QString &note, int status, const QString &reply, bool stampReply);
+    bool ecDeleteQc(FieldData *fd, Record *rec, int &problem);
+    void ecResolveQc(
+        FieldData *fd, Record *rec, bool valueChanged, const QString &value, bool valueAccepted, bool missingCode);
+    QString ecAddReason(FieldData *fd, Record *rec, const QString &text);
+    bool isNeedReason(int recordIndex, const QString &value) const;
+    // Whether the page being processed was made here rather than read.
+    void setNewPage(bool on) { newPage = on; }
     bool runTriggerQueue(bool processed) { return trigger->runTriggerQueue(processed); }
 
     // The body the last record sent, for tests and the log.
@@ -97,6 +109,9 @@ public:
 
 private:
     bool walk(bool plateEnter);
+    int workLevel(const Record *rec) const;
+    int firstProblem(Record *rec, int field) const;
+    QC_record *workingQc(Record *rec, int field, int problem);
     bool ready() const;
     QByteArray dataLine() const;
 
@@ -121,4 +136,5 @@ private:
     QString batchRsn;
     QPointer<BatchLog> batchLog;
     QByteArray body;
+    bool newPage = false;
 };

@@ -61,9 +61,9 @@ class BatchRunTest : public QObject
         return c->get("/DEdid?cmd=unlock&" + keys).status == 200;
     }
 
-    int run(QByteArray *log)
+    int run(QByteArray *log, const QString &name = QStringLiteral("ae_defaults"))
     {
-        Batch *b = list.getBatch(QStringLiteral("ae_defaults"));
+        Batch *b = list.getBatch(name);
         if (!b)
             return -9;
         BatchLog bl;
@@ -182,6 +182,57 @@ private slots:
         QCOMPARE(counts.first().first().toInt(), 0);
         // The log is still written, with its summary.
         QVERIFY(!log.isEmpty());
+    }
+
+    void vitalsBatchLogsItsQueries()
+    {
+        // A systolic pressure out of range: the check adds a query, which
+        // the batch logs; applying nothing, it writes nothing.
+        const QByteArray vitals = "id=1001&visit=1&plate=2";
+        auto c = other();
+        QVERIFY(c);
+        QCOMPARE(c->get("/DEdid?cmd=lock&" + vitals).status, 200);
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&" + vitals,
+                      "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|300|35|0|2|*|*|\r\n")
+                     .status,
+            200);
+        QCOMPARE(c->get("/DEdid?cmd=unlock&" + vitals).status, 200);
+        Batch *b = list.getBatch(QStringLiteral("vitals"));
+        QVERIFY(b && b->criteria);
+        // Held to the vital signs plate, so the run is short.
+        b->criteria->useCriteria = true;
+        b->criteria->plates = QStringLiteral("2");
+        QByteArray log;
+        QVERIFY(run(&log, QStringLiteral("vitals")) >= 1);
+        QVERIFY2(log.contains("The systolic pressure lies outside 60-250 mmHg"), log);
+        QVERIFY2(log.contains("pr=\"30\" u=\"1\" f=\"1\" st=\"1\" c=\"1\""), log);
+        QVERIFY(!server.storedPage(vitals).contains("The systolic pressure"));
+        QVERIFY(lockable(vitals));
+    }
+
+    void vitalsBatchWritesItsQueries()
+    {
+        // Applying queries, the check's query is saved with the page, at the
+        // page's own level; a second run finds it there and adds no other.
+        const QByteArray vitals = "id=1001&visit=1&plate=2";
+        Batch *b = list.getBatch(QStringLiteral("vitals"));
+        QVERIFY(b && b->action && b->criteria);
+        b->criteria->useCriteria = true;
+        b->criteria->plates = QStringLiteral("2");
+        b->action->apply = new BatchActionApply;
+        b->action->apply->which = 4;
+        QByteArray log;
+        QVERIFY(run(&log, QStringLiteral("vitals")) >= 1);
+        const QByteArray page = server.storedPage(vitals);
+        QVERIFY2(page.count("The systolic pressure lies outside 60-250 mmHg") == 1, page);
+        QVERIFY2(page.contains("q|1|1|0000/0000000|254|2|1|1001|7|1||||Systolic blood pressure|300|30|1|"
+                               "The systolic pressure lies outside 60-250 mmHg||"),
+            page);
+        QVERIFY(run(&log, QStringLiteral("vitals")) >= 1);
+        QCOMPARE(server.storedPage(vitals).count("The systolic pressure lies outside 60-250 mmHg"), 1);
+        delete b->action->apply;
+        b->action->apply = nullptr;
+        QVERIFY(lockable(vitals));
     }
 };
 
