@@ -7,6 +7,7 @@
 // writes the log file once, when the run ends. It also writes the output
 // retrieval file's key lines.
 
+#include "batch/BatchEntries.h"
 #include "entry/EntryTypes.h"
 
 #include <QElapsedTimer>
@@ -56,7 +57,7 @@ struct LOG_EC
     QString typeName() const;
 };
 
-class BatchLog : public QObject
+class BatchLog : public QObject, public BatchCounts
 {
     Q_OBJECT
 public:
@@ -117,26 +118,6 @@ public:
     QString startTimeText;
     QString errorText;
 
-    int nsmOk = 0;
-    int nrOk = 0;
-    int ndApply = 0;
-    int ndOk = 0;
-    int ndNotOk = 0;
-    int ndTrunc = 0;
-    int nqApply = 0;
-    int nqOk = 0;
-    int nqNotOk = 0;
-    int neqApply = 0;
-    int neqOk = 0;
-    int neqNotOk = 0;
-    int nmqApply = 0;
-    int nmqOk = 0;
-    int nmqNotOk = 0;
-    int nmxApply = 0;
-    int nmxOk = 0;
-    int nmxNotOk = 0;
-    int nmApply = 0;
-    int nmOk = 0;
     int nodrfOk = 0;
 
     LOG_RECORD *recordCtx = nullptr;
