@@ -140,6 +140,20 @@ private:
     bool framesReady() const;
     void openFrames();
     template <class E> void fillKey(E &entry) const;
+    // Keeps the rule that writes the record key, and says whether the log
+    // takes an entry of these kinds.
+    bool selectEntry(int kinds, bool changed = true);
+    // Counts an entry the check made (ok where committed, in the record's
+    // frame too); false where no frames are open to log it in.
+    bool countEntry(int committed, int &ok, int &notOk, int LOG_RECORD::*recordOk);
+    template <class Q>
+    void fillQuery(Q &q, int problem, int usage, int type, int status, int committed, const QString &query,
+        const QString &note) const;
+    // Writes an entry unless the history holds it already (compared, the
+    // entry as a history reads it back): then the history marks it as met.
+    template <class E, class... Save>
+    void writeEntry(const E &entry, const E &compared, bool (BatchHist::*check)(const E *) const,
+        void (BatchHist::*met)(const E *), Save... save);
     void closeLogFile();
     void zeroCommitted(qsizetype from, bool truncated);
 };
