@@ -19,6 +19,7 @@
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/VXhtmlView.h"
+#include "widgets/ZoomKeys.h"
 #include "widgets/images/zoom_eq.xpm.h"
 #include "widgets/images/zoom_in.xpm.h"
 #include "widgets/images/zoom_out.xpm.h"
@@ -1302,25 +1303,8 @@ void BatchEditForm::slotClearLogs()
 
 bool BatchEditForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == webView || watched == this || watched == batchOutput)) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & Qt::ControlModifier) {
-            switch (key->key()) {
-            case Qt::Key_Plus:
-            case Qt::Key_Equal:
-                slotZoomIn();
-                return true;
-            case Qt::Key_Minus:
-                slotZoomOut();
-                return true;
-            case Qt::Key_0:
-                slotZoomActual();
-                return true;
-            default:
-                break;
-            }
-        }
-    }
+    if ((watched == webView || watched == this || watched == batchOutput) && zoomByKey(event, this))
+        return true;
     if (event->type() == QEvent::Drop && watched == batchList->viewport()) {
         auto *drop = static_cast<QDropEvent *>(event);
         const QModelIndex target = batchList->indexAt(drop->position().toPoint());

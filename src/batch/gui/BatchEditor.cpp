@@ -2,6 +2,7 @@
 
 #include "batch/gui/CtlHighlight.h"
 #include "widgets/VXcodeEditor.h"
+#include "widgets/ZoomKeys.h"
 #include "widgets/images/zoom_eq.xpm.h"
 #include "widgets/images/zoom_in.xpm.h"
 #include "widgets/images/zoom_out.xpm.h"
@@ -158,24 +159,7 @@ void BatchEditor::slotZoomActual()
 
 bool BatchEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == editor && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & Qt::ControlModifier) {
-            switch (key->key()) {
-            case Qt::Key_Plus:
-            case Qt::Key_Equal:
-                slotZoomIn();
-                return true;
-            case Qt::Key_Minus:
-                slotZoomOut();
-                return true;
-            case Qt::Key_0:
-                slotZoomActual();
-                return true;
-            default:
-                break;
-            }
-        }
-    }
+    if (watched == editor && zoomByKey(event, this))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
