@@ -82,10 +82,17 @@ BatchS asRead(BatchS e)
     return e;
 }
 
-BatchQ asRead(BatchQ e)
+// A query's text and note as read back.
+template <class Q> Q queryAsRead(Q e)
 {
     e.query = asRead(e.query);
     e.note = asRead(e.note);
+    return e;
+}
+
+BatchQ asRead(BatchQ e)
+{
+    e = queryAsRead(e);
     if (e.note == e.query)
         e.note.clear();
     return e;
@@ -93,17 +100,14 @@ BatchQ asRead(BatchQ e)
 
 BatchEQ asRead(BatchEQ e)
 {
-    e.query = asRead(e.query);
-    e.note = asRead(e.note);
+    e = queryAsRead(e);
     e.reply = BatchHist::replyAsRead(asRead(e.reply));
     return e;
 }
 
 BatchMQ asRead(BatchMQ e)
 {
-    e.query = asRead(e.query);
-    e.note = asRead(e.note);
-    return e;
+    return queryAsRead(e);
 }
 
 BatchM asRead(BatchM e)
