@@ -1,6 +1,11 @@
 #include "widgets/ZoomKeys.h"
 
+#include "widgets/images/zoom_eq.xpm.h"
+#include "widgets/images/zoom_in.xpm.h"
+#include "widgets/images/zoom_out.xpm.h"
+
 #include <QKeyEvent>
+#include <QPixmap>
 
 ZoomKey zoomKey(const QEvent *event)
 {
@@ -20,4 +25,14 @@ ZoomKey zoomKey(const QEvent *event)
     default:
         return ZoomKey::None;
     }
+}
+
+void setZoomButtonIcons(QToolButton *out, QToolButton *actual, QToolButton *in)
+{
+    out->setIconSize(QSize(16, 16));
+    out->setIcon(QPixmap(zoom_out_xpm));
+    actual->setIcon(QPixmap(zoom_eq_xpm));
+    actual->setEnabled(false);
+    in->setIconSize(QSize(16, 16));
+    in->setIcon(QPixmap(zoom_in_xpm));
 }

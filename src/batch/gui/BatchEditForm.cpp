@@ -20,9 +20,6 @@
 #include "widgets/MesgForm.h"
 #include "widgets/VXhtmlView.h"
 #include "widgets/ZoomKeys.h"
-#include "widgets/images/zoom_eq.xpm.h"
-#include "widgets/images/zoom_in.xpm.h"
-#include "widgets/images/zoom_out.xpm.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -128,15 +125,7 @@ BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
     webView->setOpenLinks(false);
     webLay->addWidget(webView);
     webView->hide();
-    zoomOBtn->setIconSize(QSize(16, 16));
-    zoomOBtn->setIcon(QPixmap(zoom_out_xpm));
-    zoomABtn->setIcon(QPixmap(zoom_eq_xpm));
-    zoomABtn->setEnabled(false);
-    zoomIBtn->setIconSize(QSize(16, 16));
-    zoomIBtn->setIcon(QPixmap(zoom_in_xpm));
-    connect(zoomOBtn, &QToolButton::clicked, this, &BatchEditForm::slotZoomOut);
-    connect(zoomIBtn, &QToolButton::clicked, this, &BatchEditForm::slotZoomIn);
-    connect(zoomABtn, &QToolButton::clicked, this, &BatchEditForm::slotZoomActual);
+    setUpZoomButtons(this, zoomOBtn, zoomABtn, zoomIBtn);
     connect(htmlBtn, &QPushButton::clicked, this, &BatchEditForm::slotShowHtml);
 
     QPalette red = mesgLbl->palette();

@@ -3,9 +3,6 @@
 #include "batch/gui/CtlHighlight.h"
 #include "widgets/VXcodeEditor.h"
 #include "widgets/ZoomKeys.h"
-#include "widgets/images/zoom_eq.xpm.h"
-#include "widgets/images/zoom_in.xpm.h"
-#include "widgets/images/zoom_out.xpm.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -61,16 +58,7 @@ BatchEditor::BatchEditor(QWidget *parent)
 
     okBtn->setEnabled(false);
     saveBtn->setEnabled(false);
-    zoomOBtn->setIconSize(QSize(16, 16));
-    zoomOBtn->setIcon(QPixmap(zoom_out_xpm));
-    zoomABtn->setIcon(QPixmap(zoom_eq_xpm));
-    zoomABtn->setEnabled(false);
-    zoomIBtn->setIconSize(QSize(16, 16));
-    zoomIBtn->setIcon(QPixmap(zoom_in_xpm));
-
-    connect(zoomIBtn, &QToolButton::clicked, this, &BatchEditor::slotZoomIn);
-    connect(zoomOBtn, &QToolButton::clicked, this, &BatchEditor::slotZoomOut);
-    connect(zoomABtn, &QToolButton::clicked, this, &BatchEditor::slotZoomActual);
+    setUpZoomButtons(this, zoomOBtn, zoomABtn, zoomIBtn);
     connect(okBtn, &QPushButton::clicked, this, &BatchEditor::slotOK);
     connect(saveBtn, &QPushButton::clicked, this, &BatchEditor::slotSave);
     connect(cancelBtn, &QPushButton::clicked, this, &BatchEditor::slotCancel);
