@@ -634,12 +634,17 @@ bool BatchEditForm::load(
         moveToVal->setValue(batchCtl->control->moveTo);
         rsnVal->setPlainText(batchCtl->control->reason);
     }
+    listBatches();
+    slotEnableButtons();
+    return true;
+}
+
+void BatchEditForm::listBatches()
+{
     for (Batch *b : std::as_const(batchCtl->batches))
         newBatch(b, b->selected);
     if (batchList->count() > 0)
         batchList->setCurrentRow(0);
-    slotEnableButtons();
-    return true;
 }
 
 void BatchEditForm::slotClear()
@@ -902,10 +907,7 @@ void BatchEditForm::slotControlChanged(const QString &text, bool saveIt)
         moveToVal->setValue(batchCtl->control->moveTo);
         rsnVal->setPlainText(batchCtl->control->reason);
     }
-    for (Batch *b : std::as_const(batchCtl->batches))
-        newBatch(b, b->selected);
-    if (batchList->count() > 0)
-        batchList->setCurrentRow(0);
+    listBatches();
     if (BatchMenu *menu = batchMenu()) {
         menu->setEnableExportLog(false, false);
         menu->setEnablePrintLog(false, false);
