@@ -587,21 +587,17 @@ void BatchLog::logDelMpQc(int committed, qint64 patientId, int visit, int plate)
 
 void BatchLog::logEcMsg(const QString &type, const QString &text)
 {
-    ++nmOk;
-    if (!framesReady())
-        return;
-    if (!selectEntry(whichMsg))
-        return;
-    BatchM m;
-    fillKey(m);
-    m.msgType = BatchXml::attributeText(type);
-    m.text = BatchXml::contentText(text);
-    writeEntry(m, asRead(m), &BatchHist::checkM, &BatchHist::add_mM, true);
+    logMessage(nmOk, QString(), type, text);
 }
 
 void BatchLog::logEcSvrMsg(const QString &severity, const QString &type, const QString &text)
 {
-    ++nsmOk;
+    logMessage(nsmOk, severity, type, text);
+}
+
+void BatchLog::logMessage(int &count, const QString &severity, const QString &type, const QString &text)
+{
+    ++count;
     if (!framesReady())
         return;
     if (!selectEntry(whichMsg))

@@ -143,6 +143,9 @@ private:
     // Keeps the rule that writes the record key, and says whether the log
     // takes an entry of these kinds.
     bool selectEntry(int kinds, bool changed = true);
+    // Logs a message of the edit check (severity empty) or of the server,
+    // counted in count.
+    void logMessage(int &count, const QString &severity, const QString &type, const QString &text);
     // Counts an entry the check made (ok where committed, in the record's
     // frame too); false where no frames are open to log it in.
     bool countEntry(int committed, int &ok, int &notOk, int LOG_RECORD::*recordOk);
