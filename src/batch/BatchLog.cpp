@@ -267,13 +267,9 @@ bool BatchLog::logEcStart(EC_ProcType type, const QString &name)
     ecCtx = new LOG_EC;
     ecCtx->type = type;
     ecCtx->name = name;
-    if (logOn && log && log->when == whenAll) {
-        if (recordCtx && !recordCtx->written)
-            doLogRecord();
-        if (fieldCtx && !fieldCtx->written)
-            doLogField();
-        doLogEc();
-    }
+    // The new procedure's frame is not written yet, so this opens it too.
+    if (logOn && log && log->when == whenAll)
+        openFrames();
     return true;
 }
 
