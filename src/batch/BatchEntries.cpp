@@ -737,17 +737,13 @@ void BatchHL::save(QXmlStreamWriter *w) const
     w->writeEndElement();
 }
 
-void BatchSum::save(QXmlStreamWriter *w) const
+void BatchCounts::saveCounts(QXmlStreamWriter *w) const
 {
-    if (!w)
-        return;
     auto counts = [w](const char *name, std::initializer_list<std::pair<const char *, int>> values) {
         w->writeEmptyElement(QLatin1String(name));
         for (const auto &v : values)
             attribute(w, QLatin1String(v.first), v.second);
     };
-    w->writeStartElement(QStringLiteral("SUMMARY"));
-    w->writeTextElement(QStringLiteral("NSEC"), QString::number(nsec));
     counts("NSM", { { "ok", nsmOk } });
     counts("NR", { { "ok", nrOk } });
     counts("ND", { { "apply", ndApply }, { "ok", ndOk }, { "notok", ndNotOk }, { "trunc", ndTrunc } });
@@ -756,7 +752,18 @@ void BatchSum::save(QXmlStreamWriter *w) const
     counts("NMQ", { { "apply", nmqApply }, { "ok", nmqOk }, { "notok", nmqNotOk } });
     counts("NMX", { { "apply", nmxApply }, { "ok", nmxOk }, { "notok", nmxNotOk } });
     counts("NM", { { "apply", nmApply }, { "ok", nmOk } });
-    counts("NODRF", { { "apply", nodrf }, { "ok", nodrf } });
+}
+
+void BatchSum::save(QXmlStreamWriter *w) const
+{
+    if (!w)
+        return;
+    w->writeStartElement(QStringLiteral("SUMMARY"));
+    w->writeTextElement(QStringLiteral("NSEC"), QString::number(nsec));
+    saveCounts(w);
+    w->writeEmptyElement(QStringLiteral("NODRF"));
+    attribute(w, QStringLiteral("apply"), nodrf);
+    attribute(w, QStringLiteral("ok"), nodrf);
     w->writeEndElement();
 }
 

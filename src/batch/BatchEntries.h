@@ -395,10 +395,11 @@ public:
     QList<BatchHN *> runs;
 };
 
-// The summary of a run (SUMMARY).
-struct BatchSum
+// The counts a run keeps of what it did, as the summary (SUMMARY) gives
+// them: the run counts them as it goes, and a history's summary reads them
+// back.
+struct BatchCounts
 {
-    int nsec = 0;
     int nsmOk = 0;
     int nrOk = 0;
     int ndApply = 0;
@@ -419,6 +420,15 @@ struct BatchSum
     int nmxNotOk = 0;
     int nmApply = 0;
     int nmOk = 0;
+
+    // Writes the NSM .. NM elements of a summary.
+    void saveCounts(QXmlStreamWriter *w) const;
+};
+
+// The summary of a run (SUMMARY).
+struct BatchSum : BatchCounts
+{
+    int nsec = 0;
     int nodrf = 0;
 
     void clear() { *this = BatchSum(); }

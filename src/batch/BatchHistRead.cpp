@@ -47,6 +47,45 @@ bool isToken(const QXmlStreamReader *xml, QXmlStreamReader::TokenType type, cons
     return xml->tokenType() == type && xml->name() == QLatin1String(name);
 }
 
+// Walks the children of the element just started up to its end tag (end):
+// each child's start goes to onStart, which may clear ok; a document that is
+// not well formed clears it too.
+template <class F> void readChildren(QXmlStreamReader *reader, const char *end, bool &ok, F onStart)
+{
+    while (ok && !reader->atEnd()) {
+        const QXmlStreamReader::TokenType token = reader->readNext();
+        if (token == QXmlStreamReader::Invalid)
+            ok = false;
+        else if (token == QXmlStreamReader::StartElement)
+            onStart(reader->name());
+        else if (isToken(reader, QXmlStreamReader::EndElement, end))
+            break;
+    }
+}
+
+// Walks an entry up to its end tag (end) as readChildren does, and hands the
+// text of each child element to assign (by the element's name).
+template <class A, class F> void readTexts(QXmlStreamReader *reader, const QString &end, bool &ok, A assign, F onStart)
+{
+    TextCollector texts;
+    while (ok && !reader->atEnd()) {
+        const QXmlStreamReader::TokenType token = reader->readNext();
+        if (token == QXmlStreamReader::Invalid) {
+            ok = false;
+        } else if (token == QXmlStreamReader::Characters) {
+            texts.add(reader->text());
+        } else if (token == QXmlStreamReader::StartElement) {
+            texts.flush(assign);
+            texts.start(reader->name().toString());
+            onStart(reader->name());
+        } else if (token == QXmlStreamReader::EndElement) {
+            texts.flush(assign);
+            if (reader->name() == end)
+                break;
+        }
+    }
+}
+
 } // namespace
 
 // --- the document -----------------------------------------------------
@@ -378,39 +417,31 @@ BatchR *BatchHist::readR(bool &ok)
     curR = r;
     curV = nullptr;
     curE = nullptr;
-    while (ok && !reader->atEnd()) {
-        const QXmlStreamReader::TokenType token = reader->readNext();
-        if (token == QXmlStreamReader::Invalid) {
-            ok = false;
-        } else if (token == QXmlStreamReader::StartElement) {
-            const QStringView n = reader->name();
-            if (n == QLatin1String("K")) {
-                ok = readKey(*r);
-            } else if (n == QLatin1String("A")) {
-                ok = readInt(QStringLiteral("s"), r->status) && readInt(QStringLiteral("l"), r->level);
-                if (ok)
-                    r->image = reader->attributes().value(QLatin1String("im")).toString();
-            } else if (n == QLatin1String("V")) {
-                BatchV *v = readV(ok);
-                if (ok && v && v->hasLog())
-                    r->addBatchV(v);
-                else
-                    delete v;
-                curR = r;
-            } else if (n == QLatin1String("M")) {
-                BatchM *m = readM(ok);
-                if (ok && m && addRM(m)) {
-                    r->addBatchM(m);
-                    if (m->msgType == QLatin1String("s"))
-                        addBatchMptr(m);
-                } else {
-                    delete m;
-                }
+    readChildren(reader, "R", ok, [&](const QStringView n) {
+        if (n == QLatin1String("K")) {
+            ok = readKey(*r);
+        } else if (n == QLatin1String("A")) {
+            ok = readInt(QStringLiteral("s"), r->status) && readInt(QStringLiteral("l"), r->level);
+            if (ok)
+                r->image = reader->attributes().value(QLatin1String("im")).toString();
+        } else if (n == QLatin1String("V")) {
+            BatchV *v = readV(ok);
+            if (ok && v && v->hasLog())
+                r->addBatchV(v);
+            else
+                delete v;
+            curR = r;
+        } else if (n == QLatin1String("M")) {
+            BatchM *m = readM(ok);
+            if (ok && m && addRM(m)) {
+                r->addBatchM(m);
+                if (m->msgType == QLatin1String("s"))
+                    addBatchMptr(m);
+            } else {
+                delete m;
             }
-        } else if (isToken(reader, QXmlStreamReader::EndElement, "R")) {
-            break;
         }
-    }
+    });
     curR = nullptr;
     curV = nullptr;
     curE = nullptr;
@@ -429,32 +460,24 @@ BatchV *BatchHist::readV(bool &ok)
     ok = true;
     curV = v;
     curE = nullptr;
-    while (ok && !reader->atEnd()) {
-        const QXmlStreamReader::TokenType token = reader->readNext();
-        if (token == QXmlStreamReader::Invalid) {
-            ok = false;
-        } else if (token == QXmlStreamReader::StartElement) {
-            const QStringView n = reader->name();
-            if (n == QLatin1String("E")) {
-                BatchE *e = readE(ok);
-                if (ok && e && e->hasLog())
-                    v->addBatchE(e);
-                else
-                    delete e;
-            } else if (n == QLatin1String("M")) {
-                BatchM *m = readM(ok);
-                if (ok && m && addVM(m)) {
-                    v->addBatchM(m);
-                    if (m->msgType == QLatin1String("s"))
-                        addBatchMptr(m);
-                } else {
-                    delete m;
-                }
+    readChildren(reader, "V", ok, [&](const QStringView n) {
+        if (n == QLatin1String("E")) {
+            BatchE *e = readE(ok);
+            if (ok && e && e->hasLog())
+                v->addBatchE(e);
+            else
+                delete e;
+        } else if (n == QLatin1String("M")) {
+            BatchM *m = readM(ok);
+            if (ok && m && addVM(m)) {
+                v->addBatchM(m);
+                if (m->msgType == QLatin1String("s"))
+                    addBatchMptr(m);
+            } else {
+                delete m;
             }
-        } else if (isToken(reader, QXmlStreamReader::EndElement, "V")) {
-            break;
         }
-    }
+    });
     curV = nullptr;
     curE = nullptr;
     return v;
@@ -480,35 +503,27 @@ BatchE *BatchHist::readE(bool &ok)
         else
             delete entry;
     };
-    while (ok && !reader->atEnd()) {
-        const QXmlStreamReader::TokenType token = reader->readNext();
-        if (token == QXmlStreamReader::Invalid) {
-            ok = false;
-        } else if (token == QXmlStreamReader::StartElement) {
-            const QStringView n = reader->name();
-            if (n == QLatin1String("D")) {
-                take(readD(ok), &BatchHist::addD, [e](BatchD *d) { e->addBatchD(d); });
-            } else if (n == QLatin1String("M")) {
-                take(readM(ok), &BatchHist::addM, [this, e](BatchM *m) {
-                    e->addBatchM(m);
-                    if (m->msgType == QLatin1String("s"))
-                        addBatchMptr(m);
-                });
-            } else if (n == QLatin1String("S")) {
-                take(readS(ok), &BatchHist::addS, [e](BatchS *s) { e->addBatchS(s); });
-            } else if (n == QLatin1String("Q")) {
-                take(readQ(ok), &BatchHist::addQ, [e](BatchQ *q) { e->addBatchQ(q); });
-            } else if (n == QLatin1String("EQ")) {
-                take(readEQ(ok), &BatchHist::addEQ, [e](BatchEQ *q) { e->addBatchEQ(q); });
-            } else if (n == QLatin1String("MQ")) {
-                take(readMQ(ok), &BatchHist::addMQ, [e](BatchMQ *q) { e->addBatchMQ(q); });
-            } else if (n == QLatin1String("MX")) {
-                take(readMX(ok), &BatchHist::addMX, [e](BatchMX *x) { e->addBatchMX(x); });
-            }
-        } else if (isToken(reader, QXmlStreamReader::EndElement, "E")) {
-            break;
+    readChildren(reader, "E", ok, [&](const QStringView n) {
+        if (n == QLatin1String("D")) {
+            take(readD(ok), &BatchHist::addD, [e](BatchD *d) { e->addBatchD(d); });
+        } else if (n == QLatin1String("M")) {
+            take(readM(ok), &BatchHist::addM, [this, e](BatchM *m) {
+                e->addBatchM(m);
+                if (m->msgType == QLatin1String("s"))
+                    addBatchMptr(m);
+            });
+        } else if (n == QLatin1String("S")) {
+            take(readS(ok), &BatchHist::addS, [e](BatchS *s) { e->addBatchS(s); });
+        } else if (n == QLatin1String("Q")) {
+            take(readQ(ok), &BatchHist::addQ, [e](BatchQ *q) { e->addBatchQ(q); });
+        } else if (n == QLatin1String("EQ")) {
+            take(readEQ(ok), &BatchHist::addEQ, [e](BatchEQ *q) { e->addBatchEQ(q); });
+        } else if (n == QLatin1String("MQ")) {
+            take(readMQ(ok), &BatchHist::addMQ, [e](BatchMQ *q) { e->addBatchMQ(q); });
+        } else if (n == QLatin1String("MX")) {
+            take(readMX(ok), &BatchHist::addMX, [e](BatchMX *x) { e->addBatchMX(x); });
         }
-    }
+    });
     curE = nullptr;
     return e;
 }
@@ -552,30 +567,16 @@ BatchD *BatchHist::readD(bool &ok)
     if (curE)
         d->setEK(*curE);
     ok = readInt(QStringLiteral("fr"), d->runNumber) && readInt(QStringLiteral("c"), d->committed);
-    TextCollector texts;
     auto assign = [d](const QString &element, const QString &text) {
         if (element == QLatin1String("O"))
             d->oldValue = text;
         else if (element == QLatin1String("N"))
             d->newValue = text;
     };
-    while (ok && !reader->atEnd()) {
-        const QXmlStreamReader::TokenType token = reader->readNext();
-        if (token == QXmlStreamReader::Invalid) {
-            ok = false;
-        } else if (token == QXmlStreamReader::Characters) {
-            texts.add(reader->text());
-        } else if (token == QXmlStreamReader::StartElement) {
-            texts.flush(assign);
-            texts.start(reader->name().toString());
-            if (reader->name() == QLatin1String("V"))
-                d->itemField = reader->attributes().value(QLatin1String("n")).toString();
-        } else if (token == QXmlStreamReader::EndElement) {
-            texts.flush(assign);
-            if (reader->name() == QLatin1String("D"))
-                break;
-        }
-    }
+    readTexts(reader, QStringLiteral("D"), ok, assign, [&](const QStringView name) {
+        if (name == QLatin1String("V"))
+            d->itemField = reader->attributes().value(QLatin1String("n")).toString();
+    });
     return d;
 }
 
@@ -588,28 +589,14 @@ BatchS *BatchHist::readS(bool &ok)
     if (curE)
         s->setEK(*curE);
     ok = readInt(QStringLiteral("fr"), s->runNumber) && readInt(QStringLiteral("c"), s->committed);
-    TextCollector texts;
     auto assign = [s](const QString &element, const QString &text) {
         if (element == QLatin1String("T"))
             s->text = text;
     };
-    while (ok && !reader->atEnd()) {
-        const QXmlStreamReader::TokenType token = reader->readNext();
-        if (token == QXmlStreamReader::Invalid) {
-            ok = false;
-        } else if (token == QXmlStreamReader::Characters) {
-            texts.add(reader->text());
-        } else if (token == QXmlStreamReader::StartElement) {
-            texts.flush(assign);
-            texts.start(reader->name().toString());
-            if (reader->name() == QLatin1String("V"))
-                s->itemField = reader->attributes().value(QLatin1String("n")).toString();
-        } else if (token == QXmlStreamReader::EndElement) {
-            texts.flush(assign);
-            if (reader->name() == QLatin1String("S"))
-                break;
-        }
-    }
+    readTexts(reader, QStringLiteral("S"), ok, assign, [&](const QStringView name) {
+        if (name == QLatin1String("V"))
+            s->itemField = reader->attributes().value(QLatin1String("n")).toString();
+    });
     return s;
 }
 
@@ -641,7 +628,6 @@ template <class T> T *BatchHist::readQuery(bool &ok, const QString &element)
             q->status = st.toInt();
         q->problemLabel = reader->attributes().value(QLatin1String("prlbl")).toString();
     }
-    TextCollector texts;
     auto assign = [q](const QString &name, const QString &text) {
         if (name == QLatin1String("QR"))
             q->query = text;
@@ -652,28 +638,15 @@ template <class T> T *BatchHist::readQuery(bool &ok, const QString &element)
                 q->reply = replyAsRead(text);
         }
     };
-    while (ok && !reader->atEnd()) {
-        const QXmlStreamReader::TokenType token = reader->readNext();
-        if (token == QXmlStreamReader::Invalid) {
-            ok = false;
-        } else if (token == QXmlStreamReader::Characters) {
-            texts.add(reader->text());
-        } else if (token == QXmlStreamReader::StartElement) {
-            texts.flush(assign);
-            texts.start(reader->name().toString());
-            if constexpr (std::is_same_v<T, BatchMQ>) {
-                if (reader->name() == QLatin1String("K"))
-                    ok = readKey(q->page);
-            } else {
-                if (reader->name() == QLatin1String("V"))
-                    q->itemField = reader->attributes().value(QLatin1String("n")).toString();
-            }
-        } else if (token == QXmlStreamReader::EndElement) {
-            texts.flush(assign);
-            if (reader->name() == element)
-                break;
+    readTexts(reader, element, ok, assign, [&](const QStringView name) {
+        if constexpr (std::is_same_v<T, BatchMQ>) {
+            if (name == QLatin1String("K"))
+                ok = readKey(q->page);
+        } else {
+            if (name == QLatin1String("V"))
+                q->itemField = reader->attributes().value(QLatin1String("n")).toString();
         }
-    }
+    });
     return q;
 }
 
@@ -711,14 +684,9 @@ BatchMX *BatchHist::readMX(bool &ok)
         else
             ok = readInt(QStringLiteral("c"), x->committed);
     }
-    while (ok && !reader->atEnd()) {
-        const QXmlStreamReader::TokenType token = reader->readNext();
-        if (token == QXmlStreamReader::Invalid)
-            ok = false;
-        else if (isToken(reader, QXmlStreamReader::StartElement, "K"))
+    readChildren(reader, "MX", ok, [&](const QStringView name) {
+        if (name == QLatin1String("K"))
             ok = readKey(x->page);
-        else if (isToken(reader, QXmlStreamReader::EndElement, "MX"))
-            break;
-    }
+    });
     return x;
 }

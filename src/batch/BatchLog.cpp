@@ -82,10 +82,17 @@ BatchS asRead(BatchS e)
     return e;
 }
 
-BatchQ asRead(BatchQ e)
+// A query's text and note as read back.
+template <class Q> Q queryAsRead(Q e)
 {
     e.query = asRead(e.query);
     e.note = asRead(e.note);
+    return e;
+}
+
+BatchQ asRead(BatchQ e)
+{
+    e = queryAsRead(e);
     if (e.note == e.query)
         e.note.clear();
     return e;
@@ -93,17 +100,14 @@ BatchQ asRead(BatchQ e)
 
 BatchEQ asRead(BatchEQ e)
 {
-    e.query = asRead(e.query);
-    e.note = asRead(e.note);
+    e = queryAsRead(e);
     e.reply = BatchHist::replyAsRead(asRead(e.reply));
     return e;
 }
 
 BatchMQ asRead(BatchMQ e)
 {
-    e.query = asRead(e.query);
-    e.note = asRead(e.note);
-    return e;
+    return queryAsRead(e);
 }
 
 BatchM asRead(BatchM e)
@@ -263,13 +267,9 @@ bool BatchLog::logEcStart(EC_ProcType type, const QString &name)
     ecCtx = new LOG_EC;
     ecCtx->type = type;
     ecCtx->name = name;
-    if (logOn && log && log->when == whenAll) {
-        if (recordCtx && !recordCtx->written)
-            doLogRecord();
-        if (fieldCtx && !fieldCtx->written)
-            doLogField();
-        doLogEc();
-    }
+    // The new procedure's frame is not written yet, so this opens it too.
+    if (logOn && log && log->when == whenAll)
+        openFrames();
     return true;
 }
 
@@ -411,6 +411,18 @@ void BatchLog::keyRule(int kinds, bool changed)
         logOdrf();
 }
 
+namespace {
+
+QString problemLabelOf(const QcProbMap *map, int problem)
+{
+    if (!map || !map->isUserCode(problem))
+        return QString();
+    const QString label = map->getLabel(problem);
+    return label.isEmpty() ? tr("QC Problem Code %1").arg(problem) : label;
+}
+
+} // namespace
+
 template <class E> void BatchLog::fillKey(E &entry) const
 {
     const Record *r = recordCtx->record;
@@ -424,6 +436,53 @@ template <class E> void BatchLog::fillKey(E &entry) const
     entry.procKind = ecCtx->typeName();
     entry.procName = BatchXml::attributeText(ecCtx->name);
     entry.runNumber = runNumber;
+}
+
+bool BatchLog::selectEntry(int kinds, bool changed)
+{
+    keyRule(kinds, changed);
+    return logSelects(kinds, changed);
+}
+
+bool BatchLog::countEntry(int committed, int &ok, int &notOk, int LOG_RECORD::*recordOk)
+{
+    if (committed != 0)
+        ++ok;
+    else
+        ++notOk;
+    if (!framesReady())
+        return false;
+    if (committed != 0)
+        ++(recordCtx->*recordOk);
+    return true;
+}
+
+template <class Q>
+void BatchLog::fillQuery(
+    Q &q, int problem, int usage, int type, int status, int committed, const QString &query, const QString &note) const
+{
+    fillKey(q);
+    q.problem = problem;
+    q.usage = usage;
+    q.qcType = type;
+    q.status = status;
+    q.committed = committed;
+    q.query = BatchXml::contentText(query);
+    q.note = BatchXml::contentText(note);
+    q.problemLabel = BatchXml::attributeText(problemLabelOf(probMap, problem));
+    q.multipleQc = multipleQc;
+}
+
+template <class E, class... Save>
+void BatchLog::writeEntry(const E &entry, const E &compared, bool (BatchHist::*check)(const E *) const,
+    void (BatchHist::*met)(const E *), Save... save)
+{
+    if (!(hist->*check)(&compared)) {
+        (hist->*met)(&compared);
+        return;
+    }
+    openFrames();
+    entry.save(writer, save...);
 }
 
 void BatchLog::logData(int committed, const QString &field, const QString &oldValue, const QString &newValue)
@@ -440,8 +499,7 @@ void BatchLog::logData(int committed, const QString &field, const QString &oldVa
         ++recordCtx->dOk;
     else if (committed == 2)
         ++recordCtx->dTrunc;
-    keyRule(whichData);
-    if (!logSelects(whichData))
+    if (!selectEntry(whichData))
         return;
     BatchD d;
     fillKey(d);
@@ -449,168 +507,70 @@ void BatchLog::logData(int committed, const QString &field, const QString &oldVa
     d.itemField = BatchXml::attributeText(field);
     d.oldValue = BatchXml::contentText(oldValue);
     d.newValue = BatchXml::contentText(newValue);
-    const auto compared = asRead(d);
-    if (!hist->checkD(&compared)) {
-        hist->add_mD(&compared);
-        return;
-    }
-    openFrames();
-    d.save(writer);
+    writeEntry(d, asRead(d), &BatchHist::checkD, &BatchHist::add_mD);
 }
 
 void BatchLog::logRsn(int committed, const QString &field, const QString &text, bool changed)
 {
     if (!framesReady())
         return;
-    keyRule(whichData, changed);
-    if (!logSelects(whichData, changed))
+    if (!selectEntry(whichData, changed))
         return;
     BatchS s;
     fillKey(s);
     s.committed = committed;
     s.itemField = BatchXml::attributeText(field);
     s.text = BatchXml::contentText(text);
-    const auto compared = asRead(s);
-    if (!hist->checkS(&compared)) {
-        hist->add_mS(&compared);
-        return;
-    }
-    openFrames();
-    s.save(writer);
+    writeEntry(s, asRead(s), &BatchHist::checkS, &BatchHist::add_mS);
 }
-
-namespace {
-
-QString problemLabelOf(const QcProbMap *map, int problem)
-{
-    if (!map || !map->isUserCode(problem))
-        return QString();
-    const QString label = map->getLabel(problem);
-    return label.isEmpty() ? tr("QC Problem Code %1").arg(problem) : label;
-}
-
-} // namespace
 
 void BatchLog::logAddQc(int problem, int usage, int type, int status, int committed, const QString &field,
     const QString &query, const QString &note)
 {
-    if (committed != 0)
-        ++nqOk;
-    else
-        ++nqNotOk;
-    if (!framesReady())
+    if (!countEntry(committed, nqOk, nqNotOk, &LOG_RECORD::qOk))
         return;
-    if (committed != 0)
-        ++recordCtx->qOk;
-    keyRule(whichQc | whichData);
-    if (!logSelects(whichQc | whichData))
+    if (!selectEntry(whichQc | whichData))
         return;
     BatchQ q;
-    fillKey(q);
-    q.problem = problem;
-    q.usage = usage;
-    q.qcType = type;
-    q.status = status;
-    q.committed = committed;
+    fillQuery(q, problem, usage, type, status, committed, query, note);
     q.itemField = BatchXml::attributeText(field);
-    q.query = BatchXml::contentText(query);
-    q.note = BatchXml::contentText(note);
-    q.problemLabel = BatchXml::attributeText(problemLabelOf(probMap, problem));
-    q.multipleQc = multipleQc;
-    const auto compared = asRead(q);
-    if (!hist->checkQ(&compared)) {
-        hist->add_mQ(&compared);
-        return;
-    }
-    openFrames();
-    q.save(writer, true);
+    writeEntry(q, asRead(q), &BatchHist::checkQ, &BatchHist::add_mQ, true);
 }
 
 void BatchLog::logEditQc(int problem, int usage, int type, int status, int committed, const QString &field,
     const QString &query, const QString &note, const QString &reply, bool changed)
 {
-    if (committed != 0)
-        ++neqOk;
-    else
-        ++neqNotOk;
-    if (!framesReady())
+    if (!countEntry(committed, neqOk, neqNotOk, &LOG_RECORD::eqOk))
         return;
-    if (committed != 0)
-        ++recordCtx->eqOk;
-    keyRule(whichQc | whichData, changed);
-    if (!logSelects(whichQc | whichData, changed))
+    if (!selectEntry(whichQc | whichData, changed))
         return;
     BatchEQ q;
-    fillKey(q);
-    q.problem = problem;
-    q.usage = usage;
-    q.qcType = type;
-    q.status = status;
-    q.committed = committed;
+    fillQuery(q, problem, usage, type, status, committed, query, note);
     q.itemField = BatchXml::attributeText(field);
-    q.query = BatchXml::contentText(query);
-    q.note = BatchXml::contentText(note);
     q.reply = BatchXml::contentText(reply);
-    q.problemLabel = BatchXml::attributeText(problemLabelOf(probMap, problem));
-    q.multipleQc = multipleQc;
-    const auto compared = asRead(q);
-    if (!hist->checkEQ(&compared)) {
-        hist->add_mEQ(&compared);
-        return;
-    }
-    openFrames();
-    q.save(writer, true);
+    writeEntry(q, asRead(q), &BatchHist::checkEQ, &BatchHist::add_mEQ, true);
 }
 
 void BatchLog::logAddMpQc(int problem, int usage, int type, int status, int committed, qint64 patientId, int visit,
     int plate, const QString &query, const QString &note)
 {
-    if (committed != 0)
-        ++nmqOk;
-    else
-        ++nmqNotOk;
-    if (!framesReady())
+    if (!countEntry(committed, nmqOk, nmqNotOk, &LOG_RECORD::mqOk))
         return;
-    if (committed != 0)
-        ++recordCtx->mqOk;
-    keyRule(whichQc | whichData);
-    if (!logSelects(whichQc | whichData))
+    if (!selectEntry(whichQc | whichData))
         return;
     BatchMQ q;
-    fillKey(q);
-    q.problem = problem;
-    q.usage = usage;
-    q.qcType = type;
-    q.status = status;
-    q.committed = committed;
+    fillQuery(q, problem, usage, type, status, committed, query, note);
     q.page.id = patientId;
     q.page.visit = visit;
     q.page.plate = plate;
-    q.query = BatchXml::contentText(query);
-    q.note = BatchXml::contentText(note);
-    q.problemLabel = BatchXml::attributeText(problemLabelOf(probMap, problem));
-    q.multipleQc = multipleQc;
-    const auto compared = asRead(q);
-    if (!hist->checkMQ(&compared)) {
-        hist->add_mMQ(&compared);
-        return;
-    }
-    openFrames();
-    q.save(writer, true);
+    writeEntry(q, asRead(q), &BatchHist::checkMQ, &BatchHist::add_mMQ, true);
 }
 
 void BatchLog::logDelMpQc(int committed, qint64 patientId, int visit, int plate)
 {
-    if (committed != 0)
-        ++nmxOk;
-    else
-        ++nmxNotOk;
-    if (!framesReady())
+    if (!countEntry(committed, nmxOk, nmxNotOk, &LOG_RECORD::mxOk))
         return;
-    if (committed != 0)
-        ++recordCtx->mxOk;
-    keyRule(whichQc | whichData);
-    if (!logSelects(whichQc | whichData))
+    if (!selectEntry(whichQc | whichData))
         return;
     BatchMX x;
     fillKey(x);
@@ -618,53 +578,30 @@ void BatchLog::logDelMpQc(int committed, qint64 patientId, int visit, int plate)
     x.page.id = patientId;
     x.page.visit = visit;
     x.page.plate = plate;
-    if (!hist->checkMX(&x)) {
-        hist->add_mMX(&x);
-        return;
-    }
-    openFrames();
-    x.save(writer);
+    writeEntry(x, x, &BatchHist::checkMX, &BatchHist::add_mMX);
 }
 
 void BatchLog::logEcMsg(const QString &type, const QString &text)
 {
-    ++nmOk;
-    if (!framesReady())
-        return;
-    keyRule(whichMsg);
-    if (!logSelects(whichMsg))
-        return;
-    BatchM m;
-    fillKey(m);
-    m.msgType = BatchXml::attributeText(type);
-    m.text = BatchXml::contentText(text);
-    const auto compared = asRead(m);
-    if (!hist->checkM(&compared)) {
-        hist->add_mM(&compared);
-        return;
-    }
-    openFrames();
-    m.save(writer, true);
+    logMessage(nmOk, QString(), type, text);
 }
 
 void BatchLog::logEcSvrMsg(const QString &severity, const QString &type, const QString &text)
 {
-    ++nsmOk;
+    logMessage(nsmOk, severity, type, text);
+}
+
+void BatchLog::logMessage(int &count, const QString &severity, const QString &type, const QString &text)
+{
+    ++count;
     if (!framesReady())
         return;
-    keyRule(whichMsg);
-    if (!logSelects(whichMsg))
+    if (!selectEntry(whichMsg))
         return;
     BatchM m;
     fillKey(m);
     m.severity = BatchXml::attributeText(severity);
     m.msgType = BatchXml::attributeText(type);
     m.text = BatchXml::contentText(text);
-    const auto compared = asRead(m);
-    if (!hist->checkM(&compared)) {
-        hist->add_mM(&compared);
-        return;
-    }
-    openFrames();
-    m.save(writer, true);
+    writeEntry(m, asRead(m), &BatchHist::checkM, &BatchHist::add_mM, true);
 }

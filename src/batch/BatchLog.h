@@ -7,6 +7,7 @@
 // writes the log file once, when the run ends. It also writes the output
 // retrieval file's key lines.
 
+#include "batch/BatchEntries.h"
 #include "entry/EntryTypes.h"
 
 #include <QElapsedTimer>
@@ -56,7 +57,7 @@ struct LOG_EC
     QString typeName() const;
 };
 
-class BatchLog : public QObject
+class BatchLog : public QObject, public BatchCounts
 {
     Q_OBJECT
 public:
@@ -117,26 +118,6 @@ public:
     QString startTimeText;
     QString errorText;
 
-    int nsmOk = 0;
-    int nrOk = 0;
-    int ndApply = 0;
-    int ndOk = 0;
-    int ndNotOk = 0;
-    int ndTrunc = 0;
-    int nqApply = 0;
-    int nqOk = 0;
-    int nqNotOk = 0;
-    int neqApply = 0;
-    int neqOk = 0;
-    int neqNotOk = 0;
-    int nmqApply = 0;
-    int nmqOk = 0;
-    int nmqNotOk = 0;
-    int nmxApply = 0;
-    int nmxOk = 0;
-    int nmxNotOk = 0;
-    int nmApply = 0;
-    int nmOk = 0;
     int nodrfOk = 0;
 
     LOG_RECORD *recordCtx = nullptr;
@@ -159,6 +140,23 @@ private:
     bool framesReady() const;
     void openFrames();
     template <class E> void fillKey(E &entry) const;
+    // Keeps the rule that writes the record key, and says whether the log
+    // takes an entry of these kinds.
+    bool selectEntry(int kinds, bool changed = true);
+    // Logs a message of the edit check (severity empty) or of the server,
+    // counted in count.
+    void logMessage(int &count, const QString &severity, const QString &type, const QString &text);
+    // Counts an entry the check made (ok where committed, in the record's
+    // frame too); false where no frames are open to log it in.
+    bool countEntry(int committed, int &ok, int &notOk, int LOG_RECORD::*recordOk);
+    template <class Q>
+    void fillQuery(Q &q, int problem, int usage, int type, int status, int committed, const QString &query,
+        const QString &note) const;
+    // Writes an entry unless the history holds it already (compared, the
+    // entry as a history reads it back): then the history marks it as met.
+    template <class E, class... Save>
+    void writeEntry(const E &entry, const E &compared, bool (BatchHist::*check)(const E *) const,
+        void (BatchHist::*met)(const E *), Save... save);
     void closeLogFile();
     void zeroCommitted(qsizetype from, bool truncated);
 };

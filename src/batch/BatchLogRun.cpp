@@ -317,23 +317,12 @@ void BatchLog::logSummary()
 {
     if (!writer)
         return;
-    auto counts = [this](const char *name, std::initializer_list<std::pair<const char *, int>> values) {
-        writer->writeEmptyElement(QLatin1String(name));
-        for (const auto &v : values)
-            BatchXml::attribute(writer, QLatin1String(v.first), v.second);
-    };
     writer->writeStartElement(QStringLiteral("SUMMARY"));
     writer->writeTextElement(
         QStringLiteral("NSEC"), QString::number(runClock.isValid() ? runClock.elapsed() / 1000 : 0));
-    counts("NSM", { { "ok", nsmOk } });
-    counts("NR", { { "ok", nrOk } });
-    counts("ND", { { "apply", ndApply }, { "ok", ndOk }, { "notok", ndNotOk }, { "trunc", ndTrunc } });
-    counts("NQ", { { "apply", nqApply }, { "ok", nqOk }, { "notok", nqNotOk } });
-    counts("NEQ", { { "apply", neqApply }, { "ok", neqOk }, { "notok", neqNotOk } });
-    counts("NMQ", { { "apply", nmqApply }, { "ok", nmqOk }, { "notok", nmqNotOk } });
-    counts("NMX", { { "apply", nmxApply }, { "ok", nmxOk }, { "notok", nmxNotOk } });
-    counts("NM", { { "apply", nmApply }, { "ok", nmOk } });
-    counts("NODRF", { { "ok", nodrfOk } });
+    saveCounts(writer);
+    writer->writeEmptyElement(QStringLiteral("NODRF"));
+    BatchXml::attribute(writer, QStringLiteral("ok"), nodrfOk);
     writer->writeEndElement();
 }
 

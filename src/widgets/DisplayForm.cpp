@@ -8,6 +8,7 @@
 #include "widgets/WidgetServices.h"
 #include "widgets/WinEvent.h"
 
+#include "widgets/ZoomKeys.h"
 #include "widgets/images/zoom_eq.xpm.h"
 #include "widgets/images/zoom_in.xpm.h"
 #include "widgets/images/zoom_out.xpm.h"
@@ -370,25 +371,8 @@ void DisplayForm::slotZoomActual()
 
 bool DisplayForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & Qt::ControlModifier) {
-            switch (key->key()) {
-            case Qt::Key_Plus:
-            case Qt::Key_Equal:
-                slotZoomIn();
-                return true;
-            case Qt::Key_Minus:
-                slotZoomOut();
-                return true;
-            case Qt::Key_0:
-                slotZoomActual();
-                return true;
-            default:
-                break;
-            }
-        }
-    }
+    if (zoomByKey(event, this))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
 

@@ -19,9 +19,7 @@
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/VXhtmlView.h"
-#include "widgets/images/zoom_eq.xpm.h"
-#include "widgets/images/zoom_in.xpm.h"
-#include "widgets/images/zoom_out.xpm.h"
+#include "widgets/ZoomKeys.h"
 
 #include <QApplication>
 #include <QDropEvent>
@@ -127,15 +125,7 @@ BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
     webView->setOpenLinks(false);
     webLay->addWidget(webView);
     webView->hide();
-    zoomOBtn->setIconSize(QSize(16, 16));
-    zoomOBtn->setIcon(QPixmap(zoom_out_xpm));
-    zoomABtn->setIcon(QPixmap(zoom_eq_xpm));
-    zoomABtn->setEnabled(false);
-    zoomIBtn->setIconSize(QSize(16, 16));
-    zoomIBtn->setIcon(QPixmap(zoom_in_xpm));
-    connect(zoomOBtn, &QToolButton::clicked, this, &BatchEditForm::slotZoomOut);
-    connect(zoomIBtn, &QToolButton::clicked, this, &BatchEditForm::slotZoomIn);
-    connect(zoomABtn, &QToolButton::clicked, this, &BatchEditForm::slotZoomActual);
+    setUpZoomButtons(this, zoomOBtn, zoomABtn, zoomIBtn);
     connect(htmlBtn, &QPushButton::clicked, this, &BatchEditForm::slotShowHtml);
 
     QPalette red = mesgLbl->palette();
@@ -644,12 +634,17 @@ bool BatchEditForm::load(
         moveToVal->setValue(batchCtl->control->moveTo);
         rsnVal->setPlainText(batchCtl->control->reason);
     }
+    listBatches();
+    slotEnableButtons();
+    return true;
+}
+
+void BatchEditForm::listBatches()
+{
     for (Batch *b : std::as_const(batchCtl->batches))
         newBatch(b, b->selected);
     if (batchList->count() > 0)
         batchList->setCurrentRow(0);
-    slotEnableButtons();
-    return true;
 }
 
 void BatchEditForm::slotClear()
@@ -912,10 +907,7 @@ void BatchEditForm::slotControlChanged(const QString &text, bool saveIt)
         moveToVal->setValue(batchCtl->control->moveTo);
         rsnVal->setPlainText(batchCtl->control->reason);
     }
-    for (Batch *b : std::as_const(batchCtl->batches))
-        newBatch(b, b->selected);
-    if (batchList->count() > 0)
-        batchList->setCurrentRow(0);
+    listBatches();
     if (BatchMenu *menu = batchMenu()) {
         menu->setEnableExportLog(false, false);
         menu->setEnablePrintLog(false, false);
@@ -1302,25 +1294,8 @@ void BatchEditForm::slotClearLogs()
 
 bool BatchEditForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && (watched == webView || watched == this || watched == batchOutput)) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & Qt::ControlModifier) {
-            switch (key->key()) {
-            case Qt::Key_Plus:
-            case Qt::Key_Equal:
-                slotZoomIn();
-                return true;
-            case Qt::Key_Minus:
-                slotZoomOut();
-                return true;
-            case Qt::Key_0:
-                slotZoomActual();
-                return true;
-            default:
-                break;
-            }
-        }
-    }
+    if ((watched == webView || watched == this || watched == batchOutput) && zoomByKey(event, this))
+        return true;
     if (event->type() == QEvent::Drop && watched == batchList->viewport()) {
         auto *drop = static_cast<QDropEvent *>(event);
         const QModelIndex target = batchList->indexAt(drop->position().toPoint());

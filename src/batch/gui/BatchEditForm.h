@@ -182,6 +182,8 @@ protected:
     bool event(QEvent *e) override;
 
 private:
+    // Lists the control's batches and makes the first one current.
+    void listBatches();
     BatchMenu *batchMenu() const;
     bool sendAndWait(const std::function<quint16(class DB *)> &send);
     void setControlName(const QString &name);

@@ -2,9 +2,7 @@
 
 #include "batch/gui/CtlHighlight.h"
 #include "widgets/VXcodeEditor.h"
-#include "widgets/images/zoom_eq.xpm.h"
-#include "widgets/images/zoom_in.xpm.h"
-#include "widgets/images/zoom_out.xpm.h"
+#include "widgets/ZoomKeys.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -60,16 +58,7 @@ BatchEditor::BatchEditor(QWidget *parent)
 
     okBtn->setEnabled(false);
     saveBtn->setEnabled(false);
-    zoomOBtn->setIconSize(QSize(16, 16));
-    zoomOBtn->setIcon(QPixmap(zoom_out_xpm));
-    zoomABtn->setIcon(QPixmap(zoom_eq_xpm));
-    zoomABtn->setEnabled(false);
-    zoomIBtn->setIconSize(QSize(16, 16));
-    zoomIBtn->setIcon(QPixmap(zoom_in_xpm));
-
-    connect(zoomIBtn, &QToolButton::clicked, this, &BatchEditor::slotZoomIn);
-    connect(zoomOBtn, &QToolButton::clicked, this, &BatchEditor::slotZoomOut);
-    connect(zoomABtn, &QToolButton::clicked, this, &BatchEditor::slotZoomActual);
+    setUpZoomButtons(this, zoomOBtn, zoomABtn, zoomIBtn);
     connect(okBtn, &QPushButton::clicked, this, &BatchEditor::slotOK);
     connect(saveBtn, &QPushButton::clicked, this, &BatchEditor::slotSave);
     connect(cancelBtn, &QPushButton::clicked, this, &BatchEditor::slotCancel);
@@ -158,24 +147,7 @@ void BatchEditor::slotZoomActual()
 
 bool BatchEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == editor && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() & Qt::ControlModifier) {
-            switch (key->key()) {
-            case Qt::Key_Plus:
-            case Qt::Key_Equal:
-                slotZoomIn();
-                return true;
-            case Qt::Key_Minus:
-                slotZoomOut();
-                return true;
-            case Qt::Key_0:
-                slotZoomActual();
-                return true;
-            default:
-                break;
-            }
-        }
-    }
+    if (watched == editor && zoomByKey(event, this))
+        return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -1457,40 +1457,18 @@ void DocTable::slotEditUndo()
 {
     if (!editStart(cellList->undoAction->isEnabled()))
         return;
-    if (!cellList->isEmpty()) {
-        if (rowCount() == 0)
-            return;
-        for (DocCell *p : std::as_const(cellList->pasteList)) {
-            const QString v = text(p->row, p->column);
-            if (v == p->alternate)
-                continue;
-            p->applied = p->alternate;
-            p->alternate = v;
-            setGridCell(p->row, p->column, p->applied);
-            cellList->setFlags(false, false, true);
-            if (p->column == 1)
-                plateFollowUp(p->row, p->applied);
-        }
-        cellList->updateActionMenu();
-        checkDupKeys();
-        return;
-    }
-    DocCell *record = cellList->editedCell;
-    if (!record || record->row < 0 || record->row >= rowCount())
-        return;
-    std::swap(record->applied, record->alternate);
-    setGridCell(record->row, record->column, record->applied);
-    cellList->setFlags(false, false, true);
-    cellList->updateActionMenu();
-    if (record->column == 1)
-        plateFollowUp(record->row, record->applied);
-    checkDupKeys();
+    stepEdit(false);
 }
 
 void DocTable::slotEditRedo()
 {
     if (!editStart(cellList->redoAction->isEnabled()))
         return;
+    stepEdit(true);
+}
+
+void DocTable::stepEdit(bool redo)
+{
     if (!cellList->isEmpty()) {
         if (rowCount() == 0)
             return;
@@ -1501,7 +1479,7 @@ void DocTable::slotEditRedo()
             p->applied = p->alternate;
             p->alternate = v;
             setGridCell(p->row, p->column, p->applied);
-            cellList->setFlags(false, true, false);
+            cellList->setFlags(false, redo, !redo);
             if (p->column == 1)
                 plateFollowUp(p->row, p->applied);
         }
@@ -1512,10 +1490,12 @@ void DocTable::slotEditRedo()
     DocCell *record = cellList->editedCell;
     if (!record || record->row < 0 || record->row >= rowCount())
         return;
-    if (record->applied != record->alternate) {
+    // An undo swaps the cell back even where both values agree; a redo of
+    // such a cell leaves it be.
+    if (!redo || record->applied != record->alternate) {
         std::swap(record->applied, record->alternate);
         setGridCell(record->row, record->column, record->applied);
-        cellList->setFlags(false, true, false);
+        cellList->setFlags(false, redo, !redo);
         cellList->updateActionMenu();
         if (record->column == 1)
             plateFollowUp(record->row, record->applied);

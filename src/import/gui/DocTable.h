@@ -183,6 +183,9 @@ private:
     void setGridCell(int row, int column, const QString &value);
     void plateFollowUp(int row, const QString &plate);
     bool editStart(bool ownActionEnabled);
+    // Takes the last edit or paste back (undo) or puts it in again (redo):
+    // each cell swaps its value with the one it had.
+    void stepEdit(bool redo);
     void beep();
     bool connectedDB() const;
     int waitReply();

@@ -162,6 +162,9 @@ private:
     void setCellText(QTableWidgetItem *item, const QString &text);
     bool isMetaPlate() const { return curPlate == 510 || curPlate == 511; }
     bool isMappedRow(int row) const;
+    // Moves the current mapped row of the plate's fields one row up (-1) or
+    // down (1).
+    void moveMappedRow(int step);
     int labelColumn(const QString &label) const;
     void checkValueCell(int row);
     QString getImpInfo() const;

@@ -26,6 +26,38 @@ using namespace ImpFormShared;
 
 namespace {
 
+// Applies step to the row of every item picked in table; the last row it
+// took, or -1.
+template <class F> int applyToPicked(DndTableWidget *table, F step)
+{
+    int last = -1;
+    const QList<QTableWidgetItem *> items = table->getDndItems();
+    for (QTableWidgetItem *item : items) {
+        const int r = table->row(item);
+        if (r >= 0 && step(r))
+            last = r;
+    }
+    return last;
+}
+
+// Makes current the first row after last that qualifies, or else the nearest
+// one before it.
+template <class F> void selectNearRow(QTableWidget *table, int last, F qualifies)
+{
+    for (int r = last + 1; r < table->rowCount(); ++r) {
+        if (qualifies(r)) {
+            table->setCurrentCell(r, 0);
+            return;
+        }
+    }
+    for (int r = last - 1; r >= 0; --r) {
+        if (qualifies(r)) {
+            table->setCurrentCell(r, 0);
+            return;
+        }
+    }
+}
+
 constexpr Qt::ItemFlags kSelectEnable = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 
 QTableWidgetItem *cellItem(const QString &text, Qt::ItemFlags flags)
@@ -332,61 +364,26 @@ bool ImpForm::unmapFieldByRow(int p)
 
 void ImpForm::slotMapSelected()
 {
-    int last = -1;
-    const QList<QTableWidgetItem *> items = datFldTbl->getDndItems();
-    for (QTableWidgetItem *item : items) {
-        const int r = datFldTbl->row(item);
-        if (r >= 0 && mapFieldByRow(r))
-            last = r;
-    }
+    const int last = applyToPicked(datFldTbl, [this](int r) { return mapFieldByRow(r); });
     if (last < 0)
         return;
     pltFldTbl->setFocus();
     datFldTbl->clearSelection();
     pltFldTbl->resizeColumnToContents(0);
-    const auto holds = [this](int r) {
+    selectNearRow(datFldTbl, last, [this](int r) {
         const QTableWidgetItem *i = datFldTbl->item(r, 0);
         return i && !i->text().isEmpty();
-    };
-    for (int r = last + 1; r < datFldTbl->rowCount(); ++r) {
-        if (holds(r)) {
-            datFldTbl->setCurrentCell(r, 0);
-            return;
-        }
-    }
-    for (int r = last - 1; r >= 0; --r) {
-        if (holds(r)) {
-            datFldTbl->setCurrentCell(r, 0);
-            return;
-        }
-    }
+    });
 }
 
 void ImpForm::slotUnmapSelected()
 {
-    int last = -1;
-    const QList<QTableWidgetItem *> items = pltFldTbl->getDndItems();
-    for (QTableWidgetItem *item : items) {
-        const int r = pltFldTbl->row(item);
-        if (r >= 0 && unmapFieldByRow(r))
-            last = r;
-    }
+    const int last = applyToPicked(pltFldTbl, [this](int r) { return unmapFieldByRow(r); });
     if (last < 0)
         return;
     datFldTbl->setFocus();
     pltFldTbl->clearSelection();
-    for (int r = last + 1; r < pltFldTbl->rowCount(); ++r) {
-        if (isMappedRow(r)) {
-            pltFldTbl->setCurrentCell(r, 0);
-            return;
-        }
-    }
-    for (int r = last - 1; r >= 0; --r) {
-        if (isMappedRow(r)) {
-            pltFldTbl->setCurrentCell(r, 0);
-            return;
-        }
-    }
+    selectNearRow(pltFldTbl, last, [this](int r) { return isMappedRow(r); });
 }
 
 void ImpForm::slotMapAll()
@@ -412,28 +409,22 @@ void ImpForm::slotUnmapAll()
 
 void ImpForm::slotMoveUp()
 {
-    const int r = pltFldTbl->currentRow();
-    if (r >= 1 && isMappedRow(r)) {
-        pltFldTbl->blockSignals(true);
-        pltFldTbl->swapItem(r, r - 1, 0);
-        pltFldTbl->setCurrentCell(r - 1, 0);
-        pltFldTbl->blockSignals(false);
-        revertBtn->setEnabled(true);
-        saveBtn->setEnabled(false);
-        slotCheckMap();
-    }
-    const int now = pltFldTbl->currentRow();
-    upBtn->setEnabled(now >= 1);
-    downBtn->setEnabled(now >= 0 && now < pltFldTbl->rowCount() - 1);
+    moveMappedRow(-1);
 }
 
 void ImpForm::slotMoveDown()
 {
+    moveMappedRow(1);
+}
+
+void ImpForm::moveMappedRow(int step)
+{
     const int r = pltFldTbl->currentRow();
-    if (r >= 0 && r + 1 < pltFldTbl->rowCount() && isMappedRow(r)) {
+    const int to = r + step;
+    if (r >= 0 && to >= 0 && to < pltFldTbl->rowCount() && isMappedRow(r)) {
         pltFldTbl->blockSignals(true);
-        pltFldTbl->swapItem(r, r + 1, 0);
-        pltFldTbl->setCurrentCell(r + 1, 0);
+        pltFldTbl->swapItem(r, to, 0);
+        pltFldTbl->setCurrentCell(to, 0);
         pltFldTbl->blockSignals(false);
         revertBtn->setEnabled(true);
         saveBtn->setEnabled(false);
