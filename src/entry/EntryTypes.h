@@ -78,4 +78,6 @@ enum DDE_Code {
 };
 
 // The kind of call list run for a field.
-enum EC_ProcType { EC_PROC_PAGE_ENTRY = 0, EC_PROC_FIELD_ENTRY = 1, EC_PROC_FIELD_EXIT = 2, EC_PROC_PAGE_EXIT = 3 };
+// Held as an int, so a kind read from elsewhere that is none of these is
+// still a value the code may look at (and name as nothing).
+enum EC_ProcType : int { EC_PROC_PAGE_ENTRY = 0, EC_PROC_FIELD_ENTRY = 1, EC_PROC_FIELD_EXIT = 2, EC_PROC_PAGE_EXIT = 3 };
