@@ -1,4 +1,4 @@
-// The blinded-field specification on any text: whatever it reads stays
+// The blinded-field list on any text: whatever it reads stays
 // within the plates and fields that may be blinded, names every plate in
 // one part only, and a success always holds a part.
 

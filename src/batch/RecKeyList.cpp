@@ -162,14 +162,14 @@ void RecKeyList::sort(int column1, bool ascending1, int column2, bool ascending2
     sortColumns({ column1, column2, column3, column4 }, { ascending1, ascending2, ascending3, ascending4 });
 }
 
-bool RecKeyList::sort(const QStringList &spec)
+bool RecKeyList::sort(const QStringList &order)
 {
-    if (spec.isEmpty())
+    if (order.isEmpty())
         return false;
     QList<int> columns;
     QList<bool> directions;
-    for (int i = 0; i < spec.size() && i < 4; ++i) {
-        QString item = spec.at(i);
+    for (int i = 0; i < order.size() && i < 4; ++i) {
+        QString item = order.at(i);
         bool up = true;
         if (item.startsWith(QLatin1Char('-'))) {
             item.remove(0, 1);

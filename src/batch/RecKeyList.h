@@ -62,7 +62,7 @@ public:
     // Sorts by a batch's sort list: at most four column names, each with an
     // optional "-" (descending) or "+" in front. False, with the order kept,
     // for an empty list or a name that is no column.
-    bool sort(const QStringList &spec);
+    bool sort(const QStringList &order);
 
     // Sorts the keys from low to high (both included) by the given columns
     // in their stored directions.

@@ -1,4 +1,4 @@
-// The blinded-field specification: which texts read, and the plates and
+// The blinded-field list: which texts read, and the plates and
 // fields each part covers.
 
 #include "OstTest.h"

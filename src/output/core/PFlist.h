@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-// One part of a blinded-field specification: plates and fields, an empty
+// One part of a blinded-field list: plates and fields, an empty
 // list meaning every plate, or every field.
 struct PFspec
 {
@@ -11,7 +11,7 @@ struct PFspec
     QList<int> fields;
 };
 
-// The parts of a blinded-field specification in the order written, as in
+// The parts of a blinded-field list in the order written, as in
 // "1~3:7,9; 12:8": plates, a colon, the fields of those plates.
 class PFlist : public QList<PFspec *>
 {
