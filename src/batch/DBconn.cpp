@@ -234,6 +234,11 @@ bool DBconn::event(QEvent *e)
     const int status = ev->status;
     const QString &type = ev->contentType;
 
+    if (type.isEmpty() && status == 200 && connectingId && ev->requestId == connectingId) {
+        // The stand-alone sign-in's link is up.
+        emit RequestProcessed(200);
+        return true;
+    }
     if (type.isEmpty() && status != 200) {
         emit RequestProcessed(status);
         switch (status) {

@@ -151,4 +151,7 @@ private:
     bool replied = false;
     int repliedStatus = 0;
     int waitDepth = 0;
+    // The request id of the stand-alone sign-in's connect step: its answer
+    // is the one untyped 200 that is a success.
+    quint16 connectingId = 0;
 };

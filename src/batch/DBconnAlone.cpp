@@ -97,8 +97,16 @@ bool DBconn::open(const QString &server, const QString &login, const QString &pa
     db = d;
     connect(d, &DB::disconnected, this, &DBconn::slotLostConnection);
     connect(d, &DB::serverValidationFailed, this, &DBconn::slotServerValidationFailed);
+    // First the link to the server, then the sign-in on it: each answer
+    // ends a wait of its own, so the link's answer is never taken for the
+    // sign-in's.
     replied = false;
-    d->setServer(this, server);
+    connectingId = d->setServer(this, server);
+    const int linked = wait();
+    connectingId = 0;
+    if (linked != 200 || !db)
+        return false;
+    replied = false;
     d->login(this, login, password, program, 3, QStringLiteral("2016.0.1"));
     wait();
     return isOpen();
