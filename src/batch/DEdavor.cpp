@@ -293,6 +293,10 @@ int DEdavor::runBatch(Batch *b)
         delete record;
         record = nullptr;
         if (!reqLock(id, visit, plate)) {
+            // A lock refused because the link went down with it is no
+            // record held elsewhere: the run cannot go on.
+            if (!isOpen())
+                errMesg = tr("Not connected");
             if (errMesg == tr("Not connected")) {
                 // Without a connection no later record can be taken up either.
                 log->logBadRecord(key.id, key.visit, key.plate, errMesg);

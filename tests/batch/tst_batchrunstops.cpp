@@ -1,0 +1,249 @@
+#include "DemoSession.h"
+#include "OstTest.h"
+#include "VxServerProcess.h"
+
+#include "batch/BatchCriteria.h"
+#include "batch/BatchEC.h"
+#include "batch/BatchList.h"
+#include "batch/BatchLog.h"
+#include "batch/DEdavor.h"
+#include "editcheck/EcRuntime.h"
+#include "editcheck/EcSchema.h"
+#include "entry/EDC.h"
+#include "model/Study.h"
+#include "net/DB.h"
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// Three pages in key order: the vital signs of 1001, then the adverse
+// events of 1001 and 3001. Nothing is applied; the log keeps every record.
+const QByteArray control = "<?xml version=\"1.0\"?>\n"
+                           "<BATCHLIST version=\"1.0\">\n"
+                           " <BATCH name=\"pages\">\n"
+                           "  <ACTION>\n"
+                           "   <LOG which=\"data msg qc\" when=\"all\" file=\"pages.xml\" share=\"no\" mode=\"write\" "
+                           "history=\"no\"/>\n"
+                           "  </ACTION>\n"
+                           "  <CRITERIA sort=\"id;plate\">\n"
+                           "   <PLATE include=\"2,3\"/>\n"
+                           "   <EDIT>check_sysbp</EDIT>\n"
+                           "   <EDIT>default_ae_start</EDIT>\n"
+                           "  </CRITERIA>\n"
+                           " </BATCH>\n"
+                           " <BATCH name=\"bydrf\">\n"
+                           "  <ACTION>\n"
+                           "   <LOG which=\"data msg qc\" when=\"all\" file=\"bydrf.xml\" share=\"no\" mode=\"write\" "
+                           "history=\"no\"/>\n"
+                           "  </ACTION>\n"
+                           "  <CRITERIA>\n"
+                           "   <IDRF file=\"keys.drf\"/>\n"
+                           "   <EDIT>default_ae_start</EDIT>\n"
+                           "  </CRITERIA>\n"
+                           " </BATCH>\n"
+                           "</BATCHLIST>\n";
+
+const QByteArray vitals1001 = "id=1001&visit=1&plate=2";
+const QByteArray ae1001 = "id=1001&visit=1&plate=3";
+const QByteArray ae3001 = "id=3001&visit=1&plate=3";
+
+} // namespace
+
+// Batch runs over vxserver that end early or never start: a connection
+// lost in the middle of a run, and input retrieval files that name no
+// record. Each closes its log, and no lock is left behind.
+class BatchRunStopsTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    QTemporaryDir dir;
+    std::unique_ptr<DemoSession> session;
+    std::unique_ptr<DEdavor> runner;
+    BatchList list;
+
+    std::unique_ptr<ost::VxHttpClient> other()
+    {
+        auto c = std::make_unique<ost::VxHttpClient>(server.port());
+        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
+            return nullptr;
+        return c;
+    }
+
+    bool lockable(const QByteArray &keys)
+    {
+        auto c = other();
+        if (!c || c->get("/DEdid?cmd=lock&" + keys).status != 200)
+            return false;
+        return c->get("/DEdid?cmd=unlock&" + keys).status == 200;
+    }
+
+    bool keysAsked() { return server.requestLog().contains("taskbyfields"); }
+
+    int run(const QString &name, QByteArray *log)
+    {
+        Batch *b = list.getBatch(name);
+        if (!b)
+            return -9;
+        BatchLog bl;
+        bl.setQcProbMap(&session->study->qcProbMap);
+        // A run that never ends fails here rather than hanging the suite.
+        bool stuck = false;
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, runner.get(), [&] {
+            stuck = true;
+            runner->slotQuit(-99);
+        });
+        watchdog.start(60000);
+        const int n = runner->runBatch(b, &list, &bl, false);
+        watchdog.stop();
+        *log = readFile(dir.filePath(name + QStringLiteral(".xml")));
+        return stuck ? -99 : n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        const QString ctl = dir.filePath(QStringLiteral("stops.ctl"));
+        QVERIFY(writeFile(ctl, control));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("keys.drf")), "1001|1|3\n"));
+        QVERIFY2(list.read(ctl, {}, dir.path(), false), qPrintable(list.errorText));
+    }
+
+    // Each test on a session of its own: a lost connection stays lost.
+    void init()
+    {
+        runner.reset();
+        session = std::make_unique<DemoSession>();
+        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        Study *study = session->study.get();
+        buildECschema(study);
+        QCOMPARE(compile_edcec(study->editChecks, nullptr), 0);
+        EDC::setBatchEditMode(true);
+        runner = std::make_unique<DEdavor>(false);
+        QVERIFY2(runner->fromStudy(study), qPrintable(runner->getErrMesg()));
+    }
+
+    void cleanup()
+    {
+        server.clearFaults();
+        runner.reset();
+        session.reset();
+        EDC::setBatchEditMode(false);
+    }
+
+    void lostConnectionEndsTheRun_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("taken");
+        QTest::addColumn<QByteArray>("second");
+
+        // The link is gone before the second record is locked, or the
+        // server closes it on the second record's lock: that record is the
+        // run's last, as not connected.
+        QTest::newRow("gone before the lock") << QString() << 2 << QByteArray("Not connected");
+        QTest::newRow("dropped by the lock") << QStringLiteral("lock") << 2 << QByteArray("Not connected");
+        // Closed on the second record's read: that record is not read, and
+        // the third's lock finds the link gone.
+        QTest::newRow("dropped by the read")
+            << QStringLiteral("getrecord") << 3 << QByteArray("This record does not exist or no permission.");
+    }
+
+    void lostConnectionEndsTheRun()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, taken);
+        QFETCH(QByteArray, second);
+        QByteArray log;
+        QCOMPARE(run(QStringLiteral("pages"), &log), 3);
+        QVERIFY2(log.contains("<K i=\"3001\""), log);
+
+        int progress = 0;
+        connect(runner.get(), &DEdavor::BatchProgress, runner.get(), [&] {
+            if (++progress != 2)
+                return;
+            if (command.isEmpty())
+                session->db->connected = false;
+            else
+                server.faultDrop(command);
+        });
+        QCOMPARE(run(QStringLiteral("pages"), &log), 1);
+        QCOMPARE(progress, taken);
+        QCOMPARE(runner->getErrMesg(), QStringLiteral("Not connected"));
+        // The run ends at the first record found not connected; no record
+        // after it is taken up or logged, and the log is closed.
+        QCOMPARE(log.count("Not connected"), 1);
+        const QByteArray secondEntry
+            = "<K i=\"1001\" v=\"1\" p=\"3\"/>\n  <M fr=\"1\" sv=\"e\" t=\"s\"><![CDATA[" + second;
+        QVERIFY2(log.contains(secondEntry), log);
+        QCOMPARE(log.contains("<K i=\"3001\""), taken == 3);
+        QVERIFY2(log.contains("</BATCHLOG>"), log);
+        QVERIFY(runner->getBatchKeyList()->isEmpty());
+        server.clearFaults();
+        QVERIFY(lockable(vitals1001));
+        QVERIFY(lockable(ae1001));
+        QVERIFY(lockable(ae3001));
+    }
+
+    void retrievalFileWithoutKeys_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("result");
+
+        QTest::newRow("missing") << QByteArray() << -1;
+        QTest::newRow("keyless") << QByteArray("# keys of the AE review\n\n1001|1\n1001|x|3\n|2|3\n   \n") << -1;
+        // The one whole key among the others selects its page only.
+        QTest::newRow("one key") << QByteArray("# keys\n1001|1|3\n3001|1.5|3\n3001|1\n") << 1;
+    }
+
+    void retrievalFileWithoutKeys()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, result);
+        const QString drf = dir.filePath(QStringLiteral("keys.drf"));
+        QFile::remove(drf);
+        if (!file.isNull())
+            QVERIFY(writeFile(drf, file));
+        QVERIFY(server.clearLog());
+        QSignalSpy counts(runner.get(), &DEdavor::BatchKeyCount);
+        QByteArray log;
+        QCOMPARE(run(QStringLiteral("bydrf"), &log), result);
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.first().first().toInt(), result < 0 ? -1 : result);
+        if (result < 0) {
+            // Refused before any request, with the file's name.
+            QCOMPARE(runner->getErrMesg(), QStringLiteral("Unable to retrieve records by DRF '%1'.").arg(drf));
+            QVERIFY(!keysAsked());
+            QVERIFY2(log.contains("</BATCHLOG>"), log);
+            QVERIFY2(!log.contains("<K "), log);
+        } else {
+            QVERIFY(keysAsked());
+            QVERIFY2(log.contains("<K i=\"1001\"") && !log.contains("<K i=\"3001\""), log);
+        }
+        QVERIFY(lockable(ae1001));
+    }
+};
+
+OST_TEST(BatchRunStopsTest)
+#include "tst_batchrunstops.moc"
