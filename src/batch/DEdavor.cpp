@@ -337,7 +337,9 @@ int DEdavor::runBatch(Batch *b)
             outcome = errMesg;
         if (processed)
             ++count;
-        if (outcome == tr("Not connected"))
+        // A link that went down while the record was processed ends the run
+        // after it, whatever text the failed request left.
+        if (outcome == tr("Not connected") || !isOpen())
             break;
     }
     log->logSummary();

@@ -34,30 +34,42 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 
 // Three pages in key order: the vital signs of 1001, then the adverse
 // events of 1001 and 3001. Nothing is applied; the log keeps every record.
-const QByteArray control = "<?xml version=\"1.0\"?>\n"
-                           "<BATCHLIST version=\"1.0\">\n"
-                           " <BATCH name=\"pages\">\n"
-                           "  <ACTION>\n"
-                           "   <LOG which=\"data msg qc\" when=\"all\" file=\"pages.xml\" share=\"no\" mode=\"write\" "
-                           "history=\"no\"/>\n"
-                           "  </ACTION>\n"
-                           "  <CRITERIA sort=\"id;plate\">\n"
-                           "   <PLATE include=\"2,3\"/>\n"
-                           "   <EDIT>check_sysbp</EDIT>\n"
-                           "   <EDIT>default_ae_start</EDIT>\n"
-                           "  </CRITERIA>\n"
-                           " </BATCH>\n"
-                           " <BATCH name=\"bydrf\">\n"
-                           "  <ACTION>\n"
-                           "   <LOG which=\"data msg qc\" when=\"all\" file=\"bydrf.xml\" share=\"no\" mode=\"write\" "
-                           "history=\"no\"/>\n"
-                           "  </ACTION>\n"
-                           "  <CRITERIA>\n"
-                           "   <IDRF file=\"keys.drf\"/>\n"
-                           "   <EDIT>default_ae_start</EDIT>\n"
-                           "  </CRITERIA>\n"
-                           " </BATCH>\n"
-                           "</BATCHLIST>\n";
+const QByteArray control
+    = "<?xml version=\"1.0\"?>\n"
+      "<BATCHLIST version=\"1.0\">\n"
+      " <BATCH name=\"pages\">\n"
+      "  <ACTION>\n"
+      "   <LOG which=\"data msg qc\" when=\"all\" file=\"pages.xml\" share=\"no\" mode=\"write\" "
+      "history=\"no\"/>\n"
+      "  </ACTION>\n"
+      "  <CRITERIA sort=\"id;plate\">\n"
+      "   <PLATE include=\"2,3\"/>\n"
+      "   <EDIT>check_sysbp</EDIT>\n"
+      "   <EDIT>default_ae_start</EDIT>\n"
+      "  </CRITERIA>\n"
+      " </BATCH>\n"
+      " <BATCH name=\"applied\">\n"
+      "  <ACTION>\n"
+      "   <APPLY which=\"data\" when=\"changes\" level=\"1\"/>\n"
+      "   <LOG which=\"data msg qc\" when=\"all\" file=\"applied.xml\" share=\"no\" mode=\"write\" "
+      "history=\"no\"/>\n"
+      "  </ACTION>\n"
+      "  <CRITERIA sort=\"id\">\n"
+      "   <PLATE include=\"3\"/>\n"
+      "   <EDIT>default_ae_start</EDIT>\n"
+      "  </CRITERIA>\n"
+      " </BATCH>\n"
+      " <BATCH name=\"bydrf\">\n"
+      "  <ACTION>\n"
+      "   <LOG which=\"data msg qc\" when=\"all\" file=\"bydrf.xml\" share=\"no\" mode=\"write\" "
+      "history=\"no\"/>\n"
+      "  </ACTION>\n"
+      "  <CRITERIA>\n"
+      "   <IDRF file=\"keys.drf\"/>\n"
+      "   <EDIT>default_ae_start</EDIT>\n"
+      "  </CRITERIA>\n"
+      " </BATCH>\n"
+      "</BATCHLIST>\n";
 
 const QByteArray vitals1001 = "id=1001&visit=1&plate=2";
 const QByteArray ae1001 = "id=1001&visit=1&plate=3";
@@ -128,6 +140,8 @@ private slots:
         const QString ctl = dir.filePath(QStringLiteral("stops.ctl"));
         QVERIFY(writeFile(ctl, control));
         QVERIFY(writeFile(dir.filePath(QStringLiteral("keys.drf")), "1001|1|3\n"));
+        // The monitor signs off level 1.
+        list.setWriteLevels({ 0, 1 });
         QVERIFY2(list.read(ctl, {}, dir.path(), false), qPrintable(list.errorText));
     }
 
@@ -202,6 +216,34 @@ private slots:
         QVERIFY(runner->getBatchKeyList()->isEmpty());
         server.clearFaults();
         QVERIFY(lockable(vitals1001));
+        QVERIFY(lockable(ae1001));
+        QVERIFY(lockable(ae3001));
+    }
+
+    void lostConnectionInASave()
+    {
+        // The headache's start date is empty, so the run saves that page
+        // first; the server closes the link on the save. The run ends after
+        // that record: the next one is neither taken up nor logged.
+        auto c = other();
+        QVERIFY(c);
+        QCOMPARE(c->get("/DEdid?cmd=lock&" + ae1001).status, 200);
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&" + ae1001,
+                      "d|1|1|0000/0000000|254|3|1|1001|Headache|1||0|14:15|GLU|1|*|*|\r\n")
+                     .status,
+            200);
+        QCOMPARE(c->get("/DEdid?cmd=unlock&" + ae1001).status, 200);
+        QVERIFY(server.faultDrop(QStringLiteral("putrecord")));
+        int progress = 0;
+        connect(runner.get(), &DEdavor::BatchProgress, runner.get(), [&] { ++progress; });
+        QByteArray log;
+        QCOMPARE(run(QStringLiteral("applied"), &log), 0);
+        QCOMPARE(progress, 1);
+        QVERIFY2(log.contains("<K i=\"1001\" v=\"1\" p=\"3\"/>"), log);
+        QVERIFY2(!log.contains("<K i=\"3001\""), log);
+        QVERIFY2(log.contains("</BATCHLOG>"), log);
+        server.clearFaults();
+        QVERIFY(!server.storedPage(ae1001).contains("|Headache|1|05/11/2026|"));
         QVERIFY(lockable(ae1001));
         QVERIFY(lockable(ae3001));
     }
