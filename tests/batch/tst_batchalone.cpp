@@ -282,6 +282,25 @@ private slots:
         QVERIFY(!conn.getStudy());
         QVERIFY(!conn.getDB());
     }
+
+    void storedProxyServesARemoteServer()
+    {
+        if (!serverUp)
+            QSKIP("no vxserver");
+        setDEdavorClient(true);
+        // A server not named "localhost" is reached through the stored
+        // proxy, which becomes the program's. (Loopback traffic is never
+        // proxied, so the sign-in itself still reaches the test server.)
+        saveProxyHistory(QStringLiteral("VXPROXY:127.0.0.1 1 3"));
+        DBconn conn;
+        conn.open(QStringLiteral("127.0.0.1:%1").arg(server.port()), QStringLiteral("monitor"),
+            QStringLiteral("Monitor254!"), QStringLiteral("DEdavor"));
+        const QNetworkProxy used = QNetworkProxy::applicationProxy();
+        QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+        QCOMPARE(used.type(), QNetworkProxy::HttpProxy);
+        QCOMPARE(used.hostName(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(int(used.port()), 1);
+    }
 };
 
 OST_TEST(BatchAloneTest)
