@@ -285,6 +285,31 @@ private slots:
         }
         QVERIFY(lockable(ae1001));
     }
+
+    // Last: the server is started again afterwards.
+    void serverGoneDuringARequest()
+    {
+        // The server ends while it holds back the second record's lock: the
+        // wait ends, and the run ends at that record.
+        int progress = 0;
+        connect(runner.get(), &DEdavor::BatchProgress, runner.get(), [&] {
+            if (++progress != 2)
+                return;
+            server.faultStall(QStringLiteral("lock"), 20000);
+            QTimer::singleShot(500, runner.get(), [&] { server.stop(); });
+        });
+        QByteArray log;
+        const int n = run(QStringLiteral("pages"), &log);
+        QString why;
+        const bool restarted = server.restart(&why);
+        QCOMPARE(n, 1);
+        QCOMPARE(progress, 2);
+        QCOMPARE(runner->getErrMesg(), QStringLiteral("Not connected"));
+        QVERIFY2(log.contains("<K i=\"1001\" v=\"1\" p=\"3\"/>\n  <M fr=\"1\" sv=\"e\" t=\"s\"><![CDATA[Not connected"),
+            log);
+        QVERIFY2(!log.contains("<K i=\"3001\"") && log.contains("</BATCHLOG>"), log);
+        QVERIFY2(restarted, qPrintable(why));
+    }
 };
 
 OST_TEST(BatchRunStopsTest)
