@@ -34,6 +34,8 @@ public:
     // set for none.
     void setWorkingTask(EdcTask *task, Record *record, unsigned long long lockedPatient);
 
+    // The open pages handed over, in the order added.
+    const QList<BatchKey *> &batchKeys() const { return openKeys; }
     int getSignLevel() const { return signLevel; }
     int getCurrentNewLevel() const { return curNewLevel; }
     int getCurrentOldLevel() const { return curOldLevel; }
