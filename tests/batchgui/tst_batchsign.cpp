@@ -9,7 +9,9 @@
 #include "tasks/EdcTask.h"
 #include "widgets/ModalSeam.h"
 
+#include <QProgressDialog>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -298,6 +300,29 @@ private slots:
         QCOMPARE(inUse, 0);
         // The page locked for the failed save is given back all the same.
         QCOMPARE(requestCount("unlock"), 1);
+    }
+
+    // Cancelling the progress ends the run before the next page: nothing is
+    // locked or written, and the dialog is still accepted so that the caller
+    // reports what was done.
+    void cancelledRunIsAccepted()
+    {
+        QVERIFY(putVitals(*request, vitals(2501, 1, 1, 1)));
+        auto d = dialog();
+        d->addBatchKey(2501, 1, 2);
+        d->setEdcTask(task.get(), nullptr, ~quint64(0));
+        QTimer::singleShot(0, d.get(), [&d] {
+            if (auto *progress = d->findChild<QProgressDialog *>())
+                progress->cancel();
+        });
+        server.clearLog();
+        d->slotSign();
+        QCOMPARE(d->result(), int(QDialog::Accepted));
+        int total = 0, same = 0, noPerm = 0, inUse = 0;
+        QCOMPARE(d->getResult(total, same, noPerm, inUse), 0);
+        QCOMPARE(total, 1);
+        QCOMPARE(requestCount("lock") + requestCount("putrecord"), 0);
+        QVERIFY(!d->findChild<QProgressDialog *>());
     }
 };
 

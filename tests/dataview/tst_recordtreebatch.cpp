@@ -191,25 +191,32 @@ private slots:
     void signReport_data()
     {
         QTest::addColumn<bool>("twoPending");
+        QTest::addColumn<bool>("savesRefused");
         QTest::addColumn<QStringList>("present");
         QTest::addColumn<QStringList>("absent");
         QTest::newRow("two not eligible")
-            << true
+            << true << false
             << QStringList { "\n\n Total 3 records to sign in record set.\n\n 1 records successfully signed.\n\n",
                    "\n\n 2 records not eligible for signing.\n\n",
                    "Signed record list:\n\nID                 |Visit|Plate|Raster      |\n"
                    "1001               |3    |2    |2612/0700003|\n\nEnd: " }
             << QStringList { "already contain", "lack of permission", "in use", "save failed" };
         QTest::newRow("all signed")
-            << false
+            << false << false
             << QStringList { " 3 records successfully signed.\n\nSigned record list:\n\n",
                    "|3    |2    |2612/0700003|\n1001               |90   |2    |2612/0700090|\n" }
             << QStringList { "not eligible", "already contain", "lack of permission", "in use", "save failed" };
+        // A refused save is a failure, not a page out of reach.
+        QTest::newRow("saves refused") << false << true
+                                       << QStringList { " 0 records successfully signed.\n\n 3 records not signed "
+                                                        "because the save failed.\n\nEnd: " }
+                                       << QStringList { "not eligible", "Signed record list:" };
     }
 
     void signReport()
     {
         QFETCH(bool, twoPending);
+        QFETCH(bool, savesRefused);
         QFETCH(QStringList, present);
         QFETCH(QStringList, absent);
         TreeSession s;
@@ -224,6 +231,8 @@ private slots:
         RecordTreeItem *current = s.page(t.workingPatientItem(), 3, 2);
         t.slotAboutToChange(current);
         QCOMPARE(t.workingPlate(), current);
+        if (savesRefused)
+            QVERIFY(server.faultStatus(QStringLiteral("putrecord"), 500, QStringLiteral("Disk full")));
         QSignalSpy selected(&t, &RecordTree::PlateSelected);
         BatchSign *dialog = t.batchSignForm();
         QTimer::singleShot(0, dialog, &BatchSign::slotSign);
@@ -237,9 +246,10 @@ private slots:
             QVERIFY2(report.contains(text), qPrintable(report));
         for (const QString &text : absent)
             QVERIFY2(!report.contains(text), qPrintable(report));
-        // The open page was signed: it is read again and shown anew.
-        QCOMPARE(selected.count(), 1);
-        QCOMPARE(t.workingPlate()->getRecord()->getField(12), QStringLiteral("Mona Monitor"));
+        // The open page, once signed, is read again and shown anew.
+        QCOMPARE(selected.count(), savesRefused ? 0 : 1);
+        QCOMPARE(
+            t.workingPlate()->getRecord()->getField(12), savesRefused ? QString() : QStringLiteral("Mona Monitor"));
         QVERIFY(!server.requestLog().contains("cmd=lock&"));
     }
 };
