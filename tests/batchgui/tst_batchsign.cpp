@@ -151,6 +151,33 @@ private slots:
         QCOMPARE(asked, before);
     }
 
+    // With the task set chosen, its pages take the place of the patient's:
+    // those of plates with signature fields are signed, each under its own
+    // page lock.
+    void taskSetPagesAreSigned()
+    {
+        QVERIFY(putVitals(*request, vitals(2601, 1, 1, 1)));
+        QVERIFY(putVitals(*request, vitals(2602, 1, 1, 1)));
+        auto d = dialog();
+        d->addBatchKey(2001, 1, 2);
+        task->addTaskRecord(2601, 1, 2, false, false);
+        task->addTaskRecord(2601, 0, 1, false, false);
+        task->addTaskRecord(2602, 1, 2, false, false);
+        d->setEdcTask(task.get(), nullptr, ~quint64(0));
+        d->taskCk->setChecked(true);
+        server.clearLog();
+        d->slotSign();
+        QStringList keys;
+        for (const BatchKey &k : d->batchKeys())
+            keys << QStringLiteral("%1/%2/%3").arg(k.pid).arg(k.visit).arg(k.plate);
+        QCOMPARE(keys, QStringList({ QStringLiteral("2601/1/2"), QStringLiteral("2602/1/2") }));
+        int total = 0, same = 0, noPerm = 0, inUse = 0;
+        QCOMPARE(d->getResult(total, same, noPerm, inUse), 2);
+        QCOMPARE(requestCount("lock"), 2);
+        QCOMPARE(requestCount("unlock"), 2);
+        QCOMPARE(storedVitals(server, 2602, 1).value(nameAt), QStringLiteral("Mona Monitor"));
+    }
+
     // A target level moves every signed page there, "No Change" keeps each
     // page's level; the signature fields hold the user's name and the
     // server's date and time, and only pages of other patients than the
