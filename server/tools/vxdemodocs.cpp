@@ -9,6 +9,11 @@
 //   vxdemodocs --crfs BKGD_FOLDER PDF
 // draws each page's plate background from BKGD_FOLDER/pltNNN.png under the
 // registration bar and the page's V3 symbol (the pages crfPages names).
+// And it gives the vital signs plate of a copy of the demo study its
+// electronic signature fields (name, date and time, after the smoker box),
+// widening that plate's seed records to match, and gives the monitor the
+// right that asks the signature password at a save:
+//   vxdemodocs --signature STUDY_FOLDER
 
 #include "BarRows.h"
 
@@ -19,6 +24,9 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QProcess>
 #include <QString>
@@ -249,14 +257,190 @@ int writeCrfs(const QString &bkgdDir, const QString &pdf)
     return 0;
 }
 
+// ---- the vital signs plate's signature fields ----
+
+constexpr int vitalsPlate = 2;
+constexpr int vitalsModule = 3;
+
+// Each placed field's inheritance bits follow a field of the same kind that
+// the demo places already (initials, visit date, time of consent).
+QJsonObject moduleField(int id, const char *name, const char *alias, const char *description, const char *type,
+    const char *style, const char *use)
+{
+    QJsonObject f;
+    f.insert(QStringLiteral("id"), id);
+    f.insert(QStringLiteral("name"), QLatin1String(name));
+    f.insert(QStringLiteral("alias"), QLatin1String(alias));
+    f.insert(QStringLiteral("description"), QLatin1String(description));
+    f.insert(QStringLiteral("prompt"), QLatin1String(description));
+    f.insert(QStringLiteral("type"), QLatin1String(type));
+    f.insert(QStringLiteral("styleName"), QLatin1String(style));
+    f.insert(QStringLiteral("lockedBitmap"), QStringLiteral("0"));
+    f.insert(QStringLiteral("inheritedBitmap"), QStringLiteral("0"));
+    f.insert(QStringLiteral("required"), QStringLiteral("Optional"));
+    f.insert(QStringLiteral("use"), QLatin1String(use));
+    return f;
+}
+
+QJsonObject placedField(const QJsonObject &source, int id, int number, int y, int width, const char *bitmap)
+{
+    QJsonObject f;
+    for (const char *key : { "name", "alias", "description", "prompt", "required", "use", "store", "format" })
+        if (source.contains(QLatin1String(key)))
+            f.insert(QLatin1String(key), source.value(QLatin1String(key)));
+    if (source.contains(QStringLiteral("store")))
+        f.insert(QStringLiteral("display"), source.value(QStringLiteral("store")));
+    f.insert(QStringLiteral("fieldId"), source.value(QStringLiteral("id")));
+    f.insert(QStringLiteral("id"), id);
+    f.insert(QStringLiteral("number"), number);
+    f.insert(QStringLiteral("onCrfRect"), true);
+    f.insert(
+        QStringLiteral("rects"), QJsonArray { QJsonObject { { "x", 380 }, { "y", y }, { "w", width }, { "h", 32 } } });
+    f.insert(QStringLiteral("inheritedBitmap"), QLatin1String(bitmap));
+    return f;
+}
+
+QStringList splitLine(const QString &text)
+{
+    QStringList f = text.split(QLatin1Char('|'));
+    if (!f.isEmpty() && f.last().isEmpty())
+        f.removeLast();
+    return f;
+}
+
+int addSignatureFields(const QString &studyDir)
+{
+    const QString setupPath = studyDir + QStringLiteral("/setup.json");
+    const QString recordsPath = studyDir + QStringLiteral("/records.txt");
+    QFile setupFile(setupPath);
+    QFile recordsFile(recordsPath);
+    if (!setupFile.open(QIODevice::ReadOnly) || !recordsFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "vxdemodocs: %s holds no setup.json and records.txt\n", qPrintable(studyDir));
+        return 1;
+    }
+    QJsonObject root = QJsonDocument::fromJson(setupFile.readAll()).object();
+    setupFile.close();
+    QJsonObject study = root.value(QStringLiteral("study")).toObject();
+    QJsonArray modules = study.value(QStringLiteral("modules")).toArray();
+    QJsonArray plates = study.value(QStringLiteral("plates")).toArray();
+
+    int nextModuleFieldId = 0;
+    int moduleAt = -1;
+    for (int i = 0; i < modules.size(); ++i) {
+        const QJsonObject m = modules.at(i).toObject();
+        if (m.value(QStringLiteral("id")).toInt() == vitalsModule)
+            moduleAt = i;
+        for (const QJsonValue &f : m.value(QStringLiteral("fields")).toArray())
+            nextModuleFieldId = qMax(nextModuleFieldId, f.toObject().value(QStringLiteral("id")).toInt() + 1);
+    }
+    int plateAt = -1;
+    for (int i = 0; i < plates.size(); ++i)
+        if (plates.at(i).toObject().value(QStringLiteral("number")).toInt() == vitalsPlate)
+            plateAt = i;
+    if (moduleAt < 0 || plateAt < 0) {
+        std::fprintf(stderr, "vxdemodocs: the study has no vital signs plate\n");
+        return 1;
+    }
+    QJsonObject module = modules.at(moduleAt).toObject();
+    QJsonArray moduleFields = module.value(QStringLiteral("fields")).toArray();
+    for (const QJsonValue &f : moduleFields)
+        if (f.toObject().value(QStringLiteral("name")).toString() == QLatin1String("SIGNAME"))
+            return 0; // given already
+
+    QJsonObject name = moduleField(
+        nextModuleFieldId, "SIGNAME", "SignatureName", "Signature name", "String", "SimpleString", "eSignature Name");
+    name.insert(QStringLiteral("store"), 20);
+    QJsonObject date = moduleField(
+        nextModuleFieldId + 1, "SIGDATE", "SignatureDate", "Signature date", "Date", "SimpleDate", "eSignature Date");
+    date.insert(QStringLiteral("store"), 10);
+    date.insert(QStringLiteral("format"), QStringLiteral("dd/mm/yyyy"));
+    QJsonObject time = moduleField(
+        nextModuleFieldId + 2, "SIGTIME", "SignatureTime", "Signature time", "Time", "SimpleTime", "eSignature Time");
+    time.insert(QStringLiteral("format"), QStringLiteral("hh:mm"));
+    moduleFields << name << date << time;
+    module.insert(QStringLiteral("fields"), moduleFields);
+    modules.replace(moduleAt, module);
+
+    QJsonObject plate = plates.at(plateAt).toObject();
+    QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
+    int placed = 0;
+    int lastNumber = 0;
+    int refAt = -1;
+    for (int i = 0; i < refs.size(); ++i) {
+        const QJsonObject ref = refs.at(i).toObject();
+        if (ref.value(QStringLiteral("moduleId")).toInt() == vitalsModule)
+            refAt = i;
+        for (const QJsonValue &f : ref.value(QStringLiteral("fieldRefs")).toArray()) {
+            ++placed;
+            lastNumber = qMax(lastNumber, f.toObject().value(QStringLiteral("number")).toInt());
+        }
+    }
+    if (refAt < 0) {
+        std::fprintf(stderr, "vxdemodocs: the vital signs plate does not place its module\n");
+        return 1;
+    }
+    const int nextId = study.value(QStringLiteral("nextFieldId")).toInt();
+    QJsonObject ref = refs.at(refAt).toObject();
+    QJsonArray fieldRefs = ref.value(QStringLiteral("fieldRefs")).toArray();
+    fieldRefs << placedField(name, nextId, lastNumber + 1, 660, 220, "1110101111111111111110011000")
+              << placedField(date, nextId + 1, lastNumber + 2, 730, 130, "1110101111001111111110011000")
+              << placedField(time, nextId + 2, lastNumber + 3, 800, 80, "1110111111011111111110011000");
+    ref.insert(QStringLiteral("fieldRefs"), fieldRefs);
+    refs.replace(refAt, ref);
+    plate.insert(QStringLiteral("moduleRefs"), refs);
+    plates.replace(plateAt, plate);
+    study.insert(QStringLiteral("modules"), modules);
+    study.insert(QStringLiteral("plates"), plates);
+    study.insert(QStringLiteral("nextFieldId"), nextId + 3);
+    root.insert(QStringLiteral("study"), study);
+
+    // A record of the plate has its placed fields, the keys and the three
+    // stamps: the signature fields go before the stamps, empty. Lost-page
+    // markers keep their own shorter form.
+    const int oldCount = placed + 8;
+    QByteArray records;
+    const QList<QByteArray> lines = recordsFile.readAll().split('\n');
+    recordsFile.close();
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = QString::fromUtf8(lines.at(i));
+        const bool page = line.startsWith(QLatin1String("d|")) || line.startsWith(QLatin1String("i|"));
+        QStringList f = page ? splitLine(line.mid(2)) : QStringList();
+        if (f.size() == oldCount && f.at(4).toInt() == vitalsPlate) {
+            for (int k = 0; k < 3; ++k)
+                f.insert(oldCount - 3, QString());
+            line = line.left(2) + f.join(QLatin1Char('|')) + QLatin1Char('|');
+        }
+        records += line.toUtf8();
+        if (i + 1 < lines.size())
+            records += '\n';
+    }
+    // The monitor's data rights gain 5: a save asks for the signature
+    // password, which a signed page needs.
+    const QString permsPath = studyDir + QStringLiteral("/perms/monitor.xml");
+    QFile permsFile(permsPath);
+    QByteArray perms = permsFile.open(QIODevice::ReadOnly) ? permsFile.readAll() : QByteArray();
+    permsFile.close();
+    perms.replace("<DATA>1,2,3,4</DATA>", "<DATA>1,2,3,4,5</DATA>");
+    if (!writeFile(setupPath, QJsonDocument(root).toJson(QJsonDocument::Indented)) || !writeFile(recordsPath, records)
+        || perms.isEmpty() || !writeFile(permsPath, perms)) {
+        std::fprintf(stderr, "vxdemodocs: cannot write into %s\n", qPrintable(studyDir));
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc == 4 && qstrcmp(argv[1], "--crfs") == 0)
         return writeCrfs(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 3 && qstrcmp(argv[1], "--signature") == 0)
+        return addSignatureFields(QString::fromLocal8Bit(argv[2]));
     if (argc != 2) {
-        std::fprintf(stderr, "usage: vxdemodocs FOLDER\n       vxdemodocs --crfs BKGD_FOLDER PDF\n");
+        std::fprintf(stderr,
+            "usage: vxdemodocs FOLDER\n       vxdemodocs --crfs BKGD_FOLDER PDF\n       vxdemodocs --signature "
+            "STUDY_FOLDER\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[1]);

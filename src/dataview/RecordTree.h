@@ -385,6 +385,11 @@ public:
 
     // Text shown as the owner of a lock held by someone else.
     static QString otherOwnerText();
+    // The lock handed to the batch dialogs: the id of the patient whose lock
+    // the tree holds in patient-lock mode, all bits set otherwise.
+    quint64 batchTreeLock() const;
+    BatchForm *batchForm() const { return batchDlg; }
+    BatchSign *batchSignForm() const { return batchSignDlg; }
 
     // Shared by all trees of the process: the label modes now shown, the
     // arrow-key mark of a retained position, batch availability, the binder
@@ -438,11 +443,8 @@ public slots:
     void slotPageContext();
     void slotPageHistory();
     void slotFieldHistory();
-    // Batch validation and signing are not built yet: these commands do
-    // nothing, and their menu rows stay disabled (unbuiltRows,
-    // RecordTreeMenus.cpp).
-    void slotBatchValidate() { }
-    void slotBatchSign() { }
+    void slotBatchValidate();
+    void slotBatchSign();
     void slotImportDoc();
     void slotAttachDoc();
 

@@ -26,22 +26,6 @@
 #include <QFile>
 #include <QMenu>
 
-namespace {
-
-// The data view's commands whose work the tree does not do yet (their slots
-// are empty): the rows stay in the menus under their names, disabled, so that
-// none is picked to no effect. A command leaves this list with its work.
-QList<QAction *> unbuiltRows(const DataMenu *menu)
-{
-    const auto row = [](const ViewMenuSet::BarMenu *bar, int number) { return bar ? bar->row(number) : nullptr; };
-    return {
-        row(menu->selectMenu(), EDC_DataSelectBatchValidate), // slotBatchValidate
-        row(menu->selectMenu(), EDC_DataSelectBatchSign), // slotBatchSign
-    };
-}
-
-} // namespace
-
 void RecordTree::setDataMenu(DataMenu *menu)
 {
     dataMenu = menu;
@@ -93,7 +77,6 @@ void RecordTree::setDataMenu(DataMenu *menu)
     printEnabled = bookmarkEnabled = false;
     const QList<int> levels = study && study->getUserPerm() ? study->getUserPerm()->signOffLevels() : QList<int>();
     isBatchAvail = !levels.isEmpty() && !(levels.size() == 1 && levels.first() == 0);
-    menu->holdRowsOff(unbuiltRows(menu));
     setEnableMenu();
 }
 

@@ -393,10 +393,10 @@ private slots:
         QVERIFY(!t.openBookmark(QString()));
     }
 
-    // The commands whose work is not built yet keep their rows, under their
-    // names and shown or hidden as before, but disabled whatever the tree and
-    // the page ask; the rows beside them still follow the setters.
-    void unbuiltCommandsStayDisabled()
+    // Every command row answers its setter once the tree is bound: none is
+    // held off, the batch rows and printing, saving as PDF, page context and
+    // the two histories among them.
+    void commandRowsFollowTheirSetters()
     {
         MenuTreeSession s;
         QVERIFY(s.open(server.port()));
@@ -424,22 +424,9 @@ private slots:
             const char *label;
             bool shown;
         };
-        const Row held[] = {
+        const Row built[] = {
             { menu.selectMenu(), EDC_DataSelectBatchValidate, "&Batch Validate...", true },
             { menu.selectMenu(), EDC_DataSelectBatchSign, "Batch Sign...", true },
-        };
-        for (const Row &r : held) {
-            QAction *row = r.bar->row(r.number);
-            QVERIFY(row);
-            QCOMPARE(row->text(), QString::fromLatin1(r.label));
-            QVERIFY2(r.bar->menu->actions().contains(row), r.label);
-            QCOMPARE(row->isVisible(), r.shown);
-            QVERIFY2(!row->isEnabled(), r.label);
-            QVERIFY(menu.isRowHeldOff(row));
-        }
-        // Built neighbours answer their setters: printing, saving as PDF,
-        // page context and the two histories among them.
-        const Row built[] = {
             { menu.fileMenu(), EDC_DataFileSave, "&Save As PDF...", true },
             { menu.fileMenu(), EDC_DataFilePrint, "&Print...", true },
             { menu.patientMenu(), EDC_DataPatientImport, "&Import Patient CRFs...", true },

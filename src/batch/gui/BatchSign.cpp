@@ -1,7 +1,297 @@
 #include "batch/gui/BatchSign.h"
 
+#include "entry/EDC.h"
+#include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/Record.h"
 #include "model/Study.h"
+#include "net/DB.h"
+#include "net/EdcRequest.h"
+#include "tasks/EdcTask.h"
+#include "tasks/TaskTree.h"
+#include "widgets/MesgForm.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QProgressDialog>
+
+#include <memory>
 
 BatchSign::BatchSign(QWidget *parent)
     : QDialog(parent)
-{ }
+{
+    setupUi(this);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(tr("Ostrella - Batch Sign"));
+    connect(signBtn, &QPushButton::clicked, this, &BatchSign::slotSign);
+    connect(cancelBtn, &QPushButton::clicked, this, &BatchSign::slotCancel);
+    levelBox->clear();
+    levelBox->addItem(tr("No Change"));
+}
+
+BatchSign::~BatchSign()
+{
+    clearBatchKey();
+}
+
+void BatchSign::setStudy(Study *s)
+{
+    study = s;
+    targetLevel = 0;
+    levelBox->clear();
+    levelBox->addItem(tr("No Change"));
+    levelBox->setCurrentIndex(0);
+    delete request;
+    request = nullptr;
+    if (!s)
+        return;
+    request = new EdcRequest(s->getDB(), this);
+    request->study = s;
+    const EdcUserPerm *perm = s->getUserPerm();
+    const QList<int> levels = perm ? perm->signOffLevels() : QList<int>();
+    for (int level = 1; level <= 7; ++level) {
+        if (!levels.contains(level))
+            continue;
+        const QString label = s->levelLabels.value(unsigned(level));
+        levelBox->addItem(
+            label.isEmpty() ? QString::number(level) : QString::number(level) + QLatin1String(" - ") + label);
+    }
+}
+
+void BatchSign::clearBatchKey()
+{
+    keys.clear();
+    signedList.clear();
+}
+
+void BatchSign::addBatchKey(quint64 id, uint visit, uint plate)
+{
+    if (!study)
+        return;
+    Plate *def = study->getPlate(plate);
+    const EdcUserPerm *perm = study->getUserPerm();
+    if (!def || !def->reqSignature() || !perm || !perm->needPassword(id, visit, plate))
+        return;
+    keys.append(BatchKey { id, visit, plate });
+}
+
+void BatchSign::addTaskKeys()
+{
+    if (!task)
+        return;
+    for (const TaskSite *site : task->getTaskSites())
+        for (const TaskPatient *patient : site->getTaskPatients())
+            for (const TaskVisit *visit : patient->visits)
+                for (int plate : visit->getTaskPlates())
+                    addBatchKey(quint64(patient->pid), uint(visit->visit), uint(plate));
+}
+
+void BatchSign::setEdcTask(EdcTask *t, Record *current, quint64 lockedPatient)
+{
+    task = t;
+    currentPatient = lockedPatient == ~quint64(0) ? -1 : qint64(lockedPatient);
+    currentSigned = false;
+    currentId = -1;
+    currentVisit = currentPlate = -1;
+    signedCount = sameSignCount = noPermCount = inUseCount = saveFailedCount = 0;
+    if (current && current->count() > 0) {
+        currentId = current->getPatientID();
+        currentVisit = int(current->getVisitNumber());
+        currentPlate = int(current->getPlateNumber());
+    }
+    levelBox->setCurrentIndex(0);
+
+    const bool taskRecords = t && t->taskCount() > 0;
+    pidCk->setEnabled(!keys.isEmpty());
+    taskCk->setEnabled(taskRecords);
+    if (!pidCk->isEnabled())
+        taskCk->setChecked(true);
+    if (!taskCk->isEnabled())
+        pidCk->setChecked(true);
+
+    const bool enable = (pidCk->isChecked() && pidCk->isEnabled()) || (taskCk->isChecked() && taskCk->isEnabled());
+    signBtn->setEnabled(enable);
+    if (enable)
+        signBtn->setFocus();
+    if (!keys.isEmpty() || taskRecords)
+        msgLbl->clear();
+    else
+        msgLbl->setText(tr("No eligible records for signing."));
+}
+
+int BatchSign::getResult(int &total, int &sameSign, int &noPerm, int &inUse) const
+{
+    total = int(keys.size());
+    sameSign = sameSignCount;
+    noPerm = noPermCount;
+    inUse = inUseCount;
+    return signedCount;
+}
+
+void BatchSign::slotCancel()
+{
+    reject();
+}
+
+QString BatchSign::passwordPrompt() const
+{
+    QString prompt = targetLevel > 0
+        ? tr("<p align=center>You are about to sign records, and<br>move the signed record level to "
+             "<b>'%1'</b>.</p>")
+              .arg(levelBox->currentText().toHtmlEscaped())
+        : tr("<p align=center>You are about to sign records, and<br>keep the signed record level unchanged.</p>");
+    prompt += QLatin1String("<p align=left>")
+        + tr("By entering your username and password, you are executing your electronic signature, which is the "
+             "legally binding equivalent of your handwritten signature. Your electronic signature on this form "
+             "indicates that you confirm that the information provided is accurate and true, according to site "
+             "operating procedures and Good Clinical Practice (GCP) guidelines.")
+        + QLatin1String("</p>");
+    prompt += tr("<p align=center><b><font color=red size=+1>The batch sign action cannot be undone!</font></b></p>"
+                 "<p align=center><b>Please enter password:</b></p>");
+    return prompt;
+}
+
+void BatchSign::slotSign()
+{
+    if (taskCk->isChecked() && taskCk->isEnabled()) {
+        clearBatchKey();
+        addTaskKeys();
+    }
+    if (keys.isEmpty()) {
+        MesgForm box(this);
+        box.setWindowTitle(windowTitle());
+        box.setIcon(QMessageBox::Information);
+        box.setMesg(tr("No eligible records for signing."), true);
+        box.resize(box.sizeHint());
+        box.exec();
+        reject();
+        return;
+    }
+    targetLevel
+        = levelBox->currentIndex() <= 0 ? 0 : levelBox->currentText().section(QLatin1String(" - "), 0, 0).toInt();
+    // Only the user's sign-off levels are offered; a level that is not one
+    // of them (the rights changed under the open dialog) keeps the levels.
+    const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+    if (targetLevel > 0 && !(perm && perm->signOffLevels().contains(targetLevel)))
+        targetLevel = 0;
+
+    // The signature password is asked at every run, whatever else is loaded.
+    if (!EDC::verifyPassword(passwordPrompt(), false, false, true))
+        return;
+
+    emit RunLongJob(true);
+    startTime = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat);
+    progress = new QProgressDialog(this);
+    auto *label = new QLabel(progress);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    progress->setLabel(label);
+    progress->setLabelText(tr("Signing..."));
+    progress->setRange(1, int(keys.size()));
+    progress->setWindowTitle(windowTitle());
+    progress->setMinimumSize(300, 150);
+    progress->show();
+
+    const QList<BatchKey> run = keys;
+    for (int i = 0; i < run.size(); ++i) {
+        const BatchKey &key = run.at(i);
+        progress->setLabelText(tr("Signing record [%1, %2, %3]...").arg(key.pid).arg(key.visit).arg(key.plate));
+        progress->setValue(i);
+        QApplication::processEvents();
+        if (progress->wasCanceled())
+            break;
+        // The tree's own patient lock covers its pages; any other page is
+        // locked here and released again whatever the outcome.
+        const bool lockHere = currentPatient < 0 || key.pid != quint64(currentPatient);
+        if (lockHere && !(request && request->lock(key.pid, key.visit, key.plate))) {
+            ++inUseCount;
+            continue;
+        }
+        if (signRecord(key.pid, key.visit, key.plate))
+            ++signedCount;
+        if (lockHere)
+            request->unlock(key.pid, key.visit, key.plate);
+    }
+    progress->setValue(int(keys.size()));
+    delete progress;
+    progress = nullptr;
+    emit RunLongJob(false);
+    accept();
+}
+
+bool BatchSign::signRecord(quint64 id, uint visit, uint plate)
+{
+    Plate *def = study ? study->getPlate(plate) : nullptr;
+    if (!def || !request)
+        return false;
+    request->message.clear();
+    if (!request->isKeyExist(id, plate, visit) || !request->message.isEmpty() || request->result.isEmpty())
+        return false;
+    const QString text = request->result;
+    const QStringList parts = text.split(QLatin1Char('|'));
+    const int status = parts.value(0).toInt();
+    const int level = parts.value(1).toInt();
+    const int newLevel = targetLevel > 0 ? targetLevel : level;
+    // A pending page, a page not yet final on a plate signed when final, and
+    // a page that is not a primary page with data (lost, secondary) are not
+    // signed.
+    if (status == 3 || (status == 2 && def->sigWhenFinal()) || status < 1 || status > 3)
+        return false;
+    const EdcUserPerm *perm = study->getUserPerm();
+    if (!perm
+        || !(perm->modifyData(id, visit, plate, level, newLevel)
+            || perm->ecModifyData(id, visit, plate, level, newLevel))) {
+        ++noPermCount;
+        return false;
+    }
+
+    auto stored = std::make_unique<Record>(text);
+    auto copy = std::make_unique<Record>(text);
+    stored->setNewRecPtr(copy.get());
+    QList<int> names, dates, times;
+    def->getSigFields(names, dates, times);
+    const DB *db = study->getDB();
+    QStringList nameTexts, dateTexts, timeTexts;
+    for (int index : std::as_const(names)) {
+        const Field *f = def->getField(unsigned(index));
+        QString name = db && f ? db->getSigName(int(f->getStoreLen())) : QString();
+        if (f && f->getMapType() == MAP_TO_UPPER)
+            name = name.toUpper();
+        else if (f && f->getMapType() == MAP_TO_LOWER)
+            name = name.toLower();
+        nameTexts << name;
+    }
+    for (int index : std::as_const(dates)) {
+        const Field *f = def->getField(unsigned(index));
+        dateTexts << (db && f ? db->getSigDate(f->getFormat()) : QString());
+    }
+    for (int index : std::as_const(times)) {
+        const Field *f = def->getField(unsigned(index));
+        timeTexts << (db && f ? db->getSigTime(f->getFormat()) : QString());
+    }
+    copy->addSignature(names, nameTexts, dates, dateTexts, times, timeTexts);
+    if (copy->count() > 0)
+        copy->setField(unsigned(copy->count() - 1), QStringLiteral("*"));
+
+    if (!stored->isChanged()) {
+        ++sameSignCount;
+        return false;
+    }
+    copy->setField(1u, newLevel);
+    const QString body = QLatin1String("d|") + copy->getRecordString() + QLatin1String("|\r\n");
+    if (!request->putRecord(id, plate, visit, body)) {
+        // A refused save is a failure of its own, not a page out of reach.
+        ++saveFailedCount;
+        return false;
+    }
+    if (currentId >= 0 && quint64(currentId) == id && currentVisit == int(visit) && currentPlate == int(plate))
+        currentSigned = true;
+    if (signedList.isEmpty())
+        signedList << QString::asprintf("%-19s|%s|%s|%-12s|", tr("ID").toUtf8().constData(),
+            tr("Visit").toUtf8().constData(), tr("Plate").toUtf8().constData(), tr("Raster").toUtf8().constData());
+    const QByteArray image = copy->getImageName().toUtf8();
+    signedList << QString::asprintf(
+        "%-19lld|%-5d|%-5d|%-12s|", static_cast<long long>(id), int(visit), int(plate), image.constData());
+    return true;
+}

@@ -1,25 +1,83 @@
 #pragma once
 
-#include "model/Study.h"
+#include "batch/BatchKey.h"
+#include "ui_BatchSign.h"
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
+#include <QStringList>
 
+class EdcRequest;
+class EdcTask;
+class QProgressDialog;
+class Record;
 class Study;
 
-// The batch sign dialog as far as the record tree uses it: bound to the
-// study, announcing its long runs. Signing comes with batch signing.
-class BatchSign : public QDialog
+// "Ostrella - Batch Sign": applies the signed-in user's electronic signature
+// to many pages in one signed step, and may move the signed pages to another
+// level. The pages are the current patient's signable pages that the record
+// tree hands over, or every page of the task set. Each page is fetched,
+// checked (status, the user's right at the new level, a signature already
+// there) and saved back with the signature fields filled in, under a page
+// lock unless the tree holds the patient's lock.
+class BatchSign : public QDialog, public Ui::BatchSign
 {
     Q_OBJECT
 public:
     explicit BatchSign(QWidget *parent = nullptr);
+    ~BatchSign() override;
 
-    void setStudy(Study *s) { study = s; }
+    void setStudy(Study *study);
+    void clearBatchKey();
+    // Adds the page when its plate has signature fields and saving it needs
+    // the signature password.
+    void addBatchKey(quint64 id, uint visit, uint plate);
+    void addTaskKeys();
+    // lockedPatient: the patient whose lock the caller holds (its pages are
+    // neither locked nor unlocked here), all bits set for none.
+    void setEdcTask(EdcTask *task, Record *current, quint64 lockedPatient);
+
+    // The signed count; total is the number of keys. Keys that none of the
+    // counts here and failedSaves() cover were not eligible.
+    int getResult(int &total, int &sameSign, int &noPerm, int &inUse) const;
+    // Pages that were signed but whose save the server refused.
+    int failedSaves() const { return saveFailedCount; }
+    bool signRecord(quint64 id, uint visit, uint plate);
+
+    const QList<BatchKey> &batchKeys() const { return keys; }
+    int getTargetLevel() const { return targetLevel; }
+
+    // Read by the record tree after an accepted run: the tree's current page
+    // was signed and saved, the run's start, the report lines of the signed
+    // pages (a header line first).
+    bool currentSigned = false;
+    QString startTime;
+    QStringList signedList;
+
+public slots:
+    void slotSign();
+    void slotCancel();
 
 signals:
     void RunLongJob(bool on);
 
 private:
+    QString passwordPrompt() const;
+
     QPointer<Study> study;
+    QPointer<EdcTask> task;
+    EdcRequest *request = nullptr;
+    QProgressDialog *progress = nullptr;
+    qint64 currentPatient = -1;
+    qint64 currentId = -1;
+    int currentVisit = -1;
+    int currentPlate = -1;
+    int signedCount = 0;
+    int sameSignCount = 0;
+    int noPermCount = 0;
+    int inUseCount = 0;
+    int saveFailedCount = 0;
+    int targetLevel = 0;
+    QList<BatchKey> keys;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/BatchKey.h"
 #include "ui_BatchForm.h"
 
 #include <QDialog>
@@ -10,14 +11,6 @@ class EdcRequest;
 class EdcTask;
 class Record;
 class Study;
-
-// The keys of one page.
-struct BatchKey
-{
-    unsigned long long pid = 0;
-    unsigned int visit = 0;
-    unsigned int plate = 0;
-};
 
 // "Ostrella - Batch Validate": writes a chosen sign-off level into the
 // current page, the open pages of the current patient or every page of the
@@ -41,6 +34,8 @@ public:
     // set for none.
     void setWorkingTask(EdcTask *task, Record *record, unsigned long long lockedPatient);
 
+    // The open pages handed over, in the order added.
+    const QList<BatchKey *> &batchKeys() const { return openKeys; }
     int getSignLevel() const { return signLevel; }
     int getCurrentNewLevel() const { return curNewLevel; }
     int getCurrentOldLevel() const { return curOldLevel; }
