@@ -312,11 +312,7 @@ void BatchTrigger::test(quint64 id)
 
 // ---- running the queue -------------------------------------------------------------
 
-namespace {
-
-// A key brought to the length of its field: the format's length (without
-// "-" for the patient id of plate 501), or the store length without one.
-QString fitKey(QString value, const Field *field, bool dropDashes)
+QString batchKeyText(QString value, const Field *field, bool dropDashes)
 {
     if (!field)
         return value;
@@ -332,8 +328,6 @@ QString fitKey(QString value, const Field *field, bool dropDashes)
         value.remove(0, 1);
     return value;
 }
-
-} // namespace
 
 bool BatchEdit::getSequence(QString &name)
 {
@@ -489,8 +483,8 @@ bool BatchEdit::runTrigger(TriggerData *entry)
             entry->imageName = image;
         }
         if (Plate *p = study->getPlate(entry->plate)) {
-            workingCopy->setField(5, fitKey(workingCopy->getField(5), p->getField(5), false));
-            workingCopy->setField(6, fitKey(workingCopy->getField(6), p->getField(6), entry->plate == 501));
+            workingCopy->setField(5, batchKeyText(workingCopy->getField(5), p->getField(5), false));
+            workingCopy->setField(6, batchKeyText(workingCopy->getField(6), p->getField(6), entry->plate == 501));
         }
         // The page takes the status and level the check asked for.
         workingCopy->setField(0, entry->status);

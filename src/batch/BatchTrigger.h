@@ -7,9 +7,16 @@
 #include <QStringList>
 
 class DEdavor;
+class Field;
 class Record;
 class RSN_record;
 class Study;
+
+// A key (visit or patient id) brought to the length of its field: the
+// format's length (without its "-" when dropDashes), or the store length
+// without a format; padded with "0" on the left, and leading zeros dropped
+// while it is longer.
+QString batchKeyText(QString value, const Field *field, bool dropDashes);
 
 // One page of the same patient that a record's edit checks ask to run next:
 // the status and level to give it, the checks to run and the page as read
