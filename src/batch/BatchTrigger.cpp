@@ -389,6 +389,10 @@ bool BatchEdit::runTriggerQueue(bool recordOk)
         }
         if (handler)
             handler->addTraceMarker(QStringLiteral("\n> End of triggers"));
+        // The queued pages go with the queue: nothing here may point at them.
+        record = nullptr;
+        pageData = nullptr;
+        fieldData = nullptr;
     }
     if (trigger)
         trigger->clear();

@@ -63,6 +63,10 @@ public:
     const QStringList &serverBatchLogList() const { return serverLogs; }
     const QStringList &serverDrfList() const { return serverDrfs; }
     QByteArray fileBuffer() const { return fileBuf; }
+    // The readers of the two list replies: the log names of a batch file
+    // list ("L|control|log|..." lines), the names of a retrieval-file list.
+    static QStringList serverLogNames(const QByteArray &body);
+    static QStringList serverDrfNames(const QByteArray &body);
 
     // The unattended mode: a control file run from start to end without a
     // window. Its messages go to the message log.

@@ -144,26 +144,38 @@ bool DEdavor::reqGetBatchHtml(const QByteArray &xml)
 
 // ---- replies -----------------------------------------------------------------------
 
-void DEdavor::buildServerLogList(const QByteArray &body)
+QStringList DEdavor::serverLogNames(const QByteArray &body)
 {
-    serverLogs.clear();
-    listingLogs = false;
+    QStringList names;
     for (const QString &l : utf8Lines(body)) {
         const QString line = l.trimmed();
         if (line.startsWith(QLatin1String("L|")))
-            serverLogs.append(line.section(QLatin1Char('|'), 2, 2));
+            names.append(line.section(QLatin1Char('|'), 2, 2));
     }
+    return names;
+}
+
+QStringList DEdavor::serverDrfNames(const QByteArray &body)
+{
+    QStringList names;
+    for (const QString &line : utf8Lines(body)) {
+        const QString name = line.section(QLatin1Char('|'), 0, 0);
+        if (!name.isEmpty())
+            names.append(name);
+    }
+    return names;
+}
+
+void DEdavor::buildServerLogList(const QByteArray &body)
+{
+    listingLogs = false;
+    serverLogs = serverLogNames(body);
 }
 
 void DEdavor::buildServerDrfList(const QByteArray &body)
 {
-    serverDrfs.clear();
     listingDrfs = false;
-    for (const QString &line : utf8Lines(body)) {
-        const QString name = line.section(QLatin1Char('|'), 0, 0);
-        if (!name.isEmpty())
-            serverDrfs.append(name);
-    }
+    serverDrfs = serverDrfNames(body);
 }
 
 bool DEdavor::event(QEvent *e)
