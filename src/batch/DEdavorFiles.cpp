@@ -44,11 +44,19 @@ QStringList utf8Lines(const QByteArray &body)
     QStringList lines;
     QByteArray bytes = body;
     QTextStream in(&bytes, QIODevice::ReadOnly);
+    // UTF-8 whatever the first bytes look like: a reply is never UTF-16.
     in.setEncoding(QStringConverter::Utf8);
+    in.setAutoDetectUnicode(false);
     QString line;
     while (in.readLineInto(&line))
         lines.append(line);
     return lines;
+}
+
+// A compressed body that gives nothing although its head announces bytes.
+bool unreadable(const QByteArray &compressed, const QByteArray &plain)
+{
+    return plain.isEmpty() && compressed.size() >= 4 && compressed.left(4) != QByteArray(4, '\0');
 }
 
 bool illegalCharacters(const QString &name)
@@ -194,7 +202,7 @@ bool DEdavor::event(QEvent *e)
                 log = logAction = batch->action->log;
             if (log) {
                 const QByteArray html = ev->uncompressedBody();
-                if (html.isEmpty() && !ev->bodyBytes().isEmpty())
+                if (unreadable(ev->bodyBytes(), html))
                     errMesg = tr("The HTML log could not be read.");
                 log->htmlText = QString::fromUtf8(html);
             }
@@ -215,7 +223,7 @@ bool DEdavor::event(QEvent *e)
             fileBuf = ev->uncompressedBody();
             // A body that does not uncompress is a failed fetch, not an
             // empty file.
-            if (fileBuf.isEmpty() && ev->bodyBytes().size() > 4) {
+            if (unreadable(ev->bodyBytes(), fileBuf)) {
                 errMesg = tr("The file could not be read.");
                 emit RequestProcessed(500);
                 return true;

@@ -120,6 +120,10 @@ private slots:
         QVERIFY2(runner->reqPutOdrf(QStringLiteral("new.drf"), keys), qPrintable(runner->getErrMesg()));
         QVERIFY(runner->reqGetDrf(QStringLiteral("new.drf")));
         QCOMPARE(runner->fileBuffer(), keys);
+        // An empty file is a file, not an unreadable reply.
+        QVERIFY(runner->reqPutOdrf(QStringLiteral("empty.drf"), QByteArray()));
+        QVERIFY2(runner->reqGetDrf(QStringLiteral("empty.drf")), qPrintable(runner->getErrMesg()));
+        QVERIFY(runner->fileBuffer().isEmpty());
         QVERIFY(!runner->reqGetBatchLogFile(QStringLiteral("none.log")));
         QCOMPARE(runner->getErrMesg(), QStringLiteral("No such file"));
         QVERIFY(runner->fileBuffer().isEmpty());
