@@ -502,7 +502,9 @@ bool BatchEdit::runTrigger(TriggerData *entry)
             if (FieldData *fd = pageData->getFieldDataByNumber(i))
                 workingCopy->setField(unsigned(i), fd->fieldValueToSave(workingCopy->getField(unsigned(i))));
         }
-        if (record->isChanged() && (applyFlags & 1)) {
+        // A new page (a lost page's replacement too) is written whole: it
+        // matches its own defaults, yet does not exist until it is sent.
+        if ((record->isChanged() || record->isNew) && (applyFlags & 1)) {
             Record line(workingCopy->getRecordString() + QLatin1Char('|'));
             line.wildcardTimestamp(record);
             data = "d|" + line.getRecordString().toUtf8() + "|\r\n";
