@@ -3,8 +3,11 @@
 #include "OstTest.h"
 #include "VxServerProcess.h"
 
+#include "batch/BatchAction.h"
 #include "batch/BatchEC.h"
 #include "batch/BatchEdit.h"
+#include "batch/BatchList.h"
+#include "batch/BatchLog.h"
 #include "batch/BatchTrigger.h"
 #include "batch/DEdavor.h"
 #include "editcheck/EcRuntime.h"
@@ -15,6 +18,8 @@
 #include "model/RsnRecord.h"
 #include "model/Study.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -298,6 +303,52 @@ private slots:
         QVERIFY2(!page.startsWith("d|2|1|0000/"), page);
         QVERIFY2(page.contains("|254|2|7|1001|"), page);
         QVERIFY(lockable(noPage));
+    }
+
+    void noImageNameRunsNoFurtherPage()
+    {
+        edit->setBatchApply(1);
+        const Keys first { 1001, 10, 2 };
+        const Keys second { 1001, 11, 2 };
+        QVERIFY(queue->addTrigData(first.id, first.visit, first.plate, 2, 1, QString(), 0));
+        QVERIFY(queue->addTrigData(second.id, second.visit, second.plate, 2, 1, QString(), 0));
+        // The study has no sequence prefix yet and the server gives none.
+        session->study->setSeqPrefix(QString());
+        QVERIFY(server.faultStatus(QStringLiteral("sequence"), 500, QStringLiteral("No sequence")));
+        QTemporaryDir dir;
+        Batch batch(1);
+        batch.name = QStringLiteral("t");
+        auto *action = new BatchAction;
+        action->log = new BatchActionLog;
+        action->log->which = 7;
+        action->log->when = 1;
+        action->log->folder = dir.path();
+        action->log->file = dir.filePath(QStringLiteral("t.xml"));
+        action->log->shortName = QStringLiteral("t.xml");
+        batch.setAction(action);
+        BatchLog log;
+        log.setQcProbMap(&session->study->qcProbMap);
+        log.setBatch(&batch);
+        log.setInput(dir.path(), QStringLiteral("t.ctl"));
+        QVERIFY(log.logStart(254, QStringLiteral("monitor"), QString()));
+        edit->setBatchLog(&log);
+        QVERIFY(!edit->runTriggerQueue(true));
+        edit->setBatchLog(nullptr);
+        log.logSummary();
+        log.logEnd();
+        QCOMPARE(runner->getErrMesg(), QStringLiteral("Unable to get a new image name for record [1001,10,2]."));
+        server.clearFaults();
+        // Neither page is dropped silently: each is in the log with why.
+        QFile f(dir.filePath(QStringLiteral("t.xml")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray text = f.readAll();
+        QVERIFY2(text.contains("<K i=\"1001\" v=\"10\" p=\"2\"/>"), text);
+        QVERIFY2(text.contains("<K i=\"1001\" v=\"11\" p=\"2\"/>"), text);
+        QCOMPARE(text.count("Unable to get a new image name for record [1001,10,2]."), 2);
+        QVERIFY(server.storedPage(first.query()).isEmpty());
+        QVERIFY(server.storedPage(second.query()).isEmpty());
+        QVERIFY(lockable(first));
+        QVERIFY(lockable(second));
     }
 
     void aFailedWriteIsLoggedNotDropped()
