@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 
@@ -728,11 +730,36 @@ HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
 {
     if (!session.perms.hasTool(batchTool) && !session.perms.hasTab(batchTab))
         return HttpReply::make(kind, 403, "You do not have permission to run this program.");
-    if (req.has(QStringLiteral("xsl")) && !StudyFolder::isSafeName(req.value(QStringLiteral("xsl"))))
-        return HttpReply::make(kind, 404, "No such stylesheet");
-    const QString html = QStringLiteral("<html><head><title>Batch log</title></head><body><pre>")
-        + QString::fromUtf8(req.body).toHtmlEscaped() + QStringLiteral("</pre></body></html>\n");
-    return HttpReply::make(kind, 200, "OK", html.toUtf8());
+    // The stylesheet is one of the study's, named without a folder.
+    QString sheet = req.value(QStringLiteral("xsl"));
+    if (sheet.isEmpty())
+        sheet = QStringLiteral("batchlog.xsl");
+    if (!StudyFolder::isSafeName(sheet) || !QFileInfo(studyPath(QStringLiteral("xsl/") + sheet)).isFile())
+        return HttpReply::make(kind, 404, "No such stylesheet: " + sheet.toUtf8());
+    // The log goes to a private folder of this request; xsltproc reads it
+    // there, never the network, and writes nothing but its output.
+    QTemporaryDir work;
+    if (!work.isValid() || !writeFile(work.filePath(QStringLiteral("log.xml")), req.body))
+        return HttpReply::make(kind, 500, "The log could not be transformed");
+    QProcess xslt;
+    xslt.setProgram(QStringLiteral("/usr/bin/xsltproc"));
+    xslt.setArguments({ QStringLiteral("--nonet"), QStringLiteral("--nowrite"), QStringLiteral("--nomkdir"),
+        QStringLiteral("--novalid"), studyPath(QStringLiteral("xsl/") + sheet),
+        work.filePath(QStringLiteral("log.xml")) });
+    xslt.setProcessChannelMode(QProcess::SeparateChannels);
+    xslt.start(QIODevice::ReadOnly);
+    if (!xslt.waitForStarted(5000))
+        return HttpReply::make(kind, 500, "The log could not be transformed: xsltproc did not start");
+    if (!xslt.waitForFinished(20000)) {
+        xslt.kill();
+        xslt.waitForFinished(2000);
+        return HttpReply::make(kind, 500, "The log could not be transformed in time");
+    }
+    const QByteArray html = xslt.readAllStandardOutput();
+    if (xslt.exitStatus() != QProcess::NormalExit || xslt.exitCode() != 0 || html.isEmpty())
+        return HttpReply::make(kind, 500, "The log could not be transformed: it is not a readable batch log");
+    // The HTML goes back compressed, whatever the request asked.
+    return HttpReply::make(kind, 200, "OK", qCompress(html));
 }
 
 HttpReply ServiceCommands::submitPdf(const HttpRequest &req)

@@ -12,18 +12,6 @@
 #include "model/RsnRecord.h"
 #include "model/Study.h"
 
-BatchTrigger::BatchTrigger(DEdavor *r, QObject *parent)
-    : QObject(parent)
-    , runner(r)
-{ }
-
-bool BatchTrigger::addTrigData(quint64, unsigned, unsigned, int, int, const QString &, int)
-{
-    // Refused aloud, so that the run log shows the page that was not run.
-    errMesg = tr("pages queued by edit checks are not run in batch edits.");
-    return false;
-}
-
 BatchEdit::BatchEdit(DEdavor *r)
     : QObject(r)
     , runner(r)
@@ -269,7 +257,10 @@ bool BatchEdit::execRecord(Record *r)
     r->getAllQCs(queries);
     for (QC_record *q : std::as_const(queries)) {
         QC_record *saved = r->getQC2(unsigned(q->field), q->problem);
-        if (q->problem >= 21 && q->problem <= 23)
+        // A page-level query goes with the page only when a check made or
+        // changed it here (the missing-page query of this very page); it is
+        // never re-levelled.
+        if (q->problem >= 21 && q->problem <= 23 && saved && !q->changed)
             continue;
         int level = signLevel;
         if (saved) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "batch/BatchTrigger.h"
 #include "entry/EdcWork.h"
 
 #include <QObject>
@@ -18,36 +19,6 @@ class Record;
 class QC_record;
 class RSN_record;
 class Study;
-
-// One page of the same patient that a record's edit checks ask to run next.
-struct TriggerData
-{
-    quint64 id = 0;
-    unsigned visit = 0;
-    unsigned plate = 0;
-    bool allChecks = true;
-    QStringList ecNames;
-};
-
-// The queue of pages that a record's checks ask to run after it. Batch runs
-// do not fire triggers yet: the queue accepts nothing, says so, and running
-// it does nothing.
-class BatchTrigger : public QObject
-{
-    Q_OBJECT
-public:
-    explicit BatchTrigger(DEdavor *runner, QObject *parent = nullptr);
-
-    void clear() { }
-    bool addTrigData(
-        quint64 id, unsigned visit, unsigned plate, int status, int level, const QString &names, int action);
-    bool runTriggerQueue(bool) { return true; }
-    QString getErrMesg() const { return errMesg; }
-
-private:
-    QPointer<DEdavor> runner;
-    QString errMesg;
-};
 
 // The record processor of a batch run: runs the page's edit checks on a
 // working copy of one record and writes back what changed, as the batch's
@@ -102,7 +73,14 @@ public:
     bool isNeedReason(int recordIndex, const QString &value) const;
     // Whether the page being processed was made here rather than read.
     void setNewPage(bool on) { newPage = on; }
-    bool runTriggerQueue(bool processed) { return trigger->runTriggerQueue(processed); }
+
+    // The pages the record's checks queued: run after the record is
+    // written and unlocked, then the queue is emptied and every page
+    // unlocked, whatever happened.
+    bool runTriggerQueue(bool recordOk);
+    bool runTrigger(TriggerData *entry);
+    bool getSequence(QString &name);
+    Record *newRecord(quint64 id, unsigned visit, unsigned plate) const { return trigger->newRecord(id, visit, plate); }
 
     // The body the last record sent, for tests and the log.
     QByteArray lastBody() const { return body; }

@@ -76,6 +76,8 @@ public:
     void closeStudy();
 
     QString getErrMesg() const { return errMesg; }
+    // The status that ended the last wait (404: the server has no such page).
+    int lastStatus() const { return replied ? repliedStatus : 0; }
     void setErrMesg(const QString &text) { errMesg = text; }
     QString getReplyText() const { return replyText; }
     DB *getDB() const;

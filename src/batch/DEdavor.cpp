@@ -25,6 +25,7 @@ DEdavor::DEdavor(bool alone, QObject *parent)
     : DBconn(parent)
     , standalone(alone)
 {
+    doHeartbeat = false;
     if (standalone)
         batchList = new BatchList;
 }
@@ -32,6 +33,10 @@ DEdavor::DEdavor(bool alone, QObject *parent)
 DEdavor::~DEdavor()
 {
     releaseLock();
+    // The pages still queued give their locks back while the connection is
+    // whole.
+    if (edit)
+        edit->batchTrigger()->clear();
     closeTrace();
     delete record;
     record = nullptr;
@@ -153,8 +158,11 @@ int DEdavor::reqKeys(BatchCriteria *criteria)
             return -1;
         setDrfKeys(&drfKeys);
     }
+    // A retrieval file that named no key selects nothing; field criteria
+    // that name no patient, visit or plate select every record that carries
+    // one of the batch's checks.
     const auto open = [](const QString &t) { return t.isEmpty() || t.contains(QLatin1Char('*')); };
-    if (open(pids) && open(visits) && open(plates)) {
+    if (!criteria->useCriteria && open(pids) && open(visits) && open(plates)) {
         setDrfKeys(nullptr);
         return -1;
     }
@@ -401,31 +409,4 @@ void DEdavor::endTrace()
 {
     if (handler)
         handler->endTrace();
-}
-
-// ---- server-side checks ------------------------------------------------------------
-
-QString DEdavor::reqRunEditCheck(const QString &name, const QString &parameter)
-{
-    if (!connectedToStudy())
-        return QString();
-    replyText.clear();
-    request([&](DB *d) { return d->runEditCheck(this, name, parameter, false); });
-    return replyText;
-}
-
-bool DEdavor::event(QEvent *e)
-{
-    if (e->type() == DBEvent::EventType) {
-        auto *ev = static_cast<DBEvent *>(e);
-        if (ev->contentType == QLatin1String("vessaro/runeditcheck")) {
-            if (ev->status == 200)
-                replyText = QString::fromUtf8(ev->bodyBytes());
-            else
-                errMesg = ev->message;
-            emit RequestProcessed(ev->status);
-            return true;
-        }
-    }
-    return DBconn::event(e);
 }

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QTextStream>
 
+#include <functional>
 #include <memory>
 
 class Batch;
@@ -46,6 +47,43 @@ public:
     // A server-side check the batch handler asks for; empty on failure.
     QString reqRunEditCheck(const QString &name, const QString &parameter);
 
+    // Batch files on the study server. Names are plain file names: one with
+    // "/" or ".." is refused before anything is sent.
+    bool reqGetServerBatchLogList();
+    bool reqGetServerDrfList();
+    bool reqPutBatchLogFile(const QString &name, const QByteArray &bytes);
+    bool reqPutOdrf(const QString &name, const QByteArray &bytes);
+    bool reqGetBatchHtml(const QByteArray &xml);
+    bool reqGetBatchLogFile(const QString &name);
+    bool reqGetBatchCtlFile(const QString &name);
+    bool reqGetDrf(const QString &name);
+    bool xml2html(BatchActionLog *log);
+    bool loadIdrf(BatchCriteria *criteria);
+    bool loadBatchActionLog(BatchActionLog *log);
+    const QStringList &serverBatchLogList() const { return serverLogs; }
+    const QStringList &serverDrfList() const { return serverDrfs; }
+    QByteArray fileBuffer() const { return fileBuf; }
+    // The readers of the two list replies: the log names of a batch file
+    // list ("L|control|log|..." lines), the names of a retrieval-file list.
+    static QStringList serverLogNames(const QByteArray &body);
+    static QStringList serverDrfNames(const QByteArray &body);
+
+    // The unattended mode: a control file run from start to end without a
+    // window. Its messages go to the message log.
+    bool setBatchOpt(
+        const QString &controlFile, const QString &batchNames, const QString &stylesheet, const QString &output);
+    bool loadCtl(const QString &controlFile, const QStringList &names, const QString &outputDir);
+    bool load(const QString &controlFile, const QByteArray &bytes, const QStringList &names, const QString &outputDir,
+        bool check);
+    bool load(const QString &controlFile, const QStringList &names, const QString &outputDir, bool check);
+    bool runBatchList();
+    bool openStudy(int studyNumber);
+    BatchList *controlList() const { return batchList; }
+    QString styleSheetName() const { return xslName; }
+    QString outputDirectory() const { return outDir; }
+    QString outputPath() const { return outPath; }
+    QStringList selectedBatchNames() const { return runNames; }
+
 signals:
     void BatchKeyCount(int count);
     void BatchProgress(QString text);
@@ -59,6 +97,9 @@ protected:
 private:
     void logError(const QString &text);
     void releaseLock();
+    bool fileRequest(const QString &name, const std::function<quint16(DB *)> &send);
+    void buildServerLogList(const QByteArray &body);
+    void buildServerDrfList(const QByteArray &body);
 
     bool standalone;
     BatchEC *handler = nullptr;
@@ -75,6 +116,23 @@ private:
     QString traceName;
     std::unique_ptr<QFile> traceFile;
     std::unique_ptr<QTextStream> traceStream;
+    // Set while a log waits for its HTML: the reply then refreshes the
+    // server's heartbeat. Shared by all runners.
+    static bool doHeartbeat;
+    QString batchName;
+    int whenMode = 0;
+    int whichMode = 0;
+    bool htmlOutput = false;
+    QString ctlFile;
+    QString xslName;
+    QString outPath;
+    QString outDir;
+    QStringList runNames;
+    QByteArray fileBuf;
+    bool listingLogs = false;
+    bool listingDrfs = false;
+    QStringList serverLogs;
+    QStringList serverDrfs;
     // The key locked now, given back on every way out.
     bool holding = false;
     quint64 heldId = 0;

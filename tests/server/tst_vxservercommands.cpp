@@ -274,8 +274,8 @@ private slots:
             "vessaro/getfile");
         get("enumerate glut", "/DEdid?cmd=enumerate&type=glut", 200, "vessaro/enumerate");
         get("getfile outside", "/DEdid?cmd=getfile&type=drf&name=..%2Fsetup.json&compress", 404, "vessaro/getfile");
-        post("getbatchhtml", "/DEdid?cmd=getbatchhtml&xsl=plain&compressed", qCompress(QByteArray("a < b\n")), 200,
-            "vessaro/getbatchhtml");
+        post("getbatchhtml", "/DEdid?cmd=getbatchhtml&xsl=batchlog.xsl&compressed",
+            qCompress(QByteArray("<BATCHLOG n=\"b\"/>\n")), 200, "vessaro/getbatchhtml");
         post("submitpdf", "/DEdid?cmd=submitpdf&compressed&senderinfo=Mona%20Monitor", qCompress(pdfBody), 200,
             "vessaro/submitpdf");
         post("putfile sas", "/DEdid?cmd=putfile&type=sas&name=new.sas&compressed", qCompress(QByteArray("run;\n")), 200,

@@ -1,0 +1,560 @@
+// The trigger queue of a batch run: pages of the same patient that a
+// record's plate-exit checks ask to run, examined, locked and read at once,
+// and run by the record processor after the record itself is written and
+// unlocked.
+
+#include "batch/BatchTrigger.h"
+
+#include "batch/BatchEC.h"
+#include "batch/BatchEdit.h"
+#include "batch/BatchLog.h"
+#include "batch/DEdavor.h"
+#include "batch/PageData.h"
+#include "entry/FieldData.h"
+#include "login/EdcUserPerm.h"
+#include "model/CenterList.h"
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/QcRecord.h"
+#include "model/Record.h"
+#include "model/RsnRecord.h"
+#include "model/Study.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+TriggerData::TriggerData(
+    quint64 id_, unsigned visit_, unsigned plate_, int status_, int level_, const QString &names, int action_)
+    : id(id_)
+    , visit(visit_)
+    , plate(plate_)
+    , status(status_)
+    , level(level_)
+    , action(action_)
+{
+    parse_ec_names(names);
+}
+
+TriggerData::~TriggerData()
+{
+    delete record;
+}
+
+void TriggerData::parse_ec_names(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return;
+    if (t.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0) {
+        allChecks = true;
+        return;
+    }
+    static const QRegularExpression separators(QStringLiteral("[ ,]"));
+    ecNames += t.simplified().split(separators, Qt::SkipEmptyParts);
+}
+
+// ---- the queue -----------------------------------------------------------------------
+
+BatchTrigger::BatchTrigger(DEdavor *r, QObject *parent)
+    : QObject(parent)
+    , study(r ? r->getStudy() : nullptr)
+    , runner(r)
+{ }
+
+BatchTrigger::~BatchTrigger()
+{
+    clear();
+    delete candidate;
+}
+
+TriggerData *BatchTrigger::getTrigData(int index) const
+{
+    return index >= 0 && index < entries.size() ? entries.at(index) : nullptr;
+}
+
+TriggerData *BatchTrigger::getTrigData(quint64 id, unsigned visit, unsigned plate) const
+{
+    for (TriggerData *t : entries)
+        if (t->id == id && t->visit == visit && t->plate == plate)
+            return t;
+    return nullptr;
+}
+
+bool BatchTrigger::lock(quint64 id, unsigned visit, unsigned plate)
+{
+    return runner && runner->reqLock(id, visit, plate);
+}
+
+bool BatchTrigger::unlock(quint64 id, unsigned visit, unsigned plate)
+{
+    return runner && runner->reqUnlock(id, visit, plate);
+}
+
+void BatchTrigger::unlock(TriggerData *entry)
+{
+    if (!entry || !entry->locked)
+        return;
+    // A refused release still ends our hold: the server drops the lock with
+    // the session at the latest.
+    unlock(entry->id, entry->visit, entry->plate);
+    entry->locked = false;
+}
+
+void BatchTrigger::clear()
+{
+    while (!entries.isEmpty()) {
+        TriggerData *entry = entries.takeFirst();
+        unlock(entry);
+        delete entry;
+    }
+}
+
+Record *BatchTrigger::newRecord(quint64 id, unsigned visit, unsigned plate) const
+{
+    Plate *p = study ? study->getPlate(plate) : nullptr;
+    if (!p)
+        return nullptr;
+    auto *r = new Record(int(p->getFieldList(false).size()) - (p->sequenceCoded ? 0 : 1) + 9);
+    r->setField(0, 3);
+    r->setField(1, 0);
+    r->setField(2, QStringLiteral("0000/0000000"));
+    r->setField(3, study->getNumber());
+    r->setField(4, plate);
+    r->setField(5, visit);
+    r->setField(6, static_cast<unsigned long long>(id));
+    r->isNew = true;
+    return r;
+}
+
+RSN_record *BatchTrigger::newLostRsnRecord() const
+{
+    auto *r = new RSN_record(6);
+    r->setKeys(curId, curPlate, curVisit);
+    r->status = 3;
+    r->level = curLevel;
+    r->setText(QStringLiteral("Lost record replaced by vxtrigger"));
+    const QString stamp = study ? study->getReasonTimestamp() : QString();
+    r->created = stamp;
+    r->modified = stamp;
+    r->changed = true;
+    return r;
+}
+
+bool BatchTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
+{
+    delete candidate;
+    candidate = nullptr;
+    runner->setErrMesg(QString());
+    Record *r = runner->reqGetRecord(id, visit, plate, false);
+    if (!r) {
+        // A key without a page answers 404: the page is made new.
+        if (runner->lastStatus() == 404) {
+            errMesg.clear();
+            return true;
+        }
+        errMesg = runner->getErrMesg();
+        return errMesg.isEmpty();
+    }
+    if (r->getField(0) == QLatin1String("9")) {
+        errMesg = tr("No permission on rcord [%1,%2,%3].").arg(id).arg(visit).arg(plate);
+        delete r;
+        return false;
+    }
+    candidate = r;
+    return true;
+}
+
+bool BatchTrigger::refuse(const QString &text, bool unlockFirst)
+{
+    errMesg = text;
+    if (unlockFirst)
+        unlock(curId, curVisit, curPlate);
+    delete candidate;
+    candidate = nullptr;
+    return false;
+}
+
+bool BatchTrigger::addTrigData(
+    quint64 id, unsigned visit, unsigned plate, int status, int level, const QString &names, int action)
+{
+    curId = id;
+    curVisit = visit;
+    curPlate = plate;
+    curStatus = status;
+    curLevel = level;
+    delete candidate;
+    candidate = nullptr;
+    const QString keys = QStringLiteral("[%1,%2,%3]").arg(id).arg(visit).arg(plate);
+    Plate *p = study ? study->getPlate(plate) : nullptr;
+    if (getTrigData(id, visit, plate))
+        return refuse(tr("Record %1 already exists in vxtrigger queue.").arg(keys), false);
+    if (!p || plate >= 501)
+        return refuse(tr("Invalid plate number %1.").arg(plate), false);
+    if (visit >= 65536)
+        return refuse(tr("Invalid visit number %1.").arg(visit), false);
+    if (status >= 4)
+        return refuse(tr("Invalid status %1.").arg(status), false);
+    if (level >= 8)
+        return refuse(tr("Invalid level %1.").arg(level), false);
+    EdcUserPerm *perm = study->getUserPerm();
+    if (!perm || !perm->isPlateVisible(id, visit, plate))
+        return refuse(tr("No permission on key %1.").arg(keys), false);
+    if (!runner || !runner->reqLock(id, visit, plate))
+        return refuse(tr("Record %1 in use.").arg(keys), false);
+    if (!requestRecord(id, visit, plate))
+        return refuse(errMesg, true);
+
+    const auto defaultNew = [this] {
+        if (curStatus < 1 || curLevel < 1) {
+            curStatus = 3;
+            curLevel = 0;
+        }
+    };
+    if (!candidate) {
+        defaultNew();
+        if (!perm->createData(id, visit, plate, curLevel))
+            return refuse(tr("No permission to create record %1.").arg(keys), true);
+    } else if (candidate->isLost(false)) {
+        LOST_record *lost = candidate->getLOST(true);
+        const int lostLevel = lost ? lost->level : 0;
+        if (!perm->deleteData(id, visit, plate, lostLevel, lostLevel))
+            return refuse(tr("No permission to delete lost record %1.").arg(keys), true);
+        const int recLevel = candidate->getLevel();
+        if (candidate->getQC(6) && !perm->deleteQc(id, visit, plate, recLevel, recLevel))
+            return refuse(tr("No permission to delete QC for lost record %1.").arg(keys), true);
+        defaultNew();
+        if (!perm->createData(id, visit, plate, curLevel))
+            return refuse(tr("No permission to create record %1.").arg(keys), true);
+        candidate->addRSN(newLostRsnRecord());
+    } else {
+        const int fields = candidate->count() + (p->sequenceCoded ? 0 : 1);
+        if (fields != int(p->getFieldList(false).size()) + 9)
+            return refuse(tr("Record %1 does not match plate definition.").arg(keys), true);
+        if (curStatus < 1)
+            curStatus = candidate->getStatus();
+        if (curLevel < 1)
+            curLevel = candidate->getLevel();
+        const int recLevel = candidate->getLevel();
+        if (!perm->modifyData(id, visit, plate, recLevel, curLevel)
+            && !perm->ecModifyData(id, visit, plate, recLevel, curLevel))
+            return refuse(tr("No permission to modify record %1.").arg(keys), true);
+    }
+    auto *entry = new TriggerData(id, visit, plate, curStatus, curLevel, names, action);
+    entry->locked = true;
+    entry->record = candidate ? candidate : newRecord();
+    candidate = nullptr;
+    entries.append(entry);
+    return true;
+}
+
+bool BatchTrigger::deleteLostRecord(TriggerData *entry, bool send)
+{
+    if (!runner || !entry || !entry->record || !entry->record->isLost(false))
+        return false;
+    Record *rec = entry->record;
+    const int studyNumber = study ? int(study->getNumber()) : 0;
+    QByteArray body;
+    if (RSN_record *rsn = rec->getRSN(6, true)) {
+        RSN_record copy(rsn->getRecordString(rec, studyNumber));
+        copy.wildcardTimestamp(nullptr);
+        body += "r|" + copy.getRecordString(rec, studyNumber).toUtf8() + "\r\n";
+    }
+    if (LOST_record *lost = rec->getLOST(true)) {
+        LOST_record gone = *lost;
+        gone.status = 7;
+        body += "d|" + gone.getRecordString(rec, studyNumber).toUtf8() + "|\r\n";
+    }
+    if (send && !runner->reqPutRecord(entry->id, entry->visit, entry->plate, body))
+        return false;
+    Record *fresh = newRecord(entry->id, entry->visit, entry->plate);
+    if (!fresh)
+        return false;
+    fresh->setField(0, entry->status);
+    fresh->setField(1, entry->level);
+    fresh->setField(2, entry->imageName);
+    delete entry->record;
+    entry->record = fresh;
+    return true;
+}
+
+void BatchTrigger::dump() const
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        const TriggerData *t = entries.at(i);
+        qDebug("\n++ Recd %d [%lld,%d,%d]:", i + 1, qint64(t->id), int(t->visit), int(t->plate));
+        qDebug("     ecs='%s'", qPrintable(t->ecNames.join(QLatin1String("; "))));
+    }
+}
+
+void BatchTrigger::test(quint64 id)
+{
+    struct Sample
+    {
+        unsigned visit;
+        unsigned plate;
+        int status;
+        int level;
+        const char *names;
+    };
+    static const Sample samples[] = {
+        { 21, 5, 1, 1, "ALL" },
+        { 22, 5, 2, 2, "check1, check2" },
+        { 1, 102, 3, 1, "check1" },
+        { 22, 6, 0, 0, "check1  check2,,check3" },
+        { 30, 6, 1, 3, "" },
+        { 51, 8, -1, 0, "all" },
+        { 21, 5, 1, 1, "ALL" },
+    };
+    for (const Sample &s : samples)
+        if (!addTrigData(id, s.visit, s.plate, s.status, s.level, QString::fromLatin1(s.names), 0))
+            qDebug("\n*** %s", qPrintable(errMesg));
+}
+
+// ---- running the queue -------------------------------------------------------------
+
+QString batchKeyText(QString value, const Field *field, bool dropDashes)
+{
+    if (!field)
+        return value;
+    QString format = field->getFormat();
+    if (dropDashes)
+        format.remove(QLatin1Char('-'));
+    const int length = format.isEmpty() ? int(field->getStoreLen()) : int(format.size());
+    if (length <= 0)
+        return value;
+    if (value.size() < length)
+        value = QString(length - value.size(), QLatin1Char('0')) + value;
+    while (value.size() > length && value.startsWith(QLatin1Char('0')))
+        value.remove(0, 1);
+    return value;
+}
+
+bool BatchEdit::getSequence(QString &name)
+{
+    if (!study)
+        return false;
+    name = study->getSequence();
+    if (name != QLatin1String("0000"))
+        return true;
+    const QString prefix = runner ? runner->reqSequence() : QString();
+    if (prefix.isEmpty())
+        return false;
+    study->setSeqPrefix(prefix);
+    name = study->getSequence();
+    return true;
+}
+
+bool BatchEdit::runTriggerQueue(bool recordOk)
+{
+    bool result = true;
+    if (trigger && trigger->count() > 0 && recordOk) {
+        if (handler)
+            handler->addTraceMarker(QStringLiteral("\n> Firing triggers:"));
+        // Entries a running page queues are run in the same pass.
+        for (int i = 0; i < trigger->count(); ++i) {
+            TriggerData *entry = trigger->getTrigData(i);
+            if ((applyFlags & (1 | 4)) && entry->record
+                && entry->record->getField(2).startsWith(QLatin1String("0000"))) {
+                QString name;
+                if (!getSequence(name)) {
+                    // The pages not run are still logged as not written.
+                    if (runner)
+                        runner->setErrMesg(tr("Unable to get a new image name for record [%1,%2,%3].")
+                                               .arg(entry->id)
+                                               .arg(entry->visit)
+                                               .arg(entry->plate));
+                    for (int j = i; j < trigger->count(); ++j) {
+                        TriggerData *left = trigger->getTrigData(j);
+                        if (batchLog && left->record) {
+                            batchLog->logRecordStart(left->record);
+                            batchLog->logRecordEnd(runner ? runner->getErrMesg() : QString());
+                        }
+                    }
+                    result = false;
+                    break;
+                }
+                entry->record->setField(2, name);
+                entry->imageName = name;
+            }
+            Record logged(entry->record ? entry->record->getRecordString() : QString());
+            if (entry->record && entry->record->isLost(false)) {
+                logged.setField(0, 3);
+                logged.setField(1, 0);
+            }
+            if (batchLog)
+                batchLog->logRecordStart(&logged);
+            result = runTrigger(entry);
+            if (batchLog)
+                batchLog->logRecordEnd(result ? QString() : (runner ? runner->getErrMesg() : QString()));
+        }
+        if (handler)
+            handler->addTraceMarker(QStringLiteral("\n> End of triggers"));
+        // The queued pages go with the queue: nothing here may point at them.
+        record = nullptr;
+        pageData = nullptr;
+        fieldData = nullptr;
+    }
+    if (trigger)
+        trigger->clear();
+    return result;
+}
+
+bool BatchEdit::runTrigger(TriggerData *entry)
+{
+    // The queued page is the current record for its run; the batch's own
+    // record is done with.
+    record = entry ? entry->record : nullptr;
+    triggerData = entry;
+    fieldData = nullptr;
+    pageData = nullptr;
+    body.clear();
+    if (handler)
+        handler->setRecord(nullptr, nullptr, nullptr);
+    if (!entry || !record || !study)
+        return false;
+    pageData = pageDataMap->getPageData(int(entry->plate));
+    if (!pageData)
+        return false;
+    // A lost page loses its marker on the server only when the new page
+    // can be written with it: without the data bit it is replaced in
+    // memory only.
+    bool markerRemoved = false;
+    if (record->isLost(false)) {
+        markerRemoved = applyFlags & 1;
+        if (!trigger->deleteLostRecord(entry, markerRemoved))
+            return false;
+        record = entry->record;
+    }
+
+    // The page runs at the level the check asked for, then the batch's own
+    // settings apply again.
+    struct Restore
+    {
+        BatchEdit *edit;
+        int level;
+        int mode;
+        bool page;
+        ~Restore()
+        {
+            edit->signLevel = level;
+            edit->work = mode;
+            edit->newPage = page;
+            if (edit->handler)
+                edit->handler->setRecord(nullptr, nullptr, nullptr);
+            edit->triggerData = nullptr;
+        }
+    } restore { this, signLevel, work, newPage };
+    signLevel = entry->level;
+    work = EDC_WORK_MODIFY;
+    newPage = record->isNew;
+
+    delete workingCopy;
+    workingCopy = newRecord(int(entry->plate));
+    if (!workingCopy)
+        return false;
+    for (int i = 0; i < workingCopy->count(); ++i)
+        workingCopy->setField(unsigned(i), record->getField(unsigned(i)));
+    record->setNewRecPtr(workingCopy);
+    const int n = workingCopy->count();
+    const bool restated
+        = record->isNew || record->isStatusMissing() || (record->getStatus() == 3 && record->getLevel() == 0);
+    if (restated) {
+        workingCopy->setField(0, entry->status);
+        workingCopy->setField(1, entry->level);
+        workingCopy->setField(unsigned(n - 3), entry->status);
+    }
+    if (handler)
+        handler->setRecord(record, pageData, entry);
+    if ((entry->allChecks || !entry->ecNames.isEmpty()) && !ecPlateEnter())
+        return false;
+
+    const int studyNumber = int(study->getNumber());
+    const int site = int(study->centers.FindCenter(entry->id));
+    QByteArray data;
+    const bool changed = record->isChanged();
+    if (changed || record->getStatus() != entry->status || restated || record->getLevel() != entry->level) {
+        QString image = workingCopy->getField(2);
+        if (image.startsWith(QLatin1String("0000"))) {
+            if (!getSequence(image)) {
+                if (runner)
+                    runner->setErrMesg(tr("Unable to get a new image name for record [%1,%2,%3].")
+                                           .arg(entry->id)
+                                           .arg(entry->visit)
+                                           .arg(entry->plate));
+                return false;
+            }
+            workingCopy->setField(2, image);
+            entry->imageName = image;
+        }
+        if (Plate *p = study->getPlate(entry->plate)) {
+            workingCopy->setField(5, batchKeyText(workingCopy->getField(5), p->getField(5), false));
+            workingCopy->setField(6, batchKeyText(workingCopy->getField(6), p->getField(6), entry->plate == 501));
+        }
+        // The page takes the status and level the check asked for.
+        workingCopy->setField(0, entry->status);
+        workingCopy->setField(unsigned(n - 3), entry->status);
+        workingCopy->setField(1, entry->level);
+        if (entry->status == 1 && problemCnt() > 0) {
+            workingCopy->setField(0, 2);
+            workingCopy->setField(unsigned(n - 3), 2);
+        }
+        for (int i = 7; i < n - 3; ++i) {
+            if (FieldData *fd = pageData->getFieldDataByNumber(i))
+                workingCopy->setField(unsigned(i), fd->fieldValueToSave(workingCopy->getField(unsigned(i))));
+        }
+        // A new page (a lost page's replacement too) is written whole: it
+        // matches its own defaults, yet does not exist until it is sent.
+        if ((record->isChanged() || record->isNew) && (applyFlags & 1)) {
+            Record line(workingCopy->getRecordString() + QLatin1Char('|'));
+            line.wildcardTimestamp(record);
+            data = "d|" + line.getRecordString().toUtf8() + "|\r\n";
+        }
+    }
+
+    QByteArray rest;
+    QList<QC_record *> queries;
+    record->getAllQCs(queries);
+    for (QC_record *q : std::as_const(queries)) {
+        QC_record *saved = record->getQC2(unsigned(q->field), q->problem);
+        // Page-level queries too are written when a check made or changed
+        // them here, so a missing-page query is never lost.
+        if (saved && !q->changed)
+            continue;
+        q->level = entry->level;
+        if ((applyFlags & 1) || ((applyFlags & 4) && !restated)) {
+            QC_record copy(q->getRecordString(workingCopy, studyNumber, site));
+            if (saved == q)
+                copy.modified = QStringLiteral("*");
+            copy.wildcardTimestamp(saved);
+            rest += "q|" + copy.getRecordString(workingCopy, studyNumber, site).toUtf8() + "\r\n";
+        }
+    }
+    QList<RSN_record *> reasons;
+    record->getAllRSNs(reasons);
+    for (RSN_record *rsn : std::as_const(reasons)) {
+        RSN_record *saved = record->getRSN(unsigned(rsn->field), true);
+        if (saved && !rsn->changed)
+            continue;
+        rsn->level = entry->level;
+        if (applyFlags & 1) {
+            RSN_record copy(rsn->getRecordString(workingCopy, studyNumber));
+            if (saved == rsn)
+                copy.modified = QStringLiteral("*");
+            copy.wildcardTimestamp(saved);
+            rest += "r|" + copy.getRecordString(workingCopy, studyNumber).toUtf8() + "\r\n";
+        }
+    }
+    body = data + rest;
+    if (body.isEmpty())
+        return true;
+    const bool ok = runner && runner->reqPutRecord(entry->id, entry->visit, entry->plate, body);
+    if (!ok && markerRemoved && runner)
+        runner->setErrMesg(tr("Lost record marker of [%1,%2,%3] removed, but the new record was not written: %4")
+                               .arg(entry->id)
+                               .arg(entry->visit)
+                               .arg(entry->plate)
+                               .arg(runner->getErrMesg()));
+    if (ok && makeTaskKey && taskKeys)
+        taskKeys->append(qint64(entry->id), int(entry->visit), int(entry->plate), QString());
+    return ok;
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class DEdavor;
+class Field;
+class Record;
+class RSN_record;
+class Study;
+
+// A key (visit or patient id) brought to the length of its field: the
+// format's length (without its "-" when dropDashes), or the store length
+// without a format; padded with "0" on the left, and leading zeros dropped
+// while it is longer.
+QString batchKeyText(QString value, const Field *field, bool dropDashes);
+
+// One page of the same patient that a record's edit checks ask to run next:
+// the status and level to give it, the checks to run and the page as read
+// (or a new page), which the entry owns.
+struct TriggerData
+{
+    TriggerData(quint64 id, unsigned visit, unsigned plate, int status, int level, const QString &names, int action);
+    ~TriggerData();
+    TriggerData(const TriggerData &) = delete;
+    TriggerData &operator=(const TriggerData &) = delete;
+
+    // "ALL" in any case runs every plate-enter check; otherwise the names,
+    // split at blanks and commas.
+    void parse_ec_names(const QString &text);
+
+    QString imageName = QStringLiteral("0000/0000000");
+    quint64 id = 0;
+    unsigned visit = 0;
+    unsigned plate = 0;
+    int status = 0;
+    int level = 0;
+    int action = 0;
+    bool locked = false;
+    bool allChecks = false;
+    QStringList ecNames;
+    Record *record = nullptr;
+};
+
+// The queue of pages that a record's checks ask to run after it. Each page
+// is examined, locked and read when it is asked for; the queue holds its
+// lock until it is emptied, and emptying it always gives every lock back.
+class BatchTrigger : public QObject
+{
+    Q_OBJECT
+public:
+    explicit BatchTrigger(DEdavor *runner, QObject *parent = nullptr);
+    ~BatchTrigger() override;
+
+    bool addTrigData(
+        quint64 id, unsigned visit, unsigned plate, int status, int level, const QString &names, int action);
+    int count() const { return int(entries.size()); }
+    TriggerData *getTrigData(int index) const;
+    TriggerData *getTrigData(quint64 id, unsigned visit, unsigned plate) const;
+    bool requestRecord(quint64 id, unsigned visit, unsigned plate);
+    Record *newRecord(quint64 id, unsigned visit, unsigned plate) const;
+    Record *newRecord() const { return newRecord(curId, curVisit, curPlate); }
+    RSN_record *newLostRsnRecord() const;
+    bool deleteLostRecord(TriggerData *entry, bool send);
+    void clear();
+    bool lock(quint64 id, unsigned visit, unsigned plate);
+    bool unlock(quint64 id, unsigned visit, unsigned plate);
+    void unlock(TriggerData *entry);
+    void dump() const;
+    void test(quint64 id);
+    QString getErrMesg() const { return errMesg; }
+
+private:
+    bool refuse(const QString &text, bool unlockFirst);
+
+    QPointer<Study> study;
+    QPointer<DEdavor> runner;
+    QList<TriggerData *> entries;
+    Record *candidate = nullptr;
+    QString errMesg;
+    quint64 curId = 0;
+    unsigned curVisit = 0;
+    unsigned curPlate = 0;
+    int curStatus = 0;
+    int curLevel = 0;
+};

@@ -1,0 +1,380 @@
+#include "DemoSession.h"
+#include "OstTest.h"
+#include "VxServerProcess.h"
+
+#include "batch/BatchAction.h"
+#include "batch/BatchEC.h"
+#include "batch/BatchList.h"
+#include "batch/DEdavor.h"
+#include "editcheck/EcRuntime.h"
+#include "editcheck/EcSchema.h"
+#include "entry/EDC.h"
+#include "model/Study.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray seed(const char *relative)
+{
+    return readFile(QStringLiteral(OST_DEMO_SEED "/studies/254/") + QLatin1String(relative));
+}
+
+const QByteArray vitals = "id=1001&visit=1&plate=2";
+const QByteArray sysbpQuery = "The systolic pressure lies outside 60-250 mmHg";
+
+// A second monitor session on the study, as another user's client.
+std::unique_ptr<ost::VxHttpClient> otherSession(quint16 port)
+{
+    auto c = std::make_unique<ost::VxHttpClient>(port);
+    if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+        || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
+        return nullptr;
+    return c;
+}
+
+// The vital signs page of 1001 with a systolic pressure out of range, so
+// that the vitals batch adds its query there.
+bool storeHighPressure(quint16 port)
+{
+    auto c = otherSession(port);
+    return c && c->get("/DEdid?cmd=lock&" + vitals).status == 200
+        && c->post(
+                "/DEdid?cmd=putrecord&" + vitals, "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|300|35|0|2|*|*|\r\n")
+               .status
+        == 200
+        && c->get("/DEdid?cmd=unlock&" + vitals).status == 200;
+}
+
+} // namespace
+
+// The runner's exchanges with the server's batch files: server edit checks,
+// the file lists, fetching and storing files, and a log made HTML with the
+// study's stylesheets.
+class BatchServerFilesTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    std::unique_ptr<DemoSession> session;
+    std::unique_ptr<DEdavor> runner;
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        session = std::make_unique<DemoSession>();
+        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        buildECschema(session->study.get());
+        QCOMPARE(compile_edcec(session->study->editChecks, nullptr), 0);
+        runner = std::make_unique<DEdavor>(false);
+        QVERIFY2(runner->fromStudy(session->study.get()), qPrintable(runner->getErrMesg()));
+    }
+
+    void cleanup() { server.clearFaults(); }
+    void cleanupTestCase() { runner.reset(); }
+
+    void serverEditCheckGivesItsLines()
+    {
+        const QString canned = QString::fromUtf8(seed("ecruns/visit_review")).trimmed();
+        QCOMPARE(canned.count(QLatin1Char('\n')), 4);
+        QCOMPARE(runner->reqRunEditCheck(QStringLiteral("visit_review"), QStringLiteral("1001")), canned);
+        QVERIFY(runner->reqRunEditCheck(QStringLiteral("no_such_check"), QString()).isEmpty());
+        QCOMPARE(runner->getErrMesg(), QStringLiteral("No output for this program"));
+    }
+
+    void listsKeepTheFileNames()
+    {
+        // The batch list names the control file too ("C|"): only logs stay.
+        QVERIFY(runner->reqGetServerBatchLogList());
+        QCOMPARE(runner->serverBatchLogList(), QStringList { QStringLiteral("nightly.log") });
+        QVERIFY(runner->reqGetServerDrfList());
+        QCOMPARE(
+            runner->serverDrfList(), (QStringList { QStringLiteral("baseline.drf"), QStringLiteral("visit1.drf") }));
+    }
+
+    void filesComeAndGo()
+    {
+        QVERIFY(runner->reqGetBatchCtlFile(QStringLiteral("nightly.ctl")));
+        QCOMPARE(runner->fileBuffer(), seed("files/batchctl/nightly.ctl"));
+        QVERIFY(runner->reqGetDrf(QStringLiteral("visit1.drf")));
+        QCOMPARE(runner->fileBuffer(), seed("files/drf/visit1.drf"));
+        const QByteArray keys = "#26/12/01|new keys\n1001|1|2|\n";
+        QVERIFY2(runner->reqPutOdrf(QStringLiteral("new.drf"), keys), qPrintable(runner->getErrMesg()));
+        QVERIFY(runner->reqGetDrf(QStringLiteral("new.drf")));
+        QCOMPARE(runner->fileBuffer(), keys);
+        // An empty file is a file, not an unreadable reply.
+        QVERIFY(runner->reqPutOdrf(QStringLiteral("empty.drf"), QByteArray()));
+        QVERIFY2(runner->reqGetDrf(QStringLiteral("empty.drf")), qPrintable(runner->getErrMesg()));
+        QVERIFY(runner->fileBuffer().isEmpty());
+        QVERIFY(!runner->reqGetBatchLogFile(QStringLiteral("none.log")));
+        QCOMPARE(runner->getErrMesg(), QStringLiteral("No such file"));
+        QVERIFY(runner->fileBuffer().isEmpty());
+    }
+
+    void aFailedStoreIsAFailure()
+    {
+        QVERIFY(server.faultStatus(QStringLiteral("putfile"), 403, QStringLiteral("Disk full")));
+        QVERIFY(!runner->reqPutBatchLogFile(QStringLiteral("x.log"), "<BATCHLOG/>"));
+        QCOMPARE(runner->getErrMesg(), QStringLiteral("Disk full"));
+    }
+
+    void namesWithFoldersAreNeverSent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("parent") << "../setup.json";
+        QTest::newRow("folder") << "batchctl/nightly.ctl";
+        QTest::newRow("dots") << "..";
+        QTest::newRow("backslash") << "a\\b.drf";
+        QTest::newRow("empty") << "";
+    }
+
+    void namesWithFoldersAreNeverSent()
+    {
+        QFETCH(QString, name);
+        QVERIFY(server.clearLog());
+        QVERIFY(!runner->reqGetBatchCtlFile(name));
+        QVERIFY(!runner->reqGetDrf(name));
+        QVERIFY(!runner->reqPutBatchLogFile(name, "x"));
+        QCOMPARE(runner->getErrMesg(), QStringLiteral("Invalid file name '%1'.").arg(name));
+        const QByteArray log = server.requestLog();
+        QVERIFY2(!log.contains("getfile") && !log.contains("putfile"), log);
+    }
+
+    void logsBecomeHtml_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QByteArray>("mark");
+        QTest::newRow("by record") << "batchlog.xsl" << QByteArray("<title>Batch vitals</title>");
+        QTest::newRow("by edit check") << "byeditcheck.xsl" << QByteArray("<h3>check_sysbp</h3>");
+    }
+
+    void logsBecomeHtml()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QByteArray, mark);
+        QVERIFY(runner->setBatchOpt(QStringLiteral("nightly.ctl"), QString(), sheet, QString()));
+        BatchActionLog log;
+        log.logText = QString::fromUtf8(seed("files/batchlog/nightly.log"));
+        QVERIFY2(runner->xml2html(&log), qPrintable(log.htmlText));
+        QVERIFY2(log.htmlText.startsWith(QLatin1String("<!DOCTYPE")), qPrintable(log.htmlText));
+        QVERIFY2(log.htmlText.toUtf8().contains(mark), qPrintable(log.htmlText));
+        QVERIFY(log.htmlText.toUtf8().contains(sysbpQuery));
+        QCOMPARE(log.styleSheet, sheet);
+    }
+
+    void refusedRenderingsKeepNoHtml_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unknown stylesheet")
+            << "nosuch.xsl" << seed("files/batchlog/nightly.log") << "No such stylesheet: nosuch.xsl";
+        QTest::newRow("not a log") << "batchlog.xsl" << QByteArray("<BATCHLOG><R>")
+                                   << "The log could not be transformed: it is not a readable batch log";
+    }
+
+    void refusedRenderingsKeepNoHtml()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QByteArray, xml);
+        QFETCH(QString, text);
+        QVERIFY(runner->setBatchOpt(QStringLiteral("nightly.ctl"), QString(), sheet, QString()));
+        BatchActionLog log;
+        log.styleSheet = QStringLiteral("batchlog.xsl");
+        log.logText = QString::fromUtf8(xml);
+        QVERIFY(!runner->xml2html(&log));
+        // The server's text stands where the HTML would: no stylesheet is
+        // recorded for it.
+        QCOMPARE(log.htmlText, text);
+        QVERIFY(log.styleSheet.isEmpty());
+    }
+
+    void aStylesheetOutsideTheStudyIsNeverAsked()
+    {
+        QVERIFY(!runner->setBatchOpt(QStringLiteral("nightly.ctl"), QString(), QStringLiteral("../setup.json"), {}));
+        QCOMPARE(runner->getErrMesg(), QStringLiteral("Invalid stylesheet name '../setup.json'."));
+        QVERIFY(server.clearLog());
+        BatchActionLog log;
+        log.logText = QString::fromUtf8(seed("files/batchlog/nightly.log"));
+        QVERIFY(!runner->xml2html(&log));
+        QCOMPARE(log.htmlText, QStringLiteral("Invalid stylesheet name '../setup.json'."));
+        QVERIFY(!server.requestLog().contains("getbatchhtml"));
+    }
+
+    void options_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("number sign") << "nightly.ctl"
+                                     << "/tmp/a#b.html" << false
+                                     << "File name '/tmp/a#b.html' contains illegal characters.";
+        QTest::newRow("bar in control") << "a|b.ctl"
+                                        << "" << false << "File name 'a|b.ctl' contains illegal characters.";
+        QTest::newRow("unwritable") << "nightly.ctl"
+                                    << "/proc/none/out.html" << false
+                                    << "Unable to write to file '/proc/none/out.html'.";
+    }
+
+    void options()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, output);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        QCOMPARE(runner->setBatchOpt(control, QString(), QString(), output), ok);
+        QCOMPARE(runner->getErrMesg(), message);
+    }
+
+    void optionsKeepNamesFoldersAndDefaults()
+    {
+        QTemporaryDir dir;
+        QVERIFY(runner->setBatchOpt(
+            QStringLiteral("nightly.ctl"), QStringLiteral("  vitals  ae_defaults "), {}, dir.path()));
+        QCOMPARE(
+            runner->selectedBatchNames(), (QStringList { QStringLiteral("vitals"), QStringLiteral("ae_defaults") }));
+        QCOMPARE(runner->styleSheetName(), QStringLiteral("batchlog.xsl"));
+        QCOMPARE(runner->outputDirectory(), dir.path());
+        QVERIFY(runner->outputPath().isEmpty());
+    }
+};
+
+// Whole control files run without a window: a local one in a temporary
+// folder and the study server's own, their logs stored and made HTML.
+class BatchDriverTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    std::unique_ptr<DemoSession> session;
+    QTemporaryDir dir;
+
+    std::unique_ptr<DEdavor> driver()
+    {
+        Study *study = session->study.get();
+        buildECschema(study);
+        if (compile_edcec(study->editChecks, nullptr) != 0)
+            return nullptr;
+        auto d = std::make_unique<DEdavor>(true);
+        if (!d->fromStudy(study))
+            return nullptr;
+        d->controlList()->setWriteLevels({ 0, 1, 2, 3, 4, 5, 6, 7 });
+        return d;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        QVERIFY(storeHighPressure(server.port()));
+        session = std::make_unique<DemoSession>();
+        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        EDC::setBatchEditMode(true);
+    }
+
+    void cleanup() { server.clearFaults(); }
+    void cleanupTestCase() { EDC::setBatchEditMode(false); }
+
+    void localControlFileRunsWithItsHtml()
+    {
+        const QString ctl = dir.filePath(QStringLiteral("nightly.ctl"));
+        QVERIFY(writeFile(ctl, seed("files/batchctl/nightly.ctl")));
+        const QString html = dir.filePath(QStringLiteral("vitals.html"));
+        auto d = driver();
+        QVERIFY(d);
+        QVERIFY(d->setBatchOpt(ctl, QStringLiteral("vitals"), QString(), html));
+        QVERIFY2(d->runBatchList(), qPrintable(d->getErrMesg()));
+        const QByteArray log = readFile(dir.filePath(QStringLiteral("nightly.log")));
+        QVERIFY2(log.contains(sysbpQuery), log);
+        const QByteArray page = readFile(html);
+        QVERIFY2(page.startsWith("<!DOCTYPE"), page);
+        QVERIFY2(page.contains(sysbpQuery), page);
+        // Only the batch asked for ran.
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("ae_defaults.xml"))));
+    }
+
+    void serverControlFileStoresItsLog()
+    {
+        const QString html = dir.filePath(QStringLiteral("server.html"));
+        auto d = driver();
+        QVERIFY(d);
+        QVERIFY(d->setBatchOpt(
+            QStringLiteral("nightly.ctl"), QStringLiteral("vitals"), QStringLiteral("byeditcheck.xsl"), html));
+        QVERIFY2(d->runBatchList(), qPrintable(d->getErrMesg()));
+        auto c = otherSession(server.port());
+        QVERIFY(c);
+        const ost::VxReply stored = c->get("/DEdid?cmd=getfile&type=batchlog&name=nightly.log");
+        QCOMPARE(stored.status, 200);
+        // This run's log, with the earlier runs kept as its history.
+        QVERIFY2(stored.body.count("<HN ") >= 3, stored.body);
+        QVERIFY2(stored.body.contains("<K i=\"1001\" v=\"1\" p=\"2\"/>"), stored.body);
+        QVERIFY2(readFile(html).contains("<h3>check_sysbp</h3>"), readFile(html));
+    }
+
+    void aLogTheServerRefusesFailsTheRun()
+    {
+        auto d = driver();
+        QVERIFY(d);
+        QVERIFY(d->setBatchOpt(QStringLiteral("nightly.ctl"), QStringLiteral("vitals"), QString(), QString()));
+        QVERIFY(server.faultStatus(QStringLiteral("putfile"), 500, QStringLiteral("Disk full")));
+        QVERIFY(!d->runBatchList());
+    }
+
+    void aFailingCheckRunsNoBatch()
+    {
+        // The second batch's log may only be created, and exists: neither
+        // batch runs.
+        const QString ctl = dir.filePath(QStringLiteral("create.ctl"));
+        QByteArray text = seed("files/batchctl/nightly.ctl");
+        text.replace(
+            "file=\"nightly.log\" share=\"no\" mode=\"write\"", "file=\"kept.log\" share=\"no\" mode=\"create\"");
+        QVERIFY(writeFile(ctl, text));
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("kept.log")), "earlier"));
+        auto d = driver();
+        QVERIFY(d);
+        QVERIFY(d->setBatchOpt(ctl, QString(), QString(), QString()));
+        QVERIFY(server.clearLog());
+        QVERIFY(!d->runBatchList());
+        QCOMPARE(d->getErrMesg(),
+            QStringLiteral("unable to open LOG file '%1' for mode 'create'").arg(dir.filePath("kept.log")));
+        QVERIFY(!server.requestLog().contains("cmd=lock"));
+        QCOMPARE(readFile(dir.filePath(QStringLiteral("kept.log"))), QByteArray("earlier"));
+    }
+
+    void aMissingControlFileIsSaid()
+    {
+        auto d = driver();
+        QVERIFY(d);
+        QVERIFY(d->setBatchOpt(QStringLiteral("none.ctl"), QString(), QString(), QString()));
+        QVERIFY(!d->runBatchList());
+        QCOMPARE(d->getErrMesg(), QStringLiteral("Unable to loading 'none.ctl' from study server."));
+        QVERIFY(d->setBatchOpt(dir.filePath(QStringLiteral("none.ctl")), QString(), QString(), QString()));
+        QVERIFY(!d->runBatchList());
+        QCOMPARE(d->getErrMesg(), QStringLiteral("Unable to open '%1'").arg(dir.filePath(QStringLiteral("none.ctl"))));
+    }
+};
+
+OST_TEST(BatchServerFilesTest)
+OST_TEST(BatchDriverTest)
+#include "tst_batchserverfiles.moc"

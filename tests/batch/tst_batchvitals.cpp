@@ -1,0 +1,251 @@
+#include "BatchQcFixture.h"
+#include "DemoSession.h"
+#include "OstTest.h"
+#include "VxServerProcess.h"
+
+#include "batch/BatchAction.h"
+#include "batch/BatchCriteria.h"
+#include "batch/BatchEC.h"
+#include "batch/BatchList.h"
+#include "batch/BatchLog.h"
+#include "batch/DEdavor.h"
+#include "editcheck/EcRuntime.h"
+#include "editcheck/EcSchema.h"
+#include "entry/EDC.h"
+#include "login/EdcUserPerm.h"
+#include "model/Field.h"
+#include "model/Study.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+const QByteArray vitals = "id=1001&visit=1&plate=2";
+const QByteArray triggered = "id=1001&visit=9&plate=3";
+const QByteArray sysbpQuery = "The systolic pressure lies outside 60-250 mmHg";
+
+// The demo's checks, with the vital signs page's plate check also asking
+// for an adverse event page of the same patient.
+QByteArray fixtureChecks()
+{
+    QByteArray source = ectest::demoFile("editchecks.src");
+    const QByteArray added = "    fixture_n = vxtrigger(PID, 9, 3, 1, 1, \"\", 0);\n";
+    const QByteArray head = "edit check_visit_date()\n{\n    date born;\n";
+    const QByteArray changed = head + added;
+    source.replace(head, changed);
+    return QByteArray("number fixture_n;\n") + source;
+}
+
+// A batch over that one page, writing data and queries at level 1.
+const QByteArray visitDatesCtl = "<?xml version=\"1.0\"?>\n"
+                                 "<BATCHLIST version=\"1.0\">\n"
+                                 " <BATCH name=\"visit_dates\">\n"
+                                 "  <ACTION>\n"
+                                 "   <APPLY which=\"data qc\" when=\"changes\" level=\"1\"/>\n"
+                                 "   <LOG which=\"data msg qc\" when=\"all\" file=\"visit_dates.xml\" share=\"no\" "
+                                 "mode=\"write\" history=\"no\"/>\n"
+                                 "  </ACTION>\n"
+                                 "  <CRITERIA>\n"
+                                 "   <ID include=\"1001\"/>\n"
+                                 "   <VISIT include=\"1\"/>\n"
+                                 "   <PLATE include=\"2\"/>\n"
+                                 "   <EDIT>check_visit_date</EDIT>\n"
+                                 "  </CRITERIA>\n"
+                                 " </BATCH>\n"
+                                 "</BATCHLIST>\n";
+
+} // namespace
+
+// The demo's vitals batch as it ships (its criteria only a sort and the
+// checks) over vxserver, and a plate check that queues another page.
+class BatchVitalsTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    QTemporaryDir dir;
+    std::unique_ptr<DemoSession> session;
+    std::unique_ptr<DEdavor> runner;
+    BatchList list;
+
+    std::unique_ptr<ost::VxHttpClient> other()
+    {
+        auto c = std::make_unique<ost::VxHttpClient>(server.port());
+        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
+            return nullptr;
+        return c;
+    }
+
+    bool lockable(const QByteArray &keys)
+    {
+        auto c = other();
+        return c && c->get("/DEdid?cmd=lock&" + keys).status == 200
+            && c->get("/DEdid?cmd=unlock&" + keys).status == 200;
+    }
+
+    bool read(BatchList &l, const QString &name, const QByteArray &text)
+    {
+        const QString path = dir.filePath(name);
+        return writeFile(path, text) && l.read(path, {}, dir.path(), false);
+    }
+
+    int run(BatchList &l, const QString &name, QByteArray *log)
+    {
+        Batch *b = l.getBatch(name);
+        if (!b)
+            return -9;
+        BatchLog bl;
+        bl.setQcProbMap(&session->study->qcProbMap);
+        const int n = runner->runBatch(b, &l, &bl, true);
+        *log = b->action && b->action->log ? readFile(b->action->log->file) : QByteArray();
+        return n;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        auto c = other();
+        QVERIFY(c);
+        QCOMPARE(c->get("/DEdid?cmd=lock&" + vitals).status, 200);
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&" + vitals,
+                      "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|300|35|0|2|*|*|\r\n")
+                     .status,
+            200);
+        QCOMPARE(c->get("/DEdid?cmd=unlock&" + vitals).status, 200);
+
+        session = std::make_unique<DemoSession>();
+        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        Study *study = session->study.get();
+        buildECschema(study);
+        QByteArray program = ectest::encode(fixtureChecks());
+        const int errors = compile_edcec(program, nullptr);
+        QVERIFY2(errors == 0, BATCH::getBatchHandler() ? qPrintable(BATCH::getBatchHandler()->getErrorString()) : "");
+        study->editChecks = program;
+        EDC::setBatchEditMode(true);
+        runner = std::make_unique<DEdavor>(false);
+        QVERIFY2(runner->fromStudy(study), qPrintable(runner->getErrMesg()));
+        QList<int> levels { 0 };
+        levels += study->getUserPerm()->signOffLevels();
+        list.setWriteLevels(levels);
+        QVERIFY(read(list, QStringLiteral("nightly.ctl"), ectest::demoFile("files/batchctl/nightly.ctl")));
+    }
+
+    void cleanupTestCase()
+    {
+        runner.reset();
+        EDC::setBatchEditMode(false);
+    }
+
+    void vitalsBatchAsShippedLogsItsQueries()
+    {
+        Batch *b = list.getBatch(QStringLiteral("vitals"));
+        QVERIFY(b && b->criteria && b->criteria->useCriteria);
+        QVERIFY(b->criteria->patients.isEmpty() && b->criteria->plates.isEmpty() && b->criteria->visits.isEmpty());
+        QByteArray log;
+        // Every page that carries one of its checks, not a refusal.
+        QVERIFY2(run(list, QStringLiteral("vitals"), &log) >= 1, qPrintable(runner->getErrMesg()));
+        QVERIFY2(log.contains(sysbpQuery), log);
+        QVERIFY2(log.contains("<K i=\"1001\" v=\"1\" p=\"2\"/>"), log);
+        // Logging only: nothing is written.
+        QVERIFY(!server.storedPage(vitals).contains(sysbpQuery));
+        QVERIFY(lockable(vitals));
+    }
+
+    void vitalsBatchAddsItsQueries()
+    {
+        Batch *b = list.getBatch(QStringLiteral("vitals"));
+        QVERIFY(b && b->action);
+        b->action->apply = new BatchActionApply;
+        b->action->apply->which = 4;
+        QByteArray log;
+        QVERIFY(run(list, QStringLiteral("vitals"), &log) >= 1);
+        delete b->action->apply;
+        b->action->apply = nullptr;
+        QVERIFY2(log.contains(sysbpQuery), log);
+        QCOMPARE(server.storedPage(vitals).count(sysbpQuery), 1);
+        QVERIFY(lockable(vitals));
+    }
+
+    void aPlateCheckWritesTheQueuedPage()
+    {
+        BatchList l;
+        l.setWriteLevels({ 0, 1, 2, 3, 4, 5, 6, 7 });
+        QVERIFY2(read(l, QStringLiteral("visit_dates.ctl"), visitDatesCtl), qPrintable(l.errorText));
+        QVERIFY(server.storedPage(triggered).isEmpty());
+        QByteArray log;
+        QCOMPARE(run(l, QStringLiteral("visit_dates"), &log), 1);
+        // The adverse event page the check asked for: new, final, level 1,
+        // under an image name of its own.
+        const QByteArray page = server.storedPage(triggered);
+        QVERIFY2(page.startsWith("d|1|1|"), page);
+        QVERIFY2(!page.startsWith("d|1|1|0000/"), page);
+        QVERIFY2(log.contains("<K i=\"1001\" v=\"9\" p=\"3\"/>"), log);
+        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(triggered));
+        // A second run finds the page there and queues it again.
+        QCOMPARE(run(l, QStringLiteral("visit_dates"), &log), 1);
+        QVERIFY(server.storedPage(triggered).startsWith("d|1|1|"));
+        QVERIFY(lockable(triggered));
+    }
+};
+
+// A check's missing-page query on the page being processed is written with
+// the page, like any query a check makes; one the page already had is left
+// alone.
+class BatchPageQueryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void missingPageQueryGoesWithThePage()
+    {
+        batchqc::Ops o(QStringLiteral("1,2,3,4,5"), QStringLiteral("1,2,3,4"),
+            "number n;\nedit mp() { n = vxaddmpqc(1001, 1, 1, \"Second page missing\", 1, 1, \"\"); }");
+        QVERIFY(o.edit && o.age);
+        EDC::setBatchEditMode(true);
+        o.runner->batchHandler()->setStudy(&o.rs.study);
+        // AGE's own plate check, not its module's.
+        o.age->field->setInherited(Field::PROP_PAGE_END_PROC, false);
+        o.age->field->setPageEndProc(QStringLiteral("mp()"));
+        // A pending page at level 0, with an earlier page-level query.
+        o.record.setField(0, 3);
+        o.record.setField(1, 0);
+        auto *old = new QC_record(7);
+        old->setKeys(1001, 1, 1);
+        old->problem = 21;
+        old->status = 1;
+        old->query = QStringLiteral("Earlier page query");
+        old->created = old->modified = QStringLiteral("mo 26/04/01 09:00:00");
+        o.record.addQC(old);
+        o.edit->setBatchApply(4);
+        // This runner has no connection: the save fails, and the body is
+        // what it would have sent.
+        QVERIFY(!o.edit->execRecord(&o.record));
+        EDC::setBatchEditMode(false);
+        const QByteArray body = o.edit->lastBody();
+        QVERIFY2(body.contains("Second page missing"), body);
+        QVERIFY2(body.contains("|23|1|Second page missing|"), body);
+        QVERIFY2(!body.contains("Earlier page query"), body);
+    }
+};
+
+OST_TEST(BatchVitalsTest)
+OST_TEST(BatchPageQueryTest)
+#include "tst_batchvitals.moc"
