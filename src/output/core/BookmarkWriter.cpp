@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QPainter>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +33,12 @@ namespace {
 
 // The page size of every document the writer makes: A4 or US Letter.
 bool is_A4_size = false;
+
+// The encoders' thread count as set; negative: the default.
+int encodingThreadsSet = -1;
+// Compressing a page takes two to three times as long as drawing it, so a
+// few encoders keep up with the drawing; more would only hold more pictures.
+constexpr int maxEncodingThreads = 4;
 
 const char lostRaster[] = "0000/0000000";
 constexpr qint64 historyFirstPlate = 90000;
@@ -80,6 +88,18 @@ void BookmarkWriter::setA4(bool a4)
 bool BookmarkWriter::isA4()
 {
     return is_A4_size;
+}
+
+void BookmarkWriter::setEncodingThreads(int threads)
+{
+    encodingThreadsSet = threads < 0 ? -1 : std::min(threads, maxEncodingThreads);
+}
+
+int BookmarkWriter::encodingThreads()
+{
+    if (encodingThreadsSet >= 0)
+        return encodingThreadsSet;
+    return std::clamp(QThread::idealThreadCount() - 1, 0, maxEncodingThreads);
 }
 
 BookmarkWriter::BookmarkWriter(Study *s, QObject *parent)
@@ -411,8 +431,74 @@ void BookmarkWriter::encryptobj()
 
 void BookmarkWriter::pdfwritepages()
 {
-    if (pageRoot)
+    if (!pageRoot)
+        return;
+    const int threads = encodingThreads();
+    if (threads <= 0) {
         traverse_pages(pageRoot->firstChild, TravWrite);
+        return;
+    }
+    if (!encoders) {
+        encoders = std::make_unique<QThreadPool>();
+        encoders->setObjectName(QStringLiteral("pdf page encoders"));
+    }
+    encoders->setMaxThreadCount(threads);
+
+    // The nodes in the order traverse_pages writes them.
+    std::vector<PageInfo *> nodes;
+    std::vector<PageInfo *> pending { pageRoot->firstChild };
+    while (!pending.empty()) {
+        PageInfo *n = pending.back();
+        pending.pop_back();
+        if (!n)
+            continue;
+        nodes.push_back(n);
+        pending.push_back(n->nextSibling);
+        pending.push_back(n->firstChild);
+    }
+
+    // Pages are drawn a few ahead of the one being written, while their
+    // pictures are compressed; the file gets the same bytes in the same
+    // order as when each page is drawn at its turn. A cancel given at a
+    // page's progress step stops the file where it would have stopped then:
+    // after that page's outline item.
+    const size_t ahead = size_t(threads) + 1;
+    std::deque<DrawnPage> drawn;
+    size_t nextToDraw = 0;
+    size_t cancelAt = nodes.size();
+    deferEncoding = true;
+    for (size_t i = 0; i < nodes.size() && writeOk; ++i) {
+        while (cancelAt == nodes.size() && nextToDraw < nodes.size() && drawn.size() < ahead && writeOk) {
+            PageInfo *n = nodes[nextToDraw];
+            if (!n->firstChild) {
+                setPageContext(n);
+                DrawnPage page;
+                if (!drawPage(n, page)) {
+                    cancelAt = nextToDraw;
+                    break;
+                }
+                drawn.push_back(std::move(page));
+            }
+            ++nextToDraw;
+        }
+        PageInfo *node = nodes[i];
+        pageLabel = pageMapLabel(node);
+        writeOutlineItem(node);
+        if (node->firstChild || !writeOk)
+            continue;
+        if (i == cancelAt) {
+            cancelled = true;
+            writeOk = false;
+            break;
+        }
+        DrawnPage page = std::move(drawn.front());
+        drawn.pop_front();
+        writePageObjects(page);
+    }
+    deferEncoding = false;
+    // Pictures still being compressed after a failure are dropped.
+    drawn.clear();
+    encoders->waitForDone();
 }
 
 int BookmarkWriter::traverse_pages(PageInfo *node, TravMode mode)
@@ -515,6 +601,21 @@ bool BookmarkWriter::makePagePicture(PageInfo *page, PagePicture &picture)
         return false;
     }
     composePicture(page, image, landscape, page->kind == CrfImage && deep, picture);
+    if (deferEncoding && encoders) {
+        auto done = std::make_shared<std::promise<EncodedPicture>>();
+        picture.encoding = done->get_future().share();
+        encoders->start([done, shot = std::move(picture.image), gray = grayImages]() mutable {
+            EncodedPicture e;
+            e.ok = flateEncode(shot, e.samples, gray);
+            e.width = shot.width();
+            e.height = shot.height();
+            e.mono = shot.depth() == 1;
+            shot = QImage();
+            done->set_value(std::move(e));
+        });
+        picture.image = QImage();
+        return true;
+    }
     if (!flateEncode(picture.image, picture.samples, grayImages)) {
         details += trPdf("<br>Warning: unable to convert image %1<br>")
                        .arg(QString::fromLatin1(page->raster).toHtmlEscaped());
@@ -656,28 +757,67 @@ QString BookmarkWriter::pageMapLabel(const PageInfo *page) const
     return QString();
 }
 
+void BookmarkWriter::setPageContext(const PageInfo *page)
+{
+    if (!contextUsed)
+        return;
+    const QString raster = QString::fromLatin1(page->raster);
+    context = isFaxImage(raster) ? pageContext(raster) : QString();
+    if (context == QLatin1String("NA"))
+        context.clear();
+}
+
 int BookmarkWriter::pdfwritepage(PageInfo *page)
 {
-    if (contextUsed) {
-        const QString raster = QString::fromLatin1(page->raster);
-        context = isFaxImage(raster) ? pageContext(raster) : QString();
-        if (context == QLatin1String("NA"))
-            context.clear();
-    }
+    setPageContext(page);
     pageLabel = pageMapLabel(page);
     writeOutlineItem(page);
     if (page->firstChild || !writeOk)
         return 0;
 
-    if (!pageProgress(page)) {
+    DrawnPage drawn;
+    if (!drawPage(page, drawn)) {
         cancelled = true;
         writeOk = false;
         return 0;
     }
+    writePageObjects(drawn);
+    return 0;
+}
 
-    PagePicture picture;
-    picture.H = is_A4_size ? 810 : 760;
-    const bool hasImage = makePagePicture(page, picture) && !picture.samples.isEmpty();
+bool BookmarkWriter::drawPage(PageInfo *page, DrawnPage &drawn)
+{
+    if (!pageProgress(page))
+        return false;
+    drawn.page = page;
+    drawn.picture.H = is_A4_size ? 810 : 760;
+    drawn.hasImage = makePagePicture(page, drawn.picture)
+        && (drawn.picture.encoding.valid() || !drawn.picture.samples.isEmpty());
+    return true;
+}
+
+void BookmarkWriter::writePageObjects(DrawnPage &drawn)
+{
+    PageInfo *page = drawn.page;
+    PagePicture &picture = drawn.picture;
+    bool hasImage = drawn.hasImage;
+    EncodedPicture image;
+    if (hasImage && picture.encoding.valid()) {
+        image = picture.encoding.get();
+        picture.encoding = {};
+        if (!image.ok) {
+            details += trPdf("<br>Warning: unable to convert image %1<br>")
+                           .arg(QString::fromLatin1(page->raster).toHtmlEscaped());
+            hasImage = false;
+        }
+    } else if (hasImage) {
+        image.samples = std::move(picture.samples);
+        image.width = picture.image.width();
+        image.height = picture.image.height();
+        image.mono = picture.image.depth() == 1;
+        picture.image = QImage();
+    }
+    hasImage = hasImage && !image.samples.isEmpty();
     // Numbers given out for an image that is not written become null objects,
     // so that the cross-reference table lists only objects that exist.
     int unusedImage = 0;
@@ -729,8 +869,8 @@ int BookmarkWriter::pdfwritepage(PageInfo *page)
     if (hasImage) {
         startobj(unsigned(page->imageObj));
         writef("<<\n/Type /XObject\n/Subtype /Image\n/Filter /FlateDecode\n/Width %d\n/Height %d\n",
-            picture.image.width(), picture.image.height());
-        if (picture.image.depth() == 1)
+            image.width, image.height);
+        if (image.mono)
             writeBytes("/ImageMask true\n/Decode [1 0]\n/ColorSpace /DeviceGray\n/BitsPerComponent 1\n");
         else
             writef("%s/BitsPerComponent 8\n", grayImages ? "/ColorSpace /DeviceGray\n" : "/ColorSpace /DeviceRGB\n");
@@ -740,20 +880,19 @@ int BookmarkWriter::pdfwritepage(PageInfo *page)
             ComputeDataKey(&keyInfo, page->imageObj, 0);
             EncryptInit(&keyInfo);
             EncryptData(
-                &keyInfo, reinterpret_cast<unsigned char *>(picture.samples.data()), int(picture.samples.size()));
+                &keyInfo, reinterpret_cast<unsigned char *>(image.samples.data()), int(image.samples.size()));
         }
-        writeBytes(picture.samples);
+        writeBytes(image.samples);
         writeBytes("\nendstream\n", 11);
         endobj();
 
         startobj(unsigned(page->imageLengthObj));
-        writef("%d\n", int(picture.samples.size()));
+        writef("%d\n", int(image.samples.size()));
         endobj();
     } else {
         writeNullObject(unusedImage);
         writeNullObject(unusedImageLength);
     }
-    return 0;
 }
 
 void BookmarkWriter::pdfwritefooter()
