@@ -1,6 +1,7 @@
 #include "output/core/BookmarkWriter.h"
 
 #include "output/FlateEncode.h"
+#include "output/PictureEncoders.h"
 
 #include "output/VXwatermark.h"
 
@@ -20,7 +21,6 @@
 #include <QIODevice>
 #include <QPainter>
 #include <QThread>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 
 namespace {
 
@@ -438,11 +439,8 @@ void BookmarkWriter::pdfwritepages()
         traverse_pages(pageRoot->firstChild, TravWrite);
         return;
     }
-    if (!encoders) {
-        encoders = std::make_unique<QThreadPool>();
-        encoders->setObjectName(QStringLiteral("pdf page encoders"));
-    }
-    encoders->setMaxThreadCount(threads);
+    if (!encoders || encoders->threadCount() != threads)
+        encoders = std::make_unique<PictureEncoders>(threads);
 
     // The nodes in the order traverse_pages writes them.
     std::vector<PageInfo *> nodes;
@@ -459,10 +457,12 @@ void BookmarkWriter::pdfwritepages()
 
     // Pages are drawn a few ahead of the one being written, while their
     // pictures are compressed; the file gets the same bytes in the same
-    // order as when each page is drawn at its turn. A cancel given at a
+    // order as when each page is drawn at its turn. The pages ahead keep
+    // every encoder busy while this thread draws, and this thread helps
+    // compress while it waits for the page to write. A cancel given at a
     // page's progress step stops the file where it would have stopped then:
     // after that page's outline item.
-    const size_t ahead = size_t(threads) + 1;
+    const size_t ahead = size_t(threads) + 3;
     std::deque<DrawnPage> drawn;
     size_t nextToDraw = 0;
     size_t cancelAt = nodes.size();
@@ -496,9 +496,8 @@ void BookmarkWriter::pdfwritepages()
         writePageObjects(page);
     }
     deferEncoding = false;
-    // Pictures still being compressed after a failure are dropped.
-    drawn.clear();
-    encoders->waitForDone();
+    // Pictures drawn ahead of a failure or cancel are dropped.
+    encoders->clear();
 }
 
 int BookmarkWriter::traverse_pages(PageInfo *node, TravMode mode)
@@ -602,17 +601,7 @@ bool BookmarkWriter::makePagePicture(PageInfo *page, PagePicture &picture)
     }
     composePicture(page, image, landscape, page->kind == CrfImage && deep, picture);
     if (deferEncoding && encoders) {
-        auto done = std::make_shared<std::promise<EncodedPicture>>();
-        picture.encoding = done->get_future().share();
-        encoders->start([done, shot = std::move(picture.image), gray = grayImages]() mutable {
-            EncodedPicture e;
-            e.ok = flateEncode(shot, e.samples, gray);
-            e.width = shot.width();
-            e.height = shot.height();
-            e.mono = shot.depth() == 1;
-            shot = QImage();
-            done->set_value(std::move(e));
-        });
+        picture.encoding = encoders->encode(std::move(picture.image), grayImages);
         picture.image = QImage();
         return true;
     }
@@ -791,8 +780,8 @@ bool BookmarkWriter::drawPage(PageInfo *page, DrawnPage &drawn)
         return false;
     drawn.page = page;
     drawn.picture.H = is_A4_size ? 810 : 760;
-    drawn.hasImage = makePagePicture(page, drawn.picture)
-        && (drawn.picture.encoding.valid() || !drawn.picture.samples.isEmpty());
+    drawn.hasImage
+        = makePagePicture(page, drawn.picture) && (drawn.picture.encoding || !drawn.picture.samples.isEmpty());
     return true;
 }
 
@@ -802,9 +791,9 @@ void BookmarkWriter::writePageObjects(DrawnPage &drawn)
     PagePicture &picture = drawn.picture;
     bool hasImage = drawn.hasImage;
     EncodedPicture image;
-    if (hasImage && picture.encoding.valid()) {
-        image = picture.encoding.get();
-        picture.encoding = {};
+    if (hasImage && picture.encoding) {
+        image = encoders->take(picture.encoding);
+        picture.encoding.reset();
         if (!image.ok) {
             details += trPdf("<br>Warning: unable to convert image %1<br>")
                            .arg(QString::fromLatin1(page->raster).toHtmlEscaped());
@@ -868,8 +857,8 @@ void BookmarkWriter::writePageObjects(DrawnPage &drawn)
 
     if (hasImage) {
         startobj(unsigned(page->imageObj));
-        writef("<<\n/Type /XObject\n/Subtype /Image\n/Filter /FlateDecode\n/Width %d\n/Height %d\n",
-            image.width, image.height);
+        writef("<<\n/Type /XObject\n/Subtype /Image\n/Filter /FlateDecode\n/Width %d\n/Height %d\n", image.width,
+            image.height);
         if (image.mono)
             writeBytes("/ImageMask true\n/Decode [1 0]\n/ColorSpace /DeviceGray\n/BitsPerComponent 1\n");
         else
@@ -879,8 +868,7 @@ void BookmarkWriter::writePageObjects(DrawnPage &drawn)
         if (encrypted) {
             ComputeDataKey(&keyInfo, page->imageObj, 0);
             EncryptInit(&keyInfo);
-            EncryptData(
-                &keyInfo, reinterpret_cast<unsigned char *>(image.samples.data()), int(image.samples.size()));
+            EncryptData(&keyInfo, reinterpret_cast<unsigned char *>(image.samples.data()), int(image.samples.size()));
         }
         writeBytes(image.samples);
         writeBytes("\nendstream\n", 11);

@@ -11,8 +11,6 @@
 #include <QStringList>
 
 #include <array>
-#include <deque>
-#include <future>
 #include <memory>
 #include <vector>
 
@@ -25,7 +23,8 @@ class Study;
 class VisitMap;
 class VXwatermark;
 class QIODevice;
-class QThreadPool;
+class PictureEncoders;
+struct EncodeJob;
 
 // The kind of a page: 0 the CRF with a record's values, 1 the same for a
 // record entered electronically, 2 the page image itself, 3 a page of the
@@ -81,26 +80,16 @@ struct BlindBox
     int bottom = 0;
 };
 
-// The compressed samples of a page picture and the picture's size.
-struct EncodedPicture
-{
-    bool ok = false;
-    QByteArray samples;
-    int width = 0;
-    int height = 0;
-    bool mono = false;
-};
-
 // The picture of one page and where it sits on the PDF page (points).
 // A page drawn ahead of its turn has its samples compressed on a worker
-// thread: then encoding is valid and image and samples stay empty.
+// thread: then encoding is set and image and samples stay empty.
 struct PagePicture
 {
     QImage image;
     QByteArray samples;
     int H = 0;
     int Y = 4;
-    std::shared_future<EncodedPicture> encoding;
+    std::shared_ptr<EncodeJob> encoding;
 };
 
 // A page drawn and waiting to be written.
@@ -295,7 +284,7 @@ private:
     // Set while pdfwritepages draws pages ahead: the pictures' samples are
     // then compressed by the encoders.
     bool deferEncoding = false;
-    std::unique_ptr<QThreadPool> encoders;
+    std::unique_ptr<PictureEncoders> encoders;
     // The image numbers of the page being written, when it has no image.
     QString pageLabel;
 };
