@@ -67,6 +67,39 @@ bool isSecondaryStatus(qint64 status)
     return status >= 4 && status <= 6;
 }
 
+// Whether drawing the picture over white leaves every pixel as it is: a
+// 32-bit picture without a pixel that lets the white through.
+bool isOpaque(const QImage &image)
+{
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+        return false;
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        QRgb all = 0xFF000000u;
+        for (int x = 0; x < w; ++x)
+            all &= line[x];
+        if ((all & 0xFF000000u) != 0xFF000000u)
+            return false;
+    }
+    return true;
+}
+
+// A white 32-bit picture of the given size with an opaque picture copied in
+// at (0, top): what the painter draws there, without the painter's blending
+// of every pixel.
+QImage onWhite(const QImage &picture, int width, int height, int top)
+{
+    QImage out(width, height, QImage::Format_ARGB32);
+    if (out.isNull())
+        return out;
+    out.fill(Qt::white);
+    const size_t rowBytes = size_t(picture.width()) * 4;
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(out.scanLine(y + top), picture.constScanLine(y), rowBytes);
+    return out;
+}
+
 QByteArray pdfDate(std::time_t when)
 {
     std::tm t {};
@@ -571,6 +604,11 @@ QImage BookmarkWriter::padToAspect(const QImage &picture)
         return picture;
     const int w2 = r > 0.78 ? w : int(h * 0.78);
     const int h2 = r > 0.78 ? int(w / 0.78) : h;
+    if (isOpaque(picture)) {
+        QImage padded = onWhite(picture, w2, h2, 0);
+        if (!padded.isNull())
+            return padded;
+    }
     QImage padded(w2, h2, QImage::Format_ARGB32);
     padded.fill(Qt::white);
     QPainter p;
@@ -666,11 +704,15 @@ void BookmarkWriter::composePicture(
                 }
             }
         } else {
-            QImage banded(image.width(), image.height() + 36, QImage::Format_ARGB32);
-            banded.fill(Qt::white);
+            const bool opaque = isOpaque(image);
+            QImage banded = opaque ? onWhite(image, image.width(), image.height() + 36, 36)
+                                   : QImage(image.width(), image.height() + 36, QImage::Format_ARGB32);
+            if (!opaque)
+                banded.fill(Qt::white);
             QPainter p;
             if (p.begin(&banded)) {
-                p.drawImage(0, 36, image);
+                if (!opaque)
+                    p.drawImage(0, 36, image);
                 if (!headerText.isEmpty())
                     p.drawText(52, 32, headerText);
                 p.end();
