@@ -519,7 +519,7 @@ void BookmarkWriter::pdfwritepages()
         writeOutlineItem(node);
         if (node->firstChild || !writeOk)
             continue;
-        if (i == cancelAt) {
+        if (i == cancelAt || drawn.empty()) {
             cancelled = true;
             writeOk = false;
             break;
