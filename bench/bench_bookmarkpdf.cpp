@@ -3,7 +3,10 @@
 // (blinded field erased, compressed, outline items), beside Qt's own PDF
 // writer drawing the same pictures from the same print engine in the same
 // run. Pages per second, their ratio, the two file sizes, and the peak
-// memory after 100 and after 500 pages. Needs the stand-in server.
+// memory after 100 and after 500 pages. The writer compresses its pictures
+// on encoder threads as the machine's cores allow; it is measured once more
+// with a single encoder, two threads in all, as on a machine of two cores.
+// Needs the stand-in server.
 
 #include "BenchSummary.h"
 #include "DemoSession.h"
@@ -158,6 +161,13 @@ void BM_BookmarkWriter(benchmark::State &state)
     measure(state, "ours", [](const QString &path) { writeDocument(path, pagesPerDocument); });
 }
 
+void BM_BookmarkWriterTwoThreads(benchmark::State &state)
+{
+    BookmarkWriter::setEncodingThreads(1);
+    measure(state, "ours, two threads", [](const QString &path) { writeDocument(path, pagesPerDocument); });
+    BookmarkWriter::setEncodingThreads(-1);
+}
+
 void BM_QPdfWriter(benchmark::State &state)
 {
     measure(state, "qt", [](const QString &path) {
@@ -193,6 +203,9 @@ void BM_Summary(benchmark::State &state)
         BenchFigure("%.1f pages/s", ours > 0 ? 1 / ours : 0).text,
         BenchFigure("%.1f pages/s (QPdfWriter)", theirs > 0 ? 1 / theirs : 0).text, theirs > 0 ? ours / theirs : 0,
         1.5);
+    const double two = secondsPerPage["ours, two threads"];
+    benchSummary("bookmarked PDF pages, two threads", BenchFigure("%.1f pages/s", two > 0 ? 1 / two : 0).text,
+        BenchFigure("%.1f pages/s (QPdfWriter)", theirs > 0 ? 1 / theirs : 0).text, theirs > 0 ? two / theirs : 0, 0);
     benchSummary("bookmarked PDF size per page", BenchFigure("%.0f bytes", bytesPerPage["ours"]).text,
         BenchFigure("%.0f bytes (QPdfWriter)", bytesPerPage["qt"]).text,
         bytesPerPage["qt"] > 0 ? bytesPerPage["ours"] / bytesPerPage["qt"] : 0, 0);
@@ -206,5 +219,6 @@ void BM_Summary(benchmark::State &state)
 
 BENCHMARK(BM_MemoryByPages)->Arg(100)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookmarkWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_BookmarkWriterTwoThreads)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QPdfWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Summary)->Iterations(1);

@@ -68,6 +68,32 @@ protected:
     }
 };
 
+// Pages drawn by the writer's own picture step, each in its own colour in
+// the order drawn, so that a page written in another's place shows; plate 9
+// draws nothing.
+class ShadeWriter : public BookmarkWriter
+{
+public:
+    using BookmarkWriter::BookmarkWriter;
+    int drawn = 0;
+    int cancelAtPage = 0;
+
+protected:
+    bool drawDataPage(QImage &image, Record *record, bool &landscape, bool, bool, bool &deepImage) override
+    {
+        if (record && record->getPlateNumber() == 9)
+            return false;
+        ++drawn;
+        image = QImage(40 + drawn, 50, QImage::Format_ARGB32);
+        image.fill(qRgb(drawn * 25 % 256, 255 - drawn * 9 % 256, 60));
+        image.setPixel(drawn % 40, drawn % 50, qRgb(0, 0, 0));
+        landscape = false;
+        deepImage = false;
+        return true;
+    }
+    bool pageProgress(const PageInfo *) override { return ++progressValue != cancelAtPage; }
+};
+
 // The first page as gs renders it at 72 dots per inch, or a null image.
 QImage renderFirstPage(const QString &pdf, const QString &password)
 {
@@ -135,7 +161,7 @@ struct Fixture
             fixture::plate(study, n);
     }
 
-    Doc write(TestWriter &w, const QList<Page> &pages, const QString &name = QStringLiteral("out.pdf"))
+    Doc write(BookmarkWriter &w, const QList<Page> &pages, const QString &name = QStringLiteral("out.pdf"))
     {
         Doc d;
         d.path = dir.filePath(name);
@@ -217,6 +243,53 @@ private slots:
     {
         BookmarkWriter::sortmap = nullptr;
         BookmarkWriter::setA4(false);
+        BookmarkWriter::setEncodingThreads(-1);
+    }
+
+    void cleanup() { BookmarkWriter::setEncodingThreads(-1); }
+
+    // Pages drawn ahead while the pictures before them are compressed on
+    // worker threads give the file that drawing each page at its turn gives,
+    // byte for byte, whole or cancelled at a page.
+    void pagesDrawnAheadKeepTheFile_data()
+    {
+        QTest::addColumn<int>("cancelAt");
+        QTest::newRow("whole") << 0;
+        QTest::newRow("cancelled at the fifth page") << 5;
+        QTest::newRow("cancelled at the first page") << 1;
+    }
+
+    void pagesDrawnAheadKeepTheFile()
+    {
+        QFETCH(int, cancelAt);
+        const QList<Page> pages { { 1001, 1, 1, "0001/0000001", 1, DataImage },
+            { 1001, 1, 2, "0001/0000002", 1, DataImage }, { 1001, 2, 9, "0001/0000003", 1, DataImage },
+            { 1001, 2, 3, "0001/0000004", 4, DataImage }, { 1002, 1, 1, "0001/0000005", 1, DataImage },
+            { 1002, 3, 2, "0001/0000006", 2, DataImage }, { 1002, 3, 3, "0001/0000007", 1, DataImage },
+            { 1003, 1, 1, "0001/0000008", 1, DataImage }, { 1003, 1, 2, "0001/0000009", 1, DataImage } };
+        const QRegularExpression date(QStringLiteral("/CreationDate \\(D:\\d{14}\\)"));
+        QByteArray atItsTurn;
+        for (int threads : { 0, 1, 3 }) {
+            BookmarkWriter::setEncodingThreads(threads);
+            Fixture f;
+            ShadeWriter w(&f.study);
+            w.cancelAtPage = cancelAt;
+            const Doc d = f.write(w, pages);
+            QCOMPARE(w.writeOk, cancelAt == 0);
+            if (cancelAt == 0) {
+                QCOMPARE(w.drawn, 8);
+                checkWithQpdf(d.path);
+            }
+            const QByteArray bytes = QString::fromLatin1(d.bytes).replace(date, QStringLiteral("D")).toLatin1();
+            if (threads == 0)
+                atItsTurn = bytes;
+            else
+                QCOMPARE(bytes, atItsTurn);
+        }
+        if (cancelAt == 0)
+            QVERIFY(atItsTurn.contains("/Count 9\n>>\n"));
+        else
+            QVERIFY(!atItsTurn.contains("xref"));
     }
 
     void onePageFile()

@@ -11,6 +11,7 @@
 
 #include "model/Record.h"
 
+#include <QPainter>
 #include <QTest>
 
 #include <memory>
@@ -28,6 +29,8 @@ public:
     bool turn = false;
     bool fail = false;
     QStringList texts;
+    // Drawn instead of the black page when set.
+    QImage given;
 
 protected:
     bool drawDataPage(QImage &image, Record *, bool &landscape, bool, bool, bool &deepImage) override
@@ -36,6 +39,8 @@ protected:
             return false;
         image = QImage(size, QImage::Format_RGB32);
         image.fill(Qt::black);
+        if (!given.isNull())
+            image = given;
         landscape = turn;
         deepImage = deep;
         return true;
@@ -172,6 +177,52 @@ private slots:
         QCOMPARE(out.size(), padded);
         if (out.size() != drawn)
             QCOMPARE(qGray(out.pixel(out.width() - 1, out.height() - 1)), 255);
+    }
+
+    // The header band and the padding give the pixels the painter gives
+    // drawing the page over white, whether the page lets the white through
+    // somewhere or not.
+    void bandAndPaddingAsThePainterDraws_data()
+    {
+        QTest::addColumn<int>("format");
+        QTest::addColumn<int>("alpha");
+        QTest::newRow("opaque") << int(QImage::Format_ARGB32) << 255;
+        QTest::newRow("translucent") << int(QImage::Format_ARGB32) << 90;
+        QTest::newRow("rgb") << int(QImage::Format_RGB32) << 255;
+    }
+
+    void bandAndPaddingAsThePainterDraws()
+    {
+        QFETCH(int, format);
+        QFETCH(int, alpha);
+        QImage drawn(900, 1250, QImage::Format(format));
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                drawn.setPixel(x, y, qRgba((x * 7) & 255, (y * 3) & 255, (x ^ y) & 255, (x + y) % 97 ? 255 : alpha));
+        const auto overWhite = [](const QImage &picture, QSize size, int top, const QString &text) {
+            QImage out(size, QImage::Format_ARGB32);
+            out.fill(Qt::white);
+            QPainter p(&out);
+            p.drawImage(0, top, picture);
+            if (!text.isEmpty())
+                p.drawText(52, 32, text);
+            p.end();
+            return out;
+        };
+
+        DrawingWriter w(&study);
+        w.given = drawn;
+        w.header = QStringLiteral("Plate %VXPLATE");
+        PageInfo page;
+        page.plate = 2;
+        page.record = record.get();
+        PagePicture picture;
+        QVERIFY(w.makePagePicture(&page, picture));
+        const QImage banded = overWhite(
+            drawn.convertToFormat(QImage::Format_ARGB32), QSize(900, 1286), 36, w.pdflabel(&page, w.header));
+        QCOMPARE(picture.image, overWhite(banded, QSize(1003, 1286), 0, QString()));
+
+        QCOMPARE(BookmarkWriter::padToAspect(drawn), overWhite(drawn, QSize(975, 1250), 0, QString()));
     }
 
     void watermarkSize()

@@ -717,7 +717,7 @@ int BookmarkBuilder::create(bool prm, bool all, bool raw, bool fax, bool lost, b
             if (writeOk)
                 pdfwriteheader();
             if (writeOk)
-                traverse_pages(pageRoot ? pageRoot->firstChild : nullptr, TravWrite);
+                pdfwritepages();
             if (writeOk)
                 pdfwritefooter();
         }

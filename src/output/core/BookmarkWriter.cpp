@@ -1,6 +1,7 @@
 #include "output/core/BookmarkWriter.h"
 
 #include "output/FlateEncode.h"
+#include "output/PictureEncoders.h"
 
 #include "output/VXwatermark.h"
 
@@ -19,6 +20,7 @@
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -26,11 +28,18 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 
 namespace {
 
 // The page size of every document the writer makes: A4 or US Letter.
 bool is_A4_size = false;
+
+// The encoders' thread count as set; negative: the default.
+int encodingThreadsSet = -1;
+// Compressing a page takes two to three times as long as drawing it, so a
+// few encoders keep up with the drawing; more would only hold more pictures.
+constexpr int maxEncodingThreads = 4;
 
 const char lostRaster[] = "0000/0000000";
 constexpr qint64 historyFirstPlate = 90000;
@@ -58,6 +67,39 @@ bool isSecondaryStatus(qint64 status)
     return status >= 4 && status <= 6;
 }
 
+// Whether drawing the picture over white leaves every pixel as it is: a
+// 32-bit picture without a pixel that lets the white through.
+bool isOpaque(const QImage &image)
+{
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32)
+        return false;
+    const int w = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        QRgb all = 0xFF000000u;
+        for (int x = 0; x < w; ++x)
+            all &= line[x];
+        if ((all & 0xFF000000u) != 0xFF000000u)
+            return false;
+    }
+    return true;
+}
+
+// A white 32-bit picture of the given size with an opaque picture copied in
+// at (0, top): what the painter draws there, without the painter's blending
+// of every pixel.
+QImage onWhite(const QImage &picture, int width, int height, int top)
+{
+    QImage out(width, height, QImage::Format_ARGB32);
+    if (out.isNull())
+        return out;
+    out.fill(Qt::white);
+    const size_t rowBytes = size_t(picture.width()) * 4;
+    for (int y = 0; y < picture.height(); ++y)
+        std::memcpy(out.scanLine(y + top), picture.constScanLine(y), rowBytes);
+    return out;
+}
+
 QByteArray pdfDate(std::time_t when)
 {
     std::tm t {};
@@ -80,6 +122,18 @@ void BookmarkWriter::setA4(bool a4)
 bool BookmarkWriter::isA4()
 {
     return is_A4_size;
+}
+
+void BookmarkWriter::setEncodingThreads(int threads)
+{
+    encodingThreadsSet = threads < 0 ? -1 : std::min(threads, maxEncodingThreads);
+}
+
+int BookmarkWriter::encodingThreads()
+{
+    if (encodingThreadsSet >= 0)
+        return encodingThreadsSet;
+    return std::clamp(QThread::idealThreadCount() - 1, 0, maxEncodingThreads);
 }
 
 BookmarkWriter::BookmarkWriter(Study *s, QObject *parent)
@@ -411,8 +465,72 @@ void BookmarkWriter::encryptobj()
 
 void BookmarkWriter::pdfwritepages()
 {
-    if (pageRoot)
+    if (!pageRoot)
+        return;
+    const int threads = encodingThreads();
+    if (threads <= 0) {
         traverse_pages(pageRoot->firstChild, TravWrite);
+        return;
+    }
+    if (!encoders || encoders->threadCount() != threads)
+        encoders = std::make_unique<PictureEncoders>(threads);
+
+    // The nodes in the order traverse_pages writes them.
+    std::vector<PageInfo *> nodes;
+    std::vector<PageInfo *> pending { pageRoot->firstChild };
+    while (!pending.empty()) {
+        PageInfo *n = pending.back();
+        pending.pop_back();
+        if (!n)
+            continue;
+        nodes.push_back(n);
+        pending.push_back(n->nextSibling);
+        pending.push_back(n->firstChild);
+    }
+
+    // Pages are drawn a few ahead of the one being written, while their
+    // pictures are compressed; the file gets the same bytes in the same
+    // order as when each page is drawn at its turn. The pages ahead keep
+    // every encoder busy while this thread draws, and this thread helps
+    // compress while it waits for the page to write. A cancel given at a
+    // page's progress step stops the file where it would have stopped then:
+    // after that page's outline item.
+    const size_t ahead = size_t(threads) + 3;
+    std::deque<DrawnPage> drawn;
+    size_t nextToDraw = 0;
+    size_t cancelAt = nodes.size();
+    deferEncoding = true;
+    for (size_t i = 0; i < nodes.size() && writeOk; ++i) {
+        while (cancelAt == nodes.size() && nextToDraw < nodes.size() && drawn.size() < ahead && writeOk) {
+            PageInfo *n = nodes[nextToDraw];
+            if (!n->firstChild) {
+                setPageContext(n);
+                DrawnPage page;
+                if (!drawPage(n, page)) {
+                    cancelAt = nextToDraw;
+                    break;
+                }
+                drawn.push_back(std::move(page));
+            }
+            ++nextToDraw;
+        }
+        PageInfo *node = nodes[i];
+        pageLabel = pageMapLabel(node);
+        writeOutlineItem(node);
+        if (node->firstChild || !writeOk)
+            continue;
+        if (i == cancelAt || drawn.empty()) {
+            cancelled = true;
+            writeOk = false;
+            break;
+        }
+        DrawnPage page = std::move(drawn.front());
+        drawn.pop_front();
+        writePageObjects(page);
+    }
+    deferEncoding = false;
+    // Pictures drawn ahead of a failure or cancel are dropped.
+    encoders->clear();
 }
 
 int BookmarkWriter::traverse_pages(PageInfo *node, TravMode mode)
@@ -486,6 +604,11 @@ QImage BookmarkWriter::padToAspect(const QImage &picture)
         return picture;
     const int w2 = r > 0.78 ? w : int(h * 0.78);
     const int h2 = r > 0.78 ? int(w / 0.78) : h;
+    if (isOpaque(picture)) {
+        QImage padded = onWhite(picture, w2, h2, 0);
+        if (!padded.isNull())
+            return padded;
+    }
     QImage padded(w2, h2, QImage::Format_ARGB32);
     padded.fill(Qt::white);
     QPainter p;
@@ -515,6 +638,11 @@ bool BookmarkWriter::makePagePicture(PageInfo *page, PagePicture &picture)
         return false;
     }
     composePicture(page, image, landscape, page->kind == CrfImage && deep, picture);
+    if (deferEncoding && encoders) {
+        picture.encoding = encoders->encode(std::move(picture.image), grayImages);
+        picture.image = QImage();
+        return true;
+    }
     if (!flateEncode(picture.image, picture.samples, grayImages)) {
         details += trPdf("<br>Warning: unable to convert image %1<br>")
                        .arg(QString::fromLatin1(page->raster).toHtmlEscaped());
@@ -576,11 +704,15 @@ void BookmarkWriter::composePicture(
                 }
             }
         } else {
-            QImage banded(image.width(), image.height() + 36, QImage::Format_ARGB32);
-            banded.fill(Qt::white);
+            const bool opaque = isOpaque(image);
+            QImage banded = opaque ? onWhite(image, image.width(), image.height() + 36, 36)
+                                   : QImage(image.width(), image.height() + 36, QImage::Format_ARGB32);
+            if (!opaque)
+                banded.fill(Qt::white);
             QPainter p;
             if (p.begin(&banded)) {
-                p.drawImage(0, 36, image);
+                if (!opaque)
+                    p.drawImage(0, 36, image);
                 if (!headerText.isEmpty())
                     p.drawText(52, 32, headerText);
                 p.end();
@@ -656,28 +788,67 @@ QString BookmarkWriter::pageMapLabel(const PageInfo *page) const
     return QString();
 }
 
+void BookmarkWriter::setPageContext(const PageInfo *page)
+{
+    if (!contextUsed)
+        return;
+    const QString raster = QString::fromLatin1(page->raster);
+    context = isFaxImage(raster) ? pageContext(raster) : QString();
+    if (context == QLatin1String("NA"))
+        context.clear();
+}
+
 int BookmarkWriter::pdfwritepage(PageInfo *page)
 {
-    if (contextUsed) {
-        const QString raster = QString::fromLatin1(page->raster);
-        context = isFaxImage(raster) ? pageContext(raster) : QString();
-        if (context == QLatin1String("NA"))
-            context.clear();
-    }
+    setPageContext(page);
     pageLabel = pageMapLabel(page);
     writeOutlineItem(page);
     if (page->firstChild || !writeOk)
         return 0;
 
-    if (!pageProgress(page)) {
+    DrawnPage drawn;
+    if (!drawPage(page, drawn)) {
         cancelled = true;
         writeOk = false;
         return 0;
     }
+    writePageObjects(drawn);
+    return 0;
+}
 
-    PagePicture picture;
-    picture.H = is_A4_size ? 810 : 760;
-    const bool hasImage = makePagePicture(page, picture) && !picture.samples.isEmpty();
+bool BookmarkWriter::drawPage(PageInfo *page, DrawnPage &drawn)
+{
+    if (!pageProgress(page))
+        return false;
+    drawn.page = page;
+    drawn.picture.H = is_A4_size ? 810 : 760;
+    drawn.hasImage
+        = makePagePicture(page, drawn.picture) && (drawn.picture.encoding || !drawn.picture.samples.isEmpty());
+    return true;
+}
+
+void BookmarkWriter::writePageObjects(DrawnPage &drawn)
+{
+    PageInfo *page = drawn.page;
+    PagePicture &picture = drawn.picture;
+    bool hasImage = drawn.hasImage;
+    EncodedPicture image;
+    if (hasImage && picture.encoding) {
+        image = encoders->take(picture.encoding);
+        picture.encoding.reset();
+        if (!image.ok) {
+            details += trPdf("<br>Warning: unable to convert image %1<br>")
+                           .arg(QString::fromLatin1(page->raster).toHtmlEscaped());
+            hasImage = false;
+        }
+    } else if (hasImage) {
+        image.samples = std::move(picture.samples);
+        image.width = picture.image.width();
+        image.height = picture.image.height();
+        image.mono = picture.image.depth() == 1;
+        picture.image = QImage();
+    }
+    hasImage = hasImage && !image.samples.isEmpty();
     // Numbers given out for an image that is not written become null objects,
     // so that the cross-reference table lists only objects that exist.
     int unusedImage = 0;
@@ -728,9 +899,9 @@ int BookmarkWriter::pdfwritepage(PageInfo *page)
 
     if (hasImage) {
         startobj(unsigned(page->imageObj));
-        writef("<<\n/Type /XObject\n/Subtype /Image\n/Filter /FlateDecode\n/Width %d\n/Height %d\n",
-            picture.image.width(), picture.image.height());
-        if (picture.image.depth() == 1)
+        writef("<<\n/Type /XObject\n/Subtype /Image\n/Filter /FlateDecode\n/Width %d\n/Height %d\n", image.width,
+            image.height);
+        if (image.mono)
             writeBytes("/ImageMask true\n/Decode [1 0]\n/ColorSpace /DeviceGray\n/BitsPerComponent 1\n");
         else
             writef("%s/BitsPerComponent 8\n", grayImages ? "/ColorSpace /DeviceGray\n" : "/ColorSpace /DeviceRGB\n");
@@ -739,21 +910,19 @@ int BookmarkWriter::pdfwritepage(PageInfo *page)
         if (encrypted) {
             ComputeDataKey(&keyInfo, page->imageObj, 0);
             EncryptInit(&keyInfo);
-            EncryptData(
-                &keyInfo, reinterpret_cast<unsigned char *>(picture.samples.data()), int(picture.samples.size()));
+            EncryptData(&keyInfo, reinterpret_cast<unsigned char *>(image.samples.data()), int(image.samples.size()));
         }
-        writeBytes(picture.samples);
+        writeBytes(image.samples);
         writeBytes("\nendstream\n", 11);
         endobj();
 
         startobj(unsigned(page->imageLengthObj));
-        writef("%d\n", int(picture.samples.size()));
+        writef("%d\n", int(image.samples.size()));
         endobj();
     } else {
         writeNullObject(unusedImage);
         writeNullObject(unusedImageLength);
     }
-    return 0;
 }
 
 void BookmarkWriter::pdfwritefooter()

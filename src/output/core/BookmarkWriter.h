@@ -23,6 +23,8 @@ class Study;
 class VisitMap;
 class VXwatermark;
 class QIODevice;
+class PictureEncoders;
+struct EncodeJob;
 
 // The kind of a page: 0 the CRF with a record's values, 1 the same for a
 // record entered electronically, 2 the page image itself, 3 a page of the
@@ -79,12 +81,23 @@ struct BlindBox
 };
 
 // The picture of one page and where it sits on the PDF page (points).
+// A page drawn ahead of its turn has its samples compressed on a worker
+// thread: then encoding is set and image and samples stay empty.
 struct PagePicture
 {
     QImage image;
     QByteArray samples;
     int H = 0;
     int Y = 4;
+    std::shared_ptr<EncodeJob> encoding;
+};
+
+// A page drawn and waiting to be written.
+struct DrawnPage
+{
+    PageInfo *page = nullptr;
+    bool hasImage = false;
+    PagePicture picture;
 };
 
 // How the traversal of the tree acts on each node.
@@ -166,6 +179,13 @@ public:
 
     static void setA4(bool a4);
     static bool isA4();
+
+    // The worker threads that compress page pictures while the next pages
+    // are drawn: by default one fewer than the processor's cores, at most
+    // four; 0 writes every page as soon as it is drawn. A negative number
+    // restores the default.
+    static void setEncodingThreads(int threads);
+    static int encodingThreads();
 
     // The sort map in force; null: pages stay in the builder's order.
     static SortMap *sortmap;
@@ -250,6 +270,9 @@ private:
     void writeTextEntry(const char *key, const QString &text, int object);
     void writeAsciiEntry(const char *key, const QByteArray &text, int object);
     void writeOutlineItem(PageInfo *node);
+    void setPageContext(const PageInfo *page);
+    bool drawPage(PageInfo *page, DrawnPage &drawn);
+    void writePageObjects(DrawnPage &drawn);
     void writeNullObject(int n);
     QString pageMapLabel(const PageInfo *page) const;
     QString patientText(const PageInfo *node, const QString &text) const;
@@ -258,6 +281,10 @@ private:
     static int countDescendants(const PageInfo *node);
 
     std::vector<std::unique_ptr<PageInfo>> nodeList;
+    // Set while pdfwritepages draws pages ahead: the pictures' samples are
+    // then compressed by the encoders.
+    bool deferEncoding = false;
+    std::unique_ptr<PictureEncoders> encoders;
     // The image numbers of the page being written, when it has no image.
     QString pageLabel;
 };
