@@ -624,6 +624,40 @@ HttpReply ServiceCommands::reportList(const HttpRequest &req)
     return HttpReply::make(kind, 200, "OK", out);
 }
 
+// The change history the record tree asks for names one page by "-I
+// patient -S visit -P plate", and one field of it by "-din column": the
+// canned lines ("pid|visit|plate|field|old|new|who|when") are cut down to
+// that page or field, so no page shows another page's changes. A page
+// without changes gets an empty reply; parameters in other forms (the
+// report view's) leave the output whole.
+static QByteArray pageHistory(const QByteArray &body, const QString &param)
+{
+    const QStringList words = param.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QHash<QString, QString> keys;
+    for (int i = 0; i + 1 < words.size(); ++i)
+        if (words.at(i) == QLatin1String("-I") || words.at(i) == QLatin1String("-S")
+            || words.at(i) == QLatin1String("-P") || words.at(i) == QLatin1String("-din"))
+            keys.insert(words.at(i), words.at(i + 1));
+    if (!keys.contains(QStringLiteral("-I")))
+        return body;
+    const auto same = [&](const QString &key, const QString &value) {
+        return !keys.contains(key) || keys.value(key).toLongLong() == value.trimmed().toLongLong();
+    };
+    QByteArray heading;
+    QByteArray changes;
+    for (const QString &line : textLines(body)) {
+        if (line.startsWith(QLatin1Char('#'))) {
+            heading += line.toUtf8() + '\n';
+            continue;
+        }
+        const QStringList f = line.split(QLatin1Char('|'));
+        if (f.size() >= 4 && same(QStringLiteral("-I"), f.at(0)) && same(QStringLiteral("-S"), f.at(1))
+            && same(QStringLiteral("-P"), f.at(2)) && same(QStringLiteral("-din"), f.at(3)))
+            changes += line.toUtf8() + '\n';
+    }
+    return changes.isEmpty() ? QByteArray() : heading + changes;
+}
+
 HttpReply ServiceCommands::runProgram(const HttpRequest &req)
 {
     const QString cmd = req.value(QStringLiteral("cmd"));
@@ -657,6 +691,8 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
     QByteArray body;
     if (!readFile(studyPath(canned), body))
         return HttpReply::make(kind, 404, "No output for this program");
+    if (type == QLatin1String("vxreport") && name == QLatin1String("VX_ATmods"))
+        body = pageHistory(body, req.value(QStringLiteral("param")));
     return HttpReply::make(kind, 200, "OK", body);
 }
 
@@ -1590,10 +1626,29 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
     // viewers come from any signed-in user; the router's own work needs
     // the router right.
     if (cmd == QLatin1String("notifyreceipt")) {
-        return appendFile(
-                   dataPath(QStringLiteral("sent/receipts.log")), session.login.toUtf8() + '\n' + req.body + "\n.\n")
-            ? HttpReply::make(kind)
-            : HttpReply::make(kind, 500, "The receipt could not be recorded");
+        if (!appendFile(
+                dataPath(QStringLiteral("sent/receipts.log")), session.login.toUtf8() + '\n' + req.body + "\n.\n"))
+            return HttpReply::make(kind, 500, "The receipt could not be recorded");
+        // A receipt line "1234/0001|sender|*|pages|..." of imported or
+        // attached pages becomes the incoming receipt of that group, so the
+        // context of such a page names its sender and time like a fax's.
+        for (const QString &line : textLines(req.body)) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            bool counted = false;
+            if (f.size() < 4 || f.at(0).size() != 9 || f.at(0).at(4) != QLatin1Char('/') || f.at(3).toInt(&counted) < 1
+                || !counted)
+                continue;
+            const QString fax = QString(f.at(0)).replace(QLatin1Char('/'), QLatin1Char('_'));
+            const QString path = dataPath(QStringLiteral("router/receipts/") + fax);
+            if (!StudyFolder::isSafeName(fax) || QFileInfo::exists(path))
+                continue;
+            const QString received = f.at(2) == QLatin1String("*")
+                ? QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"))
+                : f.at(2);
+            writeFile(path,
+                (f.at(1) + QLatin1Char('|') + received + QLatin1Char('|') + f.at(3) + QStringLiteral("|\n")).toUtf8());
+        }
+        return HttpReply::make(kind);
     }
     if (cmd == QLatin1String("getincomingreceipt")) {
         // The client names a fax by the first nine characters of its pages'
