@@ -481,7 +481,8 @@ private slots:
     }
 
     // An import that imports nothing shows its log at once, with each
-    // page's refusal, and the dialog stays open with its pages selected.
+    // page's refusal and the server's reason, and the dialog stays open
+    // with its pages selected.
     void importOfNothingShowsItsLog()
     {
         QTemporaryDir dir;
@@ -519,7 +520,7 @@ private slots:
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Import Patient CRFs"));
         const QString log = ModalSeam::lastText();
         QVERIFY2(log.contains(QLatin1String("       0  pages imported")), qPrintable(log));
-        QCOMPARE(log.count(QLatin1String("|rejected: ")), 2);
+        QCOMPARE(log.count(QLatin1String("|rejected: Disk full")), 2);
         QVERIFY(form.result() != QDialog::Accepted);
         QCOMPARE(form.table()->numChecked(), 2);
         form.reject();
