@@ -624,40 +624,6 @@ HttpReply ServiceCommands::reportList(const HttpRequest &req)
     return HttpReply::make(kind, 200, "OK", out);
 }
 
-// The change history the record tree asks for names one page by "-I
-// patient -S visit -P plate", and one field of it by "-din column": the
-// canned lines ("pid|visit|plate|field|old|new|who|when") are cut down to
-// that page or field, so no page shows another page's changes. A page
-// without changes gets an empty reply; parameters in other forms (the
-// report view's) leave the output whole.
-static QByteArray pageHistory(const QByteArray &body, const QString &param)
-{
-    const QStringList words = param.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QHash<QString, QString> keys;
-    for (int i = 0; i + 1 < words.size(); ++i)
-        if (words.at(i) == QLatin1String("-I") || words.at(i) == QLatin1String("-S")
-            || words.at(i) == QLatin1String("-P") || words.at(i) == QLatin1String("-din"))
-            keys.insert(words.at(i), words.at(i + 1));
-    if (!keys.contains(QStringLiteral("-I")))
-        return body;
-    const auto same = [&](const QString &key, const QString &value) {
-        return !keys.contains(key) || keys.value(key).toLongLong() == value.trimmed().toLongLong();
-    };
-    QByteArray heading;
-    QByteArray changes;
-    for (const QString &line : textLines(body)) {
-        if (line.startsWith(QLatin1Char('#'))) {
-            heading += line.toUtf8() + '\n';
-            continue;
-        }
-        const QStringList f = line.split(QLatin1Char('|'));
-        if (f.size() >= 4 && same(QStringLiteral("-I"), f.at(0)) && same(QStringLiteral("-S"), f.at(1))
-            && same(QStringLiteral("-P"), f.at(2)) && same(QStringLiteral("-din"), f.at(3)))
-            changes += line.toUtf8() + '\n';
-    }
-    return changes.isEmpty() ? QByteArray() : heading + changes;
-}
-
 HttpReply ServiceCommands::runProgram(const HttpRequest &req)
 {
     const QString cmd = req.value(QStringLiteral("cmd"));
@@ -691,8 +657,6 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
     QByteArray body;
     if (!readFile(studyPath(canned), body))
         return HttpReply::make(kind, 404, "No output for this program");
-    if (type == QLatin1String("vxreport") && name == QLatin1String("VX_ATmods"))
-        body = pageHistory(body, req.value(QStringLiteral("param")));
     return HttpReply::make(kind, 200, "OK", body);
 }
 

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QUrl>
 
 using ost::VxHttpClient;
 using ost::VxReply;
@@ -520,39 +519,6 @@ private slots:
             QByteArray("AE_listing\nAE_summary\nVisit_due\n"));
         QCOMPARE(mon->get("/DEdid?cmd=getfile&type=sas&name=demog.sas&zipped").body,
             seedFile("studies/254/sasruns/demog.sas.zip"));
-    }
-
-    // The change history of one page, or of one field of it, holds that
-    // page's changes only; a page without changes gets nothing.
-    void changeHistoryOfOnePage_data()
-    {
-        QTest::addColumn<QByteArray>("param");
-        QTest::addColumn<QByteArrayList>("lines");
-        const QByteArray heading = "# pid|visit|plate|field|old|new|who|when";
-        const QByteArray weight = "1001|1|2|9|72.0|72.5|monitor|26/11/02 10:00:00";
-        const QByteArray systolic = "1001|1|2|10|126|128|siteuser|26/11/05 11:00:00";
-        QTest::newRow("page") << QByteArray("-t 20260101~today -I 1001 -S 1 -P 2")
-                              << QByteArrayList { heading, weight, systolic };
-        QTest::newRow("field") << QByteArray("-t 20260101~today -I 1001 -S 1 -P 2 -din 10 -N data")
-                               << QByteArrayList { heading, systolic };
-        QTest::newRow("another visit") << QByteArray("-t 20260101~today -I 1001 -S 3 -P 2") << QByteArrayList();
-        QTest::newRow("another patient") << QByteArray("-t 20260101~today -I 3001 -S 1 -P 2") << QByteArrayList();
-        QTest::newRow("unchanged field") << QByteArray("-t 20260101~today -I 1001 -S 1 -P 2 -din 8 -N data")
-                                         << QByteArrayList();
-    }
-
-    void changeHistoryOfOnePage()
-    {
-        QFETCH(QByteArray, param);
-        QFETCH(QByteArrayList, lines);
-        auto mon = studySession(server, QStringLiteral("monitor"), monitorPassword);
-        QVERIFY(mon);
-        const VxReply r = mon->get("/DEdid?cmd=run&&type=vxreport&name=VX_ATmods&param="
-            + QUrl::toPercentEncoding(QString::fromUtf8(param)) + "&compress");
-        QCOMPARE(r.status, 200);
-        QByteArrayList shown = qUncompress(r.body).split('\n');
-        shown.removeAll(QByteArray());
-        QCOMPARE(shown, lines);
     }
 
     // The receipt line of imported pages becomes the incoming receipt of
