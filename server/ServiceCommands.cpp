@@ -1617,10 +1617,29 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
     // viewers come from any signed-in user; the router's own work needs
     // the router right.
     if (cmd == QLatin1String("notifyreceipt")) {
-        return appendFile(
-                   dataPath(QStringLiteral("sent/receipts.log")), session.login.toUtf8() + '\n' + req.body + "\n.\n")
-            ? HttpReply::make(kind)
-            : HttpReply::make(kind, 500, "The receipt could not be recorded");
+        if (!appendFile(
+                dataPath(QStringLiteral("sent/receipts.log")), session.login.toUtf8() + '\n' + req.body + "\n.\n"))
+            return HttpReply::make(kind, 500, "The receipt could not be recorded");
+        // A receipt line "1234/0001|sender|*|pages|..." of imported or
+        // attached pages becomes the incoming receipt of that group, so the
+        // context of such a page names its sender and time like a fax's.
+        for (const QString &line : textLines(req.body)) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            bool counted = false;
+            if (f.size() < 4 || f.at(0).size() != 9 || f.at(0).at(4) != QLatin1Char('/') || f.at(3).toInt(&counted) < 1
+                || !counted)
+                continue;
+            const QString fax = QString(f.at(0)).replace(QLatin1Char('/'), QLatin1Char('_'));
+            const QString path = dataPath(QStringLiteral("router/receipts/") + fax);
+            if (!StudyFolder::isSafeName(fax) || QFileInfo::exists(path))
+                continue;
+            const QString received = f.at(2) == QLatin1String("*")
+                ? QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"))
+                : f.at(2);
+            writeFile(path,
+                (f.at(1) + QLatin1Char('|') + received + QLatin1Char('|') + f.at(3) + QStringLiteral("|\n")).toUtf8());
+        }
+        return HttpReply::make(kind);
     }
     if (cmd == QLatin1String("getincomingreceipt")) {
         // The client names a fax by the first nine characters of its pages'

@@ -1,7 +1,9 @@
 #include "OstTest.h"
 #include "TreeFixture.h"
 
+#include "dataview/PrintForm.h"
 #include "import/gui/DocForm.h"
+#include "login/EdcUserPerm.h"
 #include "model/Record.h"
 #include "output/gui/DispForm.h"
 #include "output/gui/EmailForm.h"
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextStream>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -332,6 +335,52 @@ private slots:
         QCOMPARE(form->defaultPlate, -1);
         QVERIFY(form->defaultLocked);
         QVERIFY(imported.isEmpty());
+    }
+
+    // The print dialog offers what the user's print rights allow: blank CRF
+    // books with right 12 (print_data), data with right 13 (bookmark_pdf),
+    // images with right 14 (print_image).
+    void printDialogFollowsThePrintRights_data()
+    {
+        QTest::addColumn<bool>("blank");
+        QTest::addColumn<bool>("data");
+        QTest::addColumn<bool>("images");
+        QTest::newRow("12 only") << true << false << false;
+        QTest::newRow("13 only") << false << true << false;
+        QTest::newRow("14 only") << false << false << true;
+        QTest::newRow("all") << true << true << true;
+    }
+
+    void printDialogFollowsThePrintRights()
+    {
+        QFETCH(bool, blank);
+        QFETCH(bool, data);
+        QFETCH(bool, images);
+        TreeSession s;
+        QVERIFY(s.open(server.port()));
+        QVERIFY(s.openPatient(1, 1001));
+        EdcUserPerm *perm = s.study->getUserPerm();
+        QVERIFY(perm);
+        perm->print_data = blank;
+        perm->bookmark_pdf = data;
+        perm->print_image = images;
+        bool seen = false;
+        bool blankOffered = false, dataOffered = false, imagesOffered = false;
+        QTimer::singleShot(0, [&]() {
+            auto *form = qobject_cast<PrintForm *>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            seen = true;
+            blankOffered = form->bbCk->isEnabled() && form->blankCk->isEnabled();
+            dataOffered = form->dataCk->isEnabled();
+            imagesOffered = form->imageCk->isEnabled();
+            form->reject();
+        });
+        QVERIFY(!s.tree->doPrint(false, QString()));
+        QVERIFY(seen);
+        QCOMPARE(blankOffered, blank);
+        QCOMPARE(dataOffered, data);
+        QCOMPARE(imagesOffered, images);
     }
 
     // An address the mail packer could read as an option is refused before

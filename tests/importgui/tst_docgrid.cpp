@@ -3,6 +3,7 @@
 #include "DemoSession.h"
 #include "DocFixture.h"
 #include "ImpFixture.h"
+#include "entry/EDC.h"
 #include "import/gui/DocData.h"
 #include "import/gui/DocForm.h"
 #include "import/gui/DocImage.h"
@@ -477,6 +478,52 @@ private slots:
             QVERIFY2(page.startsWith(QLatin1String("d|")), qPrintable(QLatin1String(keys) + page));
         }
         table.clear();
+    }
+
+    // An import that imports nothing shows its log at once, with each
+    // page's refusal and the server's reason, and the dialog stays open
+    // with its pages selected.
+    void importOfNothingShowsItsLog()
+    {
+        QTemporaryDir dir;
+        const docfixture::DemoCrfs crfs(dir);
+        if (!crfs.ready())
+            QSKIP("no page renderer or no demo document writer");
+        DemoSession a;
+        QVERIFY(a.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        EdcTask task(a.study.get());
+        DocForm form(nullptr, Qt::Window);
+        form.setStudy(a.study.get());
+        form.setEdcTask(&task);
+        form.setDefaultKeys(1001, -1, -1, false);
+        // The dialog looks for its renderer beside the program; its table
+        // then reads the file with the build's one.
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        FileDialogSeam::setNextAnswer({ crfs.pdf });
+        form.readPDF();
+        QVERIFY(form.table());
+        form.table()->reader->gsPath = crfs.vxgs;
+        QCOMPARE(form.table()->readPDF(crfs.pdf), 2);
+        form.grid()->setDataSource(form.table());
+        form.slotSelectAll();
+        QCOMPARE(form.table()->numChecked(), 2);
+
+        EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
+        // Whether the pages are new or already filed, no image is stored.
+        QVERIFY(server.faultStatus(QStringLiteral("putimage"), 500, QStringLiteral("Disk full")));
+        QVERIFY(server.faultStatus(QStringLiteral("attachsecondary"), 500, QStringLiteral("Disk full")));
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        form.slotImport();
+        server.clearFaults();
+        EDC::setPasswordPrompt(nullptr);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("DisplayForm"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Import Patient CRFs"));
+        const QString log = ModalSeam::lastText();
+        QVERIFY2(log.contains(QLatin1String("       0  pages imported")), qPrintable(log));
+        QCOMPARE(log.count(QLatin1String("|rejected: Disk full")), 2);
+        QVERIFY(form.result() != QDialog::Accepted);
+        QCOMPARE(form.table()->numChecked(), 2);
+        form.reject();
     }
 };
 

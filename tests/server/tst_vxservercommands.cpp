@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 using ost::VxHttpClient;
 using ost::VxReply;
@@ -518,6 +519,35 @@ private slots:
             QByteArray("AE_listing\nAE_summary\nVisit_due\n"));
         QCOMPARE(mon->get("/DEdid?cmd=getfile&type=sas&name=demog.sas&zipped").body,
             seedFile("studies/254/sasruns/demog.sas.zip"));
+    }
+
+    // The receipt line of imported pages becomes the incoming receipt of
+    // their group, the server's time in place of "*"; a group's first
+    // receipt stays, and a line that is no receipt records nothing.
+    void notifiedReceiptsAnswerTheGroupsContext()
+    {
+        auto mon = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(mon);
+        const QByteArray fax = "/DEdid?cmd=getincomingreceipt&faxid=2651%2F7001";
+        QCOMPARE(mon->get(fax).status, 404);
+        QCOMPARE(mon->post("/DEdid?cmd=notifyreceipt", "2651/7001|\"Ostrella Import PDF:monitor\"|*|2|28").status, 200);
+        VxReply r = mon->get(fax);
+        QCOMPARE(r.status, 200);
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral(
+                         "^\"Ostrella Import PDF:monitor\"\\|\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\|2\\|\n$"))
+                     .match(QString::fromUtf8(r.body))
+                     .hasMatch(),
+            r.body.constData());
+        const QByteArray first = r.body;
+        QCOMPARE(mon->post("/DEdid?cmd=notifyreceipt", "2651/7001|\"someone else\"|*|5|28").status, 200);
+        QCOMPARE(mon->get(fax).body, first);
+        const QByteArray faxed = mon->get("/DEdid?cmd=getincomingreceipt&faxid=2612%2F0001").body;
+        for (const QByteArray &body : { QByteArray("2651/7002001 seen"), QByteArray("2651/7002|x|*|none|28"),
+                 QByteArray("2651/7002|x|*|0|28"), QByteArray("../users|x|*|1|28"), QByteArray("2612/0001|x|*|3|28") })
+            QCOMPARE(mon->post("/DEdid?cmd=notifyreceipt", body).status, 200);
+        QCOMPARE(mon->get("/DEdid?cmd=getincomingreceipt&faxid=2612%2F0001").body, faxed);
+        QCOMPARE(mon->get("/DEdid?cmd=getincomingreceipt&faxid=2651%2F7002").status, 404);
     }
 
     // A create writes the job file with its keyword lines once and never

@@ -422,7 +422,12 @@ void DocForm::slotImport()
         accept();
         if (taskCreated)
             emit TaskCreated(true);
+        return;
     }
+    // Nothing was imported: the log with each page's refusal is shown at
+    // once, and the pages stay for another try.
+    logWindow->exec();
+    logWindow->clear();
 }
 
 void DocForm::slotSelectAll()

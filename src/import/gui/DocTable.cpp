@@ -1564,6 +1564,11 @@ bool DocTable::event(QEvent *e)
     if (kind == QLatin1String("vessaro/lock") || kind == QLatin1String("vessaro/recordsaved")
         || kind == QLatin1String("putimage/png") || kind == QLatin1String("vessaro/attachsecondary")
         || kind == QLatin1String("vessaro/notifyreceipt")) {
+        // A refused image or record save keeps the server's reason, so the
+        // page's log line says why it was rejected.
+        const bool save = kind != QLatin1String("vessaro/lock") && kind != QLatin1String("vessaro/notifyreceipt");
+        if (save && reply->status != 200 && !reply->message.isEmpty())
+            requestError = reply->message;
         emit RequestProcessed(reply->status);
         return true;
     }
