@@ -168,7 +168,7 @@ private slots:
     {
         QByteArray log;
         QCOMPARE(run(QStringLiteral("logged"), &log), 1);
-        // The page's new query and the answered one, each logged once.
+        // The page's new query and the answered one, with the answer cleaned.
         QVERIFY2(log.contains("<QR>Pressure taken twice?</QR>"), log);
         QVERIFY2(log.contains("Scale ? checked again"), log);
         // The page is at level 1: no missing-page query on it.
@@ -201,7 +201,7 @@ private slots:
     {
         QByteArray log;
         QCOMPARE(run(QStringLiteral("applied"), &log), 1);
-        // With the page: the new query, texts cleaned, and the reply.
+        // With the page: the new query, and the answer on the weight query.
         const QByteArray added = storedQuery(vitals, 7, 30);
         QVERIFY2(added.contains("|Pressure taken twice?|"), server.storedPage(vitals));
         QVERIFY2(added.startsWith("q|1|"), added);
