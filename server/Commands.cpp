@@ -9,6 +9,8 @@
 #include "VxServer.h"
 #include "editcheck/StreamEncoder.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QFile>
 #include <QMap>
@@ -595,8 +597,14 @@ QString Commands::recordLines(const RecordKeys &k, const PermRow *r)
 {
     Store &db = server.store();
     QStringList f = splitFields(db.record(k));
-    if (f.isEmpty())
-        return QString();
+    if (f.isEmpty()) {
+        // A page never sent: its missing-page queries only, no record line.
+        QString out;
+        for (const QString &l : db.queries(k))
+            if (seesQuery(*r, splitFields(l)))
+                out += QStringLiteral("q|") + l + QLatin1Char('\n');
+        return out;
+    }
     const bool hidden = !r->getLevels.contains(f.value(1).toUInt());
     if (hidden) {
         // The page exists but lies at a level the user may not see: its
@@ -691,6 +699,41 @@ HttpReply Commands::removeLostMarker(const QByteArray &kind, const RecordKeys &k
     return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
 }
 
+HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r, QList<QStringList> queries)
+{
+    Store &db = server.store();
+    for (const QStringList &q : queries) {
+        const int qs = q.at(0).toInt();
+        const QStringList stored = splitFields(db.query(k, 6, q.at(14).toInt()));
+        const bool known = !stored.isEmpty();
+        if (qs == 7 && !known)
+            return HttpReply::make(kind, 404, "No such query");
+        const bool allowed = qs == 7 ? hasAny(r->qc, { 3, 9 })
+            : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
+                                     : hasAny(r->qc, { 1, 7 });
+        if (!allowed || !r->writeLevels.contains(q.at(1).toUInt()) || (known && !seesQuery(*r, stored))
+            || !seesQuery(*r, q))
+            return HttpReply::make(kind, 403, "No permission on this page's queries");
+    }
+    if (!db.begin())
+        return HttpReply::make(kind, 500, "The store is busy");
+    bool ok = true;
+    for (QStringList q : queries) {
+        q[3] = QString::number(k.study);
+        q[4] = QString::number(k.plate);
+        q[5] = QString::number(k.visit);
+        q[6] = QString::number(k.pid);
+        fillStamps(q, { 18, 19, 20 });
+        const int problem = q.at(14).toInt();
+        ok = ok && (q.at(0).toInt() == 7 ? db.deleteQuery(k, 6, problem) : db.putQuery(k, 6, problem, joinFields(q)));
+    }
+    if (!ok || !db.commit()) {
+        db.rollback();
+        return HttpReply::make(kind, 500, "The record could not be stored");
+    }
+    return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
+}
+
 HttpReply Commands::putRecord(const HttpRequest &req)
 {
     RecordKeys k;
@@ -757,8 +800,17 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     const bool metaOnly = record.isEmpty() && marker.isEmpty() && (!queries.isEmpty() || !reasons.isEmpty());
     if (metaOnly) {
         record = splitFields(server.store().record(k));
-        if (record.isEmpty())
-            return HttpReply::make(kind, 404, "No such record");
+        if (record.isEmpty()) {
+            // A page never sent holds only its missing-page queries.
+            const bool missingPageOnly
+                = reasons.isEmpty() && std::all_of(queries.cbegin(), queries.cend(), [](const QStringList &q) {
+                      const int problem = q.value(14).toInt();
+                      return q.size() >= 22 && q.at(7).toInt() + 2 == 6 && problem >= 21 && problem <= 23;
+                  });
+            if (!missingPageOnly)
+                return HttpReply::make(kind, 404, "No such record");
+            return putMissingPageQueries(k, r, queries);
+        }
     }
     // A lost page restored: only the lost marker, deleted (status 7), and the
     // reasons that explain the page that replaces it.

@@ -37,6 +37,7 @@ private:
     HttpReply lookupTable(const HttpRequest &req);
     HttpReply getRecord(const HttpRequest &req);
     HttpReply putRecord(const HttpRequest &req);
+    HttpReply putMissingPageQueries(const RecordKeys &k, const PermRow *r, QList<QStringList> queries);
     HttpReply removeLostMarker(const QByteArray &kind, const RecordKeys &k, const PermRow *r, const QStringList &marker,
         QList<QStringList> reasons);
     HttpReply lock(const HttpRequest &req, bool take);

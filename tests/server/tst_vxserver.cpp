@@ -540,6 +540,26 @@ private slots:
         QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=5&plate=2", plate2Line(5, 1, "70", 7)).status, 404);
     }
 
+    // A page never sent keeps the queries that ask for it, and only those.
+    void keepsMissingPageQueriesOfAPageNeverSent()
+    {
+        const QByteArray target = "/DEdid?cmd=putrecord&id=1001&visit=8&plate=2";
+        const QByteArray page = "/DEdid?cmd=getrecord&id=1001&visit=8&plate=2";
+        QCOMPARE(c->post(target, queryLine(8, 6, 3, 1, "*")).status, 404);
+        QCOMPARE(c->post(target, queryLine(8, 4, 1, 1, "*")).status, 404);
+        QCOMPARE(c->get(page).status, 404);
+        QCOMPARE(c->post(target, queryLine(8, 4, 23, 7, "*")).status, 404);
+        const VxReply saved = c->post(target, queryLine(8, 4, 23, 1, "*"));
+        QCOMPARE(saved.status, 200);
+        QVERIFY2(saved.body.startsWith("q|1|1|0000/0000000|254|2|8|1001|4|1|"), saved.body);
+        const VxReply read = c->get(page);
+        QCOMPARE(read.status, 200);
+        QCOMPARE(read.body.count('\n'), 1);
+        QVERIFY2(read.body.contains("|23|1|Is this right?||monitor "), read.body);
+        QCOMPARE(c->post(target, queryLine(8, 4, 23, 7, "*")).status, 200);
+        QCOMPARE(c->get(page).status, 404);
+    }
+
     void marksAndUnmarksLost()
     {
         const QByteArray record = "d|0|1|0000/0000000|254|2|3|1001||||||0|*|*|\r\n";
@@ -865,6 +885,7 @@ private slots:
                                              "d|1|2|0000/0000000|254|1|0|1002|DEF|01/01/1980|1|1|10:05|1|*|*|\r\n");
         QTest::newRow("new query") << QByteArray("id=1001&visit=6&plate=2")
                                    << plate2Line(6, 1, "80") + queryLine(6, 6, 3, 1, "*");
+        QTest::newRow("missing-page query") << QByteArray("id=1001&visit=6&plate=2") << queryLine(6, 4, 23, 1, "*");
         QTest::newRow("mark lost") << QByteArray("id=1001&visit=6&plate=2")
                                    << plate2Line(6, 1, "80") + "d|0|1|0000/0000000|254|2|6|1001|1|x|*|*|\r\n";
     }
