@@ -2,10 +2,10 @@
 
 #include "app/core/AppInfo.h"
 
-#include "app/menus/EdcMenu.h"
+#include "app/TabForm.h"
 #include "app/core/Restart.h"
 #include "app/core/StartOptions.h"
-#include "app/TabForm.h"
+#include "app/menus/EdcMenu.h"
 #include "batch/BatchEC.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/DataForm.h"
@@ -599,9 +599,8 @@ void DEdid::slotStudyReady(Study *s)
         }
         ecWindows->setStudy(s);
         ecWindows->setPageWindows(dataForm, faxForm);
-        ecWindows->setBatchWindow(batchEditForm, [form = QPointer<BatchEditForm>(batchEditForm)] {
-            return form ? form->currentBatchName() : QString();
-        });
+        ecWindows->setBatchWindow(batchEditForm,
+            [form = QPointer<BatchEditForm>(batchEditForm)] { return form ? form->currentBatchName() : QString(); });
         ecWindows->setPage(&ecPage);
         ecPage.setDataPage(dataForm);
         ecPage.setFaxPage(faxForm);
@@ -1110,6 +1109,11 @@ void DEdid::slotAboutToQuit()
 
 void DEdid::closeEvent(QCloseEvent *event)
 {
+    // Batches that run are cancelled first; the window closes after them.
+    if (batchEditForm && batchEditForm->cancelRunAndClose(this)) {
+        event->ignore();
+        return;
+    }
     if (tabForm) {
         for (ViewPage *page : { static_cast<ViewPage *>(dataForm), static_cast<ViewPage *>(faxForm) }) {
             if (!page->saveOnExit()) {

@@ -548,7 +548,7 @@ bool BatchEditForm::event(QEvent *e)
             if (!curBatchLog && curBatch && curBatch->action)
                 curBatchLog = curBatch->action->log;
             if (curBatchLog)
-                curBatchLog->htmlText = QString::fromUtf8(qUncompress(reply->bodyBytes()));
+                curBatchLog->htmlText = QString::fromUtf8(reply->uncompressedBody());
         } else {
             errorText = reply->message;
         }

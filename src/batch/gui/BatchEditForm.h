@@ -79,8 +79,13 @@ public:
     bool runBatchList(bool transform, const QString &styleSheet);
     int runBatch(Batch *batch);
     void launchDataView();
+    // The HTML table the confirmation of a run shows.
+    QString runSummary(const QString &control) const;
     void showMessage(const QString &text);
     bool isRunning() const { return running; }
+    // While batches run: cancels the run and closes the window once the run
+    // has ended (true); false when nothing runs.
+    bool cancelRunAndClose(QWidget *window);
 
     // The checks of the hidden view reach the page's dialogs.
     bool ecDeleteQuery(FieldWidget *field, Record *record, const QString &title) override;
@@ -205,6 +210,8 @@ public:
     bool heartbeat = false;
     // Uploads that failed during a run, told when it ends.
     QStringList uploadErrors;
+    // The window closed during a run: it closes when the run has ended.
+    QPointer<QWidget> closeAfterRun;
     // The web view's zoom, a factor over the actual point size.
     double webZoomFactor = 1.0;
 
@@ -284,7 +291,6 @@ private:
     void writeHtmlMessage();
     void updateZoomButtons(int points);
     bool askTransform(BatchActionLog *log, QSize extra);
-    QString runSummary(const QString &control) const;
     // The Data page's share of the task-set offer; the Data page sits above
     // this folder and defines these.
     void prepareDataPageTask();

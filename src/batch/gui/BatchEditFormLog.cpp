@@ -238,6 +238,8 @@ void BatchEditForm::setXslName(const QString &name)
         i = xslBox->count() - 1;
     }
     xslBox->setCurrentIndex(i);
+    // The log view's box shows the same stylesheet.
+    slotSetXslInde2(i);
 }
 
 void BatchEditForm::slotSetXslIndex(int index)
@@ -283,7 +285,7 @@ bool BatchEditForm::reqGetBatchHtml(const QByteArray &xml)
     heartbeat = true;
     const QByteArray packed = qCompress(xml);
     const QString sheet = getXslName();
-    const bool ok = sendAndWait([this, packed, sheet](DB *d) { return d->getBatchHtml(this, packed, true, sheet); });
+    const bool ok = sendAndWait([this, packed, sheet](DB *d) { return d->getBatchHtmlPacked(this, packed, sheet); });
     heartbeat = false;
     return ok;
 }

@@ -29,7 +29,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressDialog>
@@ -286,6 +285,11 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
         }
         curBatch = b;
         curBatchLog = log;
+        // The HTML of an earlier run does not describe the new log.
+        if (log) {
+            log->htmlText.clear();
+            log->styleSheet.clear();
+        }
         last = runBatch(b);
         curBatchName.clear();
         curWhenMode = curWhichMode = 0;
@@ -343,6 +347,10 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
     if (runner)
         runner->endTrace();
     emit RunFinished();
+    if (QWidget *w = closeAfterRun.data()) {
+        closeAfterRun = nullptr;
+        QTimer::singleShot(0, w, &QWidget::close);
+    }
     if (offer)
         launchDataView();
     dataTask = qcTask = false;
@@ -445,16 +453,23 @@ void BatchEditForm::slotBatchCmdCanceled()
     emit BatchCmdCanceled();
 }
 
+bool BatchEditForm::cancelRunAndClose(QWidget *window)
+{
+    if (!running)
+        return false;
+    // The close comes while the run waits for its events: the runner stops
+    // after the record in hand and gives back its lock, and the window
+    // closes once the run has ended.
+    closeAfterRun = window;
+    slotBatchCmdCanceled();
+    return true;
+}
+
 void BatchEditForm::closeEvent(QCloseEvent *e)
 {
-    if (running) {
-        // The runner stops after the record in hand and gives back its
-        // lock; the page closes once the run has ended.
-        slotBatchCmdCanceled();
-        QEventLoop wait;
-        connect(this, &BatchEditForm::RunFinished, &wait, &QEventLoop::quit);
-        if (running)
-            wait.exec();
+    if (cancelRunAndClose(this)) {
+        e->ignore();
+        return;
     }
     ViewPage::closeEvent(e);
 }
