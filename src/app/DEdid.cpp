@@ -2,10 +2,10 @@
 
 #include "app/core/AppInfo.h"
 
-#include "app/TabForm.h"
+#include "app/menus/EdcMenu.h"
 #include "app/core/Restart.h"
 #include "app/core/StartOptions.h"
-#include "app/menus/EdcMenu.h"
+#include "app/TabForm.h"
 #include "batch/BatchEC.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/DataForm.h"
@@ -599,8 +599,9 @@ void DEdid::slotStudyReady(Study *s)
         }
         ecWindows->setStudy(s);
         ecWindows->setPageWindows(dataForm, faxForm);
-        ecWindows->setBatchWindow(batchEditForm,
-            [form = QPointer<BatchEditForm>(batchEditForm)] { return form ? form->currentBatchName() : QString(); });
+        ecWindows->setBatchWindow(batchEditForm, [form = QPointer<BatchEditForm>(batchEditForm)] {
+            return form ? form->currentBatchName() : QString();
+        });
         ecWindows->setPage(&ecPage);
         ecPage.setDataPage(dataForm);
         ecPage.setFaxPage(faxForm);
