@@ -26,6 +26,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValidator>
 
 namespace {
 
@@ -385,6 +386,33 @@ private slots:
         QCOMPARE(tabs.count(), 0);
     }
 
+    // Earlier logs and input retrieval files of a control file on the
+    // study server are fetched into temporary copies, once.
+    void serverLogsAndRetrievalFilesAreFetchedOnce()
+    {
+        auto page = openNightly();
+        BatchActionLog *vitals = batchNamed(*page, QStringLiteral("vitals"))->action->log;
+        QVERIFY(vitals->logText.isEmpty());
+        page->loadLogCk->setChecked(true);
+        QVERIFY2(vitals->logText.contains(QLatin1String("<BATCHLOG")), qPrintable(vitals->logText.left(100)));
+        QVERIFY(QFile::exists(vitals->tmpLogFile));
+        QVERIFY(!page->loadBatchActionLog(nullptr));
+
+        QFile drf(files(QStringLiteral("drf/keys.drf")));
+        QVERIFY(drf.open(QIODevice::WriteOnly));
+        drf.write("1001|1|3\n");
+        drf.close();
+        BatchCriteria criteria;
+        criteria.ctlDir = QStringLiteral("VX:");
+        criteria.idrf = QStringLiteral("keys.drf");
+        QVERIFY2(page->loadIdrf(&criteria), qPrintable(page->errorText));
+        QCOMPARE(readFile(criteria.tmpIdrf), QByteArray("1001|1|3\n"));
+        QVERIFY(!page->loadIdrf(&criteria));
+        BatchCriteria local;
+        local.idrf = QStringLiteral("keys.drf");
+        QVERIFY(!page->loadIdrf(&local));
+    }
+
     // A batch made in the editor without an apply level saves a file the
     // user can open again, whatever levels the user may write.
     void aBatchWithoutALevelReopens()
@@ -402,6 +430,77 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         QVERIFY2(
             page.load(path, {}, QString(), false) && page.batchList->count() == 1, qPrintable(ModalSeam::lastText()));
+    }
+};
+
+// The log area without a server: zoom limits, the twin stylesheet boxes.
+class BatchLogViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void zoomStaysWithinItsLimits()
+    {
+        BatchEditForm page(nullptr);
+        page.show();
+        QVERIFY(!page.isShowHtmlMode());
+        const int base = page.zoomActual;
+        for (int i = 0; i < 8; ++i)
+            page.slotZoomIn();
+        QCOMPARE(page.batchOutput->font().pointSize(), base + 5);
+        QVERIFY(!page.zoomIBtn->isEnabled() && page.zoomABtn->isEnabled());
+        page.slotZoomActual();
+        QCOMPARE(page.batchOutput->font().pointSize(), base);
+        QVERIFY(!page.zoomABtn->isEnabled());
+        for (int i = 0; i < 8; ++i)
+            page.slotZoomOut();
+        QCOMPARE(page.batchOutput->font().pointSize(), base - 5);
+        QVERIFY(!page.zoomOBtn->isEnabled() && page.zoomIBtn->isEnabled());
+
+        page.slotShowHtml();
+        QVERIFY(page.isShowHtmlMode());
+        for (int i = 0; i < 15; ++i)
+            page.slotZoomIn();
+        QVERIFY(page.webZoomFactor >= 2.0 - 1e-9 && page.webZoomFactor < 2.05);
+        QVERIFY(!page.zoomIBtn->isEnabled() && page.zoomABtn->isEnabled());
+        for (int i = 0; i < 20; ++i)
+            page.slotZoomOut();
+        QVERIFY(page.webZoomFactor <= 0.5 + 1e-9 && page.webZoomFactor > 0.45);
+        QVERIFY(!page.zoomOBtn->isEnabled());
+    }
+
+    void stylesheetBoxesAgree()
+    {
+        BatchEditForm page(nullptr);
+        QCOMPARE(page.getXslName(), QStringLiteral("batchlog.xsl"));
+        // A name typed into the log view's box is added to both.
+        page.xslBo2->addItem(QStringLiteral("mine.xsl"));
+        page.xslBo2->setCurrentIndex(2);
+        QCOMPARE(page.xslBox->itemText(2), QStringLiteral("mine.xsl"));
+        QCOMPARE(page.getXslName(), QStringLiteral("mine.xsl"));
+        page.setXslName(QStringLiteral("batchlog.xsl"));
+        QCOMPARE(page.xslBo2->currentText(), QStringLiteral("batchlog.xsl"));
+        int at = 0;
+        QString typed = QStringLiteral("a:b.xsl");
+        QCOMPARE(page.xslBox->validator()->validate(typed, at), QValidator::Invalid);
+        typed = QStringLiteral("a#b");
+        QCOMPARE(page.xslBo2->validator()->validate(typed, at), QValidator::Invalid);
+        typed = QStringLiteral("plain.xsl");
+        QCOMPARE(page.xslBo2->validator()->validate(typed, at), QValidator::Acceptable);
+    }
+
+    // The server's HTML may link anywhere: the view opens nothing itself,
+    // and only the page's "Transform Now" link does anything.
+    void serverLinksStayInThePage()
+    {
+        BatchEditForm page(nullptr);
+        QVERIFY(!page.webView->openLinks());
+        QVERIFY(!page.webView->opensOutsideLinks());
+        QVERIFY(!page.batchOutput->openLinks());
+        ModalSeam::clear();
+        page.slotLinkClicked(QUrl(QStringLiteral("https://example.com/x")));
+        page.slotLinkClicked(QUrl(QStringLiteral("VXxml2html")));
+        QCOMPARE(ModalSeam::lastDialog(), QString());
     }
 };
 
@@ -473,4 +572,5 @@ private slots:
 
 OST_TEST(BatchRunPageTest)
 OST_TEST(BatchRunSummaryTest)
+OST_TEST(BatchLogViewTest)
 #include "tst_batchrun.moc"

@@ -169,8 +169,9 @@ void BatchEditForm::slotZoomIn()
 {
     if (!webView->isHidden()) {
         double &f = webZoomFactor;
+        // Steps of a tenth, kept on the tenth so that the limits hold.
         if (f < 2.0)
-            f += 0.1;
+            f = qRound((f + 0.1) * 10) / 10.0;
         applyWebZoom(this);
         updateZoomButtons(0);
     }
@@ -190,7 +191,7 @@ void BatchEditForm::slotZoomOut()
     if (!webView->isHidden()) {
         double &f = webZoomFactor;
         if (f > 0.5)
-            f -= 0.1;
+            f = qRound((f - 0.1) * 10) / 10.0;
         applyWebZoom(this);
         updateZoomButtons(0);
     }
