@@ -251,6 +251,9 @@ DEdid::~DEdid()
         edcec_handler = nullptr;
         EDC::setEcHandler(nullptr);
     }
+    // The Batch Edits page's runner lets go of the batch handler first.
+    if (batchEditForm)
+        batchEditForm->dropRunner();
     if (batch_handler && batch_handler->parent() == this) {
         delete batch_handler;
         batch_handler = nullptr;

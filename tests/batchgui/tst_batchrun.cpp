@@ -337,11 +337,11 @@ private slots:
     void aFailedLogUploadIsReportedAndTheLogKept()
     {
         auto page = openNightly();
-        QVERIFY(server.faultStatus(QStringLiteral("putfile"), 500, QStringLiteral("disk full")));
+        QVERIFY(server.faultStatus(QStringLiteral("putfile"), 500, QStringLiteral("disk <b>full</b>")));
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
         QVERIFY(page->runBatchList(false, QString()));
-        QVERIFY2(ModalSeam::lastText().contains(
-                     QLatin1String("Unable to save batch log 'ae_defaults.xml' to study server: disk full")),
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String(
+                     "Unable to save batch log 'ae_defaults.xml' to study server: disk &lt;b&gt;full&lt;/b&gt;")),
             qPrintable(ModalSeam::lastText()));
         QVERIFY(batchNamed(*page, QStringLiteral("ae_defaults"))
                     ->action->log->logText.contains(QLatin1String("<BATCHLOG")));

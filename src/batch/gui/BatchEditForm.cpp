@@ -285,6 +285,8 @@ BatchEditForm::~BatchEditForm()
         slotBatchCmdCanceled();
     delete runner;
     runner = nullptr;
+    if (rsnForm && EDC::getReasonDialog() == rsnForm)
+        EDC::setReasonDialog(nullptr);
     delete runLog.data();
     delete htmlWindow;
     delete batchCtl;
@@ -300,6 +302,9 @@ void BatchEditForm::setStudy(Study *s, EdcTask *task, EcTrigger *trigger)
     ViewPage::setStudy(s);
     edcTask = task;
     ecTrigger = trigger;
+    // The reason dialog made for an earlier study is not used again.
+    if (rsnForm && EDC::getReasonDialog() == rsnForm)
+        EDC::setReasonDialog(nullptr);
     delete rsnForm;
     rsnForm = nullptr;
     if (s) {

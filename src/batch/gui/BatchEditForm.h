@@ -83,6 +83,9 @@ public:
     QString runSummary(const QString &control) const;
     void showMessage(const QString &text);
     bool isRunning() const { return running; }
+    // Deletes the batch runner while the batch handler it is hooked to
+    // still lives (the main window's end).
+    void dropRunner();
     // While batches run: cancels the run and closes the window once the run
     // has ended (true); false when nothing runs.
     bool cancelRunAndClose(QWidget *window);

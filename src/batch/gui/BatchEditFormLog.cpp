@@ -42,6 +42,13 @@ QFont fixedFont(int points)
     return font;
 }
 
+// A message of file names and server words, shown as the text it is.
+QString asText(const QString &plain)
+{
+    return QStringLiteral("<qt>") + plain.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+        + QStringLiteral("</qt>");
+}
+
 bool looksLikeHtml(const QString &text)
 {
     static const char *const starts[] = { "<!DOC", "<!doc", "<html", "<HTML", "<table", "<TABLE", "<p", "<P" };
@@ -417,7 +424,7 @@ void BatchEditForm::slotExportHTML()
         return;
     QString error;
     if (!exportHTML(file, error) && !error.isEmpty())
-        MesgForm::critical(this, title, error);
+        MesgForm::critical(this, title, asText(error));
 }
 
 void BatchEditForm::doPrint(bool html, const QString &file)
@@ -446,7 +453,7 @@ void BatchEditForm::doPrint(bool html, const QString &file)
             if (!xml2html(log)) {
                 if (isVisible())
                     MesgForm::critical(this, tr("Ostrella - Batch Edits"),
-                        tr("Error:\n") + (!errorText.isEmpty() ? errorText : log->htmlText));
+                        asText(tr("Error:\n") + (!errorText.isEmpty() ? errorText : log->htmlText)));
                 return;
             }
         }
@@ -483,13 +490,13 @@ void BatchEditForm::slotSaveLogPDF()
         return;
     QString error;
     if (!isFileWritable(file, error, true)) {
-        MesgForm::critical(this, title, error.toHtmlEscaped() + QStringLiteral("<br>") + file.toHtmlEscaped());
+        MesgForm::critical(this, title, asText(error + QLatin1Char('\n') + file));
         return;
     }
     doPrint(isShowHtmlMode(), file);
     // A PDF that did not reach the disk is reported.
     if (!QFile::exists(file) || QFile(file).size() == 0)
-        MesgForm::critical(this, title, tr("unable to write PDF to file '%1'.").arg(file.toHtmlEscaped()));
+        MesgForm::critical(this, title, asText(tr("unable to write PDF to file '%1'.").arg(file)));
 }
 
 // ---- Batch Logs ----------------------------------------------------------------------------

@@ -40,6 +40,13 @@ namespace {
 
 const QString serverFolder = QStringLiteral("VX:");
 
+// A message of file names and server words, shown as the text it is.
+QString asText(const QString &plain)
+{
+    return QStringLiteral("<qt>") + plain.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+        + QStringLiteral("</qt>");
+}
+
 QString onServer(const QString &name, bool server)
 {
     return server ? name + BatchEditForm::tr(" (study server)") : name;
@@ -187,7 +194,7 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
     QString errors;
     bool hasCriteria = true;
     if (!verifyBatchList(errors, hasCriteria, true)) {
-        MesgForm::critical(this, tr("Ostrella - Batch Edits"), tr("Error:\n") + errors);
+        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(tr("Error:\n") + errors));
         return false;
     }
     if (!xml2htmlCk->isChecked())
@@ -355,9 +362,9 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
         launchDataView();
     dataTask = qcTask = false;
     if (last < 0)
-        MesgForm::critical(this, tr("Ostrella - Batch Edits"), runner ? runner->getErrMesg() : errorText);
+        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(runner ? runner->getErrMesg() : errorText));
     if (!uploadErrors.isEmpty()) {
-        MesgForm::critical(this, tr("Ostrella - Batch Edits"), uploadErrors.join(QLatin1Char('\n')));
+        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(uploadErrors.join(QLatin1Char('\n'))));
         uploadErrors.clear();
     }
     return sum >= 0;
@@ -451,6 +458,14 @@ void BatchEditForm::slotBatchCmdCanceled()
 {
     cancelRun = true;
     emit BatchCmdCanceled();
+}
+
+void BatchEditForm::dropRunner()
+{
+    if (running)
+        slotBatchCmdCanceled();
+    delete runner;
+    runner = nullptr;
 }
 
 bool BatchEditForm::cancelRunAndClose(QWidget *window)
