@@ -362,6 +362,16 @@ private slots:
             QVERIFY2(pdfChecks(pdf, &report), report.constData());
             QVERIFY(pdfPageCount(pdf) >= 1);
         }
+        // A PDF that cannot be written is reported, nothing written.
+        const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/log.pdf"));
+        FileDialogSeam::setNextAnswer({ nowhere });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+        page->slotSaveLogPDF();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Batch Log As PDF..."));
+        QVERIFY2(
+            ModalSeam::lastText().contains(QLatin1String("no/such/folder/log.pdf")), qPrintable(ModalSeam::lastText()));
+        QVERIFY(!QFile::exists(nowhere));
+
         QString error;
         const QString html = dir.filePath(QStringLiteral("log.html"));
         QVERIFY2(page->exportHTML(html, error), qPrintable(error));
