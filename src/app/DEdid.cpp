@@ -251,6 +251,9 @@ DEdid::~DEdid()
         edcec_handler = nullptr;
         EDC::setEcHandler(nullptr);
     }
+    // The Batch Edits page's runner lets go of the batch handler first.
+    if (batchEditForm)
+        batchEditForm->dropRunner();
     if (batch_handler && batch_handler->parent() == this) {
         delete batch_handler;
         batch_handler = nullptr;
@@ -1110,6 +1113,11 @@ void DEdid::slotAboutToQuit()
 
 void DEdid::closeEvent(QCloseEvent *event)
 {
+    // Batches that run are cancelled first; the window closes after them.
+    if (batchEditForm && batchEditForm->cancelRunAndClose(this)) {
+        event->ignore();
+        return;
+    }
     if (tabForm) {
         for (ViewPage *page : { static_cast<ViewPage *>(dataForm), static_cast<ViewPage *>(faxForm) }) {
             if (!page->saveOnExit()) {

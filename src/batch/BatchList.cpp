@@ -197,7 +197,10 @@ QString BatchList::toXmlString() const
                 xml.writeEmptyElement(QStringLiteral("APPLY"));
                 xml.writeAttribute(QStringLiteral("which"), batchWhichText(a->apply->which));
                 xml.writeAttribute(QStringLiteral("when"), batchWhenText(a->apply->when));
-                xml.writeAttribute(QStringLiteral("level"), QString::number(a->apply->level));
+                // Level 0 is no level: left out, it reads back as 0 for any
+                // user, while a written "0" asks for a level the user may not have.
+                if (a->apply->level != 0)
+                    xml.writeAttribute(QStringLiteral("level"), QString::number(a->apply->level));
             }
             if (a->log) {
                 xml.writeEmptyElement(QStringLiteral("LOG"));

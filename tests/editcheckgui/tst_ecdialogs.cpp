@@ -318,10 +318,98 @@ private slots:
 OST_TEST(TraceFormTest)
 
 // The handler's dialogs as the application shows them.
+// The Batch Edits page as the checks of its hidden view see it.
+class FakeBatchPage : public QWidget, public EcBatchPage
+{
+public:
+    QStringList calls;
+    bool ecDeleteQuery(FieldWidget *, Record *, const QString &title) override
+    {
+        calls << QStringLiteral("delete ") + title;
+        return true;
+    }
+    bool ecModifyQuery(FieldWidget *, Record *, const qcedit_data *, const QString &title) override
+    {
+        calls << QStringLiteral("modify ") + title;
+        return true;
+    }
+    bool ecReplyQuery(
+        FieldWidget *, Record *, int problem, const QString &query, int, int, const QString &, const QString &) override
+    {
+        calls << QStringLiteral("reply %1 %2").arg(problem).arg(query);
+        return true;
+    }
+    QString ecAddReason(FieldWidget *, Record *, const QString &text) override
+    {
+        calls << QStringLiteral("reason ") + text;
+        return text;
+    }
+    int autoResolveQuery(FieldWidget *, const QString &text, int method) override
+    {
+        calls << QStringLiteral("resolve %1 %2").arg(text).arg(method);
+        return 1;
+    }
+    QString currentBatchName() const override { return QStringLiteral("ae_defaults"); }
+    QString currentBatchRsn() const override { return QStringLiteral("nightly run"); }
+    int currentWhichMode() const override { return 5; }
+};
+
+// The Data and Faxes pages' half, which answers no.
+struct RefusingPage : EcWindows
+{
+    int calls = 0;
+    void showReloadResult(const QString &, const QString &) override { }
+    void showCompileError(const QString &, const QString &) override { }
+    bool ecDeleteQuery(int, FieldWidget *, int, Record *, const QString &, bool) override
+    {
+        ++calls;
+        return false;
+    }
+    QString ecAddReason(int, FieldWidget *, Record *, const QString &, bool) override
+    {
+        ++calls;
+        return {};
+    }
+};
+
 class EcGuiWindowsTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // Checks of the hidden batch view (page kind 3) reach the Batch Edits
+    // page; the other kinds and a page that is gone reach the page windows.
+    void theBatchViewsChecksReachTheBatchPage()
+    {
+        EcGuiWindows gui(nullptr);
+        RefusingPage pages;
+        gui.setPage(&pages);
+        QCOMPARE(gui.currentBatchRsn(), QString());
+        QCOMPARE(gui.currentWhichMode(), 0);
+        auto *batch = new FakeBatchPage;
+        gui.setBatchWindow(batch, [batch] { return batch->currentBatchName(); });
+        QVERIFY(gui.ecDeleteQuery(3, nullptr, 1, nullptr, QStringLiteral("vxdelqc"), true));
+        QVERIFY(gui.ecModifyQuery(3, nullptr, nullptr, nullptr, QStringLiteral("vxeditqc"), false));
+        QVERIFY(gui.ecReplyQuery(3, nullptr, nullptr, 2, QStringLiteral("Why?"), 1, 1, QString(), QString()));
+        QCOMPARE(
+            gui.ecAddReason(3, nullptr, nullptr, QStringLiteral("set by check"), true), QStringLiteral("set by check"));
+        gui.autoResolveQuery(3, nullptr, QStringLiteral("Added reason"), 2);
+        QCOMPARE(batch->calls,
+            QStringList({ "delete vxdelqc", "modify vxeditqc", "reply 2 Why?", "reason set by check",
+                "resolve Added reason 2" }));
+        QCOMPARE(gui.currentBatchRsn(), QStringLiteral("nightly run"));
+        QCOMPARE(gui.currentWhichMode(), 5);
+        bool shown = false;
+        QCOMPARE(gui.currentBatchName(shown), QStringLiteral("ae_defaults"));
+        QVERIFY(shown);
+
+        QVERIFY(!gui.ecDeleteQuery(0, nullptr, 1, nullptr, QString(), true));
+        QCOMPARE(pages.calls, 1);
+        delete batch;
+        QVERIFY(gui.ecAddReason(3, nullptr, nullptr, QStringLiteral("x"), false).isEmpty());
+        QCOMPARE(pages.calls, 2);
+        QCOMPARE(gui.currentWhichMode(), 0);
+    }
+
     void messagesQuestionsAndTheLog()
     {
         PageBench b;

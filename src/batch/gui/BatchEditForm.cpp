@@ -4,19 +4,27 @@
 #include "batch/BatchAction.h"
 #include "batch/BatchCriteria.h"
 #include "batch/BatchList.h"
+#include "batch/BatchLog.h"
+#include "batch/DEdavor.h"
 #include "batch/gui/BatchEditor.h"
 #include "batch/gui/BatchSave.h"
 #include "batch/gui/BatchSelect.h"
 #include "batch/gui/BatchTree.h"
+#include "batch/gui/BatchView.h"
 #include "batch/gui/BatchWidget.h"
+#include "editcheck/gui/ReasonForm.h"
+#include "entry/EDC.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
+#include "status/select/StatusSelect.h"
+#include "tasks/DrfInfo.h"
 #include "util/ClientModes.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
+#include "widgets/DisplayForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/VXhtmlView.h"
 #include "widgets/ZoomKeys.h"
@@ -97,6 +105,7 @@ BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
     logSaveDialog = new BatchSave(this, false);
     logSaveDialog->setWindowTitle(tr("Ostrella - Save Batch Log"));
     logSaveDialog->setFilter(tr("Log File (*.xml *.log)"));
+    statusSelect = new StatusSelect(this);
     batchEditor = new BatchEditor(this);
     connect(batchEditor, qOverload<const QString &, bool>(&BatchEditor::ControlChanged), this,
         &BatchEditForm::slotControlChanged);
@@ -106,8 +115,13 @@ BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
     htmlBtn->setText(tr("Show XML"));
     prepareXslBox(xslBox);
     prepareXslBox(xslBo2);
+    connect(xslBox, &QComboBox::currentTextChanged, this, &BatchEditForm::slotSetEditTex2);
+    connect(xslBox, qOverload<int>(&QComboBox::activated), this, &BatchEditForm::slotSetXslInde2);
+    connect(xslBo2, &QComboBox::currentTextChanged, this, &BatchEditForm::slotSetEditText);
+    connect(xslBo2, qOverload<int>(&QComboBox::activated), this, &BatchEditForm::slotSetXslIndex);
     connect(xml2htmlCk, &QCheckBox::toggled, xml2htmlC2, &QCheckBox::setChecked);
     connect(xml2htmlC2, &QCheckBox::toggled, xml2htmlCk, &QCheckBox::setChecked);
+    connect(xml2htmlCk, &QCheckBox::toggled, this, &BatchEditForm::slotSwitchHtml);
 
     emptyHtml = QStringLiteral("<HTML><BODY></BODY></HTML>");
     noHtml = QStringLiteral("<HTML><BODY>%1<br><br>%2</BODY></HTML>")
@@ -127,6 +141,13 @@ BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
     webView->hide();
     setUpZoomButtons(this, zoomOBtn, zoomABtn, zoomIBtn);
     connect(htmlBtn, &QPushButton::clicked, this, &BatchEditForm::slotShowHtml);
+
+    // The hidden record view, through which interactive checks reach the page.
+    batchView = new BatchView(outFm);
+    batchView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (outFm->layout())
+        outFm->layout()->addWidget(batchView);
+    batchView->hide();
 
     QPalette red = mesgLbl->palette();
     red.setColor(QPalette::All, QPalette::WindowText, Qt::red);
@@ -204,6 +225,7 @@ BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
     connect(batchList, &QListWidget::itemChanged, this, &BatchEditForm::slotEnableButtons);
     connect(nameVal, &QLineEdit::textChanged, this, &BatchEditForm::slotEnableButtons);
     connect(runBtn, &QPushButton::clicked, this, &BatchEditForm::slotRun);
+    connect(loadLogCk, &QCheckBox::toggled, this, &BatchEditForm::slotLoadLogs);
     connect(ctlToggle, &QToolButton::clicked, this, &BatchEditForm::slotSelectCtl);
     connect(logToggle, &QToolButton::clicked, this, &BatchEditForm::slotSelectLog);
     connect(addLogAction, &QAction::triggered, this, &BatchEditForm::slotOpenLogs);
@@ -258,6 +280,15 @@ BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
 
 BatchEditForm::~BatchEditForm()
 {
+    // A page going away mid-run stops the runner before its model goes.
+    if (running)
+        slotBatchCmdCanceled();
+    delete runner;
+    runner = nullptr;
+    if (rsnForm && EDC::getReasonDialog() == rsnForm)
+        EDC::setReasonDialog(nullptr);
+    delete runLog.data();
+    delete htmlWindow;
     delete batchCtl;
 }
 
@@ -271,8 +302,25 @@ void BatchEditForm::setStudy(Study *s, EdcTask *task, EcTrigger *trigger)
     ViewPage::setStudy(s);
     edcTask = task;
     ecTrigger = trigger;
+    // The reason dialog made for an earlier study is not used again.
+    if (rsnForm && EDC::getReasonDialog() == rsnForm)
+        EDC::setReasonDialog(nullptr);
+    delete rsnForm;
+    rsnForm = nullptr;
+    if (s) {
+        rsnForm = new ReasonForm(s, this);
+        if (sqlDB)
+            rsnForm->setSqlDB(sqlDB);
+        connect(rsnForm, &ReasonForm::ReasonChanged, this, &BatchEditForm::slotReasonChanged);
+        EDC::setReasonDialog(rsnForm);
+        EDC::setDdeDialog(nullptr);
+        EDC::setRecord(nullptr, nullptr, true);
+        EDC::resetField();
+    }
     if (BatchMenu *menu = batchMenu())
         menu->setStudy(s);
+    statusSelect->setStudy(s, task);
+    batchView->setStudy(s);
     waitLoop->setDB(s ? s->getDB() : nullptr);
     batchTree->setStudy(s ? int(s->getNumber()) : 0);
     if (!s)
@@ -282,6 +330,16 @@ void BatchEditForm::setStudy(Study *s, EdcTask *task, EcTrigger *trigger)
     batchCtl->batchDir = s->studyDir + QStringLiteral("/batch/");
     batchCtl->drfDir = s->studyDir + QStringLiteral("/drf/");
     firstBatch->setStudy(s);
+
+    // A runner for each study; without its rights or checks it stays
+    // unconnected and a run reports why.
+    delete runner;
+    runner = new DEdavor(false, this);
+    if (!runner->fromStudy(s))
+        return;
+    connect(runner, &DEdavor::BatchKeyCount, this, &BatchEditForm::slotBatchCmdKeyCount);
+    connect(runner, &DEdavor::BatchProgress, this, &BatchEditForm::slotBatchCmdProgress);
+    connect(this, &BatchEditForm::BatchCmdCanceled, runner, &DEdavor::slotBatchCanceled);
 }
 
 // ---- views ---------------------------------------------------------------
@@ -459,6 +517,11 @@ void BatchEditForm::buildServerBatchList(QTextStream &stream)
 void BatchEditForm::slotReloadSvrBatchList()
 {
     reqServerBatchList();
+    if (edcTask && edcTask->requestServerDrfList()) {
+        svrDrfList.clear();
+        for (const DrfInfo *drf : edcTask->getServerDrfList()->getEntries())
+            svrDrfList << drf->name;
+    }
 }
 
 void BatchEditForm::getServerBatchList()
@@ -484,10 +547,13 @@ bool BatchEditForm::event(QEvent *e)
     }
     if (type == QLatin1String("vessaro/getbatchhtml")) {
         if (status == 200) {
+            Study *s = study();
+            if (heartbeat && s && s->getDB() && s->getDB()->connected)
+                s->getDB()->do_heartbeat();
             if (!curBatchLog && curBatch && curBatch->action)
                 curBatchLog = curBatch->action->log;
             if (curBatchLog)
-                curBatchLog->htmlText = QString::fromUtf8(qUncompress(reply->bodyBytes()));
+                curBatchLog->htmlText = QString::fromUtf8(reply->uncompressedBody());
         } else {
             errorText = reply->message;
         }
@@ -753,6 +819,14 @@ void BatchEditForm::applyBatchList()
                 b->criteria->ctlDir = was->criteria->ctlDir;
                 b->criteria->tmpIdrf = was->criteria->tmpIdrf;
                 was->criteria->tmpIdrf.clear();
+            }
+            BatchActionOdrf *odrf = b->action ? b->action->odrf : nullptr;
+            BatchActionOdrf *wasOdrf = was->action ? was->action->odrf : nullptr;
+            if (odrf && wasOdrf && odrf->file == wasOdrf->file) {
+                odrf->folder = wasOdrf->folder;
+                odrf->shortName = wasOdrf->shortName;
+                odrf->tmpOdrfFile = wasOdrf->tmpOdrfFile;
+                wasOdrf->tmpOdrfFile.clear();
             }
             BatchActionLog *log = b->action ? b->action->log : nullptr;
             BatchActionLog *wasLog = was->action ? was->action->log : nullptr;
@@ -1172,124 +1246,6 @@ void BatchEditForm::slotEnableButtons()
         }
     }
     taskCk->setEnabled(checked < 2);
-}
-
-// ---- log views -----------------------------------------------------------
-
-void BatchEditForm::slotBatchSelected(int row)
-{
-    if (row < 0 || row >= batchStack->count() || row >= batchList->count())
-        return;
-    batchStack->setCurrentIndex(row);
-    auto *editor = static_cast<BatchWidget *>(batchStack->widget(row));
-    curBatch = editor->batch;
-    curBatchLog = curBatch && curBatch->action ? curBatch->action->log : nullptr;
-    if (viewerStack->currentIndex() == 0)
-        showLog();
-}
-
-void BatchEditForm::slotBatchLogSelected(BatchActionLog *log)
-{
-    curBatchLog = log;
-    showLog();
-}
-
-void BatchEditForm::showLog()
-{
-    const bool xml = curBatchLog && !curBatchLog->logText.isEmpty();
-    batchOutput->setPlainText(xml ? curBatchLog->logText : QString());
-    const bool html = curBatchLog && !curBatchLog->htmlText.isEmpty();
-    webView->setHtml(html ? curBatchLog->htmlText : (xml ? noHtml : emptyHtml));
-    htmlMsg->setText(html || !xml ? QString() : tr("HTML not available"));
-    if (BatchMenu *menu = batchMenu()) {
-        menu->setEnableExportLog(xml, html);
-        menu->setEnablePrintLog(xml || html, xml || html);
-    }
-}
-
-void BatchEditForm::slotShowHtml()
-{
-    // The button names the other view.
-    const bool toHtml = webView->isHidden() && htmlBtn->text() == tr("Show HTML");
-    batchOutput->setVisible(!toHtml);
-    webView->setVisible(toHtml);
-    htmlBtn->setText(toHtml ? tr("Show XML") : tr("Show HTML"));
-}
-
-void BatchEditForm::slotLinkClicked(const QUrl &url)
-{
-    if (url.toString() == QLatin1String("VXxml2html")) {
-        htmlMsg->setText(tr("The server renders batch logs when a batch runs."));
-        return;
-    }
-    // No other link leaves the page.
-}
-
-void BatchEditForm::zoomTo(int points)
-{
-    if (points < zoomActual - 6 || points > zoomActual + 6)
-        return;
-    QFont f = batchOutput->font();
-    f.setPointSize(points);
-    batchOutput->setFont(f);
-    QFont w = webView->font();
-    w.setPointSize(points);
-    webView->setFont(w);
-    zoomIBtn->setEnabled(points < zoomActual + 6);
-    zoomABtn->setEnabled(points != zoomActual);
-    zoomOBtn->setEnabled(points > zoomActual - 6);
-}
-
-void BatchEditForm::slotZoomIn()
-{
-    zoomTo(batchOutput->font().pointSize() + 1);
-}
-
-void BatchEditForm::slotZoomOut()
-{
-    zoomTo(batchOutput->font().pointSize() - 1);
-}
-
-void BatchEditForm::slotZoomActual()
-{
-    zoomTo(zoomActual);
-}
-
-void BatchEditForm::slotOpenLogs()
-{
-    logSelect->exec();
-}
-
-void BatchEditForm::slotOpenLocalLogs()
-{
-    const QStringList paths
-        = getOpenFileNames(this, tr("Ostrella - Select Batch Logs"), QString(), tr("Log file (*.xml *.log)"));
-    if (paths.isEmpty())
-        return;
-    QString errors;
-    batchTree->addBatchFileList(paths, errors);
-    if (!errors.isEmpty())
-        MesgForm::warning(this, tr("Ostrella - Batch Edits"), errors);
-    clearLogAction->setEnabled(batchTree->topLevelItemCount() > 0);
-    if (BatchMenu *menu = batchMenu())
-        menu->setEnableClearLog(batchTree->topLevelItemCount() > 0);
-}
-
-void BatchEditForm::slotOpenServerLogs(const QStringList &lines)
-{
-    batchTree->addServerLogList(lines);
-    clearLogAction->setEnabled(batchTree->topLevelItemCount() > 0);
-    if (BatchMenu *menu = batchMenu())
-        menu->setEnableClearLog(batchTree->topLevelItemCount() > 0);
-}
-
-void BatchEditForm::slotClearLogs()
-{
-    batchTree->clear();
-    slotBatchLogSelected(nullptr);
-    clearLogAction->setEnabled(false);
-    if (BatchMenu *menu = batchMenu())
-        menu->setEnableClearLog(false);
 }
 
 bool BatchEditForm::eventFilter(QObject *watched, QEvent *event)

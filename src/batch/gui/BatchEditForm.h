@@ -2,6 +2,9 @@
 
 #include "app/menus/ViewPage.h"
 #include "editcheck/EcTrigger.h"
+#include "editcheck/gui/EcGuiWindows.h"
+#include "model/QcRecord.h"
+#include "model/RsnRecord.h"
 #include "tasks/EdcTask.h"
 #include "ui_BatchEditForm.h"
 
@@ -12,6 +15,20 @@ class Batch;
 class BatchActionLog;
 class BatchEditor;
 class BatchList;
+class BatchLog;
+class BatchView;
+class BatchCriteria;
+class DEdavor;
+class DisplayForm;
+class QProgressDialog;
+class ReasonForm;
+class RSN_record;
+class QC_record;
+class Record;
+class FieldWidget;
+struct qcedit_data;
+class StatusSelect;
+class VXsqlite;
 class BatchMenu;
 class BatchSave;
 class BatchSelect;
@@ -29,9 +46,10 @@ class VXhtmlView;
 // the left, the batch editors in the middle and the log output on the
 // right. It holds one control file at a time, keeps its batch list and its
 // batch editors in step, and opens, edits and saves control files locally
-// or on the study server. Running batches is not wired yet: the run button
-// and the edit-check trace only note what they are asked.
-class BatchEditForm : public ViewPage, public Ui::BatchEditForm
+// or on the study server. It runs the ticked batches through its batch
+// runner with a progress dialog that can cancel, and shows each run log as
+// XML or as the HTML the study server makes of it.
+class BatchEditForm : public ViewPage, public Ui::BatchEditForm, public EcBatchPage
 {
     Q_OBJECT
 public:
@@ -45,15 +63,55 @@ public:
         edcTask = nullptr;
         ecTrigger = nullptr;
     }
-    void switchEcHandle() { note(QStringLiteral("switchEcHandle")); }
+    void setSqlDB(VXsqlite *db);
+    void switchEcHandle();
     void getServerBatchList();
-    void closeTrace() { note(QStringLiteral("closeTrace")); }
-    void setTrace(int level, const QString &file, bool overwrite)
-    {
-        note(QStringLiteral("setTrace %1 %2 %3").arg(level).arg(file).arg(overwrite ? 1 : 0));
-    }
-    QString currentBatchName() const { return curBatchName; }
+    void closeTrace();
+    bool setTrace(int level, const QString &file, bool overwrite);
+    QString currentBatchName() const override { return curBatchName; }
+    QString currentBatchRsn() const override { return batchRsn; }
+    int currentWhichMode() const override { return curWhichMode; }
+    int currentWhenMode() const { return curWhenMode; }
+    BatchLog *getBatchLog() const;
     void updateWindowTitle(const QString &text);
+
+    // Running batches.
+    bool runBatchList(bool transform, const QString &styleSheet);
+    int runBatch(Batch *batch);
+    void launchDataView();
+    // The HTML table the confirmation of a run shows.
+    QString runSummary(const QString &control) const;
+    void showMessage(const QString &text);
+    bool isRunning() const { return running; }
+    // Deletes the batch runner while the batch handler it is hooked to
+    // still lives (the main window's end).
+    void dropRunner();
+    // While batches run: cancels the run and closes the window once the run
+    // has ended (true); false when nothing runs.
+    bool cancelRunAndClose(QWidget *window);
+
+    // The checks of the hidden view reach the page's dialogs.
+    bool ecDeleteQuery(FieldWidget *field, Record *record, const QString &title) override;
+    bool ecModifyQuery(FieldWidget *field, Record *record, const qcedit_data *options, const QString &title) override;
+    bool ecReplyQuery(FieldWidget *field, Record *record, int problem, const QString &query, int use, int type,
+        const QString &note, const QString &title) override;
+    QString ecAddReason(FieldWidget *field, Record *record, const QString &text) override;
+    int autoResolveQuery(FieldWidget *field, const QString &text, int method) override;
+
+    // Log views.
+    bool isShowHtmlMode() const;
+    void showHtml(bool html, bool setButton);
+    bool isLogViewer() const;
+    QString getXslName() const;
+    void setXslName(const QString &name);
+    bool reqGetBatchHtml(const QByteArray &xml);
+    bool xml2html(BatchActionLog *log);
+    bool transformHTML(BatchActionLog *log, QString &error);
+    bool exportHTML(const QString &file, QString &error);
+    void doPrint(bool html, const QString &file);
+    void updateLogHtml(BatchActionLog *log);
+    bool loadBatchActionLog(BatchActionLog *log);
+    bool loadIdrf(BatchCriteria *criteria);
 
     // Control files.
     void clear();
@@ -132,6 +190,34 @@ public:
     bool noCriteriaAsked = false;
     int zoomActual = 0;
 
+    // Run state.
+    DEdavor *runner = nullptr;
+    BatchView *batchView = nullptr;
+    ReasonForm *rsnForm = nullptr;
+    StatusSelect *statusSelect = nullptr;
+    DisplayForm *htmlWindow = nullptr;
+    QPointer<VXsqlite> sqlDB;
+    QPointer<BatchLog> runLog;
+    QProgressDialog *progress = nullptr;
+    int progressValue = 0;
+    int progressMax = 2;
+    bool cancelRun = false;
+    bool running = false;
+    bool dataTask = false;
+    bool qcTask = false;
+    QString batchRsn;
+    int curWhenMode = 0;
+    int curWhichMode = 0;
+    int signLevel = 1;
+    int workMode = 3;
+    bool heartbeat = false;
+    // Uploads that failed during a run, told when it ends.
+    QStringList uploadErrors;
+    // The window closed during a run: it closes when the run has ended.
+    QPointer<QWidget> closeAfterRun;
+    // The web view's zoom, a factor over the actual point size.
+    double webZoomFactor = 1.0;
+
 public slots:
     void slotSelectLog();
     void slotSelectCtl();
@@ -166,20 +252,36 @@ public slots:
     void slotZoomOut();
     void slotZoomActual();
     void slotLinkClicked(const QUrl &url);
-    void slotRun() { note(QStringLiteral("slotRun")); }
-    void slotExportHTML() { note(QStringLiteral("slotExportHTML")); }
-    void slotSaveLogPDF() { note(QStringLiteral("slotSaveLogPDF")); }
-    void slotPrintLog() { note(QStringLiteral("slotPrintLog")); }
-    void slotSetEcMode(bool keep) { ecMode = keep; }
+    void slotRun();
+    void slotExportHTML();
+    void slotSaveLogPDF();
+    void slotPrintLog();
+    void slotSetEcMode(bool keep);
+    void slotSwitchHtml();
+    void slotLoadLogs();
+    void slotSetXslIndex(int index);
+    void slotSetXslInde2(int index);
+    void slotSetEditText(const QString &text);
+    void slotSetEditTex2(const QString &text);
+    void slotBatchCmdKeyCount(int count);
+    void slotBatchCmdProgress(const QString &text);
+    void slotBatchCmdCanceled();
+    void slotNewQuery(QC_record *query);
+    void slotReasonChanged(RSN_record *reason);
 
 signals:
     void ReloadLut();
     void ReloadEc(bool keep);
     void TraceEditCheck();
     void RequestProcessed(int status);
+    // A list run has ended (after RunLongJob(false)).
+    void RunFinished();
+    void BatchCmdCanceled();
 
 protected:
     bool event(QEvent *e) override;
+    // Closing the page while batches run cancels the run and waits for it.
+    void closeEvent(QCloseEvent *e) override;
 
 private:
     // Lists the control's batches and makes the first one current.
@@ -187,6 +289,13 @@ private:
     BatchMenu *batchMenu() const;
     bool sendAndWait(const std::function<quint16(class DB *)> &send);
     void setControlName(const QString &name);
-    void showLog();
-    void zoomTo(int points);
+    void showLog() { showHtml(isShowHtmlMode(), false); }
+    friend BatchActionLog *currentLogOf(BatchEditForm *page);
+    void writeHtmlMessage();
+    void updateZoomButtons(int points);
+    bool askTransform(BatchActionLog *log, QSize extra);
+    // The Data page's share of the task-set offer; the Data page sits above
+    // this folder and defines these.
+    void prepareDataPageTask();
+    void openDataPageTask();
 };

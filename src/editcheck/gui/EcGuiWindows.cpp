@@ -147,6 +147,17 @@ void EcGuiWindows::setBatchWindow(QWidget *form, std::function<QString()> batchN
 {
     batchWindow = form;
     batchWindowName = std::move(batchName);
+    batchPage = dynamic_cast<EcBatchPage *>(form);
+}
+
+QString EcGuiWindows::currentBatchRsn() const
+{
+    return batchWindow && batchPage ? batchPage->currentBatchRsn() : QString();
+}
+
+int EcGuiWindows::currentWhichMode() const
+{
+    return batchWindow && batchPage ? batchPage->currentWhichMode() : 0;
 }
 
 bool EcGuiWindows::isBatchWindowShown()

@@ -25,6 +25,27 @@ class EcLog;
 #include "model/Study.h"
 #include "util/VXsqlite.h"
 
+// What the Batch Edits page answers for the checks of its hidden view (page
+// kind 3): the query and reason dialogs made with the page as parent, the
+// automatic resolution of the view, and the batch being run. The page sits
+// above this folder and implements these itself.
+class EcBatchPage
+{
+public:
+    virtual ~EcBatchPage() = default;
+    virtual bool ecDeleteQuery(FieldWidget *field, Record *record, const QString &title) = 0;
+    virtual bool ecModifyQuery(FieldWidget *field, Record *record, const qcedit_data *options, const QString &title)
+        = 0;
+    virtual bool ecReplyQuery(FieldWidget *field, Record *record, int problem, const QString &query, int use, int type,
+        const QString &note, const QString &title)
+        = 0;
+    virtual QString ecAddReason(FieldWidget *field, Record *record, const QString &text) = 0;
+    virtual int autoResolveQuery(FieldWidget *field, const QString &text, int method) = 0;
+    virtual QString currentBatchName() const = 0;
+    virtual QString currentBatchRsn() const = 0;
+    virtual int currentWhichMode() const = 0;
+};
+
 class EcGuiWindows : public EcWindows
 {
 public:
@@ -34,8 +55,13 @@ public:
     void setStudy(Study *study);
     void setInputForm(InputForm *form) override { inputForm = form; }
     // The Batch Edits page, a floor above the edit-check windows, and how to
-    // read the name of the batch it shows; the main window hands both.
+    // read the name of the batch it shows; the main window hands both. A
+    // page that is an EcBatchPage also answers the checks of its hidden view.
     void setBatchWindow(QWidget *form, std::function<QString()> batchName);
+    // The reason and which mode of the batch the page runs ("" and 0 without
+    // a page).
+    QString currentBatchRsn() const;
+    int currentWhichMode() const;
     void setSqlDB(VXsqlite *db) override;
     void setEmailWin(EmailForm *form) override;
     // The display window of vxdisplay (made on first use).
@@ -183,7 +209,9 @@ public:
     bool hasPageWindow(int k) override { return page && page->hasPageWindow(k); }
     void autoResolveQuery(int k, FieldWidget *f, const QString &t, int m) override
     {
-        if (page)
+        if (EcBatchPage *b = batchFor(k))
+            b->autoResolveQuery(f, t, m);
+        else if (page)
             page->autoResolveQuery(k, f, t, m);
     }
     bool ecAddQuery(int k, FieldWidget *f, Record *r, int p, const QString &q, int u, int x, const QString &n,
@@ -194,18 +222,26 @@ public:
     bool ecReplyQuery(int k, FieldWidget *f, Record *r, int p, const QString &q, int u, int x, const QString &n,
         const QString &b) override
     {
+        if (EcBatchPage *w = batchFor(k))
+            return w->ecReplyQuery(f, r, p, q, u, x, n, b);
         return page && page->ecReplyQuery(k, f, r, p, q, u, x, n, b);
     }
     bool ecModifyQuery(int k, FieldWidget *f, Record *r, const qcedit_data *c, const QString &b, bool a) override
     {
+        if (EcBatchPage *w = batchFor(k))
+            return w->ecModifyQuery(f, r, c, b);
         return page && page->ecModifyQuery(k, f, r, c, b, a);
     }
     bool ecDeleteQuery(int k, FieldWidget *f, int p, Record *r, const QString &b, bool a) override
     {
+        if (EcBatchPage *w = batchFor(k))
+            return w->ecDeleteQuery(f, r, b);
         return page && page->ecDeleteQuery(k, f, p, r, b, a);
     }
     QString ecAddReason(int k, FieldWidget *f, Record *r, const QString &t, bool a) override
     {
+        if (EcBatchPage *w = batchFor(k))
+            return w->ecAddReason(f, r, t);
         return page ? page->ecAddReason(k, f, r, t, a) : QString();
     }
     void ecSetSignLevel(int k, int l) override
@@ -237,6 +273,8 @@ public:
 
 private:
     LutForm *lut();
+    // The Batch Edits page for the checks of its hidden view (kind 3).
+    EcBatchPage *batchFor(int kind) const { return kind == 3 && batchWindow ? batchPage : nullptr; }
 
     QPointer<QWidget> parent;
     QPointer<VXsqlite> sqlDB;
@@ -247,6 +285,7 @@ private:
     EcWindows *page = nullptr;
     QPointer<QWidget> batchWindow;
     std::function<QString()> batchWindowName;
+    EcBatchPage *batchPage = nullptr;
     QPointer<EcLog> log;
     CaptureForm *captureForm = nullptr;
     DispForm *displayForm = nullptr;

@@ -1,0 +1,586 @@
+#include "DemoSession.h"
+#include "OstTest.h"
+#include "PdfTools.h"
+#include "VxServerProcess.h"
+
+#include "batch/BatchAction.h"
+#include "batch/BatchCriteria.h"
+#include "batch/BatchList.h"
+#include "batch/DEdavor.h"
+#include "batch/gui/BatchEditForm.h"
+#include "batch/gui/BatchWidget.h"
+#include "editcheck/EcRuntime.h"
+#include "editcheck/EcSchema.h"
+#include "editcheck/EcWindows.h"
+#include "editcheck/EdcEC.h"
+#include "entry/EDC.h"
+#include "tasks/EdcTask.h"
+#include "util/gui/FileDialogs.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXhtmlView.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QValidator>
+
+namespace {
+
+const QByteArray aeHeadache = "id=1001&visit=1&plate=3";
+const QByteArray aeNausea = "id=3001&visit=1&plate=3";
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+Batch *batchNamed(BatchEditForm &page, const QString &name)
+{
+    return page.batchCtl->getBatch(name);
+}
+
+// The password prompt of the interactive checks: counts, keeps the text and
+// answers as told (1 verified, 0 refused).
+struct PasswordPrompt : EcWindows
+{
+    int asks = 0;
+    QString text;
+    int answer = 1;
+    void showReloadResult(const QString &, const QString &) override { }
+    void showCompileError(const QString &, const QString &) override { }
+    bool hasInputForm() override { return true; }
+    int askPassword(const QString &message, int, bool, bool) override
+    {
+        ++asks;
+        text = message;
+        return answer;
+    }
+};
+
+} // namespace
+
+// Batch runs from the Batch Edits page against vxserver: the summary and
+// the password, the progress dialog and its cancel, the log uploaded and
+// shown as XML and as the server's HTML, failures reported, no lock left.
+class BatchRunPageTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    DemoSession session;
+    PasswordPrompt prompt;
+    int &passwordAsks = prompt.asks;
+    QString &passwordText = prompt.text;
+    int &passwordAnswer = prompt.answer;
+
+    QString files(const QString &kind) const { return server.dataDir() + QStringLiteral("/studies/254/files/") + kind; }
+
+    std::unique_ptr<ost::VxHttpClient> other()
+    {
+        auto c = std::make_unique<ost::VxHttpClient>(server.port());
+        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
+            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
+            return nullptr;
+        return c;
+    }
+
+    bool lockable(const QByteArray &keys)
+    {
+        auto c = other();
+        if (!c || c->get("/DEdid?cmd=lock&" + keys).status != 200)
+            return false;
+        return c->get("/DEdid?cmd=unlock&" + keys).status == 200;
+    }
+
+    // The headache loses its start date, which ae_defaults fills again.
+    bool clearStartDate()
+    {
+        auto c = other();
+        if (!c || c->get("/DEdid?cmd=lock&" + aeHeadache).status != 200)
+            return false;
+        const bool saved = c->post("/DEdid?cmd=putrecord&" + aeHeadache,
+                                "d|1|1|0000/0000000|254|3|1|1001|Headache|1||0|14:15|GLU|1|*|*|\r\n")
+                               .status
+            == 200;
+        return c->get("/DEdid?cmd=unlock&" + aeHeadache).status == 200 && saved;
+    }
+
+    // A page with the demo's nightly.ctl opened from the study server and
+    // only ae_defaults ticked.
+    std::unique_ptr<BatchEditForm> openNightly(EdcTask *task = nullptr)
+    {
+        auto page = std::make_unique<BatchEditForm>(nullptr);
+        page->setStudy(session.study.get(), task, nullptr);
+        page->slotOpenServerControl(QStringLiteral("nightly.ctl"));
+        if (page->batchList->count() == 2)
+            page->batchList->item(1)->setCheckState(Qt::Unchecked);
+        return page;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        QVERIFY(session.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        buildECschema(session.study.get());
+        QCOMPARE(compile_edcec(session.study->editChecks, nullptr), 0);
+        EDC::setBatchEditMode(true);
+        QVERIFY(EDC::getEcHandler());
+        EDC::getEcHandler()->setWindows(&prompt);
+    }
+
+    void init()
+    {
+        ModalSeam::clear();
+        passwordAsks = 0;
+        passwordText.clear();
+        passwordAnswer = 1;
+    }
+
+    void cleanup()
+    {
+        server.clearFaults();
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+    }
+
+    void cleanupTestCase()
+    {
+        if (EDC::getEcHandler())
+            EDC::getEcHandler()->setWindows(nullptr);
+        EDC::setBatchEditMode(false);
+    }
+
+    void runsAeDefaultsWithProgressAndUploadsItsFiles()
+    {
+        QVERIFY(clearStartDate());
+        auto page = openNightly();
+        QCOMPARE(page->batchList->count(), 2);
+        QVERIFY2(page->runner, "no runner");
+        QStringList labels;
+        bool dialogShown = true;
+        connect(page->runner, &DEdavor::BatchProgress, page.get(), [&](const QString &) {
+            dialogShown = dialogShown && page->progress && page->progress->isVisible();
+            if (page->progress)
+                labels << page->progress->labelText();
+        });
+        QSignalSpy longJob(page.get(), &BatchEditForm::RunLongJob);
+
+        QVERIFY2(page->runBatchList(false, QStringLiteral("batchlog.xsl")),
+            qPrintable(ModalSeam::lastTitle() + ModalSeam::lastText()));
+
+        // A batch that writes asks the password, with what it will do.
+        QCOMPARE(passwordAsks, 1);
+        QVERIFY2(passwordText.contains(QLatin1String("Applying changes to database requires password.")),
+            qPrintable(passwordText));
+        QVERIFY(passwordText.contains(QLatin1String("nightly.ctl (study server)")));
+        QVERIFY(passwordText.contains(QLatin1String("<b>Batch Name:</b></td><td>&nbsp;&nbsp;ae_defaults</td>")));
+        QVERIFY(!passwordText.contains(QLatin1String("vitals")));
+        QVERIFY(passwordText.contains(
+            QLatin1String("<b>Log File:</b></td><td>&nbsp;&nbsp;ae_defaults.xml (study server)")));
+
+        QVERIFY(dialogShown);
+        QVERIFY(!labels.isEmpty());
+        QVERIFY(!page->progress);
+        QCOMPARE(longJob.count(), 2);
+        QCOMPARE(longJob.first().first().toBool(), true);
+        QCOMPARE(longJob.last().first().toBool(), false);
+        QVERIFY(!page->isRunning());
+        QVERIFY(page->currentBatchName().isEmpty());
+
+        // The record was changed and given back; log and output file went
+        // to the study server.
+        QVERIFY2(server.storedPage(aeHeadache).contains("|Headache|1|05/11/2026|0|"), server.storedPage(aeHeadache));
+        QVERIFY(lockable(aeHeadache));
+        QVERIFY(lockable(aeNausea));
+        BatchActionLog *log = batchNamed(*page, QStringLiteral("ae_defaults"))->action->log;
+        QVERIFY(log->logText.contains(QLatin1String("<BATCHLOG")));
+        QCOMPARE(QString::fromUtf8(readFile(files(QStringLiteral("batchlog/ae_defaults.xml")))), log->logText);
+        QVERIFY(readFile(files(QStringLiteral("drf/ae_defaults.drf"))).contains("1001|    1|    3|"));
+        // The XML view shows the log.
+        QVERIFY(!page->isShowHtmlMode());
+        QCOMPARE(page->batchOutput->toPlainText(), log->logText);
+    }
+
+    void showsTheLogAsHtmlThroughTransformNow()
+    {
+        auto page = openNightly();
+        QVERIFY(page->runBatchList(false, QString()));
+        BatchActionLog *log = batchNamed(*page, QStringLiteral("ae_defaults"))->action->log;
+        QVERIFY(log->htmlText.isEmpty());
+        page->slotShowHtml();
+        QVERIFY(page->isShowHtmlMode());
+        QVERIFY(page->webView->toHtml().contains(QLatin1String("Transform Now")));
+        QCOMPARE(page->htmlMsg->text(), QStringLiteral("toggle button [Show XML] to view XML log"));
+
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        page->slotLinkClicked(QUrl(QStringLiteral("VXxml2html")));
+        QVERIFY2(ModalSeam::lastText().endsWith(QLatin1String(
+                     "Do you want to transform XML log to HTML<br>using stylesheet <b>batchlog.xsl</b>?")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY2(log->htmlText.startsWith(QLatin1Char('<')), qPrintable(log->htmlText.left(200)));
+        QCOMPARE(log->styleSheet, QStringLiteral("batchlog.xsl"));
+        QVERIFY(!page->webView->toHtml().contains(QLatin1String("Transform Now")));
+        // The copy of the HTML sits in the private temporary folder.
+        QVERIFY(QFile::exists(log->tmpHtmlFile));
+
+        // Same stylesheet: nothing asked again. Another one: asked first.
+        ModalSeam::clear();
+        QString error;
+        QVERIFY(page->transformHTML(log, error));
+        QCOMPARE(ModalSeam::lastText(), QString());
+        page->setXslName(QStringLiteral("byeditcheck.xsl"));
+        QCOMPARE(page->xslBo2->currentText(), QStringLiteral("byeditcheck.xsl"));
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        QVERIFY(!page->transformHTML(log, error));
+        QVERIFY(error.isEmpty());
+        QVERIFY(
+            ModalSeam::lastText().contains(QLatin1String("Do you want to retransform using <b>byeditcheck.xsl</b>?")));
+    }
+
+    void transformOnRunAndAServerRefusalShowsItsText()
+    {
+        auto page = openNightly();
+        QVERIFY(page->runBatchList(true, QStringLiteral("batchlog.xsl")));
+        BatchActionLog *log = batchNamed(*page, QStringLiteral("ae_defaults"))->action->log;
+        QVERIFY(log->htmlText.startsWith(QLatin1Char('<')));
+        QVERIFY(page->xml2htmlC2->isChecked());
+
+        QVERIFY(server.faultStatus(QStringLiteral("getbatchhtml"), 500, QStringLiteral("stylesheet <missing>")));
+        log->htmlText.clear();
+        QVERIFY(!page->xml2html(log));
+        // The server's words are shown as text, not as markup.
+        QCOMPARE(log->htmlText, QStringLiteral("stylesheet &lt;missing&gt;"));
+        QVERIFY(log->styleSheet.isEmpty());
+    }
+
+    void cancelStopsTheRunAndLeavesNoLock()
+    {
+        QVERIFY(clearStartDate());
+        auto page = openNightly();
+        page->batchList->item(1)->setCheckState(Qt::Checked);
+        // The user presses the progress dialog's Cancel button.
+        connect(page->runner, &DEdavor::BatchProgress, page.get(), [&] {
+            if (page->progress)
+                if (auto *cancel = page->progress->findChild<QPushButton *>())
+                    cancel->click();
+        });
+        QVERIFY(page->runBatchList(false, QString()));
+        BatchActionLog *ae = batchNamed(*page, QStringLiteral("ae_defaults"))->action->log;
+        QVERIFY2(ae->logText.contains(QLatin1String("terminated by user action")), qPrintable(ae->logText));
+        // The cancelled batch's log still reaches the server; vitals never starts.
+        QCOMPARE(QString::fromUtf8(readFile(files(QStringLiteral("batchlog/ae_defaults.xml")))), ae->logText);
+        QCOMPARE(page->curBatch.data(), batchNamed(*page, QStringLiteral("ae_defaults")));
+        QVERIFY(lockable(aeHeadache));
+        QVERIFY(lockable(aeNausea));
+    }
+
+    void closingThePageDuringARunCancelsAndClosesAfterIt()
+    {
+        auto page = openNightly();
+        page->show();
+        bool stillShown = false;
+        connect(page->runner, &DEdavor::BatchProgress, page.get(), [&] {
+            if (!stillShown) {
+                page->close();
+                stillShown = page->isVisible();
+            }
+        });
+        QVERIFY(page->runBatchList(false, QString()));
+        QVERIFY(stillShown);
+        QVERIFY(batchNamed(*page, QStringLiteral("ae_defaults"))
+                    ->action->log->logText.contains(QLatin1String("terminated by user action")));
+        QTRY_VERIFY(!page->isVisible());
+        QVERIFY(lockable(aeHeadache));
+        QVERIFY(lockable(aeNausea));
+    }
+
+    void refusalsRunNothing()
+    {
+        auto page = openNightly();
+        QSignalSpy longJob(page.get(), &BatchEditForm::RunLongJob);
+        passwordAnswer = 0;
+        QVERIFY(!page->runBatchList(false, QString()));
+        QCOMPARE(passwordAsks, 1);
+        // A batch that writes nothing is confirmed, not passworded.
+        page->batchList->item(0)->setCheckState(Qt::Unchecked);
+        page->batchList->item(1)->setCheckState(Qt::Checked);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        QVERIFY(!page->runBatchList(false, QString()));
+        QCOMPARE(passwordAsks, 1);
+        QVERIFY(ModalSeam::lastText().endsWith(QLatin1String("Continue to run this batch control?")));
+        QCOMPARE(longJob.count(), 0);
+    }
+
+    void aFailedKeyRequestEndsTheWalkWithTheRunnersMessage()
+    {
+        auto page = openNightly();
+        QVERIFY(server.faultStatus(QStringLiteral("taskbyfields"), 500, QStringLiteral("no keys today")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+        QSignalSpy longJob(page.get(), &BatchEditForm::RunLongJob);
+        page->runBatchList(false, QString());
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Batch Edits"));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("Unable to retrieve records")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(longJob.last().first().toBool(), false);
+        QVERIFY(!page->isRunning());
+        QVERIFY(lockable(aeHeadache));
+    }
+
+    void aFailedLogUploadIsReportedAndTheLogKept()
+    {
+        auto page = openNightly();
+        QVERIFY(server.faultStatus(QStringLiteral("putfile"), 500, QStringLiteral("disk <b>full</b>")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+        QVERIFY(page->runBatchList(false, QString()));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String(
+                     "Unable to save batch log 'ae_defaults.xml' to study server: disk &lt;b&gt;full&lt;/b&gt;")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(batchNamed(*page, QStringLiteral("ae_defaults"))
+                    ->action->log->logText.contains(QLatin1String("<BATCHLOG")));
+    }
+
+    void theLogSavesAsPdfAndExportsAsHtml()
+    {
+        auto page = openNightly();
+        QVERIFY(page->runBatchList(true, QStringLiteral("batchlog.xsl")));
+        QTemporaryDir dir;
+        for (const bool html : { false, true }) {
+            if (page->isShowHtmlMode() != html)
+                page->slotShowHtml();
+            const QString pdf = dir.filePath(html ? QStringLiteral("log-html.pdf") : QStringLiteral("log-xml.pdf"));
+            FileDialogSeam::setNextAnswer({ pdf });
+            page->slotSaveLogPDF();
+            QByteArray report;
+            QVERIFY2(pdfChecks(pdf, &report), report.constData());
+            QVERIFY(pdfPageCount(pdf) >= 1);
+        }
+        // A PDF that cannot be written is reported, nothing written.
+        const QString nowhere = dir.filePath(QStringLiteral("no/such/folder/log.pdf"));
+        FileDialogSeam::setNextAnswer({ nowhere });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+        page->slotSaveLogPDF();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Batch Log As PDF..."));
+        QVERIFY2(
+            ModalSeam::lastText().contains(QLatin1String("no/such/folder/log.pdf")), qPrintable(ModalSeam::lastText()));
+        QVERIFY(!QFile::exists(nowhere));
+
+        QString error;
+        const QString html = dir.filePath(QStringLiteral("log.html"));
+        QVERIFY2(page->exportHTML(html, error), qPrintable(error));
+        QCOMPARE(
+            QString::fromUtf8(readFile(html)), batchNamed(*page, QStringLiteral("ae_defaults"))->action->log->htmlText);
+        QVERIFY(!page->exportHTML(dir.filePath(QStringLiteral("no/such/folder/log.html")), error));
+        QVERIFY(error.startsWith(QLatin1String("unable to create HTML file")));
+    }
+
+    void aWritingRunOffersItsRecordsAsATaskSet()
+    {
+        QVERIFY(clearStartDate());
+        EdcTask task(session.study.get());
+        auto page = openNightly(&task);
+        page->taskCk->setChecked(true);
+        ModalSeam::setNextAnswer(QStringLiteral("StatusSelect"), 0);
+        QSignalSpy tabs(page.get(), &BatchEditForm::GotoEdcTab);
+        QVERIFY(page->runBatchList(false, QString()));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("StatusSelect"));
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("Task set contains <b>1</b> records. Open Data View?")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(tabs.count(), 0);
+    }
+
+    // Earlier logs and input retrieval files of a control file on the
+    // study server are fetched into temporary copies, once.
+    void serverLogsAndRetrievalFilesAreFetchedOnce()
+    {
+        auto page = openNightly();
+        BatchActionLog *vitals = batchNamed(*page, QStringLiteral("vitals"))->action->log;
+        QVERIFY(vitals->logText.isEmpty());
+        page->loadLogCk->setChecked(true);
+        QVERIFY2(vitals->logText.contains(QLatin1String("<BATCHLOG")), qPrintable(vitals->logText.left(100)));
+        QVERIFY(QFile::exists(vitals->tmpLogFile));
+        QVERIFY(!page->loadBatchActionLog(nullptr));
+
+        QFile drf(files(QStringLiteral("drf/keys.drf")));
+        QVERIFY(drf.open(QIODevice::WriteOnly));
+        drf.write("1001|1|3\n");
+        drf.close();
+        BatchCriteria criteria;
+        criteria.ctlDir = QStringLiteral("VX:");
+        criteria.idrf = QStringLiteral("keys.drf");
+        QVERIFY2(page->loadIdrf(&criteria), qPrintable(page->errorText));
+        QCOMPARE(readFile(criteria.tmpIdrf), QByteArray("1001|1|3\n"));
+        QVERIFY(!page->loadIdrf(&criteria));
+        BatchCriteria local;
+        local.idrf = QStringLiteral("keys.drf");
+        QVERIFY(!page->loadIdrf(&local));
+    }
+
+    // A batch made in the editor without an apply level saves a file the
+    // user can open again, whatever levels the user may write.
+    void aBatchWithoutALevelReopens()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("plain.xml"));
+        BatchEditForm page(nullptr);
+        page.setStudy(session.study.get(), nullptr, nullptr);
+        page.slotNewCtl(path, true);
+        page.firstBatch->logFile->setText(dir.filePath(QStringLiteral("plain.log")));
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        QVERIFY2(page.save(path, true), qPrintable(page.batchCtl->errorText));
+        QVERIFY(!readFile(path).contains("level=\"0\""));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        QVERIFY2(
+            page.load(path, {}, QString(), false) && page.batchList->count() == 1, qPrintable(ModalSeam::lastText()));
+    }
+};
+
+// The log area without a server: zoom limits, the twin stylesheet boxes.
+class BatchLogViewTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void zoomStaysWithinItsLimits()
+    {
+        BatchEditForm page(nullptr);
+        page.show();
+        QVERIFY(!page.isShowHtmlMode());
+        const int base = page.zoomActual;
+        for (int i = 0; i < 8; ++i)
+            page.slotZoomIn();
+        QCOMPARE(page.batchOutput->font().pointSize(), base + 5);
+        QVERIFY(!page.zoomIBtn->isEnabled() && page.zoomABtn->isEnabled());
+        page.slotZoomActual();
+        QCOMPARE(page.batchOutput->font().pointSize(), base);
+        QVERIFY(!page.zoomABtn->isEnabled());
+        for (int i = 0; i < 8; ++i)
+            page.slotZoomOut();
+        QCOMPARE(page.batchOutput->font().pointSize(), base - 5);
+        QVERIFY(!page.zoomOBtn->isEnabled() && page.zoomIBtn->isEnabled());
+
+        page.slotShowHtml();
+        QVERIFY(page.isShowHtmlMode());
+        for (int i = 0; i < 15; ++i)
+            page.slotZoomIn();
+        QVERIFY(page.webZoomFactor >= 2.0 - 1e-9 && page.webZoomFactor < 2.05);
+        QVERIFY(!page.zoomIBtn->isEnabled() && page.zoomABtn->isEnabled());
+        for (int i = 0; i < 20; ++i)
+            page.slotZoomOut();
+        QVERIFY(page.webZoomFactor <= 0.5 + 1e-9 && page.webZoomFactor > 0.45);
+        QVERIFY(!page.zoomOBtn->isEnabled());
+    }
+
+    void stylesheetBoxesAgree()
+    {
+        BatchEditForm page(nullptr);
+        QCOMPARE(page.getXslName(), QStringLiteral("batchlog.xsl"));
+        // A name typed into the log view's box is added to both.
+        page.xslBo2->addItem(QStringLiteral("mine.xsl"));
+        page.xslBo2->setCurrentIndex(2);
+        QCOMPARE(page.xslBox->itemText(2), QStringLiteral("mine.xsl"));
+        QCOMPARE(page.getXslName(), QStringLiteral("mine.xsl"));
+        page.setXslName(QStringLiteral("batchlog.xsl"));
+        QCOMPARE(page.xslBo2->currentText(), QStringLiteral("batchlog.xsl"));
+        int at = 0;
+        QString typed = QStringLiteral("a:b.xsl");
+        QCOMPARE(page.xslBox->validator()->validate(typed, at), QValidator::Invalid);
+        typed = QStringLiteral("a#b");
+        QCOMPARE(page.xslBo2->validator()->validate(typed, at), QValidator::Invalid);
+        typed = QStringLiteral("plain.xsl");
+        QCOMPARE(page.xslBo2->validator()->validate(typed, at), QValidator::Acceptable);
+    }
+
+    // The server's HTML may link anywhere: the view opens nothing itself,
+    // and only the page's "Transform Now" link does anything.
+    void serverLinksStayInThePage()
+    {
+        BatchEditForm page(nullptr);
+        QVERIFY(!page.webView->openLinks());
+        QVERIFY(!page.webView->opensOutsideLinks());
+        QVERIFY(!page.batchOutput->openLinks());
+        ModalSeam::clear();
+        page.slotLinkClicked(QUrl(QStringLiteral("https://example.com/x")));
+        page.slotLinkClicked(QUrl(QStringLiteral("VXxml2html")));
+        QCOMPARE(ModalSeam::lastDialog(), QString());
+    }
+};
+
+// The confirmation's summary: one row per item, the APPLY choice in words,
+// server files marked, names escaped.
+class BatchRunSummaryTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void rows_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("apply");
+        QTest::addColumn<QString>("levelRow");
+        QTest::newRow("none") << 0 << 3 << "no"
+                              << "";
+        QTest::newRow("msg") << 2 << 3 << "no"
+                             << "";
+        QTest::newRow("data") << 1 << 3 << "data &amp; qc"
+                              << "3";
+        QTest::newRow("all") << 7 << 0 << "data &amp; qc"
+                             << "no change";
+        QTest::newRow("qc") << 4 << 2 << "qc only"
+                            << "2";
+        QTest::newRow("qc msg") << 6 << 0 << "qc only"
+                                << "no change";
+    }
+
+    void rows()
+    {
+        QFETCH(int, which);
+        QFETCH(int, level);
+        QFETCH(QString, apply);
+        QFETCH(QString, levelRow);
+        BatchEditForm page(nullptr);
+        auto *b = new Batch(1);
+        b->name = QStringLiteral("b1");
+        b->selected = true;
+        auto *a = new BatchAction;
+        a->apply = new BatchActionApply;
+        a->apply->which = which;
+        a->apply->level = level;
+        a->log = new BatchActionLog;
+        b->setAction(a);
+        page.batchCtl->addBatch(b);
+        auto *skipped = new Batch(2);
+        skipped->name = QStringLiteral("b2");
+        skipped->selected = false;
+        page.batchCtl->addBatch(skipped);
+
+        const QString html = page.runSummary(QStringLiteral("VX:a&b.ctl"));
+        const auto row = [](const QString &label, const QString &value) {
+            return QStringLiteral("<tr><td align=right><b>%1:</b></td><td>&nbsp;&nbsp;%2</td></tr>\n")
+                .arg(label, value);
+        };
+        QVERIFY(html.startsWith(QLatin1String("<table border=0>")));
+        QVERIFY(html.contains(row(QStringLiteral("Control Name"), QStringLiteral("a&amp;b.ctl (study server)"))));
+        QVERIFY(html.contains(row(QStringLiteral("Batch Name"), QStringLiteral("b1"))));
+        QVERIFY(!html.contains(QLatin1String("b2")));
+        QVERIFY(html.contains(row(QStringLiteral("Apply Changes"), apply)));
+        QCOMPARE(html.contains(QLatin1String("Change to Level")), !levelRow.isEmpty());
+        if (!levelRow.isEmpty())
+            QVERIFY(html.contains(row(QStringLiteral("Change to Level"), levelRow)));
+        QVERIFY(html.contains(row(QStringLiteral("Log File"), QStringLiteral("no log"))));
+    }
+};
+
+OST_TEST(BatchRunPageTest)
+OST_TEST(BatchRunSummaryTest)
+OST_TEST(BatchLogViewTest)
+#include "tst_batchrun.moc"
