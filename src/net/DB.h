@@ -337,9 +337,8 @@ public:
     quint16 getDrfFileList(QObject *receiver);
     quint16 getFile(QObject *receiver, const QString &type, const QString &name, unsigned study);
     quint16 getFileList(QObject *receiver, const QString &type, unsigned study);
+    // The server sends the HTML back compressed, whatever the log's form.
     quint16 getBatchHtml(QObject *receiver, const QByteArray &body, bool compressed, const QString &stylesheet);
-    // The same, with the HTML sent back compressed too.
-    quint16 getBatchHtmlPacked(QObject *receiver, const QByteArray &packedLog, const QString &stylesheet);
     quint16 submitPDF(QObject *receiver, const QByteArray &body, const QString &senderInfo, bool compressed);
     quint16 deleteSasJob(QObject *receiver, const QString &job);
     quint16 putSasJob(QObject *receiver, const QString &job, const QByteArray &jobFile);

@@ -121,15 +121,6 @@ quint16 DB::getBatchHtml(QObject *receiver, const QByteArray &body, bool compres
     return enqueue(receiver, p, body);
 }
 
-quint16 DB::getBatchHtmlPacked(QObject *receiver, const QByteArray &packedLog, const QString &stylesheet)
-{
-    RequestPath p("getbatchhtml");
-    if (!stylesheet.isEmpty())
-        p.text("xsl", stylesheet);
-    p.flag("compressed", true).flag("compress");
-    return enqueue(receiver, p, packedLog);
-}
-
 quint16 DB::submitPDF(QObject *receiver, const QByteArray &body, const QString &senderInfo, bool compressedBody)
 {
     RequestPath p("submitpdf");

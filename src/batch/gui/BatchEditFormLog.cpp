@@ -293,7 +293,7 @@ bool BatchEditForm::reqGetBatchHtml(const QByteArray &xml)
     heartbeat = true;
     const QByteArray packed = qCompress(xml);
     const QString sheet = getXslName();
-    const bool ok = sendAndWait([this, packed, sheet](DB *d) { return d->getBatchHtmlPacked(this, packed, sheet); });
+    const bool ok = sendAndWait([this, packed, sheet](DB *d) { return d->getBatchHtml(this, packed, true, sheet); });
     heartbeat = false;
     return ok;
 }
