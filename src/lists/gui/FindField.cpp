@@ -60,7 +60,7 @@ QPixmap linkGoPicture()
 // ---- construction ---------------------------------------------------------------------
 
 FindField::FindField(QWidget *parent, bool standalone, QWidget *dialogParent)
-    : QDialog(parent)
+    : FieldSearchForm(parent)
 {
     embedded = !standalone;
     use_criteria_pids = false;
@@ -322,23 +322,7 @@ void FindField::slotSetSearchRecAlg()
         if (!all && (dfCk->isChecked() || diCk->isChecked() || dpCk->isChecked() || dlCk->isChecked()))
             recAlg |= 0x001;
     }
-    const QString star = QStringLiteral("*");
-    if (getSidList() != star)
-        recAlg |= 0x002;
-    if (getPidList() != star)
-        recAlg |= 0x004;
-    if (getVstList() != star)
-        recAlg |= 0x008;
-    if (getPltList() != star)
-        recAlg |= 0x100;
-    if (getLvlList() != star)
-        recAlg |= 0x010;
-    if (getCrtList() != star)
-        recAlg |= 0x020;
-    if (getMdfList() != star)
-        recAlg |= 0x040;
-    if (getExpList() != star)
-        recAlg |= 0x080;
+    recAlg |= recordCriteriaBits();
     findBtn->setEnabled(recAlg > 0 || searchAlg > 0 || !getProgName().isEmpty());
     if (embedded)
         emit SpecChanged();
@@ -356,12 +340,6 @@ void FindField::slotToggleProgram()
     if (progBox->isChecked() && !filterCk->isChecked())
         filterCk->setChecked(true);
     slotSetSearchRecAlg();
-}
-
-void FindField::slotToggleFilter()
-{
-    if (!filterCk->isChecked() && progBox->isCheckable() && progBox->isChecked())
-        progBox->setChecked(false);
 }
 
 void FindField::slotSetFindLabel()
@@ -448,23 +426,6 @@ void FindField::slotCancel()
     reject();
 }
 
-void FindField::slotCustomContextMenuRequested()
-{
-    QWidget *focus = focusWidget();
-    if (focus == expVal) {
-        expEditMenu->menu()->exec(QCursor::pos());
-        return;
-    }
-    for (QLineEdit *box :
-        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, progVal }) {
-        if (focus == box) {
-            editMenu->attachWidget(box);
-            break;
-        }
-    }
-    editMenu->menu()->exec(QCursor::pos());
-}
-
 void FindField::slotExpressionEditor()
 {
     const QString text = getExpList();
@@ -526,42 +487,7 @@ void FindField::slotPatientLookup()
         emit SpecChanged();
 }
 
-void FindField::slotFieldSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        listVal->setText(value);
-}
-
-void FindField::slotSiteSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        sidVal->setText(value);
-}
-
-void FindField::slotVisitSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        vstVal->setText(value);
-}
-
-void FindField::slotPlateSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        pltVal->setText(value);
-}
-
-void FindField::slotLevelSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        lvlVal->setText(value);
-}
-
 // ---- criteria texts ---------------------------------------------------------------------------------
-
-QString FindField::getSidList() const
-{
-    return criterion(sidVal);
-}
 
 QString FindField::getPidList() const
 {
@@ -571,19 +497,9 @@ QString FindField::getPidList() const
     return text.isEmpty() ? QStringLiteral("*") : text;
 }
 
-QString FindField::getVstList() const
-{
-    return criterion(vstVal);
-}
-
 QString FindField::getPltList() const
 {
     return lostMode ? criterion(pltVal) : QStringLiteral("*");
-}
-
-QString FindField::getLvlList() const
-{
-    return criterion(lvlVal);
 }
 
 QString FindField::getFldList() const
@@ -608,21 +524,6 @@ QString FindField::getStaList() const
     return text.isEmpty() || text == QLatin1String("0,1,2,3") ? QStringLiteral("*") : text;
 }
 
-QString FindField::getCrtList() const
-{
-    return criterion(crtVal);
-}
-
-QString FindField::getMdfList() const
-{
-    return criterion(mdfVal);
-}
-
-QString FindField::getExpList() const
-{
-    return expressionCriterion(expVal);
-}
-
 QString FindField::getProgName() const
 {
     return programCriterion(embedded, progBox, progVal);
@@ -630,56 +531,10 @@ QString FindField::getProgName() const
 
 // ---- membership -------------------------------------------------------------------------------------
 
-bool FindField::isSidInList(long long patientId) const
-{
-    return study && sidList.isInRange(study->centers.FindCenter(quint64(patientId)));
-}
-
-bool FindField::isPidInList(long long patientId) const
-{
-    return pidList.isInRange(quint64(patientId));
-}
-
-bool FindField::isVstInList(int visit) const
-{
-    return vstList.isInRange(unsigned(visit));
-}
-
-bool FindField::isPltInList(int plate) const
-{
-    return pltList.isInRange(unsigned(plate));
-}
-
-bool FindField::isLvlInList(int level) const
-{
-    return lvlList.isInRange(unsigned(level));
-}
-
 bool FindField::isFldInList(int column) const
 {
     FieldData *fd = table ? table->getFieldData(column) : nullptr;
     return fd && fldList.isInRange(unsigned(fd->column + 1));
-}
-
-bool FindField::isStaInList(int status) const
-{
-    return staList.isInRange(unsigned(status));
-}
-
-bool FindField::stampInList(const QString &stamp, const Q_UINT64RangeList &list) const
-{
-    const int day = searchshared::recordStampDay(stamp, study ? study->getStartYear() : 0);
-    return day > 0 && list.isInRange(quint64(day));
-}
-
-bool FindField::isCrtInList(const QString &stamp) const
-{
-    return stampInList(stamp, crtList);
-}
-
-bool FindField::isMdfInList(const QString &stamp) const
-{
-    return stampInList(stamp, mdfList);
 }
 
 // ---- the check ---------------------------------------------------------------------------------------

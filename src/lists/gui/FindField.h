@@ -1,9 +1,7 @@
 #pragma once
 
-#include "model/RangeList.h"
-#include "ui_FindField.h"
+#include "lists/gui/FieldSearchForm.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 
@@ -23,6 +21,7 @@ class Study;
 class SubjectForm;
 class ViewData;
 class VXeditMenu;
+class VXgridView;
 class VXtableView;
 
 namespace searchshared {
@@ -35,7 +34,7 @@ class TableSource;
 // down to the matching records, or makes or grows the task set with them.
 // The List tab owns one standalone window; the view definition dialog
 // embeds one (no action buttons) to edit the field criteria of a saved view.
-class FindField : public QDialog, public Ui::FindField
+class FindField : public FieldSearchForm
 {
     Q_OBJECT
 public:
@@ -52,35 +51,19 @@ public:
     void clearSpec();
     bool verifySpec(bool showErrors);
     bool validateSpec(bool showErrors);
-    QString getSidList() const;
-    QString getPidList() const;
-    QString getVstList() const;
-    QString getPltList() const;
-    QString getLvlList() const;
+    QString getPidList() const override;
+    QString getPltList() const override;
     QString getFldList() const;
     QString getStaList() const;
-    QString getCrtList() const;
-    QString getMdfList() const;
-    QString getExpList() const;
-    QString getProgName() const;
-    bool isSidInList(long long patientId) const;
-    bool isPidInList(long long patientId) const;
-    bool isVstInList(int visit) const;
-    bool isPltInList(int plate) const;
-    bool isLvlInList(int level) const;
-    bool isFldInList(int column) const;
-    bool isStaInList(int status) const;
-    bool isCrtInList(const QString &stamp) const;
-    bool isMdfInList(const QString &stamp) const;
+    QString getProgName() const override;
+    bool isFldInList(int column) const override;
 
     // Find, filter and task set.
     void doSearch();
-    bool currCell(int *row, int *col);
-    bool nextCell(int row, int col, int *nextRow, int *nextCol);
     bool searchData(Record *record);
     bool searchData(int row);
-    bool searchData(int row, int col);
-    bool searchMeta(int row, int col);
+    bool searchData(int row, int col) override;
+    bool searchMeta(int row, int col) override;
     bool doFilter();
     bool doTask(bool add);
 
@@ -131,18 +114,11 @@ public slots:
     void slotPatientLookup();
     void slotFieldListChanged();
     void slotLevelLookup();
-    void slotFieldSelected(const QString &value);
-    void slotSiteSelected(const QString &value);
-    void slotVisitSelected(const QString &value);
-    void slotPlateSelected(const QString &value);
-    void slotLevelSelected(const QString &value);
-    void slotCustomContextMenuRequested();
     void slotExpressionEditor();
     void slotSetFindLabel();
     void slotNewTask();
     void slotAddTask();
     void slotToggleProgram();
-    void slotToggleFilter();
     void slotShowLost(bool lost);
     // The owner's slotUpdate(): the field search keeps no counts to refresh.
     void slotUpdate();
@@ -153,20 +129,14 @@ private:
     void prepare();
     void takeValueTests();
     bool prepareAction();
-    bool isUp() const;
-    bool isRowVisible(int row) const;
-    bool isColumnVisible(int col) const;
-    bool cellMatches(int row, int col);
+    const VXgridView *searchTable() const override;
+    bool walksByCell() const override;
     bool mayTest(Record *record, int col) const;
     bool scanRows(QStringList *keys, int *count, bool *anyCriteria);
     void noMatch(bool revert);
-    bool stampInList(const QString &stamp, const Q_UINT64RangeList &list) const;
 
-    QPointer<Study> study;
     QPointer<EdcTask> edcTask;
     EdcUserPerm *userPerm = nullptr;
-    VXeditMenu *editMenu = nullptr;
-    VXeditMenu *expEditMenu = nullptr;
     VXtableView *table = nullptr;
     ListSelect *listSelect = nullptr;
     LookForm *fieldLook = nullptr;
@@ -179,19 +149,8 @@ private:
     QString findValue;
     QString qcText;
     QString rsnText;
-    int searchAlg = 0;
     int recAlg = 0;
-    bool newSearch = true;
     bool specDirty = true;
-    Q_UINT32RangeList fldList;
-    Q_UINT32RangeList vstList;
-    Q_UINT32RangeList pltList;
-    Q_UINT32RangeList staList;
-    Q_UINT64RangeList sidList;
-    Q_UINT64RangeList pidList;
-    Q_UINT64RangeList crtList;
-    Q_UINT64RangeList mdfList;
-    Q_UINT32RangeList lvlList;
     QString valueSpec;
     QString recordSpec;
     int listPrefs = 0;

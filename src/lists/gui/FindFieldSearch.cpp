@@ -107,67 +107,17 @@ bool FindField::searchMeta(int row, int col)
     return false;
 }
 
-bool FindField::cellMatches(int row, int col)
-{
-    if (!isColumnVisible(col) || !isFldInList(col))
-        return false;
-    if ((searchAlg & ValueBits) && searchData(row, col))
-        return true;
-    return (searchAlg & (QueryBits | ReasonBits)) && searchMeta(row, col);
-}
-
 // ---- walking the table ------------------------------------------------------------------------------
 
-bool FindField::isUp() const
+const VXgridView *FindField::searchTable() const
 {
-    return upChk->isChecked();
+    return table;
 }
 
-bool FindField::isRowVisible(int row) const
+bool FindField::walksByCell() const
 {
-    return table && row >= 0 && row < table->rowCount() && !table->isRowHidden(row);
-}
-
-bool FindField::isColumnVisible(int col) const
-{
-    return table && col >= 0 && col < table->columnCount() && !table->isColumnHidden(col);
-}
-
-bool FindField::nextCell(int row, int col, int *nextRow, int *nextCol)
-{
-    if (!table)
-        return false;
     // Record criteria alone walk the rows.
-    const bool byCell = !(searchAlg == 0 && recAlg > 0);
-    return nextShownCell(
-        row, col, isUp() ? -1 : 1, table->rowCount(), table->columnCount(), byCell,
-        [this](int r) { return isRowVisible(r); }, [this](int c) { return isColumnVisible(c); }, nextRow, nextCol);
-}
-
-bool FindField::currCell(int *row, int *col)
-{
-    if (!table)
-        return false;
-    if (!newSearch)
-        return nextCell(table->currentRow(), table->currentColumn(), row, col);
-    const int rows = table->rowCount();
-    const int step = isUp() ? -1 : 1;
-    int r = isUp() ? rows - 1 : 0;
-    while (r >= 0 && r < rows && !isRowVisible(r))
-        r += step;
-    if (r < 0 || r >= rows)
-        return false;
-    int c = table->currentColumn();
-    if (searchAlg > 0)
-        c = isUp() ? table->columnCount() - 1 : 0;
-    if (c < 0)
-        c = 0;
-    if (isColumnVisible(c)) {
-        *row = r;
-        *col = c;
-        return true;
-    }
-    return nextCell(r, c, row, col);
+    return !(searchAlg == 0 && recAlg > 0);
 }
 
 // ---- Find -------------------------------------------------------------------------------------------

@@ -44,7 +44,7 @@ using namespace searchshared;
 // ---- construction -------------------------------------------------------------------
 
 ModFindField::ModFindField(QWidget *parent, bool searchMode, QWidget *subParent)
-    : QDialog(parent)
+    : FieldSearchForm(parent)
 {
     setupUi(this);
     setModal(false);
@@ -210,11 +210,6 @@ QString ModFindField::getFldList() const
     return criterion(listVal);
 }
 
-QString ModFindField::getSidList() const
-{
-    return criterion(sidVal);
-}
-
 QString ModFindField::getPidList() const
 {
     if (useCriteriaPidsFlag) {
@@ -224,34 +219,9 @@ QString ModFindField::getPidList() const
     return criterion(pidVal);
 }
 
-QString ModFindField::getVstList() const
-{
-    return criterion(vstVal);
-}
-
 QString ModFindField::getPltList() const
 {
     return criterion(pltVal);
-}
-
-QString ModFindField::getLvlList() const
-{
-    return criterion(lvlVal);
-}
-
-QString ModFindField::getCrtList() const
-{
-    return criterion(crtVal);
-}
-
-QString ModFindField::getMdfList() const
-{
-    return criterion(mdfVal);
-}
-
-QString ModFindField::getExpList() const
-{
-    return expressionCriterion(expVal);
 }
 
 QString ModFindField::getStaList() const
@@ -275,48 +245,6 @@ bool ModFindField::isFldInList(int displayColumn) const
 {
     ModData *d = table ? table->dataSource() : nullptr;
     return d && fldRanges.isInRange(unsigned(d->getFieldNumber(displayColumn) + 1));
-}
-
-bool ModFindField::isSidInList(long long patientId) const
-{
-    return study && sidRanges.isInRange(study->centers.FindCenter(quint64(patientId)));
-}
-
-bool ModFindField::isPidInList(long long patientId) const
-{
-    return pidRanges.isInRange(quint64(patientId));
-}
-
-bool ModFindField::isVstInList(int visit) const
-{
-    return vstRanges.isInRange(unsigned(visit));
-}
-
-bool ModFindField::isPltInList(int plate) const
-{
-    return pltRanges.isInRange(unsigned(plate));
-}
-
-bool ModFindField::isLvlInList(int level) const
-{
-    return lvlRanges.isInRange(unsigned(level));
-}
-
-bool ModFindField::isStaInList(int status) const
-{
-    return staRanges.isInRange(unsigned(status));
-}
-
-bool ModFindField::isCrtInList(const QString &stamp) const
-{
-    const int day = searchshared::recordStampDay(stamp, study ? study->getStartYear() : 0);
-    return day > 0 && crtRanges.isInRange(quint64(day));
-}
-
-bool ModFindField::isMdfInList(const QString &stamp) const
-{
-    const int day = searchshared::recordStampDay(stamp, study ? study->getStartYear() : 0);
-    return day > 0 && mdfRanges.isInRange(quint64(day));
 }
 
 // ---- lookups ----------------------------------------------------------------------------
@@ -417,36 +345,6 @@ void ModFindField::slotLevelLookup()
     runLookup(levelLookup, lvlVal);
 }
 
-void ModFindField::slotFieldSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        listVal->setText(text);
-}
-
-void ModFindField::slotSiteSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        sidVal->setText(text);
-}
-
-void ModFindField::slotVisitSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        vstVal->setText(text);
-}
-
-void ModFindField::slotPlateSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        pltVal->setText(text);
-}
-
-void ModFindField::slotLevelSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        lvlVal->setText(text);
-}
-
 void ModFindField::slotPatientLookup()
 {
     if (runPatientLookup(subjectForm, definitionMode, pidCriteria, pidCriteriaSpec, criteriaPidList, announcedCriteria,
@@ -461,23 +359,6 @@ void ModFindField::slotExpressionEditor()
     exprForm->populateFields();
     if (exprForm->exec() == QDialog::Accepted)
         expVal->setText(exprForm->getExpression());
-}
-
-void ModFindField::slotCustomContextMenuRequested()
-{
-    QWidget *focus = QApplication::focusWidget();
-    for (QLineEdit *box : { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal }) {
-        if (focus == box) {
-            editMenu->attachWidget(box);
-            editMenu->menu()->exec(QCursor::pos());
-            return;
-        }
-    }
-    if (focus == expVal) {
-        exprEditMenu->menu()->exec(QCursor::pos());
-        return;
-    }
-    editMenu->menu()->exec(QCursor::pos());
 }
 
 // ---- reacting to edits --------------------------------------------------------------------
@@ -511,23 +392,7 @@ void ModFindField::slotSetSearchRecAlg()
     const int checked = int(dfCk->isChecked()) + int(diCk->isChecked()) + int(dpCk->isChecked());
     if (checked == 1 || checked == 2)
         searchRecAlg |= 0x1;
-    const QString star = QStringLiteral("*");
-    if (getSidList() != star)
-        searchRecAlg |= 0x2;
-    if (getPidList() != star)
-        searchRecAlg |= 0x4;
-    if (getVstList() != star)
-        searchRecAlg |= 0x8;
-    if (getPltList() != star)
-        searchRecAlg |= 0x100;
-    if (getLvlList() != star)
-        searchRecAlg |= 0x10;
-    if (getCrtList() != star)
-        searchRecAlg |= 0x20;
-    if (getMdfList() != star)
-        searchRecAlg |= 0x40;
-    if (getExpList() != star)
-        searchRecAlg |= 0x80;
+    searchRecAlg |= recordCriteriaBits();
     findBtn->setEnabled(searchAlg > 0 || searchRecAlg > 0 || !getProgName().isEmpty());
     if (definitionMode)
         emit SpecChanged();
@@ -554,12 +419,6 @@ void ModFindField::slotEnableFindValue()
 void ModFindField::slotSetFindLabel()
 {
     findBtn->setText(filterCk->isChecked() ? tr("&Filter") : tr("&Find"));
-}
-
-void ModFindField::slotToggleFilter()
-{
-    if (!filterCk->isChecked() && progBox->isCheckable() && progBox->isChecked())
-        progBox->setChecked(false);
 }
 
 void ModFindField::slotToggleProgram()
@@ -860,62 +719,11 @@ bool ModFindField::searchMeta(int row, int column)
     return false;
 }
 
-bool ModFindField::cellMatches(int row, int column)
-{
-    if (!isColumnVisible(column) || !isFldInList(column))
-        return false;
-    if ((searchAlg & ValueBits) && searchData(row, column))
-        return true;
-    return (searchAlg & (QueryBits | ReasonBits)) && searchMeta(row, column);
-}
-
 // ---- walking the table ----------------------------------------------------------------------------
 
-bool ModFindField::isUp() const
+const VXgridView *ModFindField::searchTable() const
 {
-    return upChk->isChecked();
-}
-
-bool ModFindField::isRowVisible(int row) const
-{
-    return table && row >= 0 && row < table->rowCount() && !table->isRowHidden(row);
-}
-
-bool ModFindField::isColumnVisible(int column) const
-{
-    return table && column >= 0 && column < table->columnCount() && !table->isColumnHidden(column);
-}
-
-bool ModFindField::nextCell(int row, int column, int *outRow, int *outColumn)
-{
-    if (!table)
-        return false;
-    return nextShownCell(
-        row, column, isUp() ? -1 : 1, table->rowCount(), table->columnCount(), hasCellCriteria(),
-        [this](int r) { return isRowVisible(r); }, [this](int c) { return isColumnVisible(c); }, outRow, outColumn);
-}
-
-bool ModFindField::currCell(int *row, int *column)
-{
-    if (!table)
-        return false;
-    if (!newSearch)
-        return nextCell(table->currentRow(), table->currentColumn(), row, column);
-    const int rows = table->rowCount();
-    int r = isUp() ? rows - 1 : 0;
-    while (r >= 0 && r < rows && !isRowVisible(r))
-        r += isUp() ? -1 : 1;
-    if (r < 0 || r >= rows)
-        return false;
-    int c = table->currentColumn();
-    if (hasCellCriteria())
-        c = isUp() ? table->columnCount() - 1 : 0;
-    if (isColumnVisible(c) || !hasCellCriteria()) {
-        *row = r;
-        *column = c < 0 ? 0 : c;
-        return true;
-    }
-    return nextCell(r, c, row, column);
+    return table;
 }
 
 void ModFindField::noMatch(bool revert)

@@ -1,0 +1,247 @@
+#include "lists/gui/FieldSearchForm.h"
+
+#include "lists/gui/FindFieldShared.h"
+#include "lists/gui/SearchShared.h"
+#include "lists/gui/common/VXgridView.h"
+#include "model/Study.h"
+#include "widgets/VXeditMenu.h"
+
+#include <QCursor>
+#include <QMenu>
+
+using namespace fieldsearch;
+using namespace searchshared;
+
+FieldSearchForm::FieldSearchForm(QWidget *parent)
+    : QDialog(parent)
+{ }
+
+// ---- criteria texts ---------------------------------------------------------------------------
+
+QString FieldSearchForm::getSidList() const
+{
+    return criterion(sidVal);
+}
+
+QString FieldSearchForm::getVstList() const
+{
+    return criterion(vstVal);
+}
+
+QString FieldSearchForm::getLvlList() const
+{
+    return criterion(lvlVal);
+}
+
+QString FieldSearchForm::getCrtList() const
+{
+    return criterion(crtVal);
+}
+
+QString FieldSearchForm::getMdfList() const
+{
+    return criterion(mdfVal);
+}
+
+QString FieldSearchForm::getExpList() const
+{
+    return expressionCriterion(expVal);
+}
+
+int FieldSearchForm::recordCriteriaBits() const
+{
+    const QString star = QStringLiteral("*");
+    int bits = 0;
+    if (getSidList() != star)
+        bits |= 0x002;
+    if (getPidList() != star)
+        bits |= 0x004;
+    if (getVstList() != star)
+        bits |= 0x008;
+    if (getPltList() != star)
+        bits |= 0x100;
+    if (getLvlList() != star)
+        bits |= 0x010;
+    if (getCrtList() != star)
+        bits |= 0x020;
+    if (getMdfList() != star)
+        bits |= 0x040;
+    if (getExpList() != star)
+        bits |= 0x080;
+    return bits;
+}
+
+// ---- membership -------------------------------------------------------------------------------
+
+bool FieldSearchForm::isSidInList(long long patientId) const
+{
+    return study && sidList.isInRange(study->centers.FindCenter(quint64(patientId)));
+}
+
+bool FieldSearchForm::isPidInList(long long patientId) const
+{
+    return pidList.isInRange(quint64(patientId));
+}
+
+bool FieldSearchForm::isVstInList(int visit) const
+{
+    return vstList.isInRange(unsigned(visit));
+}
+
+bool FieldSearchForm::isPltInList(int plate) const
+{
+    return pltList.isInRange(unsigned(plate));
+}
+
+bool FieldSearchForm::isLvlInList(int level) const
+{
+    return lvlList.isInRange(unsigned(level));
+}
+
+bool FieldSearchForm::isStaInList(int status) const
+{
+    return staList.isInRange(unsigned(status));
+}
+
+bool FieldSearchForm::stampInList(const QString &stamp, const Q_UINT64RangeList &list) const
+{
+    const int day = recordStampDay(stamp, study ? study->getStartYear() : 0);
+    return day > 0 && list.isInRange(quint64(day));
+}
+
+bool FieldSearchForm::isCrtInList(const QString &stamp) const
+{
+    return stampInList(stamp, crtList);
+}
+
+bool FieldSearchForm::isMdfInList(const QString &stamp) const
+{
+    return stampInList(stamp, mdfList);
+}
+
+// ---- lookups and edit menus -------------------------------------------------------------------
+
+void FieldSearchForm::slotFieldSelected(const QString &value)
+{
+    if (!value.isEmpty())
+        listVal->setText(value);
+}
+
+void FieldSearchForm::slotSiteSelected(const QString &value)
+{
+    if (!value.isEmpty())
+        sidVal->setText(value);
+}
+
+void FieldSearchForm::slotVisitSelected(const QString &value)
+{
+    if (!value.isEmpty())
+        vstVal->setText(value);
+}
+
+void FieldSearchForm::slotPlateSelected(const QString &value)
+{
+    if (!value.isEmpty())
+        pltVal->setText(value);
+}
+
+void FieldSearchForm::slotLevelSelected(const QString &value)
+{
+    if (!value.isEmpty())
+        lvlVal->setText(value);
+}
+
+void FieldSearchForm::slotCustomContextMenuRequested()
+{
+    QWidget *focus = focusWidget();
+    if (focus == expVal) {
+        if (expEditMenu)
+            expEditMenu->menu()->exec(QCursor::pos());
+        return;
+    }
+    if (!editMenu)
+        return;
+    // Cut, copy and paste act on the editor the user clicked, the program
+    // name's too.
+    for (QLineEdit *box :
+        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, progVal }) {
+        if (focus == box) {
+            editMenu->attachWidget(box);
+            break;
+        }
+    }
+    editMenu->menu()->exec(QCursor::pos());
+}
+
+void FieldSearchForm::slotToggleFilter()
+{
+    if (!filterCk->isChecked() && progBox->isCheckable() && progBox->isChecked())
+        progBox->setChecked(false);
+}
+
+// ---- walking the table ------------------------------------------------------------------------
+
+bool FieldSearchForm::isUp() const
+{
+    return upChk->isChecked();
+}
+
+bool FieldSearchForm::isRowVisible(int row) const
+{
+    const VXgridView *table = searchTable();
+    return table && row >= 0 && row < table->rowCount() && !table->isRowHidden(row);
+}
+
+bool FieldSearchForm::isColumnVisible(int col) const
+{
+    const VXgridView *table = searchTable();
+    return table && col >= 0 && col < table->columnCount() && !table->isColumnHidden(col);
+}
+
+bool FieldSearchForm::cellMatches(int row, int col)
+{
+    if (!isColumnVisible(col) || !isFldInList(col))
+        return false;
+    if ((searchAlg & ValueBits) && searchData(row, col))
+        return true;
+    return (searchAlg & (QueryBits | ReasonBits)) && searchMeta(row, col);
+}
+
+bool FieldSearchForm::nextCell(int row, int col, int *nextRow, int *nextCol)
+{
+    const VXgridView *table = searchTable();
+    if (!table)
+        return false;
+    return nextShownCell(
+        row, col, isUp() ? -1 : 1, table->rowCount(), table->columnCount(), walksByCell(),
+        [this](int r) { return isRowVisible(r); }, [this](int c) { return isColumnVisible(c); }, nextRow, nextCol);
+}
+
+bool FieldSearchForm::currCell(int *row, int *col)
+{
+    const VXgridView *table = searchTable();
+    if (!table)
+        return false;
+    if (!newSearch)
+        return nextCell(table->currentRow(), table->currentColumn(), row, col);
+    const int rows = table->rowCount();
+    const int step = isUp() ? -1 : 1;
+    int r = isUp() ? rows - 1 : 0;
+    while (r >= 0 && r < rows && !isRowVisible(r))
+        r += step;
+    if (r < 0 || r >= rows)
+        return false;
+    int c = table->currentColumn();
+    if (searchAlg > 0)
+        c = isUp() ? table->columnCount() - 1 : 0;
+    if (c < 0)
+        c = 0;
+    // A walk by rows tests the row's record, not a cell: a hidden column
+    // must not pass over the first shown row.
+    if (isColumnVisible(c) || !walksByCell()) {
+        *row = r;
+        *col = c;
+        return true;
+    }
+    return nextCell(r, c, row, col);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "model/RangeList.h"
+#include "ui_FindField.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class Study;
+class VXeditMenu;
+class VXgridView;
+
+// What the field search of a plate listing and the search of the listing
+// by module do alike on their one form: the record criteria as texts and
+// as range lists with their membership tests, the selections of the
+// lookups, the edit menus of the criteria editors and the walk over the
+// table's shown cells. Each dialog tests its own cells and names its own
+// field, plate, patient and program criteria.
+class FieldSearchForm : public QDialog, public Ui::FindField
+{
+    Q_OBJECT
+public:
+    explicit FieldSearchForm(QWidget *parent);
+
+    // Criteria texts: the editor's text simplified, "*" when empty.
+    QString getSidList() const;
+    QString getVstList() const;
+    QString getLvlList() const;
+    QString getCrtList() const;
+    QString getMdfList() const;
+    QString getExpList() const;
+    virtual QString getPidList() const = 0;
+    virtual QString getPltList() const = 0;
+    virtual QString getProgName() const = 0;
+
+    // Membership in the criteria the last check read. A patient's site is
+    // the study's center of the id; a stamp's day is its date.
+    bool isSidInList(long long patientId) const;
+    bool isPidInList(long long patientId) const;
+    bool isVstInList(int visit) const;
+    bool isPltInList(int plate) const;
+    bool isLvlInList(int level) const;
+    bool isStaInList(int status) const;
+    bool isCrtInList(const QString &stamp) const;
+    bool isMdfInList(const QString &stamp) const;
+    virtual bool isFldInList(int column) const = 0;
+
+    // The cell Find starts at and the one after a cell in the search
+    // direction; false past the table's end.
+    bool currCell(int *row, int *col);
+    bool nextCell(int row, int col, int *nextRow, int *nextCol);
+    virtual bool searchData(int row, int col) = 0;
+    virtual bool searchMeta(int row, int col) = 0;
+
+public slots:
+    void slotFieldSelected(const QString &value);
+    void slotSiteSelected(const QString &value);
+    void slotVisitSelected(const QString &value);
+    void slotPlateSelected(const QString &value);
+    void slotLevelSelected(const QString &value);
+    void slotCustomContextMenuRequested();
+    void slotToggleFilter();
+
+protected:
+    virtual const VXgridView *searchTable() const = 0;
+    // False: record criteria alone, which walk the rows.
+    virtual bool walksByCell() const = 0;
+    // The record criteria bits every criterion text that is not "*" sets
+    // (sites 0x2, patients 0x4, visits 0x8, levels 0x10, created 0x20,
+    // modified 0x40, expression 0x80, plates 0x100).
+    int recordCriteriaBits() const;
+
+    bool isUp() const;
+    bool isRowVisible(int row) const;
+    bool isColumnVisible(int col) const;
+    // A shown cell of a field in the criteria whose value or, failing that,
+    // queries and reasons match the cell tests.
+    bool cellMatches(int row, int col);
+
+    QPointer<Study> study;
+    VXeditMenu *editMenu = nullptr;
+    VXeditMenu *expEditMenu = nullptr;
+    int searchAlg = 0;
+    bool newSearch = true;
+    Q_UINT32RangeList fldList;
+    Q_UINT32RangeList vstList;
+    Q_UINT32RangeList pltList;
+    Q_UINT32RangeList staList;
+    Q_UINT64RangeList sidList;
+    Q_UINT64RangeList pidList;
+    Q_UINT64RangeList crtList;
+    Q_UINT64RangeList mdfList;
+    Q_UINT32RangeList lvlList;
+
+private:
+    bool stampInList(const QString &stamp, const Q_UINT64RangeList &list) const;
+};
