@@ -4,6 +4,7 @@
 #include "lists/gui/SearchShared.h"
 #include "lists/gui/common/VXgridView.h"
 #include "model/Study.h"
+#include "util/KeyFilters.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QCursor>
@@ -15,6 +16,79 @@ using namespace searchshared;
 FieldSearchForm::FieldSearchForm(QWidget *parent)
     : QDialog(parent)
 { }
+
+void FieldSearchForm::layOutForm()
+{
+    setModal(false);
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAllowPipe(expVal, true);
+    mesgLbl->clear();
+    addTaskBtn->setEnabled(false);
+    findBtn->setEnabled(false);
+    criteriaLbl->hide();
+
+    numLbl->setMinimumWidth(mdfLbl->sizeHint().width());
+    for (QCheckBox *box : { fldCk, viCk, qpCk, rpCk, dfCk })
+        box->setMinimumWidth(qeCk->sizeHint().width());
+    for (QCheckBox *box : { vmCk, rrCk, diCk })
+        box->setMinimumWidth(qoCk->sizeHint().width());
+
+    for (QLineEdit *box :
+        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal, progVal }) {
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QWidget::customContextMenuRequested, this, &FieldSearchForm::slotCustomContextMenuRequested);
+    }
+    expEditMenu = new VXeditMenu(this, false, false);
+    expEditMenu->attachWidget(expVal);
+    editMenu = new VXeditMenu(this, true, false);
+    editMenu->attachWidget(listVal);
+}
+
+void FieldSearchForm::wireForm(bool lostStatus)
+{
+    connect(newTaskBtn, &QPushButton::clicked, this, &FieldSearchForm::slotNewTask);
+    connect(addTaskBtn, &QPushButton::clicked, this, &FieldSearchForm::slotAddTask);
+    connect(findBtn, &QPushButton::clicked, this, &FieldSearchForm::slotFind);
+    connect(resetBtn, &QPushButton::clicked, this, &FieldSearchForm::slotReset);
+    connect(cancelBtn, &QPushButton::clicked, this, &FieldSearchForm::slotCancel);
+    connect(listBtn, &QToolButton::clicked, this, &FieldSearchForm::slotFieldLookup);
+    for (QLineEdit *box : { findVal, rsnVal, qcVal })
+        connect(box, &QLineEdit::textChanged, this, &FieldSearchForm::slotSetSearchAlg);
+    connect(listVal, &QLineEdit::textChanged, this, &FieldSearchForm::slotFieldListChanged);
+    for (QCheckBox *box : { fldCk, anyCk })
+        connect(box, &QCheckBox::toggled, this, &FieldSearchForm::slotEnableFindValue);
+    connect(sidBtn, &QToolButton::clicked, this, &FieldSearchForm::slotSiteLookup);
+    connect(pidBtn, &QToolButton::clicked, this, &FieldSearchForm::slotPatientLookup);
+    connect(vstBtn, &QToolButton::clicked, this, &FieldSearchForm::slotVisitLookup);
+    connect(pltBtn, &QToolButton::clicked, this, &FieldSearchForm::slotPlateLookup);
+    connect(lvlBtn, &QToolButton::clicked, this, &FieldSearchForm::slotLevelLookup);
+    connect(expBtn, &QToolButton::clicked, this, &FieldSearchForm::slotExpressionEditor);
+    for (QLineEdit *box : { sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal, progVal })
+        connect(box, &QLineEdit::textChanged, this, &FieldSearchForm::slotSetSearchRecAlg);
+    for (QCheckBox *box : { fldCk, anyCk, viCk, vmCk, vbCk, qpCk, qoCk, qrCk, qiCk, qeCk, rpCk, rrCk, raCk })
+        connect(box, &QCheckBox::toggled, this, &FieldSearchForm::slotSetSearchAlg);
+    for (QCheckBox *box : { dfCk, diCk, dpCk })
+        connect(box, &QCheckBox::toggled, this, &FieldSearchForm::slotSetSearchRecAlg);
+    if (lostStatus)
+        connect(dlCk, &QCheckBox::toggled, this, &FieldSearchForm::slotSetSearchRecAlg);
+    connect(filterCk, &QCheckBox::toggled, this, &FieldSearchForm::slotSetFindLabel);
+    connect(filterCk, &QCheckBox::toggled, this, &FieldSearchForm::slotToggleFilter);
+    connect(progBox, &QGroupBox::toggled, this, &FieldSearchForm::slotToggleProgram);
+}
+
+void FieldSearchForm::fitForm(bool embedded)
+{
+    setMinimumSize(sizeHint());
+    if (!embedded)
+        return;
+    progBox->setMaximumHeight(progBox->sizeHint().height());
+    progBox->setCheckable(false);
+    miscFm->hide();
+    btnFm->hide();
+    setMinimumHeight(fieldFm->sizeHint().height() + dataFm->sizeHint().height() + progBox->sizeHint().height() + 10);
+    setMinimumWidth(490);
+    resize(minimumSize());
+}
 
 // ---- criteria texts ---------------------------------------------------------------------------
 

@@ -54,6 +54,26 @@ public:
     virtual bool searchMeta(int row, int col) = 0;
 
 public slots:
+    // The dialog's own steps behind the form's buttons and editors.
+    virtual void slotFind() = 0;
+    virtual void slotReset() = 0;
+    virtual void slotCancel() = 0;
+    virtual void slotEnableFindValue() = 0;
+    virtual void slotSetSearchAlg() = 0;
+    virtual void slotSetSearchRecAlg() = 0;
+    virtual void slotFieldLookup() = 0;
+    virtual void slotSiteLookup() = 0;
+    virtual void slotVisitLookup() = 0;
+    virtual void slotPlateLookup() = 0;
+    virtual void slotPatientLookup() = 0;
+    virtual void slotFieldListChanged() = 0;
+    virtual void slotLevelLookup() = 0;
+    virtual void slotExpressionEditor() = 0;
+    virtual void slotSetFindLabel() = 0;
+    virtual void slotNewTask() = 0;
+    virtual void slotAddTask() = 0;
+    virtual void slotToggleProgram() = 0;
+
     void slotFieldSelected(const QString &value);
     void slotSiteSelected(const QString &value);
     void slotVisitSelected(const QString &value);
@@ -63,6 +83,17 @@ public slots:
     void slotToggleFilter();
 
 protected:
+    // After setupUi: a modeless window that "|" may be typed into for the
+    // expression, its buttons off until criteria are set, the check boxes
+    // in columns, and the criteria editors with their edit menus.
+    void layOutForm();
+    // The editors, check boxes and buttons to the dialog's slots; the
+    // lost-record status box only where the dialog lists lost records.
+    void wireForm(bool lostStatus);
+    // The least size the form needs; embedded in a view definition the
+    // program group has no tick and the record and button frames go.
+    void fitForm(bool embedded);
+
     virtual const VXgridView *searchTable() const = 0;
     // False: record criteria alone, which walk the rows.
     virtual bool walksByCell() const = 0;

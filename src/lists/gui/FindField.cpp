@@ -65,19 +65,14 @@ FindField::FindField(QWidget *parent, bool standalone, QWidget *dialogParent)
     embedded = !standalone;
     use_criteria_pids = false;
     setupUi(this);
-    setModal(false);
-    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(tr("Ostrella - Search"));
-    setAllowPipe(expVal, true);
+    layOutForm();
 
     dlgParent = dialogParent ? dialogParent : (standalone ? parent : this);
     // Without a dialog parent the sub-dialogs are top-level windows, and
     // this dialog deletes them.
     ownsSubDialogs = dlgParent == nullptr;
 
-    mesgLbl->clear();
-    addTaskBtn->setEnabled(false);
-    findBtn->setEnabled(false);
     findBtn->setText(tr("&Find"));
 
     fieldLook = new LookForm(dlgParent, true);
@@ -87,71 +82,16 @@ FindField::FindField(QWidget *parent, bool standalone, QWidget *dialogParent)
     lookupSet = new SearchLookups(dlgParent);
 
     criteriaLbl->setPixmap(linkGoPicture());
-    criteriaLbl->hide();
 
     subjectForm = new SubjectForm(dlgParent, standalone);
     exprForm = new ExprForm(dlgParent);
     exprEval = new ExprEval();
     listSelect = new ListSelect(dlgParent, LIST_SEARCH);
 
-    numLbl->setMinimumWidth(mdfLbl->sizeHint().width());
-    for (QCheckBox *box : { fldCk, viCk, qpCk, rpCk, dfCk })
-        box->setMinimumWidth(qeCk->sizeHint().width());
-    for (QCheckBox *box : { vmCk, rrCk, diCk })
-        box->setMinimumWidth(qoCk->sizeHint().width());
-
-    const QList<QLineEdit *> editors
-        = { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal, progVal };
-    for (QLineEdit *box : editors)
-        box->setContextMenuPolicy(Qt::CustomContextMenu);
-    expEditMenu = new VXeditMenu(this, false, false);
-    expEditMenu->attachWidget(expVal);
-    editMenu = new VXeditMenu(this, true, false);
-    editMenu->attachWidget(listVal);
-
-    for (QLineEdit *box : editors)
-        connect(box, &QWidget::customContextMenuRequested, this, &FindField::slotCustomContextMenuRequested);
-    connect(newTaskBtn, &QPushButton::clicked, this, &FindField::slotNewTask);
-    connect(addTaskBtn, &QPushButton::clicked, this, &FindField::slotAddTask);
-    connect(findBtn, &QPushButton::clicked, this, &FindField::slotFind);
-    connect(resetBtn, &QPushButton::clicked, this, &FindField::slotReset);
-    connect(cancelBtn, &QPushButton::clicked, this, &FindField::slotCancel);
-    connect(listBtn, &QToolButton::clicked, this, &FindField::slotFieldLookup);
     connect(fieldLook, &LookForm::ValueSelected, this, &FindField::slotFieldSelected);
-    for (QLineEdit *box : { findVal, rsnVal, qcVal })
-        connect(box, &QLineEdit::textChanged, this, &FindField::slotSetSearchAlg);
-    connect(listVal, &QLineEdit::textChanged, this, &FindField::slotFieldListChanged);
-    for (QCheckBox *box : { fldCk, anyCk })
-        connect(box, &QCheckBox::toggled, this, &FindField::slotEnableFindValue);
-    connect(sidBtn, &QToolButton::clicked, this, &FindField::slotSiteLookup);
-    connect(pidBtn, &QToolButton::clicked, this, &FindField::slotPatientLookup);
-    connect(vstBtn, &QToolButton::clicked, this, &FindField::slotVisitLookup);
-    connect(pltBtn, &QToolButton::clicked, this, &FindField::slotPlateLookup);
-    connect(lvlBtn, &QToolButton::clicked, this, &FindField::slotLevelLookup);
-    connect(expBtn, &QToolButton::clicked, this, &FindField::slotExpressionEditor);
-    for (QLineEdit *box : { sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal, progVal })
-        connect(box, &QLineEdit::textChanged, this, &FindField::slotSetSearchRecAlg);
-    for (QCheckBox *box : { fldCk, anyCk, viCk, vmCk, vbCk, qpCk, qoCk, qrCk, qiCk, qeCk, rpCk, rrCk, raCk })
-        connect(box, &QCheckBox::toggled, this, &FindField::slotSetSearchAlg);
-    for (QCheckBox *box : { dfCk, diCk, dpCk, dlCk })
-        connect(box, &QCheckBox::toggled, this, &FindField::slotSetSearchRecAlg);
-    connect(filterCk, &QCheckBox::toggled, this, &FindField::slotSetFindLabel);
-    connect(filterCk, &QCheckBox::toggled, this, &FindField::slotToggleFilter);
-    connect(progBox, &QGroupBox::toggled, this, &FindField::slotToggleProgram);
-
+    wireForm(true);
     slotEnableFindValue();
-    setMinimumSize(sizeHint());
-
-    if (embedded) {
-        progBox->setMaximumHeight(progBox->sizeHint().height());
-        progBox->setCheckable(false);
-        miscFm->hide();
-        btnFm->hide();
-        setMinimumHeight(
-            fieldFm->sizeHint().height() + dataFm->sizeHint().height() + progBox->sizeHint().height() + 10);
-        setMinimumWidth(490);
-        resize(minimumSize());
-    }
+    fitForm(embedded);
 }
 
 FindField::~FindField()

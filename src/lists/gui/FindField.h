@@ -101,24 +101,24 @@ signals:
     void ViewCancelled();
 
 public slots:
-    void slotFind();
-    void slotReset();
-    void slotCancel();
-    void slotEnableFindValue();
-    void slotSetSearchAlg();
-    void slotSetSearchRecAlg();
-    void slotFieldLookup();
-    void slotSiteLookup();
-    void slotVisitLookup();
-    void slotPlateLookup();
-    void slotPatientLookup();
-    void slotFieldListChanged();
-    void slotLevelLookup();
-    void slotExpressionEditor();
-    void slotSetFindLabel();
-    void slotNewTask();
-    void slotAddTask();
-    void slotToggleProgram();
+    void slotFind() override;
+    void slotReset() override;
+    void slotCancel() override;
+    void slotEnableFindValue() override;
+    void slotSetSearchAlg() override;
+    void slotSetSearchRecAlg() override;
+    void slotFieldLookup() override;
+    void slotSiteLookup() override;
+    void slotVisitLookup() override;
+    void slotPlateLookup() override;
+    void slotPatientLookup() override;
+    void slotFieldListChanged() override;
+    void slotLevelLookup() override;
+    void slotExpressionEditor() override;
+    void slotSetFindLabel() override;
+    void slotNewTask() override;
+    void slotAddTask() override;
+    void slotToggleProgram() override;
     void slotShowLost(bool lost);
     // The owner's slotUpdate(): the field search keeps no counts to refresh.
     void slotUpdate();

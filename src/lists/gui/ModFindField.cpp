@@ -47,10 +47,8 @@ ModFindField::ModFindField(QWidget *parent, bool searchMode, QWidget *subParent)
     : FieldSearchForm(parent)
 {
     setupUi(this);
-    setModal(false);
-    setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(tr("Ostrella - Search"));
-    setAllowPipe(expVal, true);
+    layOutForm();
 
     definitionMode = !searchMode;
     dialogParent = subParent ? subParent : (searchMode ? parent : this);
@@ -58,9 +56,6 @@ ModFindField::ModFindField(QWidget *parent, bool searchMode, QWidget *subParent)
     // this dialog deletes them.
     ownsSubDialogs = dialogParent == nullptr;
 
-    mesgLbl->clear();
-    addTaskBtn->setEnabled(false);
-    findBtn->setEnabled(false);
     findBtn->setText(tr("&Find"));
 
     fieldLookup = new LookForm(dialogParent, true);
@@ -71,73 +66,18 @@ ModFindField::ModFindField(QWidget *parent, bool searchMode, QWidget *subParent)
     dlCk->setChecked(false);
     dataFm->setTitle(tr("Module Records"));
     criteriaLbl->setPixmap(style()->standardIcon(QStyle::SP_ArrowForward).pixmap(16, 16));
-    criteriaLbl->hide();
 
     subjectForm = new SubjectForm(dialogParent, searchMode);
     exprForm = new ModExprForm(dialogParent);
     exprEval = new ModExprEval();
     taskDialog = new ListSelect(dialogParent, LIST_SEARCH);
 
-    numLbl->setMinimumWidth(mdfLbl->sizeHint().width());
-    for (QCheckBox *box : { fldCk, viCk, qpCk, rpCk, dfCk })
-        box->setMinimumWidth(qeCk->sizeHint().width());
-    for (QCheckBox *box : { vmCk, rrCk, diCk })
-        box->setMinimumWidth(qoCk->sizeHint().width());
     dpCk->setSizePolicy(QSizePolicy::Expanding, dpCk->sizePolicy().verticalPolicy());
 
-    for (QLineEdit *box :
-        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal, progVal }) {
-        box->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(box, &QWidget::customContextMenuRequested, this, &ModFindField::slotCustomContextMenuRequested);
-    }
-    exprEditMenu = new VXeditMenu(this, false, false);
-    exprEditMenu->attachWidget(expVal);
-    editMenu = new VXeditMenu(this, true, false);
-    editMenu->attachWidget(listVal);
-
-    connect(newTaskBtn, &QPushButton::clicked, this, &ModFindField::slotNewTask);
-    connect(addTaskBtn, &QPushButton::clicked, this, &ModFindField::slotAddTask);
-    connect(findBtn, &QPushButton::clicked, this, &ModFindField::slotFind);
-    connect(resetBtn, &QPushButton::clicked, this, &ModFindField::slotReset);
-    connect(cancelBtn, &QPushButton::clicked, this, &ModFindField::slotCancel);
-    connect(listBtn, &QToolButton::clicked, this, &ModFindField::slotFieldLookup);
     connect(fieldLookup, &LookForm::ValueSelected, this, &ModFindField::slotFieldSelected);
-    for (QLineEdit *box : { findVal, rsnVal, qcVal })
-        connect(box, &QLineEdit::textChanged, this, &ModFindField::slotSetSearchAlg);
-    connect(listVal, &QLineEdit::textChanged, this, &ModFindField::slotFieldListChanged);
-    for (QCheckBox *box : { fldCk, anyCk }) {
-        connect(box, &QCheckBox::toggled, this, &ModFindField::slotEnableFindValue);
-        connect(box, &QCheckBox::toggled, this, &ModFindField::slotSetSearchAlg);
-    }
-    connect(sidBtn, &QToolButton::clicked, this, &ModFindField::slotSiteLookup);
-    connect(pidBtn, &QToolButton::clicked, this, &ModFindField::slotPatientLookup);
-    connect(vstBtn, &QToolButton::clicked, this, &ModFindField::slotVisitLookup);
-    connect(pltBtn, &QToolButton::clicked, this, &ModFindField::slotPlateLookup);
-    connect(lvlBtn, &QToolButton::clicked, this, &ModFindField::slotLevelLookup);
-    connect(expBtn, &QToolButton::clicked, this, &ModFindField::slotExpressionEditor);
-    for (QLineEdit *box : { sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal, progVal })
-        connect(box, &QLineEdit::textChanged, this, &ModFindField::slotSetSearchRecAlg);
-    for (QCheckBox *box : { viCk, vmCk, vbCk, qpCk, qoCk, qrCk, qiCk, qeCk, rpCk, rrCk, raCk })
-        connect(box, &QCheckBox::toggled, this, &ModFindField::slotSetSearchAlg);
-    for (QCheckBox *box : { dfCk, diCk, dpCk })
-        connect(box, &QCheckBox::toggled, this, &ModFindField::slotSetSearchRecAlg);
-    connect(filterCk, &QCheckBox::toggled, this, &ModFindField::slotSetFindLabel);
-    connect(filterCk, &QCheckBox::toggled, this, &ModFindField::slotToggleFilter);
-    connect(progBox, &QGroupBox::toggled, this, &ModFindField::slotToggleProgram);
-
+    wireForm(false);
     slotEnableFindValue();
-    setMinimumSize(sizeHint());
-
-    if (definitionMode) {
-        progBox->setMaximumHeight(progBox->sizeHint().height());
-        progBox->setCheckable(false);
-        miscFm->hide();
-        btnFm->hide();
-        setMinimumHeight(
-            fieldFm->sizeHint().height() + dataFm->sizeHint().height() + progBox->sizeHint().height() + 10);
-        setMinimumWidth(490);
-        resize(minimumSize());
-    }
+    fitForm(definitionMode);
 }
 
 ModFindField::~ModFindField()
