@@ -247,6 +247,18 @@ void FieldSearchForm::slotCustomContextMenuRequested()
     editMenu->menu()->exec(QCursor::pos());
 }
 
+void FieldSearchForm::slotNewTask()
+{
+    if (prepareAction())
+        doTask(false);
+}
+
+void FieldSearchForm::slotAddTask()
+{
+    if (prepareAction())
+        doTask(true);
+}
+
 void FieldSearchForm::slotToggleFilter()
 {
     if (!filterCk->isChecked() && progBox->isCheckable() && progBox->isChecked())

@@ -70,8 +70,6 @@ public slots:
     virtual void slotLevelLookup() = 0;
     virtual void slotExpressionEditor() = 0;
     virtual void slotSetFindLabel() = 0;
-    virtual void slotNewTask() = 0;
-    virtual void slotAddTask() = 0;
     virtual void slotToggleProgram() = 0;
 
     void slotFieldSelected(const QString &value);
@@ -81,6 +79,10 @@ public slots:
     void slotLevelSelected(const QString &value);
     void slotCustomContextMenuRequested();
     void slotToggleFilter();
+    // A new task set of the matching records, or the matches added to the
+    // task set there is.
+    void slotNewTask();
+    void slotAddTask();
 
 protected:
     // After setupUi: a modeless window that "|" may be typed into for the
@@ -94,6 +96,10 @@ protected:
     // program group has no tick and the record and button frames go.
     void fitForm(bool embedded);
 
+    // Before Find, Filter or a task set: the criteria checked, and a table
+    // with rows to act on.
+    virtual bool prepareAction() = 0;
+    virtual bool doTask(bool add) = 0;
     virtual const VXgridView *searchTable() const = 0;
     // False: record criteria alone, which walk the rows.
     virtual bool walksByCell() const = 0;
@@ -101,6 +107,28 @@ protected:
     // (sites 0x2, patients 0x4, visits 0x8, levels 0x10, created 0x20,
     // modified 0x40, expression 0x80, plates 0x100).
     int recordCriteriaBits() const;
+    // A record (a plate's or a module's) against the record criteria that
+    // bits names; a record without a status field never matches.
+    template <class R> bool meetsRecordCriteria(R *r, int bits) const
+    {
+        if (!r || bits <= 0 || r->getField(1).isEmpty())
+            return false;
+        if ((bits & 0x001) && !isStaInList(r->getStatus()))
+            return false;
+        if ((bits & 0x002) && !isSidInList(qint64(r->getPatientID())))
+            return false;
+        if ((bits & 0x004) && !isPidInList(qint64(r->getPatientID())))
+            return false;
+        if ((bits & 0x008) && !isVstInList(int(r->getVisitNumber())))
+            return false;
+        if ((bits & 0x100) && !isPltInList(int(r->getPlateNumber())))
+            return false;
+        if ((bits & 0x010) && !isLvlInList(r->getLevel()))
+            return false;
+        if ((bits & 0x020) && !isCrtInList(r->getCreated()))
+            return false;
+        return !(bits & 0x040) || isMdfInList(r->getModified());
+    }
 
     bool isUp() const;
     bool isRowVisible(int row) const;

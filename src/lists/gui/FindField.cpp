@@ -332,18 +332,6 @@ void FindField::slotFind()
         doSearch();
 }
 
-void FindField::slotNewTask()
-{
-    if (prepareAction())
-        doTask(false);
-}
-
-void FindField::slotAddTask()
-{
-    if (prepareAction())
-        doTask(true);
-}
-
 void FindField::slotReset()
 {
     if (!resetAsk) {

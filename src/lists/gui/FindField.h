@@ -65,7 +65,7 @@ public:
     bool searchData(int row, int col) override;
     bool searchMeta(int row, int col) override;
     bool doFilter();
-    bool doTask(bool add);
+    bool doTask(bool add) override;
 
     // Saved views.
     bool updateViewData(ViewData *view);
@@ -116,8 +116,6 @@ public slots:
     void slotLevelLookup() override;
     void slotExpressionEditor() override;
     void slotSetFindLabel() override;
-    void slotNewTask() override;
-    void slotAddTask() override;
     void slotToggleProgram() override;
     void slotShowLost(bool lost);
     // The owner's slotUpdate(): the field search keeps no counts to refresh.
@@ -128,7 +126,7 @@ public slots:
 private:
     void prepare();
     void takeValueTests();
-    bool prepareAction();
+    bool prepareAction() override;
     const VXgridView *searchTable() const override;
     bool walksByCell() const override;
     bool mayTest(Record *record, int col) const;

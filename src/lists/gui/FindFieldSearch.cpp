@@ -30,25 +30,7 @@ using namespace searchshared;
 
 bool FindField::searchData(Record *r)
 {
-    if (!r || recAlg <= 0 || r->getField(1).isEmpty())
-        return false;
-    if ((recAlg & 0x001) && !isStaInList(r->getStatus()))
-        return false;
-    if ((recAlg & 0x002) && !isSidInList(qint64(r->getPatientID())))
-        return false;
-    if ((recAlg & 0x004) && !isPidInList(qint64(r->getPatientID())))
-        return false;
-    if ((recAlg & 0x008) && !isVstInList(int(r->getVisitNumber())))
-        return false;
-    if ((recAlg & 0x100) && !isPltInList(int(r->getPlateNumber())))
-        return false;
-    if ((recAlg & 0x010) && !isLvlInList(r->getLevel()))
-        return false;
-    if ((recAlg & 0x020) && !isCrtInList(r->getCreated()))
-        return false;
-    if ((recAlg & 0x040) && !isMdfInList(r->getModified()))
-        return false;
-    return true;
+    return meetsRecordCriteria(r, recAlg);
 }
 
 bool FindField::searchData(int row)

@@ -582,25 +582,7 @@ void ModFindField::slotReset()
 
 bool ModFindField::searchData(MOD_record *r)
 {
-    if (!r || searchRecAlg <= 0 || r->getField(1).isEmpty())
-        return false;
-    if ((searchRecAlg & 0x1) && !isStaInList(r->getStatus()))
-        return false;
-    if ((searchRecAlg & 0x2) && !isSidInList(qint64(r->getPatientID())))
-        return false;
-    if ((searchRecAlg & 0x4) && !isPidInList(qint64(r->getPatientID())))
-        return false;
-    if ((searchRecAlg & 0x8) && !isVstInList(int(r->getVisitNumber())))
-        return false;
-    if ((searchRecAlg & 0x100) && !isPltInList(int(r->getPlateNumber())))
-        return false;
-    if ((searchRecAlg & 0x10) && !isLvlInList(r->getLevel()))
-        return false;
-    if ((searchRecAlg & 0x20) && !isCrtInList(r->getCreated()))
-        return false;
-    if ((searchRecAlg & 0x40) && !isMdfInList(r->getModified()))
-        return false;
-    return true;
+    return meetsRecordCriteria(r, searchRecAlg);
 }
 
 bool ModFindField::searchData(int row)
@@ -765,18 +747,6 @@ void ModFindField::slotFind()
         doFilter();
     else
         doSearch();
-}
-
-void ModFindField::slotNewTask()
-{
-    if (prepareAction())
-        doTask(false);
-}
-
-void ModFindField::slotAddTask()
-{
-    if (prepareAction())
-        doTask(true);
 }
 
 bool ModFindField::rowPass(QStringList *keys, int *count)

@@ -54,7 +54,7 @@ public:
     // Search, filter and task set.
     void doSearch();
     bool doFilter();
-    bool doTask(bool merge);
+    bool doTask(bool merge) override;
     bool searchData(int row);
     bool searchData(MOD_record *record);
     bool searchData(int row, int displayColumn) override;
@@ -102,14 +102,12 @@ public slots:
     void slotLevelLookup() override;
     void slotExpressionEditor() override;
     void slotSetFindLabel() override;
-    void slotNewTask() override;
-    void slotAddTask() override;
     void slotToggleProgram() override;
     int exec() override;
     void show();
 
 private:
-    bool prepareAction();
+    bool prepareAction() override;
     bool rowPass(QStringList *keys, int *count);
     bool hasCellCriteria() const { return searchAlg > 0; }
     const VXgridView *searchTable() const override;
