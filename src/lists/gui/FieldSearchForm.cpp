@@ -4,9 +4,11 @@
 #include "lists/gui/SearchShared.h"
 #include "lists/gui/common/VXgridView.h"
 #include "model/Study.h"
+#include "util/Beep.h"
 #include "util/KeyFilters.h"
 #include "widgets/VXeditMenu.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 
@@ -291,6 +293,41 @@ bool FieldSearchForm::cellMatches(int row, int col)
     if ((searchAlg & ValueBits) && searchData(row, col))
         return true;
     return (searchAlg & (QueryBits | ReasonBits)) && searchMeta(row, col);
+}
+
+QString FieldSearchForm::trForm(const char *text) const
+{
+    return QCoreApplication::translate(metaObject()->className(), text);
+}
+
+void FieldSearchForm::endWalk(bool fresh)
+{
+    if (fresh) {
+        findBtn->setEnabled(false);
+        mesgLbl->setText(trForm("No records match the search criteria."));
+        newSearch = false;
+    } else {
+        findBtn->setText(trForm("&OK"));
+        mesgLbl->setText(trForm("Finished searching. OK to search from the beginning?"));
+        newSearch = true;
+    }
+    systemBeep();
+}
+
+void FieldSearchForm::showHit(
+    int row, int col, const QString &patient, const QString &visit, const QString &plate, const QString &field)
+{
+    if (!field.isNull())
+        mesgLbl->setText(trForm("Found record [%1,%2,%3] at field: %4").arg(patient, visit, plate, field));
+    else
+        mesgLbl->setText(trForm("Found record [%1,%2,%3]").arg(patient, visit, plate));
+    findBtn->setText(trForm("&Find Next"));
+    VXgridView *table = searchTable();
+    table->setAutoScroll(false);
+    table->slotAboutToChange(row, col);
+    table->setAutoScroll(true);
+    table->doScrollTo(table->currentRow());
+    newSearch = false;
 }
 
 bool FieldSearchForm::nextCell(int row, int col, int *nextRow, int *nextCol)

@@ -100,7 +100,7 @@ protected:
     // with rows to act on.
     virtual bool prepareAction() = 0;
     virtual bool doTask(bool add) = 0;
-    virtual const VXgridView *searchTable() const = 0;
+    virtual VXgridView *searchTable() const = 0;
     // False: record criteria alone, which walk the rows.
     virtual bool walksByCell() const = 0;
     // The record criteria bits every criterion text that is not "*" sets
@@ -129,6 +129,17 @@ protected:
             return false;
         return !(bits & 0x040) || isMdfInList(r->getModified());
     }
+
+    // The end of a Find walk without a hit: after a fresh start nothing
+    // matches and Find waits for new criteria; else Find offers to start
+    // again from the beginning.
+    void endWalk(bool fresh);
+    // A hit: the record's patient, visit and plate, with the column's header
+    // when cell criteria found it, and the cell made current and in view.
+    void showHit(
+        int row, int col, const QString &patient, const QString &visit, const QString &plate, const QString &field);
+    // A text in the dialog's own translation context.
+    QString trForm(const char *text) const;
 
     bool isUp() const;
     bool isRowVisible(int row) const;

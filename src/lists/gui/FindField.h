@@ -127,7 +127,7 @@ private:
     void prepare();
     void takeValueTests();
     bool prepareAction() override;
-    const VXgridView *searchTable() const override;
+    VXgridView *searchTable() const override;
     bool walksByCell() const override;
     bool mayTest(Record *record, int col) const;
     bool scanRows(QStringList *keys, int *count, bool *anyCriteria);

@@ -91,7 +91,7 @@ bool FindField::searchMeta(int row, int col)
 
 // ---- walking the table ------------------------------------------------------------------------------
 
-const VXgridView *FindField::searchTable() const
+VXgridView *FindField::searchTable() const
 {
     return table;
 }
@@ -135,30 +135,12 @@ void FindField::doSearch()
         have = nextCell(row, col, &row, &col);
     }
     if (!found) {
-        if (fresh) {
-            findBtn->setEnabled(false);
-            mesgLbl->setText(tr("No records match the search criteria."));
-            newSearch = false;
-        } else {
-            findBtn->setText(tr("&OK"));
-            mesgLbl->setText(tr("Finished searching. OK to search from the beginning?"));
-            newSearch = true;
-        }
-        systemBeep();
+        endWalk(fresh);
         return;
     }
     Record *r = table->getRecord(row);
-    if (cellCriteria)
-        mesgLbl->setText(tr("Found record [%1,%2,%3] at field: %4")
-                             .arg(r->getField(6), r->getField(5), r->getField(4), table->columnHeader(col)));
-    else
-        mesgLbl->setText(tr("Found record [%1,%2,%3]").arg(r->getField(6), r->getField(5), r->getField(4)));
-    findBtn->setText(tr("&Find Next"));
-    table->setAutoScroll(false);
-    table->slotAboutToChange(row, col);
-    table->setAutoScroll(true);
-    table->doScrollTo(table->currentRow());
-    newSearch = false;
+    showHit(
+        row, col, r->getField(6), r->getField(5), r->getField(4), cellCriteria ? table->columnHeader(col) : QString());
 }
 
 // ---- the scan of filter and task ----------------------------------------------------------------------

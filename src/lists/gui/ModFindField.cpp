@@ -643,7 +643,7 @@ bool ModFindField::searchMeta(int row, int column)
 
 // ---- walking the table ----------------------------------------------------------------------------
 
-const VXgridView *ModFindField::searchTable() const
+VXgridView *ModFindField::searchTable() const
 {
     return table;
 }
@@ -696,30 +696,12 @@ void ModFindField::doSearch()
         have = nextCell(row, column, &row, &column);
     }
     if (!have) {
-        if (fresh) {
-            findBtn->setEnabled(false);
-            mesgLbl->setText(tr("No records match the search criteria."));
-            newSearch = false;
-        } else {
-            findBtn->setText(tr("&OK"));
-            mesgLbl->setText(tr("Finished searching. OK to search from the beginning?"));
-            newSearch = true;
-        }
-        systemBeep();
+        endWalk(fresh);
         return;
     }
     MOD_record *r = table->getModRecord(row);
-    if (hasCellCriteria())
-        mesgLbl->setText(tr("Found record [%1,%2,%3] at field: %4")
-                             .arg(r->getField(6), r->getField(5), r->getField(4), table->columnHeader(column)));
-    else
-        mesgLbl->setText(tr("Found record [%1,%2,%3]").arg(r->getField(6), r->getField(5), r->getField(4)));
-    findBtn->setText(tr("&Find Next"));
-    table->setAutoScroll(false);
-    table->slotAboutToChange(row, column);
-    table->setAutoScroll(true);
-    table->doScrollTo(table->currentRow());
-    newSearch = false;
+    showHit(row, column, r->getField(6), r->getField(5), r->getField(4),
+        hasCellCriteria() ? table->columnHeader(column) : QString());
 }
 
 bool ModFindField::prepareAction()

@@ -110,7 +110,7 @@ private:
     bool prepareAction() override;
     bool rowPass(QStringList *keys, int *count);
     bool hasCellCriteria() const { return searchAlg > 0; }
-    const VXgridView *searchTable() const override;
+    VXgridView *searchTable() const override;
     bool walksByCell() const override { return hasCellCriteria(); }
     void noMatch(bool revert);
     void runLookup(LookForm *look, QLineEdit *box);
