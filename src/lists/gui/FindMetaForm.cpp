@@ -160,14 +160,23 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
     hboxLayout->addWidget(pendCk);
     gridLayout->addWidget(staFm, 0, 1);
 
-    sidLbl = rowLabel(selBox, "sidLbl");
-    gridLayout->addWidget(sidLbl, 1, 0);
-    hboxLayout1 = hbox("hboxLayout1", 1);
-    sidVal = listEdit(selBox, "sidVal", QSizePolicy::Expanding);
-    hboxLayout1->addWidget(sidVal);
-    siteBtn = lookButton(selBox, "siteBtn", true);
-    hboxLayout1->addWidget(siteBtn);
-    gridLayout->addLayout(hboxLayout1, 1, 1);
+    // A criterion row: its label, then its editor and lookup button; a row
+    // below 0 is placed later.
+    auto lookupRow
+        = [&](int row, QLabel *&label, const char *labelName, QHBoxLayout *&box, const char *boxName, int spacing,
+              QLineEdit *&edit, const char *editName, QToolButton *&button, const char *buttonName, bool autoRaiseOff) {
+              label = rowLabel(selBox, labelName);
+              if (row >= 0)
+                  gridLayout->addWidget(label, row, 0);
+              box = hbox(boxName, spacing);
+              edit = listEdit(selBox, editName, QSizePolicy::Expanding);
+              box->addWidget(edit);
+              button = lookButton(selBox, buttonName, autoRaiseOff);
+              box->addWidget(button);
+              if (row >= 0)
+                  gridLayout->addLayout(box, row, 1);
+          };
+    lookupRow(1, sidLbl, "sidLbl", hboxLayout1, "hboxLayout1", 1, sidVal, "sidVal", siteBtn, "siteBtn", true);
 
     pidLbl = rowLabel(selBox, "pidLbl");
     gridLayout->addWidget(pidLbl, 2, 0);
@@ -188,49 +197,12 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
     gridLayout->addLayout(hboxLayout2, 2, 1);
 
     // Expression: made here, placed in the last row below.
-    label_3a = rowLabel(selBox, "label_3a");
-    hboxLayout3 = hbox("hboxLayout3", 1);
-    expVal = listEdit(selBox, "expVal", QSizePolicy::Expanding);
-    hboxLayout3->addWidget(expVal);
-    expBtn = lookButton(selBox, "expBtn", true);
-    hboxLayout3->addWidget(expBtn);
-
-    label_3 = rowLabel(selBox, "label_3");
-    gridLayout->addWidget(label_3, 3, 0);
-    hboxLayout4 = hbox("hboxLayout4", 1);
-    vstVal = listEdit(selBox, "vstVal", QSizePolicy::Expanding);
-    hboxLayout4->addWidget(vstVal);
-    visitBtn = lookButton(selBox, "visitBtn", true);
-    hboxLayout4->addWidget(visitBtn);
-    gridLayout->addLayout(hboxLayout4, 3, 1);
-
-    label_4 = rowLabel(selBox, "label_4");
-    gridLayout->addWidget(label_4, 4, 0);
-    hboxLayout5 = hbox("hboxLayout5", 1);
-    pltVal = listEdit(selBox, "pltVal", QSizePolicy::Expanding);
-    hboxLayout5->addWidget(pltVal);
-    plateBtn = lookButton(selBox, "plateBtn", false);
-    hboxLayout5->addWidget(plateBtn);
-    gridLayout->addLayout(hboxLayout5, 4, 1);
-
-    fldLbl = rowLabel(selBox, "fldLbl");
-    gridLayout->addWidget(fldLbl, 5, 0);
-    hboxLayout6 = hbox("hboxLayout6", 2);
-    fldVal = listEdit(selBox, "fldVal", QSizePolicy::Expanding);
+    lookupRow(-1, label_3a, "label_3a", hboxLayout3, "hboxLayout3", 1, expVal, "expVal", expBtn, "expBtn", true);
+    lookupRow(3, label_3, "label_3", hboxLayout4, "hboxLayout4", 1, vstVal, "vstVal", visitBtn, "visitBtn", true);
+    lookupRow(4, label_4, "label_4", hboxLayout5, "hboxLayout5", 1, pltVal, "pltVal", plateBtn, "plateBtn", false);
+    lookupRow(5, fldLbl, "fldLbl", hboxLayout6, "hboxLayout6", 2, fldVal, "fldVal", fldBtn, "fldBtn", true);
     fldVal->setFocusPolicy(Qt::StrongFocus);
-    hboxLayout6->addWidget(fldVal);
-    fldBtn = lookButton(selBox, "fldBtn", true);
-    hboxLayout6->addWidget(fldBtn);
-    gridLayout->addLayout(hboxLayout6, 5, 1);
-
-    label_5 = rowLabel(selBox, "label_5");
-    gridLayout->addWidget(label_5, 6, 0);
-    hboxLayout7 = hbox("hboxLayout7", 2);
-    lvlVal = listEdit(selBox, "lvlVal", QSizePolicy::Expanding);
-    hboxLayout7->addWidget(lvlVal);
-    lvlBtn = lookButton(selBox, "lvlBtn", false);
-    hboxLayout7->addWidget(lvlBtn);
-    gridLayout->addLayout(hboxLayout7, 6, 1);
+    lookupRow(6, label_5, "label_5", hboxLayout7, "hboxLayout7", 2, lvlVal, "lvlVal", lvlBtn, "lvlBtn", false);
 
     // A date range, "By" and the users.
     auto dateRow = [&](int row, QLabel *&label, const char *labelName, QHBoxLayout *&box, const char *boxName,
