@@ -256,36 +256,31 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
     gridLayout->addLayout(hboxLayout3, 12, 1);
     verticalLayout_3->addWidget(selBox);
 
-    progBox = new QGroupBox(critFm);
-    name(progBox, "progBox");
-    progBox->setMinimumHeight(55);
-    progBox->setFocusPolicy(Qt::NoFocus);
-    progBox->setCheckable(true);
-    gridLayout_22 = new QGridLayout(progBox);
-    name(gridLayout_22, "gridLayout_22");
-    gridLayout_22->setSpacing(2);
-    gridLayout_22->setContentsMargins(4, 4, 4, 4);
+    // A group around one control: the program name, and the multiple-query test.
+    auto oneControlBox = [&](const char *boxName, bool checkable, QGridLayout *&grid, const char *gridName) {
+        auto *box = new QGroupBox(critFm);
+        name(box, boxName);
+        box->setMinimumHeight(55);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setCheckable(checkable);
+        grid = new QGridLayout(box);
+        name(grid, gridName);
+        grid->setSpacing(2);
+        grid->setContentsMargins(4, 4, 4, 4);
+        verticalLayout_3->addWidget(box);
+        return box;
+    };
+    progBox = oneControlBox("progBox", true, gridLayout_22, "gridLayout_22");
     progVal = new QLineEdit(progBox);
     name(progVal, "progVal");
     progVal->setMinimumHeight(22);
     progVal->setFocusPolicy(Qt::StrongFocus);
     gridLayout_22->addWidget(progVal, 0, 0);
-    verticalLayout_3->addWidget(progBox);
-
-    mqcBox = new QGroupBox(critFm);
-    name(mqcBox, "mqcBox");
-    mqcBox->setMinimumHeight(55);
-    mqcBox->setFocusPolicy(Qt::NoFocus);
-    mqcBox->setCheckable(false);
-    gridLayout_23 = new QGridLayout(mqcBox);
-    name(gridLayout_23, "gridLayout_23");
-    gridLayout_23->setSpacing(2);
-    gridLayout_23->setContentsMargins(4, 4, 4, 4);
+    mqcBox = oneControlBox("mqcBox", false, gridLayout_23, "gridLayout_23");
     mqcCk = new QCheckBox(mqcBox);
     name(mqcCk, "mqcCk");
     mqcCk->setFocusPolicy(Qt::StrongFocus);
     gridLayout_23->addWidget(mqcCk, 0, 0);
-    verticalLayout_3->addWidget(mqcBox);
 
     miscFm = plainFrame(critFm, "miscFm", QFrame::Raised);
     verticalLayout_4 = new QVBoxLayout(miscFm);
