@@ -295,6 +295,28 @@ bool FieldSearchForm::cellMatches(int row, int col)
     return (searchAlg & (QueryBits | ReasonBits)) && searchMeta(row, col);
 }
 
+bool FieldSearchForm::validateSpec(bool showErrors)
+{
+    if (!specDirty)
+        return true;
+    if (!verifySpec(showErrors))
+        return false;
+    specDirty = false;
+    return true;
+}
+
+bool FieldSearchForm::endCheck(const QString &errors, QWidget *focus, bool showErrors, QWidget *boxParent)
+{
+    if (errors.isEmpty())
+        return true;
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+    errorText = trForm("Error found in the selection criteria: %1").arg(errors);
+    if (showErrors)
+        showCriteriaError(boxParent, errorText);
+    return false;
+}
+
 QString FieldSearchForm::trForm(const char *text) const
 {
     return QCoreApplication::translate(metaObject()->className(), text);

@@ -46,12 +46,19 @@ public:
     bool isMdfInList(const QString &stamp) const;
     virtual bool isFldInList(int column) const = 0;
 
+    // The criteria check; validateSpec checks only after a change.
+    virtual bool verifySpec(bool showErrors) = 0;
+    bool validateSpec(bool showErrors);
+
     // The cell Find starts at and the one after a cell in the search
     // direction; false past the table's end.
     bool currCell(int *row, int *col);
     bool nextCell(int row, int col, int *nextRow, int *nextCol);
     virtual bool searchData(int row, int col) = 0;
     virtual bool searchMeta(int row, int col) = 0;
+
+    // The error text of the last criteria check.
+    QString errorText;
 
 public slots:
     // The dialog's own steps behind the form's buttons and editors.
@@ -138,6 +145,10 @@ protected:
     // when cell criteria found it, and the cell made current and in view.
     void showHit(
         int row, int col, const QString &patient, const QString &visit, const QString &plate, const QString &field);
+    // The end of a criteria check: true without errors; else the first
+    // editor at fault takes the focus and errorText, shown in an error box
+    // over boxParent when asked, sums them up.
+    bool endCheck(const QString &errors, QWidget *focus, bool showErrors, QWidget *boxParent);
     // A text in the dialog's own translation context.
     QString trForm(const char *text) const;
 
@@ -149,6 +160,8 @@ protected:
     bool cellMatches(int row, int col);
 
     QPointer<Study> study;
+    // The criteria have changed since the last check.
+    bool specDirty = true;
     VXeditMenu *editMenu = nullptr;
     VXeditMenu *expEditMenu = nullptr;
     int searchAlg = 0;

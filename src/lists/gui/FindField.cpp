@@ -568,24 +568,7 @@ bool FindField::verifySpec(bool showErrors)
     if (recAlg == 0 && getProgName().isEmpty())
         recordSpec.clear();
 
-    if (errors.isEmpty())
-        return true;
-    if (focus)
-        focus->setFocus(Qt::OtherFocusReason);
-    errorText = tr("Error found in the selection criteria: %1").arg(errors);
-    if (showErrors)
-        showCriteriaError(dlgParent, errorText);
-    return false;
-}
-
-bool FindField::validateSpec(bool showErrors)
-{
-    if (!specDirty)
-        return true;
-    if (!verifySpec(showErrors))
-        return false;
-    specDirty = false;
-    return true;
+    return endCheck(errors, focus, showErrors, dlgParent);
 }
 
 void FindField::clearSpec()

@@ -49,8 +49,7 @@ public:
     // Criteria (their texts, the check, the membership tests).
     void clearExpression();
     void clearSpec();
-    bool verifySpec(bool showErrors);
-    bool validateSpec(bool showErrors);
+    bool verifySpec(bool showErrors) override;
     QString getPidList() const override;
     QString getPltList() const override;
     QString getFldList() const;
@@ -148,7 +147,6 @@ private:
     QString qcText;
     QString rsnText;
     int recAlg = 0;
-    bool specDirty = true;
     QString valueSpec;
     QString recordSpec;
     int listPrefs = 0;
@@ -165,7 +163,6 @@ private:
     QString pidCriteria;
     QString pidCriteriaIds = QStringLiteral("*");
     QString viewPidCriteria;
-    QString errorText;
     QStringList taskKeys;
     // Where this dialog takes its patients, and whether the row Find is in
     // meets the record criteria: one of each per dialog, so the view

@@ -479,24 +479,7 @@ bool ModFindField::verifySpec(bool showError)
     if (!getProgName().isEmpty())
         recordSpec += tr("    program=") + getProgName() + QLatin1Char('\n');
 
-    if (messages.isEmpty())
-        return true;
-    if (focus)
-        focus->setFocus();
-    errorText = tr("Error found in the selection criteria: %1").arg(messages);
-    if (showError)
-        showCriteriaError(dialogParent, errorText);
-    return false;
-}
-
-bool ModFindField::validateSpec(bool showError)
-{
-    if (!needVerify)
-        return true;
-    if (!verifySpec(showError))
-        return false;
-    needVerify = false;
-    return true;
+    return endCheck(messages, focus, showError, dialogParent);
 }
 
 // ---- showing, closing, clearing -----------------------------------------------------------------

@@ -39,8 +39,7 @@ public:
     void setModData(ModData *data, int preference);
     void clearExpression();
     void clearSpec();
-    bool verifySpec(bool showError);
-    bool validateSpec(bool showError);
+    bool verifySpec(bool showError) override;
     void setEnableMergeTask();
 
     QString getFldList() const;
@@ -76,8 +75,6 @@ public:
     int viewTaskMode() const { return viewWorkMode; }
     bool viewTaskEc() const { return viewDoEc; }
     bool usesCriteriaPids() const { return useCriteriaPidsFlag; }
-
-    QString errorText;
 
 signals:
     void ApplyFilter();
@@ -134,7 +131,8 @@ private:
     QString qcText;
     QString rsnText;
     int searchRecAlg = 0;
-    bool needVerify = true;
+    // The criteria have changed since the last check.
+    bool &needVerify = specDirty;
     // The criteria the last check read, by the names the module search
     // gives them.
     Q_UINT32RangeList &fldRanges = fldList;
