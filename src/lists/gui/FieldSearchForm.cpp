@@ -124,6 +124,45 @@ QString FieldSearchForm::getExpList() const
     return expressionCriterion(expVal);
 }
 
+QString FieldSearchForm::getProgName() const
+{
+    return programCriterion(embedded, progBox, progVal);
+}
+
+void FieldSearchForm::startCriteriaChange()
+{
+    newSearch = true;
+    mesgLbl->clear();
+    slotSetFindLabel();
+    findBtn->setEnabled(false);
+}
+
+void FieldSearchForm::criteriaTaken(int otherBits)
+{
+    findBtn->setEnabled(searchAlg > 0 || otherBits > 0 || !getProgName().isEmpty());
+    if (embedded)
+        emit SpecChanged();
+}
+
+void FieldSearchForm::slotFieldListChanged()
+{
+    specDirty = true;
+    if (embedded)
+        emit SpecChanged();
+}
+
+void FieldSearchForm::slotSetFindLabel()
+{
+    findBtn->setText(filterCk->isChecked() ? trForm("&Filter") : trForm("&Find"));
+}
+
+void FieldSearchForm::slotToggleProgram()
+{
+    if (progBox->isChecked())
+        filterCk->setChecked(true);
+    slotSetSearchRecAlg();
+}
+
 int FieldSearchForm::recordCriteriaBits() const
 {
     const QString star = QStringLiteral("*");

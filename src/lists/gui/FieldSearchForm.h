@@ -32,7 +32,9 @@ public:
     QString getExpList() const;
     virtual QString getPidList() const = 0;
     virtual QString getPltList() const = 0;
-    virtual QString getProgName() const = 0;
+    // The program named to filter by (none while its group is unticked,
+    // unless the dialog is embedded in a view definition).
+    QString getProgName() const;
 
     // Membership in the criteria the last check read. A patient's site is
     // the study's center of the id; a stamp's day is its date.
@@ -60,6 +62,13 @@ public:
     // The error text of the last criteria check.
     QString errorText;
 
+signals:
+    void ApplyFilter();
+    void ShowAllRecord();
+    void TaskCreated(bool byView);
+    void SpecChanged();
+    void ViewCancelled();
+
 public slots:
     // The dialog's own steps behind the form's buttons and editors.
     virtual void slotFind() = 0;
@@ -73,11 +82,8 @@ public slots:
     virtual void slotVisitLookup() = 0;
     virtual void slotPlateLookup() = 0;
     virtual void slotPatientLookup() = 0;
-    virtual void slotFieldListChanged() = 0;
     virtual void slotLevelLookup() = 0;
     virtual void slotExpressionEditor() = 0;
-    virtual void slotSetFindLabel() = 0;
-    virtual void slotToggleProgram() = 0;
 
     void slotFieldSelected(const QString &value);
     void slotSiteSelected(const QString &value);
@@ -86,6 +92,9 @@ public slots:
     void slotLevelSelected(const QString &value);
     void slotCustomContextMenuRequested();
     void slotToggleFilter();
+    void slotFieldListChanged();
+    void slotSetFindLabel();
+    void slotToggleProgram();
     // A new task set of the matching records, or the matches added to the
     // task set there is.
     void slotNewTask();
@@ -114,6 +123,11 @@ protected:
     // (sites 0x2, patients 0x4, visits 0x8, levels 0x10, created 0x20,
     // modified 0x40, expression 0x80, plates 0x100).
     int recordCriteriaBits() const;
+    // A criterion changed: Find starts afresh and waits, disabled, until
+    // criteriaTaken has the new ones; otherBits are the criteria bits of the
+    // kind that did not change.
+    void startCriteriaChange();
+    void criteriaTaken(int otherBits);
     // A record (a plate's or a module's) against the record criteria that
     // bits names; a record without a status field never matches.
     template <class R> bool meetsRecordCriteria(R *r, int bits) const
@@ -162,6 +176,8 @@ protected:
     QPointer<Study> study;
     // The criteria have changed since the last check.
     bool specDirty = true;
+    // Embedded in a view definition: criteria only, reported as they change.
+    bool embedded = false;
     VXeditMenu *editMenu = nullptr;
     VXeditMenu *expEditMenu = nullptr;
     int searchAlg = 0;

@@ -224,15 +224,10 @@ void FindField::slotSetSearchAlg()
 {
     if (lostMode)
         return;
-    newSearch = true;
     searchAlg = 0;
-    mesgLbl->clear();
-    slotSetFindLabel();
-    findBtn->setEnabled(false);
+    startCriteriaChange();
     takeValueTests();
-    findBtn->setEnabled(searchAlg > 0 || recAlg > 0 || !getProgName().isEmpty());
-    if (embedded)
-        emit SpecChanged();
+    criteriaTaken(recAlg);
 }
 
 void FindField::takeValueTests()
@@ -252,39 +247,15 @@ void FindField::takeValueTests()
 void FindField::slotSetSearchRecAlg()
 {
     specDirty = true;
-    newSearch = true;
     recAlg = 0;
-    mesgLbl->clear();
-    slotSetFindLabel();
-    findBtn->setEnabled(false);
+    startCriteriaChange();
     if (!lostMode) {
         const bool all = dfCk->isChecked() && diCk->isChecked() && dpCk->isChecked() && dlCk->isChecked();
         if (!all && (dfCk->isChecked() || diCk->isChecked() || dpCk->isChecked() || dlCk->isChecked()))
             recAlg |= 0x001;
     }
     recAlg |= recordCriteriaBits();
-    findBtn->setEnabled(recAlg > 0 || searchAlg > 0 || !getProgName().isEmpty());
-    if (embedded)
-        emit SpecChanged();
-}
-
-void FindField::slotFieldListChanged()
-{
-    specDirty = true;
-    if (embedded)
-        emit SpecChanged();
-}
-
-void FindField::slotToggleProgram()
-{
-    if (progBox->isChecked() && !filterCk->isChecked())
-        filterCk->setChecked(true);
-    slotSetSearchRecAlg();
-}
-
-void FindField::slotSetFindLabel()
-{
-    findBtn->setText(filterCk->isChecked() ? tr("&Filter") : tr("&Find"));
+    criteriaTaken(recAlg);
 }
 
 void FindField::slotEnableFindValue()
@@ -450,11 +421,6 @@ QString FindField::getStaList() const
         codes.append(QStringLiteral("3"));
     const QString text = codes.join(QLatin1Char(','));
     return text.isEmpty() || text == QLatin1String("0,1,2,3") ? QStringLiteral("*") : text;
-}
-
-QString FindField::getProgName() const
-{
-    return programCriterion(embedded, progBox, progVal);
 }
 
 // ---- membership -------------------------------------------------------------------------------------

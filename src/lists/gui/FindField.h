@@ -54,7 +54,6 @@ public:
     QString getPltList() const override;
     QString getFldList() const;
     QString getStaList() const;
-    QString getProgName() const override;
     bool isFldInList(int column) const override;
 
     // Find, filter and task set.
@@ -92,13 +91,6 @@ public:
     // The record keys of the last task action, in the order they were added.
     QStringList lastTaskKeys() const { return taskKeys; }
 
-signals:
-    void ApplyFilter();
-    void ShowAllRecord();
-    void TaskCreated(bool byView);
-    void SpecChanged();
-    void ViewCancelled();
-
 public slots:
     void slotFind() override;
     void slotReset() override;
@@ -111,11 +103,8 @@ public slots:
     void slotVisitLookup() override;
     void slotPlateLookup() override;
     void slotPatientLookup() override;
-    void slotFieldListChanged() override;
     void slotLevelLookup() override;
     void slotExpressionEditor() override;
-    void slotSetFindLabel() override;
-    void slotToggleProgram() override;
     void slotShowLost(bool lost);
     // The owner's slotUpdate(): the field search keeps no counts to refresh.
     void slotUpdate();
@@ -150,7 +139,6 @@ private:
     QString valueSpec;
     QString recordSpec;
     int listPrefs = 0;
-    bool embedded = false;
     bool viewApplying = false;
     ListData *listData = nullptr;
     QString viewName;

@@ -176,11 +176,6 @@ QString ModFindField::getStaList() const
     return codes.isEmpty() ? QStringLiteral("1,2,3") : codes.join(QLatin1Char(','));
 }
 
-QString ModFindField::getProgName() const
-{
-    return programCriterion(definitionMode, progBox, progVal);
-}
-
 bool ModFindField::isFldInList(int displayColumn) const
 {
     ModData *d = table ? table->dataSource() : nullptr;
@@ -305,44 +300,27 @@ void ModFindField::slotExpressionEditor()
 
 void ModFindField::slotSetSearchAlg()
 {
-    newSearch = true;
     searchAlg = 0;
-    mesgLbl->clear();
-    slotSetFindLabel();
-    findBtn->setEnabled(false);
+    startCriteriaChange();
     const ValueTests tests = readValueTests(*this, getFldList());
     searchAlg = tests.bits;
     findText = tests.findValue;
     rsnText = tests.rsnText;
     qcText = tests.qcText;
     fieldSpec = tests.spec;
-    findBtn->setEnabled(searchAlg > 0 || searchRecAlg > 0 || !getProgName().isEmpty());
-    if (definitionMode)
-        emit SpecChanged();
+    criteriaTaken(searchRecAlg);
 }
 
 void ModFindField::slotSetSearchRecAlg()
 {
     needVerify = true;
-    newSearch = true;
     searchRecAlg = 0;
-    mesgLbl->clear();
-    slotSetFindLabel();
-    findBtn->setEnabled(false);
+    startCriteriaChange();
     const int checked = int(dfCk->isChecked()) + int(diCk->isChecked()) + int(dpCk->isChecked());
     if (checked == 1 || checked == 2)
         searchRecAlg |= 0x1;
     searchRecAlg |= recordCriteriaBits();
-    findBtn->setEnabled(searchAlg > 0 || searchRecAlg > 0 || !getProgName().isEmpty());
-    if (definitionMode)
-        emit SpecChanged();
-}
-
-void ModFindField::slotFieldListChanged()
-{
-    needVerify = true;
-    if (definitionMode)
-        emit SpecChanged();
+    criteriaTaken(searchRecAlg);
 }
 
 void ModFindField::slotEnableFindValue()
@@ -354,18 +332,6 @@ void ModFindField::slotEnableFindValue()
     QPalette pal = listVal->palette();
     pal.setColor(QPalette::Disabled, QPalette::Base, palette().color(QPalette::Window));
     findVal->setPalette(pal);
-}
-
-void ModFindField::slotSetFindLabel()
-{
-    findBtn->setText(filterCk->isChecked() ? tr("&Filter") : tr("&Find"));
-}
-
-void ModFindField::slotToggleProgram()
-{
-    if (progBox->isChecked())
-        filterCk->setChecked(true);
-    slotSetSearchRecAlg();
 }
 
 // ---- verification ----------------------------------------------------------------------------

@@ -46,7 +46,6 @@ public:
     QString getPidList() const override;
     QString getPltList() const override;
     QString getStaList() const;
-    QString getProgName() const override;
 
     bool isFldInList(int displayColumn) const override;
 
@@ -76,13 +75,6 @@ public:
     bool viewTaskEc() const { return viewDoEc; }
     bool usesCriteriaPids() const { return useCriteriaPidsFlag; }
 
-signals:
-    void ApplyFilter();
-    void ShowAllRecord();
-    void TaskCreated(bool byView);
-    void SpecChanged();
-    void ViewCancelled();
-
 public slots:
     void slotFind() override;
     void slotReset() override;
@@ -95,11 +87,8 @@ public slots:
     void slotVisitLookup() override;
     void slotPlateLookup() override;
     void slotPatientLookup() override;
-    void slotFieldListChanged() override;
     void slotLevelLookup() override;
     void slotExpressionEditor() override;
-    void slotSetFindLabel() override;
-    void slotToggleProgram() override;
     int exec() override;
     void show();
 
@@ -147,7 +136,7 @@ private:
     QString fieldSpec;
     QString recordSpec;
     int preference = 0;
-    bool definitionMode = false;
+    bool &definitionMode = embedded;
     bool byView = false;
     ModData *modData = nullptr;
     QString viewTitle;
