@@ -288,6 +288,21 @@ void FieldSearchForm::slotCustomContextMenuRequested()
     editMenu->menu()->exec(QCursor::pos());
 }
 
+bool FieldSearchForm::prepareAction()
+{
+    mesgLbl->clear();
+    if ((searchAlg & 0x2) && findVal->text().trimmed().isEmpty()) {
+        mesgLbl->setText(trForm("Please specify field value to search."));
+        findVal->setFocus(Qt::OtherFocusReason);
+        findBtn->setEnabled(false);
+        return false;
+    }
+    if (!validateSpec(true))
+        return false;
+    const VXgridView *table = searchTable();
+    return table && table->rowCount() > 0;
+}
+
 void FieldSearchForm::slotNewTask()
 {
     if (prepareAction())

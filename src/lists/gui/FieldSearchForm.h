@@ -112,9 +112,9 @@ protected:
     // program group has no tick and the record and button frames go.
     void fitForm(bool embedded);
 
-    // Before Find, Filter or a task set: the criteria checked, and a table
-    // with rows to act on.
-    virtual bool prepareAction() = 0;
+    // Before Find, Filter or a task set: a value to find when "contains"
+    // asks for one, the criteria checked, and a table with rows to act on.
+    bool prepareAction();
     virtual bool doTask(bool add) = 0;
     virtual VXgridView *searchTable() const = 0;
     // False: record criteria alone, which walk the rows.

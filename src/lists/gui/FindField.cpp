@@ -274,23 +274,6 @@ void FindField::slotEnableFindValue()
 
 // ---- the buttons ------------------------------------------------------------------------------------
 
-bool FindField::prepareAction()
-{
-    mesgLbl->clear();
-    if ((searchAlg & 0x2) && findVal->text().trimmed().isEmpty()) {
-        mesgLbl->setText(tr("Please specify field value to search."));
-        findVal->setFocus(Qt::OtherFocusReason);
-        findBtn->setEnabled(false);
-        return false;
-    }
-    if (specDirty) {
-        if (!verifySpec(true))
-            return false;
-        specDirty = false;
-    }
-    return table && table->rowCount() > 0;
-}
-
 void FindField::slotFind()
 {
     if (!prepareAction())

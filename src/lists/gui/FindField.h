@@ -114,7 +114,6 @@ public slots:
 private:
     void prepare();
     void takeValueTests();
-    bool prepareAction() override;
     VXgridView *searchTable() const override;
     bool walksByCell() const override;
     bool mayTest(Record *record, int col) const;

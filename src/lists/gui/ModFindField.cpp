@@ -653,23 +653,6 @@ void ModFindField::doSearch()
         hasCellCriteria() ? table->columnHeader(column) : QString());
 }
 
-bool ModFindField::prepareAction()
-{
-    mesgLbl->clear();
-    if ((searchAlg & 0x2) && findVal->text().trimmed().isEmpty()) {
-        mesgLbl->setText(tr("Please specify field value to search."));
-        findVal->setFocus();
-        findBtn->setEnabled(false);
-        return false;
-    }
-    if (needVerify) {
-        if (!verifySpec(true))
-            return false;
-        needVerify = false;
-    }
-    return table && table->rowCount() > 0;
-}
-
 void ModFindField::slotFind()
 {
     if (!prepareAction())

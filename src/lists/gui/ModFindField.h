@@ -93,7 +93,6 @@ public slots:
     void show();
 
 private:
-    bool prepareAction() override;
     bool rowPass(QStringList *keys, int *count);
     bool hasCellCriteria() const { return searchAlg > 0; }
     VXgridView *searchTable() const override;
