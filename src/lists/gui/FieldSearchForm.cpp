@@ -16,7 +16,7 @@ using namespace fieldsearch;
 using namespace searchshared;
 
 FieldSearchForm::FieldSearchForm(QWidget *parent)
-    : QDialog(parent)
+    : SearchDialog(parent)
 { }
 
 void FieldSearchForm::layOutForm()
@@ -40,6 +40,7 @@ void FieldSearchForm::layOutForm()
         box->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(box, &QWidget::customContextMenuRequested, this, &FieldSearchForm::slotCustomContextMenuRequested);
     }
+    setLookupBoxes(sidVal, vstVal, pltVal, lvlVal);
     expEditMenu = new VXeditMenu(this, false, false);
     expEditMenu->attachWidget(expVal);
     editMenu = new VXeditMenu(this, true, false);
@@ -240,30 +241,6 @@ void FieldSearchForm::slotFieldSelected(const QString &value)
 {
     if (!value.isEmpty())
         listVal->setText(value);
-}
-
-void FieldSearchForm::slotSiteSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        sidVal->setText(value);
-}
-
-void FieldSearchForm::slotVisitSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        vstVal->setText(value);
-}
-
-void FieldSearchForm::slotPlateSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        pltVal->setText(value);
-}
-
-void FieldSearchForm::slotLevelSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        lvlVal->setText(value);
 }
 
 void FieldSearchForm::slotCustomContextMenuRequested()

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "lists/gui/SearchDialog.h"
 #include "model/RangeList.h"
 #include "ui_FindField.h"
 
-#include <QDialog>
-#include <QPointer>
 #include <QString>
 
-class Study;
 class VXeditMenu;
 class VXgridView;
 
@@ -17,7 +15,7 @@ class VXgridView;
 // lookups, the edit menus of the criteria editors and the walk over the
 // table's shown cells. Each dialog tests its own cells and names its own
 // field, plate, patient and program criteria.
-class FieldSearchForm : public QDialog, public Ui::FindField
+class FieldSearchForm : public SearchDialog, public Ui::FindField
 {
     Q_OBJECT
 public:
@@ -78,18 +76,10 @@ public slots:
     virtual void slotSetSearchAlg() = 0;
     virtual void slotSetSearchRecAlg() = 0;
     virtual void slotFieldLookup() = 0;
-    virtual void slotSiteLookup() = 0;
-    virtual void slotVisitLookup() = 0;
-    virtual void slotPlateLookup() = 0;
     virtual void slotPatientLookup() = 0;
-    virtual void slotLevelLookup() = 0;
     virtual void slotExpressionEditor() = 0;
 
     void slotFieldSelected(const QString &value);
-    void slotSiteSelected(const QString &value);
-    void slotVisitSelected(const QString &value);
-    void slotPlateSelected(const QString &value);
-    void slotLevelSelected(const QString &value);
     void slotCustomContextMenuRequested();
     void slotToggleFilter();
     void slotFieldListChanged();
@@ -173,7 +163,6 @@ protected:
     // queries and reasons match the cell tests.
     bool cellMatches(int row, int col);
 
-    QPointer<Study> study;
     // The criteria have changed since the last check.
     bool specDirty = true;
     // Embedded in a view definition: criteria only, reported as they change.

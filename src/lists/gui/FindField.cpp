@@ -310,11 +310,7 @@ void FindField::slotCancel()
 
 void FindField::slotExpressionEditor()
 {
-    const QString text = getExpList();
-    exprForm->setExpression(text == QLatin1String("*") ? QString() : text);
-    exprForm->populateFields();
-    if (exprForm->exec() == QDialog::Accepted)
-        expVal->setText(exprForm->getExpression());
+    editExpression(exprForm, expVal);
 }
 
 // ---- lookups ------------------------------------------------------------------------------------
@@ -340,26 +336,6 @@ void FindField::slotFieldLookup()
     fieldLook->clear();
     fieldLook->addValueList(values, true);
     SearchLookups::show(fieldLook, listVal);
-}
-
-void FindField::slotSiteLookup()
-{
-    lookupSet->run(SearchLookups::Site, study, sidVal, this, &FindField::slotSiteSelected);
-}
-
-void FindField::slotVisitLookup()
-{
-    lookupSet->run(SearchLookups::Visit, study, vstVal, this, &FindField::slotVisitSelected);
-}
-
-void FindField::slotPlateLookup()
-{
-    lookupSet->run(SearchLookups::Plate, study, pltVal, this, &FindField::slotPlateSelected);
-}
-
-void FindField::slotLevelLookup()
-{
-    lookupSet->run(SearchLookups::Level, study, lvlVal, this, &FindField::slotLevelSelected);
 }
 
 void FindField::slotPatientLookup()

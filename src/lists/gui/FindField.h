@@ -99,11 +99,7 @@ public slots:
     void slotSetSearchAlg() override;
     void slotSetSearchRecAlg() override;
     void slotFieldLookup() override;
-    void slotSiteLookup() override;
-    void slotVisitLookup() override;
-    void slotPlateLookup() override;
     void slotPatientLookup() override;
-    void slotLevelLookup() override;
     void slotExpressionEditor() override;
     void slotShowLost(bool lost);
     // The owner's slotUpdate(): the field search keeps no counts to refresh.
@@ -126,7 +122,6 @@ private:
     ListSelect *listSelect = nullptr;
     LookForm *fieldLook = nullptr;
     // The site, visit, plate and level pickers, built at their first use.
-    SearchLookups *lookupSet = nullptr;
     ExprForm *exprForm = nullptr;
     ExprEval *exprEval = nullptr;
     AskForm *resetAsk = nullptr;

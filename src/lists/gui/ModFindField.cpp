@@ -289,11 +289,7 @@ void ModFindField::slotPatientLookup()
 
 void ModFindField::slotExpressionEditor()
 {
-    const QString text = getExpList();
-    exprForm->setExpression(text == QLatin1String("*") ? QString() : text);
-    exprForm->populateFields();
-    if (exprForm->exec() == QDialog::Accepted)
-        expVal->setText(exprForm->getExpression());
+    editExpression(exprForm, expVal);
 }
 
 // ---- reacting to edits --------------------------------------------------------------------
