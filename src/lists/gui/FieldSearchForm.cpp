@@ -6,6 +6,7 @@
 #include "model/Study.h"
 #include "util/Beep.h"
 #include "util/KeyFilters.h"
+#include "widgets/AskForm.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QCoreApplication>
@@ -278,6 +279,46 @@ bool FieldSearchForm::prepareAction()
         return false;
     const VXgridView *table = searchTable();
     return table && table->rowCount() > 0;
+}
+
+void FieldSearchForm::clearFormCriteria()
+{
+    searchAlg = 0;
+    newSearch = true;
+    specDirty = true;
+    mesgLbl->clear();
+    slotSetFindLabel();
+    findBtn->setEnabled(false);
+    pidVal->setEnabled(true);
+    for (QCheckBox *box :
+        { fldCk, anyCk, viCk, vmCk, vbCk, qpCk, qoCk, qrCk, qiCk, qeCk, dfCk, diCk, dpCk, dlCk, rpCk, raCk, rrCk })
+        box->setChecked(false);
+    for (QLineEdit *box :
+        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal })
+        box->clear();
+}
+
+void FieldSearchForm::slotReset()
+{
+    if (!resetAsk) {
+        resetAsk = new AskForm(dlgParent);
+        resetAsk->setOptionVisible(true, trForm("Do not show this message again"));
+        resetAsk->setMesg(windowTitle(),
+            trForm("OK to reset the data table to show all records<br>and clear the search criteria?"), QString(),
+            false);
+        resetAsk->setMinimumSize(resetAsk->sizeHint());
+    }
+    if (!resetAsk->isOptionSelected() && resetAsk->exec() != 1)
+        return;
+    clearSpec();
+    emit ShowAllRecord();
+}
+
+void FieldSearchForm::slotCancel()
+{
+    mesgLbl->clear();
+    slotSetFindLabel();
+    reject();
 }
 
 void FieldSearchForm::slotNewTask()

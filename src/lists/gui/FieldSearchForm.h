@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class AskForm;
 class VXeditMenu;
 class VXgridView;
 
@@ -48,6 +49,7 @@ public:
 
     // The criteria check; validateSpec checks only after a change.
     virtual bool verifySpec(bool showErrors) = 0;
+    virtual void clearSpec() = 0;
     bool validateSpec(bool showErrors);
 
     // The cell Find starts at and the one after a cell in the search
@@ -70,8 +72,6 @@ signals:
 public slots:
     // The dialog's own steps behind the form's buttons and editors.
     virtual void slotFind() = 0;
-    virtual void slotReset() = 0;
-    virtual void slotCancel() = 0;
     virtual void slotEnableFindValue() = 0;
     virtual void slotSetSearchAlg() = 0;
     virtual void slotSetSearchRecAlg() = 0;
@@ -82,6 +82,10 @@ public slots:
     void slotFieldSelected(const QString &value);
     void slotCustomContextMenuRequested();
     void slotToggleFilter();
+    // After the user agrees (or asked not to be asked again): the criteria
+    // cleared and the table showing all records again.
+    void slotReset();
+    void slotCancel();
     void slotFieldListChanged();
     void slotSetFindLabel();
     void slotToggleProgram();
@@ -113,6 +117,10 @@ protected:
     // (sites 0x2, patients 0x4, visits 0x8, levels 0x10, created 0x20,
     // modified 0x40, expression 0x80, plates 0x100).
     int recordCriteriaBits() const;
+    // The form's criteria cleared (signals held by the caller): no cell
+    // criteria, Find afresh and off, every test unticked and every editor
+    // empty.
+    void clearFormCriteria();
     // A criterion changed: Find starts afresh and waits, disabled, until
     // criteriaTaken has the new ones; otherBits are the criteria bits of the
     // kind that did not change.
@@ -167,6 +175,9 @@ protected:
     bool specDirty = true;
     // Embedded in a view definition: criteria only, reported as they change.
     bool embedded = false;
+    // The parent of the dialogs this one opens.
+    QWidget *dlgParent = nullptr;
+    AskForm *resetAsk = nullptr;
     VXeditMenu *editMenu = nullptr;
     VXeditMenu *expEditMenu = nullptr;
     int searchAlg = 0;

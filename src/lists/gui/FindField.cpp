@@ -286,28 +286,6 @@ void FindField::slotFind()
         doSearch();
 }
 
-void FindField::slotReset()
-{
-    if (!resetAsk) {
-        resetAsk = new AskForm(dlgParent);
-        resetAsk->setOptionVisible(true, tr("Do not show this message again"));
-        resetAsk->setMesg(windowTitle(),
-            tr("OK to reset the data table to show all records<br>and clear the search criteria?"), QString(), false);
-        resetAsk->setMinimumSize(resetAsk->sizeHint());
-    }
-    if (!resetAsk->isOptionSelected() && resetAsk->exec() != 1)
-        return;
-    clearSpec();
-    emit ShowAllRecord();
-}
-
-void FindField::slotCancel()
-{
-    mesgLbl->clear();
-    slotSetFindLabel();
-    reject();
-}
-
 void FindField::slotExpressionEditor()
 {
     editExpression(exprForm, expVal);
@@ -499,20 +477,8 @@ bool FindField::verifySpec(bool showErrors)
 void FindField::clearSpec()
 {
     const bool blocked = blockSignals(true);
-    searchAlg = 0;
     recAlg = 0;
-    newSearch = true;
-    specDirty = true;
-    mesgLbl->clear();
-    slotSetFindLabel();
-    findBtn->setEnabled(false);
-    pidVal->setEnabled(true);
-    for (QCheckBox *box :
-        { fldCk, anyCk, viCk, vmCk, vbCk, qpCk, qoCk, qrCk, qiCk, qeCk, dfCk, diCk, dpCk, dlCk, rpCk, raCk, rrCk })
-        box->setChecked(false);
-    for (QLineEdit *box :
-        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal })
-        box->clear();
+    clearFormCriteria();
     use_criteria_pids = false;
     pidCriteriaSpec.clear();
     pidCriteria.clear();

@@ -48,7 +48,7 @@ public:
 
     // Criteria (their texts, the check, the membership tests).
     void clearExpression();
-    void clearSpec();
+    void clearSpec() override;
     bool verifySpec(bool showErrors) override;
     QString getPidList() const override;
     QString getPltList() const override;
@@ -93,8 +93,6 @@ public:
 
 public slots:
     void slotFind() override;
-    void slotReset() override;
-    void slotCancel() override;
     void slotEnableFindValue() override;
     void slotSetSearchAlg() override;
     void slotSetSearchRecAlg() override;
@@ -124,8 +122,6 @@ private:
     // The site, visit, plate and level pickers, built at their first use.
     ExprForm *exprForm = nullptr;
     ExprEval *exprEval = nullptr;
-    AskForm *resetAsk = nullptr;
-    QWidget *dlgParent = nullptr;
     QString findValue;
     QString qcText;
     QString rsnText;

@@ -474,30 +474,11 @@ int ModFindField::exec()
     return QDialog::exec();
 }
 
-void ModFindField::slotCancel()
-{
-    mesgLbl->clear();
-    slotSetFindLabel();
-    reject();
-}
-
 void ModFindField::clearSpec()
 {
     const bool blocked = blockSignals(true);
-    searchAlg = 0;
     searchRecAlg = 0;
-    newSearch = true;
-    needVerify = true;
-    mesgLbl->clear();
-    slotSetFindLabel();
-    findBtn->setEnabled(false);
-    pidVal->setEnabled(true);
-    for (QCheckBox *box :
-        { fldCk, anyCk, viCk, vmCk, vbCk, qpCk, qoCk, qrCk, qiCk, qeCk, dfCk, diCk, dpCk, rpCk, raCk, rrCk })
-        box->setChecked(false);
-    for (QLineEdit *box :
-        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal })
-        box->clear();
+    clearFormCriteria();
     useCriteriaPidsFlag = false;
     pidCriteriaSpec.clear();
     pidCriteria.clear();
@@ -506,21 +487,6 @@ void ModFindField::clearSpec()
     subjectForm->clear();
     criteriaLbl->hide();
     blockSignals(blocked);
-}
-
-void ModFindField::slotReset()
-{
-    if (!resetAsk) {
-        resetAsk = new AskForm(dialogParent);
-        resetAsk->setOptionVisible(true, tr("Do not show this message again"));
-        resetAsk->setMesg(windowTitle(),
-            tr("OK to reset the data table to show all records<br>and clear the search criteria?"), QString(), false);
-        resetAsk->setMinimumSize(resetAsk->sizeHint());
-    }
-    if (!resetAsk->isOptionSelected() && resetAsk->exec() != 1)
-        return;
-    clearSpec();
-    emit ShowAllRecord();
 }
 
 // ---- matching ------------------------------------------------------------------------------------

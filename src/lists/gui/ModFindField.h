@@ -38,7 +38,7 @@ public:
     void setPreference(int word);
     void setModData(ModData *data, int preference);
     void clearExpression();
-    void clearSpec();
+    void clearSpec() override;
     bool verifySpec(bool showError) override;
     void setEnableMergeTask();
 
@@ -77,8 +77,6 @@ public:
 
 public slots:
     void slotFind() override;
-    void slotReset() override;
-    void slotCancel() override;
     void slotEnableFindValue() override;
     void slotSetSearchAlg() override;
     void slotSetSearchRecAlg() override;
@@ -113,8 +111,7 @@ private:
     LookForm *plateLookup = nullptr;
     ModExprForm *exprForm = nullptr;
     ModExprEval *exprEval = nullptr;
-    AskForm *resetAsk = nullptr;
-    QWidget *dialogParent = nullptr;
+    QWidget *&dialogParent = dlgParent;
     QString findText;
     QString qcText;
     QString rsnText;
