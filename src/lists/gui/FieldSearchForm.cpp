@@ -4,6 +4,7 @@
 #include "lists/gui/SearchShared.h"
 #include "lists/gui/common/VXgridView.h"
 #include "model/Study.h"
+#include "tasks/EdcTask.h"
 #include "util/Beep.h"
 #include "util/KeyFilters.h"
 #include "widgets/AskForm.h"
@@ -387,6 +388,24 @@ bool FieldSearchForm::endCheck(const QString &errors, QWidget *focus, bool showE
     if (showErrors)
         showCriteriaError(boxParent, errorText);
     return false;
+}
+
+QString FieldSearchForm::taskSpecHeading(
+    EdcTask *task, bool fresh, bool byView, const QString &view, const QString &valueSpec) const
+{
+    QString spec;
+    if (fresh && byView) {
+        spec = trForm("  by view: ") + view + QLatin1Char('\n');
+        task->setTaskViewName(view.section(QStringLiteral(" - "), 0, 0));
+    } else if (fresh) {
+        spec = trForm("  by data list:\n");
+        task->setTaskViewName(QString());
+    } else {
+        spec = trForm(" +by data list:\n");
+    }
+    if (!valueSpec.isEmpty())
+        spec += trForm("   data fields:\n") + valueSpec;
+    return spec;
 }
 
 QString FieldSearchForm::trForm(const char *text) const

@@ -7,6 +7,7 @@
 #include <QString>
 
 class AskForm;
+class EdcTask;
 class VXeditMenu;
 class VXgridView;
 
@@ -161,6 +162,11 @@ protected:
     // editor at fault takes the focus and errorText, shown in an error box
     // over boxParent when asked, sums them up.
     bool endCheck(const QString &errors, QWidget *focus, bool showErrors, QWidget *boxParent);
+    // The first lines of a task set's description: made from a view, from
+    // the data list, or records added ("+"); a new set takes the view's name
+    // or none. Then the value, query and reason tests when there are any.
+    QString taskSpecHeading(
+        EdcTask *task, bool fresh, bool byView, const QString &view, const QString &valueSpec) const;
     // A text in the dialog's own translation context.
     QString trForm(const char *text) const;
 

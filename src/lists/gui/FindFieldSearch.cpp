@@ -295,18 +295,7 @@ bool FindField::doTask(bool add)
     const bool fresh = viewApplying || newSet;
     if (!fresh && after == before)
         return true;
-    QString spec;
-    if (fresh && viewApplying) {
-        spec = tr("  by view: ") + viewName + QLatin1Char('\n');
-        edcTask->setTaskViewName(viewName.section(QStringLiteral(" - "), 0, 0));
-    } else if (fresh) {
-        spec = tr("  by data list:\n");
-        edcTask->setTaskViewName(QString());
-    } else {
-        spec = tr(" +by data list:\n");
-    }
-    if (!valueSpec.isEmpty())
-        spec += tr("   data fields:\n") + valueSpec;
+    QString spec = taskSpecHeading(edcTask, fresh, viewApplying, viewName, valueSpec);
     if (!recordSpec.isEmpty())
         spec += (data->getPlateNumber() == 999 ? tr("   lost records:\n") : tr("   data records:\n")) + recordSpec;
     else

@@ -721,18 +721,7 @@ bool ModFindField::doTask(bool merge)
     }
     const int after = task->taskCount();
     if (newSet || after != before) {
-        QString spec;
-        if (newSet && byView) {
-            spec = tr("  by view: ") + viewTitle + QLatin1Char('\n');
-            task->setTaskViewName(viewTitle.section(QStringLiteral(" - "), 0, 0));
-        } else if (newSet) {
-            spec = tr("  by data list:\n");
-            task->setTaskViewName(QString());
-        } else {
-            spec = tr(" +by data list:\n");
-        }
-        if (!fieldSpec.isEmpty())
-            spec += tr("   data fields:\n") + fieldSpec;
+        QString spec = taskSpecHeading(task, newSet, byView, viewTitle, fieldSpec);
         spec += tr("   data records:\n") + recordSpec;
         task->addListSpec(spec);
         addTaskBtn->setEnabled(true);
