@@ -225,14 +225,10 @@ void FindField::noMatch(bool revert)
         return;
     }
     emit ViewCancelled();
-    MesgForm box(QApplication::activeWindow());
-    box.setWindowTitle(tr("Ostrella - Select By View"));
-    box.setMesg(tr("No records match the criteria of this view:<br><b>%1</b><br><br>View cancelled - show all fields "
-                   "and all records.")
-                    .arg(viewName.toHtmlEscaped()),
-        false);
-    box.setMinimumSize(box.sizeHint() + QSize(20, 10));
-    box.exec();
+    showViewCancelled(tr("Ostrella - Select By View"),
+        tr("No records match the criteria of this view:<br><b>%1</b><br><br>View cancelled - show all fields "
+           "and all records.")
+            .arg(viewName.toHtmlEscaped()));
 }
 
 bool FindField::doFilter()

@@ -569,14 +569,10 @@ void ModFindField::noMatch(bool revert)
     mesgLbl->setText(tr("No records match the search criteria."));
     if (byView) {
         emit ViewCancelled();
-        MesgForm box(QApplication::activeWindow());
-        box.setWindowTitle(tr("Ostrella - Select By View"));
-        box.setMesg(tr("No records match the criteria of this view:<br><b>%1</b><br><br>View cancelled - show all "
-                       "fields and all records.")
-                        .arg(viewTitle.toHtmlEscaped()),
-            false);
-        box.setMinimumSize(box.sizeHint() + QSize(20, 10));
-        box.exec();
+        showViewCancelled(tr("Ostrella - Select By View"),
+            tr("No records match the criteria of this view:<br><b>%1</b><br><br>View cancelled - show all "
+               "fields and all records.")
+                .arg(viewTitle.toHtmlEscaped()));
     } else {
         systemBeep();
     }
