@@ -54,6 +54,21 @@ QHBoxLayout *hbox(const char *objectName, int spacing, bool noMargins = false, Q
     return h;
 }
 
+// A column layout in parent: with a spacing and no margins, or, for a
+// spacing below 0, the style's spacing and margins of 4.
+QVBoxLayout *vbox(QWidget *parent, const char *objectName, int spacing)
+{
+    auto *v = new QVBoxLayout(parent);
+    name(v, objectName);
+    if (spacing < 0) {
+        v->setContentsMargins(4, 4, 4, 4);
+        return v;
+    }
+    v->setSpacing(spacing);
+    v->setContentsMargins(0, 0, 0, 0);
+    return v;
+}
+
 QFrame *plainFrame(QWidget *parent, const char *objectName, QFrame::Shadow shadow = QFrame::Plain)
 {
     auto *f = new QFrame(parent);
@@ -132,10 +147,7 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
 
     // The criteria column.
     critFm = plainFrame(FindMeta, "critFm", QFrame::Raised);
-    verticalLayout_3 = new QVBoxLayout(critFm);
-    name(verticalLayout_3, "verticalLayout_3");
-    verticalLayout_3->setSpacing(8);
-    verticalLayout_3->setContentsMargins(0, 0, 0, 0);
+    verticalLayout_3 = vbox(critFm, "verticalLayout_3", 8);
     selBox = new QGroupBox(critFm);
     name(selBox, "selBox");
     selBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -283,18 +295,13 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
     gridLayout_23->addWidget(mqcCk, 0, 0);
 
     miscFm = plainFrame(critFm, "miscFm", QFrame::Raised);
-    verticalLayout_4 = new QVBoxLayout(miscFm);
-    name(verticalLayout_4, "verticalLayout_4");
-    verticalLayout_4->setSpacing(8);
-    verticalLayout_4->setContentsMargins(0, 0, 0, 0);
+    verticalLayout_4 = vbox(miscFm, "verticalLayout_4", 8);
     groupBox_3 = new QGroupBox(miscFm);
     name(groupBox_3, "groupBox_3");
     groupBox_3->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     groupBox_3->setMinimumSize(16, 16);
     groupBox_3->setMaximumSize(150, 16777215);
-    vboxLayout = new QVBoxLayout(groupBox_3);
-    name(vboxLayout, "vboxLayout");
-    vboxLayout->setContentsMargins(4, 4, 4, 4);
+    vboxLayout = vbox(groupBox_3, "vboxLayout", -1);
     auto radio = [&](const char *objectName) {
         auto *r = new QRadioButton(groupBox_3);
         name(r, objectName);
@@ -312,9 +319,7 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
     filterFm = plainFrame(miscFm, "filterFm", QFrame::Sunken);
     filterFm->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     filterFm->setMaximumSize(150, 16777215);
-    vboxLayout1 = new QVBoxLayout(filterFm);
-    name(vboxLayout1, "vboxLayout1");
-    vboxLayout1->setContentsMargins(4, 4, 4, 4);
+    vboxLayout1 = vbox(filterFm, "vboxLayout1", -1);
     caseChk = new QCheckBox(filterFm);
     name(caseChk, "caseChk");
     caseChk->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -352,10 +357,7 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
 
     // The statistics column.
     frame_3 = plainFrame(FindMeta, "frame_3", QFrame::Raised);
-    verticalLayout_2 = new QVBoxLayout(frame_3);
-    name(verticalLayout_2, "verticalLayout_2");
-    verticalLayout_2->setSpacing(8);
-    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+    verticalLayout_2 = vbox(frame_3, "verticalLayout_2", 8);
 
     useBox = statBox(frame_3, "useBox", QSizePolicy::Fixed);
     gridLayout1 = countGrid(useBox, "gridLayout1");
@@ -400,10 +402,7 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
     verticalLayout_2->addWidget(statusBox);
 
     probBox = statBox(frame_3, "probBox", QSizePolicy::Expanding);
-    vboxLayout2 = new QVBoxLayout(probBox);
-    name(vboxLayout2, "vboxLayout2");
-    vboxLayout2->setSpacing(1);
-    vboxLayout2->setContentsMargins(0, 0, 0, 0);
+    vboxLayout2 = vbox(probBox, "vboxLayout2", 1);
     probView = new QcProbView(probBox);
     name(probView, "probView");
     probView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -431,10 +430,7 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
 
     // The button bar.
     btnFm = plainFrame(FindMeta, "btnFm", QFrame::Raised);
-    verticalLayout = new QVBoxLayout(btnFm);
-    name(verticalLayout, "verticalLayout");
-    verticalLayout->setSpacing(4);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    verticalLayout = vbox(btnFm, "verticalLayout", 4);
     line = new QFrame(btnFm);
     name(line, "line");
     line->setFrameShape(QFrame::HLine);
