@@ -1,10 +1,12 @@
 #include "lists/gui/FieldSearchForm.h"
 
 #include "lists/gui/FindFieldShared.h"
+#include "lists/gui/SearchLookups.h"
 #include "lists/gui/SearchShared.h"
 #include "lists/gui/common/VXgridView.h"
 #include "model/Study.h"
 #include "tasks/EdcTask.h"
+#include "tasks/gui/SubjectForm.h"
 #include "util/Beep.h"
 #include "util/KeyFilters.h"
 #include "widgets/AskForm.h"
@@ -125,6 +127,33 @@ QString FieldSearchForm::getMdfList() const
 QString FieldSearchForm::getExpList() const
 {
     return expressionCriterion(expVal);
+}
+
+QString FieldSearchForm::getPidList() const
+{
+    QString text = pidVal->text().simplified();
+    if (use_criteria_pids)
+        text = embedded ? viewPidCriteria : pidCriteriaIds;
+    return text.isEmpty() ? QStringLiteral("*") : text;
+}
+
+void FieldSearchForm::slotPatientLookup()
+{
+    if (runPatientLookup(subjectForm, embedded, pidCriteria, pidCriteriaSpec, pidCriteriaIds, viewPidCriteria,
+            use_criteria_pids, pidVal, criteriaLbl))
+        emit SpecChanged();
+}
+
+void FieldSearchForm::clearPatientCriteria()
+{
+    use_criteria_pids = false;
+    pidCriteriaSpec.clear();
+    pidCriteria.clear();
+    viewPidCriteria.clear();
+    pidCriteriaIds = QStringLiteral("*");
+    if (subjectForm)
+        subjectForm->clear();
+    criteriaLbl->hide();
 }
 
 QString FieldSearchForm::getProgName() const

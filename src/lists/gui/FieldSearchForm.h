@@ -7,6 +7,7 @@
 #include <QString>
 
 class AskForm;
+class SubjectForm;
 class EdcTask;
 class VXeditMenu;
 class VXgridView;
@@ -30,7 +31,9 @@ public:
     QString getCrtList() const;
     QString getMdfList() const;
     QString getExpList() const;
-    virtual QString getPidList() const = 0;
+    // The patients: the editor's, or while patient criteria are in force
+    // the ids they found (the view's, in a view definition).
+    QString getPidList() const;
     virtual QString getPltList() const = 0;
     // The program named to filter by (none while its group is unticked,
     // unless the dialog is embedded in a view definition).
@@ -77,10 +80,10 @@ public slots:
     virtual void slotSetSearchAlg() = 0;
     virtual void slotSetSearchRecAlg() = 0;
     virtual void slotFieldLookup() = 0;
-    virtual void slotPatientLookup() = 0;
     virtual void slotExpressionEditor() = 0;
 
     void slotFieldSelected(const QString &value);
+    void slotPatientLookup();
     void slotCustomContextMenuRequested();
     void slotToggleFilter();
     // After the user agrees (or asked not to be asked again): the criteria
@@ -122,6 +125,8 @@ protected:
     // criteria, Find afresh and off, every test unticked and every editor
     // empty.
     void clearFormCriteria();
+    // No patient criteria: the patient editor's own ids count again.
+    void clearPatientCriteria();
     // A criterion changed: Find starts afresh and waits, disabled, until
     // criteriaTaken has the new ones; otherBits are the criteria bits of the
     // kind that did not change.
@@ -184,6 +189,16 @@ protected:
     // The parent of the dialogs this one opens.
     QWidget *dlgParent = nullptr;
     AskForm *resetAsk = nullptr;
+    SubjectForm *subjectForm = nullptr;
+    // The patient criteria and the ids they found; the view's ids in a view
+    // definition. Whether they are in force is one flag per dialog, so
+    // criteria accepted in a view definition never change what a search of
+    // the List tab uses.
+    QString pidCriteriaSpec;
+    QString pidCriteria;
+    QString pidCriteriaIds = QStringLiteral("*");
+    QString viewPidCriteria;
+    bool use_criteria_pids = false;
     VXeditMenu *editMenu = nullptr;
     VXeditMenu *expEditMenu = nullptr;
     int searchAlg = 0;

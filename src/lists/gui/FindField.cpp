@@ -316,22 +316,7 @@ void FindField::slotFieldLookup()
     SearchLookups::show(fieldLook, listVal);
 }
 
-void FindField::slotPatientLookup()
-{
-    if (runPatientLookup(subjectForm, embedded, pidCriteria, pidCriteriaSpec, pidCriteriaIds, viewPidCriteria,
-            use_criteria_pids, pidVal, criteriaLbl))
-        emit SpecChanged();
-}
-
 // ---- criteria texts ---------------------------------------------------------------------------------
-
-QString FindField::getPidList() const
-{
-    QString text = pidVal->text().simplified();
-    if (use_criteria_pids)
-        text = embedded ? viewPidCriteria : pidCriteriaIds;
-    return text.isEmpty() ? QStringLiteral("*") : text;
-}
 
 QString FindField::getPltList() const
 {
@@ -479,12 +464,6 @@ void FindField::clearSpec()
     const bool blocked = blockSignals(true);
     recAlg = 0;
     clearFormCriteria();
-    use_criteria_pids = false;
-    pidCriteriaSpec.clear();
-    pidCriteria.clear();
-    viewPidCriteria.clear();
-    pidCriteriaIds = QStringLiteral("*");
-    subjectForm->clear();
-    criteriaLbl->hide();
+    clearPatientCriteria();
     blockSignals(blocked);
 }

@@ -50,7 +50,6 @@ public:
     void clearExpression();
     void clearSpec() override;
     bool verifySpec(bool showErrors) override;
-    QString getPidList() const override;
     QString getPltList() const override;
     QString getFldList() const;
     QString getStaList() const;
@@ -97,7 +96,6 @@ public slots:
     void slotSetSearchAlg() override;
     void slotSetSearchRecAlg() override;
     void slotFieldLookup() override;
-    void slotPatientLookup() override;
     void slotExpressionEditor() override;
     void slotShowLost(bool lost);
     // The owner's slotUpdate(): the field search keeps no counts to refresh.
@@ -136,16 +134,10 @@ private:
     int viewSignOffLevel = 1;
     bool viewDoEc = false;
     bool lostMode = false;
-    SubjectForm *subjectForm = nullptr;
-    QString pidCriteriaSpec;
-    QString pidCriteria;
-    QString pidCriteriaIds = QStringLiteral("*");
-    QString viewPidCriteria;
     QStringList taskKeys;
-    // Where this dialog takes its patients, and whether the row Find is in
-    // meets the record criteria: one of each per dialog, so the view
-    // definition's copy never changes what the List tab's search uses.
-    bool use_criteria_pids = false;
+    // Whether the row Find is in meets the record criteria: one per dialog,
+    // so the view definition's copy never changes what the List tab's
+    // search uses.
     bool rec_found = false;
     // The table as the expression evaluator and editor read it.
     std::unique_ptr<searchshared::TableSource> tableSource;

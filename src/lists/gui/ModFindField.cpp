@@ -150,15 +150,6 @@ QString ModFindField::getFldList() const
     return criterion(listVal);
 }
 
-QString ModFindField::getPidList() const
-{
-    if (useCriteriaPidsFlag) {
-        const QString &ids = definitionMode ? announcedCriteria : criteriaPidList;
-        return ids.isEmpty() ? QStringLiteral("*") : ids;
-    }
-    return criterion(pidVal);
-}
-
 QString ModFindField::getPltList() const
 {
     return criterion(pltVal);
@@ -278,13 +269,6 @@ void ModFindField::slotLevelLookup()
         connect(levelLookup, &LookForm::ValueSelected, this, &ModFindField::slotLevelSelected);
     }
     runLookup(levelLookup, lvlVal);
-}
-
-void ModFindField::slotPatientLookup()
-{
-    if (runPatientLookup(subjectForm, definitionMode, pidCriteria, pidCriteriaSpec, criteriaPidList, announcedCriteria,
-            useCriteriaPidsFlag, pidVal, criteriaLbl))
-        emit SpecChanged();
 }
 
 void ModFindField::slotExpressionEditor()
@@ -479,13 +463,7 @@ void ModFindField::clearSpec()
     const bool blocked = blockSignals(true);
     searchRecAlg = 0;
     clearFormCriteria();
-    useCriteriaPidsFlag = false;
-    pidCriteriaSpec.clear();
-    pidCriteria.clear();
-    announcedCriteria.clear();
-    criteriaPidList = QStringLiteral("*");
-    subjectForm->clear();
-    criteriaLbl->hide();
+    clearPatientCriteria();
     blockSignals(blocked);
 }
 

@@ -43,7 +43,6 @@ public:
     void setEnableMergeTask();
 
     QString getFldList() const;
-    QString getPidList() const override;
     QString getPltList() const override;
     QString getStaList() const;
 
@@ -84,7 +83,6 @@ public slots:
     void slotSiteLookup() override;
     void slotVisitLookup() override;
     void slotPlateLookup() override;
-    void slotPatientLookup() override;
     void slotLevelLookup() override;
     void slotExpressionEditor() override;
     int exec() override;
@@ -139,15 +137,11 @@ private:
     int viewWorkMode = 0;
     int viewLevel = 1;
     bool viewDoEc = false;
-    SubjectForm *subjectForm = nullptr;
-    QString pidCriteriaSpec;
-    QString pidCriteria;
-    QString criteriaPidList = QStringLiteral("*");
-    QString announcedCriteria;
-    // Whether the patient criterion comes from patient criteria: one flag
-    // per dialog, so criteria accepted in the view definition never change
-    // what the List tab's search uses.
-    bool useCriteriaPidsFlag = false;
+    // The patient criteria's ids and whether they are in force, by the
+    // names the module search gives them.
+    QString &criteriaPidList = pidCriteriaIds;
+    QString &announcedCriteria = viewPidCriteria;
+    bool &useCriteriaPidsFlag = use_criteria_pids;
     // Whether the row Find examines meets the record criteria; kept
     // between presses within one walk, one per dialog.
     bool recFound = false;
