@@ -23,6 +23,24 @@ FieldSearchForm::FieldSearchForm(QWidget *parent)
     : SearchDialog(parent)
 { }
 
+FieldSearchForm::~FieldSearchForm()
+{
+    if (ownsSubDialogs) {
+        delete subjectForm;
+        delete resetAsk;
+    }
+}
+
+void FieldSearchForm::takeStudy(Study *s)
+{
+    use_criteria_pids = false;
+    study = s;
+    mesgLbl->clear();
+    slotSetFindLabel();
+    if (subjectForm)
+        subjectForm->setStudy(s);
+}
+
 void FieldSearchForm::layOutForm()
 {
     setModal(false);

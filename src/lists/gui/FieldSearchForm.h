@@ -7,6 +7,7 @@
 #include <QString>
 
 class AskForm;
+class Study;
 class SubjectForm;
 class EdcTask;
 class VXeditMenu;
@@ -23,6 +24,7 @@ class FieldSearchForm : public SearchDialog, public Ui::FindField
     Q_OBJECT
 public:
     explicit FieldSearchForm(QWidget *parent);
+    ~FieldSearchForm() override;
 
     // Criteria texts: the editor's text simplified, "*" when empty.
     QString getSidList() const;
@@ -127,6 +129,9 @@ protected:
     void clearFormCriteria();
     // No patient criteria: the patient editor's own ids count again.
     void clearPatientCriteria();
+    // A new study for the table's search: Find starts afresh and no patient
+    // criteria are in force.
+    void takeStudy(Study *s);
     // A criterion changed: Find starts afresh and waits, disabled, until
     // criteriaTaken has the new ones; otherBits are the criteria bits of the
     // kind that did not change.
@@ -188,6 +193,9 @@ protected:
     bool embedded = false;
     // The parent of the dialogs this one opens.
     QWidget *dlgParent = nullptr;
+    // Without a dialog parent the dialogs this one opens are top-level
+    // windows, and it deletes them.
+    bool ownsSubDialogs = false;
     AskForm *resetAsk = nullptr;
     SubjectForm *subjectForm = nullptr;
     // The patient criteria and the ids they found; the view's ids in a view

@@ -102,20 +102,15 @@ FindField::~FindField()
     delete lookupSet;
     if (ownsSubDialogs) {
         delete fieldLook;
-        delete subjectForm;
         delete exprForm;
         delete listSelect;
-        delete resetAsk;
     }
 }
 
 void FindField::setTable(Study *s, VXtableView *t)
 {
-    use_criteria_pids = false;
-    study = s;
+    takeStudy(s);
     table = t;
-    mesgLbl->clear();
-    slotSetFindLabel();
     if (s)
         userPerm = s->getUserPerm();
     tableSource = std::make_unique<TableSource>(t);
@@ -124,7 +119,6 @@ void FindField::setTable(Study *s, VXtableView *t)
     exprEval->setTable(tableSource.get());
     exprEval->setCutoffYear(s ? s->getStartYear() : 1900);
     listSelect->setStudy(s);
-    subjectForm->setStudy(s);
 }
 
 void FindField::setEdcTask(EdcTask *task)

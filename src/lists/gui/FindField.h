@@ -141,5 +141,4 @@ private:
     bool rec_found = false;
     // The table as the expression evaluator and editor read it.
     std::unique_ptr<searchshared::TableSource> tableSource;
-    bool ownsSubDialogs = false;
 };

@@ -89,27 +89,21 @@ ModFindField::~ModFindField()
         delete visitLookup;
         delete levelLookup;
         delete plateLookup;
-        delete subjectForm;
         delete exprForm;
         delete taskDialog;
-        delete resetAsk;
     }
 }
 
 void ModFindField::setTable(Study *s, ModTable *t)
 {
-    useCriteriaPidsFlag = false;
-    study = s;
+    takeStudy(s);
     table = t;
-    mesgLbl->clear();
-    slotSetFindLabel();
     perm = s ? s->getUserPerm() : nullptr;
     exprForm->setStudy(s);
     exprForm->setTable(t);
     exprEval->setTable(t);
     exprEval->setCutoffYear(s ? s->getStartYear() : 1900);
     taskDialog->setStudy(s);
-    subjectForm->setStudy(s);
 }
 
 void ModFindField::setEdcTask(EdcTask *t)

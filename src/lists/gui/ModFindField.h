@@ -145,5 +145,4 @@ private:
     // Whether the row Find examines meets the record criteria; kept
     // between presses within one walk, one per dialog.
     bool recFound = false;
-    bool ownsSubDialogs = false;
 };
