@@ -314,6 +314,11 @@ void FieldSearchForm::slotCustomContextMenuRequested()
     editMenu->menu()->exec(QCursor::pos());
 }
 
+bool FieldSearchForm::confirmFilter(int count)
+{
+    return askApplyFilter(this, "FindField", windowTitle(), trForm("<b>%1</b> records found.").arg(count));
+}
+
 bool FieldSearchForm::prepareAction()
 {
     mesgLbl->clear();

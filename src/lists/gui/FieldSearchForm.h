@@ -5,6 +5,7 @@
 #include "ui_FindField.h"
 
 #include <QString>
+#include <QStringList>
 
 class AskForm;
 class Study;
@@ -137,6 +138,23 @@ protected:
     // kind that did not change.
     void startCriteriaChange();
     void criteriaTaken(int otherBits);
+    // A matching record counted, and its key "patient|visit|plate" kept when
+    // keys are asked for.
+    template <class R> static void countMatch(R *r, QStringList *keys, int *count)
+    {
+        ++*count;
+        if (keys)
+            keys->append(
+                QStringLiteral("%1|%2|%3").arg(r->getPatientID()).arg(r->getVisitNumber()).arg(r->getPlateNumber()));
+    }
+    // A row's record against the record criteria, then against the
+    // expression when bits holds it (0x80).
+    template <class R, class Eval> bool rowMeets(R *r, Eval *eval, int row, int bits) const
+    {
+        return meetsRecordCriteria(r, bits) && (!(bits & 0x080) || eval->isMatch(row));
+    }
+    // Whether the filter that found count records is to be applied.
+    bool confirmFilter(int count);
     // A record (a plate's or a module's) against the record criteria that
     // bits names; a record without a status field never matches.
     template <class R> bool meetsRecordCriteria(R *r, int bits) const

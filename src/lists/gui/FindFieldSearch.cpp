@@ -35,11 +35,7 @@ bool FindField::searchData(Record *r)
 
 bool FindField::searchData(int row)
 {
-    if (!table || row < 0 || row >= table->rowCount())
-        return false;
-    if (!searchData(table->getRecord(row)))
-        return false;
-    return !(recAlg & 0x080) || exprEval->isMatch(row);
+    return table && row >= 0 && row < table->rowCount() && rowMeets(table->getRecord(row), exprEval, row, recAlg);
 }
 
 // Blinded and masked fields are tested only for a user who may see them on
@@ -201,12 +197,7 @@ bool FindField::scanRows(QStringList *keys, int *count, bool *anyCriteria)
         if (!keys)
             r->inFilter = match;
         if (match) {
-            ++*count;
-            if (keys)
-                keys->append(QStringLiteral("%1|%2|%3")
-                                 .arg(r->getPatientID())
-                                 .arg(r->getVisitNumber())
-                                 .arg(r->getPlateNumber()));
+            countMatch(r, keys, count);
         }
     }
     QGuiApplication::restoreOverrideCursor();
@@ -250,7 +241,7 @@ bool FindField::doFilter()
         return false;
     }
     if (!viewApplying) {
-        if (!askApplyFilter(this, "FindField", windowTitle(), tr("<b>%1</b> records found.").arg(count))) {
+        if (!confirmFilter(count)) {
             data->revertFilter();
             return false;
         }

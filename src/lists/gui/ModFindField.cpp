@@ -470,11 +470,8 @@ bool ModFindField::searchData(MOD_record *r)
 
 bool ModFindField::searchData(int row)
 {
-    if (!table || row < 0 || row >= table->rowCount())
-        return false;
-    if (!searchData(table->getModRecord(row)))
-        return false;
-    return !(searchRecAlg & 0x80) || exprEval->isMatch(row);
+    return table && row >= 0 && row < table->rowCount()
+        && rowMeets(table->getModRecord(row), exprEval, row, searchRecAlg);
 }
 
 bool ModFindField::searchData(int row, int column)
@@ -628,12 +625,7 @@ bool ModFindField::rowPass(QStringList *keys, int *count)
         }
         r->matched = match;
         if (match) {
-            ++*count;
-            if (keys)
-                keys->append(QStringLiteral("%1|%2|%3")
-                                 .arg(r->getPatientID())
-                                 .arg(r->getVisitNumber())
-                                 .arg(r->getPlateNumber()));
+            countMatch(r, keys, count);
         }
     }
     QGuiApplication::restoreOverrideCursor();
@@ -656,7 +648,7 @@ bool ModFindField::doFilter()
     if (byView) {
         emit ApplyFilter();
     } else {
-        if (!askApplyFilter(this, "FindField", windowTitle(), tr("<b>%1</b> records found.").arg(count))) {
+        if (!confirmFilter(count)) {
             d->revertFilter();
             return false;
         }
