@@ -3,8 +3,10 @@
 #include "lists/gui/FindFieldShared.h"
 #include "lists/gui/SearchLookups.h"
 #include "lists/gui/SearchShared.h"
+#include "lists/gui/common/TodayText.h"
 #include "lists/gui/common/VXgridView.h"
 #include "model/Study.h"
+#include "model/VXdateTime.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SubjectForm.h"
 #include "util/Beep.h"
@@ -440,6 +442,25 @@ bool FieldSearchForm::endCheck(const QString &errors, QWidget *focus, bool showE
     if (showErrors)
         showCriteriaError(boxParent, errorText);
     return false;
+}
+
+bool FieldSearchForm::takeDates(
+    const QString &text, int bit, Q_UINT64RangeList &days, const QString &line, bool leadDigit)
+{
+    if (text == QLatin1String("*"))
+        return true;
+    recordAlg |= bit;
+    QString shown = text;
+    shown.replace(QLatin1String("today"), todayText());
+    if (leadDigit && (shown.size() < 8 || !shown.at(0).isDigit()))
+        return false;
+    VXdateTime dt;
+    dt.setStartYear(study ? study->getStartYear() : 0);
+    QString julian;
+    if (!dt.isValidRange(shown, julian, QStringLiteral("YY/MM/DD")) || !parseRanges(days, julian))
+        return false;
+    recordSpec += line + shown + QLatin1Char('\n');
+    return true;
 }
 
 QString FieldSearchForm::taskSpecHeading(

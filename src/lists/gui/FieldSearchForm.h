@@ -190,6 +190,12 @@ protected:
     // editor at fault takes the focus and errorText, shown in an error box
     // over boxParent when asked, sums them up.
     bool endCheck(const QString &errors, QWidget *focus, bool showErrors, QWidget *boxParent);
+    // A date criterion of the record criteria, "*" for none: "today" stands
+    // for today's date, the days go into days and the criterion's line, as
+    // shown, into recordSpec with bit in recordAlg. False when the dates do
+    // not read; with leadDigit they must also start with a digit and hold
+    // at least eight characters.
+    bool takeDates(const QString &text, int bit, Q_UINT64RangeList &days, const QString &line, bool leadDigit);
     // The first lines of a task set's description: made from a view, from
     // the data list, or records added ("+"); a new set takes the view's name
     // or none. Then the value, query and reason tests when there are any.
@@ -228,6 +234,10 @@ protected:
     VXeditMenu *editMenu = nullptr;
     VXeditMenu *expEditMenu = nullptr;
     int searchAlg = 0;
+    // The record criteria of the last check: one bit for each in use, and
+    // their lines for a task set's description.
+    int recordAlg = 0;
+    QString recordSpec;
     bool newSearch = true;
     Q_UINT32RangeList fldList;
     Q_UINT32RangeList vstList;

@@ -17,7 +17,6 @@
 #include "login/EdcUserPerm.h"
 #include "model/Record.h"
 #include "model/Study.h"
-#include "model/VXdateTime.h"
 #include "status/select/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SubjectForm.h"
@@ -351,8 +350,6 @@ bool FindField::isFldInList(int column) const
 
 bool FindField::verifySpec(bool showErrors)
 {
-    VXdateTime dt;
-    dt.setStartYear(study ? study->getStartYear() : 0);
     recordSpec.clear();
     errorText.clear();
     recAlg = 0;
@@ -421,22 +418,10 @@ bool FindField::verifySpec(bool showErrors)
         parseRanges(staList, getStaList());
         recordSpec += tr("    status=") + recStatusToLabels(getStaList()) + QLatin1Char('\n');
     }
-    auto dates = [&](const QString &text, int bit, Q_UINT64RangeList &list, const QString &line, const QString &error,
-                     QLineEdit *box) {
-        if (text == star)
-            return;
-        recAlg |= bit;
-        QString shown = text;
-        shown.replace(QLatin1String("today"), todayText());
-        QString days;
-        if (shown.size() >= 8 && shown.at(0).isDigit() && dt.isValidRange(shown, days, QStringLiteral("YY/MM/DD"))
-            && parseRanges(list, days))
-            recordSpec += line + shown + QLatin1Char('\n');
-        else
-            fail(error, box);
-    };
-    dates(getCrtList(), 0x020, crtList, tr("    creation="), tr("<br>- invalid creation specified"), crtVal);
-    dates(getMdfList(), 0x040, mdfList, tr("    modification="), tr("<br>- invalid modification specified"), mdfVal);
+    if (!takeDates(getCrtList(), 0x020, crtList, tr("    creation="), true))
+        fail(tr("<br>- invalid creation specified"), crtVal);
+    if (!takeDates(getMdfList(), 0x040, mdfList, tr("    modification="), true))
+        fail(tr("<br>- invalid modification specified"), mdfVal);
     if (getExpList() != star) {
         recAlg |= 0x080;
         if (exprEval->checkSyntax(getExpList()))

@@ -123,9 +123,8 @@ private:
     QString findValue;
     QString qcText;
     QString rsnText;
-    int recAlg = 0;
+    int &recAlg = recordAlg;
     QString valueSpec;
-    QString recordSpec;
     int listPrefs = 0;
     bool viewApplying = false;
     ListData *listData = nullptr;

@@ -20,7 +20,6 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
-#include "model/VXdateTime.h"
 #include "status/select/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SubjectForm.h"
@@ -315,8 +314,6 @@ bool ModFindField::verifySpec(bool showError)
     recordSpec.clear();
     errorText.clear();
     searchRecAlg = 0;
-    VXdateTime dt;
-    dt.setStartYear(study ? study->getStartYear() : 0);
     QString messages;
     QWidget *focus = nullptr;
     auto fail = [&](const QString &text, QWidget *box) {
@@ -392,23 +389,10 @@ bool ModFindField::verifySpec(bool showError)
     searchRecAlg |= 0x1;
     parseRanges(staRanges, getStaList());
     recordSpec += tr("    status=") + recStatusToLabels(getStaList()) + QLatin1Char('\n');
-    auto dates = [&](const QString &text, int bit, Q_UINT64RangeList &ranges, const QString &line, const QString &error,
-                     QLineEdit *box) {
-        if (text == star)
-            return;
-        searchRecAlg |= bit;
-        QString shown = text;
-        shown.replace(QLatin1String("today"), todayText());
-        QString julian;
-        if (dt.isValidRange(shown, julian, QStringLiteral("YY/MM/DD")) && parseRanges(ranges, julian))
-            recordSpec += line + shown + QLatin1Char('\n');
-        else
-            fail(error, box);
-    };
-    dates(
-        getCrtList(), 0x20, crtRanges, tr("    creation="), QStringLiteral("<br>- invalid creation specified"), crtVal);
-    dates(getMdfList(), 0x40, mdfRanges, tr("    modification="),
-        QStringLiteral("<br>- invalid modification specified"), mdfVal);
+    if (!takeDates(getCrtList(), 0x20, crtRanges, tr("    creation="), false))
+        fail(QStringLiteral("<br>- invalid creation specified"), crtVal);
+    if (!takeDates(getMdfList(), 0x40, mdfRanges, tr("    modification="), false))
+        fail(QStringLiteral("<br>- invalid modification specified"), mdfVal);
     if (getExpList() != star) {
         searchRecAlg |= 0x80;
         if (exprEval->checkSyntax(getExpList()))

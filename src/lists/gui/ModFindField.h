@@ -113,7 +113,7 @@ private:
     QString findText;
     QString qcText;
     QString rsnText;
-    int searchRecAlg = 0;
+    int &searchRecAlg = recordAlg;
     // The criteria have changed since the last check.
     bool &needVerify = specDirty;
     // The criteria the last check read, by the names the module search
@@ -128,7 +128,6 @@ private:
     Q_UINT64RangeList &mdfRanges = mdfList;
     Q_UINT32RangeList &lvlRanges = lvlList;
     QString fieldSpec;
-    QString recordSpec;
     int preference = 0;
     bool &definitionMode = embedded;
     bool byView = false;
