@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lists/gui/SearchDialog.h"
+#include "lists/gui/SearchShared.h"
 #include "model/RangeList.h"
 #include "ui_FindField.h"
 
@@ -196,6 +197,25 @@ protected:
     // not read; with leadDigit they must also start with a digit and hold
     // at least eight characters.
     bool takeDates(const QString &text, int bit, Q_UINT64RangeList &days, const QString &line, bool leadDigit);
+    // A range criterion of the record criteria, "*" for none: read into
+    // list with bit in recordAlg; when no value falls in low..high (nor, with
+    // zeroOut, is 0) its line joins recordSpec. The error found: unread when
+    // the text does not read, outside when a value is out of range; else an
+    // empty text.
+    template <class L, class V>
+    QString takeRanges(const QString &text, int bit, L &list, V low, V high, bool zeroOut, const QString &line,
+        const QString &unread, const QString &outside)
+    {
+        if (text == QLatin1String("*"))
+            return QString();
+        recordAlg |= bit;
+        if (!searchshared::parseRanges(list, text))
+            return unread;
+        if ((zeroOut && searchshared::meets(list, V(0), V(0))) || searchshared::meets(list, low, high))
+            return outside;
+        recordSpec += line + text + QLatin1Char('\n');
+        return QString();
+    }
     // The first lines of a task set's description: made from a view, from
     // the data list, or records added ("+"); a new set takes the view's name
     // or none. Then the value, query and reason tests when there are any.

@@ -356,22 +356,22 @@ bool FindField::verifySpec(bool showErrors)
     QString errors;
     QWidget *focus = nullptr;
     auto fail = [&](const QString &text, QWidget *box) {
+        if (text.isEmpty())
+            return;
         errors += text;
         if (!focus)
             focus = box;
     };
     const QString star = QStringLiteral("*");
 
-    if (getSidList() != star) {
+    if (getSidList() != star && getPidList() != star) {
         recAlg |= 0x002;
-        if (getPidList() != star)
-            fail(tr("<br>- specify at most one of 'Site' or 'Patient ID'"), sidVal);
-        else if (!parseRanges(sidList, getSidList()))
-            fail(tr("<br>- invalid site specified"), sidVal);
-        else if (meets(sidList, 21461ull, ~0ull))
-            fail(tr("<br>- site is out of range; valid range is %1").arg(QStringLiteral("0~21460")), sidVal);
-        else
-            recordSpec += tr("    sites=") + getSidList() + QLatin1Char('\n');
+        fail(tr("<br>- specify at most one of 'Site' or 'Patient ID'"), sidVal);
+    } else if (getSidList() != star) {
+        fail(takeRanges(getSidList(), 0x002, sidList, 21461ull, ~0ull, false, tr("    sites="),
+                 tr("<br>- invalid site specified"),
+                 tr("<br>- site is out of range; valid range is %1").arg(QStringLiteral("0~21460"))),
+            sidVal);
     } else if (getPidList() != star) {
         recAlg |= 0x004;
         if (embedded && use_criteria_pids)
@@ -382,37 +382,20 @@ bool FindField::verifySpec(bool showErrors)
             recordSpec
                 += tr("    patients=") + (use_criteria_pids ? pidCriteriaSpec : getPidList()) + QLatin1Char('\n');
     }
-    if (getVstList() != star) {
-        recAlg |= 0x008;
-        if (!parseRanges(vstList, getVstList()))
-            fail(tr("<br>- invalid assessment specified"), vstVal);
-        else if (meets(vstList, 65536u, ~0u))
-            fail(tr("<br>- assessment is out of range; valid range is %1").arg(QStringLiteral("0~65535")), vstVal);
-        else
-            recordSpec += tr("    visits=") + getVstList() + QLatin1Char('\n');
-    }
-    if (getPltList() != star) {
-        recAlg |= 0x100;
-        if (!parseRanges(pltList, getPltList()))
-            fail(tr("<br>- invalid page specified"), pltVal);
-        else if (meets(pltList, 0u, 0u) || meets(pltList, 502u, ~0u))
-            fail(tr("<br>- page is out of range; valid range is %1").arg(QStringLiteral("1~501")), pltVal);
-        else
-            recordSpec += tr("    plates=") + getPltList() + QLatin1Char('\n');
-    }
+    fail(takeRanges(getVstList(), 0x008, vstList, 65536u, ~0u, false, tr("    visits="),
+             tr("<br>- invalid assessment specified"),
+             tr("<br>- assessment is out of range; valid range is %1").arg(QStringLiteral("0~65535"))),
+        vstVal);
+    fail(takeRanges(getPltList(), 0x100, pltList, 502u, ~0u, true, tr("    plates="), tr("<br>- invalid page specified"),
+             tr("<br>- page is out of range; valid range is %1").arg(QStringLiteral("1~501"))),
+        pltVal);
     if (table && table->dataSource() && table->dataSource()->getPlateNumber() != 999)
         recordSpec += tr("    plate=") + QString::number(table->dataSource()->getPlateNumber()) + QLatin1Char('\n');
     if (!parseRanges(fldList, getFldList()))
         fail(tr("<br>- invalid field list specified"), listVal);
-    if (getLvlList() != star) {
-        recAlg |= 0x010;
-        if (!parseRanges(lvlList, getLvlList()))
-            fail(tr("<br>- invalid level specified"), lvlVal);
-        else if (meets(lvlList, 8u, ~0u))
-            fail(tr("<br>- level is out of range; valid range is %1~%2").arg(0).arg(7), lvlVal);
-        else
-            recordSpec += tr("    levels=") + getLvlList() + QLatin1Char('\n');
-    }
+    fail(takeRanges(getLvlList(), 0x010, lvlList, 8u, ~0u, false, tr("    levels="), tr("<br>- invalid level specified"),
+             tr("<br>- level is out of range; valid range is %1~%2").arg(0).arg(7)),
+        lvlVal);
     if (getStaList() != star) {
         recAlg |= 0x001;
         parseRanges(staList, getStaList());

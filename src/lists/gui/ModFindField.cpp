@@ -317,75 +317,48 @@ bool ModFindField::verifySpec(bool showError)
     QString messages;
     QWidget *focus = nullptr;
     auto fail = [&](const QString &text, QWidget *box) {
+        if (text.isEmpty())
+            return;
         messages += text;
         if (!focus)
             focus = box;
     };
     const QString star = QStringLiteral("*");
 
-    // Site or patient: this step always takes the focus.
-    if (getSidList() == star) {
-        if (getPidList() != star) {
-            searchRecAlg |= 0x4;
-            bool ok = true;
-            if (!(useCriteriaPidsFlag && definitionMode))
-                ok = parseRanges(pidRanges, getPidList());
-            if (!ok) {
-                messages += QStringLiteral("<br>- invalid patient specified");
-                focus = pidVal;
-            } else {
-                recordSpec
-                    += tr("    patients=") + (useCriteriaPidsFlag ? pidCriteriaSpec : getPidList()) + QLatin1Char('\n');
-            }
-        }
-    } else {
+    if (getSidList() != star && getPidList() != star) {
         searchRecAlg |= 0x2;
-        if (getPidList() != star) {
-            messages += QStringLiteral("<br>- specify at most one of 'Site' or 'Patient ID'");
-            focus = sidVal;
-        } else if (!parseRanges(sidRanges, getSidList())) {
-            messages += QStringLiteral("<br>- invalid site specified");
-            focus = sidVal;
-        } else if (meets(sidRanges, 21461ull, 281474976710655ull)) {
-            messages += tr("<br>- site is out of range; valid range is %1").arg(QStringLiteral("0~21460"));
-            focus = sidVal;
-        } else {
-            recordSpec += tr("    sites=") + getSidList() + QLatin1Char('\n');
-        }
-    }
-    if (getVstList() != star) {
-        searchRecAlg |= 0x8;
-        if (!parseRanges(vstRanges, getVstList()))
-            fail(QStringLiteral("<br>- invalid assessment specified"), vstVal);
-        else if (meets(vstRanges, 65536u, 2147483647u))
-            fail(tr("<br>- assessment is out of range; valid range is %1").arg(QStringLiteral("0~65535")), vstVal);
+        fail(QStringLiteral("<br>- specify at most one of 'Site' or 'Patient ID'"), sidVal);
+    } else if (getSidList() != star) {
+        fail(takeRanges(getSidList(), 0x2, sidRanges, 21461ull, 281474976710655ull, false, tr("    sites="),
+                 QStringLiteral("<br>- invalid site specified"),
+                 tr("<br>- site is out of range; valid range is %1").arg(QStringLiteral("0~21460"))),
+            sidVal);
+    } else if (getPidList() != star) {
+        searchRecAlg |= 0x4;
+        if ((useCriteriaPidsFlag && definitionMode) || parseRanges(pidRanges, getPidList()))
+            recordSpec
+                += tr("    patients=") + (useCriteriaPidsFlag ? pidCriteriaSpec : getPidList()) + QLatin1Char('\n');
         else
-            recordSpec += tr("    visits=") + getVstList() + QLatin1Char('\n');
+            fail(QStringLiteral("<br>- invalid patient specified"), pidVal);
     }
-    if (getPltList() != star) {
-        searchRecAlg |= 0x100;
-        if (!parseRanges(pltRanges, getPltList()))
-            fail(QStringLiteral("<br>- invalid page specified"), pltVal);
-        else if (meets(pltRanges, 0u, 0u) || meets(pltRanges, 502u, 2147483647u))
-            fail(tr("<br>- page is out of range; valid range is %1").arg(QStringLiteral("1~501")), pltVal);
-        else
-            recordSpec += tr("    plates=") + getPltList() + QLatin1Char('\n');
-    }
+    fail(takeRanges(getVstList(), 0x8, vstRanges, 65536u, 2147483647u, false, tr("    visits="),
+             QStringLiteral("<br>- invalid assessment specified"),
+             tr("<br>- assessment is out of range; valid range is %1").arg(QStringLiteral("0~65535"))),
+        vstVal);
+    fail(takeRanges(getPltList(), 0x100, pltRanges, 502u, 2147483647u, true, tr("    plates="),
+             QStringLiteral("<br>- invalid page specified"),
+             tr("<br>- page is out of range; valid range is %1").arg(QStringLiteral("1~501"))),
+        pltVal);
     if (table && table->dataSource())
         recordSpec += tr("    module=") + QString::number(table->dataSource()->getModID()) + QLatin1Char('\n');
     if (!parseRanges(fldRanges, getFldList())) {
         messages = QStringLiteral("<br>- invalid field list specified");
         focus = listVal;
     }
-    if (getLvlList() != star) {
-        searchRecAlg |= 0x10;
-        if (!parseRanges(lvlRanges, getLvlList()))
-            fail(QStringLiteral("<br>- invalid level specified"), lvlVal);
-        else if (meets(lvlRanges, 8u, 2147483647u))
-            fail(tr("<br>- level is out of range; valid range is %1~%2").arg(0).arg(7), lvlVal);
-        else
-            recordSpec += tr("    levels=") + getLvlList() + QLatin1Char('\n');
-    }
+    fail(takeRanges(getLvlList(), 0x10, lvlRanges, 8u, 2147483647u, false, tr("    levels="),
+             QStringLiteral("<br>- invalid level specified"),
+             tr("<br>- level is out of range; valid range is %1~%2").arg(0).arg(7)),
+        lvlVal);
     searchRecAlg |= 0x1;
     parseRanges(staRanges, getStaList());
     recordSpec += tr("    status=") + recStatusToLabels(getStaList()) + QLatin1Char('\n');
