@@ -5,6 +5,7 @@
 #include "lists/gui/SearchShared.h"
 #include "lists/gui/common/TodayText.h"
 #include "lists/gui/common/VXgridView.h"
+#include "model/Record.h"
 #include "model/Study.h"
 #include "model/VXdateTime.h"
 #include "tasks/EdcTask.h"
@@ -442,6 +443,84 @@ bool FieldSearchForm::endCheck(const QString &errors, QWidget *focus, bool showE
     if (showErrors)
         showCriteriaError(boxParent, errorText);
     return false;
+}
+
+bool FieldSearchForm::checkCriteria(const CheckRules &rules, bool showErrors)
+{
+    recordSpec.clear();
+    errorText.clear();
+    recordAlg = 0;
+    QString errors;
+    QWidget *focus = nullptr;
+    auto fail = [&](const QString &text, QWidget *box) {
+        if (text.isEmpty())
+            return;
+        errors += text;
+        if (!focus)
+            focus = box;
+    };
+    auto words = [&](const char *text) { return rules.translateAll ? trForm(text) : QString::fromLatin1(text); };
+    const QString star = QStringLiteral("*");
+
+    if (getSidList() != star && getPidList() != star) {
+        recordAlg |= 0x002;
+        fail(words("<br>- specify at most one of 'Site' or 'Patient ID'"), sidVal);
+    } else if (getSidList() != star) {
+        fail(takeRanges(getSidList(), 0x002, sidList, 21461ull, rules.top64, false, trForm("    sites="),
+                 words("<br>- invalid site specified"),
+                 trForm("<br>- site is out of range; valid range is %1").arg(QStringLiteral("0~21460"))),
+            sidVal);
+    } else if (getPidList() != star) {
+        recordAlg |= 0x004;
+        if ((embedded && use_criteria_pids) || parseRanges(pidList, getPidList()))
+            recordSpec
+                += trForm("    patients=") + (use_criteria_pids ? pidCriteriaSpec : getPidList()) + QLatin1Char('\n');
+        else
+            fail(words("<br>- invalid patient specified"), pidVal);
+    }
+    fail(takeRanges(getVstList(), 0x008, vstList, 65536u, rules.top32, false, trForm("    visits="),
+             words("<br>- invalid assessment specified"),
+             trForm("<br>- assessment is out of range; valid range is %1").arg(QStringLiteral("0~65535"))),
+        vstVal);
+    fail(takeRanges(getPltList(), 0x100, pltList, 502u, rules.top32, true, trForm("    plates="),
+             words("<br>- invalid page specified"),
+             trForm("<br>- page is out of range; valid range is %1").arg(QStringLiteral("1~501"))),
+        pltVal);
+    recordSpec += rules.sourceLine;
+    if (!parseRanges(fldList, getFldList())) {
+        if (rules.fieldListResets) {
+            errors.clear();
+            focus = nullptr;
+        }
+        fail(words("<br>- invalid field list specified"), listVal);
+    }
+    fail(takeRanges(getLvlList(), 0x010, lvlList, 8u, rules.top32, false, trForm("    levels="),
+             words("<br>- invalid level specified"),
+             trForm("<br>- level is out of range; valid range is %1~%2").arg(0).arg(7)),
+        lvlVal);
+    if (rules.statusAlways || getStaList() != star) {
+        recordAlg |= 0x001;
+        parseRanges(staList, getStaList());
+        recordSpec += trForm("    status=") + recStatusToLabels(getStaList()) + QLatin1Char('\n');
+    }
+    if (!takeDates(getCrtList(), 0x020, crtList, trForm("    creation="), rules.dateLeadDigit))
+        fail(words("<br>- invalid creation specified"), crtVal);
+    if (!takeDates(getMdfList(), 0x040, mdfList, trForm("    modification="), rules.dateLeadDigit))
+        fail(words("<br>- invalid modification specified"), mdfVal);
+    if (getExpList() != star) {
+        recordAlg |= 0x080;
+        const QString error = expressionError(getExpList());
+        if (error.isEmpty())
+            recordSpec += trForm("    expression=") + getExpList() + QLatin1Char('\n');
+        else
+            fail(trForm("<br>- Expression: ") + error.toHtmlEscaped(), expVal);
+    }
+    if (!getProgName().isEmpty())
+        recordSpec += trForm("    program=") + getProgName() + QLatin1Char('\n');
+    if (rules.clearBare && recordAlg == 0 && getProgName().isEmpty())
+        recordSpec.clear();
+
+    return endCheck(errors, focus, showErrors, dlgParent);
 }
 
 bool FieldSearchForm::takeDates(

@@ -39,6 +39,8 @@ public:
     // the ids they found (the view's, in a view definition).
     QString getPidList() const;
     virtual QString getPltList() const = 0;
+    virtual QString getFldList() const = 0;
+    virtual QString getStaList() const = 0;
     // The program named to filter by (none while its group is unticked,
     // unless the dialog is embedded in a view definition).
     QString getProgName() const;
@@ -191,6 +193,32 @@ protected:
     // editor at fault takes the focus and errorText, shown in an error box
     // over boxParent when asked, sums them up.
     bool endCheck(const QString &errors, QWidget *focus, bool showErrors, QWidget *boxParent);
+    // How one dialog checks its record criteria.
+    struct CheckRules
+    {
+        // The messages that do not read in the dialog's own words too.
+        bool translateAll = true;
+        // The first value past the range of an assessment, page or level
+        // list, and of a site list.
+        quint32 top32 = ~0u;
+        quint64 top64 = ~0ull;
+        // The line that names the table's source, when there is one.
+        QString sourceLine;
+        // An unreadable field list drops the errors before it and takes the
+        // focus.
+        bool fieldListResets = false;
+        // The status criterion counts even when it is "*".
+        bool statusAlways = false;
+        // Dates start with a digit and hold at least eight characters.
+        bool dateLeadDigit = true;
+        // Without any criterion, or a program, recordSpec stays empty.
+        bool clearBare = false;
+    };
+    // Checks the record criteria by rules into recordAlg and recordSpec;
+    // then as endCheck().
+    bool checkCriteria(const CheckRules &rules, bool showErrors);
+    // The error of an expression, empty when it reads.
+    virtual QString expressionError(const QString &text) = 0;
     // A date criterion of the record criteria, "*" for none: "today" stands
     // for today's date, the days go into days and the criterion's line, as
     // shown, into recordSpec with bit in recordAlg. False when the dates do

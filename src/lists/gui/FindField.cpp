@@ -350,75 +350,18 @@ bool FindField::isFldInList(int column) const
 
 bool FindField::verifySpec(bool showErrors)
 {
-    recordSpec.clear();
-    errorText.clear();
-    recAlg = 0;
-    QString errors;
-    QWidget *focus = nullptr;
-    auto fail = [&](const QString &text, QWidget *box) {
-        if (text.isEmpty())
-            return;
-        errors += text;
-        if (!focus)
-            focus = box;
-    };
-    const QString star = QStringLiteral("*");
-
-    if (getSidList() != star && getPidList() != star) {
-        recAlg |= 0x002;
-        fail(tr("<br>- specify at most one of 'Site' or 'Patient ID'"), sidVal);
-    } else if (getSidList() != star) {
-        fail(takeRanges(getSidList(), 0x002, sidList, 21461ull, ~0ull, false, tr("    sites="),
-                 tr("<br>- invalid site specified"),
-                 tr("<br>- site is out of range; valid range is %1").arg(QStringLiteral("0~21460"))),
-            sidVal);
-    } else if (getPidList() != star) {
-        recAlg |= 0x004;
-        if (embedded && use_criteria_pids)
-            recordSpec += tr("    patients=") + pidCriteriaSpec + QLatin1Char('\n');
-        else if (!parseRanges(pidList, getPidList()))
-            fail(tr("<br>- invalid patient specified"), pidVal);
-        else
-            recordSpec
-                += tr("    patients=") + (use_criteria_pids ? pidCriteriaSpec : getPidList()) + QLatin1Char('\n');
-    }
-    fail(takeRanges(getVstList(), 0x008, vstList, 65536u, ~0u, false, tr("    visits="),
-             tr("<br>- invalid assessment specified"),
-             tr("<br>- assessment is out of range; valid range is %1").arg(QStringLiteral("0~65535"))),
-        vstVal);
-    fail(takeRanges(getPltList(), 0x100, pltList, 502u, ~0u, true, tr("    plates="), tr("<br>- invalid page specified"),
-             tr("<br>- page is out of range; valid range is %1").arg(QStringLiteral("1~501"))),
-        pltVal);
+    CheckRules rules;
     if (table && table->dataSource() && table->dataSource()->getPlateNumber() != 999)
-        recordSpec += tr("    plate=") + QString::number(table->dataSource()->getPlateNumber()) + QLatin1Char('\n');
-    if (!parseRanges(fldList, getFldList()))
-        fail(tr("<br>- invalid field list specified"), listVal);
-    fail(takeRanges(getLvlList(), 0x010, lvlList, 8u, ~0u, false, tr("    levels="), tr("<br>- invalid level specified"),
-             tr("<br>- level is out of range; valid range is %1~%2").arg(0).arg(7)),
-        lvlVal);
-    if (getStaList() != star) {
-        recAlg |= 0x001;
-        parseRanges(staList, getStaList());
-        recordSpec += tr("    status=") + recStatusToLabels(getStaList()) + QLatin1Char('\n');
-    }
-    if (!takeDates(getCrtList(), 0x020, crtList, tr("    creation="), true))
-        fail(tr("<br>- invalid creation specified"), crtVal);
-    if (!takeDates(getMdfList(), 0x040, mdfList, tr("    modification="), true))
-        fail(tr("<br>- invalid modification specified"), mdfVal);
-    if (getExpList() != star) {
-        recAlg |= 0x080;
-        if (exprEval->checkSyntax(getExpList()))
-            recordSpec += tr("    expression=") + getExpList() + QLatin1Char('\n');
-        else
-            fail(tr("<br>- Expression: ") + exprEval->errorText.toHtmlEscaped(), expVal);
-    }
-    if (!getProgName().isEmpty())
-        recordSpec += tr("    program=") + getProgName() + QLatin1Char('\n');
+        rules.sourceLine
+            = tr("    plate=") + QString::number(table->dataSource()->getPlateNumber()) + QLatin1Char('\n');
     // A listing plate line alone describes no criterion.
-    if (recAlg == 0 && getProgName().isEmpty())
-        recordSpec.clear();
+    rules.clearBare = true;
+    return checkCriteria(rules, showErrors);
+}
 
-    return endCheck(errors, focus, showErrors, dlgParent);
+QString FindField::expressionError(const QString &text)
+{
+    return exprEval->checkSyntax(text) ? QString() : exprEval->errorText;
 }
 
 void FindField::clearSpec()

@@ -51,8 +51,8 @@ public:
     void clearSpec() override;
     bool verifySpec(bool showErrors) override;
     QString getPltList() const override;
-    QString getFldList() const;
-    QString getStaList() const;
+    QString getFldList() const override;
+    QString getStaList() const override;
     bool isFldInList(int column) const override;
 
     // Find, filter and task set.
@@ -107,6 +107,7 @@ private:
     void prepare();
     void takeValueTests();
     VXgridView *searchTable() const override;
+    QString expressionError(const QString &text) override;
     bool walksByCell() const override;
     bool mayTest(Record *record, int col) const;
     bool scanRows(QStringList *keys, int *count, bool *anyCriteria);

@@ -311,72 +311,21 @@ void ModFindField::slotEnableFindValue()
 
 bool ModFindField::verifySpec(bool showError)
 {
-    recordSpec.clear();
-    errorText.clear();
-    searchRecAlg = 0;
-    QString messages;
-    QWidget *focus = nullptr;
-    auto fail = [&](const QString &text, QWidget *box) {
-        if (text.isEmpty())
-            return;
-        messages += text;
-        if (!focus)
-            focus = box;
-    };
-    const QString star = QStringLiteral("*");
-
-    if (getSidList() != star && getPidList() != star) {
-        searchRecAlg |= 0x2;
-        fail(QStringLiteral("<br>- specify at most one of 'Site' or 'Patient ID'"), sidVal);
-    } else if (getSidList() != star) {
-        fail(takeRanges(getSidList(), 0x2, sidRanges, 21461ull, 281474976710655ull, false, tr("    sites="),
-                 QStringLiteral("<br>- invalid site specified"),
-                 tr("<br>- site is out of range; valid range is %1").arg(QStringLiteral("0~21460"))),
-            sidVal);
-    } else if (getPidList() != star) {
-        searchRecAlg |= 0x4;
-        if ((useCriteriaPidsFlag && definitionMode) || parseRanges(pidRanges, getPidList()))
-            recordSpec
-                += tr("    patients=") + (useCriteriaPidsFlag ? pidCriteriaSpec : getPidList()) + QLatin1Char('\n');
-        else
-            fail(QStringLiteral("<br>- invalid patient specified"), pidVal);
-    }
-    fail(takeRanges(getVstList(), 0x8, vstRanges, 65536u, 2147483647u, false, tr("    visits="),
-             QStringLiteral("<br>- invalid assessment specified"),
-             tr("<br>- assessment is out of range; valid range is %1").arg(QStringLiteral("0~65535"))),
-        vstVal);
-    fail(takeRanges(getPltList(), 0x100, pltRanges, 502u, 2147483647u, true, tr("    plates="),
-             QStringLiteral("<br>- invalid page specified"),
-             tr("<br>- page is out of range; valid range is %1").arg(QStringLiteral("1~501"))),
-        pltVal);
+    CheckRules rules;
+    rules.translateAll = false;
+    rules.top32 = 2147483647u;
+    rules.top64 = 281474976710655ull;
     if (table && table->dataSource())
-        recordSpec += tr("    module=") + QString::number(table->dataSource()->getModID()) + QLatin1Char('\n');
-    if (!parseRanges(fldRanges, getFldList())) {
-        messages = QStringLiteral("<br>- invalid field list specified");
-        focus = listVal;
-    }
-    fail(takeRanges(getLvlList(), 0x10, lvlRanges, 8u, 2147483647u, false, tr("    levels="),
-             QStringLiteral("<br>- invalid level specified"),
-             tr("<br>- level is out of range; valid range is %1~%2").arg(0).arg(7)),
-        lvlVal);
-    searchRecAlg |= 0x1;
-    parseRanges(staRanges, getStaList());
-    recordSpec += tr("    status=") + recStatusToLabels(getStaList()) + QLatin1Char('\n');
-    if (!takeDates(getCrtList(), 0x20, crtRanges, tr("    creation="), false))
-        fail(QStringLiteral("<br>- invalid creation specified"), crtVal);
-    if (!takeDates(getMdfList(), 0x40, mdfRanges, tr("    modification="), false))
-        fail(QStringLiteral("<br>- invalid modification specified"), mdfVal);
-    if (getExpList() != star) {
-        searchRecAlg |= 0x80;
-        if (exprEval->checkSyntax(getExpList()))
-            recordSpec += tr("    expression=") + getExpList() + QLatin1Char('\n');
-        else
-            fail(tr("<br>- Expression: ") + exprEval->errorString.toHtmlEscaped(), expVal);
-    }
-    if (!getProgName().isEmpty())
-        recordSpec += tr("    program=") + getProgName() + QLatin1Char('\n');
+        rules.sourceLine = tr("    module=") + QString::number(table->dataSource()->getModID()) + QLatin1Char('\n');
+    rules.fieldListResets = true;
+    rules.statusAlways = true;
+    rules.dateLeadDigit = false;
+    return checkCriteria(rules, showError);
+}
 
-    return endCheck(messages, focus, showError, dialogParent);
+QString ModFindField::expressionError(const QString &text)
+{
+    return exprEval->checkSyntax(text) ? QString() : exprEval->errorString;
 }
 
 // ---- showing, closing, clearing -----------------------------------------------------------------

@@ -42,9 +42,9 @@ public:
     bool verifySpec(bool showError) override;
     void setEnableMergeTask();
 
-    QString getFldList() const;
+    QString getFldList() const override;
     QString getPltList() const override;
-    QString getStaList() const;
+    QString getStaList() const override;
 
     bool isFldInList(int displayColumn) const override;
 
@@ -92,6 +92,7 @@ private:
     bool rowPass(QStringList *keys, int *count);
     bool hasCellCriteria() const { return searchAlg > 0; }
     VXgridView *searchTable() const override;
+    QString expressionError(const QString &text) override;
     bool walksByCell() const override { return hasCellCriteria(); }
     void noMatch(bool revert);
     void runLookup(LookForm *look, QLineEdit *box);
