@@ -13,6 +13,7 @@
 #include "util/Beep.h"
 #include "util/KeyFilters.h"
 #include "widgets/AskForm.h"
+#include "widgets/LookForm.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,27 @@ FieldSearchForm::~FieldSearchForm()
     if (ownsSubDialogs) {
         delete subjectForm;
         delete resetAsk;
+        delete fieldLook;
     }
+}
+
+void FieldSearchForm::startForm(bool embeddedForm, QWidget *parent, QWidget *subParent)
+{
+    setupUi(this);
+    setWindowTitle(trForm("Ostrella - Search"));
+    layOutForm();
+
+    embedded = embeddedForm;
+    dlgParent = subParent ? subParent : (embedded ? this : parent);
+    // Without a dialog parent the sub-dialogs are top-level windows, and
+    // this dialog deletes them.
+    ownsSubDialogs = dlgParent == nullptr;
+
+    findBtn->setText(trForm("&Find"));
+
+    fieldLook = new LookForm(dlgParent, true);
+    fieldLook->lookList->setFont(lookupFont());
+    fieldLook->setWindowTitle(QStringLiteral("Ostrella") + trForm(" - Fields..."));
 }
 
 void FieldSearchForm::takeStudy(Study *s)

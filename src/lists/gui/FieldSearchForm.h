@@ -9,6 +9,7 @@
 #include <QStringList>
 
 class AskForm;
+class LookForm;
 class Study;
 class SubjectForm;
 class EdcTask;
@@ -189,6 +190,11 @@ protected:
     // when cell criteria found it, and the cell made current and in view.
     void showHit(
         int row, int col, const QString &patient, const QString &visit, const QString &plate, const QString &field);
+    // The first steps of a dialog's construction: its form laid out,
+    // embedded in a view definition or not, the parent of the dialogs it
+    // opens (subParent, else parent for a search, else itself) and the
+    // field picker.
+    void startForm(bool embeddedForm, QWidget *parent, QWidget *subParent);
     // The end of a criteria check: true without errors; else the first
     // editor at fault takes the focus and errorText, shown in an error box
     // over boxParent when asked, sums them up.
@@ -269,6 +275,7 @@ protected:
     // windows, and it deletes them.
     bool ownsSubDialogs = false;
     AskForm *resetAsk = nullptr;
+    LookForm *fieldLook = nullptr;
     SubjectForm *subjectForm = nullptr;
     // The patient criteria and the ids they found; the view's ids in a view
     // definition. Whether they are in force is one flag per dialog, so

@@ -61,22 +61,7 @@ QPixmap linkGoPicture()
 FindField::FindField(QWidget *parent, bool standalone, QWidget *dialogParent)
     : FieldSearchForm(parent)
 {
-    embedded = !standalone;
-    use_criteria_pids = false;
-    setupUi(this);
-    setWindowTitle(tr("Ostrella - Search"));
-    layOutForm();
-
-    dlgParent = dialogParent ? dialogParent : (standalone ? parent : this);
-    // Without a dialog parent the sub-dialogs are top-level windows, and
-    // this dialog deletes them.
-    ownsSubDialogs = dlgParent == nullptr;
-
-    findBtn->setText(tr("&Find"));
-
-    fieldLook = new LookForm(dlgParent, true);
-    fieldLook->lookList->setFont(lookupFont());
-    fieldLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fields..."));
+    startForm(!standalone, parent, dialogParent);
 
     lookupSet = new SearchLookups(dlgParent);
 
@@ -100,7 +85,6 @@ FindField::~FindField()
     // they have none.
     delete lookupSet;
     if (ownsSubDialogs) {
-        delete fieldLook;
         delete exprForm;
         delete listSelect;
     }

@@ -117,7 +117,6 @@ private:
     EdcUserPerm *userPerm = nullptr;
     VXtableView *table = nullptr;
     ListSelect *listSelect = nullptr;
-    LookForm *fieldLook = nullptr;
     // The site, visit, plate and level pickers, built at their first use.
     ExprForm *exprForm = nullptr;
     ExprEval *exprEval = nullptr;

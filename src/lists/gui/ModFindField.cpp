@@ -45,21 +45,7 @@ using namespace searchshared;
 ModFindField::ModFindField(QWidget *parent, bool searchMode, QWidget *subParent)
     : FieldSearchForm(parent)
 {
-    setupUi(this);
-    setWindowTitle(tr("Ostrella - Search"));
-    layOutForm();
-
-    definitionMode = !searchMode;
-    dialogParent = subParent ? subParent : (searchMode ? parent : this);
-    // Without a parent window the sub-dialogs are top-level windows, and
-    // this dialog deletes them.
-    ownsSubDialogs = dialogParent == nullptr;
-
-    findBtn->setText(tr("&Find"));
-
-    fieldLookup = new LookForm(dialogParent, true);
-    fieldLookup->lookList->setFont(lookupFont());
-    fieldLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fields..."));
+    startForm(!searchMode, parent, subParent);
 
     dlCk->hide();
     dlCk->setChecked(false);
@@ -83,7 +69,6 @@ ModFindField::~ModFindField()
 {
     delete exprEval;
     if (ownsSubDialogs) {
-        delete fieldLookup;
         delete siteLookup;
         delete visitLookup;
         delete levelLookup;

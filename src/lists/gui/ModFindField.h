@@ -103,7 +103,7 @@ private:
     VXeditMenu *&exprEditMenu = expEditMenu;
     ModTable *table = nullptr;
     ListSelect *taskDialog = nullptr;
-    LookForm *fieldLookup = nullptr;
+    LookForm *&fieldLookup = fieldLook;
     LookForm *siteLookup = nullptr;
     LookForm *visitLookup = nullptr;
     LookForm *levelLookup = nullptr;
