@@ -4,6 +4,8 @@
 #include "model/Study.h"
 #include "net/VXeventLoop.h"
 #include "qc/gui/QcListCommon.h"
+#include "qc/gui/QcListPainter.h"
+#include "qc/gui/QcListPrintDialog.h"
 #include "tasks/EdcTask.h"
 #include "widgets/VXtreeWidget.h"
 
@@ -275,4 +277,33 @@ void QcListPage::selectFirstMarkedSite()
             return;
         }
     }
+}
+
+bool QcListPage::printOpenSite(QcListPainter &painter, QcListPrintDialog &options, bool toPdf,
+    const QString &pdfFileName, const QStringList &headers, const std::function<QString(const QString &)> &textOf,
+    bool printerMustFinish)
+{
+    if (shownCount <= 0 || !isSiteOpen())
+        return false;
+    tree()->resizeColumnToContents(1);
+    // The widest patient id is the last one in key order, shown or not.
+    const qint64 largest = stNode->childCount() > 0 ? stNode->child(stNode->childCount() - 1)->text(0).toLongLong() : 0;
+    const int visitPageWidth = tree()->columnWidth(1);
+    if (toPdf)
+        options.setPdfFileName(pdfFileName);
+    options.setDefaultTitle(stNode->text(0) + QLatin1Char('\n') + listTitle);
+    if (options.exec() != QDialog::Accepted)
+        return false;
+    painter.siteNumber = siteNumberOf(stNode);
+    painter.configure(toPdf, options.getPdfFileName(), options.getTitleName(), options.isPrintIcon(),
+        options.isLineSeparated(), options.isLandscape(), largest, visitPageWidth);
+    painter.setHeader(headers.value(0), headers.value(1), headers.value(2));
+    if (!painter.startPrint(shownCount))
+        return false;
+    emit RunLongJob(true);
+    painter.printShownRows(stNode, 0, 1, 2, textOf);
+    emit RunLongJob(false);
+    painter.endPrint();
+    // A PDF that could not be written is no PDF to send.
+    return (!toPdf && !printerMustFinish) || painter.outputWritten();
 }

@@ -7,8 +7,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class EdcTask;
 class QFrame;
+class QcListPainter;
+class QcListPrintDialog;
 class QLabel;
 class QTreeWidgetItem;
 class ShowListMenu;
@@ -84,6 +88,15 @@ protected:
     // and shows the task's items in `taskMode`, or everything without one.
     void takeTaskSet(int taskMode);
     void selectFirstMarkedSite();
+    // Prints the open site's shown items, columns 0 to 2, or writes them as
+    // the PDF file pdfFileName: the options dialog, already in its mode,
+    // proposes the site and list title; the painter takes the columns'
+    // headers and each row's text made by textOf. False without shown
+    // items, when the options are cancelled or printing cannot start, and
+    // when a PDF was not written; with printerMustFinish also when a
+    // printer run did not finish.
+    bool printOpenSite(QcListPainter &painter, QcListPrintDialog &options, bool toPdf, const QString &pdfFileName,
+        const QStringList &headers, const std::function<QString(const QString &)> &textOf, bool printerMustFinish);
 
     ShowListMenu *listMenu;
     const int markColumn;
