@@ -19,9 +19,12 @@
 #include "views/core/ViewDataList.h"
 #include "widgets/LookForm.h"
 #include "widgets/ModalSeam.h"
+#include "widgets/VXeditMenu.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTimer>
 
 using modtest::OfflineStudy;
 
@@ -378,6 +381,40 @@ private slots:
         QVERIFY(find.nextCell(1, 4, &row, &col));
         QCOMPARE(row, 0);
         QCOMPARE(col, 4);
+    }
+
+    // Record criteria alone test rows: a hidden first column must not pass
+    // over the first shown row's record.
+    void recordCriteriaStartAtTheFirstRowPastAHiddenColumn()
+    {
+        Listing l;
+        FindField find(nullptr, true, nullptr);
+        find.setTable(&l.s.study, &l.table);
+        find.show();
+        l.table.setColumnHidden(0, true);
+        find.pidVal->setText(QStringLiteral("1001"));
+        int row = -1;
+        int col = -1;
+        QVERIFY(find.currCell(&row, &col));
+        QCOMPARE(row, 0);
+        find.slotFind();
+        QCOMPARE(find.mesgLbl->text(), QStringLiteral("Found record [1001,0,1]"));
+    }
+
+    // The edit menu acts on the criteria editor clicked, the program name too.
+    void theEditMenuTakesTheProgramName()
+    {
+        Listing l;
+        FindField find(nullptr, false, nullptr);
+        find.setTable(&l.s.study, &l.table);
+        find.progVal->setFocus();
+        QTimer::singleShot(0, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        find.slotCustomContextMenuRequested();
+        const QList<VXeditMenu *> menus = find.findChildren<VXeditMenu *>();
+        QVERIFY(std::any_of(menus.begin(), menus.end(), [&](VXeditMenu *m) { return m->attached() == find.progVal; }));
     }
 
     void aFilterWithoutMatchRestoresTheMarks()

@@ -12,10 +12,15 @@
 #include "util/Beep.h"
 #include "views/core/ViewDataList.h"
 #include "widgets/ModalSeam.h"
+#include "widgets/VXeditMenu.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTimer>
+
+#include <algorithm>
 
 using namespace modtest;
 using namespace tabletest;
@@ -346,6 +351,41 @@ private slots:
         setBeepHandler(nullptr);
     }
 
+    // Record criteria alone test rows: a hidden first column must not pass
+    // over the first shown row's record.
+    void recordCriteriaStartAtTheFirstRowPastAHiddenColumn()
+    {
+        MedTable t;
+        ModFindField find(nullptr, true, nullptr);
+        find.setTable(&t.s.study, &t.table);
+        find.show();
+        t.table.setColumnHidden(0, true);
+        find.pidVal->setText(QStringLiteral("1001"));
+        int row = -1;
+        int col = -1;
+        QVERIFY(find.currCell(&row, &col));
+        QCOMPARE(row, 0);
+        find.slotFind();
+        QCOMPARE(t.table.currentRow(), 0);
+    }
+
+    // The edit menu acts on the criteria editor clicked, the program name of
+    // a view definition too.
+    void theEditMenuTakesTheProgramName()
+    {
+        MedTable t;
+        ModFindField find(nullptr, false, nullptr);
+        find.setTable(&t.s.study, &t.table);
+        find.progVal->setFocus();
+        QTimer::singleShot(0, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                popup->close();
+        });
+        find.slotCustomContextMenuRequested();
+        const QList<VXeditMenu *> menus = find.findChildren<VXeditMenu *>();
+        QVERIFY(std::any_of(menus.begin(), menus.end(), [&](VXeditMenu *m) { return m->attached() == find.progVal; }));
+    }
+
     // The creation and modification criteria read the stamps at the end of
     // each module row: 1001 was made on 26/11/03 and changed on 26/11/05,
     // 1002 made and changed on 26/11/04.
@@ -361,12 +401,19 @@ private slots:
         // saving login in front.
         for (const QString &login : { QString(), QStringLiteral("monitor ") }) {
             const QByteArray form = login.isEmpty() ? "bare: " : "login: ";
-            QTest::newRow(QByteArray(form + "created on a day").constData()) << login << "26/11/03" << "" << first;
-            QTest::newRow(QByteArray(form + "created in a range").constData()) << login << "26/11/03~26/11/04" << "" << first + second;
-            QTest::newRow(QByteArray(form + "modified on a day").constData()) << login << "" << "26/11/05" << first;
-            QTest::newRow(QByteArray(form + "modified in a range").constData()) << login << "" << "26/11/04-26/11/05" << first + second;
-            QTest::newRow(QByteArray(form + "created and modified").constData()) << login << "26/11/04" << "26/11/04" << second;
-            QTest::newRow(QByteArray(form + "no such day").constData()) << login << "26/11/03" << "26/11/04" << QStringList();
+            QTest::newRow(QByteArray(form + "created on a day").constData()) << login << "26/11/03"
+                                                                             << "" << first;
+            QTest::newRow(QByteArray(form + "created in a range").constData()) << login << "26/11/03~26/11/04"
+                                                                               << "" << first + second;
+            QTest::newRow(QByteArray(form + "modified on a day").constData()) << login << ""
+                                                                              << "26/11/05" << first;
+            QTest::newRow(QByteArray(form + "modified in a range").constData())
+                << login << ""
+                << "26/11/04-26/11/05" << first + second;
+            QTest::newRow(QByteArray(form + "created and modified").constData()) << login << "26/11/04"
+                                                                                 << "26/11/04" << second;
+            QTest::newRow(QByteArray(form + "no such day").constData()) << login << "26/11/03"
+                                                                        << "26/11/04" << QStringList();
         }
     }
     void dateCriteriaMatchTheRowsStamps()

@@ -17,7 +17,6 @@
 #include "login/EdcUserPerm.h"
 #include "model/Record.h"
 #include "model/Study.h"
-#include "model/VXdateTime.h"
 #include "status/select/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SubjectForm.h"
@@ -60,98 +59,23 @@ QPixmap linkGoPicture()
 // ---- construction ---------------------------------------------------------------------
 
 FindField::FindField(QWidget *parent, bool standalone, QWidget *dialogParent)
-    : QDialog(parent)
+    : FieldSearchForm(parent)
 {
-    embedded = !standalone;
-    use_criteria_pids = false;
-    setupUi(this);
-    setModal(false);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(tr("Ostrella - Search"));
-    setAllowPipe(expVal, true);
-
-    dlgParent = dialogParent ? dialogParent : (standalone ? parent : this);
-    // Without a dialog parent the sub-dialogs are top-level windows, and
-    // this dialog deletes them.
-    ownsSubDialogs = dlgParent == nullptr;
-
-    mesgLbl->clear();
-    addTaskBtn->setEnabled(false);
-    findBtn->setEnabled(false);
-    findBtn->setText(tr("&Find"));
-
-    fieldLook = new LookForm(dlgParent, true);
-    fieldLook->lookList->setFont(lookupFont());
-    fieldLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fields..."));
+    startForm(!standalone, parent, dialogParent);
 
     lookupSet = new SearchLookups(dlgParent);
 
     criteriaLbl->setPixmap(linkGoPicture());
-    criteriaLbl->hide();
 
     subjectForm = new SubjectForm(dlgParent, standalone);
     exprForm = new ExprForm(dlgParent);
     exprEval = new ExprEval();
     listSelect = new ListSelect(dlgParent, LIST_SEARCH);
 
-    numLbl->setMinimumWidth(mdfLbl->sizeHint().width());
-    for (QCheckBox *box : { fldCk, viCk, qpCk, rpCk, dfCk })
-        box->setMinimumWidth(qeCk->sizeHint().width());
-    for (QCheckBox *box : { vmCk, rrCk, diCk })
-        box->setMinimumWidth(qoCk->sizeHint().width());
-
-    const QList<QLineEdit *> editors
-        = { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal, progVal };
-    for (QLineEdit *box : editors)
-        box->setContextMenuPolicy(Qt::CustomContextMenu);
-    expEditMenu = new VXeditMenu(this, false, false);
-    expEditMenu->attachWidget(expVal);
-    editMenu = new VXeditMenu(this, true, false);
-    editMenu->attachWidget(listVal);
-
-    for (QLineEdit *box : editors)
-        connect(box, &QWidget::customContextMenuRequested, this, &FindField::slotCustomContextMenuRequested);
-    connect(newTaskBtn, &QPushButton::clicked, this, &FindField::slotNewTask);
-    connect(addTaskBtn, &QPushButton::clicked, this, &FindField::slotAddTask);
-    connect(findBtn, &QPushButton::clicked, this, &FindField::slotFind);
-    connect(resetBtn, &QPushButton::clicked, this, &FindField::slotReset);
-    connect(cancelBtn, &QPushButton::clicked, this, &FindField::slotCancel);
-    connect(listBtn, &QToolButton::clicked, this, &FindField::slotFieldLookup);
     connect(fieldLook, &LookForm::ValueSelected, this, &FindField::slotFieldSelected);
-    for (QLineEdit *box : { findVal, rsnVal, qcVal })
-        connect(box, &QLineEdit::textChanged, this, &FindField::slotSetSearchAlg);
-    connect(listVal, &QLineEdit::textChanged, this, &FindField::slotFieldListChanged);
-    for (QCheckBox *box : { fldCk, anyCk })
-        connect(box, &QCheckBox::toggled, this, &FindField::slotEnableFindValue);
-    connect(sidBtn, &QToolButton::clicked, this, &FindField::slotSiteLookup);
-    connect(pidBtn, &QToolButton::clicked, this, &FindField::slotPatientLookup);
-    connect(vstBtn, &QToolButton::clicked, this, &FindField::slotVisitLookup);
-    connect(pltBtn, &QToolButton::clicked, this, &FindField::slotPlateLookup);
-    connect(lvlBtn, &QToolButton::clicked, this, &FindField::slotLevelLookup);
-    connect(expBtn, &QToolButton::clicked, this, &FindField::slotExpressionEditor);
-    for (QLineEdit *box : { sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal, progVal })
-        connect(box, &QLineEdit::textChanged, this, &FindField::slotSetSearchRecAlg);
-    for (QCheckBox *box : { fldCk, anyCk, viCk, vmCk, vbCk, qpCk, qoCk, qrCk, qiCk, qeCk, rpCk, rrCk, raCk })
-        connect(box, &QCheckBox::toggled, this, &FindField::slotSetSearchAlg);
-    for (QCheckBox *box : { dfCk, diCk, dpCk, dlCk })
-        connect(box, &QCheckBox::toggled, this, &FindField::slotSetSearchRecAlg);
-    connect(filterCk, &QCheckBox::toggled, this, &FindField::slotSetFindLabel);
-    connect(filterCk, &QCheckBox::toggled, this, &FindField::slotToggleFilter);
-    connect(progBox, &QGroupBox::toggled, this, &FindField::slotToggleProgram);
-
+    wireForm(true);
     slotEnableFindValue();
-    setMinimumSize(sizeHint());
-
-    if (embedded) {
-        progBox->setMaximumHeight(progBox->sizeHint().height());
-        progBox->setCheckable(false);
-        miscFm->hide();
-        btnFm->hide();
-        setMinimumHeight(
-            fieldFm->sizeHint().height() + dataFm->sizeHint().height() + progBox->sizeHint().height() + 10);
-        setMinimumWidth(490);
-        resize(minimumSize());
-    }
+    fitForm(embedded);
 }
 
 FindField::~FindField()
@@ -161,21 +85,15 @@ FindField::~FindField()
     // they have none.
     delete lookupSet;
     if (ownsSubDialogs) {
-        delete fieldLook;
-        delete subjectForm;
         delete exprForm;
         delete listSelect;
-        delete resetAsk;
     }
 }
 
 void FindField::setTable(Study *s, VXtableView *t)
 {
-    use_criteria_pids = false;
-    study = s;
+    takeStudy(s);
     table = t;
-    mesgLbl->clear();
-    slotSetFindLabel();
     if (s)
         userPerm = s->getUserPerm();
     tableSource = std::make_unique<TableSource>(t);
@@ -184,7 +102,6 @@ void FindField::setTable(Study *s, VXtableView *t)
     exprEval->setTable(tableSource.get());
     exprEval->setCutoffYear(s ? s->getStartYear() : 1900);
     listSelect->setStudy(s);
-    subjectForm->setStudy(s);
 }
 
 void FindField::setEdcTask(EdcTask *task)
@@ -284,15 +201,10 @@ void FindField::slotSetSearchAlg()
 {
     if (lostMode)
         return;
-    newSearch = true;
     searchAlg = 0;
-    mesgLbl->clear();
-    slotSetFindLabel();
-    findBtn->setEnabled(false);
+    startCriteriaChange();
     takeValueTests();
-    findBtn->setEnabled(searchAlg > 0 || recAlg > 0 || !getProgName().isEmpty());
-    if (embedded)
-        emit SpecChanged();
+    criteriaTaken(recAlg);
 }
 
 void FindField::takeValueTests()
@@ -312,61 +224,15 @@ void FindField::takeValueTests()
 void FindField::slotSetSearchRecAlg()
 {
     specDirty = true;
-    newSearch = true;
     recAlg = 0;
-    mesgLbl->clear();
-    slotSetFindLabel();
-    findBtn->setEnabled(false);
+    startCriteriaChange();
     if (!lostMode) {
         const bool all = dfCk->isChecked() && diCk->isChecked() && dpCk->isChecked() && dlCk->isChecked();
         if (!all && (dfCk->isChecked() || diCk->isChecked() || dpCk->isChecked() || dlCk->isChecked()))
             recAlg |= 0x001;
     }
-    const QString star = QStringLiteral("*");
-    if (getSidList() != star)
-        recAlg |= 0x002;
-    if (getPidList() != star)
-        recAlg |= 0x004;
-    if (getVstList() != star)
-        recAlg |= 0x008;
-    if (getPltList() != star)
-        recAlg |= 0x100;
-    if (getLvlList() != star)
-        recAlg |= 0x010;
-    if (getCrtList() != star)
-        recAlg |= 0x020;
-    if (getMdfList() != star)
-        recAlg |= 0x040;
-    if (getExpList() != star)
-        recAlg |= 0x080;
-    findBtn->setEnabled(recAlg > 0 || searchAlg > 0 || !getProgName().isEmpty());
-    if (embedded)
-        emit SpecChanged();
-}
-
-void FindField::slotFieldListChanged()
-{
-    specDirty = true;
-    if (embedded)
-        emit SpecChanged();
-}
-
-void FindField::slotToggleProgram()
-{
-    if (progBox->isChecked() && !filterCk->isChecked())
-        filterCk->setChecked(true);
-    slotSetSearchRecAlg();
-}
-
-void FindField::slotToggleFilter()
-{
-    if (!filterCk->isChecked() && progBox->isCheckable() && progBox->isChecked())
-        progBox->setChecked(false);
-}
-
-void FindField::slotSetFindLabel()
-{
-    findBtn->setText(filterCk->isChecked() ? tr("&Filter") : tr("&Find"));
+    recAlg |= recordCriteriaBits();
+    criteriaTaken(recAlg);
 }
 
 void FindField::slotEnableFindValue()
@@ -385,23 +251,6 @@ void FindField::slotEnableFindValue()
 
 // ---- the buttons ------------------------------------------------------------------------------------
 
-bool FindField::prepareAction()
-{
-    mesgLbl->clear();
-    if ((searchAlg & 0x2) && findVal->text().trimmed().isEmpty()) {
-        mesgLbl->setText(tr("Please specify field value to search."));
-        findVal->setFocus(Qt::OtherFocusReason);
-        findBtn->setEnabled(false);
-        return false;
-    }
-    if (specDirty) {
-        if (!verifySpec(true))
-            return false;
-        specDirty = false;
-    }
-    return table && table->rowCount() > 0;
-}
-
 void FindField::slotFind()
 {
     if (!prepareAction())
@@ -414,64 +263,9 @@ void FindField::slotFind()
         doSearch();
 }
 
-void FindField::slotNewTask()
-{
-    if (prepareAction())
-        doTask(false);
-}
-
-void FindField::slotAddTask()
-{
-    if (prepareAction())
-        doTask(true);
-}
-
-void FindField::slotReset()
-{
-    if (!resetAsk) {
-        resetAsk = new AskForm(dlgParent);
-        resetAsk->setOptionVisible(true, tr("Do not show this message again"));
-        resetAsk->setMesg(windowTitle(),
-            tr("OK to reset the data table to show all records<br>and clear the search criteria?"), QString(), false);
-        resetAsk->setMinimumSize(resetAsk->sizeHint());
-    }
-    if (!resetAsk->isOptionSelected() && resetAsk->exec() != 1)
-        return;
-    clearSpec();
-    emit ShowAllRecord();
-}
-
-void FindField::slotCancel()
-{
-    mesgLbl->clear();
-    slotSetFindLabel();
-    reject();
-}
-
-void FindField::slotCustomContextMenuRequested()
-{
-    QWidget *focus = focusWidget();
-    if (focus == expVal) {
-        expEditMenu->menu()->exec(QCursor::pos());
-        return;
-    }
-    for (QLineEdit *box :
-        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, progVal }) {
-        if (focus == box) {
-            editMenu->attachWidget(box);
-            break;
-        }
-    }
-    editMenu->menu()->exec(QCursor::pos());
-}
-
 void FindField::slotExpressionEditor()
 {
-    const QString text = getExpList();
-    exprForm->setExpression(text == QLatin1String("*") ? QString() : text);
-    exprForm->populateFields();
-    if (exprForm->exec() == QDialog::Accepted)
-        expVal->setText(exprForm->getExpression());
+    editExpression(exprForm, expVal);
 }
 
 // ---- lookups ------------------------------------------------------------------------------------
@@ -499,91 +293,11 @@ void FindField::slotFieldLookup()
     SearchLookups::show(fieldLook, listVal);
 }
 
-void FindField::slotSiteLookup()
-{
-    lookupSet->run(SearchLookups::Site, study, sidVal, this, &FindField::slotSiteSelected);
-}
-
-void FindField::slotVisitLookup()
-{
-    lookupSet->run(SearchLookups::Visit, study, vstVal, this, &FindField::slotVisitSelected);
-}
-
-void FindField::slotPlateLookup()
-{
-    lookupSet->run(SearchLookups::Plate, study, pltVal, this, &FindField::slotPlateSelected);
-}
-
-void FindField::slotLevelLookup()
-{
-    lookupSet->run(SearchLookups::Level, study, lvlVal, this, &FindField::slotLevelSelected);
-}
-
-void FindField::slotPatientLookup()
-{
-    if (runPatientLookup(subjectForm, embedded, pidCriteria, pidCriteriaSpec, pidCriteriaIds, viewPidCriteria,
-            use_criteria_pids, pidVal, criteriaLbl))
-        emit SpecChanged();
-}
-
-void FindField::slotFieldSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        listVal->setText(value);
-}
-
-void FindField::slotSiteSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        sidVal->setText(value);
-}
-
-void FindField::slotVisitSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        vstVal->setText(value);
-}
-
-void FindField::slotPlateSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        pltVal->setText(value);
-}
-
-void FindField::slotLevelSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        lvlVal->setText(value);
-}
-
 // ---- criteria texts ---------------------------------------------------------------------------------
-
-QString FindField::getSidList() const
-{
-    return criterion(sidVal);
-}
-
-QString FindField::getPidList() const
-{
-    QString text = pidVal->text().simplified();
-    if (use_criteria_pids)
-        text = embedded ? viewPidCriteria : pidCriteriaIds;
-    return text.isEmpty() ? QStringLiteral("*") : text;
-}
-
-QString FindField::getVstList() const
-{
-    return criterion(vstVal);
-}
 
 QString FindField::getPltList() const
 {
     return lostMode ? criterion(pltVal) : QStringLiteral("*");
-}
-
-QString FindField::getLvlList() const
-{
-    return criterion(lvlVal);
 }
 
 QString FindField::getFldList() const
@@ -608,52 +322,7 @@ QString FindField::getStaList() const
     return text.isEmpty() || text == QLatin1String("0,1,2,3") ? QStringLiteral("*") : text;
 }
 
-QString FindField::getCrtList() const
-{
-    return criterion(crtVal);
-}
-
-QString FindField::getMdfList() const
-{
-    return criterion(mdfVal);
-}
-
-QString FindField::getExpList() const
-{
-    return expressionCriterion(expVal);
-}
-
-QString FindField::getProgName() const
-{
-    return programCriterion(embedded, progBox, progVal);
-}
-
 // ---- membership -------------------------------------------------------------------------------------
-
-bool FindField::isSidInList(long long patientId) const
-{
-    return study && sidList.isInRange(study->centers.FindCenter(quint64(patientId)));
-}
-
-bool FindField::isPidInList(long long patientId) const
-{
-    return pidList.isInRange(quint64(patientId));
-}
-
-bool FindField::isVstInList(int visit) const
-{
-    return vstList.isInRange(unsigned(visit));
-}
-
-bool FindField::isPltInList(int plate) const
-{
-    return pltList.isInRange(unsigned(plate));
-}
-
-bool FindField::isLvlInList(int level) const
-{
-    return lvlList.isInRange(unsigned(level));
-}
 
 bool FindField::isFldInList(int column) const
 {
@@ -661,173 +330,29 @@ bool FindField::isFldInList(int column) const
     return fd && fldList.isInRange(unsigned(fd->column + 1));
 }
 
-bool FindField::isStaInList(int status) const
-{
-    return staList.isInRange(unsigned(status));
-}
-
-bool FindField::stampInList(const QString &stamp, const Q_UINT64RangeList &list) const
-{
-    const int day = searchshared::recordStampDay(stamp, study ? study->getStartYear() : 0);
-    return day > 0 && list.isInRange(quint64(day));
-}
-
-bool FindField::isCrtInList(const QString &stamp) const
-{
-    return stampInList(stamp, crtList);
-}
-
-bool FindField::isMdfInList(const QString &stamp) const
-{
-    return stampInList(stamp, mdfList);
-}
-
 // ---- the check ---------------------------------------------------------------------------------------
 
 bool FindField::verifySpec(bool showErrors)
 {
-    VXdateTime dt;
-    dt.setStartYear(study ? study->getStartYear() : 0);
-    recordSpec.clear();
-    errorText.clear();
-    recAlg = 0;
-    QString errors;
-    QWidget *focus = nullptr;
-    auto fail = [&](const QString &text, QWidget *box) {
-        errors += text;
-        if (!focus)
-            focus = box;
-    };
-    const QString star = QStringLiteral("*");
-
-    if (getSidList() != star) {
-        recAlg |= 0x002;
-        if (getPidList() != star)
-            fail(tr("<br>- specify at most one of 'Site' or 'Patient ID'"), sidVal);
-        else if (!parseRanges(sidList, getSidList()))
-            fail(tr("<br>- invalid site specified"), sidVal);
-        else if (meets(sidList, 21461ull, ~0ull))
-            fail(tr("<br>- site is out of range; valid range is %1").arg(QStringLiteral("0~21460")), sidVal);
-        else
-            recordSpec += tr("    sites=") + getSidList() + QLatin1Char('\n');
-    } else if (getPidList() != star) {
-        recAlg |= 0x004;
-        if (embedded && use_criteria_pids)
-            recordSpec += tr("    patients=") + pidCriteriaSpec + QLatin1Char('\n');
-        else if (!parseRanges(pidList, getPidList()))
-            fail(tr("<br>- invalid patient specified"), pidVal);
-        else
-            recordSpec
-                += tr("    patients=") + (use_criteria_pids ? pidCriteriaSpec : getPidList()) + QLatin1Char('\n');
-    }
-    if (getVstList() != star) {
-        recAlg |= 0x008;
-        if (!parseRanges(vstList, getVstList()))
-            fail(tr("<br>- invalid assessment specified"), vstVal);
-        else if (meets(vstList, 65536u, ~0u))
-            fail(tr("<br>- assessment is out of range; valid range is %1").arg(QStringLiteral("0~65535")), vstVal);
-        else
-            recordSpec += tr("    visits=") + getVstList() + QLatin1Char('\n');
-    }
-    if (getPltList() != star) {
-        recAlg |= 0x100;
-        if (!parseRanges(pltList, getPltList()))
-            fail(tr("<br>- invalid page specified"), pltVal);
-        else if (meets(pltList, 0u, 0u) || meets(pltList, 502u, ~0u))
-            fail(tr("<br>- page is out of range; valid range is %1").arg(QStringLiteral("1~501")), pltVal);
-        else
-            recordSpec += tr("    plates=") + getPltList() + QLatin1Char('\n');
-    }
+    CheckRules rules;
     if (table && table->dataSource() && table->dataSource()->getPlateNumber() != 999)
-        recordSpec += tr("    plate=") + QString::number(table->dataSource()->getPlateNumber()) + QLatin1Char('\n');
-    if (!parseRanges(fldList, getFldList()))
-        fail(tr("<br>- invalid field list specified"), listVal);
-    if (getLvlList() != star) {
-        recAlg |= 0x010;
-        if (!parseRanges(lvlList, getLvlList()))
-            fail(tr("<br>- invalid level specified"), lvlVal);
-        else if (meets(lvlList, 8u, ~0u))
-            fail(tr("<br>- level is out of range; valid range is %1~%2").arg(0).arg(7), lvlVal);
-        else
-            recordSpec += tr("    levels=") + getLvlList() + QLatin1Char('\n');
-    }
-    if (getStaList() != star) {
-        recAlg |= 0x001;
-        parseRanges(staList, getStaList());
-        recordSpec += tr("    status=") + recStatusToLabels(getStaList()) + QLatin1Char('\n');
-    }
-    auto dates = [&](const QString &text, int bit, Q_UINT64RangeList &list, const QString &line, const QString &error,
-                     QLineEdit *box) {
-        if (text == star)
-            return;
-        recAlg |= bit;
-        QString shown = text;
-        shown.replace(QLatin1String("today"), todayText());
-        QString days;
-        if (shown.size() >= 8 && shown.at(0).isDigit() && dt.isValidRange(shown, days, QStringLiteral("YY/MM/DD"))
-            && parseRanges(list, days))
-            recordSpec += line + shown + QLatin1Char('\n');
-        else
-            fail(error, box);
-    };
-    dates(getCrtList(), 0x020, crtList, tr("    creation="), tr("<br>- invalid creation specified"), crtVal);
-    dates(getMdfList(), 0x040, mdfList, tr("    modification="), tr("<br>- invalid modification specified"), mdfVal);
-    if (getExpList() != star) {
-        recAlg |= 0x080;
-        if (exprEval->checkSyntax(getExpList()))
-            recordSpec += tr("    expression=") + getExpList() + QLatin1Char('\n');
-        else
-            fail(tr("<br>- Expression: ") + exprEval->errorText.toHtmlEscaped(), expVal);
-    }
-    if (!getProgName().isEmpty())
-        recordSpec += tr("    program=") + getProgName() + QLatin1Char('\n');
+        rules.sourceLine
+            = tr("    plate=") + QString::number(table->dataSource()->getPlateNumber()) + QLatin1Char('\n');
     // A listing plate line alone describes no criterion.
-    if (recAlg == 0 && getProgName().isEmpty())
-        recordSpec.clear();
-
-    if (errors.isEmpty())
-        return true;
-    if (focus)
-        focus->setFocus(Qt::OtherFocusReason);
-    errorText = tr("Error found in the selection criteria: %1").arg(errors);
-    if (showErrors)
-        showCriteriaError(dlgParent, errorText);
-    return false;
+    rules.clearBare = true;
+    return checkCriteria(rules, showErrors);
 }
 
-bool FindField::validateSpec(bool showErrors)
+QString FindField::expressionError(const QString &text)
 {
-    if (!specDirty)
-        return true;
-    if (!verifySpec(showErrors))
-        return false;
-    specDirty = false;
-    return true;
+    return exprEval->checkSyntax(text) ? QString() : exprEval->errorText;
 }
 
 void FindField::clearSpec()
 {
     const bool blocked = blockSignals(true);
-    searchAlg = 0;
     recAlg = 0;
-    newSearch = true;
-    specDirty = true;
-    mesgLbl->clear();
-    slotSetFindLabel();
-    findBtn->setEnabled(false);
-    pidVal->setEnabled(true);
-    for (QCheckBox *box :
-        { fldCk, anyCk, viCk, vmCk, vbCk, qpCk, qoCk, qrCk, qiCk, qeCk, dfCk, diCk, dpCk, dlCk, rpCk, raCk, rrCk })
-        box->setChecked(false);
-    for (QLineEdit *box :
-        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal })
-        box->clear();
-    use_criteria_pids = false;
-    pidCriteriaSpec.clear();
-    pidCriteria.clear();
-    viewPidCriteria.clear();
-    pidCriteriaIds = QStringLiteral("*");
-    subjectForm->clear();
-    criteriaLbl->hide();
+    clearFormCriteria();
+    clearPatientCriteria();
     blockSignals(blocked);
 }

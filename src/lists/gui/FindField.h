@@ -1,9 +1,7 @@
 #pragma once
 
-#include "model/RangeList.h"
-#include "ui_FindField.h"
+#include "lists/gui/FieldSearchForm.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 
@@ -23,6 +21,7 @@ class Study;
 class SubjectForm;
 class ViewData;
 class VXeditMenu;
+class VXgridView;
 class VXtableView;
 
 namespace searchshared {
@@ -35,7 +34,7 @@ class TableSource;
 // down to the matching records, or makes or grows the task set with them.
 // The List tab owns one standalone window; the view definition dialog
 // embeds one (no action buttons) to edit the field criteria of a saved view.
-class FindField : public QDialog, public Ui::FindField
+class FindField : public FieldSearchForm
 {
     Q_OBJECT
 public:
@@ -49,40 +48,21 @@ public:
 
     // Criteria (their texts, the check, the membership tests).
     void clearExpression();
-    void clearSpec();
-    bool verifySpec(bool showErrors);
-    bool validateSpec(bool showErrors);
-    QString getSidList() const;
-    QString getPidList() const;
-    QString getVstList() const;
-    QString getPltList() const;
-    QString getLvlList() const;
-    QString getFldList() const;
-    QString getStaList() const;
-    QString getCrtList() const;
-    QString getMdfList() const;
-    QString getExpList() const;
-    QString getProgName() const;
-    bool isSidInList(long long patientId) const;
-    bool isPidInList(long long patientId) const;
-    bool isVstInList(int visit) const;
-    bool isPltInList(int plate) const;
-    bool isLvlInList(int level) const;
-    bool isFldInList(int column) const;
-    bool isStaInList(int status) const;
-    bool isCrtInList(const QString &stamp) const;
-    bool isMdfInList(const QString &stamp) const;
+    void clearSpec() override;
+    bool verifySpec(bool showErrors) override;
+    QString getPltList() const override;
+    QString getFldList() const override;
+    QString getStaList() const override;
+    bool isFldInList(int column) const override;
 
     // Find, filter and task set.
     void doSearch();
-    bool currCell(int *row, int *col);
-    bool nextCell(int row, int col, int *nextRow, int *nextCol);
     bool searchData(Record *record);
     bool searchData(int row);
-    bool searchData(int row, int col);
-    bool searchMeta(int row, int col);
+    bool searchData(int row, int col) override;
+    bool searchMeta(int row, int col) override;
     bool doFilter();
-    bool doTask(bool add);
+    bool doTask(bool add) override;
 
     // Saved views.
     bool updateViewData(ViewData *view);
@@ -110,39 +90,13 @@ public:
     // The record keys of the last task action, in the order they were added.
     QStringList lastTaskKeys() const { return taskKeys; }
 
-signals:
-    void ApplyFilter();
-    void ShowAllRecord();
-    void TaskCreated(bool byView);
-    void SpecChanged();
-    void ViewCancelled();
-
 public slots:
-    void slotFind();
-    void slotReset();
-    void slotCancel();
-    void slotEnableFindValue();
-    void slotSetSearchAlg();
-    void slotSetSearchRecAlg();
-    void slotFieldLookup();
-    void slotSiteLookup();
-    void slotVisitLookup();
-    void slotPlateLookup();
-    void slotPatientLookup();
-    void slotFieldListChanged();
-    void slotLevelLookup();
-    void slotFieldSelected(const QString &value);
-    void slotSiteSelected(const QString &value);
-    void slotVisitSelected(const QString &value);
-    void slotPlateSelected(const QString &value);
-    void slotLevelSelected(const QString &value);
-    void slotCustomContextMenuRequested();
-    void slotExpressionEditor();
-    void slotSetFindLabel();
-    void slotNewTask();
-    void slotAddTask();
-    void slotToggleProgram();
-    void slotToggleFilter();
+    void slotFind() override;
+    void slotEnableFindValue() override;
+    void slotSetSearchAlg() override;
+    void slotSetSearchRecAlg() override;
+    void slotFieldLookup() override;
+    void slotExpressionEditor() override;
     void slotShowLost(bool lost);
     // The owner's slotUpdate(): the field search keeps no counts to refresh.
     void slotUpdate();
@@ -152,50 +106,26 @@ public slots:
 private:
     void prepare();
     void takeValueTests();
-    bool prepareAction();
-    bool isUp() const;
-    bool isRowVisible(int row) const;
-    bool isColumnVisible(int col) const;
-    bool cellMatches(int row, int col);
+    VXgridView *searchTable() const override;
+    QString expressionError(const QString &text) override;
+    bool walksByCell() const override;
     bool mayTest(Record *record, int col) const;
     bool scanRows(QStringList *keys, int *count, bool *anyCriteria);
     void noMatch(bool revert);
-    bool stampInList(const QString &stamp, const Q_UINT64RangeList &list) const;
 
-    QPointer<Study> study;
     QPointer<EdcTask> edcTask;
     EdcUserPerm *userPerm = nullptr;
-    VXeditMenu *editMenu = nullptr;
-    VXeditMenu *expEditMenu = nullptr;
     VXtableView *table = nullptr;
     ListSelect *listSelect = nullptr;
-    LookForm *fieldLook = nullptr;
     // The site, visit, plate and level pickers, built at their first use.
-    SearchLookups *lookupSet = nullptr;
     ExprForm *exprForm = nullptr;
     ExprEval *exprEval = nullptr;
-    AskForm *resetAsk = nullptr;
-    QWidget *dlgParent = nullptr;
     QString findValue;
     QString qcText;
     QString rsnText;
-    int searchAlg = 0;
-    int recAlg = 0;
-    bool newSearch = true;
-    bool specDirty = true;
-    Q_UINT32RangeList fldList;
-    Q_UINT32RangeList vstList;
-    Q_UINT32RangeList pltList;
-    Q_UINT32RangeList staList;
-    Q_UINT64RangeList sidList;
-    Q_UINT64RangeList pidList;
-    Q_UINT64RangeList crtList;
-    Q_UINT64RangeList mdfList;
-    Q_UINT32RangeList lvlList;
+    int &recAlg = recordAlg;
     QString valueSpec;
-    QString recordSpec;
     int listPrefs = 0;
-    bool embedded = false;
     bool viewApplying = false;
     ListData *listData = nullptr;
     QString viewName;
@@ -203,19 +133,11 @@ private:
     int viewSignOffLevel = 1;
     bool viewDoEc = false;
     bool lostMode = false;
-    SubjectForm *subjectForm = nullptr;
-    QString pidCriteriaSpec;
-    QString pidCriteria;
-    QString pidCriteriaIds = QStringLiteral("*");
-    QString viewPidCriteria;
-    QString errorText;
     QStringList taskKeys;
-    // Where this dialog takes its patients, and whether the row Find is in
-    // meets the record criteria: one of each per dialog, so the view
-    // definition's copy never changes what the List tab's search uses.
-    bool use_criteria_pids = false;
+    // Whether the row Find is in meets the record criteria: one per dialog,
+    // so the view definition's copy never changes what the List tab's
+    // search uses.
     bool rec_found = false;
     // The table as the expression evaluator and editor read it.
     std::unique_ptr<searchshared::TableSource> tableSource;
-    bool ownsSubDialogs = false;
 };

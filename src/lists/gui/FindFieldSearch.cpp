@@ -30,34 +30,12 @@ using namespace searchshared;
 
 bool FindField::searchData(Record *r)
 {
-    if (!r || recAlg <= 0 || r->getField(1).isEmpty())
-        return false;
-    if ((recAlg & 0x001) && !isStaInList(r->getStatus()))
-        return false;
-    if ((recAlg & 0x002) && !isSidInList(qint64(r->getPatientID())))
-        return false;
-    if ((recAlg & 0x004) && !isPidInList(qint64(r->getPatientID())))
-        return false;
-    if ((recAlg & 0x008) && !isVstInList(int(r->getVisitNumber())))
-        return false;
-    if ((recAlg & 0x100) && !isPltInList(int(r->getPlateNumber())))
-        return false;
-    if ((recAlg & 0x010) && !isLvlInList(r->getLevel()))
-        return false;
-    if ((recAlg & 0x020) && !isCrtInList(r->getCreated()))
-        return false;
-    if ((recAlg & 0x040) && !isMdfInList(r->getModified()))
-        return false;
-    return true;
+    return meetsRecordCriteria(r, recAlg);
 }
 
 bool FindField::searchData(int row)
 {
-    if (!table || row < 0 || row >= table->rowCount())
-        return false;
-    if (!searchData(table->getRecord(row)))
-        return false;
-    return !(recAlg & 0x080) || exprEval->isMatch(row);
+    return table && row >= 0 && row < table->rowCount() && rowMeets(table->getRecord(row), exprEval, row, recAlg);
 }
 
 // Blinded and masked fields are tested only for a user who may see them on
@@ -107,67 +85,17 @@ bool FindField::searchMeta(int row, int col)
     return false;
 }
 
-bool FindField::cellMatches(int row, int col)
-{
-    if (!isColumnVisible(col) || !isFldInList(col))
-        return false;
-    if ((searchAlg & ValueBits) && searchData(row, col))
-        return true;
-    return (searchAlg & (QueryBits | ReasonBits)) && searchMeta(row, col);
-}
-
 // ---- walking the table ------------------------------------------------------------------------------
 
-bool FindField::isUp() const
+VXgridView *FindField::searchTable() const
 {
-    return upChk->isChecked();
+    return table;
 }
 
-bool FindField::isRowVisible(int row) const
+bool FindField::walksByCell() const
 {
-    return table && row >= 0 && row < table->rowCount() && !table->isRowHidden(row);
-}
-
-bool FindField::isColumnVisible(int col) const
-{
-    return table && col >= 0 && col < table->columnCount() && !table->isColumnHidden(col);
-}
-
-bool FindField::nextCell(int row, int col, int *nextRow, int *nextCol)
-{
-    if (!table)
-        return false;
     // Record criteria alone walk the rows.
-    const bool byCell = !(searchAlg == 0 && recAlg > 0);
-    return nextShownCell(
-        row, col, isUp() ? -1 : 1, table->rowCount(), table->columnCount(), byCell,
-        [this](int r) { return isRowVisible(r); }, [this](int c) { return isColumnVisible(c); }, nextRow, nextCol);
-}
-
-bool FindField::currCell(int *row, int *col)
-{
-    if (!table)
-        return false;
-    if (!newSearch)
-        return nextCell(table->currentRow(), table->currentColumn(), row, col);
-    const int rows = table->rowCount();
-    const int step = isUp() ? -1 : 1;
-    int r = isUp() ? rows - 1 : 0;
-    while (r >= 0 && r < rows && !isRowVisible(r))
-        r += step;
-    if (r < 0 || r >= rows)
-        return false;
-    int c = table->currentColumn();
-    if (searchAlg > 0)
-        c = isUp() ? table->columnCount() - 1 : 0;
-    if (c < 0)
-        c = 0;
-    if (isColumnVisible(c)) {
-        *row = r;
-        *col = c;
-        return true;
-    }
-    return nextCell(r, c, row, col);
+    return !(searchAlg == 0 && recAlg > 0);
 }
 
 // ---- Find -------------------------------------------------------------------------------------------
@@ -203,30 +131,12 @@ void FindField::doSearch()
         have = nextCell(row, col, &row, &col);
     }
     if (!found) {
-        if (fresh) {
-            findBtn->setEnabled(false);
-            mesgLbl->setText(tr("No records match the search criteria."));
-            newSearch = false;
-        } else {
-            findBtn->setText(tr("&OK"));
-            mesgLbl->setText(tr("Finished searching. OK to search from the beginning?"));
-            newSearch = true;
-        }
-        systemBeep();
+        endWalk(fresh);
         return;
     }
     Record *r = table->getRecord(row);
-    if (cellCriteria)
-        mesgLbl->setText(tr("Found record [%1,%2,%3] at field: %4")
-                             .arg(r->getField(6), r->getField(5), r->getField(4), table->columnHeader(col)));
-    else
-        mesgLbl->setText(tr("Found record [%1,%2,%3]").arg(r->getField(6), r->getField(5), r->getField(4)));
-    findBtn->setText(tr("&Find Next"));
-    table->setAutoScroll(false);
-    table->slotAboutToChange(row, col);
-    table->setAutoScroll(true);
-    table->doScrollTo(table->currentRow());
-    newSearch = false;
+    showHit(
+        row, col, r->getField(6), r->getField(5), r->getField(4), cellCriteria ? table->columnHeader(col) : QString());
 }
 
 // ---- the scan of filter and task ----------------------------------------------------------------------
@@ -287,12 +197,7 @@ bool FindField::scanRows(QStringList *keys, int *count, bool *anyCriteria)
         if (!keys)
             r->inFilter = match;
         if (match) {
-            ++*count;
-            if (keys)
-                keys->append(QStringLiteral("%1|%2|%3")
-                                 .arg(r->getPatientID())
-                                 .arg(r->getVisitNumber())
-                                 .arg(r->getPlateNumber()));
+            countMatch(r, keys, count);
         }
     }
     QGuiApplication::restoreOverrideCursor();
@@ -311,14 +216,10 @@ void FindField::noMatch(bool revert)
         return;
     }
     emit ViewCancelled();
-    MesgForm box(QApplication::activeWindow());
-    box.setWindowTitle(tr("Ostrella - Select By View"));
-    box.setMesg(tr("No records match the criteria of this view:<br><b>%1</b><br><br>View cancelled - show all fields "
-                   "and all records.")
-                    .arg(viewName.toHtmlEscaped()),
-        false);
-    box.setMinimumSize(box.sizeHint() + QSize(20, 10));
-    box.exec();
+    showViewCancelled(tr("Ostrella - Select By View"),
+        tr("No records match the criteria of this view:<br><b>%1</b><br><br>View cancelled - show all fields "
+           "and all records.")
+            .arg(viewName.toHtmlEscaped()));
 }
 
 bool FindField::doFilter()
@@ -340,7 +241,7 @@ bool FindField::doFilter()
         return false;
     }
     if (!viewApplying) {
-        if (!askApplyFilter(this, "FindField", windowTitle(), tr("<b>%1</b> records found.").arg(count))) {
+        if (!confirmFilter(count)) {
             data->revertFilter();
             return false;
         }
@@ -381,18 +282,7 @@ bool FindField::doTask(bool add)
     const bool fresh = viewApplying || newSet;
     if (!fresh && after == before)
         return true;
-    QString spec;
-    if (fresh && viewApplying) {
-        spec = tr("  by view: ") + viewName + QLatin1Char('\n');
-        edcTask->setTaskViewName(viewName.section(QStringLiteral(" - "), 0, 0));
-    } else if (fresh) {
-        spec = tr("  by data list:\n");
-        edcTask->setTaskViewName(QString());
-    } else {
-        spec = tr(" +by data list:\n");
-    }
-    if (!valueSpec.isEmpty())
-        spec += tr("   data fields:\n") + valueSpec;
+    QString spec = taskSpecHeading(edcTask, fresh, viewApplying, viewName, valueSpec);
     if (!recordSpec.isEmpty())
         spec += (data->getPlateNumber() == 999 ? tr("   lost records:\n") : tr("   data records:\n")) + recordSpec;
     else

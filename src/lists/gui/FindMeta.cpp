@@ -59,9 +59,10 @@ QStringList userNames(const QString &text)
 // ---- construction -----------------------------------------------------------------------------
 
 FindMeta::FindMeta(QWidget *parent, bool standalone, QWidget *subParent)
-    : QDialog(parent)
+    : SearchDialog(parent)
 {
     setupUi(this);
+    setLookupBoxes(sidVal, vstVal, pltVal, lvlVal);
     setAttribute(Qt::WA_QuitOnClose, false);
     setAllowPipe(expVal, true);
 
@@ -393,34 +394,10 @@ void FindMeta::slotEnableFieldLookup()
     fldBtn->setEnabled(lookupPlate > 0);
 }
 
-void FindMeta::slotSiteSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        sidVal->setText(text);
-}
-
-void FindMeta::slotVisitSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        vstVal->setText(text);
-}
-
-void FindMeta::slotPlateSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        pltVal->setText(text);
-}
-
 void FindMeta::slotFieldSelected(const QString &text)
 {
     if (!text.isEmpty())
         fldVal->setText(text);
-}
-
-void FindMeta::slotLevelSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        lvlVal->setText(text);
 }
 
 // ---- actions --------------------------------------------------------------------------------------
@@ -472,11 +449,7 @@ void FindMeta::slotAddTask()
 
 void FindMeta::slotExpressionEditor()
 {
-    const QString text = getExpList();
-    exprForm->setExpression(text == QLatin1String("*") ? QString() : text);
-    exprForm->populateFields();
-    if (exprForm->exec() == QDialog::Accepted)
-        expVal->setText(exprForm->getExpression());
+    editExpression(exprForm, expVal);
 }
 
 void FindMeta::slotUpdate()
@@ -585,26 +558,6 @@ void FindMeta::slotCustomContextMenuRequested()
 }
 
 // ---- lookups ------------------------------------------------------------------------------------
-
-void FindMeta::slotSiteLookup()
-{
-    lookupSet->run(SearchLookups::Site, study, sidVal, this, &FindMeta::slotSiteSelected);
-}
-
-void FindMeta::slotVisitLookup()
-{
-    lookupSet->run(SearchLookups::Visit, study, vstVal, this, &FindMeta::slotVisitSelected);
-}
-
-void FindMeta::slotPlateLookup()
-{
-    lookupSet->run(SearchLookups::Plate, study, pltVal, this, &FindMeta::slotPlateSelected);
-}
-
-void FindMeta::slotLevelLookup()
-{
-    lookupSet->run(SearchLookups::Level, study, lvlVal, this, &FindMeta::slotLevelSelected);
-}
 
 void FindMeta::slotFieldLookup()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lists/gui/SearchDialog.h"
+
 #include "lists/gui/FindMetaForm.h"
 #include "model/RangeList.h"
 
@@ -33,7 +35,7 @@ enum Meta_Type { META_QUERY = 0, META_REASON = 1 };
 // the listing, makes or extends the task set, counts the listed queries by
 // usage, type, status and problem code and prints their status report. Made
 // with the flag false it is a criteria page of the view definition dialog.
-class FindMeta : public QDialog, public Ui::FindMeta
+class FindMeta : public SearchDialog, public Ui::FindMeta
 {
     Q_OBJECT
 public:
@@ -136,16 +138,8 @@ public slots:
     void slotCancel();
     void slotQcDetailChanged();
     void slotFieldLookup();
-    void slotPlateLookup();
-    void slotVisitLookup();
-    void slotSiteLookup();
     void slotPatientLookup();
     void slotFieldSelected(const QString &text);
-    void slotPlateSelected(const QString &text);
-    void slotVisitSelected(const QString &text);
-    void slotSiteSelected(const QString &text);
-    void slotLevelLookup();
-    void slotLevelSelected(const QString &text);
     void slotCustomContextMenuRequested();
     void slotSpecChanged();
     void slotEnableFieldLookup();
@@ -181,14 +175,12 @@ private:
     void viewCancelledMessage();
     QString noMatchText() const;
 
-    QPointer<Study> study;
     QPointer<EdcTask> edcTask;
     QPointer<EmailForm> emailWin;
     ListSelect *listSelect = nullptr;
     VXtableView *table = nullptr;
     VXeditMenu *editMenu = nullptr;
     VXeditMenu *expEditMenu = nullptr;
-    SearchLookups *lookupSet = nullptr;
     ExprForm *exprForm = nullptr;
     ExprEval *exprEval = nullptr;
     AskForm *resetAsk = nullptr;

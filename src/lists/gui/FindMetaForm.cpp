@@ -54,6 +54,21 @@ QHBoxLayout *hbox(const char *objectName, int spacing, bool noMargins = false, Q
     return h;
 }
 
+// A column layout in parent: with a spacing and no margins, or, for a
+// spacing below 0, the style's spacing and margins of 4.
+QVBoxLayout *vbox(QWidget *parent, const char *objectName, int spacing)
+{
+    auto *v = new QVBoxLayout(parent);
+    name(v, objectName);
+    if (spacing < 0) {
+        v->setContentsMargins(4, 4, 4, 4);
+        return v;
+    }
+    v->setSpacing(spacing);
+    v->setContentsMargins(0, 0, 0, 0);
+    return v;
+}
+
 QFrame *plainFrame(QWidget *parent, const char *objectName, QFrame::Shadow shadow = QFrame::Plain)
 {
     auto *f = new QFrame(parent);
@@ -132,10 +147,7 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
 
     // The criteria column.
     critFm = plainFrame(FindMeta, "critFm", QFrame::Raised);
-    verticalLayout_3 = new QVBoxLayout(critFm);
-    name(verticalLayout_3, "verticalLayout_3");
-    verticalLayout_3->setSpacing(8);
-    verticalLayout_3->setContentsMargins(0, 0, 0, 0);
+    verticalLayout_3 = vbox(critFm, "verticalLayout_3", 8);
     selBox = new QGroupBox(critFm);
     name(selBox, "selBox");
     selBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -160,14 +172,23 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
     hboxLayout->addWidget(pendCk);
     gridLayout->addWidget(staFm, 0, 1);
 
-    sidLbl = rowLabel(selBox, "sidLbl");
-    gridLayout->addWidget(sidLbl, 1, 0);
-    hboxLayout1 = hbox("hboxLayout1", 1);
-    sidVal = listEdit(selBox, "sidVal", QSizePolicy::Expanding);
-    hboxLayout1->addWidget(sidVal);
-    siteBtn = lookButton(selBox, "siteBtn", true);
-    hboxLayout1->addWidget(siteBtn);
-    gridLayout->addLayout(hboxLayout1, 1, 1);
+    // A criterion row: its label, then its editor and lookup button; a row
+    // below 0 is placed later.
+    auto lookupRow
+        = [&](int row, QLabel *&label, const char *labelName, QHBoxLayout *&box, const char *boxName, int spacing,
+              QLineEdit *&edit, const char *editName, QToolButton *&button, const char *buttonName, bool autoRaiseOff) {
+              label = rowLabel(selBox, labelName);
+              if (row >= 0)
+                  gridLayout->addWidget(label, row, 0);
+              box = hbox(boxName, spacing);
+              edit = listEdit(selBox, editName, QSizePolicy::Expanding);
+              box->addWidget(edit);
+              button = lookButton(selBox, buttonName, autoRaiseOff);
+              box->addWidget(button);
+              if (row >= 0)
+                  gridLayout->addLayout(box, row, 1);
+          };
+    lookupRow(1, sidLbl, "sidLbl", hboxLayout1, "hboxLayout1", 1, sidVal, "sidVal", siteBtn, "siteBtn", true);
 
     pidLbl = rowLabel(selBox, "pidLbl");
     gridLayout->addWidget(pidLbl, 2, 0);
@@ -188,49 +209,12 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
     gridLayout->addLayout(hboxLayout2, 2, 1);
 
     // Expression: made here, placed in the last row below.
-    label_3a = rowLabel(selBox, "label_3a");
-    hboxLayout3 = hbox("hboxLayout3", 1);
-    expVal = listEdit(selBox, "expVal", QSizePolicy::Expanding);
-    hboxLayout3->addWidget(expVal);
-    expBtn = lookButton(selBox, "expBtn", true);
-    hboxLayout3->addWidget(expBtn);
-
-    label_3 = rowLabel(selBox, "label_3");
-    gridLayout->addWidget(label_3, 3, 0);
-    hboxLayout4 = hbox("hboxLayout4", 1);
-    vstVal = listEdit(selBox, "vstVal", QSizePolicy::Expanding);
-    hboxLayout4->addWidget(vstVal);
-    visitBtn = lookButton(selBox, "visitBtn", true);
-    hboxLayout4->addWidget(visitBtn);
-    gridLayout->addLayout(hboxLayout4, 3, 1);
-
-    label_4 = rowLabel(selBox, "label_4");
-    gridLayout->addWidget(label_4, 4, 0);
-    hboxLayout5 = hbox("hboxLayout5", 1);
-    pltVal = listEdit(selBox, "pltVal", QSizePolicy::Expanding);
-    hboxLayout5->addWidget(pltVal);
-    plateBtn = lookButton(selBox, "plateBtn", false);
-    hboxLayout5->addWidget(plateBtn);
-    gridLayout->addLayout(hboxLayout5, 4, 1);
-
-    fldLbl = rowLabel(selBox, "fldLbl");
-    gridLayout->addWidget(fldLbl, 5, 0);
-    hboxLayout6 = hbox("hboxLayout6", 2);
-    fldVal = listEdit(selBox, "fldVal", QSizePolicy::Expanding);
+    lookupRow(-1, label_3a, "label_3a", hboxLayout3, "hboxLayout3", 1, expVal, "expVal", expBtn, "expBtn", true);
+    lookupRow(3, label_3, "label_3", hboxLayout4, "hboxLayout4", 1, vstVal, "vstVal", visitBtn, "visitBtn", true);
+    lookupRow(4, label_4, "label_4", hboxLayout5, "hboxLayout5", 1, pltVal, "pltVal", plateBtn, "plateBtn", false);
+    lookupRow(5, fldLbl, "fldLbl", hboxLayout6, "hboxLayout6", 2, fldVal, "fldVal", fldBtn, "fldBtn", true);
     fldVal->setFocusPolicy(Qt::StrongFocus);
-    hboxLayout6->addWidget(fldVal);
-    fldBtn = lookButton(selBox, "fldBtn", true);
-    hboxLayout6->addWidget(fldBtn);
-    gridLayout->addLayout(hboxLayout6, 5, 1);
-
-    label_5 = rowLabel(selBox, "label_5");
-    gridLayout->addWidget(label_5, 6, 0);
-    hboxLayout7 = hbox("hboxLayout7", 2);
-    lvlVal = listEdit(selBox, "lvlVal", QSizePolicy::Expanding);
-    hboxLayout7->addWidget(lvlVal);
-    lvlBtn = lookButton(selBox, "lvlBtn", false);
-    hboxLayout7->addWidget(lvlBtn);
-    gridLayout->addLayout(hboxLayout7, 6, 1);
+    lookupRow(6, label_5, "label_5", hboxLayout7, "hboxLayout7", 2, lvlVal, "lvlVal", lvlBtn, "lvlBtn", false);
 
     // A date range, "By" and the users.
     auto dateRow = [&](int row, QLabel *&label, const char *labelName, QHBoxLayout *&box, const char *boxName,
@@ -284,50 +268,40 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
     gridLayout->addLayout(hboxLayout3, 12, 1);
     verticalLayout_3->addWidget(selBox);
 
-    progBox = new QGroupBox(critFm);
-    name(progBox, "progBox");
-    progBox->setMinimumHeight(55);
-    progBox->setFocusPolicy(Qt::NoFocus);
-    progBox->setCheckable(true);
-    gridLayout_22 = new QGridLayout(progBox);
-    name(gridLayout_22, "gridLayout_22");
-    gridLayout_22->setSpacing(2);
-    gridLayout_22->setContentsMargins(4, 4, 4, 4);
+    // A group around one control: the program name, and the multiple-query test.
+    auto oneControlBox = [&](const char *boxName, bool checkable, QGridLayout *&grid, const char *gridName) {
+        auto *box = new QGroupBox(critFm);
+        name(box, boxName);
+        box->setMinimumHeight(55);
+        box->setFocusPolicy(Qt::NoFocus);
+        box->setCheckable(checkable);
+        grid = new QGridLayout(box);
+        name(grid, gridName);
+        grid->setSpacing(2);
+        grid->setContentsMargins(4, 4, 4, 4);
+        verticalLayout_3->addWidget(box);
+        return box;
+    };
+    progBox = oneControlBox("progBox", true, gridLayout_22, "gridLayout_22");
     progVal = new QLineEdit(progBox);
     name(progVal, "progVal");
     progVal->setMinimumHeight(22);
     progVal->setFocusPolicy(Qt::StrongFocus);
     gridLayout_22->addWidget(progVal, 0, 0);
-    verticalLayout_3->addWidget(progBox);
-
-    mqcBox = new QGroupBox(critFm);
-    name(mqcBox, "mqcBox");
-    mqcBox->setMinimumHeight(55);
-    mqcBox->setFocusPolicy(Qt::NoFocus);
-    mqcBox->setCheckable(false);
-    gridLayout_23 = new QGridLayout(mqcBox);
-    name(gridLayout_23, "gridLayout_23");
-    gridLayout_23->setSpacing(2);
-    gridLayout_23->setContentsMargins(4, 4, 4, 4);
+    mqcBox = oneControlBox("mqcBox", false, gridLayout_23, "gridLayout_23");
     mqcCk = new QCheckBox(mqcBox);
     name(mqcCk, "mqcCk");
     mqcCk->setFocusPolicy(Qt::StrongFocus);
     gridLayout_23->addWidget(mqcCk, 0, 0);
-    verticalLayout_3->addWidget(mqcBox);
 
     miscFm = plainFrame(critFm, "miscFm", QFrame::Raised);
-    verticalLayout_4 = new QVBoxLayout(miscFm);
-    name(verticalLayout_4, "verticalLayout_4");
-    verticalLayout_4->setSpacing(8);
-    verticalLayout_4->setContentsMargins(0, 0, 0, 0);
+    verticalLayout_4 = vbox(miscFm, "verticalLayout_4", 8);
     groupBox_3 = new QGroupBox(miscFm);
     name(groupBox_3, "groupBox_3");
     groupBox_3->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     groupBox_3->setMinimumSize(16, 16);
     groupBox_3->setMaximumSize(150, 16777215);
-    vboxLayout = new QVBoxLayout(groupBox_3);
-    name(vboxLayout, "vboxLayout");
-    vboxLayout->setContentsMargins(4, 4, 4, 4);
+    vboxLayout = vbox(groupBox_3, "vboxLayout", -1);
     auto radio = [&](const char *objectName) {
         auto *r = new QRadioButton(groupBox_3);
         name(r, objectName);
@@ -345,9 +319,7 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
     filterFm = plainFrame(miscFm, "filterFm", QFrame::Sunken);
     filterFm->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     filterFm->setMaximumSize(150, 16777215);
-    vboxLayout1 = new QVBoxLayout(filterFm);
-    name(vboxLayout1, "vboxLayout1");
-    vboxLayout1->setContentsMargins(4, 4, 4, 4);
+    vboxLayout1 = vbox(filterFm, "vboxLayout1", -1);
     caseChk = new QCheckBox(filterFm);
     name(caseChk, "caseChk");
     caseChk->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -385,10 +357,7 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
 
     // The statistics column.
     frame_3 = plainFrame(FindMeta, "frame_3", QFrame::Raised);
-    verticalLayout_2 = new QVBoxLayout(frame_3);
-    name(verticalLayout_2, "verticalLayout_2");
-    verticalLayout_2->setSpacing(8);
-    verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+    verticalLayout_2 = vbox(frame_3, "verticalLayout_2", 8);
 
     useBox = statBox(frame_3, "useBox", QSizePolicy::Fixed);
     gridLayout1 = countGrid(useBox, "gridLayout1");
@@ -433,10 +402,7 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
     verticalLayout_2->addWidget(statusBox);
 
     probBox = statBox(frame_3, "probBox", QSizePolicy::Expanding);
-    vboxLayout2 = new QVBoxLayout(probBox);
-    name(vboxLayout2, "vboxLayout2");
-    vboxLayout2->setSpacing(1);
-    vboxLayout2->setContentsMargins(0, 0, 0, 0);
+    vboxLayout2 = vbox(probBox, "vboxLayout2", 1);
     probView = new QcProbView(probBox);
     name(probView, "probView");
     probView->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
@@ -464,10 +430,7 @@ void Ui_FindMeta::setupUi(QDialog *FindMeta)
 
     // The button bar.
     btnFm = plainFrame(FindMeta, "btnFm", QFrame::Raised);
-    verticalLayout = new QVBoxLayout(btnFm);
-    name(verticalLayout, "verticalLayout");
-    verticalLayout->setSpacing(4);
-    verticalLayout->setContentsMargins(0, 0, 0, 0);
+    verticalLayout = vbox(btnFm, "verticalLayout", 4);
     line = new QFrame(btnFm);
     name(line, "line");
     line->setFrameShape(QFrame::HLine);
@@ -511,50 +474,35 @@ void Ui_FindMeta::retranslateUi(QDialog *FindMeta)
     aprvCk->setText(tr("approved "));
     rjctCk->setText(tr("rejected  "));
     pendCk->setText(tr("pending"));
-    sidLbl->setText(tr("Site"));
     const QString numbers = tr("Format: #, #~#");
     const QString dates = tr("Format: yy/mm/dd, yy/mm/dd~yy/mm/dd");
     const QString users = tr("Format: user1, user2");
-    sidVal->setToolTip(numbers);
-    siteBtn->setText(tr("..."));
-    siteBtn->setToolTip(tr("Sites lookup"));
-    pidLbl->setText(tr("Patient ID"));
-    pidVal->setToolTip(numbers);
+    // A criterion row's label, its editor's format and its lookup button.
+    auto lookupTexts = [&](QLabel *label, const char *text, QLineEdit *edit, const QString &format, QToolButton *button,
+                           const char *lookup) {
+        label->setText(tr(text));
+        edit->setToolTip(format);
+        button->setText(tr("..."));
+        button->setToolTip(tr(lookup));
+    };
+    lookupTexts(sidLbl, "Site", sidVal, numbers, siteBtn, "Sites lookup");
+    lookupTexts(pidLbl, "Patient ID", pidVal, numbers, pidBtn, "Lookup patients");
     criteriaLbl->setText(QString());
-    pidBtn->setText(tr("..."));
-    pidBtn->setToolTip(tr("Lookup patients"));
-    label_3a->setText(tr("Expression"));
-    expVal->setToolTip(tr("Enter expression"));
-    expBtn->setText(tr("..."));
-    expBtn->setToolTip(tr("Expression editor"));
-    label_3->setText(tr("Assessment"));
-    vstVal->setToolTip(numbers);
-    visitBtn->setText(tr("..."));
-    visitBtn->setToolTip(tr("Assessments lookup"));
-    label_4->setText(tr("Page"));
-    pltVal->setToolTip(numbers);
-    plateBtn->setText(tr("..."));
-    plateBtn->setToolTip(tr("Pages lookup"));
-    fldLbl->setText(tr("Field"));
-    fldVal->setToolTip(numbers);
-    fldBtn->setText(tr("..."));
-    fldBtn->setToolTip(tr("Field lookup"));
-    label_5->setText(tr("Level"));
-    lvlVal->setToolTip(numbers);
-    lvlBtn->setText(tr("..."));
-    lvlBtn->setToolTip(tr("Lookup levels"));
-    crtLbl->setText(tr("Creation"));
-    crtVal->setToolTip(dates);
-    label_8->setText(tr("By"));
-    crtBy->setToolTip(users);
-    mdfLbl->setText(tr("Modification"));
-    mdfVal->setToolTip(dates);
-    label_6->setText(tr("By"));
-    mdfBy->setToolTip(users);
-    resLbl->setText(tr("Resolution"));
-    resVal->setToolTip(dates);
-    label_2->setText(tr("By"));
-    resBy->setToolTip(users);
+    lookupTexts(label_3a, "Expression", expVal, tr("Enter expression"), expBtn, "Expression editor");
+    lookupTexts(label_3, "Assessment", vstVal, numbers, visitBtn, "Assessments lookup");
+    lookupTexts(label_4, "Page", pltVal, numbers, plateBtn, "Pages lookup");
+    lookupTexts(fldLbl, "Field", fldVal, numbers, fldBtn, "Field lookup");
+    lookupTexts(label_5, "Level", lvlVal, numbers, lvlBtn, "Lookup levels");
+    // A date row's label and format, and its users' "By".
+    auto dateTexts = [&](QLabel *label, const char *text, QLineEdit *edit, QLabel *byLabel, QLineEdit *byUsers) {
+        label->setText(tr(text));
+        edit->setToolTip(dates);
+        byLabel->setText(tr("By"));
+        byUsers->setToolTip(users);
+    };
+    dateTexts(crtLbl, "Creation", crtVal, label_8, crtBy);
+    dateTexts(mdfLbl, "Modification", mdfVal, label_6, mdfBy);
+    dateTexts(resLbl, "Resolution", resVal, label_2, resBy);
     rcodeLbl->setText(tr("Reason Code"));
     rcodeVal->setToolTip(QString());
     rtextLbl->setText(tr("Reason Text"));

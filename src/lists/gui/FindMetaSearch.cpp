@@ -334,16 +334,12 @@ bool FindMeta::rowMatches(int row, bool progKeys, bool noCriteria)
 void FindMeta::viewCancelledMessage()
 {
     emit ViewCancelled();
-    MesgForm box(QApplication::activeWindow());
-    box.setWindowTitle(tr("Ostrella - Select By View"));
     const QString text = metaType == META_QUERY
         ? tr("No queries match the criteria of this view:<br><b>%1</b><br><br>View cancelled - show all fields and "
              "all queries.")
         : tr("No reasons match the criteria of this view:<br><b>%1</b><br><br>View cancelled - show all fields and "
              "all reasons.");
-    box.setMesg(text.arg(viewName.toHtmlEscaped()), false);
-    box.setMinimumSize(box.sizeHint() + QSize(20, 10));
-    box.exec();
+    showViewCancelled(tr("Ostrella - Select By View"), text.arg(viewName.toHtmlEscaped()));
 }
 
 void FindMeta::noMatchMessage()

@@ -20,7 +20,6 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
-#include "model/VXdateTime.h"
 #include "status/select/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SubjectForm.h"
@@ -44,132 +43,51 @@ using namespace searchshared;
 // ---- construction -------------------------------------------------------------------
 
 ModFindField::ModFindField(QWidget *parent, bool searchMode, QWidget *subParent)
-    : QDialog(parent)
+    : FieldSearchForm(parent)
 {
-    setupUi(this);
-    setModal(false);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(tr("Ostrella - Search"));
-    setAllowPipe(expVal, true);
-
-    definitionMode = !searchMode;
-    dialogParent = subParent ? subParent : (searchMode ? parent : this);
-    // Without a parent window the sub-dialogs are top-level windows, and
-    // this dialog deletes them.
-    ownsSubDialogs = dialogParent == nullptr;
-
-    mesgLbl->clear();
-    addTaskBtn->setEnabled(false);
-    findBtn->setEnabled(false);
-    findBtn->setText(tr("&Find"));
-
-    fieldLookup = new LookForm(dialogParent, true);
-    fieldLookup->lookList->setFont(lookupFont());
-    fieldLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fields..."));
+    startForm(!searchMode, parent, subParent);
 
     dlCk->hide();
     dlCk->setChecked(false);
     dataFm->setTitle(tr("Module Records"));
     criteriaLbl->setPixmap(style()->standardIcon(QStyle::SP_ArrowForward).pixmap(16, 16));
-    criteriaLbl->hide();
 
     subjectForm = new SubjectForm(dialogParent, searchMode);
     exprForm = new ModExprForm(dialogParent);
     exprEval = new ModExprEval();
     taskDialog = new ListSelect(dialogParent, LIST_SEARCH);
 
-    numLbl->setMinimumWidth(mdfLbl->sizeHint().width());
-    for (QCheckBox *box : { fldCk, viCk, qpCk, rpCk, dfCk })
-        box->setMinimumWidth(qeCk->sizeHint().width());
-    for (QCheckBox *box : { vmCk, rrCk, diCk })
-        box->setMinimumWidth(qoCk->sizeHint().width());
     dpCk->setSizePolicy(QSizePolicy::Expanding, dpCk->sizePolicy().verticalPolicy());
 
-    for (QLineEdit *box :
-        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal, progVal }) {
-        box->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(box, &QWidget::customContextMenuRequested, this, &ModFindField::slotCustomContextMenuRequested);
-    }
-    exprEditMenu = new VXeditMenu(this, false, false);
-    exprEditMenu->attachWidget(expVal);
-    editMenu = new VXeditMenu(this, true, false);
-    editMenu->attachWidget(listVal);
-
-    connect(newTaskBtn, &QPushButton::clicked, this, &ModFindField::slotNewTask);
-    connect(addTaskBtn, &QPushButton::clicked, this, &ModFindField::slotAddTask);
-    connect(findBtn, &QPushButton::clicked, this, &ModFindField::slotFind);
-    connect(resetBtn, &QPushButton::clicked, this, &ModFindField::slotReset);
-    connect(cancelBtn, &QPushButton::clicked, this, &ModFindField::slotCancel);
-    connect(listBtn, &QToolButton::clicked, this, &ModFindField::slotFieldLookup);
     connect(fieldLookup, &LookForm::ValueSelected, this, &ModFindField::slotFieldSelected);
-    for (QLineEdit *box : { findVal, rsnVal, qcVal })
-        connect(box, &QLineEdit::textChanged, this, &ModFindField::slotSetSearchAlg);
-    connect(listVal, &QLineEdit::textChanged, this, &ModFindField::slotFieldListChanged);
-    for (QCheckBox *box : { fldCk, anyCk }) {
-        connect(box, &QCheckBox::toggled, this, &ModFindField::slotEnableFindValue);
-        connect(box, &QCheckBox::toggled, this, &ModFindField::slotSetSearchAlg);
-    }
-    connect(sidBtn, &QToolButton::clicked, this, &ModFindField::slotSiteLookup);
-    connect(pidBtn, &QToolButton::clicked, this, &ModFindField::slotPatientLookup);
-    connect(vstBtn, &QToolButton::clicked, this, &ModFindField::slotVisitLookup);
-    connect(pltBtn, &QToolButton::clicked, this, &ModFindField::slotPlateLookup);
-    connect(lvlBtn, &QToolButton::clicked, this, &ModFindField::slotLevelLookup);
-    connect(expBtn, &QToolButton::clicked, this, &ModFindField::slotExpressionEditor);
-    for (QLineEdit *box : { sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal, progVal })
-        connect(box, &QLineEdit::textChanged, this, &ModFindField::slotSetSearchRecAlg);
-    for (QCheckBox *box : { viCk, vmCk, vbCk, qpCk, qoCk, qrCk, qiCk, qeCk, rpCk, rrCk, raCk })
-        connect(box, &QCheckBox::toggled, this, &ModFindField::slotSetSearchAlg);
-    for (QCheckBox *box : { dfCk, diCk, dpCk })
-        connect(box, &QCheckBox::toggled, this, &ModFindField::slotSetSearchRecAlg);
-    connect(filterCk, &QCheckBox::toggled, this, &ModFindField::slotSetFindLabel);
-    connect(filterCk, &QCheckBox::toggled, this, &ModFindField::slotToggleFilter);
-    connect(progBox, &QGroupBox::toggled, this, &ModFindField::slotToggleProgram);
-
+    wireForm(false);
     slotEnableFindValue();
-    setMinimumSize(sizeHint());
-
-    if (definitionMode) {
-        progBox->setMaximumHeight(progBox->sizeHint().height());
-        progBox->setCheckable(false);
-        miscFm->hide();
-        btnFm->hide();
-        setMinimumHeight(
-            fieldFm->sizeHint().height() + dataFm->sizeHint().height() + progBox->sizeHint().height() + 10);
-        setMinimumWidth(490);
-        resize(minimumSize());
-    }
+    fitForm(definitionMode);
 }
 
 ModFindField::~ModFindField()
 {
     delete exprEval;
     if (ownsSubDialogs) {
-        delete fieldLookup;
         delete siteLookup;
         delete visitLookup;
         delete levelLookup;
         delete plateLookup;
-        delete subjectForm;
         delete exprForm;
         delete taskDialog;
-        delete resetAsk;
     }
 }
 
 void ModFindField::setTable(Study *s, ModTable *t)
 {
-    useCriteriaPidsFlag = false;
-    study = s;
+    takeStudy(s);
     table = t;
-    mesgLbl->clear();
-    slotSetFindLabel();
     perm = s ? s->getUserPerm() : nullptr;
     exprForm->setStudy(s);
     exprForm->setTable(t);
     exprEval->setTable(t);
     exprEval->setCutoffYear(s ? s->getStartYear() : 1900);
     taskDialog->setStudy(s);
-    subjectForm->setStudy(s);
 }
 
 void ModFindField::setEdcTask(EdcTask *t)
@@ -210,48 +128,9 @@ QString ModFindField::getFldList() const
     return criterion(listVal);
 }
 
-QString ModFindField::getSidList() const
-{
-    return criterion(sidVal);
-}
-
-QString ModFindField::getPidList() const
-{
-    if (useCriteriaPidsFlag) {
-        const QString &ids = definitionMode ? announcedCriteria : criteriaPidList;
-        return ids.isEmpty() ? QStringLiteral("*") : ids;
-    }
-    return criterion(pidVal);
-}
-
-QString ModFindField::getVstList() const
-{
-    return criterion(vstVal);
-}
-
 QString ModFindField::getPltList() const
 {
     return criterion(pltVal);
-}
-
-QString ModFindField::getLvlList() const
-{
-    return criterion(lvlVal);
-}
-
-QString ModFindField::getCrtList() const
-{
-    return criterion(crtVal);
-}
-
-QString ModFindField::getMdfList() const
-{
-    return criterion(mdfVal);
-}
-
-QString ModFindField::getExpList() const
-{
-    return expressionCriterion(expVal);
 }
 
 QString ModFindField::getStaList() const
@@ -266,57 +145,10 @@ QString ModFindField::getStaList() const
     return codes.isEmpty() ? QStringLiteral("1,2,3") : codes.join(QLatin1Char(','));
 }
 
-QString ModFindField::getProgName() const
-{
-    return programCriterion(definitionMode, progBox, progVal);
-}
-
 bool ModFindField::isFldInList(int displayColumn) const
 {
     ModData *d = table ? table->dataSource() : nullptr;
     return d && fldRanges.isInRange(unsigned(d->getFieldNumber(displayColumn) + 1));
-}
-
-bool ModFindField::isSidInList(long long patientId) const
-{
-    return study && sidRanges.isInRange(study->centers.FindCenter(quint64(patientId)));
-}
-
-bool ModFindField::isPidInList(long long patientId) const
-{
-    return pidRanges.isInRange(quint64(patientId));
-}
-
-bool ModFindField::isVstInList(int visit) const
-{
-    return vstRanges.isInRange(unsigned(visit));
-}
-
-bool ModFindField::isPltInList(int plate) const
-{
-    return pltRanges.isInRange(unsigned(plate));
-}
-
-bool ModFindField::isLvlInList(int level) const
-{
-    return lvlRanges.isInRange(unsigned(level));
-}
-
-bool ModFindField::isStaInList(int status) const
-{
-    return staRanges.isInRange(unsigned(status));
-}
-
-bool ModFindField::isCrtInList(const QString &stamp) const
-{
-    const int day = searchshared::recordStampDay(stamp, study ? study->getStartYear() : 0);
-    return day > 0 && crtRanges.isInRange(quint64(day));
-}
-
-bool ModFindField::isMdfInList(const QString &stamp) const
-{
-    const int day = searchshared::recordStampDay(stamp, study ? study->getStartYear() : 0);
-    return day > 0 && mdfRanges.isInRange(quint64(day));
 }
 
 // ---- lookups ----------------------------------------------------------------------------
@@ -417,127 +249,36 @@ void ModFindField::slotLevelLookup()
     runLookup(levelLookup, lvlVal);
 }
 
-void ModFindField::slotFieldSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        listVal->setText(text);
-}
-
-void ModFindField::slotSiteSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        sidVal->setText(text);
-}
-
-void ModFindField::slotVisitSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        vstVal->setText(text);
-}
-
-void ModFindField::slotPlateSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        pltVal->setText(text);
-}
-
-void ModFindField::slotLevelSelected(const QString &text)
-{
-    if (!text.isEmpty())
-        lvlVal->setText(text);
-}
-
-void ModFindField::slotPatientLookup()
-{
-    if (runPatientLookup(subjectForm, definitionMode, pidCriteria, pidCriteriaSpec, criteriaPidList, announcedCriteria,
-            useCriteriaPidsFlag, pidVal, criteriaLbl))
-        emit SpecChanged();
-}
-
 void ModFindField::slotExpressionEditor()
 {
-    const QString text = getExpList();
-    exprForm->setExpression(text == QLatin1String("*") ? QString() : text);
-    exprForm->populateFields();
-    if (exprForm->exec() == QDialog::Accepted)
-        expVal->setText(exprForm->getExpression());
-}
-
-void ModFindField::slotCustomContextMenuRequested()
-{
-    QWidget *focus = QApplication::focusWidget();
-    for (QLineEdit *box : { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal }) {
-        if (focus == box) {
-            editMenu->attachWidget(box);
-            editMenu->menu()->exec(QCursor::pos());
-            return;
-        }
-    }
-    if (focus == expVal) {
-        exprEditMenu->menu()->exec(QCursor::pos());
-        return;
-    }
-    editMenu->menu()->exec(QCursor::pos());
+    editExpression(exprForm, expVal);
 }
 
 // ---- reacting to edits --------------------------------------------------------------------
 
 void ModFindField::slotSetSearchAlg()
 {
-    newSearch = true;
     searchAlg = 0;
-    mesgLbl->clear();
-    slotSetFindLabel();
-    findBtn->setEnabled(false);
+    startCriteriaChange();
     const ValueTests tests = readValueTests(*this, getFldList());
     searchAlg = tests.bits;
     findText = tests.findValue;
     rsnText = tests.rsnText;
     qcText = tests.qcText;
     fieldSpec = tests.spec;
-    findBtn->setEnabled(searchAlg > 0 || searchRecAlg > 0 || !getProgName().isEmpty());
-    if (definitionMode)
-        emit SpecChanged();
+    criteriaTaken(searchRecAlg);
 }
 
 void ModFindField::slotSetSearchRecAlg()
 {
     needVerify = true;
-    newSearch = true;
     searchRecAlg = 0;
-    mesgLbl->clear();
-    slotSetFindLabel();
-    findBtn->setEnabled(false);
+    startCriteriaChange();
     const int checked = int(dfCk->isChecked()) + int(diCk->isChecked()) + int(dpCk->isChecked());
     if (checked == 1 || checked == 2)
         searchRecAlg |= 0x1;
-    const QString star = QStringLiteral("*");
-    if (getSidList() != star)
-        searchRecAlg |= 0x2;
-    if (getPidList() != star)
-        searchRecAlg |= 0x4;
-    if (getVstList() != star)
-        searchRecAlg |= 0x8;
-    if (getPltList() != star)
-        searchRecAlg |= 0x100;
-    if (getLvlList() != star)
-        searchRecAlg |= 0x10;
-    if (getCrtList() != star)
-        searchRecAlg |= 0x20;
-    if (getMdfList() != star)
-        searchRecAlg |= 0x40;
-    if (getExpList() != star)
-        searchRecAlg |= 0x80;
-    findBtn->setEnabled(searchAlg > 0 || searchRecAlg > 0 || !getProgName().isEmpty());
-    if (definitionMode)
-        emit SpecChanged();
-}
-
-void ModFindField::slotFieldListChanged()
-{
-    needVerify = true;
-    if (definitionMode)
-        emit SpecChanged();
+    searchRecAlg |= recordCriteriaBits();
+    criteriaTaken(searchRecAlg);
 }
 
 void ModFindField::slotEnableFindValue()
@@ -551,153 +292,25 @@ void ModFindField::slotEnableFindValue()
     findVal->setPalette(pal);
 }
 
-void ModFindField::slotSetFindLabel()
-{
-    findBtn->setText(filterCk->isChecked() ? tr("&Filter") : tr("&Find"));
-}
-
-void ModFindField::slotToggleFilter()
-{
-    if (!filterCk->isChecked() && progBox->isCheckable() && progBox->isChecked())
-        progBox->setChecked(false);
-}
-
-void ModFindField::slotToggleProgram()
-{
-    if (progBox->isChecked())
-        filterCk->setChecked(true);
-    slotSetSearchRecAlg();
-}
-
 // ---- verification ----------------------------------------------------------------------------
 
 bool ModFindField::verifySpec(bool showError)
 {
-    recordSpec.clear();
-    errorText.clear();
-    searchRecAlg = 0;
-    VXdateTime dt;
-    dt.setStartYear(study ? study->getStartYear() : 0);
-    QString messages;
-    QWidget *focus = nullptr;
-    auto fail = [&](const QString &text, QWidget *box) {
-        messages += text;
-        if (!focus)
-            focus = box;
-    };
-    const QString star = QStringLiteral("*");
-
-    // Site or patient: this step always takes the focus.
-    if (getSidList() == star) {
-        if (getPidList() != star) {
-            searchRecAlg |= 0x4;
-            bool ok = true;
-            if (!(useCriteriaPidsFlag && definitionMode))
-                ok = parseRanges(pidRanges, getPidList());
-            if (!ok) {
-                messages += QStringLiteral("<br>- invalid patient specified");
-                focus = pidVal;
-            } else {
-                recordSpec
-                    += tr("    patients=") + (useCriteriaPidsFlag ? pidCriteriaSpec : getPidList()) + QLatin1Char('\n');
-            }
-        }
-    } else {
-        searchRecAlg |= 0x2;
-        if (getPidList() != star) {
-            messages += QStringLiteral("<br>- specify at most one of 'Site' or 'Patient ID'");
-            focus = sidVal;
-        } else if (!parseRanges(sidRanges, getSidList())) {
-            messages += QStringLiteral("<br>- invalid site specified");
-            focus = sidVal;
-        } else if (meets(sidRanges, 21461ull, 281474976710655ull)) {
-            messages += tr("<br>- site is out of range; valid range is %1").arg(QStringLiteral("0~21460"));
-            focus = sidVal;
-        } else {
-            recordSpec += tr("    sites=") + getSidList() + QLatin1Char('\n');
-        }
-    }
-    if (getVstList() != star) {
-        searchRecAlg |= 0x8;
-        if (!parseRanges(vstRanges, getVstList()))
-            fail(QStringLiteral("<br>- invalid assessment specified"), vstVal);
-        else if (meets(vstRanges, 65536u, 2147483647u))
-            fail(tr("<br>- assessment is out of range; valid range is %1").arg(QStringLiteral("0~65535")), vstVal);
-        else
-            recordSpec += tr("    visits=") + getVstList() + QLatin1Char('\n');
-    }
-    if (getPltList() != star) {
-        searchRecAlg |= 0x100;
-        if (!parseRanges(pltRanges, getPltList()))
-            fail(QStringLiteral("<br>- invalid page specified"), pltVal);
-        else if (meets(pltRanges, 0u, 0u) || meets(pltRanges, 502u, 2147483647u))
-            fail(tr("<br>- page is out of range; valid range is %1").arg(QStringLiteral("1~501")), pltVal);
-        else
-            recordSpec += tr("    plates=") + getPltList() + QLatin1Char('\n');
-    }
+    CheckRules rules;
+    rules.translateAll = false;
+    rules.top32 = 2147483647u;
+    rules.top64 = 281474976710655ull;
     if (table && table->dataSource())
-        recordSpec += tr("    module=") + QString::number(table->dataSource()->getModID()) + QLatin1Char('\n');
-    if (!parseRanges(fldRanges, getFldList())) {
-        messages = QStringLiteral("<br>- invalid field list specified");
-        focus = listVal;
-    }
-    if (getLvlList() != star) {
-        searchRecAlg |= 0x10;
-        if (!parseRanges(lvlRanges, getLvlList()))
-            fail(QStringLiteral("<br>- invalid level specified"), lvlVal);
-        else if (meets(lvlRanges, 8u, 2147483647u))
-            fail(tr("<br>- level is out of range; valid range is %1~%2").arg(0).arg(7), lvlVal);
-        else
-            recordSpec += tr("    levels=") + getLvlList() + QLatin1Char('\n');
-    }
-    searchRecAlg |= 0x1;
-    parseRanges(staRanges, getStaList());
-    recordSpec += tr("    status=") + recStatusToLabels(getStaList()) + QLatin1Char('\n');
-    auto dates = [&](const QString &text, int bit, Q_UINT64RangeList &ranges, const QString &line, const QString &error,
-                     QLineEdit *box) {
-        if (text == star)
-            return;
-        searchRecAlg |= bit;
-        QString shown = text;
-        shown.replace(QLatin1String("today"), todayText());
-        QString julian;
-        if (dt.isValidRange(shown, julian, QStringLiteral("YY/MM/DD")) && parseRanges(ranges, julian))
-            recordSpec += line + shown + QLatin1Char('\n');
-        else
-            fail(error, box);
-    };
-    dates(
-        getCrtList(), 0x20, crtRanges, tr("    creation="), QStringLiteral("<br>- invalid creation specified"), crtVal);
-    dates(getMdfList(), 0x40, mdfRanges, tr("    modification="),
-        QStringLiteral("<br>- invalid modification specified"), mdfVal);
-    if (getExpList() != star) {
-        searchRecAlg |= 0x80;
-        if (exprEval->checkSyntax(getExpList()))
-            recordSpec += tr("    expression=") + getExpList() + QLatin1Char('\n');
-        else
-            fail(tr("<br>- Expression: ") + exprEval->errorString.toHtmlEscaped(), expVal);
-    }
-    if (!getProgName().isEmpty())
-        recordSpec += tr("    program=") + getProgName() + QLatin1Char('\n');
-
-    if (messages.isEmpty())
-        return true;
-    if (focus)
-        focus->setFocus();
-    errorText = tr("Error found in the selection criteria: %1").arg(messages);
-    if (showError)
-        showCriteriaError(dialogParent, errorText);
-    return false;
+        rules.sourceLine = tr("    module=") + QString::number(table->dataSource()->getModID()) + QLatin1Char('\n');
+    rules.fieldListResets = true;
+    rules.statusAlways = true;
+    rules.dateLeadDigit = false;
+    return checkCriteria(rules, showError);
 }
 
-bool ModFindField::validateSpec(bool showError)
+QString ModFindField::expressionError(const QString &text)
 {
-    if (!needVerify)
-        return true;
-    if (!verifySpec(showError))
-        return false;
-    needVerify = false;
-    return true;
+    return exprEval->checkSyntax(text) ? QString() : exprEval->errorString;
 }
 
 // ---- showing, closing, clearing -----------------------------------------------------------------
@@ -730,87 +343,26 @@ int ModFindField::exec()
     return QDialog::exec();
 }
 
-void ModFindField::slotCancel()
-{
-    mesgLbl->clear();
-    slotSetFindLabel();
-    reject();
-}
-
 void ModFindField::clearSpec()
 {
     const bool blocked = blockSignals(true);
-    searchAlg = 0;
     searchRecAlg = 0;
-    newSearch = true;
-    needVerify = true;
-    mesgLbl->clear();
-    slotSetFindLabel();
-    findBtn->setEnabled(false);
-    pidVal->setEnabled(true);
-    for (QCheckBox *box :
-        { fldCk, anyCk, viCk, vmCk, vbCk, qpCk, qoCk, qrCk, qiCk, qeCk, dfCk, diCk, dpCk, rpCk, raCk, rrCk })
-        box->setChecked(false);
-    for (QLineEdit *box :
-        { listVal, findVal, rsnVal, qcVal, sidVal, pidVal, vstVal, pltVal, lvlVal, crtVal, mdfVal, expVal })
-        box->clear();
-    useCriteriaPidsFlag = false;
-    pidCriteriaSpec.clear();
-    pidCriteria.clear();
-    announcedCriteria.clear();
-    criteriaPidList = QStringLiteral("*");
-    subjectForm->clear();
-    criteriaLbl->hide();
+    clearFormCriteria();
+    clearPatientCriteria();
     blockSignals(blocked);
-}
-
-void ModFindField::slotReset()
-{
-    if (!resetAsk) {
-        resetAsk = new AskForm(dialogParent);
-        resetAsk->setOptionVisible(true, tr("Do not show this message again"));
-        resetAsk->setMesg(windowTitle(),
-            tr("OK to reset the data table to show all records<br>and clear the search criteria?"), QString(), false);
-        resetAsk->setMinimumSize(resetAsk->sizeHint());
-    }
-    if (!resetAsk->isOptionSelected() && resetAsk->exec() != 1)
-        return;
-    clearSpec();
-    emit ShowAllRecord();
 }
 
 // ---- matching ------------------------------------------------------------------------------------
 
 bool ModFindField::searchData(MOD_record *r)
 {
-    if (!r || searchRecAlg <= 0 || r->getField(1).isEmpty())
-        return false;
-    if ((searchRecAlg & 0x1) && !isStaInList(r->getStatus()))
-        return false;
-    if ((searchRecAlg & 0x2) && !isSidInList(qint64(r->getPatientID())))
-        return false;
-    if ((searchRecAlg & 0x4) && !isPidInList(qint64(r->getPatientID())))
-        return false;
-    if ((searchRecAlg & 0x8) && !isVstInList(int(r->getVisitNumber())))
-        return false;
-    if ((searchRecAlg & 0x100) && !isPltInList(int(r->getPlateNumber())))
-        return false;
-    if ((searchRecAlg & 0x10) && !isLvlInList(r->getLevel()))
-        return false;
-    if ((searchRecAlg & 0x20) && !isCrtInList(r->getCreated()))
-        return false;
-    if ((searchRecAlg & 0x40) && !isMdfInList(r->getModified()))
-        return false;
-    return true;
+    return meetsRecordCriteria(r, searchRecAlg);
 }
 
 bool ModFindField::searchData(int row)
 {
-    if (!table || row < 0 || row >= table->rowCount())
-        return false;
-    if (!searchData(table->getModRecord(row)))
-        return false;
-    return !(searchRecAlg & 0x80) || exprEval->isMatch(row);
+    return table && row >= 0 && row < table->rowCount()
+        && rowMeets(table->getModRecord(row), exprEval, row, searchRecAlg);
 }
 
 bool ModFindField::searchData(int row, int column)
@@ -860,62 +412,11 @@ bool ModFindField::searchMeta(int row, int column)
     return false;
 }
 
-bool ModFindField::cellMatches(int row, int column)
-{
-    if (!isColumnVisible(column) || !isFldInList(column))
-        return false;
-    if ((searchAlg & ValueBits) && searchData(row, column))
-        return true;
-    return (searchAlg & (QueryBits | ReasonBits)) && searchMeta(row, column);
-}
-
 // ---- walking the table ----------------------------------------------------------------------------
 
-bool ModFindField::isUp() const
+VXgridView *ModFindField::searchTable() const
 {
-    return upChk->isChecked();
-}
-
-bool ModFindField::isRowVisible(int row) const
-{
-    return table && row >= 0 && row < table->rowCount() && !table->isRowHidden(row);
-}
-
-bool ModFindField::isColumnVisible(int column) const
-{
-    return table && column >= 0 && column < table->columnCount() && !table->isColumnHidden(column);
-}
-
-bool ModFindField::nextCell(int row, int column, int *outRow, int *outColumn)
-{
-    if (!table)
-        return false;
-    return nextShownCell(
-        row, column, isUp() ? -1 : 1, table->rowCount(), table->columnCount(), hasCellCriteria(),
-        [this](int r) { return isRowVisible(r); }, [this](int c) { return isColumnVisible(c); }, outRow, outColumn);
-}
-
-bool ModFindField::currCell(int *row, int *column)
-{
-    if (!table)
-        return false;
-    if (!newSearch)
-        return nextCell(table->currentRow(), table->currentColumn(), row, column);
-    const int rows = table->rowCount();
-    int r = isUp() ? rows - 1 : 0;
-    while (r >= 0 && r < rows && !isRowVisible(r))
-        r += isUp() ? -1 : 1;
-    if (r < 0 || r >= rows)
-        return false;
-    int c = table->currentColumn();
-    if (hasCellCriteria())
-        c = isUp() ? table->columnCount() - 1 : 0;
-    if (isColumnVisible(c) || !hasCellCriteria()) {
-        *row = r;
-        *column = c < 0 ? 0 : c;
-        return true;
-    }
-    return nextCell(r, c, row, column);
+    return table;
 }
 
 void ModFindField::noMatch(bool revert)
@@ -928,14 +429,10 @@ void ModFindField::noMatch(bool revert)
     mesgLbl->setText(tr("No records match the search criteria."));
     if (byView) {
         emit ViewCancelled();
-        MesgForm box(QApplication::activeWindow());
-        box.setWindowTitle(tr("Ostrella - Select By View"));
-        box.setMesg(tr("No records match the criteria of this view:<br><b>%1</b><br><br>View cancelled - show all "
-                       "fields and all records.")
-                        .arg(viewTitle.toHtmlEscaped()),
-            false);
-        box.setMinimumSize(box.sizeHint() + QSize(20, 10));
-        box.exec();
+        showViewCancelled(tr("Ostrella - Select By View"),
+            tr("No records match the criteria of this view:<br><b>%1</b><br><br>View cancelled - show all "
+               "fields and all records.")
+                .arg(viewTitle.toHtmlEscaped()));
     } else {
         systemBeep();
     }
@@ -966,47 +463,12 @@ void ModFindField::doSearch()
         have = nextCell(row, column, &row, &column);
     }
     if (!have) {
-        if (fresh) {
-            findBtn->setEnabled(false);
-            mesgLbl->setText(tr("No records match the search criteria."));
-            newSearch = false;
-        } else {
-            findBtn->setText(tr("&OK"));
-            mesgLbl->setText(tr("Finished searching. OK to search from the beginning?"));
-            newSearch = true;
-        }
-        systemBeep();
+        endWalk(fresh);
         return;
     }
     MOD_record *r = table->getModRecord(row);
-    if (hasCellCriteria())
-        mesgLbl->setText(tr("Found record [%1,%2,%3] at field: %4")
-                             .arg(r->getField(6), r->getField(5), r->getField(4), table->columnHeader(column)));
-    else
-        mesgLbl->setText(tr("Found record [%1,%2,%3]").arg(r->getField(6), r->getField(5), r->getField(4)));
-    findBtn->setText(tr("&Find Next"));
-    table->setAutoScroll(false);
-    table->slotAboutToChange(row, column);
-    table->setAutoScroll(true);
-    table->doScrollTo(table->currentRow());
-    newSearch = false;
-}
-
-bool ModFindField::prepareAction()
-{
-    mesgLbl->clear();
-    if ((searchAlg & 0x2) && findVal->text().trimmed().isEmpty()) {
-        mesgLbl->setText(tr("Please specify field value to search."));
-        findVal->setFocus();
-        findBtn->setEnabled(false);
-        return false;
-    }
-    if (needVerify) {
-        if (!verifySpec(true))
-            return false;
-        needVerify = false;
-    }
-    return table && table->rowCount() > 0;
+    showHit(row, column, r->getField(6), r->getField(5), r->getField(4),
+        hasCellCriteria() ? table->columnHeader(column) : QString());
 }
 
 void ModFindField::slotFind()
@@ -1017,18 +479,6 @@ void ModFindField::slotFind()
         doFilter();
     else
         doSearch();
-}
-
-void ModFindField::slotNewTask()
-{
-    if (prepareAction())
-        doTask(false);
-}
-
-void ModFindField::slotAddTask()
-{
-    if (prepareAction())
-        doTask(true);
 }
 
 bool ModFindField::rowPass(QStringList *keys, int *count)
@@ -1066,12 +516,7 @@ bool ModFindField::rowPass(QStringList *keys, int *count)
         }
         r->matched = match;
         if (match) {
-            ++*count;
-            if (keys)
-                keys->append(QStringLiteral("%1|%2|%3")
-                                 .arg(r->getPatientID())
-                                 .arg(r->getVisitNumber())
-                                 .arg(r->getPlateNumber()));
+            countMatch(r, keys, count);
         }
     }
     QGuiApplication::restoreOverrideCursor();
@@ -1094,7 +539,7 @@ bool ModFindField::doFilter()
     if (byView) {
         emit ApplyFilter();
     } else {
-        if (!askApplyFilter(this, "FindField", windowTitle(), tr("<b>%1</b> records found.").arg(count))) {
+        if (!confirmFilter(count)) {
             d->revertFilter();
             return false;
         }
@@ -1127,18 +572,7 @@ bool ModFindField::doTask(bool merge)
     }
     const int after = task->taskCount();
     if (newSet || after != before) {
-        QString spec;
-        if (newSet && byView) {
-            spec = tr("  by view: ") + viewTitle + QLatin1Char('\n');
-            task->setTaskViewName(viewTitle.section(QStringLiteral(" - "), 0, 0));
-        } else if (newSet) {
-            spec = tr("  by data list:\n");
-            task->setTaskViewName(QString());
-        } else {
-            spec = tr(" +by data list:\n");
-        }
-        if (!fieldSpec.isEmpty())
-            spec += tr("   data fields:\n") + fieldSpec;
+        QString spec = taskSpecHeading(task, newSet, byView, viewTitle, fieldSpec);
         spec += tr("   data records:\n") + recordSpec;
         task->addListSpec(spec);
         addTaskBtn->setEnabled(true);

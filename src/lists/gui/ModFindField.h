@@ -1,9 +1,7 @@
 #pragma once
 
-#include "model/RangeList.h"
-#include "ui_FindField.h"
+#include "lists/gui/FieldSearchForm.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QString>
 
@@ -20,6 +18,7 @@ class ModTable;
 class Study;
 class SubjectForm;
 class ViewData;
+class VXgridView;
 class VXeditMenu;
 
 // The search criteria dialog of the listing by module. In search mode it
@@ -27,7 +26,7 @@ class VXeditMenu;
 // table or makes a task set of the matches; in definition mode it is the
 // module page of the view definition dialog and only edits criteria, which
 // it writes into, compares with and reads from a saved view.
-class ModFindField : public QDialog, public Ui::FindField
+class ModFindField : public FieldSearchForm
 {
     Q_OBJECT
 public:
@@ -39,43 +38,24 @@ public:
     void setPreference(int word);
     void setModData(ModData *data, int preference);
     void clearExpression();
-    void clearSpec();
-    bool verifySpec(bool showError);
-    bool validateSpec(bool showError);
+    void clearSpec() override;
+    bool verifySpec(bool showError) override;
     void setEnableMergeTask();
 
-    QString getFldList() const;
-    QString getSidList() const;
-    QString getPidList() const;
-    QString getVstList() const;
-    QString getPltList() const;
-    QString getLvlList() const;
-    QString getCrtList() const;
-    QString getMdfList() const;
-    QString getExpList() const;
-    QString getStaList() const;
-    QString getProgName() const;
+    QString getFldList() const override;
+    QString getPltList() const override;
+    QString getStaList() const override;
 
-    bool isFldInList(int displayColumn) const;
-    bool isSidInList(long long patientId) const;
-    bool isPidInList(long long patientId) const;
-    bool isVstInList(int visit) const;
-    bool isPltInList(int plate) const;
-    bool isLvlInList(int level) const;
-    bool isStaInList(int status) const;
-    bool isCrtInList(const QString &stamp) const;
-    bool isMdfInList(const QString &stamp) const;
+    bool isFldInList(int displayColumn) const override;
 
     // Search, filter and task set.
     void doSearch();
     bool doFilter();
-    bool doTask(bool merge);
+    bool doTask(bool merge) override;
     bool searchData(int row);
     bool searchData(MOD_record *record);
-    bool searchData(int row, int displayColumn);
-    bool searchMeta(int row, int displayColumn);
-    bool currCell(int *row, int *column);
-    bool nextCell(int row, int column, int *outRow, int *outColumn);
+    bool searchData(int row, int displayColumn) override;
+    bool searchMeta(int row, int displayColumn) override;
 
     // Saved views.
     bool updateViewData(ViewData *view);
@@ -94,109 +74,75 @@ public:
     bool viewTaskEc() const { return viewDoEc; }
     bool usesCriteriaPids() const { return useCriteriaPidsFlag; }
 
-    QString errorText;
-
-signals:
-    void ApplyFilter();
-    void ShowAllRecord();
-    void TaskCreated(bool byView);
-    void SpecChanged();
-    void ViewCancelled();
-
 public slots:
-    void slotFind();
-    void slotReset();
-    void slotCancel();
-    void slotEnableFindValue();
-    void slotSetSearchAlg();
-    void slotSetSearchRecAlg();
-    void slotFieldLookup();
-    void slotSiteLookup();
-    void slotVisitLookup();
-    void slotPlateLookup();
-    void slotPatientLookup();
-    void slotFieldListChanged();
-    void slotLevelLookup();
-    void slotFieldSelected(const QString &text);
-    void slotSiteSelected(const QString &text);
-    void slotVisitSelected(const QString &text);
-    void slotPlateSelected(const QString &text);
-    void slotLevelSelected(const QString &text);
-    void slotCustomContextMenuRequested();
-    void slotExpressionEditor();
-    void slotSetFindLabel();
-    void slotNewTask();
-    void slotAddTask();
-    void slotToggleProgram();
-    void slotToggleFilter();
+    void slotFind() override;
+    void slotEnableFindValue() override;
+    void slotSetSearchAlg() override;
+    void slotSetSearchRecAlg() override;
+    void slotFieldLookup() override;
+    void slotSiteLookup() override;
+    void slotVisitLookup() override;
+    void slotPlateLookup() override;
+    void slotLevelLookup() override;
+    void slotExpressionEditor() override;
     int exec() override;
     void show();
 
 private:
-    bool prepareAction();
     bool rowPass(QStringList *keys, int *count);
-    bool cellMatches(int row, int column);
     bool hasCellCriteria() const { return searchAlg > 0; }
-    bool isUp() const;
-    bool isRowVisible(int row) const;
-    bool isColumnVisible(int column) const;
+    VXgridView *searchTable() const override;
+    QString expressionError(const QString &text) override;
+    bool walksByCell() const override { return hasCellCriteria(); }
     void noMatch(bool revert);
     void runLookup(LookForm *look, QLineEdit *box);
     void prepare();
 
-    QPointer<Study> study;
     QPointer<EdcTask> task;
     EdcUserPerm *perm = nullptr;
-    VXeditMenu *editMenu = nullptr;
-    VXeditMenu *exprEditMenu = nullptr;
+    VXeditMenu *&exprEditMenu = expEditMenu;
     ModTable *table = nullptr;
     ListSelect *taskDialog = nullptr;
-    LookForm *fieldLookup = nullptr;
+    LookForm *&fieldLookup = fieldLook;
     LookForm *siteLookup = nullptr;
     LookForm *visitLookup = nullptr;
     LookForm *levelLookup = nullptr;
     LookForm *plateLookup = nullptr;
     ModExprForm *exprForm = nullptr;
     ModExprEval *exprEval = nullptr;
-    AskForm *resetAsk = nullptr;
-    QWidget *dialogParent = nullptr;
+    QWidget *&dialogParent = dlgParent;
     QString findText;
     QString qcText;
     QString rsnText;
-    int searchAlg = 0;
-    int searchRecAlg = 0;
-    bool newSearch = true;
-    bool needVerify = true;
-    Q_UINT32RangeList fldRanges;
-    Q_UINT32RangeList vstRanges;
-    Q_UINT32RangeList pltRanges;
-    Q_UINT32RangeList staRanges;
-    Q_UINT64RangeList sidRanges;
-    Q_UINT64RangeList pidRanges;
-    Q_UINT64RangeList crtRanges;
-    Q_UINT64RangeList mdfRanges;
-    Q_UINT32RangeList lvlRanges;
+    int &searchRecAlg = recordAlg;
+    // The criteria have changed since the last check.
+    bool &needVerify = specDirty;
+    // The criteria the last check read, by the names the module search
+    // gives them.
+    Q_UINT32RangeList &fldRanges = fldList;
+    Q_UINT32RangeList &vstRanges = vstList;
+    Q_UINT32RangeList &pltRanges = pltList;
+    Q_UINT32RangeList &staRanges = staList;
+    Q_UINT64RangeList &sidRanges = sidList;
+    Q_UINT64RangeList &pidRanges = pidList;
+    Q_UINT64RangeList &crtRanges = crtList;
+    Q_UINT64RangeList &mdfRanges = mdfList;
+    Q_UINT32RangeList &lvlRanges = lvlList;
     QString fieldSpec;
-    QString recordSpec;
     int preference = 0;
-    bool definitionMode = false;
+    bool &definitionMode = embedded;
     bool byView = false;
     ModData *modData = nullptr;
     QString viewTitle;
     int viewWorkMode = 0;
     int viewLevel = 1;
     bool viewDoEc = false;
-    SubjectForm *subjectForm = nullptr;
-    QString pidCriteriaSpec;
-    QString pidCriteria;
-    QString criteriaPidList = QStringLiteral("*");
-    QString announcedCriteria;
-    // Whether the patient criterion comes from patient criteria: one flag
-    // per dialog, so criteria accepted in the view definition never change
-    // what the List tab's search uses.
-    bool useCriteriaPidsFlag = false;
+    // The patient criteria's ids and whether they are in force, by the
+    // names the module search gives them.
+    QString &criteriaPidList = pidCriteriaIds;
+    QString &announcedCriteria = viewPidCriteria;
+    bool &useCriteriaPidsFlag = use_criteria_pids;
     // Whether the row Find examines meets the record criteria; kept
     // between presses within one walk, one per dialog.
     bool recFound = false;
-    bool ownsSubDialogs = false;
 };

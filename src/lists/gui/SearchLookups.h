@@ -34,7 +34,8 @@ public:
     // call that has a study, its choice connected to slot of receiver; then
     // shown modally just right of box. Nothing without a study and without
     // a picker built before.
-    template <class R> void run(Kind kind, Study *study, QLineEdit *box, R *receiver, void (R::*slot)(const QString &))
+    template <class R, class S>
+    void run(Kind kind, Study *study, QLineEdit *box, R *receiver, void (S::*slot)(const QString &))
     {
         if (!pickers[kind] && study) {
             pickers[kind] = build(kind, study);

@@ -10,6 +10,7 @@
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -124,6 +125,15 @@ int recordStampDay(const QString &stamp, int startYear)
         text = text.mid(blank + 1).trimmed();
     VXdateTime dt;
     return dt.toVXjulian(text.left(8), QStringLiteral("YY/MM/DD"), startYear, 0);
+}
+
+void showViewCancelled(const QString &title, const QString &text)
+{
+    MesgForm box(QApplication::activeWindow());
+    box.setWindowTitle(title);
+    box.setMesg(text, false);
+    box.setMinimumSize(box.sizeHint() + QSize(20, 10));
+    box.exec();
 }
 
 } // namespace searchshared

@@ -104,6 +104,10 @@ bool nextShownCell(int row, int column, int step, int rows, int columns, bool by
 // A modal error box; margin widens its least size on each side.
 void showErrorBox(QWidget *parent, const QString &title, const QString &text, bool wrap, int margin = 0);
 
+// The box that tells the user a view found nothing and was cancelled; the
+// text names the view.
+void showViewCancelled(const QString &title, const QString &text);
+
 // Asks whether the filter that found so many records is to be applied,
 // with the texts of the asking dialog (its translation context). True on
 // Yes.

@@ -39,7 +39,7 @@ QString number(qint64 n)
 } // namespace
 
 QueryForm::QueryForm(QueryMenu *menu, QWidget *parent)
-    : ViewPage(menu, parent)
+    : QcListPage(menu, COL_SELECTED, COL_KEY, parent)
     , queryMenu(menu)
 {
     setupUi(this);
@@ -47,37 +47,11 @@ QueryForm::QueryForm(QueryMenu *menu, QWidget *parent)
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(2);
 
-    queryTree = new VXtreeWidget(queryFm, true);
-    queryTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    queryTree->setUniformRowHeights(false);
-    queryTree->setAlternatingRowColors(true);
-    queryTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    queryTree->setSelectionMode(QAbstractItemView::SingleSelection);
-    queryTree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    queryTree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    auto *box = new QVBoxLayout(queryFm);
-    box->setContentsMargins(1, 1, 1, 1);
-    box->setSpacing(1);
-    box->addWidget(queryTree);
-    queryFm->setLineWidth(0);
-    queryLbl->setText(tr("No active site"));
-    queryLbl->setMinimumHeight(24);
-
     const QStringList headings { tr("Site / Patient"), tr("Assessment : Page"), tr("Field : Problem"),
         tr("Status & Replies"), tr("ID"), tr("Rslvd"), tr("Refax"), tr("Days"), tr("Selected"), tr("Problem"),
         tr("Usage"), tr("Type"), tr("Create"), tr("Modify"), tr("Resolve"), tr("Note") };
-    queryTree->setColumnCount(COL_COUNT);
-    queryTree->setHeaderLabels(headings);
-    queryTree->setRootIsDecorated(false);
-    for (int c = COL_KEY; c < COL_COUNT; ++c)
-        queryTree->setColumnHidden(c, true);
-    queryTree->setSortingEnabled(true);
-    QHeaderView *header = queryTree->header();
-    header->setSortIndicatorShown(false);
-    header->setSectionsMovable(false);
-    header->setSectionsClickable(false);
-    header->setStretchLastSection(true);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    queryTree = makeSiteTree(queryFm, queryLbl, headings, COL_KEY);
+    queryLbl->setText(tr("No active site"));
     widestVisitPage = headings.at(1);
     widestFieldProblem = headings.at(2);
     widestStatusReply = headings.at(3);
@@ -99,22 +73,11 @@ QueryForm::QueryForm(QueryMenu *menu, QWidget *parent)
         connect(queryMenu, &QueryMenu::FindQuery, this, &QueryForm::slotFindQuery);
         connect(queryMenu, &QueryMenu::QueryGoToField, this, &QueryForm::slotGoToField);
         connect(queryMenu, &QueryMenu::ShowSelected, this, &QueryForm::slotShowSelected);
-        queryMenu->setShowSelected(false);
-        queryMenu->setShowSelectEnabled(false);
-        showMode = queryMenu->currentMode();
+        startMenu();
         queryMenu->setEnableQueryMenu(false);
-        queryMenu->setEnableSearch(false);
-        queryMenu->setEnableSave(false);
-        queryMenu->setEnablePrint(false);
     }
-    waitLoop = new VXeventLoop(this);
-    waitLoop->setTimerInterval(300000);
+    makeWaitLoop();
     connect(this, &QueryForm::RequestProcessed, waitLoop, &VXeventLoop::slotQuit);
-}
-
-bool QueryForm::hasTaskSet() const
-{
-    return edcTask && edcTask->getSelectMode() != EDC_SELECT_ALL;
 }
 
 void QueryForm::setStudy(Study *s, EdcTask *task)
@@ -126,21 +89,10 @@ void QueryForm::setStudy(Study *s, EdcTask *task)
     ViewPage::setStudy(s);
     if (queryMenu)
         queryMenu->setStudy(s);
-    stNode = nullptr;
     dataview_qc_item = nullptr;
-    shownItems.clear();
-    queryTree->clear();
-    curr_showMode = 0;
-    curr_show_selected = false;
-    showSelected = false;
     in_filter_mode = false;
-    close_data_view_on_task_change = false;
-    fetchOnExpand = true;
-    closeOnCollapse = true;
+    resetSites(s);
     pendingRequests.clear();
-    waitLoop->setDB(s ? s->getDB() : nullptr);
-    if (queryMenu)
-        showMode = queryMenu->currentMode();
     if (QcDataPage *page = dataPage())
         page->setQueryMenuPtr(queryMenu);
     buildSiteTree();
@@ -291,16 +243,6 @@ VXtreeWidgetItem *QueryForm::findSiteItem(int site) const
             return static_cast<VXtreeWidgetItem *>(item);
     }
     return nullptr;
-}
-
-bool QueryForm::isSiteOpen() const
-{
-    return stNode && queryTree->isItemExpanded(stNode);
-}
-
-QTreeWidgetItem *QueryForm::openSiteItem() const
-{
-    return isSiteOpen() ? stNode : nullptr;
 }
 
 // ---- Opening, fetching and closing a site --------------------------------
@@ -698,13 +640,12 @@ bool QueryForm::isQcVisible(QC_record *q) const
 
 bool QueryForm::isQcItemSelected(const QTreeWidgetItem *item)
 {
-    return item && item->text(COL_SELECTED).toInt() > 0;
+    return isMarked(item, COL_SELECTED);
 }
 
 void QueryForm::setQcItemSelected(QTreeWidgetItem *item, bool on)
 {
-    if (item)
-        item->setText(COL_SELECTED, on ? QStringLiteral("1") : QStringLiteral("0"));
+    setMarked(item, COL_SELECTED, on);
 }
 
 void QueryForm::setQcStatus(QTreeWidgetItem *item, int status)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/menus/ViewPage.h"
 #include "entry/EdcLock.h"
+#include "qc/gui/QcListPage.h"
 
 #include "ui_QueryForm.h"
 
@@ -40,7 +40,7 @@ enum QcNodeType {
 // queries shown; the message line sums them up. Every query item keeps its
 // key, status, kind, age, task mark, problem, usage, type, stamps and note
 // in hidden columns, which the find dialog and the list printout read.
-class QueryForm : public ViewPage, public Ui::QueryForm
+class QueryForm : public QcListPage, public Ui::QueryForm
 {
     Q_OBJECT
     friend class QueryFormTest;
@@ -140,9 +140,8 @@ public:
     static QString printText(const QString &text);
 
     // Read by the find dialog, the printout and tests.
-    VXtreeWidget *tree() const { return queryTree; }
+    VXtreeWidget *tree() const override { return queryTree; }
     QLabel *messageLabel() const { return queryLbl; }
-    QTreeWidgetItem *openSiteItem() const;
     const QList<QTreeWidgetItem *> &shownQueryItems() const { return shownItems; }
     int shownQueryCount() const { return shownCount; }
     QString printTitle() const { return listTitle; }
@@ -185,8 +184,13 @@ signals:
     void OpenDataField(int site, qint64 pid, int visit, int plate, int field, int problem);
 
 private:
-    bool isSiteOpen() const;
-    bool keptByMode(const QTreeWidgetItem *item) const;
+    bool keptByShowMode(const QTreeWidgetItem *item) const override;
+    bool showModeFiltersItems() const override { return showMode >= 1 && showMode <= 10; }
+    void expandSite(QTreeWidgetItem *site) override { slotAboutToExpand(site); }
+    void collapseSite(QTreeWidgetItem *site) override { slotAboutToCollapse(site); }
+    void makeCurrent(QTreeWidgetItem *item) override { slotAboutToChange(item); }
+    void chooseShowMode(int mode) override { slotShowQuery(mode); }
+    void chooseShowSelected(bool on) override { slotShowSelected(on); }
     static int siteNumber(const QTreeWidgetItem *site);
     VXtreeWidgetItem *findSiteItem(int site) const;
     void fillQcItemKeys(VXtreeWidgetItem *item, int site, qint64 pid, int visit, int plate, int field, int problem,
@@ -196,42 +200,23 @@ private:
     void forgetItem(QTreeWidgetItem *item);
     void setFindSiteItem(QTreeWidgetItem *site);
     void hideFindDialog();
-    bool hasTaskSet() const;
     // dataWin as the page these lists reach; null without one. Written with
     // the Data page, a floor above.
     QcDataPage *dataPage() const;
 
     QPointer<Study> study;
-    QPointer<EdcTask> edcTask;
     QPointer<EmailForm> emailWinPtr;
     QueryMenu *queryMenu;
     VXtreeWidget *queryTree = nullptr;
-    VXeventLoop *waitLoop = nullptr;
     FindQuery *findDialog = nullptr;
 
-    int showMode = 1;
-    bool showSelected = false;
-    int lockMode = 0;
-    int preferenceWord = 0;
-    bool fetchOnExpand = true;
-    bool closeOnCollapse = true;
-    bool listOutputAllowed = false;
-    int shownCount = 0;
-    QString listTitle;
     QHash<quint16, VXtreeWidgetItem *> pendingRequests;
     QString widestVisitPage;
     QString widestFieldProblem;
     QString widestStatusReply;
-    QList<QTreeWidgetItem *> shownItems;
     QList<int> problemOrder;
 
-    // The one open site's state (the program makes one Queries view).
-    QTreeWidgetItem *stNode = nullptr;
-    int curr_showMode = 0;
-    bool curr_show_selected = false;
+    // The open site's state beside what the page base keeps.
     bool in_filter_mode = false;
-    bool close_data_view_on_task_change = false;
-    bool is_refresh = false;
     QTreeWidgetItem *dataview_qc_item = nullptr;
-    int site_prefer = 0;
 };

@@ -47,36 +47,11 @@ QString QueryForm::printText(const QString &text)
 
 bool QueryForm::doPrint(bool toPdf, const QString &pdfFileName)
 {
-    if (shownCount <= 0 || !isSiteOpen())
-        return false;
     QcPrint painter;
     QcPrintForm options(this);
-    queryTree->resizeColumnToContents(COL_VISIT_PAGE);
-    const qint64 largest
-        = stNode->childCount() > 0 ? stNode->child(stNode->childCount() - 1)->text(COL_PATIENT).toLongLong() : 0;
-    const int visitPageWidth = queryTree->columnWidth(COL_VISIT_PAGE);
-    const QString proposed = stNode->text(COL_PATIENT) + QLatin1Char('\n') + listTitle;
-    if (toPdf) {
-        options.setMode(QcPrintForm::PrintToPdf);
-        options.setPdfFileName(pdfFileName);
-    } else {
-        options.setMode(QcPrintForm::PrintToPrinter);
-    }
-    options.setDefaultTitle(proposed);
-    if (options.exec() != QDialog::Accepted)
-        return false;
-    painter.siteNumber = siteNumber(stNode);
-    painter.configure(toPdf, options.getPdfFileName(), options.getTitleName(), options.isPrintIcon(),
-        options.isLineSeparated(), options.isLandscape(), largest, visitPageWidth);
-    painter.setHeader(tr("Patient"), tr("Assessment : Page"), tr("Field : Problem"));
-    if (!painter.startPrint(shownCount))
-        return false;
-    emit RunLongJob(true);
-    painter.printShownRows(stNode, COL_PATIENT, COL_VISIT_PAGE, COL_FIELD_PROBLEM, &QueryForm::printText);
-    emit RunLongJob(false);
-    painter.endPrint();
-    // A PDF that could not be written is no PDF to send.
-    return !toPdf || painter.outputWritten();
+    options.setMode(toPdf ? QcPrintForm::PrintToPdf : QcPrintForm::PrintToPrinter);
+    return printOpenSite(painter, options, toPdf, pdfFileName,
+        { tr("Patient"), tr("Assessment : Page"), tr("Field : Problem") }, &QueryForm::printText, false);
 }
 
 void QueryForm::slotPrint()

@@ -92,7 +92,7 @@ int QueryForm::getShowMode() const
     return queryMenu ? queryMenu->showModeValue() : showMode;
 }
 
-bool QueryForm::keptByMode(const QTreeWidgetItem *item) const
+bool QueryForm::keptByShowMode(const QTreeWidgetItem *item) const
 {
     const bool outstanding = !isQcResolved(item, true);
     const QcNodeType node = getQcNodeType(item);
@@ -131,86 +131,15 @@ bool QueryForm::keptByMode(const QTreeWidgetItem *item) const
 
 void QueryForm::showQuery()
 {
-    if (showMode == curr_showMode && showSelected == curr_show_selected)
-        return;
-    if (isSiteOpen() && showSelected && !isQcItemSelected(stNode)) {
-        slotAboutToCollapse(stNode);
-        if (isSiteOpen())
-            return;
-    }
-    shownItems.clear();
-    curr_showMode = showMode;
-    curr_show_selected = showSelected;
-    const bool known = showMode >= 1 && showMode <= 10;
-    for (int i = 0; i < queryTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *site = queryTree->topLevelItem(i);
-        const bool siteSelected = isQcItemSelected(site);
-        if (queryTree->isItemHidden(site)) {
-            if (siteSelected || !showSelected)
-                queryTree->setItemHidden(site, false);
-        } else if (showSelected && !siteSelected) {
-            queryTree->setItemHidden(site, true);
-        }
-        if (!known)
-            continue;
-        QList<QTreeWidgetItem *> show;
-        QList<QTreeWidgetItem *> hide;
-        for (int j = 0; j < site->childCount(); ++j) {
-            QTreeWidgetItem *item = site->child(j);
-            const bool hidden = item->isHidden();
-            const bool selected = isQcItemSelected(item);
-            if (keptByMode(item)) {
-                if (hidden) {
-                    if (selected || !showSelected) {
-                        show.append(item);
-                        shownItems.append(item);
-                    }
-                } else if (showSelected && !selected) {
-                    hide.append(item);
-                } else {
-                    shownItems.append(item);
-                }
-            } else if (!hidden) {
-                hide.append(item);
-            }
-        }
-        for (auto at = show.crbegin(); at != show.crend(); ++at)
-            queryTree->setItemHidden(*at, false);
-        for (auto at = hide.crbegin(); at != hide.crend(); ++at)
-            queryTree->setItemHidden(*at, true);
-    }
-    QTreeWidgetItem *current = queryTree->currentItem();
-    if (current && current->isHidden()) {
-        if (stNode) {
-            slotAboutToChange(stNode);
-        } else {
-            if (QTreeWidgetItem *site = QcListCommon::firstShownSite(queryTree))
-                slotAboutToChange(site);
-        }
-    }
+    filterByShowMode();
 }
 
 void QueryForm::slotShowQuery(int mode)
 {
-    if (mode == showMode && !is_refresh)
+    if (!switchShowMode(mode))
         return;
-    showMode = mode;
-    curr_showMode = -1;
-    curr_show_selected = !showSelected;
     showQuery();
-    if ((preferenceWord & 0x400000) && edcTask && edcTask->statusCategory != 0) {
-        for (int i = 0; i < queryTree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *site = queryTree->topLevelItem(i);
-            if (!isQcItemSelected(site))
-                continue;
-            slotAboutToExpand(site);
-            if (isSiteOpen() && stNode == site) {
-                if (QTreeWidgetItem *first = QcListCommon::firstShownChild(site))
-                    slotAboutToChange(first);
-            }
-            break;
-        }
-    }
+    openFirstTaskSite();
     updateQueryMessage();
 }
 
@@ -228,68 +157,14 @@ void QueryForm::slotShowQueryByMenu(int mode)
 void QueryForm::slotShowSelected(bool on)
 {
     in_filter_mode = false;
-    if (isSiteOpen() && on && !isQcItemSelected(stNode)) {
-        slotAboutToCollapse(stNode);
-        if (isSiteOpen()) {
-            if (queryMenu)
-                queryMenu->setShowSelected(false);
-            return;
-        }
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    showSelected = on;
-    curr_show_selected = !on;
-    is_refresh = true;
-    slotShowQuery(showMode);
-    is_refresh = false;
-    if (on && (!stNode || stNode->isHidden())) {
-        for (int i = 0; i < queryTree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *site = queryTree->topLevelItem(i);
-            if (isQcItemSelected(site)) {
-                queryTree->setItemSelected(site, true);
-                queryTree->setCurrentItem(site);
-                break;
-            }
-        }
-    }
-    setFindSiteItem(stNode);
-    queryTree->scrollToItem(queryTree->currentItem());
-    QApplication::restoreOverrideCursor();
+    if (switchShowSelected(on, true))
+        setFindSiteItem(stNode);
 }
 
 void QueryForm::slotTaskChanged()
 {
-    const bool taskSet = hasTaskSet();
-    close_data_view_on_task_change = true;
-    if (isSiteOpen())
-        slotAboutToCollapse(stNode);
-    if (queryMenu) {
-        queryMenu->setShowSelected(taskSet);
-        queryMenu->setShowSelectEnabled(taskSet);
-    }
-    for (int i = 0; i < queryTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *site = queryTree->topLevelItem(i);
-        setQcItemSelected(site, edcTask && edcTask->isTaskSite(siteNumber(site)));
-    }
-    if (!taskSet) {
-        slotShowSelected(false);
-    } else {
-        const int category = edcTask->statusCategory;
-        const int mode = category == 3 ? 3 : category == 2 ? 2 : category == 1 ? 4 : 1;
-        showMode = mode;
-        if (queryMenu)
-            queryMenu->setShowMode(mode);
-        slotShowSelected(true);
-        for (int i = 0; i < queryTree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *site = queryTree->topLevelItem(i);
-            if (isQcItemSelected(site)) {
-                queryTree->setItemSelected(site, true);
-                queryTree->setCurrentItem(site);
-                break;
-            }
-        }
-    }
-    close_data_view_on_task_change = false;
+    const int category = edcTask ? edcTask->statusCategory : 0;
+    takeTaskSet(category == 3 ? 3 : category == 2 ? 2 : category == 1 ? 4 : 1);
 }
 
 void QueryForm::updateQueryMessage()

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int labelByNumber = 0x10000000;
 constexpr int labelByName = 0x20000000;
-constexpr int openFirstTaskRecord = 0x400000;
 
 // The show modes of the Show menu and the reason each keeps.
 bool keptByMode(int mode, const QTreeWidgetItem *item)
@@ -64,7 +63,7 @@ int codeOf(const QTreeWidgetItem *item)
 } // namespace
 
 RsnForm::RsnForm(RsnMenu *menu, QWidget *parent)
-    : ViewPage(menu, parent)
+    : QcListPage(menu, ColSelected, ColKey, parent)
     , rsnMenu(menu)
 {
     setupUi(this);
@@ -72,36 +71,10 @@ RsnForm::RsnForm(RsnMenu *menu, QWidget *parent)
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(2);
 
-    reasonTree = new VXtreeWidget(rsnFm, true);
-    reasonTree->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    reasonTree->setUniformRowHeights(false);
-    reasonTree->setAlternatingRowColors(true);
-    reasonTree->setContextMenuPolicy(Qt::CustomContextMenu);
-    reasonTree->setSelectionMode(QAbstractItemView::SingleSelection);
-    reasonTree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    reasonTree->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    auto *box = new QVBoxLayout(rsnFm);
-    box->setContentsMargins(1, 1, 1, 1);
-    box->setSpacing(1);
-    box->addWidget(reasonTree);
-    rsnFm->setLineWidth(0);
-    rsnLbl->setText(tr("No active site"));
-    rsnLbl->setMinimumHeight(24);
-
     const QStringList headings { tr("Site / Patient"), tr("Assessment : Page"), tr("Field : Reason"), tr("Status"),
         tr("ID"), tr("Code"), tr("Days"), tr("Selected") };
-    reasonTree->setColumnCount(ColumnCount);
-    reasonTree->setHeaderLabels(headings);
-    reasonTree->setRootIsDecorated(false);
-    for (int c = ColKey; c < ColumnCount; ++c)
-        reasonTree->setColumnHidden(c, true);
-    reasonTree->setSortingEnabled(true);
-    QHeaderView *header = reasonTree->header();
-    header->setSortIndicatorShown(false);
-    header->setSectionsMovable(false);
-    header->setSectionsClickable(false);
-    header->setStretchLastSection(true);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    reasonTree = makeSiteTree(rsnFm, rsnLbl, headings, ColKey);
+    rsnLbl->setText(tr("No active site"));
     widestVisitPage = headings.at(ColVisitPage);
     widestFieldReason = headings.at(ColFieldReason);
     widestStatus = headings.at(ColStatus);
@@ -124,17 +97,11 @@ RsnForm::RsnForm(RsnMenu *menu, QWidget *parent)
         connect(menu, &RsnMenu::FindRsn, this, &RsnForm::slotFindRsn);
         connect(menu, &RsnMenu::RsnGoToField, this, &RsnForm::slotGoToField);
         connect(menu, &RsnMenu::ShowSelected, this, &RsnForm::slotShowSelected);
-        menu->setShowSelected(false);
-        menu->setShowSelectEnabled(false);
-        showMode = menu->currentMode();
+        startMenu();
         menu->setEnableRsnMenu(false);
-        menu->setEnableSearch(false);
-        menu->setEnableSave(false);
-        menu->setEnablePrint(false);
     }
 
-    waitLoop = new VXeventLoop(this);
-    waitLoop->setTimerInterval(300000);
+    makeWaitLoop();
     connect(this, &RsnForm::RequestProcessed, waitLoop, &VXeventLoop::slotQuit);
 }
 
@@ -164,24 +131,14 @@ void RsnForm::setStudy(Study *s, EdcTask *task)
     edcTask = task;
     if (menu())
         menu()->setStudy(s);
-    stNode = nullptr;
     dataview_rsn_item = nullptr;
-    shownItems.clear();
     // The find dialog must not keep a site of the tree about to be emptied.
     if (findDialog) {
         findDialog->hide();
         findDialog->setSiteItem(nullptr, ColPatient, ColVisitPage, ColFieldReason, ColStatus);
     }
-    reasonTree->clear();
-    curr_showMode = 0;
-    showSelected = false;
-    close_data_view_on_task_change = false;
-    fetchOnExpand = true;
-    closeOnCollapse = true;
+    resetSites(s);
     pendingRequests.clear();
-    waitLoop->setDB(s ? s->getDB() : nullptr);
-    if (menu())
-        showMode = menu()->currentMode();
     buildSiteTree();
     if (edcTask)
         connect(edcTask, &EdcTask::TaskChanged, this, &RsnForm::slotTaskChanged, Qt::UniqueConnection);
@@ -313,21 +270,6 @@ int RsnForm::getWorkingSite() const
 bool RsnForm::isUnsavedChange(int, qint64, int, int) const
 {
     return false;
-}
-
-bool RsnForm::isSiteOpen() const
-{
-    return stNode && reasonTree->isItemExpanded(stNode);
-}
-
-QTreeWidgetItem *RsnForm::openSiteItem() const
-{
-    return isSiteOpen() ? stNode : nullptr;
-}
-
-int RsnForm::siteNumberOf(const QTreeWidgetItem *site) const
-{
-    return site ? site->text(ColKey).toInt() : -1;
 }
 
 void RsnForm::slotAboutToExpand(QTreeWidgetItem *item)
@@ -657,13 +599,12 @@ bool RsnForm::isRsnVisible(RSN_record *reason) const
 
 bool RsnForm::isRsnItemSelected(const QTreeWidgetItem *item)
 {
-    return item && item->text(ColSelected).toInt() > 0;
+    return isMarked(item, ColSelected);
 }
 
 void RsnForm::setRsnItemSelected(QTreeWidgetItem *item, bool selected)
 {
-    if (item)
-        item->setText(ColSelected, selected ? QStringLiteral("1") : QStringLiteral("0"));
+    setMarked(item, ColSelected, selected);
 }
 
 void RsnForm::setRsnStatus(QTreeWidgetItem *item, int code, bool done)
@@ -764,60 +705,12 @@ void RsnForm::setShowMode(int mode)
 
 void RsnForm::showRsn()
 {
-    if (showMode == curr_showMode && showSelected == curr_show_selected)
-        return;
-    if (isSiteOpen() && showSelected && !isRsnItemSelected(stNode)) {
-        slotAboutToCollapse(stNode);
-        if (isSiteOpen())
-            return;
-    }
-    shownItems.clear();
-    curr_showMode = showMode;
-    curr_show_selected = showSelected;
-    for (int i = 0; i < reasonTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *site = reasonTree->topLevelItem(i);
-        const bool siteSelected = isRsnItemSelected(site);
-        if (site->isHidden()) {
-            if (siteSelected || !showSelected)
-                site->setHidden(false);
-        } else if (showSelected && !siteSelected) {
-            site->setHidden(true);
-        }
-        QList<QTreeWidgetItem *> toShow;
-        QList<QTreeWidgetItem *> toHide;
-        for (int j = 0; j < site->childCount(); ++j) {
-            QTreeWidgetItem *item = site->child(j);
-            const bool kept = keptByMode(showMode, item);
-            const bool selected = isRsnItemSelected(item);
-            if (kept && item->isHidden()) {
-                if (!(showSelected && !selected)) {
-                    toShow.append(item);
-                    shownItems.append(item);
-                }
-            } else if (kept) {
-                if (showSelected && !selected)
-                    toHide.append(item);
-                else
-                    shownItems.append(item);
-            } else if (!item->isHidden()) {
-                toHide.append(item);
-            }
-        }
-        for (int k = int(toShow.size()) - 1; k >= 0; --k)
-            toShow.at(k)->setHidden(false);
-        for (int k = int(toHide.size()) - 1; k >= 0; --k)
-            toHide.at(k)->setHidden(true);
-    }
-    QTreeWidgetItem *current = reasonTree->currentItem();
-    const bool currentHidden = current && (current->isHidden() || (current->parent() && current->parent()->isHidden()));
-    if (currentHidden) {
-        if (stNode) {
-            slotAboutToChange(stNode);
-        } else {
-            if (QTreeWidgetItem *site = QcListCommon::firstShownSite(reasonTree))
-                reasonTree->setCurrentItem(site);
-        }
-    }
+    filterByShowMode();
+}
+
+bool RsnForm::keptByShowMode(const QTreeWidgetItem *item) const
+{
+    return keptByMode(showMode, item);
 }
 
 int RsnForm::taskStatusCategory() const
@@ -827,25 +720,10 @@ int RsnForm::taskStatusCategory() const
 
 void RsnForm::slotShowRsn(int mode)
 {
-    if (mode == showMode && !is_refresh)
+    if (!switchShowMode(mode))
         return;
-    showMode = mode;
-    curr_showMode = -1;
-    curr_show_selected = !showSelected;
     showRsn();
-    if ((preferenceWord & openFirstTaskRecord) && edcTask && taskStatusCategory() != 0) {
-        for (int i = 0; i < reasonTree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *site = reasonTree->topLevelItem(i);
-            if (!isRsnItemSelected(site))
-                continue;
-            slotAboutToExpand(site);
-            if (isSiteOpen() && stNode == site) {
-                if (QTreeWidgetItem *first = QcListCommon::firstShownChild(site))
-                    slotAboutToChange(first);
-            }
-            break;
-        }
-    }
+    openFirstTaskSite();
     updateRsnMessage();
 }
 
@@ -861,70 +739,16 @@ void RsnForm::slotShowRsnByMenu(EDC_RsnShowMenu mode)
 
 void RsnForm::slotShowSelected(bool on)
 {
-    if (isSiteOpen() && on && !isRsnItemSelected(stNode)) {
-        slotAboutToCollapse(stNode);
-        if (isSiteOpen()) {
-            if (menu())
-                menu()->setShowSelected(false);
-            return;
-        }
-    }
-    QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    showSelected = on;
-    curr_show_selected = !on;
-    is_refresh = true;
-    slotShowRsn(showMode);
-    is_refresh = false;
-    if (on && (!isSiteOpen() || stNode->isHidden())) {
-        for (int i = 0; i < reasonTree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *site = reasonTree->topLevelItem(i);
-            if (isRsnItemSelected(site)) {
-                reasonTree->setItemSelected(site, true);
-                reasonTree->setCurrentItem(site);
-                break;
-            }
-        }
-    }
-    reasonTree->scrollToItem(reasonTree->currentItem());
-    QApplication::restoreOverrideCursor();
+    switchShowSelected(on, false);
 }
 
 void RsnForm::slotTaskChanged()
 {
-    const bool taskSet = edcTask && edcTask->getSelectMode() != 0;
-    close_data_view_on_task_change = true;
-    if (isSiteOpen())
-        slotAboutToCollapse(stNode);
-    if (menu()) {
-        menu()->setShowSelected(taskSet);
-        menu()->setShowSelectEnabled(taskSet);
-    }
-    for (int i = 0; i < reasonTree->topLevelItemCount(); ++i) {
-        QTreeWidgetItem *site = reasonTree->topLevelItem(i);
-        setRsnItemSelected(site, edcTask && edcTask->isTaskSite(siteNumberOf(site)));
-    }
-    if (!taskSet) {
-        slotShowSelected(false);
-    } else {
-        const int category = taskStatusCategory();
-        const int mode = category == 1 ? EDC_RsnShowPending
-            : category == 2            ? EDC_RsnShowRejected
-            : category == 3            ? EDC_RsnShowApproved
-                                       : EDC_RsnShowAll;
-        showMode = mode;
-        if (menu())
-            menu()->setShowMode(mode);
-        slotShowSelected(true);
-        for (int i = 0; i < reasonTree->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *site = reasonTree->topLevelItem(i);
-            if (isRsnItemSelected(site)) {
-                reasonTree->setItemSelected(site, true);
-                reasonTree->setCurrentItem(site);
-                break;
-            }
-        }
-    }
-    close_data_view_on_task_change = false;
+    const int category = taskStatusCategory();
+    takeTaskSet(category == 1 ? EDC_RsnShowPending
+            : category == 2   ? EDC_RsnShowRejected
+            : category == 3   ? EDC_RsnShowApproved
+                              : EDC_RsnShowAll);
 }
 
 void RsnForm::updateRsnMessage()

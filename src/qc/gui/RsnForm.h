@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/menus/RsnMenu.h"
-#include "app/menus/ViewPage.h"
 #include "entry/EdcLock.h"
+#include "qc/gui/QcListPage.h"
 #include "ui_RsnForm.h"
 
 #include <QHash>
@@ -31,7 +31,7 @@ class VXtreeWidgetItem;
 // server each time the site opens. Hidden columns hold each item's key,
 // status code and task mark; the show modes, the message line, the find
 // dialog, printing and the Data tab's updates all work on them.
-class RsnForm : public ViewPage, public Ui::RsnForm
+class RsnForm : public QcListPage, public Ui::RsnForm
 {
     Q_OBJECT
 public:
@@ -119,8 +119,7 @@ public:
     void setEmailWin(EmailForm *form);
 
     // What tests and the print driver read.
-    VXtreeWidget *tree() const { return reasonTree; }
-    QTreeWidgetItem *openSiteItem() const;
+    VXtreeWidget *tree() const override { return reasonTree; }
     FindReason *findReasonDialog() const { return findDialog; }
     const QList<QTreeWidgetItem *> &shownReasonItems() const { return shownItems; }
     int shownReasonCount() const { return shownCount; }
@@ -173,8 +172,6 @@ signals:
 
 private:
     RsnMenu *menu() const { return rsnMenu; }
-    bool isSiteOpen() const;
-    int siteNumberOf(const QTreeWidgetItem *site) const;
     QString siteLabel(int site, const QString &name, int bits) const;
     QString visitPageText(int visit, int plate) const;
     void setSiteSelectionMark(VXtreeWidgetItem *site, int number);
@@ -182,38 +179,26 @@ private:
     void forgetItem(QTreeWidgetItem *item);
     bool mayGoToField() const;
     int taskStatusCategory() const;
+    bool keptByShowMode(const QTreeWidgetItem *item) const override;
+    void expandSite(QTreeWidgetItem *site) override { slotAboutToExpand(site); }
+    void collapseSite(QTreeWidgetItem *site) override { slotAboutToCollapse(site); }
+    void makeCurrent(QTreeWidgetItem *item) override { slotAboutToChange(item); }
+    void chooseShowMode(int mode) override { slotShowRsn(mode); }
+    void chooseShowSelected(bool on) override { slotShowSelected(on); }
     // dataWin as the page these lists reach; null without one. Written with
     // the Data page, a floor above.
     QcDataPage *dataPage() const;
 
     QPointer<Study> studyPtr;
-    QPointer<EdcTask> edcTask;
     QPointer<EmailForm> emailForm;
     RsnMenu *rsnMenu = nullptr;
     VXtreeWidget *reasonTree = nullptr;
-    VXeventLoop *waitLoop = nullptr;
     FindReason *findDialog = nullptr;
-    int showMode = EDC_RsnShowAll;
-    bool showSelected = false;
-    int lockMode = 0;
-    int preferenceWord = 0;
-    bool fetchOnExpand = true;
-    bool closeOnCollapse = true;
-    bool listOutputAllowed = false;
-    int shownCount = 0;
-    QString listTitle;
     QHash<quint16, QTreeWidgetItem *> pendingRequests;
     QString widestVisitPage;
     QString widestFieldReason;
     QString widestStatus;
-    QList<QTreeWidgetItem *> shownItems;
 
-    // The one open site's state (one Reasons view per program).
-    QTreeWidgetItem *stNode = nullptr;
-    int curr_showMode = 0;
-    bool curr_show_selected = false;
-    bool close_data_view_on_task_change = false;
-    bool is_refresh = false;
+    // The Data tab's reason item (the open site's state beside the base's).
     QTreeWidgetItem *dataview_rsn_item = nullptr;
-    int site_prefer = 0;
 };

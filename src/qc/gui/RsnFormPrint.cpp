@@ -79,39 +79,12 @@ qint64 RsnForm::largestPatientId() const
 
 bool RsnForm::doPrint(bool toPdf, const QString &pdfFileName)
 {
-    if (shownCount <= 0 || !isSiteOpen())
-        return false;
     RsnPrint painter;
     RsnPrintForm form(this);
-
-    reasonTree->resizeColumnToContents(ColVisitPage);
-    // The widest patient id is the last one in key order, shown or not.
-    const qint64 largestPid = largestPatientId();
-    const int visitPlateWidth = reasonTree->columnWidth(ColVisitPage);
-    const QString proposedTitle = stNode->text(ColPatient) + QLatin1Char('\n') + listTitle;
-
-    if (toPdf) {
-        form.setMode(RsnPrintForm::PrintToPdf);
-        form.setPdfFileName(pdfFileName);
-    } else {
-        form.setMode(RsnPrintForm::PrintToPrinter);
-    }
-    form.setDefaultTitle(proposedTitle);
-    if (form.exec() != QDialog::Accepted)
-        return false;
-
-    painter.siteNumber = siteNumberOf(stNode);
-    painter.configure(toPdf, form.getPdfFileName(), form.getTitleName(), form.isPrintIcon(), form.isLineSeparated(),
-        form.isLandscape(), largestPid, visitPlateWidth);
-    painter.setHeader(tr("Patient"), tr("Assessment : Page"), tr("Field : Reason"));
-    if (!painter.startPrint(shownCount))
-        return false;
-    emit RunLongJob(true);
-    painter.printShownRows(stNode, ColPatient, ColVisitPage, ColFieldReason, printedReason);
-    emit RunLongJob(false);
-    painter.endPrint();
+    form.setMode(toPdf ? RsnPrintForm::PrintToPdf : RsnPrintForm::PrintToPrinter);
     // A list that could not be written is not printed (the painter said so).
-    return painter.outputWritten();
+    return printOpenSite(painter, form, toPdf, pdfFileName,
+        { tr("Patient"), tr("Assessment : Page"), tr("Field : Reason") }, printedReason, true);
 }
 
 void RsnForm::slotEmail()
