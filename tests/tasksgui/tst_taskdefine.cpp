@@ -355,6 +355,13 @@ private slots:
         QCOMPARE(verified.last().at(0).toBool(), true);
         QCOMPARE(renamed.last().at(0).toString(), QStringLiteral("Imported again"));
         QVERIFY(imported.getTaskData(QStringLiteral("Imported again")));
+        // Instructions past 8000 characters are cut by characters, never
+        // halving one: a character of two UTF-16 units at the limit stays.
+        const QString clef = QString::fromUcs4(U"\U0001D11E");
+        page->taskInst->setPlainText(QString(7999, QLatin1Char('x')) + clef + QStringLiteral("tail"));
+        page->slotVerify();
+        QCOMPARE(imported.getTaskData(QStringLiteral("Imported again"))->fields.at(2),
+            QString(7999, QLatin1Char('x')) + clef);
         // A name of the study's saved list is taken in import mode too.
         page->taskVal->setText(QStringLiteral("Screening review"));
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);

@@ -2,6 +2,7 @@
 
 #include "model/RangeList.h"
 #include "tasks/TaskCriteria.h"
+#include "tasks/gui/TaskListDialog.h"
 #include "ui_DataSelect.h"
 
 #include <QDialog>
@@ -29,7 +30,7 @@ class VXeditMenu;
 // on the server, edits it and saves it back through the task set; in import
 // mode it is the editor page of the task import dialog, working on that
 // dialog's own list without a lock.
-class TaskDefine : public QDialog, public Ui::DataSelect
+class TaskDefine : public TaskListDialog, public Ui::DataSelect
 {
     Q_OBJECT
 public:
@@ -64,13 +65,10 @@ public:
         QString &levels, QString &statuses, QString &creations, QString &modifications, QString &resolutions,
         QString &pattern, QString &creationDates, QString &modificationDates, QString &resolutionDates,
         QString &expression);
-    bool saveTaskData();
-    bool isTaskChanged() const;
+    bool saveTaskData() override;
+    bool isTaskChanged() const override;
     // The controls as the check and the change detection read them.
     TaskControls controls() const;
-
-    // Merges a comma list of names.
-    static QStringList toNameList(const QString &text);
 
     bool isImportMode() const { return importMode; }
     bool isTasksLocked() const { return tasksLocked; }
@@ -92,19 +90,13 @@ public slots:
     // Define mode: locks and loads the saved tasks, then runs modally; 0 when
     // the user declines view mode or loading fails.
     int exec() override;
-    // Cancel, Escape and every other rejection: the lock goes back.
-    void reject() override;
 
     void slotOkBtn();
-    void slotDoneBtn();
-    void slotCancelBtn();
-    void slotClearBtn();
-    void slotVerify();
+    void slotClearBtn() override;
     void slotSelectTask();
     void slotTaskSelected(const QString &item);
     void slotTaskDeleted(const QString &item);
     void slotTaskNameChanged();
-    void slotEnableSave();
     void slotUseStatus();
     void slotEnableExpression();
     void slotSetLevelEnabled(const QString &mode);
@@ -134,34 +126,27 @@ public slots:
     void slotUserRoleLookup();
     void slotUserRoleSelected(const QString &value);
 
-signals:
-    void NameChanged(const QString &name);
-    void Verified(bool ok, const QString &message = QString());
-    void VerifyRequired(bool required);
-
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    bool lockTasks() override;
+    void unlockTasks() override;
+    bool loadTasks() override;
+    bool sendTasks() override;
+    void reloadTasks() override;
 
 private:
     TaskList *listInUse() const;
     void clearTask();
     void setTaskNameReadOnly(bool readOnly);
     void useStatus(QAbstractButton *button);
-    void releaseLock();
     ListData *plateList(int plate);
     void showLookup(LookForm *look, QWidget *below, const QString &titleSuffix);
     // The study's roles, sorted, below the role entry; a choice goes to `chosen`.
     void roleLookup(QLineEdit *below, void (TaskDefine::*chosen)(const QString &));
-    void mergeRoles(QLineEdit *field, const QString &value);
     void setCriteriaPatients(bool on);
     void resizeToMinimumHeight(int delta);
     QList<QWidget *> filteredControls() const;
 
-    bool importMode;
-    QPointer<Study> study;
-    QPointer<EdcTask> taskSet;
     TaskList *taskList = nullptr;
     TaskList *importList = nullptr;
     TaskSelect *taskPicker = nullptr;
@@ -174,16 +159,12 @@ private:
     LookForm *visitLookup = nullptr;
     LookForm *levelLookup = nullptr;
     QWidget *dialogParent = nullptr;
-    VXeditMenu *editMenu = nullptr;
     VXeditMenu *exprEditMenu = nullptr;
     Q_UINT64RangeList idRange;
     Q_UINT32RangeList plateRange;
     Q_UINT32RangeList fieldRange;
     Q_UINT32RangeList visitRange;
     Q_UINT32RangeList levelRange;
-    bool tasksLocked = false;
-    bool taskChanged = false;
-    QString verifyMessage;
     QString qcUsage, qcType, qcStatus, qcProblem, qcReport, qcQuery, qcNote, qcReply;
     QString criteria;
     ListDataMap *dataMap = nullptr;
@@ -191,7 +172,6 @@ private:
     int fieldPlate = 0;
     QString edit_task;
     TaskData *td_ptr = nullptr;
-    bool chk_task = false;
     bool use_criteria_pids = false;
     const QString LEVEL_ALL = QStringLiteral("*");
 };

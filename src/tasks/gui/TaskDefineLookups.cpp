@@ -169,28 +169,6 @@ void TaskDefine::slotLevelSelected(const QString &value)
         lvlVal->setText(value);
 }
 
-QStringList TaskDefine::toNameList(const QString &text)
-{
-    QStringList names;
-    for (const QString &part : text.simplified().split(QLatin1Char(','))) {
-        const QString name = part.trimmed();
-        if (!name.isEmpty())
-            names << name;
-    }
-    return names;
-}
-
-void TaskDefine::mergeRoles(QLineEdit *field, const QString &value)
-{
-    if (value.isEmpty())
-        return;
-    QStringList names = toNameList(field->text());
-    for (const QString &name : toNameList(value))
-        if (!names.contains(name))
-            names << name;
-    field->setText(names.join(QLatin1Char(',')));
-}
-
 void TaskDefine::slotOwnerRoleSelected(const QString &value)
 {
     mergeRoles(ownerRole, value);
