@@ -344,18 +344,10 @@ void DataSelect::reject()
 void DataSelect::slotClearBtn()
 {
     resetToPreferences(study, edcTask, modeBox, levelBox, ecChk);
-    pidVal->setEnabled(true);
-    for (QLineEdit *e : { sidVal, pidVal, vstVal, pltVal, fldVal, lvlVal, crtVal, mdfVal, ptnVal, expVal, progVal })
-        e->clear();
+    clearCriteriaEntries();
     exprPlate = 0;
     lookupPlate = 0;
     slotEnableExpression();
-    for (QCheckBox *c : { finalCk, incompCk, pendingCk, lostCk })
-        c->setChecked(false);
-    finalCk->setText(tr("Final"));
-    incompCk->setText(tr("Incomplete"));
-    lostCk->show();
-    useRecCk->setChecked(true);
     slotUseStatus();
     slotQcDetailChanged(true);
     spec_changed = false;
@@ -400,20 +392,22 @@ bool DataSelect::isSpecChanged() const
 
 // Readers.
 
-QString DataSelect::getUseType() const
+TaskControls DataSelect::controls() const
 {
-    if (useQryCk->isChecked())
-        return QStringLiteral("qcs");
-    if (useRsnCk->isChecked())
-        return QStringLiteral("reasons");
-    if (useProgCk->isChecked())
-        return QStringLiteral("program");
-    return QStringLiteral("data");
-}
-
-QString DataSelect::getSiteList() const
-{
-    return simplifiedOrAll(sidVal);
+    TaskControls c = DataSelectForm::controls();
+    c.modeIndex = qMax(0, modeBox->currentIndex());
+    c.exprPlate = exprPlate;
+    c.useCriteriaPids = use_criteria_pids;
+    c.criteria = criteriaString;
+    c.qcUsage = qcUsage;
+    c.qcType = qcType;
+    c.qcStatus = qcStatus;
+    c.qcProblem = qcProblem;
+    c.qcReport = qcLastReport;
+    c.qcQuery = qcQuery;
+    c.qcNote = qcNote;
+    c.qcReply = qcReply;
+    return c;
 }
 
 QString DataSelect::getPatientList() const
@@ -421,29 +415,6 @@ QString DataSelect::getPatientList() const
     if (use_criteria_pids)
         return criteriaPids;
     return simplifiedOrAll(pidVal);
-}
-
-QString DataSelect::getVisitList() const
-{
-    return simplifiedOrAll(vstVal);
-}
-
-QString DataSelect::getPlateList() const
-{
-    return simplifiedOrAll(pltVal);
-}
-
-QString DataSelect::getFieldList() const
-{
-    if (!useQryCk->isChecked() && !useRsnCk->isChecked())
-        return QStringLiteral("*");
-    return simplifiedOrAll(fldVal);
-}
-
-QString DataSelect::getLevelList() const
-{
-    const QString text = lvlVal->text().simplified();
-    return text.isEmpty() ? LEVEL_ALL : text;
 }
 
 QString DataSelect::getStatusList() const
@@ -468,45 +439,6 @@ QString DataSelect::getStatusList() const
     if (codes.isEmpty() || codes.size() == boxes || useProgCk->isChecked())
         return QStringLiteral("*");
     return codes.join(QLatin1Char(','));
-}
-
-QString DataSelect::getCreateList() const
-{
-    return simplifiedOrAll(crtVal);
-}
-
-QString DataSelect::getModifyList() const
-{
-    return simplifiedOrAll(mdfVal);
-}
-
-QString DataSelect::getResolveList() const
-{
-    return simplifiedOrAll(resVal);
-}
-
-QString DataSelect::getPattern() const
-{
-    QString text = ptnVal->text().trimmed();
-    if (text.isEmpty())
-        return QString();
-    if (!text.startsWith(QLatin1Char('*')))
-        text.prepend(QLatin1Char('*'));
-    if (!text.endsWith(QLatin1Char('*')))
-        text.append(QLatin1Char('*'));
-    return text == QLatin1String("*") ? QString() : text;
-}
-
-QString DataSelect::getExpression() const
-{
-    if (exprPlate > 0 && useRecCk->isChecked() && expVal->isEnabled())
-        return expVal->text().trimmed();
-    return QString();
-}
-
-QString DataSelect::getProgram() const
-{
-    return progVal->text().trimmed();
 }
 
 int DataSelect::getMaxFieldNum() const

@@ -3,7 +3,7 @@
 #include "entry/EdcWork.h"
 #include "model/RangeList.h"
 #include "tasks/TaskTree.h"
-#include "ui_DataSelect.h"
+#include "tasks/gui/DataSelectForm.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -25,7 +25,7 @@ class VXeditMenu;
 // builds add to the set; Done keeps what was built and Cancel brings back
 // the set from before the opening. The form is shared with the task
 // definition dialog, whose task part stays hidden here.
-class DataSelect : public QDialog, public Ui::DataSelect
+class DataSelect : public QDialog, public DataSelectForm
 {
     Q_OBJECT
 public:
@@ -35,21 +35,12 @@ public:
     void setStudy(Study *study);
     void setEdcTask(EdcTask *task);
 
-    // The criteria as the form holds them now ("*" for no restriction).
-    QString getUseType() const;
-    QString getSiteList() const;
+    // The criteria as the form holds them now ("*" for no restriction);
+    // the patients from criteria are sent as their ids, and a status list
+    // of no box, every box or a program is no restriction.
     QString getPatientList() const;
-    QString getVisitList() const;
-    QString getPlateList() const;
-    QString getFieldList() const;
-    QString getLevelList() const;
     QString getStatusList() const;
-    QString getCreateList() const;
-    QString getModifyList() const;
-    QString getResolveList() const;
-    QString getPattern() const;
-    QString getExpression() const;
-    QString getProgram() const;
+    TaskControls controls() const override;
 
     int getMaxFieldNum() const;
     bool verifySpec(QString &kind, QString &sites, QString &patients, QString &plates, QString &visits, QString &fields,

@@ -493,24 +493,17 @@ void TaskDefine::slotClearBtn()
     chk_task = false;
     modeBox->setCurrentIndex(0);
     ecChk->setChecked(!study || viewModeEc(study));
-    pidVal->setEnabled(true);
     if (levelBox->count() > 0) {
         levelBox->setCurrentIndex(0);
         levelBox->setEnabled(false);
     }
-    for (QLineEdit *e : { sidVal, pidVal, vstVal, pltVal, fldVal, lvlVal, crtVal, mdfVal, ptnVal, expVal, progVal })
-        e->clear();
+    clearCriteriaEntries();
+    // A task's resolutions and users are cleared too.
     for (QLineEdit *e : { resVal, crtBy, mdfBy, resBy })
         e->clear();
     fieldPlate = 0;
     exprPlate = 0;
     slotEnableExpression();
-    for (QCheckBox *c : { finalCk, incompCk, pendingCk, lostCk })
-        c->setChecked(false);
-    finalCk->setText(tr("Final"));
-    incompCk->setText(tr("Incomplete"));
-    lostCk->show();
-    useRecCk->setChecked(true);
     useStatus(useRecCk);
     clearTask();
     {

@@ -2,8 +2,8 @@
 
 #include "model/RangeList.h"
 #include "tasks/TaskCriteria.h"
+#include "tasks/gui/DataSelectForm.h"
 #include "tasks/gui/TaskListDialog.h"
-#include "ui_DataSelect.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -30,7 +30,7 @@ class VXeditMenu;
 // on the server, edits it and saves it back through the task set; in import
 // mode it is the editor page of the task import dialog, working on that
 // dialog's own list without a lock.
-class TaskDefine : public TaskListDialog, public Ui::DataSelect
+class TaskDefine : public TaskListDialog, public DataSelectForm
 {
     Q_OBJECT
 public:
@@ -46,20 +46,6 @@ public:
 
     // Check and save (the criteria readers, the check, writing the shown
     // task into the list in use, and change detection).
-    QString getUseType() const;
-    QString getSiteList() const;
-    QString getPatientList() const;
-    QString getVisitList() const;
-    QString getPlateList() const;
-    QString getFieldList() const;
-    QString getLevelList() const;
-    QString getStatusList() const;
-    QString getCreateList() const;
-    QString getModifyList() const;
-    QString getResolveList() const;
-    QString getPattern() const;
-    QString getExpression() const;
-    QString getProgram() const;
     int getMaxFieldNum() const;
     bool verifySpec(QString &use, QString &sites, QString &patients, QString &plates, QString &visits, QString &fields,
         QString &levels, QString &statuses, QString &creations, QString &modifications, QString &resolutions,
@@ -68,7 +54,7 @@ public:
     bool saveTaskData() override;
     bool isTaskChanged() const override;
     // The controls as the check and the change detection read them.
-    TaskControls controls() const;
+    TaskControls controls() const override;
 
     bool isImportMode() const { return importMode; }
     bool isTasksLocked() const { return tasksLocked; }
