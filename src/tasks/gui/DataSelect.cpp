@@ -91,6 +91,8 @@ DataSelect::DataSelect(QWidget *parent)
         connect(e, &QWidget::customContextMenuRequested, this, &DataSelect::slotCustomContextMenuRequested);
     }
 
+    // The lookups open beside their entries, every list sorted.
+    setLookupPlace({ this, true, false }, this);
     exprEditMenu = new VXeditMenu(this, false, false);
     exprEditMenu->attachWidget(expVal);
     editMenu = new VXeditMenu(this, true, false);
@@ -156,10 +158,7 @@ void DataSelect::setStudy(Study *s)
     study = s;
     // The kept lookups list the sites, visits and levels of the study they
     // were made for.
-    for (LookForm **look : { &siteLook, &visitLook, &levelLook }) {
-        delete *look;
-        *look = nullptr;
-    }
+    dropKeptLookups();
     exprForm->setStudy(study);
     exprEval->setStudy(study);
     subjectForm->setStudy(study);
@@ -701,49 +700,6 @@ void DataSelect::slotOkBtn()
 
 // Lookups and sub-dialogs.
 
-void DataSelect::runLookup(LookForm *look, QLineEdit *entry)
-{
-    look->move(entry->mapToGlobal(QPoint(entry->width(), 0)));
-    look->exec();
-}
-
-void DataSelect::slotSiteLookup()
-{
-    if (!study)
-        return;
-    if (!siteLook) {
-        siteLook = new LookForm(this, true);
-        siteLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
-        siteLook->addValueList(TaskLookupRows::sites(study, tr(" (Error Monitor)")), true);
-        connect(siteLook, &LookForm::ValueSelected, this, &DataSelect::slotSiteSelected);
-    }
-    runLookup(siteLook, sidVal);
-}
-
-void DataSelect::slotVisitLookup()
-{
-    if (!study)
-        return;
-    if (!visitLook) {
-        visitLook = new LookForm(this, true);
-        visitLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Assessments..."));
-        visitLook->addValueList(study->visitMap.getRangeLabels(), true);
-        connect(visitLook, &LookForm::ValueSelected, this, &DataSelect::slotVisitSelected);
-    }
-    runLookup(visitLook, vstVal);
-}
-
-void DataSelect::slotPlateLookup()
-{
-    if (!study)
-        return;
-    LookForm look(this, true);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Pages..."));
-    look.addValueList(TaskLookupRows::plates(study), true);
-    connect(&look, &LookForm::ValueSelected, this, &DataSelect::slotPlateValueSelected);
-    runLookup(&look, pltVal);
-}
-
 void DataSelect::slotFieldLookup()
 {
     if (!study || !edcTask || lookupPlate <= 0 || !listDataMap)
@@ -753,69 +709,13 @@ void DataSelect::slotFieldLookup()
         return;
     const EdcUserPerm *perm = study->getUserPerm();
     const bool blinded = !perm || perm->accessBlinded(lookupPlate, false);
-    LookForm look(this, true);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fields..."));
-    look.addValueList(TaskLookupRows::fields(list, blinded, 1, 2), true);
-    connect(&look, &LookForm::ValueSelected, this, &DataSelect::slotFieldSelected);
-    runLookup(&look, fldVal);
-}
-
-void DataSelect::slotLevelLookup()
-{
-    if (!study)
-        return;
-    if (!levelLook) {
-        levelLook = new LookForm(this, true);
-        levelLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Levels..."));
-        levelLook->addValueList(TaskLookupRows::levels(study), true);
-        connect(levelLook, &LookForm::ValueSelected, this, &DataSelect::slotLevelSelected);
-    }
-    runLookup(levelLook, lvlVal);
-}
-
-void DataSelect::slotSiteSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        sidVal->setText(value);
-}
-
-void DataSelect::slotVisitSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        vstVal->setText(value);
-}
-
-void DataSelect::slotPlateValueSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        pltVal->setText(value);
-}
-
-void DataSelect::slotFieldSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        fldVal->setText(value);
-}
-
-void DataSelect::slotLevelSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        lvlVal->setText(value);
+    criteriaLookup(FieldLookup, study, list, blinded);
 }
 
 void DataSelect::slotPatientLookup()
 {
-    if (!criteriaString.isEmpty()) {
-        if (criteriaString != subjectForm->getCriteria()) {
-            subjectForm->clear();
-            subjectForm->setCriteria(criteriaString);
-        }
-    } else {
-        subjectForm->clear();
-    }
-    if (subjectForm->exec() != 1)
+    if (!editPatientCriteria(subjectForm, criteriaString))
         return;
-    criteriaString = subjectForm->getCriteria();
     criteriaSpec.clear();
     criteriaPids.clear();
     if (criteriaString.isEmpty()) {
@@ -839,17 +739,8 @@ void DataSelect::slotPatientLookup()
 
 void DataSelect::slotExpressionEditor()
 {
-    if (exprPlate <= 0 || !listDataMap)
-        return;
-    ListData *list = TaskLookupRows::plateData(listDataMap, exprPlate);
-    if (!list)
-        return;
-    exprEval->setListData(list, 0);
-    exprForm->setListData(list, 0);
-    exprForm->setExpression(getExpression());
-    exprForm->populateFields();
-    if (exprForm->exec() == 1)
-        expVal->setText(exprForm->getExpression());
+    if (exprPlate > 0 && listDataMap)
+        editExpression(TaskLookupRows::plateData(listDataMap, exprPlate), exprEval, exprForm);
 }
 
 void DataSelect::slotQcDetail()
@@ -860,20 +751,8 @@ void DataSelect::slotQcDetail()
 
 void DataSelect::slotQcDetailChanged(bool clearOnly)
 {
-    for (QString *s : { &qcUsage, &qcType, &qcProblem, &qcStatus, &qcQuery, &qcLastReport, &qcNote, &qcReply })
-        s->clear();
-    qcDetailInfo->setText(tr("No criteria specified"));
-    if (clearOnly || !qcSpecForm->isSpecified())
-        return;
-    qcUsage = qcSpecForm->getQcUsage();
-    qcType = qcSpecForm->getQcType();
-    qcStatus = qcSpecForm->getQcStatus();
-    qcProblem = qcSpecForm->getQcProb();
-    qcLastReport = qcSpecForm->getQcReport();
-    qcQuery = qcSpecForm->getQcQuery();
-    qcNote = qcSpecForm->getQcNote();
-    qcReply = qcSpecForm->getQcReply();
-    qcDetailInfo->setText(tr("Criteria have been specified"));
+    readQcDetails(qcSpecForm, clearOnly,
+        { &qcUsage, &qcType, &qcStatus, &qcProblem, &qcLastReport, &qcQuery, &qcNote, &qcReply });
 }
 
 void DataSelect::slotCustomContextMenuRequested()

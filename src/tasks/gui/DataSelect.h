@@ -76,21 +76,21 @@ public slots:
     void slotDoneBtn();
     void slotClearBtn();
     void slotCancelBtn();
-    void slotPlateLookup();
-    void slotPlateValueSelected(const QString &value);
+    void slotPlateLookup() { criteriaLookup(PlateLookup, study); }
+    void slotPlateValueSelected(const QString &value) { takeChoice(pltVal, value); }
     void slotSetLevelEnabled(const QString &mode);
     void slotCustomContextMenuRequested();
     void slotSpecChanged();
     void slotCheckProgram();
-    void slotSiteLookup();
+    void slotSiteLookup() { criteriaLookup(SiteLookup, study); }
     void slotPatientLookup();
-    void slotVisitLookup();
-    void slotSiteSelected(const QString &value);
-    void slotVisitSelected(const QString &value);
+    void slotVisitLookup() { criteriaLookup(VisitLookup, study); }
+    void slotSiteSelected(const QString &value) { takeChoice(sidVal, value); }
+    void slotVisitSelected(const QString &value) { takeChoice(vstVal, value); }
     void slotFieldLookup();
-    void slotFieldSelected(const QString &value);
-    void slotLevelLookup();
-    void slotLevelSelected(const QString &value);
+    void slotFieldSelected(const QString &value) { takeChoice(fldVal, value); }
+    void slotLevelLookup() { criteriaLookup(LevelLookup, study); }
+    void slotLevelSelected(const QString &value) { takeChoice(lvlVal, value); }
     void slotQcDetail();
     void slotQcDetailChanged(bool clearOnly);
     void slotExpressionEditor();
@@ -104,7 +104,6 @@ protected:
 
 private:
     QList<QLineEdit *> entries() const;
-    void runLookup(LookForm *look, QLineEdit *entry);
     void showError(const QString &errors);
 
     struct BuiltSpec
@@ -119,9 +118,6 @@ private:
     VXcomboBox *modeBox;
     VXeditMenu *editMenu;
     VXeditMenu *exprEditMenu;
-    LookForm *siteLook = nullptr;
-    LookForm *visitLook = nullptr;
-    LookForm *levelLook = nullptr;
     QcSpecForm *qcSpecForm;
     SubjectForm *subjectForm;
     Q_UINT32RangeList siteRanges;

@@ -58,6 +58,8 @@ TaskDefine::TaskDefine(QWidget *parent, bool import)
     setAllowPipe(expVal, true);
 
     dialogParent = importMode && parent ? parent : this;
+    // The lookups open below their entries; only the pages are sorted.
+    setLookupPlace({ dialogParent, false, true }, this);
     if (importMode) {
         selH->setEnabled(false);
         taskH->setEnabled(false);
@@ -172,6 +174,9 @@ TaskList *TaskDefine::listInUse() const
 
 void TaskDefine::setStudy(Study *s)
 {
+    // The kept lookups list the sites, visits and levels of the study they
+    // were made for.
+    dropKeptLookups();
     use_criteria_pids = false;
     tasksLocked = false;
     taskChanged = false;

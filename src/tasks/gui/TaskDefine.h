@@ -65,9 +65,9 @@ public:
     QcSpecForm *qcDetailDialog() const { return qcDetailForm; }
     ExprForm *expressionEditor() const { return exprForm; }
     VXcomboBox *modeComboBox() const { return modeBox; }
-    LookForm *siteLookupTable() const { return siteLookup; }
-    LookForm *visitLookupTable() const { return visitLookup; }
-    LookForm *levelLookupTable() const { return levelLookup; }
+    LookForm *siteLookupTable() const { return keptLookup(SiteLookup); }
+    LookForm *visitLookupTable() const { return keptLookup(VisitLookup); }
+    LookForm *levelLookupTable() const { return keptLookup(LevelLookup); }
     int expressionPlate() const { return exprPlate; }
     int lookupFieldPlate() const { return fieldPlate; }
     TaskData *shownTask() const { return td_ptr; }
@@ -97,16 +97,16 @@ public slots:
     void slotCustomContextMenuRequested();
 
     // Lookups and their value slots.
-    void slotSiteLookup();
-    void slotSiteSelected(const QString &value);
-    void slotVisitLookup();
-    void slotVisitSelected(const QString &value);
-    void slotPlateLookup();
-    void slotPlateValueSelected(const QString &value);
+    void slotSiteLookup() { criteriaLookup(SiteLookup, study); }
+    void slotSiteSelected(const QString &value) { takeChoice(sidVal, value); }
+    void slotVisitLookup() { criteriaLookup(VisitLookup, study); }
+    void slotVisitSelected(const QString &value) { takeChoice(vstVal, value); }
+    void slotPlateLookup() { criteriaLookup(PlateLookup, study); }
+    void slotPlateValueSelected(const QString &value) { takeChoice(pltVal, value); }
     void slotFieldLookup();
-    void slotFieldSelected(const QString &value);
-    void slotLevelLookup();
-    void slotLevelSelected(const QString &value);
+    void slotFieldSelected(const QString &value) { takeChoice(fldVal, value); }
+    void slotLevelLookup() { criteriaLookup(LevelLookup, study); }
+    void slotLevelSelected(const QString &value) { takeChoice(lvlVal, value); }
     void slotOwnerRoleLookup();
     void slotOwnerRoleSelected(const QString &value);
     void slotUserRoleLookup();
@@ -141,9 +141,6 @@ private:
     QcSpecForm *qcDetailForm = nullptr;
     ExprForm *exprForm = nullptr;
     ExprEval *exprEval = nullptr;
-    LookForm *siteLookup = nullptr;
-    LookForm *visitLookup = nullptr;
-    LookForm *levelLookup = nullptr;
     QWidget *dialogParent = nullptr;
     VXeditMenu *exprEditMenu = nullptr;
     Q_UINT64RangeList idRange;
