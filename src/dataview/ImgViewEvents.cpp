@@ -238,51 +238,32 @@ void ImgView::slotDdeProcessed()
     autoResolve = true;
 }
 
+PageViewShared::FieldEvents ImgView::fieldEvents()
+{
+    PageViewShared::FieldEvents view;
+    view.study = study;
+    view.current = &curr_field;
+    view.resolve = [this](const QString &text, QC_ResolveMethod method) { autoResolveQuery(text, method); };
+    view.dropAutoQueries = [this](QC_ResolveMethod method) { deleteAutoQuery(method); };
+    view.missingMessage = [this](const QString &label) { emit MissingMessage(label); };
+    view.edited = [this] {
+        valueChanged = true;
+        slotEvaluateField();
+        if (canvas)
+            canvas->update();
+    };
+    return view;
+}
+
 void ImgView::slotSetLastMissingValue(const QString &code)
 {
-    if (!study || code.isEmpty() || !curr_field)
-        return;
-    curr_field->setFieldValue(QString());
-    curr_field->setMissingValue(code);
-    emit MissingMessage(study->missingMap.getLabel(code));
-    autoResolveQuery(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
-    curr_field->value_edited = true;
-    valueChanged = true;
-    slotEvaluateField();
-    if (canvas)
-        canvas->update();
+    PageViewShared::setLastMissing(fieldEvents(), code);
 }
 
 void ImgView::slotFieldMarkMissing(const QString &label)
 {
-    FieldWidget *w = curr_field;
-    if (!w)
-        return;
-    const bool wasEmpty = w->fieldValueToSave().isEmpty() && !w->isMissingValue();
-    const bool hadMissing = w->isMissingValue();
-    w->updatePrevValue();
-    w->setFieldValue(QString());
-
-    if (!label.contains(tr("No Code"), Qt::CaseInsensitive)) {
-        const QString code = study ? study->missingMap.getCode(label) : QString();
-        EDC::setLastMissing(code);
-        w->setMissingValue(code);
-        emit MissingMessage(label);
-        autoResolveQuery(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
-    } else if (hadMissing) {
-        w->setMissingValue(QString());
-        emit MissingMessage(QString());
-        deleteAutoQuery(QC_RESOLVE_MISSING);
-    } else if (wasEmpty) {
-        return;
-    } else {
-        autoResolveQuery(QStringLiteral("Change to blank value"), QC_RESOLVE_VALUE);
-    }
-    w->value_edited = true;
-    valueChanged = true;
-    slotEvaluateField();
-    if (canvas)
-        canvas->update();
+    const bool wasBlank = curr_field && curr_field->fieldValueToSave().isEmpty() && !curr_field->isMissingValue();
+    PageViewShared::markMissing(fieldEvents(), label, tr("No Code"), wasBlank);
 }
 
 void ImgView::slotDeleteMissingValue()
@@ -335,19 +316,8 @@ void ImgView::autoResolveQuery(FieldWidget *w, const QString &text, QC_ResolveMe
 
 void ImgView::autoResolveQuery(const QString &text, QC_ResolveMethod method)
 {
-    FieldWidget *w = curr_field;
-    if (!w)
-        return;
-    if (!PageViewShared::valueChanged(w, study))
-        return;
-    if (!w->ec_changed)
-        autoResolveQuery(w, text, method);
-    // The resolution above may itself have run a check that assigned the
-    // value; its queries are resolved once more for that value.
-    if (curr_field == w && w->ec_changed) {
-        w->ec_changed = false;
-        autoResolveQuery(w, text, method);
-    }
+    PageViewShared::resolveChanged(
+        curr_field, study, &curr_field, [&](FieldWidget *w) { autoResolveQuery(w, text, method); });
 }
 
 void ImgView::slotResolveQueryByReason(FieldWidget *w)

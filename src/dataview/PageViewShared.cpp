@@ -284,3 +284,59 @@ QString PageViewShared::problemSummary(int illegal, int required, int unresolved
         parts << tr("%1 rejected reasons").arg(rejected);
     return parts.join(QStringLiteral(", "));
 }
+
+// ---- missing values -------------------------------------------------------------------
+
+void PageViewShared::markMissing(const FieldEvents &view, const QString &label, const QString &noCode, bool wasBlank)
+{
+    FieldWidget *w = *view.current;
+    if (!w)
+        return;
+    const bool hadCode = w->isMissingValue();
+    w->updatePrevValue();
+    w->setFieldValue(QString());
+    if (!label.contains(noCode, Qt::CaseInsensitive)) {
+        const QString code = view.study ? view.study->missingMap.getCode(label) : QString();
+        EDC::setLastMissing(code);
+        w->setMissingValue(code);
+        view.missingMessage(label);
+        view.resolve(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
+    } else if (hadCode) {
+        w->setMissingValue(QString());
+        view.missingMessage(QString());
+        view.dropAutoQueries(QC_RESOLVE_MISSING);
+    } else if (wasBlank) {
+        return;
+    } else {
+        view.resolve(QStringLiteral("Change to blank value"), QC_RESOLVE_VALUE);
+    }
+    w->value_edited = true;
+    view.edited();
+}
+
+void PageViewShared::setLastMissing(const FieldEvents &view, const QString &code)
+{
+    if (!view.study || code.isEmpty() || !*view.current)
+        return;
+    (*view.current)->setFieldValue(QString());
+    (*view.current)->setMissingValue(code);
+    view.missingMessage(view.study->missingMap.getLabel(code));
+    view.resolve(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
+    (*view.current)->value_edited = true;
+    view.edited();
+}
+
+void PageViewShared::resolveChanged(
+    FieldWidget *w, Study *study, FieldWidget *const *current, const std::function<void(FieldWidget *)> &resolve)
+{
+    if (!w || !valueChanged(w, study))
+        return;
+    if (!w->ec_changed)
+        resolve(w);
+    // The resolution above may itself have run a check that assigned the
+    // value; its queries are resolved once more for that value.
+    if (*current == w && w->ec_changed) {
+        w->ec_changed = false;
+        resolve(w);
+    }
+}

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class DataWidget;
 class Plate;
 class FieldWidget;
@@ -35,6 +37,35 @@ public:
     // queries of a missing or illegal value.
     static void resolveFieldQueries(ReplyQuery *reply, FieldWidget *w, Record *record, unsigned index,
         EDC_Work workMode, int signLevel, const QString &text, QC_ResolveMethod method);
+    // What a view's field events need of the view: its study, the field
+    // being entered, and its own steps.
+    struct FieldEvents
+    {
+        Study *study = nullptr;
+        // The view's field being entered, read at each step.
+        FieldWidget *const *current = nullptr;
+        // The field's queries resolved for its new value (the view's
+        // autoResolveQuery), and its automatic queries of a kind reset.
+        std::function<void(const QString &text, QC_ResolveMethod method)> resolve;
+        std::function<void(QC_ResolveMethod method)> dropAutoQueries;
+        // The missing-value line of the view's window says this label.
+        std::function<void(const QString &label)> missingMessage;
+        // The field was edited: the page counts as changed, its checks run
+        // and the page is drawn again.
+        std::function<void()> edited;
+    };
+    // The field gets the missing-value code `label` names; `noCode` takes
+    // a code away, or blanks a field that held a value (`wasBlank` false).
+    static void markMissing(const FieldEvents &view, const QString &label, const QString &noCode, bool wasBlank);
+    // The field gets the last missing-value code used.
+    static void setLastMissing(const FieldEvents &view, const QString &code);
+    // Resolves the queries of the field being entered, `w`, when its value
+    // changed: by `resolve` unless an edit check assigned the value, and
+    // once more when the resolution itself ran a check that assigned it
+    // (`current` still naming `w`).
+    static void resolveChanged(
+        FieldWidget *w, Study *study, FieldWidget *const *current, const std::function<void(FieldWidget *)> &resolve);
+
     // Whether the field's new value, missing codes shown by their labels,
     // differs from its value before the edit.
     static bool valueChanged(FieldWidget *w, Study *study);

@@ -318,17 +318,8 @@ void FaxView::autoResolveQuery(FieldWidget *w, const QString &note, QC_ResolveMe
 
 void FaxView::autoResolveQuery(const QString &note, QC_ResolveMethod method)
 {
-    FieldWidget *w = curr_field;
-    if (!w)
-        return;
-    if (!PageViewShared::valueChanged(w, study))
-        return;
-    if (!w->ec_changed)
-        autoResolveQuery(w, note, method);
-    if (curr_field == w && w->ec_changed) {
-        w->ec_changed = false;
-        autoResolveQuery(w, note, method);
-    }
+    PageViewShared::resolveChanged(
+        curr_field, study, &curr_field, [&](FieldWidget *w) { autoResolveQuery(w, note, method); });
 }
 
 void FaxView::slotResolveQueryByReason(FieldWidget *w)
@@ -351,50 +342,31 @@ void FaxView::deleteAutoQuery(QC_ResolveMethod method)
 
 // ---- missing values ---------------------------------------------------------------------
 
+PageViewShared::FieldEvents FaxView::fieldEvents()
+{
+    PageViewShared::FieldEvents view;
+    view.study = study;
+    view.current = &curr_field;
+    view.resolve = [this](const QString &note, QC_ResolveMethod method) { autoResolveQuery(note, method); };
+    view.dropAutoQueries = [this](QC_ResolveMethod method) { deleteAutoQuery(method); };
+    view.missingMessage = [this](const QString &label) { emit MissingMessage(label); };
+    view.edited = [this] {
+        pageOpen = true;
+        slotEvaluateField();
+        if (dataWidget)
+            dataWidget->update();
+    };
+    return view;
+}
+
 void FaxView::slotFieldMarkMissing(const QString &label)
 {
-    FieldWidget *w = curr_field;
-    if (!w)
-        return;
-    const bool wasBlank = w->isNullValue();
-    const bool hadCode = w->isMissingValue();
-    w->updatePrevValue();
-    w->setFieldValue(QString());
-    if (!label.contains(tr("No Code"), Qt::CaseInsensitive)) {
-        const QString code = study ? study->missingMap.getCode(label) : QString();
-        EDC::setLastMissing(code);
-        w->setMissingValue(code);
-        emit MissingMessage(label);
-        autoResolveQuery(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
-    } else if (hadCode) {
-        w->setMissingValue(QString());
-        emit MissingMessage(QString());
-        deleteAutoQuery(QC_RESOLVE_MISSING);
-    } else if (wasBlank) {
-        return;
-    } else {
-        autoResolveQuery(QStringLiteral("Change to blank value"), QC_RESOLVE_VALUE);
-    }
-    w->value_edited = true;
-    pageOpen = true;
-    slotEvaluateField();
-    if (dataWidget)
-        dataWidget->update();
+    PageViewShared::markMissing(fieldEvents(), label, tr("No Code"), curr_field && curr_field->isNullValue());
 }
 
 void FaxView::slotSetLastMissingValue(const QString &code)
 {
-    if (!study || code.isEmpty() || !curr_field)
-        return;
-    curr_field->setFieldValue(QString());
-    curr_field->setMissingValue(code);
-    emit MissingMessage(study->missingMap.getLabel(code));
-    autoResolveQuery(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
-    curr_field->value_edited = true;
-    pageOpen = true;
-    slotEvaluateField();
-    if (dataWidget)
-        dataWidget->update();
+    PageViewShared::setLastMissing(fieldEvents(), code);
 }
 
 void FaxView::slotDeleteMissingValue()
