@@ -64,17 +64,7 @@ void ImgView::slotFieldSelected(FieldWidget *w)
         else
             emit QueryList(messages, codes);
 
-        QString reasonText;
-        if (rsn && rsn->status != 4) {
-            const QString text = rsn->text.isEmpty() ? tr("(none)") : rsn->text.toHtmlEscaped();
-            reasonText = tr("<b>Reason:</b> ") + text + tr("<br><b>Status:</b> ") + rsn->getStatus().toHtmlEscaped()
-                + tr("<br><b>Created:</b> ")
-                + (study ? study->toLocalString(rsn->created, VXdateTime::DT_UserStamp2) : rsn->created).toHtmlEscaped()
-                + tr("<br><b>Reviewed:</b> ");
-            if (rsn->status != 0 && rsn->status != 3)
-                reasonText += (study ? study->toLocalString(rsn->modified, VXdateTime::DT_UserStamp2) : rsn->modified)
-                                  .toHtmlEscaped();
-        }
+        const QString reasonText = PageViewShared::reasonText(rsn, study);
         if (!lostRecord) {
             if (hidden)
                 emit ReasonMessage(QString(), QString());
@@ -273,24 +263,18 @@ void ImgView::slotDeleteMissingValue()
 
 void ImgView::slotFocusInFirstField()
 {
-    const int i = PageViewShared::enterableField(canvas, false);
-    if (i < 0)
-        return;
-    FieldWidget *w = canvas->fieldWidgets.at(i);
-    canvas->setCurrentIndex(i);
-    slotFocusWidgetChanged(w);
-    slotFieldSelected(w);
+    if (FieldWidget *w = PageViewShared::enterField(canvas, false)) {
+        slotFocusWidgetChanged(w);
+        slotFieldSelected(w);
+    }
 }
 
 void ImgView::slotFocusInLastField()
 {
-    const int i = PageViewShared::enterableField(canvas, true);
-    if (i < 0)
-        return;
-    FieldWidget *w = canvas->fieldWidgets.at(i);
-    canvas->setCurrentIndex(i);
-    slotFocusWidgetChanged(w);
-    slotFieldSelected(w);
+    if (FieldWidget *w = PageViewShared::enterField(canvas, true)) {
+        slotFocusWidgetChanged(w);
+        slotFieldSelected(w);
+    }
 }
 
 void ImgView::slotFocusOutFirstField()
@@ -358,16 +342,8 @@ bool ImgView::ecPlateEnter()
     if (!study || !canvas || !hasRecord() || lostRecord)
         return false;
     bool changed = false;
-    for (FieldWidget *w : canvas->fieldWidgets) {
-        if (w->isBlinded() && !w->hasAccessBlinded())
-            continue;
-        curr_field = w;
-        EDC::setDoEc(true);
-        if (!EDC::execEnterProc(w, false))
-            return false;
-        EDC::setEcMoveField(false);
-        changed = changed || w->isValueChanged();
-    }
+    if (!PageViewShared::runPageChecks(canvas, &curr_field, false, true, &changed))
+        return false;
     EDC::setStayField(-1);
     if (changed)
         slotEvaluateField();
@@ -379,18 +355,8 @@ bool ImgView::ecPlateLeave()
     if (!study || !canvas || !hasRecord() || lostRecord)
         return false;
     bool changed = false;
-    for (FieldWidget *w : canvas->fieldWidgets) {
-        if (w->isBlinded() && !w->hasAccessBlinded())
-            continue;
-        curr_field = w;
-        EDC::setDoEc(true);
-        if (!EDC::execLeaveProc(w, false))
-            return false;
-        EDC::setEcMoveField(false);
-        changed = changed || w->isValueChanged();
-        if (EDC::getStayField() >= 0)
-            return false;
-    }
+    if (!PageViewShared::runPageChecks(canvas, &curr_field, true, true, &changed))
+        return false;
     if (changed)
         slotEvaluateField();
     return true;

@@ -340,3 +340,50 @@ void PageViewShared::resolveChanged(
         resolve(w);
     }
 }
+
+// ---- the field being entered -----------------------------------------------------------
+
+QString PageViewShared::reasonText(const RSN_record *rsn, Study *study)
+{
+    if (!rsn || rsn->status == 4)
+        return QString();
+    auto stamp = [study](const QString &at) {
+        return (study ? study->toLocalString(at, VXdateTime::DT_UserStamp2) : at).toHtmlEscaped();
+    };
+    const QString text = rsn->text.isEmpty() ? tr("(none)") : rsn->text.toHtmlEscaped();
+    QString line = tr("<b>Reason:</b> ") + text + tr("<br><b>Status:</b> ") + rsn->getStatus().toHtmlEscaped()
+        + tr("<br><b>Created:</b> ") + stamp(rsn->created) + tr("<br><b>Reviewed:</b> ");
+    // Only an approved or rejected reason has been reviewed.
+    if (rsn->status == 1 || rsn->status == 2)
+        line += stamp(rsn->modified);
+    return line;
+}
+
+FieldWidget *PageViewShared::enterField(DataWidget *page, bool fromEnd)
+{
+    const int i = enterableField(page, fromEnd);
+    if (i < 0)
+        return nullptr;
+    page->setCurrentIndex(i);
+    return page->fieldWidgets.at(i);
+}
+
+bool PageViewShared::runPageChecks(DataWidget *page, FieldWidget **current, bool leave, bool clearMove, bool *changed)
+{
+    for (FieldWidget *w : std::as_const(page->fieldWidgets)) {
+        if (w->isBlinded() && !w->hasAccessBlinded())
+            continue;
+        *current = w;
+        EDC::setDoEc(true);
+        // A check that stops the run leaves its marks for the next run.
+        if (!(leave ? EDC::execLeaveProc(w, false) : EDC::execEnterProc(w, false)))
+            return false;
+        if (clearMove)
+            EDC::setEcMoveField(false);
+        if (changed)
+            *changed = *changed || w->isValueChanged();
+        if (leave && EDC::getStayField() >= 0)
+            return false;
+    }
+    return true;
+}

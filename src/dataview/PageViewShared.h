@@ -16,6 +16,7 @@ class DataWidget;
 class Plate;
 class FieldWidget;
 class QcDecode;
+class RSN_record;
 class Record;
 class Study;
 class QWidget;
@@ -65,6 +66,21 @@ public:
     // (`current` still naming `w`).
     static void resolveChanged(
         FieldWidget *w, Study *study, FieldWidget *const *current, const std::function<void(FieldWidget *)> &resolve);
+
+    // The reason line of a field's reason: its text, status, creation and,
+    // once approved or rejected, review; empty for none or a deleted one.
+    static QString reasonText(const RSN_record *rsn, Study *study);
+    // Makes the first (or with `fromEnd` the last) field of `page` the user
+    // may enter current; the field, or null when there is none.
+    static FieldWidget *enterField(DataWidget *page, bool fromEnd);
+
+    // Runs the page enter (or with `leave` the page leave) checks of every
+    // field the user may see, in order, each field in turn the one being
+    // entered (`current`). False when a check stopped the run: a check that
+    // failed, or on leaving one that keeps the user on a field. `clearMove`
+    // clears the moved-field mark after each field; `changed`, when given,
+    // tells whether any field's value changed.
+    static bool runPageChecks(DataWidget *page, FieldWidget **current, bool leave, bool clearMove, bool *changed);
 
     // Whether the field's new value, missing codes shown by their labels,
     // differs from its value before the edit.

@@ -63,18 +63,7 @@ void FaxView::slotFieldSelected(FieldWidget *w)
     RSN_record *rsn = editRecord ? editRecord->getRSN(unsigned(number), true) : nullptr;
     if (!rsn)
         rsn = record->getRSN(unsigned(number), true);
-    QString reasonText;
-    if (rsn && rsn->status != 4 && !hidden) {
-        const QString text = rsn->text.isEmpty() ? tr("(none)") : rsn->text.toHtmlEscaped();
-        reasonText = tr("<b>Reason:</b> ") + text + tr("<br><b>Status:</b> ") + rsn->getStatus().toHtmlEscaped()
-            + tr("<br><b>Created:</b> ")
-            + (study ? study->toLocalString(rsn->created, VXdateTime::DT_UserStamp2) : rsn->created).toHtmlEscaped()
-            + tr("<br><b>Reviewed:</b> ");
-        if (rsn->status == 1 || rsn->status == 2)
-            reasonText += (study ? study->toLocalString(rsn->modified, VXdateTime::DT_UserStamp2) : rsn->modified)
-                              .toHtmlEscaped();
-    }
-    emit ReasonMessage(reasonText);
+    emit ReasonMessage(hidden ? QString() : PageViewShared::reasonText(rsn, study));
 
     const QString missing = w->getMissingValue();
     emit MissingMessage(missing.isEmpty() || hidden || !study ? QString() : study->missingMap.getLabel(missing));
@@ -129,24 +118,18 @@ void FaxView::slotFocusWidgetChanged(FieldWidget *w)
 
 void FaxView::slotFocusInFirstField()
 {
-    const int i = PageViewShared::enterableField(dataWidget, false);
-    if (i < 0)
-        return;
-    FieldWidget *w = dataWidget->fieldWidgets.at(i);
-    dataWidget->setCurrentIndex(i);
-    slotFocusWidgetChanged(w);
-    slotFieldSelected(w);
+    if (FieldWidget *w = PageViewShared::enterField(dataWidget, false)) {
+        slotFocusWidgetChanged(w);
+        slotFieldSelected(w);
+    }
 }
 
 void FaxView::slotFocusInLastField()
 {
-    const int i = PageViewShared::enterableField(dataWidget, true);
-    if (i < 0)
-        return;
-    FieldWidget *w = dataWidget->fieldWidgets.at(i);
-    dataWidget->setCurrentIndex(i);
-    slotFocusWidgetChanged(w);
-    slotFieldSelected(w);
+    if (FieldWidget *w = PageViewShared::enterField(dataWidget, true)) {
+        slotFocusWidgetChanged(w);
+        slotFieldSelected(w);
+    }
 }
 
 void FaxView::slotFocusOutFirstField()
