@@ -29,11 +29,6 @@ bool isValueHidden(const FieldWidget *w)
     return w->getFieldMode() == EDC_FIELD_MASKED || w->isMasked() || !w->hasAccessBlinded();
 }
 
-int fieldIndex(const FieldWidget *w)
-{
-    return w && w->field ? int(w->field->getNumber(true)) : -1;
-}
-
 } // namespace
 
 void ImgView::slotFieldSelected(FieldWidget *w)
@@ -49,7 +44,7 @@ void ImgView::slotFieldSelected(FieldWidget *w)
     const QString description = w->field->getDesc();
     emit ShowMessage(tr("Field = ") + description);
 
-    const int index = fieldIndex(w);
+    const int index = PageViewShared::fieldNumber(w);
     const bool hidden = isValueHidden(w);
     if (!(workMode == EDC_WORK_DDE && !w->isDdeProcessed())) {
         RSN_record *rsn = nullptr;
@@ -104,44 +99,8 @@ void ImgView::slotFieldSelected(FieldWidget *w)
 
 void ImgView::slotFocusWidgetChanged(FieldWidget *w)
 {
-    if (!w)
-        return;
-    if (FieldWidget *lit = EDC::highlightedField(); lit && lit != w)
-        return;
-    const QRect scroll = w->getScrollRect(true);
-    // The field's rectangle is in page (canvas) coordinates.
-    QWidget *page = canvas ? static_cast<QWidget *>(canvas) : w->parentWidget();
-    const QPoint at = page ? scroll.topLeft() : w->pos();
-    const QPoint globalAt = page ? page->mapToGlobal(at) : w->mapToGlobal(QPoint(0, 0));
-    const QRect area(globalAt, QSize(scroll.width() + 20, scroll.height() + 20));
-    const QRect seen(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size());
-    if (!seen.contains(area)) {
-        const int x = at.x();
-        const int y = at.y();
-        const int right = x + scroll.width() + 19;
-        const int bottom = y + scroll.height() + 19;
-        const int width = viewport()->width();
-        int height = viewport()->height();
-        if (horizontalScrollBar()->isVisible())
-            height -= horizontalScrollBar()->height();
-
-        int h = 0;
-        if (right - x + 1 > width)
-            h = 0;
-        else if (right > width)
-            h = right - width;
-        else if (x < 0)
-            h = x;
-        horizontalScrollBar()->setValue(h);
-
-        int v = 0;
-        if (bottom > height)
-            v = y - 25 + (verticalScrollBar()->pageStep() - viewport()->height());
-        else if (y < 0)
-            v = y;
-        verticalScrollBar()->setValue(v);
-    }
-    emit EnsureRectVisible(scroll);
+    if (PageViewShared::scrollToField(this, canvas, w, 0))
+        emit EnsureRectVisible(w->getScrollRect(true));
 }
 
 void ImgView::slotEvaluateField()
@@ -263,18 +222,12 @@ void ImgView::slotDeleteMissingValue()
 
 void ImgView::slotFocusInFirstField()
 {
-    if (FieldWidget *w = PageViewShared::enterField(canvas, false)) {
-        slotFocusWidgetChanged(w);
-        slotFieldSelected(w);
-    }
+    PageViewShared::enterField(this, canvas, false);
 }
 
 void ImgView::slotFocusInLastField()
 {
-    if (FieldWidget *w = PageViewShared::enterField(canvas, true)) {
-        slotFocusWidgetChanged(w);
-        slotFieldSelected(w);
-    }
+    PageViewShared::enterField(this, canvas, true);
 }
 
 void ImgView::slotFocusOutFirstField()
@@ -290,12 +243,7 @@ void ImgView::slotFocusOutLastField()
 
 void ImgView::autoResolveQuery(FieldWidget *w, const QString &text, QC_ResolveMethod method)
 {
-    if (!w || !hasRecord() || !replyQuery)
-        return;
-    const int index = fieldIndex(w);
-    if (index < 0)
-        return;
-    PageViewShared::resolveFieldQueries(replyQuery, w, record, unsigned(index), workMode, signLevel, text, method);
+    PageViewShared::resolveQueries(replyQuery, w, record, workMode, signLevel, text, method);
 }
 
 void ImgView::autoResolveQuery(const QString &text, QC_ResolveMethod method)
@@ -313,13 +261,7 @@ void ImgView::slotResolveQueryByReason(FieldWidget *w)
 
 void ImgView::deleteAutoQuery(QC_ResolveMethod method)
 {
-    FieldWidget *w = curr_field;
-    if (!w || !workRecord || workRecord->count() == 0 || method == QC_RESOLVE_REPLY)
-        return;
-    const int index = fieldIndex(w);
-    if (index < 0)
-        return;
-    PageViewShared::resetAutoQueries(w, study, workRecord, record, unsigned(index), method);
+    PageViewShared::dropAutoQueries(curr_field, study, workRecord, record, method);
 }
 
 void ImgView::updateQcDecode()

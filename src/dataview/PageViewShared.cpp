@@ -16,6 +16,9 @@
 #include "qc/QcDecode.h"
 #include "widgets/MesgForm.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <algorithm>
 
 void PageViewShared::resolveFieldQueries(ReplyQuery *reply, FieldWidget *w, Record *record, unsigned index,
@@ -385,5 +388,70 @@ bool PageViewShared::runPageChecks(DataWidget *page, FieldWidget **current, bool
         if (leave && EDC::getStayField() >= 0)
             return false;
     }
+    return true;
+}
+
+int PageViewShared::fieldNumber(const FieldWidget *w)
+{
+    return w && w->getField() ? int(w->getField()->getNumber(true)) : -1;
+}
+
+void PageViewShared::resolveQueries(ReplyQuery *reply, FieldWidget *w, Record *record, EDC_Work workMode, int signLevel,
+    const QString &text, QC_ResolveMethod method)
+{
+    const int number = fieldNumber(w);
+    if (!reply || !record || record->count() == 0 || number < 0)
+        return;
+    resolveFieldQueries(reply, w, record, unsigned(number), workMode, signLevel, text, method);
+}
+
+void PageViewShared::dropAutoQueries(
+    FieldWidget *w, Study *study, Record *work, Record *stored, QC_ResolveMethod method)
+{
+    const int number = fieldNumber(w);
+    if (!work || work->count() == 0 || method == QC_RESOLVE_REPLY || number < 0)
+        return;
+    resetAutoQueries(w, study, work, stored, unsigned(number), method);
+}
+
+bool PageViewShared::scrollToField(QScrollArea *view, QWidget *page, FieldWidget *w, int bottomReach)
+{
+    if (!w)
+        return false;
+    if (FieldWidget *lit = EDC::highlightedField(); lit && lit != w)
+        return false;
+    const QRect scroll = w->getScrollRect(true);
+    // The field's rectangle is in page (canvas) coordinates.
+    if (!page)
+        page = w->parentWidget();
+    const QPoint at = page ? scroll.topLeft() : w->pos();
+    const QPoint globalAt = page ? page->mapToGlobal(at) : w->mapToGlobal(QPoint(0, 0));
+    const QRect area(globalAt, QSize(scroll.width() + 20, scroll.height() + 20));
+    QWidget *viewport = view->viewport();
+    const QRect seen(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    if (seen.contains(area))
+        return true;
+    const int x = at.x();
+    const int y = at.y();
+    const int right = x + scroll.width() + 19;
+    const int bottom = y + scroll.height() + 19;
+    const int width = viewport->width();
+    int height = viewport->height() - bottomReach;
+    if (view->horizontalScrollBar()->isVisible())
+        height -= view->horizontalScrollBar()->height();
+    int h = 0;
+    if (scroll.width() + 20 > width)
+        h = 0;
+    else if (right > width)
+        h = right - width;
+    else if (x < 0)
+        h = x;
+    view->horizontalScrollBar()->setValue(h);
+    int v = 0;
+    if (bottom > height)
+        v = y - 25 + (view->verticalScrollBar()->pageStep() - viewport->height());
+    else if (y < 0)
+        v = y;
+    view->verticalScrollBar()->setValue(v);
     return true;
 }

@@ -19,6 +19,7 @@ class QcDecode;
 class RSN_record;
 class Record;
 class Study;
+class QScrollArea;
 class QWidget;
 struct TrigData;
 
@@ -73,6 +74,19 @@ public:
     // Makes the first (or with `fromEnd` the last) field of `page` the user
     // may enter current; the field, or null when there is none.
     static FieldWidget *enterField(DataWidget *page, bool fromEnd);
+    // Scrolls `view` so that the field `w` of `page` (with a margin) is
+    // seen, unless another field is highlighted; true when the view went
+    // on to the field. The view scrolls down once the field's bottom is
+    // more than `bottomReach` pixels short of the seen height.
+    static bool scrollToField(QScrollArea *view, QWidget *page, FieldWidget *w, int bottomReach);
+    // The same, and the view scrolls to the field and selects it.
+    template <class View> static void enterField(View *view, DataWidget *page, bool fromEnd)
+    {
+        if (FieldWidget *w = enterField(page, fromEnd)) {
+            view->slotFocusWidgetChanged(w);
+            view->slotFieldSelected(w);
+        }
+    }
 
     // Runs the page enter (or with `leave` the page leave) checks of every
     // field the user may see, in order, each field in turn the one being
@@ -81,6 +95,17 @@ public:
     // clears the moved-field mark after each field; `changed`, when given,
     // tells whether any field's value changed.
     static bool runPageChecks(DataWidget *page, FieldWidget **current, bool leave, bool clearMove, bool *changed);
+
+    // The number of the field an editor shows; -1 for none.
+    static int fieldNumber(const FieldWidget *w);
+    // The field's queries in a page's record resolved for its new value
+    // (resolveFieldQueries); nothing without a field, a record or a reply.
+    static void resolveQueries(ReplyQuery *reply, FieldWidget *w, Record *record, EDC_Work workMode, int signLevel,
+        const QString &text, QC_ResolveMethod method);
+    // The field's automatic queries made by `method` reset in the working
+    // record (resetAutoQueries); a reply's are kept, and nothing happens
+    // without a field or a working record.
+    static void dropAutoQueries(FieldWidget *w, Study *study, Record *work, Record *stored, QC_ResolveMethod method);
 
     // Whether the field's new value, missing codes shown by their labels,
     // differs from its value before the edit.

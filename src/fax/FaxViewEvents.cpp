@@ -32,11 +32,6 @@ bool isValueHidden(const FieldWidget *w)
     return w->getFieldMode() == EDC_FIELD_MASKED || w->isMasked() || !w->hasAccessBlinded();
 }
 
-int fieldNumber(const FieldWidget *w)
-{
-    return w && w->getField() ? int(w->getField()->getNumber(true)) : -1;
-}
-
 } // namespace
 
 // ---- the current field --------------------------------------------------------------
@@ -51,7 +46,7 @@ void FaxView::slotFieldSelected(FieldWidget *w)
     if (!w || w != EDC::currentField() || !hasRecord() || !w->getField())
         return;
     emit EnsureRectVisible(w->getScrollRect(true));
-    const int number = fieldNumber(w);
+    const int number = PageViewShared::fieldNumber(w);
     const bool hidden = isValueHidden(w);
     const QList<int> problems = qcDecode.getProbList(number, false);
     const QStringList messages = qcDecode.getMesgList(number, false);
@@ -79,57 +74,19 @@ void FaxView::slotFieldSelected(FieldWidget *w)
 
 void FaxView::slotFocusWidgetChanged(FieldWidget *w)
 {
-    if (!w)
-        return;
-    if (FieldWidget *lit = EDC::highlightedField(); lit && lit != w)
-        return;
-    const QRect scroll = w->getScrollRect(true);
-    QWidget *page = dataWidget ? static_cast<QWidget *>(dataWidget) : w->parentWidget();
-    const QPoint at = page ? scroll.topLeft() : w->pos();
-    const QPoint globalAt = page ? page->mapToGlobal(at) : w->mapToGlobal(QPoint(0, 0));
-    const QRect area(globalAt, QSize(scroll.width() + 20, scroll.height() + 20));
-    const QRect seen(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size());
-    if (!seen.contains(area)) {
-        const int x = at.x();
-        const int y = at.y();
-        const int right = x + scroll.width() + 19;
-        const int bottom = y + scroll.height() + 19;
-        const int vw = viewport()->width();
-        int usable = viewport()->height() - 1;
-        if (horizontalScrollBar()->isVisible())
-            usable -= horizontalScrollBar()->height();
-        int h = 0;
-        if (scroll.width() + 20 > vw)
-            h = 0;
-        else if (right > vw - 1)
-            h = right - vw;
-        else if (x < 0)
-            h = x;
-        horizontalScrollBar()->setValue(h);
-        int v = 0;
-        if (bottom > usable)
-            v = verticalScrollBar()->pageStep() + y - 25 - viewport()->height();
-        else if (y < 0)
-            v = y;
-        verticalScrollBar()->setValue(v);
-    }
-    emit EnsureRectVisible(scroll);
+    // The fax view scrolls on once the field reaches the seen bottom.
+    if (PageViewShared::scrollToField(this, dataWidget, w, 1))
+        emit EnsureRectVisible(w->getScrollRect(true));
 }
 
 void FaxView::slotFocusInFirstField()
 {
-    if (FieldWidget *w = PageViewShared::enterField(dataWidget, false)) {
-        slotFocusWidgetChanged(w);
-        slotFieldSelected(w);
-    }
+    PageViewShared::enterField(this, dataWidget, false);
 }
 
 void FaxView::slotFocusInLastField()
 {
-    if (FieldWidget *w = PageViewShared::enterField(dataWidget, true)) {
-        slotFocusWidgetChanged(w);
-        slotFieldSelected(w);
-    }
+    PageViewShared::enterField(this, dataWidget, true);
 }
 
 void FaxView::slotFocusOutFirstField()
@@ -290,13 +247,7 @@ void FaxView::updateQcDecode()
 
 void FaxView::autoResolveQuery(FieldWidget *w, const QString &note, QC_ResolveMethod method)
 {
-    if (!w || !hasRecord() || !replyQuery)
-        return;
-    const int number = fieldNumber(w);
-    if (number < 0)
-        return;
-    PageViewShared::resolveFieldQueries(
-        replyQuery, w, record, unsigned(number), EDC_Work(workMode), saveLevel, note, method);
+    PageViewShared::resolveQueries(replyQuery, w, record, EDC_Work(workMode), saveLevel, note, method);
 }
 
 void FaxView::autoResolveQuery(const QString &note, QC_ResolveMethod method)
@@ -314,13 +265,7 @@ void FaxView::slotResolveQueryByReason(FieldWidget *w)
 
 void FaxView::deleteAutoQuery(QC_ResolveMethod method)
 {
-    FieldWidget *w = curr_field;
-    if (!w || !editRecord || editRecord->count() == 0 || method == QC_RESOLVE_REPLY)
-        return;
-    const int number = fieldNumber(w);
-    if (number < 0)
-        return;
-    PageViewShared::resetAutoQueries(w, study, editRecord, record, unsigned(number), method);
+    PageViewShared::dropAutoQueries(curr_field, study, editRecord, record, method);
 }
 
 // ---- missing values ---------------------------------------------------------------------
