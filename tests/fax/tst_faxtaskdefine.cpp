@@ -282,8 +282,8 @@ private slots:
         FaxTaskDefine d;
         d.setStudy(s->study.get());
         d.setEdcTask(s->task.get());
-        const std::function<void()> ways[] = { [&] { d.slotCancelBtn(); }, [&] { d.close(); },
-            [&] { QTest::keyClick(&d, Qt::Key_Escape); } };
+        const std::function<void()> ways[]
+            = { [&] { d.slotCancelBtn(); }, [&] { d.close(); }, [&] { QTest::keyClick(&d, Qt::Key_Escape); } };
         for (const auto &leave : ways) {
             const int unlocks = logged(QStringLiteral("cmd=unlockstudyfaxtasks"));
             run(d, [&] {
