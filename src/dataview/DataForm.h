@@ -527,6 +527,11 @@ public:
     // The field last asked for by the tree or another view.
     int selectedField = -1;
 
+private:
+    // Full screen switched, asked for or left, and the main window told
+    // (DataFormView.cpp).
+    void fullScreen(bool toggle, bool enter);
+
     // ---- saving and the trigger run ----
 private:
     // What a lost save changes on the working copy, kept to put back when

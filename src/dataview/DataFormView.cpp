@@ -203,28 +203,28 @@ void DataForm::slotHideCrfWindow()
 
 void DataForm::slotFullScreen()
 {
-    if (window()->isFullScreen())
-        slotExitFullScreen();
-    else
-        slotEnterFullScreen();
+    fullScreen(true, false);
 }
 
 void DataForm::slotEnterFullScreen()
 {
-    if (window()->isFullScreen()) {
-        slotExitFullScreen();
-        return;
-    }
-    PageFormShared::hideForFullScreen(btnFm, recQryRsnSplitter, imgFm, crfFm, img_fm_visible);
-    emit EnterFullScreen();
+    fullScreen(false, true);
 }
 
 void DataForm::slotExitFullScreen()
 {
-    if (!window()->isFullScreen())
-        return;
-    emit ExitFullScreen();
-    PageFormShared::showAfterFullScreen(btnFm, recQryRsnSplitter, imgFm, crfFm, img_fm_visible);
+    fullScreen(false, false);
+}
+
+void DataForm::fullScreen(bool toggle, bool enter)
+{
+    PageFormShared::fullScreen(
+        this, toggle, enter, { btnFm, recQryRsnSplitter, imgFm, crfFm, &img_fm_visible }, [this](bool entering) {
+            if (entering)
+                emit EnterFullScreen();
+            else
+                emit ExitFullScreen();
+        });
 }
 
 // ---- image resolution ----

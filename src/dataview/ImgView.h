@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataview/PageViewShared.h"
+
 #include "dataview/RecordTree.h"
 #include "entry/EdcLock.h"
 #include "entry/EdcWork.h"
@@ -103,6 +105,8 @@ public:
     void autoResolveQuery(const QString &text, QC_ResolveMethod method);
     // Reopens the current field's queries that the method had resolved.
     void deleteAutoQuery(QC_ResolveMethod method);
+    // The view's field, study and steps, as the shared field events use them.
+    PageViewShared::FieldEvents fieldEvents();
     void updateQcDecode();
     void clearFieldsChangeFlag();
     // The plate-entry and plate-exit checks, field by field; false when a

@@ -29,11 +29,6 @@ bool isValueHidden(const FieldWidget *w)
     return w->getFieldMode() == EDC_FIELD_MASKED || w->isMasked() || !w->hasAccessBlinded();
 }
 
-int fieldIndex(const FieldWidget *w)
-{
-    return w && w->field ? int(w->field->getNumber(true)) : -1;
-}
-
 } // namespace
 
 void ImgView::slotFieldSelected(FieldWidget *w)
@@ -49,7 +44,7 @@ void ImgView::slotFieldSelected(FieldWidget *w)
     const QString description = w->field->getDesc();
     emit ShowMessage(tr("Field = ") + description);
 
-    const int index = fieldIndex(w);
+    const int index = PageViewShared::fieldNumber(w);
     const bool hidden = isValueHidden(w);
     if (!(workMode == EDC_WORK_DDE && !w->isDdeProcessed())) {
         RSN_record *rsn = nullptr;
@@ -64,17 +59,7 @@ void ImgView::slotFieldSelected(FieldWidget *w)
         else
             emit QueryList(messages, codes);
 
-        QString reasonText;
-        if (rsn && rsn->status != 4) {
-            const QString text = rsn->text.isEmpty() ? tr("(none)") : rsn->text.toHtmlEscaped();
-            reasonText = tr("<b>Reason:</b> ") + text + tr("<br><b>Status:</b> ") + rsn->getStatus().toHtmlEscaped()
-                + tr("<br><b>Created:</b> ")
-                + (study ? study->toLocalString(rsn->created, VXdateTime::DT_UserStamp2) : rsn->created).toHtmlEscaped()
-                + tr("<br><b>Reviewed:</b> ");
-            if (rsn->status != 0 && rsn->status != 3)
-                reasonText += (study ? study->toLocalString(rsn->modified, VXdateTime::DT_UserStamp2) : rsn->modified)
-                                  .toHtmlEscaped();
-        }
+        const QString reasonText = PageViewShared::reasonText(rsn, study);
         if (!lostRecord) {
             if (hidden)
                 emit ReasonMessage(QString(), QString());
@@ -114,44 +99,8 @@ void ImgView::slotFieldSelected(FieldWidget *w)
 
 void ImgView::slotFocusWidgetChanged(FieldWidget *w)
 {
-    if (!w)
-        return;
-    if (FieldWidget *lit = EDC::highlightedField(); lit && lit != w)
-        return;
-    const QRect scroll = w->getScrollRect(true);
-    // The field's rectangle is in page (canvas) coordinates.
-    QWidget *page = canvas ? static_cast<QWidget *>(canvas) : w->parentWidget();
-    const QPoint at = page ? scroll.topLeft() : w->pos();
-    const QPoint globalAt = page ? page->mapToGlobal(at) : w->mapToGlobal(QPoint(0, 0));
-    const QRect area(globalAt, QSize(scroll.width() + 20, scroll.height() + 20));
-    const QRect seen(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size());
-    if (!seen.contains(area)) {
-        const int x = at.x();
-        const int y = at.y();
-        const int right = x + scroll.width() + 19;
-        const int bottom = y + scroll.height() + 19;
-        const int width = viewport()->width();
-        int height = viewport()->height();
-        if (horizontalScrollBar()->isVisible())
-            height -= horizontalScrollBar()->height();
-
-        int h = 0;
-        if (right - x + 1 > width)
-            h = 0;
-        else if (right > width)
-            h = right - width;
-        else if (x < 0)
-            h = x;
-        horizontalScrollBar()->setValue(h);
-
-        int v = 0;
-        if (bottom > height)
-            v = y - 25 + (verticalScrollBar()->pageStep() - viewport()->height());
-        else if (y < 0)
-            v = y;
-        verticalScrollBar()->setValue(v);
-    }
-    emit EnsureRectVisible(scroll);
+    if (PageViewShared::scrollToField(this, canvas, w, 0))
+        emit EnsureRectVisible(w->getScrollRect(true));
 }
 
 void ImgView::slotEvaluateField()
@@ -238,51 +187,32 @@ void ImgView::slotDdeProcessed()
     autoResolve = true;
 }
 
+PageViewShared::FieldEvents ImgView::fieldEvents()
+{
+    PageViewShared::FieldEvents view;
+    view.study = study;
+    view.current = &curr_field;
+    view.resolve = [this](const QString &text, QC_ResolveMethod method) { autoResolveQuery(text, method); };
+    view.dropAutoQueries = [this](QC_ResolveMethod method) { deleteAutoQuery(method); };
+    view.missingMessage = [this](const QString &label) { emit MissingMessage(label); };
+    view.edited = [this] {
+        valueChanged = true;
+        slotEvaluateField();
+        if (canvas)
+            canvas->update();
+    };
+    return view;
+}
+
 void ImgView::slotSetLastMissingValue(const QString &code)
 {
-    if (!study || code.isEmpty() || !curr_field)
-        return;
-    curr_field->setFieldValue(QString());
-    curr_field->setMissingValue(code);
-    emit MissingMessage(study->missingMap.getLabel(code));
-    autoResolveQuery(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
-    curr_field->value_edited = true;
-    valueChanged = true;
-    slotEvaluateField();
-    if (canvas)
-        canvas->update();
+    PageViewShared::setLastMissing(fieldEvents(), code);
 }
 
 void ImgView::slotFieldMarkMissing(const QString &label)
 {
-    FieldWidget *w = curr_field;
-    if (!w)
-        return;
-    const bool wasEmpty = w->fieldValueToSave().isEmpty() && !w->isMissingValue();
-    const bool hadMissing = w->isMissingValue();
-    w->updatePrevValue();
-    w->setFieldValue(QString());
-
-    if (!label.contains(tr("No Code"), Qt::CaseInsensitive)) {
-        const QString code = study ? study->missingMap.getCode(label) : QString();
-        EDC::setLastMissing(code);
-        w->setMissingValue(code);
-        emit MissingMessage(label);
-        autoResolveQuery(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
-    } else if (hadMissing) {
-        w->setMissingValue(QString());
-        emit MissingMessage(QString());
-        deleteAutoQuery(QC_RESOLVE_MISSING);
-    } else if (wasEmpty) {
-        return;
-    } else {
-        autoResolveQuery(QStringLiteral("Change to blank value"), QC_RESOLVE_VALUE);
-    }
-    w->value_edited = true;
-    valueChanged = true;
-    slotEvaluateField();
-    if (canvas)
-        canvas->update();
+    const bool wasBlank = curr_field && curr_field->fieldValueToSave().isEmpty() && !curr_field->isMissingValue();
+    PageViewShared::markMissing(fieldEvents(), label, tr("No Code"), wasBlank);
 }
 
 void ImgView::slotDeleteMissingValue()
@@ -292,24 +222,12 @@ void ImgView::slotDeleteMissingValue()
 
 void ImgView::slotFocusInFirstField()
 {
-    const int i = PageViewShared::enterableField(canvas, false);
-    if (i < 0)
-        return;
-    FieldWidget *w = canvas->fieldWidgets.at(i);
-    canvas->setCurrentIndex(i);
-    slotFocusWidgetChanged(w);
-    slotFieldSelected(w);
+    PageViewShared::enterField(this, canvas, false);
 }
 
 void ImgView::slotFocusInLastField()
 {
-    const int i = PageViewShared::enterableField(canvas, true);
-    if (i < 0)
-        return;
-    FieldWidget *w = canvas->fieldWidgets.at(i);
-    canvas->setCurrentIndex(i);
-    slotFocusWidgetChanged(w);
-    slotFieldSelected(w);
+    PageViewShared::enterField(this, canvas, true);
 }
 
 void ImgView::slotFocusOutFirstField()
@@ -325,29 +243,13 @@ void ImgView::slotFocusOutLastField()
 
 void ImgView::autoResolveQuery(FieldWidget *w, const QString &text, QC_ResolveMethod method)
 {
-    if (!w || !hasRecord() || !replyQuery)
-        return;
-    const int index = fieldIndex(w);
-    if (index < 0)
-        return;
-    PageViewShared::resolveFieldQueries(replyQuery, w, record, unsigned(index), workMode, signLevel, text, method);
+    PageViewShared::resolveQueries(replyQuery, w, record, workMode, signLevel, text, method);
 }
 
 void ImgView::autoResolveQuery(const QString &text, QC_ResolveMethod method)
 {
-    FieldWidget *w = curr_field;
-    if (!w)
-        return;
-    if (!PageViewShared::valueChanged(w, study))
-        return;
-    if (!w->ec_changed)
-        autoResolveQuery(w, text, method);
-    // The resolution above may itself have run a check that assigned the
-    // value; its queries are resolved once more for that value.
-    if (curr_field == w && w->ec_changed) {
-        w->ec_changed = false;
-        autoResolveQuery(w, text, method);
-    }
+    PageViewShared::resolveChanged(
+        curr_field, study, &curr_field, [&](FieldWidget *w) { autoResolveQuery(w, text, method); });
 }
 
 void ImgView::slotResolveQueryByReason(FieldWidget *w)
@@ -359,13 +261,7 @@ void ImgView::slotResolveQueryByReason(FieldWidget *w)
 
 void ImgView::deleteAutoQuery(QC_ResolveMethod method)
 {
-    FieldWidget *w = curr_field;
-    if (!w || !workRecord || workRecord->count() == 0 || method == QC_RESOLVE_REPLY)
-        return;
-    const int index = fieldIndex(w);
-    if (index < 0)
-        return;
-    PageViewShared::resetAutoQueries(w, study, workRecord, record, unsigned(index), method);
+    PageViewShared::dropAutoQueries(curr_field, study, workRecord, record, method);
 }
 
 void ImgView::updateQcDecode()
@@ -388,16 +284,8 @@ bool ImgView::ecPlateEnter()
     if (!study || !canvas || !hasRecord() || lostRecord)
         return false;
     bool changed = false;
-    for (FieldWidget *w : canvas->fieldWidgets) {
-        if (w->isBlinded() && !w->hasAccessBlinded())
-            continue;
-        curr_field = w;
-        EDC::setDoEc(true);
-        if (!EDC::execEnterProc(w, false))
-            return false;
-        EDC::setEcMoveField(false);
-        changed = changed || w->isValueChanged();
-    }
+    if (!PageViewShared::runPageChecks(canvas, &curr_field, false, true, &changed))
+        return false;
     EDC::setStayField(-1);
     if (changed)
         slotEvaluateField();
@@ -409,18 +297,8 @@ bool ImgView::ecPlateLeave()
     if (!study || !canvas || !hasRecord() || lostRecord)
         return false;
     bool changed = false;
-    for (FieldWidget *w : canvas->fieldWidgets) {
-        if (w->isBlinded() && !w->hasAccessBlinded())
-            continue;
-        curr_field = w;
-        EDC::setDoEc(true);
-        if (!EDC::execLeaveProc(w, false))
-            return false;
-        EDC::setEcMoveField(false);
-        changed = changed || w->isValueChanged();
-        if (EDC::getStayField() >= 0)
-            return false;
-    }
+    if (!PageViewShared::runPageChecks(canvas, &curr_field, true, true, &changed))
+        return false;
     if (changed)
         slotEvaluateField();
     return true;

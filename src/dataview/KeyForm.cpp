@@ -6,44 +6,18 @@
 #include "dataview/treeitem/RecordTreeItem.h"
 #include "entry/EDC.h"
 #include "login/EdcUserPerm.h"
-#include "model/CenterList.h"
-#include "model/Field.h"
 #include "model/Plate.h"
-#include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/Study.h"
-#include "model/VisitMap.h"
 #include "net/EdcRequest.h"
-#include "util/Beep.h"
 #include "util/TextFunctions.h"
-#include "widgets/LookForm.h"
-#include "widgets/VXeditMenu.h"
 #include "widgets/VXtreeWidget.h"
 
-#include <QCursor>
-#include <QKeyEvent>
-#include <QRadioButton>
-
 KeyForm::KeyForm(QWidget *parent)
-    : QDialog(parent)
+    : KeyFormDialog({ false, Qt::WheelFocus, tr("Invalid patient ID!"), false, false }, parent)
 {
-    setupUi(this);
-    KeyFormShared::setupForm(this, *this);
     for (QLabel *l : { oldPnum, oldVnum, oldPid })
         l->setBackgroundRole(backgroundRole());
-
-    editMenu = new VXeditMenu(this, true, false);
-    editMenu->attachWidget(rsnVal);
-    KeyFormShared::connectForm(this);
-
-    visitButtons = { vg_0, vg_1 };
-}
-
-KeyForm::~KeyForm()
-{
-    unlockNewKeys();
-    delete request;
-    request = nullptr;
 }
 
 // ---- preparing for a page ------------------------------------------------------
@@ -62,21 +36,8 @@ void KeyForm::setPlateItem(Study *s, EDC_Lock level, RecordTreeItem *item, int s
     saveMode = 0;
     changeMode = 0;
     needPasswordOld = needPasswordNew = false;
-    newStudy = newSite = newVisit = newPlate = -1;
-    newPatient = -1;
-    oldStudy = oldSite = oldVisit = oldPlate = -1;
-    oldPatient = -1;
-    if (s && !request) {
-        request = new EdcRequest(s->getDB(), this);
-        request->setStudy(s);
-    }
-
-    newQcSite.clear();
-    oldQcSite.clear();
-    newQcDate.clear();
-    oldQcDate.clear();
-    imageName.clear();
-    KeyFormShared::resetForm(*this);
+    makeRequest(this);
+    resetKeys();
 
     if (!item || !s || VXtreeWidget::itemDepth(item) != 3)
         return;
@@ -121,133 +82,7 @@ bool KeyForm::isNew501() const
     return KeyFormShared::isNew501(study);
 }
 
-void KeyForm::createVisitWidget(int plateNumber)
-{
-    KeyFormShared::createVisitWidget(
-        this, *this, study, plateNumber, oldVisit, visitButtons, Qt::WheelFocus,
-        [this](QRadioButton *b) { connect(b, &QRadioButton::toggled, this, &KeyForm::slotNewVisit); }, newQcSite,
-        newQcDate);
-}
-
-// ---- results ----------------------------------------------------------------------
-
-void KeyForm::getNewKeys(int &site, qint64 &patient, int &visit, int &plate, QString &message) const
-{
-    site = newSite;
-    patient = newPatient;
-    visit = newVisit;
-    plate = newPlate;
-    message
-        = KeyFormShared::keysMessage(*this, oldPatient, oldVisit, oldPlate, newStudy, newPatient, newVisit, newPlate);
-}
-
-void KeyForm::getNewKeys(
-    int &site, qint64 &patient, int &visit, int &plate, QString &message, QString &qcSite, QString &qcDate) const
-{
-    getNewKeys(site, patient, visit, plate, message);
-    qcSite = newQcSite;
-    qcDate = newQcDate;
-}
-
-// ---- choosing values ---------------------------------------------------------------
-
-void KeyForm::slotNewVisit(bool checked)
-{
-    KeyFormShared::newVisitChosen(*this, study, visitButtons, checked);
-}
-
-void KeyForm::slotNewStudy(const QString &text)
-{
-    newStudy = text.toInt();
-    okBtn->setEnabled(newStudy >= 1 && newStudy <= 255 && newStudy != oldStudy);
-}
-
-void KeyForm::slotPlateLookup()
-{
-    KeyFormShared::plateLookup(this, *this, study, false, [this](const QString &value) { slotPlateSelected(value); });
-}
-
-void KeyForm::slotPlateSelected(const QString &value)
-{
-    if (KeyFormShared::plateSelected(*this, value, newPlate))
-        createVisitWidget(newPlate);
-}
-
-void KeyForm::slotVisitLookup()
-{
-    KeyFormShared::visitLookup(this, *this, study, false, [this](const QString &value) { slotVisitSelected(value); });
-}
-
-void KeyForm::slotVisitSelected(const QString &value)
-{
-    newVisit = KeyFormShared::visitSelected(*this, value);
-}
-
-void KeyForm::slotSiteLookup()
-{
-    if (!study)
-        return;
-    if (!siteLookup) {
-        siteLookup = KeyFormShared::makeSiteLookup(this, study, false);
-        connect(siteLookup, &LookForm::ValueSelected, this, &KeyForm::slotSiteSelected);
-    }
-    KeyFormShared::placeLookup(siteLookup, newQcSid);
-    siteLookup->exec();
-}
-
-void KeyForm::slotSiteSelected(const QString &value)
-{
-    KeyFormShared::siteSelected(*this, value);
-}
-
-void KeyForm::slotFixStudy()
-{
-    KeyFormShared::studyChangeToggled(*this);
-    slotEnableOk();
-}
-
-// ---- enabling OK ------------------------------------------------------------------------
-
-void KeyForm::slotEnableOk()
-{
-    KeyFormShared::enableOk(
-        *this, study, oldPatient, oldVisit, oldPlate, newPatient, newVisit, newPlate, tr("Invalid patient ID!"));
-}
-
-// ---- query report keys ---------------------------------------------------------------
-
-void KeyForm::slotQcChanged()
-{
-    if (KeyFormShared::qcChanged(*this, study, oldQcSite, oldQcDate, newQcSite, newQcDate))
-        slotEnableOk();
-}
-
-// ---- OK and Cancel ------------------------------------------------------------------------
-
-void KeyForm::slotCancel()
-{
-    reject();
-}
-
-void KeyForm::reject()
-{
-    unlockNewKeys();
-    QDialog::reject();
-}
-
-void KeyForm::slotOk()
-{
-    if (studyCk->isChecked())
-        fixStudy();
-    else
-        changeKeys();
-}
-
-void KeyForm::backToDialog()
-{
-    activateWindow();
-    setFocus();
-}
+// ---- OK ---------------------------------------------------------------------------------
 
 void KeyForm::fixStudy()
 {
@@ -333,7 +168,7 @@ void KeyForm::changeKeys()
         }
         saveMode = SAVE_INCOMPLETE;
         // The lock is the caller's now: its save releases it.
-        locked = false;
+        keysLocked = false;
         if (parentWidget())
             parentWidget()->window()->activateWindow();
         accept();
@@ -362,7 +197,7 @@ void KeyForm::changeKeys()
     saveMode = mode;
     if (!existingFound)
         openNewPage = offerOpen && save.isOpenNewPage();
-    locked = false;
+    keysLocked = false;
     if (parentWidget())
         parentWidget()->window()->activateWindow();
     accept();
@@ -382,116 +217,23 @@ bool KeyForm::verifyVisit(QString &text)
 
 bool KeyForm::verifyPatient(QString &text)
 {
-    Plate *to = study->getPlate(unsigned(newPlate));
-    if (to && to->getField(6u) && KeyFormShared::storeLimit(to, 6u) < QString::number(newPatient).size()) {
-        text = tr("ID %1 is larger than storage size").arg(newPatient);
-        return false;
-    }
-    const unsigned int site = study->centers.FindCenter(quint64(newPatient));
-    if (!study->centers.getCenter(site)) {
-        text = tr("No permission on this patient ID: %1").arg(newPatient);
-        return false;
-    }
-    newSite = int(site);
-    return true;
+    return checkPatient(tr("ID %1 is larger than storage size"), tr("No permission on this patient ID: %1"), text);
 }
 
 bool KeyForm::verifyNewKeysPerm(QString &text)
 {
-    EdcUserPerm *perm = study->getUserPerm();
-    const quint64 id = quint64(newPatient);
-    const unsigned v = unsigned(newVisit);
-    const unsigned p = unsigned(newPlate);
-    if (!perm || !perm->isPlateVisible(id, v, p)) {
-        text = tr("You do not have permission to use the new keys: [%1,%2,%3]")
-                   .arg(newPatient)
-                   .arg(newVisit)
-                   .arg(newPlate);
-        return false;
-    }
-    createAtSaveLevel = perm->createData(id, v, p, saveLevel);
-    createAtLevelZero = perm->createData(id, v, p, 0);
-    if (!createAtSaveLevel && !createAtLevelZero) {
-        text = tr("You do not have permission to create new record for the specified sign off level");
-        return false;
-    }
-    if (!plateItem) {
-        needPasswordNew = perm->needPassword(id, v, p);
-        return true;
-    }
-    Record *r = plateItem->getRecord();
-    QList<QC_record *> queries;
-    if (r && r->getAllQCs(queries) > 0) {
-        createAtSaveLevel = createAtSaveLevel && perm->createQc(id, v, p, saveLevel);
-        createAtLevelZero = createAtLevelZero && perm->createQc(id, v, p, 0);
-        if (!createAtSaveLevel && !createAtLevelZero) {
-            text = tr("You do not have permission to create Query for the specified sign off level");
-            return false;
-        }
-    }
-    // Reasons are asked for whether or not the page holds any: the key
-    // change itself is written as one.
-    createAtSaveLevel = createAtSaveLevel && perm->createRsn(id, v, p, saveLevel);
-    createAtLevelZero = createAtLevelZero && perm->createRsn(id, v, p, 0);
-    if (!createAtSaveLevel && !createAtLevelZero) {
-        text = tr("You do not have permission to create Reason for the specified sign off level");
-        return false;
-    }
-    needPasswordNew = perm->needPassword(id, v, p);
-    return true;
+    return checkCreateRights(saveLevel, plateItem ? plateItem->getRecord() : nullptr, plateItem != nullptr,
+        createAtSaveLevel, createAtLevelZero, needPasswordNew, text);
 }
 
 bool KeyForm::lockNewKeys(QString &text)
 {
-    text = tr("New key [%1,%2,%3] is currently in use - try again later.").arg(newPatient).arg(newVisit).arg(newPlate);
-    EDC_Lock level = EDC_LOCK_VIEW;
-    if (lockLevel == EDC_LOCK_PAGE)
-        level = EDC_LOCK_PAGE;
-    else if (lockLevel == EDC_LOCK_ASSESSMENT && (newPatient != oldPatient || newVisit != oldVisit))
-        level = EDC_LOCK_ASSESSMENT;
-    else if (lockLevel == EDC_LOCK_PATIENT && newPatient != oldPatient)
-        level = EDC_LOCK_PATIENT;
-    if (level == EDC_LOCK_VIEW)
-        return true;
-    if (!request)
-        return false;
-    const quint64 id = quint64(newPatient);
-    bool ok = false;
-    if (level == EDC_LOCK_PAGE)
-        ok = request->lock(id, unsigned(newVisit), unsigned(newPlate));
-    else if (level == EDC_LOCK_ASSESSMENT)
-        ok = request->lock(id, unsigned(newVisit));
-    else
-        ok = request->lock(id);
-    if (!ok) {
-        // Only another user's lock means the keys are in use; any other
-        // refusal says what went wrong.
-        if (request->lastStatus != 409 && !request->message.isEmpty())
-            text = request->message.toHtmlEscaped();
-        return false;
-    }
-    locked = true;
-    lockedLevel = level;
-    lockedPatient = newPatient;
-    lockedVisit = newVisit;
-    lockedPlate = newPlate;
-    return true;
+    return lockNewKeysAt(newKeysLockLevel(lockLevel, newPatient != oldPatient, newVisit != oldVisit), true, text);
 }
 
 void KeyForm::unlockNewKeys()
 {
-    if (!locked)
-        return;
-    locked = false;
-    if (!request)
-        return;
-    const quint64 id = quint64(lockedPatient);
-    if (lockedLevel == EDC_LOCK_PAGE)
-        request->unlock(id, unsigned(lockedVisit), unsigned(lockedPlate));
-    else if (lockedLevel == EDC_LOCK_ASSESSMENT)
-        request->unlock(id, unsigned(lockedVisit));
-    else if (lockedLevel == EDC_LOCK_PATIENT)
-        request->unlock(id);
+    releaseNewKeys(false);
 }
 
 bool KeyForm::verifyNewKeys(const QString &summary, QString &text)
@@ -503,29 +245,4 @@ bool KeyForm::verifyNewKeys(const QString &summary, QString &text)
     keepExisting = existing.keepExisting;
     openNewPage = existing.openNewPage;
     return passed;
-}
-
-// ---- small handlers ---------------------------------------------------------------------------
-
-bool KeyForm::eventFilter(QObject *watched, QEvent *event)
-{
-    // The bar separates the fields of the lines the reason travels in.
-    if (watched == rsnVal && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->text() == QLatin1String("|")) {
-        systemBeep();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void KeyForm::slotCustomContextMenuRequested()
-{
-    if (editMenu && editMenu->menu())
-        editMenu->menu()->exec(QCursor::pos());
-}
-
-void KeyForm::showEvent(QShowEvent *event)
-{
-    setMinimumSize(sizeHint());
-    QDialog::showEvent(event);
 }

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
@@ -85,11 +87,27 @@ int KeyTableModel::find(int site, long long patient, int visit, int plate) const
     return keys ? keys->find(site, patient, visit, plate) : -1;
 }
 
+QString KeyTableModel::cell(int row, int column) const
+{
+    return keys ? keys->cell(row, column) : QString();
+}
+
+QIcon KeyTableModel::headerIcon(int) const
+{
+    return QIcon();
+}
+
 // ---- KeyIconHeaderView ----
 
 KeyIconHeaderView::KeyIconHeaderView(Qt::Orientation orientation, QWidget *parent)
     : VXheaderView(orientation, parent)
 { }
+
+QIcon KeyIconHeaderView::rowIcon(int row) const
+{
+    auto *keys = qobject_cast<KeyTableModel *>(model());
+    return keys ? keys->headerIcon(row) : QIcon();
+}
 
 void KeyIconHeaderView::paintEvent(QPaintEvent *event)
 {
@@ -114,8 +132,16 @@ KeyTableView::KeyTableView(QWidget *parent)
     : QTableView(parent)
 { }
 
+KeyTableView::~KeyTableView()
+{
+    // The view must let go of the model before it goes.
+    setModel(nullptr);
+    delete keysModel;
+}
+
 void KeyTableView::setUpKeys(QAbstractItemModel *keys, KeyIconHeaderView *rows, const QString &plateWidth)
 {
+    keysModel = keys;
     setModel(keys);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -247,4 +273,86 @@ QPoint KeyTableView::viewportPos(QObject *watched, const QPointF &pos) const
 {
     const QPoint p = pos.toPoint();
     return watched == viewport() ? p : viewport()->mapFrom(this, p);
+}
+
+QString KeyTableView::text(int row, int column) const
+{
+    auto *keys = qobject_cast<const KeyTableModel *>(keysModel);
+    return keys ? keys->cell(row, column) : QString();
+}
+
+bool KeyTableView::selectRow(int site, long long patient, int visit, int plate)
+{
+    if (site < 0 || patient < 0 || visit < 0 || plate <= 0)
+        return false;
+    auto *keys = qobject_cast<const KeyTableModel *>(keysModel);
+    const int row = keys ? keys->find(site, patient, visit, plate) : -1;
+    if (row >= 0 && row < rowCount()) {
+        setCurrentCell(row, qMax(currentColumn(), 0));
+        return true;
+    }
+    clearSelection();
+    return false;
+}
+
+void KeyTableView::slotRowDoubleClicked(int row)
+{
+    openGesture(true);
+    if (row == currentRow())
+        selectRow(currentRow(), -1);
+    else
+        selectRow(row, 0);
+    openGesture(false);
+}
+
+bool KeyTableView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != this && watched != viewport())
+        return QTableView::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        selectCell(viewportPos(watched, static_cast<QMouseEvent *>(event)->position()));
+        return true;
+    case QEvent::MouseButtonDblClick:
+        openGesture(true);
+        reselectCell(viewportPos(watched, static_cast<QMouseEvent *>(event)->position()));
+        openGesture(false);
+        return true;
+    case QEvent::MouseMove:
+        // No drag selection: the current row moves only by opening a page.
+        if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
+            return true;
+        break;
+    case QEvent::KeyPress: {
+        if (rowCount() == 0)
+            break;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->isAutoRepeat())
+            return true;
+        switch (key->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            openGesture(true);
+            selectRow(currentRow(), -1);
+            openGesture(false);
+            return true;
+        case Qt::Key_Down:
+            stepGesture(true);
+            selectNextRow();
+            stepGesture(false);
+            return true;
+        case Qt::Key_Up:
+            stepGesture(true);
+            selectPrevRow();
+            stepGesture(false);
+            return true;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QTableView::eventFilter(watched, event);
 }

@@ -48,6 +48,10 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
     int find(int site, long long patient, int visit, int plate) const;
+    // The list's own text of a cell.
+    QString cell(int row, int column) const;
+    // The icon the row header shows for a row, or none.
+    virtual QIcon headerIcon(int row) const;
 
 protected:
     KeyTableModel(KeyListData *keys, QObject *parent);
@@ -67,8 +71,8 @@ public:
 
 protected:
     explicit KeyIconHeaderView(Qt::Orientation orientation, QWidget *parent = nullptr);
-    // The icon of a row, or none.
-    virtual QIcon rowIcon(int row) const = 0;
+    // The icon of a row, or none: by default the key model's.
+    virtual QIcon rowIcon(int row) const;
     void paintEvent(QPaintEvent *event) override;
 
     QSize pixSize = QSize(24, 16);
@@ -82,11 +86,20 @@ class KeyTableView : public QTableView
 {
     Q_OBJECT
 public:
+    // The view lets go of its model, then deletes it.
+    ~KeyTableView() override;
     void viewportUpdate();
 
     // Selects a row by opening what it stands for; column -1 keeps the
     // current column.
     virtual bool selectRow(int row, int column) = 0;
+    // Makes the row of that page current, without opening it; false (and
+    // no selection) when the list has no such row.
+    bool selectRow(int site, long long patient, int visit, int plate);
+    // The row before or after the current one, as the list moves.
+    virtual bool selectPrevRow() = 0;
+    virtual bool selectNextRow() = 0;
+    QString text(int row, int column) const;
     bool selectCell(const QPoint &pos);
     bool reselectCell(const QPoint &pos);
     bool reselectRow() { return selectRow(currentRow(), -1); }
@@ -101,7 +114,8 @@ public:
 
 public slots:
     virtual void slotResizeRowsColumns();
-    virtual void slotRowDoubleClicked(int row) = 0;
+    // The current row opens again; another row opens at its first column.
+    void slotRowDoubleClicked(int row);
     void slotAboutToSelect(int row, int column);
 
 protected:
@@ -110,6 +124,16 @@ protected:
     // sample text the plate column is made wide enough for.
     void setUpKeys(QAbstractItemModel *keys, KeyIconHeaderView *rows, const QString &plateWidth);
     QPoint viewportPos(QObject *watched, const QPointF &pos) const;
+    // A click selects the cell, a double click or Return opens the current
+    // row, Up and Down move along the list; drags select nothing.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // The open gesture (double click, Return) or the step (Up, Down)
+    // begins (true) and ends (false) around the row it selects.
+    virtual void openGesture(bool) { }
+    virtual void stepGesture(bool) { }
+
+private:
+    QAbstractItemModel *keysModel = nullptr;
 };
 
 // The first and last row a paint needs, from the rows at the top and

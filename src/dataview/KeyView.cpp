@@ -5,8 +5,6 @@
 #include "tasks/EdcTask.h"
 
 #include <QCoreApplication>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -208,12 +206,6 @@ KeyHeaderView::KeyHeaderView(Qt::Orientation orientation, QWidget *parent)
     : KeyIconHeaderView(orientation, parent)
 { }
 
-QIcon KeyHeaderView::rowIcon(int row) const
-{
-    auto *keys = qobject_cast<KeyModel *>(model());
-    return keys ? keys->headerIcon(row) : QIcon();
-}
-
 // ---- KeyView ----
 
 KeyView::KeyView(QWidget *parent)
@@ -227,13 +219,6 @@ KeyView::KeyView(QWidget *parent)
     reopen_col = 0;
 
     setUpKeys(keyMdl, new KeyHeaderView(Qt::Vertical, this), QStringLiteral("999999"));
-}
-
-KeyView::~KeyView()
-{
-    // The view must let go of the model before it goes.
-    setModel(nullptr);
-    delete keyMdl;
 }
 
 void KeyView::setRecTree(RecordTree *tree)
@@ -255,12 +240,6 @@ void KeyView::slotBuildKeyList(bool clearOnly)
 {
     if (KeyData *d = keyMdl->dataSource())
         d->buildKeyList(clearOnly);
-}
-
-QString KeyView::text(int row, int column) const
-{
-    const KeyData *d = keyMdl->dataSource();
-    return d ? d->cell(row, column) : QString();
 }
 
 RecordTreeItem *KeyView::item(int row) const
@@ -310,20 +289,6 @@ bool KeyView::selectRow(int row, int column)
     }
     viewport()->repaint();
     return true;
-}
-
-bool KeyView::selectRow(int site, long long patient, int visit, int plate)
-{
-    if (site < 0 || patient < 0 || visit < 0 || plate <= 0)
-        return false;
-    const int row = keyMdl->find(site, patient, visit, plate);
-    if (row >= 0 && row < rowCount()) {
-        reopen_col = currentColumn();
-        setCurrentCell(row, reopen_col);
-        return true;
-    }
-    clearSelection();
-    return false;
 }
 
 bool KeyView::selectPrevRow()
@@ -403,66 +368,14 @@ void KeyView::slotResizeRowsColumns()
     setCurrentCell(remembered, reopen_col);
 }
 
-void KeyView::slotRowDoubleClicked(int row)
+void KeyView::openGesture(bool on)
 {
-    is_open_action = true;
-    if (row == currentRow())
-        selectRow(currentRow(), -1);
-    else
-        selectRow(row, 0);
-    is_open_action = false;
+    is_open_action = on;
 }
 
-bool KeyView::eventFilter(QObject *watched, QEvent *event)
+void KeyView::stepGesture(bool on)
 {
-    if (watched != this && watched != viewport())
-        return QTableView::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        selectCell(viewportPos(watched, static_cast<QMouseEvent *>(event)->position()));
-        return true;
-    case QEvent::MouseButtonDblClick:
-        is_open_action = true;
-        reselectCell(viewportPos(watched, static_cast<QMouseEvent *>(event)->position()));
-        is_open_action = false;
-        return true;
-    case QEvent::MouseMove:
-        // No drag selection: the current row moves only through the tree.
-        if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
-            return true;
-        break;
-    case QEvent::KeyPress: {
-        if (rowCount() == 0)
-            break;
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->isAutoRepeat())
-            return true;
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            is_open_action = true;
-            selectRow(currentRow(), -1);
-            is_open_action = false;
-            return true;
-        case Qt::Key_Down:
-            is_next_action = true;
-            selectNextRow();
-            is_next_action = false;
-            return true;
-        case Qt::Key_Up:
-            is_next_action = true;
-            selectPrevRow();
-            is_next_action = false;
-            return true;
-        default:
-            break;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return QTableView::eventFilter(watched, event);
+    is_next_action = on;
 }
 
 void KeyView::paintEvent(QPaintEvent *event)

@@ -51,7 +51,7 @@ public:
     explicit KeyModel(QObject *parent = nullptr);
     ~KeyModel() override;
 
-    QIcon headerIcon(int row) const;
+    QIcon headerIcon(int row) const override;
     KeyData *dataSource() const { return keyData; }
     void setRecTree(RecordTree *tree);
     void setEdcTask(EdcTask *task);
@@ -69,9 +69,6 @@ class KeyHeaderView : public KeyIconHeaderView
 public:
     explicit KeyHeaderView(Qt::Orientation orientation, QWidget *parent = nullptr);
     QSize iconSize() const { return pixSize; }
-
-protected:
-    QIcon rowIcon(int row) const override;
 };
 
 // The key list shown on the Data page in place of the record tree. It opens
@@ -82,18 +79,16 @@ class KeyView : public KeyTableView
     Q_OBJECT
 public:
     explicit KeyView(QWidget *parent = nullptr);
-    ~KeyView() override;
 
     void setRecTree(RecordTree *tree);
     void setEdcTask(EdcTask *task);
 
-    bool selectRow(int site, long long patient, int visit, int plate);
+    using KeyTableView::selectRow;
     bool selectRow(int row, int column) override;
-    bool selectPrevRow();
-    bool selectNextRow();
+    bool selectPrevRow() override;
+    bool selectNextRow() override;
 
     void setCurrentCell(int row, int column) override;
-    QString text(int row, int column) const;
     RecordTreeItem *item(int row) const;
     KeyModel *keyModel() const { return keyMdl; }
 
@@ -104,10 +99,12 @@ public slots:
     void slotBuildKeyList(bool clearOnly);
     void slotUpdateKeyListValue() { viewportUpdate(); }
     void slotResizeRowsColumns() override;
-    void slotRowDoubleClicked(int row) override;
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // An open gesture on a site or patient row opens or closes it in the
+    // tree; a step follows the tree's traversal of the task set.
+    void openGesture(bool on) override;
+    void stepGesture(bool on) override;
     void paintEvent(QPaintEvent *event) override;
     void paintCell(QPainter *painter, int row, int column, const QRect &rect);
 

@@ -459,3 +459,19 @@ void PageFormShared::layOutPanes(int mask, bool reset, QSplitter *splitter, QWid
     if (splitter->widget(0) != first)
         splitter->insertWidget(0, first);
 }
+
+void PageFormShared::fullScreen(QWidget *form, bool toggle, bool enter, const FullScreenPanes &panes,
+    const std::function<void(bool entering)> &tell)
+{
+    const bool isFull = form->window()->isFullScreen();
+    // Asking for full screen again leaves it.
+    if (toggle || enter)
+        enter = !isFull;
+    if (enter) {
+        hideForFullScreen(panes.buttons, panes.side, panes.canvas, panes.media, *panes.canvasShown);
+        tell(true);
+    } else if (isFull) {
+        tell(false);
+        showAfterFullScreen(panes.buttons, panes.side, panes.canvas, panes.media, *panes.canvasShown);
+    }
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "entry/EdcWork.h"
 
 #include <QCoreApplication>
@@ -141,6 +143,16 @@ public:
     static void hideForFullScreen(QWidget *buttons, QWidget *side, QWidget *canvas, QWidget *media, bool &canvasShown);
     // And back.
     static void showAfterFullScreen(QWidget *buttons, QWidget *side, QWidget *canvas, QWidget *media, bool canvasShown);
+    // Full screen asked for (`enter`), left, or with `toggle` switched:
+    // the page's panes hidden or shown back around `tell`, which gives the
+    // main window the word (true on the way in).
+    struct FullScreenPanes
+    {
+        QWidget *buttons, *side, *canvas, *media;
+        bool *canvasShown;
+    };
+    static void fullScreen(QWidget *form, bool toggle, bool enter, const FullScreenPanes &panes,
+        const std::function<void(bool entering)> &tell);
 
     // ---- the preference mask ----
     // Auto-advance and the new queries' use and type.

@@ -16,6 +16,9 @@
 #include "qc/QcDecode.h"
 #include "widgets/MesgForm.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <algorithm>
 
 void PageViewShared::resolveFieldQueries(ReplyQuery *reply, FieldWidget *w, Record *record, unsigned index,
@@ -283,4 +286,172 @@ QString PageViewShared::problemSummary(int illegal, int required, int unresolved
     if (rejected > 0)
         parts << tr("%1 rejected reasons").arg(rejected);
     return parts.join(QStringLiteral(", "));
+}
+
+// ---- missing values -------------------------------------------------------------------
+
+void PageViewShared::markMissing(const FieldEvents &view, const QString &label, const QString &noCode, bool wasBlank)
+{
+    FieldWidget *w = *view.current;
+    if (!w)
+        return;
+    const bool hadCode = w->isMissingValue();
+    w->updatePrevValue();
+    w->setFieldValue(QString());
+    if (!label.contains(noCode, Qt::CaseInsensitive)) {
+        const QString code = view.study ? view.study->missingMap.getCode(label) : QString();
+        EDC::setLastMissing(code);
+        w->setMissingValue(code);
+        view.missingMessage(label);
+        view.resolve(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
+    } else if (hadCode) {
+        w->setMissingValue(QString());
+        view.missingMessage(QString());
+        view.dropAutoQueries(QC_RESOLVE_MISSING);
+    } else if (wasBlank) {
+        return;
+    } else {
+        view.resolve(QStringLiteral("Change to blank value"), QC_RESOLVE_VALUE);
+    }
+    w->value_edited = true;
+    view.edited();
+}
+
+void PageViewShared::setLastMissing(const FieldEvents &view, const QString &code)
+{
+    if (!view.study || code.isEmpty() || !*view.current)
+        return;
+    (*view.current)->setFieldValue(QString());
+    (*view.current)->setMissingValue(code);
+    view.missingMessage(view.study->missingMap.getLabel(code));
+    view.resolve(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
+    (*view.current)->value_edited = true;
+    view.edited();
+}
+
+void PageViewShared::resolveChanged(
+    FieldWidget *w, Study *study, FieldWidget *const *current, const std::function<void(FieldWidget *)> &resolve)
+{
+    if (!w || !valueChanged(w, study))
+        return;
+    if (!w->ec_changed)
+        resolve(w);
+    // The resolution above may itself have run a check that assigned the
+    // value; its queries are resolved once more for that value.
+    if (*current == w && w->ec_changed) {
+        w->ec_changed = false;
+        resolve(w);
+    }
+}
+
+// ---- the field being entered -----------------------------------------------------------
+
+QString PageViewShared::reasonText(const RSN_record *rsn, Study *study)
+{
+    if (!rsn || rsn->status == 4)
+        return QString();
+    auto stamp = [study](const QString &at) {
+        return (study ? study->toLocalString(at, VXdateTime::DT_UserStamp2) : at).toHtmlEscaped();
+    };
+    const QString text = rsn->text.isEmpty() ? tr("(none)") : rsn->text.toHtmlEscaped();
+    QString line = tr("<b>Reason:</b> ") + text + tr("<br><b>Status:</b> ") + rsn->getStatus().toHtmlEscaped()
+        + tr("<br><b>Created:</b> ") + stamp(rsn->created) + tr("<br><b>Reviewed:</b> ");
+    // Only an approved or rejected reason has been reviewed.
+    if (rsn->status == 1 || rsn->status == 2)
+        line += stamp(rsn->modified);
+    return line;
+}
+
+FieldWidget *PageViewShared::enterField(DataWidget *page, bool fromEnd)
+{
+    const int i = enterableField(page, fromEnd);
+    if (i < 0)
+        return nullptr;
+    page->setCurrentIndex(i);
+    return page->fieldWidgets.at(i);
+}
+
+bool PageViewShared::runPageChecks(DataWidget *page, FieldWidget **current, bool leave, bool clearMove, bool *changed)
+{
+    for (FieldWidget *w : std::as_const(page->fieldWidgets)) {
+        if (w->isBlinded() && !w->hasAccessBlinded())
+            continue;
+        *current = w;
+        EDC::setDoEc(true);
+        // A check that stops the run leaves its marks for the next run.
+        if (!(leave ? EDC::execLeaveProc(w, false) : EDC::execEnterProc(w, false)))
+            return false;
+        if (clearMove)
+            EDC::setEcMoveField(false);
+        if (changed)
+            *changed = *changed || w->isValueChanged();
+        if (leave && EDC::getStayField() >= 0)
+            return false;
+    }
+    return true;
+}
+
+int PageViewShared::fieldNumber(const FieldWidget *w)
+{
+    return w && w->getField() ? int(w->getField()->getNumber(true)) : -1;
+}
+
+void PageViewShared::resolveQueries(ReplyQuery *reply, FieldWidget *w, Record *record, EDC_Work workMode, int signLevel,
+    const QString &text, QC_ResolveMethod method)
+{
+    const int number = fieldNumber(w);
+    if (!reply || !record || record->count() == 0 || number < 0)
+        return;
+    resolveFieldQueries(reply, w, record, unsigned(number), workMode, signLevel, text, method);
+}
+
+void PageViewShared::dropAutoQueries(
+    FieldWidget *w, Study *study, Record *work, Record *stored, QC_ResolveMethod method)
+{
+    const int number = fieldNumber(w);
+    if (!work || work->count() == 0 || method == QC_RESOLVE_REPLY || number < 0)
+        return;
+    resetAutoQueries(w, study, work, stored, unsigned(number), method);
+}
+
+bool PageViewShared::scrollToField(QScrollArea *view, QWidget *page, FieldWidget *w, int bottomReach)
+{
+    if (!w)
+        return false;
+    if (FieldWidget *lit = EDC::highlightedField(); lit && lit != w)
+        return false;
+    const QRect scroll = w->getScrollRect(true);
+    // The field's rectangle is in page (canvas) coordinates.
+    if (!page)
+        page = w->parentWidget();
+    const QPoint at = page ? scroll.topLeft() : w->pos();
+    const QPoint globalAt = page ? page->mapToGlobal(at) : w->mapToGlobal(QPoint(0, 0));
+    const QRect area(globalAt, QSize(scroll.width() + 20, scroll.height() + 20));
+    QWidget *viewport = view->viewport();
+    const QRect seen(viewport->mapToGlobal(QPoint(0, 0)), viewport->size());
+    if (seen.contains(area))
+        return true;
+    const int x = at.x();
+    const int y = at.y();
+    const int right = x + scroll.width() + 19;
+    const int bottom = y + scroll.height() + 19;
+    const int width = viewport->width();
+    int height = viewport->height() - bottomReach;
+    if (view->horizontalScrollBar()->isVisible())
+        height -= view->horizontalScrollBar()->height();
+    int h = 0;
+    if (scroll.width() + 20 > width)
+        h = 0;
+    else if (right > width)
+        h = right - width;
+    else if (x < 0)
+        h = x;
+    view->horizontalScrollBar()->setValue(h);
+    int v = 0;
+    if (bottom > height)
+        v = y - 25 + (view->verticalScrollBar()->pageStep() - viewport->height());
+    else if (y < 0)
+        v = y;
+    view->verticalScrollBar()->setValue(v);
+    return true;
 }

@@ -10,12 +10,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class DataWidget;
 class Plate;
 class FieldWidget;
 class QcDecode;
+class RSN_record;
 class Record;
 class Study;
+class QScrollArea;
 class QWidget;
 struct TrigData;
 
@@ -35,6 +39,74 @@ public:
     // queries of a missing or illegal value.
     static void resolveFieldQueries(ReplyQuery *reply, FieldWidget *w, Record *record, unsigned index,
         EDC_Work workMode, int signLevel, const QString &text, QC_ResolveMethod method);
+    // What a view's field events need of the view: its study, the field
+    // being entered, and its own steps.
+    struct FieldEvents
+    {
+        Study *study = nullptr;
+        // The view's field being entered, read at each step.
+        FieldWidget *const *current = nullptr;
+        // The field's queries resolved for its new value (the view's
+        // autoResolveQuery), and its automatic queries of a kind reset.
+        std::function<void(const QString &text, QC_ResolveMethod method)> resolve;
+        std::function<void(QC_ResolveMethod method)> dropAutoQueries;
+        // The missing-value line of the view's window says this label.
+        std::function<void(const QString &label)> missingMessage;
+        // The field was edited: the page counts as changed, its checks run
+        // and the page is drawn again.
+        std::function<void()> edited;
+    };
+    // The field gets the missing-value code `label` names; `noCode` takes
+    // a code away, or blanks a field that held a value (`wasBlank` false).
+    static void markMissing(const FieldEvents &view, const QString &label, const QString &noCode, bool wasBlank);
+    // The field gets the last missing-value code used.
+    static void setLastMissing(const FieldEvents &view, const QString &code);
+    // Resolves the queries of the field being entered, `w`, when its value
+    // changed: by `resolve` unless an edit check assigned the value, and
+    // once more when the resolution itself ran a check that assigned it
+    // (`current` still naming `w`).
+    static void resolveChanged(
+        FieldWidget *w, Study *study, FieldWidget *const *current, const std::function<void(FieldWidget *)> &resolve);
+
+    // The reason line of a field's reason: its text, status, creation and,
+    // once approved or rejected, review; empty for none or a deleted one.
+    static QString reasonText(const RSN_record *rsn, Study *study);
+    // Makes the first (or with `fromEnd` the last) field of `page` the user
+    // may enter current; the field, or null when there is none.
+    static FieldWidget *enterField(DataWidget *page, bool fromEnd);
+    // Scrolls `view` so that the field `w` of `page` (with a margin) is
+    // seen, unless another field is highlighted; true when the view went
+    // on to the field. The view scrolls down once the field's bottom is
+    // more than `bottomReach` pixels short of the seen height.
+    static bool scrollToField(QScrollArea *view, QWidget *page, FieldWidget *w, int bottomReach);
+    // The same, and the view scrolls to the field and selects it.
+    template <class View> static void enterField(View *view, DataWidget *page, bool fromEnd)
+    {
+        if (FieldWidget *w = enterField(page, fromEnd)) {
+            view->slotFocusWidgetChanged(w);
+            view->slotFieldSelected(w);
+        }
+    }
+
+    // Runs the page enter (or with `leave` the page leave) checks of every
+    // field the user may see, in order, each field in turn the one being
+    // entered (`current`). False when a check stopped the run: a check that
+    // failed, or on leaving one that keeps the user on a field. `clearMove`
+    // clears the moved-field mark after each field; `changed`, when given,
+    // tells whether any field's value changed.
+    static bool runPageChecks(DataWidget *page, FieldWidget **current, bool leave, bool clearMove, bool *changed);
+
+    // The number of the field an editor shows; -1 for none.
+    static int fieldNumber(const FieldWidget *w);
+    // The field's queries in a page's record resolved for its new value
+    // (resolveFieldQueries); nothing without a field, a record or a reply.
+    static void resolveQueries(ReplyQuery *reply, FieldWidget *w, Record *record, EDC_Work workMode, int signLevel,
+        const QString &text, QC_ResolveMethod method);
+    // The field's automatic queries made by `method` reset in the working
+    // record (resetAutoQueries); a reply's are kept, and nothing happens
+    // without a field or a working record.
+    static void dropAutoQueries(FieldWidget *w, Study *study, Record *work, Record *stored, QC_ResolveMethod method);
+
     // Whether the field's new value, missing codes shown by their labels,
     // differs from its value before the edit.
     static bool valueChanged(FieldWidget *w, Study *study);

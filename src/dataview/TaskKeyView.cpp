@@ -4,9 +4,6 @@
 #include "tasks/EdcTask.h"
 #include "tasks/TaskTree.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPainter>
 #include <QPixmap>
 
@@ -196,12 +193,6 @@ TaskKeyHeaderView::TaskKeyHeaderView(Qt::Orientation orientation, QWidget *paren
     : KeyIconHeaderView(orientation, parent)
 { }
 
-QIcon TaskKeyHeaderView::rowIcon(int row) const
-{
-    auto *keys = qobject_cast<TaskKeyModel *>(model());
-    return keys ? keys->headerIcon(row) : QIcon();
-}
-
 // ---- TaskKeyView ----
 
 TaskKeyView::TaskKeyView(QWidget *parent)
@@ -211,23 +202,11 @@ TaskKeyView::TaskKeyView(QWidget *parent)
     setUpKeys(keyMdl, new TaskKeyHeaderView(Qt::Vertical, this), QStringLiteral("99999"));
 }
 
-TaskKeyView::~TaskKeyView()
-{
-    setModel(nullptr);
-    delete keyMdl;
-}
-
 void TaskKeyView::setEdcTask(DataForm *form, EdcTask *task)
 {
     dataForm = form;
     keyMdl->setEdcTask(task);
     keyMdl->setDataWindow(form);
-}
-
-QString TaskKeyView::text(int row, int column) const
-{
-    const TaskKeyData *d = keyMdl->dataSource();
-    return d ? d->cell(row, column) : QString();
 }
 
 bool TaskKeyView::selectRow(int row, int column)
@@ -248,19 +227,6 @@ bool TaskKeyView::selectRow(int row, int column)
     return true;
 }
 
-bool TaskKeyView::selectRow(int site, long long patient, int visit, int plate)
-{
-    if (site < 0 || patient < 0 || visit < 0 || plate <= 0)
-        return false;
-    const int row = keyMdl->find(site, patient, visit, plate);
-    if (row >= 0 && row < rowCount()) {
-        setCurrentCell(row, qMax(currentColumn(), 0));
-        return true;
-    }
-    clearSelection();
-    return false;
-}
-
 bool TaskKeyView::selectPrevRow()
 {
     if (!currentIndex().isValid() || currentRow() <= 0)
@@ -273,57 +239,4 @@ bool TaskKeyView::selectNextRow()
     if (!currentIndex().isValid())
         return false;
     return selectRow(currentRow() + 1, -1);
-}
-
-void TaskKeyView::slotRowDoubleClicked(int row)
-{
-    if (row == currentRow())
-        selectRow(currentRow(), -1);
-    else
-        selectRow(row, 0);
-}
-
-bool TaskKeyView::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched != this && watched != viewport())
-        return QTableView::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-        selectCell(viewportPos(watched, static_cast<QMouseEvent *>(event)->position()));
-        return true;
-    case QEvent::MouseButtonDblClick:
-        reselectCell(viewportPos(watched, static_cast<QMouseEvent *>(event)->position()));
-        return true;
-    case QEvent::MouseMove:
-        if (static_cast<QMouseEvent *>(event)->buttons() != Qt::NoButton)
-            return true;
-        break;
-    case QEvent::KeyPress: {
-        if (rowCount() == 0)
-            break;
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->isAutoRepeat())
-            return true;
-        switch (key->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            selectRow(currentRow(), -1);
-            return true;
-        case Qt::Key_Down:
-            if (currentRow() >= 0)
-                selectRow(currentRow() + 1, -1);
-            return true;
-        case Qt::Key_Up:
-            if (currentRow() > 0)
-                selectRow(currentRow() - 1, -1);
-            return true;
-        default:
-            break;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return QTableView::eventFilter(watched, event);
 }

@@ -41,7 +41,7 @@ public:
     explicit TaskKeyModel(QObject *parent = nullptr);
     ~TaskKeyModel() override;
 
-    QIcon headerIcon(int row) const;
+    QIcon headerIcon(int row) const override;
     TaskKeyData *dataSource() const { return keyData; }
     void setDataWindow(DataForm *form);
     void setEdcTask(EdcTask *task);
@@ -63,9 +63,6 @@ class TaskKeyHeaderView : public KeyIconHeaderView
     Q_OBJECT
 public:
     explicit TaskKeyHeaderView(Qt::Orientation orientation, QWidget *parent = nullptr);
-
-protected:
-    QIcon rowIcon(int row) const override;
 };
 
 // The task set's pages in place of the record tree while a task selection
@@ -76,23 +73,13 @@ class TaskKeyView : public KeyTableView
     Q_OBJECT
 public:
     explicit TaskKeyView(QWidget *parent = nullptr);
-    ~TaskKeyView() override;
 
     void setEdcTask(DataForm *form, EdcTask *task);
-
-    bool selectRow(int site, long long patient, int visit, int plate);
+    using KeyTableView::selectRow;
     bool selectRow(int row, int column) override;
-    bool selectPrevRow();
-    bool selectNextRow();
-
-    QString text(int row, int column) const;
+    bool selectPrevRow() override;
+    bool selectNextRow() override;
     TaskKeyModel *keyModel() const { return keyMdl; }
-
-public slots:
-    void slotRowDoubleClicked(int row) override;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TaskKeyModel *keyMdl = nullptr;

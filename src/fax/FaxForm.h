@@ -96,7 +96,8 @@ public:
         const QString &note, const QString &builtin) override;
     bool ecReplyQuery(FieldWidget *field, Record *record, int problem, const QString &query, int code1, int code2,
         const QString &note, const QString &builtin) override;
-    bool ecModifyQuery(FieldWidget *field, Record *record, qcedit_data *options, const QString &builtin, bool ask) override;
+    bool ecModifyQuery(
+        FieldWidget *field, Record *record, qcedit_data *options, const QString &builtin, bool ask) override;
     bool ecDeleteQuery(FieldWidget *field, int problem, Record *record, const QString &builtin, bool ask) override;
     QString ecAddReason(FieldWidget *field, Record *record, const QString &text, bool ask) override;
     void ecSetSignLevel(int level) override;
@@ -280,6 +281,8 @@ public:
     QStringList triggerProblems;
 
 private:
+    // Full screen switched, asked for or left, and the main window told.
+    void fullScreen(bool toggle, bool enter);
     // The image review dialog of the study (made by setStudy).
     void makeReviewForm();
     // The steps of a save between leaving the field and writing the page:

@@ -59,28 +59,28 @@ bool FaxForm::scrollFaxImage(bool top)
 
 void FaxForm::slotFullScreen()
 {
-    if (window()->isFullScreen())
-        slotExitFullScreen();
-    else
-        slotEnterFullScreen();
+    fullScreen(true, false);
 }
 
 void FaxForm::slotEnterFullScreen()
 {
-    if (window()->isFullScreen()) {
-        slotExitFullScreen();
-        return;
-    }
-    PageFormShared::hideForFullScreen(btnFm, recQryRsnSplitter, imgFm, crfFm, is_imgFm_visible);
-    emit EnterFullScreen();
+    fullScreen(false, true);
 }
 
 void FaxForm::slotExitFullScreen()
 {
-    if (!window()->isFullScreen())
-        return;
-    emit ExitFullScreen();
-    PageFormShared::showAfterFullScreen(btnFm, recQryRsnSplitter, imgFm, crfFm, is_imgFm_visible);
+    fullScreen(false, false);
+}
+
+void FaxForm::fullScreen(bool toggle, bool enter)
+{
+    PageFormShared::fullScreen(
+        this, toggle, enter, { btnFm, recQryRsnSplitter, imgFm, crfFm, &is_imgFm_visible }, [this](bool entering) {
+            if (entering)
+                emit EnterFullScreen();
+            else
+                emit ExitFullScreen();
+        });
 }
 
 // ---- resolution ----

@@ -5,50 +5,27 @@
 #include "entry/EDC.h"
 #include "fax/FaxTreeItem.h"
 #include "login/EdcUserPerm.h"
-#include "model/CenterList.h"
 #include "model/Plate.h"
-#include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/Study.h"
 #include "net/EdcRequest.h"
-#include "util/Beep.h"
 #include "util/TextFunctions.h"
 #include "widgets/AskForm.h"
-#include "widgets/LookForm.h"
-#include "widgets/VXeditMenu.h"
-
-#include <QCursor>
-#include <QKeyEvent>
-#include <QRadioButton>
 
 FaxKeyForm::FaxKeyForm(Study *s, QWidget *parent)
-    : QDialog(parent)
-    , study(s)
+    : KeyFormDialog({ false, Qt::WheelFocus, tr("Invalid patient ID!"), false, true }, parent)
 {
-    setupUi(this);
-    KeyFormShared::setupForm(this, *this);
-    setModal(true);
+    study = s;
     setWindowTitle(QStringLiteral("Ostrella") + tr(" - Change Barcode"));
     for (QLabel *l : { oldPnum, oldVnum, oldPid })
         l->setBackgroundRole(backgroundRole());
-    editMenu = new VXeditMenu(this, true, false);
-    editMenu->attachWidget(rsnVal);
-    KeyFormShared::connectForm(this);
-    visitButtons = { vg_0, vg_1 };
-}
-
-FaxKeyForm::~FaxKeyForm()
-{
-    unlockNewKeys();
-    delete request;
-    request = nullptr;
 }
 
 // ---- preparing for a page ------------------------------------------------------
 
 void FaxKeyForm::setFaxItem(FaxTreeItem *item, int level, int flagged)
 {
-    // Ruling 37: a lock left from an earlier use is never forgotten.
+    // A lock left from an earlier use is released, never forgotten.
     unlockNewKeys();
     faxItem = item;
     signLevel = level;
@@ -59,27 +36,9 @@ void FaxKeyForm::setFaxItem(FaxTreeItem *item, int level, int flagged)
     keysLocked = false;
     dupExists = becomeSecondary = createAtLevel = createAtZero = false;
     needPasswordFrom = needPasswordTo = false;
-    toStudy = toSite = toVisit = toPlate = -1;
-    toPid = -1;
-    fromVisit = fromPlate = -1;
-    fromPid = -1;
-    qcSite.clear();
-    qcDate.clear();
-    oldQcSite.clear();
-    oldQcDate.clear();
-    imageName.clear();
     savedPage = false;
-    if (study && !request) {
-        request = new EdcRequest(study->getDB(), this);
-        request->setStudy(study);
-    }
-    KeyFormShared::resetForm(*this);
-    studyCk->setChecked(false);
-    studyCk->setEnabled(false);
-    studyBox->setEnabled(false);
-    for (QWidget *w : { static_cast<QWidget *>(plateBox), static_cast<QWidget *>(visitBox),
-             static_cast<QWidget *>(pidBox), static_cast<QWidget *>(rsnVal) })
-        w->setEnabled(true);
+    makeRequest(this);
+    resetKeys();
     if (!item || !study)
         return;
 
@@ -134,10 +93,7 @@ void FaxKeyForm::setFaxItem(FaxTreeItem *item, int level, int flagged)
 
 void FaxKeyForm::createVisitWidget(int plateNumber)
 {
-    KeyFormShared::createVisitWidget(
-        this, *this, study, plateNumber, fromVisit, visitButtons, Qt::WheelFocus,
-        [this](QRadioButton *b) { connect(b, &QRadioButton::toggled, this, &FaxKeyForm::slotNewVisit); }, qcSite,
-        qcDate);
+    KeyFormDialog::createVisitWidget(plateNumber);
     Plate *def = study ? study->getPlate(unsigned(plateNumber)) : nullptr;
     const bool show = def && (def->sequenceCoded || savedPage || (toPlate > 0 && toPlate != fromPlate));
     visitBox->setVisible(show);
@@ -145,122 +101,13 @@ void FaxKeyForm::createVisitWidget(int plateNumber)
         newVnum->setText(oldVnum->text());
 }
 
-// ---- results ----------------------------------------------------------------------
-
-void FaxKeyForm::getNewKeys(int &site, qint64 &pid, int &visit, int &plate, QString &text) const
+void FaxKeyForm::plateChosen()
 {
-    site = toSite;
-    pid = toPid;
-    visit = toVisit;
-    plate = toPlate;
-    text = KeyFormShared::keysMessage(*this, fromPid, fromVisit, fromPlate, toStudy, toPid, toVisit, toPlate);
-}
-
-void FaxKeyForm::getNewKeys(
-    int &site, qint64 &pid, int &visit, int &plate, QString &text, QString &site501, QString &date501) const
-{
-    getNewKeys(site, pid, visit, plate, text);
-    site501 = qcSite;
-    date501 = qcDate;
-}
-
-// ---- choosing values ---------------------------------------------------------------
-
-void FaxKeyForm::slotNewVisit(bool checked)
-{
-    KeyFormShared::newVisitChosen(*this, study, visitButtons, checked);
-}
-
-void FaxKeyForm::slotNewStudy(const QString &text)
-{
-    toStudy = text.toInt();
-    okBtn->setEnabled(toStudy >= 1 && toStudy <= 255 && toStudy != studyNumber);
-}
-
-void FaxKeyForm::slotPlateLookup()
-{
-    KeyFormShared::plateLookup(this, *this, study, false, [this](const QString &value) { slotPlateSelected(value); });
-}
-
-void FaxKeyForm::slotPlateSelected(const QString &value)
-{
-    if (KeyFormShared::plateSelected(*this, value, toPlate))
-        createVisitWidget(toPlate);
     if (rsnVal->isVisible())
         rsnVal->setFocus();
 }
 
-void FaxKeyForm::slotVisitLookup()
-{
-    KeyFormShared::visitLookup(this, *this, study, false, [this](const QString &value) { slotVisitSelected(value); });
-}
-
-void FaxKeyForm::slotVisitSelected(const QString &value)
-{
-    toVisit = KeyFormShared::visitSelected(*this, value);
-}
-
-void FaxKeyForm::slotSiteLookup()
-{
-    if (!study)
-        return;
-    if (!siteLookup) {
-        siteLookup = KeyFormShared::makeSiteLookup(this, study, false);
-        connect(siteLookup, &LookForm::ValueSelected, this, &FaxKeyForm::slotSiteSelected);
-    }
-    KeyFormShared::placeLookup(siteLookup, newQcSid);
-    siteLookup->exec();
-}
-
-void FaxKeyForm::slotSiteSelected(const QString &value)
-{
-    KeyFormShared::siteSelected(*this, value);
-}
-
-void FaxKeyForm::slotFixStudy()
-{
-    KeyFormShared::studyChangeToggled(*this);
-    slotEnableOk();
-}
-
-void FaxKeyForm::slotEnableOk()
-{
-    KeyFormShared::enableOk(
-        *this, study, fromPid, fromVisit, fromPlate, toPid, toVisit, toPlate, tr("Invalid patient ID!"));
-}
-
-void FaxKeyForm::slotQcChanged()
-{
-    if (KeyFormShared::qcChanged(*this, study, oldQcSite, oldQcDate, qcSite, qcDate))
-        slotEnableOk();
-}
-
-// ---- OK and Cancel ------------------------------------------------------------------------
-
-void FaxKeyForm::slotCancel()
-{
-    reject();
-}
-
-void FaxKeyForm::reject()
-{
-    unlockNewKeys();
-    QDialog::reject();
-}
-
-void FaxKeyForm::backToDialog()
-{
-    activateWindow();
-    setFocus();
-}
-
-void FaxKeyForm::slotOk()
-{
-    if (studyCk->isChecked())
-        fixStudy();
-    else
-        changeKeys();
-}
+// ---- OK ---------------------------------------------------------------------------------
 
 void FaxKeyForm::fixStudy()
 {
@@ -385,63 +232,21 @@ bool FaxKeyForm::verifyVisit(QString &error)
 
 bool FaxKeyForm::verifyPatient(QString &error)
 {
-    Plate *to = study ? study->getPlate(unsigned(toPlate)) : nullptr;
-    if (!study)
-        return false;
-    if (to && to->getField(6u) && KeyFormShared::storeLimit(to, 6u) < QString::number(toPid).size()) {
-        error = tr("ID %1 is larger than storage size").arg(toPid);
-        return false;
-    }
-    const unsigned int s = study->centers.FindCenter(quint64(toPid));
-    if (!study->centers.getCenter(s)) {
-        error = tr("No permission on this patient ID: %1").arg(toPid);
-        return false;
-    }
-    toSite = int(s);
-    return true;
+    return checkPatient(tr("ID %1 is larger than storage size"), tr("No permission on this patient ID: %1"), error);
 }
 
 bool FaxKeyForm::verifyNewKeysPerm(QString &error)
 {
+    if (savedPage)
+        return checkCreateRights(signLevel, faxItem ? faxItem->getRecord() : nullptr, true, createAtLevel, createAtZero,
+            needPasswordTo, error);
+    // A page never saved only takes the keys it will be saved under.
     EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
-    const quint64 id = quint64(toPid);
-    const unsigned v = unsigned(toVisit);
-    const unsigned p = unsigned(toPlate);
-    if (!savedPage) {
-        if (!perm || !perm->isVisitVisible(v)) {
-            error = tr("No permission on this visit: %1").arg(toVisit);
-            return false;
-        }
-        needPasswordTo = perm->needPassword(id, v, p);
-        return true;
-    }
-    if (!perm || !perm->isPlateVisible(id, v, p)) {
-        error = tr("You do not have permission to use the new keys: [%1,%2,%3]").arg(toPid).arg(toVisit).arg(toPlate);
+    if (!perm || !perm->isVisitVisible(unsigned(toVisit))) {
+        error = tr("No permission on this visit: %1").arg(toVisit);
         return false;
     }
-    createAtLevel = perm->createData(id, v, p, signLevel);
-    createAtZero = perm->createData(id, v, p, 0);
-    if (!createAtLevel && !createAtZero) {
-        error = tr("You do not have permission to create new record for the specified sign off level");
-        return false;
-    }
-    Record *r = faxItem ? faxItem->getRecord() : nullptr;
-    QList<QC_record *> queries;
-    if (r && r->getAllQCs(queries) > 0) {
-        createAtLevel = createAtLevel && perm->createQc(id, v, p, signLevel);
-        createAtZero = createAtZero && perm->createQc(id, v, p, 0);
-        if (!createAtLevel && !createAtZero) {
-            error = tr("You do not have permission to create Query for the specified sign off level");
-            return false;
-        }
-    }
-    createAtLevel = createAtLevel && perm->createRsn(id, v, p, signLevel);
-    createAtZero = createAtZero && perm->createRsn(id, v, p, 0);
-    if (!createAtLevel && !createAtZero) {
-        error = tr("You do not have permission to create Reason for the specified sign off level");
-        return false;
-    }
-    needPasswordTo = perm->needPassword(id, v, p);
+    needPasswordTo = perm->needPassword(quint64(toPid), unsigned(toVisit), unsigned(toPlate));
     return true;
 }
 
@@ -449,24 +254,12 @@ bool FaxKeyForm::lockNewKeys(QString &error)
 {
     if (!savedPage)
         return true;
-    error = tr("New key [%1,%2,%3] is currently in use - try again later.").arg(toPid).arg(toVisit).arg(toPlate);
-    if (!request)
-        return false;
-    keysLocked = request->lock(quint64(toPid), unsigned(toVisit), unsigned(toPlate));
-    if (keysLocked) {
-        lockedPid = toPid;
-        lockedVisit = toVisit;
-        lockedPlate = toPlate;
-    }
-    return keysLocked;
+    return lockNewKeysAt(EDC_LOCK_PAGE, false, error);
 }
 
 void FaxKeyForm::unlockNewKeys()
 {
-    if (!keysLocked || !request)
-        return;
-    if (request->unlock(quint64(lockedPid), unsigned(lockedVisit), unsigned(lockedPlate)))
-        keysLocked = false;
+    releaseNewKeys(true);
 }
 
 bool FaxKeyForm::verifyNewKeys(const QString &changeText, QString &error)
@@ -482,28 +275,4 @@ bool FaxKeyForm::verifyNewKeys(const QString &changeText, QString &error)
     becomeSecondary = existing.keepExisting;
     openNewPage = existing.openNewPage;
     return passed;
-}
-
-// ---- small handlers ---------------------------------------------------------------------------
-
-bool FaxKeyForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == rsnVal && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->text() == QLatin1String("|")) {
-        systemBeep();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void FaxKeyForm::slotCustomContextMenuRequested()
-{
-    if (editMenu && editMenu->menu())
-        editMenu->menu()->exec(QCursor::pos());
-}
-
-void FaxKeyForm::showEvent(QShowEvent *event)
-{
-    setMinimumSize(sizeHint());
-    QDialog::showEvent(event);
 }

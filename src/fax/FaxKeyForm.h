@@ -4,17 +4,9 @@
 // generated form class along.
 #include "dataview/KeyForm.h"
 
-#include <QDialog>
-#include <QList>
-#include <QPointer>
 #include <QString>
 
-class EdcRequest;
 class FaxTreeItem;
-class LookForm;
-class QRadioButton;
-class Study;
-class VXeditMenu;
 
 // The key dialog of the fax view: corrects the plate, visit and patient id
 // of the open fax page, or declares that the page belongs to another study.
@@ -24,20 +16,15 @@ class VXeditMenu;
 // (FixDbKeys). It never writes a record itself. The new keys' lock stays
 // the dialog's until the view takes it over after a successful save
 // (transferLock); every other way out, a new page included, releases it.
-class FaxKeyForm : public QDialog, public Ui::KeyForm
+class FaxKeyForm : public KeyFormDialog
 {
     Q_OBJECT
 public:
     FaxKeyForm(Study *study, QWidget *parent = nullptr);
-    ~FaxKeyForm() override;
 
     // Prepares the dialog for a page; called before every exec(). A lock
     // left from an earlier use is released first.
     void setFaxItem(FaxTreeItem *item, int signLevel, int flaggedFieldCount);
-
-    void getNewKeys(int &site, qint64 &pid, int &visit, int &plate, QString &text) const;
-    void getNewKeys(
-        int &site, qint64 &pid, int &visit, int &plate, QString &text, QString &qcSite, QString &qcDate) const;
 
     // The view took the new keys' lock over.
     void transferLock() { keysLocked = false; }
@@ -48,12 +35,11 @@ public:
     bool verifyPatient(QString &error);
     bool verifyVisit(QString &error);
     bool verifyPlate(QString &error);
-    void createVisitWidget(int plate);
+    void createVisitWidget(int plate) override;
 
-    bool holdsNewKeysLock() const { return keysLocked; }
     bool isSavedPage() const { return savedPage; }
 
-    bool keysLocked = false;
+    using KeyFormDialog::keysLocked;
     int flaggedFieldCount = 0;
     int signLevel = 0;
     bool createAtLevel = false;
@@ -65,61 +51,32 @@ public:
     int saveMode = 0;
     bool needPasswordFrom = false;
     bool needPasswordTo = false;
-    int toStudy = -1;
-    int toSite = -1;
-    int toVisit = -1;
-    int toPlate = -1;
-    qint64 toPid = -1;
-    int studyNumber = 0;
-    int fromVisit = -1;
-    int fromPlate = -1;
-    qint64 fromPid = -1;
-    QString qcSite;
-    QString qcDate;
-    QString oldQcSite;
-    QString oldQcDate;
-    QString imageName;
-
-public slots:
-    void slotOk();
-    void slotCancel();
-    void slotEnableOk();
-    void slotFixStudy();
-    void slotNewStudy(const QString &text);
-    void slotNewVisit(bool checked);
-    void slotPlateLookup();
-    void slotVisitLookup();
-    void slotSiteLookup();
-    void slotPlateSelected(const QString &value);
-    void slotVisitSelected(const QString &value);
-    void slotSiteSelected(const QString &value);
-    void slotCustomContextMenuRequested();
-    void slotQcChanged();
-    void reject() override;
+    // The keys by the names the fax view knows them by.
+    int &toStudy = newStudy;
+    int &toSite = newSite;
+    int &toVisit = newVisit;
+    int &toPlate = newPlate;
+    qint64 &toPid = newPatient;
+    int &studyNumber = oldStudy;
+    int &fromVisit = oldVisit;
+    int &fromPlate = oldPlate;
+    qint64 &fromPid = oldPatient;
+    QString &qcSite = newQcSite;
+    QString &qcDate = newQcDate;
+    using KeyFormDialog::imageName;
+    using KeyFormDialog::oldQcDate;
+    using KeyFormDialog::oldQcSite;
 
 signals:
     void FixStudyNumber(int study);
     void FixFaxKeys(int visit, int plate);
     void FixDbKeys();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void fixStudy();
-    void changeKeys();
-    void backToDialog();
+    void fixStudy() override;
+    void changeKeys() override;
+    void plateChosen() override;
 
-    QPointer<Study> study;
-    EdcRequest *request = nullptr;
     FaxTreeItem *faxItem = nullptr;
-    VXeditMenu *editMenu = nullptr;
-    LookForm *siteLookup = nullptr;
-    QList<QRadioButton *> visitButtons;
     bool savedPage = false;
-    // The keys this dialog locked, so that the release names exactly them.
-    qint64 lockedPid = -1;
-    int lockedVisit = -1;
-    int lockedPlate = -1;
 };

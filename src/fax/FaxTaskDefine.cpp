@@ -8,6 +8,7 @@
 #include "model/Study.h"
 #include "tasks/EdcTask.h"
 #include "tasks/TaskApply.h"
+#include "tasks/TaskCriteria.h"
 #include "tasks/gui/TaskSelect.h"
 #include "util/Beep.h"
 #include "widgets/AskForm.h"
@@ -35,8 +36,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr int instructionLimit = 8000;
 
 QString newTaskText()
 {
@@ -102,8 +101,7 @@ void showMessage(QWidget *parent, const QString &title, const QString &text)
 } // namespace
 
 FaxTaskDefine::FaxTaskDefine(QWidget *parent, bool import)
-    : QDialog(parent)
-    , is_import(import)
+    : TaskListDialog(parent, import)
 {
     buildForm();
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -125,7 +123,7 @@ FaxTaskDefine::FaxTaskDefine(QWidget *parent, bool import)
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         w->installEventFilter(this);
     }
-    editMenu = new VXeditMenu(this, true, false);
+    setListControls(taskVal, okBtn, doneBtn, new VXeditMenu(this, true, false));
     editMenu->attachWidget(taskVal);
     for (QWidget *w : filtered)
         if (w != amountVal)
@@ -153,12 +151,6 @@ FaxTaskDefine::FaxTaskDefine(QWidget *parent, bool import)
     for (QRadioButton *b : { faxCk, recCk, pltCk })
         connect(b, &QRadioButton::toggled, this, &FaxTaskDefine::slotUpdateLabel);
     slotClearBtn();
-}
-
-FaxTaskDefine::~FaxTaskDefine()
-{
-    if (!is_import)
-        releaseLock();
 }
 
 void FaxTaskDefine::buildForm()
@@ -395,24 +387,6 @@ int FaxTaskDefine::selectUnit() const
     return pltCk->isChecked() ? 2 : recCk->isChecked() ? 1 : 0;
 }
 
-QStringList FaxTaskDefine::toNameList(const QString &text)
-{
-    QStringList out;
-    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString name = part.trimmed();
-        if (!name.isEmpty())
-            out.append(name);
-    }
-    return out;
-}
-
-QString FaxTaskDefine::storedInstructions() const
-{
-    QString text = taskInst->toPlainText().left(instructionLimit);
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    return text;
-}
-
 // ---- showing a task --------------------------------------------------------------
 
 void FaxTaskDefine::slotSelectTask()
@@ -534,20 +508,6 @@ void FaxTaskDefine::slotUpdateLabel()
     slotEnableSave();
 }
 
-void FaxTaskDefine::slotEnableSave()
-{
-    if (chk_task) {
-        task_changed = isTaskChanged();
-        okBtn->setEnabled(task_changed);
-        if (is_import)
-            emit VerifyRequired(task_changed);
-    } else {
-        okBtn->setEnabled(false);
-        if (is_import)
-            emit VerifyRequired(false);
-    }
-}
-
 bool FaxTaskDefine::isTaskChanged() const
 {
     const QString name = taskVal->text().simplified();
@@ -557,7 +517,7 @@ bool FaxTaskDefine::isTaskChanged() const
         return true;
     const FaxTaskData &t = *td_ptr;
     return t.field(FaxTaskData::Name) != name || t.field(FaxTaskData::Description) != taskDesc->text().simplified()
-        || t.field(FaxTaskData::Instructions) != storedInstructions()
+        || t.field(FaxTaskData::Instructions) != TaskCriteria::storedInstructions(taskInst->toPlainText())
         || t.field(FaxTaskData::UserRoles) != userRole->text().simplified()
         || t.field(FaxTaskData::UserLogins) != userLogin->text().simplified()
         || t.field(FaxTaskData::OwnerRoles) != ownerRole->text().simplified()
@@ -626,7 +586,7 @@ bool FaxTaskDefine::saveTaskData()
         task = new FaxTaskData;
     task->fields[FaxTaskData::Name] = name;
     task->fields[FaxTaskData::Description] = taskDesc->text().simplified();
-    task->fields[FaxTaskData::Instructions] = storedInstructions();
+    task->fields[FaxTaskData::Instructions] = TaskCriteria::storedInstructions(taskInst->toPlainText());
     task->fields[FaxTaskData::UserRoles] = userRole->text().simplified();
     task->fields[FaxTaskData::UserLogins] = userLogin->text().simplified();
     task->fields[FaxTaskData::OwnerRoles] = ownerRole->text().simplified();
@@ -712,25 +672,14 @@ void FaxTaskDefine::slotVisitValueSelected(const QString &value)
         visitVal->setText(value);
 }
 
-void FaxTaskDefine::addRoles(QLineEdit *field, const QString &value)
-{
-    if (value.isEmpty())
-        return;
-    QStringList names = toNameList(field->text().simplified());
-    for (const QString &name : toNameList(value))
-        if (!names.contains(name))
-            names.append(name);
-    field->setText(names.join(QLatin1Char(',')));
-}
-
 void FaxTaskDefine::slotUserRoleSelected(const QString &value)
 {
-    addRoles(userRole, value);
+    mergeRoles(userRole, value);
 }
 
 void FaxTaskDefine::slotOwnerRoleSelected(const QString &value)
 {
-    addRoles(ownerRole, value);
+    mergeRoles(ownerRole, value);
 }
 
 void FaxTaskDefine::slotCustomContextMenuRequested()
@@ -771,67 +720,40 @@ void FaxTaskDefine::slotClearBtn()
     setTaskNameReadOnly(true);
 }
 
-bool FaxTaskDefine::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (auto *e = qobject_cast<QLineEdit *>(watched))
-            editMenu->attachWidget(e);
-        else if (auto *t = qobject_cast<QTextEdit *>(watched))
-            editMenu->attachWidget(t);
-    } else if (event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent *>(event)->text();
-        if (text == QLatin1String("|") || (watched == taskVal && text == QLatin1String("-"))) {
-            systemBeep();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 // ---- define mode: lock, save, done, cancel -----------------------------------------
 
 int FaxTaskDefine::exec()
 {
-    fax_tasks_locked = false;
-    task_changed = false;
-    if (!taskSet) {
-        doneBtn->setEnabled(false);
-        taskDesc->setFocus();
-        slotUpdateLabel();
-        return QDialog::exec();
-    }
-    const bool readOnly
-        = !study || study->studyReadOnly || (study->getUserPerm() && study->getUserPerm()->isDBReadOnly());
-    if (!readOnly)
-        fax_tasks_locked = taskSet->requestLockFaxTasks();
-    if (readOnly || !fax_tasks_locked) {
-        const QString message = readOnly ? tr("Study database is in read only mode.") : taskSet->listLockOwner;
-        if (message.isEmpty())
-            return 0;
-        AskForm ask(this);
-        ask.setMesg(QStringLiteral("Ostrella") + tr(" - Tasks Lock"), message.toHtmlEscaped(),
-            tr("Display tasks in view mode?"), true);
-        ask.setButtonLabel(tr("Yes"), tr("No"));
-        ask.setMinimumSize(ask.sizeHint());
-        if (ask.exec() != QDialog::Accepted)
-            return 0;
-    }
-    if (!taskSet->requestFaxTaskData()) {
-        releaseLock();
+    if (!openTaskList(true))
         return 0;
-    }
-    taskSet->requestStudyRoles();
-    doneBtn->setEnabled(fax_tasks_locked);
     taskDesc->setFocus();
     slotUpdateLabel();
     return QDialog::exec();
 }
 
-void FaxTaskDefine::releaseLock()
+bool FaxTaskDefine::lockTasks()
 {
-    if (fax_tasks_locked && taskSet)
-        taskSet->requestUnlockFaxTasks();
-    fax_tasks_locked = false;
+    return taskSet->requestLockFaxTasks();
+}
+
+void FaxTaskDefine::unlockTasks()
+{
+    taskSet->requestUnlockFaxTasks();
+}
+
+bool FaxTaskDefine::loadTasks()
+{
+    return taskSet->requestFaxTaskData();
+}
+
+bool FaxTaskDefine::sendTasks()
+{
+    return taskSet->requestSaveFaxTasks();
+}
+
+void FaxTaskDefine::reloadTasks()
+{
+    taskSet->loadFaxTaskData();
 }
 
 void FaxTaskDefine::slotOkBtn()
@@ -841,47 +763,6 @@ void FaxTaskDefine::slotOkBtn()
     okBtn->setEnabled(false);
     doneBtn->setFocus();
     task_changed = false;
-}
-
-void FaxTaskDefine::slotDoneBtn()
-{
-    if (task_changed || okBtn->isEnabled()) {
-        if (!taskVal->text().simplified().isEmpty() && !saveTaskData())
-            return;
-        if (!taskSet || !taskSet->requestSaveFaxTasks())
-            return;
-        okBtn->setEnabled(false);
-    }
-    releaseLock();
-    slotClearBtn();
-    task_changed = false;
-    accept();
-}
-
-void FaxTaskDefine::slotCancelBtn()
-{
-    if (fax_tasks_locked) {
-        // Edits never stored, or a stored change whose sending failed, are
-        // dropped by taking the server's list again.
-        if (task_changed && taskSet)
-            taskSet->loadFaxTaskData();
-        releaseLock();
-    }
-    task_changed = false;
-    slotClearBtn();
-    reject();
-}
-
-void FaxTaskDefine::closeEvent(QCloseEvent *event)
-{
-    if (fax_tasks_locked && !is_import) {
-        if (task_changed && taskSet)
-            taskSet->loadFaxTaskData();
-        releaseLock();
-    }
-    task_changed = false;
-    slotClearBtn();
-    event->accept();
 }
 
 void FaxTaskDefine::slotTaskDeleted(const QString &entry)
@@ -899,15 +780,4 @@ void FaxTaskDefine::slotTaskDeleted(const QString &entry)
         clearTask();
     }
     setTaskNameReadOnly(true);
-}
-
-void FaxTaskDefine::slotVerify()
-{
-    verify_message.clear();
-    if (saveTaskData()) {
-        emit Verified(true, QString());
-        task_changed = false;
-    } else {
-        emit Verified(false, verify_message);
-    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tasks/gui/TaskListDialog.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -26,13 +28,11 @@ class VXeditMenu;
 // list and sends the whole list to the server on Save and Done. In import
 // mode the fax-task import dialog embeds it to check and adjust the tasks
 // read from a file; it then never locks, loads or sends.
-class FaxTaskDefine : public QDialog
+class FaxTaskDefine : public TaskListDialog
 {
     Q_OBJECT
 public:
     FaxTaskDefine(QWidget *parent = nullptr, bool import = false);
-    // A lock still held is given back.
-    ~FaxTaskDefine() override;
 
     void setStudy(Study *s);
     void setEdcTask(EdcTask *task);
@@ -48,10 +48,10 @@ public:
     QString getVisits() const;
     // The selection unit chosen: 0 faxes, 1 pages, 2 plates/visits.
     int selectUnit() const;
-    bool isTaskChanged() const;
+    bool isTaskChanged() const override;
     // Stores the form into the list (see the rules of the fields); false
     // when the name is taken, or in define mode when a range is wrong.
-    bool saveTaskData();
+    bool saveTaskData() override;
     bool isLocked() const { return fax_tasks_locked; }
     bool isChanged() const { return task_changed; }
     QString verifyMessage() const { return verify_message; }
@@ -97,22 +97,15 @@ public:
     QFrame *btmLine = nullptr;
     TaskSelect *taskPicker() const { return task_select; }
 
-    // Splits a name list at "," and trims; empty names are dropped.
-    static QStringList toNameList(const QString &text);
-
 public slots:
     int exec() override;
     void slotOkBtn();
-    void slotDoneBtn();
-    void slotCancelBtn();
-    void slotClearBtn();
-    void slotVerify();
+    void slotClearBtn() override;
     void slotTaskDeleted(const QString &entry);
     void slotTaskSelected(const QString &entry);
     void slotSelectTask();
     void slotTaskNameChanged();
     void slotUpdateLabel();
-    void slotEnableSave();
     void slotPlateLookup();
     void slotVisitLookup();
     void slotUserRoleLookup();
@@ -123,39 +116,31 @@ public slots:
     void slotOwnerRoleSelected(const QString &value);
     void slotCustomContextMenuRequested();
 
-signals:
-    void VerifyRequired(bool changed);
-    void Verified(bool ok, const QString &message = QString());
-    void NameChanged(const QString &name);
-
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    bool lockTasks() override;
+    void unlockTasks() override;
+    bool loadTasks() override;
+    bool sendTasks() override;
+    void reloadTasks() override;
 
 private:
     void buildForm();
     void clearTask();
     void setTaskNameReadOnly(bool readOnly);
-    void releaseLock();
-    void addRoles(QLineEdit *field, const QString &value);
     void roleLookup(QLineEdit *field, bool owner);
-    QString storedInstructions() const;
     FaxTaskList *currentList() const;
 
-    bool is_import = false;
     QWidget *msg_parent = nullptr;
-    QPointer<Study> study;
-    QPointer<EdcTask> taskSet;
     TaskSelect *task_select = nullptr;
     FaxTaskList *study_tasks = nullptr;
     FaxTaskList *imported_tasks = nullptr;
-    VXeditMenu *editMenu = nullptr;
-    bool fax_tasks_locked = false;
-    bool task_changed = false;
-    QString verify_message;
+    // The dialog's state by the names the fax tasks' dialog knows it by.
+    bool &is_import = importMode;
+    bool &fax_tasks_locked = tasksLocked;
+    bool &task_changed = taskChanged;
+    QString &verify_message = TaskListDialog::verifyMessage;
     // The task in the form, its name when shown, and whether edits are
     // compared with it.
     FaxTaskData *td_ptr = nullptr;
     QString edit_task;
-    bool chk_task = false;
 };

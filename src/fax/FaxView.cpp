@@ -487,16 +487,9 @@ bool FaxView::ecPlateEnter()
     inPlateEnterChecks = true;
     bool ok = true;
     if (study && dataWidget && hasRecord() && !record->isLost(false)) {
-        for (FieldWidget *w : std::as_const(dataWidget->fieldWidgets)) {
-            if (w->isBlinded() && !w->hasAccessBlinded())
-                continue;
-            curr_field = w;
-            EDC::setDoEc(true);
-            if (!EDC::execEnterProc(w, false))
-                // A check stopped here: the marks stay for the next run.
-                return false;
-            EDC::setEcMoveField(false);
-        }
+        // A check that stops the run leaves the marks for the next run.
+        if (!PageViewShared::runPageChecks(dataWidget, &curr_field, false, true, nullptr))
+            return false;
         EDC::setStayField(-1);
     }
     inPlateEnterChecks = false;
@@ -508,15 +501,7 @@ bool FaxView::ecPlateLeave()
 {
     if (!study || !dataWidget || !hasRecord() || record->isLost(false))
         return false;
-    for (FieldWidget *w : std::as_const(dataWidget->fieldWidgets)) {
-        if (w->isBlinded() && !w->hasAccessBlinded())
-            continue;
-        curr_field = w;
-        EDC::setDoEc(true);
-        if (!EDC::execLeaveProc(w, false) || EDC::getStayField() >= 0)
-            return false;
-    }
-    return true;
+    return PageViewShared::runPageChecks(dataWidget, &curr_field, true, false, nullptr);
 }
 
 bool FaxView::ecVXstay(int number)

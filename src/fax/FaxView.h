@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataview/PageViewShared.h"
+
 #include "entry/EdcWork.h"
 #include "model/Record.h"
 #include "model/Study.h"
@@ -87,6 +89,8 @@ public:
     void autoResolveQuery(FieldWidget *w, const QString &note, QC_ResolveMethod method);
     void autoResolveQuery(const QString &note, QC_ResolveMethod method);
     void deleteAutoQuery(QC_ResolveMethod method);
+    // The view's field, study and steps, as the shared field events use them.
+    PageViewShared::FieldEvents fieldEvents();
     QString getProblemList();
 
     // ---- keys and duplicates ----

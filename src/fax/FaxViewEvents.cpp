@@ -32,11 +32,6 @@ bool isValueHidden(const FieldWidget *w)
     return w->getFieldMode() == EDC_FIELD_MASKED || w->isMasked() || !w->hasAccessBlinded();
 }
 
-int fieldNumber(const FieldWidget *w)
-{
-    return w && w->getField() ? int(w->getField()->getNumber(true)) : -1;
-}
-
 } // namespace
 
 // ---- the current field --------------------------------------------------------------
@@ -51,7 +46,7 @@ void FaxView::slotFieldSelected(FieldWidget *w)
     if (!w || w != EDC::currentField() || !hasRecord() || !w->getField())
         return;
     emit EnsureRectVisible(w->getScrollRect(true));
-    const int number = fieldNumber(w);
+    const int number = PageViewShared::fieldNumber(w);
     const bool hidden = isValueHidden(w);
     const QList<int> problems = qcDecode.getProbList(number, false);
     const QStringList messages = qcDecode.getMesgList(number, false);
@@ -63,18 +58,7 @@ void FaxView::slotFieldSelected(FieldWidget *w)
     RSN_record *rsn = editRecord ? editRecord->getRSN(unsigned(number), true) : nullptr;
     if (!rsn)
         rsn = record->getRSN(unsigned(number), true);
-    QString reasonText;
-    if (rsn && rsn->status != 4 && !hidden) {
-        const QString text = rsn->text.isEmpty() ? tr("(none)") : rsn->text.toHtmlEscaped();
-        reasonText = tr("<b>Reason:</b> ") + text + tr("<br><b>Status:</b> ") + rsn->getStatus().toHtmlEscaped()
-            + tr("<br><b>Created:</b> ")
-            + (study ? study->toLocalString(rsn->created, VXdateTime::DT_UserStamp2) : rsn->created).toHtmlEscaped()
-            + tr("<br><b>Reviewed:</b> ");
-        if (rsn->status == 1 || rsn->status == 2)
-            reasonText += (study ? study->toLocalString(rsn->modified, VXdateTime::DT_UserStamp2) : rsn->modified)
-                              .toHtmlEscaped();
-    }
-    emit ReasonMessage(reasonText);
+    emit ReasonMessage(hidden ? QString() : PageViewShared::reasonText(rsn, study));
 
     const QString missing = w->getMissingValue();
     emit MissingMessage(missing.isEmpty() || hidden || !study ? QString() : study->missingMap.getLabel(missing));
@@ -90,63 +74,19 @@ void FaxView::slotFieldSelected(FieldWidget *w)
 
 void FaxView::slotFocusWidgetChanged(FieldWidget *w)
 {
-    if (!w)
-        return;
-    if (FieldWidget *lit = EDC::highlightedField(); lit && lit != w)
-        return;
-    const QRect scroll = w->getScrollRect(true);
-    QWidget *page = dataWidget ? static_cast<QWidget *>(dataWidget) : w->parentWidget();
-    const QPoint at = page ? scroll.topLeft() : w->pos();
-    const QPoint globalAt = page ? page->mapToGlobal(at) : w->mapToGlobal(QPoint(0, 0));
-    const QRect area(globalAt, QSize(scroll.width() + 20, scroll.height() + 20));
-    const QRect seen(viewport()->mapToGlobal(QPoint(0, 0)), viewport()->size());
-    if (!seen.contains(area)) {
-        const int x = at.x();
-        const int y = at.y();
-        const int right = x + scroll.width() + 19;
-        const int bottom = y + scroll.height() + 19;
-        const int vw = viewport()->width();
-        int usable = viewport()->height() - 1;
-        if (horizontalScrollBar()->isVisible())
-            usable -= horizontalScrollBar()->height();
-        int h = 0;
-        if (scroll.width() + 20 > vw)
-            h = 0;
-        else if (right > vw - 1)
-            h = right - vw;
-        else if (x < 0)
-            h = x;
-        horizontalScrollBar()->setValue(h);
-        int v = 0;
-        if (bottom > usable)
-            v = verticalScrollBar()->pageStep() + y - 25 - viewport()->height();
-        else if (y < 0)
-            v = y;
-        verticalScrollBar()->setValue(v);
-    }
-    emit EnsureRectVisible(scroll);
+    // The fax view scrolls on once the field reaches the seen bottom.
+    if (PageViewShared::scrollToField(this, dataWidget, w, 1))
+        emit EnsureRectVisible(w->getScrollRect(true));
 }
 
 void FaxView::slotFocusInFirstField()
 {
-    const int i = PageViewShared::enterableField(dataWidget, false);
-    if (i < 0)
-        return;
-    FieldWidget *w = dataWidget->fieldWidgets.at(i);
-    dataWidget->setCurrentIndex(i);
-    slotFocusWidgetChanged(w);
-    slotFieldSelected(w);
+    PageViewShared::enterField(this, dataWidget, false);
 }
 
 void FaxView::slotFocusInLastField()
 {
-    const int i = PageViewShared::enterableField(dataWidget, true);
-    if (i < 0)
-        return;
-    FieldWidget *w = dataWidget->fieldWidgets.at(i);
-    dataWidget->setCurrentIndex(i);
-    slotFocusWidgetChanged(w);
-    slotFieldSelected(w);
+    PageViewShared::enterField(this, dataWidget, true);
 }
 
 void FaxView::slotFocusOutFirstField()
@@ -307,28 +247,13 @@ void FaxView::updateQcDecode()
 
 void FaxView::autoResolveQuery(FieldWidget *w, const QString &note, QC_ResolveMethod method)
 {
-    if (!w || !hasRecord() || !replyQuery)
-        return;
-    const int number = fieldNumber(w);
-    if (number < 0)
-        return;
-    PageViewShared::resolveFieldQueries(
-        replyQuery, w, record, unsigned(number), EDC_Work(workMode), saveLevel, note, method);
+    PageViewShared::resolveQueries(replyQuery, w, record, EDC_Work(workMode), saveLevel, note, method);
 }
 
 void FaxView::autoResolveQuery(const QString &note, QC_ResolveMethod method)
 {
-    FieldWidget *w = curr_field;
-    if (!w)
-        return;
-    if (!PageViewShared::valueChanged(w, study))
-        return;
-    if (!w->ec_changed)
-        autoResolveQuery(w, note, method);
-    if (curr_field == w && w->ec_changed) {
-        w->ec_changed = false;
-        autoResolveQuery(w, note, method);
-    }
+    PageViewShared::resolveChanged(
+        curr_field, study, &curr_field, [&](FieldWidget *w) { autoResolveQuery(w, note, method); });
 }
 
 void FaxView::slotResolveQueryByReason(FieldWidget *w)
@@ -340,61 +265,36 @@ void FaxView::slotResolveQueryByReason(FieldWidget *w)
 
 void FaxView::deleteAutoQuery(QC_ResolveMethod method)
 {
-    FieldWidget *w = curr_field;
-    if (!w || !editRecord || editRecord->count() == 0 || method == QC_RESOLVE_REPLY)
-        return;
-    const int number = fieldNumber(w);
-    if (number < 0)
-        return;
-    PageViewShared::resetAutoQueries(w, study, editRecord, record, unsigned(number), method);
+    PageViewShared::dropAutoQueries(curr_field, study, editRecord, record, method);
 }
 
 // ---- missing values ---------------------------------------------------------------------
 
+PageViewShared::FieldEvents FaxView::fieldEvents()
+{
+    PageViewShared::FieldEvents view;
+    view.study = study;
+    view.current = &curr_field;
+    view.resolve = [this](const QString &note, QC_ResolveMethod method) { autoResolveQuery(note, method); };
+    view.dropAutoQueries = [this](QC_ResolveMethod method) { deleteAutoQuery(method); };
+    view.missingMessage = [this](const QString &label) { emit MissingMessage(label); };
+    view.edited = [this] {
+        pageOpen = true;
+        slotEvaluateField();
+        if (dataWidget)
+            dataWidget->update();
+    };
+    return view;
+}
+
 void FaxView::slotFieldMarkMissing(const QString &label)
 {
-    FieldWidget *w = curr_field;
-    if (!w)
-        return;
-    const bool wasBlank = w->isNullValue();
-    const bool hadCode = w->isMissingValue();
-    w->updatePrevValue();
-    w->setFieldValue(QString());
-    if (!label.contains(tr("No Code"), Qt::CaseInsensitive)) {
-        const QString code = study ? study->missingMap.getCode(label) : QString();
-        EDC::setLastMissing(code);
-        w->setMissingValue(code);
-        emit MissingMessage(label);
-        autoResolveQuery(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
-    } else if (hadCode) {
-        w->setMissingValue(QString());
-        emit MissingMessage(QString());
-        deleteAutoQuery(QC_RESOLVE_MISSING);
-    } else if (wasBlank) {
-        return;
-    } else {
-        autoResolveQuery(QStringLiteral("Change to blank value"), QC_RESOLVE_VALUE);
-    }
-    w->value_edited = true;
-    pageOpen = true;
-    slotEvaluateField();
-    if (dataWidget)
-        dataWidget->update();
+    PageViewShared::markMissing(fieldEvents(), label, tr("No Code"), curr_field && curr_field->isNullValue());
 }
 
 void FaxView::slotSetLastMissingValue(const QString &code)
 {
-    if (!study || code.isEmpty() || !curr_field)
-        return;
-    curr_field->setFieldValue(QString());
-    curr_field->setMissingValue(code);
-    emit MissingMessage(study->missingMap.getLabel(code));
-    autoResolveQuery(QStringLiteral("Added missing value: ") + code, QC_RESOLVE_MISSING);
-    curr_field->value_edited = true;
-    pageOpen = true;
-    slotEvaluateField();
-    if (dataWidget)
-        dataWidget->update();
+    PageViewShared::setLastMissing(fieldEvents(), code);
 }
 
 void FaxView::slotDeleteMissingValue()

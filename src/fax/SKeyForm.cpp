@@ -3,22 +3,14 @@
 #include "dataview/KeyFormShared.h"
 #include "entry/EDC.h"
 #include "login/EdcUserPerm.h"
-#include "model/CenterList.h"
 #include "model/Field.h"
 #include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
 #include "model/VisitMap.h"
 #include "net/EdcRequest.h"
-#include "util/Beep.h"
 #include "widgets/AskForm.h"
-#include "widgets/LookForm.h"
 #include "widgets/MesgForm.h"
-#include "widgets/VXeditMenu.h"
-
-#include <QCursor>
-#include <QKeyEvent>
-#include <QRadioButton>
 
 namespace {
 
@@ -30,64 +22,27 @@ int digitCount(long long value)
 } // namespace
 
 SKeyForm::SKeyForm(QWidget *parent)
-    : QDialog(parent)
+    : KeyFormDialog({ false, Qt::WheelFocus, tr("Invalid patient ID!"), false, false }, parent)
 {
-    setupUi(this);
-    setModal(true);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    KeyFormShared::setupForm(this, *this);
     setWindowTitle(QStringLiteral("Ostrella") + tr(" - Review Images: Fix Keys"));
-    oldPid->setMinimumWidth(120);
-    newPid->setMinimumWidth(170);
-    newVlbl->hide();
+    // The image review writes the reason of a fix itself.
     rsnVal->hide();
     rsnLbl->hide();
-    rsnBtn->hide();
-    qcRptFm->hide();
-    okBtn->setEnabled(false);
-    okBtn->setAutoDefault(false);
-    cancelBtn->setAutoDefault(false);
-    newPnum->setReadOnly(true);
-    KeyFormShared::connectForm(this);
-    editMenu = new VXeditMenu(this, true, false);
-    editMenu->attachWidget(rsnVal);
-    visitButtons = { vg_0, vg_1 };
-}
-
-SKeyForm::~SKeyForm()
-{
-    delete request;
 }
 
 void SKeyForm::setStudy(Study *s, EDC_Lock level)
 {
     study = s;
     lockLevel = level;
-    if (!request && s) {
-        request = new EdcRequest(s->getDB(), nullptr);
-        request->setStudy(s);
-    }
+    makeRequest(nullptr);
 }
 
 void SKeyForm::setRecord(Record *r, const QString &image)
 {
     record = r;
-    imageName = image;
     keyExists = oldNeedPassword = newNeedPassword = false;
-    newQcSite.clear();
-    oldQcSite.clear();
-    newQcDate.clear();
-    oldQcDate.clear();
-    for (QLineEdit *e : { newQcSid, newQcRpt, newPid, newVnum })
-        e->clear();
-    rsnVal->clear();
-    studyCk->setChecked(false);
-    studyCk->setEnabled(false);
-    studyBox->setEnabled(false);
-    plateBox->setEnabled(true);
-    visitBox->setEnabled(true);
-    pidBox->setEnabled(true);
-    rsnVal->setEnabled(true);
+    resetKeys();
+    imageName = image;
     if (!study || !record || record->count() == 0 || record->isLost(false))
         return;
     studyCk->setEnabled(study->getMediaType(imageName) == QLatin1String("CRF"));
@@ -115,10 +70,7 @@ void SKeyForm::createVisitWidget(int plate)
 {
     if (!study || !study->getPlate(unsigned(plate)))
         return;
-    KeyFormShared::createVisitWidget(
-        this, *this, study, plate, oldVisit, visitButtons, Qt::WheelFocus,
-        [this](QRadioButton *b) { connect(b, &QRadioButton::toggled, this, &SKeyForm::slotNewVisit); }, newQcSite,
-        newQcDate);
+    KeyFormDialog::createVisitWidget(plate);
     const QSize hint = sizeHint();
     if (width() < hint.width() || height() < hint.height())
         resize(qMax(width(), hint.width()), qMax(height(), hint.height()));
@@ -135,117 +87,6 @@ void SKeyForm::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
 }
 
-bool SKeyForm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == rsnVal && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Bar) {
-        systemBeep();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void SKeyForm::slotCustomContextMenuRequested()
-{
-    editMenu->menu()->exec(QCursor::pos());
-}
-
-// ---- lookups and edits -------------------------------------------------------------
-
-void SKeyForm::slotPlateLookup()
-{
-    KeyFormShared::plateLookup(this, *this, study, false, [this](const QString &v) { slotPlateSelected(v); });
-}
-
-void SKeyForm::slotVisitLookup()
-{
-    KeyFormShared::visitLookup(this, *this, study, false, [this](const QString &v) { slotVisitSelected(v); });
-}
-
-void SKeyForm::slotSiteLookup()
-{
-    if (!siteLookup) {
-        siteLookup = KeyFormShared::makeSiteLookup(this, study, false);
-        if (!siteLookup)
-            return;
-        connect(siteLookup, &LookForm::ValueSelected, this, &SKeyForm::slotSiteSelected);
-    }
-    KeyFormShared::placeLookup(siteLookup, newQcSid);
-    siteLookup->exec();
-}
-
-void SKeyForm::slotPlateSelected(const QString &value)
-{
-    int plate = newPlate;
-    if (KeyFormShared::plateSelected(*this, value, plate)) {
-        newPlate = plate;
-        createVisitWidget(newPlate);
-    }
-}
-
-void SKeyForm::slotVisitSelected(const QString &value)
-{
-    const int v = KeyFormShared::visitSelected(*this, value);
-    if (v >= 0)
-        newVisit = v;
-}
-
-void SKeyForm::slotSiteSelected(const QString &value)
-{
-    KeyFormShared::siteSelected(*this, value);
-}
-
-void SKeyForm::slotNewVisit(bool on)
-{
-    KeyFormShared::newVisitChosen(*this, study, visitButtons, on);
-}
-
-void SKeyForm::slotQcChanged()
-{
-    KeyFormShared::qcChanged(*this, study, oldQcSite, oldQcDate, newQcSite, newQcDate);
-    slotEnableOk();
-}
-
-void SKeyForm::slotNewStudy(const QString &text)
-{
-    newStudy = text.toInt();
-    okBtn->setEnabled(newStudy >= 1 && newStudy <= 255 && newStudy != oldStudy);
-}
-
-void SKeyForm::slotFixStudy()
-{
-    if (studyCk->isChecked()) {
-        studyBox->setEnabled(true);
-        plateBox->setEnabled(false);
-        visitBox->setEnabled(false);
-        pidBox->setEnabled(false);
-        rsnVal->setEnabled(false);
-        newSnum->setFocus();
-    } else {
-        studyBox->setEnabled(false);
-        plateBox->setEnabled(true);
-        visitBox->setEnabled(true);
-        pidBox->setEnabled(true);
-        newSnum->clear();
-        rsnVal->clear();
-        rsnVal->setEnabled(true);
-    }
-    slotEnableOk();
-}
-
-void SKeyForm::slotEnableOk()
-{
-    qint64 id = -1;
-    KeyFormShared::enableOk(
-        *this, study, oldPatientId, oldVisit, oldPlate, id, newVisit, newPlate, tr("Invalid patient ID!"));
-    newPatientId = id;
-}
-
-void SKeyForm::slotCancel()
-{
-    reject();
-}
-
 // ---- OK ----------------------------------------------------------------------------
 
 void SKeyForm::showError(const QString &text)
@@ -258,16 +99,17 @@ void SKeyForm::showError(const QString &text)
     m.exec();
 }
 
-void SKeyForm::slotOk()
+void SKeyForm::changeKeys()
 {
-    if (!studyCk->isChecked()) {
-        if (fixKeysOk()) {
-            if (QWidget *w = parentWidget())
-                w->window()->activateWindow();
-            accept();
-        }
-        return;
+    if (fixKeysOk()) {
+        if (QWidget *w = parentWidget())
+            w->window()->activateWindow();
+        accept();
     }
+}
+
+void SKeyForm::fixStudy()
+{
     QString text = tr("You have indicated that this page (page <b>%1</b>, name <b>%2</b>) does not belong to study "
                       "<b>%3</b> and should belong to study <b>%4</b>.")
                        .arg(QString::asprintf("%03d", oldPlate), imageName.toHtmlEscaped(),
@@ -406,21 +248,7 @@ bool SKeyForm::verifyVisit(QString &err)
 
 bool SKeyForm::verifyPatient(QString &err)
 {
-    Plate *p = study ? study->getPlate(unsigned(newPlate)) : nullptr;
-    if (p && p->getField(6u)) {
-        const int limit = KeyFormShared::storeLimit(p, 6u);
-        if (limit > 0 && digitCount(newPatientId) > limit) {
-            err = tr("ID %1 is larger than storage size").arg(newPatientId);
-            return false;
-        }
-    }
-    const unsigned int site = study ? study->centers.FindCenter((unsigned long long)newPatientId) : 0;
-    if (study && study->centers.getCenter(site)) {
-        newSite = int(site);
-        return true;
-    }
-    err = tr("No permission on this patient ID: %1").arg(newPatientId);
-    return false;
+    return checkPatient(tr("ID %1 is larger than storage size"), tr("No permission on this patient ID: %1"), err);
 }
 
 bool SKeyForm::verifyNewKeysPerm(QString &err)
@@ -442,53 +270,14 @@ bool SKeyForm::verifyNewKeysPerm(QString &err)
     return true;
 }
 
-bool SKeyForm::needsLock() const
-{
-    switch (lockLevel) {
-    case EDC_LOCK_PAGE:
-        return true;
-    case EDC_LOCK_ASSESSMENT:
-        return newPatientId != oldPatientId || newVisit != oldVisit;
-    case EDC_LOCK_PATIENT:
-        return newPatientId != oldPatientId;
-    default:
-        return false;
-    }
-}
-
 bool SKeyForm::lockNewKeys(QString &err)
 {
-    err = tr("New key [%1,%2,%3] is currently in use - try again later.").arg(newPatientId).arg(newVisit).arg(newPlate);
-    if (!needsLock())
-        return true;
-    if (!request)
-        return false;
-    const auto id = (unsigned long long)newPatientId;
-    switch (lockLevel) {
-    case EDC_LOCK_PAGE:
-        return request->lock(id, unsigned(newVisit), unsigned(newPlate));
-    case EDC_LOCK_ASSESSMENT:
-        return request->lock(id, unsigned(newVisit));
-    default:
-        return request->lock(id);
-    }
+    return lockNewKeysAt(newKeysLockLevel(lockLevel, newPatientId != oldPatientId, newVisit != oldVisit), false, err);
 }
 
 bool SKeyForm::unlockNewKeys()
 {
-    if (!needsLock())
-        return true;
-    if (!request)
-        return false;
-    const auto id = (unsigned long long)newPatientId;
-    switch (lockLevel) {
-    case EDC_LOCK_PAGE:
-        return request->unlock(id, unsigned(newVisit), unsigned(newPlate));
-    case EDC_LOCK_ASSESSMENT:
-        return request->unlock(id, unsigned(newVisit));
-    default:
-        return request->unlock(id);
-    }
+    return releaseNewKeys(false);
 }
 
 bool SKeyForm::verifyNewKeys(QString &err)

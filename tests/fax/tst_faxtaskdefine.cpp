@@ -141,6 +141,12 @@ private slots:
         l.dialog.slotVerify();
         QCOMPARE(l.list.getTaskData(QStringLiteral("I"))->field(2).size(), 8000);
         QVERIFY(!l.dialog.isTaskChanged());
+        // The cut counts characters and never halves one: a character of
+        // two UTF-16 units at the limit stays whole.
+        const QString clef = QString::fromUcs4(U"\U0001D11E");
+        l.dialog.taskInst->setPlainText(QString(7999, QLatin1Char('x')) + clef + QStringLiteral("tail"));
+        l.dialog.slotVerify();
+        QCOMPARE(l.list.getTaskData(QStringLiteral("I"))->field(2), QString(7999, QLatin1Char('x')) + clef);
     }
 
     void roleLookupMergesNames()
@@ -266,6 +272,30 @@ private slots:
             QStringLiteral("Site 1 pages"));
         QVERIFY(second->task->requestLockFaxTasks());
         QVERIFY(second->task->requestUnlockFaxTasks());
+    }
+
+    // Cancel, the window's close and Escape each give the lock back.
+    void everyWayOutGivesTheLockBack()
+    {
+        auto s = session();
+        QVERIFY(s);
+        FaxTaskDefine d;
+        d.setStudy(s->study.get());
+        d.setEdcTask(s->task.get());
+        const std::function<void()> ways[]
+            = { [&] { d.slotCancelBtn(); }, [&] { d.close(); }, [&] { QTest::keyClick(&d, Qt::Key_Escape); } };
+        for (const auto &leave : ways) {
+            const int unlocks = logged(QStringLiteral("cmd=unlockstudyfaxtasks"));
+            run(d, [&] {
+                QVERIFY(d.isLocked());
+                leave();
+            });
+            QTRY_COMPARE(logged(QStringLiteral("cmd=unlockstudyfaxtasks")), unlocks + 1);
+            QVERIFY(!d.isLocked());
+        }
+        auto other = session();
+        QVERIFY(other && other->task->requestLockFaxTasks());
+        QVERIFY(other->task->requestUnlockFaxTasks());
     }
 
     // Cancel with edits that were never stored takes the server's list back.

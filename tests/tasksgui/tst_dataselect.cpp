@@ -2,6 +2,7 @@
 #include "SelectFixture.h"
 
 #include "lists/gui/common/QcSpecForm.h"
+#include "model/CenterList.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "tasks/gui/DataSelect.h"
@@ -13,6 +14,7 @@
 #include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
 
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -33,6 +35,28 @@ QStringList expectedValues(const QString &pairs)
 // The data-field selection against the demo setup without a server: the
 // readers, the checks with their messages, the specification text, the
 // request values, the enabling rules and the presets.
+// The rows of a lookup, each row's cells joined by a space.
+static QStringList lookupRows(const LookForm *look)
+{
+    QStringList rows;
+    for (int r = 0; look && r < look->lookList->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < look->lookList->columnCount(); ++c)
+            if (const QTableWidgetItem *item = look->lookList->item(r, c))
+                cells << item->text();
+        rows << cells.join(QLatin1Char(' '));
+    }
+    return rows;
+}
+
+// A site the demo study does not have, for a study that differs from it.
+static void addSite(Study *study)
+{
+    auto *site = new Center(21000);
+    site->texts = { QStringLiteral("21000"), QStringLiteral("Tromso") };
+    study->centers.centers.append(site);
+}
+
 class DataSelectTest : public QObject
 {
     Q_OBJECT
@@ -385,6 +409,30 @@ private slots:
         bare.slotSiteLookup();
         bare.slotPlateLookup();
         QCOMPARE(ModalSeam::lastDialog(), QString());
+    }
+
+    // The kept site lookup lists the study it was made for: a new study
+    // gets its own sites.
+    void keptLookupsFollowTheStudy()
+    {
+        open();
+        DemoBench other;
+        addSite(other.study.get());
+        const auto sites = [this] {
+            for (const LookForm *look : d->findChildren<LookForm *>())
+                if (look->windowTitle() == QLatin1String("Ostrella - Sites..."))
+                    return lookupRows(look);
+            return QStringList();
+        };
+        LookForm::setNextAnswer(0);
+        d->slotSiteLookup();
+        QVERIFY(!sites().isEmpty());
+        QVERIFY(!sites().join(QLatin1Char('\n')).contains(QStringLiteral("21000 Tromso")));
+        d->setStudy(other.study.get());
+        LookForm::setNextAnswer(0);
+        d->slotSiteLookup();
+        QVERIFY(sites().join(QLatin1Char('\n')).contains(QStringLiteral("21000 Tromso")));
+        d->setStudy(b->study.get());
     }
 
     void pipeIsRefusedButInTheExpression()

@@ -2,7 +2,9 @@
 #include "TaskFixture.h"
 #include "VxServerProcess.h"
 
+#include "model/CenterList.h"
 #include "model/Plate.h"
+#include "model/Study.h"
 #include "model/VXdateTime.h"
 #include "tasks/TaskData.h"
 #include "tasks/gui/TaskDefine.h"
@@ -14,6 +16,7 @@
 
 #include <QFileInfo>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +26,28 @@
 // under the task list's lock, change detection after a reload, another
 // session's lock, the checks and name rules, the lookups' role merge and
 // the import page.
+// The rows of a lookup, each row's cells joined by a space.
+static QStringList lookupRows(const LookForm *look)
+{
+    QStringList rows;
+    for (int r = 0; look && r < look->lookList->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < look->lookList->columnCount(); ++c)
+            if (const QTableWidgetItem *item = look->lookList->item(r, c))
+                cells << item->text();
+        rows << cells.join(QLatin1Char(' '));
+    }
+    return rows;
+}
+
+// A site the demo study does not have, for a study that differs from it.
+static void addSite(Study *study)
+{
+    auto *site = new Center(21000);
+    site->texts = { QStringLiteral("21000"), QStringLiteral("Tromso") };
+    study->centers.centers.append(site);
+}
+
 class TaskDefineTest : public QObject
 {
     Q_OBJECT
@@ -195,6 +220,27 @@ private slots:
         QVERIFY(holder->task->requestUnlockTasks());
     }
 
+    // The kept site lookup lists the study it was made for: a new study
+    // gets its own sites.
+    void keptLookupsFollowTheStudy()
+    {
+        auto first = session();
+        auto second = session();
+        QVERIFY(first && second);
+        addSite(second->study.get());
+        TaskDefine d(nullptr, false);
+        d.setStudy(first->study.get());
+        LookForm::setNextAnswer(0);
+        d.slotSiteLookup();
+        QVERIFY(d.siteLookupTable());
+        QVERIFY(!lookupRows(d.siteLookupTable()).join(QLatin1Char('\n')).contains(QStringLiteral("21000 Tromso")));
+        d.setStudy(second->study.get());
+        LookForm::setNextAnswer(0);
+        d.slotSiteLookup();
+        QVERIFY2(lookupRows(d.siteLookupTable()).join(QLatin1Char('\n')).contains(QStringLiteral("21000 Tromso")),
+            qPrintable(lookupRows(d.siteLookupTable()).join(QLatin1Char('/'))));
+    }
+
     void checksNamesAndKeys()
     {
         auto s = session();
@@ -355,6 +401,13 @@ private slots:
         QCOMPARE(verified.last().at(0).toBool(), true);
         QCOMPARE(renamed.last().at(0).toString(), QStringLiteral("Imported again"));
         QVERIFY(imported.getTaskData(QStringLiteral("Imported again")));
+        // Instructions past 8000 characters are cut by characters, never
+        // halving one: a character of two UTF-16 units at the limit stays.
+        const QString clef = QString::fromUcs4(U"\U0001D11E");
+        page->taskInst->setPlainText(QString(7999, QLatin1Char('x')) + clef + QStringLiteral("tail"));
+        page->slotVerify();
+        QCOMPARE(imported.getTaskData(QStringLiteral("Imported again"))->fields.at(2),
+            QString(7999, QLatin1Char('x')) + clef);
         // A name of the study's saved list is taken in import mode too.
         page->taskVal->setText(QStringLiteral("Screening review"));
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);

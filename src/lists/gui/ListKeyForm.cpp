@@ -4,45 +4,21 @@
 #include "dataview/SaveForm.h"
 #include "entry/EDC.h"
 #include "login/EdcUserPerm.h"
-#include "model/CenterList.h"
 #include "model/Field.h"
 #include "model/Plate.h"
-#include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/Study.h"
 #include "model/VisitMap.h"
 #include "net/EdcRequest.h"
-#include "util/Beep.h"
 #include "util/TextFunctions.h"
-#include "widgets/LookForm.h"
-#include "widgets/VXeditMenu.h"
-
-#include <QCheckBox>
-#include <QCursor>
-#include <QKeyEvent>
-#include <QRadioButton>
 
 ListKeyForm::ListKeyForm(QWidget *parent)
-    : QDialog(parent)
+    : KeyFormDialog({ true, Qt::StrongFocus, tr("Invalid QC report ID!"), true, false }, parent)
 {
-    setupUi(this);
-    KeyFormShared::setupForm(this, *this);
     for (QToolButton *b : { plateBtn, visitBtn, siteBtn }) {
         b->setFixedSize(22, 22);
         b->setFocusPolicy(Qt::NoFocus);
     }
-
-    reasonMenu = new VXeditMenu(this, true, false);
-    reasonMenu->attachWidget(rsnVal);
-    KeyFormShared::connectForm(this);
-
-    visitButtons = { vg_0, vg_1 };
-}
-
-ListKeyForm::~ListKeyForm()
-{
-    // A lock nobody adopted must not outlive the dialog.
-    unlockNewKeys();
 }
 
 void ListKeyForm::setStudy(Study *s, EdcRequest *r)
@@ -66,14 +42,7 @@ void ListKeyForm::setRecord(Record *r, int problems)
     pageCompatible = openNewPage = true;
     saveMode = 0;
     changeMode = 0;
-    newId = -1;
-    newStudy = newSite = newVisit = newPlate = -1;
-    qcSite.clear();
-    oldQcSite.clear();
-    qcDate.clear();
-    oldQcDate.clear();
-    imageName.clear();
-    KeyFormShared::resetForm(*this);
+    resetKeys();
 
     if (!record || !study)
         return;
@@ -110,33 +79,6 @@ bool ListKeyForm::isNew501() const
     return KeyFormShared::isNew501(study);
 }
 
-void ListKeyForm::createVisitWidget(int plateNumber)
-{
-    KeyFormShared::createVisitWidget(
-        this, *this, study, plateNumber, oldVisit, visitButtons, Qt::StrongFocus,
-        [this](QRadioButton *b) { connect(b, &QRadioButton::toggled, this, &ListKeyForm::slotNewVisit); }, qcSite,
-        qcDate);
-}
-
-// ---- results --------------------------------------------------------------------
-
-void ListKeyForm::getNewKeys(int &site, long long &id, int &visit, int &plate, QString &message) const
-{
-    site = newSite;
-    id = newId;
-    visit = newVisit;
-    plate = newPlate;
-    message = KeyFormShared::keysMessage(*this, oldId, oldVisit, oldPlate, newStudy, newId, newVisit, newPlate);
-}
-
-void ListKeyForm::getNewKeys(
-    int &site, long long &id, int &visit, int &plate, QString &message, QString &site501, QString &date501) const
-{
-    getNewKeys(site, id, visit, plate, message);
-    site501 = qcSite;
-    date501 = qcDate;
-}
-
 void ListKeyForm::transferLock()
 {
     newKeysLocked = false;
@@ -144,114 +86,11 @@ void ListKeyForm::transferLock()
 
 bool ListKeyForm::unlockNewKeys()
 {
-    if (!newKeysLocked)
-        return true;
     // Whatever the server answers, the dialog no longer counts on the lock.
-    newKeysLocked = false;
-    if (!request)
-        return false;
-    return request->unlock(quint64(lockedId), unsigned(lockedVisit), unsigned(lockedPlate));
+    return releaseNewKeys(false);
 }
 
-// ---- choosing values ------------------------------------------------------------
-
-void ListKeyForm::slotNewVisit(bool checked)
-{
-    KeyFormShared::newVisitChosen(*this, study, visitButtons, checked);
-}
-
-void ListKeyForm::slotNewStudy(const QString &text)
-{
-    newStudy = text.toInt();
-    okBtn->setEnabled(newStudy >= 1 && newStudy <= 255 && newStudy != oldStudy);
-}
-
-void ListKeyForm::slotPlateLookup()
-{
-    KeyFormShared::plateLookup(this, *this, study, true, [this](const QString &value) { slotPlateSelected(value); });
-}
-
-void ListKeyForm::slotPlateSelected(const QString &value)
-{
-    if (KeyFormShared::plateSelected(*this, value, newPlate))
-        createVisitWidget(newPlate);
-}
-
-void ListKeyForm::slotVisitLookup()
-{
-    KeyFormShared::visitLookup(this, *this, study, true, [this](const QString &value) { slotVisitSelected(value); });
-}
-
-void ListKeyForm::slotVisitSelected(const QString &value)
-{
-    newVisit = KeyFormShared::visitSelected(*this, value);
-}
-
-void ListKeyForm::slotSiteLookup()
-{
-    if (!study)
-        return;
-    if (!siteLookForm) {
-        siteLookForm = KeyFormShared::makeSiteLookup(this, study, true);
-        connect(siteLookForm, &LookForm::ValueSelected, this, &ListKeyForm::slotSiteSelected);
-    }
-    KeyFormShared::placeLookup(siteLookForm, newQcSid);
-    siteLookForm->exec();
-}
-
-void ListKeyForm::slotSiteSelected(const QString &value)
-{
-    KeyFormShared::siteSelected(*this, value);
-}
-
-void ListKeyForm::slotFixStudy()
-{
-    KeyFormShared::studyChangeToggled(*this);
-    slotEnableOk();
-}
-
-// ---- enabling OK ----------------------------------------------------------------
-
-void ListKeyForm::slotEnableOk()
-{
-    KeyFormShared::enableOk(
-        *this, study, oldId, oldVisit, oldPlate, newId, newVisit, newPlate, tr("Invalid QC report ID!"));
-}
-
-// ---- query report control number ------------------------------------------------
-
-void ListKeyForm::slotQcChanged()
-{
-    if (KeyFormShared::qcChanged(*this, study, oldQcSite, oldQcDate, qcSite, qcDate))
-        slotEnableOk();
-}
-
-// ---- OK and Cancel ----------------------------------------------------------------
-
-void ListKeyForm::slotCancel()
-{
-    reject();
-}
-
-void ListKeyForm::reject()
-{
-    unlockNewKeys();
-    QDialog::reject();
-}
-
-void ListKeyForm::slotOk()
-{
-    if (studyCk->isChecked())
-        fixStudy();
-    else
-        changeKeys();
-}
-
-void ListKeyForm::backToDialog()
-{
-    activateWindow();
-    setFocus();
-}
+// ---- OK ---------------------------------------------------------------------------------
 
 void ListKeyForm::acceptChange()
 {
@@ -369,66 +208,19 @@ bool ListKeyForm::verifyVisit(QString &error)
 
 bool ListKeyForm::verifyPatient(QString &error)
 {
-    Plate *to = study->getPlate(unsigned(newPlate));
-    const int width = to && to->getField(6u) ? KeyFormShared::storeLimit(to, 6u) : 0;
-    if (width > 0 && QString::number(newId).size() > width) {
-        error = tr("ID %1 is larger than storage size.").arg(newId);
-        return false;
-    }
-    const unsigned int site = newId >= 0 ? study->centers.FindCenter(quint64(newId)) : 0u;
-    if (newId < 0 || !study->centers.getCenter(site)) {
-        error = tr("No permission on this ID: %1").arg(newId);
-        return false;
-    }
-    newSite = int(site);
-    return true;
+    return checkPatient(tr("ID %1 is larger than storage size."), tr("No permission on this ID: %1"), error);
 }
 
 bool ListKeyForm::verifyNewKeysPerm(QString &error)
 {
-    EdcUserPerm *perm = study->getUserPerm();
-    const quint64 id = quint64(newId);
-    const unsigned v = unsigned(newVisit);
-    const unsigned p = unsigned(newPlate);
-    if (!perm || !perm->isPlateVisible(id, v, p)) {
-        error = tr("You do not have permission to use the new keys: [%1,%2,%3]").arg(newId).arg(newVisit).arg(newPlate);
-        return false;
-    }
-    createPerm = perm->createData(id, v, p, 0);
-    if (!createPerm) {
-        error = tr("You do not have permission to create new record for the specified sign off level");
-        return false;
-    }
-    if (record) {
-        QList<QC_record *> queries;
-        if (record->getAllQCs(queries) > 0) {
-            createPerm = createPerm && perm->createQc(id, v, p, 0);
-            if (!createPerm) {
-                error = tr("You do not have permission to create Query for the specified sign off level");
-                return false;
-            }
-        }
-        createPerm = createPerm && perm->createRsn(id, v, p, 0);
-        if (!createPerm) {
-            error = tr("You do not have permission to create Reason for the specified sign off level");
-            return false;
-        }
-    }
-    newNeedsPassword = perm->needPassword(id, v, p);
-    return true;
+    // The List tab saves at level 0.
+    bool atZero = false;
+    return checkCreateRights(0, record, record != nullptr, createPerm, atZero, newNeedsPassword, error);
 }
 
 bool ListKeyForm::lockNewKeys(QString &error)
 {
-    error = tr("New key [%1,%2,%3] is currently in use - try again later.").arg(newId).arg(newVisit).arg(newPlate);
-    newKeysLocked = request && request->lock(quint64(newId), unsigned(newVisit), unsigned(newPlate));
-    if (!newKeysLocked)
-        return false;
-    lockedId = newId;
-    lockedVisit = newVisit;
-    lockedPlate = newPlate;
-    error.clear();
-    return true;
+    return lockNewKeysAt(EDC_LOCK_PAGE, false, error);
 }
 
 bool ListKeyForm::verifyNewKeys(const QString &summary, QString &error)
@@ -442,28 +234,4 @@ bool ListKeyForm::verifyNewKeys(const QString &summary, QString &error)
     keepExistingRecord = existing.keepExisting;
     openNewPage = existing.openNewPage;
     return passed;
-}
-
-// ---- small handlers ---------------------------------------------------------------
-
-bool ListKeyForm::eventFilter(QObject *watched, QEvent *event)
-{
-    // The bar separates the fields of the lines the reason travels in.
-    if (watched == rsnVal && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == 124) {
-        systemBeep();
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
-void ListKeyForm::slotCustomContextMenuRequested()
-{
-    if (reasonMenu && reasonMenu->menu())
-        reasonMenu->menu()->popup(QCursor::pos());
-}
-
-void ListKeyForm::showEvent(QShowEvent *event)
-{
-    setMinimumSize(sizeHint());
-    QDialog::showEvent(event);
 }

@@ -91,6 +91,8 @@ DataSelect::DataSelect(QWidget *parent)
         connect(e, &QWidget::customContextMenuRequested, this, &DataSelect::slotCustomContextMenuRequested);
     }
 
+    // The lookups open beside their entries, every list sorted.
+    setLookupPlace({ this, true, false }, this);
     exprEditMenu = new VXeditMenu(this, false, false);
     exprEditMenu->attachWidget(expVal);
     editMenu = new VXeditMenu(this, true, false);
@@ -156,10 +158,7 @@ void DataSelect::setStudy(Study *s)
     study = s;
     // The kept lookups list the sites, visits and levels of the study they
     // were made for.
-    for (LookForm **look : { &siteLook, &visitLook, &levelLook }) {
-        delete *look;
-        *look = nullptr;
-    }
+    dropKeptLookups();
     exprForm->setStudy(study);
     exprEval->setStudy(study);
     subjectForm->setStudy(study);
@@ -344,18 +343,10 @@ void DataSelect::reject()
 void DataSelect::slotClearBtn()
 {
     resetToPreferences(study, edcTask, modeBox, levelBox, ecChk);
-    pidVal->setEnabled(true);
-    for (QLineEdit *e : { sidVal, pidVal, vstVal, pltVal, fldVal, lvlVal, crtVal, mdfVal, ptnVal, expVal, progVal })
-        e->clear();
+    clearCriteriaEntries();
     exprPlate = 0;
     lookupPlate = 0;
     slotEnableExpression();
-    for (QCheckBox *c : { finalCk, incompCk, pendingCk, lostCk })
-        c->setChecked(false);
-    finalCk->setText(tr("Final"));
-    incompCk->setText(tr("Incomplete"));
-    lostCk->show();
-    useRecCk->setChecked(true);
     slotUseStatus();
     slotQcDetailChanged(true);
     spec_changed = false;
@@ -400,20 +391,22 @@ bool DataSelect::isSpecChanged() const
 
 // Readers.
 
-QString DataSelect::getUseType() const
+TaskControls DataSelect::controls() const
 {
-    if (useQryCk->isChecked())
-        return QStringLiteral("qcs");
-    if (useRsnCk->isChecked())
-        return QStringLiteral("reasons");
-    if (useProgCk->isChecked())
-        return QStringLiteral("program");
-    return QStringLiteral("data");
-}
-
-QString DataSelect::getSiteList() const
-{
-    return simplifiedOrAll(sidVal);
+    TaskControls c = DataSelectForm::controls();
+    c.modeIndex = qMax(0, modeBox->currentIndex());
+    c.exprPlate = exprPlate;
+    c.useCriteriaPids = use_criteria_pids;
+    c.criteria = criteriaString;
+    c.qcUsage = qcUsage;
+    c.qcType = qcType;
+    c.qcStatus = qcStatus;
+    c.qcProblem = qcProblem;
+    c.qcReport = qcLastReport;
+    c.qcQuery = qcQuery;
+    c.qcNote = qcNote;
+    c.qcReply = qcReply;
+    return c;
 }
 
 QString DataSelect::getPatientList() const
@@ -421,29 +414,6 @@ QString DataSelect::getPatientList() const
     if (use_criteria_pids)
         return criteriaPids;
     return simplifiedOrAll(pidVal);
-}
-
-QString DataSelect::getVisitList() const
-{
-    return simplifiedOrAll(vstVal);
-}
-
-QString DataSelect::getPlateList() const
-{
-    return simplifiedOrAll(pltVal);
-}
-
-QString DataSelect::getFieldList() const
-{
-    if (!useQryCk->isChecked() && !useRsnCk->isChecked())
-        return QStringLiteral("*");
-    return simplifiedOrAll(fldVal);
-}
-
-QString DataSelect::getLevelList() const
-{
-    const QString text = lvlVal->text().simplified();
-    return text.isEmpty() ? LEVEL_ALL : text;
 }
 
 QString DataSelect::getStatusList() const
@@ -468,45 +438,6 @@ QString DataSelect::getStatusList() const
     if (codes.isEmpty() || codes.size() == boxes || useProgCk->isChecked())
         return QStringLiteral("*");
     return codes.join(QLatin1Char(','));
-}
-
-QString DataSelect::getCreateList() const
-{
-    return simplifiedOrAll(crtVal);
-}
-
-QString DataSelect::getModifyList() const
-{
-    return simplifiedOrAll(mdfVal);
-}
-
-QString DataSelect::getResolveList() const
-{
-    return simplifiedOrAll(resVal);
-}
-
-QString DataSelect::getPattern() const
-{
-    QString text = ptnVal->text().trimmed();
-    if (text.isEmpty())
-        return QString();
-    if (!text.startsWith(QLatin1Char('*')))
-        text.prepend(QLatin1Char('*'));
-    if (!text.endsWith(QLatin1Char('*')))
-        text.append(QLatin1Char('*'));
-    return text == QLatin1String("*") ? QString() : text;
-}
-
-QString DataSelect::getExpression() const
-{
-    if (exprPlate > 0 && useRecCk->isChecked() && expVal->isEnabled())
-        return expVal->text().trimmed();
-    return QString();
-}
-
-QString DataSelect::getProgram() const
-{
-    return progVal->text().trimmed();
 }
 
 int DataSelect::getMaxFieldNum() const
@@ -769,49 +700,6 @@ void DataSelect::slotOkBtn()
 
 // Lookups and sub-dialogs.
 
-void DataSelect::runLookup(LookForm *look, QLineEdit *entry)
-{
-    look->move(entry->mapToGlobal(QPoint(entry->width(), 0)));
-    look->exec();
-}
-
-void DataSelect::slotSiteLookup()
-{
-    if (!study)
-        return;
-    if (!siteLook) {
-        siteLook = new LookForm(this, true);
-        siteLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
-        siteLook->addValueList(TaskLookupRows::sites(study, tr(" (Error Monitor)")), true);
-        connect(siteLook, &LookForm::ValueSelected, this, &DataSelect::slotSiteSelected);
-    }
-    runLookup(siteLook, sidVal);
-}
-
-void DataSelect::slotVisitLookup()
-{
-    if (!study)
-        return;
-    if (!visitLook) {
-        visitLook = new LookForm(this, true);
-        visitLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Assessments..."));
-        visitLook->addValueList(study->visitMap.getRangeLabels(), true);
-        connect(visitLook, &LookForm::ValueSelected, this, &DataSelect::slotVisitSelected);
-    }
-    runLookup(visitLook, vstVal);
-}
-
-void DataSelect::slotPlateLookup()
-{
-    if (!study)
-        return;
-    LookForm look(this, true);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Pages..."));
-    look.addValueList(TaskLookupRows::plates(study), true);
-    connect(&look, &LookForm::ValueSelected, this, &DataSelect::slotPlateValueSelected);
-    runLookup(&look, pltVal);
-}
-
 void DataSelect::slotFieldLookup()
 {
     if (!study || !edcTask || lookupPlate <= 0 || !listDataMap)
@@ -821,69 +709,13 @@ void DataSelect::slotFieldLookup()
         return;
     const EdcUserPerm *perm = study->getUserPerm();
     const bool blinded = !perm || perm->accessBlinded(lookupPlate, false);
-    LookForm look(this, true);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Fields..."));
-    look.addValueList(TaskLookupRows::fields(list, blinded, 1, 2), true);
-    connect(&look, &LookForm::ValueSelected, this, &DataSelect::slotFieldSelected);
-    runLookup(&look, fldVal);
-}
-
-void DataSelect::slotLevelLookup()
-{
-    if (!study)
-        return;
-    if (!levelLook) {
-        levelLook = new LookForm(this, true);
-        levelLook->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Levels..."));
-        levelLook->addValueList(TaskLookupRows::levels(study), true);
-        connect(levelLook, &LookForm::ValueSelected, this, &DataSelect::slotLevelSelected);
-    }
-    runLookup(levelLook, lvlVal);
-}
-
-void DataSelect::slotSiteSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        sidVal->setText(value);
-}
-
-void DataSelect::slotVisitSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        vstVal->setText(value);
-}
-
-void DataSelect::slotPlateValueSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        pltVal->setText(value);
-}
-
-void DataSelect::slotFieldSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        fldVal->setText(value);
-}
-
-void DataSelect::slotLevelSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        lvlVal->setText(value);
+    criteriaLookup(FieldLookup, study, list, blinded);
 }
 
 void DataSelect::slotPatientLookup()
 {
-    if (!criteriaString.isEmpty()) {
-        if (criteriaString != subjectForm->getCriteria()) {
-            subjectForm->clear();
-            subjectForm->setCriteria(criteriaString);
-        }
-    } else {
-        subjectForm->clear();
-    }
-    if (subjectForm->exec() != 1)
+    if (!editPatientCriteria(subjectForm, criteriaString))
         return;
-    criteriaString = subjectForm->getCriteria();
     criteriaSpec.clear();
     criteriaPids.clear();
     if (criteriaString.isEmpty()) {
@@ -907,17 +739,8 @@ void DataSelect::slotPatientLookup()
 
 void DataSelect::slotExpressionEditor()
 {
-    if (exprPlate <= 0 || !listDataMap)
-        return;
-    ListData *list = TaskLookupRows::plateData(listDataMap, exprPlate);
-    if (!list)
-        return;
-    exprEval->setListData(list, 0);
-    exprForm->setListData(list, 0);
-    exprForm->setExpression(getExpression());
-    exprForm->populateFields();
-    if (exprForm->exec() == 1)
-        expVal->setText(exprForm->getExpression());
+    if (exprPlate > 0 && listDataMap)
+        editExpression(TaskLookupRows::plateData(listDataMap, exprPlate), exprEval, exprForm);
 }
 
 void DataSelect::slotQcDetail()
@@ -928,20 +751,8 @@ void DataSelect::slotQcDetail()
 
 void DataSelect::slotQcDetailChanged(bool clearOnly)
 {
-    for (QString *s : { &qcUsage, &qcType, &qcProblem, &qcStatus, &qcQuery, &qcLastReport, &qcNote, &qcReply })
-        s->clear();
-    qcDetailInfo->setText(tr("No criteria specified"));
-    if (clearOnly || !qcSpecForm->isSpecified())
-        return;
-    qcUsage = qcSpecForm->getQcUsage();
-    qcType = qcSpecForm->getQcType();
-    qcStatus = qcSpecForm->getQcStatus();
-    qcProblem = qcSpecForm->getQcProb();
-    qcLastReport = qcSpecForm->getQcReport();
-    qcQuery = qcSpecForm->getQcQuery();
-    qcNote = qcSpecForm->getQcNote();
-    qcReply = qcSpecForm->getQcReply();
-    qcDetailInfo->setText(tr("Criteria have been specified"));
+    readQcDetails(qcSpecForm, clearOnly,
+        { &qcUsage, &qcType, &qcStatus, &qcProblem, &qcLastReport, &qcQuery, &qcNote, &qcReply });
 }
 
 void DataSelect::slotCustomContextMenuRequested()

@@ -3,7 +3,7 @@
 #include "entry/EdcWork.h"
 #include "model/RangeList.h"
 #include "tasks/TaskTree.h"
-#include "ui_DataSelect.h"
+#include "tasks/gui/DataSelectForm.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -25,7 +25,7 @@ class VXeditMenu;
 // builds add to the set; Done keeps what was built and Cancel brings back
 // the set from before the opening. The form is shared with the task
 // definition dialog, whose task part stays hidden here.
-class DataSelect : public QDialog, public Ui::DataSelect
+class DataSelect : public QDialog, public DataSelectForm
 {
     Q_OBJECT
 public:
@@ -35,21 +35,12 @@ public:
     void setStudy(Study *study);
     void setEdcTask(EdcTask *task);
 
-    // The criteria as the form holds them now ("*" for no restriction).
-    QString getUseType() const;
-    QString getSiteList() const;
+    // The criteria as the form holds them now ("*" for no restriction);
+    // the patients from criteria are sent as their ids, and a status list
+    // of no box, every box or a program is no restriction.
     QString getPatientList() const;
-    QString getVisitList() const;
-    QString getPlateList() const;
-    QString getFieldList() const;
-    QString getLevelList() const;
     QString getStatusList() const;
-    QString getCreateList() const;
-    QString getModifyList() const;
-    QString getResolveList() const;
-    QString getPattern() const;
-    QString getExpression() const;
-    QString getProgram() const;
+    TaskControls controls() const override;
 
     int getMaxFieldNum() const;
     bool verifySpec(QString &kind, QString &sites, QString &patients, QString &plates, QString &visits, QString &fields,
@@ -85,21 +76,21 @@ public slots:
     void slotDoneBtn();
     void slotClearBtn();
     void slotCancelBtn();
-    void slotPlateLookup();
-    void slotPlateValueSelected(const QString &value);
+    void slotPlateLookup() { criteriaLookup(PlateLookup, study); }
+    void slotPlateValueSelected(const QString &value) { takeChoice(pltVal, value); }
     void slotSetLevelEnabled(const QString &mode);
     void slotCustomContextMenuRequested();
     void slotSpecChanged();
     void slotCheckProgram();
-    void slotSiteLookup();
+    void slotSiteLookup() { criteriaLookup(SiteLookup, study); }
     void slotPatientLookup();
-    void slotVisitLookup();
-    void slotSiteSelected(const QString &value);
-    void slotVisitSelected(const QString &value);
+    void slotVisitLookup() { criteriaLookup(VisitLookup, study); }
+    void slotSiteSelected(const QString &value) { takeChoice(sidVal, value); }
+    void slotVisitSelected(const QString &value) { takeChoice(vstVal, value); }
     void slotFieldLookup();
-    void slotFieldSelected(const QString &value);
-    void slotLevelLookup();
-    void slotLevelSelected(const QString &value);
+    void slotFieldSelected(const QString &value) { takeChoice(fldVal, value); }
+    void slotLevelLookup() { criteriaLookup(LevelLookup, study); }
+    void slotLevelSelected(const QString &value) { takeChoice(lvlVal, value); }
     void slotQcDetail();
     void slotQcDetailChanged(bool clearOnly);
     void slotExpressionEditor();
@@ -113,7 +104,6 @@ protected:
 
 private:
     QList<QLineEdit *> entries() const;
-    void runLookup(LookForm *look, QLineEdit *entry);
     void showError(const QString &errors);
 
     struct BuiltSpec
@@ -128,9 +118,6 @@ private:
     VXcomboBox *modeBox;
     VXeditMenu *editMenu;
     VXeditMenu *exprEditMenu;
-    LookForm *siteLook = nullptr;
-    LookForm *visitLook = nullptr;
-    LookForm *levelLook = nullptr;
     QcSpecForm *qcSpecForm;
     SubjectForm *subjectForm;
     Q_UINT32RangeList siteRanges;

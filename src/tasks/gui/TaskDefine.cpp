@@ -50,8 +50,7 @@ QString rowName(const QString &item)
 } // namespace
 
 TaskDefine::TaskDefine(QWidget *parent, bool import)
-    : QDialog(parent)
-    , importMode(import)
+    : TaskListDialog(parent, import)
 {
     setupUi(this);
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -59,6 +58,8 @@ TaskDefine::TaskDefine(QWidget *parent, bool import)
     setAllowPipe(expVal, true);
 
     dialogParent = importMode && parent ? parent : this;
+    // The lookups open below their entries; only the pages are sorted.
+    setLookupPlace({ dialogParent, false, true }, this);
     if (importMode) {
         selH->setEnabled(false);
         taskH->setEnabled(false);
@@ -117,7 +118,7 @@ TaskDefine::TaskDefine(QWidget *parent, bool import)
     }
     exprEditMenu = new VXeditMenu(this, false);
     exprEditMenu->attachWidget(expVal);
-    editMenu = new VXeditMenu(this, true);
+    setListControls(taskVal, okBtn, doneBtn, new VXeditMenu(this, true));
     editMenu->attachWidget(ptnVal);
     qcDetailForm->setEditMenu(editMenu);
 
@@ -163,7 +164,6 @@ TaskDefine::TaskDefine(QWidget *parent, bool import)
 TaskDefine::~TaskDefine()
 {
     // Whatever way the dialog goes, the task list's lock goes with it.
-    releaseLock();
     delete exprEval;
 }
 
@@ -174,6 +174,9 @@ TaskList *TaskDefine::listInUse() const
 
 void TaskDefine::setStudy(Study *s)
 {
+    // The kept lookups list the sites, visits and levels of the study they
+    // were made for.
+    dropKeptLookups();
     use_criteria_pids = false;
     tasksLocked = false;
     taskChanged = false;
@@ -214,43 +217,38 @@ void TaskDefine::setImportList(TaskList *list)
     importList = list;
 }
 
-void TaskDefine::releaseLock()
-{
-    if (tasksLocked && !importMode && taskSet)
-        taskSet->requestUnlockTasks();
-    tasksLocked = false;
-}
-
 int TaskDefine::exec()
 {
-    tasksLocked = false;
-    taskChanged = false;
-    if (!taskSet) {
-        doneBtn->setEnabled(false);
-        return QDialog::exec();
-    }
-    const bool readOnly = !study || isReadOnly(study);
-    if (!readOnly)
-        tasksLocked = taskSet->requestLockTasks();
-    if (readOnly || !tasksLocked) {
-        const QString message = readOnly ? tr("Study database is in read only mode.") : taskSet->listLockOwner;
-        if (message.isEmpty())
-            return 0;
-        AskForm ask(this);
-        ask.setMesg(QStringLiteral("Ostrella") + tr(" - Tasks Lock"), message.toHtmlEscaped(),
-            tr("Display tasks in view mode?"), true);
-        ask.setButtonLabel(tr("Yes"), tr("No"));
-        if (ask.exec() != 1)
-            return 0;
-    }
-    if (!taskSet->requestTaskData()) {
-        releaseLock();
+    if (!openTaskList(false))
         return 0;
-    }
-    taskSet->requestStudyRoles();
-    doneBtn->setEnabled(tasksLocked);
-    slotClearBtn();
+    if (taskSet)
+        slotClearBtn();
     return QDialog::exec();
+}
+
+bool TaskDefine::lockTasks()
+{
+    return taskSet->requestLockTasks();
+}
+
+void TaskDefine::unlockTasks()
+{
+    taskSet->requestUnlockTasks();
+}
+
+bool TaskDefine::loadTasks()
+{
+    return taskSet->requestTaskData();
+}
+
+bool TaskDefine::sendTasks()
+{
+    return taskSet->requestSaveTasks();
+}
+
+void TaskDefine::reloadTasks()
+{
+    taskSet->loadTaskData();
 }
 
 void TaskDefine::slotSelectTask()
@@ -495,73 +493,22 @@ void TaskDefine::slotOkBtn()
     }
 }
 
-void TaskDefine::slotDoneBtn()
-{
-    if (taskChanged || okBtn->isEnabled()) {
-        if (!taskVal->text().simplified().isEmpty() && !saveTaskData())
-            return;
-        if (!taskSet || !taskSet->requestSaveTasks())
-            return;
-        okBtn->setEnabled(false);
-    }
-    releaseLock();
-    slotClearBtn();
-    taskChanged = false;
-    accept();
-}
-
-void TaskDefine::slotCancelBtn()
-{
-    reject();
-}
-
-void TaskDefine::reject()
-{
-    if (tasksLocked && !importMode) {
-        if (taskChanged && taskSet)
-            taskSet->loadTaskData();
-        releaseLock();
-    }
-    taskChanged = false;
-    slotClearBtn();
-    QDialog::reject();
-}
-
-void TaskDefine::closeEvent(QCloseEvent *event)
-{
-    if (tasksLocked && !importMode) {
-        if (taskChanged && taskSet)
-            taskSet->loadTaskData();
-        releaseLock();
-    }
-    taskChanged = false;
-    slotClearBtn();
-    event->accept();
-}
-
 void TaskDefine::slotClearBtn()
 {
     chk_task = false;
     modeBox->setCurrentIndex(0);
     ecChk->setChecked(!study || viewModeEc(study));
-    pidVal->setEnabled(true);
     if (levelBox->count() > 0) {
         levelBox->setCurrentIndex(0);
         levelBox->setEnabled(false);
     }
-    for (QLineEdit *e : { sidVal, pidVal, vstVal, pltVal, fldVal, lvlVal, crtVal, mdfVal, ptnVal, expVal, progVal })
-        e->clear();
+    clearCriteriaEntries();
+    // A task's resolutions and users are cleared too.
     for (QLineEdit *e : { resVal, crtBy, mdfBy, resBy })
         e->clear();
     fieldPlate = 0;
     exprPlate = 0;
     slotEnableExpression();
-    for (QCheckBox *c : { finalCk, incompCk, pendingCk, lostCk })
-        c->setChecked(false);
-    finalCk->setText(tr("Final"));
-    incompCk->setText(tr("Incomplete"));
-    lostCk->show();
-    useRecCk->setChecked(true);
     useStatus(useRecCk);
     clearTask();
     {
@@ -578,48 +525,6 @@ void TaskDefine::slotClearBtn()
     criteria.clear();
     criteriaForm->clear();
     criteriaLbl->hide();
-}
-
-void TaskDefine::slotVerify()
-{
-    verifyMessage.clear();
-    if (saveTaskData()) {
-        emit Verified(true, QString());
-        taskChanged = false;
-    } else {
-        emit Verified(false, verifyMessage);
-    }
-}
-
-void TaskDefine::slotEnableSave()
-{
-    if (chk_task) {
-        taskChanged = isTaskChanged();
-        okBtn->setEnabled(taskChanged);
-    } else {
-        okBtn->setEnabled(false);
-    }
-    if (importMode)
-        emit VerifyRequired(chk_task && taskChanged);
-}
-
-// ---- keys and menus ----
-
-bool TaskDefine::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::FocusIn) {
-        if (auto *edit = qobject_cast<QLineEdit *>(watched))
-            editMenu->attachWidget(edit);
-        else if (auto *text = qobject_cast<QTextEdit *>(watched))
-            editMenu->attachWidget(text);
-    } else if (event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent *>(event)->text();
-        if (text.contains(QLatin1Char('|')) || (watched == taskVal && text.contains(QLatin1Char('-')))) {
-            systemBeep();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TaskDefine::slotCustomContextMenuRequested()

@@ -2,7 +2,8 @@
 
 #include "model/RangeList.h"
 #include "tasks/TaskCriteria.h"
-#include "ui_DataSelect.h"
+#include "tasks/gui/DataSelectForm.h"
+#include "tasks/gui/TaskListDialog.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -29,7 +30,7 @@ class VXeditMenu;
 // on the server, edits it and saves it back through the task set; in import
 // mode it is the editor page of the task import dialog, working on that
 // dialog's own list without a lock.
-class TaskDefine : public QDialog, public Ui::DataSelect
+class TaskDefine : public TaskListDialog, public DataSelectForm
 {
     Q_OBJECT
 public:
@@ -45,32 +46,15 @@ public:
 
     // Check and save (the criteria readers, the check, writing the shown
     // task into the list in use, and change detection).
-    QString getUseType() const;
-    QString getSiteList() const;
-    QString getPatientList() const;
-    QString getVisitList() const;
-    QString getPlateList() const;
-    QString getFieldList() const;
-    QString getLevelList() const;
-    QString getStatusList() const;
-    QString getCreateList() const;
-    QString getModifyList() const;
-    QString getResolveList() const;
-    QString getPattern() const;
-    QString getExpression() const;
-    QString getProgram() const;
     int getMaxFieldNum() const;
     bool verifySpec(QString &use, QString &sites, QString &patients, QString &plates, QString &visits, QString &fields,
         QString &levels, QString &statuses, QString &creations, QString &modifications, QString &resolutions,
         QString &pattern, QString &creationDates, QString &modificationDates, QString &resolutionDates,
         QString &expression);
-    bool saveTaskData();
-    bool isTaskChanged() const;
+    bool saveTaskData() override;
+    bool isTaskChanged() const override;
     // The controls as the check and the change detection read them.
-    TaskControls controls() const;
-
-    // Merges a comma list of names.
-    static QStringList toNameList(const QString &text);
+    TaskControls controls() const override;
 
     bool isImportMode() const { return importMode; }
     bool isTasksLocked() const { return tasksLocked; }
@@ -81,9 +65,9 @@ public:
     QcSpecForm *qcDetailDialog() const { return qcDetailForm; }
     ExprForm *expressionEditor() const { return exprForm; }
     VXcomboBox *modeComboBox() const { return modeBox; }
-    LookForm *siteLookupTable() const { return siteLookup; }
-    LookForm *visitLookupTable() const { return visitLookup; }
-    LookForm *levelLookupTable() const { return levelLookup; }
+    LookForm *siteLookupTable() const { return keptLookup(SiteLookup); }
+    LookForm *visitLookupTable() const { return keptLookup(VisitLookup); }
+    LookForm *levelLookupTable() const { return keptLookup(LevelLookup); }
     int expressionPlate() const { return exprPlate; }
     int lookupFieldPlate() const { return fieldPlate; }
     TaskData *shownTask() const { return td_ptr; }
@@ -92,19 +76,13 @@ public slots:
     // Define mode: locks and loads the saved tasks, then runs modally; 0 when
     // the user declines view mode or loading fails.
     int exec() override;
-    // Cancel, Escape and every other rejection: the lock goes back.
-    void reject() override;
 
     void slotOkBtn();
-    void slotDoneBtn();
-    void slotCancelBtn();
-    void slotClearBtn();
-    void slotVerify();
+    void slotClearBtn() override;
     void slotSelectTask();
     void slotTaskSelected(const QString &item);
     void slotTaskDeleted(const QString &item);
     void slotTaskNameChanged();
-    void slotEnableSave();
     void slotUseStatus();
     void slotEnableExpression();
     void slotSetLevelEnabled(const QString &mode);
@@ -119,49 +97,42 @@ public slots:
     void slotCustomContextMenuRequested();
 
     // Lookups and their value slots.
-    void slotSiteLookup();
-    void slotSiteSelected(const QString &value);
-    void slotVisitLookup();
-    void slotVisitSelected(const QString &value);
-    void slotPlateLookup();
-    void slotPlateValueSelected(const QString &value);
+    void slotSiteLookup() { criteriaLookup(SiteLookup, study); }
+    void slotSiteSelected(const QString &value) { takeChoice(sidVal, value); }
+    void slotVisitLookup() { criteriaLookup(VisitLookup, study); }
+    void slotVisitSelected(const QString &value) { takeChoice(vstVal, value); }
+    void slotPlateLookup() { criteriaLookup(PlateLookup, study); }
+    void slotPlateValueSelected(const QString &value) { takeChoice(pltVal, value); }
     void slotFieldLookup();
-    void slotFieldSelected(const QString &value);
-    void slotLevelLookup();
-    void slotLevelSelected(const QString &value);
+    void slotFieldSelected(const QString &value) { takeChoice(fldVal, value); }
+    void slotLevelLookup() { criteriaLookup(LevelLookup, study); }
+    void slotLevelSelected(const QString &value) { takeChoice(lvlVal, value); }
     void slotOwnerRoleLookup();
     void slotOwnerRoleSelected(const QString &value);
     void slotUserRoleLookup();
     void slotUserRoleSelected(const QString &value);
 
-signals:
-    void NameChanged(const QString &name);
-    void Verified(bool ok, const QString &message = QString());
-    void VerifyRequired(bool required);
-
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    bool lockTasks() override;
+    void unlockTasks() override;
+    bool loadTasks() override;
+    bool sendTasks() override;
+    void reloadTasks() override;
 
 private:
     TaskList *listInUse() const;
     void clearTask();
     void setTaskNameReadOnly(bool readOnly);
     void useStatus(QAbstractButton *button);
-    void releaseLock();
     ListData *plateList(int plate);
     void showLookup(LookForm *look, QWidget *below, const QString &titleSuffix);
     // The study's roles, sorted, below the role entry; a choice goes to `chosen`.
     void roleLookup(QLineEdit *below, void (TaskDefine::*chosen)(const QString &));
-    void mergeRoles(QLineEdit *field, const QString &value);
     void setCriteriaPatients(bool on);
     void resizeToMinimumHeight(int delta);
     QList<QWidget *> filteredControls() const;
 
-    bool importMode;
-    QPointer<Study> study;
-    QPointer<EdcTask> taskSet;
     TaskList *taskList = nullptr;
     TaskList *importList = nullptr;
     TaskSelect *taskPicker = nullptr;
@@ -170,20 +141,13 @@ private:
     QcSpecForm *qcDetailForm = nullptr;
     ExprForm *exprForm = nullptr;
     ExprEval *exprEval = nullptr;
-    LookForm *siteLookup = nullptr;
-    LookForm *visitLookup = nullptr;
-    LookForm *levelLookup = nullptr;
     QWidget *dialogParent = nullptr;
-    VXeditMenu *editMenu = nullptr;
     VXeditMenu *exprEditMenu = nullptr;
     Q_UINT64RangeList idRange;
     Q_UINT32RangeList plateRange;
     Q_UINT32RangeList fieldRange;
     Q_UINT32RangeList visitRange;
     Q_UINT32RangeList levelRange;
-    bool tasksLocked = false;
-    bool taskChanged = false;
-    QString verifyMessage;
     QString qcUsage, qcType, qcStatus, qcProblem, qcReport, qcQuery, qcNote, qcReply;
     QString criteria;
     ListDataMap *dataMap = nullptr;
@@ -191,7 +155,6 @@ private:
     int fieldPlate = 0;
     QString edit_task;
     TaskData *td_ptr = nullptr;
-    bool chk_task = false;
     bool use_criteria_pids = false;
     const QString LEVEL_ALL = QStringLiteral("*");
 };

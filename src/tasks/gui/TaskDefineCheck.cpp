@@ -17,42 +17,9 @@
 
 TaskControls TaskDefine::controls() const
 {
-    TaskControls c;
-    c.name = taskVal->text();
-    c.description = taskDesc->text();
-    c.instructions = taskInst->toPlainText();
-    c.userRoles = userRole->text();
-    c.userLogins = userLogin->text();
-    c.ownerRoles = ownerRole->text();
-    c.ownerLogins = ownerLogin->text();
+    TaskControls c = DataSelectForm::controls();
     c.modeIndex = qMax(0, modeBox->currentIndex());
-    c.levelText = levelBox->currentText();
-    c.doEc = ecChk->isChecked();
-    c.useType = useQryCk->isChecked() ? QStringLiteral("qcs")
-        : useRsnCk->isChecked()       ? QStringLiteral("reasons")
-        : useProgCk->isChecked()      ? QStringLiteral("program")
-                                      : QStringLiteral("data");
-    c.lostChk = lostCk->isChecked();
-    c.finalChk = finalCk->isChecked();
-    c.incompChk = incompCk->isChecked();
-    c.pendingChk = pendingCk->isChecked();
-    c.sites = sidVal->text();
-    c.patients = pidVal->text();
-    c.visits = vstVal->text();
-    c.plates = pltVal->text();
-    c.fields = fldVal->text();
-    c.levels = lvlVal->text();
-    c.creations = crtVal->text();
-    c.modifications = mdfVal->text();
-    c.resolutions = resVal->text();
-    c.creators = crtBy->text();
-    c.modifiers = mdfBy->text();
-    c.resolvers = resBy->text();
-    c.pattern = ptnVal->text();
-    c.expression = expVal->text();
-    c.expressionEnabled = expVal->isEnabled();
     c.exprPlate = exprPlate;
-    c.program = progVal->text();
     c.useCriteriaPids = use_criteria_pids;
     c.criteria = criteria;
     c.qcUsage = qcUsage;
@@ -64,76 +31,6 @@ TaskControls TaskDefine::controls() const
     c.qcNote = qcNote;
     c.qcReply = qcReply;
     return c;
-}
-
-QString TaskDefine::getUseType() const
-{
-    return controls().useType;
-}
-
-QString TaskDefine::getSiteList() const
-{
-    return TaskCriteria::siteList(controls());
-}
-
-QString TaskDefine::getPatientList() const
-{
-    return TaskCriteria::patientList(controls());
-}
-
-QString TaskDefine::getVisitList() const
-{
-    return TaskCriteria::visitList(controls());
-}
-
-QString TaskDefine::getPlateList() const
-{
-    return TaskCriteria::plateList(controls());
-}
-
-QString TaskDefine::getFieldList() const
-{
-    return TaskCriteria::fieldList(controls());
-}
-
-QString TaskDefine::getLevelList() const
-{
-    return TaskCriteria::levelList(controls());
-}
-
-QString TaskDefine::getStatusList() const
-{
-    return TaskCriteria::statusList(controls());
-}
-
-QString TaskDefine::getCreateList() const
-{
-    return TaskCriteria::createList(controls());
-}
-
-QString TaskDefine::getModifyList() const
-{
-    return TaskCriteria::modifyList(controls());
-}
-
-QString TaskDefine::getResolveList() const
-{
-    return TaskCriteria::resolveList(controls());
-}
-
-QString TaskDefine::getPattern() const
-{
-    return TaskCriteria::pattern(controls());
-}
-
-QString TaskDefine::getExpression() const
-{
-    return TaskCriteria::expression(controls());
-}
-
-QString TaskDefine::getProgram() const
-{
-    return TaskCriteria::program(controls());
 }
 
 int TaskDefine::getMaxFieldNum() const

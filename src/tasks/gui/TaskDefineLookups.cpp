@@ -54,40 +54,6 @@ void TaskDefine::showLookup(LookForm *look, QWidget *below, const QString &title
     look->exec();
 }
 
-void TaskDefine::slotSiteLookup()
-{
-    if (!study)
-        return;
-    if (!siteLookup) {
-        siteLookup = new LookForm(dialogParent, true);
-        siteLookup->addValueList(TaskLookupRows::sites(study, tr(" (Error Monitor)")), false);
-        connect(siteLookup, &LookForm::ValueSelected, this, &TaskDefine::slotSiteSelected);
-    }
-    showLookup(siteLookup, sidVal, tr(" - Sites..."));
-}
-
-void TaskDefine::slotVisitLookup()
-{
-    if (!study)
-        return;
-    if (!visitLookup) {
-        visitLookup = new LookForm(dialogParent, true);
-        visitLookup->addValueList(study->visitMap.getRangeLabels(), false);
-        connect(visitLookup, &LookForm::ValueSelected, this, &TaskDefine::slotVisitSelected);
-    }
-    showLookup(visitLookup, vstVal, tr(" - Assessments..."));
-}
-
-void TaskDefine::slotPlateLookup()
-{
-    if (!study)
-        return;
-    LookForm look(dialogParent, true);
-    look.addValueList(TaskLookupRows::plates(study), true);
-    connect(&look, &LookForm::ValueSelected, this, &TaskDefine::slotPlateValueSelected);
-    showLookup(&look, pltVal, tr(" - Pages..."));
-}
-
 void TaskDefine::slotFieldLookup()
 {
     if (!study || !taskSet || fieldPlate <= 0)
@@ -98,22 +64,7 @@ void TaskDefine::slotFieldLookup()
     const EdcUserPerm *perm = study->getUserPerm();
     // Hidden fields stay out of the lookup for a user without the blinded right.
     const bool blinded = perm && perm->accessBlinded(fieldPlate, false);
-    LookForm look(dialogParent, true);
-    look.addValueList(TaskLookupRows::fields(list, blinded, 1, 2), false);
-    connect(&look, &LookForm::ValueSelected, this, &TaskDefine::slotFieldSelected);
-    showLookup(&look, fldVal, tr(" - Fields..."));
-}
-
-void TaskDefine::slotLevelLookup()
-{
-    if (!study)
-        return;
-    if (!levelLookup) {
-        levelLookup = new LookForm(dialogParent, true);
-        levelLookup->addValueList(TaskLookupRows::levels(study), false);
-        connect(levelLookup, &LookForm::ValueSelected, this, &TaskDefine::slotLevelSelected);
-    }
-    showLookup(levelLookup, lvlVal, tr(" - Levels..."));
+    criteriaLookup(FieldLookup, study, list, blinded);
 }
 
 void TaskDefine::slotOwnerRoleLookup()
@@ -139,58 +90,6 @@ void TaskDefine::roleLookup(QLineEdit *below, void (TaskDefine::*chosen)(const Q
     showLookup(&look, below, tr(" - Roles..."));
 }
 
-void TaskDefine::slotSiteSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        sidVal->setText(value);
-}
-
-void TaskDefine::slotVisitSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        vstVal->setText(value);
-}
-
-void TaskDefine::slotPlateValueSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        pltVal->setText(value);
-}
-
-void TaskDefine::slotFieldSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        fldVal->setText(value);
-}
-
-void TaskDefine::slotLevelSelected(const QString &value)
-{
-    if (!value.isEmpty())
-        lvlVal->setText(value);
-}
-
-QStringList TaskDefine::toNameList(const QString &text)
-{
-    QStringList names;
-    for (const QString &part : text.simplified().split(QLatin1Char(','))) {
-        const QString name = part.trimmed();
-        if (!name.isEmpty())
-            names << name;
-    }
-    return names;
-}
-
-void TaskDefine::mergeRoles(QLineEdit *field, const QString &value)
-{
-    if (value.isEmpty())
-        return;
-    QStringList names = toNameList(field->text());
-    for (const QString &name : toNameList(value))
-        if (!names.contains(name))
-            names << name;
-    field->setText(names.join(QLatin1Char(',')));
-}
-
 void TaskDefine::slotOwnerRoleSelected(const QString &value)
 {
     mergeRoles(ownerRole, value);
@@ -203,15 +102,8 @@ void TaskDefine::slotUserRoleSelected(const QString &value)
 
 void TaskDefine::slotPatientLookup()
 {
-    if (!criteria.isEmpty() && criteria != criteriaForm->getCriteria()) {
-        criteriaForm->clear();
-        criteriaForm->setCriteria(criteria);
-    } else if (criteria.isEmpty()) {
-        criteriaForm->clear();
-    }
-    if (criteriaForm->exec() != 1)
+    if (!editPatientCriteria(criteriaForm, criteria))
         return;
-    criteria = criteriaForm->getCriteria();
     setCriteriaPatients(!criteria.isEmpty());
     slotEnableSave();
 }
@@ -224,40 +116,13 @@ void TaskDefine::slotQcDetail()
 
 void TaskDefine::slotQcDetailChanged(bool reset)
 {
-    qcUsage.clear();
-    qcType.clear();
-    qcStatus.clear();
-    qcProblem.clear();
-    qcReport.clear();
-    qcQuery.clear();
-    qcNote.clear();
-    qcReply.clear();
-    qcDetailInfo->setText(tr("No criteria specified"));
-    if (!reset && qcDetailForm->isSpecified()) {
-        qcUsage = qcDetailForm->getQcUsage();
-        qcType = qcDetailForm->getQcType();
-        qcStatus = qcDetailForm->getQcStatus();
-        qcProblem = qcDetailForm->getQcProb();
-        qcReport = qcDetailForm->getQcReport();
-        qcQuery = qcDetailForm->getQcQuery();
-        qcNote = qcDetailForm->getQcNote();
-        qcReply = qcDetailForm->getQcReply();
-        qcDetailInfo->setText(tr("Criteria have been specified"));
-    }
+    readQcDetails(
+        qcDetailForm, reset, { &qcUsage, &qcType, &qcStatus, &qcProblem, &qcReport, &qcQuery, &qcNote, &qcReply });
     slotEnableSave();
 }
 
 void TaskDefine::slotExpressionEditor()
 {
-    if (exprPlate <= 0 || !dataMap)
-        return;
-    ListData *list = plateList(exprPlate);
-    if (!list)
-        return;
-    exprEval->setListData(list, 0);
-    exprForm->setListData(list, 0);
-    exprForm->setExpression(getExpression());
-    exprForm->populateFields();
-    if (exprForm->exec() == 1)
-        expVal->setText(exprForm->getExpression());
+    if (exprPlate > 0 && dataMap)
+        editExpression(plateList(exprPlate), exprEval, exprForm);
 }

@@ -1,0 +1,363 @@
+#include "dataview/KeyFormDialog.h"
+
+#include "dataview/KeyFormShared.h"
+#include "login/EdcUserPerm.h"
+#include "model/CenterList.h"
+#include "model/Plate.h"
+#include "model/QcRecord.h"
+#include "model/Record.h"
+#include "model/Study.h"
+#include "net/EdcRequest.h"
+#include "util/Beep.h"
+#include "widgets/LookForm.h"
+#include "widgets/VXeditMenu.h"
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QRadioButton>
+
+KeyFormDialog::KeyFormDialog(const Look &how, QWidget *parent)
+    : QDialog(parent)
+    , look(how)
+{
+    setupUi(this);
+    KeyFormShared::setupForm(this, *this);
+    editMenu = new VXeditMenu(this, true, false);
+    editMenu->attachWidget(rsnVal);
+    KeyFormShared::connectForm(this);
+    visitButtons = { vg_0, vg_1 };
+}
+
+KeyFormDialog::~KeyFormDialog()
+{
+    // A lock nobody took over must not outlive the dialog.
+    releaseNewKeys(false);
+    if (ownsRequest)
+        delete request;
+    request = nullptr;
+}
+
+void KeyFormDialog::makeRequest(QObject *receiver)
+{
+    if (!study || request)
+        return;
+    request = new EdcRequest(study->getDB(), receiver);
+    request->setStudy(study);
+    ownsRequest = true;
+}
+
+void KeyFormDialog::resetKeys()
+{
+    newStudy = newSite = newVisit = newPlate = -1;
+    newPatient = -1;
+    oldStudy = oldSite = oldVisit = oldPlate = -1;
+    oldPatient = -1;
+    newQcSite.clear();
+    oldQcSite.clear();
+    newQcDate.clear();
+    oldQcDate.clear();
+    imageName.clear();
+    KeyFormShared::resetForm(*this);
+}
+
+void KeyFormDialog::backToDialog()
+{
+    activateWindow();
+    setFocus();
+}
+
+void KeyFormDialog::createVisitWidget(int plate)
+{
+    KeyFormShared::createVisitWidget(
+        this, *this, study, plate, oldVisit, visitButtons, look.buttonFocus,
+        [this](QRadioButton *b) { connect(b, &QRadioButton::toggled, this, &KeyFormDialog::slotNewVisit); }, newQcSite,
+        newQcDate);
+}
+
+// ---- results ----------------------------------------------------------------------
+
+void KeyFormDialog::getNewKeys(int &site, qint64 &patient, int &visit, int &plate, QString &message) const
+{
+    site = newSite;
+    patient = newPatient;
+    visit = newVisit;
+    plate = newPlate;
+    message
+        = KeyFormShared::keysMessage(*this, oldPatient, oldVisit, oldPlate, newStudy, newPatient, newVisit, newPlate);
+}
+
+void KeyFormDialog::getNewKeys(
+    int &site, qint64 &patient, int &visit, int &plate, QString &message, QString &qcSite, QString &qcDate) const
+{
+    getNewKeys(site, patient, visit, plate, message);
+    qcSite = newQcSite;
+    qcDate = newQcDate;
+}
+
+// ---- choosing values ---------------------------------------------------------------
+
+void KeyFormDialog::slotNewVisit(bool checked)
+{
+    KeyFormShared::newVisitChosen(*this, study, visitButtons, checked);
+}
+
+void KeyFormDialog::slotNewStudy(const QString &text)
+{
+    newStudy = text.toInt();
+    okBtn->setEnabled(newStudy >= 1 && newStudy <= 255 && newStudy != oldStudy);
+}
+
+void KeyFormDialog::slotPlateLookup()
+{
+    KeyFormShared::plateLookup(
+        this, *this, study, look.sortedLookups, [this](const QString &value) { slotPlateSelected(value); });
+}
+
+void KeyFormDialog::slotPlateSelected(const QString &value)
+{
+    if (KeyFormShared::plateSelected(*this, value, newPlate))
+        createVisitWidget(newPlate);
+    plateChosen();
+}
+
+void KeyFormDialog::slotVisitLookup()
+{
+    KeyFormShared::visitLookup(
+        this, *this, study, look.sortedLookups, [this](const QString &value) { slotVisitSelected(value); });
+}
+
+void KeyFormDialog::slotVisitSelected(const QString &value)
+{
+    newVisit = KeyFormShared::visitSelected(*this, value);
+}
+
+void KeyFormDialog::slotSiteLookup()
+{
+    if (!study)
+        return;
+    if (!siteLookup) {
+        siteLookup = KeyFormShared::makeSiteLookup(this, study, look.sortedLookups);
+        connect(siteLookup, &LookForm::ValueSelected, this, &KeyFormDialog::slotSiteSelected);
+    }
+    KeyFormShared::placeLookup(siteLookup, newQcSid);
+    siteLookup->exec();
+}
+
+void KeyFormDialog::slotSiteSelected(const QString &value)
+{
+    KeyFormShared::siteSelected(*this, value);
+}
+
+void KeyFormDialog::slotFixStudy()
+{
+    KeyFormShared::studyChangeToggled(*this);
+    slotEnableOk();
+}
+
+void KeyFormDialog::slotEnableOk()
+{
+    KeyFormShared::enableOk(
+        *this, study, oldPatient, oldVisit, oldPlate, newPatient, newVisit, newPlate, look.invalidId);
+}
+
+void KeyFormDialog::slotQcChanged()
+{
+    if (KeyFormShared::qcChanged(*this, study, oldQcSite, oldQcDate, newQcSite, newQcDate))
+        slotEnableOk();
+}
+
+// ---- OK and Cancel ------------------------------------------------------------------------
+
+void KeyFormDialog::slotCancel()
+{
+    reject();
+}
+
+void KeyFormDialog::reject()
+{
+    releaseNewKeys(look.keepRefusedLock);
+    QDialog::reject();
+}
+
+void KeyFormDialog::slotOk()
+{
+    if (studyCk->isChecked())
+        fixStudy();
+    else
+        changeKeys();
+}
+
+// ---- the lock of the new keys ---------------------------------------------------------------
+
+EDC_Lock KeyFormDialog::newKeysLockLevel(EDC_Lock studyLevel, bool patientChanged, bool visitChanged)
+{
+    switch (studyLevel) {
+    case EDC_LOCK_PAGE:
+        return EDC_LOCK_PAGE;
+    case EDC_LOCK_ASSESSMENT:
+        return patientChanged || visitChanged ? EDC_LOCK_ASSESSMENT : EDC_LOCK_VIEW;
+    case EDC_LOCK_PATIENT:
+        return patientChanged ? EDC_LOCK_PATIENT : EDC_LOCK_VIEW;
+    default:
+        return EDC_LOCK_VIEW;
+    }
+}
+
+bool KeyFormDialog::lockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate)
+{
+    const quint64 id = quint64(patient);
+    switch (level) {
+    case EDC_LOCK_PAGE:
+        return request->lock(id, unsigned(visit), unsigned(plate));
+    case EDC_LOCK_ASSESSMENT:
+        return request->lock(id, unsigned(visit));
+    case EDC_LOCK_PATIENT:
+        return request->lock(id);
+    default:
+        return true;
+    }
+}
+
+bool KeyFormDialog::unlockKeys(EdcRequest *request, EDC_Lock level, qint64 patient, int visit, int plate)
+{
+    const quint64 id = quint64(patient);
+    switch (level) {
+    case EDC_LOCK_PAGE:
+        return request->unlock(id, unsigned(visit), unsigned(plate));
+    case EDC_LOCK_ASSESSMENT:
+        return request->unlock(id, unsigned(visit));
+    case EDC_LOCK_PATIENT:
+        return request->unlock(id);
+    default:
+        return true;
+    }
+}
+
+bool KeyFormDialog::lockNewKeysAt(EDC_Lock level, bool serverReason, QString &text)
+{
+    text = tr("New key [%1,%2,%3] is currently in use - try again later.").arg(newPatient).arg(newVisit).arg(newPlate);
+    if (level == EDC_LOCK_VIEW)
+        return true;
+    if (!request)
+        return false;
+    if (!lockKeys(request, level, newPatient, newVisit, newPlate)) {
+        // Only another user's lock means the keys are in use; any other
+        // refusal says what went wrong.
+        if (serverReason && request->lastStatus != 409 && !request->message.isEmpty())
+            text = request->message.toHtmlEscaped();
+        return false;
+    }
+    keysLocked = true;
+    lockedLevel = level;
+    lockedPatient = newPatient;
+    lockedVisit = newVisit;
+    lockedPlate = newPlate;
+    return true;
+}
+
+bool KeyFormDialog::releaseNewKeys(bool keepOnRefusal)
+{
+    if (!keysLocked)
+        return true;
+    if (!request) {
+        keysLocked = false;
+        return false;
+    }
+    const bool released = unlockKeys(request, lockedLevel, lockedPatient, lockedVisit, lockedPlate);
+    if (released || !keepOnRefusal)
+        keysLocked = false;
+    return released;
+}
+
+// ---- the checks -----------------------------------------------------------------------------
+
+bool KeyFormDialog::checkPatient(const QString &tooLong, const QString &noPermission, QString &text)
+{
+    if (!study)
+        return false;
+    Plate *to = study->getPlate(unsigned(newPlate));
+    const int width = to && to->getField(6u) ? KeyFormShared::storeLimit(to, 6u) : 0;
+    if (width > 0 && QString::number(newPatient).size() > width) {
+        text = tooLong.arg(newPatient);
+        return false;
+    }
+    const unsigned int site = newPatient >= 0 ? study->centers.FindCenter(quint64(newPatient)) : 0u;
+    if (newPatient < 0 || !study->centers.getCenter(site)) {
+        text = noPermission.arg(newPatient);
+        return false;
+    }
+    newSite = int(site);
+    return true;
+}
+
+bool KeyFormDialog::checkCreateRights(
+    int saveLevel, Record *page, bool pageKnown, bool &atLevel, bool &atZero, bool &needPassword, QString &text)
+{
+    EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+    const quint64 id = quint64(newPatient);
+    const unsigned v = unsigned(newVisit);
+    const unsigned p = unsigned(newPlate);
+    if (!perm || !perm->isPlateVisible(id, v, p)) {
+        text = tr("You do not have permission to use the new keys: [%1,%2,%3]")
+                   .arg(newPatient)
+                   .arg(newVisit)
+                   .arg(newPlate);
+        return false;
+    }
+    atLevel = perm->createData(id, v, p, saveLevel);
+    atZero = perm->createData(id, v, p, 0);
+    if (!atLevel && !atZero) {
+        text = tr("You do not have permission to create new record for the specified sign off level");
+        return false;
+    }
+    if (pageKnown) {
+        QList<QC_record *> queries;
+        if (page && page->getAllQCs(queries) > 0) {
+            atLevel = atLevel && perm->createQc(id, v, p, saveLevel);
+            atZero = atZero && perm->createQc(id, v, p, 0);
+            if (!atLevel && !atZero) {
+                text = tr("You do not have permission to create Query for the specified sign off level");
+                return false;
+            }
+        }
+        // Reasons are asked for whether or not the page holds any: the key
+        // change itself is written as one.
+        atLevel = atLevel && perm->createRsn(id, v, p, saveLevel);
+        atZero = atZero && perm->createRsn(id, v, p, 0);
+        if (!atLevel && !atZero) {
+            text = tr("You do not have permission to create Reason for the specified sign off level");
+            return false;
+        }
+    }
+    needPassword = perm->needPassword(id, v, p);
+    return true;
+}
+
+// ---- small handlers ---------------------------------------------------------------------------
+
+bool KeyFormDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // The bar separates the fields of the lines the reason travels in.
+    if (watched == rsnVal && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Bar) {
+        systemBeep();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void KeyFormDialog::slotCustomContextMenuRequested()
+{
+    if (!editMenu || !editMenu->menu())
+        return;
+    if (look.popupMenu)
+        editMenu->menu()->popup(QCursor::pos());
+    else
+        editMenu->menu()->exec(QCursor::pos());
+}
+
+void KeyFormDialog::showEvent(QShowEvent *event)
+{
+    setMinimumSize(sizeHint());
+    QDialog::showEvent(event);
+}
