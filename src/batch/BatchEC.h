@@ -137,7 +137,9 @@ public slots:
     virtual void slotRunLongJob(bool) { }
 
 private:
+    // A server-style warning in the run log, when there is one.
     void report(const QString &text) { message_handler(77, text); }
+    int putOtherPage(quint64 id, unsigned visit, unsigned plate, const QByteArray &body);
     void writeTrace(const QString &line);
     void setWorkText(const QByteArray &text);
     Record *workCopy() const;

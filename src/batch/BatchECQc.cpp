@@ -170,7 +170,7 @@ int BatchEC::addqc_handler(
     EdcUserPerm *perm = study->getUserPerm();
     if (!perm || (!perm->createQc(id, visit, plateNumber, level) && !perm->ecCreateQc(id, visit, plateNumber, level))) {
         if (batchLog) {
-            batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"), tr("No permission to add QC."));
+            report(tr("No permission to add QC."));
             batchLog->logAddQc(problem, usage, type, 1, 0, fieldName(field), query, note);
         }
         return 0;
@@ -294,19 +294,22 @@ int BatchEC::editqc_handler(int field, const qcedit_data *changes, const char *l
         return static_cast<QC_record *>(nullptr);
     };
 
-    if (remove) {
-        const bool allowed = perm
-            && (saved
-                    ? perm->deleteQc(id, visit, plateNumber, queryLevel, level)
+    // A saved query needs the right to delete or to modify it; one only in
+    // the working copy, the right to create one.
+    const bool allowed = perm
+        && (saved ? (remove ? perm->deleteQc(id, visit, plateNumber, queryLevel, level)
                         || perm->ecDeleteQc(id, visit, plateNumber, queryLevel, level)
-                    : perm->createQc(id, visit, plateNumber, level) || perm->ecCreateQc(id, visit, plateNumber, level));
-        if (!allowed) {
-            if (saved && batchLog) {
-                batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"), tr("No permission to delete QC"));
-                batchLog->logEditQc(problem, usage, type, status, 0, name, text, note, reply, true);
-            }
-            return 0;
+                            : perm->modifyQc(id, visit, plateNumber, queryLevel, level)
+                        || perm->ecModifyQc(id, visit, plateNumber, queryLevel, level))
+                  : perm->createQc(id, visit, plateNumber, level) || perm->ecCreateQc(id, visit, plateNumber, level));
+    if (!allowed) {
+        if (saved && batchLog) {
+            report(remove ? tr("No permission to delete QC") : tr("No permission to modify QC"));
+            batchLog->logEditQc(problem, usage, type, status, 0, name, text, note, reply, true);
         }
+        return 0;
+    }
+    if (remove) {
         if (!batchEdit->ecDeleteQc(fd, record, problem))
             return 0;
         if (batchLog) {
@@ -319,18 +322,6 @@ int BatchEC::editqc_handler(int field, const qcedit_data *changes, const char *l
         }
         return 1;
     }
-
-    const bool allowed = perm
-        && (saved ? perm->modifyQc(id, visit, plateNumber, queryLevel, level)
-                    || perm->ecModifyQc(id, visit, plateNumber, queryLevel, level)
-                  : perm->createQc(id, visit, plateNumber, level) || perm->ecCreateQc(id, visit, plateNumber, level));
-    if (!allowed) {
-        if (saved && batchLog) {
-            batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"), tr("No permission to modify QC"));
-            batchLog->logEditQc(problem, usage, type, status, 0, name, text, note, reply, true);
-        }
-        return 0;
-    }
     if (!batchEdit->ecModifyQc(fd, record, problem, text, usage, type, note, status, reply, replyChanged))
         return 0;
     if (batchLog) {
@@ -341,6 +332,18 @@ int BatchEC::editqc_handler(int field, const qcedit_data *changes, const char *l
 }
 
 // ---- missing-page queries ----------------------------------------------------------------
+
+// Another page's missing-page query goes to the server at once when the
+// batch applies data or query changes; otherwise it counts as written.
+int BatchEC::putOtherPage(quint64 id, unsigned visit, unsigned plateNumber, const QByteArray &body)
+{
+    if (!(batchEdit->currentWhichMode() & (1 | 4)))
+        return 1;
+    if (batch->reqPutRecord(id, visit, plateNumber, body))
+        return 1;
+    report(batch->getErrMesg());
+    return 0;
+}
 
 int BatchEC::mpqc_handler(
     quint64 id, unsigned visit, unsigned plateNumber, const QString &query, int usage, int type, const QString &note)
@@ -364,14 +367,7 @@ int BatchEC::mpqc_handler(
 
     const QByteArray body
         = EcQueries::newMissingPageBody(study, id, visit, plateNumber, level, usage, type, query, note, int(site));
-    int ok = 1;
-    if (batchEdit->currentWhichMode() & (1 | 4)) {
-        if (!batch->reqPutRecord(id, visit, plateNumber, body)) {
-            ok = 0;
-            if (batchLog)
-                batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"), batch->getErrMesg());
-        }
-    }
+    const int ok = putOtherPage(id, visit, plateNumber, body);
     if (batchLog)
         batchLog->logAddMpQc(23, usage, type, 1, ok, qint64(id), int(visit), int(plateNumber), query, note);
     return ok;
@@ -404,14 +400,7 @@ int BatchEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
         return 0;
     // The line keeps the site the server gave the query.
     const QByteArray body = EcQueries::deletedMissingPageBody(q, study, q.center);
-    int ok = 1;
-    if (batchEdit->currentWhichMode() & (1 | 4)) {
-        if (!batch->reqPutRecord(id, visit, plateNumber, body)) {
-            ok = 0;
-            if (batchLog)
-                batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"), batch->getErrMesg());
-        }
-    }
+    const int ok = putOtherPage(id, visit, plateNumber, body);
     if (batchLog)
         batchLog->logDelMpQc(ok, qint64(id), int(visit), int(plateNumber));
     return ok;
@@ -441,8 +430,7 @@ QByteArray BatchEC::addreason_handler(int field, const QString &text, int, const
     const QString name = fieldName(field);
     if (!allowed) {
         if (batchLog) {
-            batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"),
-                existing ? tr("No permission to modify reason.") : tr("No permission to create reason."));
+            report(existing ? tr("No permission to modify reason.") : tr("No permission to create reason."));
             batchLog->logRsn(0, name, clean, true);
         }
         return QByteArray("");
