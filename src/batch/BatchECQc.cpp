@@ -52,14 +52,14 @@ int BatchEC::newItemLevel() const
 {
     if (!batchEdit)
         return 1;
-    return record && record->isPending() && batchEdit->workMode() == EDC_WORK_EDIT ? 0 : batchEdit->signOffLevel();
+    return EcQueries::newItemLevel(record, batchEdit->workMode(), batchEdit->signOffLevel());
 }
 
 int BatchEC::writeLevel() const
 {
     if (!batchEdit)
         return record ? record->getLevel() : 1;
-    return batchEdit->workMode() == EDC_WORK_EDIT && record ? record->getLevel() : batchEdit->signOffLevel();
+    return EcQueries::writeLevel(record, batchEdit->workMode(), batchEdit->signOffLevel());
 }
 
 QString BatchEC::fieldName(int field) const

@@ -1,6 +1,7 @@
 #include "editcheck/EcQueries.h"
 
 #include "editcheck/EcInterp.h"
+#include "entry/EdcWork.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
@@ -104,6 +105,16 @@ QByteArray reasonLine(const RSN_record *r, Record *record)
     if (!r || r->status == 4)
         return QByteArray("");
     return fitted(r->getRecordString(record, record->getField(3).toInt()));
+}
+
+int newItemLevel(const Record *record, int workMode, int signLevel)
+{
+    return record && record->isPending() && workMode == EDC_WORK_EDIT ? 0 : signLevel;
+}
+
+int writeLevel(const Record *record, int workMode, int signLevel)
+{
+    return workMode == EDC_WORK_EDIT && record ? record->getLevel() : signLevel;
 }
 
 QString badCode(const Study *study, int position, const QString &value, int keptProblem, CodeText form,

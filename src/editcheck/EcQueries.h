@@ -57,6 +57,13 @@ QByteArray queryLine(const QC_record *q, Record *record, Record *keysFrom);
 // empty for none or Pending delete.
 QByteArray reasonLine(const RSN_record *r, Record *record);
 
+// The levels of the permission tests, from the page's work mode (Edit is 1)
+// and sign level: a new query or reason gets level 0 on a pending record in
+// Edit mode, else the sign level; a change is written at the record's own
+// level in Edit mode, else at the sign level.
+int newItemLevel(const Record *record, int workMode, int signLevel);
+int writeLevel(const Record *record, int workMode, int signLevel);
+
 // How a check's change list names a code: the interactive handler takes
 // only numbers and names the text as given; the batch handler reads the
 // text as a number (other text as 0) and names that number.

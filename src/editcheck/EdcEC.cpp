@@ -1561,7 +1561,7 @@ int EdcEC::addqc_handler(int field, int problem, const QString &query, int usage
     EdcUserPerm *p = perm();
     if (!p)
         return 0;
-    const int level = record->isPending() && windows->workMode(dataWidget) == 1 ? 0 : windows->signLevel(dataWidget);
+    const int level = EcQueries::newItemLevel(record, windows->workMode(dataWidget), windows->signLevel(dataWidget));
     bool ask = false;
     if (p->createQc(id, visit, plateNumber, level))
         ask = direct != 1;
@@ -1602,8 +1602,8 @@ int EdcEC::editqc_handler(int field, const qcedit_data *changes, const char *nam
         return 0;
     const bool existing = record->getQC(unsigned(field)) != nullptr;
     const int W = windows->workMode(dataWidget), G = windows->signLevel(dataWidget);
-    const int oldLevel = existing ? record->getLevel() : (record->isPending() && W == 1 ? 0 : G);
-    const int newLevel = W == 1 ? record->getLevel() : G;
+    const int oldLevel = existing ? record->getLevel() : EcQueries::newItemLevel(record, W, G);
+    const int newLevel = EcQueries::writeLevel(record, W, G);
     bool deletion = false;
     for (const qcedit_data *c = changes; c && c->position >= 0; ++c) {
         const QString value = QString::fromUtf8(c->value ? c->value : "");
@@ -1763,8 +1763,8 @@ QByteArray EdcEC::addreason_handler(int field, const QString &text, int flag, co
     const unsigned visit = record->getVisitNumber(), plateNumber = record->getPlateNumber();
     RSN_record *rsn = record->getRSN(unsigned(field), false);
     const int W = windows->workMode(dataWidget), G = windows->signLevel(dataWidget);
-    const int oldLevel = rsn ? record->getLevel() : (record->isPending() && W == 1 ? 0 : G);
-    const int newLevel = W == 1 ? record->getLevel() : G;
+    const int oldLevel = rsn ? record->getLevel() : EcQueries::newItemLevel(record, W, G);
+    const int newLevel = EcQueries::writeLevel(record, W, G);
     FieldWidget *w = findFieldWidget(field);
     EdcUserPerm *p = perm();
     if (!w || !p)
