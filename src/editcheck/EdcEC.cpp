@@ -1467,13 +1467,13 @@ void EdcEC::updateEcValue(const QString &name)
 
 // ---- Queries
 
-QC_record *EdcEC::getQcRecord(int field, bool missingPageOnly, int problem)
+QC_record *EdcEC::getQcRecord(int field, bool missingPageOnly, int problem) const
 {
     return EcQueries::pickQuery(study, record, field, missingPageOnly, problem);
 }
 
 // The lines carry each query's own keys.
-QString EdcEC::getQcAttrValues(int field, int index)
+QString EdcEC::getQcAttrValues(int field, int index) const
 {
     return EcQueries::attrValues(study, record, field, index, nullptr);
 }
