@@ -6,6 +6,7 @@
 #include "batch/PageData.h"
 #include "editcheck/EcCompile.h"
 #include "editcheck/EcInterp.h"
+#include "editcheck/EcQueries.h"
 #include "editcheck/EcRuntime.h"
 #include "editcheck/EcTree.h"
 #include "entry/FieldData.h"
@@ -35,20 +36,6 @@ QString prev_rec_str;
 QString u(const char *text)
 {
     return QString::fromUtf8(text ? text : "");
-}
-
-// A result the interpreter takes back: at most 16383 bytes, never cut
-// inside a character.
-QByteArray capped(const QString &text)
-{
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() <= 16383)
-        return bytes;
-    qsizetype n = 16383;
-    while (n > 0 && (uchar(bytes.at(n)) & 0xC0) == 0x80)
-        --n;
-    bytes.truncate(n);
-    return bytes;
 }
 
 QString recordText(const Record *r)
@@ -600,7 +587,7 @@ QByteArray BatchEC::execute_handler(const char *name, const char *args)
     const QString reply = batch->reqRunEditCheck(u(name), u(args));
     if (reply.isEmpty() && !batch->getErrMesg().isEmpty())
         report(tr("Error: ") + batch->getErrMesg());
-    return capped(reply);
+    return EcQueries::fitted(reply);
 }
 
 int BatchEC::getrecord_handler(quint64 id, unsigned visit, unsigned plateNumber, QByteArray &out)
@@ -612,7 +599,7 @@ int BatchEC::getrecord_handler(quint64 id, unsigned visit, unsigned plateNumber,
     const QString line = batch->getReplyText();
     if (line.isEmpty() || line.section(QLatin1Char('|'), 0, 0) == QLatin1String("9"))
         return -1;
-    out = capped(line + QLatin1Char('|'));
+    out = EcQueries::fitted(line + QLatin1Char('|'));
     return 0;
 }
 
@@ -631,7 +618,7 @@ QByteArray BatchEC::lookup_handler(const char *table, const char *key, const cha
         match = u(defaultValue);
     if (batch && !batch->lutExists(name))
         report(tr("Error: lookup table '%1' not found.").arg(name));
-    return capped(match);
+    return EcQueries::fitted(match);
 }
 
 // ---- the one handler of the process ---------------------------------------------------

@@ -110,34 +110,16 @@ public:
     // Query and reason built-ins: the record being processed changes through
     // the record processor; a missing-page query of another page is written
     // to the server at once.
-    int addqc_handler(int field, int problem, const QString &query, int usage, int type, const QString &note, int,
-        const char *label) override;
-    int editqc_handler(int field, const qcedit_data *changes, const char *label) override;
-    int mpqc_handler(quint64 id, unsigned visit, unsigned plate, const QString &query, int usage, int type,
-        const QString &note) override;
-    int delmpqc_handler(quint64 id, unsigned visit, unsigned plate) override;
-    int anympqc_handler(quint64 id, unsigned visit, unsigned plate) override;
-    int anyqc_handler(int field, int problem) override;
-    QByteArray anyqc2_handler(int field) override;
-    QByteArray qcinfo2_handler(quint64 id, unsigned visit, unsigned plate, int field, int attribute) override;
-    QByteArray qcinfo_handler(quint64 id, unsigned visit, unsigned plate, int field, int problem) override;
-    int getQCrecord_handler(quint64 id, unsigned visit, unsigned plate, unsigned field, QByteArray &out,
-        bool missingPageFirst, int problem) override;
-    QByteArray addreason_handler(int field, const QString &text, int, const char *autoText) override;
-    QByteArray getreason_handler(quint64 id, unsigned visit, unsigned plate, int field) override;
-    int anyreason_handler(quint64 id, unsigned visit, unsigned plate, unsigned field) override;
-    int getRsnRecordFromDB(quint64 id, unsigned visit, unsigned plate, int field, QByteArray &out);
-
-    // The queries of the record being processed.
-    QC_record *getQcRecord(int field, bool missingPageOnly, int problem) const;
-    QString getQcAttrValues(int field, int attribute) const;
+    EC_QUERY_AND_REASON_BUILTINS
 
 public slots:
     virtual void slotCompile(bool) { }
     virtual void slotRunLongJob(bool) { }
 
 private:
+    // A server-style warning in the run log, when there is one.
     void report(const QString &text) { message_handler(77, text); }
+    int putOtherPage(quint64 id, unsigned visit, unsigned plate, const QByteArray &body);
     void writeTrace(const QString &line);
     void setWorkText(const QByteArray &text);
     Record *workCopy() const;

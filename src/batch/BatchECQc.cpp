@@ -9,6 +9,7 @@
 #include "batch/DEdavor.h"
 #include "batch/PageData.h"
 #include "editcheck/EcInterp.h"
+#include "editcheck/EcQueries.h"
 #include "entry/FieldData.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
@@ -23,20 +24,8 @@
 
 namespace {
 
-// The interpreter's result buffers hold 16384 bytes with the closing zero.
-QByteArray fitted(const QString &text)
-{
-    QByteArray out = text.toUtf8();
-    if (out.size() > 16383) {
-        out.truncate(16383);
-        // Never end inside a character.
-        while (!out.isEmpty() && (uchar(out.back()) & 0xC0) == 0x80)
-            out.chop(1);
-        if (!out.isEmpty() && (uchar(out.back()) & 0x80))
-            out.chop(1);
-    }
-    return out;
-}
+using EcQueries::callText;
+using EcQueries::fitted;
 
 QString cleaned(const QString &text)
 {
@@ -44,16 +33,6 @@ QString cleaned(const QString &text)
     t.truncate(500);
     t.replace(QLatin1Char('|'), QLatin1Char('?'));
     return t;
-}
-
-QString callText()
-{
-    return QString::fromStdString(exec_data.callbuf);
-}
-
-bool missingPageProblem(int problem)
-{
-    return problem >= 21 && problem <= 23;
 }
 
 } // namespace
@@ -73,14 +52,14 @@ int BatchEC::newItemLevel() const
 {
     if (!batchEdit)
         return 1;
-    return record && record->isPending() && batchEdit->workMode() == EDC_WORK_EDIT ? 0 : batchEdit->signOffLevel();
+    return EcQueries::newItemLevel(record, batchEdit->workMode(), batchEdit->signOffLevel());
 }
 
 int BatchEC::writeLevel() const
 {
     if (!batchEdit)
         return record ? record->getLevel() : 1;
-    return batchEdit->workMode() == EDC_WORK_EDIT && record ? record->getLevel() : batchEdit->signOffLevel();
+    return EcQueries::writeLevel(record, batchEdit->workMode(), batchEdit->signOffLevel());
 }
 
 QString BatchEC::fieldName(int field) const
@@ -93,62 +72,20 @@ QString BatchEC::fieldName(int field) const
 
 QC_record *BatchEC::getQcRecord(int field, bool missingPageOnly, int problem) const
 {
-    if (!study || !record || record->count() == 0)
-        return nullptr;
-    const QList<int> codes = record->qcMap.getProbList(field);
-    if (codes.isEmpty())
-        return nullptr;
-    const QList<int> sorted = study->qcProbMap.sortCodeList(codes);
-    Record *copy = record->getNewRecPtr();
-    auto pick = [&](int code) -> QC_record * {
-        QC_record *q = copy && copy != record ? copy->getQC2(unsigned(field), code) : nullptr;
-        return q ? q : record->getQC2(unsigned(field), code);
-    };
-    if (missingPageOnly) {
-        QC_record *found = nullptr;
-        for (int code : sorted) {
-            if (missingPageProblem(code))
-                found = pick(code);
-        }
-        return found;
-    }
-    if (problem > 0)
-        return pick(problem);
-    return sorted.isEmpty() ? nullptr : pick(sorted.first());
+    return EcQueries::pickQuery(study, record, field, missingPageOnly, problem);
 }
 
+// The lines carry the keys of the record being processed.
 QString BatchEC::getQcAttrValues(int field, int attribute) const
 {
-    if (!study || !record || record->count() == 0)
-        return QString();
-    QMap<int, QString> lines;
-    for (QC_record *q : record->qcMap.getQcList(field, true))
-        lines.insert(q->problem, q->getRecordString(record, int(study->getNumber()), 0));
-    QList<int> codes = lines.keys();
-    if (codes.size() > 1)
-        codes = study->qcProbMap.sortCodeList(codes);
-    QString out;
-    for (int i = 0; i < codes.size(); ++i) {
-        QStringList parts = lines.value(codes.at(i)).split(QLatin1Char('|'));
-        if (attribute < 0 || attribute >= parts.size())
-            continue;
-        if (parts.first() == QLatin1String("0"))
-            parts.first() = QStringLiteral("6");
-        out += parts.at(attribute);
-        if (i + 1 < codes.size())
-            out += QLatin1Char('|');
-    }
-    return out;
+    return EcQueries::attrValues(study, record, field, attribute, record);
 }
 
 int BatchEC::anyqc_handler(int field, int problem)
 {
     if (!hasLiveRecord())
         return 0;
-    QC_record *q = getQcRecord(field, false, problem);
-    if (!q || q->status == 7)
-        return 0;
-    return q->status == 0 ? 6 : q->status;
+    return EcQueries::queryAnswer(getQcRecord(field, false, problem));
 }
 
 QByteArray BatchEC::anyqc2_handler(int field)
@@ -174,10 +111,7 @@ QByteArray BatchEC::qcinfo_handler(quint64 id, unsigned visit, unsigned plateNum
     if (!study)
         return QByteArray("");
     if (isCurrentKeys(id, visit, plateNumber)) {
-        QC_record *q = hasLiveRecord() ? getQcRecord(field, false, problem) : nullptr;
-        if (!q || q->status == 7)
-            return QByteArray("");
-        return fitted(q->getRecordString(record, record->getField(3).toInt(), 0));
+        return EcQueries::queryLine(hasLiveRecord() ? getQcRecord(field, false, problem) : nullptr, record, record);
     }
     QByteArray line;
     getQCrecord_handler(id, visit, plateNumber, unsigned(field), line, false, problem);
@@ -190,11 +124,7 @@ int BatchEC::getQCrecord_handler(quint64 id, unsigned visit, unsigned plateNumbe
     out.clear();
     if (!study || !batch || plateNumber == 0 || !batch->isQcExist(id, plateNumber, visit, int(field)))
         return 0;
-    const QString line = batch->getQcRecordString(missingPageFirst, problem);
-    if (line.isEmpty())
-        return 0;
-    out = fitted(line);
-    return 1;
+    return EcQueries::takeLine(batch->getQcRecordString(missingPageFirst, problem), out);
 }
 
 int BatchEC::getRsnRecordFromDB(quint64 id, unsigned visit, unsigned plateNumber, int field, QByteArray &out)
@@ -202,29 +132,18 @@ int BatchEC::getRsnRecordFromDB(quint64 id, unsigned visit, unsigned plateNumber
     out.clear();
     if (!study || !batch || plateNumber == 0 || !batch->isRsnExist(id, plateNumber, visit, field))
         return 0;
-    const QString line = batch->getReplyText();
-    if (line.isEmpty())
-        return 0;
-    out = fitted(line);
-    return 1;
+    return EcQueries::takeLine(batch->getReplyText(), out);
 }
 
 int BatchEC::anympqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
 {
     if (isCurrentKeys(id, visit, plateNumber)) {
-        if (!hasLiveRecord())
-            return 0;
-        for (QC_record *q : record->getQcList(6)) {
-            if (missingPageProblem(q->problem) && q->status != 7)
-                return 1;
-        }
-        return 0;
+        return hasLiveRecord() && EcQueries::hasMissingPageQuery(record) ? 1 : 0;
     }
     QByteArray line;
     if (!getQCrecord_handler(id, visit, plateNumber, 6, line, true, 0))
         return 0;
-    const QC_record q(QString::fromUtf8(line));
-    return missingPageProblem(q.problem) ? 1 : 0;
+    return EcQueries::missingPageCode(line) ? 1 : 0;
 }
 
 // ---- adding and editing ----------------------------------------------------------------
@@ -251,7 +170,7 @@ int BatchEC::addqc_handler(
     EdcUserPerm *perm = study->getUserPerm();
     if (!perm || (!perm->createQc(id, visit, plateNumber, level) && !perm->ecCreateQc(id, visit, plateNumber, level))) {
         if (batchLog) {
-            batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"), tr("No permission to add QC."));
+            report(tr("No permission to add QC."));
             batchLog->logAddQc(problem, usage, type, 1, 0, fieldName(field), query, note);
         }
         return 0;
@@ -262,7 +181,7 @@ int BatchEC::addqc_handler(
     }
     if ((type != 1 && type != 2) || (usage != 1 && usage != 2))
         return 0;
-    if (record->getLevel() > 0 && missingPageProblem(problem))
+    if (record->getLevel() > 0 && EcQueries::isMissingPageProblem(problem))
         return 0;
     const QString text = cleaned(query);
     const QString noteText = cleaned(note);
@@ -324,35 +243,24 @@ int BatchEC::editqc_handler(int field, const qcedit_data *changes, const char *l
 
     for (const qcedit_data *c = changes; c && c->position != -1; ++c) {
         const QString value = QString::fromUtf8(c->value ? c->value : "");
+        int n = 0;
+        const QString bad = EcQueries::badCode(
+            study, c->position, value, saved ? saved->problem : -1, EcQueries::CodeText::Lenient, "BatchEC", n);
+        if (!bad.isEmpty()) {
+            report(bad);
+            return 0;
+        }
         switch (c->position) {
-        case 0: {
-            const int n = value.toInt();
-            if (n < 0 || n >= 8) {
-                report(tr("Invalid status code '%1' specified in edit check: %2").arg(n).arg(callText()));
-                return 0;
-            }
+        case 0:
             status = n;
             remove = n == 7;
             break;
-        }
         case 11:
             reply = cleaned(value);
             replyChanged = !saved || reply != saved->getQcReply(true);
             break;
-        case 14: {
-            const int code = value.toInt();
-            if (!study->qcProbMap.isDefined(code) && !(saved && saved->problem == code)) {
-                report(tr("Invalid problem code '%1' specified in edit check: %2").arg(code).arg(callText()));
-                return 0;
-            }
-            break;
-        }
         case 15:
-            type = value.toInt();
-            if (type != 1 && type != 2) {
-                report(tr("Invalid refax code '%1' specified in edit check: %2").arg(type).arg(callText()));
-                return 0;
-            }
+            type = n;
             break;
         case 16:
             text = cleaned(value);
@@ -361,11 +269,7 @@ int BatchEC::editqc_handler(int field, const qcedit_data *changes, const char *l
             note = cleaned(value);
             break;
         case 21:
-            usage = value.toInt();
-            if (usage != 1 && usage != 2) {
-                report(tr("Invalid usage code '%1' specified in edit check: %2").arg(usage).arg(callText()));
-                return 0;
-            }
+            usage = n;
             break;
         default:
             break;
@@ -390,19 +294,22 @@ int BatchEC::editqc_handler(int field, const qcedit_data *changes, const char *l
         return static_cast<QC_record *>(nullptr);
     };
 
-    if (remove) {
-        const bool allowed = perm
-            && (saved
-                    ? perm->deleteQc(id, visit, plateNumber, queryLevel, level)
+    // A saved query needs the right to delete or to modify it; one only in
+    // the working copy, the right to create one.
+    const bool allowed = perm
+        && (saved ? (remove ? perm->deleteQc(id, visit, plateNumber, queryLevel, level)
                         || perm->ecDeleteQc(id, visit, plateNumber, queryLevel, level)
-                    : perm->createQc(id, visit, plateNumber, level) || perm->ecCreateQc(id, visit, plateNumber, level));
-        if (!allowed) {
-            if (saved && batchLog) {
-                batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"), tr("No permission to delete QC"));
-                batchLog->logEditQc(problem, usage, type, status, 0, name, text, note, reply, true);
-            }
-            return 0;
+                            : perm->modifyQc(id, visit, plateNumber, queryLevel, level)
+                        || perm->ecModifyQc(id, visit, plateNumber, queryLevel, level))
+                  : perm->createQc(id, visit, plateNumber, level) || perm->ecCreateQc(id, visit, plateNumber, level));
+    if (!allowed) {
+        if (saved && batchLog) {
+            report(remove ? tr("No permission to delete QC") : tr("No permission to modify QC"));
+            batchLog->logEditQc(problem, usage, type, status, 0, name, text, note, reply, true);
         }
+        return 0;
+    }
+    if (remove) {
         if (!batchEdit->ecDeleteQc(fd, record, problem))
             return 0;
         if (batchLog) {
@@ -415,18 +322,6 @@ int BatchEC::editqc_handler(int field, const qcedit_data *changes, const char *l
         }
         return 1;
     }
-
-    const bool allowed = perm
-        && (saved ? perm->modifyQc(id, visit, plateNumber, queryLevel, level)
-                    || perm->ecModifyQc(id, visit, plateNumber, queryLevel, level)
-                  : perm->createQc(id, visit, plateNumber, level) || perm->ecCreateQc(id, visit, plateNumber, level));
-    if (!allowed) {
-        if (saved && batchLog) {
-            batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"), tr("No permission to modify QC"));
-            batchLog->logEditQc(problem, usage, type, status, 0, name, text, note, reply, true);
-        }
-        return 0;
-    }
     if (!batchEdit->ecModifyQc(fd, record, problem, text, usage, type, note, status, reply, replyChanged))
         return 0;
     if (batchLog) {
@@ -437,6 +332,18 @@ int BatchEC::editqc_handler(int field, const qcedit_data *changes, const char *l
 }
 
 // ---- missing-page queries ----------------------------------------------------------------
+
+// Another page's missing-page query goes to the server at once when the
+// batch applies data or query changes; otherwise it counts as written.
+int BatchEC::putOtherPage(quint64 id, unsigned visit, unsigned plateNumber, const QByteArray &body)
+{
+    if (!(batchEdit->currentWhichMode() & (1 | 4)))
+        return 1;
+    if (batch->reqPutRecord(id, visit, plateNumber, body))
+        return 1;
+    report(batch->getErrMesg());
+    return 0;
+}
 
 int BatchEC::mpqc_handler(
     quint64 id, unsigned visit, unsigned plateNumber, const QString &query, int usage, int type, const QString &note)
@@ -458,26 +365,9 @@ int BatchEC::mpqc_handler(
     if (getrecord_handler(id, visit, plateNumber, existing) == 0 || anympqc_handler(id, visit, plateNumber) == 1)
         return 0;
 
-    QC_record q(6);
-    q.setKeys(id, plateNumber, visit);
-    q.status = 1;
-    q.level = level;
-    q.problem = 23;
-    q.usage = usage;
-    q.type = type;
-    q.setQuery(query);
-    q.setNote(note);
-    q.created = study->getQueryTimestamp();
-    q.modified = q.created;
-    const QByteArray body = "q|" + q.getRecordString(nullptr, int(study->getNumber()), int(site)).toUtf8() + "\r\n";
-    int ok = 1;
-    if (batchEdit->currentWhichMode() & (1 | 4)) {
-        if (!batch->reqPutRecord(id, visit, plateNumber, body)) {
-            ok = 0;
-            if (batchLog)
-                batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"), batch->getErrMesg());
-        }
-    }
+    const QByteArray body
+        = EcQueries::newMissingPageBody(study, id, visit, plateNumber, level, usage, type, query, note, int(site));
+    const int ok = putOtherPage(id, visit, plateNumber, body);
     if (batchLog)
         batchLog->logAddMpQc(23, usage, type, 1, ok, qint64(id), int(visit), int(plateNumber), query, note);
     return ok;
@@ -504,20 +394,13 @@ int BatchEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
         return 0;
     QC_record q(QString::fromUtf8(line));
     EdcUserPerm *perm = study->getUserPerm();
-    if (!missingPageProblem(q.problem) || !perm
+    if (!EcQueries::isMissingPageProblem(q.problem) || !perm
         || (!perm->deleteQc(id, visit, plateNumber, q.level, q.level)
             && !perm->ecDeleteQc(id, visit, plateNumber, q.level, q.level)))
         return 0;
-    q.status = 7;
-    const QByteArray body = "q|" + q.getRecordString(nullptr, int(study->getNumber()), q.center).toUtf8() + "\r\n";
-    int ok = 1;
-    if (batchEdit->currentWhichMode() & (1 | 4)) {
-        if (!batch->reqPutRecord(id, visit, plateNumber, body)) {
-            ok = 0;
-            if (batchLog)
-                batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"), batch->getErrMesg());
-        }
-    }
+    // The line keeps the site the server gave the query.
+    const QByteArray body = EcQueries::deletedMissingPageBody(q, study, q.center);
+    const int ok = putOtherPage(id, visit, plateNumber, body);
     if (batchLog)
         batchLog->logDelMpQc(ok, qint64(id), int(visit), int(plateNumber));
     return ok;
@@ -547,8 +430,7 @@ QByteArray BatchEC::addreason_handler(int field, const QString &text, int, const
     const QString name = fieldName(field);
     if (!allowed) {
         if (batchLog) {
-            batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"),
-                existing ? tr("No permission to modify reason.") : tr("No permission to create reason."));
+            report(existing ? tr("No permission to modify reason.") : tr("No permission to create reason."));
             batchLog->logRsn(0, name, clean, true);
         }
         return QByteArray("");
@@ -580,10 +462,7 @@ QByteArray BatchEC::getreason_handler(quint64 id, unsigned visit, unsigned plate
     if (isCurrentKeys(id, visit, plateNumber)) {
         if (!hasLiveRecord())
             return QByteArray("");
-        RSN_record *r = record->getRSN(unsigned(field), false);
-        if (!r || r->status == 4)
-            return QByteArray("");
-        return fitted(r->getRecordString(record, record->getField(3).toInt()));
+        return EcQueries::reasonLine(record->getRSN(unsigned(field), false), record);
     }
     QByteArray line;
     getRsnRecordFromDB(id, visit, plateNumber, field, line);
@@ -592,24 +471,15 @@ QByteArray BatchEC::getreason_handler(quint64 id, unsigned visit, unsigned plate
 
 int BatchEC::anyreason_handler(quint64 id, unsigned visit, unsigned plateNumber, unsigned field)
 {
-    int status = 0;
     if (isCurrentKeys(id, visit, plateNumber)) {
         if (!hasLiveRecord())
             return 0;
         RSN_record *r = record->getRSN(field, false);
-        if (!r)
-            return 0;
-        status = r->status;
-        if (status == 0 || status == 3)
-            return 3;
-        return status == 4 ? 0 : r->getStatusCode();
+        return r ? EcQueries::reasonAnswer(r->status, r->getStatusCode()) : 0;
     }
     QByteArray line;
     if (!getRsnRecordFromDB(id, visit, plateNumber, int(field), line))
         return 0;
     const RSN_record r(QString::fromUtf8(line));
-    status = r.status;
-    if (status == 0 || status == 3)
-        return 3;
-    return status == 4 ? 0 : r.getStatusCode();
+    return EcQueries::reasonAnswer(r.status, r.getStatusCode());
 }

@@ -8,6 +8,50 @@
 
 #include <QTextStream>
 
+#include <type_traits>
+
+namespace {
+
+// The parts of a key line "id|visit|plate[|...]", trimmed; none for a blank
+// line, a comment or a line of fewer than three parts.
+QStringList keyLineParts(const QString &raw)
+{
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.count(QLatin1Char('|')) < 2)
+        return {};
+    return line.split(QLatin1Char('|'));
+}
+
+template <typename T> T keyNumber(const QString &text, bool *ok)
+{
+    if constexpr (std::is_same_v<T, qint64>)
+        return text.toLongLong(ok);
+    else if constexpr (std::is_same_v<T, qulonglong>)
+        return text.toULongLong(ok);
+    else if constexpr (std::is_same_v<T, int>)
+        return text.toInt(ok);
+    else
+        return text.toUInt(ok);
+}
+
+// The three keys of a key line's parts in the reader's number types: a key
+// search's reply reads them signed, a retrieval file unsigned. False when
+// one does not parse.
+template <typename Id, typename Number> bool readKeys(const QStringList &f, Id &id, Number &visit, Number &plate)
+{
+    if (f.size() < 3)
+        return false;
+    bool ok1 = false;
+    bool ok2 = false;
+    bool ok3 = false;
+    id = keyNumber<Id>(f.at(0).trimmed(), &ok1);
+    visit = keyNumber<Number>(f.at(1).trimmed(), &ok2);
+    plate = keyNumber<Number>(f.at(2).trimmed(), &ok3);
+    return ok1 && ok2 && ok3;
+}
+
+} // namespace
+
 QByteArray batchKeysBody(const QString &pids, const QString &visits, const QString &plates, const QString &validations,
     const QString &statuses, const QString &creations, const QString &modifications, const QString &centers)
 {
@@ -74,17 +118,11 @@ void buildKeysByBatch(
     stream.setEncoding(QStringConverter::Utf8);
     QString raw;
     while (stream.readLineInto(&raw)) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.count(QLatin1Char('|')) < 2)
-            continue;
-        const QStringList f = line.split(QLatin1Char('|'));
-        bool ok1 = false;
-        bool ok2 = false;
-        bool ok3 = false;
-        const qint64 pid = f.at(0).trimmed().toLongLong(&ok1);
-        const int visit = f.at(1).trimmed().toInt(&ok2);
-        const int plate = f.at(2).trimmed().toInt(&ok3);
-        if (!ok1 || !ok2 || !ok3 || !filter.isEcExists(study, plate))
+        const QStringList f = keyLineParts(raw);
+        qint64 pid = 0;
+        int visit = 0;
+        int plate = 0;
+        if (!readKeys(f, pid, visit, plate) || !filter.isEcExists(study, plate))
             continue;
         if (filter.drfOnly && !filter.drfKeys.contains(QStringLiteral("%1|%2|%3").arg(pid).arg(visit).arg(plate)))
             continue;
@@ -101,17 +139,10 @@ bool readDrfKeys(const QByteArray &bytes, QStringList &keys, QString &pids, QStr
     Q_UINT32RangeList visitList;
     Q_UINT32RangeList plateList;
     for (const QString &raw : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.count(QLatin1Char('|')) < 2)
-            continue;
-        const QStringList f = line.split(QLatin1Char('|'));
-        bool ok1 = false;
-        bool ok2 = false;
-        bool ok3 = false;
-        const qulonglong id = f.at(0).trimmed().toULongLong(&ok1);
-        const uint visit = f.at(1).trimmed().toUInt(&ok2);
-        const uint plate = f.at(2).trimmed().toUInt(&ok3);
-        if (!ok1 || !ok2 || !ok3)
+        qulonglong id = 0;
+        uint visit = 0;
+        uint plate = 0;
+        if (!readKeys(keyLineParts(raw), id, visit, plate))
             continue;
         ids.addToRange(id);
         visitList.addToRange(visit);

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+class QC_record;
+
 enum VXAccess_Type {
     VXACCESS_NORMAL = 0,
     VXACCESS_VIEWONLY = 1,
@@ -120,3 +122,29 @@ protected:
     QString errorString;
     bool ecEnabled = false;
 };
+
+// The query and reason built-ins as each handler declares them: the
+// interactive handler acts on the page the user works on, the batch handler
+// on the record a batch run processes; both choose a query and list its
+// attributes for the current record (getQcRecord, getQcAttrValues) and read
+// another page's reason line from the server (getRsnRecordFromDB).
+#define EC_QUERY_AND_REASON_BUILTINS                                                                                   \
+    int addqc_handler(int field, int problem, const QString &query, int usage, int type, const QString &note,          \
+        int direct, const char *label) override;                                                                       \
+    int editqc_handler(int field, const qcedit_data *changes, const char *label) override;                             \
+    int mpqc_handler(quint64 id, unsigned visit, unsigned plate, const QString &query, int usage, int type,            \
+        const QString &note) override;                                                                                 \
+    int delmpqc_handler(quint64 id, unsigned visit, unsigned plate) override;                                          \
+    int anympqc_handler(quint64 id, unsigned visit, unsigned plate) override;                                          \
+    int anyqc_handler(int field, int problem) override;                                                                \
+    QByteArray anyqc2_handler(int field) override;                                                                     \
+    QByteArray qcinfo_handler(quint64 id, unsigned visit, unsigned plate, int field, int problem) override;            \
+    QByteArray qcinfo2_handler(quint64 id, unsigned visit, unsigned plate, int field, int index) override;             \
+    int getQCrecord_handler(quint64 id, unsigned visit, unsigned plate, unsigned field, QByteArray &out,               \
+        bool missingPageOnly, int problem) override;                                                                   \
+    QByteArray addreason_handler(int field, const QString &text, int flag, const char *checkName) override;            \
+    QByteArray getreason_handler(quint64 id, unsigned visit, unsigned plate, int field) override;                      \
+    int anyreason_handler(quint64 id, unsigned visit, unsigned plate, unsigned field) override;                        \
+    int getRsnRecordFromDB(quint64 id, unsigned visit, unsigned plate, int field, QByteArray &out);                    \
+    QC_record *getQcRecord(int field, bool missingPageOnly, int problem) const;                                        \
+    QString getQcAttrValues(int field, int index) const;

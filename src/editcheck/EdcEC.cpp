@@ -2,6 +2,7 @@
 
 #include "editcheck/EcInterp.h"
 #include "editcheck/EcNeed.h"
+#include "editcheck/EcQueries.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/EDC.h"
 #include "entry/FieldData.h"
@@ -43,19 +44,6 @@ struct Flag
     }
     ~Flag() { f = false; }
 };
-
-// Results handed back to the interpreter are cut to 16383 bytes, never
-// inside a UTF-8 character.
-QByteArray cut16383(QByteArray text)
-{
-    if (text.size() <= 16383)
-        return text;
-    int n = 16383;
-    while (n > 0 && (static_cast<unsigned char>(text.at(n)) & 0xC0) == 0x80)
-        --n;
-    text.truncate(n);
-    return text;
-}
 
 const char *const workModeWord[] = { "view", "edit", "modify", "validate", "DDE" };
 
@@ -515,7 +503,7 @@ bool EdcEC::isWindowActive() const
 
 QString EdcEC::callText()
 {
-    return QString::fromStdString(exec_data.callbuf);
+    return EcQueries::callText();
 }
 
 void EdcEC::closeTrace()
@@ -670,7 +658,7 @@ QByteArray EdcEC::execute_handler(const char *name, const char *parameters)
             message_handler(errorKind(), QStringLiteral("Error: ") + ecRequest->message);
         return QByteArray("");
     }
-    return cut16383(answer.toUtf8());
+    return EcQueries::fitted(answer.toUtf8());
 }
 
 int EdcEC::trigger_handler(
@@ -862,7 +850,7 @@ QByteArray EdcEC::capture_handler(const char *heading, const char *fieldList, co
         message_handler(113, QStringLiteral("vxcapture: ") + error);
         return QByteArray("");
     }
-    return cut16383(result.toUtf8());
+    return EcQueries::fitted(result.toUtf8());
 }
 
 QByteArray EdcEC::lookup_handler(const char *table, const char *text, const char *def, int mode)
@@ -885,7 +873,7 @@ QByteArray EdcEC::lookup_handler(const char *table, const char *text, const char
     else
         value = windows->lutSearchValue(t, QString(), -1);
     if (!value.isEmpty())
-        return cut16383(value.toUtf8());
+        return EcQueries::fitted(value.toUtf8());
     if (!windows->lutExists(t))
         message_handler(errorKind(), tr("Error: lookup table '%1' not found.").arg(t));
     return QByteArray("");
@@ -1298,7 +1286,7 @@ int EdcEC::getrecord_handler(quint64 id, unsigned visit, unsigned plateNumber, Q
     const QString line = ecRequest->result;
     if (line.isEmpty() || line.section(QLatin1Char('|'), 0, 0) == QLatin1String("9"))
         return 0;
-    out = cut16383(line.toUtf8());
+    out = EcQueries::fitted(line.toUtf8());
     return 1;
 }
 
@@ -1479,69 +1467,29 @@ void EdcEC::updateEcValue(const QString &name)
 
 // ---- Queries
 
-QC_record *EdcEC::getQcRecord(int field, bool missingPageOnly, int problem)
+QC_record *EdcEC::getQcRecord(int field, bool missingPageOnly, int problem) const
 {
-    if (!study || !record || record->count() == 0)
-        return nullptr;
-    Record *newer = record->getNewRecPtr();
-    auto pick = [&](int code) -> QC_record * {
-        if (newer)
-            if (QC_record *q = newer->getQC2(unsigned(field), code))
-                return q;
-        return record->getQC2(unsigned(field), code);
-    };
-    const QList<int> codes = study->qcProbMap.sortCodeList(record->qcMap.getProbList(field));
-    if (codes.isEmpty())
-        return nullptr;
-    if (missingPageOnly) {
-        QC_record *found = nullptr;
-        for (int code : codes)
-            if (code >= 21 && code <= 23)
-                found = pick(code);
-        return found;
-    }
-    return pick(problem > 0 ? problem : codes.first());
+    return EcQueries::pickQuery(study, record, field, missingPageOnly, problem);
 }
 
-QString EdcEC::getQcAttrValues(int field, int index)
+// The lines carry each query's own keys.
+QString EdcEC::getQcAttrValues(int field, int index) const
 {
-    if (!study || !record || record->count() == 0)
-        return QString();
-    QMap<int, QString> lines;
-    for (QC_record *q : record->qcMap.getQcList(field, true))
-        lines.insert(q->getProblemID(), q->getRecordString(nullptr, int(study->getNumber()), 0));
-    QList<int> codes = lines.keys();
-    if (codes.size() > 1)
-        codes = study->qcProbMap.sortCodeList(codes);
-    QString out;
-    for (int i = 0; i < codes.size(); ++i) {
-        QStringList parts = lines.value(codes.at(i)).split(QLatin1Char('|'));
-        if (index < 0 || index >= parts.size())
-            continue;
-        if (parts.first() == QLatin1String("0"))
-            parts.first() = QStringLiteral("6");
-        out += parts.at(index);
-        if (i + 1 < codes.size())
-            out += QLatin1Char('|');
-    }
-    return out;
+    return EcQueries::attrValues(study, record, field, index, nullptr);
 }
 
 int EdcEC::anyqc_handler(int field, int problem)
 {
     if (!isWindowActive() || inOpenStudy || inOpenBinder || !hasLiveRecord())
         return 0;
-    QC_record *q = getQcRecord(field, false, problem);
-    if (!q || q->status == 7)
-        return 0;
-    return q->status == 0 ? 6 : q->status;
+    return EcQueries::queryAnswer(getQcRecord(field, false, problem));
 }
 
 QByteArray EdcEC::anyqc2_handler(int field)
 {
     if (!isWindowActive() || inOpenStudy || !hasLiveRecord())
         return QByteArray("");
-    return cut16383(getQcAttrValues(field, 0).toUtf8());
+    return EcQueries::fitted(getQcAttrValues(field, 0).toUtf8());
 }
 
 QByteArray EdcEC::qcinfo_handler(quint64 id, unsigned visit, unsigned plateNumber, int field, int problem)
@@ -1549,10 +1497,7 @@ QByteArray EdcEC::qcinfo_handler(quint64 id, unsigned visit, unsigned plateNumbe
     if (!isWindowActive() || inOpenStudy)
         return QByteArray("");
     if (isCurrentPage(id, visit, plateNumber)) {
-        QC_record *q = getQcRecord(field, false, problem);
-        if (!q || q->status == 7)
-            return QByteArray("");
-        return cut16383(q->getRecordString(nullptr, record->getField(3).toInt(), 0).toUtf8());
+        return EcQueries::queryLine(getQcRecord(field, false, problem), record, nullptr);
     }
     QByteArray line;
     getQCrecord_handler(id, visit, plateNumber, unsigned(field), line, false, problem);
@@ -1564,10 +1509,10 @@ QByteArray EdcEC::qcinfo2_handler(quint64 id, unsigned visit, unsigned plateNumb
     if (!isWindowActive() || inOpenStudy || !study || plateNumber == 0)
         return QByteArray("");
     if (isCurrentPage(id, visit, plateNumber))
-        return cut16383(getQcAttrValues(field, index).toUtf8());
+        return EcQueries::fitted(getQcAttrValues(field, index).toUtf8());
     if (!request() || !ecRequest->isQcExist(id, plateNumber, visit, field))
         return QByteArray("");
-    return cut16383(ecRequest->getQcAttrValues(index).toUtf8());
+    return EcQueries::fitted(ecRequest->getQcAttrValues(index).toUtf8());
 }
 
 int EdcEC::getQCrecord_handler(quint64 id, unsigned visit, unsigned plateNumber, unsigned field, QByteArray &out,
@@ -1578,11 +1523,7 @@ int EdcEC::getQCrecord_handler(quint64 id, unsigned visit, unsigned plateNumber,
         return 0;
     if (!ecRequest->isQcExist(id, plateNumber, visit, int(field)))
         return 0;
-    const QString line = ecRequest->getQcRecordString(missingPageOnly, problem);
-    if (line.isEmpty())
-        return 0;
-    out = cut16383(line.toUtf8());
-    return 1;
+    return EcQueries::takeLine(ecRequest->getQcRecordString(missingPageOnly, problem), out);
 }
 
 int EdcEC::anympqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
@@ -1590,16 +1531,12 @@ int EdcEC::anympqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
     if (!isWindowActive() || inOpenStudy)
         return 0;
     if (isCurrentPage(id, visit, plateNumber)) {
-        for (QC_record *q : record->getQcList(6))
-            if (q->getProblemID() >= 21 && q->getProblemID() <= 23 && q->status != 7)
-                return 1;
-        return 0;
+        return EcQueries::hasMissingPageQuery(record) ? 1 : 0;
     }
     QByteArray line;
     if (!getQCrecord_handler(id, visit, plateNumber, 6, line, true, 0))
         return 0;
-    const int code = QString::fromUtf8(line).section(QLatin1Char('|'), 14, 14).toInt();
-    return code >= 21 && code <= 23 ? 1 : 0;
+    return EcQueries::missingPageCode(line) ? 1 : 0;
 }
 
 int EdcEC::addqc_handler(int field, int problem, const QString &query, int usage, int refax, const QString &note,
@@ -1624,7 +1561,7 @@ int EdcEC::addqc_handler(int field, int problem, const QString &query, int usage
     EdcUserPerm *p = perm();
     if (!p)
         return 0;
-    const int level = record->isPending() && windows->workMode(dataWidget) == 1 ? 0 : windows->signLevel(dataWidget);
+    const int level = EcQueries::newItemLevel(record, windows->workMode(dataWidget), windows->signLevel(dataWidget));
     bool ask = false;
     if (p->createQc(id, visit, plateNumber, level))
         ask = direct != 1;
@@ -1634,7 +1571,8 @@ int EdcEC::addqc_handler(int field, int problem, const QString &query, int usage
         message_handler(113, tr("Invalid problem code '%1' specified in edit check: %2").arg(problem).arg(callText()));
         return 0;
     }
-    if ((recLevel != 0 && problem >= 21 && problem <= 23) || (refax != 1 && refax != 2) || (usage != 1 && usage != 2))
+    if ((recLevel != 0 && EcQueries::isMissingPageProblem(problem)) || (refax != 1 && refax != 2)
+        || (usage != 1 && usage != 2))
         return 0;
     if (runningQueued())
         ask = false;
@@ -1664,43 +1602,20 @@ int EdcEC::editqc_handler(int field, const qcedit_data *changes, const char *nam
         return 0;
     const bool existing = record->getQC(unsigned(field)) != nullptr;
     const int W = windows->workMode(dataWidget), G = windows->signLevel(dataWidget);
-    const int oldLevel = existing ? record->getLevel() : (record->isPending() && W == 1 ? 0 : G);
-    const int newLevel = W == 1 ? record->getLevel() : G;
+    const int oldLevel = existing ? record->getLevel() : EcQueries::newItemLevel(record, W, G);
+    const int newLevel = EcQueries::writeLevel(record, W, G);
     bool deletion = false;
     for (const qcedit_data *c = changes; c && c->position >= 0; ++c) {
         const QString value = QString::fromUtf8(c->value ? c->value : "");
-        bool ok = false;
-        const int number = value.trimmed().toInt(&ok);
-        switch (c->position) {
-        case 0:
-            if (!ok || number < 0 || number > 7) {
-                message_handler(113, tr("Invalid status code '%1' specified in edit check: %2").arg(value, callText()));
-                return 0;
-            }
-            deletion = number == 7;
-            break;
-        case 14:
-            if (!ok || (!study->qcProbMap.isDefined(number) && number != q->getProblemID())) {
-                message_handler(
-                    113, tr("Invalid problem code '%1' specified in edit check: %2").arg(value, callText()));
-                return 0;
-            }
-            break;
-        case 15:
-            if (!ok || (number != 1 && number != 2)) {
-                message_handler(113, tr("Invalid refax code '%1' specified in edit check: %2").arg(value, callText()));
-                return 0;
-            }
-            break;
-        case 21:
-            if (!ok || (number != 1 && number != 2)) {
-                message_handler(113, tr("Invalid usage code '%1' specified in edit check: %2").arg(value, callText()));
-                return 0;
-            }
-            break;
-        default:
-            break;
+        int number = 0;
+        const QString bad = EcQueries::badCode(
+            study, c->position, value, q->getProblemID(), EcQueries::CodeText::Strict, "EdcEC", number);
+        if (!bad.isEmpty()) {
+            message_handler(113, bad);
+            return 0;
         }
+        if (c->position == 0)
+            deletion = number == 7;
     }
     FieldWidget *w = findFieldWidget(field);
     EdcUserPerm *p = perm();
@@ -1754,20 +1669,9 @@ int EdcEC::mpqc_handler(
     QByteArray existing;
     if (getrecord_handler(id, visit, plateNumber, existing) || anympqc_handler(id, visit, plateNumber))
         return 0;
-    QC_record q(6);
-    q.setKeys(id, plateNumber, visit);
-    q.status = 1;
-    q.level = level;
-    q.problem = 23;
-    q.usage = usage;
-    q.type = refax;
-    q.setQuery(query);
-    q.setNote(note);
-    q.created = study->getQueryTimestamp();
-    q.modified = q.created;
-    const QString body = QStringLiteral("q|") + q.getRecordString(nullptr, int(study->getNumber()), int(site))
-        + QStringLiteral("\r\n");
-    return request() && ecRequest->putRecord(id, plateNumber, visit, body) ? 1 : 0;
+    const QByteArray body
+        = EcQueries::newMissingPageBody(study, id, visit, plateNumber, level, usage, refax, query, note, int(site));
+    return request() && ecRequest->putRecord(id, plateNumber, visit, QString::fromUtf8(body)) ? 1 : 0;
 }
 
 int EdcEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
@@ -1787,15 +1691,13 @@ int EdcEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
         return 0;
     QC_record q(QString::fromUtf8(line));
     EdcUserPerm *p = perm();
-    const int code = q.getProblemID();
-    if (code < 21 || code > 23 || !p
+    if (!EcQueries::isMissingPageProblem(q.getProblemID()) || !p
         || !(p->deleteQc(id, visit, plateNumber, q.level, q.level)
             || p->ecDeleteQc(id, visit, plateNumber, q.level, q.level)))
         return 0;
-    q.status = 7;
-    const QString body
-        = QStringLiteral("q|") + q.getRecordString(nullptr, int(study->getNumber()), 0) + QStringLiteral("\r\n");
-    return request() && ecRequest->putRecord(id, plateNumber, visit, body) ? 1 : 0;
+    // The line goes back with site 0.
+    const QByteArray body = EcQueries::deletedMissingPageBody(q, study, 0);
+    return request() && ecRequest->putRecord(id, plateNumber, visit, QString::fromUtf8(body)) ? 1 : 0;
 }
 
 // ---- Reasons
@@ -1812,10 +1714,9 @@ int EdcEC::getRsnRecordFromDB(quint64 id, unsigned visit, unsigned plateNumber, 
     out.clear();
     if (!isWindowActive() || !study || plateNumber == 0 || !request())
         return 0;
-    if (!ecRequest->isRsnExist(id, plateNumber, visit, field) || ecRequest->result.isEmpty())
+    if (!ecRequest->isRsnExist(id, plateNumber, visit, field))
         return 0;
-    out = cut16383(ecRequest->result.toUtf8());
-    return 1;
+    return EcQueries::takeLine(ecRequest->result, out);
 }
 
 QByteArray EdcEC::getreason_handler(quint64 id, unsigned visit, unsigned plateNumber, int field)
@@ -1823,10 +1724,7 @@ QByteArray EdcEC::getreason_handler(quint64 id, unsigned visit, unsigned plateNu
     if (!isWindowActive() || inOpenStudy)
         return QByteArray("");
     if (isCurrentPage(id, visit, plateNumber)) {
-        RSN_record *r = record->getRSN(unsigned(field), false);
-        if (!r || r->status == 4)
-            return QByteArray("");
-        return cut16383(r->getRecordString(record, record->getField(3).toInt()).toUtf8());
+        return EcQueries::reasonLine(record->getRSN(unsigned(field), false), record);
     }
     QByteArray line;
     getRsnRecordFromDB(id, visit, plateNumber, field, line);
@@ -1852,11 +1750,7 @@ int EdcEC::anyreason_handler(quint64 id, unsigned visit, unsigned plateNumber, u
         status = r.status;
         code = r.getStatusCode();
     }
-    if (status == 0 || status == 3)
-        return 3;
-    if (status == 4)
-        return 0;
-    return code;
+    return EcQueries::reasonAnswer(status, code);
 }
 
 QByteArray EdcEC::addreason_handler(int field, const QString &text, int flag, const char *checkNameText)
@@ -1869,8 +1763,8 @@ QByteArray EdcEC::addreason_handler(int field, const QString &text, int flag, co
     const unsigned visit = record->getVisitNumber(), plateNumber = record->getPlateNumber();
     RSN_record *rsn = record->getRSN(unsigned(field), false);
     const int W = windows->workMode(dataWidget), G = windows->signLevel(dataWidget);
-    const int oldLevel = rsn ? record->getLevel() : (record->isPending() && W == 1 ? 0 : G);
-    const int newLevel = W == 1 ? record->getLevel() : G;
+    const int oldLevel = rsn ? record->getLevel() : EcQueries::newItemLevel(record, W, G);
+    const int newLevel = EcQueries::writeLevel(record, W, G);
     FieldWidget *w = findFieldWidget(field);
     EdcUserPerm *p = perm();
     if (!w || !p)
@@ -1941,7 +1835,7 @@ QByteArray EdcEC::addreason_handler(int field, const QString &text, int flag, co
             setWorkRecord(parts.join(QLatin1Char('|')).toUtf8());
         }
     }
-    return cut16383(recorded.toUtf8());
+    return EcQueries::fitted(recorded.toUtf8());
 }
 
 // The entry controller holds the handler and hands it the study and the

@@ -161,27 +161,10 @@ public:
     QStringList missing_handler(const QString &value) override;
     int getrecord_handler(quint64 id, unsigned visit, unsigned plate, QByteArray &record) override;
 
-    int addqc_handler(int field, int problem, const QString &query, int usage, int refax, const QString &note,
-        int direct, const char *name) override;
-    int editqc_handler(int field, const qcedit_data *changes, const char *name) override;
-    int mpqc_handler(quint64 id, unsigned visit, unsigned plate, const QString &query, int usage, int refax,
-        const QString &note) override;
-    int delmpqc_handler(quint64 id, unsigned visit, unsigned plate) override;
-    int anympqc_handler(quint64 id, unsigned visit, unsigned plate) override;
-    int anyqc_handler(int field, int problem) override;
-    QByteArray anyqc2_handler(int field) override;
-    QByteArray qcinfo_handler(quint64 id, unsigned visit, unsigned plate, int field, int problem) override;
-    QByteArray qcinfo2_handler(quint64 id, unsigned visit, unsigned plate, int field, int index) override;
-    int getQCrecord_handler(quint64 id, unsigned visit, unsigned plate, unsigned field, QByteArray &record,
-        bool missingPageOnly, int problem) override;
-    // One query of the current page's field; one attribute of all of them.
-    QC_record *getQcRecord(int field, bool missingPageOnly, int problem);
-    QString getQcAttrValues(int field, int index);
-
-    QByteArray addreason_handler(int field, const QString &text, int flag, const char *checkName) override;
-    QByteArray getreason_handler(quint64 id, unsigned visit, unsigned plate, int field) override;
-    int anyreason_handler(quint64 id, unsigned visit, unsigned plate, unsigned field) override;
-    int getRsnRecordFromDB(quint64 id, unsigned visit, unsigned plate, int field, QByteArray &record);
+    // Query and reason built-ins: the page's dialogs or, without asking,
+    // the page directly; another page's missing-page query is written to the
+    // server at once.
+    EC_QUERY_AND_REASON_BUILTINS
     void autoreason_handler(int value) override;
 
 signals:

@@ -109,6 +109,9 @@ private slots:
                                         << "1001/1/1/ 1003/0/3/";
         QTest::newRow("empty retrieval file") << QStringList() << QStringList { "" }.mid(1) << mixed << "";
         QTest::newRow("nothing usable") << QStringList() << QStringList() << QByteArray("#\n|\n1|2\n\n") << "";
+        // The reply's keys read signed: a visit past the int range is passed over.
+        QTest::newRow("signed keys") << QStringList() << QStringList() << QByteArray("-5|0|1\n1003|4294967295|1\n")
+                                     << "-5/0/1/";
     }
 
     void reader()
@@ -131,6 +134,22 @@ private slots:
             if (!expected.contains(k.section(QLatin1Char('/'), 0, 0).toLongLong()))
                 expected << k.section(QLatin1Char('/'), 0, 0).toLongLong();
         QCOMPARE(pids, expected);
+    }
+
+    // A retrieval file's key lines pass the same lines over as the reply's,
+    // but read unsigned: a negative key is passed over, a large visit kept.
+    void retrievalFileKeys()
+    {
+        const QByteArray file = "# keys\n 1001|1|1|img \n-5|0|1\n1002 | 2 | 3\n1|2\n\nx|0|1\n1003|4294967295|1\n";
+        QStringList keys;
+        QString pids;
+        QString visits;
+        QString plates;
+        QVERIFY(readDrfKeys(file, keys, pids, visits, plates));
+        QCOMPARE(keys, QStringList({ "1001|1|1", "1002|2|3", "1003|4294967295|1" }));
+        QCOMPARE(pids, QStringLiteral("1001-1003"));
+        QVERIFY(!readDrfKeys("# none\n-1|2|3\n", keys, pids, visits, plates));
+        QVERIFY(keys.isEmpty());
     }
 
     void plateCacheAndReset()

@@ -1,5 +1,6 @@
 #include "OstTest.h"
 
+#include "../editcheck/EcLongResultRows.h"
 #include "BatchQcFixture.h"
 
 #include <QTest>
@@ -127,6 +128,17 @@ private slots:
         QCOMPARE(b.h->anyqc2_handler(7), QByteArray("6|2"));
         QVERIFY(b.h->qcinfo_handler(1001, 1, 1, 7, 2).startsWith("2|"));
         QCOMPARE(b.h->anympqc_handler(1001, 1, 1), 0);
+    }
+
+    void longResultsKeepWholeCharacters_data() { longNoteRows(); }
+    void longResultsKeepWholeCharacters()
+    {
+        QFETCH(QString, note);
+        QFETCH(QByteArray, kept);
+        Builtins b;
+        QVERIFY(b.h && b.age);
+        b.saved(1, 1)->note = note;
+        QCOMPARE(b.h->qcinfo2_handler(1001, 1, 1, 7, 17), kept);
     }
 
     void addReason()

@@ -1,5 +1,6 @@
 #include "OstTest.h"
 
+#include "EcLongResultRows.h"
 #include "EcPageFixture.h"
 
 using namespace ectest;
@@ -66,6 +67,16 @@ private slots:
         QCOMPARE(b.ec->anympqc_handler(1001, 3, 1), 0);
         query(b.record, 6, 23, 1);
         QCOMPARE(b.ec->anympqc_handler(1001, 3, 1), 1);
+    }
+
+    void longResultsKeepWholeCharacters_data() { longNoteRows(); }
+    void longResultsKeepWholeCharacters()
+    {
+        QFETCH(QString, note);
+        QFETCH(QByteArray, kept);
+        Bench b;
+        query(b.record, 7, 1, 3)->note = note;
+        QCOMPARE(b.ec->qcinfo2_handler(1001, 3, 1, 7, 17), kept);
     }
 
     void addingAQuery()

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class QTextStream;
@@ -122,6 +123,11 @@ public:
     static int compInt64(const QString &a, const QString &b);
 
 private:
+    // Runs one row check over every row (with the filter off while it runs
+    // when filterOff) and answers how many rows it marked; without a field
+    // map, or with the check switched off, clears each row's mark instead.
+    int markRows(bool on, bool filterOff, const std::function<void(ImpRec *)> &clearMark,
+        const std::function<bool(int, ImpRec *)> &check);
     QString cellOf(const ImpRec *rec, int col) const;
     QString rawValue(const ImpRec *rec, int col) const;
     bool hasInput(int c) const;

@@ -657,48 +657,48 @@ int ImpData::qualifyCnt(bool stored) const
     return n;
 }
 
-void ImpData::setIllegal(bool on)
+int ImpData::markRows(bool on, bool filterOff, const std::function<void(ImpRec *)> &clearMark,
+    const std::function<bool(int, ImpRec *)> &check)
 {
     const bool mapped = isMapped(-1);
+    const bool filterWas = showFilter;
+    if (filterOff)
+        showFilter = false;
+    int marked = 0;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!mapped || !on)
+            clearMark(rows.at(i));
+        else if (check(i, rows.at(i)))
+            ++marked;
+    }
+    showFilter = filterWas;
+    return marked;
+}
+
+void ImpData::setIllegal(bool on)
+{
     illegalCount = 0;
     if (isMetaPlate())
         return;
-    const bool filterWas = showFilter;
-    showFilter = false;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (!mapped || !on)
-            rows.at(i)->illegal = false;
-        else if (checkIllegal(i, false))
-            ++illegalCount;
-    }
-    showFilter = filterWas;
+    illegalCount = markRows(
+        on, true, [](ImpRec *rec) { rec->illegal = false; },
+        [this](int row, ImpRec *) { return checkIllegal(row, false); });
 }
 
 void ImpData::setFormatted(bool on)
 {
-    const bool mapped = isMapped(-1);
-    formattedCount = 0;
-    const bool filterWas = showFilter;
-    showFilter = false;
-    for (int i = 0; i < rows.size(); ++i) {
-        if (!mapped || !on)
-            rows.at(i)->formatted = false;
-        else if (checkFormatted(i, false))
-            ++formattedCount;
-    }
-    showFilter = filterWas;
+    formattedCount = markRows(
+        on, true, [](ImpRec *rec) { rec->formatted = false; },
+        [this](int row, ImpRec *) { return checkFormatted(row, false); });
 }
 
 void ImpData::setQualify(bool on)
 {
-    const bool mapped = isMapped(-1);
-    qualifyCount = 0;
-    for (ImpRec *rec : std::as_const(rows)) {
-        if (!mapped || !on) {
+    qualifyCount = markRows(
+        on, false,
+        [](ImpRec *rec) {
             rec->valid = false;
             rec->permitted = false;
-        } else if (checkQualify(rec, false)) {
-            ++qualifyCount;
-        }
-    }
+        },
+        [this](int, ImpRec *rec) { return checkQualify(rec, false); });
 }
