@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -150,6 +151,9 @@ void BM_BatchRun(benchmark::State &state)
     }
 
     const QList<Key> all = keys();
+    // Each pass times both sides back to back; the quickest pass of each
+    // side is the figure, so a burst of load on a shared machine in one pass
+    // does not decide the ratio.
     double runTime = 0;
     double bareTime = 0;
     int processed = 0;
@@ -191,11 +195,13 @@ void BM_BatchRun(benchmark::State &state)
             if (written.open(QIODevice::ReadOnly))
                 logged = written.readAll().count("<D fr=");
         }
-        bareTime += seconds(t0, t1);
-        runTime += seconds(t2, t3);
+        const double bare = seconds(t0, t1);
+        const double run = seconds(t2, t3);
+        bareTime = bareTime > 0 ? std::min(bareTime, bare) : bare;
+        runTime = runTime > 0 ? std::min(runTime, run) : run;
     }
     EDC::setBatchEditMode(false);
-    const double total = double(state.iterations()) * records;
+    const double total = records;
     state.counters["batch_records_per_s"] = total / runTime;
     state.counters["bare_records_per_s"] = total / bareTime;
     const QByteArray sample = server->storedPage("id=1101&visit=1&plate=3");
@@ -210,4 +216,4 @@ void BM_BatchRun(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BatchRun)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_BatchRun)->Unit(benchmark::kMillisecond)->Iterations(3);
