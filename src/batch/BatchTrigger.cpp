@@ -10,6 +10,7 @@
 #include "batch/BatchLog.h"
 #include "batch/DEdavor.h"
 #include "batch/PageData.h"
+#include "editcheck/TriggerPages.h"
 #include "entry/FieldData.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
@@ -21,7 +22,6 @@
 #include "model/Study.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 
 TriggerData::TriggerData(
     quint64 id_, unsigned visit_, unsigned plate_, int status_, int level_, const QString &names, int action_)
@@ -42,15 +42,7 @@ TriggerData::~TriggerData()
 
 void TriggerData::parse_ec_names(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return;
-    if (t.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0) {
-        allChecks = true;
-        return;
-    }
-    static const QRegularExpression separators(QStringLiteral("[ ,]"));
-    ecNames += t.simplified().split(separators, Qt::SkipEmptyParts);
+    TriggerPages::addEcNames(text, ecNames, allChecks);
 }
 
 // ---- the queue -----------------------------------------------------------------------
@@ -74,10 +66,7 @@ TriggerData *BatchTrigger::getTrigData(int index) const
 
 TriggerData *BatchTrigger::getTrigData(quint64 id, unsigned visit, unsigned plate) const
 {
-    for (TriggerData *t : entries)
-        if (t->id == id && t->visit == visit && t->plate == plate)
-            return t;
-    return nullptr;
+    return TriggerPages::find<TriggerData>(entries, id, visit, plate);
 }
 
 bool BatchTrigger::lock(quint64 id, unsigned visit, unsigned plate)
@@ -111,33 +100,12 @@ void BatchTrigger::clear()
 
 Record *BatchTrigger::newRecord(quint64 id, unsigned visit, unsigned plate) const
 {
-    Plate *p = study ? study->getPlate(plate) : nullptr;
-    if (!p)
-        return nullptr;
-    auto *r = new Record(int(p->getFieldList(false).size()) - (p->sequenceCoded ? 0 : 1) + 9);
-    r->setField(0, 3);
-    r->setField(1, 0);
-    r->setField(2, QStringLiteral("0000/0000000"));
-    r->setField(3, study->getNumber());
-    r->setField(4, plate);
-    r->setField(5, visit);
-    r->setField(6, static_cast<unsigned long long>(id));
-    r->isNew = true;
-    return r;
+    return TriggerPages::newRecord(study, id, visit, plate);
 }
 
 RSN_record *BatchTrigger::newLostRsnRecord() const
 {
-    auto *r = new RSN_record(6);
-    r->setKeys(curId, curPlate, curVisit);
-    r->status = 3;
-    r->level = curLevel;
-    r->setText(QStringLiteral("Lost record replaced by vxtrigger"));
-    const QString stamp = study ? study->getReasonTimestamp() : QString();
-    r->created = stamp;
-    r->modified = stamp;
-    r->changed = true;
-    return r;
+    return TriggerPages::newLostRsnRecord(study, curId, curVisit, curPlate, curLevel);
 }
 
 bool BatchTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
@@ -186,19 +154,11 @@ bool BatchTrigger::addTrigData(
     candidate = nullptr;
     const QString keys = QStringLiteral("[%1,%2,%3]").arg(id).arg(visit).arg(plate);
     Plate *p = study ? study->getPlate(plate) : nullptr;
-    if (getTrigData(id, visit, plate))
-        return refuse(tr("Record %1 already exists in vxtrigger queue.").arg(keys), false);
-    if (!p || plate >= 501)
-        return refuse(tr("Invalid plate number %1.").arg(plate), false);
-    if (visit >= 65536)
-        return refuse(tr("Invalid visit number %1.").arg(visit), false);
-    if (status >= 4)
-        return refuse(tr("Invalid status %1.").arg(status), false);
-    if (level >= 8)
-        return refuse(tr("Invalid level %1.").arg(level), false);
-    EdcUserPerm *perm = study->getUserPerm();
-    if (!perm || !perm->isPlateVisible(id, visit, plate))
-        return refuse(tr("No permission on key %1.").arg(keys), false);
+    EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+    const QString refused
+        = TriggerPages::keyRefusal(study, perm, getTrigData(id, visit, plate), id, visit, plate, status, level);
+    if (!refused.isEmpty())
+        return refuse(refused, false);
     if (!runner || !runner->reqLock(id, visit, plate))
         return refuse(tr("Record %1 in use.").arg(keys), false);
     if (!requestRecord(id, visit, plate))
@@ -251,19 +211,7 @@ bool BatchTrigger::deleteLostRecord(TriggerData *entry, bool send)
 {
     if (!runner || !entry || !entry->record || !entry->record->isLost(false))
         return false;
-    Record *rec = entry->record;
-    const int studyNumber = study ? int(study->getNumber()) : 0;
-    QByteArray body;
-    if (RSN_record *rsn = rec->getRSN(6, true)) {
-        RSN_record copy(rsn->getRecordString(rec, studyNumber));
-        copy.wildcardTimestamp(nullptr);
-        body += "r|" + copy.getRecordString(rec, studyNumber).toUtf8() + "\r\n";
-    }
-    if (LOST_record *lost = rec->getLOST(true)) {
-        LOST_record gone = *lost;
-        gone.status = 7;
-        body += "d|" + gone.getRecordString(rec, studyNumber).toUtf8() + "|\r\n";
-    }
+    const QByteArray body = TriggerPages::lostRecordBody(entry->record, study ? int(study->getNumber()) : 0, true);
     if (send && !runner->reqPutRecord(entry->id, entry->visit, entry->plate, body))
         return false;
     Record *fresh = newRecord(entry->id, entry->visit, entry->plate);
