@@ -1,4 +1,5 @@
 #include "BatchQcFixture.h"
+#include "BatchServerFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
@@ -19,17 +20,8 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using batchtest::lockable;
+using batchtest::writeFile;
 
 // The vital signs page the batches run over (level 1, with a weight query
 // of problem 3), and a week 3 page of the same patient that was never sent.
@@ -88,32 +80,9 @@ class BatchMissingPageQueryTest : public QObject
     std::unique_ptr<DEdavor> runner;
     BatchList list;
 
-    std::unique_ptr<ost::VxHttpClient> other()
-    {
-        auto c = std::make_unique<ost::VxHttpClient>(server.port());
-        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-            return nullptr;
-        return c;
-    }
-
-    bool lockable(const QByteArray &keys)
-    {
-        auto c = other();
-        return c && c->get("/DEdid?cmd=lock&" + keys).status == 200
-            && c->get("/DEdid?cmd=unlock&" + keys).status == 200;
-    }
-
     int run(const QString &name, QByteArray *log)
     {
-        Batch *b = list.getBatch(name);
-        if (!b)
-            return -9;
-        BatchLog bl;
-        bl.setQcProbMap(&session->study->qcProbMap);
-        const int n = runner->runBatch(b, &list, &bl, true);
-        *log = b->action && b->action->log ? readFile(b->action->log->file) : QByteArray();
-        return n;
+        return batchtest::runLogged(*runner, list, *session->study, name, log);
     }
 
     // The stored page's query line on the field (its "q|" number) with the problem.
@@ -181,7 +150,7 @@ private slots:
         QVERIFY(storedQuery(vitals, 7, 30).isEmpty());
         QVERIFY(!storedQuery(vitals, 6, 3).contains("checked again"));
         QVERIFY(storedQuery(week3, 4, 23).isEmpty());
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 
     void aRefusedMissingPageQueryIsLoggedAsNotDone()
@@ -194,7 +163,7 @@ private slots:
         QVERIFY2(at >= 0, log);
         QVERIFY2(log.mid(at, log.indexOf('>', at) - at).contains("c=\"0\""), log);
         QVERIFY(storedQuery(week3, 4, 23).isEmpty());
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 
     void queriesAreStoredAndTheMissingPageQueryTakenBack()
@@ -215,7 +184,7 @@ private slots:
         QVERIFY2(missing.contains("|Week 3 vital signs missing|"), missing);
         const int at = log.indexOf("<MQ ");
         QVERIFY2(at >= 0 && log.mid(at, log.indexOf('>', at) - at).contains("c=\"1\""), log);
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
 
         // A second ask finds it there and adds nothing.
         QCOMPARE(run(QStringLiteral("applied"), &log), 1);
@@ -228,7 +197,7 @@ private slots:
         // Nothing left to take back.
         QCOMPARE(run(QStringLiteral("taken_back"), &log), 1);
         QVERIFY2(!log.contains("<MX "), log);
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 };
 

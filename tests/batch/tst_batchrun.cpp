@@ -1,3 +1,4 @@
+#include "BatchServerFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using batchtest::lockable;
 
 const QByteArray aeHeadache = "id=1001&visit=1&plate=3";
 const QByteArray aeNausea = "id=3001&visit=1&plate=3";
@@ -43,34 +40,9 @@ class BatchRunTest : public QObject
     std::unique_ptr<DEdavor> runner;
     BatchList list;
 
-    // A second monitor session: it holds locks and writes pages itself.
-    std::unique_ptr<ost::VxHttpClient> other()
-    {
-        auto c = std::make_unique<ost::VxHttpClient>(server.port());
-        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-            return nullptr;
-        return c;
-    }
-
-    bool lockable(const QByteArray &keys)
-    {
-        auto c = other();
-        if (!c || c->get("/DEdid?cmd=lock&" + keys).status != 200)
-            return false;
-        return c->get("/DEdid?cmd=unlock&" + keys).status == 200;
-    }
-
     int run(QByteArray *log, const QString &name = QStringLiteral("ae_defaults"))
     {
-        Batch *b = list.getBatch(name);
-        if (!b)
-            return -9;
-        BatchLog bl;
-        bl.setQcProbMap(&session->study->qcProbMap);
-        const int n = runner->runBatch(b, &list, &bl, true);
-        *log = b->action && b->action->log ? readFile(b->action->log->file) : QByteArray();
-        return n;
+        return batchtest::runLogged(*runner, list, *session->study, name, log);
     }
 
 private slots:
@@ -82,7 +54,7 @@ private slots:
         QVERIFY(trustTestServer());
         // The headache has no start date yet: the batch fills it from the
         // visit date of the same visit.
-        auto c = other();
+        auto c = ost::studySession(server.port());
         QVERIFY(c);
         QCOMPARE(c->get("/DEdid?cmd=lock&" + aeHeadache).status, 200);
         const ost::VxReply saved = c->post(
@@ -124,8 +96,8 @@ private slots:
         QCOMPARE(run(&log), 2);
         QVERIFY2(server.storedPage(aeHeadache).contains("|Headache|1|05/11/2026|0|"), server.storedPage(aeHeadache));
         QVERIFY2(log.contains("05/11/2026"), log);
-        QVERIFY(lockable(aeHeadache));
-        QVERIFY(lockable(aeNausea));
+        QVERIFY(lockable(server.port(), aeHeadache));
+        QVERIFY(lockable(server.port(), aeNausea));
         QVERIFY(runner->getBatchKeyList()->isEmpty());
         // The changed record is offered as a task key.
         QVERIFY(!runner->getTaskKeyList()->isEmpty());
@@ -135,14 +107,14 @@ private slots:
 
     void heldElsewhereIsLoggedAndSkipped()
     {
-        auto holder = other();
+        auto holder = ost::studySession(server.port());
         QVERIFY(holder);
         QCOMPARE(holder->get("/DEdid?cmd=lock&" + aeNausea).status, 200);
         QByteArray log;
         QCOMPARE(run(&log), 1);
         QVERIFY2(log.contains("This record is locked by another user."), log);
         QCOMPARE(holder->get("/DEdid?cmd=unlock&" + aeNausea).status, 200);
-        QVERIFY(lockable(aeHeadache));
+        QVERIFY(lockable(server.port(), aeHeadache));
     }
 
     void missingRecordsAreLogged()
@@ -152,8 +124,8 @@ private slots:
         QCOMPARE(run(&log), 0);
         QCOMPARE(log.count("This record does not exist or no permission."), 2);
         server.clearFaults();
-        QVERIFY(lockable(aeHeadache));
-        QVERIFY(lockable(aeNausea));
+        QVERIFY(lockable(server.port(), aeHeadache));
+        QVERIFY(lockable(server.port(), aeNausea));
     }
 
     void cancelStopsBeforeTheNextRecord()
@@ -164,8 +136,8 @@ private slots:
         QCOMPARE(run(&log), 1);
         disconnect(c);
         QCOMPARE(log.count("terminated by user action"), 1);
-        QVERIFY(lockable(aeHeadache));
-        QVERIFY(lockable(aeNausea));
+        QVERIFY(lockable(server.port(), aeHeadache));
+        QVERIFY(lockable(server.port(), aeNausea));
     }
 
     void noMatchIsAnEmptyRun()
@@ -189,7 +161,7 @@ private slots:
         // A systolic pressure out of range: the check adds a query, which
         // the batch logs; applying nothing, it writes nothing.
         const QByteArray vitals = "id=1001&visit=1&plate=2";
-        auto c = other();
+        auto c = ost::studySession(server.port());
         QVERIFY(c);
         QCOMPARE(c->get("/DEdid?cmd=lock&" + vitals).status, 200);
         QCOMPARE(c->post("/DEdid?cmd=putrecord&" + vitals,
@@ -207,7 +179,7 @@ private slots:
         QVERIFY2(log.contains("The systolic pressure lies outside 60-250 mmHg"), log);
         QVERIFY2(log.contains("pr=\"30\" u=\"1\" f=\"1\" st=\"1\" c=\"1\""), log);
         QVERIFY(!server.storedPage(vitals).contains("The systolic pressure"));
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 
     void vitalsBatchWritesItsQueries()
@@ -232,7 +204,7 @@ private slots:
         QCOMPARE(server.storedPage(vitals).count("The systolic pressure lies outside 60-250 mmHg"), 1);
         delete b->action->apply;
         b->action->apply = nullptr;
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "BatchServerFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
@@ -20,17 +21,9 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using batchtest::lockable;
+using batchtest::readFile;
+using batchtest::writeFile;
 
 // Three pages in key order: the vital signs of 1001, then the adverse
 // events of 1001 and 3001. Nothing is applied; the log keeps every record.
@@ -88,23 +81,6 @@ class BatchRunStopsTest : public QObject
     std::unique_ptr<DemoSession> session;
     std::unique_ptr<DEdavor> runner;
     BatchList list;
-
-    std::unique_ptr<ost::VxHttpClient> other()
-    {
-        auto c = std::make_unique<ost::VxHttpClient>(server.port());
-        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-            return nullptr;
-        return c;
-    }
-
-    bool lockable(const QByteArray &keys)
-    {
-        auto c = other();
-        if (!c || c->get("/DEdid?cmd=lock&" + keys).status != 200)
-            return false;
-        return c->get("/DEdid?cmd=unlock&" + keys).status == 200;
-    }
 
     bool keysAsked() { return server.requestLog().contains("taskbyfields"); }
 
@@ -215,9 +191,9 @@ private slots:
         QVERIFY2(log.contains("</BATCHLOG>"), log);
         QVERIFY(runner->getBatchKeyList()->isEmpty());
         server.clearFaults();
-        QVERIFY(lockable(vitals1001));
-        QVERIFY(lockable(ae1001));
-        QVERIFY(lockable(ae3001));
+        QVERIFY(lockable(server.port(), vitals1001));
+        QVERIFY(lockable(server.port(), ae1001));
+        QVERIFY(lockable(server.port(), ae3001));
     }
 
     void lostConnectionInASave()
@@ -225,7 +201,7 @@ private slots:
         // The headache's start date is empty, so the run saves that page
         // first; the server closes the link on the save. The run ends after
         // that record: the next one is neither taken up nor logged.
-        auto c = other();
+        auto c = ost::studySession(server.port());
         QVERIFY(c);
         QCOMPARE(c->get("/DEdid?cmd=lock&" + ae1001).status, 200);
         QCOMPARE(c->post("/DEdid?cmd=putrecord&" + ae1001,
@@ -244,8 +220,8 @@ private slots:
         QVERIFY2(log.contains("</BATCHLOG>"), log);
         server.clearFaults();
         QVERIFY(!server.storedPage(ae1001).contains("|Headache|1|05/11/2026|"));
-        QVERIFY(lockable(ae1001));
-        QVERIFY(lockable(ae3001));
+        QVERIFY(lockable(server.port(), ae1001));
+        QVERIFY(lockable(server.port(), ae3001));
     }
 
     void retrievalFileWithoutKeys_data()
@@ -283,7 +259,7 @@ private slots:
             QVERIFY(keysAsked());
             QVERIFY2(log.contains("<K i=\"1001\"") && !log.contains("<K i=\"3001\""), log);
         }
-        QVERIFY(lockable(ae1001));
+        QVERIFY(lockable(server.port(), ae1001));
     }
 
     // Last: the server is started again afterwards.

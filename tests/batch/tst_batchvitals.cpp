@@ -1,4 +1,5 @@
 #include "BatchQcFixture.h"
+#include "BatchServerFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
@@ -21,17 +22,8 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using batchtest::lockable;
+using batchtest::writeFile;
 
 const QByteArray vitals = "id=1001&visit=1&plate=2";
 const QByteArray triggered = "id=1001&visit=9&plate=3";
@@ -80,22 +72,6 @@ class BatchVitalsTest : public QObject
     std::unique_ptr<DEdavor> runner;
     BatchList list;
 
-    std::unique_ptr<ost::VxHttpClient> other()
-    {
-        auto c = std::make_unique<ost::VxHttpClient>(server.port());
-        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-            return nullptr;
-        return c;
-    }
-
-    bool lockable(const QByteArray &keys)
-    {
-        auto c = other();
-        return c && c->get("/DEdid?cmd=lock&" + keys).status == 200
-            && c->get("/DEdid?cmd=unlock&" + keys).status == 200;
-    }
-
     bool read(BatchList &l, const QString &name, const QByteArray &text)
     {
         const QString path = dir.filePath(name);
@@ -104,14 +80,7 @@ class BatchVitalsTest : public QObject
 
     int run(BatchList &l, const QString &name, QByteArray *log)
     {
-        Batch *b = l.getBatch(name);
-        if (!b)
-            return -9;
-        BatchLog bl;
-        bl.setQcProbMap(&session->study->qcProbMap);
-        const int n = runner->runBatch(b, &l, &bl, true);
-        *log = b->action && b->action->log ? readFile(b->action->log->file) : QByteArray();
-        return n;
+        return batchtest::runLogged(*runner, l, *session->study, name, log);
     }
 
 private slots:
@@ -121,7 +90,7 @@ private slots:
         if (!server.start(&why))
             QSKIP(qPrintable(why));
         QVERIFY(trustTestServer());
-        auto c = other();
+        auto c = ost::studySession(server.port());
         QVERIFY(c);
         QCOMPARE(c->get("/DEdid?cmd=lock&" + vitals).status, 200);
         QCOMPARE(c->post("/DEdid?cmd=putrecord&" + vitals,
@@ -165,7 +134,7 @@ private slots:
         QVERIFY2(log.contains("<K i=\"1001\" v=\"1\" p=\"2\"/>"), log);
         // Logging only: nothing is written.
         QVERIFY(!server.storedPage(vitals).contains(sysbpQuery));
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 
     void vitalsBatchAddsItsQueries()
@@ -180,7 +149,7 @@ private slots:
         b->action->apply = nullptr;
         QVERIFY2(log.contains(sysbpQuery), log);
         QCOMPARE(server.storedPage(vitals).count(sysbpQuery), 1);
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 
     void aPlateCheckWritesTheQueuedPage()
@@ -197,12 +166,12 @@ private slots:
         QVERIFY2(page.startsWith("d|1|1|"), page);
         QVERIFY2(!page.startsWith("d|1|1|0000/"), page);
         QVERIFY2(log.contains("<K i=\"1001\" v=\"9\" p=\"3\"/>"), log);
-        QVERIFY(lockable(vitals));
-        QVERIFY(lockable(triggered));
+        QVERIFY(lockable(server.port(), vitals));
+        QVERIFY(lockable(server.port(), triggered));
         // A second run finds the page there and queues it again.
         QCOMPARE(run(l, QStringLiteral("visit_dates"), &log), 1);
         QVERIFY(server.storedPage(triggered).startsWith("d|1|1|"));
-        QVERIFY(lockable(triggered));
+        QVERIFY(lockable(server.port(), triggered));
     }
 };
 
