@@ -1,20 +1,30 @@
 #pragma once
 
-// What the batch runs over vxserver share: the control and log files read
-// and written, a second session's lock and unlock of a page (so no lock
-// was left behind), and a batch run with its log read back.
+// What the batch runs over vxserver share: the monitor's session and a
+// runner on it, the control and log files read and written, a second
+// session's lock and unlock of a page (so no lock was left behind), and a
+// batch run with its log read back.
 
+#include "DemoSession.h"
 #include "VxServerProcess.h"
 
 #include "batch/BatchAction.h"
+#include "batch/BatchEC.h"
 #include "batch/BatchList.h"
 #include "batch/BatchLog.h"
 #include "batch/DEdavor.h"
+#include "editcheck/EcRuntime.h"
+#include "editcheck/EcSchema.h"
+#include "entry/EDC.h"
+#include "login/EdcUserPerm.h"
 #include "model/Study.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
+
+#include <memory>
 
 namespace batchtest {
 
@@ -52,6 +62,43 @@ inline int runLogged(DEdavor &runner, BatchList &list, Study &study, const QStri
     const int n = runner.runBatch(b, &list, &bl, true);
     *log = b->action && b->action->log ? readFile(b->action->log->file) : QByteArray();
     return n;
+}
+
+// The monitor signed in to the server on port, the study's checks compiled
+// (program in their place when given, as the edit-check source encodes it),
+// the batch edit mode set when batchMode, and a runner on the study. Empty
+// when all is ready, else what failed.
+inline QString startRunner(quint16 port, std::unique_ptr<DemoSession> &session, std::unique_ptr<DEdavor> &runner,
+    QByteArray program = QByteArray(), bool batchMode = true)
+{
+    session = std::make_unique<DemoSession>();
+    if (!session->openStudy(port, QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
+        return QStringLiteral("the monitor could not open the study");
+    Study *study = session->study.get();
+    const bool own = program.isEmpty();
+    if (own && study->editChecks.isEmpty())
+        return QStringLiteral("the study has no edit checks");
+    buildECschema(study);
+    if (compile_edcec(own ? study->editChecks : program, nullptr) != 0)
+        return BATCH::getBatchHandler() ? BATCH::getBatchHandler()->getErrorString()
+                                        : QStringLiteral("the edit checks do not compile");
+    if (!own)
+        study->editChecks = program;
+    if (batchMode)
+        EDC::setBatchEditMode(true);
+    runner = std::make_unique<DEdavor>(false);
+    if (!runner->fromStudy(study))
+        return runner->getErrMesg();
+    return QString();
+}
+
+// The levels a batch may write: 0 (each record keeps its own) and the
+// user's sign-off levels.
+inline QList<int> writeLevels(const Study &study)
+{
+    QList<int> levels { 0 };
+    levels += study.getUserPerm()->signOffLevels();
+    return levels;
 }
 
 } // namespace batchtest

@@ -103,20 +103,9 @@ private slots:
         if (!server.start(&why))
             QSKIP(qPrintable(why));
         QVERIFY(trustTestServer());
-        session = std::make_unique<DemoSession>();
-        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        Study *study = session->study.get();
-        buildECschema(study);
-        QByteArray program = ectest::encode(fixtureChecks());
-        const int errors = compile_edcec(program, nullptr);
-        QVERIFY2(errors == 0, BATCH::getBatchHandler() ? qPrintable(BATCH::getBatchHandler()->getErrorString()) : "");
-        study->editChecks = program;
-        EDC::setBatchEditMode(true);
-        runner = std::make_unique<DEdavor>(false);
-        QVERIFY2(runner->fromStudy(study), qPrintable(runner->getErrMesg()));
-        QList<int> levels { 0 };
-        levels += study->getUserPerm()->signOffLevels();
-        list.setWriteLevels(levels);
+        const QString failed = batchtest::startRunner(server.port(), session, runner, ectest::encode(fixtureChecks()));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        list.setWriteLevels(batchtest::writeLevels(*session->study));
         const QString path = dir.filePath(QStringLiteral("mpqc.ctl"));
         QVERIFY(writeFile(path, controlFile()));
         QVERIFY2(list.read(path, {}, dir.path(), false), qPrintable(list.errorText));

@@ -62,19 +62,10 @@ private slots:
         QCOMPARE(saved.status, 200);
         QCOMPARE(c->get("/DEdid?cmd=unlock&" + aeHeadache).status, 200);
 
-        session = std::make_unique<DemoSession>();
-        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        Study *study = session->study.get();
-        QVERIFY(!study->editChecks.isEmpty());
-        buildECschema(study);
-        QCOMPARE(compile_edcec(study->editChecks, nullptr), 0);
-        EDC::setBatchEditMode(true);
-        runner = std::make_unique<DEdavor>(false);
-        QVERIFY2(runner->fromStudy(study), qPrintable(runner->getErrMesg()));
+        const QString failed = batchtest::startRunner(server.port(), session, runner);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         // Level 0 keeps each record's level; the others are the user's.
-        QList<int> levels { 0 };
-        levels += study->getUserPerm()->signOffLevels();
-        list.setWriteLevels(levels);
+        list.setWriteLevels(batchtest::writeLevels(*session->study));
         // A copy of the demo's control file: its log and output retrieval
         // file are written beside it, never into the sources.
         const QString ctl = dir.filePath(QStringLiteral("nightly.ctl"));

@@ -62,12 +62,8 @@ private slots:
         if (!server.start(&why))
             QSKIP(qPrintable(why));
         QVERIFY(trustTestServer());
-        session = std::make_unique<DemoSession>();
-        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        buildECschema(session->study.get());
-        QCOMPARE(compile_edcec(session->study->editChecks, nullptr), 0);
-        runner = std::make_unique<DEdavor>(false);
-        QVERIFY2(runner->fromStudy(session->study.get()), qPrintable(runner->getErrMesg()));
+        const QString failed = batchtest::startRunner(server.port(), session, runner, QByteArray(), false);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void cleanup() { server.clearFaults(); }

@@ -66,14 +66,8 @@ private slots:
         if (!server.start(&why))
             QSKIP(qPrintable(why));
         QVERIFY(trustTestServer());
-        session = std::make_unique<DemoSession>();
-        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        Study *study = session->study.get();
-        buildECschema(study);
-        QCOMPARE(compile_edcec(study->editChecks, nullptr), 0);
-        EDC::setBatchEditMode(true);
-        runner = std::make_unique<DEdavor>(false);
-        QVERIFY2(runner->fromStudy(study), qPrintable(runner->getErrMesg()));
+        const QString failed = batchtest::startRunner(server.port(), session, runner);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         edit = runner->batchEdit();
         queue = edit->batchTrigger();
     }

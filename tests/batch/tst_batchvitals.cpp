@@ -99,20 +99,9 @@ private slots:
             200);
         QCOMPARE(c->get("/DEdid?cmd=unlock&" + vitals).status, 200);
 
-        session = std::make_unique<DemoSession>();
-        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        Study *study = session->study.get();
-        buildECschema(study);
-        QByteArray program = ectest::encode(fixtureChecks());
-        const int errors = compile_edcec(program, nullptr);
-        QVERIFY2(errors == 0, BATCH::getBatchHandler() ? qPrintable(BATCH::getBatchHandler()->getErrorString()) : "");
-        study->editChecks = program;
-        EDC::setBatchEditMode(true);
-        runner = std::make_unique<DEdavor>(false);
-        QVERIFY2(runner->fromStudy(study), qPrintable(runner->getErrMesg()));
-        QList<int> levels { 0 };
-        levels += study->getUserPerm()->signOffLevels();
-        list.setWriteLevels(levels);
+        const QString failed = batchtest::startRunner(server.port(), session, runner, ectest::encode(fixtureChecks()));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        list.setWriteLevels(batchtest::writeLevels(*session->study));
         QVERIFY(read(list, QStringLiteral("nightly.ctl"), ectest::demoFile("files/batchctl/nightly.ctl")));
     }
 
