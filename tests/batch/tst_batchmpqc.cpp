@@ -99,10 +99,7 @@ class BatchMissingPageQueryTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         const QString failed = batchtest::startRunner(server.port(), session, runner, ectest::encode(fixtureChecks()));
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         list.setWriteLevels(batchtest::writeLevels(*session->study));

@@ -48,10 +48,7 @@ class BatchRunTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         // The headache has no start date yet: the batch fills it from the
         // visit date of the same visit.
         auto c = ost::studySession(server.port());

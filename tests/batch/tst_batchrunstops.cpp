@@ -109,10 +109,7 @@ class BatchRunStopsTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         const QString ctl = dir.filePath(QStringLiteral("stops.ctl"));
         QVERIFY(writeFile(ctl, control));
         QVERIFY(writeFile(dir.filePath(QStringLiteral("keys.drf")), "1001|1|3\n"));

@@ -58,10 +58,7 @@ class BatchServerFilesTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         const QString failed = batchtest::startRunner(server.port(), session, runner, QByteArray(), false);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
@@ -261,10 +258,7 @@ class BatchDriverTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         QVERIFY(storeHighPressure(server.port()));
         session = std::make_unique<DemoSession>();
         QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));

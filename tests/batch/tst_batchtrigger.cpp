@@ -62,10 +62,7 @@ class BatchTriggerTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         const QString failed = batchtest::startRunner(server.port(), session, runner);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
         edit = runner->batchEdit();

@@ -86,10 +86,7 @@ class BatchVitalsTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         auto c = ost::studySession(server.port());
         QVERIFY(c);
         QCOMPARE(c->get("/DEdid?cmd=lock&" + vitals).status, 200);
