@@ -61,7 +61,7 @@ BatchTrigger::~BatchTrigger()
 
 TriggerData *BatchTrigger::getTrigData(int index) const
 {
-    return index >= 0 && index < entries.size() ? entries.at(index) : nullptr;
+    return TriggerPages::at(entries, index);
 }
 
 TriggerData *BatchTrigger::getTrigData(quint64 id, unsigned visit, unsigned plate) const

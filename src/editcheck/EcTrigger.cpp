@@ -58,7 +58,7 @@ EcTrigger::~EcTrigger()
 
 TrigData *EcTrigger::getTrigData(int index) const
 {
-    return index >= 0 && index < queue.size() ? queue.at(index) : nullptr;
+    return TriggerPages::at(queue, index);
 }
 
 TrigData *EcTrigger::getTrigData(quint64 id, unsigned visit, unsigned plate) const

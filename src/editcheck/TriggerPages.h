@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,12 @@ public:
     // for "ALL" in any case, else the names cut at blanks and commas; nothing
     // for an empty text.
     static void addEcNames(const QString &text, QStringList &names, bool &all);
+
+    // The entry at index, or none past either end.
+    template <typename Entry> static Entry *at(const QList<Entry *> &queue, int index)
+    {
+        return index >= 0 && index < queue.size() ? queue.at(index) : nullptr;
+    }
 
     // The first entry of queue with the keys, or none.
     template <typename Entry, typename List>
