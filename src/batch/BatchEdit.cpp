@@ -191,16 +191,21 @@ QByteArray BatchEdit::dataLine() const
     return "d|" + line.getRecordString().toUtf8() + "|\r\n";
 }
 
-bool BatchEdit::execRecord(Record *r)
+void BatchEdit::startRecord(Record *r, TriggerData *entry)
 {
-    // The runner owns and deletes the records; the working copy is ours.
     record = r;
+    triggerData = entry;
     fieldData = nullptr;
-    triggerData = nullptr;
     pageData = nullptr;
     body.clear();
     if (handler)
         handler->setRecord(nullptr, nullptr, nullptr);
+}
+
+bool BatchEdit::execRecord(Record *r)
+{
+    // The runner owns and deletes the records; the working copy is ours.
+    startRecord(r, nullptr);
     trigger->clear();
     if (!r || r->count() == 0)
         return false;

@@ -92,6 +92,9 @@ private:
     QC_record *workingQc(Record *rec, int field, int problem);
     bool ready() const;
     QByteArray dataLine() const;
+    // Makes r the current record (entry the queued page it is, when one is)
+    // and forgets the previous record's page, field, body and handler state.
+    void startRecord(Record *r, TriggerData *entry);
 
     QPointer<DEdavor> runner;
     QPointer<BatchEC> handler;

@@ -351,13 +351,7 @@ bool BatchEdit::runTrigger(TriggerData *entry)
 {
     // The queued page is the current record for its run; the batch's own
     // record is done with.
-    record = entry ? entry->record : nullptr;
-    triggerData = entry;
-    fieldData = nullptr;
-    pageData = nullptr;
-    body.clear();
-    if (handler)
-        handler->setRecord(nullptr, nullptr, nullptr);
+    startRecord(entry ? entry->record : nullptr, entry);
     if (!entry || !record || !study)
         return false;
     pageData = pageDataMap->getPageData(int(entry->plate));
@@ -453,9 +447,7 @@ bool BatchEdit::runTrigger(TriggerData *entry)
         // A new page (a lost page's replacement too) is written whole: it
         // matches its own defaults, yet does not exist until it is sent.
         if ((record->isChanged() || record->isNew) && (applyFlags & 1)) {
-            Record line(workingCopy->getRecordString() + QLatin1Char('|'));
-            line.wildcardTimestamp(record);
-            data = "d|" + line.getRecordString().toUtf8() + "|\r\n";
+            data = dataLine();
         }
     }
 
