@@ -462,11 +462,7 @@ bool BatchEdit::runTrigger(TriggerData *entry)
             continue;
         q->level = entry->level;
         if ((applyFlags & 1) || ((applyFlags & 4) && !restated)) {
-            QC_record copy(q->getRecordString(workingCopy, studyNumber, site));
-            if (saved == q)
-                copy.modified = QStringLiteral("*");
-            copy.wildcardTimestamp(saved);
-            rest += "q|" + copy.getRecordString(workingCopy, studyNumber, site).toUtf8() + "\r\n";
+            rest += queryLine(q, saved, studyNumber, site);
         }
     }
     QList<RSN_record *> reasons;
@@ -477,11 +473,7 @@ bool BatchEdit::runTrigger(TriggerData *entry)
             continue;
         rsn->level = entry->level;
         if (applyFlags & 1) {
-            RSN_record copy(rsn->getRecordString(workingCopy, studyNumber));
-            if (saved == rsn)
-                copy.modified = QStringLiteral("*");
-            copy.wildcardTimestamp(saved);
-            rest += "r|" + copy.getRecordString(workingCopy, studyNumber).toUtf8() + "\r\n";
+            rest += reasonLine(rsn, saved, studyNumber);
         }
     }
     body = data + rest;
