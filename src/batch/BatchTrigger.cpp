@@ -25,19 +25,9 @@
 
 TriggerData::TriggerData(
     quint64 id_, unsigned visit_, unsigned plate_, int status_, int level_, const QString &names, int action_)
-    : id(id_)
-    , visit(visit_)
-    , plate(plate_)
-    , status(status_)
-    , level(level_)
-    , action(action_)
+    : TriggerEntry(id_, visit_, plate_, status_, level_, action_)
 {
     parse_ec_names(names);
-}
-
-TriggerData::~TriggerData()
-{
-    delete record;
 }
 
 void TriggerData::parse_ec_names(const QString &text)

@@ -15,19 +15,9 @@
 
 TrigData::TrigData(
     quint64 id_, unsigned visit_, unsigned plate_, int status_, int level_, const QString &names, int action_)
-    : id(id_)
-    , visit(visit_)
-    , plate(plate_)
-    , status(status_)
-    , level(level_)
-    , action(action_)
+    : TriggerEntry(id_, visit_, plate_, status_, level_, action_)
 {
     parseEcNames(names);
-}
-
-TrigData::~TrigData()
-{
-    delete record;
 }
 
 void TrigData::parseEcNames(const QString &text)

@@ -7,6 +7,20 @@
 
 #include <QRegularExpression>
 
+TriggerEntry::TriggerEntry(quint64 id_, unsigned visit_, unsigned plate_, int status_, int level_, int action_)
+    : id(id_)
+    , visit(visit_)
+    , plate(plate_)
+    , status(status_)
+    , level(level_)
+    , action(action_)
+{ }
+
+TriggerEntry::~TriggerEntry()
+{
+    delete record;
+}
+
 void TriggerPages::addEcNames(const QString &text, QStringList &names, bool &all)
 {
     const QString t = text.trimmed();

@@ -16,6 +16,29 @@ class Record;
 class RSN_record;
 class Study;
 
+// One page of the current patient that a record's checks ask to run next:
+// its keys, the status and level to give it, the checks to run, whether
+// the queue holds its lock, and the page as read (or a new page), which
+// the entry owns.
+struct TriggerEntry
+{
+    TriggerEntry(quint64 id, unsigned visit, unsigned plate, int status, int level, int action);
+    ~TriggerEntry();
+    TriggerEntry(const TriggerEntry &) = delete;
+    TriggerEntry &operator=(const TriggerEntry &) = delete;
+
+    quint64 id = 0;
+    unsigned visit = 0;
+    unsigned plate = 0;
+    int status = 0;
+    int level = 0;
+    int action = 0;
+    bool locked = false;
+    bool allChecks = false;
+    QStringList ecNames;
+    Record *record = nullptr;
+};
+
 struct TriggerPages
 {
     Q_DECLARE_TR_FUNCTIONS(TriggerPages)
