@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -91,6 +92,25 @@ inline QString startRunner(quint16 port, std::unique_ptr<DemoSession> &session, 
         return runner->getErrMesg();
     return QString();
 }
+
+// Drops the runner and leaves the batch edit mode: for cleanupTestCase.
+inline void stopRunner(std::unique_ptr<DEdavor> &runner)
+{
+    runner.reset();
+    EDC::setBatchEditMode(false);
+}
+
+// What a test class of batch runs over vxserver holds: the server, a
+// folder for its control, retrieval and log files, the monitor's session
+// and runner (startRunner), and the control list read.
+struct RunnerFixture
+{
+    ost::VxServerProcess server;
+    QTemporaryDir dir;
+    std::unique_ptr<DemoSession> session;
+    std::unique_ptr<DEdavor> runner;
+    BatchList list;
+};
 
 // The levels a batch may write: 0 (each record keeps its own) and the
 // user's sign-off levels.

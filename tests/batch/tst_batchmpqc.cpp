@@ -71,14 +71,9 @@ QByteArray controlFile()
 // The query built-ins in batches over vxserver: the page's own queries go
 // with the page, a missing-page query of another page is written at once
 // and taken back, and a batch that applies nothing only logs.
-class BatchMissingPageQueryTest : public QObject
+class BatchMissingPageQueryTest : public QObject, batchtest::RunnerFixture
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    QTemporaryDir dir;
-    std::unique_ptr<DemoSession> session;
-    std::unique_ptr<DEdavor> runner;
-    BatchList list;
 
     int run(const QString &name, QByteArray *log)
     {
@@ -111,11 +106,7 @@ private slots:
         QVERIFY(server.storedPage(week3).isEmpty());
     }
 
-    void cleanupTestCase()
-    {
-        runner.reset();
-        EDC::setBatchEditMode(false);
-    }
+    void cleanupTestCase() { batchtest::stopRunner(runner); }
 
     void cleanup() { server.clearFaults(); }
 

@@ -31,14 +31,9 @@ const QByteArray aeNausea = "id=3001&visit=1&plate=3";
 // The demo's adverse-event batch run over vxserver: the start dates filled
 // and stored, the warnings logged, every lock given back, and the records
 // held elsewhere, missing or left by a cancel.
-class BatchRunTest : public QObject
+class BatchRunTest : public QObject, batchtest::RunnerFixture
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    QTemporaryDir dir;
-    std::unique_ptr<DemoSession> session;
-    std::unique_ptr<DEdavor> runner;
-    BatchList list;
 
     int run(QByteArray *log, const QString &name = QStringLiteral("ae_defaults"))
     {
@@ -72,11 +67,7 @@ private slots:
 
     void cleanup() { server.clearFaults(); }
 
-    void cleanupTestCase()
-    {
-        runner.reset();
-        EDC::setBatchEditMode(false);
-    }
+    void cleanupTestCase() { batchtest::stopRunner(runner); }
 
     void aeBatchStoresTheStartDate()
     {

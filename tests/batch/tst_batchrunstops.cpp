@@ -73,14 +73,9 @@ const QByteArray ae3001 = "id=3001&visit=1&plate=3";
 // Batch runs over vxserver that end early or never start: a connection
 // lost in the middle of a run, and input retrieval files that name no
 // record. Each closes its log, and no lock is left behind.
-class BatchRunStopsTest : public QObject
+class BatchRunStopsTest : public QObject, batchtest::RunnerFixture
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    QTemporaryDir dir;
-    std::unique_ptr<DemoSession> session;
-    std::unique_ptr<DEdavor> runner;
-    BatchList list;
 
     bool keysAsked() { return server.requestLog().contains("taskbyfields"); }
 

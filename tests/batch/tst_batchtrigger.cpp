@@ -76,11 +76,7 @@ private slots:
         edit->runTriggerQueue(false);
     }
 
-    void cleanupTestCase()
-    {
-        runner.reset();
-        EDC::setBatchEditMode(false);
-    }
+    void cleanupTestCase() { batchtest::stopRunner(runner); }
 
     void checkNames_data()
     {

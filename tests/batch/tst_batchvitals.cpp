@@ -63,14 +63,9 @@ const QByteArray visitDatesCtl = "<?xml version=\"1.0\"?>\n"
 
 // The demo's vitals batch as it ships (its criteria only a sort and the
 // checks) over vxserver, and a plate check that queues another page.
-class BatchVitalsTest : public QObject
+class BatchVitalsTest : public QObject, batchtest::RunnerFixture
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    QTemporaryDir dir;
-    std::unique_ptr<DemoSession> session;
-    std::unique_ptr<DEdavor> runner;
-    BatchList list;
 
     bool read(BatchList &l, const QString &name, const QByteArray &text)
     {
@@ -102,11 +97,7 @@ private slots:
         QVERIFY(read(list, QStringLiteral("nightly.ctl"), ectest::demoFile("files/batchctl/nightly.ctl")));
     }
 
-    void cleanupTestCase()
-    {
-        runner.reset();
-        EDC::setBatchEditMode(false);
-    }
+    void cleanupTestCase() { batchtest::stopRunner(runner); }
 
     void vitalsBatchAsShippedLogsItsQueries()
     {
