@@ -471,14 +471,13 @@ private slots:
             QSKIP("no page renderer or no demo document writer");
         QVERIFY(demo.open(server.port()));
         const docfixture::DemoCrfs &crfs = demo.crfs;
-        Study *study = demo.session.study.get();
         DocData data;
         data.reader->gsPath = crfs.vxgs;
         data.setDefaultKeys(254, 1001, -1, -1);
         QCOMPARE(data.readPDF(crfs.pdf), 2);
         DocTable table;
         DocImage viewer;
-        table.setStudy(study);
+        table.setStudy(demo.session.study.get());
         table.setEdcTask(demo.task.get());
         table.setImageViewer(&viewer);
         table.setDataSource(&data);
@@ -507,9 +506,8 @@ private slots:
             QSKIP("no page renderer or no demo document writer");
         QVERIFY(demo.open(server.port()));
         const docfixture::DemoCrfs &crfs = demo.crfs;
-        Study *study = demo.session.study.get();
         DocForm form(nullptr, Qt::Window);
-        form.setStudy(study);
+        form.setStudy(demo.session.study.get());
         form.setEdcTask(demo.task.get());
         form.setDefaultKeys(1001, -1, -1, false);
         // The dialog looks for its renderer beside the program; its table
