@@ -51,6 +51,20 @@ inline bool lockable(quint16 port, const QByteArray &keys)
     return c->get("/DEdid?cmd=unlock&" + keys).status == 200;
 }
 
+// Another monitor session stores the page's line ("d|..."): it locks the
+// page, writes it and gives it back; true when all three are done.
+inline bool storePage(quint16 port, const QByteArray &keys, const QByteArray &line)
+{
+    auto c = ost::studySession(port);
+    return c && c->get("/DEdid?cmd=lock&" + keys).status == 200
+        && c->post("/DEdid?cmd=putrecord&" + keys, line).status == 200
+        && c->get("/DEdid?cmd=unlock&" + keys).status == 200;
+}
+
+// The vital signs page of 1001 with a systolic pressure of 300, out of
+// the check's range.
+const QByteArray highPressureLine = "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|300|35|0|2|*|*|\r\n";
+
 // Runs the list's batch with the name as the window does, and reads its log
 // file into log: the runner's count, or -9 for a name the list lacks.
 inline int runLogged(DEdavor &runner, BatchList &list, Study &study, const QString &name, QByteArray *log)

@@ -46,13 +46,8 @@ private slots:
         OST_START_TRUSTED_SERVER(server);
         // The headache has no start date yet: the batch fills it from the
         // visit date of the same visit.
-        auto c = ost::studySession(server.port());
-        QVERIFY(c);
-        QCOMPARE(c->get("/DEdid?cmd=lock&" + aeHeadache).status, 200);
-        const ost::VxReply saved = c->post(
-            "/DEdid?cmd=putrecord&" + aeHeadache, "d|1|1|0000/0000000|254|3|1|1001|Headache|1||0|14:15|GLU|1|*|*|\r\n");
-        QCOMPARE(saved.status, 200);
-        QCOMPARE(c->get("/DEdid?cmd=unlock&" + aeHeadache).status, 200);
+        QVERIFY(batchtest::storePage(
+            server.port(), aeHeadache, "d|1|1|0000/0000000|254|3|1|1001|Headache|1||0|14:15|GLU|1|*|*|\r\n"));
 
         const QString failed = batchtest::startRunner(server.port(), session, runner);
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
@@ -140,14 +135,7 @@ private slots:
         // A systolic pressure out of range: the check adds a query, which
         // the batch logs; applying nothing, it writes nothing.
         const QByteArray vitals = "id=1001&visit=1&plate=2";
-        auto c = ost::studySession(server.port());
-        QVERIFY(c);
-        QCOMPARE(c->get("/DEdid?cmd=lock&" + vitals).status, 200);
-        QCOMPARE(c->post("/DEdid?cmd=putrecord&" + vitals,
-                      "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|300|35|0|2|*|*|\r\n")
-                     .status,
-            200);
-        QCOMPARE(c->get("/DEdid?cmd=unlock&" + vitals).status, 200);
+        QVERIFY(batchtest::storePage(server.port(), vitals, batchtest::highPressureLine));
         Batch *b = list.getBatch(QStringLiteral("vitals"));
         QVERIFY(b && b->criteria);
         // Held to the vital signs plate, so the run is short.

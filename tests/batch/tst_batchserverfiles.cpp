@@ -34,13 +34,7 @@ const QByteArray sysbpQuery = "The systolic pressure lies outside 60-250 mmHg";
 // that the vitals batch adds its query there.
 bool storeHighPressure(quint16 port)
 {
-    auto c = ost::studySession(port);
-    return c && c->get("/DEdid?cmd=lock&" + vitals).status == 200
-        && c->post(
-                "/DEdid?cmd=putrecord&" + vitals, "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|300|35|0|2|*|*|\r\n")
-               .status
-        == 200
-        && c->get("/DEdid?cmd=unlock&" + vitals).status == 200;
+    return batchtest::storePage(port, vitals, batchtest::highPressureLine);
 }
 
 } // namespace

@@ -82,14 +82,7 @@ private slots:
     void initTestCase()
     {
         OST_START_TRUSTED_SERVER(server);
-        auto c = ost::studySession(server.port());
-        QVERIFY(c);
-        QCOMPARE(c->get("/DEdid?cmd=lock&" + vitals).status, 200);
-        QCOMPARE(c->post("/DEdid?cmd=putrecord&" + vitals,
-                      "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|300|35|0|2|*|*|\r\n")
-                     .status,
-            200);
-        QCOMPARE(c->get("/DEdid?cmd=unlock&" + vitals).status, 200);
+        QVERIFY(batchtest::storePage(server.port(), vitals, batchtest::highPressureLine));
 
         const QString failed = batchtest::startRunner(server.port(), session, runner, ectest::encode(fixtureChecks()));
         QVERIFY2(failed.isEmpty(), qPrintable(failed));
