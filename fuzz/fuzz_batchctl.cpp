@@ -2,6 +2,8 @@
 // no sanitizer report on any bytes; a refusal always leaves a message, and
 // every message is text that survives UTF-8.
 
+#include "FuzzCheck.h"
+
 #include "batch/BatchAction.h"
 #include "batch/BatchList.h"
 
@@ -13,13 +15,9 @@
 
 #include <cstdlib>
 
-namespace {
+using ostfuzz::check;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 bool survivesUtf8(const QString &text)
 {

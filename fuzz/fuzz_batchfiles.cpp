@@ -2,6 +2,8 @@
 // vxtrigger request carries. No crash, no hang and no sanitizer report on
 // any bytes; every name read is one the reply or request really named.
 
+#include "FuzzCheck.h"
+
 #include "batch/BatchTrigger.h"
 #include "batch/DEdavor.h"
 #include "model/Study.h"
@@ -11,15 +13,7 @@
 
 #include <cstdlib>
 
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using ostfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,6 +2,8 @@
 // file. No crash, no hang and no sanitizer report on any bytes; every key
 // read comes back in the text forms the run sends and filters by.
 
+#include "FuzzCheck.h"
+
 #include "batch/BatchKeys.h"
 
 #include <QByteArray>
@@ -9,15 +11,7 @@
 
 #include <cstdlib>
 
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using ostfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

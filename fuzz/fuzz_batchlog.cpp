@@ -3,6 +3,8 @@
 // leaves a message, every message survives UTF-8, and what reads in saves
 // and reads back into the same document.
 
+#include "FuzzCheck.h"
+
 #include "batch/BatchHist.h"
 
 #include <QByteArray>
@@ -13,13 +15,9 @@
 
 #include <cstdlib>
 
-namespace {
+using ostfuzz::check;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 bool survivesUtf8(const QString &text)
 {

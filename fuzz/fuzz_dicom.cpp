@@ -2,6 +2,8 @@
 // the attribute table it builds is valid UTF-8 whose values never carry
 // markup of their own.
 
+#include "FuzzCheck.h"
+
 #include "media/DicomFrames.h"
 
 #include <QByteArray>
@@ -13,13 +15,9 @@
 
 #include <cstdlib>
 
-namespace {
+using ostfuzz::check;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 QTemporaryDir &folder()
 {

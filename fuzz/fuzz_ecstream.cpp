@@ -11,8 +11,11 @@
 
 namespace {
 
-void quiet(bool, const char *) {}
-int quietMessage(int, const char *) { return 0; }
+void quiet(bool, const char *) { }
+int quietMessage(int, const char *)
+{
+    return 0;
+}
 
 void addField(const char *name, int plate, int position, int type)
 {

@@ -3,6 +3,8 @@
 // they read writes back to the same bytes; a typed search never crashes,
 // its phrases hold no "*" and its words no double quotation mark.
 
+#include "FuzzCheck.h"
+
 #include "help/HelpCaches.h"
 
 #include <QBuffer>
@@ -12,15 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using ostfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

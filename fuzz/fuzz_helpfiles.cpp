@@ -4,6 +4,8 @@
 // hang; a refused read leaves an empty index, a read one only names pages
 // of its document list, and the contents depths never go below zero.
 
+#include "FuzzCheck.h"
+
 #include "help/Config.h"
 #include "help/DocuParser.h"
 #include "help/Index.h"
@@ -19,13 +21,9 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
+using ostfuzz::check;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) { }
 

@@ -2,6 +2,8 @@
 // bytes, and after a load every row holds the header row's width of values
 // whenever that width is above 0.
 
+#include "FuzzCheck.h"
+
 #include "import/core/ImpData.h"
 #include "import/core/ImpMap.h"
 
@@ -14,15 +16,7 @@
 
 #include <cstdlib>
 
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using ostfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,6 +3,8 @@
 // builder; the rest is the reply body. The cells, a sort and the single-row
 // parsers then run over what was built.
 
+#include "FuzzCheck.h"
+
 #include "../tests/model/ModelFixture.h"
 
 #include "lists/ListData.h"
@@ -20,13 +22,9 @@
 #include <memory>
 #include <tuple>
 
-namespace {
+using ostfuzz::check;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 Study *demoStudy()
 {

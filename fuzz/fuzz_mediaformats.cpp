@@ -11,8 +11,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray head(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
-    static const QStringList images = { "", "jp2", "pdf", "bmp", "tif", "jpg", "gif", "ppm", "pbm", "pgm", "xpm",
-        "png", "ras", "dcm" };
+    static const QStringList images
+        = { "", "jp2", "pdf", "bmp", "tif", "jpg", "gif", "ppm", "pbm", "pgm", "xpm", "png", "ras", "dcm" };
     static const QStringList containers = { "", "mp4", "3gp", "mov", "m4v", "m4a", "mkv", "wma", "mpg", "mav", "flv",
         "mp3", "aac", "mid", "aif", "flac", "wav", "avi", "ogg" };
     if (!images.contains(imageFormat(head)) || !containers.contains(avFormat(head)))

@@ -2,6 +2,8 @@
 // agrees with what was read, and every record it built written as a field
 // list and read back unchanged.
 
+#include "FuzzCheck.h"
+
 #include "login/EdcUserPerm.h"
 #include "login/VXrole.h"
 #include "login/VXrolePerm.h"
@@ -16,15 +18,7 @@
 
 #include <cstdlib>
 
-namespace {
-
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-} // namespace
+using ostfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

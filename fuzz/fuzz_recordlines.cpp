@@ -1,6 +1,8 @@
 // Record, query, reason and lost-page line readers: no crash, and a line
 // read and written back reads and writes the same again.
 
+#include "FuzzCheck.h"
+
 #include "model/Record.h"
 
 #include <QByteArray>
@@ -9,13 +11,9 @@
 
 #include <cstdlib>
 
-namespace {
+using ostfuzz::check;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 void recordLine(const QByteArray &bytes)
 {

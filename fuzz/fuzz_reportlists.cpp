@@ -4,6 +4,8 @@
 // listed only for study reports, once each; every report list keeps at
 // least one report field and writes back the fields it read.
 
+#include "FuzzCheck.h"
+
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "views/core/ReportData.h"
@@ -17,13 +19,9 @@
 
 #include <cstdlib>
 
-namespace {
+using ostfuzz::check;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 // One role runs the Vessaro reports A and B and every study report.
 const EdcUserPerm *permissions()

@@ -3,19 +3,15 @@
 // read stays within what came: no more names than lines, study items in
 // ascending order.
 
+#include "FuzzCheck.h"
+
 #include "router/core/RouterReplies.h"
 
 #include <QByteArray>
 
 #include <cstdlib>
 
-namespace {
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-} // namespace
+using ostfuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -1,6 +1,8 @@
 // Each configuration-table reader: no crash on any text, label templates
 // over what was read, and a site line written and read back unchanged.
 
+#include "FuzzCheck.h"
+
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
 #include "model/LutMap.h"
@@ -17,13 +19,9 @@
 
 #include <cstdlib>
 
-namespace {
+using ostfuzz::check;
 
-void check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
+namespace {
 
 class AnyPlate : public PageLabelPlate
 {

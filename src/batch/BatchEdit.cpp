@@ -191,16 +191,39 @@ QByteArray BatchEdit::dataLine() const
     return "d|" + line.getRecordString().toUtf8() + "|\r\n";
 }
 
-bool BatchEdit::execRecord(Record *r)
+QByteArray BatchEdit::queryLine(QC_record *q, QC_record *saved, int studyNumber, int site) const
 {
-    // The runner owns and deletes the records; the working copy is ours.
+    QC_record copy(q->getRecordString(workingCopy, studyNumber, site));
+    if (saved == q)
+        copy.modified = QStringLiteral("*");
+    copy.wildcardTimestamp(saved);
+    return "q|" + copy.getRecordString(workingCopy, studyNumber, site).toUtf8() + "\r\n";
+}
+
+QByteArray BatchEdit::reasonLine(RSN_record *rsn, RSN_record *saved, int studyNumber) const
+{
+    RSN_record copy(rsn->getRecordString(workingCopy, studyNumber));
+    if (saved == rsn)
+        copy.modified = QStringLiteral("*");
+    copy.wildcardTimestamp(saved);
+    return "r|" + copy.getRecordString(workingCopy, studyNumber).toUtf8() + "\r\n";
+}
+
+void BatchEdit::startRecord(Record *r, TriggerData *entry)
+{
     record = r;
+    triggerData = entry;
     fieldData = nullptr;
-    triggerData = nullptr;
     pageData = nullptr;
     body.clear();
     if (handler)
         handler->setRecord(nullptr, nullptr, nullptr);
+}
+
+bool BatchEdit::execRecord(Record *r)
+{
+    // The runner owns and deletes the records; the working copy is ours.
+    startRecord(r, nullptr);
     trigger->clear();
     if (!r || r->count() == 0)
         return false;
@@ -274,11 +297,7 @@ bool BatchEdit::execRecord(Record *r)
         levelsRead.append({ &q->level, q->level });
         q->level = level;
         if (applyFlags & 4) {
-            QC_record copy(q->getRecordString(workingCopy, studyNumber, site));
-            if (saved == q)
-                copy.modified = QStringLiteral("*");
-            copy.wildcardTimestamp(saved);
-            rest += "q|" + copy.getRecordString(workingCopy, studyNumber, site).toUtf8() + "\r\n";
+            rest += queryLine(q, saved, studyNumber, site);
             ++lines;
         }
     }
@@ -298,11 +317,7 @@ bool BatchEdit::execRecord(Record *r)
         levelsRead.append({ &rsn->level, rsn->level });
         rsn->level = level;
         if (applyFlags & 1) {
-            RSN_record copy(rsn->getRecordString(workingCopy, studyNumber));
-            if (saved == rsn)
-                copy.modified = QStringLiteral("*");
-            copy.wildcardTimestamp(saved);
-            rest += "r|" + copy.getRecordString(workingCopy, studyNumber).toUtf8() + "\r\n";
+            rest += reasonLine(rsn, saved, studyNumber);
             ++lines;
         }
     }

@@ -92,6 +92,14 @@ private:
     QC_record *workingQc(Record *rec, int field, int problem);
     bool ready() const;
     QByteArray dataLine() const;
+    // The "q|" and "r|" lines of a query or reason on the working copy: its
+    // modified time left to the server when it is the saved one, and its
+    // times matched to the saved one's.
+    QByteArray queryLine(QC_record *q, QC_record *saved, int studyNumber, int site) const;
+    QByteArray reasonLine(RSN_record *rsn, RSN_record *saved, int studyNumber) const;
+    // Makes r the current record (entry the queued page it is, when one is)
+    // and forgets the previous record's page, field, body and handler state.
+    void startRecord(Record *r, TriggerData *entry);
 
     QPointer<DEdavor> runner;
     QPointer<BatchEC> handler;

@@ -10,6 +10,7 @@
 #include "batch/BatchLog.h"
 #include "batch/DEdavor.h"
 #include "batch/PageData.h"
+#include "editcheck/TriggerPages.h"
 #include "entry/FieldData.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
@@ -21,36 +22,17 @@
 #include "model/Study.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 
 TriggerData::TriggerData(
     quint64 id_, unsigned visit_, unsigned plate_, int status_, int level_, const QString &names, int action_)
-    : id(id_)
-    , visit(visit_)
-    , plate(plate_)
-    , status(status_)
-    , level(level_)
-    , action(action_)
+    : TriggerEntry(id_, visit_, plate_, status_, level_, action_)
 {
     parse_ec_names(names);
 }
 
-TriggerData::~TriggerData()
-{
-    delete record;
-}
-
 void TriggerData::parse_ec_names(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return;
-    if (t.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0) {
-        allChecks = true;
-        return;
-    }
-    static const QRegularExpression separators(QStringLiteral("[ ,]"));
-    ecNames += t.simplified().split(separators, Qt::SkipEmptyParts);
+    TriggerPages::addEcNames(text, ecNames, allChecks);
 }
 
 // ---- the queue -----------------------------------------------------------------------
@@ -69,15 +51,12 @@ BatchTrigger::~BatchTrigger()
 
 TriggerData *BatchTrigger::getTrigData(int index) const
 {
-    return index >= 0 && index < entries.size() ? entries.at(index) : nullptr;
+    return TriggerPages::at(entries, index);
 }
 
 TriggerData *BatchTrigger::getTrigData(quint64 id, unsigned visit, unsigned plate) const
 {
-    for (TriggerData *t : entries)
-        if (t->id == id && t->visit == visit && t->plate == plate)
-            return t;
-    return nullptr;
+    return TriggerPages::find<TriggerData>(entries, id, visit, plate);
 }
 
 bool BatchTrigger::lock(quint64 id, unsigned visit, unsigned plate)
@@ -111,33 +90,12 @@ void BatchTrigger::clear()
 
 Record *BatchTrigger::newRecord(quint64 id, unsigned visit, unsigned plate) const
 {
-    Plate *p = study ? study->getPlate(plate) : nullptr;
-    if (!p)
-        return nullptr;
-    auto *r = new Record(int(p->getFieldList(false).size()) - (p->sequenceCoded ? 0 : 1) + 9);
-    r->setField(0, 3);
-    r->setField(1, 0);
-    r->setField(2, QStringLiteral("0000/0000000"));
-    r->setField(3, study->getNumber());
-    r->setField(4, plate);
-    r->setField(5, visit);
-    r->setField(6, static_cast<unsigned long long>(id));
-    r->isNew = true;
-    return r;
+    return TriggerPages::newRecord(study, id, visit, plate);
 }
 
 RSN_record *BatchTrigger::newLostRsnRecord() const
 {
-    auto *r = new RSN_record(6);
-    r->setKeys(curId, curPlate, curVisit);
-    r->status = 3;
-    r->level = curLevel;
-    r->setText(QStringLiteral("Lost record replaced by vxtrigger"));
-    const QString stamp = study ? study->getReasonTimestamp() : QString();
-    r->created = stamp;
-    r->modified = stamp;
-    r->changed = true;
-    return r;
+    return TriggerPages::newLostRsnRecord(study, curId, curVisit, curPlate, curLevel);
 }
 
 bool BatchTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
@@ -186,19 +144,11 @@ bool BatchTrigger::addTrigData(
     candidate = nullptr;
     const QString keys = QStringLiteral("[%1,%2,%3]").arg(id).arg(visit).arg(plate);
     Plate *p = study ? study->getPlate(plate) : nullptr;
-    if (getTrigData(id, visit, plate))
-        return refuse(tr("Record %1 already exists in vxtrigger queue.").arg(keys), false);
-    if (!p || plate >= 501)
-        return refuse(tr("Invalid plate number %1.").arg(plate), false);
-    if (visit >= 65536)
-        return refuse(tr("Invalid visit number %1.").arg(visit), false);
-    if (status >= 4)
-        return refuse(tr("Invalid status %1.").arg(status), false);
-    if (level >= 8)
-        return refuse(tr("Invalid level %1.").arg(level), false);
-    EdcUserPerm *perm = study->getUserPerm();
-    if (!perm || !perm->isPlateVisible(id, visit, plate))
-        return refuse(tr("No permission on key %1.").arg(keys), false);
+    EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+    const QString refused
+        = TriggerPages::keyRefusal(study, perm, getTrigData(id, visit, plate), id, visit, plate, status, level);
+    if (!refused.isEmpty())
+        return refuse(refused, false);
     if (!runner || !runner->reqLock(id, visit, plate))
         return refuse(tr("Record %1 in use.").arg(keys), false);
     if (!requestRecord(id, visit, plate))
@@ -251,19 +201,7 @@ bool BatchTrigger::deleteLostRecord(TriggerData *entry, bool send)
 {
     if (!runner || !entry || !entry->record || !entry->record->isLost(false))
         return false;
-    Record *rec = entry->record;
-    const int studyNumber = study ? int(study->getNumber()) : 0;
-    QByteArray body;
-    if (RSN_record *rsn = rec->getRSN(6, true)) {
-        RSN_record copy(rsn->getRecordString(rec, studyNumber));
-        copy.wildcardTimestamp(nullptr);
-        body += "r|" + copy.getRecordString(rec, studyNumber).toUtf8() + "\r\n";
-    }
-    if (LOST_record *lost = rec->getLOST(true)) {
-        LOST_record gone = *lost;
-        gone.status = 7;
-        body += "d|" + gone.getRecordString(rec, studyNumber).toUtf8() + "|\r\n";
-    }
+    const QByteArray body = TriggerPages::lostRecordBody(entry->record, study ? int(study->getNumber()) : 0, true);
     if (send && !runner->reqPutRecord(entry->id, entry->visit, entry->plate, body))
         return false;
     Record *fresh = newRecord(entry->id, entry->visit, entry->plate);
@@ -403,13 +341,7 @@ bool BatchEdit::runTrigger(TriggerData *entry)
 {
     // The queued page is the current record for its run; the batch's own
     // record is done with.
-    record = entry ? entry->record : nullptr;
-    triggerData = entry;
-    fieldData = nullptr;
-    pageData = nullptr;
-    body.clear();
-    if (handler)
-        handler->setRecord(nullptr, nullptr, nullptr);
+    startRecord(entry ? entry->record : nullptr, entry);
     if (!entry || !record || !study)
         return false;
     pageData = pageDataMap->getPageData(int(entry->plate));
@@ -505,9 +437,7 @@ bool BatchEdit::runTrigger(TriggerData *entry)
         // A new page (a lost page's replacement too) is written whole: it
         // matches its own defaults, yet does not exist until it is sent.
         if ((record->isChanged() || record->isNew) && (applyFlags & 1)) {
-            Record line(workingCopy->getRecordString() + QLatin1Char('|'));
-            line.wildcardTimestamp(record);
-            data = "d|" + line.getRecordString().toUtf8() + "|\r\n";
+            data = dataLine();
         }
     }
 
@@ -522,11 +452,7 @@ bool BatchEdit::runTrigger(TriggerData *entry)
             continue;
         q->level = entry->level;
         if ((applyFlags & 1) || ((applyFlags & 4) && !restated)) {
-            QC_record copy(q->getRecordString(workingCopy, studyNumber, site));
-            if (saved == q)
-                copy.modified = QStringLiteral("*");
-            copy.wildcardTimestamp(saved);
-            rest += "q|" + copy.getRecordString(workingCopy, studyNumber, site).toUtf8() + "\r\n";
+            rest += queryLine(q, saved, studyNumber, site);
         }
     }
     QList<RSN_record *> reasons;
@@ -537,11 +463,7 @@ bool BatchEdit::runTrigger(TriggerData *entry)
             continue;
         rsn->level = entry->level;
         if (applyFlags & 1) {
-            RSN_record copy(rsn->getRecordString(workingCopy, studyNumber));
-            if (saved == rsn)
-                copy.modified = QStringLiteral("*");
-            copy.wildcardTimestamp(saved);
-            rest += "r|" + copy.getRecordString(workingCopy, studyNumber).toUtf8() + "\r\n";
+            rest += reasonLine(rsn, saved, studyNumber);
         }
     }
     body = data + rest;

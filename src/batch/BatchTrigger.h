@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editcheck/TriggerPages.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -18,31 +20,17 @@ class Study;
 // while it is longer.
 QString batchKeyText(QString value, const Field *field, bool dropDashes);
 
-// One page of the same patient that a record's edit checks ask to run next:
-// the status and level to give it, the checks to run and the page as read
-// (or a new page), which the entry owns.
-struct TriggerData
+// One page of the same patient that a record's edit checks ask to run next,
+// with the image name its run gives a new page.
+struct TriggerData : TriggerEntry
 {
     TriggerData(quint64 id, unsigned visit, unsigned plate, int status, int level, const QString &names, int action);
-    ~TriggerData();
-    TriggerData(const TriggerData &) = delete;
-    TriggerData &operator=(const TriggerData &) = delete;
 
     // "ALL" in any case runs every plate-enter check; otherwise the names,
     // split at blanks and commas.
     void parse_ec_names(const QString &text);
 
     QString imageName = QStringLiteral("0000/0000000");
-    quint64 id = 0;
-    unsigned visit = 0;
-    unsigned plate = 0;
-    int status = 0;
-    int level = 0;
-    int action = 0;
-    bool locked = false;
-    bool allChecks = false;
-    QStringList ecNames;
-    Record *record = nullptr;
 };
 
 // The queue of pages that a record's checks ask to run after it. Each page

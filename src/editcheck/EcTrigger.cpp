@@ -1,5 +1,7 @@
 #include "editcheck/EcTrigger.h"
 
+#include "editcheck/TriggerPages.h"
+
 #include "login/EdcUserPerm.h"
 #include "model/Plate.h"
 #include "model/Record.h"
@@ -10,38 +12,19 @@
 #include "net/VXeventLoop.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 
 TrigData::TrigData(
     quint64 id_, unsigned visit_, unsigned plate_, int status_, int level_, const QString &names, int action_)
-    : id(id_)
-    , visit(visit_)
-    , plate(plate_)
-    , status(status_)
-    , level(level_)
-    , action(action_)
+    : TriggerEntry(id_, visit_, plate_, status_, level_, action_)
 {
     parseEcNames(names);
 }
 
-TrigData::~TrigData()
-{
-    delete record;
-}
-
 void TrigData::parseEcNames(const QString &text)
 {
-    static const QRegularExpression separators(QStringLiteral("[ ,]"));
     ecNames.clear();
     allChecks = false;
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return;
-    if (t.compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0) {
-        allChecks = true;
-        return;
-    }
-    ecNames = t.simplified().split(separators, Qt::SkipEmptyParts);
+    TriggerPages::addEcNames(text, ecNames, allChecks);
 }
 
 EcTrigger::EcTrigger(Study *s, DB *connection, EdcUserPerm *permissions, QObject *parent)
@@ -65,15 +48,12 @@ EcTrigger::~EcTrigger()
 
 TrigData *EcTrigger::getTrigData(int index) const
 {
-    return index >= 0 && index < queue.size() ? queue.at(index) : nullptr;
+    return TriggerPages::at(queue, index);
 }
 
 TrigData *EcTrigger::getTrigData(quint64 id, unsigned visit, unsigned plate) const
 {
-    for (TrigData *t : queue)
-        if (t->id == id && t->visit == visit && t->plate == plate)
-            return t;
-    return nullptr;
+    return TriggerPages::find<TrigData>(queue, id, visit, plate);
 }
 
 bool EcTrigger::lock(quint64 id, unsigned visit, unsigned plate)
@@ -102,19 +82,7 @@ bool EcTrigger::unlock(quint64 id, unsigned visit, unsigned plate)
 
 Record *EcTrigger::newRecord(quint64 id, unsigned visit, unsigned plate) const
 {
-    Plate *p = study ? study->getPlate(plate) : nullptr;
-    if (!p)
-        return nullptr;
-    Record *r = new Record(int(p->getFieldList(false).size()) + 8 + (p->sequenceCoded ? 1 : 0));
-    r->setField(0, 3);
-    r->setField(1, 0);
-    r->setField(2, QStringLiteral("0000/0000000"));
-    r->setField(3, study->getNumber());
-    r->setField(4, plate);
-    r->setField(5, visit);
-    r->setField(6, static_cast<unsigned long long>(id));
-    r->isNew = true;
-    return r;
+    return TriggerPages::newRecord(study, id, visit, plate);
 }
 
 int EcTrigger::wait(quint16 id)
@@ -212,35 +180,14 @@ bool EcTrigger::requestRecord(quint64 id, unsigned visit, unsigned plate)
 
 RSN_record *EcTrigger::newLostRsnRecord() const
 {
-    RSN_record *r = new RSN_record(6);
-    r->setKeys(curId, curPlate, curVisit);
-    r->status = 3;
-    r->level = curLevel;
-    r->setText(QStringLiteral("Lost record replaced by vxtrigger"));
-    const QString stamp = study ? study->getReasonTimestamp() : QString();
-    r->created = stamp;
-    r->modified = stamp;
-    r->changed = true;
-    return r;
+    return TriggerPages::newLostRsnRecord(study, curId, curVisit, curPlate, curLevel);
 }
 
 bool EcTrigger::deleteLostRecord(TrigData *entry, bool send)
 {
     if (!entry || !entry->record || !entry->record->isLost(false))
         return false;
-    Record *rec = entry->record;
-    QByteArray body;
-    if (RSN_record *rsn = rec->getRSN(6, false)) {
-        RSN_record copy(rsn->getRecordString(rec, study ? int(study->getNumber()) : 0));
-        copy.wildcardTimestamp(nullptr);
-        body += "r|" + copy.getRecordString(rec, study ? int(study->getNumber()) : 0).toUtf8() + "\r\n";
-    }
-    if (LOST_record *lost = rec->getLOST(true)) {
-        const int old = lost->status;
-        lost->status = 7;
-        body += "d|" + lost->getRecordString(rec, study ? int(study->getNumber()) : 0).toUtf8() + "|\r\n";
-        lost->status = old;
-    }
+    const QByteArray body = TriggerPages::lostRecordBody(entry->record, study ? int(study->getNumber()) : 0, false);
     if (send && db && db->connected) {
         if (wait(db->putRecord(this, entry->id, entry->plate, entry->visit, QString::fromUtf8(body))) != 200)
             return false;
@@ -299,18 +246,10 @@ bool EcTrigger::addTrigData(quint64 id, unsigned visit, unsigned plate, int stat
     delete fetchedRecord;
     fetchedRecord = nullptr;
     const QString keys = QStringLiteral("[%1,%2,%3]").arg(id).arg(visit).arg(plate);
-    if (getTrigData(id, visit, plate))
-        return refuse(tr("Record %1 already exists in vxtrigger queue.").arg(keys), false, id, visit, plate);
-    if (!p || plate >= 501)
-        return refuse(tr("Invalid plate number %1.").arg(plate), false, id, visit, plate);
-    if (visit >= 65536)
-        return refuse(tr("Invalid visit number %1.").arg(visit), false, id, visit, plate);
-    if (status >= 4)
-        return refuse(tr("Invalid status %1.").arg(status), false, id, visit, plate);
-    if (level >= 8)
-        return refuse(tr("Invalid level %1.").arg(level), false, id, visit, plate);
-    if (!perm || !perm->isPlateVisible(id, visit, plate))
-        return refuse(tr("No permission on key %1.").arg(keys), false, id, visit, plate);
+    const QString refused
+        = TriggerPages::keyRefusal(study, perm, getTrigData(id, visit, plate), id, visit, plate, status, level);
+    if (!refused.isEmpty())
+        return refuse(refused, false, id, visit, plate);
     if (lockIt && !lock(id, visit, plate))
         return refuse(tr("Record %1 in use.").arg(keys), false, id, visit, plate);
     if (!requestRecord(id, visit, plate))

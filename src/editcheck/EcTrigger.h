@@ -6,6 +6,8 @@
 // fetched (or made new), and kept with the names of the checks to run until
 // the page owner runs and saves it. Clearing the queue releases its locks.
 
+#include "editcheck/TriggerPages.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -21,28 +23,15 @@ class EdcUserPerm;
 class Record;
 class Study;
 
-struct TrigData
+struct TrigData : TriggerEntry
 {
     TrigData(quint64 id, unsigned visit, unsigned plate, int status, int level, const QString &ecNames, int action);
-    ~TrigData();
-    TrigData(const TrigData &) = delete;
-    TrigData &operator=(const TrigData &) = delete;
 
     // The check names: none for an empty text, allChecks for "ALL", else the
     // names cut at blanks and commas.
     void parseEcNames(const QString &text);
 
-    quint64 id;
-    unsigned visit;
-    unsigned plate;
-    int status;
-    int level;
-    int action;
-    bool locked = false;
-    bool allChecks = false;
     bool reload = false;
-    QStringList ecNames;
-    Record *record = nullptr;
 };
 
 class EcTrigger : public QObject

@@ -57,15 +57,20 @@ EncodedPicture PictureEncoders::take(const std::shared_ptr<EncodeJob> &job)
             finished.wait(lock);
             continue;
         }
-        std::shared_ptr<EncodeJob> next = std::move(queue.front());
-        queue.pop_front();
-        lock.unlock();
-        run(*next);
-        lock.lock();
-        next->done = true;
-        finished.notify_all();
+        runFirst(lock);
     }
     return std::move(job->result);
+}
+
+void PictureEncoders::runFirst(std::unique_lock<std::mutex> &lock)
+{
+    std::shared_ptr<EncodeJob> next = std::move(queue.front());
+    queue.pop_front();
+    lock.unlock();
+    run(*next);
+    lock.lock();
+    next->done = true;
+    finished.notify_all();
 }
 
 void PictureEncoders::clear()
@@ -88,12 +93,6 @@ void PictureEncoders::work()
         queued.wait(lock, [this] { return stopping || !queue.empty(); });
         if (stopping)
             return;
-        std::shared_ptr<EncodeJob> next = std::move(queue.front());
-        queue.pop_front();
-        lock.unlock();
-        run(*next);
-        lock.lock();
-        next->done = true;
-        finished.notify_all();
+        runFirst(lock);
     }
 }

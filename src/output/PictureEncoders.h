@@ -55,6 +55,9 @@ public:
 private:
     void work();
     static void run(EncodeJob &job);
+    // Takes the first queued job and encodes it with the lock released, then
+    // marks it done for its waiters; the queue must not be empty.
+    void runFirst(std::unique_lock<std::mutex> &lock);
 
     std::mutex mutex;
     std::condition_variable queued;

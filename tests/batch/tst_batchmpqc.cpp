@@ -1,4 +1,5 @@
 #include "BatchQcFixture.h"
+#include "BatchServerFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
@@ -19,17 +20,8 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using batchtest::lockable;
+using batchtest::writeFile;
 
 // The vital signs page the batches run over (level 1, with a weight query
 // of problem 3), and a week 3 page of the same patient that was never sent.
@@ -79,41 +71,13 @@ QByteArray controlFile()
 // The query built-ins in batches over vxserver: the page's own queries go
 // with the page, a missing-page query of another page is written at once
 // and taken back, and a batch that applies nothing only logs.
-class BatchMissingPageQueryTest : public QObject
+class BatchMissingPageQueryTest : public QObject, batchtest::RunnerFixture
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    QTemporaryDir dir;
-    std::unique_ptr<DemoSession> session;
-    std::unique_ptr<DEdavor> runner;
-    BatchList list;
-
-    std::unique_ptr<ost::VxHttpClient> other()
-    {
-        auto c = std::make_unique<ost::VxHttpClient>(server.port());
-        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-            return nullptr;
-        return c;
-    }
-
-    bool lockable(const QByteArray &keys)
-    {
-        auto c = other();
-        return c && c->get("/DEdid?cmd=lock&" + keys).status == 200
-            && c->get("/DEdid?cmd=unlock&" + keys).status == 200;
-    }
 
     int run(const QString &name, QByteArray *log)
     {
-        Batch *b = list.getBatch(name);
-        if (!b)
-            return -9;
-        BatchLog bl;
-        bl.setQcProbMap(&session->study->qcProbMap);
-        const int n = runner->runBatch(b, &list, &bl, true);
-        *log = b->action && b->action->log ? readFile(b->action->log->file) : QByteArray();
-        return n;
+        return batchtest::runLogged(*runner, list, *session->study, name, log);
     }
 
     // The stored page's query line on the field (its "q|" number) with the problem.
@@ -130,24 +94,10 @@ class BatchMissingPageQueryTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-        session = std::make_unique<DemoSession>();
-        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        Study *study = session->study.get();
-        buildECschema(study);
-        QByteArray program = ectest::encode(fixtureChecks());
-        const int errors = compile_edcec(program, nullptr);
-        QVERIFY2(errors == 0, BATCH::getBatchHandler() ? qPrintable(BATCH::getBatchHandler()->getErrorString()) : "");
-        study->editChecks = program;
-        EDC::setBatchEditMode(true);
-        runner = std::make_unique<DEdavor>(false);
-        QVERIFY2(runner->fromStudy(study), qPrintable(runner->getErrMesg()));
-        QList<int> levels { 0 };
-        levels += study->getUserPerm()->signOffLevels();
-        list.setWriteLevels(levels);
+        OST_START_TRUSTED_SERVER(server);
+        const QString failed = batchtest::startRunner(server.port(), session, runner, ectest::encode(fixtureChecks()));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        list.setWriteLevels(batchtest::writeLevels(*session->study));
         const QString path = dir.filePath(QStringLiteral("mpqc.ctl"));
         QVERIFY(writeFile(path, controlFile()));
         QVERIFY2(list.read(path, {}, dir.path(), false), qPrintable(list.errorText));
@@ -156,11 +106,7 @@ private slots:
         QVERIFY(server.storedPage(week3).isEmpty());
     }
 
-    void cleanupTestCase()
-    {
-        runner.reset();
-        EDC::setBatchEditMode(false);
-    }
+    void cleanupTestCase() { batchtest::stopRunner(runner); }
 
     void cleanup() { server.clearFaults(); }
 
@@ -181,7 +127,7 @@ private slots:
         QVERIFY(storedQuery(vitals, 7, 30).isEmpty());
         QVERIFY(!storedQuery(vitals, 6, 3).contains("checked again"));
         QVERIFY(storedQuery(week3, 4, 23).isEmpty());
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 
     void aRefusedMissingPageQueryIsLoggedAsNotDone()
@@ -194,7 +140,7 @@ private slots:
         QVERIFY2(at >= 0, log);
         QVERIFY2(log.mid(at, log.indexOf('>', at) - at).contains("c=\"0\""), log);
         QVERIFY(storedQuery(week3, 4, 23).isEmpty());
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 
     void queriesAreStoredAndTheMissingPageQueryTakenBack()
@@ -215,7 +161,7 @@ private slots:
         QVERIFY2(missing.contains("|Week 3 vital signs missing|"), missing);
         const int at = log.indexOf("<MQ ");
         QVERIFY2(at >= 0 && log.mid(at, log.indexOf('>', at) - at).contains("c=\"1\""), log);
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
 
         // A second ask finds it there and adds nothing.
         QCOMPARE(run(QStringLiteral("applied"), &log), 1);
@@ -228,7 +174,7 @@ private slots:
         // Nothing left to take back.
         QCOMPARE(run(QStringLiteral("taken_back"), &log), 1);
         QVERIFY2(!log.contains("<MX "), log);
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 };
 

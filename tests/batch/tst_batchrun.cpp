@@ -1,3 +1,4 @@
+#include "BatchServerFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
@@ -20,11 +21,7 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using batchtest::lockable;
 
 const QByteArray aeHeadache = "id=1001&visit=1&plate=3";
 const QByteArray aeNausea = "id=3001&visit=1&plate=3";
@@ -34,75 +31,28 @@ const QByteArray aeNausea = "id=3001&visit=1&plate=3";
 // The demo's adverse-event batch run over vxserver: the start dates filled
 // and stored, the warnings logged, every lock given back, and the records
 // held elsewhere, missing or left by a cancel.
-class BatchRunTest : public QObject
+class BatchRunTest : public QObject, batchtest::RunnerFixture
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    QTemporaryDir dir;
-    std::unique_ptr<DemoSession> session;
-    std::unique_ptr<DEdavor> runner;
-    BatchList list;
-
-    // A second monitor session: it holds locks and writes pages itself.
-    std::unique_ptr<ost::VxHttpClient> other()
-    {
-        auto c = std::make_unique<ost::VxHttpClient>(server.port());
-        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-            return nullptr;
-        return c;
-    }
-
-    bool lockable(const QByteArray &keys)
-    {
-        auto c = other();
-        if (!c || c->get("/DEdid?cmd=lock&" + keys).status != 200)
-            return false;
-        return c->get("/DEdid?cmd=unlock&" + keys).status == 200;
-    }
 
     int run(QByteArray *log, const QString &name = QStringLiteral("ae_defaults"))
     {
-        Batch *b = list.getBatch(name);
-        if (!b)
-            return -9;
-        BatchLog bl;
-        bl.setQcProbMap(&session->study->qcProbMap);
-        const int n = runner->runBatch(b, &list, &bl, true);
-        *log = b->action && b->action->log ? readFile(b->action->log->file) : QByteArray();
-        return n;
+        return batchtest::runLogged(*runner, list, *session->study, name, log);
     }
 
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         // The headache has no start date yet: the batch fills it from the
         // visit date of the same visit.
-        auto c = other();
-        QVERIFY(c);
-        QCOMPARE(c->get("/DEdid?cmd=lock&" + aeHeadache).status, 200);
-        const ost::VxReply saved = c->post(
-            "/DEdid?cmd=putrecord&" + aeHeadache, "d|1|1|0000/0000000|254|3|1|1001|Headache|1||0|14:15|GLU|1|*|*|\r\n");
-        QCOMPARE(saved.status, 200);
-        QCOMPARE(c->get("/DEdid?cmd=unlock&" + aeHeadache).status, 200);
+        QVERIFY(batchtest::storePage(
+            server.port(), aeHeadache, "d|1|1|0000/0000000|254|3|1|1001|Headache|1||0|14:15|GLU|1|*|*|\r\n"));
 
-        session = std::make_unique<DemoSession>();
-        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        Study *study = session->study.get();
-        QVERIFY(!study->editChecks.isEmpty());
-        buildECschema(study);
-        QCOMPARE(compile_edcec(study->editChecks, nullptr), 0);
-        EDC::setBatchEditMode(true);
-        runner = std::make_unique<DEdavor>(false);
-        QVERIFY2(runner->fromStudy(study), qPrintable(runner->getErrMesg()));
+        const QString failed = batchtest::startRunner(server.port(), session, runner);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         // Level 0 keeps each record's level; the others are the user's.
-        QList<int> levels { 0 };
-        levels += study->getUserPerm()->signOffLevels();
-        list.setWriteLevels(levels);
+        list.setWriteLevels(batchtest::writeLevels(*session->study));
         // A copy of the demo's control file: its log and output retrieval
         // file are written beside it, never into the sources.
         const QString ctl = dir.filePath(QStringLiteral("nightly.ctl"));
@@ -112,11 +62,7 @@ private slots:
 
     void cleanup() { server.clearFaults(); }
 
-    void cleanupTestCase()
-    {
-        runner.reset();
-        EDC::setBatchEditMode(false);
-    }
+    void cleanupTestCase() { batchtest::stopRunner(runner); }
 
     void aeBatchStoresTheStartDate()
     {
@@ -124,8 +70,8 @@ private slots:
         QCOMPARE(run(&log), 2);
         QVERIFY2(server.storedPage(aeHeadache).contains("|Headache|1|05/11/2026|0|"), server.storedPage(aeHeadache));
         QVERIFY2(log.contains("05/11/2026"), log);
-        QVERIFY(lockable(aeHeadache));
-        QVERIFY(lockable(aeNausea));
+        QVERIFY(lockable(server.port(), aeHeadache));
+        QVERIFY(lockable(server.port(), aeNausea));
         QVERIFY(runner->getBatchKeyList()->isEmpty());
         // The changed record is offered as a task key.
         QVERIFY(!runner->getTaskKeyList()->isEmpty());
@@ -135,14 +81,14 @@ private slots:
 
     void heldElsewhereIsLoggedAndSkipped()
     {
-        auto holder = other();
+        auto holder = ost::studySession(server.port());
         QVERIFY(holder);
         QCOMPARE(holder->get("/DEdid?cmd=lock&" + aeNausea).status, 200);
         QByteArray log;
         QCOMPARE(run(&log), 1);
         QVERIFY2(log.contains("This record is locked by another user."), log);
         QCOMPARE(holder->get("/DEdid?cmd=unlock&" + aeNausea).status, 200);
-        QVERIFY(lockable(aeHeadache));
+        QVERIFY(lockable(server.port(), aeHeadache));
     }
 
     void missingRecordsAreLogged()
@@ -152,8 +98,8 @@ private slots:
         QCOMPARE(run(&log), 0);
         QCOMPARE(log.count("This record does not exist or no permission."), 2);
         server.clearFaults();
-        QVERIFY(lockable(aeHeadache));
-        QVERIFY(lockable(aeNausea));
+        QVERIFY(lockable(server.port(), aeHeadache));
+        QVERIFY(lockable(server.port(), aeNausea));
     }
 
     void cancelStopsBeforeTheNextRecord()
@@ -164,8 +110,8 @@ private slots:
         QCOMPARE(run(&log), 1);
         disconnect(c);
         QCOMPARE(log.count("terminated by user action"), 1);
-        QVERIFY(lockable(aeHeadache));
-        QVERIFY(lockable(aeNausea));
+        QVERIFY(lockable(server.port(), aeHeadache));
+        QVERIFY(lockable(server.port(), aeNausea));
     }
 
     void noMatchIsAnEmptyRun()
@@ -189,14 +135,7 @@ private slots:
         // A systolic pressure out of range: the check adds a query, which
         // the batch logs; applying nothing, it writes nothing.
         const QByteArray vitals = "id=1001&visit=1&plate=2";
-        auto c = other();
-        QVERIFY(c);
-        QCOMPARE(c->get("/DEdid?cmd=lock&" + vitals).status, 200);
-        QCOMPARE(c->post("/DEdid?cmd=putrecord&" + vitals,
-                      "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|300|35|0|2|*|*|\r\n")
-                     .status,
-            200);
-        QCOMPARE(c->get("/DEdid?cmd=unlock&" + vitals).status, 200);
+        QVERIFY(batchtest::storePage(server.port(), vitals, batchtest::highPressureLine));
         Batch *b = list.getBatch(QStringLiteral("vitals"));
         QVERIFY(b && b->criteria);
         // Held to the vital signs plate, so the run is short.
@@ -207,7 +146,7 @@ private slots:
         QVERIFY2(log.contains("The systolic pressure lies outside 60-250 mmHg"), log);
         QVERIFY2(log.contains("pr=\"30\" u=\"1\" f=\"1\" st=\"1\" c=\"1\""), log);
         QVERIFY(!server.storedPage(vitals).contains("The systolic pressure"));
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 
     void vitalsBatchWritesItsQueries()
@@ -232,7 +171,7 @@ private slots:
         QCOMPARE(server.storedPage(vitals).count("The systolic pressure lies outside 60-250 mmHg"), 1);
         delete b->action->apply;
         b->action->apply = nullptr;
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "BatchServerFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
@@ -20,17 +21,9 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using batchtest::lockable;
+using batchtest::readFile;
+using batchtest::writeFile;
 
 // Three pages in key order: the vital signs of 1001, then the adverse
 // events of 1001 and 3001. Nothing is applied; the log keeps every record.
@@ -80,31 +73,9 @@ const QByteArray ae3001 = "id=3001&visit=1&plate=3";
 // Batch runs over vxserver that end early or never start: a connection
 // lost in the middle of a run, and input retrieval files that name no
 // record. Each closes its log, and no lock is left behind.
-class BatchRunStopsTest : public QObject
+class BatchRunStopsTest : public QObject, batchtest::RunnerFixture
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    QTemporaryDir dir;
-    std::unique_ptr<DemoSession> session;
-    std::unique_ptr<DEdavor> runner;
-    BatchList list;
-
-    std::unique_ptr<ost::VxHttpClient> other()
-    {
-        auto c = std::make_unique<ost::VxHttpClient>(server.port());
-        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-            return nullptr;
-        return c;
-    }
-
-    bool lockable(const QByteArray &keys)
-    {
-        auto c = other();
-        if (!c || c->get("/DEdid?cmd=lock&" + keys).status != 200)
-            return false;
-        return c->get("/DEdid?cmd=unlock&" + keys).status == 200;
-    }
 
     bool keysAsked() { return server.requestLog().contains("taskbyfields"); }
 
@@ -133,10 +104,7 @@ class BatchRunStopsTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         const QString ctl = dir.filePath(QStringLiteral("stops.ctl"));
         QVERIFY(writeFile(ctl, control));
         QVERIFY(writeFile(dir.filePath(QStringLiteral("keys.drf")), "1001|1|3\n"));
@@ -215,9 +183,9 @@ private slots:
         QVERIFY2(log.contains("</BATCHLOG>"), log);
         QVERIFY(runner->getBatchKeyList()->isEmpty());
         server.clearFaults();
-        QVERIFY(lockable(vitals1001));
-        QVERIFY(lockable(ae1001));
-        QVERIFY(lockable(ae3001));
+        QVERIFY(lockable(server.port(), vitals1001));
+        QVERIFY(lockable(server.port(), ae1001));
+        QVERIFY(lockable(server.port(), ae3001));
     }
 
     void lostConnectionInASave()
@@ -225,7 +193,7 @@ private slots:
         // The headache's start date is empty, so the run saves that page
         // first; the server closes the link on the save. The run ends after
         // that record: the next one is neither taken up nor logged.
-        auto c = other();
+        auto c = ost::studySession(server.port());
         QVERIFY(c);
         QCOMPARE(c->get("/DEdid?cmd=lock&" + ae1001).status, 200);
         QCOMPARE(c->post("/DEdid?cmd=putrecord&" + ae1001,
@@ -244,8 +212,8 @@ private slots:
         QVERIFY2(log.contains("</BATCHLOG>"), log);
         server.clearFaults();
         QVERIFY(!server.storedPage(ae1001).contains("|Headache|1|05/11/2026|"));
-        QVERIFY(lockable(ae1001));
-        QVERIFY(lockable(ae3001));
+        QVERIFY(lockable(server.port(), ae1001));
+        QVERIFY(lockable(server.port(), ae3001));
     }
 
     void retrievalFileWithoutKeys_data()
@@ -283,7 +251,7 @@ private slots:
             QVERIFY(keysAsked());
             QVERIFY2(log.contains("<K i=\"1001\"") && !log.contains("<K i=\"3001\""), log);
         }
-        QVERIFY(lockable(ae1001));
+        QVERIFY(lockable(server.port(), ae1001));
     }
 
     // Last: the server is started again afterwards.

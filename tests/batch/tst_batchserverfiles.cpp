@@ -1,3 +1,4 @@
+#include "BatchServerFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
@@ -18,17 +19,8 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using batchtest::readFile;
+using batchtest::writeFile;
 
 QByteArray seed(const char *relative)
 {
@@ -38,27 +30,11 @@ QByteArray seed(const char *relative)
 const QByteArray vitals = "id=1001&visit=1&plate=2";
 const QByteArray sysbpQuery = "The systolic pressure lies outside 60-250 mmHg";
 
-// A second monitor session on the study, as another user's client.
-std::unique_ptr<ost::VxHttpClient> otherSession(quint16 port)
-{
-    auto c = std::make_unique<ost::VxHttpClient>(port);
-    if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-        || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-        return nullptr;
-    return c;
-}
-
 // The vital signs page of 1001 with a systolic pressure out of range, so
 // that the vitals batch adds its query there.
 bool storeHighPressure(quint16 port)
 {
-    auto c = otherSession(port);
-    return c && c->get("/DEdid?cmd=lock&" + vitals).status == 200
-        && c->post(
-                "/DEdid?cmd=putrecord&" + vitals, "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|300|35|0|2|*|*|\r\n")
-               .status
-        == 200
-        && c->get("/DEdid?cmd=unlock&" + vitals).status == 200;
+    return batchtest::storePage(port, vitals, batchtest::highPressureLine);
 }
 
 } // namespace
@@ -76,16 +52,9 @@ class BatchServerFilesTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-        session = std::make_unique<DemoSession>();
-        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        buildECschema(session->study.get());
-        QCOMPARE(compile_edcec(session->study->editChecks, nullptr), 0);
-        runner = std::make_unique<DEdavor>(false);
-        QVERIFY2(runner->fromStudy(session->study.get()), qPrintable(runner->getErrMesg()));
+        OST_START_TRUSTED_SERVER(server);
+        const QString failed = batchtest::startRunner(server.port(), session, runner, QByteArray(), false);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
     }
 
     void cleanup() { server.clearFaults(); }
@@ -283,10 +252,7 @@ class BatchDriverTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         QVERIFY(storeHighPressure(server.port()));
         session = std::make_unique<DemoSession>();
         QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
@@ -322,7 +288,7 @@ private slots:
         QVERIFY(d->setBatchOpt(
             QStringLiteral("nightly.ctl"), QStringLiteral("vitals"), QStringLiteral("byeditcheck.xsl"), html));
         QVERIFY2(d->runBatchList(), qPrintable(d->getErrMesg()));
-        auto c = otherSession(server.port());
+        auto c = ost::studySession(server.port());
         QVERIFY(c);
         const ost::VxReply stored = c->get("/DEdid?cmd=getfile&type=batchlog&name=nightly.log");
         QCOMPARE(stored.status, 200);

@@ -1,4 +1,5 @@
 #include "BatchQcFixture.h"
+#include "BatchServerFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
@@ -23,6 +24,8 @@
 #include <QTest>
 
 namespace {
+
+using batchtest::lockable;
 
 struct Keys
 {
@@ -56,38 +59,12 @@ class BatchTriggerTest : public QObject
     BatchTrigger *queue = nullptr;
     BatchEdit *edit = nullptr;
 
-    std::unique_ptr<ost::VxHttpClient> other()
-    {
-        auto c = std::make_unique<ost::VxHttpClient>(server.port());
-        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-            return nullptr;
-        return c;
-    }
-
-    bool lockable(const Keys &k)
-    {
-        auto c = other();
-        if (!c || c->get("/DEdid?cmd=lock&" + k.query()).status != 200)
-            return false;
-        return c->get("/DEdid?cmd=unlock&" + k.query()).status == 200;
-    }
-
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-        session = std::make_unique<DemoSession>();
-        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        Study *study = session->study.get();
-        buildECschema(study);
-        QCOMPARE(compile_edcec(study->editChecks, nullptr), 0);
-        EDC::setBatchEditMode(true);
-        runner = std::make_unique<DEdavor>(false);
-        QVERIFY2(runner->fromStudy(study), qPrintable(runner->getErrMesg()));
+        OST_START_TRUSTED_SERVER(server);
+        const QString failed = batchtest::startRunner(server.port(), session, runner);
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
         edit = runner->batchEdit();
         queue = edit->batchTrigger();
     }
@@ -99,11 +76,7 @@ private slots:
         edit->runTriggerQueue(false);
     }
 
-    void cleanupTestCase()
-    {
-        runner.reset();
-        EDC::setBatchEditMode(false);
-    }
+    void cleanupTestCase() { batchtest::stopRunner(runner); }
 
     void checkNames_data()
     {
@@ -164,16 +137,16 @@ private slots:
         QCOMPARE(queue->count(), 1);
         QVERIFY(queue->getTrigData(0)->locked);
         QCOMPARE(queue->getTrigData(0)->action, 3);
-        QVERIFY(!lockable(vitals));
+        QVERIFY(!lockable(server.port(), vitals.query()));
         // A record that failed runs nothing, and still gives the page back.
         QVERIFY(edit->runTriggerQueue(false));
         QCOMPARE(queue->count(), 0);
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals.query()));
     }
 
     void aPageHeldElsewhereIsInUse()
     {
-        auto holder = other();
+        auto holder = ost::studySession(server.port());
         QVERIFY(holder);
         QCOMPARE(holder->get("/DEdid?cmd=lock&" + headache.query()).status, 200);
         QVERIFY(!queue->addTrigData(headache.id, headache.visit, headache.plate, 1, 1, QString(), 0));
@@ -188,7 +161,7 @@ private slots:
         QVERIFY(!queue->addTrigData(vitals.id, vitals.visit, vitals.plate, 1, 1, QString(), 0));
         QCOMPARE(queue->getErrMesg(), QStringLiteral("Store unreadable"));
         server.clearFaults();
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals.query()));
     }
 
     void statusAndLevelDefaults_data()
@@ -268,7 +241,7 @@ private slots:
         QVERIFY(t->record && t->record->isNew && !t->record->isLost(false));
         QCOMPARE(t->record->getStatus(), 1);
         edit->runTriggerQueue(false);
-        QVERIFY(lockable(lostVitals));
+        QVERIFY(lockable(server.port(), lostVitals.query()));
         const QByteArray after = server.storedPage(lostVitals.query());
         if (!written) {
             QCOMPARE(after, before);
@@ -286,7 +259,7 @@ private slots:
         // the monitor may not create (its write levels are 1 to 7).
         QVERIFY(!queue->addTrigData(noPage.id, noPage.visit, noPage.plate, 1, 0, QString(), 0));
         QCOMPARE(queue->getErrMesg(), QStringLiteral("No permission to create record [1001,7,2]."));
-        QVERIFY(lockable(noPage));
+        QVERIFY(lockable(server.port(), noPage.query()));
         QVERIFY(queue->addTrigData(noPage.id, noPage.visit, noPage.plate, 1, 1, QString(), 0));
     }
 
@@ -302,7 +275,7 @@ private slots:
         QVERIFY2(page.startsWith("d|2|1|"), page);
         QVERIFY2(!page.startsWith("d|2|1|0000/"), page);
         QVERIFY2(page.contains("|254|2|7|1001|"), page);
-        QVERIFY(lockable(noPage));
+        QVERIFY(lockable(server.port(), noPage.query()));
     }
 
     void noImageNameRunsNoFurtherPage()
@@ -347,8 +320,8 @@ private slots:
         QCOMPARE(text.count("Unable to get a new image name for record [1001,10,2]."), 2);
         QVERIFY(server.storedPage(first.query()).isEmpty());
         QVERIFY(server.storedPage(second.query()).isEmpty());
-        QVERIFY(lockable(first));
-        QVERIFY(lockable(second));
+        QVERIFY(lockable(server.port(), first.query()));
+        QVERIFY(lockable(server.port(), second.query()));
     }
 
     void aFailedWriteIsLoggedNotDropped()
@@ -361,7 +334,7 @@ private slots:
         QCOMPARE(runner->getErrMesg(), QStringLiteral("Refused by the store"));
         server.clearFaults();
         QVERIFY(server.storedPage(other.query()).isEmpty());
-        QVERIFY(lockable(other));
+        QVERIFY(lockable(server.port(), other.query()));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "BatchQcFixture.h"
+#include "BatchServerFixture.h"
 #include "DemoSession.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
@@ -21,17 +22,8 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using batchtest::lockable;
+using batchtest::writeFile;
 
 const QByteArray vitals = "id=1001&visit=1&plate=2";
 const QByteArray triggered = "id=1001&visit=9&plate=3";
@@ -71,30 +63,9 @@ const QByteArray visitDatesCtl = "<?xml version=\"1.0\"?>\n"
 
 // The demo's vitals batch as it ships (its criteria only a sort and the
 // checks) over vxserver, and a plate check that queues another page.
-class BatchVitalsTest : public QObject
+class BatchVitalsTest : public QObject, batchtest::RunnerFixture
 {
     Q_OBJECT
-    ost::VxServerProcess server;
-    QTemporaryDir dir;
-    std::unique_ptr<DemoSession> session;
-    std::unique_ptr<DEdavor> runner;
-    BatchList list;
-
-    std::unique_ptr<ost::VxHttpClient> other()
-    {
-        auto c = std::make_unique<ost::VxHttpClient>(server.port());
-        if (!c->open() || !c->signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-            || c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-            return nullptr;
-        return c;
-    }
-
-    bool lockable(const QByteArray &keys)
-    {
-        auto c = other();
-        return c && c->get("/DEdid?cmd=lock&" + keys).status == 200
-            && c->get("/DEdid?cmd=unlock&" + keys).status == 200;
-    }
 
     bool read(BatchList &l, const QString &name, const QByteArray &text)
     {
@@ -104,54 +75,22 @@ class BatchVitalsTest : public QObject
 
     int run(BatchList &l, const QString &name, QByteArray *log)
     {
-        Batch *b = l.getBatch(name);
-        if (!b)
-            return -9;
-        BatchLog bl;
-        bl.setQcProbMap(&session->study->qcProbMap);
-        const int n = runner->runBatch(b, &l, &bl, true);
-        *log = b->action && b->action->log ? readFile(b->action->log->file) : QByteArray();
-        return n;
+        return batchtest::runLogged(*runner, l, *session->study, name, log);
     }
 
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
-        auto c = other();
-        QVERIFY(c);
-        QCOMPARE(c->get("/DEdid?cmd=lock&" + vitals).status, 200);
-        QCOMPARE(c->post("/DEdid?cmd=putrecord&" + vitals,
-                      "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|300|35|0|2|*|*|\r\n")
-                     .status,
-            200);
-        QCOMPARE(c->get("/DEdid?cmd=unlock&" + vitals).status, 200);
+        OST_START_TRUSTED_SERVER(server);
+        QVERIFY(batchtest::storePage(server.port(), vitals, batchtest::highPressureLine));
 
-        session = std::make_unique<DemoSession>();
-        QVERIFY(session->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        Study *study = session->study.get();
-        buildECschema(study);
-        QByteArray program = ectest::encode(fixtureChecks());
-        const int errors = compile_edcec(program, nullptr);
-        QVERIFY2(errors == 0, BATCH::getBatchHandler() ? qPrintable(BATCH::getBatchHandler()->getErrorString()) : "");
-        study->editChecks = program;
-        EDC::setBatchEditMode(true);
-        runner = std::make_unique<DEdavor>(false);
-        QVERIFY2(runner->fromStudy(study), qPrintable(runner->getErrMesg()));
-        QList<int> levels { 0 };
-        levels += study->getUserPerm()->signOffLevels();
-        list.setWriteLevels(levels);
+        const QString failed = batchtest::startRunner(server.port(), session, runner, ectest::encode(fixtureChecks()));
+        QVERIFY2(failed.isEmpty(), qPrintable(failed));
+        list.setWriteLevels(batchtest::writeLevels(*session->study));
         QVERIFY(read(list, QStringLiteral("nightly.ctl"), ectest::demoFile("files/batchctl/nightly.ctl")));
     }
 
-    void cleanupTestCase()
-    {
-        runner.reset();
-        EDC::setBatchEditMode(false);
-    }
+    void cleanupTestCase() { batchtest::stopRunner(runner); }
 
     void vitalsBatchAsShippedLogsItsQueries()
     {
@@ -165,7 +104,7 @@ private slots:
         QVERIFY2(log.contains("<K i=\"1001\" v=\"1\" p=\"2\"/>"), log);
         // Logging only: nothing is written.
         QVERIFY(!server.storedPage(vitals).contains(sysbpQuery));
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 
     void vitalsBatchAddsItsQueries()
@@ -180,7 +119,7 @@ private slots:
         b->action->apply = nullptr;
         QVERIFY2(log.contains(sysbpQuery), log);
         QCOMPARE(server.storedPage(vitals).count(sysbpQuery), 1);
-        QVERIFY(lockable(vitals));
+        QVERIFY(lockable(server.port(), vitals));
     }
 
     void aPlateCheckWritesTheQueuedPage()
@@ -197,12 +136,12 @@ private slots:
         QVERIFY2(page.startsWith("d|1|1|"), page);
         QVERIFY2(!page.startsWith("d|1|1|0000/"), page);
         QVERIFY2(log.contains("<K i=\"1001\" v=\"9\" p=\"3\"/>"), log);
-        QVERIFY(lockable(vitals));
-        QVERIFY(lockable(triggered));
+        QVERIFY(lockable(server.port(), vitals));
+        QVERIFY(lockable(server.port(), triggered));
         // A second run finds the page there and queues it again.
         QCOMPARE(run(l, QStringLiteral("visit_dates"), &log), 1);
         QVERIFY(server.storedPage(triggered).startsWith("d|1|1|"));
-        QVERIFY(lockable(triggered));
+        QVERIFY(lockable(server.port(), triggered));
     }
 };
 

@@ -456,10 +456,7 @@ class DataFormLostTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         s = std::make_unique<DemoSession>();
         QVERIFY(s->openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         task = std::make_unique<EdcTask>(s->study.get());

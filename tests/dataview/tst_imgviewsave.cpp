@@ -119,10 +119,7 @@ class ImgViewSaveTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
         s = std::make_unique<TreeSession>();
         QVERIFY(s->open(server.port()));
     }

@@ -295,10 +295,7 @@ class KeyViewServerTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_TRUSTED_SERVER(server);
     }
 
     void pickingAPageRowOpensItThroughTheTree()

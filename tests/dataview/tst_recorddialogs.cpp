@@ -780,8 +780,7 @@ class LostVisitServerTest : public QObject
     // test: it holds locks and reads pages as another client would.
     static bool openOther(ost::VxHttpClient &other)
     {
-        return other.open() && other.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-            && other.get("/DEdid?cmd=setstudy&study=254").status == 200;
+        return other.openStudy();
     }
 
     struct Assessment

@@ -48,9 +48,7 @@ private slots:
     void serverAnswersTheTreeRequests()
     {
         ost::VxHttpClient c(server.port());
-        QVERIFY(c.open());
-        QVERIFY(c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        QCOMPARE(c.get("/DEdid?cmd=setstudy&study=254").status, 200);
+        QVERIFY(c.openStudy());
         ost::VxReply r = c.get("/DEdid?cmd=ptlist&site=1");
         QCOMPARE(r.status, 200);
         QCOMPARE(r.contentType, QByteArray("vessaro/patientlist"));
@@ -69,9 +67,7 @@ private slots:
         QCOMPARE(c.get("/DEdid?cmd=getrecord&id=1999&visit=1&plate=2").status, 404);
         // Locks by level, and another session's 409.
         ost::VxHttpClient other(server.port());
-        QVERIFY(other.open());
-        QVERIFY(other.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        QCOMPARE(other.get("/DEdid?cmd=setstudy&study=254").status, 200);
+        QVERIFY(other.openStudy());
         const QList<QByteArray> keys = { "&id=1002", "&id=1002&visit=1", "&id=1002&visit=1&plate=2" };
         for (const QByteArray &k : keys) {
             r = c.get("/DEdid?cmd=lock" + k);
@@ -256,9 +252,7 @@ private slots:
         t.slotAboutToCollapse(patient);
         QVERIFY(!t.isLockHeld());
         ost::VxHttpClient other(server.port());
-        QVERIFY(other.open());
-        QVERIFY(other.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        QCOMPARE(other.get("/DEdid?cmd=setstudy&study=254").status, 200);
+        QVERIFY(other.openStudy());
         QCOMPARE(other.get("/DEdid?cmd=lock&id=1001").status, 200);
         QCOMPARE(other.get("/DEdid?cmd=unlock&id=1001").status, 200);
     }
@@ -406,9 +400,7 @@ private slots:
         QVERIFY(s->tree->isLockHeld());
         s->tree.reset();
         ost::VxHttpClient other(server.port());
-        QVERIFY(other.open());
-        QVERIFY(other.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        QCOMPARE(other.get("/DEdid?cmd=setstudy&study=254").status, 200);
+        QVERIFY(other.openStudy());
         QTRY_COMPARE(other.get("/DEdid?cmd=lock&id=2001").status, 200);
         QCOMPARE(other.get("/DEdid?cmd=unlock&id=2001").status, 200);
     }

@@ -53,6 +53,24 @@ struct Grid
     QString status(int row) const { return data.getStatus(row); }
 };
 
+// The demo's barcoded pages of patient 1001 written into a folder of their
+// own, and the monitor's session on the study with a task to file them in.
+struct CrfImport
+{
+    QTemporaryDir dir;
+    const docfixture::DemoCrfs crfs { dir };
+    DemoSession session;
+    std::unique_ptr<EdcTask> task;
+
+    bool open(quint16 port)
+    {
+        if (!session.openStudy(port, QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
+            return false;
+        task = std::make_unique<EdcTask>(session.study.get());
+        return true;
+    }
+};
+
 } // namespace
 
 // Keys, moves and the editing memory of the grid, over a study in memory.
@@ -448,21 +466,19 @@ private slots:
     // patient 1001 read as valid keys and become new Week 4 records.
     void demoCrfPagesImported()
     {
-        QTemporaryDir dir;
-        const docfixture::DemoCrfs crfs(dir);
-        if (!crfs.ready())
+        CrfImport demo;
+        if (!demo.crfs.ready())
             QSKIP("no page renderer or no demo document writer");
-        DemoSession a;
-        QVERIFY(a.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        EdcTask task(a.study.get());
+        QVERIFY(demo.open(server.port()));
+        const docfixture::DemoCrfs &crfs = demo.crfs;
         DocData data;
         data.reader->gsPath = crfs.vxgs;
         data.setDefaultKeys(254, 1001, -1, -1);
         QCOMPARE(data.readPDF(crfs.pdf), 2);
         DocTable table;
         DocImage viewer;
-        table.setStudy(a.study.get());
-        table.setEdcTask(&task);
+        table.setStudy(demo.session.study.get());
+        table.setEdcTask(demo.task.get());
         table.setImageViewer(&viewer);
         table.setDataSource(&data);
         table.setImportMode(2);
@@ -485,16 +501,14 @@ private slots:
     // with its pages selected.
     void importOfNothingShowsItsLog()
     {
-        QTemporaryDir dir;
-        const docfixture::DemoCrfs crfs(dir);
-        if (!crfs.ready())
+        CrfImport demo;
+        if (!demo.crfs.ready())
             QSKIP("no page renderer or no demo document writer");
-        DemoSession a;
-        QVERIFY(a.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
-        EdcTask task(a.study.get());
+        QVERIFY(demo.open(server.port()));
+        const docfixture::DemoCrfs &crfs = demo.crfs;
         DocForm form(nullptr, Qt::Window);
-        form.setStudy(a.study.get());
-        form.setEdcTask(&task);
+        form.setStudy(demo.session.study.get());
+        form.setEdcTask(demo.task.get());
         form.setDefaultKeys(1001, -1, -1, false);
         // The dialog looks for its renderer beside the program; its table
         // then reads the file with the build's one.

@@ -24,6 +24,16 @@ inline bool trustTestServer()
     return DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath()) > 0;
 }
 
+// Starts the stand-in server of a test class and trusts its certificate;
+// the test is skipped where the server cannot start. For initTestCase.
+#define OST_START_TRUSTED_SERVER(server)                                                                               \
+    do {                                                                                                               \
+        QString ostStartWhy;                                                                                           \
+        if (!(server).start(&ostStartWhy))                                                                             \
+            QSKIP(qPrintable(ostStartWhy));                                                                            \
+        QVERIFY(trustTestServer());                                                                                    \
+    } while (false)
+
 // A receiver for the sign-in replies of a test session.
 class SignInSink : public QObject
 {

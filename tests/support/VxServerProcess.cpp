@@ -38,8 +38,7 @@ QString VxServerProcess::dataDir() const
 QByteArray VxServerProcess::storedPage(const QByteArray &keys) const
 {
     VxHttpClient c(port());
-    if (!c.open() || !c.signIn(QStringLiteral("monitor"), QStringLiteral("Monitor254!"))
-        || c.get("/DEdid?cmd=setstudy&study=254").status != 200)
+    if (!c.openStudy())
         return QByteArray();
     const VxReply r = c.get("/DEdid?cmd=getrecord&" + keys);
     return r.status == 200 ? r.body : QByteArray();
@@ -259,6 +258,20 @@ bool VxHttpClient::signIn(const QString &login, const QString &password)
     const VxReply r = get("/DEdid?cmd=authorize&username=" + encode(login) + "&password=" + encode(password)
         + "&prog=Ost&protocol=2016.0.1&heartbeat=3");
     return r.received && r.status == 200;
+}
+
+bool VxHttpClient::openStudy(const QString &login, const QString &password, int study)
+{
+    return open() && signIn(login, password)
+        && get("/DEdid?cmd=setstudy&study=" + QByteArray::number(study)).status == 200;
+}
+
+std::unique_ptr<VxHttpClient> studySession(quint16 port, const QString &login, const QString &password, int study)
+{
+    auto c = std::make_unique<VxHttpClient>(port);
+    if (!c->openStudy(login, password, study))
+        return nullptr;
+    return c;
 }
 
 QByteArray VxHttpClient::encode(const QString &text)

@@ -105,6 +105,11 @@ public:
 
     // Signs in with "authorize"; true on status 200.
     bool signIn(const QString &login, const QString &password);
+    // Opens the connection, signs in and sets the study: true when all three
+    // are done. A second session beside the one under test, as another
+    // user's client: it holds locks and reads or writes pages itself.
+    bool openStudy(const QString &login = QStringLiteral("monitor"),
+        const QString &password = QStringLiteral("Monitor254!"), int study = 254);
 
     static QByteArray encode(const QString &text);
 
@@ -114,5 +119,9 @@ private:
     QByteArray buffer;
     QList<QSslError> errors;
 };
+
+// A client on port with openStudy done; none when a step failed.
+std::unique_ptr<VxHttpClient> studySession(quint16 port, const QString &login = QStringLiteral("monitor"),
+    const QString &password = QStringLiteral("Monitor254!"), int study = 254);
 
 } // namespace ost
