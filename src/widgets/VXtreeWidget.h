@@ -37,7 +37,6 @@ public:
     QColor getItemColor() const { return getItemColor(colorMode); }
     static QColor getItemColor(ColorMode mode);
     void setText(int column, const QString &text, bool top = false);
-    using QTreeWidgetItem::setText;
 
     // Rewritten by every paint with alternating row colours.
     bool baseRow;
