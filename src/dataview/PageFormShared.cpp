@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QTextDocument>
@@ -474,4 +475,28 @@ void PageFormShared::fullScreen(QWidget *form, bool toggle, bool enter, const Fu
         tell(false);
         showAfterFullScreen(panes.buttons, panes.side, panes.canvas, panes.media, *panes.canvasShown);
     }
+}
+
+// ---- the resolution button ----
+
+void PageFormShared::switchResolution(const ResolutionButton &b, const std::function<void(bool high)> &switched)
+{
+    const bool high = b.button->isChecked();
+    b.button->setIcon(high ? b.highUnavailable : b.standard);
+    switched(high);
+    if (high)
+        b.button->setIcon(*b.highAvailable ? b.high : b.highUnavailable);
+}
+
+void PageFormShared::showResolution(const ResolutionButton &b, bool high)
+{
+    const QSignalBlocker quiet(b.button);
+    b.button->setChecked(high);
+    b.button->setIcon(high ? b.highUnavailable : b.standard);
+}
+
+void PageFormShared::showHighAvailable(const ResolutionButton &b)
+{
+    if (b.button->isChecked())
+        b.button->setIcon(*b.highAvailable ? b.high : b.highUnavailable);
 }

@@ -5,6 +5,7 @@
 #include "entry/EdcWork.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -153,6 +154,32 @@ public:
     };
     static void fullScreen(QWidget *form, bool toggle, bool enter, const FullScreenPanes &panes,
         const std::function<void(bool entering)> &tell);
+    // The same, the main window told by the page's own signals.
+    template <class Page>
+    static void fullScreen(Page *form, bool toggle, bool enter, const FullScreenPanes &panes, void (Page::*entered)(),
+        void (Page::*left)())
+    {
+        fullScreen(form, toggle, enter, panes,
+            [form, entered, left](bool entering) { (form->*(entering ? entered : left))(); });
+    }
+
+    // ---- the resolution button (checked: high resolution) ----
+    // The button, its three looks and whether the study offers the high
+    // resolution of the page shown.
+    struct ResolutionButton
+    {
+        QAbstractButton *button;
+        QIcon high, highUnavailable, standard;
+        const bool *highAvailable;
+    };
+    // The user switched: the button shows the choice while `switched` tells
+    // the main window and fetches the page again, then whether the high
+    // resolution came.
+    static void switchResolution(const ResolutionButton &b, const std::function<void(bool high)> &switched);
+    // The main window set the resolution: shown without a toggle.
+    static void showResolution(const ResolutionButton &b, bool high);
+    // The study tells whether the high resolution is there.
+    static void showHighAvailable(const ResolutionButton &b);
 
     // ---- the preference mask ----
     // Auto-advance and the new queries' use and type.

@@ -74,41 +74,36 @@ void FaxForm::slotExitFullScreen()
 
 void FaxForm::fullScreen(bool toggle, bool enter)
 {
-    PageFormShared::fullScreen(
-        this, toggle, enter, { btnFm, recQryRsnSplitter, imgFm, crfFm, &is_imgFm_visible }, [this](bool entering) {
-            if (entering)
-                emit EnterFullScreen();
-            else
-                emit ExitFullScreen();
-        });
+    PageFormShared::fullScreen(this, toggle, enter, { btnFm, recQryRsnSplitter, imgFm, crfFm, &is_imgFm_visible },
+        &FaxForm::EnterFullScreen, &FaxForm::ExitFullScreen);
 }
 
 // ---- resolution ----
 
+PageFormShared::ResolutionButton FaxForm::resolutionButton() const
+{
+    return { hdBtn, faxIcon(IconHD), faxIcon(IconHDUnavailable), faxIcon(IconSD), &is_hd300_available };
+}
+
 void FaxForm::slotSwitchResolution()
 {
-    const bool high = hdBtn->isChecked();
-    hdBtn->setIcon(faxIcon(high ? IconHDUnavailable : IconSD));
-    emit ResolutionChanged(high);
-    // The page fetched again keeps its blinded fields covered.
-    PageFormShared::refetchAtResolution(study, high, currentItem ? currentItem->getRecord() : nullptr,
-        !crfFm->isHidden(), mediaStack, faxView->blindList());
-    if (high)
-        hdBtn->setIcon(faxIcon(is_hd300_available ? IconHD : IconHDUnavailable));
+    PageFormShared::switchResolution(resolutionButton(), [this](bool high) {
+        emit ResolutionChanged(high);
+        // The page fetched again keeps its blinded fields covered.
+        PageFormShared::refetchAtResolution(study, high, currentItem ? currentItem->getRecord() : nullptr,
+            !crfFm->isHidden(), mediaStack, faxView->blindList());
+    });
 }
 
 void FaxForm::slotChangeHDIcon(bool available)
 {
     is_hd300_available = available;
-    if (hdBtn->isChecked())
-        hdBtn->setIcon(faxIcon(available ? IconHD : IconHDUnavailable));
+    PageFormShared::showHighAvailable(resolutionButton());
 }
 
 void FaxForm::setResolution(bool hd)
 {
-    const QSignalBlocker quiet(hdBtn);
-    hdBtn->setChecked(hd);
-    hdBtn->setIcon(faxIcon(hd ? IconHDUnavailable : IconSD));
+    PageFormShared::showResolution(resolutionButton(), hd);
 }
 
 // A page the fax view changed is shown again, its blinded fields covered.
