@@ -347,6 +347,47 @@ QPushButton *PageFormShared::saveButtonStep(
     return nullptr;
 }
 
+bool PageFormShared::focusOutFirstField(const std::function<QPushButton *()> &target)
+{
+    releaseFieldFocus(true);
+    QPushButton *b = target();
+    if (!b)
+        return false;
+    b->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool PageFormShared::focusOutLastField(const std::function<QPushButton *()> &target, QAbstractScrollArea *image)
+{
+    releaseFieldFocus(!EDC::isEcMoveField());
+    QPushButton *b = target();
+    if (!b)
+        return false;
+    QScrollBar *bar = image->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    b->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool PageFormShared::leaveSaveButton(
+    QObject *button, bool forward, QPushButton *final, QPushButton *incomplete, QPushButton *pending, QWidget *lost)
+{
+    auto *from = qobject_cast<QWidget *>(button);
+    if (!from)
+        return false;
+    bool known = false;
+    if (QPushButton *next = saveButtonStep(from, forward, final, incomplete, pending, known)) {
+        next->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (!known && from != lost)
+        return false;
+    from->clearFocus();
+    if (from != lost)
+        EDC::setEcDirection(forward ? 1 : -1);
+    return true;
+}
+
 // ---- the page image beside the entry view ----
 
 void PageFormShared::refetchAtResolution(

@@ -128,6 +128,21 @@ public:
     // whether `from` is one of the three.
     static QPushButton *saveButtonStep(
         QObject *from, bool forward, QPushButton *final, QPushButton *incomplete, QPushButton *pending, bool &known);
+    // Out of the first field: the field left and the focus on the save
+    // button `target` gives then; false when none takes it (the focus goes
+    // round to the last field).
+    static bool focusOutFirstField(const std::function<QPushButton *()> &target);
+    // Out of the last field: the field left (a field an edit check moved to
+    // keeps its focus), the page image scrolled to its bottom and the focus
+    // on the save button; false when none takes it.
+    static bool focusOutLastField(const std::function<QPushButton *()> &target, QAbstractScrollArea *image);
+    // Tab or Return on save button `button`: the focus steps along the
+    // buttons; true when it leaves them (the page moves it to the first
+    // field forwards, the last backwards), the button's focus cleared and
+    // the edit-check direction set, but from `lost` (the lost-page button
+    // of a page that has one), which keeps the direction.
+    static bool leaveSaveButton(QObject *button, bool forward, QPushButton *final, QPushButton *incomplete,
+        QPushButton *pending, QWidget *lost = nullptr);
 
     // ---- the page image beside the entry view ----
     // After a switch of resolution: the received page shown beside the entry

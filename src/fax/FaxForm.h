@@ -286,6 +286,8 @@ private:
     void fullScreen(bool toggle, bool enter);
     // The resolution button with this page's icons.
     PageFormShared::ResolutionButton resolutionButton() const;
+    // The first enabled save button, or null.
+    QPushButton *saveFocusTarget() const;
     // The image review dialog of the study (made by setStudy).
     void makeReviewForm();
     // The steps of a save between leaving the field and writing the page:

@@ -288,6 +288,11 @@ QPushButton *firstEnabled(std::initializer_list<QPushButton *> buttons)
 
 } // namespace
 
+QPushButton *FaxForm::saveFocusTarget() const
+{
+    return firstEnabled({ finalBtn, incompleteBtn, pendingBtn });
+}
+
 void FaxForm::slotFocusNextSetButton()
 {
     if (!faxSetFm->isHidden())
@@ -302,42 +307,21 @@ void FaxForm::slotFocusPrevSetButton()
 
 void FaxForm::slotFocusOutFirstField()
 {
-    PageFormShared::releaseFieldFocus(true);
-    if (QPushButton *target = firstEnabled({ finalBtn, incompleteBtn, pendingBtn }))
-        target->setFocus(Qt::OtherFocusReason);
-    else
+    if (!PageFormShared::focusOutFirstField([this] { return saveFocusTarget(); }))
         emit FocusInLastField();
 }
 
 void FaxForm::slotFocusOutLastField()
 {
-    // A field an edit check moved to keeps its focus.
-    PageFormShared::releaseFieldFocus(!EDC::isEcMoveField());
-    if (QPushButton *target = firstEnabled({ finalBtn, incompleteBtn, pendingBtn })) {
-        QScrollBar *bar = faxView->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        target->setFocus(Qt::OtherFocusReason);
-    } else {
+    if (!PageFormShared::focusOutLastField([this] { return saveFocusTarget(); }, faxView))
         emit FocusInFirstField();
-    }
 }
 
 void FaxForm::moveFocusFrom(QObject *button, bool forward)
 {
-    auto *from = qobject_cast<QWidget *>(button);
-    if (!from)
-        return;
-    bool known = false;
-    QPushButton *next = PageFormShared::saveButtonStep(from, forward, finalBtn, incompleteBtn, pendingBtn, known);
-    if (next) {
-        next->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (!known)
-        return;
     // Off the buttons: on to the first field, or back to the last.
-    from->clearFocus();
-    EDC::setEcDirection(forward ? 1 : -1);
+    if (!PageFormShared::leaveSaveButton(button, forward, finalBtn, incompleteBtn, pendingBtn))
+        return;
     if (forward)
         emit FocusInFirstField();
     else
