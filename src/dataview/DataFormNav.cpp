@@ -517,20 +517,12 @@ void DataForm::slotMissingMessage(const QString &text)
 
 void DataForm::slotHelpMessage(const QString &text)
 {
-    QString help;
-    if (PageFormShared::showHelp(text, this, helpDispForm, mailWin, helpIcon, helpMesg, help)) {
-        FieldWidget *w = EDC::currentField();
-        if (w && w->getField())
-            emit FieldHelp(help, w->getField()->getDesc());
-        else
-            emit FieldHelp(QString(), QString());
-    }
+    PageFormShared::showFieldHelp(this, &DataForm::FieldHelp, text, helpDispForm, mailWin, helpIcon, helpMesg);
 }
 
 void DataForm::slotShowZAzura()
 {
-    if (helpDispForm)
-        helpDispForm->exec();
+    PageFormShared::execHelpWindow(helpDispForm);
 }
 
 void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)

@@ -308,6 +308,25 @@ bool PageFormShared::showHelp(const QString &text, QWidget *page, DispForm *&hel
     return ecHelp;
 }
 
+void PageFormShared::showFieldHelp(const QString &text, QWidget *page, DispForm *&helpWin, EmailForm *mail,
+    QToolButton *icon, QLineEdit *line, const std::function<void(const QString &help, const QString &desc)> &fieldHelp)
+{
+    QString help;
+    if (!showHelp(text, page, helpWin, mail, icon, line, help))
+        return;
+    FieldWidget *w = EDC::currentField();
+    if (w && w->getField())
+        fieldHelp(help, w->getField()->getDesc());
+    else
+        fieldHelp(QString(), QString());
+}
+
+void PageFormShared::execHelpWindow(DispForm *helpWin)
+{
+    if (helpWin)
+        helpWin->exec();
+}
+
 // ---- the focus along the save buttons ----
 
 void PageFormShared::releaseFieldFocus(bool clearFocus)

@@ -115,6 +115,21 @@ public:
     // whether it was an edit check's help, with the help in `help`.
     static bool showHelp(const QString &text, QWidget *page, DispForm *&helpWin, EmailForm *mail, QToolButton *icon,
         QLineEdit *line, QString &help);
+    // The same for the page's help line; an edit check's help goes to the
+    // main window with the current field's description by `fieldHelp`
+    // (both empty without a field).
+    static void showFieldHelp(const QString &text, QWidget *page, DispForm *&helpWin, EmailForm *mail,
+        QToolButton *icon, QLineEdit *line,
+        const std::function<void(const QString &help, const QString &desc)> &fieldHelp);
+    template <class Page>
+    static void showFieldHelp(Page *page, void (Page::*fieldHelp)(const QString &, const QString &),
+        const QString &text, DispForm *&helpWin, EmailForm *mail, QToolButton *icon, QLineEdit *line)
+    {
+        showFieldHelp(text, page, helpWin, mail, icon, line,
+            [page, fieldHelp](const QString &help, const QString &desc) { (page->*fieldHelp)(help, desc); });
+    }
+    // The help window of the last edit check's help, when there is one.
+    static void execHelpWindow(DispForm *helpWin);
     // What a one-line display shows of a text that may be HTML.
     static QString plainText(const QString &text);
 
