@@ -3,6 +3,7 @@
 #include "app/menus/ViewPage.h"
 #include "dataview/EdcTraverse.h"
 #include "dataview/LostForm.h"
+#include "dataview/PageFormShared.h"
 #include "dataview/RecordTree.h"
 #include "dataview/treeitem/RecordTreeItem.h"
 #include "editcheck/EcTrigger.h"
@@ -531,6 +532,8 @@ private:
     // Full screen switched, asked for or left, and the main window told
     // (DataFormView.cpp).
     void fullScreen(bool toggle, bool enter);
+    // The resolution button with this page's icons.
+    PageFormShared::ResolutionButton resolutionButton() const;
 
     // ---- saving and the trigger run ----
 private:

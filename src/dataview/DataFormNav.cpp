@@ -394,43 +394,21 @@ void DataForm::showReturnToRsnView(bool on)
 
 void DataForm::slotFocusOutFirstField()
 {
-    PageFormShared::releaseFieldFocus(true);
-    if (QPushButton *target = saveFocusTarget())
-        target->setFocus(Qt::OtherFocusReason);
-    else
+    if (!PageFormShared::focusOutFirstField([this] { return saveFocusTarget(); }))
         emit FocusInLastField();
 }
 
 void DataForm::slotFocusOutLastField()
 {
-    // A field an edit check moved to keeps its focus.
-    PageFormShared::releaseFieldFocus(!EDC::isEcMoveField());
-    if (QPushButton *target = saveFocusTarget()) {
-        QScrollBar *bar = imgView->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        target->setFocus(Qt::OtherFocusReason);
-    } else {
+    if (!PageFormShared::focusOutLastField([this] { return saveFocusTarget(); }, imgView))
         emit FocusInFirstField();
-    }
 }
 
 void DataForm::moveFocusFrom(QObject *button, bool forward)
 {
-    auto *from = qobject_cast<QWidget *>(button);
-    if (!from)
-        return;
-    bool known = false;
-    QPushButton *next = PageFormShared::saveButtonStep(from, forward, finalBtn, incompleteBtn, pendingBtn, known);
-    if (next) {
-        next->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (!known && from != lostBtn)
-        return;
     // Off the buttons: on to the first field, or back to the last.
-    from->clearFocus();
-    if (from != lostBtn)
-        EDC::setEcDirection(forward ? 1 : -1);
+    if (!PageFormShared::leaveSaveButton(button, forward, finalBtn, incompleteBtn, pendingBtn, lostBtn))
+        return;
     if (forward)
         emit FocusInFirstField();
     else
@@ -539,20 +517,12 @@ void DataForm::slotMissingMessage(const QString &text)
 
 void DataForm::slotHelpMessage(const QString &text)
 {
-    QString help;
-    if (PageFormShared::showHelp(text, this, helpDispForm, mailWin, helpIcon, helpMesg, help)) {
-        FieldWidget *w = EDC::currentField();
-        if (w && w->getField())
-            emit FieldHelp(help, w->getField()->getDesc());
-        else
-            emit FieldHelp(QString(), QString());
-    }
+    PageFormShared::showFieldHelp(this, &DataForm::FieldHelp, text, helpDispForm, mailWin, helpIcon, helpMesg);
 }
 
 void DataForm::slotShowZAzura()
 {
-    if (helpDispForm)
-        helpDispForm->exec();
+    PageFormShared::execHelpWindow(helpDispForm);
 }
 
 void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)

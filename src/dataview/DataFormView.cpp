@@ -218,42 +218,38 @@ void DataForm::slotExitFullScreen()
 
 void DataForm::fullScreen(bool toggle, bool enter)
 {
-    PageFormShared::fullScreen(
-        this, toggle, enter, { btnFm, recQryRsnSplitter, imgFm, crfFm, &img_fm_visible }, [this](bool entering) {
-            if (entering)
-                emit EnterFullScreen();
-            else
-                emit ExitFullScreen();
-        });
+    PageFormShared::fullScreen(this, toggle, enter, { btnFm, recQryRsnSplitter, imgFm, crfFm, &img_fm_visible },
+        &DataForm::EnterFullScreen, &DataForm::ExitFullScreen);
 }
 
 // ---- image resolution ----
 
+PageFormShared::ResolutionButton DataForm::resolutionButton() const
+{
+    return { hdBtn, viewIcon(IconHighRes), viewIcon(IconHighResUnavailable), viewIcon(IconStandardRes),
+        &is_hd300_available };
+}
+
 void DataForm::slotSwitchResolution()
 {
-    const bool high = hdBtn->isChecked();
-    hdBtn->setIcon(viewIcon(high ? IconHighResUnavailable : IconStandardRes));
-    emit ResolutionChanged(high);
-    // The page fetched again keeps its blinded fields covered.
-    PageFormShared::refetchAtResolution(study(), high, curItem ? curItem->getRecord() : nullptr, !crfFm->isHidden(),
-        mediaStackPtr, imgView->blindList());
-    if (high)
-        hdBtn->setIcon(viewIcon(is_hd300_available ? IconHighRes : IconHighResUnavailable));
+    PageFormShared::switchResolution(resolutionButton(), [this](bool high) {
+        emit ResolutionChanged(high);
+        // The page fetched again keeps its blinded fields covered.
+        PageFormShared::refetchAtResolution(study(), high, curItem ? curItem->getRecord() : nullptr, !crfFm->isHidden(),
+            mediaStackPtr, imgView->blindList());
+    });
 }
 
 void DataForm::setResolution(bool high)
 {
     highRes = high;
-    const QSignalBlocker quiet(hdBtn);
-    hdBtn->setChecked(high);
-    hdBtn->setIcon(viewIcon(high ? IconHighResUnavailable : IconStandardRes));
+    PageFormShared::showResolution(resolutionButton(), high);
 }
 
 void DataForm::slotChangeHDIcon(bool available)
 {
     is_hd300_available = available;
-    if (hdBtn->isChecked())
-        hdBtn->setIcon(viewIcon(available ? IconHighRes : IconHighResUnavailable));
+    PageFormShared::showHighAvailable(resolutionButton());
 }
 
 // ---- the record pane of small screens ----

@@ -49,7 +49,7 @@ struct TrigData;
 // On a scale field the user may also measure the patient's mark on the page
 // image itself: a click on the scale's start, one on the mark and one on its
 // end give the value.
-class ImgView : public QScrollArea
+class ImgView : public QScrollArea, public PageSaveState
 {
     Q_OBJECT
 public:
@@ -250,29 +250,17 @@ public:
     int keySaveMode = 0;
     QString newPageImage;
 
-    EdcRequest *request = nullptr;
     QString lastError;
     VXeventLoop *waitLoop = nullptr;
     bool waitingImage = false;
-    QTimer imageTimer;
-    QTimer progressTimer;
     MesgForm *progressForm = nullptr;
     KeyForm *keyForm = nullptr;
     int signLevel = 1;
     EDC_Work workMode = EDC_WORK_VIEW;
     int hScrollPos = 0;
     int vScrollPos = 0;
-    TrigData *trigData = nullptr;
-
-    // The page's problems at the last re-evaluation.
-    int illegalCount = 0;
-    int queryCount = 0;
-    int requiredCount = 0;
-    int rejectedCount = 0;
 
     DispForm *modifiedForm = nullptr;
-    QcDecode qcDecode;
-    QcSave qcSave;
 
 private:
     // Members added by the save, trigger and key-fix code go below.

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStyle>
 #include <QTextDocument>
@@ -307,6 +308,25 @@ bool PageFormShared::showHelp(const QString &text, QWidget *page, DispForm *&hel
     return ecHelp;
 }
 
+void PageFormShared::showFieldHelp(const QString &text, QWidget *page, DispForm *&helpWin, EmailForm *mail,
+    QToolButton *icon, QLineEdit *line, const std::function<void(const QString &help, const QString &desc)> &fieldHelp)
+{
+    QString help;
+    if (!showHelp(text, page, helpWin, mail, icon, line, help))
+        return;
+    FieldWidget *w = EDC::currentField();
+    if (w && w->getField())
+        fieldHelp(help, w->getField()->getDesc());
+    else
+        fieldHelp(QString(), QString());
+}
+
+void PageFormShared::execHelpWindow(DispForm *helpWin)
+{
+    if (helpWin)
+        helpWin->exec();
+}
+
 // ---- the focus along the save buttons ----
 
 void PageFormShared::releaseFieldFocus(bool clearFocus)
@@ -344,6 +364,47 @@ QPushButton *PageFormShared::saveButtonStep(
     }
     known = false;
     return nullptr;
+}
+
+bool PageFormShared::focusOutFirstField(const std::function<QPushButton *()> &target)
+{
+    releaseFieldFocus(true);
+    QPushButton *b = target();
+    if (!b)
+        return false;
+    b->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool PageFormShared::focusOutLastField(const std::function<QPushButton *()> &target, QAbstractScrollArea *image)
+{
+    releaseFieldFocus(!EDC::isEcMoveField());
+    QPushButton *b = target();
+    if (!b)
+        return false;
+    QScrollBar *bar = image->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    b->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+bool PageFormShared::leaveSaveButton(
+    QObject *button, bool forward, QPushButton *final, QPushButton *incomplete, QPushButton *pending, QWidget *lost)
+{
+    auto *from = qobject_cast<QWidget *>(button);
+    if (!from)
+        return false;
+    bool known = false;
+    if (QPushButton *next = saveButtonStep(from, forward, final, incomplete, pending, known)) {
+        next->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (!known && from != lost)
+        return false;
+    from->clearFocus();
+    if (from != lost)
+        EDC::setEcDirection(forward ? 1 : -1);
+    return true;
 }
 
 // ---- the page image beside the entry view ----
@@ -474,4 +535,28 @@ void PageFormShared::fullScreen(QWidget *form, bool toggle, bool enter, const Fu
         tell(false);
         showAfterFullScreen(panes.buttons, panes.side, panes.canvas, panes.media, *panes.canvasShown);
     }
+}
+
+// ---- the resolution button ----
+
+void PageFormShared::switchResolution(const ResolutionButton &b, const std::function<void(bool high)> &switched)
+{
+    const bool high = b.button->isChecked();
+    b.button->setIcon(high ? b.highUnavailable : b.standard);
+    switched(high);
+    if (high)
+        b.button->setIcon(*b.highAvailable ? b.high : b.highUnavailable);
+}
+
+void PageFormShared::showResolution(const ResolutionButton &b, bool high)
+{
+    const QSignalBlocker quiet(b.button);
+    b.button->setChecked(high);
+    b.button->setIcon(high ? b.highUnavailable : b.standard);
+}
+
+void PageFormShared::showHighAvailable(const ResolutionButton &b)
+{
+    if (b.button->isChecked())
+        b.button->setIcon(*b.highAvailable ? b.high : b.highUnavailable);
 }

@@ -5,6 +5,7 @@
 #include "entry/EdcWork.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -114,6 +115,21 @@ public:
     // whether it was an edit check's help, with the help in `help`.
     static bool showHelp(const QString &text, QWidget *page, DispForm *&helpWin, EmailForm *mail, QToolButton *icon,
         QLineEdit *line, QString &help);
+    // The same for the page's help line; an edit check's help goes to the
+    // main window with the current field's description by `fieldHelp`
+    // (both empty without a field).
+    static void showFieldHelp(const QString &text, QWidget *page, DispForm *&helpWin, EmailForm *mail,
+        QToolButton *icon, QLineEdit *line,
+        const std::function<void(const QString &help, const QString &desc)> &fieldHelp);
+    template <class Page>
+    static void showFieldHelp(Page *page, void (Page::*fieldHelp)(const QString &, const QString &),
+        const QString &text, DispForm *&helpWin, EmailForm *mail, QToolButton *icon, QLineEdit *line)
+    {
+        showFieldHelp(text, page, helpWin, mail, icon, line,
+            [page, fieldHelp](const QString &help, const QString &desc) { (page->*fieldHelp)(help, desc); });
+    }
+    // The help window of the last edit check's help, when there is one.
+    static void execHelpWindow(DispForm *helpWin);
     // What a one-line display shows of a text that may be HTML.
     static QString plainText(const QString &text);
 
@@ -127,6 +143,21 @@ public:
     // whether `from` is one of the three.
     static QPushButton *saveButtonStep(
         QObject *from, bool forward, QPushButton *final, QPushButton *incomplete, QPushButton *pending, bool &known);
+    // Out of the first field: the field left and the focus on the save
+    // button `target` gives then; false when none takes it (the focus goes
+    // round to the last field).
+    static bool focusOutFirstField(const std::function<QPushButton *()> &target);
+    // Out of the last field: the field left (a field an edit check moved to
+    // keeps its focus), the page image scrolled to its bottom and the focus
+    // on the save button; false when none takes it.
+    static bool focusOutLastField(const std::function<QPushButton *()> &target, QAbstractScrollArea *image);
+    // Tab or Return on save button `button`: the focus steps along the
+    // buttons; true when it leaves them (the page moves it to the first
+    // field forwards, the last backwards), the button's focus cleared and
+    // the edit-check direction set, but from `lost` (the lost-page button
+    // of a page that has one), which keeps the direction.
+    static bool leaveSaveButton(QObject *button, bool forward, QPushButton *final, QPushButton *incomplete,
+        QPushButton *pending, QWidget *lost = nullptr);
 
     // ---- the page image beside the entry view ----
     // After a switch of resolution: the received page shown beside the entry
@@ -153,6 +184,32 @@ public:
     };
     static void fullScreen(QWidget *form, bool toggle, bool enter, const FullScreenPanes &panes,
         const std::function<void(bool entering)> &tell);
+    // The same, the main window told by the page's own signals.
+    template <class Page>
+    static void fullScreen(Page *form, bool toggle, bool enter, const FullScreenPanes &panes, void (Page::*entered)(),
+        void (Page::*left)())
+    {
+        fullScreen(form, toggle, enter, panes,
+            [form, entered, left](bool entering) { (form->*(entering ? entered : left))(); });
+    }
+
+    // ---- the resolution button (checked: high resolution) ----
+    // The button, its three looks and whether the study offers the high
+    // resolution of the page shown.
+    struct ResolutionButton
+    {
+        QAbstractButton *button;
+        QIcon high, highUnavailable, standard;
+        const bool *highAvailable;
+    };
+    // The user switched: the button shows the choice while `switched` tells
+    // the main window and fetches the page again, then whether the high
+    // resolution came.
+    static void switchResolution(const ResolutionButton &b, const std::function<void(bool high)> &switched);
+    // The main window set the resolution: shown without a toggle.
+    static void showResolution(const ResolutionButton &b, bool high);
+    // The study tells whether the high resolution is there.
+    static void showHighAvailable(const ResolutionButton &b);
 
     // ---- the preference mask ----
     // Auto-advance and the new queries' use and type.

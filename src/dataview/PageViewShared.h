@@ -1,6 +1,8 @@
 #pragma once
 
 #include "entry/EdcWork.h"
+#include "qc/QcDecode.h"
+#include "qc/QcSave.h"
 #include "qc/gui/ReplyQuery.h"
 
 #include <QByteArray>
@@ -9,10 +11,12 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 
 class DataWidget;
+class EdcRequest;
 class Plate;
 class FieldWidget;
 class QcDecode;
@@ -22,6 +26,24 @@ class Study;
 class QScrollArea;
 class QWidget;
 struct TrigData;
+
+// What the two page views over a plate's fields keep alike while a page is
+// saved and checked: the request to the server, the timers of the page image
+// and of the progress dialog, the trigger run, the page's problems at the
+// last re-evaluation and the query codes read and saved.
+struct PageSaveState
+{
+    EdcRequest *request = nullptr;
+    QTimer imageTimer;
+    QTimer progressTimer;
+    TrigData *trigData = nullptr;
+    int illegalCount = 0;
+    int queryCount = 0;
+    int requiredCount = 0;
+    int rejectedCount = 0;
+    QcDecode qcDecode;
+    QcSave qcSave;
+};
 
 // What the two page views over a plate's fields (the Data page's ImgView and
 // the fax page view FaxView) do alike: resolving a field's queries when its

@@ -2,6 +2,7 @@
 
 #include "app/menus/ViewPage.h"
 #include "dataview/EcPageBridge.h"
+#include "dataview/PageFormShared.h"
 #include "dataview/RecordTree.h"
 #include "editcheck/EcTrigger.h"
 #include "entry/EdcWork.h"
@@ -283,6 +284,10 @@ public:
 private:
     // Full screen switched, asked for or left, and the main window told.
     void fullScreen(bool toggle, bool enter);
+    // The resolution button with this page's icons.
+    PageFormShared::ResolutionButton resolutionButton() const;
+    // The first enabled save button, or null.
+    QPushButton *saveFocusTarget() const;
     // The image review dialog of the study (made by setStudy).
     void makeReviewForm();
     // The steps of a save between leaving the field and writing the page:

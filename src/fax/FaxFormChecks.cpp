@@ -241,20 +241,12 @@ void FaxForm::slotMissingBtn()
 
 void FaxForm::slotHelpMessage(const QString &text)
 {
-    QString help;
-    if (!PageFormShared::showHelp(text, this, helpWin, emailWin, helpIcon, helpMesg, help))
-        return;
-    FieldWidget *w = EDC::currentField();
-    if (w && w->getField())
-        emit FieldHelp(help, w->getField()->getDesc());
-    else
-        emit FieldHelp(QString(), QString());
+    PageFormShared::showFieldHelp(this, &FaxForm::FieldHelp, text, helpWin, emailWin, helpIcon, helpMesg);
 }
 
 void FaxForm::slotShowZAzura()
 {
-    if (helpWin)
-        helpWin->exec();
+    PageFormShared::execHelpWindow(helpWin);
 }
 
 void FaxForm::slotQueryMessage(const QString &text, const QString &reply)

@@ -74,41 +74,36 @@ void FaxForm::slotExitFullScreen()
 
 void FaxForm::fullScreen(bool toggle, bool enter)
 {
-    PageFormShared::fullScreen(
-        this, toggle, enter, { btnFm, recQryRsnSplitter, imgFm, crfFm, &is_imgFm_visible }, [this](bool entering) {
-            if (entering)
-                emit EnterFullScreen();
-            else
-                emit ExitFullScreen();
-        });
+    PageFormShared::fullScreen(this, toggle, enter, { btnFm, recQryRsnSplitter, imgFm, crfFm, &is_imgFm_visible },
+        &FaxForm::EnterFullScreen, &FaxForm::ExitFullScreen);
 }
 
 // ---- resolution ----
 
+PageFormShared::ResolutionButton FaxForm::resolutionButton() const
+{
+    return { hdBtn, faxIcon(IconHD), faxIcon(IconHDUnavailable), faxIcon(IconSD), &is_hd300_available };
+}
+
 void FaxForm::slotSwitchResolution()
 {
-    const bool high = hdBtn->isChecked();
-    hdBtn->setIcon(faxIcon(high ? IconHDUnavailable : IconSD));
-    emit ResolutionChanged(high);
-    // The page fetched again keeps its blinded fields covered.
-    PageFormShared::refetchAtResolution(study, high, currentItem ? currentItem->getRecord() : nullptr,
-        !crfFm->isHidden(), mediaStack, faxView->blindList());
-    if (high)
-        hdBtn->setIcon(faxIcon(is_hd300_available ? IconHD : IconHDUnavailable));
+    PageFormShared::switchResolution(resolutionButton(), [this](bool high) {
+        emit ResolutionChanged(high);
+        // The page fetched again keeps its blinded fields covered.
+        PageFormShared::refetchAtResolution(study, high, currentItem ? currentItem->getRecord() : nullptr,
+            !crfFm->isHidden(), mediaStack, faxView->blindList());
+    });
 }
 
 void FaxForm::slotChangeHDIcon(bool available)
 {
     is_hd300_available = available;
-    if (hdBtn->isChecked())
-        hdBtn->setIcon(faxIcon(available ? IconHD : IconHDUnavailable));
+    PageFormShared::showHighAvailable(resolutionButton());
 }
 
 void FaxForm::setResolution(bool hd)
 {
-    const QSignalBlocker quiet(hdBtn);
-    hdBtn->setChecked(hd);
-    hdBtn->setIcon(faxIcon(hd ? IconHDUnavailable : IconSD));
+    PageFormShared::showResolution(resolutionButton(), hd);
 }
 
 // A page the fax view changed is shown again, its blinded fields covered.
@@ -293,6 +288,11 @@ QPushButton *firstEnabled(std::initializer_list<QPushButton *> buttons)
 
 } // namespace
 
+QPushButton *FaxForm::saveFocusTarget() const
+{
+    return firstEnabled({ finalBtn, incompleteBtn, pendingBtn });
+}
+
 void FaxForm::slotFocusNextSetButton()
 {
     if (!faxSetFm->isHidden())
@@ -307,42 +307,21 @@ void FaxForm::slotFocusPrevSetButton()
 
 void FaxForm::slotFocusOutFirstField()
 {
-    PageFormShared::releaseFieldFocus(true);
-    if (QPushButton *target = firstEnabled({ finalBtn, incompleteBtn, pendingBtn }))
-        target->setFocus(Qt::OtherFocusReason);
-    else
+    if (!PageFormShared::focusOutFirstField([this] { return saveFocusTarget(); }))
         emit FocusInLastField();
 }
 
 void FaxForm::slotFocusOutLastField()
 {
-    // A field an edit check moved to keeps its focus.
-    PageFormShared::releaseFieldFocus(!EDC::isEcMoveField());
-    if (QPushButton *target = firstEnabled({ finalBtn, incompleteBtn, pendingBtn })) {
-        QScrollBar *bar = faxView->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        target->setFocus(Qt::OtherFocusReason);
-    } else {
+    if (!PageFormShared::focusOutLastField([this] { return saveFocusTarget(); }, faxView))
         emit FocusInFirstField();
-    }
 }
 
 void FaxForm::moveFocusFrom(QObject *button, bool forward)
 {
-    auto *from = qobject_cast<QWidget *>(button);
-    if (!from)
-        return;
-    bool known = false;
-    QPushButton *next = PageFormShared::saveButtonStep(from, forward, finalBtn, incompleteBtn, pendingBtn, known);
-    if (next) {
-        next->setFocus(Qt::OtherFocusReason);
-        return;
-    }
-    if (!known)
-        return;
     // Off the buttons: on to the first field, or back to the last.
-    from->clearFocus();
-    EDC::setEcDirection(forward ? 1 : -1);
+    if (!PageFormShared::leaveSaveButton(button, forward, finalBtn, incompleteBtn, pendingBtn))
+        return;
     if (forward)
         emit FocusInFirstField();
     else

@@ -43,7 +43,7 @@ struct TrigData;
 // record already stored at them is resolved, and the page opens for entry.
 // It counts the page's problems for the save buttons and saves the page
 // (its first save an "n|" line), deletes it or drops its changes.
-class FaxView : public QScrollArea
+class FaxView : public QScrollArea, public PageSaveState
 {
     Q_OBJECT
 public:
@@ -155,7 +155,6 @@ public:
     FaxMenu *faxMenu = nullptr;
     MesgForm *saveProgress = nullptr;
     ReplyQuery *replyQuery = nullptr;
-    EdcRequest *request = nullptr;
     FaxKeyForm *keyForm = nullptr;
     bool printEnabled = false;
     bool viewOnly = false;
@@ -188,18 +187,9 @@ public:
     bool openNewPage = false;
     bool keepData = false;
     bool studyMoveDelete = false;
-    QTimer imageTimer;
-    QTimer progressTimer;
     int saveLevel = 1;
     int workMode = 0;
-    TrigData *trigData = nullptr;
-    int illegalCount = 0;
-    int queryCount = 0;
-    int requiredCount = 0;
-    int rejectedCount = 0;
     DispForm *modifiedValuesDialog = nullptr;
-    QcDecode qcDecode;
-    QcSave qcSave;
 
 public slots:
     void slotShowImage();
