@@ -5,10 +5,12 @@
 #include "model/RangeList.h"
 #include "ui_FindField.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class AskForm;
+class ListSelect;
 class LookForm;
 class Study;
 class SubjectForm;
@@ -70,6 +72,23 @@ public:
     virtual bool searchData(int row, int col) = 0;
     virtual bool searchMeta(int row, int col) = 0;
 
+    // The task set that matches make or grow; Add to Task Set only while
+    // the task has a set.
+    void setEdcTask(EdcTask *task);
+    void setEnableMergeTask();
+    void clearExpression() { expVal->clear(); }
+
+    // What both dialogs hold, for their owners and tests.
+    int getSearchAlg() const { return searchAlg; }
+    QString getRecordSpec() const { return recordSpec; }
+    bool isNewSearch() const { return newSearch; }
+    // The task mode, sign-off level and edit-check choice a saved view
+    // asked for.
+    int viewTaskLevel() const { return viewSignOffLevel; }
+    int viewTaskMode() const { return viewWorkMode; }
+    bool viewTaskEc() const { return viewDoEc; }
+    bool usesCriteriaPids() const { return use_criteria_pids; }
+
     // The error text of the last criteria check.
     QString errorText;
 
@@ -104,8 +123,13 @@ public slots:
     // task set there is.
     void slotNewTask();
     void slotAddTask();
+    // Shown or run, each time with the dialog's state made ready first.
+    int exec() override;
+    void show();
 
 protected:
+    // Readies the dialog each time it is shown.
+    virtual void prepare() = 0;
     // After setupUi: a modeless window that "|" may be typed into for the
     // expression, its buttons off until criteria are set, the check boxes
     // in columns, and the criteria editors with their edit menus.
@@ -134,8 +158,8 @@ protected:
     void clearFormCriteria();
     // No patient criteria: the patient editor's own ids count again.
     void clearPatientCriteria();
-    // A new study for the table's search: Find starts afresh and no patient
-    // criteria are in force.
+    // A new study for the table's search: Find starts afresh, no patient
+    // criteria are in force and the task set dialog reads the new study.
     void takeStudy(Study *s);
     // A criterion changed: Find starts afresh and waits, disabled, until
     // criteriaTaken has the new ones; otherBits are the criteria bits of the
@@ -286,6 +310,13 @@ protected:
     QString pidCriteriaIds = QStringLiteral("*");
     QString viewPidCriteria;
     bool use_criteria_pids = false;
+    QPointer<EdcTask> edcTask;
+    // The task set dialog a new or grown set goes through.
+    ListSelect *listSelect = nullptr;
+    // The task mode a saved view asks for, taken when it is applied.
+    int viewWorkMode = 0;
+    int viewSignOffLevel = 1;
+    bool viewDoEc = false;
     VXeditMenu *editMenu = nullptr;
     VXeditMenu *expEditMenu = nullptr;
     int searchAlg = 0;

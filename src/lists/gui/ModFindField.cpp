@@ -87,14 +87,6 @@ void ModFindField::setTable(Study *s, ModTable *t)
     exprForm->setTable(t);
     exprEval->setTable(t);
     exprEval->setCutoffYear(s ? s->getStartYear() : 1900);
-    taskDialog->setStudy(s);
-}
-
-void ModFindField::setEdcTask(EdcTask *t)
-{
-    task = t;
-    taskDialog->setEdcTask(t);
-    subjectForm->setEdcTask(t);
 }
 
 void ModFindField::setPreference(int word)
@@ -109,16 +101,6 @@ void ModFindField::setModData(ModData *data, int prefer)
     preference = prefer;
     exprForm->setModData(data, prefer);
     exprEval->setModData(data, prefer);
-}
-
-void ModFindField::clearExpression()
-{
-    expVal->clear();
-}
-
-void ModFindField::setEnableMergeTask()
-{
-    addTaskBtn->setEnabled(task && int(task->getSelectMode()) != 0);
 }
 
 // ---- criterion texts and membership ---------------------------------------------------------
@@ -329,18 +311,6 @@ void ModFindField::prepare()
     }
     if (!filterCk->isChecked() && progBox->isCheckable() && progBox->isChecked())
         progBox->setChecked(false);
-}
-
-void ModFindField::show()
-{
-    prepare();
-    QDialog::setVisible(true);
-}
-
-int ModFindField::exec()
-{
-    prepare();
-    return QDialog::exec();
 }
 
 void ModFindField::clearSpec()
