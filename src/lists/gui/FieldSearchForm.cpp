@@ -407,6 +407,16 @@ void FieldSearchForm::slotNewTask()
         doTask(false);
 }
 
+void FieldSearchForm::slotFind()
+{
+    if (!prepareAction() || !hasFindCriteria())
+        return;
+    if (filterCk->isChecked())
+        doFilter();
+    else
+        doSearch();
+}
+
 void FieldSearchForm::slotAddTask()
 {
     if (prepareAction())

@@ -72,6 +72,11 @@ public:
     virtual bool searchData(int row, int col) = 0;
     virtual bool searchMeta(int row, int col) = 0;
 
+    // The next match from the current cell, and the table filtered down to
+    // the matching records.
+    virtual void doSearch() = 0;
+    virtual bool doFilter() = 0;
+
     // The task set that matches make or grow; Add to Task Set only while
     // the task has a set.
     void setEdcTask(EdcTask *task);
@@ -101,12 +106,14 @@ signals:
 
 public slots:
     // The dialog's own steps behind the form's buttons and editors.
-    virtual void slotFind() = 0;
     virtual void slotEnableFindValue() = 0;
     virtual void slotSetSearchAlg() = 0;
     virtual void slotSetSearchRecAlg() = 0;
     virtual void slotFieldLookup() = 0;
     virtual void slotExpressionEditor() = 0;
+    // Find: after the checks, the filter when it is ticked, else the next
+    // match.
+    void slotFind();
 
     void slotFieldSelected(const QString &value);
     void slotPatientLookup();
@@ -145,6 +152,8 @@ protected:
     // asks for one, the criteria checked, and a table with rows to act on.
     bool prepareAction();
     virtual bool doTask(bool add) = 0;
+    // Whether the criteria give Find anything to look for.
+    virtual bool hasFindCriteria() const { return true; }
     virtual VXgridView *searchTable() const = 0;
     // False: record criteria alone, which walk the rows.
     virtual bool walksByCell() const = 0;

@@ -221,16 +221,9 @@ void FindField::slotEnableFindValue()
 
 // ---- the buttons ------------------------------------------------------------------------------------
 
-void FindField::slotFind()
+bool FindField::hasFindCriteria() const
 {
-    if (!prepareAction())
-        return;
-    if (searchAlg == 0 && recAlg == 0 && getProgName().isEmpty())
-        return;
-    if (filterCk->isChecked())
-        doFilter();
-    else
-        doSearch();
+    return searchAlg != 0 || recAlg != 0 || !getProgName().isEmpty();
 }
 
 void FindField::slotExpressionEditor()

@@ -53,12 +53,12 @@ public:
     bool isFldInList(int column) const override;
 
     // Find, filter and task set.
-    void doSearch();
+    void doSearch() override;
     bool searchData(Record *record);
     bool searchData(int row);
     bool searchData(int row, int col) override;
     bool searchMeta(int row, int col) override;
-    bool doFilter();
+    bool doFilter() override;
     bool doTask(bool add) override;
 
     // Saved views.
@@ -81,7 +81,6 @@ public:
     QStringList lastTaskKeys() const { return taskKeys; }
 
 public slots:
-    void slotFind() override;
     void slotEnableFindValue() override;
     void slotSetSearchAlg() override;
     void slotSetSearchRecAlg() override;
@@ -97,6 +96,8 @@ private:
     VXgridView *searchTable() const override;
     QString expressionError(const QString &text) override;
     bool walksByCell() const override;
+    // Cell or record criteria, or a program to filter by.
+    bool hasFindCriteria() const override;
     bool mayTest(Record *record, int col) const;
     bool scanRows(QStringList *keys, int *count, bool *anyCriteria);
     void noMatch(bool revert);

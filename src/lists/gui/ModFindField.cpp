@@ -441,16 +441,6 @@ void ModFindField::doSearch()
         hasCellCriteria() ? table->columnHeader(column) : QString());
 }
 
-void ModFindField::slotFind()
-{
-    if (!prepareAction())
-        return;
-    if (filterCk->isChecked())
-        doFilter();
-    else
-        doSearch();
-}
-
 bool ModFindField::rowPass(QStringList *keys, int *count)
 {
     ModData *d = table ? table->dataSource() : nullptr;

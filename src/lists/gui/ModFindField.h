@@ -46,8 +46,8 @@ public:
     bool isFldInList(int displayColumn) const override;
 
     // Search, filter and task set.
-    void doSearch();
-    bool doFilter();
+    void doSearch() override;
+    bool doFilter() override;
     bool doTask(bool merge) override;
     bool searchData(int row);
     bool searchData(MOD_record *record);
@@ -65,7 +65,6 @@ public:
     QString getFieldSpec() const { return fieldSpec; }
 
 public slots:
-    void slotFind() override;
     void slotEnableFindValue() override;
     void slotSetSearchAlg() override;
     void slotSetSearchRecAlg() override;
