@@ -1,6 +1,5 @@
 #include "fax/FaxPrintForm.h"
 
-#include "util/ClientModes.h"
 #include "widgets/ModalSeam.h"
 
 FaxPrintForm::FaxPrintForm(bool toFile, QWidget *parent)
@@ -9,38 +8,19 @@ FaxPrintForm::FaxPrintForm(bool toFile, QWidget *parent)
 {
     setupUi(this);
     pdfFile = std::make_unique<PdfFileField>(this, fileName, okBtn, cancelBtn, saveToFile);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setModal(true);
-    pdfBox->setVisible(saveToFile);
-    const QString client = QStringLiteral("Ostrella");
+    pdfFile->setUpDialog(pdfBox, fileBtn);
     if (saveToFile) {
         resize(380, 300);
         printBox->setTitle(tr("Save Options"));
-        if (isWebClient()) {
-            fileBtn->hide();
-            fileName->setEnabled(false);
-            okBtn->setText(tr("&Send"));
-            setWindowTitle(client + tr(" - Email"));
-        } else {
-            fileBtn->show();
-            fileName->setEnabled(true);
-            okBtn->setText(tr("&Save"));
-            setWindowTitle(client + tr(" - Save As PDF"));
-        }
     } else {
         resize(360, 200);
-        okBtn->setText(tr("&Print..."));
         printBox->setTitle(tr("Print Options"));
-        setWindowTitle(client + tr(" - Page Setup"));
     }
     dataChk->setChecked(false);
     imageChk->setChecked(true);
     colorChk->setChecked(false);
     colorChk->hide();
     dataChk->hide();
-    okBtn->setEnabled(!saveToFile);
-    okBtn->setDefault(!saveToFile);
-    cancelBtn->setDefault(saveToFile);
     connect(okBtn, &QPushButton::clicked, this, &FaxPrintForm::slotOK);
     connect(cancelBtn, &QPushButton::clicked, this, &FaxPrintForm::slotCancel);
     connect(fileBtn, &QToolButton::clicked, this, &FaxPrintForm::slotChooseFile);

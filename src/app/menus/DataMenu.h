@@ -189,32 +189,20 @@ public:
     QMenu *dataPopupMenu() const { return nullptr; }
     QMenu *recordPopupMenu() const { return nullptr; }
 
-    const BarMenu *fileMenu() const { return fileBar; }
-    const BarMenu *selectMenu() const { return selectBar; }
     const BarMenu *showMenu() const { return showBar; }
     const BarMenu *patientMenu() const { return patientBar; }
     const BarMenu *assessMenu() const { return assessBar; }
-    const QList<QAction *> &reloadRows() const { return reloadList; }
 
     // Written by the record tree and the data view.
     bool showSelected = false;
     int showMode = EDC_DataShowAllPatient;
-    int selectMode = 0;
-    int workLevel = 1;
-    EDC_Work workMode = EDC_Work(0);
 
 signals:
     void FileSubmitPDF();
     void FileSaveDRF();
-    void FileSave();
     void FileBookmark();
-    void FilePrint();
-    void FileEmail();
     void CreatePatientPackage();
     void OdmExport();
-    void FileReloadLut();
-    void FileReloadEc(bool trace);
-    void FileReloadTraceEC();
 
     void AllSelection();
     void TaskSelection();
@@ -249,20 +237,9 @@ signals:
     void AssessmentAdd(int index);
     void AssessmentAdd(const QString &event);
 
-    void PageSaveFinal();
-    void PageSaveIncomplete();
-    void PageSavePending();
-    void PageRevert();
-    void PageReview();
-    void PageFixKey();
-    void PageDelete();
     void PageMarkLost();
     void PageUnmarkLost();
     void PageReplyQuery();
-    void PageContext();
-    void PageProperty();
-    void PageListProblem();
-    void PageShowHistory();
     void PageDDE();
     void PageAttach();
     void PageNext();
@@ -272,21 +249,12 @@ signals:
     void FieldApprove(Record *record);
     void FieldReview(Record *record);
 
-    void PageSaveEnabled(bool final, bool incomplete, bool pending);
-
 public slots:
     void slotFileSubmitPDF() { emit FileSubmitPDF(); }
     void slotFileSaveDRF() { emit FileSaveDRF(); }
-    void slotFileSave() { emit FileSave(); }
     void slotFileBookmark() { emit FileBookmark(); }
-    void slotFilePrint() { emit FilePrint(); }
-    void slotFileEmail() { emit FileEmail(); }
     void slotCreatePackage() { emit CreatePatientPackage(); }
     void slotOdmExport() { emit OdmExport(); }
-    void slotFileReloadLut() { emit FileReloadLut(); }
-    void slotFileReloadEcP() { emit FileReloadEc(false); }
-    void slotFileReloadEcT() { emit FileReloadEc(true); }
-    void slotFileReloadTraceEC() { emit FileReloadTraceEC(); }
 
     void slotAllSelection() { emit AllSelection(); }
     void slotTaskSelection() { emit TaskSelection(); }
@@ -320,19 +288,8 @@ public slots:
     void slotAssessAboutToShow() { }
     void slotAssessmentAdd(QAction *action);
 
-    void slotPageSaveFinal() { emit PageSaveFinal(); }
-    void slotPageSaveIncomplete() { emit PageSaveIncomplete(); }
-    void slotPageSavePending() { emit PageSavePending(); }
-    void slotPageRevert() { emit PageRevert(); }
-    void slotPageReview() { emit PageReview(); }
-    void slotPageFixKey() { emit PageFixKey(); }
-    void slotPageDelete() { emit PageDelete(); }
     void slotPageMarkLost() { emit PageMarkLost(); }
     void slotPageUnmarkLost() { emit PageUnmarkLost(); }
-    void slotPageContext() { emit PageContext(); }
-    void slotPageProperty() { emit PageProperty(); }
-    void slotPageListProblem() { emit PageListProblem(); }
-    void slotPageShowHistory() { emit PageShowHistory(); }
     void slotPageDDE() { emit PageDDE(); }
     void slotPageAttach() { emit PageAttach(); }
 
@@ -346,17 +303,12 @@ public slots:
 private:
     int currentProbCode() const override;
     void describeField(FieldActionInput &in) const override;
-    // On only when asked and the study is set and writable.
-    bool forced(bool on) const { return on && isWritableStudy(); }
     void setDataSelectVisible(bool visible);
     void setReloadVisible(bool visible);
 
-    BarMenu *fileBar = nullptr;
-    BarMenu *selectBar = nullptr;
     BarMenu *showBar = nullptr;
     BarMenu *patientBar = nullptr;
     BarMenu *assessBar = nullptr;
-    QList<QAction *> reloadList;
 
     EDC_DataFileReloadMenu reloadMode = EDC_DataReloadLut;
     QPointer<DataForm> dataWin;

@@ -113,26 +113,10 @@ public:
     QMenu *faxPopupMenu() const { return nullptr; }
     QMenu *recordPopupMenu() const { return nullptr; }
 
-    const BarMenu *fileMenu() const { return fileBar; }
-    const BarMenu *selectMenu() const { return selectBar; }
-    const QList<QAction *> &reloadRows() const { return reloadList; }
-
-    // Written by the page tree (how the pages were fetched: 0 automatic,
-    // 1 manual, 2 raw data entry, 3 by fax task; the work mode and level)
-    // and by the page view (the page's keys are not verified yet).
-    int selectMode = 0;
+    // Written by the page view: the page's keys are not verified yet.
     bool keysUnverified = true;
-    int workLevel = 1;
-    EDC_Work workMode = EDC_Work(0);
 
 signals:
-    void FileSave();
-    void FilePrint();
-    void FileEmail();
-    void FileReloadLut();
-    void FileReloadEc(bool trace);
-    void FileReloadTraceEC();
-
     void FaxSelection();
     void FaxManualSelection();
     void FaxRawSelection();
@@ -143,29 +127,7 @@ signals:
     void FaxNextSet();
     void FaxPrevSet();
 
-    void PageSaveFinal();
-    void PageSaveIncomplete();
-    void PageSavePending();
-    void PageRevert();
-    void PageReview();
-    void PageFixKey();
-    void PageDelete();
-    void PageContext();
-    void PageProperty();
-    void PageListProblem();
-    void PageShowHistory();
-
-    void PageSaveEnabled(bool final, bool incomplete, bool pending);
-
 public slots:
-    void slotFileSave() { emit FileSave(); }
-    void slotFilePrint() { emit FilePrint(); }
-    void slotFileEmail() { emit FileEmail(); }
-    void slotFileReloadLut() { emit FileReloadLut(); }
-    void slotFileReloadEcP() { emit FileReloadEc(false); }
-    void slotFileReloadEcT() { emit FileReloadEc(true); }
-    void slotFileReloadTraceEC() { emit FileReloadTraceEC(); }
-
     void slotFaxSelection() { emit FaxSelection(); }
     void slotFaxManualSelection() { emit FaxManualSelection(); }
     void slotFaxRawSelection() { emit FaxRawSelection(); }
@@ -177,28 +139,11 @@ public slots:
     void slotFaxPrevSet() { emit FaxPrevSet(); }
     void slotSelectAboutToShow();
 
-    void slotPageSaveFinal() { emit PageSaveFinal(); }
-    void slotPageSaveIncomplete() { emit PageSaveIncomplete(); }
-    void slotPageSavePending() { emit PageSavePending(); }
-    void slotPageRevert() { emit PageRevert(); }
-    void slotPageReview() { emit PageReview(); }
-    void slotPageFixKey() { emit PageFixKey(); }
-    void slotPageDelete() { emit PageDelete(); }
-    void slotPageContext() { emit PageContext(); }
-    void slotPageProperty() { emit PageProperty(); }
-    void slotPageListProblem() { emit PageListProblem(); }
-    void slotPageShowHistory() { emit PageShowHistory(); }
-
     void slotFaxView(QAction *action) { slotViewMenu(action); }
 
 private:
     int currentProbCode() const override;
     void describeField(FieldActionInput &in) const override;
-    bool forced(bool on) const { return on && isWritableStudy(); }
-
-    BarMenu *fileBar = nullptr;
-    BarMenu *selectBar = nullptr;
-    QList<QAction *> reloadList;
 
     EDC_FaxFileReloadMenu reloadMode = EDC_FaxReloadLut;
     QPointer<FaxForm> faxWin;

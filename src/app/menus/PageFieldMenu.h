@@ -2,6 +2,7 @@
 
 #include "app/menus/FieldActions.h"
 #include "app/menus/ViewMenuSet.h"
+#include "entry/EdcWork.h"
 
 #include <QStringList>
 
@@ -44,8 +45,40 @@ public:
     VXeditMenu *getEditMenu() const { return editMenu; }
     const QStringList &getMissingLabels() const { return missingLabels; }
     int getProblemCode() const { return focused.problemCode; }
+    const BarMenu *fileMenu() const { return fileBar; }
+    const BarMenu *selectMenu() const { return selectBar; }
+    const QList<QAction *> &reloadRows() const { return reloadList; }
+
+    // Written by the view's tree (how the pages were fetched: in the Faxes
+    // view 0 automatic, 1 manual, 2 raw data entry, 3 by fax task; the work
+    // mode and level) and by the view itself.
+    int selectMode = 0;
+    int workLevel = 1;
+    EDC_Work workMode = EDC_Work(0);
 
 signals:
+    // The File and Page menus' rows both views have.
+    void FileSave();
+    void FilePrint();
+    void FileEmail();
+    void FileReloadLut();
+    void FileReloadEc(bool trace);
+    void FileReloadTraceEC();
+
+    void PageSaveFinal();
+    void PageSaveIncomplete();
+    void PageSavePending();
+    void PageRevert();
+    void PageReview();
+    void PageFixKey();
+    void PageDelete();
+    void PageContext();
+    void PageProperty();
+    void PageListProblem();
+    void PageShowHistory();
+
+    void PageSaveEnabled(bool final, bool incomplete, bool pending);
+
     void FieldMarkMissing(const QString &label);
     void FieldAddReason(FieldWidget *widget, Record *record);
     void FieldDeleteReason(FieldWidget *widget, Record *record);
@@ -61,6 +94,26 @@ signals:
     void AddReasonEnabled(bool on, bool permitted);
 
 public slots:
+    void slotFileSave() { emit FileSave(); }
+    void slotFilePrint() { emit FilePrint(); }
+    void slotFileEmail() { emit FileEmail(); }
+    void slotFileReloadLut() { emit FileReloadLut(); }
+    void slotFileReloadEcP() { emit FileReloadEc(false); }
+    void slotFileReloadEcT() { emit FileReloadEc(true); }
+    void slotFileReloadTraceEC() { emit FileReloadTraceEC(); }
+
+    void slotPageSaveFinal() { emit PageSaveFinal(); }
+    void slotPageSaveIncomplete() { emit PageSaveIncomplete(); }
+    void slotPageSavePending() { emit PageSavePending(); }
+    void slotPageRevert() { emit PageRevert(); }
+    void slotPageReview() { emit PageReview(); }
+    void slotPageFixKey() { emit PageFixKey(); }
+    void slotPageDelete() { emit PageDelete(); }
+    void slotPageContext() { emit PageContext(); }
+    void slotPageProperty() { emit PageProperty(); }
+    void slotPageListProblem() { emit PageListProblem(); }
+    void slotPageShowHistory() { emit PageShowHistory(); }
+
     void slotQcProbChanged(int code);
 
     void slotFieldMarkMissing(QAction *action);
@@ -81,7 +134,12 @@ protected:
     virtual void describeField(FieldActionInput &in) const = 0;
     // Refills the missing-value submenu from the study's codes.
     void fillMissingSubmenu(Study *study);
+    // On only when asked and the study is set and writable.
+    bool forced(bool on) const { return on && isWritableStudy(); }
 
+    BarMenu *fileBar = nullptr;
+    BarMenu *selectBar = nullptr;
+    QList<QAction *> reloadList;
     BarMenu *editBar = nullptr;
     BarMenu *pageBar = nullptr;
     BarMenu *fieldBar = nullptr;

@@ -58,10 +58,7 @@ void QueryMenu::setupMenus()
 
 void QueryMenu::setEnableQueryMenu(bool on)
 {
-    if (!queryBar)
-        return;
-    for (QAction *row : std::as_const(queryBar->rows))
-        row->setEnabled(on);
+    setBarEnabled(queryBar, on);
 }
 
 void QueryMenu::setEnableQueryMenu(bool reply, bool gotoField, bool others)
@@ -84,22 +81,4 @@ void QueryMenu::setFieldWidget(FieldWidget *widget, Record *r)
 {
     fieldWidget = widget;
     record = r;
-}
-
-void QueryMenu::chooseMode(EDC_QueryShowMenu row)
-{
-    filter.choose(row);
-    emit ShowQuery(row);
-}
-
-void QueryMenu::slotShowCreatedLess(QAction *action)
-{
-    filter.pickLess(action);
-    emit ShowQuery(EDC_QueryShowCreatedLess);
-}
-
-void QueryMenu::slotShowCreatedMore(QAction *action)
-{
-    filter.pickMore(action);
-    emit ShowQuery(EDC_QueryShowCreatedMore);
 }

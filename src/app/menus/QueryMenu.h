@@ -114,8 +114,6 @@ public slots:
     void slotShowMissingPage() { chooseMode(EDC_QueryShowMissingPage); }
     void slotShowCorrection() { chooseMode(EDC_QueryShowCorrection); }
     void slotShowClarification() { chooseMode(EDC_QueryShowClarification); }
-    void slotShowCreatedLess(QAction *action);
-    void slotShowCreatedMore(QAction *action);
     void slotFindQuery() { emit FindQuery(); }
     void slotQueryGoToField() { emit QueryGoToField(); }
     void slotQueryReplyQuery() { emit QueryReplyQuery(fieldWidget, record); }
@@ -124,7 +122,8 @@ public slots:
     void slotQueryDeleteQuery() { emit QueryDeleteQuery(fieldWidget, record); }
 
 private:
-    void chooseMode(EDC_QueryShowMenu row);
+    void chooseMode(EDC_QueryShowMenu row) { chooseRow(row); }
+    void emitShow(int row) override { emit ShowQuery(EDC_QueryShowMenu(row)); }
 
     BarMenu *queryBar = nullptr;
     FieldWidget *fieldWidget = nullptr;

@@ -45,31 +45,10 @@ void RsnMenu::setupMenus()
 
 void RsnMenu::setEnableRsnMenu(bool on)
 {
-    if (!rsnBar)
-        return;
-    for (QAction *row : std::as_const(rsnBar->rows))
-        row->setEnabled(on);
+    setBarEnabled(rsnBar, on);
 }
 
 void RsnMenu::setRsnSelectVisible(bool on)
 {
     setSelectRowVisible(on);
-}
-
-void RsnMenu::chooseMode(EDC_RsnShowMenu row)
-{
-    filter.choose(row);
-    emit ShowRsn(row);
-}
-
-void RsnMenu::slotShowCreatedLess(QAction *action)
-{
-    filter.pickLess(action);
-    emit ShowRsn(EDC_RsnShowCreatedLess);
-}
-
-void RsnMenu::slotShowCreatedMore(QAction *action)
-{
-    filter.pickMore(action);
-    emit ShowRsn(EDC_RsnShowCreatedMore);
 }

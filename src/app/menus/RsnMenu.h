@@ -72,13 +72,12 @@ public slots:
     void slotShowApproved() { chooseMode(EDC_RsnShowApproved); }
     void slotShowRejected() { chooseMode(EDC_RsnShowRejected); }
     void slotShowPending() { chooseMode(EDC_RsnShowPending); }
-    void slotShowCreatedLess(QAction *action);
-    void slotShowCreatedMore(QAction *action);
     void slotFindRsn() { emit FindRsn(); }
     void slotRsnGoToField() { emit RsnGoToField(); }
 
 private:
-    void chooseMode(EDC_RsnShowMenu row);
+    void chooseMode(EDC_RsnShowMenu row) { chooseRow(row); }
+    void emitShow(int row) override { emit ShowRsn(EDC_RsnShowMenu(row)); }
 
     BarMenu *rsnBar = nullptr;
 };

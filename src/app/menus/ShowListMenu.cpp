@@ -11,6 +11,8 @@ ShowListMenu::ShowListMenu(
     , filter(firstRow, lastRow, startRow, lessRow, moreRow)
     , taskRow(taskRow)
     , searchRow(searchRow)
+    , lessRow(lessRow)
+    , moreRow(moreRow)
 {
     popup = new QMenu;
     popup->setMouseTracking(true);
@@ -96,4 +98,30 @@ void ShowListMenu::slotAboutToShow()
         filter.markRows(showBar->rows);
     else
         filter.markRows({});
+}
+
+void ShowListMenu::chooseRow(int row)
+{
+    filter.choose(row);
+    emitShow(row);
+}
+
+void ShowListMenu::slotShowCreatedLess(QAction *action)
+{
+    filter.pickLess(action);
+    emitShow(lessRow);
+}
+
+void ShowListMenu::slotShowCreatedMore(QAction *action)
+{
+    filter.pickMore(action);
+    emitShow(moreRow);
+}
+
+void ShowListMenu::setBarEnabled(const BarMenu *bar, bool on)
+{
+    if (!bar)
+        return;
+    for (QAction *row : std::as_const(bar->rows))
+        row->setEnabled(on);
 }

@@ -45,6 +45,9 @@ public:
 
 public slots:
     void slotAboutToShow();
+    // A day count picked in the Created submenus.
+    void slotShowCreatedLess(QAction *action);
+    void slotShowCreatedMore(QAction *action);
 
 protected:
     // The File menu, the View menu and the filter's day texts, in menu order;
@@ -65,6 +68,12 @@ protected:
     // The Help menu, and the File rows the client kind does not offer.
     void finishMenus();
     void setSelectRowVisible(bool on);
+    // A Show row chosen: the filter takes it and the view is told.
+    void chooseRow(int row);
+    // Tells the view (ShowQuery, ShowRsn) which Show row is chosen.
+    virtual void emitShow(int row) = 0;
+    // Enables or disables every row of the set's own command menu.
+    static void setBarEnabled(const BarMenu *bar, bool on);
 
     BarMenu *fileBar = nullptr;
     BarMenu *showBar = nullptr;
@@ -75,6 +84,8 @@ private:
 
     const int taskRow;
     const int searchRow;
+    const int lessRow;
+    const int moreRow;
     QMenu *popup = nullptr;
     bool taskAvailable = false;
     bool webClient = false;

@@ -8,6 +8,7 @@
 #include "model/Record.h"
 #include "model/Study.h"
 #include "model/VXdateTime.h"
+#include "status/select/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/SubjectForm.h"
 #include "util/Beep.h"
@@ -63,6 +64,8 @@ void FieldSearchForm::takeStudy(Study *s)
     slotSetFindLabel();
     if (subjectForm)
         subjectForm->setStudy(s);
+    if (listSelect)
+        listSelect->setStudy(s);
 }
 
 void FieldSearchForm::layOutForm()
@@ -404,10 +407,44 @@ void FieldSearchForm::slotNewTask()
         doTask(false);
 }
 
+void FieldSearchForm::slotFind()
+{
+    if (!prepareAction() || !hasFindCriteria())
+        return;
+    if (filterCk->isChecked())
+        doFilter();
+    else
+        doSearch();
+}
+
 void FieldSearchForm::slotAddTask()
 {
     if (prepareAction())
         doTask(true);
+}
+
+void FieldSearchForm::setEdcTask(EdcTask *task)
+{
+    edcTask = task;
+    listSelect->setEdcTask(task);
+    subjectForm->setEdcTask(task);
+}
+
+void FieldSearchForm::setEnableMergeTask()
+{
+    addTaskBtn->setEnabled(edcTask && int(edcTask->getSelectMode()) != 0);
+}
+
+void FieldSearchForm::show()
+{
+    prepare();
+    QDialog::setVisible(true);
+}
+
+int FieldSearchForm::exec()
+{
+    prepare();
+    return QDialog::exec();
 }
 
 void FieldSearchForm::slotToggleFilter()

@@ -5,10 +5,12 @@
 #include "model/RangeList.h"
 #include "ui_FindField.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 class AskForm;
+class ListSelect;
 class LookForm;
 class Study;
 class SubjectForm;
@@ -70,6 +72,28 @@ public:
     virtual bool searchData(int row, int col) = 0;
     virtual bool searchMeta(int row, int col) = 0;
 
+    // The next match from the current cell, and the table filtered down to
+    // the matching records.
+    virtual void doSearch() = 0;
+    virtual bool doFilter() = 0;
+
+    // The task set that matches make or grow; Add to Task Set only while
+    // the task has a set.
+    void setEdcTask(EdcTask *task);
+    void setEnableMergeTask();
+    void clearExpression() { expVal->clear(); }
+
+    // What both dialogs hold, for their owners and tests.
+    int getSearchAlg() const { return searchAlg; }
+    QString getRecordSpec() const { return recordSpec; }
+    bool isNewSearch() const { return newSearch; }
+    // The task mode, sign-off level and edit-check choice a saved view
+    // asked for.
+    int viewTaskLevel() const { return viewSignOffLevel; }
+    int viewTaskMode() const { return viewWorkMode; }
+    bool viewTaskEc() const { return viewDoEc; }
+    bool usesCriteriaPids() const { return use_criteria_pids; }
+
     // The error text of the last criteria check.
     QString errorText;
 
@@ -82,12 +106,14 @@ signals:
 
 public slots:
     // The dialog's own steps behind the form's buttons and editors.
-    virtual void slotFind() = 0;
     virtual void slotEnableFindValue() = 0;
     virtual void slotSetSearchAlg() = 0;
     virtual void slotSetSearchRecAlg() = 0;
     virtual void slotFieldLookup() = 0;
     virtual void slotExpressionEditor() = 0;
+    // Find: after the checks, the filter when it is ticked, else the next
+    // match.
+    void slotFind();
 
     void slotFieldSelected(const QString &value);
     void slotPatientLookup();
@@ -104,8 +130,13 @@ public slots:
     // task set there is.
     void slotNewTask();
     void slotAddTask();
+    // Shown or run, each time with the dialog's state made ready first.
+    int exec() override;
+    void show();
 
 protected:
+    // Readies the dialog each time it is shown.
+    virtual void prepare() = 0;
     // After setupUi: a modeless window that "|" may be typed into for the
     // expression, its buttons off until criteria are set, the check boxes
     // in columns, and the criteria editors with their edit menus.
@@ -121,6 +152,8 @@ protected:
     // asks for one, the criteria checked, and a table with rows to act on.
     bool prepareAction();
     virtual bool doTask(bool add) = 0;
+    // Whether the criteria give Find anything to look for.
+    virtual bool hasFindCriteria() const { return true; }
     virtual VXgridView *searchTable() const = 0;
     // False: record criteria alone, which walk the rows.
     virtual bool walksByCell() const = 0;
@@ -134,8 +167,8 @@ protected:
     void clearFormCriteria();
     // No patient criteria: the patient editor's own ids count again.
     void clearPatientCriteria();
-    // A new study for the table's search: Find starts afresh and no patient
-    // criteria are in force.
+    // A new study for the table's search: Find starts afresh, no patient
+    // criteria are in force and the task set dialog reads the new study.
     void takeStudy(Study *s);
     // A criterion changed: Find starts afresh and waits, disabled, until
     // criteriaTaken has the new ones; otherBits are the criteria bits of the
@@ -286,6 +319,13 @@ protected:
     QString pidCriteriaIds = QStringLiteral("*");
     QString viewPidCriteria;
     bool use_criteria_pids = false;
+    QPointer<EdcTask> edcTask;
+    // The task set dialog a new or grown set goes through.
+    ListSelect *listSelect = nullptr;
+    // The task mode a saved view asks for, taken when it is applied.
+    int viewWorkMode = 0;
+    int viewSignOffLevel = 1;
+    bool viewDoEc = false;
     VXeditMenu *editMenu = nullptr;
     VXeditMenu *expEditMenu = nullptr;
     int searchAlg = 0;

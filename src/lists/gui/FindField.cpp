@@ -101,14 +101,6 @@ void FindField::setTable(Study *s, VXtableView *t)
     exprForm->setTable(tableSource.get());
     exprEval->setTable(tableSource.get());
     exprEval->setCutoffYear(s ? s->getStartYear() : 1900);
-    listSelect->setStudy(s);
-}
-
-void FindField::setEdcTask(EdcTask *task)
-{
-    edcTask = task;
-    listSelect->setEdcTask(task);
-    subjectForm->setEdcTask(task);
 }
 
 void FindField::setListData(ListData *data, int prefs)
@@ -118,16 +110,6 @@ void FindField::setListData(ListData *data, int prefs)
     exprForm->setListData(data, prefs);
     exprEval->setListData(data, prefs);
     slotShowLost(data && data->getPlateNumber() == 999);
-}
-
-void FindField::setEnableMergeTask()
-{
-    addTaskBtn->setEnabled(edcTask && int(edcTask->getSelectMode()) != 0);
-}
-
-void FindField::clearExpression()
-{
-    expVal->clear();
 }
 
 void FindField::slotUpdate() { }
@@ -167,18 +149,6 @@ void FindField::prepare()
     if (!filterCk->isChecked() && progBox->isCheckable() && progBox->isChecked())
         progBox->setChecked(false);
     slotShowLost(lost);
-}
-
-void FindField::show()
-{
-    prepare();
-    QDialog::setVisible(true);
-}
-
-int FindField::exec()
-{
-    prepare();
-    return QDialog::exec();
 }
 
 void FindField::slotShowLost(bool lost)
@@ -251,16 +221,9 @@ void FindField::slotEnableFindValue()
 
 // ---- the buttons ------------------------------------------------------------------------------------
 
-void FindField::slotFind()
+bool FindField::hasFindCriteria() const
 {
-    if (!prepareAction())
-        return;
-    if (searchAlg == 0 && recAlg == 0 && getProgName().isEmpty())
-        return;
-    if (filterCk->isChecked())
-        doFilter();
-    else
-        doSearch();
+    return searchAlg != 0 || recAlg != 0 || !getProgName().isEmpty();
 }
 
 void FindField::slotExpressionEditor()

@@ -42,12 +42,9 @@ public:
     ~FindField() override;
 
     void setTable(Study *study, VXtableView *table);
-    void setEdcTask(EdcTask *task);
     void setListData(ListData *data, int prefs);
-    void setEnableMergeTask();
 
     // Criteria (their texts, the check, the membership tests).
-    void clearExpression();
     void clearSpec() override;
     bool verifySpec(bool showErrors) override;
     QString getPltList() const override;
@@ -56,12 +53,12 @@ public:
     bool isFldInList(int column) const override;
 
     // Find, filter and task set.
-    void doSearch();
+    void doSearch() override;
     bool searchData(Record *record);
     bool searchData(int row);
     bool searchData(int row, int col) override;
     bool searchMeta(int row, int col) override;
-    bool doFilter();
+    bool doFilter() override;
     bool doTask(bool add) override;
 
     // Saved views.
@@ -72,26 +69,18 @@ public:
     bool filterByView(ViewData *view);
 
     // What the dialog holds, for its owners and tests.
-    int getSearchAlg() const { return searchAlg; }
     int getRecAlg() const { return recAlg; }
     QString getValueSpec() const { return valueSpec; }
-    QString getRecordSpec() const { return recordSpec; }
     QString getErrorText() const { return errorText; }
-    bool isNewSearch() const { return newSearch; }
     bool isSpecDirty() const { return specDirty; }
     bool isLostMode() const { return lostMode; }
     bool isEmbedded() const { return embedded; }
-    bool usesCriteriaPids() const { return use_criteria_pids; }
-    int viewTaskLevel() const { return viewSignOffLevel; }
-    int viewTaskMode() const { return viewWorkMode; }
-    bool viewTaskEc() const { return viewDoEc; }
     LookForm *fieldLookup() const { return fieldLook; }
     SearchLookups *lookups() const { return lookupSet; }
     // The record keys of the last task action, in the order they were added.
     QStringList lastTaskKeys() const { return taskKeys; }
 
 public slots:
-    void slotFind() override;
     void slotEnableFindValue() override;
     void slotSetSearchAlg() override;
     void slotSetSearchRecAlg() override;
@@ -100,23 +89,21 @@ public slots:
     void slotShowLost(bool lost);
     // The owner's slotUpdate(): the field search keeps no counts to refresh.
     void slotUpdate();
-    int exec() override;
-    void show();
 
 private:
-    void prepare();
+    void prepare() override;
     void takeValueTests();
     VXgridView *searchTable() const override;
     QString expressionError(const QString &text) override;
     bool walksByCell() const override;
+    // Cell or record criteria, or a program to filter by.
+    bool hasFindCriteria() const override;
     bool mayTest(Record *record, int col) const;
     bool scanRows(QStringList *keys, int *count, bool *anyCriteria);
     void noMatch(bool revert);
 
-    QPointer<EdcTask> edcTask;
     EdcUserPerm *userPerm = nullptr;
     VXtableView *table = nullptr;
-    ListSelect *listSelect = nullptr;
     // The site, visit, plate and level pickers, built at their first use.
     ExprForm *exprForm = nullptr;
     ExprEval *exprEval = nullptr;
@@ -129,9 +116,6 @@ private:
     bool viewApplying = false;
     ListData *listData = nullptr;
     QString viewName;
-    int viewWorkMode = 0;
-    int viewSignOffLevel = 1;
-    bool viewDoEc = false;
     bool lostMode = false;
     QStringList taskKeys;
     // Whether the row Find is in meets the record criteria: one per dialog,

@@ -1,36 +1,12 @@
 #include "lists/gui/ListPrintForm.h"
 
-#include "util/ClientModes.h"
-
 ListPrintForm::ListPrintForm(bool toFile, QWidget *parent)
     : QDialog(parent)
     , saveToFile(toFile)
 {
     setupUi(this);
     pdfFile = std::make_unique<PdfFileField>(this, fileName, okBtn, cancelBtn, saveToFile);
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setModal(true);
-    pdfBox->setVisible(saveToFile);
-
-    const QString client = QStringLiteral("Ostrella");
-    if (saveToFile && isWebClient()) {
-        okBtn->setText(tr("&Send"));
-        setWindowTitle(client + tr(" - Email"));
-        fileBtn->hide();
-        fileName->setEnabled(false);
-    } else if (saveToFile) {
-        okBtn->setText(tr("&Save"));
-        setWindowTitle(client + tr(" - Save As PDF"));
-        fileBtn->show();
-        fileName->setEnabled(true);
-    } else {
-        okBtn->setText(tr("&Print..."));
-        setWindowTitle(client + tr(" - Page Setup"));
-    }
-
-    okBtn->setEnabled(!saveToFile);
-    okBtn->setDefault(!saveToFile);
-    cancelBtn->setDefault(saveToFile);
+    pdfFile->setUpDialog(pdfBox, fileBtn);
 
     connect(okBtn, &QPushButton::clicked, this, &ListPrintForm::slotOK);
     connect(cancelBtn, &QPushButton::clicked, this, &ListPrintForm::slotCancel);

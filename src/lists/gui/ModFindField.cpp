@@ -87,14 +87,6 @@ void ModFindField::setTable(Study *s, ModTable *t)
     exprForm->setTable(t);
     exprEval->setTable(t);
     exprEval->setCutoffYear(s ? s->getStartYear() : 1900);
-    taskDialog->setStudy(s);
-}
-
-void ModFindField::setEdcTask(EdcTask *t)
-{
-    task = t;
-    taskDialog->setEdcTask(t);
-    subjectForm->setEdcTask(t);
 }
 
 void ModFindField::setPreference(int word)
@@ -109,16 +101,6 @@ void ModFindField::setModData(ModData *data, int prefer)
     preference = prefer;
     exprForm->setModData(data, prefer);
     exprEval->setModData(data, prefer);
-}
-
-void ModFindField::clearExpression()
-{
-    expVal->clear();
-}
-
-void ModFindField::setEnableMergeTask()
-{
-    addTaskBtn->setEnabled(task && int(task->getSelectMode()) != 0);
 }
 
 // ---- criterion texts and membership ---------------------------------------------------------
@@ -331,18 +313,6 @@ void ModFindField::prepare()
         progBox->setChecked(false);
 }
 
-void ModFindField::show()
-{
-    prepare();
-    QDialog::setVisible(true);
-}
-
-int ModFindField::exec()
-{
-    prepare();
-    return QDialog::exec();
-}
-
 void ModFindField::clearSpec()
 {
     const bool blocked = blockSignals(true);
@@ -469,16 +439,6 @@ void ModFindField::doSearch()
     MOD_record *r = table->getModRecord(row);
     showHit(row, column, r->getField(6), r->getField(5), r->getField(4),
         hasCellCriteria() ? table->columnHeader(column) : QString());
-}
-
-void ModFindField::slotFind()
-{
-    if (!prepareAction())
-        return;
-    if (filterCk->isChecked())
-        doFilter();
-    else
-        doSearch();
 }
 
 bool ModFindField::rowPass(QStringList *keys, int *count)

@@ -34,13 +34,10 @@ public:
     ~ModFindField() override;
 
     void setTable(Study *study, ModTable *table);
-    void setEdcTask(EdcTask *task);
     void setPreference(int word);
     void setModData(ModData *data, int preference);
-    void clearExpression();
     void clearSpec() override;
     bool verifySpec(bool showError) override;
-    void setEnableMergeTask();
 
     QString getFldList() const override;
     QString getPltList() const override;
@@ -49,8 +46,8 @@ public:
     bool isFldInList(int displayColumn) const override;
 
     // Search, filter and task set.
-    void doSearch();
-    bool doFilter();
+    void doSearch() override;
+    bool doFilter() override;
     bool doTask(bool merge) override;
     bool searchData(int row);
     bool searchData(MOD_record *record);
@@ -64,18 +61,10 @@ public:
     bool filterByView(ViewData *view);
     bool checkPidCriteria(ViewData *view);
 
-    int getSearchAlg() const { return searchAlg; }
     int getSearchRecAlg() const { return searchRecAlg; }
     QString getFieldSpec() const { return fieldSpec; }
-    QString getRecordSpec() const { return recordSpec; }
-    bool isNewSearch() const { return newSearch; }
-    int viewTaskLevel() const { return viewLevel; }
-    int viewTaskMode() const { return viewWorkMode; }
-    bool viewTaskEc() const { return viewDoEc; }
-    bool usesCriteriaPids() const { return useCriteriaPidsFlag; }
 
 public slots:
-    void slotFind() override;
     void slotEnableFindValue() override;
     void slotSetSearchAlg() override;
     void slotSetSearchRecAlg() override;
@@ -85,8 +74,6 @@ public slots:
     void slotPlateLookup() override;
     void slotLevelLookup() override;
     void slotExpressionEditor() override;
-    int exec() override;
-    void show();
 
 private:
     bool rowPass(QStringList *keys, int *count);
@@ -96,13 +83,13 @@ private:
     bool walksByCell() const override { return hasCellCriteria(); }
     void noMatch(bool revert);
     void runLookup(LookForm *look, QLineEdit *box);
-    void prepare();
+    void prepare() override;
 
-    QPointer<EdcTask> task;
+    QPointer<EdcTask> &task = edcTask;
     EdcUserPerm *perm = nullptr;
     VXeditMenu *&exprEditMenu = expEditMenu;
     ModTable *table = nullptr;
-    ListSelect *taskDialog = nullptr;
+    ListSelect *&taskDialog = listSelect;
     LookForm *&fieldLookup = fieldLook;
     LookForm *siteLookup = nullptr;
     LookForm *visitLookup = nullptr;
@@ -134,9 +121,7 @@ private:
     bool byView = false;
     ModData *modData = nullptr;
     QString viewTitle;
-    int viewWorkMode = 0;
-    int viewLevel = 1;
-    bool viewDoEc = false;
+    int &viewLevel = viewSignOffLevel;
     // The patient criteria's ids and whether they are in force, by the
     // names the module search gives them.
     QString &criteriaPidList = pidCriteriaIds;

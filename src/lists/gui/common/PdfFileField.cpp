@@ -3,6 +3,7 @@
 #include "lists/gui/common/SaveFileChecks.h"
 #include "util/ClientModes.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -16,6 +17,36 @@ PdfFileField::PdfFileField(
     , cancelBtn(cancelBtn)
     , saveToFile(saveToFile)
 { }
+
+void PdfFileField::setUpDialog(QWidget *pdfBox, QWidget *fileBtn)
+{
+    // The texts stay the dialog's own to translate.
+    const char *context = dialog->metaObject()->className();
+    const auto tr = [context](const char *text) { return QCoreApplication::translate(context, text); };
+    dialog->setAttribute(Qt::WA_QuitOnClose, false);
+    dialog->setModal(true);
+    pdfBox->setVisible(saveToFile);
+
+    const QString client = QStringLiteral("Ostrella");
+    if (saveToFile && isWebClient()) {
+        okBtn->setText(tr("&Send"));
+        dialog->setWindowTitle(client + tr(" - Email"));
+        fileBtn->hide();
+        fileName->setEnabled(false);
+    } else if (saveToFile) {
+        okBtn->setText(tr("&Save"));
+        dialog->setWindowTitle(client + tr(" - Save As PDF"));
+        fileBtn->show();
+        fileName->setEnabled(true);
+    } else {
+        okBtn->setText(tr("&Print..."));
+        dialog->setWindowTitle(client + tr(" - Page Setup"));
+    }
+
+    okBtn->setEnabled(!saveToFile);
+    okBtn->setDefault(!saveToFile);
+    cancelBtn->setDefault(saveToFile);
+}
 
 void PdfFileField::setPdfFileName(const QString &path)
 {

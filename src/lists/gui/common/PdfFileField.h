@@ -5,6 +5,7 @@
 class QDialog;
 class QLineEdit;
 class QPushButton;
+class QWidget;
 
 // The PDF file of a print dialog that can also save to a file (the List tab's
 // and the fax view's): the name field, the file dialog, the OK button that
@@ -14,6 +15,11 @@ class PdfFileField
 {
 public:
     PdfFileField(QDialog *dialog, QLineEdit *fileName, QPushButton *okBtn, QPushButton *cancelBtn, bool saveToFile);
+
+    // The dialog as it opens: modal, the file box only when saving, and the
+    // OK text and window title of printing, saving to a PDF file or (in the
+    // web client, which picks no folder) sending it by email.
+    void setUpDialog(QWidget *pdfBox, QWidget *fileBtn);
 
     void setPdfFileName(const QString &path);
     QString getPdfFileName() const;
