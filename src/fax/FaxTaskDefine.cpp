@@ -692,15 +692,8 @@ void FaxTaskDefine::slotCustomContextMenuRequested()
 void FaxTaskDefine::clearTask()
 {
     td_ptr = nullptr;
-    chk_task = false;
     edit_task.clear();
-    for (QLineEdit *e : { taskDesc, userRole, userLogin, ownerRole, ownerLogin })
-        e->clear();
-    taskInst->clear();
-    taskCrt->clear();
-    taskMdf->clear();
-    okBtn->setEnabled(false);
-    task_changed = false;
+    clearTaskBoxes({ taskDesc, userRole, userLogin, ownerRole, ownerLogin }, taskInst, taskCrt, taskMdf, okBtn);
 }
 
 void FaxTaskDefine::slotClearBtn()

@@ -321,15 +321,8 @@ void TaskDefine::slotTaskDeleted(const QString &item)
 void TaskDefine::clearTask()
 {
     td_ptr = nullptr;
-    chk_task = false;
     edit_task.clear();
-    for (QLineEdit *e : { taskDesc, userRole, userLogin, ownerRole, ownerLogin })
-        e->clear();
-    taskInst->clear();
-    taskCrt->clear();
-    taskMdf->clear();
-    okBtn->setEnabled(false);
-    taskChanged = false;
+    clearTaskBoxes({ taskDesc, userRole, userLogin, ownerRole, ownerLogin }, taskInst, taskCrt, taskMdf, okBtn);
 }
 
 void TaskDefine::setTaskNameReadOnly(bool readOnly)

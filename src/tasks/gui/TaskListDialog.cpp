@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextEdit>
@@ -40,6 +41,19 @@ QStringList TaskListDialog::toNameList(const QString &text)
             names << name;
     }
     return names;
+}
+
+void TaskListDialog::clearTaskBoxes(std::initializer_list<QLineEdit *> lines, QTextEdit *instructions, QLabel *created,
+    QLabel *modified, QPushButton *save)
+{
+    chk_task = false;
+    for (QLineEdit *e : lines)
+        e->clear();
+    instructions->clear();
+    created->clear();
+    modified->clear();
+    save->setEnabled(false);
+    taskChanged = false;
 }
 
 void TaskListDialog::mergeRoles(QLineEdit *field, const QString &value)

@@ -5,9 +5,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 class EdcTask;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTextEdit;
 class Study;
 class VXeditMenu;
 
@@ -74,6 +78,10 @@ protected:
     void releaseLock();
     // Adds the names of `value` to those in `field`, each once.
     static void mergeRoles(QLineEdit *field, const QString &value);
+    // Empties the shown task's boxes and holds Save back; the clearing
+    // itself is no change of the task.
+    void clearTaskBoxes(std::initializer_list<QLineEdit *> lines, QTextEdit *instructions, QLabel *created,
+        QLabel *modified, QPushButton *save);
 
     // The edit menu follows the focus; a bar in any box, or a "-" in the
     // name, is refused with a beep.
