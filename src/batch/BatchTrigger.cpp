@@ -49,16 +49,6 @@ BatchTrigger::~BatchTrigger()
     delete candidate;
 }
 
-TriggerData *BatchTrigger::getTrigData(int index) const
-{
-    return TriggerPages::at(entries, index);
-}
-
-TriggerData *BatchTrigger::getTrigData(quint64 id, unsigned visit, unsigned plate) const
-{
-    return TriggerPages::find<TriggerData>(entries, id, visit, plate);
-}
-
 bool BatchTrigger::lock(quint64 id, unsigned visit, unsigned plate)
 {
     return runner && runner->reqLock(id, visit, plate);

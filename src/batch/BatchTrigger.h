@@ -36,7 +36,7 @@ struct TriggerData : TriggerEntry
 // The queue of pages that a record's checks ask to run after it. Each page
 // is examined, locked and read when it is asked for; the queue holds its
 // lock until it is emptied, and emptying it always gives every lock back.
-class BatchTrigger : public QObject
+class BatchTrigger : public QObject, public TriggerQueueOf<TriggerData>
 {
     Q_OBJECT
 public:
@@ -45,9 +45,6 @@ public:
 
     bool addTrigData(
         quint64 id, unsigned visit, unsigned plate, int status, int level, const QString &names, int action);
-    int count() const { return int(entries.size()); }
-    TriggerData *getTrigData(int index) const;
-    TriggerData *getTrigData(quint64 id, unsigned visit, unsigned plate) const;
     bool requestRecord(quint64 id, unsigned visit, unsigned plate);
     Record *newRecord(quint64 id, unsigned visit, unsigned plate) const;
     Record *newRecord() const { return newRecord(curId, curVisit, curPlate); }
@@ -66,7 +63,7 @@ private:
 
     QPointer<Study> study;
     QPointer<DEdavor> runner;
-    QList<TriggerData *> entries;
+    QList<TriggerData *> &entries = pages;
     Record *candidate = nullptr;
     QString errMesg;
     quint64 curId = 0;

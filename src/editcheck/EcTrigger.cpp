@@ -46,16 +46,6 @@ EcTrigger::~EcTrigger()
     delete fetchedRecord;
 }
 
-TrigData *EcTrigger::getTrigData(int index) const
-{
-    return TriggerPages::at(queue, index);
-}
-
-TrigData *EcTrigger::getTrigData(quint64 id, unsigned visit, unsigned plate) const
-{
-    return TriggerPages::find<TrigData>(queue, id, visit, plate);
-}
-
 bool EcTrigger::lock(quint64 id, unsigned visit, unsigned plate)
 {
     if (!study || !db || !db->connected) {

@@ -34,16 +34,12 @@ struct TrigData : TriggerEntry
     bool reload = false;
 };
 
-class EcTrigger : public QObject
+class EcTrigger : public QObject, public TriggerQueueOf<TrigData>
 {
     Q_OBJECT
 public:
     EcTrigger(Study *study, DB *db, EdcUserPerm *perm, QObject *parent = nullptr);
     ~EcTrigger() override;
-
-    int count() const { return int(queue.size()); }
-    TrigData *getTrigData(int index) const;
-    TrigData *getTrigData(quint64 id, unsigned visit, unsigned plate) const;
 
     // Validates and queues one entry; false with errorText saying why.
     bool addTrigData(quint64 id, unsigned visit, unsigned plate, int status, int level, const QString &ecNames,
@@ -95,7 +91,7 @@ private:
     QPointer<DB> db;
     EdcUserPerm *perm = nullptr;
     EdcRequest *request = nullptr;
-    QList<TrigData *> queue;
+    QList<TrigData *> &queue = pages;
     Record *fetchedRecord = nullptr;
     VXeventLoop *waitLoop = nullptr;
     quint16 expectedId = 0;

@@ -82,3 +82,19 @@ public:
     // looked up with rsnAny), so an empty page may take its place.
     static QByteArray lostRecordBody(Record *rec, int studyNumber, bool rsnAny);
 };
+
+// What both queues answer of their entries: how many, one by its place in
+// the queue, one by its keys.
+template <typename Entry> class TriggerQueueOf
+{
+public:
+    int count() const { return int(pages.size()); }
+    Entry *getTrigData(int index) const { return TriggerPages::at(pages, index); }
+    Entry *getTrigData(quint64 id, unsigned visit, unsigned plate) const
+    {
+        return TriggerPages::find<Entry>(pages, id, visit, plate);
+    }
+
+protected:
+    QList<Entry *> pages;
+};
