@@ -216,24 +216,10 @@ void BatchTrigger::dump() const
 
 void BatchTrigger::test(quint64 id)
 {
-    struct Sample
-    {
-        unsigned visit;
-        unsigned plate;
-        int status;
-        int level;
-        const char *names;
-    };
-    static const Sample samples[] = {
-        { 21, 5, 1, 1, "ALL" },
-        { 22, 5, 2, 2, "check1, check2" },
-        { 1, 102, 3, 1, "check1" },
-        { 22, 6, 0, 0, "check1  check2,,check3" },
-        { 30, 6, 1, 3, "" },
-        { 51, 8, -1, 0, "all" },
-        { 21, 5, 1, 1, "ALL" },
-    };
-    for (const Sample &s : samples)
+    // The samples, then the first again: a page asked for twice.
+    QList<TriggerPages::Sample> samples = TriggerPages::samples();
+    samples.append(samples.first());
+    for (const TriggerPages::Sample &s : samples)
         if (!addTrigData(id, s.visit, s.plate, s.status, s.level, QString::fromLatin1(s.names), 0))
             qDebug("\n*** %s", qPrintable(errMesg));
 }

@@ -326,23 +326,7 @@ void EcTrigger::dump() const
 
 void EcTrigger::test(quint64 id, int flag)
 {
-    struct Sample
-    {
-        unsigned visit;
-        unsigned plate;
-        int status;
-        int level;
-        const char *names;
-    };
-    static const Sample samples[] = {
-        { 21, 5, 1, 1, "ALL" },
-        { 22, 5, 2, 2, "check1, check2" },
-        { 1, 102, 3, 1, "check1" },
-        { 22, 6, 0, 0, "check1  check2,,check3" },
-        { 30, 6, 1, 3, "" },
-        { 51, 8, -1, 0, "all" },
-    };
-    for (const Sample &s : samples)
+    for (const TriggerPages::Sample &s : TriggerPages::samples())
         if (!addTrigData(id, s.visit, s.plate, s.status, s.level, QString::fromLatin1(s.names), flag, false, false))
             qDebug().noquote() << QStringLiteral("\n*** %1").arg(errorText);
 }

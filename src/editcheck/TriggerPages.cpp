@@ -99,3 +99,16 @@ QByteArray TriggerPages::lostRecordBody(Record *rec, int studyNumber, bool own)
     }
     return body;
 }
+
+const QList<TriggerPages::Sample> &TriggerPages::samples()
+{
+    static const QList<Sample> list {
+        { 21, 5, 1, 1, "ALL" },
+        { 22, 5, 2, 2, "check1, check2" },
+        { 1, 102, 3, 1, "check1" },
+        { 22, 6, 0, 0, "check1  check2,,check3" },
+        { 30, 6, 1, 3, "" },
+        { 51, 8, -1, 0, "all" },
+    };
+    return list;
+}

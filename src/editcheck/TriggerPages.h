@@ -49,6 +49,18 @@ public:
     // for an empty text.
     static void addEcNames(const QString &text, QStringList &names, bool &all);
 
+    // The debugging aids' sample requests for one patient: each asks for a
+    // page at its visit and plate with a status, a level and check names.
+    struct Sample
+    {
+        unsigned visit;
+        unsigned plate;
+        int status;
+        int level;
+        const char *names;
+    };
+    static const QList<Sample> &samples();
+
     // The entry at index, or none past either end.
     template <typename Entry> static Entry *at(const QList<Entry *> &queue, int index)
     {
