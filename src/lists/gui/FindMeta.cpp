@@ -425,17 +425,17 @@ void FindMeta::slotFind()
 
 void FindMeta::slotNewTask()
 {
-    mesgLbl->clear();
-    if (specDirty) {
-        if (!verifySpec(true))
-            return;
-        specDirty = false;
-    }
-    if (table && table->rowCount() > 0)
-        doTask(false);
+    taskFromSearch(false);
 }
 
 void FindMeta::slotAddTask()
+{
+    taskFromSearch(true);
+}
+
+// New or Add Task: criteria changed since the last search are checked first,
+// and a table with no rows makes no task.
+void FindMeta::taskFromSearch(bool add)
 {
     mesgLbl->clear();
     if (specDirty) {
@@ -444,7 +444,7 @@ void FindMeta::slotAddTask()
         specDirty = false;
     }
     if (table && table->rowCount() > 0)
-        doTask(true);
+        doTask(add);
 }
 
 void FindMeta::slotExpressionEditor()

@@ -92,6 +92,7 @@ public:
     void doSearch();
     bool doFilter();
     bool doTask(bool add);
+    void taskFromSearch(bool add);
 
     // Saved views.
     QString get_VQ_spec() const;
