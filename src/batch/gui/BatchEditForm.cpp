@@ -1017,14 +1017,21 @@ bool BatchEditForm::exportXML(const QString &path, QString &error)
         error = tr("XML batch log is not available.");
         return false;
     }
+    return writeLogText(path, curBatchLog->logText, tr("unable to create XML file '%1'.").arg(path),
+        tr("unable to write XML to file '%1'.").arg(path), error);
+}
+
+bool BatchEditForm::writeLogText(
+    const QString &path, const QString &text, const QString &cannotCreate, const QString &cannotWrite, QString &error)
+{
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
-        error = tr("unable to create XML file '%1'.").arg(path);
+        error = cannotCreate;
         return false;
     }
-    const QByteArray bytes = curBatchLog->logText.toUtf8();
-    if (f.write(bytes) != bytes.size()) {
-        error = tr("unable to write XML to file '%1'.").arg(path);
+    const QByteArray bytes = text.toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        error = cannotWrite;
         return false;
     }
     return true;

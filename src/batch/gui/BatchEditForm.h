@@ -126,6 +126,10 @@ public:
     bool isUnsavedChange() const;
     bool checkUnsavedChange();
     bool exportXML(const QString &path, QString &error);
+    // Writes a log's text to a file whole; false with the caller's text for
+    // a file that cannot be made or written.
+    static bool writeLogText(const QString &path, const QString &text, const QString &cannotCreate,
+        const QString &cannotWrite, QString &error);
 
     // The batch list.
     void newBatch(Batch *batch, bool selected);

@@ -403,17 +403,8 @@ bool BatchEditForm::exportHTML(const QString &file, QString &error)
     BatchActionLog *log = currentLogOf(this);
     if (!transformHTML(log, error) || !log)
         return false;
-    QFile f(file);
-    if (!f.open(QIODevice::WriteOnly)) {
-        error = tr("unable to create HTML file '%1'.").arg(file);
-        return false;
-    }
-    const QByteArray bytes = log->htmlText.toUtf8();
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        error = tr("unable to write HTML to file '%1'.").arg(file);
-        return false;
-    }
-    return true;
+    return writeLogText(file, log->htmlText, tr("unable to create HTML file '%1'.").arg(file),
+        tr("unable to write HTML to file '%1'.").arg(file), error);
 }
 
 void BatchEditForm::slotExportHTML()
