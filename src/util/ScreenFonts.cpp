@@ -77,3 +77,14 @@ void changeHD300ImageRes(QImage &image, double xDpi, double yDpi)
     image.setDotsPerMeterX(int(std::ceil(xDpi / 0.0254)));
     image.setDotsPerMeterY(int(std::ceil(yDpi / 0.0254)));
 }
+
+QFont courierOrFixedFont(int points)
+{
+    QString family = QStringLiteral("Courier");
+    if (!QFontDatabase::hasFamily(family))
+        family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+    QFont font(family);
+    if (points > 0)
+        font.setPointSize(points);
+    return font;
+}

@@ -11,6 +11,10 @@ QFont getInputFont();
 int getBoxWidth(int characters);
 int getCharactersCount(int pixels);
 
+// Courier at points (the default size for 0), or the system's fixed-pitch
+// font where it has no Courier.
+QFont courierOrFixedFont(int points);
+
 // A scalable family to use for family, or empty when none is known.
 QString getScalableFont(QString family);
 

@@ -1,3 +1,4 @@
+#include "LookupRows.h"
 #include "OstTest.h"
 #include "SelectFixture.h"
 
@@ -35,28 +36,6 @@ QStringList expectedValues(const QString &pairs)
 // The data-field selection against the demo setup without a server: the
 // readers, the checks with their messages, the specification text, the
 // request values, the enabling rules and the presets.
-// The rows of a lookup, each row's cells joined by a space.
-static QStringList lookupRows(const LookForm *look)
-{
-    QStringList rows;
-    for (int r = 0; look && r < look->lookList->rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < look->lookList->columnCount(); ++c)
-            if (const QTableWidgetItem *item = look->lookList->item(r, c))
-                cells << item->text();
-        rows << cells.join(QLatin1Char(' '));
-    }
-    return rows;
-}
-
-// A site the demo study does not have, for a study that differs from it.
-static void addSite(Study *study)
-{
-    auto *site = new Center(21000);
-    site->texts = { QStringLiteral("21000"), QStringLiteral("Tromso") };
-    study->centers.centers.append(site);
-}
-
 class DataSelectTest : public QObject
 {
     Q_OBJECT

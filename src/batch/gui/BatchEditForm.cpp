@@ -22,6 +22,7 @@
 #include "status/select/StatusSelect.h"
 #include "tasks/DrfInfo.h"
 #include "util/ClientModes.h"
+#include "util/ScreenFonts.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
 #include "widgets/DisplayForm.h"
@@ -46,18 +47,6 @@
 namespace {
 
 const QString serverPrefix = QStringLiteral("VX:");
-
-QFont courier(int points)
-{
-    // Where the system has no Courier its fixed-pitch font stands in.
-    QString family = QStringLiteral("Courier");
-    if (!QFontDatabase::hasFamily(family))
-        family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    QFont font(family);
-    if (points > 0)
-        font.setPointSize(points);
-    return font;
-}
 
 void prepareXslBox(QComboBox *box)
 {
@@ -158,7 +147,7 @@ BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
     htmlMsg->setPalette(grey);
     nameVal->setEnabled(false);
     batchOutput->setLineWrapMode(QTextEdit::NoWrap);
-    batchOutput->setFont(courier(font().pointSize()));
+    batchOutput->setFont(courierOrFixedFont(font().pointSize()));
     batchOutput->setOpenLinks(false);
 
     batchCtl = new BatchList;
@@ -738,7 +727,7 @@ void BatchEditForm::clear()
         menu->setEnableExportLog(false, false);
         menu->setEnablePrintLog(false, false);
     }
-    batchOutput->setFont(courier(batchOutput->font().pointSize()));
+    batchOutput->setFont(courierOrFixedFont(batchOutput->font().pointSize()));
     batchOutput->clear();
     // The half-emptied list is not checked for names.
     checkUniqueName = true;

@@ -11,6 +11,7 @@
 #include "batch/gui/BatchWidget.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "util/ScreenFonts.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
@@ -30,17 +31,6 @@
 #include <QTextDocument>
 
 namespace {
-
-QFont fixedFont(int points)
-{
-    QString family = QStringLiteral("Courier");
-    if (!QFontDatabase::hasFamily(family))
-        family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    QFont font(family);
-    if (points > 0)
-        font.setPointSize(points);
-    return font;
-}
 
 // A message of file names and server words, shown as the text it is.
 QString asText(const QString &plain)
@@ -102,7 +92,7 @@ void BatchEditForm::showHtml(bool html, bool setButton)
         batchOutput->show();
         webView->hide();
         webView->setOpenLinks(false);
-        batchOutput->setFont(fixedFont(batchOutput->font().pointSize()));
+        batchOutput->setFont(courierOrFixedFont(batchOutput->font().pointSize()));
         batchOutput->clear();
         batchOutput->textCursor().clearSelection();
         if (log)
