@@ -162,7 +162,7 @@ void FaxView::slotFixDbKeys()
     if (!(openNewPage && dupExists && becomeSecondary && !keepData))
         imageName.clear();
     if (!save(mode)) {
-        // Rulings 15 and 37: the failed key change gives the new keys back.
+        // A failed key change gives the new keys' lock back.
         keyChangePending = false;
         keyForm->unlockNewKeys();
         return;

@@ -515,7 +515,7 @@ private slots:
         }
     }
 
-    // Rulings 15 and 37: the new keys' lock never outlives the dialog's
+    // The new keys' lock never outlives the dialog's
     // next use, a cancelled save or a failed key-change save.
     void noLockOutlivesAFailedKeyChange()
     {
@@ -705,8 +705,8 @@ private slots:
         FaxView::redo_p_enter_ec = false;
     }
 
-    // Ruling 10: the e-mailed PDF is written in a private folder that is
-    // gone afterwards; ruling 24: a mail packer that fails is a failure.
+    // The e-mailed PDF is written in a private folder that is gone
+    // afterwards, and a mail packer that fails is a failure.
     void emailedPagesLeaveNoFileBehind()
     {
         // A mail packer that notes its arguments and refuses.

@@ -175,7 +175,7 @@ private slots:
         QCOMPARE(ImpForm::typeName(w.form.importData()->getFieldData(9)), QStringLiteral("unknown"));
     }
 
-    // Ruling 20: a value cell refuses "|", typed (the editor's validator)
+    // A value cell refuses "|", typed (the editor's validator)
     // or set (taken out again).
     void valueCellsRefuseBar()
     {

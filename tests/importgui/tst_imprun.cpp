@@ -218,7 +218,7 @@ private slots:
         QCOMPARE(form.lockedId(), -1LL);
     }
 
-    // Ruling 15: closing the wizard during a run stops it before the next
+    // Closing the wizard during a run stops it before the next
     // row and releases the lock; the whole command then closes the wizard.
     void closeDuringRun()
     {

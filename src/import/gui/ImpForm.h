@@ -84,7 +84,7 @@ public:
     int filter() const { return filterMask; }
     const QList<int> &appliedColumns() const { return appliedMap; }
 
-    // The save rules (Part 28.121): the body of one putrecord for the rows
+    // The save rules: the body of one putrecord for the rows
     // of one record against the record read from the server.
     bool getSaveData(const QStringList &rows, int &count, QByteArray &body, bool &taskFlag, int firstRow);
     bool getSequence(QString &text);
@@ -96,7 +96,7 @@ public:
     QList<int> runCounters() const;
     const QString &runLog() const { return importLog; }
     const QList<int> &rejectList() const { return rejectRows; }
-    // The run itself (Part 28.120) with the mode and options set, without
+    // The run itself with the mode and options set, without
     // the save dialog; the patient now locked, -1 when none.
     bool runImport(bool &taskBuilt) { return startImport(taskBuilt); }
     long long lockedId() const { return lockedPatient; }

@@ -65,7 +65,7 @@ QVariant ModModel::headerData(int section, Qt::Orientation orientation, int role
         if (role == Qt::DisplayRole)
             return QStringLiteral("%1 ").arg(section + 1);
         if (role == Qt::DecorationRole) {
-            // The record table's task icons (Part 20.201's), by the page's
+            // The record table's task icons, by the page's
             // state, a small t once the task page is done.
             const MOD_record *r = source ? source->getModRecord(section) : nullptr;
             if (!r || !r->inTask)
