@@ -71,8 +71,8 @@ void BatchTrigger::unlock(TriggerData *entry)
 
 void BatchTrigger::clear()
 {
-    while (!entries.isEmpty()) {
-        TriggerData *entry = entries.takeFirst();
+    while (!pages.isEmpty()) {
+        TriggerData *entry = pages.takeFirst();
         unlock(entry);
         delete entry;
     }
@@ -183,7 +183,7 @@ bool BatchTrigger::addTrigData(
     entry->locked = true;
     entry->record = candidate ? candidate : newRecord();
     candidate = nullptr;
-    entries.append(entry);
+    pages.append(entry);
     return true;
 }
 
@@ -207,8 +207,8 @@ bool BatchTrigger::deleteLostRecord(TriggerData *entry, bool send)
 
 void BatchTrigger::dump() const
 {
-    for (int i = 0; i < entries.size(); ++i) {
-        const TriggerData *t = entries.at(i);
+    for (int i = 0; i < pages.size(); ++i) {
+        const TriggerData *t = pages.at(i);
         qDebug("\n++ Recd %d [%lld,%d,%d]:", i + 1, qint64(t->id), int(t->visit), int(t->plate));
         qDebug("     ecs='%s'", qPrintable(t->ecNames.join(QLatin1String("; "))));
     }

@@ -63,7 +63,6 @@ private:
 
     QPointer<Study> study;
     QPointer<DEdavor> runner;
-    QList<TriggerData *> &entries = pages;
     Record *candidate = nullptr;
     QString errMesg;
     quint64 curId = 0;

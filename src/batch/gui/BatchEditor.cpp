@@ -1,11 +1,11 @@
 #include "batch/gui/BatchEditor.h"
 
 #include "batch/gui/CtlHighlight.h"
+#include "util/ScreenFonts.h"
 #include "widgets/VXcodeEditor.h"
 #include "widgets/ZoomKeys.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPixmap>
 #include <QVBoxLayout>
@@ -15,17 +15,6 @@ int BatchEditor::zm_actual_sz = 0;
 namespace {
 
 constexpr int zoomSteps = 6;
-
-QFont editorFont(int points)
-{
-    // Where the system has no Courier its fixed-pitch font stands in.
-    QString family = QStringLiteral("Courier");
-    if (!QFontDatabase::hasFamily(family))
-        family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    QFont font(family);
-    font.setPointSize(points);
-    return font;
-}
 
 } // namespace
 
@@ -46,7 +35,7 @@ BatchEditor::BatchEditor(QWidget *parent)
     policy.setHorizontalPolicy(QSizePolicy::Expanding);
     policy.setVerticalPolicy(QSizePolicy::Expanding);
     editor->setSizePolicy(policy);
-    editor->setFont(editorFont(zm_actual_sz));
+    editor->setFont(courierOrFixedFont(zm_actual_sz));
     editor->setWordWrapMode(QTextOption::WordWrap);
     lay->addWidget(editor);
 

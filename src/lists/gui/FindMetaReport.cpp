@@ -10,6 +10,7 @@
 #include "qc/ProbDataList.h"
 #include "util/ClientModes.h"
 #include "util/ExternalPrograms.h"
+#include "util/ScreenFonts.h"
 #include "util/SearchTerms.h"
 #include "util/TextFunctions.h"
 #include "util/gui/FileDialogs.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QPageSize>
 #include <QPointer>
 #include <QPrinter>
@@ -40,16 +40,6 @@ QString sectionHead(const QString &heading, bool first)
 {
     return (first ? QString() : QStringLiteral("<br>")) + QStringLiteral("<tr><td>") + heading
         + QStringLiteral("</td><td>&nbsp;</td></tr><tr><td><hr></td><td><hr></td></tr>");
-}
-
-QFont reportFont()
-{
-    QString family = QStringLiteral("Courier");
-    if (!QFontDatabase::hasFamily(family))
-        family = QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
-    QFont font(family);
-    font.setPointSize(9);
-    return font;
 }
 
 } // namespace
@@ -113,7 +103,7 @@ bool FindMeta::doPrint(const QString &pdfFile)
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     QCoreApplication::processEvents();
     QTextDocument doc;
-    doc.setDefaultFont(reportFont());
+    doc.setDefaultFont(courierOrFixedFont(9));
     QTextOption option = doc.defaultTextOption();
     option.setWrapMode(QTextOption::WordWrap);
     doc.setDefaultTextOption(option);
