@@ -19,6 +19,14 @@ if(OST_FUZZ)
   target_link_options(ost_settings INTERFACE -fsanitize=address,undefined)
 endif()
 
+# Tests, benchmarks and their support keep line tables and function names
+# (backtraces, sanitizer reports and a debugger's stack all read) but not
+# the full variable information, which made most of a build folder's size.
+# The libraries and the program keep the build type's full debug
+# information.
+add_library(ost_test_debuginfo INTERFACE)
+target_compile_options(ost_test_debuginfo INTERFACE $<$<CONFIG:RelWithDebInfo,Debug>:-g1>)
+
 # ost_add_test_suite(NAME <folder> SOURCES ... LIBS ... [WIDGETS])
 # One Qt Test executable per subsystem folder. Each test class in it is
 # marked with OST_TEST(ClassName) and becomes its own CTest test
@@ -27,7 +35,7 @@ function(ost_add_test_suite)
   cmake_parse_arguments(T "WIDGETS" "NAME" "SOURCES;LIBS" ${ARGN})
   set(exe tst_${T_NAME})
   add_executable(${exe} ${T_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/TestMain.cpp)
-  target_link_libraries(${exe} PRIVATE ost_testsupport ${T_LIBS} Qt6::Test ost_settings)
+  target_link_libraries(${exe} PRIVATE ost_testsupport ${T_LIBS} Qt6::Test ost_settings ost_test_debuginfo)
   if(T_WIDGETS)
     target_compile_definitions(${exe} PRIVATE OST_TEST_WIDGETS=1)
     target_link_libraries(${exe} PRIVATE Qt6::Widgets)
