@@ -58,7 +58,9 @@ struct qcedit_data;
 // the save buttons with the save-level label. A page opens under the user's
 // rights and the task set's work mode and level, is entered and checked,
 // signed and saved by status, runs the pages its checks triggered and moves
-// on.
+// on. One class over DataForm*.cpp: opening, modes and levels, saving,
+// the trigger run, queries and reasons, navigation, view controls and lost
+// pages.
 class DataForm : public ViewPage, public Ui::DataForm, public QcDataPage
 {
     Q_OBJECT

@@ -87,7 +87,11 @@ enum SaveMode {
 // visits (assessments) and each visit's pages (plates). It fills itself from
 // the server as nodes open, takes and releases record locks at the study's
 // lock level, fetches the picked page's record and hands the item to the
-// data page, and walks every page or the task set's pages.
+// data page, and walks every page or the task set's pages. The class is
+// spread over RecordTree*.cpp by topic (building, locks and the page record,
+// labels, icons, traversal, page changes, menus, printing, history, batch
+// work, updates). A lock the tree still holds goes back when it is
+// destroyed.
 class RecordTree : public VXtreeWidget
 {
     Q_OBJECT

@@ -50,7 +50,10 @@ struct qcedit_data;
 // per field, the page's query and reason panels, and the save buttons. A
 // page is keyed and entered in "Validate" mode at the selection's sign-off
 // level, checked, signed and saved by status; then the list moves on to its
-// next page and, at its end, to the next set of new pages.
+// next page and, at its end, to the next set of new pages. One class over
+// FaxForm*.cpp: opening (FaxFormOpen), saving and the trigger run
+// (FaxFormSave), the edit checks' entry points and dialogs (FaxFormChecks),
+// and the media pane, review and focus (FaxFormView).
 class FaxForm : public ViewPage, public Ui::FaxForm, public EcFaxPage
 {
     Q_OBJECT

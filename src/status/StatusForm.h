@@ -34,7 +34,8 @@ class VXeventLoop;
 // dashboard (links, a summary of the study's counts, charts and the query
 // problem codes). Every request goes one at a time and waits for its reply;
 // a count opens its records as a task set in the Data, Queries or Reasons
-// tab.
+// tab. One class over StatusForm*.cpp; its form is built in code
+// (StatusFormUi.h).
 class StatusForm : public ViewPage, public Ui::StatusForm
 {
     Q_OBJECT

@@ -29,7 +29,8 @@ class VXeventLoop;
 // The Reports view: runs the server's Vessaro and study reports with their
 // options, shows their text or HTML output, keeps every run in a history
 // whose recent outputs are cached, saves, prints and mails the output and
-// runs the study's saved report lists.
+// runs the study's saved report lists. Its HTML view loads nothing from
+// elsewhere.
 class ReportForm : public ViewPage, public Ui::ReportForm
 {
     Q_OBJECT

@@ -30,7 +30,9 @@ class VXtreeWidgetItem;
 // marks images for deletion (both applied together by Apply), fixes the
 // keys of one image or sends it back to the router as belonging to another
 // study (both sent at once). The opening page hears of the outcome through
-// ImageReviewed, ImagesDeleted and ImageKeyChanged.
+// ImageReviewed, ImagesDeleted and ImageKeyChanged. Applying the changes
+// (fax/ReviewFormApply.cpp) is written with the Faxes page, a floor above,
+// since the fix-keys dialog is built there.
 class ReviewForm : public QDialog
 {
     Q_OBJECT

@@ -36,7 +36,9 @@ class VXeventLoop;
 // The data import wizard: the input file step, the mapping page that ties
 // input columns to the fields of one plate (or to the reasons of plate 510
 // or the queries of plate 511), the review page with the checked cells, and
-// saving the rows that qualify.
+// saving the rows that qualify. One class over ImpForm*.cpp: the run
+// under patient locks is ImpFormRun.cpp, the rules that build each
+// putrecord body ImpFormRules.cpp; the form is built in ImpFormUi.h.
 class ImpForm : public QDialog, public Ui::ImpForm
 {
     Q_OBJECT

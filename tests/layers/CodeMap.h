@@ -1,0 +1,34 @@
+#pragma once
+
+// The code map ARCHITECTURE.md kept short and true: a size cap on the whole
+// text and on each paragraph, list item and table cell, and every name or
+// path it writes in backticks found in the tree.
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace codemap {
+
+// The words and file paths of the project's code, build and test files.
+struct Tree
+{
+    QSet<QString> words;
+    QStringList files; // relative to the root, "/" separated
+    // A path as the map writes it: from the root, from src/, or the end of a
+    // file's path ("Study.h", "dataview/canvas").
+    bool hasPath(const QString &path) const;
+};
+
+// Reads every source, header, grammar and CMake file below the folders
+// given (relative to root), and the root's own files.
+Tree readTree(const QString &root, const QStringList &folders);
+
+// Each paragraph, list item and table cell as one line of text.
+QStringList blocks(const QString &text);
+
+// What breaks the rules, one line each: the size over maxBytes, a block
+// over maxBlock characters (with its start), a name or path not in the tree.
+QStringList check(const QByteArray &text, const Tree &tree, int maxBytes, int maxBlock);
+
+} // namespace codemap
