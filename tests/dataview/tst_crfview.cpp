@@ -220,6 +220,57 @@ private slots:
         QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("Ostrella - Save File"));
     }
 
+    // The snapshot of a page with blinded values, by the user's right and
+    // the name it is saved under: without the right the file holds the page
+    // with the values covered, never the original bytes.
+    void snapshotOfBlindedValues_data()
+    {
+        QTest::addColumn<bool>("access");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("may not see, own format") << false << "page.png";
+        QTest::newRow("may not see, no extension") << false << "page";
+        QTest::newRow("may not see, other format") << false << "page.bmp";
+        QTest::newRow("may see, own format") << true << "page.png";
+    }
+    void snapshotOfBlindedValues()
+    {
+        QFETCH(bool, access);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        Study study;
+        // Its own name: the cache keeps the last pixmap of a name.
+        const QString name = QStringLiteral("2612/0001004");
+        QImage image(600, 800, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        const QRect value(100, 100, 60, 30);
+        QPainter(&image).fillRect(value, Qt::black);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "png");
+        study.imageCache.insert(name, new QByteArray(bytes), 1);
+        study.mediaTypes.insert(name, QStringLiteral("png"));
+        QList<QRect> masked { value };
+        CrfView view;
+        view.setStudy(&study);
+        view.setAccessBlinded(access);
+        view.drawCRF(name, &masked);
+        const QString path = dir.filePath(file);
+        FileDialogSeam::setNextAnswer({ path });
+        view.slotSnapshot();
+        QCOMPARE(ModalSeam::lastDialog(), QString());
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll() == bytes, access);
+        const QImage saved(path);
+        QCOMPARE(saved.size(), image.size());
+        int light = 0;
+        for (int y = value.top() + 3; y < value.bottom() - 2; ++y)
+            for (int x = value.left() + 3; x < value.right() - 2; ++x)
+                light += qGray(saved.pixel(x, y)) > 128;
+        QCOMPARE(light > 0, !access);
+    }
+
     // Only a fax or scanned page image has a snapshot and a zoom strip.
     void zoomStripFollowsTheImage()
     {
