@@ -1,12 +1,10 @@
 #include "DataFormFixture.h"
 #include "OstTest.h"
+#include "PagePixels.h"
 
 #include "dataview/canvas/CrfView.h"
 #include "login/BlindedFields.h"
 
-#include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QToolButton>
 
 #include <algorithm>
@@ -18,18 +16,6 @@ namespace {
 const QRect weightBox(380, 380, 70, 32);
 const QRect systolicBox(380, 450, 60, 32);
 const QRect visitDateBox(380, 310, 130, 32);
-
-// How many light pixels lie inside the box (3 pixels in from its edge) on
-// the shown page: none while the black value written there shows, many
-// once it is covered.
-int lightPixels(const QImage &shown, const QRect &box)
-{
-    int light = 0;
-    for (int y = box.top() + 3; y < box.bottom() - 2; ++y)
-        for (int x = box.left() + 3; x < box.right() - 2; ++x)
-            light += qGray(shown.pixel(x, y)) > 128;
-    return light;
-}
 
 QList<QRect> byTop(QList<QRect> rects)
 {
@@ -53,35 +39,21 @@ class BlindedPageImageTest : public QObject
     // black boxes: whatever of them shows is dark.
     bool addWeek3Page(QString *why)
     {
-        const QString study = server.dataDir() + QStringLiteral("/studies/254/");
-        QImage page(864, 1100, QImage::Format_RGB32);
-        page.fill(Qt::white);
-        {
-            QPainter p(&page);
-            for (const QRect &box : { weightBox, systolicBox, visitDateBox })
-                p.fillRect(box, Qt::black);
-        }
-        QFile records(study + QStringLiteral("records.txt"));
-        if (!page.save(study + QStringLiteral("images/2612_0600001.png")) || !records.open(QIODevice::Append)) {
+        const QImage page = pageWithValues(QSize(864, 1100), { weightBox, systolicBox, visitDateBox });
+        if (!page.save(server.dataDir() + QStringLiteral("/studies/254/images/2612_0600001.png"))) {
             *why = QStringLiteral("cannot change the server's seed");
             return false;
         }
-        records.write("d|1|1|2612/0600001|254|2|3|1001|19/11/2026|80.1|124|35|0|1|monitor 26/11/19 10:00:00|"
-                      "monitor 26/11/19 10:00:00|\n");
-        records.close();
-        QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
-        return server.restart(why);
+        return addSeedRecords(server,
+            "d|1|1|2612/0600001|254|2|3|1001|19/11/2026|80.1|124|35|0|1|monitor 26/11/19 10:00:00|"
+            "monitor 26/11/19 10:00:00|\n",
+            why);
     }
 
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        if (!addWeek3Page(&why))
-            QFAIL(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_SEEDED_SERVER(server, addWeek3Page);
     }
 
     void blindedValuesCoveredOnThePageImage_data()
