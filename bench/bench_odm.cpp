@@ -85,7 +85,7 @@ void BM_OdmClinicalWriter(benchmark::State &state)
         OdmFormData *form = odm.getClinicalData()->getStudyEventDataList().first()->getFormDataList().first();
         const auto t0 = Clock::now();
         for (int i = 0; i < writerRecords; ++i) {
-            form->writeFormData(pool[size_t(i % 1000)].get());
+            form->writeFormData(pool[size_t(i % 1000)].get(), true);
             if (i + 1 == firstMark)
                 peakAtFirst = peakKb();
         }

@@ -3,11 +3,17 @@
 #include <QList>
 #include <QRect>
 
+class Record;
 class Study;
 
 // A page image of plate `plate` shown by itself (no canvas drawn over it):
 // for a user without the right to the plate's blinded fields, `rects` gets
-// their rectangles to cover and the result is false; true (and no
-// rectangles) when the user may see them. Every showing of a page image
-// without its canvas covers these.
+// the rectangles of its hidden and its masked fields to cover, and the
+// result is false; true (and no rectangles) when the user may see them.
+// Every showing of a page image without its canvas covers these.
 bool blindedFieldRects(const Study *study, int plate, QList<QRect> &rects);
+
+// Whether the signed-in user may see the hidden and masked values of the
+// record's page (its patient, visit and plate). Without a permission set
+// nothing is blinded, as on the image views.
+bool seesBlindedValues(const Study *study, const Record *record);

@@ -1,5 +1,6 @@
 #include "odm/OdmClinicalData.h"
 
+#include "login/BlindedFields.h"
 #include "model/Field.h"
 #include "model/MissingMap.h"
 #include "model/Plate.h"
@@ -81,14 +82,14 @@ void OdmItemGroupData::setItemGroupRef(OdmItemGroupRef *r)
     }
 }
 
-void OdmFormData::writeFormData(Record *rec)
+void OdmFormData::writeFormData(Record *rec, bool seesBlinded)
 {
     if (!writer || !rec || rec->count() < 1)
         return;
     writer->writeStartElement(QStringLiteral("FormData"));
     writer->writeAttribute(QStringLiteral("FormOID"), FormOID);
     for (OdmItemGroupData *g : groups)
-        g->writeItemGroupData(rec);
+        g->writeItemGroupData(rec, seesBlinded);
     writer->writeEndElement();
 }
 
@@ -101,7 +102,7 @@ bool isDecimalInteger(const QString &text)
 }
 } // namespace
 
-void OdmItemGroupData::writeItemGroupData(Record *rec)
+void OdmItemGroupData::writeItemGroupData(Record *rec, bool seesBlinded)
 {
     if (!writer || !rec || rec->count() < 7)
         return;
@@ -118,11 +119,13 @@ void OdmItemGroupData::writeItemGroupData(Record *rec)
             p = count - 1;
         const QString value = p >= 0 ? rec->getField(unsigned(p)) : QString();
         if (p >= 7 && p < count - 2) {
-            // Blinded values reach us blank and stay out with the other
-            // empty values.
             if (value.isEmpty() || (missingMap && missingMap->isMissingCode(value)))
                 continue;
             Field *f = item->ref->field;
+            // The server blanks blinded values for such a user; one that
+            // sends them anyway still does not put them in the file.
+            if (!seesBlinded && f && f->getHidden() != Field::HIDDEN_NO)
+                continue;
             if (f && (f->getType() == Field::TYPE_CHOICE || f->getType() == Field::TYPE_CHECK)
                 && (!isDecimalInteger(value) || value.toLongLong() == f->getValue(0)))
                 continue;
@@ -369,7 +372,7 @@ bool OdmClinicalData::writeSubjectData(quint64 id)
                 continue;
             beginWriteSubjectData(id);
             beginWriteStudyEventData(e->StudyEventOID);
-            f->writeFormData(record);
+            f->writeFormData(record, seesBlindedValues(study.data(), record));
             delete record;
             record = nullptr;
             written = true;

@@ -54,7 +54,10 @@ public:
 
     void setItemGroupRef(OdmItemGroupRef *ref);
     const QList<OdmItemData *> &getItemDataList() const { return items; }
-    void writeItemGroupData(Record *record);
+    // Writes the group's items of the record; without `seesBlinded` the
+    // values of hidden and masked fields stay out of the file, whatever the
+    // server sent.
+    void writeItemGroupData(Record *record, bool seesBlinded);
 
     QString ItemGroupOID;
     OdmItemGroupRef *ref = nullptr;
@@ -73,7 +76,7 @@ public:
 
     void setFormRef(OdmFormRef *ref);
     const QList<OdmItemGroupData *> &getItemGroupDataList() const { return groups; }
-    void writeFormData(Record *record);
+    void writeFormData(Record *record, bool seesBlinded);
 
     QString FormOID;
     OdmFormRef *ref = nullptr;

@@ -7,10 +7,39 @@
 #include "dataview/RecordTree.h"
 #include "tasks/EdcTask.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
 #include <memory>
+
+// Adds the lines to the demo study's seed records of the server's data
+// folder and restarts the server, so that its store is seeded anew from
+// them. For initTestCase, before any session signs in.
+inline bool addSeedRecords(ost::VxServerProcess &server, const QByteArray &lines, QString *why)
+{
+    QFile records(server.dataDir() + QStringLiteral("/studies/254/records.txt"));
+    if (!records.open(QIODevice::Append) || records.write(lines) != lines.size()) {
+        *why = QStringLiteral("cannot change the server's seed");
+        return false;
+    }
+    records.close();
+    QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
+    return server.restart(why);
+}
+
+// Starts the test class's server, changes its seed by `seedStep` (a
+// bool(QString *why) member that restarts it) and trusts its certificate;
+// the test is skipped where the server cannot start. For initTestCase.
+#define OST_START_SEEDED_SERVER(server, seedStep)                                                                      \
+    do {                                                                                                               \
+        QString ostSeedWhy;                                                                                            \
+        if (!(server).start(&ostSeedWhy))                                                                              \
+            QSKIP(qPrintable(ostSeedWhy));                                                                             \
+        if (!seedStep(&ostSeedWhy))                                                                                    \
+            QFAIL(qPrintable(ostSeedWhy));                                                                             \
+        QVERIFY(trustTestServer());                                                                                    \
+    } while (false)
 
 // One signed-in session on the demo study with its task set and a record
 // tree bound to them.

@@ -1,5 +1,6 @@
 #include "EntryGuiFixture.h"
 #include "OstTest.h"
+#include "PagePixels.h"
 
 #include "dataview/canvas/CrfView.h"
 #include "dataview/canvas/DataWidget.h"
@@ -17,7 +18,6 @@
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,6 +40,18 @@ void cacheImage(Study &study, const QString &name, const QByteArray &format, QSi
 }
 
 const QString faxName = QStringLiteral("2612/0001002");
+
+// A received page of the study's cache as png: its bytes.
+QByteArray cachePng(Study &study, const QString &name, const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    study.imageCache.insert(name, new QByteArray(bytes), 1);
+    study.mediaTypes.insert(name, QStringLiteral("png"));
+    return bytes;
+}
 
 } // namespace
 
@@ -220,6 +232,46 @@ private slots:
         QCOMPARE(FileDialogSeam::lastCaption(), QStringLiteral("Ostrella - Save File"));
     }
 
+    // The snapshot of a page with blinded values, by the user's right and
+    // the name it is saved under: without the right the file holds the page
+    // with the values covered, never the original bytes.
+    void snapshotOfBlindedValues_data()
+    {
+        QTest::addColumn<bool>("access");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("may not see, own format") << false << "page.png";
+        QTest::newRow("may not see, no extension") << false << "page";
+        QTest::newRow("may not see, other format") << false << "page.bmp";
+        QTest::newRow("may see, own format") << true << "page.png";
+    }
+    void snapshotOfBlindedValues()
+    {
+        QFETCH(bool, access);
+        QFETCH(QString, file);
+        QTemporaryDir dir;
+        Study study;
+        // Its own name: the cache keeps the last pixmap of a name.
+        const QString name = QStringLiteral("2612/0001004");
+        const QRect value(100, 100, 60, 30);
+        const QImage image = pageWithValues(QSize(600, 800), { value });
+        const QByteArray bytes = cachePng(study, name, image);
+        QList<QRect> masked { value };
+        CrfView view;
+        view.setStudy(&study);
+        view.setAccessBlinded(access);
+        view.drawCRF(name, &masked);
+        const QString path = dir.filePath(file);
+        FileDialogSeam::setNextAnswer({ path });
+        view.slotSnapshot();
+        QCOMPARE(ModalSeam::lastDialog(), QString());
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::ReadOnly));
+        QCOMPARE(out.readAll() == bytes, access);
+        const QImage saved(path);
+        QCOMPARE(saved.size(), image.size());
+        QCOMPARE(lightPixels(saved, value) > 0, !access);
+    }
+
     // Only a fax or scanned page image has a snapshot and a zoom strip.
     void zoomStripFollowsTheImage()
     {
@@ -289,16 +341,8 @@ private slots:
         // Its own name: the cache keeps the last pixmap of a name.
         const QString name = QStringLiteral("2612/0001003");
         // A white page with a black value where the blinded field lies.
-        QImage image(600, 800, QImage::Format_RGB32);
-        image.fill(Qt::white);
         const QRect value(100, 100, 60, 30);
-        QPainter(&image).fillRect(value, Qt::black);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "png");
-        study.imageCache.insert(name, new QByteArray(bytes), 1);
-        study.mediaTypes.insert(name, QStringLiteral("png"));
+        cachePng(study, name, pageWithValues(QSize(600, 800), { value }));
         QList<QRect> masked { value };
         CrfView view;
         view.setStudy(&study);
@@ -307,12 +351,8 @@ private slots:
         view.setAccessBlinded(access);
         view.drawCRF(name, &masked);
         const QImage shown = view.getCanvas()->grab().toImage();
-        int light = 0;
-        for (int y = value.top() + 3; y < value.bottom() - 2; ++y)
-            for (int x = value.left() + 3; x < value.right() - 2; ++x)
-                light += qGray(shown.pixel(x, y)) > 128;
         fieldColor().background_mode = before;
-        QCOMPARE(light > 0, covered);
+        QCOMPARE(lightPixels(shown, value) > 0, covered);
     }
 
     void backgroundFollowsTheScheme()

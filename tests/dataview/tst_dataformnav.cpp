@@ -177,12 +177,7 @@ class DataFormNavTest : public QObject
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        if (!addBigSite(&why))
-            QFAIL(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_SEEDED_SERVER(server, addBigSite);
     }
 
     void cleanup()

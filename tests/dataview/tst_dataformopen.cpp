@@ -50,36 +50,25 @@ class DataFormOpenTest : public QObject
     // page the user may not see (kept by the server without its values).
     bool addBrokenPages(QString *why)
     {
-        QFile records(server.dataDir() + QStringLiteral("/studies/254/records.txt"));
-        if (!records.open(QIODevice::Append)) {
-            *why = QStringLiteral("cannot change the server's seed");
-            return false;
-        }
-        records.write("d|1|1|0000/0000000|254|2|1|2001|05/11/2026|72.5|128|35|2|monitor 26/11/02 10:00:00|"
-                      "monitor 26/11/02 10:00:00|\n");
-        records.write("d|9|1|0000/0000000|254|3|1|2001|\n");
-        // Vital signs at level 3, above the levels the site user may change.
-        records.write("d|2|3|0000/0000000|254|2|1|1002|05/11/2026|72.5|128|35|0|2|monitor 26/11/02 10:00:00|"
-                      "monitor 26/11/02 10:00:00|\n");
-        // A lost medication page whose reason code has no label and whose
-        // details hold markup.
-        records.write("d|0|1|0000/0000000|254|12|2|3003|||||0|monitor 26/11/05 10:00:00|monitor 26/11/05 10:00:00|\n");
-        records.write("d|0|1|0000/0000000|254|12|2|3003|12|Sent <b>twice</b>|monitor 26/11/05 10:00:00|"
-                      "monitor 26/11/05 10:00:00|\n");
-        records.close();
-        QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
-        return server.restart(why);
+        return addSeedRecords(server,
+            "d|1|1|0000/0000000|254|2|1|2001|05/11/2026|72.5|128|35|2|monitor 26/11/02 10:00:00|"
+            "monitor 26/11/02 10:00:00|\n"
+            "d|9|1|0000/0000000|254|3|1|2001|\n"
+            // Vital signs at level 3, above the levels the site user may change.
+            "d|2|3|0000/0000000|254|2|1|1002|05/11/2026|72.5|128|35|0|2|monitor 26/11/02 10:00:00|"
+            "monitor 26/11/02 10:00:00|\n"
+            // A lost medication page whose reason code has no label and
+            // whose details hold markup.
+            "d|0|1|0000/0000000|254|12|2|3003|||||0|monitor 26/11/05 10:00:00|monitor 26/11/05 10:00:00|\n"
+            "d|0|1|0000/0000000|254|12|2|3003|12|Sent <b>twice</b>|monitor 26/11/05 10:00:00|"
+            "monitor 26/11/05 10:00:00|\n",
+            why);
     }
 
 private slots:
     void initTestCase()
     {
-        QString why;
-        if (!server.start(&why))
-            QSKIP(qPrintable(why));
-        if (!addBrokenPages(&why))
-            QFAIL(qPrintable(why));
-        QVERIFY(trustTestServer());
+        OST_START_SEEDED_SERVER(server, addBrokenPages);
     }
 
     void cleanup()

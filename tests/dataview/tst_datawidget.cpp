@@ -221,8 +221,8 @@ private slots:
     }
 
     // Widgets are listed by record index; equal indexes keep the order in
-    // which they were made, lower on the page first. Blinded boxes go on
-    // the blind list, one per choice box.
+    // which they were made, lower on the page first. Hidden and masked
+    // boxes go on the blind list, one per choice box.
     void widgetOrderAndBlindList()
     {
         Page p;
@@ -232,21 +232,26 @@ private slots:
         Field *choice = p.field(Field::TYPE_CHOICE, 13, { QRect(10, 80, 20, 20), QRect(40, 80, 20, 20) });
         choice->hidden = Field::HIDDEN_YES;
         p.field(Field::TYPE_STRING, 14, {}, QString(), 6);
+        // A masked value is covered on the page image as a hidden one is.
+        Field *masked = p.field(Field::TYPE_STRING, 15, { QRect(10, 200, 100, 22) }, QString(), 6);
+        masked->hidden = Field::HIDDEN_MASKED;
         auto r = recordOf({});
         p.canvas.drawPlate(1, r.get(), true);
-        QCOMPARE(p.canvas.fieldCount(), 4);
+        QCOMPARE(p.canvas.fieldCount(), 5);
         QCOMPARE(p.canvas.getFieldWidget(0)->field, lower);
         QCOMPARE(p.canvas.getFieldWidget(1)->field, upper);
         QCOMPARE(p.canvas.getFieldWidget(3)->field, choice);
-        QCOMPARE(p.canvas.getFieldWidget(4), nullptr);
+        QCOMPARE(p.canvas.getFieldWidget(4)->field, masked);
+        QCOMPARE(p.canvas.getFieldWidget(5), nullptr);
         QCOMPARE(p.canvas.getFieldWidget(-1), nullptr);
         QCOMPARE(p.canvas.getFieldWidget(0)->objectName(), QStringLiteral("plt001_011"));
         QVERIFY(p.canvas.getBlindList());
-        QCOMPARE(*p.canvas.getBlindList(), (QList<QRect> { QRect(10, 80, 20, 20), QRect(40, 80, 20, 20) }));
+        QCOMPARE(*p.canvas.getBlindList(),
+            (QList<QRect> { QRect(10, 200, 100, 22), QRect(10, 80, 20, 20), QRect(40, 80, 20, 20) }));
         // Only a review canvas takes another's list.
         QList<QRect> other { QRect(1, 1, 5, 5) };
         p.canvas.setBlindList(&other);
-        QCOMPARE(p.canvas.getBlindList()->size(), 2);
+        QCOMPARE(p.canvas.getBlindList()->size(), 3);
     }
 };
 

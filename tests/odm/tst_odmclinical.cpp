@@ -3,6 +3,7 @@
 #include "OstTest.h"
 #include "VxServerProcess.h"
 
+#include "login/VXrolePerm.h"
 #include "model/Field.h"
 #include "model/Module.h"
 #include "model/Record.h"
@@ -153,15 +154,41 @@ private slots:
         QVERIFY(subject.contains("Value=\"72.5\""));
     }
 
+    // Patient 1001's masked weight (72.5) and hidden systolic pressure (128)
+    // never reach the file of a user without the blinded right: neither
+    // when the server blanks them nor when its reply carries them (the
+    // monitor's connection, with the client holding no blinded right).
+    void blindedValuesStayOut_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("serverSendsThem");
+        QTest::newRow("site user") << "siteuser" << "Site254go" << false;
+        QTest::newRow("output reviewer") << "reviewer" << "Review254!" << false;
+        QTest::newRow("a reply that carries them") << "monitor" << "Monitor254!" << true;
+    }
+
     void blindedValuesStayOut()
     {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, serverSendsThem);
         DemoSession s;
-        QVERIFY(s.openStudy(server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+        QVERIFY(s.openStudy(server.port(), user, password));
+        if (serverSendsThem) {
+            const QByteArray stored = server.storedPage("id=1001&plate=2&visit=1");
+            QVERIFY2(stored.contains("|72.5|128|"), stored.constData());
+            for (VXrolePerm *row : s.study->getUserPerm()->getRolePermList())
+                row->setBlindedVar(false);
+        }
+        QVERIFY(!s.study->getUserPerm()->accessBlinded(1001, 1, 2));
         QString path;
-        QVERIFY(exportAs(s, QStringLiteral("site.xml"), QString(), QStringLiteral("1001"), &path) == 1);
+        QVERIFY(exportAs(s, QStringLiteral("blind-%1.xml").arg(user), QString(), QStringLiteral("1001"), &path) == 1);
         const QByteArray xml = odmtest::readAll(path);
         QCOMPARE(odmtest::schemaErrors(path), QString());
         QVERIFY(xml.contains("<FormData FormOID=\"PLATE.2\">"));
+        // The page's other values are written.
+        QVERIFY(xml.contains("Value=\"05/11/2026\""));
         QVERIFY(!xml.contains("Value=\"72.5\""));
         QVERIFY(!xml.contains("Value=\"128\""));
     }
@@ -258,14 +285,23 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("written");
-        QTest::newRow("text value") << 7 << 2 << "ABC" << true;
-        QTest::newRow("empty data field") << 7 << 2 << "" << false;
-        QTest::newRow("missing-value code") << 7 << 1 << ".U" << false;
-        QTest::newRow("choice at its code-0 value") << 7 << 5 << "0" << false;
-        QTest::newRow("choice code") << 7 << 5 << "2" << true;
-        QTest::newRow("check not a number") << 7 << 6 << "x" << false;
-        QTest::newRow("system item, empty") << 2 << 0 << "" << true;
-        QTest::newRow("creation stamp, empty") << 99998 << 0 << "" << true;
+        // The field's hidden setting and whether the user may see blinded
+        // values of the page.
+        QTest::addColumn<int>("hidden");
+        QTest::addColumn<bool>("seesBlinded");
+        QTest::newRow("text value") << 7 << 2 << "ABC" << true << 0 << true;
+        QTest::newRow("empty data field") << 7 << 2 << "" << false << 0 << true;
+        QTest::newRow("missing-value code") << 7 << 1 << ".U" << false << 0 << true;
+        QTest::newRow("choice at its code-0 value") << 7 << 5 << "0" << false << 0 << true;
+        QTest::newRow("choice code") << 7 << 5 << "2" << true << 0 << true;
+        QTest::newRow("check not a number") << 7 << 6 << "x" << false << 0 << true;
+        QTest::newRow("system item, empty") << 2 << 0 << "" << true << 0 << true;
+        QTest::newRow("creation stamp, empty") << 99998 << 0 << "" << true << 0 << true;
+        QTest::newRow("plain field, no blinded right") << 7 << 1 << "72.5" << true << 0 << false;
+        QTest::newRow("hidden field, no blinded right") << 7 << 1 << "128" << false << 1 << false;
+        QTest::newRow("masked field, no blinded right") << 7 << 1 << "72.5" << false << 2 << false;
+        QTest::newRow("masked field, blinded right") << 7 << 1 << "72.5" << true << 2 << true;
+        QTest::newRow("hidden field, blinded right") << 7 << 1 << "128" << true << 1 << true;
     }
 
     void valueRules()
@@ -273,10 +309,13 @@ private slots:
         QFETCH(int, position);
         QFETCH(int, type);
         QFETCH(QString, value);
+        QFETCH(int, hidden);
+        QFETCH(bool, seesBlinded);
         Study study;
         Module module(&study, false, false);
         auto *f = new Field(&module, false, false);
         f->type = Field::Field_Type(type);
+        f->hidden = Field::Hidden_Type(hidden);
         f->codings.values.insert(0, 0);
         MissingMap missing;
         missing.map.insert(QStringLiteral(".U"), QStringLiteral("Unknown"));
@@ -303,7 +342,7 @@ private slots:
             fields[7] = value;
         Record rec(fields.join(QLatin1Char('|')) + QLatin1Char('|'));
         QCOMPARE(rec.count(), 11);
-        group.writeItemGroupData(&rec);
+        group.writeItemGroupData(&rec, seesBlinded);
         const QByteArray expected = "<ItemData ItemOID=\"IT.1\" Value=\"" + value.toUtf8() + "\"/>";
         const bool written = out.contains(expected);
         QTEST(written, "written");
@@ -324,7 +363,7 @@ private slots:
         group->writer = &w;
         form.groups.append(group);
         Record rec(QStringLiteral("1|1|r|254|"));
-        form.writeFormData(&rec);
+        form.writeFormData(&rec, true);
         QCOMPARE(out, QByteArray("<FormData FormOID=\"PLATE.1\"/>"));
     }
 };

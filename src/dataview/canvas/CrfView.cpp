@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -226,7 +228,18 @@ void CrfView::slotSnapshot()
     const QPixmap *cached = study->getPixmap(imageName, QColor(), QColor());
     if (!cached || cached->isNull())
         return;
-    const QPixmap pixmap = *cached;
+    QPixmap pixmap = *cached;
+    // A user without the blinded right saves the page as it is shown:
+    // its hidden and masked values covered, never the original bytes.
+    const QList<QRect> *blinded = canvas ? canvas->getBlindList() : nullptr;
+    const bool covered = canvas && !canvas->hasAccessBlinded() && blinded && !blinded->isEmpty();
+    if (covered) {
+        QImage image = pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&image);
+        canvas->drawBlindField(&painter);
+        painter.end();
+        pixmap = QPixmap::fromImage(image);
+    }
     QString filter = tr("Images (*.*)");
     QString suffix;
     QByteArray original;
@@ -244,14 +257,17 @@ void CrfView::slotSnapshot()
     const QString base = QFileInfo(name).fileName();
     const int dot = base.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot < 0 ? base : base.mid(dot + 1);
-    if (haveOriginal && (ext == base || ext.toLower() == suffix.toLower())) {
+    const bool ownFormat = ext == base || ext.toLower() == suffix.toLower();
+    if (haveOriginal && ownFormat && !covered) {
         QFile file(name);
         if (!file.open(QIODevice::WriteOnly) || file.write(original) != original.size()) {
             MesgForm::critical(this, title, tr("Error: unable to write to file:<br>%1").arg(name.toHtmlEscaped()));
         }
         return;
     }
-    const QByteArray format = ext == base ? QByteArray() : ext.toLatin1();
+    QByteArray format = ext == base ? QByteArray() : ext.toLatin1();
+    if (covered && haveOriginal && ownFormat)
+        format = suffix.toLatin1();
     if (!pixmap.save(name, format.isEmpty() ? nullptr : format.constData())) {
         MesgForm::critical(this, title,
             tr("Error: unable to save file:<br>&nbsp;&nbsp;%1<br><br>").arg(name.toHtmlEscaped())

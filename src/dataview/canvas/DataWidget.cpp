@@ -254,7 +254,9 @@ FieldWidget *DataWidget::newFieldWidget(Field *f)
     }
     w->setUserEditable(!w->isKeyField());
     w->setBlinded(blinded);
-    if (blinded && blindList)
+    // The page image beside the canvas covers masked values as it covers
+    // hidden ones: on the image they would be as readable as on paper.
+    if (f->getHidden() != Field::HIDDEN_NO && blindList)
         *blindList += drawn;
     return w;
 }

@@ -65,6 +65,8 @@ public:
     FieldWidget *findFieldWidget(int recordIndex) const;
     int fieldCount() const { return int(fieldWidgets.size()); }
 
+    // The rectangles of the plate's hidden and masked fields, which a page
+    // image shown to a user without the blinded right covers.
     QList<QRect> *getBlindList() const { return blindList; }
     // Page review only: the list stays the caller's.
     void setBlindList(QList<QRect> *list);

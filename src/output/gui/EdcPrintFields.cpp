@@ -5,6 +5,7 @@
 #include "output/gui/EdcPrint.h"
 
 #include "entry/EDC.h"
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Plate.h"
@@ -69,10 +70,7 @@ QFont EdcPrint::printFont(int size) const
 
 bool EdcPrint::userSeesBlinded(const Record *r) const
 {
-    const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
-    // Without a permission set nothing is blinded (as on the image views).
-    return !perm
-        || perm->accessBlinded((unsigned long long)r->getPatientID(), r->getVisitNumber(), r->getPlateNumber());
+    return seesBlindedValues(study.data(), r);
 }
 
 void EdcPrint::getFontSize(QPainter *p)
