@@ -58,7 +58,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));
         QGroupBox *box = form->metaBox;
         QCOMPARE(box->title(),
-            QStringLiteral("Meta Data: To modify Study Events, edit numbers or right-click to select from pop-up list"));
+            QStringLiteral(
+                "Meta Data: To modify Study Events, edit numbers or right-click to select from pop-up list"));
         QStyleOptionGroupBox option;
         option.initFrom(box);
         option.text = box->title();

@@ -1,8 +1,8 @@
 #include "OstTest.h"
 
 #include "import/gui/DocForm.h"
-#include "model/Study.h"
 #include "lists/gui/LevelSelect.h"
+#include "model/Study.h"
 #include "views/gui/ImpDefnTask.h"
 #include "views/gui/ImpDefnView.h"
 #include "views/gui/JobForm.h"
@@ -52,12 +52,12 @@ private slots:
                                  << QStringList { "gridLayout", "horizontalLayout_2", "label_2", "taskBox", "taskLbl",
                                         "pdfLbl", "splitter", "keyFm", "imgFm", "horizontalLayout_6",
                                         "horizontalLayout", "msgLbl", "selAllBtn", "deselAllBtn", "line_2",
-                                        "horizontalLayout_3", "zoomOBtn", "zoomABtn", "zoomIBtn",
-                                        "horizontalLayout_4", "rotateCCW", "rotateCW", "line_3",
-                                        "horizontalLayout_5", "importBtn", "cancelBtn" };
-        QTest::newRow("LevelSelect") << Make([] { return new LevelSelect; }) << "AllSelect"
-                                     << QStringList { "modeBoxFm", "modeBox", "levelBox", "ecChk", "okBtn",
-                                            "cancelBtn" };
+                                        "horizontalLayout_3", "zoomOBtn", "zoomABtn", "zoomIBtn", "horizontalLayout_4",
+                                        "rotateCCW", "rotateCW", "line_3", "horizontalLayout_5", "importBtn",
+                                        "cancelBtn" };
+        QTest::newRow("LevelSelect") << Make([] {
+            return new LevelSelect;
+        }) << "AllSelect" << QStringList { "modeBoxFm", "modeBox", "levelBox", "ecChk", "okBtn", "cancelBtn" };
     }
     void namesExist()
     {
