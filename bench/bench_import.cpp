@@ -37,12 +37,16 @@ double seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
+// The application and the session are ended by main, before the program's
+// exit handlers run: the windows' application must not outlive Qt's own
+// globals.
+std::unique_ptr<QApplication> app;
+
 QApplication &guiApp()
 {
     static int argc = 1;
     static char name[] = "bench_import";
     static char *argv[] = { name, nullptr };
-    static std::unique_ptr<QApplication> app;
     if (!app) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QApplication>(argc, argv);
@@ -64,10 +68,13 @@ struct Session
     }
 };
 
+std::unique_ptr<Session> running;
+
 Session &session()
 {
-    static Session s;
-    return s;
+    if (!running)
+        running = std::make_unique<Session>();
+    return *running;
 }
 
 // Plate 2 rows in record layout (keys, visit date, weight, blood pressure,
@@ -224,3 +231,15 @@ void BM_ImportRun(benchmark::State &state)
 
 BENCHMARK(BM_ImportChecks)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportRun)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    running.reset();
+    app.reset();
+    return 0;
+}

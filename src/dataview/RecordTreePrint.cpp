@@ -340,11 +340,18 @@ int RecordTree::printBlankCrfs(const QString &pdfName, const QString &ids, const
             pairs.append({ visit, plate, end });
             widest = qMax(widest, end);
             total += idsBelow(idRanges, end);
+            // Too many pages is answered like too few: the dialog comes back
+            // with the user's ranges and switches, to be narrowed.
             if (total > blankPageLimit) {
                 progress.close();
-                AskForm::warning(this, title, tr("More than %1 blank CRFs meet the specification.").arg(blankPageLimit),
-                    tr("Please choose fewer patients, visits or pages."), tr("OK"), QString());
-                return -1;
+                AskForm ask(this);
+                ask.setMesg(title,
+                    tr("More than %1 blank CRFs meet the specification.<br>Please choose fewer patients, visits or "
+                       "pages.")
+                        .arg(blankPageLimit),
+                    tr("Try again?"), true);
+                ask.setButtonLabel(tr("Yes"), tr("No"));
+                return ask.exec() == 1 ? 0 : -1;
             }
         }
     }

@@ -611,7 +611,7 @@ bool FaxTree::doPrintTaskSet(const QString &pdfPath)
     } else {
         printer.setDocName(tr("Ostrella - Print Task Set"));
         const auto &exec = WidgetServices::instance().execPrintDialog;
-        if (!exec || !exec(&printer, QApplication::activeWindow()))
+        if (!exec || !exec(&printer, QApplication::activeWindow(), printer.docName()))
             return false;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

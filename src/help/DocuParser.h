@@ -14,13 +14,13 @@ class Profile;
 struct ContentItem
 {
     ContentItem() = default;
-    ContentItem(const QString &t, const QString &r, int d)
+    ContentItem(const QString &t, const QString &l, int d)
         : title(t)
-        , reference(r)
+        , link(l)
         , depth(d)
     { }
     QString title;
-    QString reference;
+    QString link;
     int depth = 0;
 };
 

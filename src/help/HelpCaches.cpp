@@ -40,7 +40,7 @@ void writeContentCache(QIODevice *device, quint32 fileAges, const QList<Contents
     for (const ContentsOfFile &file : contents) {
         s << file.first << quint32(file.second.size());
         for (const ContentItem &item : file.second)
-            s << item.title << item.reference << qint32(item.depth);
+            s << item.title << item.link << qint32(item.depth);
     }
 }
 
@@ -64,7 +64,7 @@ bool readContentCache(QIODevice *device, quint32 *fileAges, QList<ContentsOfFile
         for (quint32 i = 0; i < count && !s.atEnd(); ++i) {
             ContentItem item;
             qint32 depth = 0;
-            if (!readString(s, item.title) || !readString(s, item.reference))
+            if (!readString(s, item.title) || !readString(s, item.link))
                 return false;
             s >> depth;
             if (s.status() != QDataStream::Ok)

@@ -78,7 +78,10 @@ QString ListData::d_cell(int row, int column) const
     if (isBlindedField(fd->field)
         && !userPerm->accessBlinded(listrows::patientOf(r), r->getVisitNumber(), r->getPlateNumber()))
         return QString();
-    if (!check_curr_row && raw == currentIndex)
+    // The loaded patient id is padded to its field's width for the editor;
+    // left as loaded, the current row's id shows as stored, as in every
+    // other row.
+    if (!check_curr_row && raw == currentIndex && !(field == 6 && fd->fieldValueToSave() == fd->db_value))
         return dataCellText(r, fd, field, true);
     if (listKind == LIST_DATA && r->isLost(false)) {
         if (field > 6)

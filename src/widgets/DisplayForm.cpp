@@ -246,7 +246,7 @@ void DisplayForm::slotPrint()
     printer.setFullPage(!webMode);
     WinEvent pump;
     pump.start(5000);
-    if (!WidgetServices::instance().execPrintDialog(&printer, this))
+    if (!WidgetServices::instance().execPrintDialog(&printer, this, windowTitle() + tr(" - Print")))
         return;
     pump.stop();
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -7,9 +7,11 @@
 
 namespace {
 
-bool systemPrintDialog(QPrinter *printer, QWidget *parent)
+bool systemPrintDialog(QPrinter *printer, QWidget *parent, const QString &title)
 {
     QPrintDialog dialog(printer, parent);
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
     return dialog.exec() == QDialog::Accepted;
 }
 

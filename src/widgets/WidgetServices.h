@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class QPrinter;
@@ -12,8 +14,9 @@ class QWidget;
 // print to a PDF file, or to see the link) and call reset() afterwards.
 struct WidgetServices
 {
-    // true when the user accepted the dialog
-    std::function<bool(QPrinter *, QWidget *)> execPrintDialog;
+    // true when the user accepted the dialog, titled as given (the
+    // system's own title when the title is empty)
+    std::function<bool(QPrinter *, QWidget *, const QString &)> execPrintDialog;
     std::function<void(const QUrl &)> openUrl;
 
     static WidgetServices &instance();

@@ -265,9 +265,10 @@ private slots:
         QTest::newRow("id wider than the field") << "123456789012345"
                                                  << "*"
                                                  << "*" << true << 0;
+        // Yes to "Try again?" hands the choice back to the dialog.
         QTest::newRow("huge id range stops") << "1~999999999"
                                              << "*"
-                                             << "*" << true << -1;
+                                             << "*" << true << 0;
     }
 
     void blankCrfBooks()
@@ -312,6 +313,49 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         QCOMPARE(s.tree->printBlankCrfs(QString(), "1001", "60000~65535", "*", true, true, true), -1);
         QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("There are no CRFs that meet the specification.")));
+    }
+
+    // A run of more than 100,000 blank pages stops and asks "Try again?":
+    // Yes brings the print dialog back with the user's ranges as typed, No
+    // ends the command.
+    void blankCrfStopKeepsTheChoices()
+    {
+        TreeSession s;
+        QVERIFY(s.open(server.port()));
+        ModalSeam::clear();
+        QStringList shownIds;
+        int shown = 0;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&]() {
+            auto *form = qobject_cast<PrintForm *>(QApplication::activeModalWidget());
+            if (!form || !form->isVisible())
+                return;
+            ++shown;
+            shownIds << form->idVal->text();
+            if (shown == 1) {
+                form->idListCk->setChecked(true);
+                form->idVal->setText(QStringLiteral("1~999999999"));
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+                form->okBtn->click();
+            } else if (shown == 2) {
+                ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+                form->okBtn->click();
+            } else {
+                form->reject();
+            }
+        });
+        poll.start();
+        QVERIFY(!s.tree->doPrint(false, QString()));
+        poll.stop();
+        QCOMPARE(shown, 2);
+        QCOMPARE(shownIds, QStringList({ QString(), QStringLiteral("1~999999999") }));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QVERIFY2(
+            ModalSeam::lastText().startsWith(QStringLiteral("More than 100000 blank CRFs meet the specification.")),
+            qPrintable(ModalSeam::lastText()));
+        QVERIFY(ModalSeam::lastText().contains(QStringLiteral("Try again?")));
+        QCOMPARE(ModalSeam::pending(), 0);
     }
 
     // With no page open the import offers the open patient's id and the

@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(back.size(), 2);
         QCOMPARE(back.at(0).first, QStringLiteral("/h/one.adp"));
         QCOMPARE(back.at(0).second.size(), 2);
-        QCOMPARE(back.at(0).second.at(1).reference, QStringLiteral("file:/h/p.html#a"));
+        QCOMPARE(back.at(0).second.at(1).link, QStringLiteral("file:/h/p.html#a"));
         QCOMPARE(back.at(0).second.at(1).depth, 1);
         QVERIFY(back.at(1).second.isEmpty());
 

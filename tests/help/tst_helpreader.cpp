@@ -82,7 +82,7 @@ private slots:
             = { { QStringLiteral("index.html"), 0 }, { QStringLiteral("login.html"), 1 },
                   { QStringLiteral("login.html#server"), 2 }, { QStringLiteral("router.chapter.html"), 1 } };
         for (int i = 0; i < items.size(); ++i) {
-            QCOMPARE(items.at(i).reference, base + expected.at(i).first);
+            QCOMPARE(items.at(i).link, base + expected.at(i).first);
             QCOMPARE(items.at(i).depth, expected.at(i).second);
         }
         QCOMPARE(items.at(0).title, QStringLiteral("Ostrella"));
@@ -123,11 +123,11 @@ private slots:
         const QString folder = QFileInfo(path).absolutePath() + QLatin1Char('/');
         const QList<ContentItem> items = r.parser->getContentItems();
         QCOMPARE(items.size(), 4);
-        QCOMPARE(items.at(0).reference, QLatin1String("file:") + folder + QLatin1String("manual.html"));
+        QCOMPARE(items.at(0).link, QLatin1String("file:") + folder + QLatin1String("manual.html"));
         QCOMPARE(items.at(1).depth, 1);
-        QCOMPARE(items.at(2).reference, QStringLiteral("file:/abs/b.html"));
+        QCOMPARE(items.at(2).link, QStringLiteral("file:/abs/b.html"));
         QCOMPARE(items.at(2).depth, 2);
-        QCOMPARE(items.at(3).reference, QLatin1String("file:") + folder + QLatin1String("sub/c.html"));
+        QCOMPARE(items.at(3).link, QLatin1String("file:") + folder + QLatin1String("sub/c.html"));
         QCOMPARE(items.at(3).depth, 1);
         QCOMPARE(r.parser->getIndexItems().size(), 1);
         QCOMPARE(r.parser->getIndexItems().at(0)->keyword, QStringLiteral("two words"));

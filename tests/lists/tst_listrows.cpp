@@ -155,6 +155,9 @@ private slots:
         // The patient id is padded to its display length.
         const FieldData *pid = mon->getFieldDataByNumber(6);
         QCOMPARE(pid->db_value, QStringLiteral("1001").rightJustified(int(pid->field->getDisplayLen()), '0'));
+        // Its cell shows it as stored, as the other rows show theirs.
+        const int idColumn = mon->getFieldColumn(6);
+        QCOMPARE(mon->cell(0, idColumn), QStringLiteral("1001"));
 
         // The working copy has the blank record's fields.
         Record *current = mon->getCurrentRecord();

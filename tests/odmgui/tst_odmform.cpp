@@ -8,6 +8,9 @@
 #include "widgets/DndTableWidget.h"
 #include "widgets/ModalSeam.h"
 
+#include <QGroupBox>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTemporaryDir>
 
 // The export dialog on the demo study, offscreen: its rows, the visit
@@ -46,6 +49,26 @@ private slots:
     {
         form.reset();
         study.reset();
+    }
+
+    // The meta data box shows its title whole, up to "pop-up list".
+    void theMetaDataTitleShowsWhole()
+    {
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QGroupBox *box = form->metaBox;
+        QCOMPARE(box->title(),
+            QStringLiteral(
+                "Meta Data: To modify Study Events, edit numbers or right-click to select from pop-up list"));
+        QStyleOptionGroupBox option;
+        option.initFrom(box);
+        option.text = box->title();
+        option.textAlignment = box->alignment();
+        option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+        const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+        QVERIFY(label.width() >= box->fontMetrics().horizontalAdvance(box->title()));
+        QVERIFY2(label.right() < box->width(),
+            qPrintable(QStringLiteral("title to %1, box %2 wide").arg(label.right()).arg(box->width())));
     }
 
     void rowsAndFixedVisits()

@@ -191,7 +191,7 @@ private slots:
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("printed.pdf"));
         bool accept = false;
-        WidgetServices::instance().execPrintDialog = [&](QPrinter *printer, QWidget *) {
+        WidgetServices::instance().execPrintDialog = [&](QPrinter *printer, QWidget *, const QString &) {
             printer->setOutputFileName(out); // stands for the chosen printer
             return accept;
         };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QStandardPaths>
@@ -25,7 +26,9 @@ private slots:
 
     void remembersTheLastFolder()
     {
-        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        if (!QFileInfo(desktop).isDir())
+            desktop = QDir::homePath();
         FileDialogSeam::setNextAnswer({ dir.filePath(QStringLiteral("a/b/file.txt")) });
         QCOMPARE(getOpenFileName(nullptr, QStringLiteral("Open"), QString(), QString()),
             dir.filePath(QStringLiteral("a/b/file.txt")));
@@ -58,6 +61,25 @@ private slots:
         FileDialogSeam::setNextAnswer({});
         getExistingFolder(nullptr, QStringLiteral("Folder"), QString());
         QCOMPARE(FileDialogSeam::lastStartFolder(), dir.filePath(QStringLiteral("out")));
+    }
+
+    // The first dialog opens on the desktop folder, or on the home folder
+    // of a user who has none, so that no file name is proposed.
+    void startsInAFolderThatExists()
+    {
+        const QByteArray home = qgetenv("HOME");
+        QTemporaryDir fresh;
+        qputenv("HOME", fresh.path().toLocal8Bit());
+        FileDialogSeam::setNextAnswer({});
+        getSaveFileName(nullptr, QStringLiteral("Save"), QString(), QString());
+        const QString noDesktop = FileDialogSeam::lastStartFolder();
+        QVERIFY(QDir(fresh.path()).mkdir(QStringLiteral("Desktop")));
+        FileDialogSeam::setNextAnswer({});
+        getSaveFileName(nullptr, QStringLiteral("Save"), QString(), QString());
+        const QString withDesktop = FileDialogSeam::lastStartFolder();
+        qputenv("HOME", home);
+        QCOMPARE(noDesktop, fresh.path());
+        QCOMPARE(withDesktop, fresh.filePath(QStringLiteral("Desktop")));
     }
 
     void savesPdf()

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -178,6 +180,35 @@ private slots:
         QVERIFY(dlg.readFile(dir.filePath("none.txt")).startsWith("Error: unable to read file:<br>"));
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Ostrella - Import Report List"));
         QCOMPARE(dlg.openBtn->text(), QStringLiteral("Report List File"));
+    }
+
+    // Each import dialog opens wide enough for its definition form as the
+    // study fills it: no horizontal scroll bar.
+    void opensWideEnoughForItsForm()
+    {
+        TaskSession s;
+        QVERIFY(s.open(server.port(), "monitor", "Monitor254!"));
+        ImpDefnTask tasks(nullptr);
+        ImpDefnView views(nullptr);
+        ImpDefnFax faxes(nullptr);
+        ImpDefnReport reports(nullptr);
+        attach(tasks, s);
+        attach(views, s);
+        attach(faxes, s);
+        reports.setStudy(s.study.get(), nullptr);
+        reports.setEdcTask(s.task.get());
+        for (ImpDefn *dlg : std::initializer_list<ImpDefn *> { &tasks, &views, &faxes, &reports }) {
+            dlg->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dlg));
+            const QWidget *form = dlg->widArea->widget();
+            QVERIFY2(dlg->widArea->viewport()->width() >= form->minimumSizeHint().width(),
+                qPrintable(QStringLiteral("%1: viewport %2, form %3")
+                               .arg(dlg->windowTitle())
+                               .arg(dlg->widArea->viewport()->width())
+                               .arg(form->minimumSizeHint().width())));
+            QVERIFY(!dlg->widArea->horizontalScrollBar()->isVisible());
+            dlg->hide();
+        }
     }
 
     void dataTasks()

@@ -8,13 +8,16 @@
 #include "widgets/VXhtmlView.h"
 #include "widgets/WidgetServices.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -56,7 +59,7 @@ class DisplayFormTest : public QObject
     void printToPdf()
     {
         pdf = dir.filePath(QStringLiteral("out%1.pdf").arg(QRandomGenerator::global()->generate()));
-        WidgetServices::instance().execPrintDialog = [this](QPrinter *printer, QWidget *) {
+        WidgetServices::instance().execPrintDialog = [this](QPrinter *printer, QWidget *, const QString &) {
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(pdf);
             return true;
@@ -114,11 +117,35 @@ private slots:
         QCOMPARE(pdfPages(pdf), 1);
 
         // A cancelled print dialog prints nothing.
-        WidgetServices::instance().execPrintDialog = [](QPrinter *, QWidget *) { return false; };
+        WidgetServices::instance().execPrintDialog = [](QPrinter *, QWidget *, const QString &) { return false; };
         const QString before = pdf;
         QFile::remove(before);
         form.slotPrint();
         QVERIFY(!QFile::exists(before));
+    }
+
+    // The system print dialog is titled after the window it prints, as the
+    // window's Save is.
+    void printDialogTitledAfterTheWindow()
+    {
+        WidgetServices::reset();
+        DisplayForm form;
+        form.setWindowTitle(QStringLiteral("Ostrella - Batch Sign"));
+        form.setShowPrint(true, false);
+        form.setText(QStringLiteral("Start: now"));
+        QString title;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, this, [&]() {
+            if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+                title = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        poll.start();
+        form.slotPrint();
+        poll.stop();
+        QCOMPARE(title, QStringLiteral("Ostrella - Batch Sign - Print"));
     }
 
     void htmlInTheSafeViewAndSaveWritesItsText()

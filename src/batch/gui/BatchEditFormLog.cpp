@@ -421,7 +421,7 @@ void BatchEditForm::doPrint(bool html, const QString &file)
         printer.setOutputFileName(file);
         printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
     } else if (!WidgetServices::instance().execPrintDialog
-        || !WidgetServices::instance().execPrintDialog(&printer, this)) {
+        || !WidgetServices::instance().execPrintDialog(&printer, this, QString())) {
         return;
     }
     if (html) {

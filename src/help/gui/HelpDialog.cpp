@@ -306,7 +306,7 @@ void HelpDialog::setupTitleMap()
     titleMap.clear();
     for (const ContentsOfFile &file : std::as_const(contentList))
         for (const ContentItem &item : file.second)
-            titleMap[item.reference] = item.title.trimmed();
+            titleMap[item.link] = item.title.trimmed();
     processEvents();
 }
 
@@ -402,7 +402,7 @@ void HelpDialog::insertContents()
                 auto *top = new QTreeWidgetItem(ui.listContents);
                 top->setIcon(0, QIcon(QStringLiteral(":/images/mac/book.png")));
                 top->setText(0, item.title);
-                top->setData(0, linkRole, item.reference);
+                top->setData(0, linkRole, item.link);
                 chain.clear();
                 chain.append(qMakePair(top, 0));
                 continue;
@@ -413,7 +413,7 @@ void HelpDialog::insertContents()
                 chain.removeLast();
             auto *child = new QTreeWidgetItem(chain.last().first);
             child->setText(0, item.title);
-            child->setData(0, linkRole, item.reference);
+            child->setData(0, linkRole, item.link);
             chain.append(qMakePair(child, item.depth));
         }
         processEvents();

@@ -34,9 +34,10 @@ QToolButton *toolButton(QWidget *parent)
     return b;
 }
 
-QFrame *vline(QWidget *parent, int minWidth)
+QFrame *vline(QWidget *parent, int minWidth, const char *name)
 {
     auto *line = new QFrame(parent);
+    line->setObjectName(QLatin1String(name));
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setMinimumSize(minWidth, 24);
@@ -99,17 +100,23 @@ void Ui_DocForm::setupUi(QDialog *form)
     form->resize(958, 729);
     form->setMinimumSize(920, 600);
     auto *gridLayout = new QGridLayout(form);
+    gridLayout->setObjectName(QStringLiteral("gridLayout"));
     gridLayout->setHorizontalSpacing(4);
     gridLayout->setVerticalSpacing(2);
     gridLayout->setContentsMargins(6, 8, 6, 6);
 
     auto *row0 = new QHBoxLayout;
+    row0->setObjectName(QStringLiteral("horizontalLayout_2"));
     row0->setSpacing(10);
     label_2 = new QLabel(form);
+    label_2->setObjectName(QStringLiteral("label_2"));
     taskBox = new QComboBox(form);
+    taskBox->setObjectName(QStringLiteral("taskBox"));
     taskLbl = new QLabel(form);
+    taskLbl->setObjectName(QStringLiteral("taskLbl"));
     taskLbl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     pdfLbl = new QLabel(form);
+    pdfLbl->setObjectName(QStringLiteral("pdfLbl"));
     pdfLbl->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     row0->addWidget(label_2);
     row0->addWidget(taskBox);
@@ -118,13 +125,16 @@ void Ui_DocForm::setupUi(QDialog *form)
     gridLayout->addLayout(row0, 0, 0);
 
     splitter = new QSplitter(Qt::Horizontal, form);
+    splitter->setObjectName(QStringLiteral("splitter"));
     splitter->setChildrenCollapsible(false);
     splitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     keyFm = new QFrame(splitter);
+    keyFm->setObjectName(QStringLiteral("keyFm"));
     keyFm->setFrameShape(QFrame::StyledPanel);
     keyFm->setFrameShadow(QFrame::Raised);
     keyFm->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     imgFm = new QFrame(splitter);
+    imgFm->setObjectName(QStringLiteral("imgFm"));
     imgFm->setFrameShape(QFrame::StyledPanel);
     imgFm->setFrameShadow(QFrame::Raised);
     imgFm->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -133,43 +143,58 @@ void Ui_DocForm::setupUi(QDialog *form)
     gridLayout->addWidget(splitter, 1, 0);
 
     auto *row2 = new QHBoxLayout;
+    row2->setObjectName(QStringLiteral("horizontalLayout_6"));
     row2->setSpacing(2);
     auto *selection = new QHBoxLayout;
+    selection->setObjectName(QStringLiteral("horizontalLayout"));
     selection->setSpacing(4);
     msgLbl = new QLabel(form);
+    msgLbl->setObjectName(QStringLiteral("msgLbl"));
     msgLbl->setMinimumSize(180, 20);
     selAllBtn = new QPushButton(form);
+    selAllBtn->setObjectName(QStringLiteral("selAllBtn"));
     deselAllBtn = new QPushButton(form);
+    deselAllBtn->setObjectName(QStringLiteral("deselAllBtn"));
     selection->addWidget(msgLbl);
     selection->addWidget(selAllBtn);
     selection->addWidget(deselAllBtn);
     row2->addLayout(selection);
     row2->addStretch();
-    row2->addWidget(vline(form, 0));
+    row2->addWidget(vline(form, 0, "line_2"));
     auto *zoom = new QHBoxLayout;
+    zoom->setObjectName(QStringLiteral("horizontalLayout_3"));
     zoom->setSpacing(2);
     zoomOBtn = toolButton(form);
+    zoomOBtn->setObjectName(QStringLiteral("zoomOBtn"));
     zoomABtn = toolButton(form);
+    zoomABtn->setObjectName(QStringLiteral("zoomABtn"));
     zoomIBtn = toolButton(form);
+    zoomIBtn->setObjectName(QStringLiteral("zoomIBtn"));
     zoom->addWidget(zoomOBtn);
     zoom->addWidget(zoomABtn);
     zoom->addWidget(zoomIBtn);
     row2->addLayout(zoom);
     auto *turn = new QHBoxLayout;
+    turn->setObjectName(QStringLiteral("horizontalLayout_4"));
     turn->setSpacing(2);
     rotateCCW = toolButton(form);
+    rotateCCW->setObjectName(QStringLiteral("rotateCCW"));
     rotateCW = toolButton(form);
+    rotateCW->setObjectName(QStringLiteral("rotateCW"));
     turn->addWidget(rotateCCW);
     turn->addWidget(rotateCW);
     row2->addLayout(turn);
-    row2->addWidget(vline(form, 4));
+    row2->addWidget(vline(form, 4, "line_3"));
     row2->addStretch();
     auto *actions = new QHBoxLayout;
+    actions->setObjectName(QStringLiteral("horizontalLayout_5"));
     actions->setSpacing(12);
     importBtn = new QPushButton(form);
+    importBtn->setObjectName(QStringLiteral("importBtn"));
     importBtn->setMinimumWidth(90);
     importBtn->setDefault(true);
     cancelBtn = new QPushButton(form);
+    cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
     cancelBtn->setMinimumWidth(90);
     cancelBtn->setAutoDefault(false);
     actions->addWidget(importBtn);

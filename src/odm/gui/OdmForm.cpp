@@ -97,6 +97,9 @@ OdmForm::OdmForm(QWidget *parent)
     box->setSpacing(1);
     box->addWidget(pvTbl);
     pvFm->setLineWidth(0);
+    // The meta data box is never narrower than its long title, which tells
+    // how the study events are changed.
+    metaBox->setMinimumWidth(qMax(metaBox->minimumWidth(), metaBox->minimumSizeHint().width()));
 
     spBox->addItem(tr("Subjects"));
     spBox->addItem(tr("By Sites"));

@@ -104,7 +104,7 @@ bool QcListPainter::startPrint(int rows)
         printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
     } else {
         printer.setDocName(texts.printTitle);
-        if (!WidgetServices::instance().execPrintDialog(&printer, nullptr))
+        if (!WidgetServices::instance().execPrintDialog(&printer, nullptr, texts.printTitle))
             return false;
     }
     rowsDrawn = 0;

@@ -57,6 +57,7 @@ VXcomboBox *makeModeBox(QFrame *frame)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
     auto *box = new VXcomboBox(frame);
+    box->setObjectName(QStringLiteral("modeBox"));
     box->setFocusPolicy(Qt::StrongFocus);
     box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     grid->addWidget(box, 0, 0);

@@ -138,7 +138,7 @@ bool TaskGuiWindows::printText(const QString &text, const QString &fileName, con
         printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
     } else {
         printer.setDocName(dialogTitle);
-        if (!WidgetServices::instance().execPrintDialog(&printer, QApplication::activeWindow()))
+        if (!WidgetServices::instance().execPrintDialog(&printer, QApplication::activeWindow(), dialogTitle))
             return true;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);

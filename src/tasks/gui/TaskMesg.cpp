@@ -99,7 +99,7 @@ void TaskMesg::slotPrint()
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
-    if (!WidgetServices::instance().execPrintDialog(&printer, this))
+    if (!WidgetServices::instance().execPrintDialog(&printer, this, windowTitle() + tr(" - Print")))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents();

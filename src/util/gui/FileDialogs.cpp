@@ -1,5 +1,6 @@
 #include "util/gui/FileDialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QList>
@@ -49,8 +50,13 @@ QStringList remembered(QString &lastDir, Kind kind, QWidget *parent, const QStri
     const QString previous = lastDir;
     if (!folder.isEmpty())
         lastDir = folder;
-    if (lastDir.isEmpty())
+    // The desktop folder, where the user has one: a missing folder would
+    // reach the dialog as the proposed file name "Desktop".
+    if (lastDir.isEmpty()) {
         lastDir = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        if (!QFileInfo(lastDir).isDir())
+            lastDir = QDir::homePath();
+    }
     const QStringList result = runDialog(kind, parent, caption, lastDir, filter, selectedFilter);
     if (result.isEmpty())
         lastDir = previous;

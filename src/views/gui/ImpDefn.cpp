@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTextStream>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -69,16 +70,19 @@ void Ui_ImpDefn::setupUi(QDialog *form)
     auto *top = new QHBoxLayout(form);
 
     selFm = new QFrame(form);
+    selFm->setObjectName(QStringLiteral("selFm"));
     selFm->setFrameShape(QFrame::Box);
     selFm->setFrameShadow(QFrame::Sunken);
     selFm->setFixedWidth(240);
     auto *left = new QVBoxLayout(selFm);
     auto *btnRow = new QHBoxLayout;
     openBtn = new QToolButton(selFm);
+    openBtn->setObjectName(QStringLiteral("openBtn"));
     openBtn->setText(tr("Open"));
     openBtn->setFixedHeight(22);
     openBtn->setFocusPolicy(Qt::StrongFocus);
     closeBtn = new QToolButton(selFm);
+    closeBtn->setObjectName(QStringLiteral("closeBtn"));
     closeBtn->setText(tr("Clear"));
     closeBtn->setFixedHeight(22);
     closeBtn->setFocusPolicy(Qt::StrongFocus);
@@ -89,16 +93,20 @@ void Ui_ImpDefn::setupUi(QDialog *form)
     line = hline(selFm, "line");
     left->addWidget(line);
     nameBox = new QGroupBox(tr("Data Task List"), selFm);
+    nameBox->setObjectName(QStringLiteral("nameBox"));
     auto *boxLay = new QVBoxLayout(nameBox);
     nameListW = new QListWidget(nameBox);
+    nameListW->setObjectName(QStringLiteral("nameListW"));
     nameListW->setFocusPolicy(Qt::StrongFocus);
     boxLay->addWidget(nameListW);
     left->addWidget(nameBox, 1);
     auto *impRow = new QHBoxLayout;
     impBtn = new QPushButton(tr("&Import"), selFm);
+    impBtn->setObjectName(QStringLiteral("impBtn"));
     impBtn->setMinimumWidth(90);
     impBtn->setEnabled(false);
     cancelBtn = new QPushButton(tr("&Cancel"), selFm);
+    cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
     cancelBtn->setMinimumWidth(90);
     impRow->addWidget(impBtn);
     impRow->addStretch();
@@ -107,10 +115,12 @@ void Ui_ImpDefn::setupUi(QDialog *form)
     top->addWidget(selFm);
 
     widFm = new QFrame(form);
+    widFm->setObjectName(QStringLiteral("widFm"));
     widFm->setFrameShape(QFrame::Box);
     widFm->setFrameShadow(QFrame::Sunken);
     auto *right = new QVBoxLayout(widFm);
     fileLbl = new QLabel(widFm);
+    fileLbl->setObjectName(QStringLiteral("fileLbl"));
     fileLbl->setFixedHeight(22);
     fileLbl->setAlignment(Qt::AlignCenter);
     fileLbl->setTextFormat(Qt::PlainText);
@@ -118,6 +128,7 @@ void Ui_ImpDefn::setupUi(QDialog *form)
     line_2 = hline(widFm, "line_2");
     right->addWidget(line_2);
     widArea = new QScrollArea(widFm);
+    widArea->setObjectName(QStringLiteral("widArea"));
     widArea->setFrameShape(QFrame::NoFrame);
     widArea->setWidgetResizable(true);
     scrollAreaWidgetContents = new QWidget;
@@ -129,9 +140,11 @@ void Ui_ImpDefn::setupUi(QDialog *form)
     right->addWidget(line_3);
     auto *verRow = new QHBoxLayout;
     verifyBtn = new QPushButton(tr("Verify && Apply"), widFm);
+    verifyBtn->setObjectName(QStringLiteral("verifyBtn"));
     verifyBtn->setMinimumWidth(90);
     verifyBtn->setFocusPolicy(Qt::StrongFocus);
     msgLbl = new QLabel(widFm);
+    msgLbl->setObjectName(QStringLiteral("msgLbl"));
     verRow->addWidget(verifyBtn);
     verRow->addWidget(msgLbl, 1);
     right->addLayout(verRow);
@@ -193,6 +206,19 @@ void ImpDefn::setEditor(QWidget *w)
     w->setParent(scrollAreaWidgetContents);
     scrollAreaWidgetContents->layout()->addWidget(w);
     w->show();
+}
+
+void ImpDefn::showEvent(QShowEvent *event)
+{
+    // The dialog opens wide enough for the whole definition form as the
+    // study has filled it: the scroll area only scrolls it up and down.
+    widArea->setMinimumWidth(scrollAreaWidgetContents->minimumSizeHint().width()
+        + widArea->verticalScrollBar()->sizeHint().width() + 2 * widArea->frameWidth());
+    const int wide = layout()->totalMinimumSize().width();
+    setMinimumWidth(qMax(minimumWidth(), wide));
+    if (width() < wide)
+        resize(wide, height());
+    QDialog::showEvent(event);
 }
 
 bool ImpDefn::hasBox(const QListWidgetItem *item) const

@@ -115,6 +115,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     QString text(const char *source) const;
     void showError(const QString &message, bool wrap);
 

@@ -64,6 +64,7 @@ public:
         auto *top = new QVBoxLayout(form);
 
         reqBox = new QGroupBox(tr("Required"), form);
+        reqBox->setObjectName(QStringLiteral("reqBox"));
         auto *req = new QGridLayout(reqBox);
         auto line = [&](const char *name, QLineEdit *&edit, int max) {
             edit = new QLineEdit(reqBox);
@@ -80,23 +81,29 @@ public:
             btn->setFocusPolicy(Qt::NoFocus);
         };
         sasJobLbl = new QLabel(tr("SASJOB"), reqBox);
+        sasJobLbl->setObjectName(QStringLiteral("sasJobLbl"));
         line("sasJobVal", sasJobVal, 128);
         sasJobVal->setToolTip(tr("VUrev jobfile"));
         runDirLbl = new QLabel(tr("RUNDIR"), reqBox);
+        runDirLbl->setObjectName(QStringLiteral("runDirLbl"));
         line("runDirVal", runDirVal, 512);
         tool("runDirBtn", runDirBtn);
         plateLbl = new QLabel(tr("PLATES"), reqBox);
+        plateLbl->setObjectName(QStringLiteral("plateLbl"));
         line("plateVal", plateVal, 512);
         plateVal->setToolTip(tr("VUrev [-p plates]: enter plates in format '#,#~#' or 'all' for all plates"));
         tool("plateBtn", plateBtn);
         fieldLbl = new QLabel(tr("FIELDS"), reqBox);
+        fieldLbl->setObjectName(QStringLiteral("fieldLbl"));
         auto *fieldFm = new QWidget(reqBox);
         auto *fieldRow = new QHBoxLayout(fieldFm);
         fieldRow->setContentsMargins(0, 0, 0, 0);
         fldAllCk = new QRadioButton(tr("include all "), fieldFm);
+        fldAllCk->setObjectName(QStringLiteral("fldAllCk"));
         fldAllCk->setToolTip(tr("VUrev [-C study#]"));
         fldAllCk->setChecked(true);
         fldUserCk = new QRadioButton(tr("user defined only"), fieldFm);
+        fldUserCk->setObjectName(QStringLiteral("fldUserCk"));
         fldUserCk->setToolTip(tr("VUrev [-c study#]"));
         fieldRow->addWidget(fldAllCk);
         fieldRow->addWidget(fldUserCk);
@@ -114,16 +121,22 @@ public:
         top->addWidget(reqBox);
 
         optBox = new QGroupBox(tr("Optional"), form);
+        optBox->setObjectName(QStringLiteral("optBox"));
         optBox->setMinimumSize(420, 120);
         auto *opt = new QGridLayout(optBox);
         dateFmtLbl = new QLabel(tr("Date Formats"), optBox);
+        dateFmtLbl->setObjectName(QStringLiteral("dateFmtLbl"));
         dftCk = new QCheckBox(tr("original "), optBox);
+        dftCk->setObjectName(QStringLiteral("dftCk"));
         dftCk->setToolTip(tr("VUrev [-d o]"));
         calCk = new QCheckBox(tr("calendar "), optBox);
+        calCk->setObjectName(QStringLiteral("calCk"));
         calCk->setToolTip(tr("VUrev [-d c]"));
         strCk = new QCheckBox(tr("string "), optBox);
+        strCk->setObjectName(QStringLiteral("strCk"));
         strCk->setToolTip(tr("VUrev [-d s]"));
         julCk = new QCheckBox(tr("julian"), optBox);
+        julCk->setObjectName(QStringLiteral("julCk"));
         julCk->setToolTip(tr("VUrev [-d j]"));
         opt->addWidget(dateFmtLbl, 0, 0);
         opt->addWidget(dftCk, 0, 1);
@@ -132,17 +145,22 @@ public:
         opt->addWidget(julCk, 0, 4);
 
         strSizeLbl = new QLabel(tr("String Size"), optBox);
+        strSizeLbl->setObjectName(QStringLiteral("strSizeLbl"));
         auto *sizeFm = new QWidget(optBox);
         auto *sizeRow = new QHBoxLayout(sizeFm);
         sizeRow->setContentsMargins(0, 0, 0, 0);
         asisCk = new QRadioButton(tr("as is "), sizeFm);
+        asisCk->setObjectName(QStringLiteral("asisCk"));
         asisCk->setToolTip(tr("VUrev without [-t]"));
         asisCk->setChecked(true);
         truncCk = new QRadioButton(tr("truncate"), sizeFm);
+        truncCk->setObjectName(QStringLiteral("truncCk"));
         truncCk->setToolTip(tr("VUrev [-t #]"));
         splitCk = new QRadioButton(tr("split"), sizeFm);
+        splitCk->setObjectName(QStringLiteral("splitCk"));
         splitCk->setToolTip(tr("VUrev [-s #]"));
         maxLbl = new QLabel(tr("max length"), sizeFm);
+        maxLbl->setObjectName(QStringLiteral("maxLbl"));
         maxVal = new QSpinBox(sizeFm);
         maxVal->setObjectName(QStringLiteral("maxVal"));
         maxVal->setRange(1, 9999);
@@ -155,19 +173,24 @@ public:
         opt->addWidget(sizeFm, 1, 1, 1, 4);
 
         forceLbl = new QLabel(tr("Force Option"), optBox);
+        forceLbl->setObjectName(QStringLiteral("forceLbl"));
         forceCk = new QCheckBox(tr("yes"), optBox);
+        forceCk->setObjectName(QStringLiteral("forceCk"));
         forceCk->setToolTip(tr("VUrev -f"));
         forceCk->setChecked(true);
         opt->addWidget(forceLbl, 2, 0);
         opt->addWidget(forceCk, 2, 1);
 
         f_lbl = new QLabel(tr("Field"), optBox);
+        f_lbl->setObjectName(QStringLiteral("f_lbl"));
         auto *nameFm = new QWidget(optBox);
         auto *nameRow = new QHBoxLayout(nameFm);
         nameRow->setContentsMargins(0, 0, 0, 0);
         nameCk = new QRadioButton(tr("use name"), nameFm);
+        nameCk->setObjectName(QStringLiteral("nameCk"));
         nameCk->setChecked(true);
         aliasCk = new QRadioButton(tr("use alias"), nameFm);
+        aliasCk->setObjectName(QStringLiteral("aliasCk"));
         nameRow->addWidget(nameCk);
         nameRow->addWidget(aliasCk);
         nameRow->addStretch();
@@ -176,14 +199,17 @@ public:
         top->addWidget(optBox);
 
         msgLbl = new QLabel(form);
+        msgLbl->setObjectName(QStringLiteral("msgLbl"));
         msgLbl->setWordWrap(true);
         top->addWidget(msgLbl);
         top->addStretch();
 
         auto *buttons = new QHBoxLayout;
         okBtn = new QPushButton(tr("&OK"), form);
+        okBtn->setObjectName(QStringLiteral("okBtn"));
         okBtn->setMinimumWidth(120);
         cancelBtn = new QPushButton(tr("&Cancel"), form);
+        cancelBtn->setObjectName(QStringLiteral("cancelBtn"));
         cancelBtn->setMinimumWidth(120);
         buttons->addStretch();
         buttons->addWidget(okBtn);

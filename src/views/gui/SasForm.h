@@ -5,6 +5,7 @@
 
 class JobForm;
 class QFrame;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +39,7 @@ public:
 class SasSave
 {
 public:
+    QGroupBox *saveBox = nullptr;
     QRadioButton *rplCk = nullptr;
     QRadioButton *crtCk = nullptr;
     QLineEdit *jobVal = nullptr;
