@@ -24,6 +24,25 @@ bool allDigits(const QString &text)
     return true;
 }
 
+// QString::toLongLong in base 10, the plain digits of a record's number
+// read directly.
+long long readWhole(const QString &text, bool &ok)
+{
+    const qsizetype n = text.size();
+    if (n > 0 && n <= 18) {
+        long long v = 0;
+        const QChar *c = text.constData();
+        qsizetype k = 0;
+        for (; k < n && c[k].unicode() >= '0' && c[k].unicode() <= '9'; ++k)
+            v = v * 10 + (c[k].unicode() - '0');
+        if (k == n) {
+            ok = true;
+            return v;
+        }
+    }
+    return text.toLongLong(&ok, 10);
+}
+
 } // namespace
 
 ExprEval::ExprEval() = default;
@@ -42,6 +61,7 @@ void ExprEval::setListData(ExprListSource *list, int flags)
     varColumns.clear();
     varKinds.clear();
     matchNames.clear();
+    matchVars.clear();
     clear();
 }
 
@@ -54,6 +74,7 @@ void ExprEval::setTable(ExprTableSource *view)
     varColumns.clear();
     varKinds.clear();
     matchNames.clear();
+    matchVars.clear();
     clear();
 }
 
@@ -84,6 +105,7 @@ bool ExprEval::checkSyntax(const QString &text)
     varColumns.clear();
     varKinds.clear();
     matchNames.clear();
+    matchVars.clear();
     expression = text;
     expressionUtf8 = text.toUtf8();
     errorText.clear();
@@ -146,35 +168,71 @@ bool ExprEval::checkSyntax(const QString &text)
 }
 
 bool ExprEval::defineValue(
-    const QByteArray &name, const QString &text, const FieldData *data, int kind, int mask, bool fromTable)
+    int k, const QString &text, const FieldData *data, int kind, int mask, bool fromTable)
 {
-    const char *n = name.constData();
-    if (text.isEmpty())
-        return addDefine(n, "");
+    val_s value;
+    QByteArray utf8;
+    auto asText = [&] {
+        utf8 = text.toUtf8();
+        value.vtype = VX_TEXT;
+        value.sval = utf8.data();
+    };
+    auto asWhole = [&](long long number) {
+        value.vtype = VX_INT;
+        value.ival = number;
+    };
     bool ok = false;
-    if (kind == 1) {
+    if (text.isEmpty()) {
+        asText();
+    } else if (kind == 1) {
         const double d = text.toDouble(&ok);
-        return ok ? addDefine(n, d) : addDefine(n, text.toUtf8().constData());
-    }
-    if (kind == 2 || !data)
-        return addDefine(n, text.toUtf8().constData());
-    if (data->type == EDC_TYPE_DATE) {
+        if (ok) {
+            value.vtype = VX_REAL;
+            value.dval = d;
+        } else {
+            asText();
+        }
+    } else if (kind == 2 || !data) {
+        asText();
+    } else if (data->type == EDC_TYPE_DATE) {
         int day = 0;
+        long number = 0;
         if (fromTable && (mask & DayNumberDates)) {
-            const long number = text.toLong(&ok, 10);
-            if (ok && allDigits(text))
-                return addDefine(n, number);
+            number = text.toLong(&ok, 10);
+            ok = ok && allDigits(text);
         } else if (fromTable && (mask & CalendarDates)) {
             day = getDateNum(text, QStringLiteral("dd/MM/yyyy"), 0, 0);
         } else if (data->field) {
             day = ExprValues::fieldDayNumber(text, *data->field);
         }
-        if (day >= 1)
-            return addDefine(n, long(day));
-        return addDefine(n, text.toUtf8().constData());
+        if (ok)
+            asWhole(number);
+        else if (day >= 1)
+            asWhole(day);
+        else
+            asText();
+    } else {
+        const long long number = readWhole(text, ok);
+        if (ok)
+            asWhole(number);
+        else
+            asText();
     }
-    const long long number = text.toLongLong(&ok, 10);
-    return ok ? addDefine(n, number) : addDefine(n, text.toUtf8().constData());
+    // The variable is set where the table keeps it while the table is the
+    // one it was found in.
+    if (matchGeneration != tableGeneration()) {
+        matchVars.clear();
+        matchGeneration = tableGeneration();
+    }
+    if (k < matchVars.size() && matchVars.at(k))
+        return copy_val(nullptr, &matchVars[k]->vval, &value) != nullptr;
+    var_s *v = add_vxn(matchNames.at(k).constData(), &value);
+    if (v && matchGeneration == tableGeneration()) {
+        if (matchVars.size() <= k)
+            matchVars.resize(k + 1);
+        matchVars[k] = v;
+    }
+    return v != nullptr;
 }
 
 bool ExprEval::evaluateMatch()
@@ -189,8 +247,7 @@ bool ExprEval::isMatch(int row)
     for (int k = 0; k < matchNames.size(); ++k) {
         const int column = varColumns.at(k);
         const FieldData *data = table->getFieldData(column);
-        if (!defineValue(
-                matchNames.at(k), table->text(row, column), data, varKinds.at(k), data ? data->preferences : 0, true))
+        if (!defineValue(k, table->text(row, column), data, varKinds.at(k), data ? data->preferences : 0, true))
             return false;
     }
     return evaluateMatch();
@@ -208,7 +265,7 @@ bool ExprEval::isRecMatch(Record *record)
             && !listData->accessBlinded(
                 (unsigned long long)record->getPatientID(), record->getVisitNumber(), record->getPlateNumber()))
             text.clear();
-        if (!defineValue(matchNames.at(k), text, data, varKinds.at(k), 0, false))
+        if (!defineValue(k, text, data, varKinds.at(k), 0, false))
             return false;
     }
     return evaluateMatch();
