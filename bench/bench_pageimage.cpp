@@ -134,7 +134,7 @@ void BM_Summary(benchmark::State &state)
 {
     for (auto _ : state) { }
     summaryRow("page register and read 1728x2200", "align", "grey pass", 5);
-    summaryRow("page reduce to 64 colours 1728x2200", "octree", "qt indexed", 15);
+    summaryRow("page reduce to 64 colours 1728x2200", "octree", "qt indexed", 1.5);
 }
 
 } // namespace
