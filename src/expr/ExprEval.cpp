@@ -9,6 +9,8 @@
 #include "model/Study.h"
 #include "util/DateFunctions.h"
 
+#include <QVarLengthArray>
+
 namespace {
 
 QByteArray variableName(const QString &header)
@@ -225,7 +227,7 @@ bool ExprEval::defineValue(
         matchGeneration = tableGeneration();
     }
     if (k < matchVars.size() && matchVars.at(k))
-        return copy_val(nullptr, &matchVars[k]->vval, &value) != nullptr;
+        return copy_val(nullptr, &matchVars.at(k)->vval, &value) != nullptr;
     var_s *v = add_vxn(matchNames.at(k).constData(), &value);
     if (v && matchGeneration == tableGeneration()) {
         if (matchVars.size() <= k)
@@ -257,10 +259,15 @@ bool ExprEval::isRecMatch(Record *record)
 {
     if (!record || expression.isEmpty() || !listData)
         return false;
+    // The record's texts are all taken first: their reads from memory then
+    // overlap instead of waiting on each other.
+    QVarLengthArray<QString, 8> texts;
+    for (int k = 0; k < matchNames.size(); ++k)
+        texts.append(record->getField(unsigned(varColumns.at(k))));
     for (int k = 0; k < matchNames.size(); ++k) {
         const int index = varColumns.at(k);
         const FieldData *data = listData->getFieldData(index);
-        QString text = record->getField(unsigned(index));
+        QString &text = texts[k];
         if (data && data->field && data->field->getHidden() != Field::HIDDEN_NO
             && !listData->accessBlinded(
                 (unsigned long long)record->getPatientID(), record->getVisitNumber(), record->getPlateNumber()))

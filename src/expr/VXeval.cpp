@@ -202,7 +202,7 @@ long long valueInt(const val_s &v)
 }
 
 // A comparison operator's result from the order of its operands.
-long long orderOutcome(int code, int cmp)
+inline long long orderOutcome(int code, int cmp)
 {
     switch (code) {
     case TK_EQ:
@@ -221,7 +221,7 @@ long long orderOutcome(int code, int cmp)
 }
 
 // A comparison of two values of which neither is a text.
-long long compareNumbers(int code, const val_s &left, const val_s &right)
+inline long long compareNumbers(int code, const val_s &left, const val_s &right)
 {
     if (code == TK_HAS || code == TK_HASNOT)
         return 0;
