@@ -160,8 +160,8 @@ void BM_LuaRatio(benchmark::State &state)
             benchSummary("edit-check near-limit loop", BenchFigure("%.2f ms", secondsPerRun * 1000).text,
                 BenchFigure("%.2f ms (Lua 5.4)", luaSeconds * 1000).text, secondsPerRun / luaSeconds, 1.0);
         } else {
-            benchSummary("edit-check near-limit loop", BenchFigure("%.2f ms", secondsPerRun * 1000).text,
-                "- (Lua 5.4)", 0, 1.0);
+            benchSummary(
+                "edit-check near-limit loop", BenchFigure("%.2f ms", secondsPerRun * 1000).text, "- (Lua 5.4)", 0, 1.0);
         }
     }
 }

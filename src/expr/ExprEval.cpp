@@ -169,8 +169,7 @@ bool ExprEval::checkSyntax(const QString &text)
     return true;
 }
 
-bool ExprEval::defineValue(
-    int k, const QString &text, const FieldData *data, int kind, int mask, bool fromTable)
+bool ExprEval::defineValue(int k, const QString &text, const FieldData *data, int kind, int mask, bool fromTable)
 {
     val_s value;
     QByteArray utf8;

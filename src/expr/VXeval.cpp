@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <vector>
 #include <locale.h>
+#include <vector>
 
 const char *const VXeval::func_names[32] = { "today", "julian", "toupper", "tolower", "index", "length", "substr",
     "concat", "int", "acos", "asin", "atan", "atan2", "cos", "cosh", "exp", "ln", "log", "pow", "sin", "sinh", "sqr",

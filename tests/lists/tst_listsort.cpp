@@ -143,8 +143,8 @@ private slots:
         auto *list = new ListData(7);
         map.addListData(list);
 
-        const QChar units[] = { QLatin1Char('a'), QLatin1Char('b'), QChar(0), QChar(0xE9), QChar(0xD83D),
-            QChar(0xDE00), QChar(0xFFFF) };
+        const QChar units[] = { QLatin1Char('a'), QLatin1Char('b'), QChar(0), QChar(0xE9), QChar(0xD83D), QChar(0xDE00),
+            QChar(0xFFFF) };
         std::mt19937 random(11);
         for (int pid = 1; pid <= 600; ++pid) {
             // Most texts share a lead of 6 to 10 units.
@@ -153,8 +153,8 @@ private slots:
                 text.clear();
             for (int k = int(random() % 6); k > 0; --k)
                 text += units[random() % std::size(units)];
-            auto *r = new Record(QByteArrayView("1|1|0000/0000000|254|7|1|" + QByteArray::number(pid)
-                + "|x|1|26/11/02 10:00:00|26/11/02 10:00:00|"));
+            auto *r = new Record(QByteArrayView(
+                "1|1|0000/0000000|254|7|1|" + QByteArray::number(pid) + "|x|1|26/11/02 10:00:00|26/11/02 10:00:00|"));
             r->setField(7u, text);
             list->addRecord(r);
         }
