@@ -3,7 +3,6 @@
 #include "PageFixture.h"
 #include "import/VXImage.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QSet>
 
@@ -498,32 +497,20 @@ private slots:
         QCOMPARE(map.redSum, 220);
     }
 
-    // Rows repeated down the page, some in long stretches and some not,
-    // beside rows of many colours, so that merges happen between them: the
-    // page reduces as inserting every pixel one by one and mapping each does.
+    // A rendered page, rows repeated down it in long stretches and short
+    // ones, beside rows of many colours (the shaded bar), so that merges
+    // happen between them, and a row of its own after a stretch: the page
+    // reduces as inserting every pixel one by one and mapping each does.
     void repeatedRowsAsPixelByPixel()
     {
-        QImage image(300, 240, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        {
-            QPainter painter(&image);
-            QLinearGradient shade(0, 0, 300, 0);
-            shade.setColorAt(0, QColor(20, 60, 160));
-            shade.setColorAt(1, QColor(200, 220, 255));
-            painter.fillRect(10, 10, 280, 40, shade);
-            for (int row = 0; row < 8; ++row) {
-                painter.fillRect(0, 60 + row * 20, 300, 6, QColor(30 * row, 240 - 20 * row, 90));
-                painter.setPen(QColor(200, 30 + 25 * row, 30));
-                painter.drawRect(20 + row * 30, 60 + row * 20, 25, 12);
-            }
-        }
-        for (int x = 0; x < 300; ++x) // a row of its own after a stretch
-            image.setPixel(x, 230, qRgb(x % 256, (x * 7) % 256, 255 - x % 256));
+        QImage image = pagefixture::colourPage();
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, 1000, qRgb(x % 256, (x * 7) % 256, 255 - x % 256));
         for (int maxColors : { 64, 16 }) {
             VXColorMap tree;
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x) {
-                    const QRgb c = image.pixel(x, y);
+                    const QRgb c = reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
                     tree.insert(0, qRed(c), qGreen(c), qBlue(c));
                     while (tree.leafCount > maxColors)
                         tree.reduce();
@@ -533,8 +520,8 @@ private slots:
             tree.assign(expected, 0);
             for (int y = 0; y < image.height(); ++y)
                 for (int x = 0; x < image.width(); ++x) {
-                    const QRgb c = image.pixel(x, y);
-                    expected.setPixel(x, y, uint(tree.map(0, qRed(c), qGreen(c), qBlue(c))));
+                    const QRgb c = reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
+                    expected.scanLine(y)[x] = uchar(tree.map(0, qRed(c), qGreen(c), qBlue(c)));
                 }
             const QImage reduced = VXColorMap().convertImage(image, maxColors);
             QCOMPARE(reduced.colorTable(), expected.colorTable());

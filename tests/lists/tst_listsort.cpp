@@ -153,8 +153,9 @@ private slots:
                 text.clear();
             for (int k = int(random() % 6); k > 0; --k)
                 text += units[random() % std::size(units)];
-            auto *r = new Record(QByteArrayView(
-                "1|1|0000/0000000|254|7|1|" + QByteArray::number(pid) + "|x|1|26/11/02 10:00:00|26/11/02 10:00:00|"));
+            const QByteArray line
+                = "1|1|0000/0000000|254|7|1|" + QByteArray::number(pid) + "|x|1|26/11/02 10:00:00|26/11/02 10:00:00|";
+            auto *r = new Record(QByteArrayView(line));
             r->setField(7u, text);
             list->addRecord(r);
         }
