@@ -3,17 +3,19 @@
 // One row of the table that "./run bench" prints at its end: what a
 // benchmark measured, the yardstick measured beside it in the same run, the
 // ratio of the two times and the ratio it must stay within. The row goes to
-// standard output as one "@summary|" line; the run script gathers them.
+// standard output as one "@summary|" line; the run script gathers them and
+// fails when a row does not hold: a ratio above its target, a ratio not
+// measured, or a row without a target.
 
 #include <cstdio>
 
 // figure and yardstick are texts with their units ("4.1 ms", "1.2M lines/s");
 // ratio is the benchmark's time over the yardstick's (<= 0: not measured);
-// target <= 0: none set.
+// every row states its target (<= 0: none, which does not hold).
 inline void benchSummary(const char *name, const char *figure, const char *yardstick, double ratio, double target)
 {
     char targetText[32] = "-";
-    const char *holds = "-";
+    const char *holds = "no target";
     if (target > 0) {
         std::snprintf(targetText, sizeof targetText, "%.2f", target);
         holds = ratio <= 0 ? "unmeasured" : ratio <= target ? "yes" : "NO";

@@ -205,14 +205,14 @@ void BM_Summary(benchmark::State &state)
         1.5);
     const double two = secondsPerPage["ours, two threads"];
     benchSummary("bookmarked PDF pages, two threads", BenchFigure("%.1f pages/s", two > 0 ? 1 / two : 0).text,
-        BenchFigure("%.1f pages/s (QPdfWriter)", theirs > 0 ? 1 / theirs : 0).text, theirs > 0 ? two / theirs : 0, 0);
+        BenchFigure("%.1f pages/s (QPdfWriter)", theirs > 0 ? 1 / theirs : 0).text, theirs > 0 ? two / theirs : 0, 1.5);
     benchSummary("bookmarked PDF size per page", BenchFigure("%.0f bytes", bytesPerPage["ours"]).text,
         BenchFigure("%.0f bytes (QPdfWriter)", bytesPerPage["qt"]).text,
-        bytesPerPage["qt"] > 0 ? bytesPerPage["ours"] / bytesPerPage["qt"] : 0, 0);
+        bytesPerPage["qt"] > 0 ? bytesPerPage["ours"] / bytesPerPage["qt"] : 0, 1.0);
     const double small = double(peakAfterPages[100]);
     const double large = double(peakAfterPages[500]);
     benchSummary("bookmarked PDF peak memory, 500 pages over 100", BenchFigure("%.0f kB", large).text,
-        BenchFigure("%.0f kB at 100 pages", small).text, small > 0 ? large / small : 0, 0);
+        BenchFigure("%.0f kB at 100 pages", small).text, small > 0 ? large / small : 0, 1.25);
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // An edit check that runs close to the 1,000,000-node limit: a loop of
 // arithmetic, comparisons, string building and function calls. Reports the
 // interpreter's nodes per second and, when lua5.4 is installed, the ratio of
-// its time to the same loop in Lua. Target: at most 1.5 times Lua's time.
+// its time to the same loop in Lua. Target: at most Lua's time.
 
 #include "BenchSummary.h"
 
@@ -123,6 +123,8 @@ void BM_LuaRatio(benchmark::State &state)
     for (auto _ : state) {
         if (lua.isEmpty() || !secondsPerRun) {
             state.SkipWithError("lua5.4 not installed");
+            // The row still shows, as not measured.
+            benchSummary("edit-check near-limit loop", "-", "- (Lua 5.4)", 0, 1.0);
             break;
         }
         QTemporaryDir dir;
@@ -153,10 +155,13 @@ void BM_LuaRatio(benchmark::State &state)
             state.counters["lua_ms"] = luaSeconds * 1000;
             state.counters["editcheck_ms"] = secondsPerRun * 1000;
             state.counters["ratio"] = secondsPerRun / luaSeconds;
-            std::printf("edit check %.2f ms, Lua %.2f ms, ratio %.2f (target: at most 1.5)\n", secondsPerRun * 1000,
+            std::printf("edit check %.2f ms, Lua %.2f ms, ratio %.2f (target: at most 1.0)\n", secondsPerRun * 1000,
                 luaSeconds * 1000, secondsPerRun / luaSeconds);
             benchSummary("edit-check near-limit loop", BenchFigure("%.2f ms", secondsPerRun * 1000).text,
-                BenchFigure("%.2f ms (Lua 5.4)", luaSeconds * 1000).text, secondsPerRun / luaSeconds, 1.5);
+                BenchFigure("%.2f ms (Lua 5.4)", luaSeconds * 1000).text, secondsPerRun / luaSeconds, 1.0);
+        } else {
+            benchSummary(
+                "edit-check near-limit loop", BenchFigure("%.2f ms", secondsPerRun * 1000).text, "- (Lua 5.4)", 0, 1.0);
         }
     }
 }

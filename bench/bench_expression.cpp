@@ -1,8 +1,7 @@
 // Record matching over a plate list in memory: "$(AGE) >= 18 && $(SEX) == 1"
-// through ExprEval::isRecMatch over 1,000,000 records, each call scanning the
-// expression afresh, beside a plain C++ lambda doing the same two
-// comparisons on the same records. Prints the rows per second of both and
-// their ratio.
+// through ExprEval::isRecMatch over 1,000,000 records, beside a plain C++
+// lambda doing the same two comparisons on the same records. Prints the rows
+// per second of both and their ratio. Target: at most twice the lambda's time.
 
 #include "BenchSummary.h"
 
@@ -138,7 +137,7 @@ void BM_Ratio(benchmark::State &state)
     std::printf("isRecMatch: %.0f rows/s, lambda: %.0f rows/s, ratio %.1f\n", exprRate, lambdaRate,
         exprRate > 0 ? lambdaRate / exprRate : 0.0);
     benchSummary("record match expression", BenchFigure("%.2fM rows/s", exprRate / 1e6).text,
-        BenchFigure("%.2fM rows/s (lambda)", lambdaRate / 1e6).text, exprRate > 0 ? lambdaRate / exprRate : 0.0, 0);
+        BenchFigure("%.2fM rows/s (lambda)", lambdaRate / 1e6).text, exprRate > 0 ? lambdaRate / exprRate : 0.0, 2.0);
 }
 
 } // namespace

@@ -139,7 +139,7 @@ void BM_ImportChecks(benchmark::State &state)
     std::printf("checked %.0f rows/s, parseCSV alone %.0f rows/s (%d valid of %d)\n", total / checkTime,
         total / parseTime, data.qualifyCnt(false), checkRows);
     benchSummary("import rows checked", BenchFigure("%.0f rows/s", total / checkTime).text,
-        BenchFigure("%.0f rows/s (parseCSV)", total / parseTime).text, checkTime / parseTime, 0);
+        BenchFigure("%.0f rows/s (parseCSV)", total / parseTime).text, checkTime / parseTime, 5);
 }
 
 class Sink : public QObject
@@ -224,7 +224,7 @@ void BM_ImportRun(benchmark::State &state)
     std::printf("imported %.0f rows/s (%d written), plain putrecord %.0f rows/s (%d answered 200)\n", total / runTime,
         imported, total / putTime, put);
     benchSummary("import rows written", BenchFigure("%.0f rows/s", total / runTime).text,
-        BenchFigure("%.0f rows/s (putrecord)", total / putTime).text, runTime / putTime, 0);
+        BenchFigure("%.0f rows/s (putrecord)", total / putTime).text, runTime / putTime, 1.5);
 }
 
 } // namespace

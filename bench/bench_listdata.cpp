@@ -1,7 +1,7 @@
 // A plate record list of one million records of 20 fields: one-column sorts
 // of a text and a number column, a filter (marks by a cell test, then the
 // filter view), and the memory a row takes; against std::sort of the same
-// cell texts in a std::vector<QString>. Target: the text sort within three
+// cell texts in a std::vector<QString>. Target: the text sort within 1.5
 // times the plain sort.
 
 #include "BenchSummary.h"
@@ -129,7 +129,7 @@ void BM_ListData(benchmark::State &state)
             textTime, textTime / plainTime, plainTime, seconds(t2, t3), seconds(t3, t4), list->numRows(),
             double(after - before) / records);
         benchSummary("list text sort", BenchFigure("%.2f s", textTime).text,
-            BenchFigure("%.2f s (std::sort)", plainTime).text, textTime / plainTime, 3);
+            BenchFigure("%.2f s (std::sort)", plainTime).text, textTime / plainTime, 1.5);
     }
 }
 

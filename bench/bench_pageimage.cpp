@@ -8,7 +8,6 @@
 #include "../tests/import/PageFixture.h"
 #include "import/VXImage.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -48,29 +47,10 @@ const QImage &faxPage()
     return page;
 }
 
-// A rendered colour page of 1728 x 2200: coloured boxes, bands and a
-// shaded title bar on white paper.
+// The rendered colour page.
 const QImage &colourPage()
 {
-    static const QImage page = [] {
-        QImage image(1728, 2200, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        QLinearGradient shade(0, 0, 1728, 0);
-        shade.setColorAt(0, QColor(20, 60, 160));
-        shade.setColorAt(1, QColor(200, 220, 255));
-        painter.fillRect(100, 80, 1528, 120, shade);
-        const QColor colours[] = { QColor(200, 30, 30), QColor(30, 150, 60), QColor(240, 200, 40), QColor(90, 90, 90),
-            QColor(160, 60, 200) };
-        for (int row = 0; row < 30; ++row) {
-            painter.fillRect(100, 300 + row * 60, 1528, 20, QColor(235, 240, 250));
-            for (int box = 0; box < 12; ++box) {
-                painter.setPen(colours[(row + box) % 5]);
-                painter.drawRect(200 + box * 110, 300 + row * 60, 80, 40);
-            }
-        }
-        return image;
-    }();
+    static const QImage page = pagefixture::colourPage();
     return page;
 }
 
@@ -134,7 +114,7 @@ void BM_Summary(benchmark::State &state)
 {
     for (auto _ : state) { }
     summaryRow("page register and read 1728x2200", "align", "grey pass", 5);
-    summaryRow("page reduce to 64 colours 1728x2200", "octree", "qt indexed", 15);
+    summaryRow("page reduce to 64 colours 1728x2200", "octree", "qt indexed", 1.5);
 }
 
 } // namespace

@@ -184,7 +184,10 @@ void BM_ShareOutsideParse(benchmark::State &state)
         std::printf("study load %.1f ms, setup parse %.1f ms, share outside the parse %.0f%%\n", loadSeconds * 1000,
             parseSeconds * 1000, share * 100);
         benchSummary("study load", BenchFigure("%.1f ms", loadSeconds * 1000).text,
-            BenchFigure("%.1f ms (setup parse)", parseSeconds * 1000).text, loadSeconds / parseSeconds, 0);
+            BenchFigure("%.1f ms (setup parse)", parseSeconds * 1000).text, loadSeconds / parseSeconds, 1.1);
+    } else {
+        // Without a load (no stand-in server) the row shows as not measured.
+        benchSummary("study load", "-", "- (setup parse)", 0, 1.1);
     }
 }
 

@@ -8,6 +8,8 @@
 #include "util/DateFunctions.h"
 #include "util/Utf8Text.h"
 
+#include <malloc.h>
+
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -711,6 +713,21 @@ bool pureTruth(node_s *cond, bool &truth)
     return true;
 }
 
+// Appends a text to a text entry's own string. The block malloc gave the
+// string often has room for the text already (a short string always
+// does), and then the string grows where it is.
+void appendText(stkval_s &slot, const char *tail)
+{
+    const size_t a = std::strlen(slot.value.s), b = std::strlen(tail);
+    if (a + b + 1 > malloc_usable_size(slot.value.s)) {
+        char *grown = static_cast<char *>(std::realloc(slot.value.s, a + b + 1));
+        if (!grown)
+            outmem();
+        slot.value.s = grown;
+    }
+    std::memcpy(slot.value.s + a, tail, b + 1);
+}
+
 // How a statement "v = expr;" can be taken, kept in the assignment node
 // (pure, and the variable's slot in pure_slot) once seen.
 enum {
@@ -772,13 +789,7 @@ bool assignStatementInPlace(node_s *n)
     // The text grows in place instead of being copied twice.
     if (slot.rtype != RT_STRING || sp >= RSTACK_SIZE || insn_count + 5 >= INSN_LIMIT)
         return false;
-    const char *tail = n->child[2]->child[2]->value.str;
-    const size_t a = std::strlen(slot.value.s), b = std::strlen(tail);
-    char *grown = static_cast<char *>(std::realloc(slot.value.s, a + b + 1));
-    if (!grown)
-        outmem();
-    std::memcpy(grown + a, tail, b + 1);
-    slot.value.s = grown;
+    appendText(slot, n->child[2]->child[2]->value.str);
     insn_count += 5; // target, "+", the read and its variable, the text
     return true;
 }
@@ -869,13 +880,7 @@ bool appendInPlace(node_s *n)
     int idx = slotIndex(d);
     if (!validIndex(idx) || rstack[idx].rtype != RT_STRING || sp >= RSTACK_SIZE)
         return false;
-    stkval_s &slot = rstack[idx];
-    size_t a = std::strlen(slot.value.s), b = std::strlen(right->value.str);
-    char *grown = static_cast<char *>(std::realloc(slot.value.s, a + b + 1));
-    if (!grown)
-        outmem();
-    std::memcpy(grown + a, right->value.str, b + 1);
-    slot.value.s = grown;
+    appendText(rstack[idx], right->value.str);
     insn_count += 5; // target, "+", the read and its variable, the text
     push_int(n, 0, T_INT); // the statement's value, dropped by the statement
     return true;

@@ -9,6 +9,8 @@
 #include "model/Study.h"
 #include "util/DateFunctions.h"
 
+#include <QVarLengthArray>
+
 namespace {
 
 QByteArray variableName(const QString &header)
@@ -22,6 +24,25 @@ bool allDigits(const QString &text)
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
     return true;
+}
+
+// QString::toLongLong in base 10, the plain digits of a record's number
+// read directly.
+long long readWhole(const QString &text, bool &ok)
+{
+    const qsizetype n = text.size();
+    if (n > 0 && n <= 18) {
+        long long v = 0;
+        const QChar *c = text.constData();
+        qsizetype k = 0;
+        for (; k < n && c[k].unicode() >= '0' && c[k].unicode() <= '9'; ++k)
+            v = v * 10 + (c[k].unicode() - '0');
+        if (k == n) {
+            ok = true;
+            return v;
+        }
+    }
+    return text.toLongLong(&ok, 10);
 }
 
 } // namespace
@@ -42,6 +63,7 @@ void ExprEval::setListData(ExprListSource *list, int flags)
     varColumns.clear();
     varKinds.clear();
     matchNames.clear();
+    matchVars.clear();
     clear();
 }
 
@@ -54,6 +76,7 @@ void ExprEval::setTable(ExprTableSource *view)
     varColumns.clear();
     varKinds.clear();
     matchNames.clear();
+    matchVars.clear();
     clear();
 }
 
@@ -84,6 +107,7 @@ bool ExprEval::checkSyntax(const QString &text)
     varColumns.clear();
     varKinds.clear();
     matchNames.clear();
+    matchVars.clear();
     expression = text;
     expressionUtf8 = text.toUtf8();
     errorText.clear();
@@ -145,36 +169,71 @@ bool ExprEval::checkSyntax(const QString &text)
     return true;
 }
 
-bool ExprEval::defineValue(
-    const QByteArray &name, const QString &text, const FieldData *data, int kind, int mask, bool fromTable)
+bool ExprEval::defineValue(int k, const QString &text, const FieldData *data, int kind, int mask, bool fromTable)
 {
-    const char *n = name.constData();
-    if (text.isEmpty())
-        return addDefine(n, "");
+    val_s value;
+    QByteArray utf8;
+    auto asText = [&] {
+        utf8 = text.toUtf8();
+        value.vtype = VX_TEXT;
+        value.sval = utf8.data();
+    };
+    auto asWhole = [&](long long number) {
+        value.vtype = VX_INT;
+        value.ival = number;
+    };
     bool ok = false;
-    if (kind == 1) {
+    if (text.isEmpty()) {
+        asText();
+    } else if (kind == 1) {
         const double d = text.toDouble(&ok);
-        return ok ? addDefine(n, d) : addDefine(n, text.toUtf8().constData());
-    }
-    if (kind == 2 || !data)
-        return addDefine(n, text.toUtf8().constData());
-    if (data->type == EDC_TYPE_DATE) {
+        if (ok) {
+            value.vtype = VX_REAL;
+            value.dval = d;
+        } else {
+            asText();
+        }
+    } else if (kind == 2 || !data) {
+        asText();
+    } else if (data->type == EDC_TYPE_DATE) {
         int day = 0;
+        long number = 0;
         if (fromTable && (mask & DayNumberDates)) {
-            const long number = text.toLong(&ok, 10);
-            if (ok && allDigits(text))
-                return addDefine(n, number);
+            number = text.toLong(&ok, 10);
+            ok = ok && allDigits(text);
         } else if (fromTable && (mask & CalendarDates)) {
             day = getDateNum(text, QStringLiteral("dd/MM/yyyy"), 0, 0);
         } else if (data->field) {
             day = ExprValues::fieldDayNumber(text, *data->field);
         }
-        if (day >= 1)
-            return addDefine(n, long(day));
-        return addDefine(n, text.toUtf8().constData());
+        if (ok)
+            asWhole(number);
+        else if (day >= 1)
+            asWhole(day);
+        else
+            asText();
+    } else {
+        const long long number = readWhole(text, ok);
+        if (ok)
+            asWhole(number);
+        else
+            asText();
     }
-    const long long number = text.toLongLong(&ok, 10);
-    return ok ? addDefine(n, number) : addDefine(n, text.toUtf8().constData());
+    // The variable is set where the table keeps it while the table is the
+    // one it was found in.
+    if (matchGeneration != tableGeneration()) {
+        matchVars.clear();
+        matchGeneration = tableGeneration();
+    }
+    if (k < matchVars.size() && matchVars.at(k))
+        return copy_val(nullptr, &matchVars.at(k)->vval, &value) != nullptr;
+    var_s *v = add_vxn(matchNames.at(k).constData(), &value);
+    if (v && matchGeneration == tableGeneration()) {
+        if (matchVars.size() <= k)
+            matchVars.resize(k + 1);
+        matchVars[k] = v;
+    }
+    return v != nullptr;
 }
 
 bool ExprEval::evaluateMatch()
@@ -189,8 +248,7 @@ bool ExprEval::isMatch(int row)
     for (int k = 0; k < matchNames.size(); ++k) {
         const int column = varColumns.at(k);
         const FieldData *data = table->getFieldData(column);
-        if (!defineValue(
-                matchNames.at(k), table->text(row, column), data, varKinds.at(k), data ? data->preferences : 0, true))
+        if (!defineValue(k, table->text(row, column), data, varKinds.at(k), data ? data->preferences : 0, true))
             return false;
     }
     return evaluateMatch();
@@ -200,15 +258,20 @@ bool ExprEval::isRecMatch(Record *record)
 {
     if (!record || expression.isEmpty() || !listData)
         return false;
+    // The record's texts are all taken first: their reads from memory then
+    // overlap instead of waiting on each other.
+    QVarLengthArray<QString, 8> texts;
+    for (int k = 0; k < matchNames.size(); ++k)
+        texts.append(record->getField(unsigned(varColumns.at(k))));
     for (int k = 0; k < matchNames.size(); ++k) {
         const int index = varColumns.at(k);
         const FieldData *data = listData->getFieldData(index);
-        QString text = record->getField(unsigned(index));
+        QString &text = texts[k];
         if (data && data->field && data->field->getHidden() != Field::HIDDEN_NO
             && !listData->accessBlinded(
                 (unsigned long long)record->getPatientID(), record->getVisitNumber(), record->getPlateNumber()))
             text.clear();
-        if (!defineValue(matchNames.at(k), text, data, varKinds.at(k), 0, false))
+        if (!defineValue(k, text, data, varKinds.at(k), 0, false))
             return false;
     }
     return evaluateMatch();

@@ -50,8 +50,8 @@ public:
 
 private:
     QString tableName(int column, int modules) const;
-    bool defineValue(
-        const QByteArray &name, const QString &text, const FieldData *data, int kind, int mask, bool fromTable);
+    // Defines the k-th of matchNames from a cell's text.
+    bool defineValue(int k, const QString &text, const FieldData *data, int kind, int mask, bool fromTable);
     bool evaluateMatch();
 
     QPointer<Study> study;
@@ -63,6 +63,9 @@ private:
     // The names matching defines, taken once per compile (the source does
     // not change between a compile and its matching calls).
     QList<QByteArray> matchNames;
+    // Their variables once defined, while the table is the same.
+    QList<var_s *> matchVars;
+    unsigned matchGeneration = 0;
     int listFlags = 0;
     bool listMode = false;
     ExprListSource *listData = nullptr;

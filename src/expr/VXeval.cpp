@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <locale.h>
+#include <vector>
 
 const char *const VXeval::func_names[32] = { "today", "julian", "toupper", "tolower", "index", "length", "substr",
     "concat", "int", "acos", "asin", "atan", "atan2", "cos", "cosh", "exp", "ln", "log", "pow", "sin", "sinh", "sqr",
@@ -200,6 +201,52 @@ long long valueInt(const val_s &v)
     return v.vtype == VX_REAL ? realToInt64(v.dval) : v.ival;
 }
 
+// A comparison operator's result from the order of its operands.
+inline long long orderOutcome(int code, int cmp)
+{
+    switch (code) {
+    case TK_EQ:
+        return cmp == 0;
+    case TK_NE:
+        return cmp != 0;
+    case TK_LT:
+        return cmp < 0;
+    case TK_GT:
+        return cmp > 0;
+    case TK_LE:
+        return cmp <= 0;
+    default:
+        return cmp >= 0;
+    }
+}
+
+// A comparison of two values of which neither is a text.
+inline long long compareNumbers(int code, const val_s &left, const val_s &right)
+{
+    if (code == TK_HAS || code == TK_HASNOT)
+        return 0;
+    if (left.vtype == VX_INT && right.vtype == VX_INT)
+        return orderOutcome(code, left.ival < right.ival ? -1 : left.ival > right.ival ? 1 : 0);
+    const double a = valueReal(left);
+    const double b = valueReal(right);
+    // NaN is neither below, above nor equal to anything.
+    if (std::isnan(a) || std::isnan(b))
+        return code == TK_NE ? 1 : 0;
+    return orderOutcome(code, a < b ? -1 : a > b ? 1 : 0);
+}
+
+// A comparison of two texts (a number compared with a text is compared as
+// its text).
+long long compareTexts(int code, const char *a, const char *b)
+{
+    if (code == TK_HAS || code == TK_HASNOT) {
+        const bool both = *a && *b;
+        const bool found = both && std::strstr(a, b) != nullptr;
+        return code == TK_HAS ? found : (both && !found);
+    }
+    return orderOutcome(code, std::strcmp(a, b));
+}
+
 bool isLeapYear(int y)
 {
     return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -283,6 +330,28 @@ VXeval::VXeval()
     last_val.vtype = VX_INT;
     last_val.ival = 0;
 }
+
+struct VXeval::Compiled
+{
+    // One side of a comparison: a variable, or a value written in the text.
+    struct Operand
+    {
+        const var_s *var = nullptr;
+        val_s value;
+        std::string text; // the written text of a text value
+    };
+    struct Comparison
+    {
+        int code = TK_EQ;
+        Operand left;
+        Operand right;
+        int join = TK_OR; // the operator to the next comparison
+    };
+    std::string text; // the text last evaluated
+    unsigned generation = 0;
+    enum { Unknown, Simple, Other } form = Unknown;
+    std::vector<Comparison> comparisons;
+};
 
 VXeval::~VXeval()
 {
@@ -433,6 +502,7 @@ void VXeval::free_tab()
     }
     var_table = nullptr;
     has_table = false;
+    ++var_generation;
 }
 
 void VXeval::clear()
@@ -1337,60 +1407,16 @@ int VXeval::apply(EvalState &st, int opIndex)
     case TK_HAS:
     case TK_HASNOT: {
         result.vtype = VX_INT;
-        int cmp = 0;
         if (!hasText) {
-            if (code == TK_HAS || code == TK_HASNOT) {
-                result.ival = 0;
-                break;
-            }
-            if (left.vtype == VX_INT && right.vtype == VX_INT) {
-                cmp = left.ival < right.ival ? -1 : left.ival > right.ival ? 1 : 0;
-            } else {
-                const double a = valueReal(left);
-                const double b = valueReal(right);
-                // NaN is neither below, above nor equal to anything.
-                if (std::isnan(a) || std::isnan(b)) {
-                    result.ival = code == TK_NE ? 1 : 0;
-                    break;
-                }
-                cmp = a < b ? -1 : a > b ? 1 : 0;
-            }
-        } else {
-            int rc = num_text(st.list, &left);
-            if (!rc)
-                rc = num_text(st.list, &right);
-            if (rc)
-                return rc;
-            const char *a = left.sval;
-            const char *b = right.sval;
-            if (code == TK_HAS || code == TK_HASNOT) {
-                const bool both = *a && *b;
-                const bool found = both && std::strstr(a, b) != nullptr;
-                result.ival = code == TK_HAS ? found : (both && !found);
-                break;
-            }
-            cmp = std::strcmp(a, b);
-        }
-        switch (code) {
-        case TK_EQ:
-            result.ival = cmp == 0;
-            break;
-        case TK_NE:
-            result.ival = cmp != 0;
-            break;
-        case TK_LT:
-            result.ival = cmp < 0;
-            break;
-        case TK_GT:
-            result.ival = cmp > 0;
-            break;
-        case TK_LE:
-            result.ival = cmp <= 0;
-            break;
-        default:
-            result.ival = cmp >= 0;
+            result.ival = compareNumbers(code, left, right);
             break;
         }
+        int rc = num_text(st.list, &left);
+        if (!rc)
+            rc = num_text(st.list, &right);
+        if (rc)
+            return rc;
+        result.ival = compareTexts(code, left.sval, right.sval);
         break;
     }
     default:
@@ -1769,6 +1795,119 @@ int VXeval::length(const char *text)
 // ---------------------------------------------------------------------------
 // Entry points
 
+// Takes the text apart with the scanner and keeps it when it is only
+// "operand comparison operand" joined by "&&" and "||", its variables all
+// defined. There the parse always groups the comparisons under "&&", and
+// those under "||", none of the steps can fail, and every operand is
+// computed whichever the outcome.
+void VXeval::compile(const char *text)
+{
+    Compiled &c = *compiled;
+    c.form = Compiled::Other;
+    c.comparisons.clear();
+    c.generation = var_generation;
+    mem_s *list = nullptr;
+    tok_s *first = nullptr;
+    mem_s **arenaList = arena_list;
+    arena_list = nullptr; // the scan's blocks are its own
+    const int rc = do_scan(&list, text, &first);
+    arena_list = arenaList;
+    bool undefined = false;
+    auto operand = [this, &undefined](const tok_s *t, Compiled::Operand &out) {
+        if (!t || (t->ttype != TK_VXN && t->ttype != TK_VAL))
+            return false;
+        if (t->ttype == TK_VXN) {
+            out.var = find_vxn(t->name);
+            undefined = undefined || !out.var;
+            return out.var != nullptr;
+        }
+        out.value = t->lit;
+        if (t->lit.vtype == VX_TEXT) {
+            out.text = t->lit.sval ? t->lit.sval : "";
+            out.value.sval = nullptr; // the scan's copy goes with its blocks
+        }
+        return true;
+    };
+    bool simple = rc == 0 && first;
+    for (const tok_s *t = first; simple && t;) {
+        Compiled::Comparison cmp;
+        const tok_s *op = t->next_tok;
+        simple = operand(t, cmp.left) && op
+            && (op->ttype == TK_EQ || op->ttype == TK_NE || op->ttype == TK_LT || op->ttype == TK_GT
+                || op->ttype == TK_LE || op->ttype == TK_GE)
+            && operand(op->next_tok, cmp.right);
+        if (!simple)
+            break;
+        cmp.code = op->ttype;
+        const tok_s *join = op->next_tok->next_tok;
+        if (join) {
+            simple = (join->ttype == TK_AND || join->ttype == TK_OR) && join->next_tok;
+            cmp.join = join->ttype;
+            t = join->next_tok;
+        } else {
+            t = nullptr;
+        }
+        c.comparisons.push_back(std::move(cmp));
+    }
+    free_mem(list);
+    if (simple)
+        c.form = Compiled::Simple;
+    else
+        c.comparisons.clear();
+    // Once its variables are defined the text may be taken apart after all.
+    if (undefined)
+        c.form = Compiled::Unknown;
+}
+
+// The kept form of the text, when there is one: false to take the text the
+// long way.
+bool VXeval::evaluateCompiled(const char *text)
+{
+    if (syntax_only)
+        return false;
+    if (!compiled)
+        compiled = std::make_unique<Compiled>();
+    Compiled &c = *compiled;
+    if (std::strcmp(c.text.c_str(), text) != 0) {
+        c.text = text;
+        c.form = Compiled::Unknown;
+        c.comparisons.clear();
+        return false;
+    }
+    if (c.form == Compiled::Unknown || (c.form == Compiled::Simple && c.generation != var_generation))
+        compile(text);
+    if (c.form != Compiled::Simple)
+        return false;
+    auto valueOf = [](const Compiled::Operand &o) -> const val_s & { return o.var ? o.var->vval : o.value; };
+    auto textOf = [](const Compiled::Operand &o, const val_s &v, std::string &scratch) -> const char * {
+        if (v.vtype == VX_TEXT)
+            return o.var ? (v.sval ? v.sval : "") : o.text.c_str();
+        scratch = valueText(v);
+        return scratch.c_str();
+    };
+    bool any = false;
+    bool all = true;
+    for (const Compiled::Comparison &cmp : c.comparisons) {
+        const val_s &l = valueOf(cmp.left);
+        const val_s &r = valueOf(cmp.right);
+        long long outcome;
+        if (l.vtype != VX_TEXT && r.vtype != VX_TEXT) {
+            outcome = compareNumbers(cmp.code, l, r);
+        } else {
+            std::string a, b;
+            outcome = compareTexts(cmp.code, textOf(cmp.left, l, a), textOf(cmp.right, r, b));
+        }
+        all = all && outcome != 0;
+        if (cmp.join == TK_OR) {
+            any = any || all;
+            all = true;
+        }
+    }
+    last_val.vtype = VX_INT;
+    last_val.ival = any ? 1 : 0;
+    return true;
+}
+
 int VXeval::evaluate(const char *text)
 {
     mem_s *list = nullptr;
@@ -1777,6 +1916,8 @@ int VXeval::evaluate(const char *text)
     last_val.vtype = VX_INT;
     last_val.ival = 0;
     if (!text)
+        return 0;
+    if (evaluateCompiled(text))
         return 0;
     if (!arena) {
         constexpr size_t ArenaSize = 16384;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 // The listing expression language: integer, real and text values, operators
@@ -113,6 +114,10 @@ public:
     var_s *addDefine(const char *name, long value);
     var_s *addDefine(const char *name, int value);
 
+    // The number of the table's contents: a variable addDefine returned is
+    // valid, and the only one of its name, while this stays the same.
+    unsigned tableGeneration() const { return var_generation; }
+
     int is_valid_vxn(const char *name) const;
     var_s *find_vxn(const char *name) const;
     var_s *add_vxn(const char *name, const val_s *value);
@@ -157,6 +162,9 @@ protected:
     size_t arena_cap = 0;
     size_t arena_used = 0;
     mem_s **arena_list = nullptr;
+    // Bumped whenever the table is emptied: a variable found in the table
+    // stays where it is while this stays the same.
+    unsigned var_generation = 0;
 
     void init_sym();
     void set_error(const char *message);
@@ -183,6 +191,13 @@ protected:
 
 private:
     struct EvalState;
+    // A text evaluated twice in a row that is only comparisons of variables
+    // and values joined by "&&" and "||" is kept taken apart: evaluating it
+    // again compares the values directly, with the same results.
+    struct Compiled;
+    std::unique_ptr<Compiled> compiled;
+    void compile(const char *text);
+    bool evaluateCompiled(const char *text);
     tok_s *new_tok(mem_s **list, int type);
     int apply(EvalState &st, int opIndex);
     int apply_func(EvalState &st, tok_s *func);

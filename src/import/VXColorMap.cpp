@@ -3,6 +3,8 @@
 #include "import/VXImage.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -181,29 +183,61 @@ QImage VXColorMap::convertImage(QImage image, int maxColors)
         return reinterpret_cast<const QRgb *>(line)[x];
     };
 
+    // Rows the same as the one above, byte for byte.
+    const size_t rowBytes = image.format() == QImage::Format_Indexed8 ? size_t(W) : size_t(W) * 4;
+    std::vector<bool> sameRow(size_t(H), false);
+    for (int y = 1; y < H; ++y)
+        sameRow[size_t(y)] = std::memcmp(image.constScanLine(y), image.constScanLine(y - 1), rowBytes) == 0;
+
     // A run of one colour along a row is inserted once and then counted
     // for its other pixels, which is what inserting them one by one does.
-    for (int y = 0; y < H; ++y) {
-        const uchar *line = image.constScanLine(y);
+    // A row the same as the one above holds only colours that are in the
+    // tree already: it changes nothing but the counts on its colours' paths,
+    // so a stretch of such rows is counted at once.
+    auto forEachRun = [&](const uchar *line, auto step) {
         for (int x = 0; x < W;) {
             const QRgb c = pixelAt(line, x) & 0x00FFFFFFu;
             int end = x + 1;
             while (end < W && (pixelAt(line, end) & 0x00FFFFFFu) == c)
                 ++end;
+            step(c, end - x);
+            x = end;
+        }
+    };
+    auto countAgain = [&](const uchar *line, int rows) {
+        forEachRun(line, [&](QRgb c, int n) { insertAgain(n * rows, qRed(c), qGreen(c), qBlue(c)); });
+    };
+    int repeats = 0;
+    for (int y = 0; y < H; ++y) {
+        if (sameRow[size_t(y)]) {
+            ++repeats;
+            continue;
+        }
+        if (repeats) {
+            countAgain(image.constScanLine(y - 1), repeats);
+            repeats = 0;
+        }
+        forEachRun(image.constScanLine(y), [&](QRgb c, int n) {
             insert(0, qRed(c), qGreen(c), qBlue(c));
             while (leafCount > maxColors)
                 reduce();
-            if (end - x > 1)
-                insertAgain(end - x - 1, qRed(c), qGreen(c), qBlue(c));
-            x = end;
-        }
+            if (n > 1)
+                insertAgain(n - 1, qRed(c), qGreen(c), qBlue(c));
+        });
     }
+    if (repeats)
+        countAgain(image.constScanLine(H - 1), repeats);
     result.setColorCount(0);
     assign(result, 0);
 
     for (int y = 0; y < H; ++y) {
         const uchar *line = image.constScanLine(y);
         uchar *out = result.scanLine(y);
+        // The same colours map to the same indices.
+        if (sameRow[size_t(y)]) {
+            std::memcpy(out, result.constScanLine(y - 1), size_t(W));
+            continue;
+        }
         QRgb lastColour = 0;
         int lastIndex = -1;
         for (int x = 0; x < W; ++x) {

@@ -61,6 +61,57 @@ SortValue readValue(QString text, ListData::SortSpec spec)
     return v;
 }
 
+// A row's text in the text sort: its first eight UTF-16 units packed so
+// that comparing the packs orders the texts as QString::compare does
+// wherever the packs differ (a missing unit packs as 0, below every unit
+// but U+0000 itself, which the full comparison then settles).
+struct TextItem
+{
+    quint64 head = 0;
+    quint64 rest = 0;
+    int raw = 0;
+    int size = 0; // the text's length, up to 9 (longer)
+};
+
+quint64 packUnits(const QChar *units, qsizetype size, qsizetype from)
+{
+    quint64 pack = 0;
+    for (qsizetype k = from; k < from + 4; ++k)
+        pack = (pack << 16) | (k < size ? units[k].unicode() : 0u);
+    return pack;
+}
+
+// Orders the rows by their texts, rows of equal texts in their order before
+// the sort, as a stable sort by QString::compare does; the rows' order goes
+// to `order`.
+void sortTexts(const std::vector<QString> &texts, bool down, std::vector<int> &order)
+{
+    const int n = int(texts.size());
+    std::vector<TextItem> items(static_cast<size_t>(n));
+    for (int raw = 0; raw < n; ++raw) {
+        const QString &t = texts[size_t(raw)];
+        items[size_t(raw)] = { packUnits(t.constData(), t.size(), 0), packUnits(t.constData(), t.size(), 4), raw,
+            int(std::min<qsizetype>(t.size(), 9)) };
+    }
+    auto less = [&texts, down](const TextItem &a, const TextItem &b) {
+        int c = 0;
+        if (a.head != b.head)
+            c = a.head < b.head ? -1 : 1;
+        else if (a.rest != b.rest)
+            c = a.rest < b.rest ? -1 : 1;
+        else if (a.size <= 8 && b.size <= 8) // the packs hold all of both
+            c = sign(a.size - b.size);
+        else
+            c = sign(QString::compare(texts[size_t(a.raw)], texts[size_t(b.raw)], Qt::CaseSensitive));
+        if (c != 0)
+            return down ? c > 0 : c < 0;
+        return a.raw < b.raw;
+    };
+    std::sort(items.begin(), items.end(), less);
+    for (int k = 0; k < n; ++k)
+        order[size_t(k)] = items[size_t(k)].raw;
+}
+
 } // namespace
 
 int ListData::compNumber(const QString &a, const QString &b)
@@ -285,7 +336,13 @@ void ListData::runSort(int first, int second, bool two, Qt::SortOrder order)
     if (n >= 2 && inRange) {
         check_curr_row = true;
         std::vector<int> permutation(static_cast<size_t>(n));
-        if (!two) {
+        if (!two && sortSpec != ByNumber && sortSpec != ByInt64) {
+            std::vector<QString> texts;
+            texts.reserve(size_t(n));
+            for (int raw = 0; raw < n; ++raw)
+                texts.push_back(sortValue(raw, first, sortKeys, sortSpec));
+            sortTexts(texts, sortDescending, permutation);
+        } else if (!two) {
             std::vector<std::pair<SortValue, int>> items;
             items.reserve(size_t(n));
             for (int raw = 0; raw < n; ++raw)

@@ -48,6 +48,7 @@ private slots:
     void checkMode();
     void variablesOutliveFailures();
     void assignmentAndTextReplacement();
+    void aKeptTextFollowsItsVariables();
     void cutoffYear();
     void todayReadsTheClock();
     void clearForgetsEverything();
@@ -175,6 +176,16 @@ void TestVXeval::expressions_data()
     ok("not of real", "!0.5", VX_INT, "1");
     ok("and truncates", "0.5 && 1", VX_INT, "0");
     ok("or", "0 || 3", VX_INT, "1");
+    // Comparisons joined by "&&" and "||", the form a record match takes.
+    ok("comparisons joined", "x >= 5 && s == \"abc\"", VX_INT, "1");
+    ok("and binds before or", "x < 0 && r > 1 || t != \"a3b\" || x == 5", VX_INT, "1");
+    ok("or of false ands", "x > 5 && x < 9 || r < 2.5 && x == 5", VX_INT, "0");
+    ok("number against text compares texts", "x == \"5\" && r == \"2.500000\"", VX_INT, "1");
+    ok("text against number compares texts", "s > 100 || t < 1", VX_INT, "1");
+    ok("negative value", "x != -5 && -3 < x", VX_INT, "1");
+    ok("contains is no plain comparison", "s ~ \"b\" && x == 5", VX_INT, "1");
+    fail("comparison of an undefined variable", "x == 5 && y > 1", "undefined variable 'y'");
+    fail("dangling and", "x == 5 &&", SYNTAX);
     ok("bit and", "6 & 3", VX_INT, "2");
     ok("bit or", "6 | 3", VX_INT, "7");
     ok("bit xor", "6 ^ 3", VX_INT, "5");
@@ -288,8 +299,12 @@ void TestVXeval::expressions()
 
     VXeval ev;
     defineFixture(ev);
-    QCOMPARE(ev.evaluate(expr.constData()), rc);
-    QCOMPARE(QString::fromUtf8(ev.getErrMsg()), message);
+    // A text evaluated again in a row may be kept taken apart: every
+    // evaluation gives the same.
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(ev.evaluate(expr.constData()), rc);
+        QCOMPARE(QString::fromUtf8(ev.getErrMsg()), message);
+    }
     const val_s *result = ev.getResult();
     QCOMPARE(result->vtype, type);
     if (type == VX_REAL) {
@@ -388,6 +403,39 @@ void TestVXeval::assignmentAndTextReplacement()
     QVERIFY(ev.addDefine("_n", 3L));
     QCOMPARE(ev.evaluate("_n * 2"), 0);
     QCOMPARE(ev.getResult()->ival, 6LL);
+}
+
+void TestVXeval::aKeptTextFollowsItsVariables()
+{
+    VXeval ev;
+    defineFixture(ev);
+    const char text[] = "x > 3 && s == \"abc\" || r > 9";
+    auto truth = [&]() {
+        const int rc = ev.evaluate(text);
+        return rc == 0 && ev.getResult()->vtype == VX_INT ? int(ev.getResult()->ival) : -rc - 1;
+    };
+    QCOMPARE(truth(), 1);
+    QCOMPARE(truth(), 1);
+    ev.addDefine("x", 1);
+    QCOMPARE(truth(), 0);
+    ev.addDefine("r", "10");
+    QCOMPARE(truth(), 0); // "10" against 9 compares texts: "10" < "9"
+    ev.addDefine("r", 10.5);
+    QCOMPARE(truth(), 1);
+    // Emptied, the table no longer holds the variables the text was read with.
+    ev.clear();
+    QCOMPARE(truth(), -2);
+    QCOMPARE(QString::fromUtf8(ev.getErrMsg()), QStringLiteral("undefined variable 'x'"));
+    ev.addDefine("x", 4);
+    ev.addDefine("s", "abc");
+    ev.addDefine("r", 0);
+    QCOMPARE(truth(), 1);
+    QCOMPARE(truth(), 1);
+    // Check mode still defines what the text names.
+    VXeval check;
+    QCOMPARE(check.checkSyntax(text), 1);
+    QCOMPARE(check.checkSyntax(text), 1);
+    QVERIFY(check.find_vxn("s"));
 }
 
 void TestVXeval::cutoffYear()

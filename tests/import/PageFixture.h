@@ -3,12 +3,14 @@
 // Pages painted for the page image tests, the benchmark and the fuzz seeds:
 // run lists from the published Code 39 patterns and from V3 bar rows (the
 // stand-in tools' encoder, shared with the demo's barcoded PDF), strips
-// painted from run lists, and a registration page with its bar and symbol.
+// painted from run lists, a registration page with its bar and symbol, and
+// a rendered colour page.
 
 #include "../../server/tools/BarRows.h"
 
 #include <QByteArray>
 #include <QImage>
+#include <QLinearGradient>
 #include <QPainter>
 
 #include <vector>
@@ -118,6 +120,29 @@ inline QImage registrationPage(
     const int scale = W >= 1728 ? 2 : 1;
     paintRuns(page, 100 * scale, barTop + 10 * scale, 30 * scale, barRuns(17, v3WideBars(22, 5), 0, 0), scale);
     return format == QImage::Format_RGB32 ? page : page.convertToFormat(format);
+}
+
+// A rendered colour page of 1728 x 2200: coloured boxes, bands and a
+// shaded title bar on white paper, many rows the same as the one above.
+inline QImage colourPage()
+{
+    QImage image(1728, 2200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    QLinearGradient shade(0, 0, 1728, 0);
+    shade.setColorAt(0, QColor(20, 60, 160));
+    shade.setColorAt(1, QColor(200, 220, 255));
+    painter.fillRect(100, 80, 1528, 120, shade);
+    const QColor colours[] = { QColor(200, 30, 30), QColor(30, 150, 60), QColor(240, 200, 40), QColor(90, 90, 90),
+        QColor(160, 60, 200) };
+    for (int row = 0; row < 30; ++row) {
+        painter.fillRect(100, 300 + row * 60, 1528, 20, QColor(235, 240, 250));
+        for (int box = 0; box < 12; ++box) {
+            painter.setPen(colours[(row + box) % 5]);
+            painter.drawRect(200 + box * 110, 300 + row * 60, 80, 40);
+        }
+    }
+    return image;
 }
 
 } // namespace pagefixture

@@ -496,6 +496,38 @@ private slots:
         QCOMPARE(map.pixelCount, 3);
         QCOMPARE(map.redSum, 220);
     }
+
+    // A rendered page, rows repeated down it in long stretches and short
+    // ones, beside rows of many colours (the shaded bar), so that merges
+    // happen between them, and a row of its own after a stretch: the page
+    // reduces as inserting every pixel one by one and mapping each does.
+    void repeatedRowsAsPixelByPixel()
+    {
+        QImage image = pagefixture::colourPage();
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, 1000, qRgb(x % 256, (x * 7) % 256, 255 - x % 256));
+        for (int maxColors : { 64, 16 }) {
+            VXColorMap tree;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb c = reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
+                    tree.insert(0, qRed(c), qGreen(c), qBlue(c));
+                    while (tree.leafCount > maxColors)
+                        tree.reduce();
+                }
+            QImage expected(image.size(), QImage::Format_Indexed8);
+            expected.setColorCount(0);
+            tree.assign(expected, 0);
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb c = reinterpret_cast<const QRgb *>(image.constScanLine(y))[x];
+                    expected.scanLine(y)[x] = uchar(tree.map(0, qRed(c), qGreen(c), qBlue(c)));
+                }
+            const QImage reduced = VXColorMap().convertImage(image, maxColors);
+            QCOMPARE(reduced.colorTable(), expected.colorTable());
+            QCOMPARE(reduced, expected);
+        }
+    }
 };
 
 OST_TEST(PageAnalysisTest)

@@ -1,8 +1,12 @@
+#include "../model/ModelFixture.h"
 #include "ListFixture.h"
 #include "OstTest.h"
 
 #include "entry/FieldData.h"
 #include "model/Record.h"
+
+#include <algorithm>
+#include <random>
 
 using namespace listtest;
 
@@ -120,6 +124,61 @@ private slots:
         QCOMPARE(pids(list), QStringList({ "4", "2", "1", "3" }));
         list->sort(0, 9, Qt::DescendingOrder);
         QCOMPARE(pids(list), QStringList({ "3", "1", "2", "4" }));
+    }
+
+    // A text column sorts as QString::compare orders its texts, equal texts
+    // keeping their order, whatever their lengths and characters: shared
+    // leads longer than eight units, U+0000, surrogates, the empty text.
+    void textsSortByTheirUnits()
+    {
+        Study study;
+        study.addDefaultStyles();
+        study.setNumberName(254, QStringLiteral("Texts"));
+        Plate *plate = fixture::plate(study, 7);
+        fixture::place(fixture::keyModule(study), plate);
+        Module *rest = fixture::module(study, QStringLiteral("REST"));
+        fixture::moduleField(rest, QStringLiteral("T"), QStringLiteral("SimpleString"), 40);
+        fixture::place(rest, plate, 200);
+        ListDataMap map(&study, nullptr);
+        auto *list = new ListData(7);
+        map.addListData(list);
+
+        const QChar units[] = { QLatin1Char('a'), QLatin1Char('b'), QChar(0), QChar(0xE9), QChar(0xD83D), QChar(0xDE00),
+            QChar(0xFFFF) };
+        std::mt19937 random(11);
+        for (int pid = 1; pid <= 600; ++pid) {
+            // Most texts share a lead of 6 to 10 units.
+            QString text = QString(int(random() % 5) + 6, QLatin1Char('a'));
+            if (random() % 6 == 0)
+                text.clear();
+            for (int k = int(random() % 6); k > 0; --k)
+                text += units[random() % std::size(units)];
+            const QByteArray line
+                = "1|1|0000/0000000|254|7|1|" + QByteArray::number(pid) + "|x|1|26/11/02 10:00:00|26/11/02 10:00:00|";
+            auto *r = new Record(QByteArrayView(line));
+            r->setField(7u, text);
+            list->addRecord(r);
+        }
+        QCOMPARE(list->numCols(), 11);
+
+        std::vector<std::pair<QString, QString>> rows; // text, patient
+        for (int r = 0; r < list->numRows(); ++r)
+            rows.emplace_back(list->cell(r, 7), list->getRecord(r)->getField(6));
+        for (const Qt::SortOrder order : { Qt::AscendingOrder, Qt::DescendingOrder }) {
+            auto expected = rows;
+            std::stable_sort(expected.begin(), expected.end(), [order](const auto &a, const auto &b) {
+                const int c = QString::compare(a.first, b.first, Qt::CaseSensitive);
+                return order == Qt::AscendingOrder ? c < 0 : c > 0;
+            });
+            QStringList expectedPids;
+            for (const auto &row : expected)
+                expectedPids.append(row.second);
+            // Each sort starts from the order the records were added in.
+            list->sort(6, Qt::AscendingOrder);
+            list->sort(7, order);
+            QCOMPARE(list->getSortSpec(), 0);
+            QCOMPARE(pids(list), expectedPids);
+        }
     }
 
     void theCurrentRecordAndTheFilterViewStay()
