@@ -122,15 +122,25 @@ QByteArray HttpRequest::maskedText(const QByteArray &text)
     static const QRegularExpression field(
         QStringLiteral(R"(([A-Za-z_][A-Za-z0-9_.-]*)[ \t]*[=:][ \t]*([^&\r\n]*))"));
     static const QRegularExpression element(QStringLiteral(R"(<([A-Za-z_][A-Za-z0-9_.-]*)(\s[^>]*)?>([^<]*)</\1\s*>)"));
-    // Replaced from the end, so the positions of earlier matches hold.
-    for (const auto *re : { &element, &field }) {
-        QList<QRegularExpressionMatch> hits;
-        for (auto it = re->globalMatch(t); it.hasNext();)
-            hits.append(it.next());
-        const int value = re == &element ? 3 : 2;
-        for (auto h = hits.crbegin(); h != hits.crend(); ++h)
-            if (isSecretName(h->captured(1)) && h->capturedLength(value) > 0)
-                t.replace(h->capturedStart(value), h->capturedLength(value), QStringLiteral("***"));
+    const QString mask = QStringLiteral("***");
+    // A masked field may bring an element together (a "<" gone from its
+    // value), so the passes go on until nothing is left to mask.
+    for (int pass = 0; pass < 8; ++pass) {
+        bool changed = false;
+        for (const auto *re : { &field, &element }) {
+            QList<QRegularExpressionMatch> hits;
+            for (auto it = re->globalMatch(t); it.hasNext();)
+                hits.append(it.next());
+            const int value = re == &element ? 3 : 2;
+            // Replaced from the end, so the positions of earlier matches hold.
+            for (auto h = hits.crbegin(); h != hits.crend(); ++h)
+                if (isSecretName(h->captured(1)) && h->capturedLength(value) > 0 && h->captured(value) != mask) {
+                    t.replace(h->capturedStart(value), h->capturedLength(value), mask);
+                    changed = true;
+                }
+        }
+        if (!changed)
+            break;
     }
     return t.toUtf8();
 }
