@@ -9,8 +9,6 @@
 
 #include "BenchServer.h"
 
-#include <QSslSocket>
-
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -22,65 +20,16 @@ constexpr int rounds = 500;
 const QString login = QStringLiteral("monitor");
 const QString password = QStringLiteral("Monitor254!");
 
+using bench::bareRound;
+
 double saveSeconds = 0;
 double bareSeconds = 0;
 
-// One request written and its reply read whole, by Content-Length; the
-// status goes to status.
-bool bareRound(QSslSocket &socket, const QByteArray &request, QByteArray &buffer, int *status = nullptr)
-{
-    socket.write(request);
-    for (;;) {
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end >= 0) {
-            const QByteArray head = buffer.left(end).toLower();
-            const qsizetype at = head.indexOf("content-length:");
-            const qsizetype length
-                = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-            if (buffer.size() >= end + 4 + length) {
-                if (status)
-                    *status = head.mid(9, 3).toInt();
-                buffer.remove(0, end + 4 + length);
-                return true;
-            }
-        }
-        if (!socket.waitForReadyRead(10000))
-            return false;
-        buffer += socket.readAll();
-    }
-}
-
-struct Connection
-{
-    QSslSocket socket;
-    QByteArray buffer;
-    QByteArray host;
-
-    bool open(quint16 port)
-    {
-        socket.connectToHostEncrypted(QStringLiteral("localhost"), port);
-        if (!socket.waitForEncrypted(10000))
-            return false;
-        host = "Host: localhost:" + QByteArray::number(port) + "\r\n";
-        int status = 0;
-        const QByteArray signIn = "GET /DEdid?cmd=authorize&username=" + login.toUtf8().toPercentEncoding()
-            + "&password=" + password.toUtf8().toPercentEncoding()
-            + "&prog=bench&protocol=2016.0.1&heartbeat=3 HTTP/1.1\r\n" + host + "\r\n";
-        if (!bareRound(socket, signIn, buffer, &status) || status != 200)
-            return false;
-        return bareRound(socket, "GET /DEdid?cmd=setstudy&study=254 HTTP/1.1\r\n" + host + "\r\n", buffer, &status)
-            && status == 200;
-    }
-};
-
 void BM_DurablePutRecord(benchmark::State &state)
 {
-    ost::VxServerProcess *s = bench::server();
-    Connection c;
-    if (!s || !c.open(s->port())) {
-        state.SkipWithError("vxserver is not available");
+    bench::BareConnection c;
+    if (!bench::openBare(state, c, login, password, 254))
         return;
-    }
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
@@ -106,24 +55,7 @@ void BM_DurablePutRecord(benchmark::State &state)
 
 void BM_BareRoundTrip(benchmark::State &state)
 {
-    ost::VxServerProcess *s = bench::server();
-    Connection c;
-    if (!s || !c.open(s->port())) {
-        state.SkipWithError("vxserver is not available");
-        return;
-    }
-    const QByteArray beat = "GET /DEdid?cmd=heartbeat HTTP/1.1\r\n" + c.host + "\r\n";
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < rounds; ++i) {
-            if (!bareRound(c.socket, beat, c.buffer)) {
-                state.SkipWithError("reply missing");
-                return;
-            }
-        }
-        bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    state.counters["us_per_request"] = bareSeconds * 1e6 / rounds;
+    bench::measureBareHeartbeats(state, rounds, login, password, bareSeconds);
 }
 
 void BM_Ratio(benchmark::State &state)

@@ -12,7 +12,6 @@
 
 #include <zlib.h>
 
-using ost::VxHttpClient;
 using ost::VxReply;
 using ost::VxServerProcess;
 
@@ -30,16 +29,6 @@ QByteArray dataFile(const VxServerProcess &server, const QString &relative)
 bool dataFileExists(const VxServerProcess &server, const QString &relative)
 {
     return QFileInfo::exists(server.dataDir() + QLatin1Char('/') + relative);
-}
-
-std::unique_ptr<VxHttpClient> studySession(const VxServerProcess &server, const QString &login, const QString &password)
-{
-    auto c = std::make_unique<VxHttpClient>(server.port());
-    if (!c->open() || !c->signIn(login, password))
-        return nullptr;
-    if (c->get("/DEdid?cmd=setstudy&study=254").status != 200)
-        return nullptr;
-    return c;
 }
 
 // A small PNG (the router's canned page image).
@@ -118,8 +107,8 @@ private slots:
     // work the Faxes tab; backgrounds to every user of the study.
     void pageImagesFollowThePagesThatCarryThem()
     {
-        auto monitor = studySession(server, QStringLiteral("monitor"), monitorPassword);
-        auto site = studySession(server, QStringLiteral("siteuser"), sitePassword);
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
         QVERIFY(monitor && site);
         // Images on pages the site user can and cannot read: its own site's
         // vital signs page (level 1) and patient 1002's page at level 4.
@@ -210,7 +199,7 @@ private slots:
         QFETCH(QString, untouched);
         const bool existed = untouched.isEmpty() || dataFileExists(server, untouched);
         const QByteArray before = untouched.isEmpty() ? QByteArray() : dataFile(server, untouched);
-        auto site = studySession(server, QStringLiteral("siteuser"), sitePassword);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
         QVERIFY(site);
         const VxReply r = site->request(verb, target, body);
         QCOMPARE(r.status, 403);
@@ -226,8 +215,8 @@ private slots:
     // retrieval files it reads are any study user's.
     void filesWorkWithTheirTools()
     {
-        auto monitor = studySession(server, QStringLiteral("monitor"), monitorPassword);
-        auto site = studySession(server, QStringLiteral("siteuser"), sitePassword);
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
         QVERIFY(monitor && site);
         QCOMPARE(monitor->get("/DEdid?cmd=getfile&type=batchctl&name=nightly.ctl&compress").status, 200);
         QVERIFY(monitor->get("/DEdid?cmd=enumerate&type=batch").body.startsWith("C|nightly.ctl\n"));
@@ -264,7 +253,7 @@ private slots:
     {
         QFETCH(QByteArray, target);
         QFETCH(QByteArray, body);
-        auto monitor = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(monitor);
         const QStringList before = QDir(server.dataDir() + QStringLiteral("/studies/254/files/batchctl")).entryList();
         QCOMPARE(monitor->post(target, body).status, 404);
@@ -276,7 +265,7 @@ private slots:
     // to hold that image: nothing is queued otherwise.
     void routerPageOfAMissingImageQueuesNothing()
     {
-        auto monitor = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(monitor);
         const QByteArray pages = dataFile(server, QStringLiteral("router/pages"));
         const QStringList images = QDir(server.dataDir() + QStringLiteral("/router/images")).entryList();
@@ -299,7 +288,7 @@ private slots:
     // more than the limit.
     void inflatedBodiesAreHeldToTheLimit()
     {
-        auto monitor = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(monitor);
         const qint64 limit = 256 * 1024 * 1024;
         const qint64 startKiB = peakMemoryKiB(server.processId());
@@ -337,7 +326,7 @@ private slots:
     // a user's record and role record not at all: no secret reaches a file.
     void noPasswordReachesAFile()
     {
-        auto monitor = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(monitor);
         const QByteArray secret = "Tr0ub4dor!3";
         const QByteArray encoded = QUrl::toPercentEncoding(QString::fromUtf8(secret));
@@ -416,7 +405,7 @@ private slots:
 
     void savedRecordsAreOnDiskBeforeTheReply()
     {
-        auto monitor = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(monitor);
         const QString wal = QDir(server.dataDir()).canonicalPath() + QStringLiteral("/store.sqlite-wal");
         for (int visit = 3; visit <= 5; ++visit) {
@@ -433,7 +422,7 @@ private slots:
 
     void storedFilesAndTheirFoldersAreOnDiskBeforeTheReply()
     {
-        auto monitor = studySession(server, QStringLiteral("monitor"), monitorPassword);
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(monitor);
         const QString root = QDir(server.dataDir()).canonicalPath();
         const QString batch = root + QStringLiteral("/studies/254/files/batchctl");
