@@ -1,9 +1,9 @@
 // A stream of 500 putrecord saves, one after another on one bare TLS
 // connection, each answered only once the store has synced its commit to
-// disk, against the same number of bare heartbeat round trips on the same
-// connection in the same run. The difference per request is what a durable
-// commit costs the stand-in server on this machine's disk; the ratio is
-// printed with no target (the disk, not our code, sets it).
+// disk, against the same number of bare heartbeat round trips (a connection
+// of their own) in the same run. The difference per request is what a
+// durable commit costs the stand-in server on this machine's disk; the ratio
+// is printed with no target (the disk, not our code, sets it).
 
 #include "BenchSummary.h"
 
@@ -40,8 +40,8 @@ void BM_DurablePutRecord(benchmark::State &state)
                                         .arg(60 + i % 40)
                                         .toUtf8();
             const QByteArray request = "POST /DEdid?cmd=putrecord&id=1001&visit=" + QByteArray::number(visit)
-                + "&plate=2 HTTP/1.1\r\n" + c.host + "Content-Length: " + QByteArray::number(body.size())
-                + "\r\n\r\n" + body;
+                + "&plate=2 HTTP/1.1\r\n" + c.host + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
+                + body;
             int status = 0;
             if (!bareRound(c.socket, request, c.buffer, &status) || status != 200) {
                 state.SkipWithError("a save was refused");

@@ -10,7 +10,8 @@ namespace DurableFile {
 
 // The new content goes to a hidden temporary file beside the old one,
 // synced, renamed over it and the folder synced, so a crash at any point
-// leaves either the old file whole or the new one.
+// leaves either the old file whole or the new one (a temporary file that a
+// crash leaves goes at the next start).
 bool write(const QString &path, const QByteArray &bytes);
 // Appends and syncs; a file made by the append has its folder synced too.
 bool append(const QString &path, const QByteArray &bytes);

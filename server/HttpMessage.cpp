@@ -119,8 +119,7 @@ bool HttpRequest::isSecretName(const QString &name)
 QByteArray HttpRequest::maskedText(const QByteArray &text)
 {
     QString t = QString::fromUtf8(text);
-    static const QRegularExpression field(
-        QStringLiteral(R"(([A-Za-z_][A-Za-z0-9_.-]*)[ \t]*[=:][ \t]*([^&\r\n]*))"));
+    static const QRegularExpression field(QStringLiteral(R"(([A-Za-z_][A-Za-z0-9_.-]*)[ \t]*[=:][ \t]*([^&\r\n]*))"));
     static const QRegularExpression element(QStringLiteral(R"(<([A-Za-z_][A-Za-z0-9_.-]*)(\s[^>]*)?>([^<]*)</\1\s*>)"));
     const QString mask = QStringLiteral("***");
     // A masked field may bring an element together (a "<" gone from its

@@ -22,7 +22,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 QStringList splitFields(const QString &line)
@@ -757,7 +756,8 @@ HttpReply ServiceCommands::submitPdf(const HttpRequest &req)
     const int n = QDir(dataPath(QStringLiteral("sent/pdf"))).entryList({ QStringLiteral("*.pdf") }).size() + 1;
     const QString base = dataPath(QStringLiteral("sent/pdf/%1-%2").arg(session.study).arg(n, 4, 10, QLatin1Char('0')));
     const QByteArray info = "login " + session.login.toUtf8() + "\nsender " + req.value("senderinfo").toUtf8() + '\n';
-    if (!DurableFile::write(base + QStringLiteral(".pdf"), req.body) || !DurableFile::write(base + QStringLiteral(".info"), info))
+    if (!DurableFile::write(base + QStringLiteral(".pdf"), req.body)
+        || !DurableFile::write(base + QStringLiteral(".info"), info))
         return HttpReply::make(kind, 500, "The document could not be stored");
     return HttpReply::make(kind);
 }
@@ -1360,7 +1360,7 @@ HttpReply ServiceCommands::config(const HttpRequest &req, bool put)
     const QString path = dataPath(QStringLiteral("config/") + name);
     if (put)
         return DurableFile::write(path, req.body) ? HttpReply::make(kind)
-                                         : HttpReply::make(kind, 500, "The file could not be stored");
+                                                  : HttpReply::make(kind, 500, "The file could not be stored");
     QByteArray body;
     if (!readFile(path, body))
         return HttpReply::make(kind, 404, "No such configuration file");
@@ -1728,7 +1728,8 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
                      .arg(server.store().nextSequence() % 10000, 4, 10, QLatin1Char('0'));
         if (!serverImage && !DurableFile::write(dataPath(QStringLiteral("router/images/%1.%2").arg(id, ext)), req.body))
             return HttpReply::make(kind, 500, "The image could not be stored");
-        if (serverImage && !DurableFile::write(dataPath(QStringLiteral("router/images/%1.%2").arg(id, heldFormat)), held))
+        if (serverImage
+            && !DurableFile::write(dataPath(QStringLiteral("router/images/%1.%2").arg(id, heldFormat)), held))
             return HttpReply::make(kind, 500, "The image could not be stored");
         if (!DurableFile::append(dataPath(QStringLiteral("router/pages")),
                 QStringLiteral("%1|%2|%3|\n").arg(id, session.login, QString(info).replace('|', '?')).toUtf8()))

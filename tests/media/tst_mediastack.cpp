@@ -57,8 +57,8 @@ class MediaStackTest : public QObject
         auto c = ost::studySession(server.port());
         return c
             && c->post("/DEdid?cmd=attachsecondary&imageid=" + ost::VxHttpClient::encode(id) + "&format=" + format
-                       + "&id=3001&visit=0&plate=1",
-                      bytes)
+                        + "&id=3001&visit=0&plate=1",
+                    bytes)
                    .status
             == 200;
     }

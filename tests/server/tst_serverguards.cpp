@@ -112,13 +112,13 @@ private slots:
         QVERIFY(monitor && site);
         // Images on pages the site user can and cannot read: its own site's
         // vital signs page (level 1) and patient 1002's page at level 4.
-        QCOMPARE(monitor->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009101&format=png&id=1001&visit=1&plate=2",
-                            png())
-                     .status,
+        QCOMPARE(
+            monitor->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009101&format=png&id=1001&visit=1&plate=2", png())
+                .status,
             200);
-        QCOMPARE(monitor->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009102&format=png&id=1002&visit=0&plate=1",
-                            png())
-                     .status,
+        QCOMPARE(
+            monitor->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009102&format=png&id=1002&visit=0&plate=1", png())
+                .status,
             200);
 
         const struct
@@ -183,8 +183,8 @@ private slots:
         row("batch log list", "GET", "/DEdid?cmd=enumerate&type=batchlog", none);
         row("batch control read in the study named", "GET",
             "/DEdid?cmd=getfile&type=batchctl&name=nightly.ctl&study=254&compress", none);
-        row("retrieval store", "POST", "/DEdid?cmd=putfile&type=drf&name=mine.drf&compressed",
-            qCompress("1001|1|2|\n"), "studies/254/files/drf/mine.drf");
+        row("retrieval store", "POST", "/DEdid?cmd=putfile&type=drf&name=mine.drf&compressed", qCompress("1001|1|2|\n"),
+            "studies/254/files/drf/mine.drf");
         row("retrieval delete", "POST", "/DEdid?cmd=deletefile&type=drf", "baseline.drf\r\n",
             "studies/254/files/drf/baseline.drf");
         row("retrieval rename", "POST", "/DEdid?cmd=renamefile&type=drf", "visit1.drf|v.drf\r\n",
@@ -236,8 +236,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("rename to a cut name") << QByteArray("/DEdid?cmd=renamefile&type=batchctl")
-                                              << QByteArray("nightly.ctl|x|y\r\n");
+        QTest::newRow("rename to a cut name")
+            << QByteArray("/DEdid?cmd=renamefile&type=batchctl") << QByteArray("nightly.ctl|x|y\r\n");
         QTest::newRow("rename compressed") << QByteArray("/DEdid?cmd=renamefile&type=batchctl&compressed")
                                            << qCompress(QByteArray("nightly.ctl|x||\r\n"));
         QTest::newRow("rename without a new name")
@@ -269,17 +269,17 @@ private slots:
         QVERIFY(monitor);
         const QByteArray pages = dataFile(server, QStringLiteral("router/pages"));
         const QStringList images = QDir(server.dataDir() + QStringLiteral("/router/images")).entryList();
-        const VxReply missing = monitor->post("/DEdid?cmd=newrouterimage&info=2612.0999001%7Cmoved||||&useserverimage",
-            QByteArray());
+        const VxReply missing
+            = monitor->post("/DEdid?cmd=newrouterimage&info=2612.0999001%7Cmoved||||&useserverimage", QByteArray());
         QCOMPARE(missing.status, 404);
         QCOMPARE(dataFile(server, QStringLiteral("router/pages")), pages);
         QCOMPARE(QDir(server.dataDir() + QStringLiteral("/router/images")).entryList(), images);
         // An image the study holds is queued with its image.
-        const VxReply held = monitor->post("/DEdid?cmd=newrouterimage&info=2612.0001002%7Cmoved||||&useserverimage",
-            QByteArray());
+        const VxReply held
+            = monitor->post("/DEdid?cmd=newrouterimage&info=2612.0001002%7Cmoved||||&useserverimage", QByteArray());
         QCOMPARE(held.status, 200);
-        QVERIFY(QFileInfo::exists(server.dataDir() + QStringLiteral("/router/images/") + QString::fromUtf8(held.body.trimmed())
-            + QStringLiteral(".png")));
+        QVERIFY(QFileInfo::exists(server.dataDir() + QStringLiteral("/router/images/")
+            + QString::fromUtf8(held.body.trimmed()) + QStringLiteral(".png")));
     }
 
     // A compressed body is held to the body limit (256 MiB) as it inflates:
@@ -312,12 +312,13 @@ private slots:
         const VxReply small = monitor->post("/DEdid?cmd=putfile&type=sas&name=small.sas&compressed", zeroBomb(4096));
         QCOMPARE(small.status, 200);
         QCOMPARE(dataFile(server, QStringLiteral("studies/254/files/sas/small.sas")), QByteArray(4096, '\0'));
-        QCOMPARE(monitor->post("/DEdid?cmd=putfile&type=sas&name=small.sas&compressed", QByteArray("\0\0\0\4junk", 8)).status, 500);
-        QCOMPARE(monitor->post("/DEdid?cmd=putfile&type=sas&name=empty.sas&compressed", qCompress(QByteArray()))
+        QCOMPARE(monitor->post("/DEdid?cmd=putfile&type=sas&name=small.sas&compressed", QByteArray("\0\0\0\4junk", 8))
                      .status,
+            500);
+        QCOMPARE(monitor->post("/DEdid?cmd=putfile&type=sas&name=empty.sas&compressed", qCompress(QByteArray())).status,
             200);
-        QCOMPARE(monitor->post("/DEdid?cmd=putfile&type=sas&name=empty.sas&compressed", QByteArray(4, '\0')).status,
-            200);
+        QCOMPARE(
+            monitor->post("/DEdid?cmd=putfile&type=sas&name=empty.sas&compressed", QByteArray(4, '\0')).status, 200);
         // The connection stays in use after a refusal.
         QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
     }
@@ -348,7 +349,8 @@ private slots:
         QVERIFY(log.contains("saveuserrole&passwd=***"));
         QVERIFY(log.contains("name=Reader&password=***\r\nPassword: ***\r\n<PASSWORD>***</PASSWORD>\r\n<NAME>Reader"));
         // No file of the data folder holds the password, in any form.
-        for (QDirIterator it(server.dataDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        for (QDirIterator it(server.dataDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext();) {
             QFile f(it.next());
             QVERIFY(f.open(QIODevice::ReadOnly));
             const QByteArray bytes = f.readAll();
@@ -410,9 +412,10 @@ private slots:
         const QString wal = QDir(server.dataDir()).canonicalPath() + QStringLiteral("/store.sqlite-wal");
         for (int visit = 3; visit <= 5; ++visit) {
             syncs();
-            const QByteArray line = QStringLiteral("d|1|1|0000/0000000|254|2|%1|1001|10/11/2026|80.%1|120|40|0|1|*|*|\r\n")
-                                        .arg(visit)
-                                        .toUtf8();
+            const QByteArray line
+                = QStringLiteral("d|1|1|0000/0000000|254|2|%1|1001|10/11/2026|80.%1|120|40|0|1|*|*|\r\n")
+                      .arg(visit)
+                      .toUtf8();
             const QByteArray target = "/DEdid?cmd=putrecord&id=1001&visit=" + QByteArray::number(visit) + "&plate=2";
             QCOMPARE(monitor->post(target, line).status, 200);
             const QStringList done = syncs();
@@ -427,8 +430,8 @@ private slots:
         const QString root = QDir(server.dataDir()).canonicalPath();
         const QString batch = root + QStringLiteral("/studies/254/files/batchctl");
         syncs();
-        QCOMPARE(monitor->post("/DEdid?cmd=putfile&type=batchctl&name=n2.ctl&compressed", qCompress("x\n")).status,
-            200);
+        QCOMPARE(
+            monitor->post("/DEdid?cmd=putfile&type=batchctl&name=n2.ctl&compressed", qCompress("x\n")).status, 200);
         QVERIFY(synced(syncs(), batch));
         QCOMPARE(monitor->post("/DEdid?cmd=renamefile&type=batchctl", "n2.ctl|n3.ctl\r\n").status, 200);
         QVERIFY(synced(syncs(), batch));

@@ -603,7 +603,7 @@ private slots:
         // The image is read back once a page carries it.
         QCOMPARE(c->get("/DEdid?cmd=getimage&imageid=2612%2F0007001").status, 403);
         QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=6&plate=2",
-                        "d|1|1|2612/0007001|254|2|6|1001|10/11/2026|70|120|40|0|1|*|*|\r\n")
+                      "d|1|1|2612/0007001|254|2|6|1001|10/11/2026|70|120|40|0|1|*|*|\r\n")
                      .status,
             200);
         VxReply back = c->get("/DEdid?cmd=getimage&imageid=2612%2F0007001");
