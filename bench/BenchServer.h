@@ -9,6 +9,12 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QSslConfiguration>
+#include <QSslSocket>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <memory>
 
@@ -59,5 +65,103 @@ public:
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
 };
+
+// One request written on a bare socket and its reply read whole, by
+// Content-Length; the reply's status goes to status when asked.
+inline bool bareRound(QSslSocket &socket, const QByteArray &request, QByteArray &buffer, int *status = nullptr)
+{
+    socket.write(request);
+    for (;;) {
+        const qsizetype end = buffer.indexOf("\r\n\r\n");
+        if (end >= 0) {
+            const QByteArray head = buffer.left(end).toLower();
+            const qsizetype at = head.indexOf("content-length:");
+            const qsizetype length
+                = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+            if (buffer.size() >= end + 4 + length) {
+                if (status)
+                    *status = head.mid(9, 3).toInt();
+                buffer.remove(0, end + 4 + length);
+                return true;
+            }
+        }
+        if (!socket.waitForReadyRead(10000))
+            return false;
+        buffer += socket.readAll();
+    }
+}
+
+// A bare TLS connection to the stand-in, signed in (and in a study when one
+// is named), that writes requests by hand: the yardstick of the benchmarks
+// that go through the server.
+struct BareConnection
+{
+    QSslSocket socket;
+    QByteArray buffer;
+    QByteArray host;
+
+    bool open(quint16 port, const QString &login, const QString &password, int study = 0)
+    {
+        // The socket may be older than the trust in the server's certificate.
+        socket.setSslConfiguration(QSslConfiguration::defaultConfiguration());
+        socket.connectToHostEncrypted(QStringLiteral("localhost"), port);
+        if (!socket.waitForEncrypted(10000))
+            return false;
+        host = "Host: localhost:" + QByteArray::number(port) + "\r\n";
+        int status = 0;
+        const QByteArray signIn = "GET /DEdid?cmd=authorize&username=" + login.toUtf8().toPercentEncoding()
+            + "&password=" + password.toUtf8().toPercentEncoding()
+            + "&prog=bench&protocol=2016.0.1&heartbeat=3 HTTP/1.1\r\n" + host + "\r\n";
+        if (!bareRound(socket, signIn, buffer, &status) || status != 200)
+            return false;
+        return study == 0
+            || (bareRound(socket,
+                    "GET /DEdid?cmd=setstudy&study=" + QByteArray::number(study) + " HTTP/1.1\r\n" + host + "\r\n",
+                    buffer, &status)
+                && status == 200);
+    }
+
+    // The seconds that many heartbeats take, one after another; -1 when a
+    // reply is missing.
+    double heartbeats(int rounds)
+    {
+        const QByteArray beat = "GET /DEdid?cmd=heartbeat HTTP/1.1\r\n" + host + "\r\n";
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < rounds; ++i)
+            if (!bareRound(socket, beat, buffer))
+                return -1;
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+};
+
+// Opens the benchmark's bare connection to the stand-in; false, with the
+// benchmark skipped, when it cannot.
+inline bool openBare(
+    benchmark::State &state, BareConnection &c, const QString &login, const QString &password, int study = 0)
+{
+    ost::VxServerProcess *s = server();
+    if (s && c.open(s->port(), login, password, study))
+        return true;
+    state.SkipWithError("vxserver is not available");
+    return false;
+}
+
+// The bare round trip: that many heartbeats on a bare connection, their
+// time in seconds (and per request in the benchmark's counters).
+inline void measureBareHeartbeats(
+    benchmark::State &state, int rounds, const QString &login, const QString &password, double &seconds)
+{
+    BareConnection c;
+    if (!openBare(state, c, login, password))
+        return;
+    for (auto _ : state) {
+        seconds = c.heartbeats(rounds);
+        if (seconds < 0) {
+            state.SkipWithError("reply missing");
+            return;
+        }
+    }
+    state.counters["us_per_request"] = seconds * 1e6 / rounds;
+}
 
 } // namespace bench

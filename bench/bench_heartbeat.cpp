@@ -12,7 +12,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSslSocket>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -60,61 +59,9 @@ void BM_ConnectionHeartbeat(benchmark::State &state)
     state.counters["us_per_request"] = connectionSeconds * 1e6 / rounds;
 }
 
-// One request written and its reply read whole, by Content-Length.
-bool bareRound(QSslSocket &socket, const QByteArray &request, QByteArray &buffer)
-{
-    socket.write(request);
-    for (;;) {
-        const qsizetype end = buffer.indexOf("\r\n\r\n");
-        if (end >= 0) {
-            const QByteArray head = buffer.left(end).toLower();
-            const qsizetype at = head.indexOf("content-length:");
-            const qsizetype length
-                = at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-            if (buffer.size() >= end + 4 + length) {
-                buffer.remove(0, end + 4 + length);
-                return true;
-            }
-        }
-        if (!socket.waitForReadyRead(10000))
-            return false;
-        buffer += socket.readAll();
-    }
-}
-
 void BM_BareSocketHeartbeat(benchmark::State &state)
 {
-    ost::VxServerProcess *s = server();
-    if (!s) {
-        state.SkipWithError("vxserver is not available");
-        return;
-    }
-    QSslSocket socket;
-    socket.connectToHostEncrypted(QStringLiteral("localhost"), s->port());
-    if (!socket.waitForEncrypted(10000)) {
-        state.SkipWithError("no TLS connection");
-        return;
-    }
-    const QByteArray host = "Host: localhost:" + QByteArray::number(s->port()) + "\r\n\r\n";
-    QByteArray buffer;
-    const QByteArray signIn = "GET /DEdid?cmd=authorize&username=" + login.toUtf8().toPercentEncoding() + "&password="
-        + password.toUtf8().toPercentEncoding() + "&prog=bench&protocol=2016.0.1&heartbeat=3 HTTP/1.1\r\n" + host;
-    if (!bareRound(socket, signIn, buffer)) {
-        state.SkipWithError("sign-in failed");
-        return;
-    }
-    const QByteArray beat = "GET /DEdid?cmd=heartbeat HTTP/1.1\r\n" + host;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < rounds; ++i) {
-            if (!bareRound(socket, beat, buffer)) {
-                state.SkipWithError("reply missing");
-                return;
-            }
-        }
-        bareSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    state.counters["us_per_request"] = bareSeconds * 1e6 / rounds;
+    bench::measureBareHeartbeats(state, rounds, login, password, bareSeconds);
 }
 
 void BM_Ratio(benchmark::State &state)

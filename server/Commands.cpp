@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "DurableFile.h"
 #include "FaxQueue.h"
 
 #include "Permissions.h"
@@ -183,10 +184,18 @@ HttpReply Commands::run(const HttpRequest &original)
         kind = req.value(QStringLiteral("info")).toUtf8();
 
     if (req.has(QStringLiteral("compressed"))) {
-        const bool emptyForm = req.body.size() >= 4 && req.body.left(4) == QByteArray(4, '\0');
-        const QByteArray plain = qUncompress(req.body);
-        if (plain.isEmpty() && !emptyForm)
+        // The body limit holds for what the body inflates to: a small body
+        // may stand for gigabytes, and is refused before it fills memory.
+        const bool mayPost = session.signedIn && !session.passwordExpired;
+        QByteArray plain;
+        switch (HttpRequest::inflate(req.body, mayPost ? maxRequestBody : maxRequestBodyUnsigned, plain)) {
+        case HttpRequest::Inflated::Whole:
+            break;
+        case HttpRequest::Inflated::TooLarge:
+            return HttpReply::make(kind, 413, mayPost ? "Body too large" : "Sign in before sending a body");
+        case HttpRequest::Inflated::Unreadable:
             return HttpReply::make(kind, 500, "Unreadable compressed body");
+        }
         req.body = plain;
     }
     // Record keys are plain decimal numbers wherever a command takes them
@@ -304,9 +313,7 @@ void Commands::writeAudit(const QByteArray &lines) const
 {
     if (lines.isEmpty() || !current)
         return;
-    QFile f(current->path() + QStringLiteral("/audit.log"));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-        f.write(lines);
+    DurableFile::append(current->path() + QStringLiteral("/audit.log"), lines);
 }
 
 // ---- sign-in and passwords ------------------------------------------------
@@ -539,12 +546,35 @@ HttpReply Commands::editChecks(const StudyFolder &st, const QByteArray &source)
     return HttpReply::make(kind, 200, "OK", stream);
 }
 
+// A page image reaches only those who may read a page that carries it (as
+// primary or secondary image, at a level they may see), and a page not yet
+// filed only those who work the Faxes tab. Backgrounds belong to every
+// user of the study.
+bool Commands::maySeeImage(const QString &imageId) const
+{
+    if (imageId.startsWith(QLatin1Char('$')))
+        return true;
+    QString raster = imageId;
+    const int dot = int(raster.lastIndexOf(QLatin1Char('.')));
+    if (dot > 0)
+        raster = raster.left(dot);
+    for (const Store::Row &page : server.store().pagesWithImage(session.study, raster)) {
+        const PermRow *r = row(page.keys);
+        if (r && r->getLevels.contains(page.line.section(QLatin1Char('|'), 1, 1).toUInt()))
+            return true;
+    }
+    return session.perms.hasFaxTab() && FaxQueue::contains(current->path(), raster);
+}
+
 HttpReply Commands::image(const HttpRequest &req)
 {
+    const QString id = req.value(QStringLiteral("imageid"));
     QByteArray bytes;
     QString format;
-    if (!current->image(req.value(QStringLiteral("imageid")), req.has(QStringLiteral("hdimage")), bytes, format))
+    if (!current->image(id, req.has(QStringLiteral("hdimage")), bytes, format))
         return HttpReply::make("image/png", 404, "No such image");
+    if (!maySeeImage(id))
+        return HttpReply::make("image/png", 403, "No permission on this image");
     return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
 }
 

@@ -34,6 +34,7 @@ private:
     HttpReply studyInfo(const HttpRequest &req);
     HttpReply editChecks(const StudyFolder &st, const QByteArray &source);
     HttpReply image(const HttpRequest &req);
+    bool maySeeImage(const QString &imageId) const;
     HttpReply lookupTable(const HttpRequest &req);
     HttpReply getRecord(const HttpRequest &req);
     HttpReply putRecord(const HttpRequest &req);

@@ -1,5 +1,7 @@
 #include "FaxQueue.h"
 
+#include "DurableFile.h"
+
 #include <QFile>
 #include <QSet>
 
@@ -61,13 +63,10 @@ bool remove(const QString &studyDir, const QStringList &images)
 {
     if (images.isEmpty())
         return true;
-    QFile f(studyDir + QStringLiteral("/incoming.removed"));
-    if (!f.open(QIODevice::Append))
-        return false;
     QByteArray add;
     for (const QString &i : images)
         add += i.toUtf8() + '\n';
-    return f.write(add) == add.size();
+    return DurableFile::append(studyDir + QStringLiteral("/incoming.removed"), add);
 }
 
 QString pageLine(const Page &page, unsigned study)

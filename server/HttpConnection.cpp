@@ -7,10 +7,8 @@
 namespace {
 constexpr qsizetype maxHeader = 64 * 1024;
 constexpr int maxHeaderLines = 100;
-constexpr qint64 maxBody = 256 * 1024 * 1024;
-// Before sign-in (and while the password must be changed) no command
-// carries a body of any size.
-constexpr qint64 maxBodyUnsigned = 4 * 1024;
+constexpr qint64 maxBody = maxRequestBody;
+constexpr qint64 maxBodyUnsigned = maxRequestBodyUnsigned;
 } // namespace
 
 HttpConnection::HttpConnection(QSslSocket *s, VxServer *srv, quint64 id)

@@ -1,5 +1,10 @@
 #include "HttpMessage.h"
 
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <zlib.h>
+
 namespace {
 
 QByteArray defaultReason(int status)
@@ -28,13 +33,6 @@ QByteArray defaultReason(int status)
     default:
         return "Status";
     }
-}
-
-bool isPasswordKey(const QString &key)
-{
-    return key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0
-        || key.compare(QLatin1String("newpassword"), Qt::CaseInsensitive) == 0
-        || key.compare(QLatin1String("oldpassword"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -106,10 +104,105 @@ QByteArray HttpRequest::loggedTarget() const
         const int eq = part.indexOf('=');
         if (eq < 0)
             continue;
-        if (isPasswordKey(QString::fromUtf8(QByteArray::fromPercentEncoding(part.left(eq)))))
+        if (isSecretName(QString::fromUtf8(QByteArray::fromPercentEncoding(part.left(eq)))))
             part = part.left(eq) + "=***";
     }
     return target.left(q + 1) + parts.join('&');
+}
+
+bool HttpRequest::isSecretName(const QString &name)
+{
+    return name.contains(QLatin1String("pass"), Qt::CaseInsensitive)
+        || name.contains(QLatin1String("pwd"), Qt::CaseInsensitive);
+}
+
+QByteArray HttpRequest::maskedText(const QByteArray &text)
+{
+    QString t = QString::fromUtf8(text);
+    static const QRegularExpression field(QStringLiteral(R"(([A-Za-z_][A-Za-z0-9_.-]*)[ \t]*[=:][ \t]*([^&\r\n]*))"));
+    static const QRegularExpression element(QStringLiteral(R"(<([A-Za-z_][A-Za-z0-9_.-]*)(\s[^>]*)?>([^<]*)</\1\s*>)"));
+    const QString mask = QStringLiteral("***");
+    // A masked field may bring an element together (a "<" gone from its
+    // value), so the passes go on until nothing is left to mask.
+    for (int pass = 0; pass < 8; ++pass) {
+        bool changed = false;
+        for (const auto *re : { &field, &element }) {
+            QList<QRegularExpressionMatch> hits;
+            for (auto it = re->globalMatch(t); it.hasNext();)
+                hits.append(it.next());
+            const int value = re == &element ? 3 : 2;
+            // Replaced from the end, so the positions of earlier matches hold.
+            for (auto h = hits.crbegin(); h != hits.crend(); ++h)
+                if (isSecretName(h->captured(1)) && h->capturedLength(value) > 0 && h->captured(value) != mask) {
+                    t.replace(h->capturedStart(value), h->capturedLength(value), mask);
+                    changed = true;
+                }
+        }
+        if (!changed)
+            break;
+    }
+    return t.toUtf8();
+}
+
+HttpRequest::Inflated HttpRequest::inflate(const QByteArray &compressed, qsizetype limit, QByteArray &out)
+{
+    out.clear();
+    if (compressed.size() < 4)
+        return Inflated::Unreadable;
+    // Four zero bytes alone are the empty body's form.
+    if (compressed.size() == 4)
+        return compressed == QByteArray(4, '\0') ? Inflated::Whole : Inflated::Unreadable;
+    // What is no zlib stream (method 8, header check) is unreadable whatever
+    // length it claims; a stream that claims more than the limit is refused
+    // before anything is inflated.
+    const auto cmf = quint8(compressed.at(4));
+    const auto flg = compressed.size() > 5 ? quint8(compressed.at(5)) : 0;
+    if (compressed.size() < 6 || (cmf & 0x0f) != 8 || (cmf * 256 + flg) % 31 != 0)
+        return Inflated::Unreadable;
+    const quint32 claimed = qFromBigEndian<quint32>(compressed.constData());
+    if (qint64(claimed) > qint64(limit))
+        return Inflated::TooLarge;
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK)
+        return Inflated::Unreadable;
+    z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData() + 4));
+    z.avail_in = uInt(compressed.size() - 4);
+    // The claimed length only sizes the first buffer: the content decides,
+    // and it is cut off at the limit.
+    constexpr qsizetype step = 64 * 1024;
+    out.resize(qMin<qsizetype>(qMax<qsizetype>(claimed, step), limit + 1));
+    Inflated result = Inflated::Unreadable;
+    for (;;) {
+        if (qsizetype(z.total_out) == out.size()) {
+            if (out.size() > limit) {
+                result = Inflated::TooLarge;
+                break;
+            }
+            out.resize(qMin<qsizetype>(out.size() + qMax(step, out.size() / 2), limit + 1));
+        }
+        z.next_out = reinterpret_cast<Bytef *>(out.data() + z.total_out);
+        z.avail_out = uInt(out.size() - qsizetype(z.total_out));
+        const int rc = ::inflate(&z, Z_NO_FLUSH);
+        if (qsizetype(z.total_out) > limit) {
+            result = Inflated::TooLarge;
+            break;
+        }
+        if (rc == Z_STREAM_END) {
+            result = Inflated::Whole;
+            break;
+        }
+        if (rc != Z_OK && !(rc == Z_BUF_ERROR && z.avail_out == 0))
+            break;
+    }
+    const qsizetype produced = qsizetype(z.total_out);
+    inflateEnd(&z);
+    if (result != Inflated::Whole) {
+        out.clear();
+        out.squeeze();
+        return result;
+    }
+    out.resize(produced);
+    return result;
 }
 
 HttpReply HttpReply::make(const QByteArray &kind, int status, const QByteArray &reason, const QByteArray &body)

@@ -5,6 +5,12 @@
 #include <QPair>
 #include <QString>
 
+// The most a request body may hold, as sent and once inflated: signed in,
+// and before sign-in (or while the password must be changed), when no
+// command carries a body of any size.
+constexpr qint64 maxRequestBody = 256 * 1024 * 1024;
+constexpr qint64 maxRequestBodyUnsigned = 4 * 1024;
+
 // One request as our HTTP/1.1 reader hands it on: the path split at "?",
 // its parameters percent-decoded (an empty parameter, "&&", is dropped),
 // and the body as it came.
@@ -28,6 +34,19 @@ struct HttpRequest
     static bool isPlainNumber(const QString &text, quint64 *out = nullptr);
     // The target as the request log shows it: password values as "***".
     QByteArray loggedTarget() const;
+    // A parameter or field name that may carry a password ("password",
+    // "newpassword", "passwd", "pwd" ...), in any letter case.
+    static bool isSecretName(const QString &name);
+    // The text with the value of every password-like field masked as "***":
+    // "name=value" (to the next "&" or line end), "name: value" and
+    // "<name>value</name>".
+    static QByteArray maskedText(const QByteArray &text);
+
+    enum class Inflated { Whole, Unreadable, TooLarge };
+    // Inflates a body in qCompress form (a four-byte length, then a zlib
+    // stream) into out, holding never more than limit bytes: a body whose
+    // length or content passes the limit is TooLarge at that point.
+    static Inflated inflate(const QByteArray &compressed, qsizetype limit, QByteArray &out);
 };
 
 struct HttpReply

@@ -146,6 +146,11 @@ bool Permissions::hasTab(unsigned tab) const
     return false;
 }
 
+bool Permissions::hasFaxTab() const
+{
+    return hasTab(7) || hasTab(21) || hasTab(22) || hasTab(25);
+}
+
 bool Permissions::hasReport(const QString &name, bool studyReport) const
 {
     for (const PermRow &row : rows)

@@ -61,6 +61,9 @@ public:
     bool hasDataRight(int code) const;
     // True when some role opens the tab number.
     bool hasTab(unsigned tab) const;
+    // True when some role opens the Faxes tab (tabs 7, 21, 22 or 25), the
+    // right to work the study's new pages.
+    bool hasFaxTab() const;
     // True when some role lists the report (or "*"); studyReport picks the
     // study's own reports over the system's.
     bool hasReport(const QString &name, bool studyReport) const;

@@ -1,6 +1,7 @@
 #include "ServiceCommands.h"
 #include "StatusCommands.h"
 
+#include "DurableFile.h"
 #include "FaxQueue.h"
 
 #include "Permissions.h"
@@ -17,13 +18,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <cstdio>
-
-#include <unistd.h>
 
 namespace {
 
@@ -47,31 +44,6 @@ bool readFile(const QString &path, QByteArray &out)
         return false;
     out = f.readAll();
     return true;
-}
-
-// The new content goes to a hidden temporary file beside the old one and is
-// renamed over it only once whole on disk, so a crash mid-write leaves the
-// old file as it was. The temporary file is nameless until then where the
-// system allows; a named one that a crash leaves goes at the next start.
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    QDir().mkpath(folder);
-    QTemporaryFile f(folder + QStringLiteral("/.vxsave-XXXXXX"));
-    if (!f.open() || f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0)
-        return false;
-    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
-    if (std::rename(QFile::encodeName(f.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        return false;
-    f.setAutoRemove(false);
-    return true;
-}
-
-bool appendFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(bytes) == bytes.size();
 }
 
 QStringList textLines(const QByteArray &bytes)
@@ -307,8 +279,16 @@ bool compareValue(const QString &stored, int op, const QString &wanted)
 // The tools a role lists for the work that needs them.
 constexpr unsigned setupTool = 2;
 constexpr unsigned batchTool = 9;
+// The SAS jobs window ("VUrev...") of the List tab.
+constexpr unsigned sasTool = 17;
 constexpr unsigned pdfTool = 28;
 constexpr unsigned batchTab = 29;
+
+// The batch right: the batch runner's tool or the Batch Edits tab.
+static bool hasBatchRight(const Permissions &p)
+{
+    return p.hasTool(batchTool) || p.hasTab(batchTab);
+}
 
 ServiceCommands::ServiceCommands(VxServer &srv, Session &s)
     : server(srv)
@@ -511,7 +491,7 @@ HttpReply ServiceCommands::putStudyInfo(const HttpRequest &req)
         if (lockFirst.contains(info)
             && !server.namedLocks().namesOf(lockName).contains(QLatin1Char('|') + session.login))
             return HttpReply::make(kind, 409, lockFirst.value(info));
-        if (!writeFile(studyPath(QStringLiteral("lists/") + info), req.body))
+        if (!DurableFile::write(studyPath(QStringLiteral("lists/") + info), req.body))
             return HttpReply::make(kind, 500, "The list could not be stored");
         return HttpReply::make(kind);
     }
@@ -522,7 +502,7 @@ HttpReply ServiceCommands::putStudyInfo(const HttpRequest &req)
         return HttpReply::make(kind, 403, "You do not have permission to change the setup of this study");
     if (session.perms.readOnly())
         return HttpReply::make(kind, 403, "The study is read-only");
-    if (!writeFile(studyPath(it.value()), req.body))
+    if (!DurableFile::write(studyPath(it.value()), req.body))
         return HttpReply::make(kind, 500, "The study information could not be stored");
     // A new setup or site list changes the plates and sites the records
     // are checked against.
@@ -539,7 +519,7 @@ HttpReply ServiceCommands::copyStudyInfo(const HttpRequest &req)
     // server's own program; the stand-in records the request.
     const QByteArray entry = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + session.login.toUtf8()
         + (req.has(QStringLiteral("reverse")) ? " reverse\n" : "\n") + req.body + "\n";
-    if (!appendFile(studyPath(QStringLiteral("copies.log")), entry))
+    if (!DurableFile::append(studyPath(QStringLiteral("copies.log")), entry))
         return HttpReply::make(kind, 500, "The copy could not be recorded");
     return HttpReply::make(kind);
 }
@@ -682,6 +662,10 @@ HttpReply ServiceCommands::runSas(const HttpRequest &req, const QString &name)
     const QString jobPath = studyPath(QStringLiteral("files/sas/") + name);
     const bool create = req.has(QStringLiteral("create")) || req.has(QStringLiteral("createall"));
     QByteArray body;
+    // The SAS jobs window is offered only with its tool: creating and
+    // running a job need it as storing one does.
+    if (!session.perms.hasTool(sasTool))
+        return HttpReply::make(kind, 403, "You do not have permission to use SAS jobs");
     if (create) {
         if (!mayWriteType(QStringLiteral("sas"), session.perms))
             return HttpReply::make(kind, 403, "You do not have permission to create SAS jobs");
@@ -695,7 +679,7 @@ HttpReply ServiceCommands::runSas(const HttpRequest &req, const QString &name)
                   .arg(session.study)
                   .arg(QStringLiteral("/vessaro/studies/%1/sas").arg(session.study), sasRunDir(param), name, param);
         QDir().mkpath(QFileInfo(jobPath).absolutePath());
-        if (!writeFile(jobPath, job.toUtf8()))
+        if (!DurableFile::write(jobPath, job.toUtf8()))
             return HttpReply::make(kind, 500, "Unable to write the job file");
         if (!readFile(studyPath(QStringLiteral("sasruns/") + name + QStringLiteral(".create")), body))
             body = QStringLiteral("VUrev: job file %1 created\n").arg(name).toUtf8();
@@ -728,7 +712,7 @@ HttpReply ServiceCommands::runMzr(const HttpRequest &req)
 
 HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
 {
-    if (!session.perms.hasTool(batchTool) && !session.perms.hasTab(batchTab))
+    if (!hasBatchRight(session.perms))
         return HttpReply::make(kind, 403, "You do not have permission to run this program.");
     // The stylesheet is one of the study's, named without a folder.
     QString sheet = req.value(QStringLiteral("xsl"));
@@ -739,7 +723,7 @@ HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
     // The log goes to a private folder of this request; xsltproc reads it
     // there, never the network, and writes nothing but its output.
     QTemporaryDir work;
-    if (!work.isValid() || !writeFile(work.filePath(QStringLiteral("log.xml")), req.body))
+    if (!work.isValid() || !DurableFile::write(work.filePath(QStringLiteral("log.xml")), req.body))
         return HttpReply::make(kind, 500, "The log could not be transformed");
     QProcess xslt;
     xslt.setProgram(QStringLiteral("/usr/bin/xsltproc"));
@@ -772,7 +756,8 @@ HttpReply ServiceCommands::submitPdf(const HttpRequest &req)
     const int n = QDir(dataPath(QStringLiteral("sent/pdf"))).entryList({ QStringLiteral("*.pdf") }).size() + 1;
     const QString base = dataPath(QStringLiteral("sent/pdf/%1-%2").arg(session.study).arg(n, 4, 10, QLatin1Char('0')));
     const QByteArray info = "login " + session.login.toUtf8() + "\nsender " + req.value("senderinfo").toUtf8() + '\n';
-    if (!writeFile(base + QStringLiteral(".pdf"), req.body) || !writeFile(base + QStringLiteral(".info"), info))
+    if (!DurableFile::write(base + QStringLiteral(".pdf"), req.body)
+        || !DurableFile::write(base + QStringLiteral(".info"), info))
         return HttpReply::make(kind, 500, "The document could not be stored");
     return HttpReply::make(kind);
 }
@@ -795,7 +780,7 @@ HttpReply ServiceCommands::mail(const HttpRequest &req)
         trimmed.append(a.trimmed());
     const QByteArray entry = "From: " + session.login.toUtf8() + "\nTo: " + trimmed.join(QStringLiteral(", ")).toUtf8()
         + "\nReply-To: " + replyTo.toUtf8() + "\n\n" + req.body + "\n.\n";
-    if (!appendFile(dataPath(QStringLiteral("sent/mail.log")), entry))
+    if (!DurableFile::append(dataPath(QStringLiteral("sent/mail.log")), entry))
         return HttpReply::make(kind, 500, "The mail could not be recorded");
     return HttpReply::make(kind);
 }
@@ -1249,7 +1234,7 @@ HttpReply ServiceCommands::putImage(const HttpRequest &req)
         return HttpReply::make(kind, 403, "You do not have permission to store images");
     if (QFileInfo::exists(studyPath(QStringLiteral("images/%1.%2").arg(file, ext))))
         return HttpReply::make(kind, 409, "An image with this id is already stored");
-    if (!writeFile(studyPath(QStringLiteral("images/%1.%2").arg(file, ext)), req.body))
+    if (!DurableFile::write(studyPath(QStringLiteral("images/%1.%2").arg(file, ext)), req.body))
         return HttpReply::make(kind, 500, "The image could not be stored");
     return HttpReply::make(kind);
 }
@@ -1296,7 +1281,7 @@ HttpReply ServiceCommands::attachSecondary(const HttpRequest &req)
         f[f.size() - 1] = stamp;
         f[f.size() - 2] = stamp;
     }
-    if (!writeFile(path, req.body))
+    if (!DurableFile::write(path, req.body))
         return HttpReply::make(kind, 500, "The image could not be stored");
     if (!db.putSecondary(k, imageId, joinFields(f))) {
         QFile::remove(path);
@@ -1328,8 +1313,20 @@ bool ServiceCommands::mayWriteType(const QString &type, const Permissions &perms
         return false;
     if (type == QLatin1String("ec") || type == QLatin1String("lut") || type == QLatin1String("bkgd"))
         return perms.hasTool(setupTool);
-    if (type == QLatin1String("batchctl") || type == QLatin1String("batchlog"))
-        return perms.hasTool(batchTool) || perms.hasTab(batchTab);
+    // Retrieval files are written by batch runs, and nothing else changes
+    // them.
+    if (type == QLatin1String("batchctl") || type == QLatin1String("batchlog") || type == QLatin1String("drf"))
+        return hasBatchRight(perms);
+    if (type == QLatin1String("sas"))
+        return perms.hasTool(sasTool);
+    return true;
+}
+
+bool ServiceCommands::mayReadType(const QString &type, const Permissions &perms)
+{
+    // Control files and run logs (and their list) are the batch tools' own.
+    if (type == QLatin1String("batchctl") || type == QLatin1String("batchlog") || type == QLatin1String("batch"))
+        return hasBatchRight(perms);
     return true;
 }
 
@@ -1362,8 +1359,8 @@ HttpReply ServiceCommands::config(const HttpRequest &req, bool put)
         return HttpReply::make(kind, 404, "Bad file name");
     const QString path = dataPath(QStringLiteral("config/") + name);
     if (put)
-        return writeFile(path, req.body) ? HttpReply::make(kind)
-                                         : HttpReply::make(kind, 500, "The file could not be stored");
+        return DurableFile::write(path, req.body) ? HttpReply::make(kind)
+                                                  : HttpReply::make(kind, 500, "The file could not be stored");
     QByteArray body;
     if (!readFile(path, body))
         return HttpReply::make(kind, 404, "No such configuration file");
@@ -1377,7 +1374,7 @@ HttpReply ServiceCommands::putBroadcast(const HttpRequest &req)
         return HttpReply::make(kind, 403, "Only an administrator may change the broadcasts");
     if (!StudyFolder::isSafeName(type))
         return HttpReply::make(kind, 404, "Bad broadcast type");
-    if (!writeFile(dataPath(QStringLiteral("broadcast/") + type + QStringLiteral(".html")), req.body))
+    if (!DurableFile::write(dataPath(QStringLiteral("broadcast/") + type + QStringLiteral(".html")), req.body))
         return HttpReply::make(kind, 500, "The broadcast could not be stored");
     return HttpReply::make(kind);
 }
@@ -1397,6 +1394,8 @@ HttpReply ServiceCommands::getFile(const HttpRequest &req)
         if (study != session.study && !other.load(st->permissionXml(session.login), session.login, study))
             return HttpReply::make(kind, 403, "You do not have permission on this study!");
     }
+    if (!mayReadType(type, study == session.study ? session.perms : other))
+        return HttpReply::make(kind, 403, "You do not have permission to read files of this type");
     if (!StudyFolder::isSafeName(name))
         return HttpReply::make(kind, 404, "Bad file name");
     QString path;
@@ -1435,6 +1434,8 @@ HttpReply ServiceCommands::enumerate(const HttpRequest &req)
         if (study != session.study && !other.load(st->permissionXml(session.login), session.login, study))
             return HttpReply::make(kind, 403, "You do not have permission on this study!");
     }
+    if (!mayReadType(type, study == session.study ? session.perms : other))
+        return HttpReply::make(kind, 403, "You do not have permission to read files of this type");
     // The batch list names the control files ("C|name") and the run logs
     // ("L|control|log|last started|user") of the study.
     if (type == QLatin1String("batch"))
@@ -1528,7 +1529,7 @@ HttpReply ServiceCommands::putFile(const HttpRequest &req)
         return HttpReply::make(kind, 404, "Bad file name");
     if (!mayWriteType(type, session.perms))
         return HttpReply::make(kind, 403, "You do not have permission to change files of this type");
-    if (!writeFile(folder + QLatin1Char('/') + name, req.body))
+    if (!DurableFile::write(folder + QLatin1Char('/') + name, req.body))
         return HttpReply::make(kind, 500, "The file could not be stored");
     return HttpReply::make(kind);
 }
@@ -1547,6 +1548,10 @@ HttpReply ServiceCommands::deleteOrRename(const HttpRequest &req, bool rename)
     // Every name is checked before any file is touched.
     QList<QPair<QString, QString>> work;
     for (const QString &line : lines) {
+        // A rename line is "old|new": a name holding "|" is no name, and is
+        // never cut down to one.
+        if (rename && line.count(QLatin1Char('|')) != 1)
+            return HttpReply::make(kind, 404, "Bad file name");
         const QString from = rename ? line.section(QLatin1Char('|'), 0, 0) : line;
         const QString to = rename ? line.section(QLatin1Char('|'), 1, 1) : QString();
         if (!StudyFolder::isSafeName(from) || (rename && !StudyFolder::isSafeName(to)))
@@ -1559,8 +1564,8 @@ HttpReply ServiceCommands::deleteOrRename(const HttpRequest &req, bool rename)
     }
     for (const auto &w : work) {
         const bool ok = rename
-            ? QFile::rename(folder + QLatin1Char('/') + w.first, folder + QLatin1Char('/') + w.second)
-            : QFile::remove(folder + QLatin1Char('/') + w.first);
+            ? DurableFile::rename(folder + QLatin1Char('/') + w.first, folder + QLatin1Char('/') + w.second)
+            : DurableFile::remove(folder + QLatin1Char('/') + w.first);
         if (!ok)
             return HttpReply::make(kind, 500, "The file could not be changed: " + w.first.toUtf8());
     }
@@ -1610,14 +1615,14 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
     NamedLocks &locks = server.namedLocks();
     const QString actions = dataPath(QStringLiteral("router/actions.log"));
     auto record = [&](const QString &what) {
-        return appendFile(actions, (session.login + QLatin1Char('|') + what + QLatin1Char('\n')).toUtf8());
+        return DurableFile::append(actions, (session.login + QLatin1Char('|') + what + QLatin1Char('\n')).toUtf8());
     };
 
     // What the views send to the router and the receipt notes of the media
     // viewers come from any signed-in user; the router's own work needs
     // the router right.
     if (cmd == QLatin1String("notifyreceipt")) {
-        if (!appendFile(
+        if (!DurableFile::append(
                 dataPath(QStringLiteral("sent/receipts.log")), session.login.toUtf8() + '\n' + req.body + "\n.\n"))
             return HttpReply::make(kind, 500, "The receipt could not be recorded");
         // A receipt line "1234/0001|sender|*|pages|..." of imported or
@@ -1636,7 +1641,7 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
             const QString received = f.at(2) == QLatin1String("*")
                 ? QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"))
                 : f.at(2);
-            writeFile(path,
+            DurableFile::write(path,
                 (f.at(1) + QLatin1Char('|') + received + QLatin1Char('|') + f.at(3) + QStringLiteral("|\n")).toUtf8());
         }
         return HttpReply::make(kind);
@@ -1683,7 +1688,7 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
             if (cutInTwo) {
                 if (!queued.contains(first))
                     return HttpReply::make(kind, 404, "No such page");
-                if (!writeFile(dataPath(QStringLiteral("router/images/%1.png").arg(first)), req.body))
+                if (!DurableFile::write(dataPath(QStringLiteral("router/images/%1.png").arg(first)), req.body))
                     return HttpReply::make(kind, 500, "The image could not be stored");
                 return HttpReply::make(kind, 200, "OK", first.toUtf8() + '\n');
             }
@@ -1694,13 +1699,23 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
             if (last >= 999)
                 return HttpReply::make(kind, 500, "The fax has no page number left");
             const QString id = fax + QStringLiteral("%1").arg(last + 1, 3, 10, QLatin1Char('0'));
-            if (!writeFile(dataPath(QStringLiteral("router/images/%1.png").arg(id)), req.body))
+            if (!DurableFile::write(dataPath(QStringLiteral("router/images/%1.png").arg(id)), req.body))
                 return HttpReply::make(kind, 500, "The image could not be stored");
-            if (!appendFile(dataPath(QStringLiteral("router/pages")),
+            if (!DurableFile::append(dataPath(QStringLiteral("router/pages")),
                     QStringLiteral("%1|%2|%3|\n").arg(id, session.login, QString(info).replace('|', '?')).toUtf8()))
                 return HttpReply::make(kind, 500, "The page could not be queued");
             return HttpReply::make(kind, 200, "OK", id.toUtf8() + '\n');
         }
+        // "useserverimage": the page image the study holds under the name
+        // the information begins with ("." for "/") goes into the queue; an
+        // image the study does not hold queues nothing.
+        QByteArray held;
+        QString heldFormat;
+        if (serverImage
+            && (!current
+                || !current->image(
+                    QString(first).replace(QLatin1Char('.'), QLatin1Char('/')), false, held, heldFormat)))
+            return HttpReply::make(kind, 404, "No such image");
         // Any other page comes to the router as a fax of its own: a page
         // moved from a study keeps its image's name when no queued page has
         // it, others are named by the week and the server's sequence.
@@ -1711,17 +1726,12 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
             id = QStringLiteral("%1.%2001")
                      .arg(QDate::currentDate().toString(QStringLiteral("yyMM")))
                      .arg(server.store().nextSequence() % 10000, 4, 10, QLatin1Char('0'));
-        if (!serverImage && !writeFile(dataPath(QStringLiteral("router/images/%1.%2").arg(id, ext)), req.body))
+        if (!serverImage && !DurableFile::write(dataPath(QStringLiteral("router/images/%1.%2").arg(id, ext)), req.body))
             return HttpReply::make(kind, 500, "The image could not be stored");
-        // "useserverimage": the page image the study holds under the name
-        // the information begins with ("." for "/") goes into the queue.
-        QByteArray held;
-        QString heldFormat;
-        if (serverImage && current
-            && current->image(QString(first).replace(QLatin1Char('.'), QLatin1Char('/')), false, held, heldFormat)
-            && !writeFile(dataPath(QStringLiteral("router/images/%1.%2").arg(id, heldFormat)), held))
+        if (serverImage
+            && !DurableFile::write(dataPath(QStringLiteral("router/images/%1.%2").arg(id, heldFormat)), held))
             return HttpReply::make(kind, 500, "The image could not be stored");
-        if (!appendFile(dataPath(QStringLiteral("router/pages")),
+        if (!DurableFile::append(dataPath(QStringLiteral("router/pages")),
                 QStringLiteral("%1|%2|%3|\n").arg(id, session.login, QString(info).replace('|', '?')).toUtf8()))
             return HttpReply::make(kind, 500, "The page could not be queued");
         return HttpReply::make(kind, 200, "OK", id.toUtf8() + '\n');
@@ -1876,8 +1886,8 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
                 for (const QString &line : textLines(queue))
                     if (line.section(QLatin1Char('|'), 0, 0) == i)
                         received = line.section(QLatin1Char('|'), 3, 3);
-                if (!writeFile(imagePath, png)
-                    || !appendFile(st->path() + QStringLiteral("/incoming"),
+                if (!DurableFile::write(imagePath, png)
+                    || !DurableFile::append(st->path() + QStringLiteral("/incoming"),
                         QStringLiteral("%1||%2|%3|%4|%5|\n")
                             .arg(QString(i).replace(4, 1, QLatin1Char('/')), visit, plate, i.left(9), received)
                             .toUtf8()))
@@ -2072,16 +2082,20 @@ HttpReply ServiceCommands::administration(const QString &cmd, const HttpRequest 
     const bool isChange = changes.contains(cmd)
         || (cmd == QLatin1String("restrictstudy") && !req.value(QStringLiteral("op")).startsWith(QLatin1String("get")));
     if (isChange) {
+        // No secret reaches the disk: password-like parameters and fields
+        // are masked as in the request log, and the records of a user and
+        // of a user's roles, which may carry a password in any field, are
+        // not kept at all.
         QStringList params;
         for (const auto &p : req.params)
-            params.append(p.first + QLatin1Char('=') + p.second);
-        // A user record may carry a password: it is never written down.
-        const QByteArray body = cmd == QLatin1String("saveuser")
+            params.append(
+                p.first + QLatin1Char('=') + (HttpRequest::isSecretName(p.first) ? QStringLiteral("***") : p.second));
+        const QByteArray body = cmd == QLatin1String("saveuser") || cmd == QLatin1String("saveuserrole")
             ? "(" + QByteArray::number(req.body.size()) + " bytes, not kept)"
-            : req.body;
+            : HttpRequest::maskedText(req.body);
         const QByteArray entry
             = session.login.toUtf8() + ' ' + params.join(QLatin1Char('&')).toUtf8() + '\n' + body + "\n.\n";
-        if (!appendFile(dataPath(QStringLiteral("admin/changes.log")), entry))
+        if (!DurableFile::append(dataPath(QStringLiteral("admin/changes.log")), entry))
             return HttpReply::make(kind, 500, "The change could not be recorded");
         return HttpReply::make(kind);
     }

@@ -77,6 +77,7 @@ private:
     // for the global types; empty when the type is unknown.
     QString fileFolder(const QString &type, unsigned study) const;
     bool mayWriteType(const QString &type, const Permissions &perms) const;
+    static bool mayReadType(const QString &type, const Permissions &perms);
     const PermRow *row(const RecordKeys &k) const;
     bool isAdmin(unsigned study) const;
     bool isRouterUser() const;

@@ -88,9 +88,10 @@ bool Store::open(const QString &path, QString &error)
         return false;
     }
     sqlite3_busy_timeout(db, 2000);
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=NORMAL");
-    if (!exec(schema)) {
+    // A save is answered only once it is on disk: in WAL mode FULL syncs the
+    // log at every commit (NORMAL would lose the last commits to a power
+    // cut while the client believes them saved).
+    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") || !exec(schema)) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
@@ -338,6 +339,26 @@ QList<Store::Row> Store::records(unsigned study, quint64 pid, bool allPatients)
         s.bind(qint64(pid));
     while (s.step())
         out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3) });
+    return out;
+}
+
+QList<Store::Row> Store::pagesWithImage(unsigned study, const QString &image)
+{
+    QList<Row> out;
+    // The image is the third field of a record line; instr narrows the
+    // search and the field itself decides.
+    Stmt s(db, "SELECT pid, visit, plate, line FROM records WHERE study=? AND instr(line, ?) > 0");
+    s.bind(qint64(study)).bind(QString(QLatin1Char('|') + image + QLatin1Char('|')));
+    while (s.step())
+        if (s.text(3).section(QLatin1Char('|'), 2, 2) == image)
+            out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3) });
+    Stmt sec(db, "SELECT pid, visit, plate, line FROM secondary WHERE study=? AND image=?");
+    sec.bind(qint64(study)).bind(image);
+    while (sec.step()) {
+        const RecordKeys k { study, quint64(sec.integer(0)), unsigned(sec.integer(1)), unsigned(sec.integer(2)) };
+        const QString primary = record(k);
+        out.append({ k, primary.isEmpty() ? sec.text(3) : primary });
+    }
     return out;
 }
 

@@ -86,6 +86,9 @@ public:
     // Records and lost markers of a patient (pid 0 with all = every patient).
     QList<Row> records(unsigned study, quint64 pid, bool allPatients = false);
     QList<Row> lostMarkers(unsigned study, quint64 pid, bool allPatients = false);
+    // The pages that carry the image, as primary or secondary image: each
+    // page's record line (a secondary's own line when the page has none).
+    QList<Row> pagesWithImage(unsigned study, const QString &image);
 
     quint64 nextSequence();
 

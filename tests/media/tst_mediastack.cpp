@@ -49,10 +49,18 @@ class MediaStackTest : public QObject
     DemoSession demo;
     QTemporaryDir home;
 
-    bool putServerImage(const QString &file, const QByteArray &bytes)
+    // The server answers an image only to a user who may read a page that
+    // carries it: each is stored as a secondary image of patient 3001's
+    // first page, which the monitor reads.
+    bool putServerImage(const QString &id, const QByteArray &format, const QByteArray &bytes)
     {
-        QFile f(server.dataDir() + QStringLiteral("/studies/254/images/") + file);
-        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        auto c = ost::studySession(server.port());
+        return c
+            && c->post("/DEdid?cmd=attachsecondary&imageid=" + ost::VxHttpClient::encode(id) + "&format=" + format
+                        + "&id=3001&visit=0&plate=1",
+                    bytes)
+                   .status
+            == 200;
     }
 
     QString writeFile(const QString &name, const QByteArray &bytes)
@@ -82,10 +90,10 @@ private slots:
         if (!server.start(&why))
             QSKIP(qPrintable(why));
         QVERIFY(trustTestServer());
-        QVERIFY(putServerImage(QStringLiteral("2612_0900001.jpg"), imageBytes("JPG")));
-        QVERIFY(putServerImage(QStringLiteral("2612_0900002.pdf"), "%PDF-1.4\n% one page\n"));
-        QVERIFY(putServerImage(QStringLiteral("2612_0900003.dcm"), "not a DICOM object at all"));
-        QVERIFY(putServerImage(QStringLiteral("2612_0900004.jpg"), imageBytes("JPG")));
+        QVERIFY(putServerImage(QStringLiteral("2612/0900001"), "jpg", imageBytes("JPG")));
+        QVERIFY(putServerImage(QStringLiteral("2612/0900002"), "pdf", "%PDF-1.4\n% one page\n"));
+        QVERIFY(putServerImage(QStringLiteral("2612/0900003"), "dcm", "not a DICOM object at all"));
+        QVERIFY(putServerImage(QStringLiteral("2612/0900004"), "jpg", imageBytes("JPG")));
         QVERIFY(demo.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
     }
     void cleanupTestCase() { qunsetenv("VESSARO_DIR"); }

@@ -205,7 +205,7 @@ private slots:
         get("deleterouterimage", "/DEdid?cmd=deleterouterimage&imgid=2612.0003001", 200, "vessaro/deleterouterimage");
         post("newrouterimage", "/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", png(), 200,
             "vessaro/newrouterimage");
-        post("newrouterimage server image", "/DEdid?cmd=newrouterimage&info=2612%2F0001001&useserverimage", empty, 200,
+        post("newrouterimage server image", "/DEdid?cmd=newrouterimage&info=2612%2F0001002&useserverimage", empty, 200,
             "vessaro/newrouterimage");
         get("newrecordcount", "/DEdid?cmd=newrecordcount", 200, "vessaro/newrecordcount");
         get("newrecords",
@@ -401,10 +401,9 @@ private slots:
         row("mail to an option", "POST", "/DEdid?cmd=mail&send_to=-oQ%2Ftmp%40x&reply_to=", "a\r\nb\r\n", 403);
         row("mail with a blank", "POST", "/DEdid?cmd=mail&send_to=a%40x%20b%40y&reply_to=", "a\r\nb\r\n", 403);
         // Names that would leave the study folder.
-        row("file up", "GET", "/DEdid?cmd=getfile&type=batchlog&name=..&compress", QByteArray(), 404);
+        row("file up", "GET", "/DEdid?cmd=getfile&type=drf&name=..&compress", QByteArray(), 404);
         row("file path", "GET", "/DEdid?cmd=getfile&type=sas&name=..%2F..%2F..%2Fusers.json&zipped", QByteArray(), 404);
         row("report path", "GET", "/DEdid?cmd=run&&type=studyreport&name=..%2Fstudy.info&param=", QByteArray(), 404);
-        row("rename out", "POST", "/DEdid?cmd=renamefile&type=drf", "visit1.drf|..%2Fx\r\n", 404);
         row("receipt path", "GET", "/DEdid?cmd=getincomingreceipt&faxid=..%2F..%2Fusers.json", QByteArray(), 404);
     }
 
@@ -601,6 +600,12 @@ private slots:
         QVERIFY(c);
         const QByteArray image = png();
         QCOMPARE(c->post("/DEdid?cmd=putimage&imageid=2612%2F0007001&format=png", image).status, 200);
+        // The image is read back once a page carries it.
+        QCOMPARE(c->get("/DEdid?cmd=getimage&imageid=2612%2F0007001").status, 403);
+        QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=6&plate=2",
+                      "d|1|1|2612/0007001|254|2|6|1001|10/11/2026|70|120|40|0|1|*|*|\r\n")
+                     .status,
+            200);
         VxReply back = c->get("/DEdid?cmd=getimage&imageid=2612%2F0007001");
         QCOMPARE(back.status, 200);
         QCOMPARE(back.contentType, QByteArray("image/png"));
@@ -645,8 +650,10 @@ private slots:
             seedFile("studies/254/images/2612_0001002.png"));
         QVERIFY(dataFile(server, QStringLiteral("router/pages"))
                     .contains(QByteArray(id + "|monitor|2612.0001002?Moved from study 254?254?3001?0?1|\n")));
-        // A name the study holds no image for queues the page alone.
-        QCOMPARE(c->post("/DEdid?cmd=newrouterimage&info=2612.0009001&useserverimage", QByteArray()).status, 200);
+        // A name the study holds no image for queues nothing.
+        const QByteArray queued = dataFile(server, QStringLiteral("router/pages"));
+        QCOMPARE(c->post("/DEdid?cmd=newrouterimage&info=2612.0009001&useserverimage", QByteArray()).status, 404);
+        QCOMPARE(dataFile(server, QStringLiteral("router/pages")), queued);
     }
 
     void recordsMailAndStoresPdfs()

@@ -111,6 +111,11 @@ qint64 VxServerProcess::processId() const
     return process.state() == QProcess::Running ? process.processId() : 0;
 }
 
+void VxServerProcess::setEnvironment(const QProcessEnvironment &environment)
+{
+    process.setProcessEnvironment(environment);
+}
+
 void VxServerProcess::setChildSetup(std::function<void()> setup)
 {
     process.setChildProcessModifier(std::move(setup));

@@ -37,6 +37,8 @@ public:
     // Runs in the child just before vxserver starts (for example to set a
     // resource limit); kept for later starts until replaced.
     void setChildSetup(std::function<void()> setup);
+    // The environment of later starts (the test's own by default).
+    void setEnvironment(const QProcessEnvironment &environment);
 
     quint16 port() const { return serverPort; }
     QByteArray token() const { return controlToken; }

@@ -1,0 +1,450 @@
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtEndian>
+
+#include <zlib.h>
+
+using ost::VxReply;
+using ost::VxServerProcess;
+
+namespace {
+
+const QString monitorPassword = QStringLiteral("Monitor254!");
+const QString sitePassword = QStringLiteral("Site254go");
+
+QByteArray dataFile(const VxServerProcess &server, const QString &relative)
+{
+    QFile f(server.dataDir() + QLatin1Char('/') + relative);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool dataFileExists(const VxServerProcess &server, const QString &relative)
+{
+    return QFileInfo::exists(server.dataDir() + QLatin1Char('/') + relative);
+}
+
+// A small PNG (the router's canned page image).
+QByteArray png()
+{
+    QFile f(QStringLiteral(OST_SERVER_SEED "/router/images/2612.0003001.png"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A body in qCompress form that inflates to that many zero bytes, made a
+// mebibyte at a time; the length it claims is its own or the one given.
+QByteArray zeroBomb(qint64 inflated, qint64 claimed = -1)
+{
+    z_stream z {};
+    deflateInit(&z, 9);
+    const QByteArray chunk(1024 * 1024, '\0');
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(quint32(claimed < 0 ? inflated : claimed), out.data());
+    char buffer[64 * 1024];
+    for (qint64 left = inflated; left > 0 || z.avail_in > 0;) {
+        if (z.avail_in == 0) {
+            const qint64 n = qMin<qint64>(left, chunk.size());
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(chunk.constData()));
+            z.avail_in = uInt(n);
+            left -= n;
+        }
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(buffer);
+            z.avail_out = sizeof buffer;
+            deflate(&z, Z_NO_FLUSH);
+            out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+        z.next_out = reinterpret_cast<Bytef *>(buffer);
+        z.avail_out = sizeof buffer;
+        rc = deflate(&z, Z_FINISH);
+        out.append(buffer, qsizetype(sizeof buffer - z.avail_out));
+    }
+    deflateEnd(&z);
+    return out;
+}
+
+// The most memory the process has held, in KiB.
+qint64 peakMemoryKiB(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// What the stand-in refuses as the real server would: rights on page
+// images, SAS jobs and batch files, bodies too large once inflated, names
+// that hold "|", and secrets written to disk.
+class VxServerGuards : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    // A page image goes to those who may read a page that carries it, as
+    // primary or secondary image; a new page not yet filed to those who
+    // work the Faxes tab; backgrounds to every user of the study.
+    void pageImagesFollowThePagesThatCarryThem()
+    {
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(monitor && site);
+        // Images on pages the site user can and cannot read: its own site's
+        // vital signs page (level 1) and patient 1002's page at level 4.
+        QCOMPARE(
+            monitor->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009101&format=png&id=1001&visit=1&plate=2", png())
+                .status,
+            200);
+        QCOMPARE(
+            monitor->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009102&format=png&id=1002&visit=0&plate=1", png())
+                .status,
+            200);
+
+        const struct
+        {
+            const char *image;
+            int monitorStatus;
+            int siteStatus;
+        } cases[] = {
+            { "2612%2F0001002", 200, 403 }, // site 3's primary image
+            { "2612%2F0004001", 200, 403 }, // site 3's page with a secondary
+            { "2612%2F0004002", 200, 403 }, // and that secondary image
+            { "2612%2F0501001", 200, 403 }, // a plate the site user may not see
+            { "2612%2F0009101", 200, 200 }, // a secondary image of site 1
+            { "2612%2F0009102", 200, 403 }, // on a page at a level not seen
+            { "2612%2F0015001", 200, 403 }, // a new page: the Faxes tab only
+            { "2612%2F0009999", 404, 404 }, // no such image
+            { "%24plt001", 200, 200 }, // a background
+            { "%24plt002_v1", 200, 200 }, // a background by its suffix
+        };
+        for (const auto &c : cases) {
+            const QByteArray target = QByteArray("/DEdid?cmd=getimage&imageid=") + c.image;
+            const VxReply m = monitor->get(target);
+            const VxReply s = site->get(target);
+            QVERIFY2(m.status == c.monitorStatus, c.image);
+            QVERIFY2(s.status == c.siteStatus, c.image);
+            QVERIFY2(s.status == 200 || s.body.isEmpty(), c.image);
+            // High resolution asks the same right.
+            QVERIFY2(site->get(target + "&hdimage").status == c.siteStatus, c.image);
+        }
+        // The getrecord of the same page is refused alike.
+        QCOMPARE(site->get("/DEdid?cmd=getrecord&id=3001&visit=0&plate=1").status, 403);
+    }
+
+    // SAS jobs need the tool of the SAS jobs window to be stored, created,
+    // changed, deleted and run; batch control files and logs the batch
+    // right to be read and listed too; retrieval files the batch right to
+    // be stored or removed.
+    void filesFollowTheirTools_data()
+    {
+        QTest::addColumn<QByteArray>("verb");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("untouched");
+        auto row = [](const char *name, const char *verb, const char *target, const QByteArray &body,
+                       const char *untouched = "") {
+            QTest::newRow(name) << QByteArray(verb) << QByteArray(target) << body << QString::fromLatin1(untouched);
+        };
+        const QByteArray none;
+        row("sas store", "POST", "/DEdid?cmd=putfile&type=sas&name=demog.sas&compressed", qCompress("run;\n"),
+            "studies/254/files/sas/demog.sas");
+        row("sas create", "GET", "/DEdid?cmd=run&type=sas&name=new.sas&param=-r%20%2Ftmp&create", none);
+        row("sas create all", "GET", "/DEdid?cmd=run&type=sas&name=new.sas&param=&createall", none);
+        row("sas rename", "POST", "/DEdid?cmd=renamefile&type=sas", "demog.sas|other.sas\r\n",
+            "studies/254/files/sas/demog.sas");
+        row("sas delete", "POST", "/DEdid?cmd=deletefile&type=sas", "vitals.sas\r\n",
+            "studies/254/files/sas/vitals.sas");
+        row("sas run", "GET", "/DEdid?cmd=run&type=sas&name=demog.sas", none);
+        row("batch control read", "GET", "/DEdid?cmd=getfile&type=batchctl&name=nightly.ctl&compress", none);
+        row("batch log read", "GET", "/DEdid?cmd=getfile&type=batchlog&name=nightly.log&compress", none);
+        row("batch list", "GET", "/DEdid?cmd=enumerate&type=batch", none);
+        row("batch control list", "GET", "/DEdid?cmd=enumerate&type=batchctl", none);
+        row("batch log list", "GET", "/DEdid?cmd=enumerate&type=batchlog", none);
+        row("batch control read in the study named", "GET",
+            "/DEdid?cmd=getfile&type=batchctl&name=nightly.ctl&study=254&compress", none);
+        row("retrieval store", "POST", "/DEdid?cmd=putfile&type=drf&name=mine.drf&compressed", qCompress("1001|1|2|\n"),
+            "studies/254/files/drf/mine.drf");
+        row("retrieval delete", "POST", "/DEdid?cmd=deletefile&type=drf", "baseline.drf\r\n",
+            "studies/254/files/drf/baseline.drf");
+        row("retrieval rename", "POST", "/DEdid?cmd=renamefile&type=drf", "visit1.drf|v.drf\r\n",
+            "studies/254/files/drf/visit1.drf");
+    }
+
+    void filesFollowTheirTools()
+    {
+        QFETCH(QByteArray, verb);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, untouched);
+        const bool existed = untouched.isEmpty() || dataFileExists(server, untouched);
+        const QByteArray before = untouched.isEmpty() ? QByteArray() : dataFile(server, untouched);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(site);
+        const VxReply r = site->request(verb, target, body);
+        QCOMPARE(r.status, 403);
+        QVERIFY(!r.reason.isEmpty());
+        QVERIFY(!dataFileExists(server, QStringLiteral("studies/254/files/sas/new.sas")));
+        if (!untouched.isEmpty()) {
+            QCOMPARE(dataFileExists(server, untouched), existed);
+            QCOMPARE(dataFile(server, untouched), before);
+        }
+    }
+
+    // The monitor holds every tool: the same files work for it, and the
+    // retrieval files it reads are any study user's.
+    void filesWorkWithTheirTools()
+    {
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(monitor && site);
+        QCOMPARE(monitor->get("/DEdid?cmd=getfile&type=batchctl&name=nightly.ctl&compress").status, 200);
+        QVERIFY(monitor->get("/DEdid?cmd=enumerate&type=batch").body.startsWith("C|nightly.ctl\n"));
+        QCOMPARE(monitor->get("/DEdid?cmd=run&type=sas&name=demog.sas").status, 200);
+        QCOMPARE(
+            monitor->post("/DEdid?cmd=putfile&type=drf&name=m.drf&compressed", qCompress("1001|1|2|\n")).status, 200);
+        QCOMPARE(monitor->post("/DEdid?cmd=deletefile&type=drf", "m.drf\r\n").status, 200);
+        QVERIFY(!dataFileExists(server, QStringLiteral("studies/254/files/drf/m.drf")));
+        QCOMPARE(site->get("/DEdid?cmd=getfile&type=drf&name=visit1.drf&compress").status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=enumerate&type=drf").status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=getfile&type=sas&name=demog.sas&compress").status, 200);
+    }
+
+    // A name is never cut at a "|": a rename line is the old name, "|" and
+    // the new name, and nothing else.
+    void namesHoldingABarAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("rename to a cut name")
+            << QByteArray("/DEdid?cmd=renamefile&type=batchctl") << QByteArray("nightly.ctl|x|y\r\n");
+        QTest::newRow("rename compressed") << QByteArray("/DEdid?cmd=renamefile&type=batchctl&compressed")
+                                           << qCompress(QByteArray("nightly.ctl|x||\r\n"));
+        QTest::newRow("rename without a new name")
+            << QByteArray("/DEdid?cmd=renamefile&type=batchctl") << QByteArray("nightly.ctl\r\n");
+        QTest::newRow("rename out of the folder")
+            << QByteArray("/DEdid?cmd=renamefile&type=drf") << QByteArray("visit1.drf|..%2Fx\r\n");
+        QTest::newRow("store") << QByteArray("/DEdid?cmd=putfile&type=batchctl&name=a%7Cb&compressed")
+                               << qCompress(QByteArray("x"));
+        QTest::newRow("delete") << QByteArray("/DEdid?cmd=deletefile&type=batchctl") << QByteArray("nightly.ctl|\r\n");
+    }
+
+    void namesHoldingABarAreRefused()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        const QStringList before = QDir(server.dataDir() + QStringLiteral("/studies/254/files/batchctl")).entryList();
+        QCOMPARE(monitor->post(target, body).status, 404);
+        QCOMPARE(QDir(server.dataDir() + QStringLiteral("/studies/254/files/batchctl")).entryList(), before);
+        QVERIFY(dataFileExists(server, QStringLiteral("studies/254/files/drf/visit1.drf")));
+    }
+
+    // A page sent to the router from the study's own image needs the study
+    // to hold that image: nothing is queued otherwise.
+    void routerPageOfAMissingImageQueuesNothing()
+    {
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        const QByteArray pages = dataFile(server, QStringLiteral("router/pages"));
+        const QStringList images = QDir(server.dataDir() + QStringLiteral("/router/images")).entryList();
+        const VxReply missing
+            = monitor->post("/DEdid?cmd=newrouterimage&info=2612.0999001%7Cmoved||||&useserverimage", QByteArray());
+        QCOMPARE(missing.status, 404);
+        QCOMPARE(dataFile(server, QStringLiteral("router/pages")), pages);
+        QCOMPARE(QDir(server.dataDir() + QStringLiteral("/router/images")).entryList(), images);
+        // An image the study holds is queued with its image.
+        const VxReply held
+            = monitor->post("/DEdid?cmd=newrouterimage&info=2612.0001002%7Cmoved||||&useserverimage", QByteArray());
+        QCOMPARE(held.status, 200);
+        QVERIFY(QFileInfo::exists(server.dataDir() + QStringLiteral("/router/images/")
+            + QString::fromUtf8(held.body.trimmed()) + QStringLiteral(".png")));
+    }
+
+    // A compressed body is held to the body limit (256 MiB) as it inflates:
+    // one that claims more is refused at once, one that claims less is cut
+    // off at the limit; nothing is stored and the server never holds much
+    // more than the limit.
+    void inflatedBodiesAreHeldToTheLimit()
+    {
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        const qint64 limit = 256 * 1024 * 1024;
+        const qint64 startKiB = peakMemoryKiB(server.processId());
+        QVERIFY(startKiB > 0);
+        const QByteArray honest = zeroBomb(limit + 128 * 1024 * 1024);
+        QVERIFY(honest.size() < 1024 * 1024);
+        const VxReply claimed = monitor->post("/DEdid?cmd=putfile&type=sas&name=big.sas&compressed", honest);
+        QCOMPARE(claimed.status, 413);
+        QVERIFY(!dataFileExists(server, QStringLiteral("studies/254/files/sas/big.sas")));
+        // The claimed length alone refuses it: no memory is taken for it.
+        QVERIFY(peakMemoryKiB(server.processId()) - startKiB < 64 * 1024);
+
+        const VxReply lying = monitor->post(
+            "/DEdid?cmd=putfile&type=sas&name=big.sas&compressed", zeroBomb(limit + 128 * 1024 * 1024, 1024));
+        QCOMPARE(lying.status, 413);
+        QVERIFY(!dataFileExists(server, QStringLiteral("studies/254/files/sas/big.sas")));
+        QVERIFY(peakMemoryKiB(server.processId()) - startKiB < (limit + 48 * 1024 * 1024) / 1024);
+
+        // A body at the limit or under it is read whole, and one that is not
+        // zlib stays unreadable.
+        const VxReply small = monitor->post("/DEdid?cmd=putfile&type=sas&name=small.sas&compressed", zeroBomb(4096));
+        QCOMPARE(small.status, 200);
+        QCOMPARE(dataFile(server, QStringLiteral("studies/254/files/sas/small.sas")), QByteArray(4096, '\0'));
+        QCOMPARE(monitor->post("/DEdid?cmd=putfile&type=sas&name=small.sas&compressed", QByteArray("\0\0\0\4junk", 8))
+                     .status,
+            500);
+        QCOMPARE(monitor->post("/DEdid?cmd=putfile&type=sas&name=empty.sas&compressed", qCompress(QByteArray())).status,
+            200);
+        QCOMPARE(
+            monitor->post("/DEdid?cmd=putfile&type=sas&name=empty.sas&compressed", QByteArray(4, '\0')).status, 200);
+        // The connection stays in use after a refusal.
+        QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
+    }
+
+    // Administration changes are recorded with their passwords masked, and
+    // a user's record and role record not at all: no secret reaches a file.
+    void noPasswordReachesAFile()
+    {
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        const QByteArray secret = "Tr0ub4dor!3";
+        const QByteArray encoded = QUrl::toPercentEncoding(QString::fromUtf8(secret));
+        QCOMPARE(monitor
+                     ->post("/DEdid?cmd=saveuser&username=ann&password=" + encoded + "&newPassword=" + encoded
+                             + "&userpwd=" + encoded,
+                         "ann|Ann Other|ann@example.org|" + secret + "|\r\n")
+                     .status,
+            200);
+        QCOMPARE(monitor->post("/DEdid?cmd=saveuserrole&passwd=" + encoded, "ann|2|" + secret + "|\r\n").status, 200);
+        QCOMPARE(monitor
+                     ->post("/DEdid?cmd=saverole",
+                         "name=Reader&password=" + secret + "\r\nPassword: " + secret + "\r\n<PASSWORD>" + secret
+                             + "</PASSWORD>\r\n<NAME>Reader</NAME>\r\n")
+                     .status,
+            200);
+        const QByteArray log = dataFile(server, QStringLiteral("admin/changes.log"));
+        QVERIFY(log.contains("saveuser&username=ann&password=***&newPassword=***&userpwd=***"));
+        QVERIFY(log.contains("saveuserrole&passwd=***"));
+        QVERIFY(log.contains("name=Reader&password=***\r\nPassword: ***\r\n<PASSWORD>***</PASSWORD>\r\n<NAME>Reader"));
+        // No file of the data folder holds the password, in any form.
+        for (QDirIterator it(server.dataDir(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            QVERIFY2(!bytes.contains(secret) && !bytes.contains(encoded), qPrintable(f.fileName()));
+        }
+        // The request log shows the same parameters masked.
+        const QByteArray requests = server.requestLog();
+        QVERIFY(requests.contains("userpwd=***"));
+        QVERIFY(!requests.contains(encoded));
+    }
+};
+OST_TEST(VxServerGuards)
+
+// An acknowledged save is on disk before the reply goes out: the store's
+// log and each flat file with the folder entry that names it. The server
+// runs with a probe that notes every sync it makes.
+class VxServerDurability : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir notes;
+    VxServerProcess server;
+
+    QString logPath() const { return notes.filePath(QStringLiteral("syncs")); }
+    QStringList syncs()
+    {
+        QFile f(logPath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        f.close();
+        QFile::resize(logPath(), 0);
+        return lines;
+    }
+    static bool synced(const QStringList &lines, const QString &path)
+    {
+        for (const QString &l : lines)
+            if (l.section(QLatin1Char(' '), 1) == path)
+                return true;
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(notes.isValid());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OST_SYNC_PROBE));
+        env.insert(QStringLiteral("VX_SYNC_LOG"), logPath());
+        server.setEnvironment(env);
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY2(QFileInfo::exists(logPath()), "the sync probe was not loaded");
+    }
+
+    void savedRecordsAreOnDiskBeforeTheReply()
+    {
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        const QString wal = QDir(server.dataDir()).canonicalPath() + QStringLiteral("/store.sqlite-wal");
+        for (int visit = 3; visit <= 5; ++visit) {
+            syncs();
+            const QByteArray line
+                = QStringLiteral("d|1|1|0000/0000000|254|2|%1|1001|10/11/2026|80.%1|120|40|0|1|*|*|\r\n")
+                      .arg(visit)
+                      .toUtf8();
+            const QByteArray target = "/DEdid?cmd=putrecord&id=1001&visit=" + QByteArray::number(visit) + "&plate=2";
+            QCOMPARE(monitor->post(target, line).status, 200);
+            const QStringList done = syncs();
+            QVERIFY2(synced(done, wal), qPrintable(done.join(QLatin1Char(';'))));
+        }
+    }
+
+    void storedFilesAndTheirFoldersAreOnDiskBeforeTheReply()
+    {
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        const QString root = QDir(server.dataDir()).canonicalPath();
+        const QString batch = root + QStringLiteral("/studies/254/files/batchctl");
+        syncs();
+        QCOMPARE(
+            monitor->post("/DEdid?cmd=putfile&type=batchctl&name=n2.ctl&compressed", qCompress("x\n")).status, 200);
+        QVERIFY(synced(syncs(), batch));
+        QCOMPARE(monitor->post("/DEdid?cmd=renamefile&type=batchctl", "n2.ctl|n3.ctl\r\n").status, 200);
+        QVERIFY(synced(syncs(), batch));
+        QCOMPARE(monitor->post("/DEdid?cmd=deletefile&type=batchctl", "n3.ctl\r\n").status, 200);
+        QVERIFY(synced(syncs(), batch));
+        // A study list and an appended log are flat files too.
+        QCOMPARE(monitor->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
+        QCOMPARE(monitor->post("/DEdid?cmd=putstudyinfo&info=tasks", "T1|first|\n").status, 200);
+        QVERIFY(synced(syncs(), root + QStringLiteral("/studies/254/lists")));
+        QCOMPARE(monitor->post("/DEdid?cmd=mail&send_to=dm%40example.org&reply_to=", "S\r\nT\r\n").status, 200);
+        QVERIFY(synced(syncs(), root + QStringLiteral("/sent/mail.log")));
+    }
+};
+OST_TEST(VxServerDurability)
+
+#include "tst_serverguards.moc"
