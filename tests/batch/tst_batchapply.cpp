@@ -186,8 +186,6 @@ private slots:
         QByteArray xml;
         QCOMPARE(batchtest::runLogged(*runner, list, *session->study, b->name, &xml), 3);
         const LogCounts logged = countLog(xml);
-        if (qEnvironmentVariableIsSet("SHOWLOG"))
-            qDebug().noquote() << xml;
         const Held h = held(server, patients);
 
         // Not vacuous: each page gets two queries, a pain score and a

@@ -149,6 +149,24 @@ private slots:
         QCOMPARE(log.styleSheet, sheet);
     }
 
+    void aRunThatAppliedNothingSavedNothing()
+    {
+        // A run that applied nothing, logged by a program that still marked
+        // its queries done: the study's stylesheet goes by the apply flags.
+        QByteArray xml = seed("files/batchlog/nightly.log");
+        QVERIFY(xml.contains("<NQ apply=\"0\""));
+        xml.replace("c=\"0\"", "c=\"1\"");
+        QVERIFY(runner->setBatchOpt(QStringLiteral("nightly.ctl"), QString(), QStringLiteral("batchlog.xsl"), QString()));
+        BatchActionLog log;
+        log.logText = QString::fromUtf8(xml);
+        QVERIFY2(runner->xml2html(&log), qPrintable(log.htmlText));
+        QVERIFY(log.htmlText.toUtf8().contains(sysbpQuery));
+        QVERIFY2(!log.htmlText.contains(QLatin1String("(saved)")), qPrintable(log.htmlText));
+        QVERIFY(!log.htmlText.contains(QLatin1String("written")));
+        QVERIFY(log.htmlText.contains(QLatin1String("queries not applied")));
+        QVERIFY(log.htmlText.contains(QLatin1String("data changes not applied")));
+    }
+
     void refusedRenderingsKeepNoHtml_data()
     {
         QTest::addColumn<QString>("sheet");
