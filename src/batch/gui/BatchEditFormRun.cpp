@@ -368,12 +368,15 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
     if (offer)
         launchDataView();
     dataTask = qcTask = false;
+    // What failed, in one message: the run's own failure or where it
+    // stopped first, then the files that did not reach the study server.
+    QStringList problems;
     if (last < 0 || stopped)
-        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(runner ? runner->getErrMesg() : errorText));
-    if (!uploadErrors.isEmpty()) {
-        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(uploadErrors.join(QLatin1Char('\n'))));
-        uploadErrors.clear();
-    }
+        problems << (runner ? runner->getErrMesg() : errorText);
+    problems += uploadErrors;
+    uploadErrors.clear();
+    if (!problems.isEmpty())
+        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(problems.join(QLatin1Char('\n'))));
     return sum >= 0;
 }
 
