@@ -17,9 +17,9 @@ namespace {
 
 using batchtest::lockable;
 using batchtest::storePage;
+using batchtest::sysbpQuery;
+using batchtest::weightQuery;
 
-const QByteArray weightQuery = "A weight above 250 kg: was it entered in pounds?";
-const QByteArray sysbpQuery = "The systolic pressure lies outside 60-250 mmHg";
 // The reason a changed value of a page at level 1 gets.
 const QByteArray painReason = "Set by edit check check_sysbp()";
 

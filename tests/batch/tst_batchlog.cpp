@@ -105,9 +105,10 @@ struct Scene
 constexpr int allLines = BatchSavedData | BatchSavedQueries | BatchSavedReasons;
 
 // One field check on a record: the frames around what the check logs. A
-// record without a failure text was saved, all its lines.
+// record without a failure text was saved: the server took those lines.
 template <class F>
-void check(BatchLog &bl, Record *r, Field *f, const QString &proc, F entries, const QString &result = QString())
+void check(BatchLog &bl, Record *r, Field *f, const QString &proc, F entries, const QString &result = QString(),
+    int saved = allLines)
 {
     bl.logRecordStart(r);
     bl.logFieldStart(f);
@@ -116,7 +117,7 @@ void check(BatchLog &bl, Record *r, Field *f, const QString &proc, F entries, co
     bl.logEcEnd();
     bl.logFieldEnd();
     if (result.isEmpty())
-        bl.logRecordSaved(allLines);
+        bl.logRecordSaved(saved);
     bl.logRecordEnd(result);
 }
 
@@ -265,21 +266,20 @@ private slots:
         BatchLog bl;
         s.start(bl);
         auto r = record(1001, 2, 2);
-        bl.logRecordStart(r.get());
-        bl.logFieldStart(s.weight);
-        bl.logEcStart(EC_PROC_FIELD_EXIT, QStringLiteral("check_weight"));
-        bl.logData(1, QStringLiteral("WEIGHT"), QStringLiteral("300"), QStringLiteral("136"));
-        bl.logData(2, QStringLiteral("WEIGHT"), QStringLiteral("136"), QStringLiteral("136.1"));
-        bl.logRsn(1, QStringLiteral("WEIGHT"), QStringLiteral("pounds"), true);
-        bl.logAddQc(31, 1, 1, 1, 1, QStringLiteral("WEIGHT"), QStringLiteral("Pounds?"), QString());
-        bl.logEditQc(30, 1, 1, 1, 1, QStringLiteral("WEIGHT"), QStringLiteral("Range"), QString(), QString(), true);
-        bl.logDelMpQc(1, 1001, 2, 2);
-        bl.logAddMpQc(23, 1, 1, 1, 1, 1001, 3, 2, QStringLiteral("Missing"), QString());
-        bl.logAddQc(5, 1, 1, 1, 0, QStringLiteral("WEIGHT"), QStringLiteral("Refused"), QString());
-        bl.logEcEnd();
-        bl.logFieldEnd();
-        bl.logRecordSaved(saved);
-        bl.logRecordEnd(QString());
+        check(
+            bl, r.get(), s.weight, QStringLiteral("check_weight"),
+            [&] {
+                bl.logData(1, QStringLiteral("WEIGHT"), QStringLiteral("300"), QStringLiteral("136"));
+                bl.logData(2, QStringLiteral("WEIGHT"), QStringLiteral("136"), QStringLiteral("136.1"));
+                bl.logRsn(1, QStringLiteral("WEIGHT"), QStringLiteral("pounds"), true);
+                bl.logAddQc(31, 1, 1, 1, 1, QStringLiteral("WEIGHT"), QStringLiteral("Pounds?"), QString());
+                bl.logEditQc(
+                    30, 1, 1, 1, 1, QStringLiteral("WEIGHT"), QStringLiteral("Range"), QString(), QString(), true);
+                bl.logDelMpQc(1, 1001, 2, 2);
+                bl.logAddMpQc(23, 1, 1, 1, 1, 1001, 3, 2, QStringLiteral("Missing"), QString());
+                bl.logAddQc(5, 1, 1, 1, 0, QStringLiteral("WEIGHT"), QStringLiteral("Refused"), QString());
+            },
+            QString(), saved);
         bl.logSummary();
         QVERIFY(bl.logEnd());
         const QString text = s.log->logText;

@@ -20,6 +20,7 @@
 namespace {
 
 using batchtest::readFile;
+using batchtest::sysbpQuery;
 using batchtest::writeFile;
 
 QByteArray seed(const char *relative)
@@ -28,7 +29,6 @@ QByteArray seed(const char *relative)
 }
 
 const QByteArray vitals = "id=1001&visit=1&plate=2";
-const QByteArray sysbpQuery = "The systolic pressure lies outside 60-250 mmHg";
 
 // The vital signs page of 1001 with a systolic pressure out of range, so
 // that the vitals batch adds its query there.
