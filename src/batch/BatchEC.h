@@ -119,7 +119,9 @@ public slots:
 private:
     // A server-style warning in the run log, when there is one.
     void report(const QString &text) { message_handler(77, text); }
-    int putOtherPage(quint64 id, unsigned visit, unsigned plate, const QByteArray &body);
+    // The check's answer; logged is what the log takes as done (1 only for a
+    // page the server took).
+    int putOtherPage(quint64 id, unsigned visit, unsigned plate, const QByteArray &body, int &logged);
     void writeTrace(const QString &line);
     void setWorkText(const QByteArray &text);
     Record *workCopy() const;

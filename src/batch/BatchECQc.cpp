@@ -334,13 +334,18 @@ int BatchEC::editqc_handler(int field, const qcedit_data *changes, const char *l
 // ---- missing-page queries ----------------------------------------------------------------
 
 // Another page's missing-page query goes to the server at once when the
-// batch applies data or query changes; otherwise it counts as written.
-int BatchEC::putOtherPage(quint64 id, unsigned visit, unsigned plateNumber, const QByteArray &body)
+// batch applies data or query changes; otherwise the check is answered as
+// if it were written, but the log (logged) says it was not: done is only
+// what the server took.
+int BatchEC::putOtherPage(quint64 id, unsigned visit, unsigned plateNumber, const QByteArray &body, int &logged)
 {
+    logged = 0;
     if (!(batchEdit->currentWhichMode() & (1 | 4)))
         return 1;
-    if (batch->reqPutRecord(id, visit, plateNumber, body))
+    if (batch->reqPutRecord(id, visit, plateNumber, body)) {
+        logged = 1;
         return 1;
+    }
     report(batch->getErrMesg());
     return 0;
 }
@@ -367,9 +372,10 @@ int BatchEC::mpqc_handler(
 
     const QByteArray body
         = EcQueries::newMissingPageBody(study, id, visit, plateNumber, level, usage, type, query, note, int(site));
-    const int ok = putOtherPage(id, visit, plateNumber, body);
+    int logged = 0;
+    const int ok = putOtherPage(id, visit, plateNumber, body, logged);
     if (batchLog)
-        batchLog->logAddMpQc(23, usage, type, 1, ok, qint64(id), int(visit), int(plateNumber), query, note);
+        batchLog->logAddMpQc(23, usage, type, 1, logged, qint64(id), int(visit), int(plateNumber), query, note);
     return ok;
 }
 
@@ -400,9 +406,10 @@ int BatchEC::delmpqc_handler(quint64 id, unsigned visit, unsigned plateNumber)
         return 0;
     // The line keeps the site the server gave the query.
     const QByteArray body = EcQueries::deletedMissingPageBody(q, study, q.center);
-    const int ok = putOtherPage(id, visit, plateNumber, body);
+    int logged = 0;
+    const int ok = putOtherPage(id, visit, plateNumber, body, logged);
     if (batchLog)
-        batchLog->logDelMpQc(ok, qint64(id), int(visit), int(plateNumber));
+        batchLog->logDelMpQc(logged, qint64(id), int(visit), int(plateNumber));
     return ok;
 }
 

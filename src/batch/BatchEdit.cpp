@@ -271,8 +271,10 @@ bool BatchEdit::execRecord(Record *r)
 
     // Queries and reasons: the record's own, as read, until the checks' query
     // and reason operations change them; each is written when it is new,
-    // marked changed, or re-levelled.
-    QByteArray rest;
+    // marked changed, or re-levelled. The queries go with the data ("data &
+    // qc") as with "qc only", the reasons with the data.
+    QByteArray queryLines;
+    QByteArray reasonLines;
     int lines = 0;
     // The levels as read, put back when the server refuses the save.
     QList<QPair<int *, int>> levelsRead;
@@ -296,8 +298,8 @@ bool BatchEdit::execRecord(Record *r)
         }
         levelsRead.append({ &q->level, q->level });
         q->level = level;
-        if (applyFlags & 4) {
-            rest += queryLine(q, saved, studyNumber, site);
+        if (applyFlags & (1 | 4)) {
+            queryLines += queryLine(q, saved, studyNumber, site);
             ++lines;
         }
     }
@@ -317,7 +319,7 @@ bool BatchEdit::execRecord(Record *r)
         levelsRead.append({ &rsn->level, rsn->level });
         rsn->level = level;
         if (applyFlags & 1) {
-            rest += reasonLine(rsn, saved, studyNumber);
+            reasonLines += reasonLine(rsn, saved, studyNumber);
             ++lines;
         }
     }
@@ -330,16 +332,28 @@ bool BatchEdit::execRecord(Record *r)
         if (applyFlags & 1)
             data = dataLine();
     }
-    body = data + rest;
-    if (body.isEmpty())
-        return true;
-    const bool ok
-        = runner && runner->reqPutRecord(quint64(r->getPatientID()), r->getVisitNumber(), r->getPlateNumber(), body);
+    const bool ok = saveLines(quint64(r->getPatientID()), r->getVisitNumber(), r->getPlateNumber(), data,
+        queryLines, reasonLines);
     if (!ok) {
         for (const auto &l : std::as_const(levelsRead))
             *l.first = l.second;
     }
-    if (ok && makeTaskKey && taskKeys)
-        taskKeys->append(r->getPatientID(), int(r->getVisitNumber()), int(r->getPlateNumber()), QString());
     return ok;
+}
+
+bool BatchEdit::saveLines(quint64 id, unsigned visit, unsigned plate, const QByteArray &data,
+    const QByteArray &queryLines, const QByteArray &reasonLines)
+{
+    body = data + queryLines + reasonLines;
+    if (body.isEmpty())
+        return true;
+    if (!runner || !runner->reqPutRecord(id, visit, plate, body))
+        return false;
+    // The log counts as done only what the server has now taken.
+    if (batchLog)
+        batchLog->logRecordSaved((data.isEmpty() ? 0 : BatchSavedData)
+            | (queryLines.isEmpty() ? 0 : BatchSavedQueries) | (reasonLines.isEmpty() ? 0 : BatchSavedReasons));
+    if (makeTaskKey && taskKeys)
+        taskKeys->append(qint64(id), int(visit), int(plate), QString());
+    return true;
 }

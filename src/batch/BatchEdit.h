@@ -97,6 +97,11 @@ private:
     // times matched to the saved one's.
     QByteArray queryLine(QC_record *q, QC_record *saved, int studyNumber, int site) const;
     QByteArray reasonLine(RSN_record *rsn, RSN_record *saved, int studyNumber) const;
+    // Sends the page's lines in one putrecord (nothing when there are none:
+    // true); on the server's 200 the log learns which kinds it took and the
+    // page joins the task keys.
+    bool saveLines(quint64 id, unsigned visit, unsigned plate, const QByteArray &data, const QByteArray &queryLines,
+        const QByteArray &reasonLines);
     // Makes r the current record (entry the queued page it is, when one is)
     // and forgets the previous record's page, field, body and handler state.
     void startRecord(Record *r, TriggerData *entry);

@@ -228,8 +228,11 @@ QString BatchList::toXmlString() const
         }
         if (const BatchCriteria *c = b->criteria) {
             xml.writeStartElement(QStringLiteral("CRITERIA"));
-            if (!c->sort.isEmpty())
-                xml.writeAttribute(QStringLiteral("sort"), c->sort.join(QLatin1Char(';')));
+            // No sort is no attribute: an empty sort text holds one empty
+            // key, which names no order.
+            const QString sort = c->sort.join(QLatin1Char(';'));
+            if (!sort.isEmpty())
+                xml.writeAttribute(QStringLiteral("sort"), sort);
             const auto include = [&xml](const char *element, const QString &value, const char *attribute) {
                 if (value.isEmpty())
                     return;

@@ -36,26 +36,6 @@ void writeKey(QXmlStreamWriter *w, qint64 id, int visit, int plate)
     attribute(w, QStringLiteral("p"), plate);
 }
 
-// Whether the text at i starts markup that holds no attributes: a CDATA
-// section, a comment or a processing instruction, and where it ends.
-qsizetype skipOpaque(const QString &text, qsizetype i)
-{
-    struct Opaque
-    {
-        QLatin1String open;
-        QLatin1String close;
-    };
-    static const Opaque kinds[] = { { QLatin1String("<![CDATA["), QLatin1String("]]>") },
-        { QLatin1String("<!--"), QLatin1String("-->") }, { QLatin1String("<?"), QLatin1String("?>") } };
-    for (const Opaque &k : kinds) {
-        if (QStringView(text).mid(i).startsWith(k.open)) {
-            const qsizetype end = text.indexOf(k.close, i + k.open.size());
-            return end < 0 ? text.size() : end + k.close.size();
-        }
-    }
-    return -1;
-}
-
 // An entry is compared with the earlier log as it reads back from the file:
 // a text of blanks only reads as no text, a query's note that repeats its
 // text as no note, a short reply as none. The entry itself is written as
@@ -233,6 +213,7 @@ bool BatchLog::logRecordStart(Record *record)
 {
     if (!writer || !record)
         return false;
+    settleRecord();
     delete recordCtx;
     recordCtx = new LOG_RECORD;
     recordCtx->record = record;
@@ -281,71 +262,46 @@ void BatchLog::logEcEnd()
 
 // --- the record's end -------------------------------------------------
 
-void BatchLog::zeroCommitted(qsizetype from, bool truncated)
+void BatchLog::logRecordSaved(int lines)
 {
-    // Only the c attributes of the record's entries: a message or a CDATA
-    // section that holds the same characters keeps them.
-    QString &text = log->logText;
-    qsizetype i = from;
-    const qsizetype n = text.size();
-    while (i < n) {
-        if (text.at(i) != QLatin1Char('<')) {
-            ++i;
+    if (recordCtx)
+        recordCtx->saved |= lines;
+}
+
+void BatchLog::settleRecord()
+{
+    if (!recordCtx)
+        return;
+    for (const LOG_PENDING &p : std::as_const(recordCtx->pending)) {
+        if (recordCtx->saved & p.lines) {
+            if (p.ok)
+                ++(this->*p.ok);
             continue;
         }
-        const qsizetype skipped = skipOpaque(text, i);
-        if (skipped >= 0) {
-            i = skipped;
-            continue;
-        }
-        qsizetype end = text.indexOf(QLatin1Char('>'), i);
-        if (end < 0)
-            end = n;
-        for (qsizetype j = i; j + 5 <= end; ++j) {
-            if (text.at(j) == QLatin1Char(' ') && text.at(j + 1) == QLatin1Char('c')
-                && text.at(j + 2) == QLatin1Char('=') && text.at(j + 3) == QLatin1Char('"')
-                && (text.at(j + 4) == QLatin1Char('1') || (truncated && text.at(j + 4) == QLatin1Char('2')))
-                && j + 5 < n && text.at(j + 5) == QLatin1Char('"'))
-                text[j + 4] = QLatin1Char('0');
-        }
-        i = end + 1;
+        // The server never took it: not done, in the counts and in the log.
+        if (p.notOk)
+            ++(this->*p.notOk);
+        if (log && p.digit >= 0 && p.digit < log->logText.size())
+            log->logText[p.digit] = QLatin1Char('0');
     }
+    recordCtx->pending.clear();
 }
 
 void BatchLog::logRecordEnd(const QString &result)
 {
-    if (!writer || !recordCtx || !logOn)
+    if (!writer || !recordCtx)
         return;
-    if (recordCtx->written) {
-        if (!result.isEmpty()) {
-            writer->writeStartElement(QStringLiteral("M"));
-            attribute(writer, QStringLiteral("sv"), QStringLiteral("e"));
-            attribute(writer, QStringLiteral("t"), QStringLiteral("s"));
-            BatchXml::cdata(writer, result);
-            writer->writeEndElement();
-        }
+    settleRecord();
+    if (!logOn || !recordCtx->written)
+        return;
+    if (!result.isEmpty()) {
+        writer->writeStartElement(QStringLiteral("M"));
+        attribute(writer, QStringLiteral("sv"), QStringLiteral("e"));
+        attribute(writer, QStringLiteral("t"), QStringLiteral("s"));
+        BatchXml::cdata(writer, result);
         writer->writeEndElement();
     }
-    LOG_RECORD &r = *recordCtx;
-    if (result.isEmpty() || !(r.qOk > 0 || r.eqOk > 0 || r.mqOk > 0 || r.mxOk > 0 || r.dOk > 0 || r.dTrunc > 0))
-        return;
-    // The record was not saved: what its checks did counts as not done.
-    const qsizetype at = r.comment.isEmpty() ? log->logText.size() : log->logText.lastIndexOf(r.comment);
-    if (at <= 0)
-        return;
-    nqOk -= r.qOk;
-    nqNotOk += r.qOk;
-    neqOk -= r.eqOk;
-    neqNotOk += r.eqOk;
-    nmqOk -= r.mqOk;
-    nmqNotOk += r.mqOk;
-    nmxOk -= r.mxOk;
-    nmxNotOk += r.mxOk;
-    ndOk -= r.dOk;
-    ndNotOk += r.dOk;
-    ndTrunc -= r.dTrunc;
-    ndNotOk += r.dTrunc;
-    zeroCommitted(at, r.dTrunc > 0);
+    writer->writeEndElement();
 }
 
 void BatchLog::logBadRecord(qint64 patientId, int visit, int plate, const QString &message)
@@ -444,17 +400,42 @@ bool BatchLog::selectEntry(int kinds, bool changed)
     return logSelects(kinds, changed);
 }
 
-bool BatchLog::countEntry(int committed, int &ok, int &notOk, int LOG_RECORD::*recordOk)
+bool BatchLog::countEntry(
+    int committed, int BatchCounts::*ok, int BatchCounts::*notOk, int LOG_RECORD::*recordOk, int lines)
 {
-    if (committed != 0)
-        ++ok;
-    else
-        ++notOk;
-    if (!framesReady())
-        return false;
-    if (committed != 0)
-        ++(recordCtx->*recordOk);
-    return true;
+    pendingNew = false;
+    const bool ready = framesReady();
+    if (committed == 0 || (lines != 0 && !ready)) {
+        // Refused, or for a record whose save this log never learns of.
+        if (notOk)
+            ++(this->*notOk);
+    } else if (lines == 0) {
+        // Done already (another page's query went to the server at once).
+        if (ok)
+            ++(this->*ok);
+    } else {
+        if (recordOk)
+            ++(recordCtx->*recordOk);
+        LOG_PENDING p;
+        p.lines = lines;
+        p.ok = ok;
+        p.notOk = notOk;
+        recordCtx->pending.append(p);
+        pendingNew = true;
+    }
+    return ready;
+}
+
+void BatchLog::notePending(qsizetype from)
+{
+    if (!pendingNew || !recordCtx || recordCtx->pending.isEmpty() || !log)
+        return;
+    pendingNew = false;
+    // The entry's own start tag comes first: no frame, attribute value or
+    // text before it holds this (quotes in values are escaped).
+    const qsizetype at = log->logText.indexOf(QLatin1String(" c=\""), from);
+    if (at >= 0 && at + 4 < log->logText.size())
+        recordCtx->pending.last().digit = at + 4;
 }
 
 template <class Q>
@@ -481,24 +462,18 @@ void BatchLog::writeEntry(const E &entry, const E &compared, bool (BatchHist::*c
         (hist->*met)(&compared);
         return;
     }
+    const qsizetype from = log ? log->logText.size() : 0;
     openFrames();
     entry.save(writer, save...);
+    notePending(from);
 }
 
 void BatchLog::logData(int committed, const QString &field, const QString &oldValue, const QString &newValue)
 {
-    if (committed == 1)
-        ++ndOk;
-    else if (committed == 0)
-        ++ndNotOk;
-    else if (committed == 2)
-        ++ndTrunc;
-    if (!framesReady())
+    const bool altered = committed == 2;
+    if (!countEntry(committed, altered ? &BatchCounts::ndTrunc : &BatchCounts::ndOk, &BatchCounts::ndNotOk,
+            altered ? &LOG_RECORD::dTrunc : &LOG_RECORD::dOk, BatchSavedData))
         return;
-    if (committed == 1)
-        ++recordCtx->dOk;
-    else if (committed == 2)
-        ++recordCtx->dTrunc;
     if (!selectEntry(whichData))
         return;
     BatchD d;
@@ -512,7 +487,7 @@ void BatchLog::logData(int committed, const QString &field, const QString &oldVa
 
 void BatchLog::logRsn(int committed, const QString &field, const QString &text, bool changed)
 {
-    if (!framesReady())
+    if (!countEntry(committed, nullptr, nullptr, nullptr, BatchSavedReasons))
         return;
     if (!selectEntry(whichData, changed))
         return;
@@ -527,7 +502,7 @@ void BatchLog::logRsn(int committed, const QString &field, const QString &text, 
 void BatchLog::logAddQc(int problem, int usage, int type, int status, int committed, const QString &field,
     const QString &query, const QString &note)
 {
-    if (!countEntry(committed, nqOk, nqNotOk, &LOG_RECORD::qOk))
+    if (!countEntry(committed, &BatchCounts::nqOk, &BatchCounts::nqNotOk, &LOG_RECORD::qOk, BatchSavedQueries))
         return;
     if (!selectEntry(whichQc | whichData))
         return;
@@ -540,7 +515,7 @@ void BatchLog::logAddQc(int problem, int usage, int type, int status, int commit
 void BatchLog::logEditQc(int problem, int usage, int type, int status, int committed, const QString &field,
     const QString &query, const QString &note, const QString &reply, bool changed)
 {
-    if (!countEntry(committed, neqOk, neqNotOk, &LOG_RECORD::eqOk))
+    if (!countEntry(committed, &BatchCounts::neqOk, &BatchCounts::neqNotOk, &LOG_RECORD::eqOk, BatchSavedQueries))
         return;
     if (!selectEntry(whichQc | whichData, changed))
         return;
@@ -554,7 +529,8 @@ void BatchLog::logEditQc(int problem, int usage, int type, int status, int commi
 void BatchLog::logAddMpQc(int problem, int usage, int type, int status, int committed, qint64 patientId, int visit,
     int plate, const QString &query, const QString &note)
 {
-    if (!countEntry(committed, nmqOk, nmqNotOk, &LOG_RECORD::mqOk))
+    // Another page's missing-page query: written at once, by itself.
+    if (!countEntry(committed, &BatchCounts::nmqOk, &BatchCounts::nmqNotOk, &LOG_RECORD::mqOk))
         return;
     if (!selectEntry(whichQc | whichData))
         return;
@@ -568,7 +544,13 @@ void BatchLog::logAddMpQc(int problem, int usage, int type, int status, int comm
 
 void BatchLog::logDelMpQc(int committed, qint64 patientId, int visit, int plate)
 {
-    if (!countEntry(committed, nmxOk, nmxNotOk, &LOG_RECORD::mxOk))
+    // The page being processed loses its query with the record's save;
+    // another page at once, by itself.
+    const Record *r = recordCtx ? recordCtx->record : nullptr;
+    const bool thisPage = r && r->getPatientID() == patientId && int(r->getVisitNumber()) == visit
+        && int(r->getPlateNumber()) == plate;
+    if (!countEntry(committed, &BatchCounts::nmxOk, &BatchCounts::nmxNotOk, &LOG_RECORD::mxOk,
+            thisPage ? BatchSavedQueries : 0))
         return;
     if (!selectEntry(whichQc | whichData))
         return;
@@ -594,6 +576,7 @@ void BatchLog::logEcSvrMsg(const QString &severity, const QString &type, const Q
 void BatchLog::logMessage(int &count, const QString &severity, const QString &type, const QString &text)
 {
     ++count;
+    pendingNew = false;
     if (!framesReady())
         return;
     if (!selectEntry(whichMsg))

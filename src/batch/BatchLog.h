@@ -25,6 +25,25 @@ class QXmlStreamWriter;
 class QcProbMap;
 class Record;
 
+// The lines of a record's save (putrecord) that an entry goes with.
+enum BatchSavedLines
+{
+    BatchSavedData = 1,
+    BatchSavedQueries = 2,
+    BatchSavedReasons = 4,
+};
+
+// An entry a check made on the record being processed: done only once the
+// server has taken the record's lines of its kind.
+struct LOG_PENDING
+{
+    int lines = 0;
+    int BatchCounts::*ok = nullptr;
+    int BatchCounts::*notOk = nullptr;
+    // Where its c="1" or c="2" stands in the log text; -1 when not written.
+    qsizetype digit = -1;
+};
+
 // The record being processed.
 struct LOG_RECORD
 {
@@ -38,6 +57,10 @@ struct LOG_RECORD
     int mxOk = 0;
     int dOk = 0;
     int dTrunc = 0;
+    // The entries waiting for the record's save, and the lines (BatchSavedLines)
+    // the server answered 200 to.
+    QList<LOG_PENDING> pending;
+    int saved = 0;
 };
 
 // The field being processed.
@@ -81,6 +104,9 @@ public:
     bool readHistoryR(QString &error);
 
     bool logRecordStart(Record *record);
+    // The record's save: the server answered 200 to its lines of these kinds
+    // (BatchSavedLines). What its checks did counts as done only for them.
+    void logRecordSaved(int lines);
     void logRecordEnd(const QString &result);
     void logBadRecord(qint64 patientId, int visit, int plate, const QString &message);
     bool logFieldStart(Field *field);
@@ -132,6 +158,8 @@ public:
     QXmlStreamReader *historyReader = nullptr;
 
 private:
+    // The entry countEntry just made waits for the record's save.
+    bool pendingNew = false;
     // Whether an entry is logged: the LOG action logs everything, or its
     // "which" selects the entry.
     bool selects(int which, int kinds, bool changed) const;
@@ -146,9 +174,17 @@ private:
     // Logs a message of the edit check (severity empty) or of the server,
     // counted in count.
     void logMessage(int &count, const QString &severity, const QString &type, const QString &text);
-    // Counts an entry the check made (ok where committed, in the record's
-    // frame too); false where no frames are open to log it in.
-    bool countEntry(int committed, int &ok, int &notOk, int LOG_RECORD::*recordOk);
+    // Counts an entry the check made: one refused at once, or one that goes
+    // with the record's save (lines), counted when the save is known; false
+    // where no frames are open to log it in.
+    bool countEntry(int committed, int BatchCounts::*ok, int BatchCounts::*notOk, int LOG_RECORD::*recordOk,
+        int lines = 0);
+    // The entry just counted, written from the text position from on: its
+    // outcome digit is set right when the record's save is known.
+    void notePending(qsizetype from);
+    // Settles the record's entries by its save: done for the lines the
+    // server took, not done (their c made 0) for the rest.
+    void settleRecord();
     template <class Q>
     void fillQuery(Q &q, int problem, int usage, int type, int status, int committed, const QString &query,
         const QString &note) const;
@@ -158,5 +194,4 @@ private:
     void writeEntry(const E &entry, const E &compared, bool (BatchHist::*check)(const E *) const,
         void (BatchHist::*met)(const E *), Save... save);
     void closeLogFile();
-    void zeroCommitted(qsizetype from, bool truncated);
 };

@@ -315,6 +315,8 @@ bool BatchLog::readHistoryR(QString &error)
 
 void BatchLog::logSummary()
 {
+    // A record left unended saved nothing the log learnt of.
+    settleRecord();
     if (!writer)
         return;
     writer->writeStartElement(QStringLiteral("SUMMARY"));

@@ -417,7 +417,8 @@ bool BatchEdit::runTrigger(TriggerData *entry)
         }
     }
 
-    QByteArray rest;
+    QByteArray queryLines;
+    QByteArray reasonLines;
     QList<QC_record *> queries;
     record->getAllQCs(queries);
     for (QC_record *q : std::as_const(queries)) {
@@ -428,7 +429,7 @@ bool BatchEdit::runTrigger(TriggerData *entry)
             continue;
         q->level = entry->level;
         if ((applyFlags & 1) || ((applyFlags & 4) && !restated)) {
-            rest += queryLine(q, saved, studyNumber, site);
+            queryLines += queryLine(q, saved, studyNumber, site);
         }
     }
     QList<RSN_record *> reasons;
@@ -439,20 +440,15 @@ bool BatchEdit::runTrigger(TriggerData *entry)
             continue;
         rsn->level = entry->level;
         if (applyFlags & 1) {
-            rest += reasonLine(rsn, saved, studyNumber);
+            reasonLines += reasonLine(rsn, saved, studyNumber);
         }
     }
-    body = data + rest;
-    if (body.isEmpty())
-        return true;
-    const bool ok = runner && runner->reqPutRecord(entry->id, entry->visit, entry->plate, body);
+    const bool ok = saveLines(entry->id, entry->visit, entry->plate, data, queryLines, reasonLines);
     if (!ok && markerRemoved && runner)
         runner->setErrMesg(tr("Lost record marker of [%1,%2,%3] removed, but the new record was not written: %4")
                                .arg(entry->id)
                                .arg(entry->visit)
                                .arg(entry->plate)
                                .arg(runner->getErrMesg()));
-    if (ok && makeTaskKey && taskKeys)
-        taskKeys->append(qint64(entry->id), int(entry->visit), int(entry->plate), QString());
     return ok;
 }

@@ -83,6 +83,12 @@ void DBconn::slotQuit(int status)
         loop->exit(status);
 }
 
+void DBconn::slotLostConnection()
+{
+    errMesg = tr("Lost server connection.");
+    slotQuit(602);
+}
+
 int DBconn::wait()
 {
     // A reply handled before the loop runs has ended the wait already.
@@ -133,7 +139,10 @@ bool DBconn::reqLock(quint64 id, uint visit, uint plate)
 
 bool DBconn::reqUnlock(quint64 id, uint visit, uint plate)
 {
-    return request([&](DB *d) { return d->unlock(this, id, visit, plate); }) == 200;
+    if (request([&](DB *d) { return d->unlock(this, id, visit, plate); }) == 200)
+        return true;
+    unreleasedLocks.append({ id, visit, plate, errMesg });
+    return false;
 }
 
 bool DBconn::reqLut(const QString &name)
@@ -510,6 +519,9 @@ bool DBconn::fromStudy(Study *s)
     close();
     db = d;
     dbBorrowed = true;
+    // A lost connection answers no request any more: it ends the wait.
+    if (d)
+        connect(d, &DB::disconnected, this, &DBconn::slotLostConnection, Qt::UniqueConnection);
     closeStudy();
     study = s;
     studyBorrowed = true;
@@ -520,6 +532,8 @@ bool DBconn::fromStudy(Study *s)
 
 void DBconn::close()
 {
+    if (db)
+        disconnect(db, &DB::disconnected, this, &DBconn::slotLostConnection);
     if (!dbBorrowed) {
         closeStudy();
         delete db.data();

@@ -42,6 +42,8 @@ public:
     Record *reqGetRecord(quint64 id, uint visit, uint plate, bool collect);
     bool reqPutRecord(quint64 id, uint visit, uint plate, const QByteArray &body);
     bool reqLock(quint64 id, uint visit, uint plate);
+    // A release the server did not answer with 200 ends our hold all the
+    // same, and is kept in unreleasedLocks for the run to report.
     bool reqUnlock(quint64 id, uint visit, uint plate);
     bool reqLut(const QString &name);
     bool reqSendMail(const QString &sendTo, const QString &replyTo, const QString &line1, const QString &line2);
@@ -147,6 +149,15 @@ protected:
     BatchKeyFilter keyFilter;
     QList<qint64> batchPids;
     RecKeyList taskKeys;
+    // The locks whose release failed, with the reason.
+    struct UnreleasedLock
+    {
+        quint64 id = 0;
+        uint visit = 0;
+        uint plate = 0;
+        QString reason;
+    };
+    QList<UnreleasedLock> unreleasedLocks;
 
 private:
     QList<int> codeOrder() const;

@@ -249,8 +249,3 @@ void DBconn::slotServerValidationFailed()
     slotQuit(600);
 }
 
-void DBconn::slotLostConnection()
-{
-    errMesg = tr("Lost server connection.");
-    slotQuit(602);
-}

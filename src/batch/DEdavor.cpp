@@ -198,9 +198,27 @@ int DEdavor::runBatch(Batch *b, BatchList *model, BatchLog *log, bool makeTaskKe
     return runBatch(b);
 }
 
+void DEdavor::reportLocks(BatchLog *log)
+{
+    for (const UnreleasedLock &l : std::as_const(unreleasedLocks)) {
+        const QString text = tr("The lock of this record could not be given back: %1").arg(l.reason);
+        if (log)
+            log->logBadRecord(qint64(l.id), int(l.visit), int(l.plate), text);
+        locksKept << tr("The lock of record [%1, %2, %3] could not be given back: %4")
+                         .arg(l.id)
+                         .arg(l.visit)
+                         .arg(l.plate)
+                         .arg(l.reason);
+    }
+    unreleasedLocks.clear();
+}
+
 int DEdavor::runBatch(Batch *b)
 {
     canceled = false;
+    stopped = false;
+    unreleasedLocks.clear();
+    locksKept.clear();
     if (standalone) {
         delete batchLog.data();
         batchLog = nullptr;
@@ -286,6 +304,9 @@ int DEdavor::runBatch(Batch *b)
 
     EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
     int count = 0;
+    // The key in hand when the connection was found lost, and why.
+    int stopAt = -1;
+    QString stopText;
     for (int i = 0; i < keys.size(); ++i) {
         const RecKey key = keys.at(i);
         const quint64 id = quint64(key.id);
@@ -302,12 +323,11 @@ int DEdavor::runBatch(Batch *b)
         record = nullptr;
         if (!reqLock(id, visit, plate)) {
             // A lock refused because the link went down with it is no
-            // record held elsewhere: the run cannot go on.
-            if (!isOpen())
-                errMesg = tr("Not connected");
-            if (errMesg == tr("Not connected")) {
-                // Without a connection no later record can be taken up either.
-                log->logBadRecord(key.id, key.visit, key.plate, errMesg);
+            // record held elsewhere: without a connection no later record
+            // can be taken up either.
+            if (!isOpen() || errMesg == tr("Not connected")) {
+                stopAt = i;
+                stopText = errMesg;
                 break;
             }
             log->logBadRecord(key.id, key.visit, key.plate, tr("This record is locked by another user."));
@@ -318,6 +338,12 @@ int DEdavor::runBatch(Batch *b)
         heldVisit = visit;
         heldPlate = plate;
         record = reqGetRecord(id, visit, plate, false);
+        if (!record && !isOpen()) {
+            stopAt = i;
+            stopText = errMesg;
+            releaseLock();
+            break;
+        }
         if (!record || !(record->isFinal() || record->isPending() || record->isIncomplete())) {
             releaseLock();
             log->logBadRecord(key.id, key.visit, key.plate, tr("This record does not exist or no permission."));
@@ -345,10 +371,33 @@ int DEdavor::runBatch(Batch *b)
             outcome = errMesg;
         if (processed)
             ++count;
+        reportLocks(log);
         // A link that went down while the record was processed ends the run
         // after it, whatever text the failed request left.
-        if (outcome == tr("Not connected") || !isOpen())
+        if (outcome == tr("Not connected") || !isOpen()) {
+            stopAt = i;
+            stopText = outcome.isEmpty() ? errMesg : outcome;
             break;
+        }
+    }
+    reportLocks(log);
+    if (stopAt >= 0) {
+        // The log and the run's message say where the run stopped, and which
+        // locks the server may still hold for this session.
+        const RecKey &key = keys.at(stopAt);
+        if (stopText.isEmpty())
+            stopText = tr("Not connected");
+        log->logBadRecord(key.id, key.visit, key.plate,
+            tr("Error: batch process was stopped at this record: %1").arg(stopText));
+        QStringList text { tr("Batch process was stopped at record [%1, %2, %3]: %4")
+                               .arg(key.id)
+                               .arg(key.visit)
+                               .arg(key.plate)
+                               .arg(stopText) };
+        text += locksKept;
+        errMesg = text.join(QLatin1Char('\n'));
+        stopped = true;
+        logError(errMesg);
     }
     log->logSummary();
     log->logEnd();

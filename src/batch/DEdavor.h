@@ -37,6 +37,9 @@ public:
 
     int runBatch(Batch *batch, BatchList *model, BatchLog *log, bool makeTaskKeys);
     int runBatch(Batch *batch);
+    // The last run stopped early because the connection was lost; the
+    // error text then says where, and which locks were not given back.
+    bool runStopped() const { return stopped; }
     int reqKeys(BatchCriteria *criteria);
 
     bool setTrace(int level, const QString &fileName, bool overwrite);
@@ -133,6 +136,12 @@ private:
     bool listingDrfs = false;
     QStringList serverLogs;
     QStringList serverDrfs;
+    // Logs each lock whose release failed since the last call, and keeps
+    // its text for the run's message.
+    void reportLocks(BatchLog *log);
+    // The run ended early: the connection to the server was lost.
+    bool stopped = false;
+    QStringList locksKept;
     // The key locked now, given back on every way out.
     bool holding = false;
     quint64 heldId = 0;

@@ -152,11 +152,13 @@ struct Builtins : Ops
         EDC::setBatchEditMode(false);
     }
 
+    // Ends the record as saved whole, and reads the log back.
     QByteArray finish()
     {
         h->setBatchLog(nullptr);
         log.logEcEnd();
         log.logFieldEnd();
+        log.logRecordSaved(BatchSavedData | BatchSavedQueries | BatchSavedReasons);
         log.logRecordEnd(QString());
         log.logSummary();
         log.logEnd();

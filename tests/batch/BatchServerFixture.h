@@ -61,6 +61,10 @@ inline bool storePage(quint16 port, const QByteArray &keys, const QByteArray &li
         && c->get("/DEdid?cmd=unlock&" + keys).status == 200;
 }
 
+// The queries of the demo's weight and systolic pressure checks.
+inline const QByteArray weightQuery = "A weight above 250 kg: was it entered in pounds?";
+inline const QByteArray sysbpQuery = "The systolic pressure lies outside 60-250 mmHg";
+
 // The vital signs page of 1001 with a systolic pressure of 300, out of
 // the check's range.
 const QByteArray highPressureLine = "d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|300|35|0|2|*|*|\r\n";

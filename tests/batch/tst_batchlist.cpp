@@ -144,6 +144,9 @@ private slots:
         QCOMPARE(b->action->apply->which, 4);
         QCOMPARE(b->action->apply->when, 0);
         QCOMPARE(b->criteria->sort, QStringList { QString() });
+        // An empty sort names no order: written back without the attribute.
+        QVERIFY(list.toXmlString().contains(QLatin1String("\n  <CRITERIA>\n")));
+        QVERIFY(!list.toXmlString().contains(QLatin1String("sort=")));
         QCOMPARE(b->criteria->statuses, QStringLiteral("final,incomplete"));
         QCOMPARE(b->criteria->edits, (QStringList { "e1", "e2", "e3(\"a)\")" }));
         QCOMPARE(b->id, 1);

@@ -102,9 +102,13 @@ struct Scene
     }
 };
 
-// One field check on a record: the frames around what the check logs.
+constexpr int allLines = BatchSavedData | BatchSavedQueries | BatchSavedReasons;
+
+// One field check on a record: the frames around what the check logs. A
+// record without a failure text was saved: the server took those lines.
 template <class F>
-void check(BatchLog &bl, Record *r, Field *f, const QString &proc, F entries, const QString &result = QString())
+void check(BatchLog &bl, Record *r, Field *f, const QString &proc, F entries, const QString &result = QString(),
+    int saved = allLines)
 {
     bl.logRecordStart(r);
     bl.logFieldStart(f);
@@ -112,6 +116,8 @@ void check(BatchLog &bl, Record *r, Field *f, const QString &proc, F entries, co
     entries();
     bl.logEcEnd();
     bl.logFieldEnd();
+    if (result.isEmpty())
+        bl.logRecordSaved(saved);
     bl.logRecordEnd(result);
 }
 
@@ -241,6 +247,65 @@ private slots:
         QCOMPARE(hist.records.at(1)->messages.first()->text, QStringLiteral("record locked"));
     }
 
+    // What a check did on the record being processed is done only for the
+    // lines the server took with the record's save; another page's query,
+    // written by itself, keeps its own outcome.
+    void doneOnlyWhatTheSaveTook_data()
+    {
+        QTest::addColumn<int>("saved");
+        QTest::newRow("nothing sent") << 0;
+        QTest::newRow("queries") << int(BatchSavedQueries);
+        QTest::newRow("data and reasons") << (BatchSavedData | BatchSavedReasons);
+        QTest::newRow("all") << allLines;
+    }
+
+    void doneOnlyWhatTheSaveTook()
+    {
+        QFETCH(int, saved);
+        Scene s(data | msg | qc, 0);
+        BatchLog bl;
+        s.start(bl);
+        auto r = record(1001, 2, 2);
+        check(
+            bl, r.get(), s.weight, QStringLiteral("check_weight"),
+            [&] {
+                bl.logData(1, QStringLiteral("WEIGHT"), QStringLiteral("300"), QStringLiteral("136"));
+                bl.logData(2, QStringLiteral("WEIGHT"), QStringLiteral("136"), QStringLiteral("136.1"));
+                bl.logRsn(1, QStringLiteral("WEIGHT"), QStringLiteral("pounds"), true);
+                bl.logAddQc(31, 1, 1, 1, 1, QStringLiteral("WEIGHT"), QStringLiteral("Pounds?"), QString());
+                bl.logEditQc(
+                    30, 1, 1, 1, 1, QStringLiteral("WEIGHT"), QStringLiteral("Range"), QString(), QString(), true);
+                bl.logDelMpQc(1, 1001, 2, 2);
+                bl.logAddMpQc(23, 1, 1, 1, 1, 1001, 3, 2, QStringLiteral("Missing"), QString());
+                bl.logAddQc(5, 1, 1, 1, 0, QStringLiteral("WEIGHT"), QStringLiteral("Refused"), QString());
+            },
+            QString(), saved);
+        bl.logSummary();
+        QVERIFY(bl.logEnd());
+        const QString text = s.log->logText;
+        const auto done = [&](const char *start, int lines) {
+            return QStringLiteral("%1 c=\"%2\"").arg(QLatin1String(start)).arg((saved & lines) ? 1 : 0);
+        };
+        const int d = (saved & BatchSavedData) ? 1 : 0;
+        const int q = (saved & BatchSavedQueries) ? 1 : 0;
+        QVERIFY2(text.contains(done("<D fr=\"1\"", BatchSavedData)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("<D fr=\"1\" c=\"%1\">").arg(d ? 2 : 0)));
+        QVERIFY(text.contains(done("<S fr=\"1\"", BatchSavedReasons)));
+        QVERIFY(text.contains(done("st=\"1\"", BatchSavedQueries) + QStringLiteral(" prlbl=\"Unit mismatch\">")));
+        QVERIFY(text.contains(QStringLiteral("<EQ fr=\"1\" pr=\"30\" u=\"1\" f=\"1\" st=\"1\" c=\"%1\"").arg(q)));
+        // This page's missing-page query goes with its queries; another
+        // page's was written at once.
+        QVERIFY2(text.contains(QStringLiteral("<MX fr=\"1\" c=\"%1\">\n     <K i=\"1001\" v=\"2\"").arg(q)), qPrintable(text));
+        QVERIFY(text.contains(QStringLiteral("<MQ fr=\"1\" pr=\"23\" u=\"1\" f=\"1\" st=\"1\" c=\"1\"")));
+        QVERIFY(text.contains(QStringLiteral("<Q fr=\"1\" pr=\"5\" u=\"1\" f=\"1\" st=\"1\" c=\"0\">")));
+        QVERIFY(text.contains(
+            QStringLiteral("<ND apply=\"0\" ok=\"%1\" notok=\"%2\" trunc=\"%1\"/>").arg(d ? 1 : 0).arg(d ? 0 : 2)));
+        QVERIFY(text.contains(QStringLiteral("<NQ apply=\"1\" ok=\"%1\" notok=\"%2\"/>").arg(q ? 1 : 0).arg(q ? 1 : 2)));
+        QVERIFY(text.contains(QStringLiteral("<NEQ apply=\"1\" ok=\"%1\" notok=\"%2\"/>").arg(q).arg(1 - q)));
+        QVERIFY(text.contains(QStringLiteral("<NMX apply=\"1\" ok=\"%1\" notok=\"%2\"/>").arg(q).arg(1 - q)));
+        QVERIFY(text.contains(QStringLiteral("<NMQ apply=\"1\" ok=\"1\" notok=\"0\"/>")));
+    }
+
     // What the LOG action's which and when select.
     void modes_data()
     {
@@ -284,6 +349,7 @@ private slots:
         bl.logEcMsg(QStringLiteral("w"), QStringLiteral("warned"));
         bl.logEcEnd();
         bl.logFieldEnd();
+        bl.logRecordSaved(allLines);
         bl.logRecordEnd(QString());
         bl.logSummary();
         QVERIFY(bl.logEnd());
@@ -693,7 +759,9 @@ private slots:
         QCOMPARE(second->field, QStringLiteral("SYSBP"));
         QCOMPARE(second->runNumber, 2);
         QCOMPARE(hist.sum.nrOk, 4);
-        QCOMPARE(hist.sum.nqOk, 2);
+        // The batch only logs its queries: none was written.
+        QCOMPARE(hist.sum.nqOk, 0);
+        QCOMPARE(hist.sum.nqNotOk, 2);
 
         // The log tree's digest lists it by its control file and latest run.
         BatchActionLog digest;

@@ -119,11 +119,12 @@ private slots:
         QVERIFY2(log.contains("Scale ? checked again"), log);
         // The page is at level 1: no missing-page query on it.
         QVERIFY2(!log.contains("This page is missing"), log);
-        // Week 3's is logged as done, but nothing is sent.
-        QVERIFY2(log.contains("<MQ fr=\"1\" pr=\"23\""), log);
+        // Week 3's is logged, as not done: nothing is sent.
+        QVERIFY2(log.contains("<MQ fr=\"1\" pr=\"23\" u=\"1\" f=\"1\" st=\"1\" c=\"0\""), log);
         QVERIFY2(log.contains("<K i=\"1001\" v=\"3\" p=\"2\">"), log);
         QVERIFY2(log.contains("Week 3 vital signs missing"), log);
-        QVERIFY2(log.contains("<NMQ apply=\"0\" ok=\"1\" notok=\"0\"/>"), log);
+        QVERIFY2(log.contains("<NMQ apply=\"0\" ok=\"0\" notok=\"1\"/>"), log);
+        QVERIFY2(!log.contains(" c=\"1\""), log);
         QVERIFY(storedQuery(vitals, 7, 30).isEmpty());
         QVERIFY(!storedQuery(vitals, 6, 3).contains("checked again"));
         QVERIFY(storedQuery(week3, 4, 23).isEmpty());

@@ -230,7 +230,8 @@ private slots:
         // its data line goes out as incomplete.
         QTest::newRow("none") << 0 << QByteArray() << false;
         QTest::newRow("msg") << 2 << QByteArray() << false;
-        QTest::newRow("data") << 1 << QByteArray("d|2|1||254|1|1|1001||changed|") << false;
+        // "data & qc": the queries go with the data.
+        QTest::newRow("data") << 1 << QByteArray("d|2|1||254|1|1|1001||changed|") << true;
         QTest::newRow("qc") << 4 << QByteArray() << true;
         QTest::newRow("data qc") << 5 << QByteArray("d|2|1||254|1|1|1001||changed|") << true;
     }

@@ -144,7 +144,8 @@ private slots:
         QByteArray log;
         QVERIFY(run(&log, QStringLiteral("vitals")) >= 1);
         QVERIFY2(log.contains("The systolic pressure lies outside 60-250 mmHg"), log);
-        QVERIFY2(log.contains("pr=\"30\" u=\"1\" f=\"1\" st=\"1\" c=\"1\""), log);
+        // Logged as not done: the server never got it.
+        QVERIFY2(log.contains("pr=\"30\" u=\"1\" f=\"1\" st=\"1\" c=\"0\""), log);
         QVERIFY(!server.storedPage(vitals).contains("The systolic pressure"));
         QVERIFY(lockable(server.port(), vitals));
     }

@@ -138,28 +138,22 @@ private slots:
     void lostConnectionEndsTheRun_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<int>("taken");
-        QTest::addColumn<QByteArray>("second");
 
         // The link is gone before the second record is locked, or the
-        // server closes it on the second record's lock: that record is the
-        // run's last, as not connected.
-        QTest::newRow("gone before the lock") << QString() << 2 << QByteArray("Not connected");
-        QTest::newRow("dropped by the lock") << QStringLiteral("lock") << 2 << QByteArray("Not connected");
-        // Closed on the second record's read: that record is not read, and
-        // the third's lock finds the link gone.
-        QTest::newRow("dropped by the read")
-            << QStringLiteral("getrecord") << 3 << QByteArray("This record does not exist or no permission.");
+        // server closes it on the second record's lock or read: the run
+        // stops at that record.
+        QTest::newRow("gone before the lock") << QString();
+        QTest::newRow("dropped by the lock") << QStringLiteral("lock");
+        QTest::newRow("dropped by the read") << QStringLiteral("getrecord");
     }
 
     void lostConnectionEndsTheRun()
     {
         QFETCH(QString, command);
-        QFETCH(int, taken);
-        QFETCH(QByteArray, second);
         QByteArray log;
         QCOMPARE(run(QStringLiteral("pages"), &log), 3);
         QVERIFY2(log.contains("<K i=\"3001\""), log);
+        QVERIFY(!runner->runStopped());
 
         int progress = 0;
         connect(runner.get(), &DEdavor::BatchProgress, runner.get(), [&] {
@@ -171,18 +165,23 @@ private slots:
                 server.faultDrop(command);
         });
         QCOMPARE(run(QStringLiteral("pages"), &log), 1);
-        QCOMPARE(progress, taken);
-        QCOMPARE(runner->getErrMesg(), QStringLiteral("Not connected"));
+        QCOMPARE(progress, 2);
+        QVERIFY(runner->runStopped());
+        QVERIFY2(runner->getErrMesg().startsWith(QLatin1String("Batch process was stopped at record [1001, 1, 3]: ")),
+            qPrintable(runner->getErrMesg()));
         // The run ends at the first record found not connected; no record
         // after it is taken up or logged, and the log is closed.
-        QCOMPARE(log.count("Not connected"), 1);
-        const QByteArray secondEntry
-            = "<K i=\"1001\" v=\"1\" p=\"3\"/>\n  <M fr=\"1\" sv=\"e\" t=\"s\"><![CDATA[" + second;
+        QCOMPARE(log.count("batch process was stopped"), 1);
+        const QByteArray secondEntry = "<K i=\"1001\" v=\"1\" p=\"3\"/>\n  <M fr=\"1\" sv=\"e\" t=\"s\"><![CDATA["
+                                       "Error: batch process was stopped at this record: ";
         QVERIFY2(log.contains(secondEntry), log);
-        QCOMPARE(log.contains("<K i=\"3001\""), taken == 3);
+        QVERIFY2(!log.contains("<K i=\"3001\""), log);
         QVERIFY2(log.contains("</BATCHLOG>"), log);
         QVERIFY(runner->getBatchKeyList()->isEmpty());
         server.clearFaults();
+        // The lock of a read cut short is no one's on a server that closed
+        // the session; its release is told all the same.
+        QCOMPARE(log.contains("could not be given back"), command == QLatin1String("getrecord"));
         QVERIFY(lockable(server.port(), vitals1001));
         QVERIFY(lockable(server.port(), ae1001));
         QVERIFY(lockable(server.port(), ae3001));
@@ -254,28 +253,58 @@ private slots:
         QVERIFY(lockable(server.port(), ae1001));
     }
 
-    // Last: the server is started again afterwards.
+    void serverGoneDuringARequest_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<bool>("lockKept");
+
+        // The server is killed while it holds back a request of the run's
+        // first record: the key request, its lock, its read, or the release
+        // of its lock after it was processed.
+        QTest::newRow("keys") << QStringLiteral("taskbyfields") << -1 << false;
+        QTest::newRow("lock") << QStringLiteral("lock") << 0 << false;
+        QTest::newRow("read") << QStringLiteral("getrecord") << 0 << true;
+        QTest::newRow("release") << QStringLiteral("unlock") << 1 << true;
+        // Another window's request holds the connection: the run's key
+        // request waits behind it, and is never sent.
+        QTest::newRow("behind another request") << QStringLiteral("sequence") << -1 << false;
+    }
+
+    // Each row ends with the server started again.
     void serverGoneDuringARequest()
     {
-        // The server ends while it holds back the second record's lock: the
-        // wait ends, and the run ends at that record.
-        int progress = 0;
-        connect(runner.get(), &DEdavor::BatchProgress, runner.get(), [&] {
-            if (++progress != 2)
-                return;
-            server.faultStall(QStringLiteral("lock"), 20000);
-            QTimer::singleShot(500, runner.get(), [&] { server.stop(); });
-        });
+        QFETCH(QString, command);
+        QFETCH(int, result);
+        QFETCH(bool, lockKept);
+        QVERIFY(server.faultStall(command, 30000));
+        QObject otherWindow;
+        if (command == QLatin1String("sequence"))
+            session->db->getSequenceNumber(&otherWindow);
+        QTimer::singleShot(300, runner.get(), [&] { server.stop(); });
         QByteArray log;
         const int n = run(QStringLiteral("pages"), &log);
         QString why;
         const bool restarted = server.restart(&why);
-        QCOMPARE(n, 1);
-        QCOMPARE(progress, 2);
-        QCOMPARE(runner->getErrMesg(), QStringLiteral("Not connected"));
-        QVERIFY2(log.contains("<K i=\"1001\" v=\"1\" p=\"3\"/>\n  <M fr=\"1\" sv=\"e\" t=\"s\"><![CDATA[Not connected"),
-            log);
-        QVERIFY2(!log.contains("<K i=\"3001\"") && log.contains("</BATCHLOG>"), log);
+        // The wait ended with the connection, and so did the run.
+        QCOMPARE(n, result);
+        QVERIFY2(log.contains("</BATCHLOG>"), log);
+        QVERIFY2(!log.contains("<K i=\"3001\""), log);
+        if (result < 0) {
+            QVERIFY2(runner->getErrMesg().startsWith(QLatin1String("Unable to retrieve records: ")),
+                qPrintable(runner->getErrMesg()));
+        } else {
+            QVERIFY(runner->runStopped());
+            const QString text = runner->getErrMesg();
+            QVERIFY2(text.startsWith(QLatin1String("Batch process was stopped at record [1001, 1, 2]: ")), qPrintable(text));
+            QVERIFY2(log.contains("<K i=\"1001\" v=\"1\" p=\"2\"/>\n  <M fr=\"1\" sv=\"e\" t=\"s\"><![CDATA["
+                                  "Error: batch process was stopped at this record: "),
+                log);
+            // A lock the run took and could not give back is told, in the
+            // log and in the run's message.
+            QCOMPARE(log.contains("<![CDATA[The lock of this record could not be given back: "), lockKept);
+            QCOMPARE(text.contains(QLatin1String("The lock of record [1001, 1, 2] could not be given back: ")), lockKept);
+        }
         QVERIFY2(restarted, qPrintable(why));
     }
 };

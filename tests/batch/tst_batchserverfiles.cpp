@@ -20,6 +20,7 @@
 namespace {
 
 using batchtest::readFile;
+using batchtest::sysbpQuery;
 using batchtest::writeFile;
 
 QByteArray seed(const char *relative)
@@ -28,7 +29,6 @@ QByteArray seed(const char *relative)
 }
 
 const QByteArray vitals = "id=1001&visit=1&plate=2";
-const QByteArray sysbpQuery = "The systolic pressure lies outside 60-250 mmHg";
 
 // The vital signs page of 1001 with a systolic pressure out of range, so
 // that the vitals batch adds its query there.
@@ -147,6 +147,24 @@ private slots:
         QVERIFY2(log.htmlText.toUtf8().contains(mark), qPrintable(log.htmlText));
         QVERIFY(log.htmlText.toUtf8().contains(sysbpQuery));
         QCOMPARE(log.styleSheet, sheet);
+    }
+
+    void aRunThatAppliedNothingSavedNothing()
+    {
+        // A run that applied nothing, logged by a program that still marked
+        // its queries done: the study's stylesheet goes by the apply flags.
+        QByteArray xml = seed("files/batchlog/nightly.log");
+        QVERIFY(xml.contains("<NQ apply=\"0\""));
+        xml.replace("c=\"0\"", "c=\"1\"");
+        QVERIFY(runner->setBatchOpt(QStringLiteral("nightly.ctl"), QString(), QStringLiteral("batchlog.xsl"), QString()));
+        BatchActionLog log;
+        log.logText = QString::fromUtf8(xml);
+        QVERIFY2(runner->xml2html(&log), qPrintable(log.htmlText));
+        QVERIFY(log.htmlText.toUtf8().contains(sysbpQuery));
+        QVERIFY2(!log.htmlText.contains(QLatin1String("(saved)")), qPrintable(log.htmlText));
+        QVERIFY(!log.htmlText.contains(QLatin1String("written")));
+        QVERIFY(log.htmlText.contains(QLatin1String("queries not applied")));
+        QVERIFY(log.htmlText.contains(QLatin1String("data changes not applied")));
     }
 
     void refusedRenderingsKeepNoHtml_data()

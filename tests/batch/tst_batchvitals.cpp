@@ -23,11 +23,11 @@
 namespace {
 
 using batchtest::lockable;
+using batchtest::sysbpQuery;
 using batchtest::writeFile;
 
 const QByteArray vitals = "id=1001&visit=1&plate=2";
 const QByteArray triggered = "id=1001&visit=9&plate=3";
-const QByteArray sysbpQuery = "The systolic pressure lies outside 60-250 mmHg";
 
 // The demo's checks, with the vital signs page's plate check also asking
 // for an adverse event page of the same patient.

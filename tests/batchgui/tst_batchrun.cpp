@@ -436,10 +436,41 @@ private slots:
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
         QVERIFY2(page.save(path, true), qPrintable(page.batchCtl->errorText));
         QVERIFY(!readFile(path).contains("level=\"0\""));
+        // Nor a sort it was not given.
+        QVERIFY2(readFile(path).contains("<CRITERIA/>") && !readFile(path).contains("sort="), readFile(path));
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         QVERIFY2(
             page.load(path, {}, QString(), false) && page.batchList->count() == 1, qPrintable(ModalSeam::lastText()));
+    }
+
+    // Last: the session's connection is lost in it.
+    void aLostConnectionEndsTheWalkSayingWhere()
+    {
+        QVERIFY(clearStartDate());
+        auto page = openNightly();
+        page->batchList->item(1)->setCheckState(Qt::Checked);
+        QSignalSpy keyCounts(page->runner, &DEdavor::BatchKeyCount);
+        connect(page->runner, &DEdavor::BatchProgress, page.get(), [&] { session.db->connected = false; });
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
+        page->runBatchList(false, QString());
+        session.db->connected = true;
+        // The first batch stops at its first record; the second never
+        // runs. One message says where, and that its log is not on the
+        // study server.
+        QCOMPARE(keyCounts.count(), 1);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Batch Edits"));
+        const QString text = ModalSeam::lastText();
+        QVERIFY2(text.contains(QLatin1String("Batch process was stopped at record [1001, 1, 3]: Not connected")),
+            qPrintable(text));
+        QVERIFY2(text.contains(QLatin1String("Unable to save batch log 'ae_defaults.xml' to study server")),
+            qPrintable(text));
+        QVERIFY(batchNamed(*page, QStringLiteral("ae_defaults"))
+                    ->action->log->logText.contains(QLatin1String("batch process was stopped at this record")));
+        QVERIFY(!page->isRunning());
+        QVERIFY(!server.storedPage(aeHeadache).contains("|Headache|1|05/11/2026|"));
+        QVERIFY(lockable(aeHeadache));
     }
 };
 

@@ -258,6 +258,7 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
     cancelRun = false;
     int last = 0;
     int sum = 0;
+    bool stopped = false;
     const QList<Batch *> batches = batchCtl->batches;
     for (Batch *b : batches) {
         if (cancelRun)
@@ -320,6 +321,12 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
             xml2html(curBatchLog);
         sum += last;
         batchTree->refreshLog(curBatchLog);
+        // A lost connection ends the whole run: no later batch can reach
+        // the server.
+        if (runner && runner->runStopped()) {
+            stopped = true;
+            break;
+        }
     }
     if (BatchMenu *menu = batchMenu()) {
         menu->setEnableExportLog(last >= 0, last >= 0);
@@ -361,12 +368,15 @@ bool BatchEditForm::runBatchList(bool transform, const QString &styleSheet)
     if (offer)
         launchDataView();
     dataTask = qcTask = false;
-    if (last < 0)
-        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(runner ? runner->getErrMesg() : errorText));
-    if (!uploadErrors.isEmpty()) {
-        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(uploadErrors.join(QLatin1Char('\n'))));
-        uploadErrors.clear();
-    }
+    // What failed, in one message: the run's own failure or where it
+    // stopped first, then the files that did not reach the study server.
+    QStringList problems;
+    if (last < 0 || stopped)
+        problems << (runner ? runner->getErrMesg() : errorText);
+    problems += uploadErrors;
+    uploadErrors.clear();
+    if (!problems.isEmpty())
+        MesgForm::critical(this, tr("Ostrella - Batch Edits"), asText(problems.join(QLatin1Char('\n'))));
     return sum >= 0;
 }
 

@@ -4,6 +4,11 @@
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform">
  <xsl:output method="html" encoding="UTF-8" doctype-public="-//W3C//DTD HTML 4.01//EN"/>
 
+ <!-- What the run's APPLY let it write, as its summary says: nothing is
+      "saved" or "written" by a run that applied nothing of its kind. -->
+ <xsl:variable name="queriesApplied" select="/BATCHLOG/SUMMARY/NQ/@apply='1'"/>
+ <xsl:variable name="dataApplied" select="/BATCHLOG/SUMMARY/ND/@apply='1'"/>
+
  <xsl:template match="/BATCHLOG">
   <html>
    <head><title>Batch <xsl:value-of select="@n"/></title></head>
@@ -52,12 +57,12 @@
  <xsl:template match="Q|MQ|EQ">
   <xsl:text>Query </xsl:text><xsl:value-of select="@prlbl"/>
   <xsl:text>: </xsl:text><xsl:value-of select="QR"/>
-  <xsl:if test="@c='1'"> (saved)</xsl:if>
+  <xsl:if test="@c='1' and $queriesApplied"> (saved)</xsl:if>
  </xsl:template>
 
  <xsl:template match="D">
   <xsl:text>Data changed</xsl:text>
-  <xsl:if test="@c='1'"> (saved)</xsl:if>
+  <xsl:if test="@c='1' and $dataApplied"> (saved)</xsl:if>
   <xsl:text>: </xsl:text><xsl:value-of select="O"/><xsl:text> to </xsl:text><xsl:value-of select="N"/>
  </xsl:template>
 
@@ -66,7 +71,14 @@
  </xsl:template>
 
  <xsl:template match="SUMMARY">
-  <p>Records: <xsl:value-of select="NR/@ok"/>; queries written: <xsl:value-of select="NQ/@ok"/>;
-   data changes written: <xsl:value-of select="ND/@ok"/>; keys kept: <xsl:value-of select="NODRF/@ok"/></p>
+  <p>Records: <xsl:value-of select="NR/@ok"/>;
+   <xsl:choose>
+    <xsl:when test="$queriesApplied">queries written: <xsl:value-of select="NQ/@ok"/></xsl:when>
+    <xsl:otherwise>queries not applied</xsl:otherwise>
+   </xsl:choose>;
+   <xsl:choose>
+    <xsl:when test="$dataApplied">data changes written: <xsl:value-of select="ND/@ok"/></xsl:when>
+    <xsl:otherwise>data changes not applied</xsl:otherwise>
+   </xsl:choose>; keys kept: <xsl:value-of select="NODRF/@ok"/></p>
  </xsl:template>
 </xsl:stylesheet>
