@@ -5,32 +5,6 @@
 #include "model/Plate.h"
 #include "model/Study.h"
 
-namespace {
-
-EDC_FieldType editorKind(const Field *f)
-{
-    switch (f->getType()) {
-    case Field::TYPE_NUMBER:
-        return EDC_TYPE_NUMBER;
-    case Field::TYPE_STRING:
-        return f->getStoreLen() == f->getDisplayLen() ? EDC_TYPE_STRING : EDC_TYPE_TEXT;
-    case Field::TYPE_DATE:
-        return EDC_TYPE_DATE;
-    case Field::TYPE_VAS:
-        return EDC_TYPE_VAS;
-    case Field::TYPE_CHOICE:
-        return f->rects.size() == 1 ? EDC_TYPE_COMBO : EDC_TYPE_CHOICE;
-    case Field::TYPE_CHECK:
-        return EDC_TYPE_CHECK;
-    case Field::TYPE_TIME:
-        return EDC_TYPE_TIME;
-    default:
-        return EDC_TYPE_UNKNOWN;
-    }
-}
-
-} // namespace
-
 PageData::PageData(int plate)
     : plateNumber(plate)
 { }
@@ -51,7 +25,7 @@ void PageData::init(Study *s, Plate *p)
     for (Field *f : p->getFieldList(false)) {
         if (!f)
             continue;
-        auto *fd = new FieldData(editorKind(f), int(f->getNumber(true)), false);
+        auto *fd = new FieldData(FieldData::editorTypeOf(f), int(f->getNumber(true)), false);
         fd->study = s;
         fd->plate = p;
         fd->field = f;

@@ -52,6 +52,28 @@ FieldData::FieldData(EDC_FieldType fieldType, int recordColumn, bool importMode)
     reset();
 }
 
+EDC_FieldType FieldData::editorTypeOf(const Field *f)
+{
+    switch (f->getType()) {
+    case Field::TYPE_NUMBER:
+        return EDC_TYPE_NUMBER;
+    case Field::TYPE_STRING:
+        return f->getStoreLen() == f->getDisplayLen() ? EDC_TYPE_STRING : EDC_TYPE_TEXT;
+    case Field::TYPE_DATE:
+        return EDC_TYPE_DATE;
+    case Field::TYPE_VAS:
+        return EDC_TYPE_VAS;
+    case Field::TYPE_CHOICE:
+        return f->rects.size() == 1 ? EDC_TYPE_COMBO : EDC_TYPE_CHOICE;
+    case Field::TYPE_CHECK:
+        return EDC_TYPE_CHECK;
+    case Field::TYPE_TIME:
+        return EDC_TYPE_TIME;
+    default:
+        return EDC_TYPE_UNKNOWN;
+    }
+}
+
 void FieldData::reset()
 {
     record = nullptr;

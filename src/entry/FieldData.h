@@ -31,6 +31,11 @@ class FieldData : public QObject
 public:
     FieldData(EDC_FieldType type, int column, bool importMode);
 
+    // The editor kind of a study field, as a page without a screen and the
+    // listings' columns take it: a string whose display length differs from
+    // its store length is multi-line text, a choice of one box a combo box.
+    static EDC_FieldType editorTypeOf(const Field *field);
+
     // Value states.
     void reset();
     void initDbValue(const QString &value, const QString &missing);

@@ -88,28 +88,6 @@ const ColumnSpec lostColumns[] = {
     { "VXMODIFY", "VXmodify", EDC_TYPE_STRING, nullptr, nullptr, nullptr, false },
 };
 
-EDC_FieldType editorKind(const Field *f)
-{
-    switch (f->getType()) {
-    case Field::TYPE_NUMBER:
-        return EDC_TYPE_NUMBER;
-    case Field::TYPE_STRING:
-        return f->getStoreLen() == f->getDisplayLen() ? EDC_TYPE_STRING : EDC_TYPE_TEXT;
-    case Field::TYPE_DATE:
-        return EDC_TYPE_DATE;
-    case Field::TYPE_VAS:
-        return EDC_TYPE_VAS;
-    case Field::TYPE_CHOICE:
-        return f->rects.size() == 1 ? EDC_TYPE_COMBO : EDC_TYPE_CHOICE;
-    case Field::TYPE_CHECK:
-        return EDC_TYPE_CHECK;
-    case Field::TYPE_TIME:
-        return EDC_TYPE_TIME;
-    default:
-        return EDC_TYPE_UNKNOWN;
-    }
-}
-
 const QRect topBox(QPoint(0, 0), QPoint(9, 9));
 const QRect bottomBox(QPoint(0, 1080), QPoint(9, 1089));
 
@@ -247,7 +225,7 @@ void ListData::init(VXeventLoop *loop, Study *s, ListTaskSet *t, Plate *p)
                 add(QStringLiteral("VXSEQ"), QStringLiteral("VXseq") + n, EDC_TYPE_NUMBER)->legal_range
                     = QStringLiteral("0~511");
             for (Field *f : fields) {
-                auto *fd = new FieldData(editorKind(f), int(fieldData.size()), false);
+                auto *fd = new FieldData(FieldData::editorTypeOf(f), int(fieldData.size()), false);
                 fd->study = study;
                 fd->plate = plate;
                 fd->field = f;
