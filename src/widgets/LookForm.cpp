@@ -1,10 +1,10 @@
 #include "widgets/LookForm.h"
 
 #include "widgets/ModalSeam.h"
+#include "widgets/PickerKeys.h"
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QTableWidgetItem>
 
 namespace {
@@ -244,30 +244,7 @@ void LookForm::slotSortByColumn(int column)
 
 bool LookForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (!key->isAutoRepeat()) {
-            const int k = key->key();
-            if (k == Qt::Key_Space) {
-                if (watched == closeBtn) {
-                    reject();
-                    return true;
-                }
-                if (watched == applyBtn) {
-                    slotApply();
-                    return true;
-                }
-            } else if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-                if (watched == closeBtn) {
-                    reject();
-                    return true;
-                }
-                if (watched == applyBtn || watched == lookList) {
-                    slotApply();
-                    return true;
-                }
-            }
-        }
-    }
+    if (pickerKeyPress(this, watched, event, lookList, applyBtn, closeBtn, [this] { slotApply(); }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -1,7 +1,8 @@
 #include "batch/gui/BatchSelect.h"
 
+#include "widgets/PickerKeys.h"
+
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMouseEvent>
 
 BatchSelect::BatchSelect(QWidget *parent, bool multi)
@@ -196,30 +197,7 @@ bool BatchSelect::eventFilter(QObject *watched, QEvent *event)
         if (!lookList->itemAt(static_cast<QMouseEvent *>(event)->position().toPoint()))
             return true;
     }
-    if (type == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (!key->isAutoRepeat()) {
-            const int k = key->key();
-            if (k == Qt::Key_Space) {
-                if (watched == closeBtn) {
-                    reject();
-                    return true;
-                }
-                if (watched == applyBtn) {
-                    slotApply();
-                    return true;
-                }
-            } else if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-                if (watched == closeBtn) {
-                    reject();
-                    return true;
-                }
-                if (watched == applyBtn || watched == lookList) {
-                    slotApply();
-                    return true;
-                }
-            }
-        }
-    }
+    if (pickerKeyPress(this, watched, event, lookList, applyBtn, closeBtn, [this] { slotApply(); }))
+        return true;
     return QDialog::eventFilter(watched, event);
 }
