@@ -168,11 +168,7 @@ bool EdcRequest::isKeyExist(quint64 id, unsigned plate, unsigned visit)
     mode = 0;
     expectedId = db->getRecord(this, id, plate, visit);
     const int status = wait();
-    if (status != 200)
-        return status != 404;
-    if (!result.isEmpty() && result.at(0) == QLatin1Char('9'))
-        message = noPermission(id, visit, plate);
-    return true;
+    return keysAnswer(status, !result.isEmpty() && result.at(0) == QLatin1Char('9'), id, plate, visit);
 }
 
 bool EdcRequest::isKey2Exist(quint64 id, unsigned plate, unsigned visit)
@@ -186,9 +182,14 @@ bool EdcRequest::isKey2Exist(quint64 id, unsigned plate, unsigned visit)
     keyPlate = plate;
     expectedId = db->getKeysForPatient(this, id);
     const int status = wait();
+    return keysAnswer(status, result.count(QLatin1Char('|')) > 2 && numberField(result, 3) == 9, id, plate, visit);
+}
+
+bool EdcRequest::keysAnswer(int status, bool hidden, quint64 id, unsigned plate, unsigned visit)
+{
     if (status != 200)
         return status != 404;
-    if (result.count(QLatin1Char('|')) > 2 && numberField(result, 3) == 9)
+    if (hidden)
         message = noPermission(id, visit, plate);
     return true;
 }

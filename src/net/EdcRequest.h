@@ -81,6 +81,9 @@ private:
     bool loadDbRecord(QTextStream &in);
     QList<int> orderedCodes() const;
     QString noPermission(quint64 id, unsigned visit, unsigned plate) const;
+    // A key check's answer from its status and whether the record found is
+    // hidden from the user.
+    bool keysAnswer(int status, bool hidden, quint64 id, unsigned plate, unsigned visit);
 
     bool replied = false;
 };
