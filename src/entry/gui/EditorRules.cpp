@@ -146,6 +146,36 @@ bool typesCharacter(const QKeyEvent *e)
     return !(mods & Qt::ControlModifier) || (mods & Qt::AltModifier);
 }
 
+bool refusesDeletion(FieldWidget *w, bool editable, const std::function<void()> &deleteMissing)
+{
+    refusalBeep(w);
+    if (!editable)
+        return true;
+    if (w)
+        w->updatePrevValue();
+    deleteMissing();
+    return false;
+}
+
+bool refusesTyping(FieldWidget *w, bool editable, const QKeyEvent *e, const std::function<void()> &setLastMissing)
+{
+    refusalBeep(w);
+    if (!editable)
+        return true;
+    if (e->key() == Qt::Key_M && (e->modifiers() & Qt::ControlModifier)) {
+        if (w)
+            w->updatePrevValue();
+        setLastMissing();
+        return true;
+    }
+    if (carriesMissing(w)) {
+        // Typing waits until the missing-value code is deleted.
+        systemBeep();
+        return true;
+    }
+    return false;
+}
+
 bool enterByPointer(FieldWidget *w, bool concealed, const std::function<void()> &beforeMove,
     const std::function<void(int)> &moveFocus, const std::function<void()> &afterMove)
 {

@@ -52,6 +52,17 @@ void advance(const std::function<void(int)> &moveFocus);
 // (Control or Meta). End, Home, the arrows, Ctrl+A and the deleting keys
 // type nothing, so they never move a full field on.
 bool typesCharacter(const QKeyEvent *e);
+// A deleting key (Backspace, Delete) before the editor takes it: it beeps as
+// the field says and is used up (true) where the user may not edit;
+// otherwise the value before is kept and the missing-value code is asked to
+// go (deleteMissing).
+bool refusesDeletion(FieldWidget *w, bool editable, const std::function<void()> &deleteMissing);
+// A typing key before the editor takes it: the same beep and refusal; Ctrl+M
+// asks for the last missing value (setLastMissing) instead, and nothing is
+// typed while the field carries a missing-value code. True when the key is
+// used up.
+bool refusesTyping(
+    FieldWidget *w, bool editable, const QKeyEvent *e, const std::function<void()> &setLastMissing);
 // Enters the editor's field from a pointer press; false when the press is
 // to be swallowed. beforeMove runs right before MoveFocus(0).
 bool enterByPointer(FieldWidget *w, bool concealed, const std::function<void()> &beforeMove,

@@ -106,12 +106,7 @@ bool VXcomboWidget::event(QEvent *e)
         return QComboBox::event(e);
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        beep();
-        if (!isUserEditable())
-            return true;
-        if (w)
-            w->updatePrevValue();
-        emit DeleteMissingValue();
+        refusesDeletion(w, isUserEditable(), [this] { emit DeleteMissingValue(); });
         return true;
     default:
         beep();

@@ -110,12 +110,8 @@ bool VXlineWidget::keyPress(QKeyEvent *e)
     switch (key) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        beep();
-        if (!isUserEditable())
+        if (refusesDeletion(w, isUserEditable(), [this] { emit DeleteMissingValue(); }))
             return true;
-        if (w)
-            w->updatePrevValue();
-        emit DeleteMissingValue();
         if (has_mask && !text().isEmpty())
             mask_deleting = true;
         return QLineEdit::event(e);
@@ -138,21 +134,9 @@ bool VXlineWidget::keyPress(QKeyEvent *e)
         break;
     }
 
-    beep();
-    if (!isUserEditable())
+    if (refusesTyping(w, isUserEditable(), e, [this] { emit SetLastMissingValue(); }))
         return true;
     const bool control = mods & Qt::ControlModifier;
-    if (key == Qt::Key_M && control) {
-        if (w)
-            w->updatePrevValue();
-        emit SetLastMissingValue();
-        return true;
-    }
-    if (carriesMissing(w)) {
-        // Typing waits until the missing-value code is deleted.
-        systemBeep();
-        return true;
-    }
     if (has_mask && mask_blank == QLatin1Char('n') && w && w->field) {
         QString format = w->field->getFormat();
         if (w->type == EDC_TYPE_TIME)

@@ -182,7 +182,6 @@ bool VXtextWidget::keyPress(QKeyEvent *e)
 {
     FieldWidget *w = field_widget;
     const int key = e->key();
-    const Qt::KeyboardModifiers mods = e->modifiers();
     if (refusesBar(e))
         return true;
     // Return leaves the field; it never breaks the line.
@@ -191,12 +190,8 @@ bool VXtextWidget::keyPress(QKeyEvent *e)
     switch (key) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete: {
-        beep();
-        if (!isUserEditable())
+        if (refusesDeletion(w, isUserEditable(), [this] { emit DeleteMissingValue(); }))
             return true;
-        if (w)
-            w->updatePrevValue();
-        emit DeleteMissingValue();
         if (text_template.isEmpty() || textCursor().position() > templateCaret())
             return QTextEdit::event(e);
         // The fixed start cannot be deleted.
@@ -213,19 +208,8 @@ bool VXtextWidget::keyPress(QKeyEvent *e)
         break;
     }
 
-    beep();
-    if (!isUserEditable())
+    if (refusesTyping(w, isUserEditable(), e, [this] { emit SetLastMissingValue(); }))
         return true;
-    if (key == Qt::Key_M && (mods & Qt::ControlModifier)) {
-        if (w)
-            w->updatePrevValue();
-        emit SetLastMissingValue();
-        return true;
-    }
-    if (carriesMissing(w)) {
-        systemBeep();
-        return true;
-    }
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
     if (!text_template.isEmpty() && !arrow) {
         const int t = templateCaret();

@@ -67,8 +67,7 @@ bool VXvasWidget::isArrowHidden() const
 
 void VXvasWidget::showArrow()
 {
-    indicator_rect.setTop(0);
-    indicator_rect.setBottom(indicator.height() - 1);
+    showVasArrow(indicator_rect, indicator.height());
 }
 
 void VXvasWidget::rebuildIndicator(bool solid)
@@ -187,14 +186,8 @@ void VXvasWidget::setValue(const QString &text)
 
 void VXvasWidget::eraseIndicator()
 {
-    if (!isArrowHidden()) {
-        const int h = height();
-        indicator_rect.setCoords(indicator_rect.left(), h, indicator_rect.right(), h + indicator.height() - 1);
-    }
-    if (!reading.isEmpty()) {
-        reading.clear();
+    if (clearVasReading(indicator_rect, reading, isArrowHidden(), height(), indicator.height()))
         emit ValueChanged();
-    }
     repaint();
 }
 
