@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
 void ECPref::reset()
 {
     for (QString &t : text)
@@ -228,6 +231,22 @@ QStringList canonicalValues(EcPrefAttr attr)
     return out;
 }
 
+namespace {
+
+// The bits of a setting's word: the setting's bits go off, then those of
+// the first word the text is take their place (otherwise, where none is).
+unsigned pickBits(unsigned mask, unsigned clear, const QString &text,
+    std::initializer_list<std::pair<const char *, unsigned>> words, unsigned otherwise = 0)
+{
+    mask &= ~clear;
+    for (const auto &[word, bits] : words)
+        if (is(text, word))
+            return mask | bits;
+    return mask | otherwise;
+}
+
+} // namespace
+
 void overlay(EcPrefAttr attr, const QString &text, unsigned &mask, unsigned &mask2)
 {
     if (text.isEmpty() || attr == EcPrefAttr::AutoOpenImage)
@@ -241,67 +260,42 @@ void overlay(EcPrefAttr attr, const QString &text, unsigned &mask, unsigned &mas
     }
     switch (attr) {
     case EcPrefAttr::ScreenSplit:
-        mask &= ~PREF_DISPLAY_METHOD;
-        if (is(text, "DataLeft"))
-            mask |= PREF_SPLIT_DATA_LEFT;
-        else if (is(text, "DataRight"))
-            mask |= PREF_SPLIT_IMAGE_LEFT;
-        else if (is(text, "DataTop"))
-            mask |= PREF_SPLIT_DATA_TOP;
-        else if (is(text, "DataBottom"))
-            mask |= PREF_SPLIT_IMAGE_TOP;
-        else if (is(text, "StickyToggle"))
-            mask |= PREF_STICKY_TOGGLE;
-        else
-            mask |= PREF_TOGGLE_VIEW;
+        mask = pickBits(mask, PREF_DISPLAY_METHOD, text,
+            { { "DataLeft", PREF_SPLIT_DATA_LEFT }, { "DataRight", PREF_SPLIT_IMAGE_LEFT },
+                { "DataTop", PREF_SPLIT_DATA_TOP }, { "DataBottom", PREF_SPLIT_IMAGE_TOP },
+                { "StickyToggle", PREF_STICKY_TOGGLE } },
+            PREF_TOGGLE_VIEW);
         break;
     case EcPrefAttr::ShowVisit:
     case EcPrefAttr::ShowPlate:
     case EcPrefAttr::ShowSite: {
         unsigned number = 0, label = 0;
         labelBits(attr, &number, &label);
-        mask &= ~(number | label);
-        if (is(text, "Number"))
-            mask |= number;
-        else if (is(text, "Label"))
-            mask |= label;
+        mask = pickBits(mask, number | label, text, { { "Number", number }, { "Label", label } });
         break;
     }
     case EcPrefAttr::QueryUsage:
-        mask = is(text, "Internal") ? (mask | PREF_QC_INTERNAL) : (mask & ~PREF_QC_INTERNAL);
+        mask = pickBits(mask, PREF_QC_INTERNAL, text, { { "Internal", PREF_QC_INTERNAL } });
         break;
     case EcPrefAttr::QueryType:
-        mask = is(text, "Correction") ? (mask | PREF_QC_CORRECTION) : (mask & ~PREF_QC_CORRECTION);
+        mask = pickBits(mask, PREF_QC_CORRECTION, text, { { "Correction", PREF_QC_CORRECTION } });
         break;
     case EcPrefAttr::ShowFieldName:
-        mask &= ~(PREF_FIELD_ALIAS | PREF_FIELD_NUMBER);
-        if (is(text, "NumberUnique"))
-            mask |= PREF_FIELD_ALIAS | PREF_FIELD_NUMBER;
-        else if (is(text, "NumberGeneric"))
-            mask |= PREF_FIELD_NUMBER;
-        else if (is(text, "Unique"))
-            mask |= PREF_FIELD_ALIAS;
+        mask = pickBits(mask, PREF_FIELD_ALIAS | PREF_FIELD_NUMBER, text,
+            { { "NumberUnique", PREF_FIELD_ALIAS | PREF_FIELD_NUMBER }, { "NumberGeneric", PREF_FIELD_NUMBER },
+                { "Unique", PREF_FIELD_ALIAS } });
         break;
     case EcPrefAttr::ShowCodedField:
-        mask = is(text, "Label") ? (mask | PREF_CODED_LABEL) : (mask & ~PREF_CODED_LABEL);
+        mask = pickBits(mask, PREF_CODED_LABEL, text, { { "Label", PREF_CODED_LABEL } });
         break;
     case EcPrefAttr::ShowDateField:
-        mask &= ~(PREF_DATE_CALENDAR | PREF_DATE_JULIAN | PREF_DATE_IMPUTE);
-        if (is(text, "CalendarImpute"))
-            mask |= PREF_DATE_CALENDAR | PREF_DATE_IMPUTE;
-        else if (is(text, "JulianImpute"))
-            mask |= PREF_DATE_JULIAN | PREF_DATE_IMPUTE;
-        else if (is(text, "Calendar"))
-            mask |= PREF_DATE_CALENDAR;
-        else if (is(text, "Julian"))
-            mask |= PREF_DATE_JULIAN;
+        mask = pickBits(mask, PREF_DATE_CALENDAR | PREF_DATE_JULIAN | PREF_DATE_IMPUTE, text,
+            { { "CalendarImpute", PREF_DATE_CALENDAR | PREF_DATE_IMPUTE },
+                { "JulianImpute", PREF_DATE_JULIAN | PREF_DATE_IMPUTE }, { "Calendar", PREF_DATE_CALENDAR },
+                { "Julian", PREF_DATE_JULIAN } });
         break;
     case EcPrefAttr::BackgroundColor:
-        mask &= ~(PREF_BG_BLACK | PREF_BG_WHITE);
-        if (is(text, "Black"))
-            mask |= PREF_BG_BLACK;
-        else if (is(text, "White"))
-            mask |= PREF_BG_WHITE;
+        mask = pickBits(mask, PREF_BG_BLACK | PREF_BG_WHITE, text, { { "Black", PREF_BG_BLACK }, { "White", PREF_BG_WHITE } });
         break;
     default:
         break;
