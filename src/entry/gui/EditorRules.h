@@ -9,7 +9,9 @@
 
 class Field;
 class FieldWidget;
+class QFocusEvent;
 class QKeyEvent;
+class QString;
 class QWidget;
 
 // What the field editors share: their colours, the tests on the field they
@@ -24,6 +26,12 @@ bool lightBackground();
 QColor codeColor(ColorCode code);
 // Sets a role of every colour group.
 void setAll(QPalette &pal, QPalette::ColorRole role, const QColor &color);
+
+// The page background behind the editor and its value.
+void setPageBackground(QWidget *editor);
+// A page editor's start: the focus frame style, off while blinded, named
+// after its field, focused by key and pointer, on the page background.
+void setUpEditor(QWidget *editor, const QString &name, bool blinded);
 
 // The field's value is hidden behind the grey mask.
 bool isMasked(const FieldWidget *w);
@@ -67,6 +75,9 @@ bool refusesTyping(
 // to be swallowed. beforeMove runs right before MoveFocus(0).
 bool enterByPointer(FieldWidget *w, bool concealed, const std::function<void()> &beforeMove,
     const std::function<void(int)> &moveFocus, const std::function<void()> &afterMove = {});
+// A focus that comes by key, while no dialog shows, moves the page's focus
+// to the editor.
+bool takesPageFocus(const QFocusEvent *e);
 // The editor has the focus or is the page's current editor.
 bool isFocusEditor(const QWidget *editor);
 

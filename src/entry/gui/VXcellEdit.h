@@ -16,10 +16,8 @@ public:
     explicit VXcellEdit(QWidget *parent)
         : VXmenuEdit<Base>(parent)
     {
-        this->setContextMenuPolicy(Qt::CustomContextMenu);
+        this->offerEditMenu();
         this->setContentsMargins(3, 0, 3, 0);
-        QObject::connect(
-            this, &Base::customContextMenuRequested, this, &VXmenuEdit<Base>::slotCustomContextMenuRequested);
     }
 
     bool isUserEditable() const { return CellColors::mayEdit(field_data) && !this->isReadOnly(); }

@@ -147,20 +147,6 @@ bool VXcomboWidget::eventFilter(QObject *watched, QEvent *e)
     }
 }
 
-void VXcomboWidget::focusInEvent(QFocusEvent *e)
-{
-    QComboBox::focusInEvent(e);
-    if (!EDC::isDialogVisible() && e->reason() != Qt::MouseFocusReason)
-        emit MoveFocus(0);
-}
-
-void VXcomboWidget::focusOutEvent(QFocusEvent *e)
-{
-    QComboBox::focusOutEvent(e);
-    if (e->reason() != Qt::PopupFocusReason)
-        emit RemoveFocus();
-}
-
 void VXcomboWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -4,7 +4,6 @@
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/EditorRules.h"
 #include "entry/gui/FieldWidget.h"
-#include "entry/gui/VXfocusStyle.h"
 #include "model/Field.h"
 #include "util/Beep.h"
 #include "util/ScreenFonts.h"
@@ -41,23 +40,13 @@ QString mapped(const QString &text, int mapType)
 VXlineWidget::VXlineWidget(QWidget *parent, const QString &name, bool blinded)
     : VXfieldEditor<VXmenuEdit<QLineEdit>>(parent, blinded)
 {
-    auto *style = new VXfocusStyle;
-    style->setParent(this);
-    setStyle(style);
-    setEnabled(!blinded);
-    setObjectName(name);
+    setUpEditor(this, name, blinded);
     setFrame(false);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QLineEdit::customContextMenuRequested, this, &VXlineWidget::slotCustomContextMenuRequested);
+    offerEditMenu();
     // Made before the field widget connects its own slot, so the mapping runs first.
     connect(this, &QLineEdit::textChanged, this, &VXlineWidget::slotCheckMapping);
-    QPalette pal = palette();
-    setAll(pal, QPalette::Window, background());
-    setAll(pal, QPalette::Base, background());
-    setPalette(pal);
     setFont(getInputFont());
 }
 
@@ -216,16 +205,7 @@ void VXlineWidget::focusInEvent(QFocusEvent *e)
         setCursorPosition(0);
     else if (e->reason() != Qt::MouseFocusReason)
         selectAll();
-    QLineEdit::focusInEvent(e);
-    if (!EDC::isDialogVisible() && e->reason() != Qt::MouseFocusReason)
-        emit MoveFocus(0);
-}
-
-void VXlineWidget::focusOutEvent(QFocusEvent *e)
-{
-    QLineEdit::focusOutEvent(e);
-    if (e->reason() != Qt::PopupFocusReason)
-        emit RemoveFocus();
+    VXfieldEditor::focusInEvent(e);
 }
 
 void VXlineWidget::paintEvent(QPaintEvent *e)

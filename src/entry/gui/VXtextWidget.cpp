@@ -4,7 +4,6 @@
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/EditorRules.h"
 #include "entry/gui/FieldWidget.h"
-#include "entry/gui/VXfocusStyle.h"
 #include "model/Field.h"
 #include "util/Beep.h"
 #include "util/ScreenFonts.h"
@@ -43,17 +42,11 @@ void setSideMargins(QTextCursor &cursor)
 VXtextWidget::VXtextWidget(QWidget *parent, const QString &name, bool blinded)
     : VXfieldEditor<VXmenuEdit<QTextEdit>>(parent, blinded)
 {
-    auto *style = new VXfocusStyle;
-    style->setParent(this);
-    setStyle(style);
-    setEnabled(!blinded);
-    setObjectName(name);
+    setUpEditor(this, name, blinded);
     setFrameShape(QFrame::Box);
     setFrameStyle(QFrame::NoFrame | QFrame::Plain);
     setLineWidth(3);
-    setFocusPolicy(Qt::StrongFocus);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QTextEdit::customContextMenuRequested, this, &VXtextWidget::slotCustomContextMenuRequested);
+    offerEditMenu();
     connect(this, &QTextEdit::textChanged, this, &VXtextWidget::slotTextChanged);
     connect(this, &QTextEdit::cursorPositionChanged, this, &VXtextWidget::slotUpdateViewport);
     setAutoFormatting(QTextEdit::AutoNone);
@@ -63,10 +56,6 @@ VXtextWidget::VXtextWidget(QWidget *parent, const QString &name, bool blinded)
     QTextOption option = document()->defaultTextOption();
     option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
     document()->setDefaultTextOption(option);
-    QPalette pal = palette();
-    setAll(pal, QPalette::Window, background());
-    setAll(pal, QPalette::Base, background());
-    setPalette(pal);
     setFont(getInputFont());
 }
 
@@ -260,9 +249,7 @@ void VXtextWidget::focusInEvent(QFocusEvent *e)
     viewport()->update();
     if (e->reason() != Qt::MouseFocusReason)
         selectAll();
-    QTextEdit::focusInEvent(e);
-    if (!EDC::isDialogVisible() && e->reason() != Qt::MouseFocusReason)
-        emit MoveFocus(0);
+    VXfieldEditor::focusInEvent(e);
 }
 
 void VXtextWidget::focusOutEvent(QFocusEvent *e)

@@ -123,14 +123,8 @@ void VXvasCell::setPosition(int p)
 
 void VXvasCell::moveIndicator(bool forward)
 {
-    const int T = width() - indicator.width();
-    int a = indicator_rect.left();
-    if (isArrowHidden()) {
-        showArrow();
-        a = T / 2;
-    }
-    a = forward ? qMin(a + step, T) : qMax(a - step, 0);
-    setPosition(a);
+    setPosition(nextVasPosition(
+        indicator_rect, isArrowHidden(), indicator.height(), width() - indicator.width(), step, forward));
 }
 
 void VXvasCell::eraseIndicator()

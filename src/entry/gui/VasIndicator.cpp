@@ -48,3 +48,13 @@ bool clearVasReading(QRect &rect, QString &reading, bool arrowHidden, int widget
     reading.clear();
     return true;
 }
+
+int nextVasPosition(QRect &rect, bool arrowHidden, int arrowHeight, int room, int step, bool forward)
+{
+    int at = rect.left();
+    if (arrowHidden) {
+        showVasArrow(rect, arrowHeight);
+        at = room / 2;
+    }
+    return forward ? qMin(at + step, room) : qMax(at - step, 0);
+}

@@ -24,3 +24,7 @@ void showVasArrow(QRect &rect, int arrowHeight);
 // (where it is not hidden already), and the reading with it; true when
 // there was a reading to clear.
 bool clearVasReading(QRect &rect, QString &reading, bool arrowHidden, int widgetHeight, int arrowHeight);
+// Where a step of the arrow along the scale's room (the scale's length
+// less the arrow's width) takes it; a hidden arrow comes back mid-scale
+// first.
+int nextVasPosition(QRect &rect, bool arrowHidden, int arrowHeight, int room, int step, bool forward);
