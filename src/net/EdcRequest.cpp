@@ -105,21 +105,22 @@ QString EdcRequest::getSeqList(quint64 id, unsigned plate)
 bool EdcRequest::isRsnExist(quint64 id, unsigned plate, unsigned visit, int field)
 {
     result.clear();
-    if (!ready())
-        return false;
     rsnField = field;
-    mode = 2;
-    expectedId = db->getRecord(this, id, plate, visit);
-    return wait() != 404;
+    return pageRead(2, id, plate, visit);
 }
 
 bool EdcRequest::isQcExist(quint64 id, unsigned plate, unsigned visit, int field)
 {
     qcMap.clear();
+    qcField = field;
+    return pageRead(1, id, plate, visit);
+}
+
+bool EdcRequest::pageRead(int readMode, quint64 id, unsigned plate, unsigned visit)
+{
     if (!ready())
         return false;
-    qcField = field;
-    mode = 1;
+    mode = readMode;
     expectedId = db->getRecord(this, id, plate, visit);
     return wait() != 404;
 }
