@@ -113,12 +113,8 @@ QString WebUsage::likeLiteral(const QString &text)
 
 bool WebUsage::query(const QString &sql, const G_Record &values, QList<G_Record *> &rows)
 {
-    G_Record copy = values;
-    bool ok = values.count() == 0 ? usageDB->execSQL(sql) : usageDB->putData(sql, QList<G_Record *> { &copy });
-    if (!ok) {
-        errMsg = usageDB->getErrMsg();
+    if (!run(sql, values))
         return false;
-    }
     usageDB->getRowData(rows);
     return true;
 }
@@ -132,30 +128,34 @@ bool WebUsage::run(const QString &sql, const G_Record &values)
     return ok;
 }
 
+QStringList WebUsage::serverKeys(const QString &server, const QString &login)
+{
+    QStringList keys;
+    G_Record values;
+    const QString sql = QStringLiteral("SELECT Server FROM %1").arg(svrTable) + svrWhere(server, login, values);
+    QList<G_Record *> rows;
+    if (!query(sql, values, rows))
+        return keys;
+    for (G_Record *r : std::as_const(rows))
+        keys.append(r->at(0).toString());
+    qDeleteAll(rows);
+    return keys;
+}
+
 QStringList WebUsage::getServerList(const QString &login)
 {
     QStringList out;
     if (!usageDB)
         return out;
     errMsg.clear();
-    G_Record values;
-    QString sql = QStringLiteral("SELECT Server FROM %1").arg(svrTable);
-    if (!login.isEmpty()) {
-        // The login name is matched as it is: "%" and "_" in it are no wildcards.
-        values.append(text(likeLiteral(login) + QStringLiteral("@%")));
-        sql += QStringLiteral(" WHERE Server LIKE :v1 ESCAPE '\\'");
-    }
-    QList<G_Record *> rows;
-    if (!query(sql, values, rows))
-        return out;
-    for (G_Record *r : std::as_const(rows)) {
-        const QString key = r->at(0).toString();
+    // The login name is matched as it is: "%" and "_" in it are no wildcards.
+    const QStringList keys = serverKeys(QString(), login);
+    for (const QString &key : keys) {
         const int at = key.indexOf(QLatin1Char('@'));
         const QString server = at < 0 ? QString() : key.mid(at + 1);
         if (!server.isEmpty() && !out.contains(server))
             out.append(server);
     }
-    qDeleteAll(rows);
     return out;
 }
 
@@ -165,22 +165,12 @@ QStringList WebUsage::getLoginList(const QString &server)
     if (!usageDB)
         return out;
     errMsg.clear();
-    G_Record values;
-    QString sql = QStringLiteral("SELECT Server FROM %1").arg(svrTable);
-    if (!server.isEmpty()) {
-        values.append(text(QStringLiteral("%@") + likeLiteral(server)));
-        sql += QStringLiteral(" WHERE Server LIKE :v1 ESCAPE '\\'");
-    }
-    QList<G_Record *> rows;
-    if (!query(sql, values, rows))
-        return out;
-    for (G_Record *r : std::as_const(rows)) {
-        const QString key = r->at(0).toString();
+    const QStringList keys = serverKeys(server, QString());
+    for (const QString &key : keys) {
         const QString login = key.section(QLatin1Char('@'), 0, 0);
         if (!login.isEmpty())
             out.append(login);
     }
-    qDeleteAll(rows);
     return out;
 }
 

@@ -53,5 +53,8 @@ private:
     bool createTable(const QString &table, const QString &create);
     bool query(const QString &sql, const G_Record &values, QList<G_Record *> &rows);
     bool run(const QString &sql, const G_Record &values);
+    // The "login@server" keys of the server table, of the server or the
+    // login where one is given.
+    QStringList serverKeys(const QString &server, const QString &login);
     static QString svrWhere(const QString &server, const QString &login, G_Record &values);
 };

@@ -4,32 +4,17 @@
 #include "net/DB.h"
 #include "net/DBRequestParts.h"
 
-namespace {
-
-RequestPath info(const char *list)
-{
-    RequestPath p("studyinfo");
-    p.text("info", QString::fromLatin1(list));
-    return p;
-}
-
-RequestPath putInfo(const char *list)
-{
-    RequestPath p("putstudyinfo");
-    p.text("info", QString::fromLatin1(list));
-    return p;
-}
-
-} // namespace
+using dbrequest::putStudyInfo;
+using dbrequest::studyInfo;
 
 quint16 DB::loadMzrStates(QObject *receiver)
 {
-    return enqueue(receiver, info("mzrstates"));
+    return enqueue(receiver, studyInfo("mzrstates"));
 }
 
 quint16 DB::loadStudyViewLists(QObject *receiver)
 {
-    return enqueue(receiver, info("viewlists"));
+    return enqueue(receiver, studyInfo("viewlists"));
 }
 
 quint16 DB::unlockStudyViewLists(QObject *receiver)
@@ -44,7 +29,7 @@ quint16 DB::lockStudyViewLists(QObject *receiver, unsigned study)
 
 quint16 DB::loadStudyReportLists(QObject *receiver)
 {
-    return enqueue(receiver, info("reportlists"));
+    return enqueue(receiver, studyInfo("reportlists"));
 }
 
 quint16 DB::unlockStudyReportLists(QObject *receiver)
@@ -59,7 +44,7 @@ quint16 DB::lockStudyReportLists(QObject *receiver, unsigned study)
 
 quint16 DB::loadStudyFaxTasks(QObject *receiver)
 {
-    return enqueue(receiver, info("faxtasks"));
+    return enqueue(receiver, studyInfo("faxtasks"));
 }
 
 quint16 DB::unlockStudyFaxTasks(QObject *receiver)
@@ -74,7 +59,7 @@ quint16 DB::lockStudyFaxTasks(QObject *receiver, unsigned study)
 
 quint16 DB::loadStudyTasks(QObject *receiver)
 {
-    return enqueue(receiver, info("tasks"));
+    return enqueue(receiver, studyInfo("tasks"));
 }
 
 quint16 DB::unlockStudyTasks(QObject *receiver)
@@ -89,27 +74,27 @@ quint16 DB::lockStudyTasks(QObject *receiver, unsigned study)
 
 quint16 DB::putMzrStates(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("mzrstates"), body);
+    return enqueue(receiver, putStudyInfo("mzrstates"), body);
 }
 
 quint16 DB::putStudyViewLists(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("viewlists"), body);
+    return enqueue(receiver, putStudyInfo("viewlists"), body);
 }
 
 quint16 DB::putStudyReportLists(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("reportlists"), body);
+    return enqueue(receiver, putStudyInfo("reportlists"), body);
 }
 
 quint16 DB::putStudyFaxTasks(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("faxtasks"), body);
+    return enqueue(receiver, putStudyInfo("faxtasks"), body);
 }
 
 quint16 DB::putStudyTasks(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("tasks"), body);
+    return enqueue(receiver, putStudyInfo("tasks"), body);
 }
 
 quint16 DB::unlockStudyData(QObject *receiver, unsigned type)

@@ -17,6 +17,22 @@ inline RequestPath &study(RequestPath &path, unsigned number)
     return path;
 }
 
+// Asking for one of the study's tables or lists by its name
+// ("studyinfo"), and storing it ("putstudyinfo").
+inline RequestPath studyInfo(const char *table)
+{
+    RequestPath p("studyinfo");
+    p.text("info", QString::fromLatin1(table));
+    return p;
+}
+
+inline RequestPath putStudyInfo(const char *table)
+{
+    RequestPath p("putstudyinfo");
+    p.text("info", QString::fromLatin1(table));
+    return p;
+}
+
 // The compressed form of a request body: the 4-byte big-endian length and a
 // zlib stream at the default level.
 inline QByteArray compressed(const QByteArray &body)

@@ -4,24 +4,8 @@
 #include "net/DBRequestParts.h"
 
 using dbrequest::compressed;
-
-namespace {
-
-RequestPath info(const char *table)
-{
-    RequestPath p("studyinfo");
-    p.text("info", QString::fromLatin1(table));
-    return p;
-}
-
-RequestPath putInfo(const char *table)
-{
-    RequestPath p("putstudyinfo");
-    p.text("info", QString::fromLatin1(table));
-    return p;
-}
-
-} // namespace
+using dbrequest::putStudyInfo;
+using dbrequest::studyInfo;
 
 quint16 DB::releaseStudy(QObject *receiver)
 {
@@ -51,39 +35,39 @@ quint16 DB::getStudyList(QObject *receiver, bool admin, bool noSetup)
 
 quint16 DB::loadEditChecks(QObject *receiver, unsigned study)
 {
-    RequestPath p = info("editchecks");
+    RequestPath p = studyInfo("editchecks");
     return enqueue(receiver, dbrequest::study(p, study));
 }
 
 // The four maps below always come compressed; the study goes after the flag.
 quint16 DB::loadCPlateMap(QObject *receiver, unsigned study)
 {
-    RequestPath p = info("cplatemap");
+    RequestPath p = studyInfo("cplatemap");
     return enqueue(receiver, dbrequest::study(p.flag("compress"), study));
 }
 
 quint16 DB::loadCVisitMap(QObject *receiver, unsigned study)
 {
-    RequestPath p = info("cvisitmap");
+    RequestPath p = studyInfo("cvisitmap");
     return enqueue(receiver, dbrequest::study(p.flag("compress"), study));
 }
 
 quint16 DB::loadCCycleMap(QObject *receiver, unsigned study)
 {
-    RequestPath p = info("ccyclemap");
+    RequestPath p = studyInfo("ccyclemap");
     return enqueue(receiver, dbrequest::study(p.flag("compress"), study));
 }
 
 quint16 DB::loadCTermMap(QObject *receiver, unsigned study)
 {
-    RequestPath p = info("ctermmap");
+    RequestPath p = studyInfo("ctermmap");
     return enqueue(receiver, dbrequest::study(p.flag("compress"), study));
 }
 
 quint16 DB::loadCenters(QObject *receiver, bool compress, unsigned study)
 {
     // Unlike the other loads the sites put the study before the flag.
-    RequestPath p = info("centers");
+    RequestPath p = studyInfo("centers");
     dbrequest::study(p, study).flag("compress", compress);
     return enqueue(receiver, p);
 }
@@ -93,7 +77,7 @@ namespace {
 // The flagged loads: the compress flag, then the study.
 RequestPath flaggedLoad(const char *table, bool compress, unsigned study)
 {
-    RequestPath p = info(table);
+    RequestPath p = studyInfo(table);
     p.flag("compress", compress);
     dbrequest::study(p, study);
     return p;
@@ -163,131 +147,131 @@ quint16 DB::loadWatermark(QObject *receiver, bool compress, unsigned study)
 
 quint16 DB::loadTips(QObject *receiver)
 {
-    return enqueue(receiver, info("tips").flag("compress"));
+    return enqueue(receiver, studyInfo("tips").flag("compress"));
 }
 
 quint16 DB::loadSetup(QObject *receiver, bool checkWritePermission, unsigned study)
 {
-    RequestPath p = info("setup");
+    RequestPath p = studyInfo("setup");
     dbrequest::study(p.flag("compress"), study).flag("checkwriteperm", checkWritePermission);
     return enqueue(receiver, p);
 }
 
 quint16 DB::loadStudyConfig(QObject *receiver)
 {
-    return enqueue(receiver, info("server.config"));
+    return enqueue(receiver, studyInfo("server.config"));
 }
 
 // Saves. The tables marked "&compressed" go compressed; the others as given.
 
 quint16 DB::putFileMap(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("filemap").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("filemap").flag("compressed"), compressed(body));
 }
 
 quint16 DB::putTips(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("tips").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("tips").flag("compressed"), compressed(body));
 }
 
 quint16 DB::putSchemaStl(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("schema.stl").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("schema.stl").flag("compressed"), compressed(body));
 }
 
 quint16 DB::putSchema(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("schema").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("schema").flag("compressed"), compressed(body));
 }
 
 quint16 DB::putSetup(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("setup").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("setup").flag("compressed"), compressed(body));
 }
 
 quint16 DB::putStudyConfig(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("server.config"), body);
+    return enqueue(receiver, putStudyInfo("server.config"), body);
 }
 
 quint16 DB::saveCPlateMap(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("cplatemap").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("cplatemap").flag("compressed"), compressed(body));
 }
 
 quint16 DB::saveCVisitMap(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("cvisitmap").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("cvisitmap").flag("compressed"), compressed(body));
 }
 
 quint16 DB::saveCCycleMap(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("ccyclemap").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("ccyclemap").flag("compressed"), compressed(body));
 }
 
 quint16 DB::saveCTermMap(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("ctermmap").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("ctermmap").flag("compressed"), compressed(body));
 }
 
 quint16 DB::saveCenters(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("centers").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("centers").flag("compressed"), compressed(body));
 }
 
 quint16 DB::saveQCMessages(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("qcmessages").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("qcmessages").flag("compressed"), compressed(body));
 }
 
 quint16 DB::saveQCCovers(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("qccovers").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("qccovers").flag("compressed"), compressed(body));
 }
 
 quint16 DB::saveQCTitles(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("qctitles").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("qctitles").flag("compressed"), compressed(body));
 }
 
 quint16 DB::saveQCSort(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("qcsort"), body);
+    return enqueue(receiver, putStudyInfo("qcsort"), body);
 }
 
 quint16 DB::saveLUTMap(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("lutmap").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("lutmap").flag("compressed"), compressed(body));
 }
 
 quint16 DB::saveQcProblemMap(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("qcproblemmap").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("qcproblemmap").flag("compressed"), compressed(body));
 }
 
 quint16 DB::saveCRFBKGDMap(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("crfbkgdmap").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("crfbkgdmap").flag("compressed"), compressed(body));
 }
 
 quint16 DB::saveCRFTypeMap(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("crftypemap").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("crftypemap").flag("compressed"), compressed(body));
 }
 
 quint16 DB::saveMissingMap(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("missingmap").flag("compressed"), compressed(body));
+    return enqueue(receiver, putStudyInfo("missingmap").flag("compressed"), compressed(body));
 }
 
 quint16 DB::savePageMap(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("pagemap"), body);
+    return enqueue(receiver, putStudyInfo("pagemap"), body);
 }
 
 quint16 DB::saveVisitMap(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("visitmap"), body);
+    return enqueue(receiver, putStudyInfo("visitmap"), body);
 }
 
 quint16 DB::copyStudyConfig(QObject *receiver, const QByteArray &body, bool reverse)
@@ -297,5 +281,5 @@ quint16 DB::copyStudyConfig(QObject *receiver, const QByteArray &body, bool reve
 
 quint16 DB::saveWatermark(QObject *receiver, const QByteArray &body)
 {
-    return enqueue(receiver, putInfo("watermark"), body);
+    return enqueue(receiver, putStudyInfo("watermark"), body);
 }

@@ -105,21 +105,22 @@ QString EdcRequest::getSeqList(quint64 id, unsigned plate)
 bool EdcRequest::isRsnExist(quint64 id, unsigned plate, unsigned visit, int field)
 {
     result.clear();
-    if (!ready())
-        return false;
     rsnField = field;
-    mode = 2;
-    expectedId = db->getRecord(this, id, plate, visit);
-    return wait() != 404;
+    return pageRead(2, id, plate, visit);
 }
 
 bool EdcRequest::isQcExist(quint64 id, unsigned plate, unsigned visit, int field)
 {
     qcMap.clear();
+    qcField = field;
+    return pageRead(1, id, plate, visit);
+}
+
+bool EdcRequest::pageRead(int readMode, quint64 id, unsigned plate, unsigned visit)
+{
     if (!ready())
         return false;
-    qcField = field;
-    mode = 1;
+    mode = readMode;
     expectedId = db->getRecord(this, id, plate, visit);
     return wait() != 404;
 }
@@ -168,11 +169,7 @@ bool EdcRequest::isKeyExist(quint64 id, unsigned plate, unsigned visit)
     mode = 0;
     expectedId = db->getRecord(this, id, plate, visit);
     const int status = wait();
-    if (status != 200)
-        return status != 404;
-    if (!result.isEmpty() && result.at(0) == QLatin1Char('9'))
-        message = noPermission(id, visit, plate);
-    return true;
+    return keysAnswer(status, !result.isEmpty() && result.at(0) == QLatin1Char('9'), id, plate, visit);
 }
 
 bool EdcRequest::isKey2Exist(quint64 id, unsigned plate, unsigned visit)
@@ -186,9 +183,14 @@ bool EdcRequest::isKey2Exist(quint64 id, unsigned plate, unsigned visit)
     keyPlate = plate;
     expectedId = db->getKeysForPatient(this, id);
     const int status = wait();
+    return keysAnswer(status, result.count(QLatin1Char('|')) > 2 && numberField(result, 3) == 9, id, plate, visit);
+}
+
+bool EdcRequest::keysAnswer(int status, bool hidden, quint64 id, unsigned plate, unsigned visit)
+{
     if (status != 200)
         return status != 404;
-    if (result.count(QLatin1Char('|')) > 2 && numberField(result, 3) == 9)
+    if (hidden)
         message = noPermission(id, visit, plate);
     return true;
 }

@@ -81,6 +81,12 @@ private:
     bool loadDbRecord(QTextStream &in);
     QList<int> orderedCodes() const;
     QString noPermission(quint64 id, unsigned visit, unsigned plate) const;
+    // Reads the record at the keys in the reading mode; false only where
+    // the page holds nothing (404) or no request could be sent.
+    bool pageRead(int readMode, quint64 id, unsigned plate, unsigned visit);
+    // A key check's answer from its status and whether the record found is
+    // hidden from the user.
+    bool keysAnswer(int status, bool hidden, quint64 id, unsigned plate, unsigned visit);
 
     bool replied = false;
 };

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 void ECPref::reset()
 {
     for (QString &t : text)
@@ -87,6 +89,58 @@ void labelBits(EcPrefAttr attr, unsigned *number, unsigned *label)
         *number = PREF_SITE_NUMBER;
         *label = PREF_SITE_LABEL;
         break;
+    }
+}
+
+// The words of a setting of several values and the bits each word sets,
+// in the order a word is read from its bits; the word of none of them. The
+// setting's bits go off before a word sets its own. Empty for the yes/no
+// settings and those kept apart.
+struct SettingWords
+{
+    unsigned clear = 0;
+    std::vector<std::pair<const char *, unsigned>> words;
+    const char *otherwise = "";
+    unsigned otherwiseBits = 0;
+};
+
+SettingWords settingWords(EcPrefAttr attr)
+{
+    switch (attr) {
+    case EcPrefAttr::ScreenSplit:
+        return { PREF_DISPLAY_METHOD,
+            { { "DataLeft", PREF_SPLIT_DATA_LEFT }, { "DataRight", PREF_SPLIT_IMAGE_LEFT },
+                { "DataTop", PREF_SPLIT_DATA_TOP }, { "DataBottom", PREF_SPLIT_IMAGE_TOP },
+                { "StickyToggle", PREF_STICKY_TOGGLE } },
+            "Toggle", PREF_TOGGLE_VIEW };
+    case EcPrefAttr::ShowVisit:
+    case EcPrefAttr::ShowPlate:
+    case EcPrefAttr::ShowSite: {
+        unsigned number = 0, label = 0;
+        labelBits(attr, &number, &label);
+        return { number | label, { { "Number", number }, { "Label", label } }, "NumberLabel" };
+    }
+    case EcPrefAttr::QueryUsage:
+        return { PREF_QC_INTERNAL, { { "Internal", PREF_QC_INTERNAL } }, "External" };
+    case EcPrefAttr::QueryType:
+        return { PREF_QC_CORRECTION, { { "Correction", PREF_QC_CORRECTION } }, "Clarification" };
+    case EcPrefAttr::ShowFieldName:
+        return { PREF_FIELD_ALIAS | PREF_FIELD_NUMBER,
+            { { "NumberUnique", PREF_FIELD_ALIAS | PREF_FIELD_NUMBER }, { "NumberGeneric", PREF_FIELD_NUMBER },
+                { "Unique", PREF_FIELD_ALIAS } },
+            "Generic" };
+    case EcPrefAttr::ShowCodedField:
+        return { PREF_CODED_LABEL, { { "Label", PREF_CODED_LABEL } }, "Code" };
+    case EcPrefAttr::ShowDateField:
+        return { PREF_DATE_CALENDAR | PREF_DATE_JULIAN | PREF_DATE_IMPUTE,
+            { { "CalendarImpute", PREF_DATE_CALENDAR | PREF_DATE_IMPUTE },
+                { "JulianImpute", PREF_DATE_JULIAN | PREF_DATE_IMPUTE }, { "Calendar", PREF_DATE_CALENDAR },
+                { "Julian", PREF_DATE_JULIAN } },
+            "Default" };
+    case EcPrefAttr::BackgroundColor:
+        return { PREF_BG_BLACK | PREF_BG_WHITE, { { "Black", PREF_BG_BLACK }, { "White", PREF_BG_WHITE } }, "Color" };
+    default:
+        return {};
     }
 }
 
@@ -239,73 +293,17 @@ void overlay(EcPrefAttr attr, const QString &text, unsigned &mask, unsigned &mas
         m = is(text, "Yes") ? (m | bit) : (m & ~bit);
         return;
     }
-    switch (attr) {
-    case EcPrefAttr::ScreenSplit:
-        mask &= ~PREF_DISPLAY_METHOD;
-        if (is(text, "DataLeft"))
-            mask |= PREF_SPLIT_DATA_LEFT;
-        else if (is(text, "DataRight"))
-            mask |= PREF_SPLIT_IMAGE_LEFT;
-        else if (is(text, "DataTop"))
-            mask |= PREF_SPLIT_DATA_TOP;
-        else if (is(text, "DataBottom"))
-            mask |= PREF_SPLIT_IMAGE_TOP;
-        else if (is(text, "StickyToggle"))
-            mask |= PREF_STICKY_TOGGLE;
-        else
-            mask |= PREF_TOGGLE_VIEW;
-        break;
-    case EcPrefAttr::ShowVisit:
-    case EcPrefAttr::ShowPlate:
-    case EcPrefAttr::ShowSite: {
-        unsigned number = 0, label = 0;
-        labelBits(attr, &number, &label);
-        mask &= ~(number | label);
-        if (is(text, "Number"))
-            mask |= number;
-        else if (is(text, "Label"))
-            mask |= label;
-        break;
+    const SettingWords setting = settingWords(attr);
+    if (setting.words.empty())
+        return;
+    mask &= ~setting.clear;
+    for (const auto &[word, bits] : setting.words) {
+        if (is(text, word)) {
+            mask |= bits;
+            return;
+        }
     }
-    case EcPrefAttr::QueryUsage:
-        mask = is(text, "Internal") ? (mask | PREF_QC_INTERNAL) : (mask & ~PREF_QC_INTERNAL);
-        break;
-    case EcPrefAttr::QueryType:
-        mask = is(text, "Correction") ? (mask | PREF_QC_CORRECTION) : (mask & ~PREF_QC_CORRECTION);
-        break;
-    case EcPrefAttr::ShowFieldName:
-        mask &= ~(PREF_FIELD_ALIAS | PREF_FIELD_NUMBER);
-        if (is(text, "NumberUnique"))
-            mask |= PREF_FIELD_ALIAS | PREF_FIELD_NUMBER;
-        else if (is(text, "NumberGeneric"))
-            mask |= PREF_FIELD_NUMBER;
-        else if (is(text, "Unique"))
-            mask |= PREF_FIELD_ALIAS;
-        break;
-    case EcPrefAttr::ShowCodedField:
-        mask = is(text, "Label") ? (mask | PREF_CODED_LABEL) : (mask & ~PREF_CODED_LABEL);
-        break;
-    case EcPrefAttr::ShowDateField:
-        mask &= ~(PREF_DATE_CALENDAR | PREF_DATE_JULIAN | PREF_DATE_IMPUTE);
-        if (is(text, "CalendarImpute"))
-            mask |= PREF_DATE_CALENDAR | PREF_DATE_IMPUTE;
-        else if (is(text, "JulianImpute"))
-            mask |= PREF_DATE_JULIAN | PREF_DATE_IMPUTE;
-        else if (is(text, "Calendar"))
-            mask |= PREF_DATE_CALENDAR;
-        else if (is(text, "Julian"))
-            mask |= PREF_DATE_JULIAN;
-        break;
-    case EcPrefAttr::BackgroundColor:
-        mask &= ~(PREF_BG_BLACK | PREF_BG_WHITE);
-        if (is(text, "Black"))
-            mask |= PREF_BG_BLACK;
-        else if (is(text, "White"))
-            mask |= PREF_BG_WHITE;
-        break;
-    default:
-        break;
-    }
+    mask |= setting.otherwiseBits;
 }
 
 unsigned withAutoOpen(unsigned mask, bool wanted)
@@ -323,57 +321,11 @@ QString describe(EcPrefAttr attr, unsigned mask, unsigned mask2)
         const unsigned bit = yesNoBit(attr, &second);
         return QString::fromLatin1(((second ? mask2 : mask) & bit) ? "Yes" : "No");
     }
-    const char *t = "";
-    switch (attr) {
-    case EcPrefAttr::ScreenSplit:
-        t = (mask & PREF_SPLIT_DATA_LEFT)    ? "DataLeft"
-            : (mask & PREF_SPLIT_IMAGE_LEFT) ? "DataRight"
-            : (mask & PREF_SPLIT_DATA_TOP)   ? "DataTop"
-            : (mask & PREF_SPLIT_IMAGE_TOP)  ? "DataBottom"
-            : (mask & PREF_STICKY_TOGGLE)    ? "StickyToggle"
-                                             : "Toggle";
-        break;
-    case EcPrefAttr::ShowVisit:
-    case EcPrefAttr::ShowPlate:
-    case EcPrefAttr::ShowSite: {
-        unsigned number = 0, label = 0;
-        labelBits(attr, &number, &label);
-        t = (mask & number) ? "Number" : (mask & label) ? "Label" : "NumberLabel";
-        break;
-    }
-    case EcPrefAttr::QueryUsage:
-        t = (mask & PREF_QC_INTERNAL) ? "Internal" : "External";
-        break;
-    case EcPrefAttr::QueryType:
-        t = (mask & PREF_QC_CORRECTION) ? "Correction" : "Clarification";
-        break;
-    case EcPrefAttr::ShowFieldName: {
-        const bool alias = mask & PREF_FIELD_ALIAS;
-        const bool number = mask & PREF_FIELD_NUMBER;
-        t = alias && number ? "NumberUnique" : number ? "NumberGeneric" : alias ? "Unique" : "Generic";
-        break;
-    }
-    case EcPrefAttr::ShowCodedField:
-        t = (mask & PREF_CODED_LABEL) ? "Label" : "Code";
-        break;
-    case EcPrefAttr::ShowDateField: {
-        const bool impute = mask & PREF_DATE_IMPUTE;
-        const bool calendar = mask & PREF_DATE_CALENDAR;
-        const bool julian = mask & PREF_DATE_JULIAN;
-        t = calendar && impute ? "CalendarImpute"
-            : julian && impute ? "JulianImpute"
-            : calendar         ? "Calendar"
-            : julian           ? "Julian"
-                               : "Default";
-        break;
-    }
-    case EcPrefAttr::BackgroundColor:
-        t = (mask & PREF_BG_BLACK) ? "Black" : (mask & PREF_BG_WHITE) ? "White" : "Color";
-        break;
-    default:
-        break;
-    }
-    return QString::fromLatin1(t);
+    const SettingWords setting = settingWords(attr);
+    for (const auto &[word, bits] : setting.words)
+        if (bits != 0 && (mask & bits) == bits)
+            return QString::fromLatin1(word);
+    return QString::fromLatin1(setting.otherwise);
 }
 
 } // namespace EcPrefs

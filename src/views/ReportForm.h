@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class DataForm;
@@ -153,6 +154,9 @@ private:
     // Prints the output by its kind on a printer made ready by the caller.
     void printOutput(QPrinter *printer);
     void writeError(const QString &title, const QString &fileName);
+    // Asks for a file of the filter's kind and writes the report's text
+    // (made only once a file is chosen) to it in UTF-8.
+    void saveAs(const QString &title, const QString &filter, const std::function<QString()> &text);
     QString currentEntryName() const;
 
     double webZoom = 1.0;

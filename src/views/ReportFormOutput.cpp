@@ -51,10 +51,9 @@ void ReportForm::writeError(const QString &title, const QString &fileName)
     box.exec();
 }
 
-void ReportForm::slotSaveAsText()
+void ReportForm::saveAs(const QString &title, const QString &filter, const std::function<QString()> &text)
 {
-    const QString title = tr("Ostrella") + tr(" - Save As Text");
-    const QString name = getSaveFileName(this, title, QString(), tr("Text File (*.txt);;All Files (*)"));
+    const QString name = getSaveFileName(this, title, QString(), filter);
     if (name.isEmpty())
         return;
     QFile file(name);
@@ -64,7 +63,7 @@ void ReportForm::slotSaveAsText()
     }
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
-    out << (is_html_rpt ? webView->toPlainText() : textView->document()->toPlainText());
+    out << text();
     out.flush();
     const bool written = out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
     file.close();
@@ -72,34 +71,23 @@ void ReportForm::slotSaveAsText()
         writeError(title, name);
 }
 
+void ReportForm::slotSaveAsText()
+{
+    saveAs(tr("Ostrella") + tr(" - Save As Text"), tr("Text File (*.txt);;All Files (*)"),
+        [this] { return is_html_rpt ? webView->toPlainText() : textView->document()->toPlainText(); });
+}
+
 void ReportForm::slotSaveAsHTML()
 {
-    const QString title = tr("Ostrella") + tr(" - Save As HTML");
-    const QString name = getSaveFileName(this, title, QString(), tr("HTML File (*.htm *.html);;All Files (*)"));
-    if (name.isEmpty())
-        return;
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        writeError(title, name);
-        return;
-    }
-    QString html;
-    if (is_html_rpt) {
-        html = webView->toHtml();
-    } else {
-        html = textView->document()->toHtml();
+    saveAs(tr("Ostrella") + tr(" - Save As HTML"), tr("HTML File (*.htm *.html);;All Files (*)"), [this] {
+        if (is_html_rpt)
+            return webView->toHtml();
+        QString html = textView->document()->toHtml();
         html.replace(QStringLiteral("<p style=\"-qt-paragraph-type:empty; margin-top:0px; margin-bottom:0px; "
                                     "margin-left:0px; margin-right:0px; -qt-block-indent:0; text-indent:0px;\"></p>"),
             QStringLiteral("<p></p>"));
-    }
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
-    out << html;
-    out.flush();
-    const bool written = out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
-    file.close();
-    if (!written || file.error() != QFileDevice::NoError)
-        writeError(title, name);
+        return html;
+    });
 }
 
 void ReportForm::slotSaveAsPDF()

@@ -36,4 +36,12 @@ bool mayEdit(const FieldData *fd)
     return !fd || !(fd->isESigField() || fd->isConstant());
 }
 
+void storeValue(FieldData *fd, const QString &value)
+{
+    if (!fd)
+        return;
+    fd->mem_value = value;
+    emit fd->FieldDataChanged();
+}
+
 } // namespace CellColors

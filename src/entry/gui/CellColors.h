@@ -1,6 +1,7 @@
 #pragma once
 
 class FieldData;
+class QString;
 class QWidget;
 
 // What the list-cell editors share: the state colour of the cell's value as
@@ -14,5 +15,8 @@ int applyStateColour(QWidget *cell, FieldData *fd);
 int maxValueLength(FieldData *fd);
 // False for electronic-signature columns and constant columns.
 bool mayEdit(const FieldData *fd);
+// A change in the cell goes straight into its column's value, and the
+// column is told.
+void storeValue(FieldData *fd, const QString &value);
 
 } // namespace CellColors

@@ -1,10 +1,13 @@
 #include "entry/gui/EditorRules.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QWidget>
 
 #include "entry/EDC.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXfocusStyle.h"
 #include "model/Field.h"
 #include "util/Beep.h"
 
@@ -34,6 +37,25 @@ void setAll(QPalette &pal, QPalette::ColorRole role, const QColor &color)
 {
     for (QPalette::ColorGroup g : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
         pal.setBrush(g, role, color);
+}
+
+void setPageBackground(QWidget *editor)
+{
+    QPalette pal = editor->palette();
+    setAll(pal, QPalette::Window, background());
+    setAll(pal, QPalette::Base, background());
+    editor->setPalette(pal);
+}
+
+void setUpEditor(QWidget *editor, const QString &name, bool blinded)
+{
+    auto *style = new VXfocusStyle;
+    style->setParent(editor);
+    editor->setStyle(style);
+    editor->setEnabled(!blinded);
+    editor->setObjectName(name);
+    editor->setFocusPolicy(Qt::StrongFocus);
+    setPageBackground(editor);
 }
 
 bool isMasked(const FieldWidget *w)
@@ -144,6 +166,41 @@ bool typesCharacter(const QKeyEvent *e)
         return false;
     // AltGr comes as Control with Alt on some keyboards, and types.
     return !(mods & Qt::ControlModifier) || (mods & Qt::AltModifier);
+}
+
+bool refusesDeletion(FieldWidget *w, bool editable, const std::function<void()> &deleteMissing)
+{
+    refusalBeep(w);
+    if (!editable)
+        return true;
+    if (w)
+        w->updatePrevValue();
+    deleteMissing();
+    return false;
+}
+
+bool refusesTyping(FieldWidget *w, bool editable, const QKeyEvent *e, const std::function<void()> &setLastMissing)
+{
+    refusalBeep(w);
+    if (!editable)
+        return true;
+    if (e->key() == Qt::Key_M && (e->modifiers() & Qt::ControlModifier)) {
+        if (w)
+            w->updatePrevValue();
+        setLastMissing();
+        return true;
+    }
+    if (carriesMissing(w)) {
+        // Typing waits until the missing-value code is deleted.
+        systemBeep();
+        return true;
+    }
+    return false;
+}
+
+bool takesPageFocus(const QFocusEvent *e)
+{
+    return !EDC::isDialogVisible() && e->reason() != Qt::MouseFocusReason;
 }
 
 bool enterByPointer(FieldWidget *w, bool concealed, const std::function<void()> &beforeMove,

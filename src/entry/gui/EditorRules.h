@@ -9,7 +9,9 @@
 
 class Field;
 class FieldWidget;
+class QFocusEvent;
 class QKeyEvent;
+class QString;
 class QWidget;
 
 // What the field editors share: their colours, the tests on the field they
@@ -24,6 +26,12 @@ bool lightBackground();
 QColor codeColor(ColorCode code);
 // Sets a role of every colour group.
 void setAll(QPalette &pal, QPalette::ColorRole role, const QColor &color);
+
+// The page background behind the editor and its value.
+void setPageBackground(QWidget *editor);
+// A page editor's start: the focus frame style, off while blinded, named
+// after its field, focused by key and pointer, on the page background.
+void setUpEditor(QWidget *editor, const QString &name, bool blinded);
 
 // The field's value is hidden behind the grey mask.
 bool isMasked(const FieldWidget *w);
@@ -52,10 +60,24 @@ void advance(const std::function<void(int)> &moveFocus);
 // (Control or Meta). End, Home, the arrows, Ctrl+A and the deleting keys
 // type nothing, so they never move a full field on.
 bool typesCharacter(const QKeyEvent *e);
+// A deleting key (Backspace, Delete) before the editor takes it: it beeps as
+// the field says and is used up (true) where the user may not edit;
+// otherwise the value before is kept and the missing-value code is asked to
+// go (deleteMissing).
+bool refusesDeletion(FieldWidget *w, bool editable, const std::function<void()> &deleteMissing);
+// A typing key before the editor takes it: the same beep and refusal; Ctrl+M
+// asks for the last missing value (setLastMissing) instead, and nothing is
+// typed while the field carries a missing-value code. True when the key is
+// used up.
+bool refusesTyping(
+    FieldWidget *w, bool editable, const QKeyEvent *e, const std::function<void()> &setLastMissing);
 // Enters the editor's field from a pointer press; false when the press is
 // to be swallowed. beforeMove runs right before MoveFocus(0).
 bool enterByPointer(FieldWidget *w, bool concealed, const std::function<void()> &beforeMove,
     const std::function<void(int)> &moveFocus, const std::function<void()> &afterMove = {});
+// A focus that comes by key, while no dialog shows, moves the page's focus
+// to the editor.
+bool takesPageFocus(const QFocusEvent *e);
 // The editor has the focus or is the page's current editor.
 bool isFocusEditor(const QWidget *editor);
 

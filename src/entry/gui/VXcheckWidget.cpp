@@ -4,7 +4,6 @@
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/EditorRules.h"
 #include "entry/gui/FieldWidget.h"
-#include "entry/gui/VXfocusStyle.h"
 #include "entry/gui/VXframeWidget.h"
 
 #include <QKeyEvent>
@@ -16,18 +15,9 @@ VXcheckWidget::VXcheckWidget(QWidget *parent, const QString &name, int index, bo
     : VXfieldEditor<QCheckBox>(parent, blinded)
     , index(index)
 {
-    auto *style = new VXfocusStyle;
-    style->setParent(this);
-    setStyle(style);
-    setEnabled(!blinded);
     // Every box of a field carries the field's name.
-    setObjectName(name);
-    setFocusPolicy(Qt::StrongFocus);
+    setUpEditor(this, name, blinded);
     installEventFilter(this);
-    QPalette pal = palette();
-    setAll(pal, QPalette::Window, background());
-    setAll(pal, QPalette::Base, background());
-    setPalette(pal);
 }
 
 VXcheckWidget::~VXcheckWidget() = default;
@@ -295,15 +285,8 @@ void VXcheckWidget::focusInEvent(QFocusEvent *e)
 {
     QCheckBox::focusInEvent(e);
     emit DrawFocus(palette().color(QPalette::Text));
-    if (!EDC::isDialogVisible() && e->reason() != Qt::MouseFocusReason)
-        emit MoveFocus(0);
-}
-
-void VXcheckWidget::focusOutEvent(QFocusEvent *e)
-{
-    QCheckBox::focusOutEvent(e);
-    if (e->reason() != Qt::PopupFocusReason)
-        emit RemoveFocus();
+    if (takesPageFocus(e))
+        movePageFocus();
 }
 
 void VXcheckWidget::paintEvent(QPaintEvent *)

@@ -106,12 +106,7 @@ bool VXcomboWidget::event(QEvent *e)
         return QComboBox::event(e);
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        beep();
-        if (!isUserEditable())
-            return true;
-        if (w)
-            w->updatePrevValue();
-        emit DeleteMissingValue();
+        refusesDeletion(w, isUserEditable(), [this] { emit DeleteMissingValue(); });
         return true;
     default:
         beep();
@@ -150,20 +145,6 @@ bool VXcomboWidget::eventFilter(QObject *watched, QEvent *e)
     default:
         return false;
     }
-}
-
-void VXcomboWidget::focusInEvent(QFocusEvent *e)
-{
-    QComboBox::focusInEvent(e);
-    if (!EDC::isDialogVisible() && e->reason() != Qt::MouseFocusReason)
-        emit MoveFocus(0);
-}
-
-void VXcomboWidget::focusOutEvent(QFocusEvent *e)
-{
-    QComboBox::focusOutEvent(e);
-    if (e->reason() != Qt::PopupFocusReason)
-        emit RemoveFocus();
 }
 
 void VXcomboWidget::paintEvent(QPaintEvent *)

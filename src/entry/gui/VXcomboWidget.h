@@ -37,10 +37,10 @@ signals:
     void SetLastMissingValue();
 
 protected:
+    void movePageFocus() override { emit MoveFocus(0); }
+    void removePageFocus() override { emit RemoveFocus(); }
     bool event(QEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
 
 };

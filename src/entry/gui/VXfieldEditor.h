@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDropEvent>
+#include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -75,6 +76,25 @@ protected:
         else
             this->update();
     }
+
+    // The page's focus follows the editor's: entered by key outside a
+    // dialog, the page moves its focus here; left for anything but a popup,
+    // the page takes its focus mark off. Each editor tells its page through
+    // its own signals.
+    virtual void movePageFocus() = 0;
+    virtual void removePageFocus() = 0;
+    void focusInEvent(QFocusEvent *e) override
+    {
+        Base::focusInEvent(e);
+        if (EditorRules::takesPageFocus(e))
+            movePageFocus();
+    }
+    void focusOutEvent(QFocusEvent *e) override
+    {
+        Base::focusOutEvent(e);
+        if (e->reason() != Qt::PopupFocusReason)
+            removePageFocus();
+    }
 };
 
 // A line or multi-line editor of a value, on a page or in a list cell. A
@@ -104,6 +124,14 @@ public:
     }
 
     VXeditMenu *edit_menu = nullptr;
+
+protected:
+    // The edit menu comes up on the context-menu request.
+    void offerEditMenu()
+    {
+        this->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(this, &Base::customContextMenuRequested, this, &VXmenuEdit::slotCustomContextMenuRequested);
+    }
 
 protected:
     // The bar key, or a key that types a "|": beeps, and the key is to be

@@ -11,14 +11,11 @@
 #include <QPainter>
 
 VXlineCell::VXlineCell(QWidget *parent)
-    : VXmenuEdit<QLineEdit>(parent)
+    : VXcellEdit<QLineEdit>(parent)
 {
     setFrame(false);
     setMinimumSize(16, 24);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    setContentsMargins(3, 0, 3, 0);
-    connect(this, &QLineEdit::customContextMenuRequested, this, &VXlineCell::slotCustomContextMenuRequested);
     connect(this, &QLineEdit::textChanged, this, &VXlineCell::slotValueChanged);
 }
 
@@ -26,8 +23,7 @@ VXlineCell::~VXlineCell() = default;
 
 void VXlineCell::setFieldData(FieldData *fd)
 {
-    field_data = fd;
-    color_code = ColorCode(CellColors::applyStateColour(this, fd));
+    takeFieldData(fd);
     // Room for a missing-value code or the value, twice over.
     const int m = CellColors::maxValueLength(fd);
     if (m > 0)
@@ -41,22 +37,12 @@ QString VXlineCell::getValue() const
 
 void VXlineCell::setValue(const QString &value)
 {
-    const bool wasBlocked = blockSignals(true);
-    setText(value);
-    blockSignals(wasBlocked);
-}
-
-bool VXlineCell::isUserEditable() const
-{
-    return CellColors::mayEdit(field_data) && !isReadOnly();
+    putQuietly([this, &value] { setText(value); });
 }
 
 void VXlineCell::slotValueChanged()
 {
-    if (!field_data)
-        return;
-    field_data->mem_value = text();
-    emit field_data->FieldDataChanged();
+    CellColors::storeValue(field_data, text());
 }
 
 bool VXlineCell::event(QEvent *e)
@@ -73,9 +59,7 @@ bool VXlineCell::event(QEvent *e)
     default:
         break;
     }
-    if (refusesBar(k))
-        return true;
-    if (!isUserEditable())
+    if (refusesKey(k))
         return true;
     return QLineEdit::event(e);
 }

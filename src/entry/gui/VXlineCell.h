@@ -2,7 +2,7 @@
 
 #include "entry/EntryTypes.h"
 
-#include "entry/gui/VXfieldEditor.h"
+#include "entry/gui/VXcellEdit.h"
 
 #include <QLineEdit>
 
@@ -11,7 +11,7 @@ class VXeditMenu;
 
 // The single-line editor of a list or import-grid cell; every change goes
 // straight into its column's value.
-class VXlineCell : public VXmenuEdit<QLineEdit>
+class VXlineCell : public VXcellEdit<QLineEdit>
 {
     Q_OBJECT
 public:
@@ -21,10 +21,6 @@ public:
     void setFieldData(FieldData *fd);
     QString getValue() const;
     void setValue(const QString &text);
-    bool isUserEditable() const;
-
-    ColorCode color_code = EDC_COLOR_NORMAL;
-    FieldData *field_data = nullptr;
 
 public slots:
     void slotValueChanged();

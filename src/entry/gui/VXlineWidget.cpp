@@ -4,7 +4,6 @@
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/EditorRules.h"
 #include "entry/gui/FieldWidget.h"
-#include "entry/gui/VXfocusStyle.h"
 #include "model/Field.h"
 #include "util/Beep.h"
 #include "util/ScreenFonts.h"
@@ -41,23 +40,13 @@ QString mapped(const QString &text, int mapType)
 VXlineWidget::VXlineWidget(QWidget *parent, const QString &name, bool blinded)
     : VXfieldEditor<VXmenuEdit<QLineEdit>>(parent, blinded)
 {
-    auto *style = new VXfocusStyle;
-    style->setParent(this);
-    setStyle(style);
-    setEnabled(!blinded);
-    setObjectName(name);
+    setUpEditor(this, name, blinded);
     setFrame(false);
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setFocusPolicy(Qt::StrongFocus);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QLineEdit::customContextMenuRequested, this, &VXlineWidget::slotCustomContextMenuRequested);
+    offerEditMenu();
     // Made before the field widget connects its own slot, so the mapping runs first.
     connect(this, &QLineEdit::textChanged, this, &VXlineWidget::slotCheckMapping);
-    QPalette pal = palette();
-    setAll(pal, QPalette::Window, background());
-    setAll(pal, QPalette::Base, background());
-    setPalette(pal);
     setFont(getInputFont());
 }
 
@@ -110,12 +99,8 @@ bool VXlineWidget::keyPress(QKeyEvent *e)
     switch (key) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
-        beep();
-        if (!isUserEditable())
+        if (refusesDeletion(w, isUserEditable(), [this] { emit DeleteMissingValue(); }))
             return true;
-        if (w)
-            w->updatePrevValue();
-        emit DeleteMissingValue();
         if (has_mask && !text().isEmpty())
             mask_deleting = true;
         return QLineEdit::event(e);
@@ -138,21 +123,9 @@ bool VXlineWidget::keyPress(QKeyEvent *e)
         break;
     }
 
-    beep();
-    if (!isUserEditable())
+    if (refusesTyping(w, isUserEditable(), e, [this] { emit SetLastMissingValue(); }))
         return true;
     const bool control = mods & Qt::ControlModifier;
-    if (key == Qt::Key_M && control) {
-        if (w)
-            w->updatePrevValue();
-        emit SetLastMissingValue();
-        return true;
-    }
-    if (carriesMissing(w)) {
-        // Typing waits until the missing-value code is deleted.
-        systemBeep();
-        return true;
-    }
     if (has_mask && mask_blank == QLatin1Char('n') && w && w->field) {
         QString format = w->field->getFormat();
         if (w->type == EDC_TYPE_TIME)
@@ -232,16 +205,7 @@ void VXlineWidget::focusInEvent(QFocusEvent *e)
         setCursorPosition(0);
     else if (e->reason() != Qt::MouseFocusReason)
         selectAll();
-    QLineEdit::focusInEvent(e);
-    if (!EDC::isDialogVisible() && e->reason() != Qt::MouseFocusReason)
-        emit MoveFocus(0);
-}
-
-void VXlineWidget::focusOutEvent(QFocusEvent *e)
-{
-    QLineEdit::focusOutEvent(e);
-    if (e->reason() != Qt::PopupFocusReason)
-        emit RemoveFocus();
+    VXfieldEditor::focusInEvent(e);
 }
 
 void VXlineWidget::paintEvent(QPaintEvent *e)

@@ -42,9 +42,10 @@ public slots:
     void slotCheckMapping(const QString &text);
 
 protected:
+    void movePageFocus() override { emit MoveFocus(0); }
+    void removePageFocus() override { emit RemoveFocus(); }
     bool event(QEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
-    void focusOutEvent(QFocusEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
 
 private:

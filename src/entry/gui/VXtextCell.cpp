@@ -10,7 +10,7 @@
 #include <QMenu>
 
 VXtextCell::VXtextCell(QWidget *parent)
-    : VXmenuEdit<QTextEdit>(parent)
+    : VXcellEdit<QTextEdit>(parent)
 {
     setMinimumSize(80, 48);
     setFrameShape(QFrame::Box);
@@ -18,10 +18,7 @@ VXtextCell::VXtextCell(QWidget *parent)
     setLineWidth(2);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    setContentsMargins(3, 0, 3, 0);
     viewport()->installEventFilter(this);
-    connect(this, &QTextEdit::customContextMenuRequested, this, &VXtextCell::slotCustomContextMenuRequested);
     connect(this, &QTextEdit::textChanged, this, &VXtextCell::slotValueChanged);
 }
 
@@ -29,8 +26,7 @@ VXtextCell::~VXtextCell() = default;
 
 void VXtextCell::setFieldData(FieldData *fd)
 {
-    field_data = fd;
-    color_code = ColorCode(CellColors::applyStateColour(this, fd));
+    takeFieldData(fd);
     max_length = CellColors::maxValueLength(fd);
     // After the value slot, so the column keeps the text as typed until the
     // next change.
@@ -44,22 +40,12 @@ QString VXtextCell::getValue() const
 
 void VXtextCell::setValue(const QString &value)
 {
-    const bool wasBlocked = blockSignals(true);
-    setPlainText(value);
-    blockSignals(wasBlocked);
-}
-
-bool VXtextCell::isUserEditable() const
-{
-    return CellColors::mayEdit(field_data) && !isReadOnly();
+    putQuietly([this, &value] { setPlainText(value); });
 }
 
 void VXtextCell::slotValueChanged()
 {
-    if (!field_data)
-        return;
-    field_data->mem_value = toPlainText();
-    emit field_data->FieldDataChanged();
+    CellColors::storeValue(field_data, toPlainText());
 }
 
 void VXtextCell::slotCheckLength()
@@ -98,9 +84,7 @@ bool VXtextCell::event(QEvent *e)
     default:
         break;
     }
-    if (refusesBar(k))
-        return true;
-    if (!isUserEditable())
+    if (refusesKey(k))
         return true;
     return QTextEdit::event(e);
 }

@@ -2,7 +2,7 @@
 
 #include "entry/EntryTypes.h"
 
-#include "entry/gui/VXfieldEditor.h"
+#include "entry/gui/VXcellEdit.h"
 
 #include <QTextEdit>
 
@@ -11,7 +11,7 @@ class VXeditMenu;
 
 // The multi-line editor of a list or import-grid cell. It keeps the column's
 // maximum length with a beep; in the import grid Return ends the edit.
-class VXtextCell : public VXmenuEdit<QTextEdit>
+class VXtextCell : public VXcellEdit<QTextEdit>
 {
     Q_OBJECT
 public:
@@ -21,11 +21,8 @@ public:
     void setFieldData(FieldData *fd);
     QString getValue() const;
     void setValue(const QString &text);
-    bool isUserEditable() const;
 
     int max_length = 0;
-    ColorCode color_code = EDC_COLOR_NORMAL;
-    FieldData *field_data = nullptr;
 
 signals:
     void TextDoubleClicked();

@@ -4,7 +4,6 @@
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/EditorRules.h"
 #include "entry/gui/FieldWidget.h"
-#include "entry/gui/VXfocusStyle.h"
 #include "model/Field.h"
 #include "util/Beep.h"
 #include "util/ScreenFonts.h"
@@ -43,17 +42,11 @@ void setSideMargins(QTextCursor &cursor)
 VXtextWidget::VXtextWidget(QWidget *parent, const QString &name, bool blinded)
     : VXfieldEditor<VXmenuEdit<QTextEdit>>(parent, blinded)
 {
-    auto *style = new VXfocusStyle;
-    style->setParent(this);
-    setStyle(style);
-    setEnabled(!blinded);
-    setObjectName(name);
+    setUpEditor(this, name, blinded);
     setFrameShape(QFrame::Box);
     setFrameStyle(QFrame::NoFrame | QFrame::Plain);
     setLineWidth(3);
-    setFocusPolicy(Qt::StrongFocus);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QTextEdit::customContextMenuRequested, this, &VXtextWidget::slotCustomContextMenuRequested);
+    offerEditMenu();
     connect(this, &QTextEdit::textChanged, this, &VXtextWidget::slotTextChanged);
     connect(this, &QTextEdit::cursorPositionChanged, this, &VXtextWidget::slotUpdateViewport);
     setAutoFormatting(QTextEdit::AutoNone);
@@ -63,10 +56,6 @@ VXtextWidget::VXtextWidget(QWidget *parent, const QString &name, bool blinded)
     QTextOption option = document()->defaultTextOption();
     option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
     document()->setDefaultTextOption(option);
-    QPalette pal = palette();
-    setAll(pal, QPalette::Window, background());
-    setAll(pal, QPalette::Base, background());
-    setPalette(pal);
     setFont(getInputFont());
 }
 
@@ -182,7 +171,6 @@ bool VXtextWidget::keyPress(QKeyEvent *e)
 {
     FieldWidget *w = field_widget;
     const int key = e->key();
-    const Qt::KeyboardModifiers mods = e->modifiers();
     if (refusesBar(e))
         return true;
     // Return leaves the field; it never breaks the line.
@@ -191,12 +179,8 @@ bool VXtextWidget::keyPress(QKeyEvent *e)
     switch (key) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete: {
-        beep();
-        if (!isUserEditable())
+        if (refusesDeletion(w, isUserEditable(), [this] { emit DeleteMissingValue(); }))
             return true;
-        if (w)
-            w->updatePrevValue();
-        emit DeleteMissingValue();
         if (text_template.isEmpty() || textCursor().position() > templateCaret())
             return QTextEdit::event(e);
         // The fixed start cannot be deleted.
@@ -213,19 +197,8 @@ bool VXtextWidget::keyPress(QKeyEvent *e)
         break;
     }
 
-    beep();
-    if (!isUserEditable())
+    if (refusesTyping(w, isUserEditable(), e, [this] { emit SetLastMissingValue(); }))
         return true;
-    if (key == Qt::Key_M && (mods & Qt::ControlModifier)) {
-        if (w)
-            w->updatePrevValue();
-        emit SetLastMissingValue();
-        return true;
-    }
-    if (carriesMissing(w)) {
-        systemBeep();
-        return true;
-    }
     const bool arrow = key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
     if (!text_template.isEmpty() && !arrow) {
         const int t = templateCaret();
@@ -276,9 +249,7 @@ void VXtextWidget::focusInEvent(QFocusEvent *e)
     viewport()->update();
     if (e->reason() != Qt::MouseFocusReason)
         selectAll();
-    QTextEdit::focusInEvent(e);
-    if (!EDC::isDialogVisible() && e->reason() != Qt::MouseFocusReason)
-        emit MoveFocus(0);
+    VXfieldEditor::focusInEvent(e);
 }
 
 void VXtextWidget::focusOutEvent(QFocusEvent *e)

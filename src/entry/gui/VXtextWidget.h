@@ -55,6 +55,8 @@ protected slots:
     void slotCheckLength();
 
 protected:
+    void movePageFocus() override { emit MoveFocus(0); }
+    void removePageFocus() override { emit RemoveFocus(); }
     bool event(QEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;

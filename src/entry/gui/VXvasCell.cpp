@@ -4,6 +4,7 @@
 #include "entry/VasScale.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/EditorRules.h"
+#include "entry/gui/CellColors.h"
 #include "entry/gui/VasIndicator.h"
 
 #include <QKeyEvent>
@@ -55,8 +56,7 @@ bool VXvasCell::isArrowHidden() const
 
 void VXvasCell::showArrow()
 {
-    indicator_rect.setTop(0);
-    indicator_rect.setBottom(indicator.height() - 1);
+    showVasArrow(indicator_rect, indicator.height());
 }
 
 void VXvasCell::placeAt(int x1)
@@ -123,42 +123,25 @@ void VXvasCell::setPosition(int p)
 
 void VXvasCell::moveIndicator(bool forward)
 {
-    const int T = width() - indicator.width();
-    int a = indicator_rect.left();
-    if (isArrowHidden()) {
-        showArrow();
-        a = T / 2;
-    }
-    a = forward ? qMin(a + step, T) : qMax(a - step, 0);
-    setPosition(a);
+    setPosition(nextVasPosition(
+        indicator_rect, isArrowHidden(), indicator.height(), width() - indicator.width(), step, forward));
 }
 
 void VXvasCell::eraseIndicator()
 {
-    if (!isArrowHidden()) {
-        const int h = height();
-        indicator_rect.setCoords(indicator_rect.left(), h, indicator_rect.right(), h + indicator.height() - 1);
-    }
-    if (!reading.isEmpty()) {
-        reading.clear();
+    if (clearVasReading(indicator_rect, reading, isArrowHidden(), height(), indicator.height()))
         emit ValueChanged();
-    }
     repaint();
 }
 
 bool VXvasCell::isUserEditable() const
 {
-    if (field_data && (field_data->isESigField() || field_data->isConstant()))
-        return false;
-    return user_editable;
+    return CellColors::mayEdit(field_data) && user_editable;
 }
 
 void VXvasCell::slotValueChanged()
 {
-    if (!field_data)
-        return;
-    field_data->mem_value = reading;
-    emit field_data->FieldDataChanged();
+    CellColors::storeValue(field_data, reading);
 }
 
 bool VXvasCell::event(QEvent *e)

@@ -18,10 +18,7 @@ VXvasWidget::VXvasWidget(QWidget *parent, const QString &name, bool blinded)
     setEnabled(!blinded);
     setObjectName(name);
     setFocusPolicy(Qt::StrongFocus);
-    QPalette pal = palette();
-    setAll(pal, QPalette::Window, background());
-    setAll(pal, QPalette::Base, background());
-    setPalette(pal);
+    setPageBackground(this);
     rebuildIndicator(false);
     const int h = height();
     indicator_rect.setCoords(0, h, indicator.width() - 1, h - 1 + indicator.height());
@@ -67,8 +64,7 @@ bool VXvasWidget::isArrowHidden() const
 
 void VXvasWidget::showArrow()
 {
-    indicator_rect.setTop(0);
-    indicator_rect.setBottom(indicator.height() - 1);
+    showVasArrow(indicator_rect, indicator.height());
 }
 
 void VXvasWidget::rebuildIndicator(bool solid)
@@ -119,14 +115,8 @@ void VXvasWidget::setPositionV(int p)
 
 void VXvasWidget::moveIndicator(bool forward)
 {
-    const int T = scaleLength() - indicator.width();
-    int a = indicator_rect.left();
-    if (isArrowHidden()) {
-        showArrow();
-        a = T / 2;
-    }
-    a = forward ? qMin(a + step, T) : qMax(a - step, 0);
-    setPosition(a);
+    setPosition(nextVasPosition(
+        indicator_rect, isArrowHidden(), indicator.height(), scaleLength() - indicator.width(), step, forward));
 }
 
 void VXvasWidget::moveIndicatorV(bool forward)
@@ -187,14 +177,8 @@ void VXvasWidget::setValue(const QString &text)
 
 void VXvasWidget::eraseIndicator()
 {
-    if (!isArrowHidden()) {
-        const int h = height();
-        indicator_rect.setCoords(indicator_rect.left(), h, indicator_rect.right(), h + indicator.height() - 1);
-    }
-    if (!reading.isEmpty()) {
-        reading.clear();
+    if (clearVasReading(indicator_rect, reading, isArrowHidden(), height(), indicator.height()))
         emit ValueChanged();
-    }
     repaint();
 }
 
@@ -354,13 +338,6 @@ bool VXvasWidget::event(QEvent *e)
     default:
         return QWidget::event(e);
     }
-}
-
-void VXvasWidget::focusInEvent(QFocusEvent *e)
-{
-    QWidget::focusInEvent(e);
-    if (!EDC::isDialogVisible() && e->reason() != Qt::MouseFocusReason)
-        emit MoveFocus(0);
 }
 
 void VXvasWidget::focusOutEvent(QFocusEvent *e)

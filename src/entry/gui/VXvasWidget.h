@@ -61,8 +61,9 @@ signals:
     void SetLastMissingValue();
 
 protected:
+    void movePageFocus() override { emit MoveFocus(0); }
+    void removePageFocus() override { emit RemoveFocus(); }
     bool event(QEvent *e) override;
-    void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
 

@@ -32,3 +32,29 @@ QPixmap vasIndicator(const QColor &outline, const QColor &fill, bool reversedFal
         picture = QPixmap(reversedFallback ? ind_r_xpm : ind_xpm);
     return picture;
 }
+
+void showVasArrow(QRect &rect, int arrowHeight)
+{
+    rect.setTop(0);
+    rect.setBottom(arrowHeight - 1);
+}
+
+bool clearVasReading(QRect &rect, QString &reading, bool arrowHidden, int widgetHeight, int arrowHeight)
+{
+    if (!arrowHidden)
+        rect.setCoords(rect.left(), widgetHeight, rect.right(), widgetHeight + arrowHeight - 1);
+    if (reading.isEmpty())
+        return false;
+    reading.clear();
+    return true;
+}
+
+int nextVasPosition(QRect &rect, bool arrowHidden, int arrowHeight, int room, int step, bool forward)
+{
+    int at = rect.left();
+    if (arrowHidden) {
+        showVasArrow(rect, arrowHeight);
+        at = room / 2;
+    }
+    return forward ? qMin(at + step, room) : qMax(at - step, 0);
+}

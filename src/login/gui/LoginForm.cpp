@@ -51,6 +51,20 @@ bool in_req_login_html = false;
 bool show_login_html = false;
 bool login_html_requested = false;
 
+// The first text typed into a field marked as wrong takes the mark off the
+// field, its label and the message; true where there was a mark to take.
+bool unmarkField(bool &marked, QWidget *label, QWidget *field, QWidget *message, const QString &text)
+{
+    if (!marked || text.isEmpty())
+        return false;
+    marked = false;
+    label->setPalette(QPalette());
+    label->setAutoFillBackground(false);
+    field->setPalette(QPalette());
+    message->setPalette(QPalette());
+    return true;
+}
+
 // The 16 x 16 pictures of the study list and the proxy button.
 QPixmap picture(const QColor &color, bool check = false)
 {
@@ -404,38 +418,20 @@ void LoginForm::slotRestoreNameColor(const QString &text)
         setShowStudy(false);
         stNode = nullptr;
     }
-    if (nameColorNormal && !text.isEmpty()) {
-        nameColorNormal = false;
-        nameLbl->setPalette(QPalette());
-        nameLbl->setAutoFillBackground(false);
-        nameVal->setPalette(QPalette());
-        mesgLabel->setPalette(QPalette());
-    }
+    unmarkField(nameColorNormal, nameLbl, nameVal, mesgLabel, text);
     mesgLabel->clear();
 }
 
 void LoginForm::slotRestoreServerColor(const QString &text)
 {
-    if (serverColorNormal && !text.isEmpty()) {
-        serverColorNormal = false;
-        serverLbl->setPalette(QPalette());
-        serverLbl->setAutoFillBackground(false);
-        serverBox->setPalette(QPalette());
-        mesgLabel->setPalette(QPalette());
-    }
+    unmarkField(serverColorNormal, serverLbl, serverBox, mesgLabel, text);
     mesgLabel->clear();
 }
 
 void LoginForm::slotRestorePassColor(const QString &text)
 {
-    if (passColorNormal && !text.isEmpty()) {
-        passColorNormal = false;
-        passLbl->setPalette(QPalette());
-        passLbl->setAutoFillBackground(false);
-        passVal->setPalette(QPalette());
-        mesgLabel->setPalette(QPalette());
+    if (unmarkField(passColorNormal, passLbl, passVal, mesgLabel, text))
         mesgLabel->clear();
-    }
 }
 
 // A password typed while the study list shows is a new sign-in: the list

@@ -1,5 +1,6 @@
 #include "login/gui/PasswdForm.h"
 
+#include "login/gui/AccountReply.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
@@ -39,11 +40,7 @@ void PasswdForm::setInfoMesg(const QString &text)
 
 void PasswdForm::setErrorMesg(const QString &text)
 {
-    QPalette p = mesgLbl->palette();
-    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-        p.setColor(group, QPalette::WindowText, Qt::red);
-    mesgLbl->setPalette(p);
-    mesgLbl->setText(text);
+    AccountReply::showError(mesgLbl, text);
 }
 
 QString PasswdForm::getNewPassword() const
@@ -108,8 +105,7 @@ void PasswdForm::slotOK()
         newpass->selectAll();
         return;
     }
-    mesgLbl->setPalette(palette());
-    mesgLbl->setText(tr("Please wait..."));
+    AccountReply::showWaiting(mesgLbl, this);
     db->changePassword(this, db->userName, newpass->text(), -1);
     if (loop->exec(QEventLoop::ExcludeUserInputEvents, true) == 200)
         accept();
@@ -124,14 +120,8 @@ bool PasswdForm::event(QEvent *e)
 {
     if (e->type() != DBEvent::EventType)
         return QDialog::event(e);
-    auto *ev = static_cast<DBEvent *>(e);
-    if (ev->contentType.isEmpty() && ev->status != 200) {
-        setErrorMesg(tr("Error: %1").arg(ev->message));
-        emit RequestProcessed(ev->status);
-    } else if (ev->contentType == QLatin1String("vessaro/password-changed")) {
-        if (ev->status != 200)
-            setErrorMesg(tr("Error: %1").arg(ev->message));
-        emit RequestProcessed(ev->status);
-    }
+    if (const std::optional<int> status
+        = AccountReply::answer(static_cast<DBEvent *>(e), QLatin1String("vessaro/password-changed"), mesgLbl))
+        emit RequestProcessed(*status);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "login/gui/RequestForm.h"
 
+#include "login/gui/AccountReply.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
@@ -44,11 +45,7 @@ void RequestForm::setInfoMesg(const QString &text)
 
 void RequestForm::setErrorMesg(const QString &text)
 {
-    QPalette p = mesgLbl->palette();
-    for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-        p.setColor(group, QPalette::WindowText, Qt::red);
-    mesgLbl->setPalette(p);
-    mesgLbl->setText(text);
+    AccountReply::showError(mesgLbl, text);
 }
 
 void RequestForm::slotEnableOK(const QString &)
@@ -61,8 +58,7 @@ void RequestForm::slotOK()
 {
     if (!db)
         return;
-    mesgLbl->setPalette(palette());
-    mesgLbl->setText(tr("Please wait..."));
+    AccountReply::showWaiting(mesgLbl, this);
     db->resetPassword(this, loginLE->text(), emailLE->text().trimmed());
     if (loop->exec(QEventLoop::AllEvents, false) == 200) {
         mesgLbl->setText(tr("A temporary password has been e-mailed to you."));
@@ -79,14 +75,8 @@ bool RequestForm::event(QEvent *e)
 {
     if (e->type() != DBEvent::EventType)
         return QDialog::event(e);
-    auto *ev = static_cast<DBEvent *>(e);
-    if (ev->contentType.isEmpty() && ev->status != 200) {
-        setErrorMesg(tr("Error: %1").arg(ev->message));
-        emit RequestProcessed(ev->status);
-    } else if (ev->contentType == QLatin1String("vessaro/password-reset")) {
-        if (ev->status != 200)
-            setErrorMesg(tr("Error: %1").arg(ev->message));
-        emit RequestProcessed(ev->status);
-    }
+    if (const std::optional<int> status
+        = AccountReply::answer(static_cast<DBEvent *>(e), QLatin1String("vessaro/password-reset"), mesgLbl))
+        emit RequestProcessed(*status);
     return true;
 }

@@ -9,15 +9,11 @@
 #include "util/TextFunctions.h"
 #include "views/core/ReportData.h"
 #include "views/gui/DefineIcons.h"
-#include "views/gui/DefineSteps.h"
 #include "views/gui/ReportLookup.h"
 #include "views/gui/ReportSelect.h"
-#include "widgets/AskForm.h"
-#include "widgets/LookForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/VXeditMenu.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QHeaderView>
@@ -77,20 +73,16 @@ void OptDelegate::slotCustomContextMenuRequested()
 // ---- construction and set-up ----------------------------------------------------
 
 ReportDefine::ReportDefine(QWidget *parent, bool isEmbedded)
-    : QDialog(parent)
-    , embedded(isEmbedded)
-    , dlgParent(isEmbedded && parent ? parent : this)
+    : DefineDialog(parent, isEmbedded,
+        { &EdcTask::requestLockReports, &EdcTask::requestUnlockReports, &EdcTask::requestReportData,
+            &EdcTask::requestSaveReports, &EdcTask::loadReportData })
 {
     setupUi(this);
-    setAttribute(Qt::WA_QuitOnClose, false);
+    bindForm({ nameVal, rptCrt, saveBtn, doneBtn, descVal, userRole, userLogin, ownerRole, ownerLogin, urBtn, orBtn,
+        tr(" - Report List Lock"), tr("Display report list in view mode?"), tr("Select report list"),
+        tr("Enter list name (max 32 characters)") });
     setWindowTitle(tr("Ostrella - Define Report List"));
-    if (embedded) {
-        for (QWidget *w : { static_cast<QWidget *>(nameBtn), static_cast<QWidget *>(saveBtn),
-                 static_cast<QWidget *>(doneBtn), static_cast<QWidget *>(clearBtn), static_cast<QWidget *>(cancelBtn),
-                 static_cast<QWidget *>(msgLbl), static_cast<QWidget *>(btmLine) })
-            w->hide();
-        layout()->setContentsMargins(0, 0, 0, 0);
-    }
+    hideWhenEmbedded({ nameBtn, saveBtn, doneBtn, clearBtn, cancelBtn, msgLbl, btmLine });
     saveBtn->setToolTip(tr("Save changes and keep the dialog open"));
     doneBtn->setToolTip(tr("Save changes and close this dialog"));
     clearBtn->setToolTip(tr("Clear report list specifications"));
@@ -127,11 +119,8 @@ ReportDefine::ReportDefine(QWidget *parent, bool isEmbedded)
     editMenu = new VXeditMenu(this, true, false);
     reportLookup->setEditMenu(editMenu);
     optDelegate->setEditMenu(editMenu);
-    for (QLineEdit *field : textFields()) {
-        field->setContextMenuPolicy(Qt::CustomContextMenu);
-        field->installEventFilter(this);
-        connect(field, &QLineEdit::customContextMenuRequested, this, &ReportDefine::slotCustomContextMenuRequested);
-    }
+    for (QLineEdit *field : textFields())
+        watchField(field);
 
     connect(rptTbl, &QTableWidget::itemSelectionChanged, this, &ReportDefine::slotEnableMoveBtn);
     connect(rptTbl, &QTableWidget::itemChanged, this, &ReportDefine::slotEnableSave);
@@ -154,12 +143,7 @@ ReportDefine::ReportDefine(QWidget *parent, bool isEmbedded)
     setNameReadOnly(true);
 }
 
-ReportDefine::~ReportDefine()
-{
-    // A dialog destroyed while it holds the lock lets it go.
-    if (!embedded)
-        releaseLock();
-}
+ReportDefine::~ReportDefine() = default;
 
 QList<QLineEdit *> ReportDefine::textFields() const
 {
@@ -201,100 +185,11 @@ void ReportDefine::setStudyReports(const QStringList &names)
 
 int ReportDefine::exec()
 {
-    editMode = false;
-    changed = false;
-    if (edcTask) {
-        const bool readOnly
-            = !study || study->studyReadOnly || (study->getUserPerm() && study->getUserPerm()->isDBReadOnly());
-        if (!readOnly) {
-            editMode = edcTask->requestLockReports();
-            lockHeld = editMode;
-        }
-        if (!editMode) {
-            const QString message = readOnly ? tr("Study database is in read only mode.") : edcTask->listLockOwner;
-            if (message.isEmpty())
-                return 0;
-            AskForm ask(this);
-            ask.setMesg(QStringLiteral("Ostrella") + tr(" - Report List Lock"), message.toHtmlEscaped(),
-                tr("Display report list in view mode?"), false);
-            ask.setButtonLabel(tr("Yes"), tr("No"));
-            ask.setMinimumSize(ask.sizeHint());
-            if (ask.exec() != QDialog::Accepted)
-                return 0;
-        }
-        if (!edcTask->requestReportData()) {
-            releaseLock();
-            return 0;
-        }
-        edcTask->requestStudyRoles();
-    }
-    for (QLineEdit *field : { descVal, userRole, userLogin, ownerRole, ownerLogin })
-        field->setReadOnly(!editMode);
-    urBtn->setEnabled(editMode);
-    orBtn->setEnabled(editMode);
-    doneBtn->setEnabled(editMode);
+    if (!openList())
+        return 0;
     deleteBtn->setEnabled(false);
     addBtn->setEnabled(editMode && !nameVal->text().isEmpty());
     return QDialog::exec();
-}
-
-void ReportDefine::releaseLock()
-{
-    DefineSteps::releaseLock(lockHeld, editMode, edcTask, &EdcTask::requestUnlockReports);
-}
-
-// Clears the form, and with it what was changed.
-void ReportDefine::closeForm()
-{
-    slotClear();
-    changed = false;
-}
-
-void ReportDefine::slotSave()
-{
-    if (!saveReportData())
-        return;
-    if (!edcTask || !edcTask->requestSaveReports())
-        return;
-    saveBtn->setEnabled(false);
-    changed = false;
-}
-
-void ReportDefine::slotDone()
-{
-    if (!DefineSteps::sendPending(
-            changed || saveBtn->isEnabled(), !nameVal->text().simplified().isEmpty(),
-            [this] { return saveReportData(); }, edcTask, &EdcTask::requestSaveReports, saveBtn))
-        return;
-    if (editMode)
-        releaseLock();
-    closeForm();
-    accept();
-}
-
-void ReportDefine::slotCancel()
-{
-    if (editMode) {
-        DefineSteps::dropUnsent(changed, edcTask, &EdcTask::loadReportData);
-        releaseLock();
-    }
-    closeForm();
-    QDialog::reject();
-}
-
-void ReportDefine::reject()
-{
-    slotCancel();
-}
-
-void ReportDefine::closeEvent(QCloseEvent *event)
-{
-    if (editMode && !embedded) {
-        DefineSteps::dropUnsent(changed, edcTask, &EdcTask::loadReportData);
-        releaseLock();
-    }
-    closeForm();
-    event->accept();
 }
 
 void ReportDefine::slotClear()
@@ -370,8 +265,8 @@ void ReportDefine::slotReportDeleted(const QString &text)
     if (reportList && reportList->getReportData(name)) {
         if (rd_ptr == reportList->getReportData(name))
             rd_ptr = nullptr;
-        if (reportList->deleteReportData(name) && edcTask && !edcTask->requestSaveReports())
-            edcTask->loadReportData();
+        if (reportList->deleteReportData(name))
+            sendAfterDelete();
     }
     reportSelect->setReportDataList(reportList, editMode);
     {
@@ -512,16 +407,7 @@ bool ReportDefine::isReportChanged() const
 
 void ReportDefine::slotEnableSave()
 {
-    if (loaded) {
-        changed = isReportChanged();
-        saveBtn->setEnabled(changed);
-        if (embedded)
-            emit VerifyRequired(changed);
-    } else {
-        saveBtn->setEnabled(false);
-        if (embedded)
-            emit VerifyRequired(false);
-    }
+    showSaveState();
     addBtn->setEnabled(editMode && !nameVal->text().isEmpty());
 }
 
@@ -644,17 +530,6 @@ bool ReportDefine::saveReportData()
     return !embedded || errMesg.isEmpty();
 }
 
-void ReportDefine::slotVerify()
-{
-    errMesg.clear();
-    if (saveReportData()) {
-        emit Verified(true, QString());
-        changed = false;
-    } else {
-        emit Verified(false, errMesg);
-    }
-}
-
 // ---- rows -------------------------------------------------------------------------
 
 void ReportDefine::slotEnableMoveBtn()
@@ -748,83 +623,7 @@ void ReportDefine::slotMoveDownBtn()
     slotEnableSave();
 }
 
-// ---- roles ------------------------------------------------------------------------
-
-QStringList ReportDefine::toNameList(const QString &text)
-{
-    QStringList names;
-    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString name = part.trimmed();
-        if (!name.isEmpty())
-            names.append(name);
-    }
-    return names;
-}
-
-void ReportDefine::roleLookup(QLineEdit *field, bool owner)
-{
-    if (!study)
-        return;
-    LookForm look(dlgParent, true);
-    QStringList roles = edcTask ? edcTask->getStudyRoles() : QStringList();
-    roles.sort();
-    look.addValueList(roles, true);
-    look.resize(320, 320);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Roles..."));
-    connect(&look, &LookForm::ValueSelected, this,
-        owner ? &ReportDefine::slotOwnerRoleSelected : &ReportDefine::slotUserRoleSelected);
-    look.move(field->mapToGlobal(QPoint(field->width(), 0)));
-    look.exec();
-}
-
-void ReportDefine::slotUserRoleLookup()
-{
-    roleLookup(userRole, false);
-}
-
-void ReportDefine::slotOwnerRoleLookup()
-{
-    roleLookup(ownerRole, true);
-}
-
-void ReportDefine::rolesPicked(QLineEdit *field, const QString &picked)
-{
-    QStringList names = toNameList(field->text().simplified());
-    const QStringList chosen = toNameList(picked);
-    if (picked.isEmpty() || chosen.isEmpty())
-        return;
-    for (const QString &name : chosen)
-        if (!names.contains(name))
-            names.append(name);
-    field->setText(names.join(QLatin1Char(',')));
-}
-
-void ReportDefine::slotUserRoleSelected(const QString &picked)
-{
-    rolesPicked(userRole, picked);
-}
-
-void ReportDefine::slotOwnerRoleSelected(const QString &picked)
-{
-    rolesPicked(ownerRole, picked);
-}
-
-// ---- the name field and the input guards ----------------------------------------------
-
-void ReportDefine::setNameReadOnly(bool readOnly)
-{
-    QPalette palette = rptCrt->palette();
-    if (readOnly) {
-        const QBrush window = this->palette().brush(QPalette::Window);
-        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-            palette.setBrush(group, QPalette::Base, window);
-        nameVal->setToolTip(tr("Select report list"));
-    } else {
-        nameVal->setToolTip(tr("Enter list name (max 32 characters)"));
-    }
-    nameVal->setPalette(palette);
-    nameVal->setReadOnly(readOnly || !editMode);
-}
+// ---- the input guards ------------------------------------------------------------
 
 void ReportDefine::slotListNameChanged()
 {
@@ -833,12 +632,6 @@ void ReportDefine::slotListNameChanged()
         systemBeep();
     }
     slotEnableSave();
-}
-
-void ReportDefine::slotCustomContextMenuRequested()
-{
-    if (editMenu)
-        editMenu->menu()->exec(QCursor::pos());
 }
 
 bool ReportDefine::eventFilter(QObject *watched, QEvent *event)

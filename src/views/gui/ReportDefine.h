@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui_ReportDefine.h"
+#include "views/gui/DefineDialog.h"
 
-#include <QDialog>
 #include <QItemDelegate>
 #include <QPointer>
 #include <QStringList>
@@ -41,7 +41,7 @@ private:
 // lock of the report lists, sending the whole collection after each save or
 // deletion. Embedded in the report list import it edits only the imported
 // lists, never locks and sends nothing.
-class ReportDefine : public QDialog, public Ui::ReportDefine
+class ReportDefine : public DefineDialog, public Ui::ReportDefine
 {
     Q_OBJECT
 public:
@@ -65,33 +65,13 @@ public:
     void addReport(const QString &type, const QString &report, const QString &options);
     bool isReportChanged() const;
     bool saveReportData();
-    void setNameReadOnly(bool readOnly);
-    static QStringList toNameList(const QString &text);
 
-    bool isEditMode() const { return editMode; }
-    bool isLoaded() const { return loaded; }
-    bool isChanged() const { return changed; }
-    QString errorText() const { return errMesg; }
     ReportLookup *lookup() const { return reportLookup; }
     ReportSelect *selector() const { return reportSelect; }
 
-signals:
-    void NameChanged(const QString &name);
-    void Verified(bool ok, const QString &message);
-    void VerifyRequired(bool required);
-
 public slots:
     int exec() override;
-    void slotVerify();
-    void slotSave();
-    void slotDone();
     void slotClear();
-    void slotCancel();
-    void slotCustomContextMenuRequested();
-    void slotUserRoleLookup();
-    void slotOwnerRoleLookup();
-    void slotUserRoleSelected(const QString &picked);
-    void slotOwnerRoleSelected(const QString &picked);
 
 protected slots:
     void slotEnableSave();
@@ -107,24 +87,15 @@ protected slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    // Escape takes the way of Cancel, so the lock is let go.
-    void reject() override;
+    bool storeDefinition() override { return saveReportData(); }
+    void clearDefinition() override { slotClear(); }
+    bool definitionChanged() const override { return isReportChanged(); }
 
 private:
     QList<QLineEdit *> textFields() const;
-    void roleLookup(QLineEdit *field, bool owner);
-    void rolesPicked(QLineEdit *field, const QString &picked);
     void fitTable();
-    void releaseLock();
-    void closeForm();
     ReportDataList *collection() const { return embedded ? importList : reportList; }
 
-    bool embedded;
-    QWidget *dlgParent;
-    QPointer<Study> study;
-    QPointer<EdcTask> edcTask;
-    VXeditMenu *editMenu = nullptr;
     OptDelegate *optDelegate = nullptr;
     ReportSelect *reportSelect = nullptr;
     ReportLookup *reportLookup = nullptr;
@@ -137,10 +108,4 @@ private:
     // The record shown, null for a new list or none.
     ReportData *rd_ptr = nullptr;
     QString listName;
-    bool loaded = false;
-    bool editMode = false;
-    bool changed = false;
-    // The lock on the study's report lists is held by this dialog.
-    bool lockHeld = false;
-    QString errMesg;
 };

@@ -15,17 +15,12 @@
 #include "views/core/ReportData.h"
 #include "views/core/ViewDataList.h"
 #include "views/gui/DefineIcons.h"
-#include "views/gui/DefineSteps.h"
 #include "views/gui/ViewSelect.h"
-#include "widgets/AskForm.h"
-#include "widgets/LookForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/VXeditMenu.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -52,20 +47,17 @@ constexpr int ImputeBit = 0x2000000;
 // ---- construction and set-up ------------------------------------------------------
 
 ViewDefine::ViewDefine(QWidget *parent, bool isEmbedded)
-    : QDialog(parent)
-    , embedded(isEmbedded)
-    , dlgParent(isEmbedded && parent ? parent : this)
+    : DefineDialog(parent, isEmbedded,
+        { &EdcTask::requestLockViews, &EdcTask::requestUnlockViews, &EdcTask::requestViewData,
+            &EdcTask::requestSaveViews, &EdcTask::loadViewData })
 {
     setupUi(this);
-    setAttribute(Qt::WA_QuitOnClose, false);
+    bindForm({ viewVal, viewMdf, okBtn, doneBtn, descVal, userRole, userLogin, ownerRole, ownerLogin, urBtn, orBtn,
+        tr(" - Views Lock"), tr("Display views in view mode?"), tr("Select a view"), tr("Enter view name") });
     setWindowTitle(tr("Ostrella - Define Views"));
+    hideWhenEmbedded({ okBtn, doneBtn, clearBtn, cancelBtn, msgLbl, btmLine });
     if (embedded) {
         viewBtn->setEnabled(false);
-        for (QWidget *w :
-            { static_cast<QWidget *>(okBtn), static_cast<QWidget *>(doneBtn), static_cast<QWidget *>(clearBtn),
-                static_cast<QWidget *>(cancelBtn), static_cast<QWidget *>(msgLbl), static_cast<QWidget *>(btmLine) })
-            w->hide();
-        layout()->setContentsMargins(0, 0, 0, 0);
         setMinimumWidth(530);
     }
 
@@ -109,11 +101,8 @@ ViewDefine::ViewDefine(QWidget *parent, bool isEmbedded)
     viewSelect = new ViewSelect(dlgParent);
     makePages();
 
-    for (QLineEdit *field : { viewVal, descVal, fldVal, userRole, userLogin, ownerRole, ownerLogin }) {
-        field->setContextMenuPolicy(Qt::CustomContextMenu);
-        field->installEventFilter(this);
-        connect(field, &QLineEdit::customContextMenuRequested, this, &ViewDefine::slotCustomContextMenuRequested);
-    }
+    for (QLineEdit *field : { viewVal, descVal, fldVal, userRole, userLogin, ownerRole, ownerLogin })
+        watchField(field);
     editMenu = new VXeditMenu(this, true, false);
     editMenu->attachWidget(viewVal);
 
@@ -157,12 +146,7 @@ ViewDefine::ViewDefine(QWidget *parent, bool isEmbedded)
     critStack->setEnabled(false);
 }
 
-ViewDefine::~ViewDefine()
-{
-    // A dialog destroyed while it holds the lock lets it go.
-    if (!embedded)
-        releaseLock();
-}
+ViewDefine::~ViewDefine() = default;
 
 void ViewDefine::setStudy(Study *s)
 {
@@ -429,101 +413,7 @@ int ViewDefine::kindPage() const
 
 int ViewDefine::exec()
 {
-    editMode = false;
-    changed = false;
-    if (edcTask) {
-        const bool readOnly
-            = study && (study->studyReadOnly || (study->getUserPerm() && study->getUserPerm()->isDBReadOnly()));
-        if (study && !readOnly) {
-            editMode = edcTask->requestLockViews();
-            lockHeld = editMode;
-        }
-        if (!editMode) {
-            QString message = tr("Study database is in read only mode.");
-            if (study && !readOnly) {
-                message = edcTask->listLockOwner;
-                if (message.isEmpty())
-                    return 0;
-            }
-            AskForm ask(this);
-            ask.setMesg(QStringLiteral("Ostrella") + tr(" - Views Lock"), message.toHtmlEscaped(),
-                tr("Display views in view mode?"), false);
-            ask.setButtonLabel(tr("Yes"), tr("No"));
-            ask.setMinimumSize(ask.sizeHint());
-            if (ask.exec() != QDialog::Accepted)
-                return 0;
-        }
-        if (!edcTask->requestViewData()) {
-            releaseLock();
-            return 0;
-        }
-        edcTask->requestStudyRoles();
-    }
-    for (QLineEdit *field : { descVal, userRole, userLogin, ownerRole, ownerLogin })
-        field->setReadOnly(!editMode);
-    urBtn->setEnabled(editMode);
-    orBtn->setEnabled(editMode);
-    doneBtn->setEnabled(editMode);
-    return QDialog::exec();
-}
-
-void ViewDefine::releaseLock()
-{
-    DefineSteps::releaseLock(lockHeld, editMode, edcTask, &EdcTask::requestUnlockViews);
-}
-
-// Clears the form, and with it what was changed.
-void ViewDefine::closeForm()
-{
-    slotClear();
-    changed = false;
-}
-
-void ViewDefine::slotSave()
-{
-    if (!saveViewData())
-        return;
-    if (!edcTask || !edcTask->requestSaveViews())
-        return;
-    okBtn->setEnabled(false);
-    changed = false;
-}
-
-void ViewDefine::slotDone()
-{
-    if (!DefineSteps::sendPending(
-            changed || okBtn->isEnabled(), !getName().isEmpty(), [this] { return saveViewData(); }, edcTask,
-            &EdcTask::requestSaveViews, okBtn))
-        return;
-    if (editMode)
-        releaseLock();
-    closeForm();
-    accept();
-}
-
-void ViewDefine::slotCancel()
-{
-    if (editMode) {
-        DefineSteps::dropUnsent(changed, edcTask, &EdcTask::loadViewData);
-        releaseLock();
-    }
-    closeForm();
-    QDialog::reject();
-}
-
-void ViewDefine::reject()
-{
-    slotCancel();
-}
-
-void ViewDefine::closeEvent(QCloseEvent *event)
-{
-    if (editMode && !embedded) {
-        DefineSteps::dropUnsent(changed, edcTask, &EdcTask::loadViewData);
-        releaseLock();
-    }
-    closeForm();
-    event->accept();
+    return openList() ? QDialog::exec() : 0;
 }
 
 void ViewDefine::slotClear()
@@ -745,16 +635,7 @@ bool ViewDefine::isViewChanged() const
 
 void ViewDefine::slotEnableSave()
 {
-    if (loaded) {
-        changed = isViewChanged();
-        okBtn->setEnabled(changed);
-        if (embedded)
-            emit VerifyRequired(changed);
-    } else {
-        okBtn->setEnabled(false);
-        if (embedded)
-            emit VerifyRequired(false);
-    }
+    showSaveState();
 }
 
 // ---- the field list ------------------------------------------------------------------------
@@ -814,66 +695,6 @@ void ViewDefine::slotFieldLookup()
     QString chosen;
     if (runFieldChooser(module, list, mod, fields, chosen))
         fldVal->setText(chosen);
-}
-
-// ---- roles ---------------------------------------------------------------------------------
-
-QStringList ViewDefine::toNameList(const QString &text)
-{
-    QStringList names;
-    for (const QString &part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString name = part.trimmed();
-        if (!name.isEmpty())
-            names.append(name);
-    }
-    return names;
-}
-
-void ViewDefine::roleLookup(QLineEdit *field, bool owner)
-{
-    if (!study)
-        return;
-    LookForm look(dlgParent, true);
-    QStringList roles = edcTask ? edcTask->getStudyRoles() : QStringList();
-    roles.sort();
-    look.addValueList(roles, true);
-    look.resize(320, 320);
-    look.setWindowTitle(QStringLiteral("Ostrella") + tr(" - Roles..."));
-    connect(&look, &LookForm::ValueSelected, this,
-        owner ? &ViewDefine::slotOwnerRoleSelected : &ViewDefine::slotUserRoleSelected);
-    look.move(field->mapToGlobal(QPoint(field->width(), 0)));
-    look.exec();
-}
-
-void ViewDefine::slotUserRoleLookup()
-{
-    roleLookup(userRole, false);
-}
-
-void ViewDefine::slotOwnerRoleLookup()
-{
-    roleLookup(ownerRole, true);
-}
-
-void ViewDefine::rolesPicked(QLineEdit *field, const QString &picked)
-{
-    if (picked.isEmpty())
-        return;
-    QStringList names = toNameList(field->text().simplified());
-    for (const QString &name : toNameList(picked))
-        if (!names.contains(name))
-            names.append(name);
-    field->setText(names.join(QLatin1Char(',')));
-}
-
-void ViewDefine::slotUserRoleSelected(const QString &picked)
-{
-    rolesPicked(userRole, picked);
-}
-
-void ViewDefine::slotOwnerRoleSelected(const QString &picked)
-{
-    rolesPicked(ownerRole, picked);
 }
 
 // ---- display and task options -----------------------------------------------------------------
@@ -1000,17 +821,6 @@ bool ViewDefine::saveViewData()
     return !embedded || errMesg.isEmpty();
 }
 
-void ViewDefine::slotVerify()
-{
-    errMesg.clear();
-    if (saveViewData()) {
-        emit Verified(true, QString());
-        changed = false;
-    } else {
-        emit Verified(false, errMesg);
-    }
-}
-
 // ---- deleting ----------------------------------------------------------------------------------
 
 void ViewDefine::slotViewDeleted(const QString &text)
@@ -1022,8 +832,8 @@ void ViewDefine::slotViewDeleted(const QString &text)
     if (viewList && viewList->getViewData(name)) {
         if (vd_ptr == viewList->getViewData(name))
             vd_ptr = nullptr;
-        if (viewList->deleteViewData(name) && edcTask && !edcTask->requestSaveViews())
-            edcTask->loadViewData();
+        if (viewList->deleteViewData(name))
+            sendAfterDelete();
     }
     viewSelect->setViewDataList(viewList, editMode, 0);
     {
@@ -1060,27 +870,6 @@ void ViewDefine::slotViewNameChanged()
     descFm->setEnabled(named);
     critStack->setEnabled(named);
     slotEnableSave();
-}
-
-void ViewDefine::setNameReadOnly(bool readOnly)
-{
-    QPalette palette = viewMdf->palette();
-    if (readOnly) {
-        const QBrush window = this->palette().brush(QPalette::Window);
-        for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
-            palette.setBrush(group, QPalette::Base, window);
-        viewVal->setToolTip(tr("Select a view"));
-    } else {
-        viewVal->setToolTip(tr("Enter view name"));
-    }
-    viewVal->setPalette(palette);
-    viewVal->setReadOnly(readOnly || !editMode);
-}
-
-void ViewDefine::slotCustomContextMenuRequested()
-{
-    if (editMenu)
-        editMenu->menu()->exec(QCursor::pos());
 }
 
 // ---- collapsing ------------------------------------------------------------------------------------

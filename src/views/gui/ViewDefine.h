@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ui_ViewDefine.h"
+#include "views/gui/DefineDialog.h"
 
-#include <QDialog>
 #include <QPointer>
 #include <QStringList>
 
@@ -32,7 +32,7 @@ class VXeditMenu;
 // The criteria pages and field choosers it embeds belong to the listing
 // windows; the steps that make and ask them are written with the Reports
 // page (views/ViewDefinePages.cpp), a floor above the listings.
-class ViewDefine : public QDialog, public Ui::ViewDefine
+class ViewDefine : public DefineDialog, public Ui::ViewDefine
 {
     Q_OBJECT
 public:
@@ -53,8 +53,6 @@ public:
     bool isViewChanged() const;
     bool verifyViewFields();
     void clearView();
-    void setNameReadOnly(bool readOnly);
-    static QStringList toNameList(const QString &text);
 
     QString getName() const;
     QString getDesc() const;
@@ -74,36 +72,19 @@ public:
     bool setModID(int id);
     bool isModuleView() const;
 
-    bool isEditMode() const { return editMode; }
-    bool isLoaded() const { return loaded; }
-    bool isChanged() const { return changed; }
-    QString errorText() const { return errMesg; }
     ViewSelect *chooser() const { return viewSelect; }
     QComboBox *plateEntries() const { return plateBox; }
     QComboBox *moduleEntries() const { return moduleBox; }
 
-signals:
-    void NameChanged(const QString &name);
-    void Verified(bool ok, const QString &message = QString());
-    void VerifyRequired(bool required = true);
-
 public slots:
     int exec() override;
-    void slotSave();
-    void slotDone();
     void slotClear();
-    void slotCancel();
-    void slotVerify();
     void slotShowView();
     void slotHideView();
     void slotShowSelect();
     void slotHideSelect();
     void slotSelectView();
     void slotFieldLookup();
-    void slotUserRoleLookup();
-    void slotOwnerRoleLookup();
-    void slotUserRoleSelected(const QString &picked);
-    void slotOwnerRoleSelected(const QString &picked);
     void slotToggleModulePlate(int index);
     void slotPlateChanged();
     void slotModuleChanged();
@@ -116,13 +97,12 @@ public slots:
     void slotEnableLevel();
     void slotPreferChanged(bool on);
     void slotPreferChanged();
-    void slotCustomContextMenuRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    // Escape takes the way of Cancel, so the lock is let go.
-    void reject() override;
+    bool storeDefinition() override { return saveViewData(); }
+    void clearDefinition() override { slotClear(); }
+    bool definitionChanged() const override { return isViewChanged(); }
 
 private:
     // The criteria page of the kind chosen: 0 data fields, 1 queries,
@@ -130,10 +110,6 @@ private:
     int kindPage() const;
     ListData *plateData(int plate) const;
     ModData *moduleData(int id) const;
-    void closeForm();
-    void releaseLock();
-    void roleLookup(QLineEdit *field, bool owner);
-    void rolesPicked(QLineEdit *field, const QString &picked);
     static int entryNumber(const QString &entry);
     static bool selectEntry(QComboBox *box, int number, bool byFirstWord);
     static void selectCurrent(QComboBox *box, int number);
@@ -152,11 +128,6 @@ private:
     bool pageValidate(int page, bool showMessage, QString &error);
     bool runFieldChooser(bool module, ListData *list, ModData *mod, const QString &fields, QString &chosen);
 
-    bool embedded;
-    QWidget *dlgParent;
-    QPointer<Study> study;
-    QPointer<EdcTask> edcTask;
-    VXeditMenu *editMenu = nullptr;
     ListDataMap *listDataMap = nullptr;
     ModDataMap *modDataMap = nullptr;
     ViewDataList *viewList = nullptr;
@@ -174,11 +145,6 @@ private:
     ViewData *vd_ptr = nullptr;
     bool do_resize = false;
     QString viewName;
-    bool loaded = false;
-    bool editMode = false;
-    bool changed = false;
-    bool lockHeld = false;
-    QString errMesg;
     // Import mode: the plate or module of the imported view shown is not
     // among the entries, until the user picks one.
     QString unknownEntry;

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+
+#include <initializer_list>
+
+class EdcTask;
+class QAbstractButton;
+class QLineEdit;
+class Study;
+class VXeditMenu;
+
+// What the dialogs that define one of the study's lists (the saved views,
+// the report lists) do alike: the study-wide lock on the list while editing,
+// the whole list sent on Save, Done and Delete, whatever was stored but not
+// sent dropped with the server's copy on Cancel and close, and the name,
+// owner and role fields. Embedded in an import such a dialog edits only the
+// imported entries, never locks and sends nothing.
+class DefineDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // The list's requests to the server.
+    struct ListCalls
+    {
+        bool (EdcTask::*lock)();
+        bool (EdcTask::*unlock)();
+        bool (EdcTask::*request)();
+        bool (EdcTask::*send)();
+        void (EdcTask::*reload)();
+    };
+
+    // The parts of the dialog's own form the shared steps work on, and its
+    // words for the lock question and the name field's tooltips.
+    struct FormParts
+    {
+        QLineEdit *name;
+        QWidget *paletteFrom;
+        QAbstractButton *save;
+        QAbstractButton *done;
+        QLineEdit *desc;
+        QLineEdit *userRole;
+        QLineEdit *userLogin;
+        QLineEdit *ownerRole;
+        QLineEdit *ownerLogin;
+        QAbstractButton *userRoleBtn;
+        QAbstractButton *ownerRoleBtn;
+        QString lockTitle;
+        QString lockQuestion;
+        QString pickNameTip;
+        QString typeNameTip;
+    };
+
+    DefineDialog(QWidget *parent, bool embedded, const ListCalls &calls);
+    ~DefineDialog() override;
+
+    void setNameReadOnly(bool readOnly);
+    static QStringList toNameList(const QString &text);
+
+    bool isEditMode() const { return editMode; }
+    bool isLoaded() const { return loaded; }
+    bool isChanged() const { return changed; }
+    QString errorText() const { return errMesg; }
+
+signals:
+    void NameChanged(const QString &name);
+    void Verified(bool ok, const QString &message = QString());
+    void VerifyRequired(bool required = true);
+
+public slots:
+    void slotSave();
+    void slotDone();
+    void slotCancel();
+    void slotVerify();
+    void slotCustomContextMenuRequested();
+    void slotUserRoleLookup();
+    void slotOwnerRoleLookup();
+    void slotUserRoleSelected(const QString &picked);
+    void slotOwnerRoleSelected(const QString &picked);
+
+protected:
+    void bindForm(const FormParts &parts);
+    // Embedded in an import the dialog shows no buttons of its own.
+    void hideWhenEmbedded(std::initializer_list<QWidget *> widgets);
+    // The field offers the edit menu on its context menu and goes through
+    // the dialog's event filter.
+    void watchField(QLineEdit *field);
+    // Before the dialog opens: takes the lock or asks whether to show the
+    // list in view mode, and fetches the list and the study's roles. False
+    // where the dialog is not to open.
+    bool openList();
+    // Save is on while the definition shown differs from the one stored.
+    void showSaveState();
+    // After an entry left the list: the list is sent, or where the server
+    // refuses it, its copy comes back.
+    void sendAfterDelete();
+    void releaseLock();
+    // Clears the form, and with it what was changed.
+    void closeForm();
+    void closeEvent(QCloseEvent *event) override;
+    // Escape takes the way of Cancel, so the lock is let go.
+    void reject() override;
+
+    // The dialog's own steps: store the definition shown in the list,
+    // clear the form, and whether the definition shown differs.
+    virtual bool storeDefinition() = 0;
+    virtual void clearDefinition() = 0;
+    virtual bool definitionChanged() const = 0;
+
+    bool embedded;
+    QWidget *dlgParent;
+    QPointer<Study> study;
+    QPointer<EdcTask> edcTask;
+    VXeditMenu *editMenu = nullptr;
+    bool loaded = false;
+    bool editMode = false;
+    bool changed = false;
+    // The lock on the study's list is held by this dialog.
+    bool lockHeld = false;
+    QString errMesg;
+
+private:
+    void roleLookup(QLineEdit *field, bool owner);
+    void rolesPicked(QLineEdit *field, const QString &picked);
+    void dropUnsent();
+
+    ListCalls calls;
+    FormParts form {};
+};
