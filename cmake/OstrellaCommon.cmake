@@ -55,10 +55,6 @@ function(ost_add_test_suite)
     set_tests_properties(${T_NAME}.${cls} PROPERTIES
       TIMEOUT 300
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OST_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;OST_BUILD_DIR=${PROJECT_BINARY_DIR}")
-    if(OST_SANITIZE AND T_NAME IN_LIST OST_MEDIA_HOST_SUITES)
-      set_property(TEST ${T_NAME}.${cls} APPEND PROPERTY ENVIRONMENT
-        "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:detect_stack_use_after_return=0:strict_string_checks=0")
-    endif()
   endforeach()
 endfunction()
 

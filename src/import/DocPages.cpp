@@ -3,6 +3,7 @@
 #include "import/VXImage.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace DocPages {
 
@@ -10,7 +11,7 @@ QStringList renderArguments(const QString &outputPattern, const QString &pdfFile
 {
     return { QStringLiteral("-r204x196"), QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
         QStringLiteral("-dNOPAUSE"), QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-sOutputFile=") + outputPattern,
-        pdfFile };
+        QFileInfo(pdfFile).absoluteFilePath() };
 }
 
 QString pageFile(const QString &dir, const QString &prefix, int page)

@@ -12,7 +12,8 @@ namespace DocPages {
 
 // The arguments the page renderer gets: 24-bit colour PNG pages at 204 x 196
 // dots per inch, one file per page named by the pattern (its "%03d" is the
-// page number from 1), in batch mode so that it ends after the last page.
+// page number from 1), in batch mode so that it ends after the last page; the
+// document by its absolute path, so that a name beginning with "-" is no option.
 QStringList renderArguments(const QString &outputPattern, const QString &pdfFile);
 
 // The page file of page n of one rendering: dir + prefix + "-" + n in at

@@ -122,6 +122,21 @@ bool DicomFrames::fail(const QString &message)
     return false;
 }
 
+void DicomFrames::chooseWindow(DcmDataset *dataset)
+{
+    // Grey images of more than 8 bits fill only a part of their stored range
+    // (an MR image spans a few hundred of 65,536 levels): mapped whole onto
+    // the 256 output levels they show as one flat grey. They are shown as a
+    // viewer shows them: through the first window the object stores, else
+    // through the window of their own lowest and highest values. An 8-bit
+    // image without a stored window keeps its levels as they are.
+    if (dicomImage->getWindowCount() > 0 && dicomImage->setWindow(0))
+        return;
+    Uint16 bitsStored = 8;
+    if (dataset->findAndGetUint16(DCM_BitsStored, bitsStored).good() && bitsStored > 8)
+        dicomImage->setMinMaxWindow();
+}
+
 bool DicomFrames::load(const QString &file)
 {
     release();
@@ -169,6 +184,8 @@ bool DicomFrames::load(const QString &file)
         height = static_cast<int>(std::min<unsigned long>(dicomImage->getHeight(), 65535));
         const EP_Interpretation pi = dicomImage->getPhotometricInterpretation();
         monochrome = pi == EPI_Monochrome1 || pi == EPI_Monochrome2;
+        if (monochrome)
+            chooseWindow(dataset);
     } else {
         const QString readError = tr("Error open Dicom image: %1").arg(tr("element reading error"));
         DcmElement *element = nullptr;

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class DcmDataset;
 class DcmFileFormat;
 class DcmItem;
 class DcmPixelSequence;
@@ -56,6 +57,8 @@ public:
 private:
     void buildInfoTable(DcmItem *dataset);
     bool fail(const QString &message);
+    // Picks the grey window the frames are written through.
+    void chooseWindow(DcmDataset *dataset);
 
     DcmFileFormat *fileFormat = nullptr;
     DicomImage *dicomImage = nullptr;

@@ -53,6 +53,19 @@ QString resolveViewer(const QString &viewer)
     return dirs.isEmpty() ? QString() : QStandardPaths::findExecutable(viewer, dirs);
 }
 
+// A header value as the packer gets it: a line break would end the header
+// and let the rest stand as one of its own, so every control character
+// becomes a blank and runs of blanks one.
+QString oneLineHeader(const QString &value)
+{
+    QString line = value;
+    for (QChar &ch : line) {
+        if (ch.category() == QChar::Other_Control || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
+            ch = QLatin1Char(' ');
+    }
+    return line.simplified();
+}
+
 } // namespace
 
 // An address the packer could take for an option, or that holds blanks or
@@ -94,8 +107,9 @@ bool sendEmail(
     QStringList arguments;
     if (!fOption.isEmpty())
         arguments << QStringLiteral("-F %1").arg(fOption);
-    if (!subject.isEmpty())
-        arguments << QStringLiteral("-s %1").arg(subject);
+    const QString header = oneLineHeader(subject);
+    if (!header.isEmpty())
+        arguments << QStringLiteral("-s %1").arg(header);
     arguments << file << address;
 
     QProcess process;
@@ -178,6 +192,7 @@ bool openPdfFile(QWidget *parent, QString fileName)
     if (program.isEmpty())
         return false;
     // The viewer outlives this call, and the program too: it starts
-    // detached, so no process object is left behind while it runs.
-    return QProcess::startDetached(program, QStringList { fileName });
+    // detached, so no process object is left behind while it runs. The
+    // path is absolute so that a name beginning with "-" is no option.
+    return QProcess::startDetached(program, QStringList { QFileInfo(fileName).absoluteFilePath() });
 }

@@ -7,6 +7,7 @@
 #include "util/ClientModes.h"
 
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 
 using namespace menufixture;
@@ -32,6 +33,27 @@ private slots:
         QCOMPARE(titles,
             QStringList({ " &File ", " &Edit ", " &View ", " Selec&t ", " &Show ", " &Patient ", "&Assessment",
                 " Pa&ge ", " Fie&ld ", " &Help " }));
+    }
+
+    // Menus built again keep one Edit menu on the bar: the one built
+    // before goes, with everything it holds.
+    void editMenuBuiltAgainReplacesTheOld()
+    {
+        QMenuBar bar;
+        DataMenu menu(&bar);
+        QPointer<QMenu> first = menu.editBarMenu()->menu;
+        QVERIFY(first);
+        menu.setupMenus();
+        QVERIFY(first.isNull());
+        QVERIFY(menu.editBarMenu()->menu);
+        int edits = 0;
+        for (QAction *a : bar.actions())
+            edits += a->text() == QLatin1String(" &Edit ");
+        QCOMPARE(edits, 1);
+        int ownMenus = 0;
+        for (const ViewMenuSet::BarMenu *m : menu.barMenus())
+            ownMenus += !m->owned;
+        QCOMPARE(ownMenus, 1);
     }
 
     void fileRowsByClient_data()

@@ -10,6 +10,8 @@
 #include "widgets/VXtreeWidget.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -187,6 +189,38 @@ private slots:
         QCOMPARE(one.currentRow()->text(5), QStringLiteral("*primary"));
         QVERIFY(!one.okBtn->isEnabled());
         one.slotCancel();
+    }
+
+    // Each document's kind shows in the Type column as soon as the dialog
+    // is filled, without its row being picked first.
+    void documentKindsShowUnpicked()
+    {
+        const QString images = server.dataDir() + QStringLiteral("/studies/254/images/");
+        QVERIFY(QFileInfo(images).isDir());
+        const QList<QPair<QString, QString>> documents { { QStringLiteral("2612/0700002"), QStringLiteral("pdf") },
+            { QStringLiteral("2612/0700003"), QStringLiteral("dcm") },
+            { QStringLiteral("2612/0700004"), QStringLiteral("wav") } };
+        const QString page = QStringLiteral("|1|2612/0009001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|"
+                                            "monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00|");
+        Record r(QStringLiteral("2") + page);
+        for (const auto &d : documents) {
+            QFile file(images + QString(d.first).replace(QLatin1Char('/'), QLatin1Char('_')) + QLatin1Char('.')
+                + d.second);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("document bytes");
+            file.close();
+            r.getSecondaryList().insert(d.first, new Record(QStringLiteral("4") + QString(page).replace(
+                QStringLiteral("2612/0009001"), d.first)));
+        }
+        ReviewForm d(nullptr);
+        d.setStudy(demo.study.get());
+        d.setRecord(&r, EDC_WORK_VIEW, 1);
+        open(d);
+        QTRY_COMPARE(rowOf(d, QStringLiteral("2612/0700002"))->text(2), QStringLiteral("PDF"));
+        QTRY_COMPARE(rowOf(d, QStringLiteral("2612/0700003"))->text(2), QStringLiteral("DCM"));
+        QTRY_COMPARE(rowOf(d, QStringLiteral("2612/0700004"))->text(2), QStringLiteral("AV"));
+        QCOMPARE(d.currentRow(), rowOf(d, QStringLiteral("2612/0009001")));
+        d.slotCancel();
     }
 
     // A user without the right to blinded fields sees a record's image with

@@ -77,6 +77,19 @@ private slots:
         QVERIFY(pngFiles(dir).isEmpty());
     }
 
+    // A relative name beginning with "-" reaches the renderer as a path,
+    // never as one of its options.
+    void dashNameGoesAbsolute()
+    {
+        FakeRenderer gs;
+        gs.setup({ gs.page(QStringLiteral("p.png"), renderedPage(22, 5)) });
+        DocReader reader;
+        reader.gsPath = gs.script;
+        QVERIFY(reader.readPDF(QStringLiteral("-dNOSAFER.pdf"), QStringLiteral("Ostrella"), QString(), true));
+        QCOMPARE(gs.args().last(), QDir::current().absoluteFilePath(QStringLiteral("-dNOSAFER.pdf")));
+        QCOMPARE(gs.args().filter(QStringLiteral("NOSAFER")).size(), 1);
+    }
+
     void pathWithBarKeptWhole()
     {
         DocReader reader;

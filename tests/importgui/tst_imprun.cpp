@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -153,9 +154,20 @@ private slots:
         save->logwCk->setChecked(true);
         form.fmtBox->setChecked(true);
         QSignalSpy done(&form, &ImpForm::ImportCompleted);
+        // The run's progress stays up, with nothing left to cancel, while
+        // the windows that follow the import work, until the log shows.
+        QString progressShown;
+        connect(&form, &ImpForm::ImportCompleted, this, [&] {
+            const QProgressDialog *p = form.findChild<QProgressDialog *>();
+            progressShown = p ? p->labelText() + QStringLiteral(" cancel ")
+                    + QString::number(p->findChildren<QPushButton *>().size())
+                              : QStringLiteral("none");
+        });
         ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), QDialog::Accepted);
         form.slotSaveDataBase();
+        QCOMPARE(progressShown, QStringLiteral("Writing the import log... cancel 0"));
+        QVERIFY(!form.findChild<QProgressDialog *>());
         const QString text = ModalSeam::lastText();
         QVERIFY2(text.startsWith(QStringLiteral("Ostrella Import for Study: ")), qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("Mode:      Merge\n")));

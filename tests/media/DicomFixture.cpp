@@ -105,9 +105,10 @@ bool writeDicom(const QString &path, const DicomShape &shape)
         ds->putAndInsertUint16(DCM_PlanarConfiguration, 0);
     ds->putAndInsertUint16(DCM_Rows, static_cast<Uint16>(shape.rows));
     ds->putAndInsertUint16(DCM_Columns, static_cast<Uint16>(shape.columns));
-    ds->putAndInsertUint16(DCM_BitsAllocated, 8);
-    ds->putAndInsertUint16(DCM_BitsStored, 8);
-    ds->putAndInsertUint16(DCM_HighBit, 7);
+    const bool wide = shape.bitsStored > 8 && !shape.rgb && shape.coding == DicomShape::Plain;
+    ds->putAndInsertUint16(DCM_BitsAllocated, wide ? 16 : 8);
+    ds->putAndInsertUint16(DCM_BitsStored, wide ? 16 : 8);
+    ds->putAndInsertUint16(DCM_HighBit, wide ? 15 : 7);
     ds->putAndInsertUint16(DCM_PixelRepresentation, 0);
     ds->putAndInsertString(DCM_NumberOfFrames, QByteArray::number(shape.frames).constData());
     for (const auto &e : shape.extra)
@@ -147,6 +148,13 @@ bool writeDicom(const QString &path, const DicomShape &shape)
         auto *pd = new DcmPixelData(DCM_PixelData);
         pd->putOriginalRepresentation(xfer, nullptr, seq);
         ds->insert(pd);
+    } else if (shape.pixelData && wide) {
+        std::vector<Uint16> all;
+        for (int f = 0; f < shape.frames; ++f)
+            for (int y = 0; y < shape.rows; ++y)
+                for (int x = 0; x < shape.columns; ++x)
+                    all.push_back(static_cast<Uint16>(fixtureValue16(f, x, y)));
+        ds->putAndInsertUint16Array(DCM_PixelData, all.data(), static_cast<unsigned long>(all.size()));
     } else if (shape.pixelData) {
         std::vector<uchar> all;
         for (const auto &px : frames)

@@ -20,6 +20,10 @@ struct DicomShape
     int columns = 4;
     bool rgb = false;
     bool pixelData = true;
+    // 16: grey pixels of 16 bits, each 1000 + 4 × the fixture level, so a
+    // frame spans a narrow band of the stored range as an MR or CT image
+    // does (Plain coding only).
+    int bitsStored = 8;
     Coding coding = Plain;
     // Further attributes as (tag, value) put as strings.
     QList<QPair<DcmTagKey, QString>> extra;
@@ -29,6 +33,12 @@ struct DicomShape
 inline int fixtureLevel(int frame, int x, int y)
 {
     return (frame * 60 + x * 12 + y * 3) % 256;
+}
+
+// The stored value of one pixel of a 16-bit object.
+inline int fixtureValue16(int frame, int x, int y)
+{
+    return 1000 + 4 * fixtureLevel(frame, x, y);
 }
 
 // Writes the object; false when DCMTK refuses.

@@ -107,6 +107,61 @@ private slots:
             QVERIFY(!QFile::exists(f));
     }
 
+    // A 16-bit grey image fills only a narrow band of its stored range: it
+    // is shown through its first stored window, else through the window of
+    // its own lowest and highest values, never as a flat grey square.
+    void sixteenBitImagesGetAWindow_data()
+    {
+        QTest::addColumn<QString>("center");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<int>("darkest");
+        QTest::addColumn<int>("brightest");
+        // The three frames hold the values 1000 to 1900, frame 0 those up
+        // to 1420. The window is the object's, the same for every frame.
+        // Of a stored window with two values the first counts.
+        QTest::newRow("stored window") << "1210\\5000"
+                                       << "420\\10000" << 0 << 255;
+        QTest::newRow("no stored window") << QString() << QString() << 0 << 255;
+        // A stored window wider than the values keeps them dim, as its
+        // author meant: the stored window wins over the values' own.
+        QTest::newRow("wide stored window") << "1210"
+                                            << "2000" << 100 << 215;
+    }
+    void sixteenBitImagesGetAWindow()
+    {
+        QFETCH(QString, center);
+        QFETCH(QString, width);
+        QFETCH(int, darkest);
+        QFETCH(int, brightest);
+        DicomShape shape;
+        shape.bitsStored = 16;
+        shape.rows = shape.columns = 8;
+        if (!center.isEmpty())
+            shape.extra = { { DCM_WindowCenter, center }, { DCM_WindowWidth, width } };
+        VXdcmMedia media(false);
+        QVERIFY2(media.loadDcmData(QStringLiteral("0001/0000016"), dicomBytes(shape)), qPrintable(media.errorMesg));
+        QCOMPARE(media.frameCount(), 3);
+        int low = 255;
+        int high = 0;
+        for (int frame = 0; frame < 3; ++frame) {
+            QScopedPointer<QImage> image(media.getImage(frame));
+            QVERIFY(image);
+            for (int y = 0; y < shape.rows; ++y)
+                for (int x = 0; x < shape.columns; ++x) {
+                    low = qMin(low, qGray(image->pixel(x, y)));
+                    high = qMax(high, qGray(image->pixel(x, y)));
+                }
+            // The brighter pixel stays the brighter one (frames 1 and 2
+            // may lie above a stored window, all white).
+            QVERIFY(qGray(image->pixel(shape.columns - 1, shape.rows - 1)) >= qGray(image->pixel(0, 0)));
+            if (frame == 0)
+                QVERIFY(qGray(image->pixel(shape.columns - 1, shape.rows - 1)) > qGray(image->pixel(0, 0)));
+        }
+        // The frames come back through JPEG files: a few levels either way.
+        const QString range = QStringLiteral("%1 to %2").arg(low).arg(high);
+        QVERIFY2(qAbs(low - darkest) <= 10 && qAbs(high - brightest) <= 10, qPrintable(range));
+    }
+
     // Over ten frames the progress runs to the frame count and two.
     void manyFramesWidenTheProgress()
     {

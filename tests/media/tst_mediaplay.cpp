@@ -37,6 +37,24 @@ QByteArray wavBytes(int ms)
     return wav;
 }
 
+// Waits until the condition holds, each step waiting for the spy's next
+// signal: the player answers through its signals, however loaded the
+// machine is, so nothing here waits for a time.
+template <typename Condition>
+bool heardUntil(QSignalSpy &spy, Condition holds)
+{
+    while (!holds()) {
+        if (!spy.wait(OST_WAIT_MS))
+            return false;
+    }
+    return true;
+}
+
+bool heard(QSignalSpy &spy)
+{
+    return heardUntil(spy, [&] { return !spy.isEmpty(); });
+}
+
 } // namespace
 
 // The audio and video player: documents load through the look-ahead player
@@ -70,7 +88,7 @@ private slots:
         const QString wav = writeFile(QStringLiteral("tone.wav"), wavBytes(1500));
 
         QVERIFY(play.addMediaFile(QStringLiteral("tone <1>"), wav));
-        QTRY_VERIFY_WITH_TIMEOUT(!available.isEmpty(), 10000);
+        QVERIFY(heard(available));
         QCOMPARE(available.first().first().toBool(), true);
         QCOMPARE(named.last().first().toString(), QStringLiteral("tone <1>"));
         QVERIFY(play.hasAudio());
@@ -80,7 +98,7 @@ private slots:
 
         // The duration arrives with the player proper; until then the table
         // announces nothing. The name is shown as text, not as markup.
-        QTRY_VERIFY_WITH_TIMEOUT(!info.isEmpty(), 10000);
+        QVERIFY(heard(info));
         const QString text = info.last().first().toString();
         QVERIFY2(text.contains(QStringLiteral("Name: tone <1>")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Duration: 00:00:01.")), qPrintable(text));
@@ -98,7 +116,8 @@ private slots:
         info.clear();
         play.playMedia(QStringLiteral("second"), wav2);
         QCOMPARE(play.sources.size(), 2);
-        QTRY_VERIFY_WITH_TIMEOUT(!info.isEmpty() && info.last().first().toString().contains("Name: second"), 10000);
+        QVERIFY(heardUntil(
+            info, [&] { return !info.isEmpty() && info.last().first().toString().contains("Name: second"); }));
         QVERIFY2(info.last().first().toString().contains(QStringLiteral("Duration: 00:00:01.")),
             qPrintable(info.last().first().toString()));
 
@@ -131,7 +150,7 @@ private slots:
         QSignalSpy available(&play, &MediaPlay::AvAvailable);
         const QString path = writeFile(file, "These are notes, not sound.\n");
         QVERIFY(play.addMediaFile(file, path));
-        QTRY_VERIFY_WITH_TIMEOUT(!available.isEmpty() && !available.last().first().toBool(), 10000);
+        QVERIFY(heardUntil(available, [&] { return !available.isEmpty() && !available.last().first().toBool(); }));
         const QString shown = play.mediaInfo->toPlainText();
         QVERIFY2(shown.contains(QStringLiteral("Name:")), qPrintable(shown));
         QVERIFY2(shown.contains(QStringLiteral("Error:")), qPrintable(shown));
@@ -174,7 +193,7 @@ private slots:
         QSignalSpy available(&play, &MediaPlay::AvAvailable);
         QVERIFY(play.addMediaFile(QStringLiteral("again"), writeFile(QStringLiteral("again.wav"), wavBytes(500))));
         QVERIFY(play.mediaObject && play.metaMedia);
-        QTRY_VERIFY_WITH_TIMEOUT(!available.isEmpty(), 10000);
+        QVERIFY(heard(available));
         QVERIFY(available.first().first().toBool());
     }
 
@@ -187,7 +206,7 @@ private slots:
         QSignalSpy available(&play, &MediaPlay::AvAvailable);
         play.show();
         QVERIFY(play.addMediaFile(QStringLiteral("tone"), writeFile(QStringLiteral("play.wav"), wavBytes(3000))));
-        QTRY_VERIFY_WITH_TIMEOUT(!available.isEmpty(), 10000);
+        QVERIFY(heard(available));
         play.slotPlay();
         QVERIFY(play.playing && !play.paused && !play.stopped);
         QVERIFY(play.isPlaying());

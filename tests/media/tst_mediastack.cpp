@@ -94,6 +94,7 @@ private slots:
         QVERIFY(putServerImage(QStringLiteral("2612/0900002"), "pdf", "%PDF-1.4\n% one page\n"));
         QVERIFY(putServerImage(QStringLiteral("2612/0900003"), "dcm", "not a DICOM object at all"));
         QVERIFY(putServerImage(QStringLiteral("2612/0900004"), "jpg", imageBytes("JPG")));
+        QVERIFY(putServerImage(QStringLiteral("2612/0900005"), "wav", "RIFF----WAVEfmt "));
         QVERIFY(demo.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
     }
     void cleanupTestCase() { qunsetenv("VESSARO_DIR"); }
@@ -120,6 +121,7 @@ private slots:
         QTest::newRow("jpg") << "2612/0900001" << 1 << true << "IMG" << false;
         QTest::newRow("pdf") << "2612/0900002" << 1 << true << "PDF" << false;
         QTest::newRow("broken dicom") << "2612/0900003" << 0 << true << "DCM" << true;
+        QTest::newRow("audio") << "2612/0900005" << 2 << true << "AV" << false;
     }
     void roads()
     {
@@ -144,6 +146,11 @@ private slots:
         else
             QVERIFY(typeSpy.isEmpty());
         QCOMPARE(stack->currentIndex(), page);
+        // The player, with the platform's audio and video stack behind it,
+        // is made for audio and video only.
+        QCOMPARE(stack->player() != nullptr, page == 2);
+        if (page == 2)
+            QCOMPARE(stack->currentWidget(), stack->player());
         if (available)
             QCOMPARE(typeSpy.last().at(1).toString(), type);
         QCOMPARE(ModalSeam::lastTitle() == QLatin1String("Ostrella - Error"), errorDialog);

@@ -89,6 +89,19 @@ private slots:
         QVERIFY(sendEmail(QStringLiteral("form"), QStringLiteral("ann@example.org"), QString(),
             QStringLiteral("/tmp/a b.pdf"), message));
         QCOMPARE(readLines(argsFile), (QStringList { "-F form", "/tmp/a b.pdf", "ann@example.org" }));
+
+        // A subject with line breaks reaches the packer as one header line:
+        // nothing after a break may stand as a header of its own.
+        const QStringList subjects { "hi\nBcc: evil@x.org", "hi\r\nBcc: evil@x.org", "hi\rBcc:\tevil@x.org",
+            QStringLiteral("hi\u2028Bcc: evil@x.org") };
+        for (const QString &subject : subjects) {
+            QFile::remove(argsFile);
+            QVERIFY(sendEmail(QString(), QStringLiteral("ann@example.org"), subject, QStringLiteral("f"), message));
+            QCOMPARE(readLines(argsFile), (QStringList { "-s hi Bcc: evil@x.org", "f", "ann@example.org" }));
+        }
+        QFile::remove(argsFile);
+        QVERIFY(sendEmail(QString(), QStringLiteral("ann@example.org"), QStringLiteral("\n\r"), QStringLiteral("f"), message));
+        QCOMPARE(readLines(argsFile), (QStringList { "f", "ann@example.org" }));
     }
 
     void failures()
@@ -106,7 +119,9 @@ private slots:
 
         // Addresses the packer could take for an option are refused unsent.
         QFile::remove(argsFile);
-        for (const char *address : { "-oProxyCommand=x", "a b@example.org", "a\tb@example.org", "" }) {
+        for (const char *address :
+            { "-oProxyCommand=x", "a b@example.org", "a\tb@example.org", "ann@example.org\nBcc: evil@x.org",
+                "ann@example.org\r", "" }) {
             QVERIFY(!sendEmail(QString(), QString::fromLatin1(address), QString(), QStringLiteral("f"), message));
             QVERIFY(!QFile::exists(argsFile));
         }
@@ -162,6 +177,10 @@ private slots:
         QVERIFY(!openPdfFile(nullptr, QStringLiteral("/tmp/x.txt")));
         QVERIFY(openPdfFile(nullptr, QStringLiteral("/tmp/My File.PDF")));
         QTRY_COMPARE(readLines(seen), QStringList { QStringLiteral("/tmp/My File.PDF") });
+        // A relative name beginning with "-" reaches the viewer as a path.
+        QFile::remove(seen);
+        QVERIFY(openPdfFile(nullptr, QStringLiteral("-remote.pdf")));
+        QTRY_COMPARE(readLines(seen), QStringList { QDir::current().absoluteFilePath(QStringLiteral("-remote.pdf")) });
 
         mailcap("application/pdf; sh -c 'x' %s\n");
         QVERIFY(!openPdfFile(nullptr, QStringLiteral("/tmp/x.pdf")));

@@ -195,10 +195,7 @@ void DataMenu::setupMenus()
             { EDC_BatchReloadTraceEc, &DataMenu::slotFileReloadTraceEC } });
 
     // Edit: the shared owner, attached to the focused field's editor.
-    editMenu = new VXeditMenu(nullptr, true, false);
-    editMenu->menu()->setTitle(tr(" &Edit "));
-    editMenu->menu()->setMouseTracking(true);
-    editBar = addOwnMenu(editMenu->menu());
+    buildEditMenu();
 
     buildViewMenu();
 

@@ -135,11 +135,7 @@ void FaxMenu::setupMenus()
             { EDC_BatchReloadTraceEc, &FaxMenu::slotFileReloadTraceEC } });
 
     // Built again, the rows take a new Edit menu in place of the old one.
-    delete editMenu;
-    editMenu = new VXeditMenu(nullptr, true, false);
-    editMenu->menu()->setTitle(tr(" &Edit "));
-    editMenu->menu()->setMouseTracking(true);
-    editBar = addOwnMenu(editMenu->menu());
+    buildEditMenu();
 
     buildViewMenu();
 

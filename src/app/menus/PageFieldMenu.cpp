@@ -3,6 +3,7 @@
 #include "entry/gui/FieldWidget.h"
 #include "model/Record.h"
 #include "model/Study.h"
+#include "widgets/VXeditMenu.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -128,4 +129,14 @@ void PageFieldMenu::slotQcProbChanged(int code)
     emit MarkMissingEnabled(s.missing);
     emit ReplyQueryEnabled(s.reply, s.replyPermitted);
     emit AddReasonEnabled(s.addReason, s.reasonPermitted);
+}
+
+void PageFieldMenu::buildEditMenu()
+{
+    dropOwnMenu(editBar);
+    delete editMenu;
+    editMenu = new VXeditMenu(nullptr, true, false);
+    editMenu->menu()->setTitle(ownTitle(" &Edit "));
+    editMenu->menu()->setMouseTracking(true);
+    editBar = addOwnMenu(editMenu->menu());
 }

@@ -134,6 +134,9 @@ protected:
     virtual void describeField(FieldActionInput &in) const = 0;
     // Refills the missing-value submenu from the study's codes.
     void fillMissingSubmenu(Study *study);
+    // The Edit menu that follows the focused field's editor, on the bar;
+    // built again, it takes the place of the one built before.
+    void buildEditMenu();
     // On only when asked and the study is set and writable.
     bool forced(bool on) const { return on && isWritableStudy(); }
 

@@ -149,6 +149,15 @@ ViewMenuSet::BarMenu *ViewMenuSet::addOwnMenu(QMenu *menu)
     return m;
 }
 
+void ViewMenuSet::dropOwnMenu(BarMenu *menu)
+{
+    if (!menu || menu->owned || !menus.removeOne(menu))
+        return;
+    if (bar)
+        bar->removeAction(menu->barAction);
+    delete menu;
+}
+
 QString ViewMenuSet::ownTitle(const char *title) const
 {
     // Titles are translated in the context of the set's own class.

@@ -149,6 +149,8 @@ protected:
         QMenu *menu, const char *const *labels, int count, std::initializer_list<int> separatorsAfter = {});
     // Adds a menu the set made itself (the shared Edit menu) to the bar.
     BarMenu *addOwnMenu(QMenu *menu);
+    // Forgets a menu added with addOwnMenu before its owner deletes it.
+    void dropOwnMenu(BarMenu *menu);
 
     // The View menu (twelve checkable rows, handled by slotViewMenu) and the
     // Help menu (eight rows; rows 4 to 6 are connected only when the set has

@@ -331,6 +331,7 @@ void ReviewForm::finishTable(const QList<int> &columns)
 {
     if (rasTree->topLevelItemCount() > 1)
         rasTree->sortItems(ColSort, Qt::DescendingOrder);
+    requestKinds();
     requestReceived();
     QTreeWidgetItem *primary = nullptr;
     for (int i = 0; i < rasTree->topLevelItemCount() && !primary; ++i)
@@ -724,8 +725,30 @@ void ReviewForm::slotUpdateMediaType(const QString &name, const QString &kind)
     rasTree->viewport()->update();
 }
 
+void ReviewForm::requestKinds()
+{
+    // The study knows a document's kind once the server has sent it: every
+    // image whose kind it does not know yet is asked for now, so the Type
+    // column fills without each row having to be shown first.
+    if (!study)
+        return;
+    for (int i = 0; i < rasTree->topLevelItemCount(); ++i) {
+        const QString name = rasTree->topLevelItem(i)->text(ColImage);
+        if (isFaxImage(name) && study->getMediaType(name).isEmpty())
+            study->getImageData(name);
+    }
+}
+
 void ReviewForm::slotImageAvailable(const QString &name)
 {
+    const QString kind = study ? study->getMediaType(name) : QString();
+    if (!kind.isEmpty()) {
+        for (int i = 0; i < rasTree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = rasTree->topLevelItem(i);
+            if (row->text(ColImage) == name)
+                row->setText(ColType, kind);
+        }
+    }
     if (QTreeWidgetItem *row = currentRow())
         if (row->text(ColImage) == name)
             emit RequestProcessed(0);

@@ -147,6 +147,7 @@ private:
     void prepareTable();
     VXtreeWidgetItem *addRow(const QString &name, bool primary, const QString &kind);
     void finishTable(const QList<int> &columns);
+    void requestKinds();
     void requestReceived();
     void readReceipt(const QString &image, const QByteArray &body);
     void clearTable();

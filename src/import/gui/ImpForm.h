@@ -100,7 +100,12 @@ public:
     const QList<int> &rejectList() const { return rejectRows; }
     // The run itself with the mode and options set, without
     // the save dialog; the patient now locked, -1 when none.
-    bool runImport(bool &taskBuilt) { return startImport(taskBuilt); }
+    bool runImport(bool &taskBuilt)
+    {
+        const bool ran = startImport(taskBuilt);
+        closeProgress();
+        return ran;
+    }
     long long lockedId() const { return lockedPatient; }
 
 signals:
@@ -188,6 +193,8 @@ private:
     QString logHeader() const;
     QString logResults(int validRows, bool taskBuilt) const;
     bool startImport(bool &taskBuilt);
+    // Ends the run's progress dialog, which stays up until the log shows.
+    void closeProgress();
 
     QPointer<Study> study;
     QPointer<EdcTask> edcTask;

@@ -22,6 +22,7 @@
 #include "widgets/MesgForm.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -268,6 +269,7 @@ bool ImpForm::startImport(bool &taskBuilt)
     importCount = unchangedCount = rejectCount = deniedCount = lockFailCount = errorCount = 0;
     taskBuilt = false;
     const int rows = impTable->rowCount();
+    closeProgress();
     progress = new QProgressDialog(this);
     auto *label = new QLabel(tr("Importing..."), progress);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -278,6 +280,8 @@ bool ImpForm::startImport(bool &taskBuilt)
     progress->setMinimumSize(320, 150);
     progress->setModal(true);
     progress->setValue(0);
+    QElapsedTimer runClock;
+    runClock.start();
 
     const auto isValid = [this](int r) {
         const ImpRec *rec = impTable->getImpRec(r);
@@ -404,10 +408,24 @@ bool ImpForm::startImport(bool &taskBuilt)
     }
     bool unlockFailed = false;
     checkLock(-1, unlockFailed);
+    // The dialog stays up, with nothing left to cancel, until the log shows:
+    // completing a long run's log and the windows that follow the imported
+    // records take seconds of their own.
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
     progress->setValue(rows);
+    progress->setCancelButton(nullptr);
+    progress->setLabelText(tr("Writing the import log..."));
+    if (!progress->isVisible() && runClock.elapsed() >= progress->minimumDuration())
+        progress->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return true;
+}
+
+void ImpForm::closeProgress()
+{
     delete progress;
     progress = nullptr;
-    return true;
 }
 
 void ImpForm::slotSaveDataBase()
@@ -466,6 +484,7 @@ void ImpForm::slotSaveDataBase()
         }
         logDisplay->setShowSave2(!rejectRows.isEmpty(), tr("Save rejected records"));
         logDisplay->setText(text, true);
+        closeProgress();
         logDisplay->exec();
         logDisplay->clear();
         rejectRows.clear();
@@ -475,8 +494,10 @@ void ImpForm::slotSaveDataBase()
         box.setIcon(QMessageBox::Information);
         box.setMesg(tr("<br>Import completed, log message have been saved to:<br>") + logFile.toHtmlEscaped(), true);
         box.setMinimumSize(box.sizeHint());
+        closeProgress();
         box.exec();
     }
+    closeProgress();
     importLog.clear();
     if (importCount > 0) {
         slotClear();

@@ -66,7 +66,6 @@ MediaForm::MediaForm(QWidget *parent)
     mediaManager = new MediaManager(this);
     mediaStack = new MediaStack(mediaManager, mediaFm);
     mediaView = mediaStack->imageView();
-    mediaPlay = mediaStack->player();
     mediaStack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto *frameLayout = new QHBoxLayout(mediaFm);
     frameLayout->setContentsMargins(0, 0, 0, 0);
@@ -77,8 +76,11 @@ MediaForm::MediaForm(QWidget *parent)
     connect(attachBtn, &QPushButton::clicked, this, &MediaForm::slotAttach);
     connect(cancelBtn, &QPushButton::clicked, this, &MediaForm::slotCancel);
     connect(mediaView, qOverload<const QString &>(&MediaView::NowPlaying), this, &MediaForm::slotNowPlaying);
-    connect(mediaPlay, qOverload<const QString &>(&MediaPlay::NowPlaying), this, &MediaForm::slotNowPlaying);
-    connect(mediaPlay, &MediaPlay::AvAvailable, this, &MediaForm::slotAvAvailable);
+    connect(mediaStack, &MediaStack::PlayerMade, this, [this](MediaPlay *player) {
+        mediaPlay = player;
+        connect(player, qOverload<const QString &>(&MediaPlay::NowPlaying), this, &MediaForm::slotNowPlaying);
+        connect(player, &MediaPlay::AvAvailable, this, &MediaForm::slotAvAvailable);
+    });
 }
 
 void MediaForm::setStudy(Study *study)
@@ -102,14 +104,15 @@ void MediaForm::addMediaFile(const QString &name, const QString &file)
 {
     attachBtn->setEnabled(false);
     const bool shown = mediaStack->addMediaFile(name, file);
-    if (shown && (mediaView->hasImage() || mediaPlay->hasAudio() || mediaPlay->hasVideo()))
+    if (shown && (mediaView->hasImage() || (mediaPlay && (mediaPlay->hasAudio() || mediaPlay->hasVideo()))))
         attachBtn->setEnabled(true);
     msgLbl->setText(file);
 }
 
 void MediaForm::clear()
 {
-    mediaPlay->clear();
+    if (mediaPlay)
+        mediaPlay->clear();
     mediaView->clear();
     // The private manager removes the temporary files it wrote.
     mediaManager->clear();

@@ -142,8 +142,19 @@ void MediaPlay::makePlayers()
     mediaObject = new QMediaPlayer(this);
     mediaObject->setAudioOutput(audioOutput);
     mediaObject->setVideoOutput(videoWidget);
-    // The look-ahead player has no outputs: it only loads.
+    // The look-ahead player only loads, but it needs outputs all the same:
+    // a stream with nowhere to go fails while it loads, sooner or later
+    // depending on how busy the machine is, and a good document would be
+    // reported as one that cannot be played. Its outputs are silent and
+    // shown nowhere, and it is never played.
     metaMedia = new QMediaPlayer(this);
+    if (!silentOutput) {
+        silentOutput = new QAudioOutput(this);
+        silentOutput->setMuted(true);
+        silentSink = new QVideoSink(this);
+    }
+    metaMedia->setAudioOutput(silentOutput);
+    metaMedia->setVideoOutput(silentSink);
 
     connect(mediaObject, &QMediaPlayer::positionChanged, this, &MediaPlay::slotTick);
     // The seek slider follows the player in milliseconds.
@@ -185,9 +196,8 @@ void MediaPlay::makePlayers()
     connect(mediaObject, &QMediaPlayer::durationChanged, this, &MediaPlay::slotTotalTimeChanged);
     connect(mediaObject, &QMediaPlayer::metaDataChanged, this, &MediaPlay::slotMetaDataChanged);
 
-    // The look-ahead player has no sinks, so once it has loaded a document
-    // its stream stops with an error of its own; only an error while
-    // loading says anything about the document.
+    // Only an error while loading says anything about the document: what
+    // the look-ahead player meets after that is its own business.
     connect(metaMedia, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus s) {
         if (s == QMediaPlayer::LoadingMedia) {
             metaLoaded = false;

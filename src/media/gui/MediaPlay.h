@@ -14,6 +14,7 @@
 class AvCtlForm;
 class MediaManager;
 class QAudioOutput;
+class QVideoSink;
 class QFrame;
 class QHBoxLayout;
 class QSlider;
@@ -58,6 +59,9 @@ public:
     QMediaPlayer *metaMedia = nullptr;
     QVideoWidget *videoWidget = nullptr;
     QAudioOutput *audioOutput = nullptr;
+    // The look-ahead player's outputs.
+    QAudioOutput *silentOutput = nullptr;
+    QVideoSink *silentSink = nullptr;
     QList<QUrl> sources;
     QStringList mediaNames;
     QMap<int, QString> infoHtml;

@@ -27,12 +27,9 @@ MediaStack::MediaStack(MediaManager *manager, QWidget *parent)
     busyForm = new BusyForm(nullptr, {});
     crf = new CrfView(this);
     mediaView = new MediaView(manager, this);
-    mediaPlay = new MediaPlay(manager, this);
     insertWidget(0, crf);
     insertWidget(1, mediaView);
-    insertWidget(2, mediaPlay);
-    for (QWidget *page :
-        { static_cast<QWidget *>(crf), static_cast<QWidget *>(mediaView), static_cast<QWidget *>(mediaPlay) })
+    for (QWidget *page : { static_cast<QWidget *>(crf), static_cast<QWidget *>(mediaView) })
         if (page->layout())
             page->layout()->setContentsMargins(0, 0, 0, 0);
     if (manager)
@@ -41,7 +38,6 @@ MediaStack::MediaStack(MediaManager *manager, QWidget *parent)
 
     connect(crf, &CrfView::FullScreen, this, &MediaStack::FullScreen);
     connect(mediaView, &MediaView::FullScreen, this, &MediaStack::FullScreen);
-    connect(mediaPlay, &MediaPlay::FullScreen, this, &MediaStack::FullScreen);
     if (manager)
         connect(manager, &MediaManager::MediaRemoved, this, &MediaStack::slotMediaRemoved);
     mediaTimer.setSingleShot(true);
@@ -126,13 +122,29 @@ void MediaStack::showError()
     box.exec();
 }
 
+MediaPlay *MediaStack::makePlayer()
+{
+    // The player starts the platform's audio and video stack, whose threads
+    // outlive any page that never plays a document: it is made for the
+    // first audio or video document only.
+    if (mediaPlay)
+        return mediaPlay;
+    mediaPlay = new MediaPlay(mediaManager, this);
+    insertWidget(2, mediaPlay);
+    if (mediaPlay->layout())
+        mediaPlay->layout()->setContentsMargins(0, 0, 0, 0);
+    connect(mediaPlay, &MediaPlay::FullScreen, this, &MediaStack::FullScreen);
+    emit PlayerMade(mediaPlay);
+    return mediaPlay;
+}
+
 bool MediaStack::processMedia(const QString &name, const QString &file)
 {
     const int kind = mediaManager ? mediaManager->getMediaType(name) : MediaManager::MEDIA_NONE;
     emit UpdateMediaType(name, displayType(name));
     if (kind == MediaManager::MEDIA_AV) {
-        mediaPlay->playMedia(name, file);
-        setCurrentIndex(2);
+        makePlayer()->playMedia(name, file);
+        setCurrentIndex(indexOf(mediaPlay));
         return true;
     }
     if (kind == MediaManager::MEDIA_IMAGE || kind == MediaManager::MEDIA_PDF || kind == MediaManager::MEDIA_DICOM) {
@@ -308,7 +320,8 @@ void MediaStack::slotMediaRemoved(const QString &name)
 
 void MediaStack::stopPlayer()
 {
-    mediaPlay->slotStop();
+    if (mediaPlay)
+        mediaPlay->slotStop();
 }
 
 void MediaStack::deleteMedia()

@@ -34,6 +34,7 @@ public:
     void setRecord(Record *r, int level);
     CrfView *crfView() const { return crf; }
     MediaView *imageView() const { return mediaView; }
+    // The player, made for the first audio or video document (null before).
     MediaPlay *player() const { return mediaPlay; }
     // A null record shows nothing.
     void viewMedia(Record *record, QList<QRect> *rects);
@@ -82,6 +83,8 @@ public:
 
 signals:
     void UpdateMediaType(const QString &name, const QString &displayType);
+    // The player was made, just before it takes its first document.
+    void PlayerMade(MediaPlay *player);
     void RequestProcessed(int status);
     void MediaIsAvailable(bool available);
     void FullScreen();
@@ -96,6 +99,7 @@ protected:
 
 private:
     void note(const QString &name, const QList<QRect> *rects, bool byRecord);
+    MediaPlay *makePlayer();
     // Steps 5 to 10 of a view: the fetch, the kind and the page.
     void showFetched(const QString &name, QList<QRect> *rects, Record *byRecord);
     void drawPage(const QString &name, QList<QRect> *rects, Record *byRecord);
