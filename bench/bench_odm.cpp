@@ -4,9 +4,9 @@
 // from the same records; records per second and the process's peak memory
 // (VmHWM) after 10,000 and after 100,000 records. Then a 10,000-record
 // export from vxserver (the records seeded into its data folder) against
-// bare getrecord round trips for the same pages. Targets: each within 1.5
-// times its yardstick; the peak at 100,000 records within 16 MB of that at
-// 10,000.
+// bare getrecord round trips for the same pages. Targets: the writer within
+// 1.5 times its yardstick, the export within 1.1; the peak at 100,000
+// records within 16 MB of that at 10,000.
 
 #include "../tests/odm/OdmFixture.h"
 #include "BenchServer.h"
@@ -224,7 +224,7 @@ void BM_OdmServerExport(benchmark::State &state)
     const double ratio = bareTime > 0 ? exportTime / bareTime : 0;
     benchSummary("ODM export from vxserver, 10,000 records",
         BenchFigure("%.0f records/s", serverRecords / exportTime).text,
-        BenchFigure("%.0f records/s getrecord", serverRecords / bareTime).text, ratio, 1.5);
+        BenchFigure("%.0f records/s getrecord", serverRecords / bareTime).text, ratio, 1.1);
 }
 BENCHMARK(BM_OdmServerExport)->Iterations(1)->Unit(benchmark::kMillisecond);
 
