@@ -202,7 +202,7 @@ void BM_Summary(benchmark::State &state)
     benchSummary("bookmarked PDF pages drawn by the print engine",
         BenchFigure("%.1f pages/s", ours > 0 ? 1 / ours : 0).text,
         BenchFigure("%.1f pages/s (QPdfWriter)", theirs > 0 ? 1 / theirs : 0).text, theirs > 0 ? ours / theirs : 0,
-        1.5);
+        1.0);
     const double two = secondsPerPage["ours, two threads"];
     benchSummary("bookmarked PDF pages, two threads", BenchFigure("%.1f pages/s", two > 0 ? 1 / two : 0).text,
         BenchFigure("%.1f pages/s (QPdfWriter)", theirs > 0 ? 1 / theirs : 0).text, theirs > 0 ? two / theirs : 0, 1.5);
