@@ -9,6 +9,8 @@
 // 1.2 times), and the growth of the process's peak memory (VmHWM) from the
 // base to 100 times (target: at most 32 MB).
 
+#include "BenchGui.h"
+#include "BenchSeed.h"
 #include "BenchSummary.h"
 #include "DemoSession.h"
 #include "VxServerProcess.h"
@@ -39,29 +41,7 @@ constexpr int largestPatients = 100 * basePatients;
 constexpr quint64 firstPatient = 1100;
 constexpr unsigned vitalsPlate = 2;
 
-// The process's peak resident size in kB.
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-QByteArray vitalsLine(quint64 pid, unsigned visit, int i)
-{
-    return QStringLiteral("d|2|1|0000/0000000|254|2|%1|%2|05/11/2026|%3|%4|35|%5|2|monitor 26/11/02 10:00:00|"
-                          "monitor 26/11/02 10:00:00|\n")
-        .arg(visit)
-        .arg(pid)
-        .arg(60 + i % 40)
-        .arg(110 + i % 50)
-        .arg(i % 3)
-        .toUtf8();
-}
+using bench::peakKb;
 
 // The demo study on the stand-in server, with the seeded patients.
 struct Demo
@@ -74,15 +54,9 @@ struct Demo
 Demo &demo()
 {
     static Demo *d = [] {
-        static int argc = 1;
-        static char name[] = "bench_packages";
-        static char *argv[] = { name, nullptr };
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
+        bench::guiApp();
         auto *s = new Demo;
-        static Demo *running = s;
-        std::atexit([] { running->server.stop(); });
-        if (!trustTestServer() || !s->server.start())
+        if (!bench::startServerForRun(s->server))
             return s;
         QFile records(s->server.dataDir() + QStringLiteral("/studies/254/records.txt"));
         if (!records.open(QIODevice::Append))
@@ -90,7 +64,7 @@ Demo &demo()
         int i = 0;
         for (quint64 id = firstPatient; id < firstPatient + largestPatients; ++id)
             for (unsigned visit = 1; visit <= 2; ++visit)
-                records.write(vitalsLine(id, visit, i++));
+                records.write("d|" + bench::vitalsLine(id, visit, i++).toUtf8() + "\n");
         records.close();
         QFile::remove(s->server.dataDir() + QStringLiteral("/store.sqlite"));
         s->ready = s->server.restart()
