@@ -8,6 +8,7 @@
 // with a single encoder, two threads in all, as on a machine of two cores.
 // Needs the stand-in server.
 
+#include "BenchGui.h"
 #include "BenchSummary.h"
 #include "DemoSession.h"
 #include "VxServerProcess.h"
@@ -76,16 +77,9 @@ struct Demo
 Demo &demo()
 {
     static Demo *d = [] {
-        static int argc = 1;
-        static char name[] = "bench_bookmarkpdf";
-        static char *argv[] = { name, nullptr };
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
+        bench::guiApp();
         auto *s = new Demo;
-        // The server goes with the run, whichever benchmarks it chose.
-        static Demo *running = s;
-        std::atexit([] { running->server.stop(); });
-        if (!trustTestServer() || !s->server.start()
+        if (!bench::startServerForRun(s->server)
             || !s->monitor.openStudy(s->server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
             return s;
         s->source = std::make_unique<BenchPdf>(s->monitor.study.get());
@@ -202,7 +196,7 @@ void BM_Summary(benchmark::State &state)
     benchSummary("bookmarked PDF pages drawn by the print engine",
         BenchFigure("%.1f pages/s", ours > 0 ? 1 / ours : 0).text,
         BenchFigure("%.1f pages/s (QPdfWriter)", theirs > 0 ? 1 / theirs : 0).text, theirs > 0 ? ours / theirs : 0,
-        1.5);
+        1.0);
     const double two = secondsPerPage["ours, two threads"];
     benchSummary("bookmarked PDF pages, two threads", BenchFigure("%.1f pages/s", two > 0 ? 1 / two : 0).text,
         BenchFigure("%.1f pages/s (QPdfWriter)", theirs > 0 ? 1 / theirs : 0).text, theirs > 0 ? two / theirs : 0, 1.5);

@@ -4,11 +4,12 @@
 // from the same records; records per second and the process's peak memory
 // (VmHWM) after 10,000 and after 100,000 records. Then a 10,000-record
 // export from vxserver (the records seeded into its data folder) against
-// bare getrecord round trips for the same pages. Targets: each within 1.5
-// times its yardstick; the peak at 100,000 records within 16 MB of that at
-// 10,000.
+// bare getrecord round trips for the same pages. Targets: the writer within
+// 1.5 times its yardstick, the export within 1.1; the peak at 100,000
+// records within 16 MB of that at 10,000.
 
 #include "../tests/odm/OdmFixture.h"
+#include "BenchSeed.h"
 #include "BenchServer.h"
 #include "BenchSummary.h"
 #include "DemoSession.h"
@@ -37,28 +38,8 @@ double seconds(Clock::time_point a, Clock::time_point b)
     return std::chrono::duration<double>(b - a).count();
 }
 
-// The process's peak resident size in kB.
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-QString vitalsLine(quint64 pid, unsigned visit, int i)
-{
-    return QStringLiteral("2|1|0000/0000000|254|2|%1|%2|05/11/2026|%3|%4|35|%5|2|monitor 26/11/02 10:00:00|"
-                          "monitor 26/11/02 10:00:00|")
-        .arg(visit)
-        .arg(pid)
-        .arg(60 + i % 40)
-        .arg(110 + i % 50)
-        .arg(i % 3);
-}
+using bench::peakKb;
+using bench::vitalsLine;
 
 constexpr int writerRecords = 100000;
 constexpr int firstMark = 10000;
@@ -224,7 +205,7 @@ void BM_OdmServerExport(benchmark::State &state)
     const double ratio = bareTime > 0 ? exportTime / bareTime : 0;
     benchSummary("ODM export from vxserver, 10,000 records",
         BenchFigure("%.0f records/s", serverRecords / exportTime).text,
-        BenchFigure("%.0f records/s getrecord", serverRecords / bareTime).text, ratio, 1.5);
+        BenchFigure("%.0f records/s getrecord", serverRecords / bareTime).text, ratio, 1.1);
 }
 BENCHMARK(BM_OdmServerExport)->Iterations(1)->Unit(benchmark::kMillisecond);
 

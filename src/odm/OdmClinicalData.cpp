@@ -12,9 +12,12 @@
 #include "odm/OdmMetaData.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <QStringConverter>
 #include <QTextStream>
 #include <QXmlStreamWriter>
+
+#include <vector>
 
 namespace {
 OdmProgressFactory &progressFactory()
@@ -226,12 +229,27 @@ bool OdmClinicalData::reqRecord(quint64 id, uint visit, uint plate)
 {
     delete record;
     record = nullptr;
+    recordReply.clear();
+    if (!sendRecordRequest(id, visit, plate))
+        return false;
+    const bool ok = waitRecordReply();
+    readRecordReply();
+    return ok;
+}
+
+bool OdmClinicalData::sendRecordRequest(quint64 id, uint visit, uint plate)
+{
     if (!connectionUp()) {
         lost = true;
         message = tr("No connection to the server");
         return false;
     }
     study->getDB()->getRecord(this, id, plate, visit);
+    return true;
+}
+
+bool OdmClinicalData::waitRecordReply()
+{
     const int status = loop->exec(QEventLoop::ExcludeUserInputEvents, true);
     if (status == StatusLost) {
         lost = true;
@@ -241,29 +259,43 @@ bool OdmClinicalData::reqRecord(quint64 id, uint visit, uint plate)
     return status == 200 || status == 404;
 }
 
+void OdmClinicalData::readRecordReply()
+{
+    delete record;
+    record = nullptr;
+    if (recordReply.isEmpty())
+        return;
+    QTextStream stream(recordReply);
+    stream.setEncoding(QStringConverter::Utf8);
+    buildRecord(stream);
+    recordReply.clear();
+}
+
 bool OdmClinicalData::event(QEvent *e)
 {
     if (e->type() != DBEvent::EventType)
         return QObject::event(e);
     auto *reply = static_cast<DBEvent *>(e);
-    const QByteArray bytes = reply->bodyBytes();
-    const auto parse = [&](void (OdmClinicalData::*build)(QTextStream &)) {
-        if (reply->status == 200) {
-            QTextStream stream(bytes);
-            stream.setEncoding(QStringConverter::Utf8);
-            (this->*build)(stream);
-        } else {
-            message = reply->message;
-        }
-        emit RequestProcessed(reply->status);
-    };
     if (reply->contentType.isEmpty() && reply->status != 200) {
         message = reply->message;
         emit RequestProcessed(reply->status);
     } else if (reply->contentType == QLatin1String("vessaro/record")) {
-        parse(&OdmClinicalData::buildRecord);
+        // Read by the waiter once the next request is on its way.
+        if (reply->status == 200)
+            recordReply = reply->bodyBytes();
+        else
+            message = reply->message;
+        emit RequestProcessed(reply->status);
     } else if (reply->contentType == QLatin1String("vessaro/taskbyfields")) {
-        parse(&OdmClinicalData::buildSubjects);
+        if (reply->status == 200) {
+            const QByteArray bytes = reply->bodyBytes();
+            QTextStream stream(bytes);
+            stream.setEncoding(QStringConverter::Utf8);
+            buildSubjects(stream);
+        } else {
+            message = reply->message;
+        }
+        emit RequestProcessed(reply->status);
     }
     return true;
 }
@@ -271,15 +303,19 @@ bool OdmClinicalData::event(QEvent *e)
 void OdmClinicalData::buildSubjects(QTextStream &stream)
 {
     subjects.clear();
+    // The reply has a line per record: a subject's many lines are found
+    // again by hash, not by walking the list.
+    QSet<quint64> seen;
     QString line;
     while (stream.readLineInto(&line)) {
         line = line.trimmed();
         if (line.startsWith(QLatin1Char('#')) || line.count(QLatin1Char('|')) < 2)
             continue;
         bool ok = false;
-        const quint64 id = line.left(line.indexOf(QLatin1Char('|'))).toULongLong(&ok, 10);
-        if (!ok || subjects.contains(id))
+        const quint64 id = QStringView(line).left(line.indexOf(QLatin1Char('|'))).toULongLong(&ok, 10);
+        if (!ok || seen.contains(id))
             continue;
+        seen.insert(id);
         subjects.append(id);
     }
 }
@@ -361,24 +397,47 @@ bool OdmClinicalData::writeSubjectData(quint64 id)
     subjectOpen = false;
     eventOpen = false;
     bool written = false;
-    for (OdmStudyEventData *e : events) {
-        eventOpen = false;
-        for (OdmFormData *f : e->getFormDataList()) {
-            if (lost)
-                break;
-            const uint visit = e->ref ? e->ref->visit : 0;
-            const uint plate = f->ref && f->ref->plate ? f->ref->plate->getNumber() : 0;
-            if (!reqRecord(id, visit, plate) || !record || record->count() < 1)
-                continue;
-            beginWriteSubjectData(id);
-            beginWriteStudyEventData(e->StudyEventOID);
-            f->writeFormData(record, seesBlindedValues(study.data(), record));
+    // The subject's forms in order. Each request goes out as soon as the
+    // reply before it is in, and that reply's record is read and written
+    // while the server answers: still one request at a time, in order.
+    struct Form
+    {
+        OdmStudyEventData *event;
+        OdmFormData *form;
+        uint visit;
+        uint plate;
+    };
+    std::vector<Form> forms;
+    for (OdmStudyEventData *e : events)
+        for (OdmFormData *f : e->getFormDataList())
+            forms.push_back({ e, f, e->ref ? e->ref->visit : 0,
+                f->ref && f->ref->plate ? f->ref->plate->getNumber() : 0 });
+    delete record;
+    record = nullptr;
+    recordReply.clear();
+    bool sent = !forms.empty() && !lost && sendRecordRequest(id, forms[0].visit, forms[0].plate);
+    for (size_t i = 0; i < forms.size(); ++i) {
+        const Form &f = forms[i];
+        if (i == 0 || forms[i - 1].event != f.event)
+            eventOpen = false;
+        if (!lost) {
+            const bool ok = sent && waitRecordReply();
+            sent = i + 1 < forms.size() && !lost
+                && sendRecordRequest(id, forms[i + 1].visit, forms[i + 1].plate);
+            readRecordReply();
+            if (ok && record && record->count() >= 1) {
+                beginWriteSubjectData(id);
+                beginWriteStudyEventData(f.event->StudyEventOID);
+                f.form->writeFormData(record, seesBlindedValues(study.data(), record));
+                written = true;
+            }
             delete record;
             record = nullptr;
-            written = true;
         }
-        endWriteStudyEventData();
-        eventOpen = false;
+        if (i + 1 == forms.size() || forms[i + 1].event != f.event) {
+            endWriteStudyEventData();
+            eventOpen = false;
+        }
     }
     endWriteSubjectData();
     subjectOpen = false;

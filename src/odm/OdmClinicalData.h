@@ -156,6 +156,13 @@ signals:
 
 private:
     bool connectionUp() const;
+    // A record request in two halves, so that the server can answer the
+    // next form while this one's record is read and written: send, false
+    // without a connection; wait, true for 200 or 404 with the record's
+    // reply kept unread; read, the kept reply made the current record.
+    bool sendRecordRequest(quint64 id, uint visit, uint plate);
+    bool waitRecordReply();
+    void readRecordReply();
 
     QString studyOID;
     QString metaDataVersionOID;
@@ -166,6 +173,8 @@ private:
     QList<OdmStudyEventData *> events;
     QXmlStreamWriter *writer = nullptr;
     QString message;
+    // The body of the last record reply (status 200), not yet read.
+    QByteArray recordReply;
     bool subjectOpen = false;
     bool eventOpen = false;
     // The connection was lost during the export: it ends there.

@@ -696,6 +696,27 @@ private slots:
         QCOMPARE(bits.size(), 4);
         QImage none;
         QVERIFY(!flateEncode(none, out, false));
+
+        // A page-wide picture, many rows: the very stream qCompress makes of
+        // its samples at level 9, in colour and in gray.
+        QImage page(864, 300, QImage::Format_ARGB32);
+        page.fill(Qt::white);
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = (y * 7) % 13; x < page.width(); x += 5 + y % 11)
+                page.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        for (bool gray : { false, true }) {
+            QByteArray samples;
+            for (int y = 0; y < page.height(); ++y)
+                for (int x = 0; x < page.width(); ++x) {
+                    const QRgb c = page.pixel(x, y);
+                    if (gray)
+                        samples += char((11 * qRed(c) + 16 * qGreen(c) + 5 * qBlue(c)) / 32);
+                    else
+                        samples.append(char(qRed(c))).append(char(qGreen(c))).append(char(qBlue(c)));
+                }
+            QVERIFY(flateEncode(page, out, gray));
+            QCOMPARE(out, qCompress(samples, 9).mid(4));
+        }
     }
 };
 

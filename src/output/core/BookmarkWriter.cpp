@@ -367,6 +367,10 @@ void BookmarkWriter::pdfprepheader()
     outlinesObj = newobj();
     fontObj = newobj();
     pendingPages.clear();
+    // The last document's tree goes with it: a package run writes one
+    // document per patient, and its nodes would otherwise pile up.
+    pageRoot = nullptr;
+    nodeList.clear();
     pageRoot = newpage(nullptr);
     if (pageRoot)
         pageRoot->outlineObj = newobj();

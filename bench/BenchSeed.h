@@ -1,0 +1,37 @@
+#pragma once
+
+// What the benchmarks that seed the stand-in server with records and watch
+// their memory share: the process's peak resident size and a vital-signs
+// record line of the demo study.
+
+#include <QFile>
+#include <QString>
+
+namespace bench {
+
+// The process's peak resident size (VmHWM) in kB.
+inline long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// A vital-signs record (plate 2) of the demo study, without its "d|" tag;
+// i varies the values.
+inline QString vitalsLine(quint64 pid, unsigned visit, int i)
+{
+    return QStringLiteral("2|1|0000/0000000|254|2|%1|%2|05/11/2026|%3|%4|35|%5|2|monitor 26/11/02 10:00:00|"
+                          "monitor 26/11/02 10:00:00|")
+        .arg(visit)
+        .arg(pid)
+        .arg(60 + i % 40)
+        .arg(110 + i % 50)
+        .arg(i % 3);
+}
+
+} // namespace bench
