@@ -3,8 +3,9 @@
 // (setQualify, setFormatted, setIllegal), against the same lines read by
 // parseCSV alone. Importing: rows written by the wizard's run (lock, getrecord,
 // save rules, putrecord, unlock), against the same records sent as plain
-// putrecord requests through DB. Both yardsticks in the same run; no target
-// is set, the rows show the ratios.
+// putrecord requests through DB. Both yardsticks in the same run. Targets:
+// the checks within 5 times the parse, the run within 1.5 times the plain
+// putrecord requests.
 #include "BenchSummary.h"
 #include "DemoSession.h"
 #include "import/core/ImpData.h"
@@ -132,7 +133,7 @@ void BM_ImportChecks(benchmark::State &state)
     std::printf("checked %.0f rows/s, parseCSV alone %.0f rows/s (%d valid of %d)\n", total / checkTime,
         total / parseTime, data.qualifyCnt(false), checkRows);
     benchSummary("import rows checked", BenchFigure("%.0f rows/s", total / checkTime).text,
-        BenchFigure("%.0f rows/s (parseCSV)", total / parseTime).text, checkTime / parseTime, 0);
+        BenchFigure("%.0f rows/s (parseCSV)", total / parseTime).text, checkTime / parseTime, 5.0);
 }
 
 class Sink : public QObject
@@ -217,7 +218,7 @@ void BM_ImportRun(benchmark::State &state)
     std::printf("imported %.0f rows/s (%d written), plain putrecord %.0f rows/s (%d answered 200)\n", total / runTime,
         imported, total / putTime, put);
     benchSummary("import rows written", BenchFigure("%.0f rows/s", total / runTime).text,
-        BenchFigure("%.0f rows/s (putrecord)", total / putTime).text, runTime / putTime, 0);
+        BenchFigure("%.0f rows/s (putrecord)", total / putTime).text, runTime / putTime, 1.5);
 }
 
 } // namespace
