@@ -9,6 +9,7 @@
 // them) sent again through DB as bare round trips, one after another; the
 // save's putrecord carries the lines the server then held for the page.
 // Target: each step within 1.5 times its round trips.
+#include "BenchServer.h"
 #include "BenchSummary.h"
 #include "DataFormFixture.h"
 
@@ -65,22 +66,6 @@ bool seed(ost::VxServerProcess &server)
     return server.restart();
 }
 
-class Replies : public QObject
-{
-public:
-    int replies = 0;
-    int ok = 0;
-    bool event(QEvent *e) override
-    {
-        if (e->type() != DBEvent::EventType)
-            return QObject::event(e);
-        ++replies;
-        const int status = static_cast<DBEvent *>(e)->status;
-        ok += status == 200 || status == 404 ? 1 : 0;
-        return true;
-    }
-};
-
 // The requests of the server's log (one "METHOD target" a line), in order.
 struct Request
 {
@@ -102,18 +87,19 @@ QList<Request> logged(const QByteArray &log)
 // POST carries body. Answers how many came back 200 or 404.
 int replay(DB &db, const QList<Request> &requests, const QByteArray &body)
 {
-    Replies r;
+    bench::Waiter w;
+    int ok = 0;
     for (const Request &q : requests) {
-        const int before = r.replies;
+        const int before = w.replies;
         const QString target = QString::fromUtf8(q.target);
         if (q.method == "POST")
-            db.enqueue(&r, target, body);
+            db.enqueue(&w, target, body);
         else
-            db.enqueue(&r, target);
-        while (r.replies == before)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            db.enqueue(&w, target);
+        w.waitFor(before + 1);
+        ok += w.lastStatus == 200 || w.lastStatus == 404 ? 1 : 0;
     }
-    return r.ok;
+    return ok;
 }
 
 QByteArray commands(const QList<Request> &requests)
