@@ -3,8 +3,10 @@
 // (setQualify, setFormatted, setIllegal), against the same lines read by
 // parseCSV alone. Importing: rows written by the wizard's run (lock, getrecord,
 // save rules, putrecord, unlock), against the same records sent as plain
-// putrecord requests through DB. Both yardsticks in the same run; no target
-// is set, the rows show the ratios.
+// putrecord requests through DB. Both yardsticks in the same run. Targets:
+// the checks within 5 times the parse, the run within 1.5 times the plain
+// putrecord requests.
+#include "BenchSeed.h"
 #include "BenchSummary.h"
 #include "DemoSession.h"
 #include "import/core/ImpData.h"
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -157,6 +160,35 @@ public:
     }
 };
 
+struct WizardRun
+{
+    double seconds = 0;
+    int written = 0;
+};
+
+// The wizard over the file of plate 2 rows: loaded, mapped, applied and run
+// in mode New; the run alone is timed.
+WizardRun runWizard(Session &s, const QString &path)
+{
+    ImpForm form;
+    form.setStudy(s.demo.study.get());
+    ImpFile *step = form.inputFileStep();
+    step->fileVal->setText(path);
+    step->fldCk->setChecked(false);
+    step->pltBox->setCurrentIndex(step->pltBox->findText(QStringLiteral("002"), Qt::MatchStartsWith));
+    QTimer::singleShot(0, step, &ImpFile::slotOK);
+    form.slotLoad();
+    form.slotMapAll();
+    form.slotApply();
+    form.clearRunCounters();
+    form.setSaveRun(2, 0, nullptr);
+    bool taskBuilt = false;
+    const auto t0 = Clock::now();
+    form.runImport(taskBuilt);
+    const auto t1 = Clock::now();
+    return { seconds(t0, t1), form.runCounters().value(0) };
+}
+
 void BM_ImportRun(benchmark::State &state)
 {
     Session &s = session();
@@ -181,24 +213,9 @@ void BM_ImportRun(benchmark::State &state)
         f.write(rows(importRows, first, QLatin1Char('|')).toUtf8());
         f.close();
 
-        ImpForm form;
-        form.setStudy(s.demo.study.get());
-        ImpFile *step = form.inputFileStep();
-        step->fileVal->setText(path);
-        step->fldCk->setChecked(false);
-        step->pltBox->setCurrentIndex(step->pltBox->findText(QStringLiteral("002"), Qt::MatchStartsWith));
-        QTimer::singleShot(0, step, &ImpFile::slotOK);
-        form.slotLoad();
-        form.slotMapAll();
-        form.slotApply();
-        form.clearRunCounters();
-        form.setSaveRun(2, 0, nullptr);
-        bool taskBuilt = false;
-        const auto t0 = Clock::now();
-        form.runImport(taskBuilt);
-        const auto t1 = Clock::now();
-        runTime += seconds(t0, t1);
-        imported += form.runCounters().value(0);
+        const WizardRun run = runWizard(s, path);
+        runTime += run.seconds;
+        imported += run.written;
 
         // The yardstick: the same records (other patients) as plain
         // putrecord requests, one after another.
@@ -227,10 +244,90 @@ void BM_ImportRun(benchmark::State &state)
         BenchFigure("%.0f rows/s (putrecord)", total / putTime).text, runTime / putTime, 1.5);
 }
 
+// The process's peak resident memory in bytes since the last reset (Linux
+// "VmHWM"); reset lowers the mark to what is resident now.
+qint64 peakMemory(bool reset)
+{
+    if (reset) {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly))
+            clear.write("5");
+    }
+    return qint64(bench::peakKb()) * 1024;
+}
+
+// Plate 2 rows in record layout, each a new record: the k-th row goes to
+// the k-th of the three sites' patients at visits 2, 3, 4 and 99 in turn
+// (visit 1 is the run benchmark's).
+QString growthRows(int n, int from)
+{
+    static const int visits[] = { 2, 3, 4, 99 };
+    QString out;
+    for (int k = from; k < from + n; ++k) {
+        const int j = k % 2997;
+        const int id = j < 999 ? 1001 + j : j < 1998 ? 2001 + j - 999 : 3001 + j - 1998;
+        const QStringList f { "1", "1", "0000/0000000", "254", "2", QString::number(visits[(k / 2997) % 4]),
+            QString::number(id), QStringLiteral("%1/03/2026").arg(10 + k % 18), QStringLiteral("%1.5").arg(50 + k % 100),
+            QString::number(90 + k % 100), QString::number(k % 10), QString::number(k % 2) };
+        out += f.join(QLatin1Char('|')) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+// The same run at a base size and at 10 and 100 times it: the time per row
+// at each size against the base's, and how far the peak memory of the whole
+// wizard (load, review, run) rises from the base to 100 times. Targets: the
+// time per row within 1.2 times the base's, the peak at most 32 MB higher.
+void BM_ImportGrowth(benchmark::State &state)
+{
+    Session &s = session();
+    if (!s.ready) {
+        state.SkipWithError("vxserver did not start");
+        return;
+    }
+    constexpr int base = 100;
+    QTemporaryDir dir;
+    double perRow[3] = {};
+    qint64 peak[3] = {};
+    int written[3] = {};
+    for (auto _ : state) {
+        // The first patient's visit 2 page is the demo's own.
+        int from = 1;
+        for (int step = 0; step < 3; ++step) {
+            const int n = base * (step == 0 ? 1 : step == 1 ? 10 : 100);
+            const QString path = dir.filePath(QStringLiteral("growth%1.dat").arg(n));
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                break;
+            f.write(growthRows(n, from).toUtf8());
+            f.close();
+            from += n;
+            peakMemory(true);
+            const WizardRun run = runWizard(s, path);
+            peak[step] = peakMemory(false);
+            perRow[step] = run.seconds / n;
+            written[step] = run.written;
+        }
+    }
+    const double slowest = std::max(perRow[1], perRow[2]) / perRow[0];
+    const double rise = double(peak[2] - peak[0]) / (1024.0 * 1024.0);
+    std::printf("import run per row: %.3f ms at %d rows (%d written), %.3f ms at %d (%d), %.3f ms at %d (%d); peak "
+                "memory %.1f, %.1f, %.1f MB\n",
+        perRow[0] * 1e3, base, written[0], perRow[1] * 1e3, base * 10, written[1], perRow[2] * 1e3, base * 100,
+        written[2], peak[0] / 1048576.0, peak[1] / 1048576.0, peak[2] / 1048576.0);
+    benchSummary("import time per row at 10 and 100 times the rows",
+        BenchFigure("%.3f ms/row (slowest)", std::max(perRow[1], perRow[2]) * 1e3).text,
+        BenchFigure("%.3f ms/row (base size)", perRow[0] * 1e3).text, slowest, 1.2);
+    // The memory row's "ratio" is the rise in MB over the allowed 32 MB.
+    benchSummary("import peak memory rise from base to 100 times", BenchFigure("%.1f MB rise", rise).text,
+        BenchFigure("%.0f MB allowed", 32.0).text, std::max(rise, 0.01) / 32.0, 1.0);
+}
+
 } // namespace
 
 BENCHMARK(BM_ImportChecks)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ImportRun)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)
 {

@@ -28,6 +28,7 @@
 #include "views/gui/ImpDefnTask.h"
 #include "widgets/AskForm.h"
 
+#include <QHash>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QTextStream>
@@ -486,8 +487,16 @@ void RecordTree::mouseDoubleClickEvent(QMouseEvent *event)
 
 QIcon RecordTree::treeIcon(const QString &name)
 {
+    // A tree of a few thousand nodes sets the same few dozen pictures over
+    // and over; each is read from the resources once and then shared. The
+    // pictures stay to the process's end (none is destroyed after the
+    // application object has gone).
+    static auto *loaded = new QHash<QString, QIcon>;
+    const auto it = loaded->constFind(name);
+    if (it != loaded->cend())
+        return *it;
     initTreeResources();
-    return QIcon(QStringLiteral(":/recordtree/") + name);
+    return *loaded->insert(name, QIcon(QStringLiteral(":/recordtree/") + name));
 }
 
 void RecordTree::setIcon(QTreeWidgetItem *item, const QString &name)

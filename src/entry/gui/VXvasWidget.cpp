@@ -105,7 +105,7 @@ void VXvasWidget::setPosition(int p)
         indicator_rect.moveLeft(p);
         indicator_rect.setWidth(pw);
     }
-    repaint();
+    update();
 }
 
 void VXvasWidget::setPositionV(int p)
@@ -143,7 +143,7 @@ void VXvasWidget::setReadingValue(const QString &text)
             const int pw = indicator.width();
             const int x1 = VasScale::readingPosition(v, scaleLength(), pw, min_value, max_value, reversed);
             indicator_rect.setCoords(x1, 0, x1 + pw - 1, indicator.height() - 1);
-            repaint();
+            update();
         }
     }
     emit ValueChanged();
@@ -170,7 +170,7 @@ void VXvasWidget::setValue(const QString &text)
     const int pw = indicator.width();
     const int x1 = VasScale::readingPosition(v, scaleLength(), pw, min_value, max_value, reversed);
     indicator_rect.setCoords(x1, 0, x1 + pw - 1, indicator.height() - 1);
-    repaint();
+    update();
     if (reading != before)
         emit ValueChanged();
 }
@@ -179,7 +179,7 @@ void VXvasWidget::eraseIndicator()
 {
     if (clearVasReading(indicator_rect, reading, isArrowHidden(), height(), indicator.height()))
         emit ValueChanged();
-    repaint();
+    update();
 }
 
 void VXvasWidget::eraseIndicatorV()
@@ -191,7 +191,7 @@ void VXvasWidget::eraseIndicatorV()
     indicator_rect.setWidth(pw);
     reading.clear();
     emit ValueChanged();
-    repaint();
+    update();
 }
 
 bool VXvasWidget::isUserEditable() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -135,6 +136,7 @@ private:
     QString fixedValue(int c) const;
     QString fieldValue(const ImpRec *rec, int c) const;
     QString formatted(int c, const QString &value, int &code) const;
+    bool legalValue(int c, const FieldData *fd, const QString &value) const;
     bool fieldNumberInRange(int plateNumber, int field) const;
     std::optional<QString> visitCheck(const ImpRec *rec) const;
     QString plateNumberCheck(const ImpRec *rec) const;
@@ -175,4 +177,16 @@ private:
     QList<int> reqFields;
     QList<int> reqQcFields;
     QList<int> reqRsnFields;
+
+    // While one row check runs over the table, every cell of a column goes
+    // through the same field's formatting and legal-value test, and equal
+    // texts get equal answers: the pass keeps each column's answers (up to
+    // a bound, so a column of unique values costs no more than it did) and
+    // drops them when it ends.
+    struct ColumnAnswers
+    {
+        QHash<QString, std::pair<QString, int>> formatted;
+        QHash<QString, bool> legal;
+    };
+    mutable QList<ColumnAnswers> passAnswers;
 };

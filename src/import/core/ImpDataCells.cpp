@@ -84,6 +84,13 @@ QString ImpData::rawValue(const ImpRec *rec, int col) const
     return k < rec->values.size() ? rec->values.at(k) : QString();
 }
 
+namespace {
+
+// The most answers a pass keeps for one column.
+constexpr qsizetype kColumnAnswers = 4096;
+
+} // namespace
+
 QString ImpData::formatted(int c, const QString &value, int &code) const
 {
     const FieldData *fd = getFieldData(c);
@@ -91,10 +98,34 @@ QString ImpData::formatted(int c, const QString &value, int &code) const
         code = 0;
         return value;
     }
+    ColumnAnswers *kept = c < passAnswers.size() ? &passAnswers[c] : nullptr;
+    if (kept) {
+        const auto it = kept->formatted.constFind(value);
+        if (it != kept->formatted.cend()) {
+            code = it->second;
+            return it->first;
+        }
+    }
     EDC_DataCode dc = EDC_DataCode(0);
     const QString out = fd->formatValue(value, dc);
     code = int(dc);
+    if (kept && kept->formatted.size() < kColumnAnswers)
+        kept->formatted.insert(value, { out, code });
     return out;
+}
+
+bool ImpData::legalValue(int c, const FieldData *fd, const QString &value) const
+{
+    ColumnAnswers *kept = c >= 0 && c < passAnswers.size() ? &passAnswers[c] : nullptr;
+    if (kept) {
+        const auto it = kept->legal.constFind(value);
+        if (it != kept->legal.cend())
+            return *it;
+    }
+    const bool legal = fd->isLegalValue(value);
+    if (kept && kept->legal.size() < kColumnAnswers)
+        kept->legal.insert(value, legal);
+    return legal;
 }
 
 QString ImpData::loginName() const
@@ -411,7 +442,7 @@ bool ImpData::checkQualify(ImpRec *rec, bool count)
             continue;
         }
         const FieldData *fd = getFieldData(j);
-        const bool legal = fd && fd->isLegalValue(f);
+        const bool legal = fd && legalValue(j, fd, f);
         switch (j) {
         case 0:
             if (legal)
@@ -572,7 +603,7 @@ bool ImpData::checkIllegal(int row, bool count)
                     t = converted;
             }
         }
-        if (!fd->isLegalValue(t))
+        if (!legalValue(c, fd, t))
             bad = true;
     }
     rec->illegal = bad;
@@ -665,12 +696,15 @@ int ImpData::markRows(bool on, bool filterOff, const std::function<void(ImpRec *
     if (filterOff)
         showFilter = false;
     int marked = 0;
+    if (mapped && on)
+        passAnswers = QList<ColumnAnswers>(fieldDataList.size());
     for (int i = 0; i < rows.size(); ++i) {
         if (!mapped || !on)
             clearMark(rows.at(i));
         else if (check(i, rows.at(i)))
             ++marked;
     }
+    passAnswers.clear();
     showFilter = filterWas;
     return marked;
 }

@@ -1,0 +1,224 @@
+// The road of one page on the Data page against vxserver, with the demo
+// study's edit checks compiled as the program compiles them. Open: a click
+// on a vital signs page in the record tree (the record read; the patient's
+// lock is taken as the tree opens the patient, before the click) and the
+// canvas drawn with its field editors, with whatever else the open left to
+// draw. Save: a changed value saved Incomplete from the save menu (the
+// page-exit checks, putrecord, the tree item updated). Each yardstick, in the
+// same run: the very requests that the step sent (as the server logged
+// them) sent again through DB as bare round trips, one after another; the
+// save's putrecord carries the lines the server then held for the page.
+// Target: each step within 1.5 times its round trips.
+#include "BenchServer.h"
+#include "BenchSummary.h"
+#include "DataFormFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+constexpr int patients = 40;
+constexpr qint64 firstPatient = 1101;
+
+// The application lives to the process's end and is never destroyed: its
+// destructor run from an exit handler, after the libraries' own statics have
+// gone, would crash.
+QApplication &guiApp()
+{
+    static int argc = 1;
+    static char name[] = "bench_pageroad";
+    static char *argv[] = { name, nullptr };
+    static QApplication *app = nullptr;
+    if (!app) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = new QApplication(argc, argv);
+    }
+    return *app;
+}
+
+// Vital signs at visit 1 for the site 1 patients the road walks.
+bool seed(ost::VxServerProcess &server)
+{
+    QFile f(server.dataDir() + QStringLiteral("/studies/254/records.txt"));
+    if (!f.open(QIODevice::Append))
+        return false;
+    const QByteArray stamp = "monitor 26/11/02 10:00:00";
+    for (int i = 0; i < patients; ++i)
+        f.write("d|2|1|0000/0000000|254|2|1|" + QByteArray::number(firstPatient + i) + "|05/11/2026|72.5|128|35|0|2|"
+            + stamp + '|' + stamp + "|\n");
+    f.close();
+    QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
+    return server.restart();
+}
+
+// The requests of the server's log (one "METHOD target" a line), in order.
+struct Request
+{
+    QByteArray method;
+    QByteArray target;
+};
+QList<Request> logged(const QByteArray &log)
+{
+    QList<Request> out;
+    for (const QByteArray &line : log.split('\n')) {
+        const int space = line.indexOf(' ');
+        if (space > 0 && !line.startsWith(' '))
+            out.append({ line.left(space), line.mid(space + 1) });
+    }
+    return out;
+}
+
+// The same requests as bare round trips through DB, one after another; a
+// POST carries body. Answers how many came back 200 or 404.
+int replay(DB &db, const QList<Request> &requests, const QByteArray &body)
+{
+    bench::Waiter w;
+    int ok = 0;
+    for (const Request &q : requests) {
+        const int before = w.replies;
+        const QString target = QString::fromUtf8(q.target);
+        if (q.method == "POST")
+            db.enqueue(&w, target, body);
+        else
+            db.enqueue(&w, target);
+        w.waitFor(before + 1);
+        ok += w.lastStatus == 200 || w.lastStatus == 404 ? 1 : 0;
+    }
+    return ok;
+}
+
+QByteArray commands(const QList<Request> &requests)
+{
+    QByteArray out;
+    for (const Request &q : requests) {
+        const int at = q.target.indexOf("cmd=");
+        out += (out.isEmpty() ? "" : ", ") + q.target.mid(at + 4, q.target.indexOf('&', at) - at - 4);
+    }
+    return out;
+}
+
+void BM_PageRoad(benchmark::State &state)
+{
+    guiApp();
+    ost::VxServerProcess server;
+    if (!server.start() || !trustTestServer() || !seed(server)) {
+        state.SkipWithError("vxserver did not start");
+        return;
+    }
+    DataFormSession s;
+    if (!s.open(server.port(), QByteArray(""))) {
+        state.SkipWithError("the Data page did not open");
+        return;
+    }
+    EDC::setPasswordPrompt([](const QString &, bool, bool, bool) { return 1; });
+    EDC::setESigMode(EDC_SIGN_NONE);
+    // The page's item in the tree, its patient opened first where the tree
+    // shows it closed (not part of the road: the tree fills itself as nodes
+    // open).
+    const auto pageItem = [&s](qint64 id) {
+        RecordTreeItem *site = s.tree->findSite(1);
+        RecordTreeItem *known = site ? s.tree->findPatient(site, id) : nullptr;
+        RecordTreeItem *patient = site && s.tree->isItemExpanded(site) && known && s.tree->isItemExpanded(known)
+            ? known
+            : s.openPatient(1, id);
+        return s.page(patient, 1, 2);
+    };
+
+    double openTime = 0, openBare = 0, saveTime = 0, saveBare = 0;
+    int opened = 0, saved = 0, bareOk = 0, bareSent = 0;
+    QByteArray openCmds, saveCmds;
+    int pass = 0;
+    for (auto _ : state) {
+        ++pass;
+        double open = 0, openB = 0, save = 0, saveB = 0;
+        for (int i = 0; i < patients; ++i) {
+            RecordTreeItem *p = pageItem(firstPatient + i);
+            if (!p) {
+                state.SkipWithError("a seeded page is not in the tree");
+                return;
+            }
+            // What the last step left to draw is drawn before the click, as
+            // the screen shows it to the user.
+            QCoreApplication::processEvents();
+            server.clearLog();
+            ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+            const auto t0 = Clock::now();
+            s.tree->slotAboutToChange(p);
+            // Whatever the open left to draw is drawn, as the event loop
+            // does once the click has been handled.
+            QCoreApplication::processEvents();
+            const auto t1 = Clock::now();
+            ModalSeam::clear();
+            const QList<Request> openReqs = logged(server.requestLog());
+            opened += s.form->openPage() == p ? 1 : 0;
+
+            const QString pain = QString::number((pass * 7 + i) % 100);
+            s.setValue(QStringLiteral("Pain"), pain);
+            QCoreApplication::processEvents();
+            server.clearLog();
+            const auto t2 = Clock::now();
+            s.form->slotSaveChange(SAVE_INCOMPLETE);
+            const auto t3 = Clock::now();
+            const QList<Request> saveReqs = logged(server.requestLog());
+            const QByteArray keys = "id=" + QByteArray::number(firstPatient + i) + "&visit=1&plate=2";
+            QByteArray stored = server.storedPage(keys);
+            saved += stored.contains(QByteArray("|").append(pain.toUtf8()).append("|")) ? 1 : 0;
+            stored.replace("\n", "\r\n");
+
+            // The yardsticks: the same requests again, bare.
+            const auto t4 = Clock::now();
+            bareOk += replay(*s.db, openReqs, QByteArray());
+            const auto t5 = Clock::now();
+            bareOk += replay(*s.db, saveReqs, stored);
+            const auto t6 = Clock::now();
+            bareSent += int(openReqs.size() + saveReqs.size());
+            open += seconds(t0, t1);
+            save += seconds(t2, t3);
+            openB += seconds(t4, t5);
+            saveB += seconds(t5, t6);
+            if (i == 1) {
+                openCmds = commands(openReqs);
+                saveCmds = commands(saveReqs);
+            }
+        }
+        // The quickest pass of each side is the figure, so that a burst of
+        // load on a shared machine in one pass does not decide the ratio.
+        openTime = openTime > 0 ? std::min(openTime, open) : open;
+        openBare = openBare > 0 ? std::min(openBare, openB) : openB;
+        saveTime = saveTime > 0 ? std::min(saveTime, save) : save;
+        saveBare = saveBare > 0 ? std::min(saveBare, saveB) : saveB;
+    }
+    EDC::setPasswordPrompt(nullptr);
+    const double n = patients;
+    state.counters["open_ms"] = openTime / n * 1e3;
+    state.counters["open_bare_ms"] = openBare / n * 1e3;
+    state.counters["save_ms"] = saveTime / n * 1e3;
+    state.counters["save_bare_ms"] = saveBare / n * 1e3;
+    std::printf("page open %.2f ms (%d opened; requests: %s), bare %.2f ms; save %.2f ms (%d held by the server; "
+                "requests: %s), bare %.2f ms; %d of %d bare requests answered\n",
+        openTime / n * 1e3, opened, openCmds.constData(), openBare / n * 1e3, saveTime / n * 1e3, saved,
+        saveCmds.constData(), saveBare / n * 1e3, bareOk, bareSent);
+    benchSummary("page opened on the Data page", BenchFigure("%.2f ms/page", openTime / n * 1e3).text,
+        BenchFigure("%.2f ms/page (round trips)", openBare / n * 1e3).text, openTime / openBare, 1.5);
+    benchSummary("page saved on the Data page", BenchFigure("%.2f ms/page", saveTime / n * 1e3).text,
+        BenchFigure("%.2f ms/page (round trips)", saveBare / n * 1e3).text, saveTime / saveBare, 1.5);
+}
+
+} // namespace
+
+BENCHMARK(BM_PageRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
