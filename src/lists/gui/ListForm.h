@@ -342,6 +342,9 @@ private:
     void showRowMessage(Table *table, const QString &stamp, VXdateTime::DT_Type stampType, const QString &gone,
         long long id, unsigned visit, unsigned plate, const QString &filteredText, const QString &taskText);
     void clearRowMessage();
+    template <class Note>
+    void showNoteMessage(const Note *note, int deleted, VXdateTime::DT_Type stampType, const QString &goneText,
+        const QString &filteredText, const QString &taskText);
     template <class Table, class Data>
     bool cancelViewIn(Table *table, Data *data);
     void showLoadedRows(int rows, int plate);

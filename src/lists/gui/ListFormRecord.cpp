@@ -392,27 +392,30 @@ void ListForm::slotUpdateTaskMessage(Record *record)
         record->getPlateNumber(), tr("%1 filtered records"), tr("%1 task records"));
 }
 
-void ListForm::slotUpdateTaskMessage(QC_record *record)
+// A query's or reason's row: gone once the server holds no stamp for it and
+// it stands as deleted.
+template <class Note>
+void ListForm::showNoteMessage(const Note *note, int deleted, VXdateTime::DT_Type stampType, const QString &goneText,
+    const QString &filteredText, const QString &taskText)
 {
-    if (!record) {
+    if (!note) {
         clearRowMessage();
         return;
     }
-    const bool gone = record->modified.isEmpty() && record->status == 7;
-    showRowMessage(dataTable, record->modified, VXdateTime::DT_UserStamp,
-        gone ? tr("Query no longer exists or no permission") : QString(), record->pid, record->visit, record->plate,
+    const bool gone = note->modified.isEmpty() && note->status == deleted;
+    showRowMessage(dataTable, note->modified, stampType, gone ? goneText : QString(), note->pid, note->visit,
+        note->plate, filteredText, taskText);
+}
+
+void ListForm::slotUpdateTaskMessage(QC_record *record)
+{
+    showNoteMessage(record, 7, VXdateTime::DT_UserStamp, tr("Query no longer exists or no permission"),
         tr("%1 filtered queries"), tr("%1 task queries"));
 }
 
 void ListForm::slotUpdateTaskMessage(RSN_record *record)
 {
-    if (!record) {
-        clearRowMessage();
-        return;
-    }
-    const bool gone = record->modified.isEmpty() && record->status == 4;
-    showRowMessage(dataTable, record->modified, VXdateTime::DT_UserStamp2,
-        gone ? tr("Reason no longer exists or no permission") : QString(), record->pid, record->visit, record->plate,
+    showNoteMessage(record, 4, VXdateTime::DT_UserStamp2, tr("Reason no longer exists or no permission"),
         tr("%1 filtered reasons"), tr("%1 task reasons"));
 }
 

@@ -127,12 +127,7 @@ void ModTable::setDataSource(ModData *data)
     }
     setUpdatesEnabled(false);
     model_->setDataSource(data);
-    horizontalHeader()->setSortIndicator(data ? data->getFieldColumn(ModData::ColPid) : -1, Qt::AscendingOrder);
-    updateVisibleColumns();
-    resizeColumnsToContents();
-    setRowHeights();
-    setUpdatesEnabled(true);
-    viewport()->update();
+    showNewSource(data ? data->getFieldColumn(ModData::ColPid) : -1);
     const int c = firstVisibleColumn();
     if (data && data->numRows() > 0 && c >= 0) {
         // The module data may still hold the row of an earlier showing.

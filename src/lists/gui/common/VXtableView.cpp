@@ -441,12 +441,7 @@ void VXtableView::setDataSource(ListData *list)
     }
     setUpdatesEnabled(false);
     model_->setDataSource(list);
-    horizontalHeader()->setSortIndicator(pidColumn, Qt::AscendingOrder);
-    updateVisibleColumns();
-    resizeColumnsToContents();
-    setRowHeights();
-    setUpdatesEnabled(true);
-    viewport()->update();
+    showNewSource(pidColumn);
     const int c = firstVisibleColumn();
     if (c >= 0)
         slotAboutToChange(0, c);
