@@ -856,14 +856,8 @@ void DEdid::showEdcTab()
             false);
         form.setMinimumSize(form.sizeHint() + QSize(20, 20));
         form.exec();
-        if (studyShown()) {
-            faxForm->discardOnExit();
-            longJob = false;
-            idleClock.restart();
-            saveCurrentSetting();
-            closeChildWindows();
-            removeEdcTab(true);
-        }
+        if (studyShown())
+            slotCloseStudy();
         return;
     }
 
@@ -1532,12 +1526,7 @@ void DEdid::slotSaveSettingOnTimeOut()
         }
         inCheck = false;
         logoutStarted = true;
-        studySetting.logout = 1;
-        saveCurrentSetting();
-        closeChildWindows();
-        QCoreApplication::processEvents();
-        tabForm->deleteMedia();
-        restartProgram(QStringLiteral("-start=AutoLogout"), true);
+        logoutNow();
         return;
     }
     if (loginForm && (loginInSession() || loginForm->passEntered())) {
@@ -1554,6 +1543,13 @@ void DEdid::slotEcLogoutSession()
 {
     if (logoutStarted || !tabForm)
         return;
+    logoutNow();
+}
+
+// The session ends as an automatic logout: the settings kept with the
+// logout marked, the windows closed and the program started again.
+void DEdid::logoutNow()
+{
     studySetting.logout = 1;
     saveCurrentSetting();
     closeChildWindows();

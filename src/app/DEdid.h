@@ -249,6 +249,7 @@ public slots:
     // --- end of the property, help and export block
 
 private:
+    void logoutNow();
     // Starts the program anew with the passed-on options and the start
     // option, then ends this process with status 2.
     void restartProgram(const QString &startOption, bool quitFirst);

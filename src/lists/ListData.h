@@ -238,6 +238,11 @@ private:
     template <class T> void deleteRows();
     template <class T> void buildRows(QTextStream &in);
     template <class T> int selectRaw(int raw, int remembered);
+    template <class T, class Pending, class Twin>
+    void buildNoteRows(QTextStream &in, QChar kind, int deleted, T *&current, Pending isPending, Twin twinOf,
+        T *(ListData::*add)(T *));
+    void setPendingKeys(long long patient, int visit, int field, int problem);
+    bool fetchPendingPage(int row, long long patient, int visit, int field, int problem);
     template <class T> int settleRow(int raw, T *asked, T *&current, T *(ListData::*blank)() const);
     template <class T> bool keyCellText(const T *row, int field, QString &text) const;
     Record *ownerOf(const QString &text);

@@ -16,13 +16,22 @@
 
 // ---- single-row requests -------------------------------------------------------
 
-bool ListData::requestRecord(int row, long long patient, int visit)
+// The keys of the page, field and problem a fetch or a blank row is for.
+void ListData::setPendingKeys(long long patient, int visit, int field, int problem)
 {
-    pendingRow = row;
     pendingPatientId = patient;
     pendingVisit = visit;
-    pendingField = -1;
-    pendingProblem = -1;
+    pendingField = field;
+    pendingProblem = problem;
+}
+
+// The page of the list's plate for one row fetched from the server, the
+// field and problem it was asked for kept for the reply; true where the
+// server answered with the page or that it has none.
+bool ListData::fetchPendingPage(int row, long long patient, int visit, int field, int problem)
+{
+    pendingRow = row;
+    setPendingKeys(patient, visit, field, problem);
     recordReceived = false;
     if (!connectionUp())
         return false;
@@ -31,36 +40,21 @@ bool ListData::requestRecord(int row, long long patient, int visit)
     return status == 200 || status == 404;
 }
 
+bool ListData::requestRecord(int row, long long patient, int visit)
+{
+    return fetchPendingPage(row, patient, visit, -1, -1);
+}
+
 bool ListData::requestQcRecord(int row, long long patient, int visit, int plateNo, int field, int problem)
 {
-    pendingRow = row;
-    pendingPatientId = patient;
-    pendingVisit = visit;
     plateNumber = plateNo;
-    pendingField = field;
-    pendingProblem = problem;
-    recordReceived = false;
-    if (!connectionUp())
-        return false;
-    study->getDB()->getRecord(this, quint64(patient), unsigned(plateNo), unsigned(visit));
-    const int status = wait();
-    return status == 200 || status == 404;
+    return fetchPendingPage(row, patient, visit, field, problem);
 }
 
 bool ListData::requestRsnRecord(int row, long long patient, int visit, int plateNo, int field)
 {
-    pendingRow = row;
-    pendingPatientId = patient;
-    pendingVisit = visit;
     plateNumber = plateNo;
-    pendingField = field;
-    pendingProblem = -1;
-    recordReceived = false;
-    if (!connectionUp())
-        return false;
-    study->getDB()->getRecord(this, quint64(patient), unsigned(plateNo), unsigned(visit));
-    const int status = wait();
-    return status == 200 || status == 404;
+    return fetchPendingPage(row, patient, visit, field, -1);
 }
 
 // ---- parsers ---------------------------------------------------------------------
@@ -142,68 +136,63 @@ void ListData::buildRecord(QTextStream &in)
     recordReceived = true;
 }
 
-void ListData::buildQcRecord(QTextStream &in)
+// A fetched page's queries or reasons: the one the fetch was for takes the
+// pending row (followed by its object, since rows the reply adds may move
+// it) and becomes the current one; any other replaces its twin or joins in
+// order; one the user may not see stays only as a deleted one.
+template <class T, class Pending, class Twin>
+void ListData::buildNoteRows(
+    QTextStream &in, QChar kind, int deleted, T *&current, Pending isPending, Twin twinOf, T *(ListData::*add)(T *))
 {
-    // The pending row is followed by its object: rows the reply adds may
-    // move it.
-    QC_record *pendingObj = pendingRow >= 0 && pendingRow < qcs.size() ? qcs.at(pendingRow) : nullptr;
+    QList<T *> &list = rows<T>();
+    T *pendingObj = pendingRow >= 0 && pendingRow < list.size() ? list.at(pendingRow) : nullptr;
     QString line;
     while (in.readLineInto(&line)) {
-        if (!line.startsWith(QLatin1Char('q')))
+        if (!line.startsWith(kind))
             continue;
-        auto *q = new QC_record(line.mid(2));
-        q->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);
-        if (!isQcVisible(q))
-            q->status = 7;
-        if (q->field == pendingField && q->problem == pendingProblem) {
-            const int at = pendingObj ? int(qcs.indexOf(pendingObj)) : -1;
-            QC_record *stored = replaceQcRecord(at, q);
+        auto *note = new T(line.mid(2));
+        note->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);
+        if (!isVisible(note))
+            note->status = deleted;
+        if (isPending(note)) {
+            const int at = pendingObj ? int(list.indexOf(pendingObj)) : -1;
+            T *stored = replaceAt(at, note);
             if (!stored)
-                delete q;
+                delete note;
             pendingObj = stored;
-            currentQc = stored;
+            current = stored;
             recordReceived = true;
             continue;
         }
-        QC_record *same = findQcRecord(quint64(q->pid), q->visit, q->plate, unsigned(q->field), unsigned(q->problem));
+        T *same = twinOf(note);
         if (same)
-            replaceQcRecord(int(qcs.indexOf(same)), q);
-        else if (q->status == 7)
-            delete q;
+            replaceAt(int(list.indexOf(same)), note);
+        else if (note->status == deleted)
+            delete note;
         else
-            addQcRecord(q);
+            (this->*add)(note);
     }
+}
+
+void ListData::buildQcRecord(QTextStream &in)
+{
+    buildNoteRows<QC_record>(
+        in, QLatin1Char('q'), 7, currentQc,
+        [this](const QC_record *q) { return q->field == pendingField && q->problem == pendingProblem; },
+        [this](const QC_record *q) {
+            return findQcRecord(quint64(q->pid), q->visit, q->plate, unsigned(q->field), unsigned(q->problem));
+        },
+        &ListData::addQcRecord);
 }
 
 void ListData::buildRsnRecord(QTextStream &in)
 {
-    RSN_record *pendingObj = pendingRow >= 0 && pendingRow < rsns.size() ? rsns.at(pendingRow) : nullptr;
-    QString line;
-    while (in.readLineInto(&line)) {
-        if (!line.startsWith(QLatin1Char('r')))
-            continue;
-        auto *r = new RSN_record(line.mid(2));
-        r->inTask = taskHas(pendingPatientId, pendingVisit, plateNumber);
-        if (!isRsnVisible(r))
-            r->status = 4;
-        if (r->field == pendingField) {
-            const int at = pendingObj ? int(rsns.indexOf(pendingObj)) : -1;
-            RSN_record *stored = replaceRsnRecord(at, r);
-            if (!stored)
-                delete r;
-            pendingObj = stored;
-            currentRsn = stored;
-            recordReceived = true;
-            continue;
-        }
-        RSN_record *same = findRsnRecord(quint64(r->pid), r->visit, r->plate, unsigned(r->field));
-        if (same)
-            replaceRsnRecord(int(rsns.indexOf(same)), r);
-        else if (r->status == 4)
-            delete r;
-        else
-            addRsnRecord(r);
-    }
+    buildNoteRows<RSN_record>(
+        in, QLatin1Char('r'), 4, currentRsn, [this](const RSN_record *r) { return r->field == pendingField; },
+        [this](const RSN_record *r) {
+            return findRsnRecord(quint64(r->pid), r->visit, r->plate, unsigned(r->field));
+        },
+        &ListData::addRsnRecord);
 }
 
 // ---- blank rows, replacing, searching -------------------------------------------------
@@ -557,11 +546,8 @@ int ListData::selectQcRecord(
     if (QC_record *q = findQcRecord(patient, visit, plateNo, field, problem))
         raw = int(qcs.indexOf(q));
     if (raw < 0) {
-        pendingPatientId = static_cast<qint64>(patient);
-        pendingVisit = int(visit);
         plateNumber = int(plateNo);
-        pendingField = int(field);
-        pendingProblem = int(problem);
+        setPendingKeys(static_cast<qint64>(patient), int(visit), int(field), int(problem));
         qcs.append(newQcRecord());
         raw = int(qcs.size()) - 1;
     }
@@ -575,11 +561,8 @@ int ListData::selectRsnRecord(unsigned long long patient, unsigned visit, unsign
     if (RSN_record *r = findRsnRecord(patient, visit, plateNo, field))
         raw = int(rsns.indexOf(r));
     if (raw < 0) {
-        pendingPatientId = static_cast<qint64>(patient);
-        pendingVisit = int(visit);
         plateNumber = int(plateNo);
-        pendingField = int(field);
-        pendingProblem = -1;
+        setPendingKeys(static_cast<qint64>(patient), int(visit), int(field), -1);
         rsns.append(newRsnRecord());
         raw = int(rsns.size()) - 1;
     }

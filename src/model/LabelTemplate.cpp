@@ -43,6 +43,18 @@ bool readDot(const QByteArray &b, int &pos)
     return false;
 }
 
+bool visitSlice(const QByteArray &b, int i, const QByteArray &pad, int w, QByteArray &out)
+{
+    int pos = i + 2;
+    char ch = 0;
+    long long s = 0, k = 0;
+    if (!(readChar(b, pos, ch) && readDot(b, pos) && readNumber(b, pos, s) && readDot(b, pos)
+            && readNumber(b, pos, k) && ch == 'S' && s >= 1 && s <= w && k >= 1 && k <= w && s - 1 + k <= w))
+        return false;
+    out += pad.mid(int(s - 1), int(k));
+    return true;
+}
+
 QByteArray padded(long long n, int width)
 {
     QByteArray s = QByteArray::number(n);

@@ -11,6 +11,11 @@ bool readChar(const QByteArray &b, int &pos, char &c);
 bool readNumber(const QByteArray &b, int &pos, long long &n);
 bool readDot(const QByteArray &b, int &pos);
 
+// The directive "%{S.s.k}" standing at i (its "}" at i + 7): k characters
+// of the padded visit pad from the s-th, both within the width w. False,
+// with nothing added, where the directive does not read so.
+bool visitSlice(const QByteArray &b, int i, const QByteArray &pad, int w, QByteArray &out);
+
 // n zero-padded to at least width digits.
 QByteArray padded(long long n, int width);
 

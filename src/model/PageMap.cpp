@@ -1,6 +1,7 @@
 #include "model/PageMap.h"
 
 #include "model/LabelTemplate.h"
+#include "model/MapFile.h"
 #include "model/Record.h"
 
 #include <QFile>
@@ -142,16 +143,10 @@ QByteArray PageRecord::get_substituted_label(
         }
         if (d == '{') {
             if (i + 7 < n && b.at(i + 7) == '}') {
-                int pos = i + 2;
-                char ch = 0;
-                long long s = 0, k = 0;
-                if (readChar(b, pos, ch) && readDot(b, pos) && readNumber(b, pos, s) && readDot(b, pos)
-                    && readNumber(b, pos, k) && ch == 'S' && s >= 1 && s <= w && k >= 1 && k <= w && s - 1 + k <= w) {
-                    out += padV.mid(int(s - 1), int(k));
+                if (visitSlice(b, i, padV, w, out))
                     i += 7;
-                    continue;
-                }
-                out += c;
+                else
+                    out += c;
                 continue;
             }
             if (i + 5 < n && b.at(i + 5) == '}') {
@@ -211,14 +206,7 @@ void PageMap::load(QTextStream &stream)
 
 bool PageMap::load(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug("unable to open file '%s'", qPrintable(fileName));
-        return false;
-    }
-    QTextStream in(&file);
-    load(in);
-    return true;
+    return loadMapFile(*this, fileName, true);
 }
 
 PageRecord *PageMap::getPageRecord(int plate, int visit) const

@@ -55,10 +55,9 @@ Plate::~Plate()
         study->removePlate(this);
 }
 
-void Plate::copy(const Plate *other)
+// The plate's own settings, not its fields or module references.
+void Plate::copyProperties(const Plate *other)
 {
-    if (!other)
-        return;
     number = other->number;
     description = other->description;
     icr = other->icr;
@@ -69,6 +68,13 @@ void Plate::copy(const Plate *other)
     termPlate = other->termPlate;
     arrivalTrigger = other->arrivalTrigger;
     help = other->help;
+}
+
+void Plate::copy(const Plate *other)
+{
+    if (!other)
+        return;
+    copyProperties(other);
     sigFieldsDirty = true;
 }
 
@@ -76,16 +82,7 @@ void Plate::import(const Plate *other, const QHash<unsigned int, Field *> &field
 {
     if (!other)
         return;
-    number = other->number;
-    description = other->description;
-    icr = other->icr;
-    eligibleForSigning = other->eligibleForSigning;
-    fixVisit = other->fixVisit;
-    fixVisitNumber = other->fixVisitNumber;
-    sequenceCoded = other->sequenceCoded;
-    termPlate = other->termPlate;
-    arrivalTrigger = other->arrivalTrigger;
-    help = other->help;
+    copyProperties(other);
     const QList<ModuleRef *> sources = other->moduleRefs;
     for (ModuleRef *source : sources) {
         Module *sourceRoot = source->getRootModule();

@@ -109,4 +109,7 @@ public:
     QList<int> sigDateFields;
     QList<int> sigTimeFields;
     bool sigFieldsDirty = true;
+
+private:
+    void copyProperties(const Plate *other);
 };

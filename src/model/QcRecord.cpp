@@ -1,5 +1,6 @@
 #include "model/QcRecord.h"
 
+#include "model/NoteLine.h"
 #include "model/Record.h"
 #include "model/WireText.h"
 
@@ -8,8 +9,6 @@
 
 namespace {
 
-const char *const noImage = "0000/0000000";
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("QCoreApplication", text);
@@ -17,6 +16,22 @@ QString tr(const char *text)
 
 // Queries resolved in the client because a reason was given for the value.
 constexpr int resolvedByReason = 2;
+
+// The label of a query's type or use code: 1 and 2 are named, 0 and any
+// other code are none.
+QString codeLabel(int code, const char *one, const char *two)
+{
+    switch (code) {
+    case 0:
+        return tr("None");
+    case 1:
+        return tr(one);
+    case 2:
+        return tr(two);
+    default:
+        return QStringLiteral("None");
+    }
+}
 
 bool isPageProblem(int problem)
 {
@@ -38,14 +53,7 @@ QC_record::QC_record(const QString &line)
     auto text = [&](int i) { return i < n ? WireText::unescape(p.at(i)) : QString(); };
     status = num(0);
     level = num(1);
-    if (n > 4)
-        plate = p.at(4).toUInt();
-    if (n > 5)
-        visit = p.at(5).toUInt();
-    if (n > 6)
-        pid = p.at(6).toLongLong();
-    if (n > 7)
-        field = int(unsigned(p.at(7).toInt()) + 2u);
+    NoteLine::readKeys(this, p);
     center = num(8);
     report = text(9);
     page = text(10);
@@ -66,9 +74,7 @@ QC_record::QC_record(const QString &line)
 
 void QC_record::setKeys(unsigned long long p, unsigned int pl, unsigned int v)
 {
-    pid = (long long)p;
-    plate = pl;
-    visit = v;
+    NoteLine::setKeys(this, p, pl, v);
 }
 
 void QC_record::setQuery(const QString &text)
@@ -149,52 +155,18 @@ QString QC_record::getStatus() const
 
 QString QC_record::getStatusDisplayLabel() const
 {
-    switch (status) {
-    case 0:
-        return tr("Pending");
-    case 1:
-    case 2:
-    case 6:
-        return tr("Outstanding");
-    case 3:
-        return tr("Resolved NA");
-    case 4:
-        return tr("Resolved irrelevant");
-    case 5:
-        return tr("Resolved corrected");
-    case 7:
-        return tr("Pending delete");
-    default:
-        return QStringLiteral("Unknown");
-    }
+    // The three kinds of new query show as one.
+    return isOutstanding() ? tr("Outstanding") : getStatus();
 }
 
 QString QC_record::getType() const
 {
-    switch (type) {
-    case 0:
-        return tr("None");
-    case 1:
-        return tr("Q/A");
-    case 2:
-        return tr("Refax");
-    default:
-        return QStringLiteral("None");
-    }
+    return codeLabel(type, "Q/A", "Refax");
 }
 
 QString QC_record::getUse() const
 {
-    switch (usage) {
-    case 0:
-        return tr("None");
-    case 1:
-        return tr("External");
-    case 2:
-        return tr("Internal");
-    default:
-        return QStringLiteral("None");
-    }
+    return codeLabel(usage, "External", "Internal");
 }
 
 void QC_record::backupAutoResolveByRsn()
@@ -220,26 +192,17 @@ void QC_record::wildcardTimestamp(QC_record *saved)
         && (!saved || saved->getQcReplyUser() != stamp || saved->getQcReply(true) != text))
         reply = QStringLiteral("* ") + text;
 
-    const QString star = QStringLiteral("*");
-    if (created.isEmpty() || !saved || created != saved->created)
-        created = star;
-    if (modified.isEmpty() || !saved || modified != saved->modified)
-        modified = star;
+    NoteLine::wildcardStamps(this, saved);
     if (!resolved.isEmpty() && (!saved || resolved != saved->resolved))
-        resolved = star;
+        resolved = QStringLiteral("*");
 }
 
 QString QC_record::getRecordString(Record *record, int study, int centerArg) const
 {
     QStringList p;
     p.reserve(22);
-    p << QString::number(status) << QString::number(level) << QLatin1String(noImage) << QString::number(study);
-    if (record) {
-        p << QString::number(record->getPlateNumber()) << QString::number(record->getVisitNumber())
-          << QString::number(record->getPatientID());
-    } else {
-        p << QString::number(plate) << QString::number(visit) << QString::number(pid);
-    }
+    p << QString::number(status) << QString::number(level) << QLatin1String(NoteLine::noImage) << QString::number(study);
+    NoteLine::writeKeys(this, p, record);
     p << QString::number(int(unsigned(field) - 2u)) << QString::number(centerArg >= 0 ? centerArg : center);
     p << WireText::escape(report) << WireText::escape(page) << WireText::escape(reply) << WireText::escape(name)
       << WireText::escape(value) << QString::number(problem) << QString::number(type) << WireText::escape(query)

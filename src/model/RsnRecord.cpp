@@ -1,5 +1,6 @@
 #include "model/RsnRecord.h"
 
+#include "model/NoteLine.h"
 #include "model/Record.h"
 #include "model/WireText.h"
 #include "util/TextFunctions.h"
@@ -9,20 +10,9 @@
 
 namespace {
 
-const char *const noImage = "0000/0000000";
-
 QString tr(const char *text)
 {
     return QCoreApplication::translate("QCoreApplication", text);
-}
-
-template <typename T> void wildcardStamps(T *self, const T *saved)
-{
-    const QString star = QStringLiteral("*");
-    if (self->created.isEmpty() || !saved || self->created != saved->created)
-        self->created = star;
-    if (self->modified.isEmpty() || !saved || self->modified != saved->modified)
-        self->modified = star;
 }
 
 } // namespace
@@ -44,14 +34,7 @@ RSN_record::RSN_record(const QString &line)
         status = 4;
     if (n > 1)
         level = p.at(1).toInt();
-    if (n > 4)
-        plate = p.at(4).toUInt();
-    if (n > 5)
-        visit = p.at(5).toUInt();
-    if (n > 6)
-        pid = p.at(6).toLongLong();
-    if (n > 7)
-        field = int(unsigned(p.at(7).toInt()) + 2u);
+    NoteLine::readKeys(this, p);
     code = text(8);
     this->text = text(9);
     created = text(10);
@@ -60,9 +43,7 @@ RSN_record::RSN_record(const QString &line)
 
 void RSN_record::setKeys(unsigned long long p, unsigned int pl, unsigned int v)
 {
-    pid = (long long)p;
-    plate = pl;
-    visit = v;
+    NoteLine::setKeys(this, p, pl, v);
 }
 
 void RSN_record::setText(const QString &t)
@@ -91,21 +72,16 @@ QString RSN_record::getStatus() const
 
 void RSN_record::wildcardTimestamp(RSN_record *saved)
 {
-    wildcardStamps(this, saved);
+    NoteLine::wildcardStamps(this, saved);
 }
 
 QString RSN_record::getRecordString(Record *record, int study) const
 {
     QStringList p;
     p.reserve(12);
-    p << QString::number(status == 4 ? 7 : status) << QString::number(level) << QLatin1String(noImage)
+    p << QString::number(status == 4 ? 7 : status) << QString::number(level) << QLatin1String(NoteLine::noImage)
       << QString::number(study);
-    if (record) {
-        p << QString::number(record->getPlateNumber()) << QString::number(record->getVisitNumber())
-          << QString::number(record->getPatientID());
-    } else {
-        p << QString::number(plate) << QString::number(visit) << QString::number(pid);
-    }
+    NoteLine::writeKeys(this, p, record);
     p << QString::number(int(unsigned(field) - 2u)) << WireText::escape(code) << WireText::escape(text)
       << WireText::escape(created) << WireText::escape(modified);
     return p.join(QLatin1Char('|'));
@@ -146,14 +122,14 @@ LOST_record::LOST_record(const QString &line)
 
 void LOST_record::wildcardTimestamp(LOST_record *saved)
 {
-    wildcardStamps(this, saved);
+    NoteLine::wildcardStamps(this, saved);
 }
 
 QString LOST_record::getRecordString(Record *record, int study) const
 {
     QStringList p;
     p.reserve(11);
-    p << QString::number(status) << QString::number(level) << QLatin1String(noImage) << QString::number(study);
+    p << QString::number(status) << QString::number(level) << QLatin1String(NoteLine::noImage) << QString::number(study);
     if (record) {
         p << QString::number(record->getPlateNumber()) << QString::number(record->getVisitNumber())
           << QString::number(record->getPatientID());

@@ -1,5 +1,7 @@
 #include "model/SortMap.h"
 
+#include "model/MapFile.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
@@ -32,13 +34,21 @@ int leadingInt(const QString &t)
     return int(qBound<long long>(-2147483647LL - 1, v, 2147483647LL));
 }
 
-bool openText(QFile &file, const QString &name, bool sayWhy)
+// The records of a map file, one a line, the blank and "#" lines passed
+// over; a line that reads as no record is dropped.
+template <class R, class Add> void readRecordLines(QTextStream &stream, Add add)
 {
-    if (file.open(QIODevice::ReadOnly))
-        return true;
-    if (sayWhy)
-        qDebug("unable to open file '%s'", qPrintable(name));
-    return false;
+    stream.setEncoding(QStringConverter::Utf8);
+    while (!stream.atEnd()) {
+        const QString line = stream.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        auto *r = new R(line);
+        if (r->valid)
+            add(r);
+        else
+            delete r;
+    }
 }
 
 } // namespace
@@ -61,28 +71,13 @@ SortRecord::SortRecord(const QString &line)
 
 void SortMap::load(QTextStream &stream)
 {
-    stream.setEncoding(QStringConverter::Utf8);
-    while (!stream.atEnd()) {
-        const QString line = stream.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        auto *r = new SortRecord(line);
-        if (r->valid)
-            addRecord(r);
-        else
-            delete r;
-    }
+    readRecordLines<SortRecord>(stream, [this](SortRecord *r) { addRecord(r); });
     loaded = true;
 }
 
 bool SortMap::load(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!openText(file, fileName, true))
-        return false;
-    QTextStream in(&file);
-    load(in);
-    return true;
+    return loadMapFile(*this, fileName, true);
 }
 
 void SortMap::addRecord(SortRecord *r)
@@ -147,27 +142,12 @@ FileRecord::FileRecord(int p, const QString &l, int b, int t)
 
 void FileMap::load(QTextStream &stream)
 {
-    stream.setEncoding(QStringConverter::Utf8);
-    while (!stream.atEnd()) {
-        const QString line = stream.readLine().trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        auto *r = new FileRecord(line);
-        if (r->valid)
-            records.append(r);
-        else
-            delete r;
-    }
+    readRecordLines<FileRecord>(stream, [this](FileRecord *r) { records.append(r); });
 }
 
 bool FileMap::load(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!openText(file, fileName, true))
-        return false;
-    QTextStream in(&file);
-    load(in);
-    return true;
+    return loadMapFile(*this, fileName, true);
 }
 
 QString FileMap::getLabel(int plate) const
@@ -268,12 +248,7 @@ XPatientHash::~XPatientHash()
 
 bool XPatientHash::read(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!openText(file, fileName, false))
-        return false;
-    QTextStream in(&file);
-    load(in);
-    return true;
+    return loadMapFile(*this, fileName, false);
 }
 
 void XPatientHash::load(QTextStream &stream)
@@ -341,12 +316,7 @@ ColorMap::ColorMap()
 
 bool ColorMap::read(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!openText(file, fileName, false))
-        return false;
-    QTextStream in(&file);
-    load(in);
-    return true;
+    return loadMapFile(*this, fileName, false);
 }
 
 void ColorMap::load(QTextStream &stream)

@@ -1,6 +1,7 @@
 #include "model/VisitMap.h"
 
 #include "model/LabelTemplate.h"
+#include "model/MapFile.h"
 #include "model/RangeList.h"
 #include "model/UserRights.h"
 
@@ -258,16 +259,10 @@ QByteArray VisitRecord::visit_get_substituted_label(int v) const
         }
         if (d == '{') {
             if (i + 7 < n && b.at(i + 7) == '}') {
-                int pos = i + 2;
-                char ch = 0;
-                long long s = 0, k = 0;
-                if (readChar(b, pos, ch) && readDot(b, pos) && readNumber(b, pos, s) && readDot(b, pos)
-                    && readNumber(b, pos, k) && ch == 'S' && s >= 1 && s <= w && k >= 1 && k <= w && s - 1 + k <= w) {
-                    out += pad.mid(int(s - 1), int(k));
+                if (visitSlice(b, i, pad, w, out))
                     i += 7;
-                    continue;
-                }
-                out += c;
+                else
+                    out += c;
                 continue;
             }
             if (i + 5 < n && b.at(i + 5) == '}') {
@@ -328,12 +323,7 @@ void VisitMap::load(QTextStream &stream)
 
 bool VisitMap::load(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    QTextStream in(&file);
-    load(in);
-    return true;
+    return loadMapFile(*this, fileName, false);
 }
 
 VisitRecord *VisitMap::getVisitRecord(int v) const

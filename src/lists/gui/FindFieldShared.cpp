@@ -195,6 +195,21 @@ bool valueTestsDiffer(const Ui::FindField &form, int searchAlg, const ViewData *
         || form.rsnVal->text().trimmed() != f.at(27);
 }
 
+void loadViewTexts(Ui::FindField &form, const ViewData *view, bool withPlates)
+{
+    const QStringList &f = view->fields;
+    form.sidVal->setText(f.at(15));
+    form.pidVal->setText(f.at(16));
+    form.vstVal->setText(f.at(17));
+    if (withPlates)
+        form.pltVal->setText(view->getPltList());
+    form.lvlVal->setText(f.at(18));
+    form.crtVal->setText(f.at(19));
+    form.mdfVal->setText(f.at(20));
+    form.expVal->setText(f.at(28));
+    form.progVal->setText(f.at(13));
+}
+
 void loadValueTests(Ui::FindField &form, const ViewData *view, int numberMask)
 {
     const QStringList &f = view->fields;

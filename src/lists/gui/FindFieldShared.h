@@ -58,6 +58,10 @@ bool reasonMatches(int bits, const RSN_record *reason, const QString &text, Qt::
 void storeValueTests(const Ui::FindField &form, int searchAlg, ViewData *view);
 bool valueTestsDiffer(const Ui::FindField &form, int searchAlg, const ViewData *view);
 void loadValueTests(Ui::FindField &form, const ViewData *view, int numberMask);
+// The key and stamp texts of a saved view (fields 13 and 15 to 20 and the
+// expression, field 28) read into the form; the plate list only where
+// withPlates is set.
+void loadViewTexts(Ui::FindField &form, const ViewData *view, bool withPlates);
 
 // The criteria check's error box, titled "Ostrella - Error".
 void showCriteriaError(QWidget *parent, const QString &text);

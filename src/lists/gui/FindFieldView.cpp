@@ -80,16 +80,7 @@ bool FindField::populateViewData(ViewData *v)
             if (status.contains(QChar(u'0' + code)))
                 boxes.at(code)->setChecked(true);
     }
-    sidVal->setText(f.at(15));
-    pidVal->setText(f.at(16));
-    vstVal->setText(f.at(17));
-    if (lostMode)
-        pltVal->setText(v->getPltList());
-    lvlVal->setText(f.at(18));
-    crtVal->setText(f.at(19));
-    mdfVal->setText(f.at(20));
-    expVal->setText(f.at(28));
-    progVal->setText(f.at(13));
+    loadViewTexts(*this, v, lostMode);
 
     pidCriteria = v->criteria;
     viewPidCriteria = pidCriteria;

@@ -6,6 +6,7 @@
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/RsnRecord.h"
+#include "model/VXdateTime.h"
 #include "output/gui/EmailForm.h"
 #include "qc/QcDecode.h"
 
@@ -334,6 +335,18 @@ private:
     bool leaveCurrentList(QTreeWidgetItem *item);
     void focusListItem(VXtreeWidget *tree, QTreeWidgetItem *&node, QTreeWidgetItem *item);
     void clearForNewList();
+    void offerNoListOutputs(bool reload);
+    bool offerListRefresh(void (ListForm::*reload)());
+    void showViewOrTaskAgain();
+    template <class Table>
+    void showRowMessage(Table *table, const QString &stamp, VXdateTime::DT_Type stampType, const QString &gone,
+        long long id, unsigned visit, unsigned plate, const QString &filteredText, const QString &taskText);
+    void clearRowMessage();
+    template <class Note>
+    void showNoteMessage(const Note *note, int deleted, VXdateTime::DT_Type stampType, const QString &goneText,
+        const QString &filteredText, const QString &taskText);
+    template <class Table, class Data>
+    bool cancelViewIn(Table *table, Data *data);
     void showLoadedRows(int rows, int plate);
     QString taskPosition(long long id, unsigned visit, unsigned plate, int row, int rows, bool filtered,
         const QString &filteredText, const QString &taskText) const;

@@ -324,65 +324,39 @@ void ListForm::clearScreen()
     if (dataWin)
         dataWin->setListViewRecord(0, QString());
     dataViewBtn->setEnabled(false);
-    if (listMenu) {
-        listMenu->setEnableSelectReload(false);
-        listMenu->setEnableSelectField(false);
-        listMenu->setEnableSelectLevel(false);
-        listMenu->setEnableSelectSearch(false);
-        listMenu->setEnableSelectCancelView(false);
-        listMenu->setEnableSaveDRF(false);
-        listMenu->setEnableSave(false);
-        listMenu->setEnableSavePDF(false);
-        listMenu->setEnableBookmark(false);
-        listMenu->setEnablePrint(false);
-        listMenu->setEnablePageSave(false, false, false);
-        listMenu->setEnablePageReview(false);
-        listMenu->setEnablePageFixKey(false);
-        listMenu->setEnablePageDelete(false);
-        listMenu->setEnablePageContext(false);
-        listMenu->setEnablePageHistory(false);
-        listMenu->setEnableApprove(false);
-        listMenu->setEnableReview(false);
+    offerNoListOutputs(false);
+}
+
+// The view's columns give way to the preference's again, and the title and
+// menu lose the view; true where a view was shown.
+template <class Table, class Data>
+bool ListForm::cancelViewIn(Table *table, Data *data)
+{
+    const bool was = !curr_view_name.isEmpty();
+    if (data && was) {
+        table->setPreference(curr_prefer);
+        if (data->resetFieldDataOrder()) {
+            table->updateVisibleColumns();
+            table->resizeColumnsToContents();
+        }
+        if (listMenu)
+            listMenu->setShowMode(2);
     }
-    printAllowed = pdfAllowed = false;
+    curr_view_name.clear();
+    updateWindowTitle(QString());
+    if (listMenu)
+        listMenu->setEnableSelectCancelView(false);
+    return was;
 }
 
 bool ListForm::cancelView(ListData *list)
 {
-    const bool was = !curr_view_name.isEmpty();
-    if (list && was) {
-        dataTable->setPreference(curr_prefer);
-        if (list->resetFieldDataOrder()) {
-            dataTable->updateVisibleColumns();
-            dataTable->resizeColumnsToContents();
-        }
-        if (listMenu)
-            listMenu->setShowMode(2);
-    }
-    curr_view_name.clear();
-    updateWindowTitle(QString());
-    if (listMenu)
-        listMenu->setEnableSelectCancelView(false);
-    return was;
+    return cancelViewIn(dataTable, list);
 }
 
 bool ListForm::cancelView(ModData *data)
 {
-    const bool was = !curr_view_name.isEmpty();
-    if (data && was) {
-        modTable->setPreference(curr_prefer);
-        if (data->resetFieldDataOrder()) {
-            modTable->updateVisibleColumns();
-            modTable->resizeColumnsToContents();
-        }
-        if (listMenu)
-            listMenu->setShowMode(2);
-    }
-    curr_view_name.clear();
-    updateWindowTitle(QString());
-    if (listMenu)
-        listMenu->setEnableSelectCancelView(false);
-    return was;
+    return cancelViewIn(modTable, data);
 }
 
 void ListForm::slotTogglePlate()
@@ -492,21 +466,18 @@ void ListForm::focusListItem(VXtreeWidget *tree, QTreeWidgetItem *&node, QTreeWi
     static_cast<VXtreeWidgetItem *>(item)->setFocusItem(true);
 }
 
-// Before a new plate or module loads, nothing of the last one stays offered.
-void ListForm::clearForNewList()
+// Nothing of a list is offered while none is shown, but its reload where
+// one is about to load.
+void ListForm::offerNoListOutputs(bool reload)
 {
-    slotClearMessages();
-    statusMesg->setText(QString());
-    statusIcon->clear();
-    dataViewBtn->setEnabled(false);
     if (listMenu) {
-        listMenu->setEnableSelectReload(true);
+        listMenu->setEnableSelectReload(reload);
         listMenu->setEnableSelectField(false);
         listMenu->setEnableSelectLevel(false);
         listMenu->setEnableSelectSearch(false);
         listMenu->setEnableSelectCancelView(false);
-        listMenu->setEnableSave(false);
         listMenu->setEnableSaveDRF(false);
+        listMenu->setEnableSave(false);
         listMenu->setEnableSavePDF(false);
         listMenu->setEnableBookmark(false);
         listMenu->setEnablePrint(false);
@@ -520,6 +491,16 @@ void ListForm::clearForNewList()
         listMenu->setEnableReview(false);
     }
     printAllowed = pdfAllowed = false;
+}
+
+// Before a new plate or module loads, nothing of the last one stays offered.
+void ListForm::clearForNewList()
+{
+    slotClearMessages();
+    statusMesg->setText(QString());
+    statusIcon->clear();
+    dataViewBtn->setEnabled(false);
+    offerNoListOutputs(true);
 }
 
 // Once a plate or module has loaded: its output menus, or a word that it has
@@ -774,6 +755,18 @@ void ListForm::slotReloadPlate()
         if (plate == 511)
             findQc->buildQcCount();
     }
+    showViewOrTaskAgain();
+    if (dataTable->rowCount() > 0 && id >= 0 && keyPlate > 0) {
+        if (dataTable->selectRecord(id, visit, keyPlate, field, problem) && (plate == 510 || plate == 511)
+            && column >= 0)
+            dataTable->setCurrentCell(dataTable->currentRow(), column);
+    }
+}
+
+// After a reload the rows are shown as before: through the chosen view, or
+// as the task's records where the task still selects any.
+void ListForm::showViewOrTaskAgain()
+{
     if (!curr_view_name.isEmpty()) {
         slotFilterByView(curr_view_name);
     } else if (listMenu && listMenu->currentShowMode() == 3) {
@@ -781,11 +774,6 @@ void ListForm::slotReloadPlate()
             slotShowSelectedRecord();
         else
             listMenu->setShowMode(2);
-    }
-    if (dataTable->rowCount() > 0 && id >= 0 && keyPlate > 0) {
-        if (dataTable->selectRecord(id, visit, keyPlate, field, problem) && (plate == 510 || plate == 511)
-            && column >= 0)
-            dataTable->setCurrentCell(dataTable->currentRow(), column);
     }
 }
 
@@ -813,14 +801,7 @@ void ListForm::slotReloadModule()
         if (data)
             modTable->reload(data);
     }
-    if (!curr_view_name.isEmpty()) {
-        slotFilterByView(curr_view_name);
-    } else if (listMenu && listMenu->currentShowMode() == 3) {
-        if (edcTask && edcTask->getSelectMode() != 0)
-            slotShowSelectedRecord();
-        else
-            listMenu->setShowMode(2);
-    }
+    showViewOrTaskAgain();
     if (modTable->rowCount() > 0 && ref >= 0 && id >= 0) {
         if (modTable->selectModRecord(id, visit, plate, module, ref) && column >= 0)
             modTable->setCurrentCell(modTable->currentRow(), column);
@@ -881,6 +862,24 @@ void ListForm::slotReloadImportPlate(int plate, bool taskCreated)
     dataTable->setCurrentCell(0, 0);
 }
 
+// After the Data tab changed what the list shows: a refresh offered, and
+// false where it was declined with the server gone, so that nothing is
+// selected in a list that can no longer load a record.
+bool ListForm::offerListRefresh(void (ListForm::*reload)())
+{
+    AskForm ask(this);
+    ask.setMesg(tr("Ostrella") + tr(" - List Refresh"), tr("Refresh is needed to view changes made in Data view."),
+        tr("Do you want to refresh now?"), true);
+    ask.setButtonLabel(tr("Yes, Refresh"), tr("No, Do Not Refresh"));
+    ask.setMinimumSize(ask.sizeHint() + QSize(20, 20));
+    if (ask.exec() == 1) {
+        (this->*reload)();
+        return true;
+    }
+    DB *db = study() ? study()->getDB() : nullptr;
+    return db && db->connected;
+}
+
 void ListForm::slotSwitchToListPage(
     qint64 id, int visit, int plate, int field, int code, bool refreshRecord, bool askRefresh)
 {
@@ -888,20 +887,8 @@ void ListForm::slotSwitchToListPage(
         slotSwitchToListModule(id, visit, plate, field, code, refreshRecord, askRefresh);
         return;
     }
-    if (askRefresh && pltNode) {
-        AskForm ask(this);
-        ask.setMesg(tr("Ostrella") + tr(" - List Refresh"), tr("Refresh is needed to view changes made in Data view."),
-            tr("Do you want to refresh now?"), true);
-        ask.setButtonLabel(tr("Yes, Refresh"), tr("No, Do Not Refresh"));
-        ask.setMinimumSize(ask.sizeHint() + QSize(20, 20));
-        if (ask.exec() == 1) {
-            slotReloadPlate();
-        } else {
-            DB *db = study() ? study()->getDB() : nullptr;
-            if (!db || !db->connected)
-                return;
-        }
-    }
+    if (askRefresh && pltNode && !offerListRefresh(&ListForm::slotReloadPlate))
+        return;
     if (refreshRecord) {
         refreshCurrentRecord(id, visit, plate, field, code);
         return;
@@ -930,20 +917,8 @@ void ListForm::slotSwitchToListModule(
 {
     if (!moduleMode)
         return;
-    if (askRefresh && modNode) {
-        AskForm ask(this);
-        ask.setMesg(tr("Ostrella") + tr(" - List Refresh"), tr("Refresh is needed to view changes made in Data view."),
-            tr("Do you want to refresh now?"), true);
-        ask.setButtonLabel(tr("Yes, Refresh"), tr("No, Do Not Refresh"));
-        ask.setMinimumSize(ask.sizeHint() + QSize(20, 20));
-        if (ask.exec() == 1) {
-            slotReloadModule();
-        } else {
-            DB *db = study() ? study()->getDB() : nullptr;
-            if (!db || !db->connected)
-                return;
-        }
-    }
+    if (askRefresh && modNode && !offerListRefresh(&ListForm::slotReloadModule))
+        return;
     if (refreshRecord) {
         refreshCurrentRecord(id, visit, plate, field, code);
         return;

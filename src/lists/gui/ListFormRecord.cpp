@@ -352,75 +352,83 @@ QString ListForm::taskPosition(long long id, unsigned visit, unsigned plate, int
     return task;
 }
 
-void ListForm::slotUpdateTaskMessage(Record *record)
+// The status line of the current row: when it was last saved, or that it is
+// gone from the server (gone holds the word then), and its place among the
+// filtered or task rows of the table.
+template <class Table>
+void ListForm::showRowMessage(Table *table, const QString &stamp, VXdateTime::DT_Type stampType, const QString &gone,
+    long long id, unsigned visit, unsigned plate, const QString &filteredText, const QString &taskText)
 {
     QString format;
-    QString task;
-    if (record) {
-        ListData *list = dataTable->dataSource();
-        LOST_record *marker = record->isLost(false) ? record->getLOST(true) : nullptr;
-        const QString stamp = marker ? marker->modified : record->getModified();
-        if (!stamp.isEmpty() && study())
-            format = tr("Last Save: ") + study()->toLocalString(stamp, VXdateTime::DT_Stamp);
-        if (stamp.isEmpty() && record->getField(0).isEmpty())
-            format = list && list->getPlateNumber() == 999 ? tr("Record no longer lost or no permission")
-                                                           : tr("Record no longer exists or no permission");
-        task = taskPosition(record->getPatientID(), record->getVisitNumber(), record->getPlateNumber(),
-            dataTable->currentRow(), dataTable->rowCount(), dataTable->isShowFilter(), tr("%1 filtered records"),
-            tr("%1 task records"));
-    }
+    if (!stamp.isEmpty() && study())
+        format = tr("Last Save: ") + study()->toLocalString(stamp, stampType);
+    if (!gone.isEmpty())
+        format = gone;
     formatMesg->setText(format);
-    taskLbl->setText(task);
+    taskLbl->setText(taskPosition(
+        id, visit, plate, table->currentRow(), table->rowCount(), table->isShowFilter(), filteredText, taskText));
+}
+
+void ListForm::clearRowMessage()
+{
+    formatMesg->setText(QString());
+    taskLbl->setText(QString());
+}
+
+void ListForm::slotUpdateTaskMessage(Record *record)
+{
+    if (!record) {
+        clearRowMessage();
+        return;
+    }
+    ListData *list = dataTable->dataSource();
+    LOST_record *marker = record->isLost(false) ? record->getLOST(true) : nullptr;
+    const QString stamp = marker ? marker->modified : record->getModified();
+    QString gone;
+    if (stamp.isEmpty() && record->getField(0).isEmpty())
+        gone = list && list->getPlateNumber() == 999 ? tr("Record no longer lost or no permission")
+                                                     : tr("Record no longer exists or no permission");
+    showRowMessage(dataTable, stamp, VXdateTime::DT_Stamp, gone, record->getPatientID(), record->getVisitNumber(),
+        record->getPlateNumber(), tr("%1 filtered records"), tr("%1 task records"));
+}
+
+// A query's or reason's row: gone once the server holds no stamp for it and
+// it stands as deleted.
+template <class Note>
+void ListForm::showNoteMessage(const Note *note, int deleted, VXdateTime::DT_Type stampType, const QString &goneText,
+    const QString &filteredText, const QString &taskText)
+{
+    if (!note) {
+        clearRowMessage();
+        return;
+    }
+    const bool gone = note->modified.isEmpty() && note->status == deleted;
+    showRowMessage(dataTable, note->modified, stampType, gone ? goneText : QString(), note->pid, note->visit,
+        note->plate, filteredText, taskText);
 }
 
 void ListForm::slotUpdateTaskMessage(QC_record *record)
 {
-    QString format;
-    QString task;
-    if (record) {
-        if (!record->modified.isEmpty() && study())
-            format = tr("Last Save: ") + study()->toLocalString(record->modified, VXdateTime::DT_UserStamp);
-        if (record->modified.isEmpty() && record->status == 7)
-            format = tr("Query no longer exists or no permission");
-        task = taskPosition(record->pid, record->visit, record->plate, dataTable->currentRow(), dataTable->rowCount(),
-            dataTable->isShowFilter(), tr("%1 filtered queries"), tr("%1 task queries"));
-    }
-    formatMesg->setText(format);
-    taskLbl->setText(task);
+    showNoteMessage(record, 7, VXdateTime::DT_UserStamp, tr("Query no longer exists or no permission"),
+        tr("%1 filtered queries"), tr("%1 task queries"));
 }
 
 void ListForm::slotUpdateTaskMessage(RSN_record *record)
 {
-    QString format;
-    QString task;
-    if (record) {
-        if (!record->modified.isEmpty() && study())
-            format = tr("Last Save: ") + study()->toLocalString(record->modified, VXdateTime::DT_UserStamp2);
-        if (record->modified.isEmpty() && record->status == 4)
-            format = tr("Reason no longer exists or no permission");
-        task = taskPosition(record->pid, record->visit, record->plate, dataTable->currentRow(), dataTable->rowCount(),
-            dataTable->isShowFilter(), tr("%1 filtered reasons"), tr("%1 task reasons"));
-    }
-    formatMesg->setText(format);
-    taskLbl->setText(task);
+    showNoteMessage(record, 4, VXdateTime::DT_UserStamp2, tr("Reason no longer exists or no permission"),
+        tr("%1 filtered reasons"), tr("%1 task reasons"));
 }
 
 void ListForm::slotUpdateTaskMessage(MOD_record *record)
 {
-    QString format;
-    QString task;
-    if (record) {
-        const QString stamp = record->getModified();
-        if (!stamp.isEmpty() && study())
-            format = tr("Last Save: ") + study()->toLocalString(stamp, VXdateTime::DT_Stamp);
-        if (record->getField(0).isEmpty())
-            format = tr("Record no longer exists or no permission");
-        task = taskPosition(record->getPatientID(), record->getVisitNumber(), record->getPlateNumber(),
-            modTable->currentRow(), modTable->rowCount(), modTable->isShowFilter(), tr("%1 filtered records"),
-            tr("%1 task records"));
+    if (!record) {
+        clearRowMessage();
+        return;
     }
-    formatMesg->setText(format);
-    taskLbl->setText(task);
+    showRowMessage(modTable, record->getModified(), VXdateTime::DT_Stamp,
+        record->getField(0).isEmpty() ? tr("Record no longer exists or no permission") : QString(),
+        record->getPatientID(), record->getVisitNumber(), record->getPlateNumber(), tr("%1 filtered records"),
+        tr("%1 task records"));
 }
 
 QString ListForm::reasonText(RSN_record *reason) const

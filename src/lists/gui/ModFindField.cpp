@@ -607,15 +607,7 @@ bool ModFindField::populateViewData(ViewData *v)
         diCk->setChecked(status.contains(QLatin1Char('2')));
         dpCk->setChecked(status.contains(QLatin1Char('3')));
     }
-    sidVal->setText(f.at(15));
-    pidVal->setText(f.at(16));
-    vstVal->setText(f.at(17));
-    pltVal->setText(v->getPltList());
-    lvlVal->setText(f.at(18));
-    crtVal->setText(f.at(19));
-    mdfVal->setText(f.at(20));
-    expVal->setText(f.at(28));
-    progVal->setText(f.at(13));
+    loadViewTexts(*this, v, true);
     pidCriteria = v->criteria.startsWith(QLatin1String("VX_CRITERIA=")) ? v->criteria.mid(12) : v->criteria;
     announcedCriteria = pidCriteria;
     return takeViewPatients(subjectForm, definitionMode, dialogParent, QStringLiteral("Ostrella") + tr(" - Error"),

@@ -23,40 +23,12 @@ constexpr int ColourBit = 0x100000;
 // ---- the model ---------------------------------------------------------------------
 
 ModModel::ModModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : VXgridModel<ModData>(parent)
 { }
 
-int ModModel::rowCount(const QModelIndex &parent) const
+QVariant ModModel::cellTip(const QString &tip) const
 {
-    return parent.isValid() || !source ? 0 : source->numRows();
-}
-
-int ModModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() || !source ? 0 : source->numCols();
-}
-
-QVariant ModModel::data(const QModelIndex &index, int role) const
-{
-    if (!source || !index.isValid())
-        return QVariant();
-    switch (role) {
-    case Qt::DisplayRole:
-        return source->cell(index.row(), index.column());
-    case Qt::ToolTipRole: {
-        const QString tip = source->toolTip(index.row(), index.column());
-        return tip.isEmpty() ? QVariant() : QVariant(tip);
-    }
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return QVariant();
-    }
-}
-
-bool ModModel::setData(const QModelIndex &, const QVariant &, int)
-{
-    return true;
+    return tip.isEmpty() ? QVariant() : QVariant(tip);
 }
 
 QVariant ModModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -92,24 +64,6 @@ Qt::ItemFlags ModModel::flags(const QModelIndex &) const
     return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
 }
 
-void ModModel::sort(int column, Qt::SortOrder order)
-{
-    if (!source)
-        return;
-    emit layoutAboutToBeChanged();
-    source->sort(column, order);
-    emit layoutChanged();
-}
-
-void ModModel::sort(int first, int second, Qt::SortOrder order)
-{
-    if (!source)
-        return;
-    emit layoutAboutToBeChanged();
-    source->sort(first, second, order);
-    emit layoutChanged();
-}
-
 void ModModel::setPreference(int word)
 {
     preference = word;
@@ -137,12 +91,6 @@ MOD_record *ModModel::getModRecord(int row) const
 FieldData *ModModel::getFieldData(int row, int column) const
 {
     return source ? source->getFieldData(row, column) : nullptr;
-}
-
-void ModModel::rowCountChanged()
-{
-    emit layoutAboutToBeChanged();
-    emit layoutChanged();
 }
 
 // ---- the table ---------------------------------------------------------------------
@@ -179,12 +127,7 @@ void ModTable::setDataSource(ModData *data)
     }
     setUpdatesEnabled(false);
     model_->setDataSource(data);
-    horizontalHeader()->setSortIndicator(data ? data->getFieldColumn(ModData::ColPid) : -1, Qt::AscendingOrder);
-    updateVisibleColumns();
-    resizeColumnsToContents();
-    setRowHeights();
-    setUpdatesEnabled(true);
-    viewport()->update();
+    showNewSource(data ? data->getFieldColumn(ModData::ColPid) : -1);
     const int c = firstVisibleColumn();
     if (data && data->numRows() > 0 && c >= 0) {
         // The module data may still hold the row of an earlier showing.

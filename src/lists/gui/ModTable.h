@@ -2,11 +2,11 @@
 
 #include "lists/ModData.h"
 #include "lists/ModTableSource.h"
+#include "lists/gui/common/VXgridModel.h"
 #include "lists/gui/common/VXgridView.h"
 #include "model/Study.h"
 #include "tasks/EdcTask.h"
 
-#include <QAbstractTableModel>
 #include <QPointer>
 
 class EdcTask;
@@ -17,34 +17,26 @@ class Study;
 
 // The item model of the module table: cells, tool tips, numbered headers
 // and task icons, all read from the module data; nothing is editable.
-class ModModel : public QAbstractTableModel
+class ModModel : public VXgridModel<ModData>
 {
 public:
     explicit ModModel(QObject *parent);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    void sort(int column, Qt::SortOrder order) override;
-    void sort(int first, int second, Qt::SortOrder order);
 
     void setPreference(int word);
-    int getPreference() const { return preference; }
     void clear();
     void setDataSource(ModData *data);
     void setEdcTask(EdcTask *t) { task = t; }
-    ModData *dataSource() const { return source; }
     MOD_record *getModRecord(int row) const;
     FieldData *getFieldData(int row, int column) const;
-    void rowCountChanged();
+
+protected:
+    QVariant cellTip(const QString &tip) const override;
 
 private:
     QPointer<EdcTask> task;
-    QPointer<ModData> source;
-    int preference = 0;
 };
 
 // The table of the listing by module: the twin of the record table over a

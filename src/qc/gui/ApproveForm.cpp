@@ -581,6 +581,13 @@ void ApproveForm::selectFieldItem(int index)
         return;
     if (dataPageMode && !isActiveWindow() && index < fieldList.size() && !fieldShown(fieldList.at(index)))
         return;
+    focusFieldRow(row, index);
+}
+
+// The field row becomes the focused and current one, and its queries and
+// reason fill the form.
+void ApproveForm::focusFieldRow(VXtreeWidgetItem *row, int index)
+{
     if (fNode)
         fNode->setFocusItem(false);
     fieldTree->setItemSelected(row, true);
@@ -599,15 +606,7 @@ void ApproveForm::slotAboutToChange(QTreeWidgetItem *item)
     if (index >= 0) {
         QString message;
         if (!(isVisible() && fieldTree->currentItem() != item && isValueChanged(message)) || askToSave(message)) {
-            if (fNode)
-                fNode->setFocusItem(false);
-            auto *row = static_cast<VXtreeWidgetItem *>(item);
-            fieldTree->setItemSelected(row, true);
-            fieldTree->setCurrentItem(row);
-            fNode = row;
-            fNode->setFocusItem(true);
-            buildQcItemList(fNode);
-            slotSetReasonQuery(index);
+            focusFieldRow(static_cast<VXtreeWidgetItem *>(item), index);
         }
     }
     userNavigation = false;
@@ -931,13 +930,8 @@ void ApproveForm::setQuery(QC_record *q)
         replyVal->clear();
         replyUser->clear();
         queryStatus->clear();
-        qcLvl->clear();
         queryApprove->clear();
-        qcLvlBtn->setText(QString());
-        qcLvlBtn->setToolTip(QString());
-        qcLvlBtnFm->setToolTip(QString());
-        qcLvlBtn->setEnabled(false);
-        queryBtn->setEnabled(false);
+        clearLevel(qcLvl, qcLvlBtn, qcLvlBtnFm, queryBtn);
         return;
     }
     problemBox->setProbCode(q->problem);
@@ -1000,6 +994,18 @@ void ApproveForm::setQuery(QC_record *q)
     setEnableApproveQc(!queryReadOnly && may);
 }
 
+// With no query or reason shown, its level and save button say nothing and
+// neither it nor its status can be changed.
+void ApproveForm::clearLevel(QLabel *level, QToolButton *levelBtn, QFrame *levelFrame, QToolButton *statusBtn)
+{
+    level->clear();
+    levelBtn->setText(QString());
+    levelBtn->setToolTip(QString());
+    levelFrame->setToolTip(QString());
+    levelBtn->setEnabled(false);
+    statusBtn->setEnabled(false);
+}
+
 void ApproveForm::setReason(RSN_record *r)
 {
     currentReason = nullptr;
@@ -1013,12 +1019,7 @@ void ApproveForm::setReason(RSN_record *r)
         reasonUser->clear();
         reasonStatus->clear();
         reasonApprove->clear();
-        rnLvl->clear();
-        rnLvlBtn->setText(QString());
-        rnLvlBtn->setToolTip(QString());
-        rnLvlBtnFm->setToolTip(QString());
-        rnLvlBtn->setEnabled(false);
-        reasonBtn->setEnabled(false);
+        clearLevel(rnLvl, rnLvlBtn, rnLvlBtnFm, reasonBtn);
         return;
     }
     {

@@ -132,6 +132,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
 
 private:
+    void focusFieldRow(VXtreeWidgetItem *row, int index);
+    void clearLevel(QLabel *level, QToolButton *levelBtn, QFrame *levelFrame, QToolButton *statusBtn);
     void createQueryMenu();
     void createReasonMenu();
     Record *working() const;

@@ -132,4 +132,34 @@ QTreeWidgetItem *firstShownChild(const QTreeWidgetItem *parent)
     return nullptr;
 }
 
+namespace {
+
+template <class At> int lowerBoundOf(int count, At at, int column, const QString &key)
+{
+    int low = 0;
+    int high = count;
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (QString::compare(at(mid)->text(column), key) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+} // namespace
+
+int keyLowerBound(const QTreeWidget *tree, int column, const QString &key)
+{
+    return lowerBoundOf(
+        tree->topLevelItemCount(), [tree](int i) { return tree->topLevelItem(i); }, column, key);
+}
+
+int keyLowerBound(const QTreeWidgetItem *parent, int column, const QString &key)
+{
+    return lowerBoundOf(
+        parent->childCount(), [parent](int i) { return parent->child(i); }, column, key);
+}
+
 } // namespace QcListCommon

@@ -46,4 +46,10 @@ void keepWidest(QString &widest, const QString &text);
 QTreeWidgetItem *firstShownSite(const QTreeWidget *tree);
 QTreeWidgetItem *firstShownChild(const QTreeWidgetItem *parent);
 
+// The lists keep their sites, and each site its rows, sorted by the key
+// column: the position of the first site, or the first child of a site,
+// whose key is not below key.
+int keyLowerBound(const QTreeWidget *tree, int column, const QString &key);
+int keyLowerBound(const QTreeWidgetItem *parent, int column, const QString &key);
+
 } // namespace QcListCommon

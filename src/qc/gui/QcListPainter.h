@@ -83,9 +83,7 @@ public:
 public slots:
     void slotPrintAborted();
 
-protected:
-    explicit QcListPainter(const Texts &texts, QObject *parent = nullptr);
-
+    // The steps of a page, open to the drivers of both lists.
     void setupPosition();
     void getFontSize();
     void drawTitle();
@@ -95,6 +93,31 @@ protected:
     void drawFooter(bool last);
     void drawPatientId(const QString &text);
     void drawVisitPlate(const QString &text);
+
+protected:
+    explicit QcListPainter(const Texts &texts, QObject *parent = nullptr);
+
+    // The texts both lists print alike, translated in the list's own
+    // context, with the last column's header, the end-of-list line and the
+    // pages message that are each list's own.
+    template <class List>
+    static Texts listTexts(const QString &lastHeader, const QString &endOfList, const QString &pagesPrinted)
+    {
+        Texts t;
+        t.patientHeader = List::tr("Patient");
+        t.visitPlateHeader = List::tr("Assessment : Page");
+        t.lastHeader = lastHeader;
+        t.endOfList = endOfList;
+        t.pagesPrinted = pagesPrinted;
+        t.printTitle = QStringLiteral("Ostrella") + List::tr(" - Print...");
+        t.pdfTitle = QStringLiteral("Ostrella") + List::tr(" - Save As PDF...");
+        t.saving = List::tr("Saving...");
+        t.cancel = List::tr("Cancel");
+        t.pdfFailed = List::tr("Error: unable to write the PDF file.");
+        t.printFailed = List::tr("Error: unable to print the list.");
+        return t;
+    }
+
     void drawLastCell(const QString &text);
     void drawEndOfList();
 

@@ -191,21 +191,12 @@ VXtreeWidgetItem *QueryForm::newSiteItemNP(int site, const QString &name)
 VXtreeWidgetItem *QueryForm::newSiteItem(int site, const QString &name)
 {
     const QString key = siteItemKey(site);
-    int low = 0;
-    int high = queryTree->topLevelItemCount();
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        const int c = QString::compare(queryTree->topLevelItem(mid)->text(COL_KEY), key);
-        if (c == 0) {
-            auto *found = static_cast<VXtreeWidgetItem *>(queryTree->topLevelItem(mid));
-            if (edcTask)
-                setQcItemSelected(found, hasTaskSet() && edcTask->isTaskSite(site));
-            return found;
-        }
-        if (c < 0)
-            low = mid + 1;
-        else
-            high = mid;
+    const int low = QcListCommon::keyLowerBound(queryTree, COL_KEY, key);
+    if (low < queryTree->topLevelItemCount() && queryTree->topLevelItem(low)->text(COL_KEY) == key) {
+        auto *found = static_cast<VXtreeWidgetItem *>(queryTree->topLevelItem(low));
+        if (edcTask)
+            setQcItemSelected(found, hasTaskSet() && edcTask->isTaskSite(site));
+        return found;
     }
     auto *item = new VXtreeWidgetItem();
     item->setText(COL_KEY, key);
@@ -473,21 +464,12 @@ VXtreeWidgetItem *QueryForm::newQcItem(
     if (!site || !study || !study->getPlate(unsigned(plate)))
         return nullptr;
     const QString key = qcItemKey(pid, visit, plate, field, problem);
-    int low = 0;
-    int high = site->childCount();
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        const int c = QString::compare(site->child(mid)->text(COL_KEY), key);
-        if (c == 0) {
-            auto *found = static_cast<VXtreeWidgetItem *>(site->child(mid));
-            queryTree->setItemHidden(found, false);
-            markTaskSelected(found, siteNumber(site), pid, visit, plate);
-            return found;
-        }
-        if (c < 0)
-            low = mid + 1;
-        else
-            high = mid;
+    const int low = QcListCommon::keyLowerBound(site, COL_KEY, key);
+    if (low < site->childCount() && site->child(low)->text(COL_KEY) == key) {
+        auto *found = static_cast<VXtreeWidgetItem *>(site->child(low));
+        queryTree->setItemHidden(found, false);
+        markTaskSelected(found, siteNumber(site), pid, visit, plate);
+        return found;
     }
     auto *item = new RecordTreeItem();
     site->insertChild(low, item);
@@ -510,18 +492,9 @@ QTreeWidgetItem *QueryForm::findQcItem(
     if (!site)
         return nullptr;
     const QString key = qcItemKey(pid, visit, plate, field, problem);
-    int low = 0;
-    int high = site->childCount();
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        const int c = QString::compare(site->child(mid)->text(COL_KEY), key);
-        if (c == 0)
-            return site->child(mid);
-        if (c < 0)
-            low = mid + 1;
-        else
-            high = mid;
-    }
+    const int at = QcListCommon::keyLowerBound(site, COL_KEY, key);
+    if (at < site->childCount() && site->child(at)->text(COL_KEY) == key)
+        return site->child(at);
     return nullptr;
 }
 

@@ -452,32 +452,13 @@ VXtreeWidgetItem *RsnForm::newRsnItemNP(int site, qint64 pid, int visit, int pla
     return item;
 }
 
-namespace {
-
-// The position of the first child whose key is not below the key.
-int lowerBound(const QTreeWidgetItem *site, const QString &key)
-{
-    int lo = 0;
-    int hi = site->childCount();
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (site->child(mid)->text(RsnForm::ColKey) < key)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
-}
-
-} // namespace
-
 VXtreeWidgetItem *RsnForm::newRsnItem(VXtreeWidgetItem *site, qint64 pid, int visit, int plate, int field)
 {
     Study *s = studyPtr.data();
     if (!site || !s || !s->getPlate(unsigned(plate)))
         return nullptr;
     const QString key = rsnItemKey(pid, visit, plate, field);
-    const int at = lowerBound(site, key);
+    const int at = QcListCommon::keyLowerBound(site, ColKey, key);
     VXtreeWidgetItem *item = nullptr;
     if (at < site->childCount() && site->child(at)->text(ColKey) == key) {
         item = static_cast<VXtreeWidgetItem *>(site->child(at));
@@ -505,7 +486,7 @@ QTreeWidgetItem *RsnForm::findRsnItem(QTreeWidgetItem *site, qint64 pid, int vis
     if (!site)
         return nullptr;
     const QString key = rsnItemKey(pid, visit, plate, field);
-    const int at = lowerBound(site, key);
+    const int at = QcListCommon::keyLowerBound(site, ColKey, key);
     if (at < site->childCount() && site->child(at)->text(ColKey) == key)
         return site->child(at);
     return nullptr;

@@ -245,6 +245,16 @@ void VXgridView::restoreSort(int key, bool descending)
         sortOrder_ = false;
 }
 
+void VXgridView::showNewSource(int pidColumn)
+{
+    horizontalHeader()->setSortIndicator(pidColumn, Qt::AscendingOrder);
+    updateVisibleColumns();
+    resizeColumnsToContents();
+    setRowHeights();
+    setUpdatesEnabled(true);
+    viewport()->update();
+}
+
 void VXgridView::resetSort()
 {
     sortKey_ = 6;

@@ -94,6 +94,9 @@ protected:
     void afterFilter();
     void setRowHeights();
     void resetSort();
+    // After the model took a new source with updates off: sorted by the
+    // patient column, its columns shown and sized, and painted again.
+    void showNewSource(int pidColumn);
 
     // Painting a cell: the colour or current-row fill with the text over
     // it, the mask of a hidden value, and the current cell's frame.

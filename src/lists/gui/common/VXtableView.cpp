@@ -99,38 +99,12 @@ const QPixmap &noTaskPixmap()
 // ---- the model ---------------------------------------------------------------------
 
 VXtableModel::VXtableModel(QObject *parent)
-    : QAbstractTableModel(parent)
+    : VXgridModel<ListData>(parent)
 { }
 
-int VXtableModel::rowCount(const QModelIndex &parent) const
+QVariant VXtableModel::cellTip(const QString &tip) const
 {
-    return parent.isValid() || !source ? 0 : source->numRows();
-}
-
-int VXtableModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() || !source ? 0 : source->numCols();
-}
-
-QVariant VXtableModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || !source)
-        return QVariant();
-    switch (role) {
-    case Qt::DisplayRole:
-        return source->cell(index.row(), index.column());
-    case Qt::ToolTipRole:
-        return plainTip(source->toolTip(index.row(), index.column()));
-    case Qt::TextAlignmentRole:
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return QVariant();
-    }
-}
-
-bool VXtableModel::setData(const QModelIndex &, const QVariant &, int)
-{
-    return true;
+    return plainTip(tip);
 }
 
 const QPixmap &VXtableModel::taskMark(int state, bool done)
@@ -226,24 +200,6 @@ Qt::ItemFlags VXtableModel::flags(const QModelIndex &index) const
     return f;
 }
 
-void VXtableModel::sort(int column, Qt::SortOrder order)
-{
-    if (!source)
-        return;
-    emit layoutAboutToBeChanged();
-    source->sort(column, order);
-    emit layoutChanged();
-}
-
-void VXtableModel::sort(int first, int second, Qt::SortOrder order)
-{
-    if (!source)
-        return;
-    emit layoutAboutToBeChanged();
-    source->sort(first, second, order);
-    emit layoutChanged();
-}
-
 void VXtableModel::setDataSource(ListData *list)
 {
     beginResetModel();
@@ -274,17 +230,6 @@ void VXtableModel::clear()
     if (source)
         source->clear();
     emit layoutChanged();
-}
-
-void VXtableModel::rowCountChanged()
-{
-    emit layoutAboutToBeChanged();
-    emit layoutChanged();
-}
-
-ListData *VXtableModel::dataSource() const
-{
-    return source;
 }
 
 FieldData *VXtableModel::getFieldData(int column) const
@@ -496,12 +441,7 @@ void VXtableView::setDataSource(ListData *list)
     }
     setUpdatesEnabled(false);
     model_->setDataSource(list);
-    horizontalHeader()->setSortIndicator(pidColumn, Qt::AscendingOrder);
-    updateVisibleColumns();
-    resizeColumnsToContents();
-    setRowHeights();
-    setUpdatesEnabled(true);
-    viewport()->update();
+    showNewSource(pidColumn);
     const int c = firstVisibleColumn();
     if (c >= 0)
         slotAboutToChange(0, c);

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "lists/gui/common/VXgridModel.h"
 #include "lists/gui/common/VXgridView.h"
 
-#include <QAbstractTableModel>
 #include <QItemDelegate>
 #include <QPixmap>
 #include <QPointer>
@@ -20,28 +20,18 @@ class VXheaderView;
 
 // The item model of the record table: cells, tool tips, headers and task
 // marks, all read from the record list; nothing is ever stored back.
-class VXtableModel : public QAbstractTableModel
+class VXtableModel : public VXgridModel<ListData>
 {
 public:
     explicit VXtableModel(QObject *parent = nullptr);
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
-    void sort(int column, Qt::SortOrder order) override;
-    void sort(int first, int second, Qt::SortOrder order);
 
     void setDataSource(ListData *list);
     void setEdcTask(EdcTask *task);
     void setPreference(int word, bool apply);
-    int getPreference() const { return preference; }
     void clear();
-    // The rows or their order changed under the model.
-    void rowCountChanged();
-    ListData *dataSource() const;
     FieldData *getFieldData(int column) const;
     Record *getRecord(int row) const;
     QC_record *getQcRecord(int row) const;
@@ -53,12 +43,13 @@ public:
     static const QPixmap &taskMark(int state, bool done);
     static const QPixmap &noTaskMark();
 
+protected:
+    QVariant cellTip(const QString &tip) const override;
+
 private:
     QVariant taskIcon(int row) const;
 
     QPointer<EdcTask> task;
-    QPointer<ListData> source;
-    int preference = 0;
 };
 
 // Paints through Qt's defaults and gives multi-line text cells a read-only
