@@ -278,6 +278,12 @@ int askLock(AskForm *ask, const QString &yes, const QString &no, const QString &
     return ask->exec();
 }
 
+// The label a lock question names, or the number and "(none)" without one.
+QString labelOr(const QString &label, int number)
+{
+    return label.isEmpty() ? QString::number(number) + QLatin1Char(' ') + RecordTree::tr("(none)") : label;
+}
+
 } // namespace
 
 LockState RecordTree::__lockPlate(QTreeWidgetItem *it)
@@ -303,9 +309,7 @@ LockState RecordTree::__lockPlate(QTreeWidgetItem *it)
         const PlateLabel def(study->getPlate(unsigned(plate)));
         label = study->pageMap.getLabel(&def, visit, QStringLiteral("???"), nullptr, true);
     }
-    if (label.isEmpty())
-        label = QString::number(plate) + QLatin1Char(' ') + tr("(none)");
-    if (askLock(askDlg, tr("Yes"), tr("No"), tr("Page <b>%1</b> is locked by another user.").arg(label),
+    if (askLock(askDlg, tr("Yes"), tr("No"), tr("Page <b>%1</b> is locked by another user.").arg(labelOr(label, plate)),
             tr("Open this page in view mode?"))
         == 1) {
         viewOnly = true;
@@ -335,9 +339,7 @@ LockState RecordTree::__lockVisit(QTreeWidgetItem *it)
         return LOCK_STATE_REFUSED;
     const int visit = numberKey(item);
     const VisitRecord *entry = study ? study->visitMap.getVisitRecord(visit) : nullptr;
-    QString label = entry ? entry->getLabel(visit) : QString();
-    if (label.isEmpty())
-        label = QString::number(visit) + QLatin1Char(' ') + tr("(none)");
+    const QString label = labelOr(entry ? entry->getLabel(visit) : QString(), visit);
     if (askLock(askDlg, tr("Yes"), tr("No"), tr("Assessment <b>%1</b> is locked by another user.").arg(label),
             tr("Open this assessment in view mode?"))
         == 1) {
@@ -383,11 +385,21 @@ LockState RecordTree::__lockPatient(QTreeWidgetItem *it)
 
 namespace {
 
-bool askRelease(AskForm *ask, const QString &back, const QString &mesg)
+// After a release: whether to go on. A failed one asks first when asking
+// is on; going on past it, the next lock is taken afresh instead of trusting
+// one the server may no longer hold.
+bool goOnAfterRelease(
+    bool released, bool askFirst, AskForm *ask, const QString &back, const QString &mesg, bool &lockHeld)
 {
-    return askLock(ask, RecordTree::tr("Yes, continue"), back, mesg,
+    if (released)
+        return true;
+    if (askFirst
+        && askLock(ask, RecordTree::tr("Yes, continue"), back, mesg,
                RecordTree::tr("Do you want to ignore the error and continue?"))
-        == 1;
+            != 1)
+        return false;
+    lockHeld = false;
+    return true;
 }
 
 } // namespace
@@ -396,13 +408,9 @@ bool RecordTree::__unlockPlate()
 {
     if (lockMode != EDC_LOCK_PAGE || !lockedPlate)
         return true;
-    if (!unlockPlate(lockedPlate)) {
-        if (askOnRelease && !askRelease(askDlg, tr("No, back to page"), tr("Unable to release page lock.")))
-            return false;
-        // Going on past a failed release: the next page takes a fresh lock
-        // instead of trusting one the server may no longer hold.
-        lockHeld = false;
-    }
+    if (!goOnAfterRelease(unlockPlate(lockedPlate), askOnRelease, askDlg, tr("No, back to page"),
+            tr("Unable to release page lock."), lockHeld))
+        return false;
     lockedPlate->setFocusItem(false);
     lockedPlate = nullptr;
     return true;
@@ -412,11 +420,9 @@ bool RecordTree::__unlockVisit()
 {
     if (lockMode != EDC_LOCK_ASSESSMENT || !lockedNode)
         return true;
-    if (!unlockVisit(lockedNode)) {
-        if (askOnRelease && !askRelease(askDlg, tr("No, back to assessment"), tr("Unable to release assessment lock.")))
-            return false;
-        lockHeld = false;
-    }
+    if (!goOnAfterRelease(unlockVisit(lockedNode), askOnRelease, askDlg, tr("No, back to assessment"),
+            tr("Unable to release assessment lock."), lockHeld))
+        return false;
     RecordTreeItem *node = lockedNode;
     lockedNode = nullptr;
     updateVisitIcon(node, ICON_STATUS);
@@ -427,11 +433,9 @@ bool RecordTree::__unlockPatient()
 {
     if (lockMode != EDC_LOCK_PATIENT || !lockedNode)
         return true;
-    if (!unlockPatient(lockedNode)) {
-        if (askOnRelease && !askRelease(askDlg, tr("No, back to patient"), tr("Unable to release patient lock.")))
-            return false;
-        lockHeld = false;
-    }
+    if (!goOnAfterRelease(unlockPatient(lockedNode), askOnRelease, askDlg, tr("No, back to patient"),
+            tr("Unable to release patient lock."), lockHeld))
+        return false;
     RecordTreeItem *node = lockedNode;
     lockedNode = nullptr;
     updatePatientIcon(node, ICON_STATUS);
