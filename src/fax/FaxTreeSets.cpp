@@ -109,6 +109,15 @@ void FaxTree::presentSet(bool sortByAge)
     emit FirstFaxPageOpened();
 }
 
+bool FaxTree::presentIfAny(bool locked, bool sortByAge)
+{
+    if (faxCount() == 0)
+        return false;
+    faxesLocked = locked;
+    presentSet(sortByAge);
+    return true;
+}
+
 bool FaxTree::runOkStep(FaxSelect *dialog)
 {
     dialog->setResult(0);
@@ -131,14 +140,12 @@ void FaxTree::slotFaxSelection()
     autoRetrieval->setNewRecordCount(newPageCount, pagesInUse);
     if (autoRetrieval->exec() == 1)
         takeOverChoices(autoRetrieval, false);
-    if (faxCount() > 0) {
-        faxesLocked = true;
-        presentSet(autoRetrieval->isAgeByNewest());
-    } else if (hiddenCount > 0) {
+    if (presentIfAny(true, autoRetrieval->isAgeByNewest()))
+        return;
+    if (hiddenCount > 0)
         slotFaxNextSet();
-    } else {
+    else
         emit TaskMessage(QString());
-    }
 }
 
 void FaxTree::slotFaxManualSelection()
@@ -157,12 +164,8 @@ void FaxTree::slotFaxManualSelection()
         manualRetrieval->setStartRaster(firstFaxName, lastFaxName, true);
         takeOverChoices(manualRetrieval, true);
     }
-    if (faxCount() > 0) {
-        faxesLocked = true;
-        presentSet(false);
-    } else {
+    if (!presentIfAny(true, false))
         emit TaskMessage(QString());
-    }
 }
 
 void FaxTree::slotFaxRawSelection()
@@ -194,12 +197,8 @@ void FaxTree::slotFaxRawSelection()
         QApplication::restoreOverrideCursor();
         emit FaxNextSetEnabled(true);
     }
-    if (faxCount() > 0) {
-        faxesLocked = false;
-        presentSet(false);
-    } else {
+    if (!presentIfAny(false, false))
         emit TaskMessage(QString());
-    }
 }
 
 void FaxTree::buildRawList(const QStringList &lines)
@@ -352,12 +351,8 @@ bool FaxTree::nextSetLoop(bool forward)
             manualRetrieval->setNewRecordCount(newPageCount, pagesInUse);
             if (manualRetrieval->exec() == 1)
                 takeOverChoices(manualRetrieval, true);
-            if (faxCount() > 0) {
-                faxesLocked = true;
-                presentSet(false);
-            } else {
+            if (!presentIfAny(true, false))
                 emit TaskMessage(QString());
-            }
             return true;
         }
         dialog->setStartRaster(firstFaxName, lastFaxName, forwardSet);
@@ -366,11 +361,8 @@ bool FaxTree::nextSetLoop(bool forward)
                 slotFaxSelection();
             return false;
         }
-        if (faxCount() > 0) {
-            faxesLocked = true;
-            presentSet(autoRetrieval->isAgeByNewest());
+        if (presentIfAny(true, autoRetrieval->isAgeByNewest()))
             return true;
-        }
         if (hiddenCount <= 0) {
             emit TaskMessage(QString());
             return true;
@@ -419,14 +411,12 @@ void FaxTree::openFaxSelection()
         accepted = true;
         takeOverChoices(dialog, kind == 1);
     }
-    if (faxCount() > 0) {
-        faxesLocked = true;
-        presentSet(kind != 1 && autoRetrieval->isAgeByNewest());
-    } else if (accepted && kind != 1 && hiddenCount > 0) {
+    if (presentIfAny(true, kind != 1 && autoRetrieval->isAgeByNewest()))
+        return;
+    if (accepted && kind != 1 && hiddenCount > 0)
         slotFaxNextSet();
-    } else {
+    else
         emit TaskMessage(QString());
-    }
 }
 
 bool FaxTree::selectByDatabaseStatus(const QString &settings, int level, bool doEditChecks)
