@@ -278,6 +278,12 @@ int askLock(AskForm *ask, const QString &yes, const QString &no, const QString &
     return ask->exec();
 }
 
+// Another user holds the lock: does the user open the item in view mode?
+bool openInViewMode(AskForm *ask, const QString &mesg, const QString &question)
+{
+    return askLock(ask, RecordTree::tr("Yes"), RecordTree::tr("No"), mesg, question) == 1;
+}
+
 // The label a lock question names, or the number and "(none)" without one.
 QString labelOr(const QString &label, int number)
 {
@@ -309,9 +315,8 @@ LockState RecordTree::__lockPlate(QTreeWidgetItem *it)
         const PlateLabel def(study->getPlate(unsigned(plate)));
         label = study->pageMap.getLabel(&def, visit, QStringLiteral("???"), nullptr, true);
     }
-    if (askLock(askDlg, tr("Yes"), tr("No"), tr("Page <b>%1</b> is locked by another user.").arg(labelOr(label, plate)),
-            tr("Open this page in view mode?"))
-        == 1) {
+    if (openInViewMode(askDlg, tr("Page <b>%1</b> is locked by another user.").arg(labelOr(label, plate)),
+            tr("Open this page in view mode?"))) {
         viewOnly = true;
         plateItem = item;
         item->setFocusItem(true);
@@ -340,9 +345,8 @@ LockState RecordTree::__lockVisit(QTreeWidgetItem *it)
     const int visit = numberKey(item);
     const VisitRecord *entry = study ? study->visitMap.getVisitRecord(visit) : nullptr;
     const QString label = labelOr(entry ? entry->getLabel(visit) : QString(), visit);
-    if (askLock(askDlg, tr("Yes"), tr("No"), tr("Assessment <b>%1</b> is locked by another user.").arg(label),
-            tr("Open this assessment in view mode?"))
-        == 1) {
+    if (openInViewMode(askDlg, tr("Assessment <b>%1</b> is locked by another user.").arg(label),
+            tr("Open this assessment in view mode?"))) {
         updateVisitIcon(item, ICON_LOCKED_BY_OTHER);
         viewOnlyVisit = item;
         viewOnly = true;
@@ -371,11 +375,11 @@ LockState RecordTree::__lockPatient(QTreeWidgetItem *it)
     const bool waiting = shown && shown->shape() == Qt::WaitCursor;
     if (waiting)
         QApplication::restoreOverrideCursor();
-    const int answer = askLock(askDlg, tr("Yes"), tr("No"),
-        tr("Patient %1 is locked by another user.").arg(patientKey(item)), tr("Open this patient in view mode?"));
+    const bool view = openInViewMode(askDlg, tr("Patient %1 is locked by another user.").arg(patientKey(item)),
+        tr("Open this patient in view mode?"));
     if (waiting)
         QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (answer == 1) {
+    if (view) {
         updatePatientIcon(item, ICON_LOCKED_BY_OTHER);
         viewOnly = true;
         return LOCK_STATE_VIEW_ONLY;
