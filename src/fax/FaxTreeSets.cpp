@@ -73,11 +73,10 @@ void FaxTree::clearTaskState()
     }
 }
 
-void FaxTree::takeOverChoices(FaxSelect *dialog, bool manual)
+// The page view and the Fax menu work at the chosen level, in the mode
+// that signs pages off at it.
+void FaxTree::passOnWorkLevel()
 {
-    runEditChecks = dialog->isEcEnabled();
-    signLevel = dialog->signOffLevel();
-    repeatSets = dialog->isRepeat();
     if (faxView) {
         faxView->setSignLevel(signLevel, false);
         faxView->setWorkMode(EDC_Work(3));
@@ -86,6 +85,14 @@ void FaxTree::takeOverChoices(FaxSelect *dialog, bool manual)
         faxMenu->workLevel = signLevel;
         faxMenu->workMode = EDC_Work(3);
     }
+}
+
+void FaxTree::takeOverChoices(FaxSelect *dialog, bool manual)
+{
+    runEditChecks = dialog->isEcEnabled();
+    signLevel = dialog->signOffLevel();
+    repeatSets = dialog->isRepeat();
+    passOnWorkLevel();
     if (dialog == autoRetrieval || dialog == manualRetrieval) {
         faxSettings = dialog->getSettings();
         if (manual)
@@ -182,15 +189,9 @@ void FaxTree::slotFaxRawSelection()
         runEditChecks = rawSelect->isEcEnabled();
         signLevel = rawSelect->signOffLevel();
         faxSettings = rawSelect->getSettings();
-        if (faxView) {
-            faxView->setSignLevel(signLevel, false);
-            faxView->setWorkMode(EDC_Work(3));
-        }
-        if (faxMenu) {
-            faxMenu->workLevel = signLevel;
-            faxMenu->workMode = EDC_Work(3);
+        passOnWorkLevel();
+        if (faxMenu)
             faxMenu->selectMode = 2;
-        }
         QApplication::setOverrideCursor(Qt::WaitCursor);
         buildRawList(rawSelect->rawList);
         rawSelect->rawList.clear();
@@ -435,14 +436,7 @@ bool FaxTree::selectByDatabaseStatus(const QString &settings, int level, bool do
     runEditChecks = autoRetrieval->isEcEnabled();
     // The dialog keeps the level to one the user may sign off at.
     signLevel = autoRetrieval->signOffLevel();
-    if (faxView) {
-        faxView->setSignLevel(signLevel, false);
-        faxView->setWorkMode(EDC_Work(3));
-    }
-    if (faxMenu) {
-        faxMenu->workLevel = signLevel;
-        faxMenu->workMode = EDC_Work(3);
-    }
+    passOnWorkLevel();
     emit FaxNextSetEnabled(true);
     faxesLocked = true;
     presentSet(autoRetrieval->isAgeByNewest());

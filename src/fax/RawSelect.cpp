@@ -28,6 +28,8 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 constexpr unsigned long long patientLimit = 281474976710656ULL; // 2^48
@@ -73,6 +75,24 @@ bool countingPlate(const Study *study, const VisitRecord *entry, int plate)
         return false;
     Plate *p = study->getPlate(unsigned(plate));
     return p && p->getField(6);
+}
+
+// Adds the numbers of a typed range list, up to the highest one allowed,
+// that the test takes, each once; false when the list does not parse.
+bool typedNumbers(const QString &text, unsigned highest, const std::function<bool(unsigned)> &take, QList<int> &out)
+{
+    Q_UINT32RangeList list;
+    unsigned int pos = 0;
+    if (!list.updateList(text, pos))
+        return false;
+    for (const Q_UINT32Range *r : list.ranges) {
+        if (r->low > r->high || r->high > highest)
+            continue;
+        for (unsigned int n = r->low; n <= r->high; ++n)
+            if (take(n) && !out.contains(int(n)))
+                out.append(int(n));
+    }
+    return true;
 }
 
 QList<int> platesOfVisit(const VisitRecord *entry, const QList<int> &typed)
@@ -369,19 +389,11 @@ bool RawSelect::buildLines(QString &message, QWidget *&focus)
     QList<int> visits;
     const bool visitsTyped = !getVisits().isEmpty();
     if (visitsTyped) {
-        Q_UINT32RangeList list;
-        pos = 0;
-        if (!list.updateList(getVisits(), pos)) {
+        if (!typedNumbers(
+                getVisits(), 65535, [&](unsigned v) { return map.getVisitRecord(int(v)) != nullptr; }, visits)) {
             message = tr("Error in assessment list specification.");
             focus = vstVal;
             return false;
-        }
-        for (const Q_UINT32Range *r : list.ranges) {
-            if (r->low > r->high || r->high > 65535)
-                continue;
-            for (unsigned int v = r->low; v <= r->high; ++v)
-                if (map.getVisitRecord(int(v)) && !visits.contains(int(v)))
-                    visits.append(int(v));
         }
         if (visits.isEmpty()) {
             message = tr("Invalid assessment list specified.");
@@ -395,21 +407,14 @@ bool RawSelect::buildLines(QString &message, QWidget *&focus)
 
     QList<int> plates;
     if (!getPlates().isEmpty()) {
-        Q_UINT32RangeList list;
-        pos = 0;
-        if (!list.updateList(getPlates(), pos)) {
+        const auto enterable = [&](unsigned p) {
+            Plate *plate = study ? study->getPlate(p) : nullptr;
+            return plate && plate->getField(6);
+        };
+        if (!typedNumbers(getPlates(), 501, enterable, plates)) {
             message = tr("Error in plate list specification.");
             focus = pltVal;
             return false;
-        }
-        for (const Q_UINT32Range *r : list.ranges) {
-            if (r->low > r->high || r->high > 501)
-                continue;
-            for (unsigned int p = r->low; p <= r->high; ++p) {
-                Plate *plate = study ? study->getPlate(p) : nullptr;
-                if (plate && plate->getField(6) && !plates.contains(int(p)))
-                    plates.append(int(p));
-            }
         }
         if (plates.isEmpty()) {
             message = tr("Invalid plate list specified.");
