@@ -325,66 +325,62 @@ LockState RecordTree::__lockPlate(QTreeWidgetItem *it)
     return LOCK_STATE_REFUSED;
 }
 
-LockState RecordTree::__lockVisit(QTreeWidgetItem *it)
+LockState RecordTree::lockNode(QTreeWidgetItem *it, int depth, EDC_Lock mode,
+    bool (RecordTree::*take)(RecordTreeItem *, QString &), void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType),
+    bool clearsPage, const std::function<bool(RecordTreeItem *)> &askView)
 {
-    if (!it || itemDepth(it) != 2 || lockMode != EDC_LOCK_ASSESSMENT)
+    if (!it || itemDepth(it) != depth || lockMode != mode)
         return LOCK_STATE_NONE;
     if (viewOnly)
         return LOCK_STATE_VIEW_ONLY;
     auto *item = static_cast<RecordTreeItem *>(it);
     QString owner;
-    if (lockVisit(item, owner)) {
-        updateVisitIcon(item, ICON_LOCKED);
+    if ((this->*take)(item, owner)) {
+        (this->*updateIcon)(item, ICON_LOCKED);
         lockedNode = item;
         return LOCK_STATE_OK;
     }
-    valueChanged = false;
-    emit PlateSelected(nullptr, true);
-    if (owner.isEmpty())
-        return LOCK_STATE_REFUSED;
-    const int visit = numberKey(item);
-    const VisitRecord *entry = study ? study->visitMap.getVisitRecord(visit) : nullptr;
-    const QString label = labelOr(entry ? entry->getLabel(visit) : QString(), visit);
-    if (openInViewMode(askDlg, tr("Assessment <b>%1</b> is locked by another user.").arg(label),
-            tr("Open this assessment in view mode?"))) {
-        updateVisitIcon(item, ICON_LOCKED_BY_OTHER);
-        viewOnlyVisit = item;
-        viewOnly = true;
-        return LOCK_STATE_VIEW_ONLY;
+    if (clearsPage) {
+        valueChanged = false;
+        emit PlateSelected(nullptr, true);
     }
-    return LOCK_STATE_REFUSED;
+    if (owner.isEmpty() || !askView(item))
+        return LOCK_STATE_REFUSED;
+    (this->*updateIcon)(item, ICON_LOCKED_BY_OTHER);
+    viewOnly = true;
+    return LOCK_STATE_VIEW_ONLY;
+}
+
+LockState RecordTree::__lockVisit(QTreeWidgetItem *it)
+{
+    return lockNode(it, 2, EDC_LOCK_ASSESSMENT, &RecordTree::lockVisit, &RecordTree::updateVisitIcon, true,
+        [this](RecordTreeItem *item) {
+            const int visit = numberKey(item);
+            const VisitRecord *entry = study ? study->visitMap.getVisitRecord(visit) : nullptr;
+            const QString label = labelOr(entry ? entry->getLabel(visit) : QString(), visit);
+            if (!openInViewMode(askDlg, tr("Assessment <b>%1</b> is locked by another user.").arg(label),
+                    tr("Open this assessment in view mode?")))
+                return false;
+            viewOnlyVisit = item;
+            return true;
+        });
 }
 
 LockState RecordTree::__lockPatient(QTreeWidgetItem *it)
 {
-    if (!it || itemDepth(it) != 1 || lockMode != EDC_LOCK_PATIENT)
-        return LOCK_STATE_NONE;
-    if (viewOnly)
-        return LOCK_STATE_VIEW_ONLY;
-    auto *item = static_cast<RecordTreeItem *>(it);
-    QString owner;
-    if (lockPatient(item, owner)) {
-        updatePatientIcon(item, ICON_LOCKED);
-        lockedNode = item;
-        return LOCK_STATE_OK;
-    }
-    if (owner.isEmpty())
-        return LOCK_STATE_REFUSED;
-    // The question shows with the normal cursor even during a long job.
-    const QCursor *shown = QApplication::overrideCursor();
-    const bool waiting = shown && shown->shape() == Qt::WaitCursor;
-    if (waiting)
-        QApplication::restoreOverrideCursor();
-    const bool view = openInViewMode(askDlg, tr("Patient %1 is locked by another user.").arg(patientKey(item)),
-        tr("Open this patient in view mode?"));
-    if (waiting)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (view) {
-        updatePatientIcon(item, ICON_LOCKED_BY_OTHER);
-        viewOnly = true;
-        return LOCK_STATE_VIEW_ONLY;
-    }
-    return LOCK_STATE_REFUSED;
+    return lockNode(it, 1, EDC_LOCK_PATIENT, &RecordTree::lockPatient, &RecordTree::updatePatientIcon, false,
+        [this](RecordTreeItem *item) {
+            // The question shows with the normal cursor even during a long job.
+            const QCursor *shown = QApplication::overrideCursor();
+            const bool waiting = shown && shown->shape() == Qt::WaitCursor;
+            if (waiting)
+                QApplication::restoreOverrideCursor();
+            const bool view = openInViewMode(askDlg, tr("Patient %1 is locked by another user.").arg(patientKey(item)),
+                tr("Open this patient in view mode?"));
+            if (waiting)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            return view;
+        });
 }
 
 namespace {
