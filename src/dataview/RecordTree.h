@@ -500,6 +500,11 @@ private:
         bool (RecordTree::*take)(RecordTreeItem *, QString &),
         void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType), bool clearsPage,
         const std::function<bool(RecordTreeItem *)> &askView);
+    // Gives an assessment or patient lock back; false when the user goes
+    // back after a failed release.
+    bool unlockNode(EDC_Lock mode, bool (RecordTree::*release)(RecordTreeItem *),
+        void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType), const QString &back, const QString &mesg);
+    bool saveAs(SaveMode mode);
     bool __openSite(QTreeWidgetItem *site);
     bool __openPatient(QTreeWidgetItem *patient);
     bool __openVisit(QTreeWidgetItem *visit);

@@ -416,30 +416,29 @@ bool RecordTree::__unlockPlate()
     return true;
 }
 
-bool RecordTree::__unlockVisit()
+bool RecordTree::unlockNode(EDC_Lock mode, bool (RecordTree::*release)(RecordTreeItem *),
+    void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType), const QString &back, const QString &mesg)
 {
-    if (lockMode != EDC_LOCK_ASSESSMENT || !lockedNode)
+    if (lockMode != mode || !lockedNode)
         return true;
-    if (!goOnAfterRelease(unlockVisit(lockedNode), askOnRelease, askDlg, tr("No, back to assessment"),
-            tr("Unable to release assessment lock."), lockHeld))
+    if (!goOnAfterRelease((this->*release)(lockedNode), askOnRelease, askDlg, back, mesg, lockHeld))
         return false;
     RecordTreeItem *node = lockedNode;
     lockedNode = nullptr;
-    updateVisitIcon(node, ICON_STATUS);
+    (this->*updateIcon)(node, ICON_STATUS);
     return true;
+}
+
+bool RecordTree::__unlockVisit()
+{
+    return unlockNode(EDC_LOCK_ASSESSMENT, &RecordTree::unlockVisit, &RecordTree::updateVisitIcon,
+        tr("No, back to assessment"), tr("Unable to release assessment lock."));
 }
 
 bool RecordTree::__unlockPatient()
 {
-    if (lockMode != EDC_LOCK_PATIENT || !lockedNode)
-        return true;
-    if (!goOnAfterRelease(unlockPatient(lockedNode), askOnRelease, askDlg, tr("No, back to patient"),
-            tr("Unable to release patient lock."), lockHeld))
-        return false;
-    RecordTreeItem *node = lockedNode;
-    lockedNode = nullptr;
-    updatePatientIcon(node, ICON_STATUS);
-    return true;
+    return unlockNode(EDC_LOCK_PATIENT, &RecordTree::unlockPatient, &RecordTree::updatePatientIcon,
+        tr("No, back to patient"), tr("Unable to release patient lock."));
 }
 
 bool RecordTree::unlock(bool ask)
@@ -465,32 +464,35 @@ bool RecordTree::unlock(bool ask)
     return true;
 }
 
+// The open page saves (or is given up) in the mode; true when nothing is
+// left unsaved.
+bool RecordTree::saveAs(SaveMode mode)
+{
+    emit SaveChange(mode);
+    return !valueChanged;
+}
+
 bool RecordTree::saveFinal()
 {
-    emit SaveChange(SAVE_FINAL);
-    return !valueChanged;
+    return saveAs(SAVE_FINAL);
 }
 
 bool RecordTree::saveIncomplete()
 {
-    emit SaveChange(SAVE_INCOMPLETE);
-    return !valueChanged;
+    return saveAs(SAVE_INCOMPLETE);
 }
 
 bool RecordTree::savePending()
 {
-    emit SaveChange(SAVE_PENDING);
-    return !valueChanged;
+    return saveAs(SAVE_PENDING);
 }
 
 bool RecordTree::saveLost()
 {
-    emit SaveChange(SAVE_LOST);
-    return !valueChanged;
+    return saveAs(SAVE_LOST);
 }
 
 bool RecordTree::saveDiscard()
 {
-    emit SaveChange(SAVE_CANCEL);
-    return !valueChanged;
+    return saveAs(SAVE_CANCEL);
 }
