@@ -67,14 +67,14 @@ struct RecordState
     }
 };
 
-struct Candidate
+} // namespace
+
+struct LostVisit::Candidate
 {
     RecordTreeItem *item;
     int plate;
     QString line;
 };
-
-} // namespace
 
 LostVisit::LostVisit(QWidget *parent)
     : QDialog(parent)
@@ -251,43 +251,48 @@ void LostVisit::finishSummary(const QString &heading, const QList<int> &failed)
     }
 }
 
-bool LostVisit::markLost()
+// A fresh pass: nothing changed yet and the keys read again; false when
+// there is nothing to change.
+bool LostVisit::readyToChange()
 {
     changedPlates.clear();
     summary.clear();
     if (!study || !visitItem || !visitRecord || !request)
-        return true;
+        return false;
     readKeys();
-    const int studyNumber = int(study->getNumber());
+    return true;
+}
+
+// The pages of the assessment to change: each required page the user may
+// mark lost that the mode's test keeps (the test may note the page's line
+// and names a page it could not judge in the failed list).
+QList<LostVisit::Candidate> LostVisit::candidatesOf(const std::function<bool(int plate, QString &line)> &keep)
+{
+    QList<Candidate> candidates;
     EdcUserPerm *perm = study->getUserPerm();
     const unsigned long long pid = (unsigned long long)patient;
-    QList<Candidate> candidates;
-    QList<int> failed;
     for (int i = 0; i < visitItem->childCount(); ++i) {
         auto *child = static_cast<RecordTreeItem *>(visitItem->child(i));
         const int plate = child->text(3).toInt();
         currentPlate = plate;
         if (!visitRecord->isReqPlate(plate) || !perm || !perm->markLost(pid, unsigned(visit), unsigned(plate)))
             continue;
-        if (!perm->getSignLevels(pid, unsigned(visit), unsigned(plate)).contains(signLevel))
+        QString line;
+        if (!keep(plate, line))
             continue;
-        if (request->isKeyExist(pid, unsigned(plate), unsigned(visit))) {
-            // A lookup that failed says nothing of the page: it is not
-            // marked over what may be stored, and the summary names it.
-            if (request->result.isEmpty())
-                failed << plate;
-            continue;
-        }
         if (!passwordNeeded && perm->needPassword(pid, unsigned(visit), unsigned(plate)))
             passwordNeeded = true;
-        candidates.append({ child, plate, QString() });
+        candidates.append({ child, plate, line });
     }
-    if (!askPassword(tr("<p align=\"center\"><b><font color=\"red\" size=\"+1\">Password is required to mark this "
-                        "assessment lost!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>")))
-        return false;
+    return candidates;
+}
 
-    const int level = qMax(signLevel, 1);
-    for (const Candidate &c : std::as_const(candidates)) {
+// Changes each page's record as the mode does (returning the request body)
+// and writes it; a page whose request fails is put back as it was.
+void LostVisit::sendEach(const QList<Candidate> &candidates, bool reasonAdded, QList<int> &failed,
+    const std::function<QString(const Candidate &c, Record *rec)> &change)
+{
+    for (const Candidate &c : candidates) {
         currentPlate = c.plate;
         Record *rec = c.item->getRecord();
         if (!rec) {
@@ -295,6 +300,42 @@ bool LostVisit::markLost()
             continue;
         }
         RecordState before(rec);
+        const QString body = change(c, rec);
+        if (request->putRecord((unsigned long long)patient, unsigned(c.plate), unsigned(visit), body)) {
+            changedPlates << c.plate;
+        } else {
+            before.restore(reasonAdded);
+            failed << c.plate;
+        }
+    }
+}
+
+bool LostVisit::markLost()
+{
+    if (!readyToChange())
+        return true;
+    const int studyNumber = int(study->getNumber());
+    EdcUserPerm *perm = study->getUserPerm();
+    const unsigned long long pid = (unsigned long long)patient;
+    QList<int> failed;
+    const QList<Candidate> candidates = candidatesOf([&](int plate, QString &) {
+        if (!perm->getSignLevels(pid, unsigned(visit), unsigned(plate)).contains(signLevel))
+            return false;
+        if (request->isKeyExist(pid, unsigned(plate), unsigned(visit))) {
+            // A lookup that failed says nothing of the page: it is not
+            // marked over what may be stored, and the summary names it.
+            if (request->result.isEmpty())
+                failed << plate;
+            return false;
+        }
+        return true;
+    });
+    if (!askPassword(tr("<p align=\"center\"><b><font color=\"red\" size=\"+1\">Password is required to mark this "
+                        "assessment lost!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>")))
+        return false;
+
+    const int level = qMax(signLevel, 1);
+    sendEach(candidates, false, failed, [&](const Candidate &, Record *rec) -> QString {
         auto *marker = new LOST_record();
         marker->status = 0;
         marker->level = level;
@@ -306,65 +347,38 @@ bool LostVisit::markLost()
         LOST_record sent(*marker);
         sent.created = QStringLiteral("*");
         sent.modified = QStringLiteral("*");
-        const QString body = QStringLiteral("d|") + sent.getRecordString(rec, studyNumber) + QStringLiteral("|\r\n");
-        if (request->putRecord(pid, unsigned(c.plate), unsigned(visit), body)) {
-            changedPlates << c.plate;
-        } else {
-            before.restore(false);
-            failed << c.plate;
-        }
-    }
+        return QStringLiteral("d|") + sent.getRecordString(rec, studyNumber) + QStringLiteral("|\r\n");
+    });
     finishSummary(tr("<br><br><b>%1 pages marked lost:</b><br>"), failed);
     return true;
 }
 
 bool LostVisit::unmarkLost()
 {
-    changedPlates.clear();
-    summary.clear();
-    if (!study || !visitItem || !visitRecord || !request)
+    if (!readyToChange())
         return true;
-    readKeys();
     const int studyNumber = int(study->getNumber());
-    EdcUserPerm *perm = study->getUserPerm();
     const unsigned long long pid = (unsigned long long)patient;
-    QList<Candidate> candidates;
     QList<int> failed;
-    for (int i = 0; i < visitItem->childCount(); ++i) {
-        auto *child = static_cast<RecordTreeItem *>(visitItem->child(i));
-        const int plate = child->text(3).toInt();
-        currentPlate = plate;
-        if (!visitRecord->isReqPlate(plate) || !perm || !perm->markLost(pid, unsigned(visit), unsigned(plate)))
-            continue;
+    const QList<Candidate> candidates = candidatesOf([&](int plate, QString &line) {
         if (!request->isKeyExist(pid, unsigned(plate), unsigned(visit)))
-            continue;
+            return false;
         // A fetch that failed leaves no line to judge: not a lost page, and
         // the summary names it.
         if (request->result.isEmpty()) {
             failed << plate;
-            continue;
+            return false;
         }
-        const QString line = request->result;
-        if (line.section(QLatin1Char('|'), 0, 0) != QLatin1String("0"))
-            continue;
-        if (!passwordNeeded && perm->needPassword(pid, unsigned(visit), unsigned(plate)))
-            passwordNeeded = true;
-        candidates.append({ child, plate, line });
-    }
+        line = request->result;
+        return line.section(QLatin1Char('|'), 0, 0) == QLatin1String("0");
+    });
     if (!askPassword(tr("<p align=\"center\"><b><font color=\"red\" size=\"+1\">Password is required to unmark this "
                         "assessment lost!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>")))
         return false;
 
     const int level = qMax(signLevel, 1);
     const QString why = reasonVal->toPlainText().simplified();
-    for (const Candidate &c : std::as_const(candidates)) {
-        currentPlate = c.plate;
-        Record *rec = c.item->getRecord();
-        if (!rec) {
-            failed << c.plate;
-            continue;
-        }
-        RecordState before(rec);
+    sendEach(candidates, true, failed, [&](const Candidate &c, Record *rec) -> QString {
         auto *marker = new LOST_record(c.line);
         marker->status = 7;
         marker->level = level;
@@ -385,15 +399,9 @@ bool LostVisit::unmarkLost()
         RSN_record sentReason(*reason);
         sentReason.created = QStringLiteral("*");
         sentReason.modified = QStringLiteral("*");
-        const QString body = QStringLiteral("r|") + sentReason.getRecordString(rec, studyNumber)
-            + QStringLiteral("\r\nd|") + marker->getRecordString(rec, studyNumber) + QStringLiteral("|\r\n");
-        if (request->putRecord(pid, unsigned(c.plate), unsigned(visit), body)) {
-            changedPlates << c.plate;
-        } else {
-            before.restore(true);
-            failed << c.plate;
-        }
-    }
+        return QStringLiteral("r|") + sentReason.getRecordString(rec, studyNumber) + QStringLiteral("\r\nd|")
+            + marker->getRecordString(rec, studyNumber) + QStringLiteral("|\r\n");
+    });
     finishSummary(tr("<br><br><b>%1 pages unmarked lost:</b><br>"), failed);
     return true;
 }

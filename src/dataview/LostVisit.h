@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class EdcRequest;
 class Record;
 class RecordTreeItem;
@@ -58,6 +60,11 @@ private:
     QString header() const;
     void finishSummary(const QString &heading, const QList<int> &failed);
     bool askPassword(const QString &message);
+    struct Candidate;
+    bool readyToChange();
+    QList<Candidate> candidatesOf(const std::function<bool(int plate, QString &line)> &keep);
+    void sendEach(const QList<Candidate> &candidates, bool reasonAdded, QList<int> &failed,
+        const std::function<QString(const Candidate &c, Record *rec)> &change);
 
     bool locked = false;
     bool lockAssessment = true;

@@ -2,6 +2,7 @@
 
 #include "lists/gui/common/SaveFileChecks.h"
 #include "model/RangeList.h"
+#include "output/gui/PrintScope.h"
 #include "util/ClientModes.h"
 #include "util/SearchTerms.h"
 #include "widgets/ModalSeam.h"
@@ -177,15 +178,7 @@ QString PrintForm::getPageList() const
 
 int PrintForm::getPlateOpt() const
 {
-    if (openVisitChk->isChecked())
-        return 2;
-    if (visitChk->isChecked())
-        return 1;
-    if (allChk->isChecked())
-        return 3;
-    if (taskChk->isChecked())
-        return 4;
-    return 0;
+    return printScope(openVisitChk, visitChk, allChk, taskChk);
 }
 
 int PrintForm::getPrintOpt() const

@@ -494,6 +494,17 @@ private:
     // Gives the held lock back with the request made by `unlock` (none
     // while the connection is down); false when the server refused.
     bool releaseLock(RecordTreeItem *item, const std::function<quint16()> &unlock);
+    // An assessment or patient lock in its lock mode: taken, refused, or
+    // (another user holding it and the question agreeing) view only.
+    LockState lockNode(QTreeWidgetItem *it, int depth, EDC_Lock mode,
+        bool (RecordTree::*take)(RecordTreeItem *, QString &),
+        void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType), bool clearsPage,
+        const std::function<bool(RecordTreeItem *)> &askView);
+    // Gives an assessment or patient lock back; false when the user goes
+    // back after a failed release.
+    bool unlockNode(EDC_Lock mode, bool (RecordTree::*release)(RecordTreeItem *),
+        void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType), const QString &back, const QString &mesg);
+    bool saveAs(SaveMode mode);
     bool __openSite(QTreeWidgetItem *site);
     bool __openPatient(QTreeWidgetItem *patient);
     bool __openVisit(QTreeWidgetItem *visit);

@@ -278,6 +278,18 @@ int askLock(AskForm *ask, const QString &yes, const QString &no, const QString &
     return ask->exec();
 }
 
+// Another user holds the lock: does the user open the item in view mode?
+bool openInViewMode(AskForm *ask, const QString &mesg, const QString &question)
+{
+    return askLock(ask, RecordTree::tr("Yes"), RecordTree::tr("No"), mesg, question) == 1;
+}
+
+// The label a lock question names, or the number and "(none)" without one.
+QString labelOr(const QString &label, int number)
+{
+    return label.isEmpty() ? QString::number(number) + QLatin1Char(' ') + RecordTree::tr("(none)") : label;
+}
+
 } // namespace
 
 LockState RecordTree::__lockPlate(QTreeWidgetItem *it)
@@ -303,11 +315,8 @@ LockState RecordTree::__lockPlate(QTreeWidgetItem *it)
         const PlateLabel def(study->getPlate(unsigned(plate)));
         label = study->pageMap.getLabel(&def, visit, QStringLiteral("???"), nullptr, true);
     }
-    if (label.isEmpty())
-        label = QString::number(plate) + QLatin1Char(' ') + tr("(none)");
-    if (askLock(askDlg, tr("Yes"), tr("No"), tr("Page <b>%1</b> is locked by another user.").arg(label),
-            tr("Open this page in view mode?"))
-        == 1) {
+    if (openInViewMode(askDlg, tr("Page <b>%1</b> is locked by another user.").arg(labelOr(label, plate)),
+            tr("Open this page in view mode?"))) {
         viewOnly = true;
         plateItem = item;
         item->setFocusItem(true);
@@ -316,78 +325,81 @@ LockState RecordTree::__lockPlate(QTreeWidgetItem *it)
     return LOCK_STATE_REFUSED;
 }
 
-LockState RecordTree::__lockVisit(QTreeWidgetItem *it)
+LockState RecordTree::lockNode(QTreeWidgetItem *it, int depth, EDC_Lock mode,
+    bool (RecordTree::*take)(RecordTreeItem *, QString &), void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType),
+    bool clearsPage, const std::function<bool(RecordTreeItem *)> &askView)
 {
-    if (!it || itemDepth(it) != 2 || lockMode != EDC_LOCK_ASSESSMENT)
+    if (!it || itemDepth(it) != depth || lockMode != mode)
         return LOCK_STATE_NONE;
     if (viewOnly)
         return LOCK_STATE_VIEW_ONLY;
     auto *item = static_cast<RecordTreeItem *>(it);
     QString owner;
-    if (lockVisit(item, owner)) {
-        updateVisitIcon(item, ICON_LOCKED);
+    if ((this->*take)(item, owner)) {
+        (this->*updateIcon)(item, ICON_LOCKED);
         lockedNode = item;
         return LOCK_STATE_OK;
     }
-    valueChanged = false;
-    emit PlateSelected(nullptr, true);
-    if (owner.isEmpty())
-        return LOCK_STATE_REFUSED;
-    const int visit = numberKey(item);
-    const VisitRecord *entry = study ? study->visitMap.getVisitRecord(visit) : nullptr;
-    QString label = entry ? entry->getLabel(visit) : QString();
-    if (label.isEmpty())
-        label = QString::number(visit) + QLatin1Char(' ') + tr("(none)");
-    if (askLock(askDlg, tr("Yes"), tr("No"), tr("Assessment <b>%1</b> is locked by another user.").arg(label),
-            tr("Open this assessment in view mode?"))
-        == 1) {
-        updateVisitIcon(item, ICON_LOCKED_BY_OTHER);
-        viewOnlyVisit = item;
-        viewOnly = true;
-        return LOCK_STATE_VIEW_ONLY;
+    if (clearsPage) {
+        valueChanged = false;
+        emit PlateSelected(nullptr, true);
     }
-    return LOCK_STATE_REFUSED;
+    if (owner.isEmpty() || !askView(item))
+        return LOCK_STATE_REFUSED;
+    (this->*updateIcon)(item, ICON_LOCKED_BY_OTHER);
+    viewOnly = true;
+    return LOCK_STATE_VIEW_ONLY;
+}
+
+LockState RecordTree::__lockVisit(QTreeWidgetItem *it)
+{
+    return lockNode(it, 2, EDC_LOCK_ASSESSMENT, &RecordTree::lockVisit, &RecordTree::updateVisitIcon, true,
+        [this](RecordTreeItem *item) {
+            const int visit = numberKey(item);
+            const VisitRecord *entry = study ? study->visitMap.getVisitRecord(visit) : nullptr;
+            const QString label = labelOr(entry ? entry->getLabel(visit) : QString(), visit);
+            if (!openInViewMode(askDlg, tr("Assessment <b>%1</b> is locked by another user.").arg(label),
+                    tr("Open this assessment in view mode?")))
+                return false;
+            viewOnlyVisit = item;
+            return true;
+        });
 }
 
 LockState RecordTree::__lockPatient(QTreeWidgetItem *it)
 {
-    if (!it || itemDepth(it) != 1 || lockMode != EDC_LOCK_PATIENT)
-        return LOCK_STATE_NONE;
-    if (viewOnly)
-        return LOCK_STATE_VIEW_ONLY;
-    auto *item = static_cast<RecordTreeItem *>(it);
-    QString owner;
-    if (lockPatient(item, owner)) {
-        updatePatientIcon(item, ICON_LOCKED);
-        lockedNode = item;
-        return LOCK_STATE_OK;
-    }
-    if (owner.isEmpty())
-        return LOCK_STATE_REFUSED;
-    // The question shows with the normal cursor even during a long job.
-    const QCursor *shown = QApplication::overrideCursor();
-    const bool waiting = shown && shown->shape() == Qt::WaitCursor;
-    if (waiting)
-        QApplication::restoreOverrideCursor();
-    const int answer = askLock(askDlg, tr("Yes"), tr("No"),
-        tr("Patient %1 is locked by another user.").arg(patientKey(item)), tr("Open this patient in view mode?"));
-    if (waiting)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    if (answer == 1) {
-        updatePatientIcon(item, ICON_LOCKED_BY_OTHER);
-        viewOnly = true;
-        return LOCK_STATE_VIEW_ONLY;
-    }
-    return LOCK_STATE_REFUSED;
+    return lockNode(it, 1, EDC_LOCK_PATIENT, &RecordTree::lockPatient, &RecordTree::updatePatientIcon, false,
+        [this](RecordTreeItem *item) {
+            // The question shows with the normal cursor even during a long job.
+            const QCursor *shown = QApplication::overrideCursor();
+            const bool waiting = shown && shown->shape() == Qt::WaitCursor;
+            if (waiting)
+                QApplication::restoreOverrideCursor();
+            const bool view = openInViewMode(askDlg, tr("Patient %1 is locked by another user.").arg(patientKey(item)),
+                tr("Open this patient in view mode?"));
+            if (waiting)
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+            return view;
+        });
 }
 
 namespace {
 
-bool askRelease(AskForm *ask, const QString &back, const QString &mesg)
+// After a release: whether to go on. A failed one asks first when asking
+// is on; going on past it, the next lock is taken afresh instead of trusting
+// one the server may no longer hold.
+bool goOnAfterRelease(
+    bool released, bool askFirst, AskForm *ask, const QString &back, const QString &mesg, bool &lockHeld)
 {
-    return askLock(ask, RecordTree::tr("Yes, continue"), back, mesg,
+    if (released)
+        return true;
+    if (askFirst
+        && askLock(ask, RecordTree::tr("Yes, continue"), back, mesg,
                RecordTree::tr("Do you want to ignore the error and continue?"))
-        == 1;
+            != 1)
+        return false;
+    lockHeld = false;
+    return true;
 }
 
 } // namespace
@@ -396,46 +408,37 @@ bool RecordTree::__unlockPlate()
 {
     if (lockMode != EDC_LOCK_PAGE || !lockedPlate)
         return true;
-    if (!unlockPlate(lockedPlate)) {
-        if (askOnRelease && !askRelease(askDlg, tr("No, back to page"), tr("Unable to release page lock.")))
-            return false;
-        // Going on past a failed release: the next page takes a fresh lock
-        // instead of trusting one the server may no longer hold.
-        lockHeld = false;
-    }
+    if (!goOnAfterRelease(unlockPlate(lockedPlate), askOnRelease, askDlg, tr("No, back to page"),
+            tr("Unable to release page lock."), lockHeld))
+        return false;
     lockedPlate->setFocusItem(false);
     lockedPlate = nullptr;
     return true;
 }
 
-bool RecordTree::__unlockVisit()
+bool RecordTree::unlockNode(EDC_Lock mode, bool (RecordTree::*release)(RecordTreeItem *),
+    void (RecordTree::*updateIcon)(QTreeWidgetItem *, IconType), const QString &back, const QString &mesg)
 {
-    if (lockMode != EDC_LOCK_ASSESSMENT || !lockedNode)
+    if (lockMode != mode || !lockedNode)
         return true;
-    if (!unlockVisit(lockedNode)) {
-        if (askOnRelease && !askRelease(askDlg, tr("No, back to assessment"), tr("Unable to release assessment lock.")))
-            return false;
-        lockHeld = false;
-    }
+    if (!goOnAfterRelease((this->*release)(lockedNode), askOnRelease, askDlg, back, mesg, lockHeld))
+        return false;
     RecordTreeItem *node = lockedNode;
     lockedNode = nullptr;
-    updateVisitIcon(node, ICON_STATUS);
+    (this->*updateIcon)(node, ICON_STATUS);
     return true;
+}
+
+bool RecordTree::__unlockVisit()
+{
+    return unlockNode(EDC_LOCK_ASSESSMENT, &RecordTree::unlockVisit, &RecordTree::updateVisitIcon,
+        tr("No, back to assessment"), tr("Unable to release assessment lock."));
 }
 
 bool RecordTree::__unlockPatient()
 {
-    if (lockMode != EDC_LOCK_PATIENT || !lockedNode)
-        return true;
-    if (!unlockPatient(lockedNode)) {
-        if (askOnRelease && !askRelease(askDlg, tr("No, back to patient"), tr("Unable to release patient lock.")))
-            return false;
-        lockHeld = false;
-    }
-    RecordTreeItem *node = lockedNode;
-    lockedNode = nullptr;
-    updatePatientIcon(node, ICON_STATUS);
-    return true;
+    return unlockNode(EDC_LOCK_PATIENT, &RecordTree::unlockPatient, &RecordTree::updatePatientIcon,
+        tr("No, back to patient"), tr("Unable to release patient lock."));
 }
 
 bool RecordTree::unlock(bool ask)
@@ -461,32 +464,35 @@ bool RecordTree::unlock(bool ask)
     return true;
 }
 
+// The open page saves (or is given up) in the mode; true when nothing is
+// left unsaved.
+bool RecordTree::saveAs(SaveMode mode)
+{
+    emit SaveChange(mode);
+    return !valueChanged;
+}
+
 bool RecordTree::saveFinal()
 {
-    emit SaveChange(SAVE_FINAL);
-    return !valueChanged;
+    return saveAs(SAVE_FINAL);
 }
 
 bool RecordTree::saveIncomplete()
 {
-    emit SaveChange(SAVE_INCOMPLETE);
-    return !valueChanged;
+    return saveAs(SAVE_INCOMPLETE);
 }
 
 bool RecordTree::savePending()
 {
-    emit SaveChange(SAVE_PENDING);
-    return !valueChanged;
+    return saveAs(SAVE_PENDING);
 }
 
 bool RecordTree::saveLost()
 {
-    emit SaveChange(SAVE_LOST);
-    return !valueChanged;
+    return saveAs(SAVE_LOST);
 }
 
 bool RecordTree::saveDiscard()
 {
-    emit SaveChange(SAVE_CANCEL);
-    return !valueChanged;
+    return saveAs(SAVE_CANCEL);
 }

@@ -87,6 +87,54 @@ int execOperands(node_s *node)
     return exec_operand(node->child[2]);
 }
 
+// The entry's run-time kind changes and its declared type stays; what it
+// owned is freed already.
+int becomeInt(stkval_s &e, int64_t v)
+{
+    e.value.i = v;
+    e.rtype = RT_INT;
+    return EX_OK;
+}
+
+int becomeFloat(stkval_s &e, double v)
+{
+    e.value.f = v;
+    e.rtype = RT_FLOAT;
+    return EX_OK;
+}
+
+int becomeString(stkval_s &e, char *owned)
+{
+    e.value.s = owned;
+    e.rtype = RT_STRING;
+    return EX_OK;
+}
+
+// A number result over an entry that owns no text.
+void putInt(stkval_s &t, int64_t v, int type)
+{
+    t.rtype = RT_INT;
+    t.type = type;
+    t.value.i = v;
+}
+
+void putFloat(stkval_s &t, double v, int type)
+{
+    t.rtype = RT_FLOAT;
+    t.type = type;
+    t.value.f = v;
+}
+
+// The declared type of an arithmetic result, or 0 (reported) when the
+// operator does not take the two types.
+int resultType(node_s *node, int kind, int lt, int rt)
+{
+    const int type = table_type(kind, lt, rt);
+    if (!type)
+        ierror(node, "incompatible types for '%s' operator", node->name);
+    return type;
+}
+
 bool isBlank(const stkval_s &e)
 {
     return e.rtype == RT_MISSING && !e.value.s;
@@ -101,47 +149,29 @@ int cast_type_slow(stkval_s &e, node_s *node, int target)
         if (e.rtype == RT_STRING) {
             int64_t v = std::atoll(e.value.s ? e.value.s : "");
             std::free(e.value.s);
-            e.value.i = v;
-            e.rtype = RT_INT;
-            return EX_OK;
+            return becomeInt(e, v);
         }
-        if (e.rtype == RT_FLOAT) {
-            e.value.i = truncate32(e.value.f);
-            e.rtype = RT_INT;
-            return EX_OK;
-        }
+        if (e.rtype == RT_FLOAT)
+            return becomeInt(e, truncate32(e.value.f));
         break;
     case RT_FLOAT:
         if (e.rtype == RT_STRING) {
             double v = c_atof(e.value.s ? e.value.s : "");
             std::free(e.value.s);
-            e.value.f = v;
-            e.rtype = RT_FLOAT;
-            return EX_OK;
+            return becomeFloat(e, v);
         }
-        if (e.rtype == RT_INT) {
-            e.value.f = double(e.value.i);
-            e.rtype = RT_FLOAT;
-            return EX_OK;
-        }
+        if (e.rtype == RT_INT)
+            return becomeFloat(e, double(e.value.i));
         break;
     case RT_STRING:
-        if (e.rtype == RT_INT) {
-            e.value.s = formatLongLong(static_cast<long long>(e.value.i));
-            e.rtype = RT_STRING;
-            return EX_OK;
-        }
-        if (e.rtype == RT_FLOAT) {
-            e.value.s = formatDouble(e.value.f);
-            e.rtype = RT_STRING;
-            return EX_OK;
-        }
+        if (e.rtype == RT_INT)
+            return becomeString(e, formatLongLong(static_cast<long long>(e.value.i)));
+        if (e.rtype == RT_FLOAT)
+            return becomeString(e, formatDouble(e.value.f));
         if (e.rtype == RT_MISSING) {
             char *s = ec_strdup(e.value.s ? "*" : "");
             std::free(e.value.s);
-            e.value.s = s;
-            e.rtype = RT_STRING;
-            return EX_OK;
+            return becomeString(e, s);
         }
         break;
     case RT_BOOL:
@@ -149,21 +179,15 @@ int cast_type_slow(stkval_s &e, node_s *node, int target)
         case RT_INT:
             return EX_OK;
         case RT_FLOAT:
-            e.value.i = truncate32(e.value.f);
-            e.rtype = RT_INT;
-            return EX_OK;
+            return becomeInt(e, truncate32(e.value.f));
         case RT_STRING: {
             int64_t n = e.value.s ? int64_t(std::strlen(e.value.s)) : 0;
             std::free(e.value.s);
-            e.value.i = n;
-            e.rtype = RT_INT;
-            return EX_OK;
+            return becomeInt(e, n);
         }
         case RT_MISSING:
             std::free(e.value.s);
-            e.value.i = 0;
-            e.rtype = RT_INT;
-            return EX_OK;
+            return becomeInt(e, 0);
         default:
             break;
         }
@@ -284,13 +308,7 @@ int do_compare(node_s *node)
     int kind = node->kind;
     if (l->rtype == RT_INT && r->rtype == RT_INT) {
         // two integers, the usual case
-        int64_t a = l->value.i, b = r->value.i;
-        int result = kind == N_GT ? a > b
-            : kind == N_GE        ? a >= b
-            : kind == N_LT        ? a < b
-            : kind == N_LE        ? a <= b
-            : kind == N_EQ        ? a == b
-                                  : a != b;
+        const int result = compareAs(kind, l->value.i, r->value.i);
         --sp; // an integer owns nothing
         stkval_s &t = top_entry();
         t.value.i = result;
@@ -384,11 +402,9 @@ int do_arith(node_s *node)
     int lt = l.type, rt = r.type;
     if (l.rtype == RT_INT && r.rtype == RT_INT && kind != N_DIV && kind != N_MOD) {
         // two integers and no division, the usual case
-        int type = table_type(kind, lt, rt);
-        if (!type) {
-            ierror(node, "incompatible types for '%s' operator", node->name);
+        const int type = resultType(node, kind, lt, rt);
+        if (!type)
             return EX_ERROR;
-        }
         uint64_t a = uint64_t(l.value.i), b = uint64_t(r.value.i);
         l.value.i = int64_t(kind == N_ADD ? a + b : kind == N_SUB ? a - b : a * b);
         l.type = type;
@@ -406,11 +422,9 @@ int do_arith(node_s *node)
                 return EX_ARITH;
             }
             int64_t v = (ib == -1) ? 0 : ia % ib;
-            int type = table_type(kind, lt, rt);
-            if (!type) {
-                ierror(node, "incompatible types for '%s' operator", node->name);
+            const int type = resultType(node, kind, lt, rt);
+            if (!type)
                 return EX_ERROR;
-            }
             pop_entry();
             setInt(top_entry(), v, type);
             return EX_OK;
@@ -434,16 +448,11 @@ int do_arith(node_s *node)
             v = a / b;
             break;
         }
-        int type = table_type(kind, lt, rt);
-        if (!type) {
-            ierror(node, "incompatible types for '%s' operator", node->name);
+        const int type = resultType(node, kind, lt, rt);
+        if (!type)
             return EX_ERROR;
-        }
         pop_entry();
-        stkval_s &t = top_entry();
-        t.rtype = RT_FLOAT;
-        t.type = type;
-        t.value.f = v;
+        putFloat(top_entry(), v, type);
         return EX_OK;
     }
     if ((rc = cast_type(l, node, RT_INT)) || (rc = cast_type(r, node, RT_INT)))
@@ -476,16 +485,11 @@ int do_arith(node_s *node)
         v = (r.value.i == -1) ? 0 : l.value.i % r.value.i;
         break;
     }
-    int type = table_type(kind, lt, rt);
-    if (!type) {
-        ierror(node, "incompatible types for '%s' operator", node->name);
+    const int type = resultType(node, kind, lt, rt);
+    if (!type)
         return EX_ERROR;
-    }
     pop_entry();
-    stkval_s &t = top_entry();
-    t.rtype = RT_INT;
-    t.type = type;
-    t.value.i = v;
+    putInt(top_entry(), v, type);
     return EX_OK;
 }
 
@@ -515,11 +519,8 @@ int do_pow(node_s *node)
     }
     if (v > -2147483648.0 && v < 2147483648.0 && v == std::floor(v))
         setInt(t, int64_t(v), T_INT);
-    else {
-        t.rtype = RT_FLOAT;
-        t.type = T_INT;
-        t.value.f = v;
-    }
+    else
+        putFloat(t, v, T_INT);
     return EX_OK;
 }
 

@@ -332,6 +332,16 @@ void FaxTable::release(QList<FaxData *> *pages)
     }
 }
 
+// A release always shows; a claim only when the server answered it.
+void FaxTable::claimOrRelease(QList<FaxData *> *pages, bool select, bool waitCursor, int first, int last)
+{
+    if (select && !claim(pages, waitCursor))
+        return;
+    if (!select)
+        release(pages);
+    changedRows(first, last);
+}
+
 void FaxTable::changedRows(int first, int last)
 {
     if (first >= 0 && last >= first)
@@ -348,13 +358,7 @@ void FaxTable::selectByPage()
         return;
     busy = true;
     QList<FaxData *> pages { page };
-    if (page->lockState == FaxData::Free) {
-        if (claim(&pages, false))
-            changedRows(row, row);
-    } else {
-        release(&pages);
-        changedRows(row, row);
-    }
+    claimOrRelease(&pages, page->lockState == FaxData::Free, false, row, row);
     busy = false;
     emit FaxSelected(selectedCount > 0);
 }
@@ -378,13 +382,7 @@ void FaxTable::selectByFax()
     int last = -1;
     QList<FaxData *> pages = pagesInState(state, fax, &first, &last);
     sortByRaster(&pages);
-    if (state == FaxData::Free) {
-        if (claim(&pages, false))
-            changedRows(first, last);
-    } else {
-        release(&pages);
-        changedRows(first, last);
-    }
+    claimOrRelease(&pages, state == FaxData::Free, false, first, last);
     busy = false;
     emit FaxSelected(selectedCount > 0);
 }
@@ -408,25 +406,15 @@ QList<FaxData *> FaxTable::pagesInState(int state, const QString &fax, int *firs
 
 bool FaxTable::selectAllFax()
 {
-    if (busy)
-        return false;
-    busy = true;
-    shiftRows.clear();
-    int first = -1;
-    int last = -1;
-    QList<FaxData *> pages = pagesInState(FaxData::Free, QString(), &first, &last);
-    if (!pages.isEmpty()) {
-        // The same order as insertion by name, without moving every entry
-        // on a long list sorted newest first.
-        sortByRaster(&pages);
-        if (claim(&pages, true))
-            changedRows(first, last);
-    }
-    busy = false;
-    return true;
+    return claimOrReleaseAll(true);
 }
 
 bool FaxTable::deselectAllFax()
+{
+    return claimOrReleaseAll(false);
+}
+
+bool FaxTable::claimOrReleaseAll(bool select)
 {
     if (busy)
         return false;
@@ -434,10 +422,13 @@ bool FaxTable::deselectAllFax()
     shiftRows.clear();
     int first = -1;
     int last = -1;
-    QList<FaxData *> pages = pagesInState(FaxData::Selected, QString(), &first, &last);
+    QList<FaxData *> pages = pagesInState(select ? FaxData::Free : FaxData::Selected, QString(), &first, &last);
     if (!pages.isEmpty()) {
-        release(&pages);
-        changedRows(first, last);
+        // The same order as insertion by name, without moving every entry
+        // on a long list sorted newest first.
+        if (select)
+            sortByRaster(&pages);
+        claimOrRelease(&pages, select, true, first, last);
     }
     busy = false;
     return true;
@@ -465,13 +456,7 @@ bool FaxTable::selectByList(QList<int> &rowList, bool select)
         last = std::max(last, r);
     }
     if (!pages.isEmpty()) {
-        if (select) {
-            if (claim(&pages, true))
-                changedRows(first, last);
-        } else {
-            release(&pages);
-            changedRows(first, last);
-        }
+        claimOrRelease(&pages, select, true, first, last);
         emit FaxSelected(selectedCount > 0);
     }
     busy = false;

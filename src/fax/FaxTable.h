@@ -109,6 +109,8 @@ signals:
 private:
     bool claim(QList<FaxData *> *pages, bool waitCursor);
     void release(QList<FaxData *> *pages);
+    void claimOrRelease(QList<FaxData *> *pages, bool select, bool waitCursor, int first, int last);
+    bool claimOrReleaseAll(bool select);
     void changedRows(int first, int last);
     QList<FaxData *> pagesInState(int state, const QString &fax, int *first, int *last) const;
     void forgetPages();

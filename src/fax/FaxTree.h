@@ -241,6 +241,9 @@ private:
     void clearTaskState();
     void takeOverChoices(FaxSelect *dialog, bool manual);
     void presentSet(bool sortByAge);
+    // Shows the set when it holds a page, claimed for this user or not.
+    bool presentIfAny(bool locked, bool sortByAge);
+    void passOnWorkLevel();
     bool runOkStep(FaxSelect *dialog);
     bool nextSetLoop(bool forward);
     int rowOf(const QTreeWidgetItem *item) const;

@@ -73,11 +73,10 @@ void FaxTree::clearTaskState()
     }
 }
 
-void FaxTree::takeOverChoices(FaxSelect *dialog, bool manual)
+// The page view and the Fax menu work at the chosen level, in the mode
+// that signs pages off at it.
+void FaxTree::passOnWorkLevel()
 {
-    runEditChecks = dialog->isEcEnabled();
-    signLevel = dialog->signOffLevel();
-    repeatSets = dialog->isRepeat();
     if (faxView) {
         faxView->setSignLevel(signLevel, false);
         faxView->setWorkMode(EDC_Work(3));
@@ -86,6 +85,14 @@ void FaxTree::takeOverChoices(FaxSelect *dialog, bool manual)
         faxMenu->workLevel = signLevel;
         faxMenu->workMode = EDC_Work(3);
     }
+}
+
+void FaxTree::takeOverChoices(FaxSelect *dialog, bool manual)
+{
+    runEditChecks = dialog->isEcEnabled();
+    signLevel = dialog->signOffLevel();
+    repeatSets = dialog->isRepeat();
+    passOnWorkLevel();
     if (dialog == autoRetrieval || dialog == manualRetrieval) {
         faxSettings = dialog->getSettings();
         if (manual)
@@ -107,6 +114,15 @@ void FaxTree::presentSet(bool sortByAge)
     listActive = true;
     slotAboutToChange(faxItem(0));
     emit FirstFaxPageOpened();
+}
+
+bool FaxTree::presentIfAny(bool locked, bool sortByAge)
+{
+    if (faxCount() == 0)
+        return false;
+    faxesLocked = locked;
+    presentSet(sortByAge);
+    return true;
 }
 
 bool FaxTree::runOkStep(FaxSelect *dialog)
@@ -131,14 +147,12 @@ void FaxTree::slotFaxSelection()
     autoRetrieval->setNewRecordCount(newPageCount, pagesInUse);
     if (autoRetrieval->exec() == 1)
         takeOverChoices(autoRetrieval, false);
-    if (faxCount() > 0) {
-        faxesLocked = true;
-        presentSet(autoRetrieval->isAgeByNewest());
-    } else if (hiddenCount > 0) {
+    if (presentIfAny(true, autoRetrieval->isAgeByNewest()))
+        return;
+    if (hiddenCount > 0)
         slotFaxNextSet();
-    } else {
+    else
         emit TaskMessage(QString());
-    }
 }
 
 void FaxTree::slotFaxManualSelection()
@@ -157,12 +171,8 @@ void FaxTree::slotFaxManualSelection()
         manualRetrieval->setStartRaster(firstFaxName, lastFaxName, true);
         takeOverChoices(manualRetrieval, true);
     }
-    if (faxCount() > 0) {
-        faxesLocked = true;
-        presentSet(false);
-    } else {
+    if (!presentIfAny(true, false))
         emit TaskMessage(QString());
-    }
 }
 
 void FaxTree::slotFaxRawSelection()
@@ -179,27 +189,17 @@ void FaxTree::slotFaxRawSelection()
         runEditChecks = rawSelect->isEcEnabled();
         signLevel = rawSelect->signOffLevel();
         faxSettings = rawSelect->getSettings();
-        if (faxView) {
-            faxView->setSignLevel(signLevel, false);
-            faxView->setWorkMode(EDC_Work(3));
-        }
-        if (faxMenu) {
-            faxMenu->workLevel = signLevel;
-            faxMenu->workMode = EDC_Work(3);
+        passOnWorkLevel();
+        if (faxMenu)
             faxMenu->selectMode = 2;
-        }
         QApplication::setOverrideCursor(Qt::WaitCursor);
         buildRawList(rawSelect->rawList);
         rawSelect->rawList.clear();
         QApplication::restoreOverrideCursor();
         emit FaxNextSetEnabled(true);
     }
-    if (faxCount() > 0) {
-        faxesLocked = false;
-        presentSet(false);
-    } else {
+    if (!presentIfAny(false, false))
         emit TaskMessage(QString());
-    }
 }
 
 void FaxTree::buildRawList(const QStringList &lines)
@@ -352,12 +352,8 @@ bool FaxTree::nextSetLoop(bool forward)
             manualRetrieval->setNewRecordCount(newPageCount, pagesInUse);
             if (manualRetrieval->exec() == 1)
                 takeOverChoices(manualRetrieval, true);
-            if (faxCount() > 0) {
-                faxesLocked = true;
-                presentSet(false);
-            } else {
+            if (!presentIfAny(true, false))
                 emit TaskMessage(QString());
-            }
             return true;
         }
         dialog->setStartRaster(firstFaxName, lastFaxName, forwardSet);
@@ -366,11 +362,8 @@ bool FaxTree::nextSetLoop(bool forward)
                 slotFaxSelection();
             return false;
         }
-        if (faxCount() > 0) {
-            faxesLocked = true;
-            presentSet(autoRetrieval->isAgeByNewest());
+        if (presentIfAny(true, autoRetrieval->isAgeByNewest()))
             return true;
-        }
         if (hiddenCount <= 0) {
             emit TaskMessage(QString());
             return true;
@@ -419,14 +412,12 @@ void FaxTree::openFaxSelection()
         accepted = true;
         takeOverChoices(dialog, kind == 1);
     }
-    if (faxCount() > 0) {
-        faxesLocked = true;
-        presentSet(kind != 1 && autoRetrieval->isAgeByNewest());
-    } else if (accepted && kind != 1 && hiddenCount > 0) {
+    if (presentIfAny(true, kind != 1 && autoRetrieval->isAgeByNewest()))
+        return;
+    if (accepted && kind != 1 && hiddenCount > 0)
         slotFaxNextSet();
-    } else {
+    else
         emit TaskMessage(QString());
-    }
 }
 
 bool FaxTree::selectByDatabaseStatus(const QString &settings, int level, bool doEditChecks)
@@ -445,14 +436,7 @@ bool FaxTree::selectByDatabaseStatus(const QString &settings, int level, bool do
     runEditChecks = autoRetrieval->isEcEnabled();
     // The dialog keeps the level to one the user may sign off at.
     signLevel = autoRetrieval->signOffLevel();
-    if (faxView) {
-        faxView->setSignLevel(signLevel, false);
-        faxView->setWorkMode(EDC_Work(3));
-    }
-    if (faxMenu) {
-        faxMenu->workLevel = signLevel;
-        faxMenu->workMode = EDC_Work(3);
-    }
+    passOnWorkLevel();
     emit FaxNextSetEnabled(true);
     faxesLocked = true;
     presentSet(autoRetrieval->isAgeByNewest());

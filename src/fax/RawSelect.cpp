@@ -8,8 +8,10 @@
 #include "model/Study.h"
 #include "model/VisitMap.h"
 #include "widgets/AskForm.h"
+#include "widgets/FocusKeys.h"
 #include "widgets/LookForm.h"
 #include "widgets/MesgForm.h"
+#include "widgets/SunkenLine.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QCheckBox>
@@ -25,6 +27,8 @@
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include <functional>
 
 namespace {
 
@@ -47,6 +51,17 @@ QLabel *label(QWidget *parent, const char *name, const QString &text)
     return l;
 }
 
+// A labelled line of the grid's row; the third column stays for a button.
+QLineEdit *lineRow(QGridLayout *grid, int row, const char *labelName, const QString &text, const char *name)
+{
+    QWidget *parent = grid->parentWidget();
+    grid->addWidget(label(parent, labelName, text), row, 0);
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    grid->addWidget(edit, row, 1);
+    return edit;
+}
+
 QString starIsEmpty(const QString &text)
 {
     const QString s = text.simplified();
@@ -60,6 +75,24 @@ bool countingPlate(const Study *study, const VisitRecord *entry, int plate)
         return false;
     Plate *p = study->getPlate(unsigned(plate));
     return p && p->getField(6);
+}
+
+// Adds the numbers of a typed range list, up to the highest one allowed,
+// that the test takes, each once; false when the list does not parse.
+bool typedNumbers(const QString &text, unsigned highest, const std::function<bool(unsigned)> &take, QList<int> &out)
+{
+    Q_UINT32RangeList list;
+    unsigned int pos = 0;
+    if (!list.updateList(text, pos))
+        return false;
+    for (const Q_UINT32Range *r : list.ranges) {
+        if (r->low > r->high || r->high > highest)
+            continue;
+        for (unsigned int n = r->low; n <= r->high; ++n)
+            if (take(n) && !out.contains(int(n)))
+                out.append(int(n));
+    }
+    return true;
 }
 
 QList<int> platesOfVisit(const VisitRecord *entry, const QList<int> &typed)
@@ -99,26 +132,13 @@ RawSelect::RawSelect(QWidget *parent)
     top->addSpacing(12);
     top->addWidget(ecCk);
     grid->addLayout(top, 0, 1, 1, 2);
-    auto *line = new QFrame(this);
-    line->setObjectName(QStringLiteral("line"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    grid->addWidget(line, 1, 0, 1, 3);
+    grid->addWidget(sunkenLine(this, "line"), 1, 0, 1, 3);
 
-    grid->addWidget(label(this, "pidLbl", tr("Patient IDs:")), 2, 0);
-    pidVal = new QLineEdit(this);
-    pidVal->setObjectName(QStringLiteral("pidVal"));
-    grid->addWidget(pidVal, 2, 1);
-    grid->addWidget(label(this, "vstLbl", tr("Assessments:")), 3, 0);
-    vstVal = new QLineEdit(this);
-    vstVal->setObjectName(QStringLiteral("vstVal"));
-    grid->addWidget(vstVal, 3, 1);
+    pidVal = lineRow(grid, 2, "pidLbl", tr("Patient IDs:"), "pidVal");
+    vstVal = lineRow(grid, 3, "vstLbl", tr("Assessments:"), "vstVal");
     visitBtn = lookupButton(this, "visitBtn");
     grid->addWidget(visitBtn, 3, 2);
-    grid->addWidget(label(this, "pltLbl", tr("Plates:")), 4, 0);
-    pltVal = new QLineEdit(this);
-    pltVal->setObjectName(QStringLiteral("pltVal"));
-    grid->addWidget(pltVal, 4, 1);
+    pltVal = lineRow(grid, 4, "pltLbl", tr("Plates:"), "pltVal");
     plateBtn = lookupButton(this, "plateBtn");
     grid->addWidget(plateBtn, 4, 2);
     grid->addWidget(label(this, "caseLbl", tr("# of Cases:")), 5, 0);
@@ -134,11 +154,7 @@ RawSelect::RawSelect(QWidget *parent)
     msgLbl->setWordWrap(true);
     grid->addWidget(msgLbl, 6, 0, 1, 3);
     grid->setRowStretch(6, 1);
-    auto *line2 = new QFrame(this);
-    line2->setObjectName(QStringLiteral("line_2"));
-    line2->setFrameShape(QFrame::HLine);
-    line2->setFrameShadow(QFrame::Sunken);
-    grid->addWidget(line2, 7, 0, 1, 3);
+    grid->addWidget(sunkenLine(this, "line_2"), 7, 0, 1, 3);
     auto *buttons = new QHBoxLayout;
     okBtn = new QPushButton(tr("&OK"), this);
     okBtn->setObjectName(QStringLiteral("okBtn"));
@@ -150,13 +166,7 @@ RawSelect::RawSelect(QWidget *parent)
     buttons->addWidget(okBtn);
     buttons->addWidget(cancelBtn);
     grid->addLayout(buttons, 8, 0, 1, 3);
-    setTabOrder(levelBox, ecCk);
-    setTabOrder(ecCk, pidVal);
-    setTabOrder(pidVal, vstVal);
-    setTabOrder(vstVal, pltVal);
-    setTabOrder(pltVal, caseVal);
-    setTabOrder(caseVal, okBtn);
-    setTabOrder(okBtn, cancelBtn);
+    setTabChain({ levelBox, ecCk, pidVal, vstVal, pltVal, caseVal, okBtn, cancelBtn });
 
     QPalette red = msgLbl->palette();
     for (auto group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
@@ -379,19 +389,11 @@ bool RawSelect::buildLines(QString &message, QWidget *&focus)
     QList<int> visits;
     const bool visitsTyped = !getVisits().isEmpty();
     if (visitsTyped) {
-        Q_UINT32RangeList list;
-        pos = 0;
-        if (!list.updateList(getVisits(), pos)) {
+        if (!typedNumbers(
+                getVisits(), 65535, [&](unsigned v) { return map.getVisitRecord(int(v)) != nullptr; }, visits)) {
             message = tr("Error in assessment list specification.");
             focus = vstVal;
             return false;
-        }
-        for (const Q_UINT32Range *r : list.ranges) {
-            if (r->low > r->high || r->high > 65535)
-                continue;
-            for (unsigned int v = r->low; v <= r->high; ++v)
-                if (map.getVisitRecord(int(v)) && !visits.contains(int(v)))
-                    visits.append(int(v));
         }
         if (visits.isEmpty()) {
             message = tr("Invalid assessment list specified.");
@@ -405,21 +407,14 @@ bool RawSelect::buildLines(QString &message, QWidget *&focus)
 
     QList<int> plates;
     if (!getPlates().isEmpty()) {
-        Q_UINT32RangeList list;
-        pos = 0;
-        if (!list.updateList(getPlates(), pos)) {
+        const auto enterable = [&](unsigned p) {
+            Plate *plate = study ? study->getPlate(p) : nullptr;
+            return plate && plate->getField(6);
+        };
+        if (!typedNumbers(getPlates(), 501, enterable, plates)) {
             message = tr("Error in plate list specification.");
             focus = pltVal;
             return false;
-        }
-        for (const Q_UINT32Range *r : list.ranges) {
-            if (r->low > r->high || r->high > 501)
-                continue;
-            for (unsigned int p = r->low; p <= r->high; ++p) {
-                Plate *plate = study ? study->getPlate(p) : nullptr;
-                if (plate && plate->getField(6) && !plates.contains(int(p)))
-                    plates.append(int(p));
-            }
         }
         if (plates.isEmpty()) {
             message = tr("Invalid plate list specified.");

@@ -374,6 +374,17 @@ void VXodm::startDef(const QString &element, const QString &oid, const QString &
     writer->writeAttribute(QStringLiteral("Repeating"), yesNo(repeating));
 }
 
+void VXodm::writeNotes(const QString &comment, const QString &description)
+{
+    if (!comment.isEmpty())
+        writer->writeAttribute(QStringLiteral("Comment"), comment);
+    if (!description.isEmpty()) {
+        writer->writeStartElement(QStringLiteral("Description"));
+        writer->writeTextElement(QStringLiteral("TranslatedText"), description);
+        writer->writeEndElement();
+    }
+}
+
 void VXodm::writeRef(const QString &element, const QString &oidAttribute, const QString &oid, int order, bool mandatory)
 {
     writer->writeEmptyElement(element);
@@ -429,13 +440,7 @@ void VXodm::writeItemGroupDefs()
         startDef(QStringLiteral("ItemGroupDef"), d->OID, d->Name, d->Repeating);
         if (!d->Domain.isEmpty())
             writer->writeAttribute(QStringLiteral("Domain"), d->Domain);
-        if (!d->Comment.isEmpty())
-            writer->writeAttribute(QStringLiteral("Comment"), d->Comment);
-        if (!d->Description.isEmpty()) {
-            writer->writeStartElement(QStringLiteral("Description"));
-            writer->writeTextElement(QStringLiteral("TranslatedText"), d->Description);
-            writer->writeEndElement();
-        }
+        writeNotes(d->Comment, d->Description);
         for (const OdmItemRef *i : d->getItemRefs()) {
             writeRef(QStringLiteral("ItemRef"), QStringLiteral("ItemOID"), i->ItemOID, i->OrderNumber, i->Mandatory);
         }
@@ -454,13 +459,7 @@ void VXodm::writeItemDefs()
         writer->writeAttribute(QStringLiteral("DataType"), d->DataType);
         if (d->Length > 0)
             writer->writeAttribute(QStringLiteral("Length"), QString::number(d->Length));
-        if (!d->Comment.isEmpty())
-            writer->writeAttribute(QStringLiteral("Comment"), d->Comment);
-        if (!d->Description.isEmpty()) {
-            writer->writeStartElement(QStringLiteral("Description"));
-            writer->writeTextElement(QStringLiteral("TranslatedText"), d->Description);
-            writer->writeEndElement();
-        }
+        writeNotes(d->Comment, d->Description);
         if (d->unitRef) {
             writer->writeEmptyElement(QStringLiteral("MeasurementUnitRef"));
             writer->writeAttribute(QStringLiteral("MeasurementUnitOID"), d->unitRef->OID);

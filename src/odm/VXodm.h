@@ -91,6 +91,9 @@ private:
     // An empty reference element: the OID it names under `oidAttribute`, its
     // order and whether it is mandatory.
     void writeRef(const QString &element, const QString &oidAttribute, const QString &oid, int order, bool mandatory);
+    // A definition's comment attribute and its description element, each
+    // only when it has text (attributes first: they go before any child).
+    void writeNotes(const QString &comment, const QString &description);
 
     QString odmVersion = QStringLiteral("1.3.2");
     QString description;

@@ -4,6 +4,8 @@
 // and visit fields with "Identify" and "Preserve keys" in a box, and beside
 // it the zoom list and "Reset Image".
 
+#include "widgets/FocusKeys.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -95,12 +97,8 @@ public:
         reset_button = named(new QPushButton(form), "reset_button");
         gridLayout->addWidget(reset_button, 3, 2);
 
-        QWidget::setTabOrder(study_combo, plate_lineedit);
-        QWidget::setTabOrder(plate_lineedit, visit_lineedit);
-        QWidget::setTabOrder(visit_lineedit, ok_button);
-        QWidget::setTabOrder(ok_button, lock_checkbox);
-        QWidget::setTabOrder(lock_checkbox, zoom_combo);
-        QWidget::setTabOrder(zoom_combo, reset_button);
+        setTabChain(
+            { study_combo, plate_lineedit, visit_lineedit, ok_button, lock_checkbox, zoom_combo, reset_button });
         retranslateUi(form);
     }
 

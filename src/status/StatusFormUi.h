@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qc/gui/QcProbView.h"
+#include "widgets/FocusKeys.h"
 #include "widgets/VXhtmlView.h"
 
 #include <QCoreApplication>
@@ -185,13 +186,8 @@ public:
         hboxLayout3->setSpacing(8);
         gridLayout1 = new QGridLayout;
         gridLayout1->setSpacing(2);
-        sidLbl = rowLabel(mgrFm, "sidLbl");
-        sidVal = field(mgrFm, "sidVal");
+        lookRow(mgrFm, gridLayout1, 0, sidLbl, "sidLbl", sidVal, "sidVal", sidBtn, "sidBtn");
         sidVal->setMinimumWidth(360);
-        sidBtn = lookButton(mgrFm, "sidBtn");
-        gridLayout1->addWidget(sidLbl, 0, 0);
-        gridLayout1->addWidget(sidVal, 0, 1);
-        gridLayout1->addWidget(sidBtn, 0, 2);
         pidLbl = rowLabel(mgrFm, "pidLbl");
         hboxLayout4 = new QHBoxLayout;
         hboxLayout4->setSpacing(2);
@@ -209,24 +205,9 @@ public:
         gridLayout1->addWidget(pidLbl, 1, 0);
         gridLayout1->addLayout(hboxLayout4, 1, 1);
         gridLayout1->addWidget(pidBtn, 1, 2);
-        vstLbl = rowLabel(mgrFm, "vstLbl");
-        vstVal = field(mgrFm, "vstVal");
-        vstBtn = lookButton(mgrFm, "vstBtn");
-        gridLayout1->addWidget(vstLbl, 2, 0);
-        gridLayout1->addWidget(vstVal, 2, 1);
-        gridLayout1->addWidget(vstBtn, 2, 2);
-        pltLbl = rowLabel(mgrFm, "pltLbl");
-        pltVal = field(mgrFm, "pltVal");
-        pltBtn = lookButton(mgrFm, "pltBtn");
-        gridLayout1->addWidget(pltLbl, 3, 0);
-        gridLayout1->addWidget(pltVal, 3, 1);
-        gridLayout1->addWidget(pltBtn, 3, 2);
-        taskLbl = rowLabel(mgrFm, "taskLbl");
-        taskVal = field(mgrFm, "taskVal");
-        taskBtn = lookButton(mgrFm, "taskBtn");
-        gridLayout1->addWidget(taskLbl, 4, 0);
-        gridLayout1->addWidget(taskVal, 4, 1);
-        gridLayout1->addWidget(taskBtn, 4, 2);
+        lookRow(mgrFm, gridLayout1, 2, vstLbl, "vstLbl", vstVal, "vstVal", vstBtn, "vstBtn");
+        lookRow(mgrFm, gridLayout1, 3, pltLbl, "pltLbl", pltVal, "pltVal", pltBtn, "pltBtn");
+        lookRow(mgrFm, gridLayout1, 4, taskLbl, "taskLbl", taskVal, "taskVal", taskBtn, "taskBtn");
         hboxLayout3->addLayout(gridLayout1);
         vboxLayout1 = new QVBoxLayout;
         vboxLayout1->setSpacing(10);
@@ -413,12 +394,7 @@ public:
         quitVw = link(dashFm, "quitVw", true);
         gridLayout->addWidget(dashFm, 0, 0, 3, 1);
 
-        QWidget::setTabOrder(sidVal, pidVal);
-        QWidget::setTabOrder(pidVal, vstVal);
-        QWidget::setTabOrder(vstVal, pltVal);
-        QWidget::setTabOrder(pltVal, taskVal);
-        QWidget::setTabOrder(taskVal, updateBtn);
-        QWidget::setTabOrder(updateBtn, resetBtn);
+        setTabChain({ sidVal, pidVal, vstVal, pltVal, taskVal, updateBtn, resetBtn });
         retranslateUi(form);
     }
 
@@ -528,6 +504,18 @@ private:
         b->setFixedSize(22, 22);
         b->setFocusPolicy(Qt::NoFocus);
         return b;
+    }
+    // One row of the criteria: the label, the line and the button that
+    // looks its values up.
+    static void lookRow(QWidget *parent, QGridLayout *grid, int row, QLabel *&lbl, const char *lblName, QLineEdit *&val,
+        const char *valName, QToolButton *&btn, const char *btnName)
+    {
+        lbl = rowLabel(parent, lblName);
+        val = field(parent, valName);
+        btn = lookButton(parent, btnName);
+        grid->addWidget(lbl, row, 0);
+        grid->addWidget(val, row, 1);
+        grid->addWidget(btn, row, 2);
     }
     QLabel *link(QWidget *parent, const char *name, bool normalWeight)
     {

@@ -1,24 +1,16 @@
 #pragma once
 
-#include <QObject>
-#include <QPointer>
-#include <QString>
-
-#include "util/VXsqlite.h"
+#include "util/HistoryRow.h"
 
 // The Key 0 row of PRXHISTORY: the login window's proxy history text, stored unchanged (PRXHISTORY).
-class ProxySetting : public QObject
+class ProxySetting : public HistoryRow
 {
     Q_OBJECT
 
 public:
     ProxySetting() = default;
 
-    void setSqlDB(VXsqlite *db) { sqlDB = db; }
     void read();
     void save();
     void dump();
-
-    QString history;
-    QPointer<VXsqlite> sqlDB;
 };

@@ -4,25 +4,14 @@
 
 void ServerSetting::read()
 {
-    if (!sqlDB)
-        return;
-    QList<G_Record *> rows;
-    history.clear();
-    if (sqlDB->execSQL(QStringLiteral("SELECT Server FROM %1 WHERE Key=0").arg(QStringLiteral("SVRHISTORY")))
-        && sqlDB->getRowData(rows) == 1 && rows.first()->count() > 0)
-        history = rows.first()->at(0).toString();
-    qDeleteAll(rows);
+    if (sqlDB)
+        history = readRow(QStringLiteral("SVRHISTORY"), QStringLiteral("Server"));
 }
 
 void ServerSetting::save()
 {
-    if (!sqlDB)
-        return;
-    G_Record row;
-    row.append(G_Field(G_Field::GF_Text, history));
-    sqlDB->putData(
-        QStringLiteral("INSERT OR REPLACE INTO %1 (Key, Server) VALUES (0, :v1)").arg(QStringLiteral("SVRHISTORY")),
-        QList<G_Record *> { &row });
+    if (sqlDB)
+        saveRow(QStringLiteral("SVRHISTORY"), QStringLiteral("Server"), history);
 }
 
 void ServerSetting::dump()

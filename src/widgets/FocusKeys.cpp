@@ -1,6 +1,7 @@
 #include "widgets/FocusKeys.h"
 
 #include <QKeyEvent>
+#include <QWidget>
 
 int focusStep(const QKeyEvent *key)
 {
@@ -18,5 +19,15 @@ int focusStep(const QKeyEvent *key)
         return 1;
     default:
         return 0;
+    }
+}
+
+void setTabChain(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *before = nullptr;
+    for (QWidget *w : widgets) {
+        if (before)
+            QWidget::setTabOrder(before, w);
+        before = w;
     }
 }

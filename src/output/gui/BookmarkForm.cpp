@@ -3,6 +3,7 @@
 #include "app/core/AppInfo.h"
 #include "model/RangeList.h"
 #include "output/PdfConfigFile.h"
+#include "output/gui/PrintScope.h"
 #include "util/ClientModes.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
@@ -316,15 +317,7 @@ int BookmarkForm::getNesting() const
 
 int BookmarkForm::getPlateOpt() const
 {
-    if (openVisitChk->isChecked())
-        return 2;
-    if (visitChk->isChecked())
-        return 1;
-    if (allChk->isChecked())
-        return 3;
-    if (taskChk->isChecked())
-        return 4;
-    return 0;
+    return printScope(openVisitChk, visitChk, allChk, taskChk);
 }
 
 QString BookmarkForm::getHistoryLabel() const

@@ -5,6 +5,8 @@
 // configuration options, the PDF options and the output file, in a
 // scroll area above the message line and the buttons.
 
+#include "widgets/SunkenLine.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -177,20 +179,8 @@ public:
         pvFm = make<QFrame>(pageBox, "pvFm");
         auto *pvGrid = new QGridLayout(pvFm);
         pvGrid->setContentsMargins(0, 0, 0, 0);
-        vlLbl = make<QLabel>(pvFm, "vlLbl");
-        vlVal = make<QLineEdit>(pvFm, "vlVal");
-        vlVal->setMaxLength(256);
-        vlBtn = dots(pvFm, "vlBtn");
-        plLbl = make<QLabel>(pvFm, "plLbl");
-        plVal = make<QLineEdit>(pvFm, "plVal");
-        plVal->setMaxLength(256);
-        plBtn = dots(pvFm, "plBtn");
-        pvGrid->addWidget(vlLbl, 0, 0);
-        pvGrid->addWidget(vlVal, 0, 1);
-        pvGrid->addWidget(vlBtn, 0, 2);
-        pvGrid->addWidget(plLbl, 1, 0);
-        pvGrid->addWidget(plVal, 1, 1);
-        pvGrid->addWidget(plBtn, 1, 2);
+        fileRow(pvFm, pvGrid, 0, vlLbl, "vlLbl", vlVal, "vlVal", vlBtn, "vlBtn");
+        fileRow(pvFm, pvGrid, 1, plLbl, "plLbl", plVal, "plVal", plBtn, "plBtn");
         pageLayout->addWidget(pvFm);
         content->addWidget(pageBox);
 
@@ -209,28 +199,10 @@ public:
         outputBox = make<QGroupBox>(scrollContents, "outputBox");
         auto *outGrid = new QGridLayout(outputBox);
         int row = 0;
-        const auto fileRow = [&](QLabel *&lbl, const char *lblName, QLineEdit *&edit, const char *editName,
-                                 QToolButton *&btn, const char *btnName) {
-            lbl = make<QLabel>(outputBox, lblName);
-            edit = make<QLineEdit>(outputBox, editName);
-            edit->setMaxLength(256);
-            btn = dots(outputBox, btnName);
-            outGrid->addWidget(lbl, row, 0);
-            outGrid->addWidget(edit, row, 1);
-            outGrid->addWidget(btn, row, 2);
-            ++row;
-        };
-        fileRow(label_2, "label_2", fmName, "fmName", fmBtn, "fmBtn");
-        fileRow(label, "label", vmName, "vmName", vmBtn, "vmBtn");
-        fileRow(label_3, "label_3", pmName, "pmName", pmBtn, "pmBtn");
-        sortCk = make<QCheckBox>(outputBox, "sortCk");
-        smName = make<QLineEdit>(outputBox, "smName");
-        smName->setMaxLength(256);
-        smBtn = dots(outputBox, "smBtn");
-        outGrid->addWidget(sortCk, row, 0);
-        outGrid->addWidget(smName, row, 1);
-        outGrid->addWidget(smBtn, row, 2);
-        ++row;
+        fileRow(outputBox, outGrid, row++, label_2, "label_2", fmName, "fmName", fmBtn, "fmBtn");
+        fileRow(outputBox, outGrid, row++, label, "label", vmName, "vmName", vmBtn, "vmBtn");
+        fileRow(outputBox, outGrid, row++, label_3, "label_3", pmName, "pmName", pmBtn, "pmBtn");
+        fileRow(outputBox, outGrid, row++, sortCk, "sortCk", smName, "smName", smBtn, "smBtn");
         const auto textRow = [&](QLabel *&lbl, const char *lblName, QLineEdit *&edit, const char *editName, int max) {
             lbl = make<QLabel>(outputBox, lblName);
             edit = make<QLineEdit>(outputBox, editName);
@@ -436,13 +408,21 @@ private:
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     }
-    static QFrame *lineOf(QWidget *parent, const char *name)
+    // One row of a name: what it is (a label or a check box), the line of
+    // at most 256 characters and the "..." button that looks it up.
+    template <typename L>
+    static void fileRow(QWidget *parent, QGridLayout *grid, int row, L *&lead, const char *leadName, QLineEdit *&edit,
+        const char *editName, QToolButton *&btn, const char *btnName)
     {
-        auto *f = make<QFrame>(parent, name);
-        f->setFrameShape(QFrame::HLine);
-        f->setFrameShadow(QFrame::Sunken);
-        return f;
+        lead = make<L>(parent, leadName);
+        edit = make<QLineEdit>(parent, editName);
+        edit->setMaxLength(256);
+        btn = dots(parent, btnName);
+        grid->addWidget(lead, row, 0);
+        grid->addWidget(edit, row, 1);
+        grid->addWidget(btn, row, 2);
     }
+    static QFrame *lineOf(QWidget *parent, const char *name) { return sunkenLine(parent, name); }
 };
 
 namespace Ui {

@@ -4,6 +4,8 @@
 // attachment name, the attachment options, the message line and the two
 // buttons.
 
+#include "widgets/FocusKeys.h"
+
 #include <QCoreApplication>
 #include <QDialog>
 #include <QFrame>
@@ -101,12 +103,7 @@ public:
         buttons->addWidget(cancelBtn);
         gridLayout->addLayout(buttons, 4, 0);
 
-        QWidget::setTabOrder(addrVal, subjVal);
-        QWidget::setTabOrder(subjVal, pdfVal);
-        QWidget::setTabOrder(pdfVal, pdfCk);
-        QWidget::setTabOrder(pdfCk, taskCk);
-        QWidget::setTabOrder(taskCk, okBtn);
-        QWidget::setTabOrder(okBtn, cancelBtn);
+        setTabChain({ addrVal, subjVal, pdfVal, pdfCk, taskCk, okBtn, cancelBtn });
         retranslateUi(form);
     }
 

@@ -4,7 +4,6 @@
 #include "model/Study.h"
 #include "status/select/TaskModeCommon.h"
 #include "tasks/EdcTask.h"
-#include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
 
 ListSelect::ListSelect(QWidget *parent, ListType type)
@@ -18,24 +17,7 @@ ListSelect::ListSelect(QWidget *parent, ListType type)
     else
         setWindowTitle(tr("Ostrella - Data List"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    modeBox = new VXcomboBox(modeBoxFm);
-    modeBox->setObjectName(QStringLiteral("modeBox"));
-    modeBox->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    modeBox->setFocusPolicy(Qt::StrongFocus);
-    auto *grid = new QGridLayout(modeBoxFm);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->addWidget(modeBox, 0, 0);
-    modeBoxFm->setLineWidth(0);
-    modeBox->clear();
-    levelBox->clear();
-    levelBox->setEnabled(false);
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
-    optCk->setChecked(false);
-    optCk->hide();
-    dqFm->hide();
-    drFm->hide();
+    modeBox = TaskMode::setUpForm(this);
     connect(okBtn, &QPushButton::clicked, this, &ListSelect::slotOkBtn);
     connect(cancelBtn, &QPushButton::clicked, this, &ListSelect::slotCancelBtn);
     connect(modeBox, &QComboBox::currentTextChanged, this, &ListSelect::slotSetLevelEnabled);
@@ -87,36 +69,24 @@ void ListSelect::preset()
         ecChk->setEnabled(false);
         return;
     }
-    TaskMode::selectLevel(levelBox, level);
-    modeBox->setCurrentIndex(task->getPrefWorkMode());
-    modeBox->setEnabled(!task->isPrefWorkModeLocked());
-    const bool view = getWorkMode() == 0;
-    levelBox->setEnabled(!task->isPrefSaveLevelLocked() && !view && levelBox->count() > 0);
-    ecChk->setChecked(TaskMode::viewModeEc(study) ? true : !view);
-    ecChk->setEnabled(mayDisableEc);
+    TaskMode::presetPreferred(study, task, this, modeBox, level, mayDisableEc);
 }
 
 int ListSelect::exec()
 {
     if (study && task)
         preset();
-    int answer = 0;
-    if (ModalSeam::takeNextAnswer(QStringLiteral("ListSelect"), &answer)) {
-        ModalSeam::noteShown(QStringLiteral("ListSelect"), windowTitle(), askLbl->text());
-        setResult(answer);
-        return answer;
-    }
-    return QDialog::exec() == QDialog::Accepted ? 1 : 0;
+    return TaskMode::run(this, QStringLiteral("ListSelect"), askLbl->text());
 }
 
 int ListSelect::getWorkMode() const
 {
-    return qMax(0, modeBox->currentIndex());
+    return TaskMode::workMode(modeBox);
 }
 
 int ListSelect::signOffLevel() const
 {
-    return levelBox->count() == 0 ? 1 : TaskMode::itemLevel(levelBox->currentText());
+    return TaskMode::chosenLevel(levelBox);
 }
 
 bool ListSelect::isDoEc() const

@@ -4,24 +4,7 @@
 #include "model/Study.h"
 #include "status/select/TaskModeCommon.h"
 #include "tasks/EdcTask.h"
-#include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
-
-namespace {
-
-void makeModeBox(QFrame *frame, VXcomboBox *box)
-{
-    box->setObjectName(QStringLiteral("modeBox"));
-    box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
-    box->setFocusPolicy(Qt::StrongFocus);
-    auto *grid = new QGridLayout(frame);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->addWidget(box, 0, 0);
-    frame->setLineWidth(0);
-}
-
-} // namespace
 
 StatusSelect::StatusSelect(QWidget *parent)
     : QDialog(parent)
@@ -29,17 +12,7 @@ StatusSelect::StatusSelect(QWidget *parent)
     setupUi(this);
     setWindowTitle(tr("Ostrella - Database Status"));
     setAttribute(Qt::WA_QuitOnClose, false);
-    modeBox = new VXcomboBox(modeBoxFm);
-    makeModeBox(modeBoxFm, modeBox);
-    modeBox->clear();
-    levelBox->clear();
-    levelBox->setEnabled(false);
-    ecChk->setChecked(true);
-    ecChk->setEnabled(false);
-    optCk->setChecked(false);
-    optCk->hide();
-    dqFm->hide();
-    drFm->hide();
+    modeBox = TaskMode::setUpForm(this);
     connect(okBtn, &QPushButton::clicked, this, &StatusSelect::slotOkBtn);
     connect(cancelBtn, &QPushButton::clicked, this, &StatusSelect::slotCancelBtn);
     connect(modeBox, &QComboBox::currentTextChanged, this, &StatusSelect::slotSetLevelEnabled);
@@ -144,15 +117,7 @@ void StatusSelect::preset()
         return;
     }
     mlFm->setVisible(perm && perm->data_select);
-    TaskMode::selectLevel(levelBox, level);
-    modeBox->setCurrentIndex(task->getPrefWorkMode());
-    modeBox->setEnabled(!task->isPrefWorkModeLocked());
-    // A view-only user keeps View whatever mode is preferred: the level and
-    // the edit checks follow the mode that is shown.
-    const bool view = getWorkMode() == 0;
-    levelBox->setEnabled(!task->isPrefSaveLevelLocked() && !view && levelBox->count() > 0);
-    ecChk->setChecked(TaskMode::viewModeEc(study) ? true : !view);
-    ecChk->setEnabled(mayDisableEc);
+    TaskMode::presetPreferred(study, task, this, modeBox, level, mayDisableEc);
 }
 
 int StatusSelect::exec()
@@ -161,25 +126,17 @@ int StatusSelect::exec()
         preset();
         askLbl->setText(ask_mesg);
     }
-    int answer = 0;
-    if (ModalSeam::takeNextAnswer(QStringLiteral("StatusSelect"), &answer)) {
-        ModalSeam::noteShown(QStringLiteral("StatusSelect"), windowTitle(), askLbl->text());
-        if (answer == 1)
-            slotOkBtn();
-        setResult(answer);
-        return answer;
-    }
-    return QDialog::exec() == QDialog::Accepted ? 1 : 0;
+    return TaskMode::run(this, QStringLiteral("StatusSelect"), askLbl->text(), [this] { slotOkBtn(); });
 }
 
 int StatusSelect::getWorkMode() const
 {
-    return qMax(0, modeBox->currentIndex());
+    return TaskMode::workMode(modeBox);
 }
 
 int StatusSelect::signOffLevel() const
 {
-    return levelBox->count() == 0 ? 1 : TaskMode::itemLevel(levelBox->currentText());
+    return TaskMode::chosenLevel(levelBox);
 }
 
 bool StatusSelect::isDoEc() const

@@ -3,7 +3,10 @@
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
 #include "tasks/EdcTask.h"
+#include "widgets/ModalSeam.h"
 #include "widgets/VXcomboBox.h"
+
+#include "ui_StatusSelect.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -118,6 +121,66 @@ void selectLevel(QComboBox *levelBox, int level)
             levelBox->setCurrentIndex(i);
             return;
         }
+}
+
+VXcomboBox *setUpForm(Ui::StatusSelect *form)
+{
+    auto *box = new VXcomboBox(form->modeBoxFm);
+    box->setObjectName(QStringLiteral("modeBox"));
+    box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
+    box->setFocusPolicy(Qt::StrongFocus);
+    auto *grid = new QGridLayout(form->modeBoxFm);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    grid->addWidget(box, 0, 0);
+    form->modeBoxFm->setLineWidth(0);
+    box->clear();
+    form->levelBox->clear();
+    form->levelBox->setEnabled(false);
+    form->ecChk->setChecked(true);
+    form->ecChk->setEnabled(false);
+    form->optCk->setChecked(false);
+    form->optCk->hide();
+    form->dqFm->hide();
+    form->drFm->hide();
+    return box;
+}
+
+void presetPreferred(
+    const Study *study, const EdcTask *task, Ui::StatusSelect *form, VXcomboBox *modeBox, int level, bool mayDisableEc)
+{
+    selectLevel(form->levelBox, level);
+    modeBox->setCurrentIndex(task->getPrefWorkMode());
+    modeBox->setEnabled(!task->isPrefWorkModeLocked());
+    // A view-only user keeps View whatever mode is preferred: the level and
+    // the edit checks follow the mode that is shown.
+    const bool view = workMode(modeBox) == 0;
+    form->levelBox->setEnabled(!task->isPrefSaveLevelLocked() && !view && form->levelBox->count() > 0);
+    form->ecChk->setChecked(viewModeEc(study) ? true : !view);
+    form->ecChk->setEnabled(mayDisableEc);
+}
+
+int run(QDialog *dialog, const QString &name, const QString &question, const std::function<void()> &okStep)
+{
+    int answer = 0;
+    if (ModalSeam::takeNextAnswer(name, &answer)) {
+        ModalSeam::noteShown(name, dialog->windowTitle(), question);
+        if (answer == 1 && okStep)
+            okStep();
+        dialog->setResult(answer);
+        return answer;
+    }
+    return dialog->QDialog::exec() == QDialog::Accepted ? 1 : 0;
+}
+
+int workMode(const QComboBox *modeBox)
+{
+    return qMax(0, modeBox->currentIndex());
+}
+
+int chosenLevel(const QComboBox *levelBox)
+{
+    return levelBox->count() == 0 ? 1 : itemLevel(levelBox->currentText());
 }
 
 } // namespace TaskMode

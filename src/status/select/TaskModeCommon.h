@@ -3,11 +3,17 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class EdcTask;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class Study;
 class VXcomboBox;
+namespace Ui {
+class StatusSelect;
+}
 
 // What the two task-mode dialogs share: the level items, the work-mode
 // combo and the presets from the task set and the user's rights.
@@ -25,5 +31,20 @@ int fillPresetLevels(const Study *study, QComboBox *levelBox, int preferred);
 void selectLevel(QComboBox *levelBox, int level);
 bool viewModeEc(const Study *study);
 void fillModes(VXcomboBox *modeBox, int count);
+// Makes the work-mode combo in its frame and sets the form as it opens:
+// nothing to choose yet, edit checks on, the option and the view frames
+// hidden.
+VXcomboBox *setUpForm(Ui::StatusSelect *form);
+// The preferred mode and level of the task set, each locked when the
+// preferences lock it; the level and the edit checks follow the mode shown.
+void presetPreferred(
+    const Study *study, const EdcTask *task, Ui::StatusSelect *form, VXcomboBox *modeBox, int level, bool mayDisableEc);
+// A queued ModalSeam answer under the dialog's name stands for the dialog
+// (1 first runs the OK step when one is given); else the dialog runs: 1
+// when accepted.
+int run(QDialog *dialog, const QString &name, const QString &question, const std::function<void()> &okStep = {});
+int workMode(const QComboBox *modeBox);
+// The chosen sign-off level: 1 when the user has none to choose.
+int chosenLevel(const QComboBox *levelBox);
 
 } // namespace TaskMode

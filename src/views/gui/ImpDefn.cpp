@@ -6,6 +6,7 @@
 #include "widgets/AskForm.h"
 #include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
+#include "widgets/SunkenLine.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -49,15 +50,6 @@ QPixmap mark(bool tick)
     return pm;
 }
 
-QFrame *hline(QWidget *parent, const char *name)
-{
-    auto *f = new QFrame(parent);
-    f->setObjectName(QLatin1String(name));
-    f->setFrameShape(QFrame::HLine);
-    f->setFrameShadow(QFrame::Sunken);
-    return f;
-}
-
 } // namespace
 
 void Ui_ImpDefn::setupUi(QDialog *form)
@@ -90,7 +82,7 @@ void Ui_ImpDefn::setupUi(QDialog *form)
     btnRow->addWidget(closeBtn);
     btnRow->addStretch();
     left->addLayout(btnRow);
-    line = hline(selFm, "line");
+    line = sunkenLine(selFm, "line");
     left->addWidget(line);
     nameBox = new QGroupBox(tr("Data Task List"), selFm);
     nameBox->setObjectName(QStringLiteral("nameBox"));
@@ -125,7 +117,7 @@ void Ui_ImpDefn::setupUi(QDialog *form)
     fileLbl->setAlignment(Qt::AlignCenter);
     fileLbl->setTextFormat(Qt::PlainText);
     right->addWidget(fileLbl);
-    line_2 = hline(widFm, "line_2");
+    line_2 = sunkenLine(widFm, "line_2");
     right->addWidget(line_2);
     widArea = new QScrollArea(widFm);
     widArea->setObjectName(QStringLiteral("widArea"));
@@ -136,7 +128,7 @@ void Ui_ImpDefn::setupUi(QDialog *form)
     new QVBoxLayout(scrollAreaWidgetContents);
     widArea->setWidget(scrollAreaWidgetContents);
     right->addWidget(widArea, 1);
-    line_3 = hline(widFm, "line_3");
+    line_3 = sunkenLine(widFm, "line_3");
     right->addWidget(line_3);
     auto *verRow = new QHBoxLayout;
     verifyBtn = new QPushButton(tr("Verify && Apply"), widFm);

@@ -3,6 +3,8 @@
 // The status pictures of the PDF submit list: blank, a green check and a red
 // cross, 24 by 16 pixels.
 
+#include "widgets/images/green_check.xpm.h"
+
 // clang-format off
 static const char *const t_none_xpm[] = {
     "24 16 1 1",
@@ -20,27 +22,6 @@ static const char *const t_none_xpm[] = {
     "                        ",
     "                        ",
     "                        ",
-    "                        ",
-    "                        ",
-    "                        "
-};
-static const char *const green_ck_xpm[] = {
-    "24 16 2 1",
-    "  c None",
-    "g c #10A010",
-    "                        ",
-    "                        ",
-    "                        ",
-    "                 g      ",
-    "                gg      ",
-    "               gg       ",
-    "              gg        ",
-    "             gg         ",
-    "      g     gg          ",
-    "      gg   gg           ",
-    "       gg gg            ",
-    "        ggg             ",
-    "         g              ",
     "                        ",
     "                        ",
     "                        "

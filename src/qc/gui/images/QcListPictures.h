@@ -5,28 +5,9 @@
 // resolved, pending, outstanding, each also with a large "T" (a task page
 // not yet done) and a small "t" (a task page done).
 
+#include "widgets/images/green_check.xpm.h"
+
 // clang-format off
-static const char *const green_ck_xpm[] = {
-    "24 16 2 1",
-    "  c None",
-    "g c #10A010",
-    "                        ",
-    "                        ",
-    "                        ",
-    "                 g      ",
-    "                gg      ",
-    "               gg       ",
-    "              gg        ",
-    "             gg         ",
-    "      g     gg          ",
-    "      gg   gg           ",
-    "       gg gg            ",
-    "        ggg             ",
-    "         g              ",
-    "                        ",
-    "                        ",
-    "                        "
-};
 static const char *const T_green_ck_xpm[] = {
     "24 16 2 1",
     "  c None",
