@@ -10,8 +10,6 @@
 #include "widgets/VXtreeWidget.h"
 
 #include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -195,20 +193,23 @@ private slots:
     // is filled, without its row being picked first.
     void documentKindsShowUnpicked()
     {
-        const QString images = server.dataDir() + QStringLiteral("/studies/254/images/");
-        QVERIFY(QFileInfo(images).isDir());
         const QList<QPair<QString, QString>> documents { { QStringLiteral("2612/0700002"), QStringLiteral("pdf") },
             { QStringLiteral("2612/0700003"), QStringLiteral("dcm") },
             { QStringLiteral("2612/0700004"), QStringLiteral("wav") } };
         const QString page = QStringLiteral("|1|2612/0009001|254|2|1|1001|05/11/2026|72.5|128|35|0|2|"
                                             "monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00|");
         Record r(QStringLiteral("2") + page);
+        // The server answers a document only to a user who may read a page
+        // that carries it: each goes up as a secondary image of a page.
+        auto session = ost::studySession(server.port());
+        QVERIFY(session);
         for (const auto &d : documents) {
-            QFile file(images + QString(d.first).replace(QLatin1Char('/'), QLatin1Char('_')) + QLatin1Char('.')
-                + d.second);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("document bytes");
-            file.close();
+            QCOMPARE(session
+                         ->post("/DEdid?cmd=attachsecondary&imageid=" + ost::VxHttpClient::encode(d.first)
+                                 + "&format=" + d.second.toLatin1() + "&id=3001&visit=0&plate=1",
+                             "document bytes")
+                         .status,
+                200);
             r.getSecondaryList().insert(d.first, new Record(QStringLiteral("4") + QString(page).replace(
                 QStringLiteral("2612/0009001"), d.first)));
         }
