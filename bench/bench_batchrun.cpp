@@ -34,6 +34,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -203,6 +204,11 @@ struct BatchSetup
         QFile written(batch->action->log->file);
         return written.open(QIODevice::ReadOnly) ? written.readAll().count("<D fr=") : 0;
     }
+    // The size of the last run's log file in kB.
+    double logKb() const
+    {
+        return batch->action && batch->action->log ? QFileInfo(batch->action->log->file).size() / 1024.0 : 0;
+    }
 };
 
 void BM_BatchRun(benchmark::State &state)
@@ -320,9 +326,10 @@ void BM_BatchGrowth(benchmark::State &state)
             perRecord[i] = seconds(t0, t1) / double(all.size());
             const QByteArray last = server->storedPage(QByteArray("id=2600&visit=") + QByteArray::number(visits[i])
                 + "&plate=3");
-            std::printf("%lld records: %d processed, %lld changes logged, %.0f records/s, peak %ld kB; stored: %s",
-                (long long)all.size(), processed, (long long)setup.logged(), 1 / perRecord[i], peak[i],
-                last.constData());
+            std::printf("%lld records: %d processed, %lld changes logged (a log of %.0f kB), %.0f records/s, peak %ld "
+                        "kB; stored: %s",
+                (long long)all.size(), processed, (long long)setup.logged(), setup.logKb(), 1 / perRecord[i],
+                peak[i], last.constData());
             std::fflush(stdout);
         }
     }
