@@ -211,6 +211,22 @@ struct BatchSetup
     }
 };
 
+// Seeds the keys' pages and readies a session on them; null, with the
+// benchmark skipped, when either fails.
+std::unique_ptr<BatchSetup> seededSetup(benchmark::State &state, ost::VxServerProcess *server, const QList<Key> &all)
+{
+    if (!seed(server, all)) {
+        state.SkipWithError("the records could not be seeded");
+        return nullptr;
+    }
+    auto setup = std::make_unique<BatchSetup>(server);
+    if (!setup->ready()) {
+        state.SkipWithError(qPrintable(setup->error));
+        return nullptr;
+    }
+    return setup;
+}
+
 void BM_BatchRun(benchmark::State &state)
 {
     ost::VxServerProcess *server = bench::server();
@@ -219,15 +235,10 @@ void BM_BatchRun(benchmark::State &state)
         return;
     }
     const QList<Key> all = keys();
-    if (!seed(server, all)) {
-        state.SkipWithError("the records could not be seeded");
+    const std::unique_ptr<BatchSetup> made = seededSetup(state, server, all);
+    if (!made)
         return;
-    }
-    BatchSetup setup(server);
-    if (!setup.ready()) {
-        state.SkipWithError(qPrintable(setup.error));
-        return;
-    }
+    BatchSetup &setup = *made;
     DemoSession &s = setup.s;
     Study *study = setup.study;
     DEdavor &runner = *setup.runner;
@@ -306,15 +317,10 @@ void BM_BatchGrowth(benchmark::State &state)
     for (auto _ : state) {
         for (int i = 0; i < sizes; ++i) {
             const QList<Key> all = keys(500, visits[i]);
-            if (!seed(server, all)) {
-                state.SkipWithError("the records could not be seeded");
+            const std::unique_ptr<BatchSetup> made = seededSetup(state, server, all);
+            if (!made)
                 return;
-            }
-            BatchSetup setup(server);
-            if (!setup.ready()) {
-                state.SkipWithError(qPrintable(setup.error));
-                return;
-            }
+            BatchSetup &setup = *made;
             BatchLog log;
             log.setQcProbMap(&setup.study->qcProbMap);
             resetPeak();
