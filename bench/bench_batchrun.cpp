@@ -16,7 +16,7 @@
 // within 1.2 times that at 1,000, and the process's peak memory during the
 // run (VmHWM, reset before each run) rising by at most 32 MB from 1,000 to
 // 100,000 records. The 100,000 records take about as many seconds as the
-// server's saves do (some 5 minutes here).
+// server's saves do (some 7 minutes on a loaded 15-core machine).
 #include "BenchServer.h"
 #include "BenchSummary.h"
 #include "DemoSession.h"
