@@ -8,7 +8,15 @@
 // round trips of the same records through DB, one after another; its
 // putrecord gives each page back its blank start date, so that every pass of
 // the batch has the same work to do. Records per second; target: the batch
-// within 2 times the yardstick.
+// within 1.25 times the yardstick.
+//
+// Then the same batch as the study grows: 1,000 patients with an adverse
+// event at 1, 10 and 100 visits (1,000, 10,000 and 100,000 records), each
+// size seeded anew and run once. Targets: the time per record at each size
+// within 1.2 times that at 1,000, and the process's peak memory during the
+// run (VmHWM, reset before each run) rising by at most 32 MB from 1,000 to
+// 100,000 records. The 100,000 records take about as many seconds as the
+// server's saves do (some 7 minutes on a loaded 15-core machine).
 #include "BenchServer.h"
 #include "BenchSummary.h"
 #include "DemoSession.h"
@@ -26,7 +34,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <algorithm>
 #include <chrono>
@@ -52,15 +62,22 @@ struct Key
     unsigned visit;
 };
 
-// 1,000 patients of two sites, an adverse event at visits 1 and 2 each.
-QList<Key> keys()
+// Patients of two sites, perSite at each, with an adverse event at each of
+// the visits 1 to visits.
+QList<Key> keys(quint64 perSite, unsigned visits)
 {
     QList<Key> out;
     for (quint64 base : { 1101ull, 2101ull })
-        for (quint64 i = 0; i < records / 4; ++i)
-            for (unsigned visit = 1; visit <= 2; ++visit)
+        for (quint64 i = 0; i < perSite; ++i)
+            for (unsigned visit = 1; visit <= visits; ++visit)
                 out.append({ base + i, visit });
     return out;
+}
+
+// 1,000 patients of two sites, an adverse event at visits 1 and 2 each.
+QList<Key> keys()
+{
+    return keys(records / 4, 2);
 }
 
 // The adverse event without its start date; every other one is ongoing
@@ -78,33 +95,136 @@ QString aeLine(const Key &k, const QString &created, const QString &modified)
 
 // The patients' enrolment and visit pages, which the checks look up (every
 // other patient born after the events start), and their adverse events, in
-// place of the demo's own adverse events.
-bool seed(ost::VxServerProcess *server)
+// place of the demo's own adverse events. The file is written as it goes, so
+// that the seed of a large study does not count in the run's memory.
+bool seed(ost::VxServerProcess *server, const QList<Key> &all)
 {
+    // The demo's own records, as the server was first given them.
+    static QByteArray demo;
     QFile f(server->dataDir() + QStringLiteral("/studies/254/records.txt"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    QByteArray kept;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (!line.isEmpty() && line.split('|').value(5) != "3")
-            kept += line + '\n';
-    f.close();
-    QList<quint64> seen;
-    for (const Key &k : keys()) {
-        const QByteArray s = stamp.toUtf8();
-        if (k.visit == 1)
-            kept += "d|1|1|0000/0000000|254|1|0|" + QByteArray::number(k.id) + "|ABC|"
-                + (k.id % 2 ? "12/03/1970" : "20/11/2026") + "|2|1|09:30|1|" + s + '|' + s + "|\n";
-        kept += "d|2|1|0000/0000000|254|2|" + QByteArray::number(k.visit) + '|' + QByteArray::number(k.id) + '|'
-            + QByteArray::number(k.visit * 7 - 2).rightJustified(2, '0') + "/11/2026|72.5|128|35|0|2|" + s + '|' + s
-            + "|\n";
-        kept += aeLine(k, stamp, stamp).toUtf8() + '\n';
+    if (demo.isEmpty()) {
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        demo = f.readAll();
+        f.close();
     }
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(kept) != kept.size())
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QTextStream out(&f);
+    for (const QByteArray &line : demo.split('\n'))
+        if (!line.isEmpty() && line.split('|').value(5) != "3")
+            out << line << '\n';
+    const QString s = stamp;
+    for (const Key &k : all) {
+        if (k.visit == 1)
+            out << "d|1|1|0000/0000000|254|1|0|" << k.id << "|ABC|" << (k.id % 2 ? "12/03/1970" : "20/11/2026")
+                << "|2|1|09:30|1|" << s << '|' << s << "|\n";
+        // Days 5, 12, 19 and 26 of November, visit after visit.
+        const unsigned day = (k.visit - 1) % 4 * 7 + 5;
+        out << "d|2|1|0000/0000000|254|2|" << k.visit << '|' << k.id << '|'
+            << QString::number(day).rightJustified(2, QLatin1Char('0')) << "/11/2026|72.5|128|35|0|2|" << s << '|'
+            << s << "|\n";
+        out << aeLine(k, stamp, stamp) << '\n';
+    }
+    out.flush();
+    if (out.status() != QTextStream::Ok)
         return false;
     f.close();
     QFile::remove(server->dataDir() + QStringLiteral("/store.sqlite"));
     return server->restart();
+}
+
+// The process's peak resident size in kB since it was last reset.
+long peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Starts the peak resident size anew from what the process holds now.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// A session on the seeded study, its edit checks compiled, a runner and the
+// demo's adverse-event batch; error says what failed.
+struct BatchSetup
+{
+    DemoSession s;
+    Study *study = nullptr;
+    std::unique_ptr<DEdavor> runner;
+    BatchList list;
+    QTemporaryDir dir;
+    Batch *batch = nullptr;
+    QString error;
+
+    explicit BatchSetup(ost::VxServerProcess *server)
+    {
+        if (!s.openStudy(server->port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))) {
+            error = QStringLiteral("no session");
+            return;
+        }
+        study = s.study.get();
+        buildECschema(study);
+        if (compile_edcec(study->editChecks, nullptr) != 0) {
+            error = QStringLiteral("the study's edit checks do not compile");
+            return;
+        }
+        EDC::setBatchEditMode(true);
+        runner = std::make_unique<DEdavor>(false);
+        if (!runner->fromStudy(study)) {
+            error = runner->getErrMesg();
+            return;
+        }
+        QList<int> levels { 0 };
+        levels += study->getUserPerm()->signOffLevels();
+        list.setWriteLevels(levels);
+        const QString ctl = dir.filePath(QStringLiteral("nightly.ctl"));
+        if (QFile::copy(QStringLiteral(OST_DEMO_SEED "/studies/254/files/batchctl/nightly.ctl"), ctl)
+            && list.read(ctl, {}, dir.path(), false))
+            batch = list.getBatch(QStringLiteral("ae_defaults"));
+        if (!batch)
+            error = QStringLiteral("the demo's control file cannot be read");
+    }
+    bool ready() const { return error.isEmpty(); }
+
+    // The changes the last run's log file holds.
+    qsizetype logged() const
+    {
+        if (!batch->action || !batch->action->log)
+            return 0;
+        QFile written(batch->action->log->file);
+        return written.open(QIODevice::ReadOnly) ? written.readAll().count("<D fr=") : 0;
+    }
+    // The size of the last run's log file in kB.
+    double logKb() const
+    {
+        return batch->action && batch->action->log ? QFileInfo(batch->action->log->file).size() / 1024.0 : 0;
+    }
+};
+
+// Seeds the keys' pages and readies a session on them; null, with the
+// benchmark skipped, when either fails.
+std::unique_ptr<BatchSetup> seededSetup(benchmark::State &state, ost::VxServerProcess *server, const QList<Key> &all)
+{
+    if (!seed(server, all)) {
+        state.SkipWithError("the records could not be seeded");
+        return nullptr;
+    }
+    auto setup = std::make_unique<BatchSetup>(server);
+    if (!setup->ready()) {
+        state.SkipWithError(qPrintable(setup->error));
+        return nullptr;
+    }
+    return setup;
 }
 
 void BM_BatchRun(benchmark::State &state)
@@ -114,43 +234,16 @@ void BM_BatchRun(benchmark::State &state)
         state.SkipWithError("vxserver did not start");
         return;
     }
-    if (!seed(server)) {
-        state.SkipWithError("the records could not be seeded");
-        return;
-    }
-    DemoSession s;
-    if (!s.openStudy(server->port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))) {
-        state.SkipWithError("no session");
-        return;
-    }
-    Study *study = s.study.get();
-    buildECschema(study);
-    if (compile_edcec(study->editChecks, nullptr) != 0) {
-        state.SkipWithError("the study's edit checks do not compile");
-        return;
-    }
-    EDC::setBatchEditMode(true);
-    DEdavor runner(false);
-    if (!runner.fromStudy(study)) {
-        state.SkipWithError(qPrintable(runner.getErrMesg()));
-        return;
-    }
-    BatchList list;
-    QList<int> levels { 0 };
-    levels += study->getUserPerm()->signOffLevels();
-    list.setWriteLevels(levels);
-    QTemporaryDir dir;
-    const QString ctl = dir.filePath(QStringLiteral("nightly.ctl"));
-    Batch *batch = nullptr;
-    if (QFile::copy(QStringLiteral(OST_DEMO_SEED "/studies/254/files/batchctl/nightly.ctl"), ctl)
-        && list.read(ctl, {}, dir.path(), false))
-        batch = list.getBatch(QStringLiteral("ae_defaults"));
-    if (!batch) {
-        state.SkipWithError("the demo's control file cannot be read");
-        return;
-    }
-
     const QList<Key> all = keys();
+    const std::unique_ptr<BatchSetup> made = seededSetup(state, server, all);
+    if (!made)
+        return;
+    BatchSetup &setup = *made;
+    DemoSession &s = setup.s;
+    Study *study = setup.study;
+    DEdavor &runner = *setup.runner;
+    BatchList &list = setup.list;
+    Batch *batch = setup.batch;
     // Each pass times both sides back to back; the quickest pass of each
     // side is the figure, so a burst of load on a shared machine in one pass
     // does not decide the ratio.
@@ -190,11 +283,7 @@ void BM_BatchRun(benchmark::State &state)
         const auto t3 = Clock::now();
         changed = runner.getTaskKeyList()->size() - taskKeys;
         taskKeys += changed;
-        if (batch->action && batch->action->log) {
-            QFile written(batch->action->log->file);
-            if (written.open(QIODevice::ReadOnly))
-                logged = written.readAll().count("<D fr=");
-        }
+        logged = setup.logged();
         const double bare = seconds(t0, t1);
         const double run = seconds(t2, t3);
         bareTime = bareTime > 0 ? std::min(bareTime, bare) : bare;
@@ -211,9 +300,58 @@ void BM_BatchRun(benchmark::State &state)
         total / runTime, processed, (long long)changed, (long long)logged, total / bareTime, bareOk, total,
         sample.constData());
     benchSummary("batch records checked", BenchFigure("%.0f records/s", total / runTime).text,
-        BenchFigure("%.0f records/s (round trips)", total / bareTime).text, runTime / bareTime, 2.0);
+        BenchFigure("%.0f records/s (round trips)", total / bareTime).text, runTime / bareTime, 1.25);
+}
+
+void BM_BatchGrowth(benchmark::State &state)
+{
+    ost::VxServerProcess *server = bench::server();
+    if (!server) {
+        state.SkipWithError("vxserver did not start");
+        return;
+    }
+    constexpr int sizes = 3;
+    const unsigned visits[sizes] = { 1, 10, 100 };
+    double perRecord[sizes] = {};
+    long peak[sizes] = {};
+    for (auto _ : state) {
+        for (int i = 0; i < sizes; ++i) {
+            const QList<Key> all = keys(500, visits[i]);
+            const std::unique_ptr<BatchSetup> made = seededSetup(state, server, all);
+            if (!made)
+                return;
+            BatchSetup &setup = *made;
+            BatchLog log;
+            log.setQcProbMap(&setup.study->qcProbMap);
+            resetPeak();
+            const auto t0 = Clock::now();
+            const int processed = setup.runner->runBatch(setup.batch, &setup.list, &log, true);
+            const auto t1 = Clock::now();
+            peak[i] = peakKb();
+            EDC::setBatchEditMode(false);
+            perRecord[i] = seconds(t0, t1) / double(all.size());
+            const QByteArray last = server->storedPage(QByteArray("id=2600&visit=") + QByteArray::number(visits[i])
+                + "&plate=3");
+            std::printf("%lld records: %d processed, %lld changes logged (a log of %.0f kB), %.0f records/s, peak %ld "
+                        "kB; stored: %s",
+                (long long)all.size(), processed, (long long)setup.logged(), setup.logKb(), 1 / perRecord[i],
+                peak[i], last.constData());
+            std::fflush(stdout);
+        }
+    }
+    for (int i = 1; i < sizes; ++i) {
+        const QByteArray name = "batch run time per record, " + QByteArray::number(visits[i] * 1000) + " records";
+        benchSummary(name.constData(), BenchFigure("%.2f ms a record", perRecord[i] * 1e3).text,
+            BenchFigure("%.2f ms a record at 1,000", perRecord[0] * 1e3).text, perRecord[i] / perRecord[0], 1.2);
+    }
+    // A ratio of the peaks would say nothing: the row shows the growth
+    // against the 32 MB it may reach.
+    const double growthMb = double(peak[sizes - 1] - peak[0]) / 1024.0;
+    benchSummary("batch run peak memory, 1,000 to 100,000 records", BenchFigure("+%.1f MB", growthMb).text,
+        "32 MB allowed", growthMb > 0 ? growthMb / 32.0 : 0.01, 1.0);
 }
 
 } // namespace
 
 BENCHMARK(BM_BatchRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchGrowth)->Unit(benchmark::kSecond)->Iterations(1);

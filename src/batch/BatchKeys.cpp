@@ -6,6 +6,7 @@
 #include "model/Study.h"
 #include "util/TextFunctions.h"
 
+#include <QSet>
 #include <QTextStream>
 
 #include <type_traits>
@@ -116,6 +117,12 @@ void buildKeysByBatch(
     QTextStream &stream, const Study *study, BatchKeyFilter &filter, RecKeyList &keys, QList<qint64> &pids)
 {
     stream.setEncoding(QStringConverter::Utf8);
+    // Looked up by hash: a study of many patients, or a long retrieval
+    // file, costs the same time per key as a small one.
+    QSet<qint64> seen(pids.cbegin(), pids.cend());
+    QSet<QString> listed;
+    if (filter.drfOnly)
+        listed = QSet<QString>(filter.drfKeys.cbegin(), filter.drfKeys.cend());
     QString raw;
     while (stream.readLineInto(&raw)) {
         const QStringList f = keyLineParts(raw);
@@ -124,11 +131,13 @@ void buildKeysByBatch(
         int plate = 0;
         if (!readKeys(f, pid, visit, plate) || !filter.isEcExists(study, plate))
             continue;
-        if (filter.drfOnly && !filter.drfKeys.contains(QStringLiteral("%1|%2|%3").arg(pid).arg(visit).arg(plate)))
+        if (filter.drfOnly && !listed.contains(QStringLiteral("%1|%2|%3").arg(pid).arg(visit).arg(plate)))
             continue;
         keys.append(pid, visit, plate, f.value(3).trimmed());
-        if (!pids.contains(pid))
+        if (!seen.contains(pid)) {
+            seen.insert(pid);
             pids.append(pid);
+        }
     }
 }
 

@@ -47,6 +47,24 @@ QString hrefText(const QString &text)
     return out;
 }
 
+// Writes the text as UTF-8 a piece at a time: a log of a large study is
+// not held a second time, encoded whole, while it is written.
+bool writeUtf8(QIODevice &out, const QString &text)
+{
+    constexpr qsizetype piece = 1 << 16;
+    for (qsizetype at = 0; at < text.size();) {
+        qsizetype end = qMin(text.size(), at + piece);
+        // A character of two UTF-16 units stays whole.
+        if (end < text.size() && text.at(end - 1).isHighSurrogate())
+            ++end;
+        const QByteArray bytes = QStringView(text).mid(at, end - at).toUtf8();
+        if (out.write(bytes) != bytes.size())
+            return false;
+        at = end;
+    }
+    return true;
+}
+
 QString prologue(const QString &folder, const QString &styleSheet)
 {
     return QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"%1\"?>\n<!--DEdavor Version: %2-->\n"
@@ -367,8 +385,7 @@ bool BatchLog::logEnd()
         QSaveFile out(path);
         bool ok = out.open(QIODevice::WriteOnly);
         if (ok) {
-            const QByteArray bytes = log->logText.toUtf8();
-            if (out.write(bytes) != bytes.size()) {
+            if (!writeUtf8(out, log->logText)) {
                 out.cancelWriting();
                 ok = false;
             }

@@ -682,6 +682,32 @@ private slots:
         QCOMPARE(bl.errorText, QStringLiteral("unable to write to LOG file '%1'").arg(s.log->file));
     }
 
+    // A log far longer than one piece of the file's write, its messages
+    // made of characters of two UTF-16 units, one more letter before them
+    // in the second run: the file is the log text whole in UTF-8 wherever
+    // a piece ends.
+    void longLogWrittenWhole()
+    {
+        QString wide;
+        for (int i = 0; i < 1000; ++i)
+            wide += QString::fromUcs4(U"\U0001F600\u00E9");
+        for (const QString &lead : { QString(), QStringLiteral("x") }) {
+            Scene s(data | msg | qc, 0);
+            BatchLog bl;
+            s.start(bl);
+            for (int id = 1; id <= 80; ++id) {
+                auto r = record(1000 + id, 2, 2);
+                check(bl, r.get(), s.weight, QStringLiteral("check_weight"),
+                    [&] { bl.logEcMsg(QStringLiteral("m"), lead + wide); });
+            }
+            bl.logSummary();
+            QVERIFY2(bl.logEnd(), qPrintable(bl.errorText));
+            QVERIFY(s.log->logText.size() > 3 * 65536);
+            QCOMPARE(s.log->logText.count(wide), 80);
+            QCOMPARE(readFile(s.path()), s.log->logText.toUtf8());
+        }
+    }
+
     // The demo study's history log is two nightly runs of the vitals batch
     // of nightly.ctl; it is written here again and must be the same file.
     // OST_WRITE_DEMO_LOG=1 writes it into the demo when the logger changes.
