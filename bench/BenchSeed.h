@@ -21,6 +21,14 @@ inline long peakKb()
     return 0;
 }
 
+// Starts the peak resident size anew from what the process holds now.
+inline void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 // A vital-signs record (plate 2) of the demo study, without its "d|" tag;
 // i varies the values.
 inline QString vitalsLine(quint64 pid, unsigned visit, int i)

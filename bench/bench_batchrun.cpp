@@ -17,6 +17,7 @@
 // run (VmHWM, reset before each run) rising by at most 32 MB from 1,000 to
 // 100,000 records. The 100,000 records take about as many seconds as the
 // server's saves do (some 7 minutes on a loaded 15-core machine).
+#include "BenchSeed.h"
 #include "BenchServer.h"
 #include "BenchSummary.h"
 #include "DemoSession.h"
@@ -132,26 +133,6 @@ bool seed(ost::VxServerProcess *server, const QList<Key> &all)
     f.close();
     QFile::remove(server->dataDir() + QStringLiteral("/store.sqlite"));
     return server->restart();
-}
-
-// The process's peak resident size in kB since it was last reset.
-long peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// Starts the peak resident size anew from what the process holds now.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
 }
 
 // A session on the seeded study, its edit checks compiled, a runner and the
@@ -323,11 +304,11 @@ void BM_BatchGrowth(benchmark::State &state)
             BatchSetup &setup = *made;
             BatchLog log;
             log.setQcProbMap(&setup.study->qcProbMap);
-            resetPeak();
+            bench::resetPeak();
             const auto t0 = Clock::now();
             const int processed = setup.runner->runBatch(setup.batch, &setup.list, &log, true);
             const auto t1 = Clock::now();
-            peak[i] = peakKb();
+            peak[i] = bench::peakKb();
             EDC::setBatchEditMode(false);
             perRecord[i] = seconds(t0, t1) / double(all.size());
             const QByteArray last = server->storedPage(QByteArray("id=2600&visit=") + QByteArray::number(visits[i])

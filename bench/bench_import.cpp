@@ -248,11 +248,8 @@ void BM_ImportRun(benchmark::State &state)
 // "VmHWM"); reset lowers the mark to what is resident now.
 qint64 peakMemory(bool reset)
 {
-    if (reset) {
-        QFile clear(QStringLiteral("/proc/self/clear_refs"));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
-    }
+    if (reset)
+        bench::resetPeak();
     return qint64(bench::peakKb()) * 1024;
 }
 
