@@ -262,17 +262,10 @@ QImage DicomFrames::toImage(int frame) const
             return QImage();
         return decodeJpeg2000(bytes, length);
     }
-    if (!dicomImage || width < 1 || height < 1)
+    const uchar *data = frameOutput(frame);
+    if (!data)
         return QImage();
-    const void *out = dicomImage->getOutputData(8, static_cast<unsigned long>(frame), 0);
-    if (!out)
-        return QImage();
-    const size_t available = dicomImage->getOutputDataSize(8);
-    const size_t perPixel = monochrome ? 1 : 3;
-    const size_t rowBytes = static_cast<size_t>(width) * perPixel;
-    if (available < rowBytes * static_cast<size_t>(height))
-        return QImage();
-    const auto *data = static_cast<const uchar *>(out);
+    const size_t rowBytes = static_cast<size_t>(width) * (monochrome ? 1 : 3);
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         return image;
@@ -289,11 +282,53 @@ QImage DicomFrames::toImage(int frame) const
     return image;
 }
 
+const uchar *DicomFrames::frameOutput(int frame) const
+{
+    if (!dicomImage || width < 1 || height < 1 || frame < 0 || frame >= frames)
+        return nullptr;
+    const void *out = dicomImage->getOutputData(8, static_cast<unsigned long>(frame), 0);
+    if (!out)
+        return nullptr;
+    const size_t available = dicomImage->getOutputDataSize(8);
+    const size_t rowBytes = static_cast<size_t>(width) * (monochrome ? 1 : 3);
+    if (available < rowBytes * static_cast<size_t>(height))
+        return nullptr;
+    return static_cast<const uchar *>(out);
+}
+
+QImage DicomFrames::opaqueFrame(int frame, QImage &buffer) const
+{
+    const uchar *data = frameOutput(frame);
+    if (!data)
+        return QImage();
+    if (!monochrome)
+        // DCMTK's output is already the rows of red, green, blue triplets.
+        return QImage(data, width, height, width * 3, QImage::Format_RGB888);
+    if (buffer.size() != QSize(width, height) || buffer.format() != QImage::Format_RGB888)
+        buffer = QImage(width, height, QImage::Format_RGB888);
+    if (buffer.isNull())
+        return buffer;
+    for (int y = 0; y < height; ++y) {
+        const uchar *src = data + static_cast<size_t>(width) * static_cast<size_t>(y);
+        uchar *line = buffer.scanLine(y);
+        for (int x = 0; x < width; ++x)
+            line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = src[x];
+    }
+    return buffer;
+}
+
 QStringList DicomFrames::saveImageToFile(const QString &prefix, const char *format, const std::function<void()> &step)
 {
+    // A JPEG file has no alpha channel: the writer takes the red, green and
+    // blue of each pixel whatever the image holds, and takes them fastest
+    // from rows of triplets. Decoded frames reach it that way, without the
+    // 32-bit copy of each frame; the files are the same to the byte.
+    const QByteArray kind = QByteArray(format).toLower();
+    const bool opaque = !jp2Frames && (kind == "jpg" || kind == "jpeg");
+    QImage buffer;
     QStringList files;
     for (int frame = 0; frame < frames; ++frame) {
-        const QImage image = toImage(frame);
+        const QImage image = opaque ? opaqueFrame(frame, buffer) : toImage(frame);
         if (!image.isNull()) {
             const QString path = QStringLiteral("%1_%2.%3")
                                      .arg(prefix, QString::asprintf("%04d", frame + 1), QString::fromLatin1(format));
