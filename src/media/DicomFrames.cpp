@@ -23,6 +23,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace {
 
 struct TagEntry
@@ -79,6 +83,42 @@ double claimedSamples(DcmItem *dataset)
     if (dataset->findAndGetLongInt(DCM_NumberOfFrames, frames).bad() || frames < 1)
         frames = 1;
     return double(rows) * double(columns) * double(frames) * double(std::max<Uint16>(samples, 1));
+}
+
+void spreadGreyPlain(const uchar *src, uchar *dst, int count)
+{
+    for (int x = 0; x < count; ++x, dst += 3)
+        dst[0] = dst[1] = dst[2] = src[x];
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Sixteen grey levels become forty-eight bytes in three byte shuffles: the
+// byte loop above costs as much as a tenth of writing the frame's JPEG.
+__attribute__((target("ssse3"))) void spreadGreyShuffled(const uchar *src, uchar *dst, int count)
+{
+    const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i third = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    int x = 0;
+    for (; x + 16 <= count; x += 16, dst += 48) {
+        const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_shuffle_epi8(levels, first));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 16), _mm_shuffle_epi8(levels, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 32), _mm_shuffle_epi8(levels, third));
+    }
+    spreadGreyPlain(src + x, dst, count - x);
+}
+#endif
+
+// One row of grey levels as red, green, blue triplets of the same level.
+void spreadGrey(const uchar *src, uchar *dst, int count)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles)
+        return spreadGreyShuffled(src, dst, count);
+#endif
+    spreadGreyPlain(src, dst, count);
 }
 
 // Loads that hold the decoders now.
@@ -308,12 +348,8 @@ QImage DicomFrames::opaqueFrame(int frame, QImage &buffer) const
         buffer = QImage(width, height, QImage::Format_RGB888);
     if (buffer.isNull())
         return buffer;
-    for (int y = 0; y < height; ++y) {
-        const uchar *src = data + static_cast<size_t>(width) * static_cast<size_t>(y);
-        uchar *line = buffer.scanLine(y);
-        for (int x = 0; x < width; ++x)
-            line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = src[x];
-    }
+    for (int y = 0; y < height; ++y)
+        spreadGrey(data + static_cast<size_t>(width) * static_cast<size_t>(y), buffer.scanLine(y), width);
     return buffer;
 }
 

@@ -173,7 +173,7 @@ private slots:
         QTest::addColumn<int>("columns");
         QTest::addColumn<int>("bitsStored");
         QTest::newRow("grey") << DicomShape::Plain << false << 4 << 8;
-        QTest::newRow("grey, odd rows") << DicomShape::Plain << false << 7 << 8;
+        QTest::newRow("grey, odd rows") << DicomShape::Plain << false << 37 << 8;
         QTest::newRow("rgb, odd rows") << DicomShape::Plain << true << 5 << 8;
         QTest::newRow("16-bit grey") << DicomShape::Plain << false << 9 << 16;
         QTest::newRow("jpeg baseline") << DicomShape::JpegBaseline << false << 16 << 8;
