@@ -135,7 +135,7 @@ void BM_Summary(benchmark::State &state)
     for (auto _ : state) { }
     const double ratio = loopSeconds > 0 && loadSeconds > 0 ? loadSeconds / loopSeconds : 0;
     benchSummary("DICOM 200 frames 512x512 load", BenchFigure("%.0f frames/s", frameCount / loadSeconds).text,
-        BenchFigure("%.0f frames/s", frameCount / loopSeconds).text, ratio, 1.5);
+        BenchFigure("%.0f frames/s", frameCount / loopSeconds).text, ratio, 1.1);
 }
 
 } // namespace

@@ -23,6 +23,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace {
 
 struct TagEntry
@@ -79,6 +83,42 @@ double claimedSamples(DcmItem *dataset)
     if (dataset->findAndGetLongInt(DCM_NumberOfFrames, frames).bad() || frames < 1)
         frames = 1;
     return double(rows) * double(columns) * double(frames) * double(std::max<Uint16>(samples, 1));
+}
+
+void spreadGreyPlain(const uchar *src, uchar *dst, int count)
+{
+    for (int x = 0; x < count; ++x, dst += 3)
+        dst[0] = dst[1] = dst[2] = src[x];
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Sixteen grey levels become forty-eight bytes in three byte shuffles: the
+// byte loop above costs as much as a tenth of writing the frame's JPEG.
+__attribute__((target("ssse3"))) void spreadGreyShuffled(const uchar *src, uchar *dst, int count)
+{
+    const __m128i first = _mm_setr_epi8(0, 0, 0, 1, 1, 1, 2, 2, 2, 3, 3, 3, 4, 4, 4, 5);
+    const __m128i second = _mm_setr_epi8(5, 5, 6, 6, 6, 7, 7, 7, 8, 8, 8, 9, 9, 9, 10, 10);
+    const __m128i third = _mm_setr_epi8(10, 11, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15, 15);
+    int x = 0;
+    for (; x + 16 <= count; x += 16, dst += 48) {
+        const __m128i levels = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), _mm_shuffle_epi8(levels, first));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 16), _mm_shuffle_epi8(levels, second));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + 32), _mm_shuffle_epi8(levels, third));
+    }
+    spreadGreyPlain(src + x, dst, count - x);
+}
+#endif
+
+// One row of grey levels as red, green, blue triplets of the same level.
+void spreadGrey(const uchar *src, uchar *dst, int count)
+{
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool shuffles = __builtin_cpu_supports("ssse3");
+    if (shuffles)
+        return spreadGreyShuffled(src, dst, count);
+#endif
+    spreadGreyPlain(src, dst, count);
 }
 
 // Loads that hold the decoders now.
@@ -262,17 +302,10 @@ QImage DicomFrames::toImage(int frame) const
             return QImage();
         return decodeJpeg2000(bytes, length);
     }
-    if (!dicomImage || width < 1 || height < 1)
+    const uchar *data = frameOutput(frame);
+    if (!data)
         return QImage();
-    const void *out = dicomImage->getOutputData(8, static_cast<unsigned long>(frame), 0);
-    if (!out)
-        return QImage();
-    const size_t available = dicomImage->getOutputDataSize(8);
-    const size_t perPixel = monochrome ? 1 : 3;
-    const size_t rowBytes = static_cast<size_t>(width) * perPixel;
-    if (available < rowBytes * static_cast<size_t>(height))
-        return QImage();
-    const auto *data = static_cast<const uchar *>(out);
+    const size_t rowBytes = static_cast<size_t>(width) * (monochrome ? 1 : 3);
     QImage image(width, height, QImage::Format_ARGB32);
     if (image.isNull())
         return image;
@@ -289,11 +322,49 @@ QImage DicomFrames::toImage(int frame) const
     return image;
 }
 
+const uchar *DicomFrames::frameOutput(int frame) const
+{
+    if (!dicomImage || width < 1 || height < 1 || frame < 0 || frame >= frames)
+        return nullptr;
+    const void *out = dicomImage->getOutputData(8, static_cast<unsigned long>(frame), 0);
+    if (!out)
+        return nullptr;
+    const size_t available = dicomImage->getOutputDataSize(8);
+    const size_t rowBytes = static_cast<size_t>(width) * (monochrome ? 1 : 3);
+    if (available < rowBytes * static_cast<size_t>(height))
+        return nullptr;
+    return static_cast<const uchar *>(out);
+}
+
+QImage DicomFrames::opaqueFrame(int frame, QImage &buffer) const
+{
+    const uchar *data = frameOutput(frame);
+    if (!data)
+        return QImage();
+    if (!monochrome)
+        // DCMTK's output is already the rows of red, green, blue triplets.
+        return QImage(data, width, height, width * 3, QImage::Format_RGB888);
+    if (buffer.size() != QSize(width, height) || buffer.format() != QImage::Format_RGB888)
+        buffer = QImage(width, height, QImage::Format_RGB888);
+    if (buffer.isNull())
+        return buffer;
+    for (int y = 0; y < height; ++y)
+        spreadGrey(data + static_cast<size_t>(width) * static_cast<size_t>(y), buffer.scanLine(y), width);
+    return buffer;
+}
+
 QStringList DicomFrames::saveImageToFile(const QString &prefix, const char *format, const std::function<void()> &step)
 {
+    // A JPEG file has no alpha channel: the writer takes the red, green and
+    // blue of each pixel whatever the image holds, and takes them fastest
+    // from rows of triplets. Decoded frames reach it that way, without the
+    // 32-bit copy of each frame; the files are the same to the byte.
+    const QByteArray kind = QByteArray(format).toLower();
+    const bool opaque = !jp2Frames && (kind == "jpg" || kind == "jpeg");
+    QImage buffer;
     QStringList files;
     for (int frame = 0; frame < frames; ++frame) {
-        const QImage image = toImage(frame);
+        const QImage image = opaque ? opaqueFrame(frame, buffer) : toImage(frame);
         if (!image.isNull()) {
             const QString path = QStringLiteral("%1_%2.%3")
                                      .arg(prefix, QString::asprintf("%04d", frame + 1), QString::fromLatin1(format));

@@ -59,6 +59,13 @@ private:
     bool fail(const QString &message);
     // Picks the grey window the frames are written through.
     void chooseWindow(DcmDataset *dataset);
+    // DCMTK's 8-bit output of a decoded frame, one byte a pixel for grey
+    // images and three otherwise; null when there is none or it is short.
+    const uchar *frameOutput(int frame) const;
+    // The decoded frame as rows of red, green and blue triplets, for writers
+    // that drop alpha; grey frames are spread into buffer, which is reused
+    // from frame to frame. Valid until the next frame is asked for.
+    QImage opaqueFrame(int frame, QImage &buffer) const;
 
     DcmFileFormat *fileFormat = nullptr;
     DicomImage *dicomImage = nullptr;

@@ -4,9 +4,11 @@
 #include "media/DicomFrames.h"
 #include "media/gui/VXdcmMedia.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <dcmtk/dcmdata/dcdatset.h>
@@ -160,6 +162,53 @@ private slots:
         // The frames come back through JPEG files: a few levels either way.
         const QString range = QStringLiteral("%1 to %2").arg(low).arg(high);
         QVERIFY2(qAbs(low - darkest) <= 10 && qAbs(high - brightest) <= 10, qPrintable(range));
+    }
+
+    // The frame files hold what the image writer makes of each decoded
+    // 32-bit frame, to the byte, whatever the rows' width and coding.
+    void frameFilesAreTheDecodedFrames_data()
+    {
+        QTest::addColumn<DicomShape::Coding>("coding");
+        QTest::addColumn<bool>("rgb");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("bitsStored");
+        QTest::newRow("grey") << DicomShape::Plain << false << 4 << 8;
+        QTest::newRow("grey, odd rows") << DicomShape::Plain << false << 37 << 8;
+        QTest::newRow("rgb, odd rows") << DicomShape::Plain << true << 5 << 8;
+        QTest::newRow("16-bit grey") << DicomShape::Plain << false << 9 << 16;
+        QTest::newRow("jpeg baseline") << DicomShape::JpegBaseline << false << 16 << 8;
+        QTest::newRow("rle") << DicomShape::Rle << true << 6 << 8;
+    }
+    void frameFilesAreTheDecodedFrames()
+    {
+        QFETCH(DicomShape::Coding, coding);
+        QFETCH(bool, rgb);
+        QFETCH(int, columns);
+        QFETCH(int, bitsStored);
+        DicomShape shape;
+        shape.coding = coding;
+        shape.rgb = rgb;
+        shape.columns = columns;
+        shape.rows = coding == DicomShape::JpegBaseline ? 16 : 3;
+        shape.bitsStored = bitsStored;
+        const QString file = dir.filePath(QStringLiteral("decoded.dcm"));
+        QVERIFY(writeDicom(file, shape));
+        DicomFrames reader;
+        QVERIFY2(reader.load(file), qPrintable(reader.errorMesg));
+        QList<QByteArray> expected;
+        for (int frame = 0; frame < reader.frames; ++frame) {
+            QBuffer bytes;
+            bytes.open(QIODevice::WriteOnly);
+            QVERIFY(QImageWriter(&bytes, "jpg").write(reader.toImage(frame)));
+            expected.append(bytes.data());
+        }
+        const QStringList files = reader.saveImageToFile(dir.filePath(QStringLiteral("decoded")), "jpg");
+        QCOMPARE(files.size(), 3);
+        for (int frame = 0; frame < 3; ++frame) {
+            QFile written(files.at(frame));
+            QVERIFY(written.open(QIODevice::ReadOnly));
+            QVERIFY2(written.readAll() == expected.at(frame), qPrintable(files.at(frame)));
+        }
     }
 
     // Over ten frames the progress runs to the frame count and two.
