@@ -4,6 +4,7 @@
 #include "media/gui/MediaManager.h"
 #include "media/gui/MediaView.h"
 #include "media/gui/zoom/ZoomForm.h"
+#include "util/gui/FileDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,29 @@ private slots:
         QSignalSpy full(&view, &MediaView::FullScreen);
         view.zoomForm->slotZoomFit();
         QCOMPARE(full.size(), 1);
+    }
+
+    // The snapshot writes the frame shown, in the format of the name's
+    // suffix; a cancelled dialog writes nothing.
+    void snapshotSavesTheShownFrame()
+    {
+        MediaManager m;
+        MediaView view(&m);
+        QVERIFY(!m.addMediaFile(QStringLiteral("img"), png).isEmpty());
+        view.playMedia(QStringLiteral("img"), png);
+        const QString shot = home.filePath(QStringLiteral("shot.bmp"));
+        FileDialogSeam::setNextAnswer({});
+        view.slotSnapshot();
+        QVERIFY(!QFile::exists(shot));
+        FileDialogSeam::setNextAnswer({ shot });
+        view.slotSnapshot();
+        FileDialogSeam::clearAnswers();
+        QFile written(shot);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(written.read(2), QByteArray("BM"));
+        const QImage saved(shot);
+        QCOMPARE(saved.size(), QSize(40, 30));
+        QCOMPARE(saved.pixelColor(5, 5), QColor(Qt::blue));
     }
 
     void pdfOpensAtHalfSize()

@@ -3,8 +3,6 @@
 #include "media/gui/zoom/StripIcons.h"
 #include "util/ClientModes.h"
 
-#include <QDialog>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,17 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QColor idle(204, 204, 204);
-const QColor hover(153, 255, 255);
-
-void fill(QWidget *w, const QColor &colour)
-{
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, colour);
-    w->setPalette(pal);
-    w->setAutoFillBackground(true);
-}
 
 QFrame *plainFrame(const QString &name, QWidget *parent)
 {
@@ -56,8 +43,10 @@ AvCtlForm::AvCtlForm(QWidget *parent, Qt::WindowFlags flags)
 
     QHBoxLayout *row = setUpStrip(this, zoomFm);
 
-    zoomFBtn = makeButton(QStringLiteral("zoomFBtn"), tr("Enter/Exit full screen"), stripIcon(StripIcon::Fit));
-    zoomABtn = makeButton(QStringLiteral("zoomABtn"), tr("Play video in actual size"), stripIcon(StripIcon::Equals));
+    zoomFBtn
+        = makeStripButton(zoomFm, QStringLiteral("zoomFBtn"), tr("Enter/Exit full screen"), stripIcon(StripIcon::Fit));
+    zoomABtn = makeStripButton(
+        zoomFm, QStringLiteral("zoomABtn"), tr("Play video in actual size"), stripIcon(StripIcon::Equals));
     spLbl2 = new QLabel(zoomFm);
     spLbl2->setObjectName(QStringLiteral("spLbl2"));
     spLbl2->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -107,15 +96,15 @@ AvCtlForm::AvCtlForm(QWidget *parent, Qt::WindowFlags flags)
     indRow->addWidget(timeLcd);
     indRow->addWidget(seekFm);
 
-    playBtn = makeButton(QStringLiteral("playBtn"), tr("Play"), stripIcon(StripIcon::Play));
-    pauseBtn = makeButton(QStringLiteral("pauseBtn"), tr("Pause"), stripIcon(StripIcon::Pause));
-    stopBtn = makeButton(QStringLiteral("stopBtn"), tr("Stop"), stripIcon(StripIcon::Stop));
+    playBtn = makeStripButton(zoomFm, QStringLiteral("playBtn"), tr("Play"), stripIcon(StripIcon::Play));
+    pauseBtn = makeStripButton(zoomFm, QStringLiteral("pauseBtn"), tr("Pause"), stripIcon(StripIcon::Pause));
+    stopBtn = makeStripButton(zoomFm, QStringLiteral("stopBtn"), tr("Stop"), stripIcon(StripIcon::Stop));
     spLbl1 = new QLabel(zoomFm);
     spLbl1->setObjectName(QStringLiteral("spLbl1"));
     spLbl1->setFixedWidth(4);
     spLbl1->setMaximumHeight(20);
     spLbl1->setAlignment(Qt::AlignCenter);
-    snapBtn = makeButton(QStringLiteral("snapBtn"), tr("Snapshot"), stripIcon(StripIcon::Picture));
+    snapBtn = makeStripButton(zoomFm, QStringLiteral("snapBtn"), tr("Snapshot"), stripIcon(StripIcon::Picture));
 
     for (QWidget *w : std::initializer_list<QWidget *> {
              zoomFBtn, zoomABtn, spLbl2, spkFm, indFm, playBtn, pauseBtn, stopBtn, spLbl1, snapBtn })
@@ -136,9 +125,8 @@ AvCtlForm::AvCtlForm(QWidget *parent, Qt::WindowFlags flags)
     seekSlider->setEnabled(false);
     sliderRow(seekFm, seekSlider);
 
-    for (QWidget *w : std::initializer_list<QWidget *> {
-             zoomFBtn, zoomABtn, spkFm, volIcon, volFm, indFm, seekFm, playBtn, pauseBtn, stopBtn, snapBtn })
-        fill(w, idle);
+    for (QWidget *w : std::initializer_list<QWidget *> { spkFm, volIcon, volFm, indFm, seekFm })
+        fillStripWidget(w);
     for (QWidget *w :
         std::initializer_list<QWidget *> { zoomFBtn, zoomABtn, playBtn, pauseBtn, stopBtn, snapBtn, volFm, seekFm })
         w->installEventFilter(this);
@@ -149,26 +137,6 @@ AvCtlForm::AvCtlForm(QWidget *parent, Qt::WindowFlags flags)
     setMinimumWidth(maximumWidth());
     setVideoMode(false);
     zoomFm->show();
-}
-
-QLabel *AvCtlForm::makeButton(const QString &name, const QString &tip, const QPixmap &icon)
-{
-    auto *b = new QLabel(zoomFm);
-    b->setObjectName(name);
-    b->setFixedSize(22, 22);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFrameShape(QFrame::Box);
-    b->setLineWidth(2);
-    b->setTextFormat(Qt::AutoText);
-    b->setAlignment(Qt::AlignCenter);
-    b->setToolTip(tip);
-    b->setPixmap(icon);
-    return b;
-}
-
-bool AvCtlForm::inDialog() const
-{
-    return qobject_cast<const QDialog *>(window()) != nullptr;
 }
 
 void AvCtlForm::hide()
@@ -183,7 +151,7 @@ void AvCtlForm::show()
 
 void AvCtlForm::setVideoMode(bool video)
 {
-    zoomFBtn->setVisible(video && !inDialog());
+    zoomFBtn->setVisible(video && !stripInDialog(this));
     const bool snap = video && !isWebClient() && saveImageAllowed;
     snapBtn->setVisible(snap);
     spLbl1->setVisible(snap);
@@ -235,22 +203,9 @@ void AvCtlForm::slotSnapshot()
 
 bool AvCtlForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == zoomFBtn)
-            slotZoomFit();
-        else if (watched == zoomABtn)
-            slotZoomActual();
-        else if (watched == playBtn)
-            slotPlay();
-        else if (watched == pauseBtn)
-            slotPause();
-        else if (watched == stopBtn)
-            slotStop();
-        else if (watched == snapBtn)
-            slotSnapshot();
-    } else if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        if (auto *w = qobject_cast<QWidget *>(watched))
-            fill(w, event->type() == QEvent::Enter ? hover : idle);
-    }
+    stripEvent(this, watched, event,
+        { { zoomFBtn, &AvCtlForm::slotZoomFit }, { zoomABtn, &AvCtlForm::slotZoomActual },
+            { playBtn, &AvCtlForm::slotPlay }, { pauseBtn, &AvCtlForm::slotPause }, { stopBtn, &AvCtlForm::slotStop },
+            { snapBtn, &AvCtlForm::slotSnapshot } });
     return QWidget::eventFilter(watched, event);
 }

@@ -2,8 +2,7 @@
 
 #include "media/gui/AvCtlForm.h"
 #include "media/gui/MediaManager.h"
-#include "util/gui/FileDialogs.h"
-#include "widgets/MesgForm.h"
+#include "media/gui/SnapshotSave.h"
 
 #include <QAudioOutput>
 #include <QEvent>
@@ -675,18 +674,7 @@ void MediaPlay::slotSnapshot()
     const QImage picture = videoWidget->videoSink()->videoFrame().toImage();
     if (picture.isNull())
         return;
-    const QString file = getSaveFileName(this, tr("Ostrella - Save File"), QString(), tr("Images (*.*)"), nullptr);
-    if (file.isEmpty())
-        return;
-    if (!picture.save(file)) {
-        MesgForm box(this);
-        box.setWindowTitle(tr("Ostrella - Save File"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("Error: unable to save file:<br>&nbsp;&nbsp;%1<br><br>").arg(file.toHtmlEscaped())
-                + tr("Supported saving image formats are:<br>&nbsp;&nbsp;png, jpg, tif, bmp, ppm, xbm, xpm"),
-            true);
-        box.exec();
-    }
+    saveSnapshotAs(this, picture);
 }
 
 void MediaPlay::slotHideControl()

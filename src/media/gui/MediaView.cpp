@@ -1,10 +1,9 @@
 #include "media/gui/MediaView.h"
 
 #include "media/gui/MediaManager.h"
+#include "media/gui/SnapshotSave.h"
 #include "media/gui/zoom/ZoomForm.h"
-#include "util/gui/FileDialogs.h"
 #include "widgets/DisplayForm.h"
-#include "widgets/MesgForm.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -301,20 +300,9 @@ void MediaView::slotSnapshot()
     const QPixmap *pm = mediaManager->getPixmap(mediaName, frameIndex);
     if (!pm || pm->isNull())
         return;
-    // The manager may hand out another frame before the dialog returns.
-    const QPixmap frame = *pm;
-    const QString file = getSaveFileName(this, tr("Ostrella - Save File"), QString(), tr("Images (*.*)"));
-    if (file.isEmpty())
-        return;
-    if (!frame.save(file)) {
-        MesgForm box(this);
-        box.setWindowTitle(tr("Ostrella - Save File"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(tr("Error: unable to save file:<br>&nbsp;&nbsp;%1<br><br>").arg(file.toHtmlEscaped())
-                + tr("Supported saving image formats are:<br>&nbsp;&nbsp;png, jpg, tif, bmp, ppm, xbm, xpm"),
-            true);
-        box.exec();
-    }
+    // A copy, as the manager may hand out another frame before the dialog
+    // returns.
+    saveSnapshotAs(this, pm->toImage());
 }
 
 void MediaView::slotHideControl()

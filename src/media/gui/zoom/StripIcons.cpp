@@ -1,7 +1,10 @@
 #include "media/gui/zoom/StripIcons.h"
 
+#include <QDialog>
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QPolygon>
@@ -9,6 +12,9 @@
 #include <QWidget>
 
 namespace {
+
+const QColor idle(204, 204, 204);
+const QColor hover(153, 255, 255);
 
 void triangle(QPainter &p, int x0, int x1, bool right)
 {
@@ -119,4 +125,46 @@ QHBoxLayout *setUpStrip(QWidget *strip, QFrame *&frame)
     row->setSpacing(3);
     row->setContentsMargins(3, 3, 3, 3);
     return row;
+}
+
+QLabel *makeStripButton(QFrame *frame, const QString &name, const QString &tip, const QPixmap &icon)
+{
+    auto *b = new QLabel(frame);
+    b->setObjectName(name);
+    b->setFixedSize(22, 22);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setFrameShape(QFrame::Box);
+    b->setLineWidth(2);
+    b->setTextFormat(Qt::AutoText);
+    b->setAlignment(Qt::AlignCenter);
+    b->setToolTip(tip);
+    b->setPixmap(icon);
+    fillStripWidget(b);
+    return b;
+}
+
+void fillStripWidget(QWidget *w, bool highlighted)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, highlighted ? hover : idle);
+    w->setPalette(pal);
+    w->setAutoFillBackground(true);
+}
+
+bool stripInDialog(const QWidget *strip)
+{
+    return qobject_cast<const QDialog *>(strip->window()) != nullptr;
+}
+
+bool isStripPress(const QEvent *event)
+{
+    return event->type() == QEvent::MouseButtonPress;
+}
+
+void highlightStripWidget(QObject *watched, const QEvent *event)
+{
+    if (event->type() != QEvent::Enter && event->type() != QEvent::Leave)
+        return;
+    if (auto *w = qobject_cast<QWidget *>(watched))
+        fillStripWidget(w, event->type() == QEvent::Enter);
 }

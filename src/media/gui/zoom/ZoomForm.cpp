@@ -3,8 +3,6 @@
 #include "media/gui/zoom/StripIcons.h"
 #include "util/ClientModes.h"
 
-#include <QDialog>
-#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,28 +20,30 @@ ZoomForm::ZoomForm(QWidget *parent, Qt::WindowFlags flags, bool media)
 
     QHBoxLayout *row = setUpStrip(this, zoomFm);
 
-    zoomFBtn = makeButton(QStringLiteral("zoomFBtn"), tr("Enter/Exit full screen"), stripIcon(StripIcon::Fit));
-    zoomOBtn = makeButton(QStringLiteral("zoomOBtn"), tr("Scale image down"), stripIcon(StripIcon::Minus));
-    zoomABtn = makeButton(QStringLiteral("zoomABtn"), tr("Display image in actual size"), stripIcon(StripIcon::Equals));
-    zoomIBtn = makeButton(QStringLiteral("zoomIBtn"), tr("Scale image up"), stripIcon(StripIcon::Plus));
+    zoomFBtn
+        = makeStripButton(zoomFm, QStringLiteral("zoomFBtn"), tr("Enter/Exit full screen"), stripIcon(StripIcon::Fit));
+    zoomOBtn = makeStripButton(zoomFm, QStringLiteral("zoomOBtn"), tr("Scale image down"), stripIcon(StripIcon::Minus));
+    zoomABtn = makeStripButton(
+        zoomFm, QStringLiteral("zoomABtn"), tr("Display image in actual size"), stripIcon(StripIcon::Equals));
+    zoomIBtn = makeStripButton(zoomFm, QStringLiteral("zoomIBtn"), tr("Scale image up"), stripIcon(StripIcon::Plus));
     zoomIBtn->setProperty("autoRaise", false);
     frameLbl = new QLabel(zoomFm);
     frameLbl->setObjectName(QStringLiteral("frameLbl"));
     frameLbl->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     frameLbl->setAlignment(Qt::AlignCenter);
-    firstBtn = makeButton(QStringLiteral("firstBtn"), tr("First frame"), stripIcon(StripIcon::First));
-    prevBtn = makeButton(QStringLiteral("prevBtn"), tr("Previous frame"), stripIcon(StripIcon::Rewind));
-    playBtn = makeButton(QStringLiteral("playBtn"), tr("Play"), stripIcon(StripIcon::Play));
-    pauseBtn = makeButton(QStringLiteral("pauseBtn"), tr("Pause"), stripIcon(StripIcon::Pause));
-    stopBtn = makeButton(QStringLiteral("stopBtn"), tr("Stop"), stripIcon(StripIcon::Stop));
-    nextBtn = makeButton(QStringLiteral("nextBtn"), tr("Next frame"), stripIcon(StripIcon::Forward));
-    lastBtn = makeButton(QStringLiteral("lastBtn"), tr("Last frame"), stripIcon(StripIcon::Last));
+    firstBtn = makeStripButton(zoomFm, QStringLiteral("firstBtn"), tr("First frame"), stripIcon(StripIcon::First));
+    prevBtn = makeStripButton(zoomFm, QStringLiteral("prevBtn"), tr("Previous frame"), stripIcon(StripIcon::Rewind));
+    playBtn = makeStripButton(zoomFm, QStringLiteral("playBtn"), tr("Play"), stripIcon(StripIcon::Play));
+    pauseBtn = makeStripButton(zoomFm, QStringLiteral("pauseBtn"), tr("Pause"), stripIcon(StripIcon::Pause));
+    stopBtn = makeStripButton(zoomFm, QStringLiteral("stopBtn"), tr("Stop"), stripIcon(StripIcon::Stop));
+    nextBtn = makeStripButton(zoomFm, QStringLiteral("nextBtn"), tr("Next frame"), stripIcon(StripIcon::Forward));
+    lastBtn = makeStripButton(zoomFm, QStringLiteral("lastBtn"), tr("Last frame"), stripIcon(StripIcon::Last));
     spLbl1 = new QLabel(zoomFm);
     spLbl1->setObjectName(QStringLiteral("spLbl1"));
     spLbl1->setFixedWidth(4);
     spLbl1->setMaximumHeight(20);
-    infoBtn = makeButton(QStringLiteral("infoBtn"), tr("Document infomation"), stripIcon(StripIcon::Info));
-    snapBtn = makeButton(QStringLiteral("snapBtn"), tr("Snapshot"), stripIcon(StripIcon::Picture));
+    infoBtn = makeStripButton(zoomFm, QStringLiteral("infoBtn"), tr("Document infomation"), stripIcon(StripIcon::Info));
+    snapBtn = makeStripButton(zoomFm, QStringLiteral("snapBtn"), tr("Snapshot"), stripIcon(StripIcon::Picture));
     for (QWidget *w : std::initializer_list<QWidget *> { zoomFBtn, zoomOBtn, zoomABtn, zoomIBtn, frameLbl, firstBtn,
              prevBtn, playBtn, pauseBtn, stopBtn, nextBtn, lastBtn, spLbl1, infoBtn, snapBtn })
         row->addWidget(w);
@@ -53,7 +53,7 @@ ZoomForm::ZoomForm(QWidget *parent, Qt::WindowFlags flags, bool media)
         b->installEventFilter(this);
 
     // Inside a dialog there is no full screen to enter.
-    const bool dialog = inDialog();
+    const bool dialog = stripInDialog(this);
     if (dialog)
         zoomFBtn->hide();
     const int pageWidth = dialog ? 115 : 150;
@@ -78,29 +78,6 @@ ZoomForm::ZoomForm(QWidget *parent, Qt::WindowFlags flags, bool media)
     zoomFm->show();
 }
 
-QLabel *ZoomForm::makeButton(const QString &name, const QString &tip, const QPixmap &icon)
-{
-    auto *b = new QLabel(zoomFm);
-    b->setObjectName(name);
-    b->setFixedSize(22, 22);
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setFrameShape(QFrame::Box);
-    b->setLineWidth(2);
-    b->setAlignment(Qt::AlignCenter);
-    b->setToolTip(tip);
-    b->setPixmap(icon);
-    QPalette pal = b->palette();
-    pal.setColor(QPalette::Window, QColor(204, 204, 204));
-    b->setPalette(pal);
-    b->setAutoFillBackground(true);
-    return b;
-}
-
-bool ZoomForm::inDialog() const
-{
-    return qobject_cast<const QDialog *>(window()) != nullptr;
-}
-
 void ZoomForm::hide()
 {
     zoomFm->hide();
@@ -118,7 +95,7 @@ void ZoomForm::setSaveImagePerm(bool allowed)
     snapBtn->hide();
     spLbl1->hide();
     if (!mediaMode)
-        setFixedWidth(inDialog() ? 86 : 111);
+        setFixedWidth(stripInDialog(this) ? 86 : 111);
 }
 
 void ZoomForm::setShowInfo(bool show)
@@ -219,40 +196,12 @@ void ZoomForm::slotSnapshot()
 
 bool ZoomForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress) {
-        if (watched == zoomIBtn)
-            slotZoomIn();
-        else if (watched == zoomOBtn)
-            slotZoomOut();
-        else if (watched == zoomABtn)
-            slotZoomActual();
-        else if (watched == zoomFBtn)
-            slotZoomFit();
-        else if (watched == firstBtn)
-            slotFirst();
-        else if (watched == prevBtn)
-            slotRewind();
-        else if (watched == playBtn)
-            slotPlay();
-        else if (watched == pauseBtn)
-            slotPause();
-        else if (watched == stopBtn)
-            slotStop();
-        else if (watched == nextBtn)
-            slotForward();
-        else if (watched == lastBtn)
-            slotLast();
-        else if (watched == infoBtn)
-            slotShowInfo();
-        else if (watched == snapBtn)
-            slotSnapshot();
-    } else if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-        if (auto *b = qobject_cast<QLabel *>(watched)) {
-            QPalette pal = b->palette();
-            pal.setColor(
-                QPalette::Window, event->type() == QEvent::Enter ? QColor(153, 255, 255) : QColor(204, 204, 204));
-            b->setPalette(pal);
-        }
-    }
+    stripEvent(this, watched, event,
+        { { zoomIBtn, &ZoomForm::slotZoomIn }, { zoomOBtn, &ZoomForm::slotZoomOut },
+            { zoomABtn, &ZoomForm::slotZoomActual }, { zoomFBtn, &ZoomForm::slotZoomFit },
+            { firstBtn, &ZoomForm::slotFirst }, { prevBtn, &ZoomForm::slotRewind }, { playBtn, &ZoomForm::slotPlay },
+            { pauseBtn, &ZoomForm::slotPause }, { stopBtn, &ZoomForm::slotStop }, { nextBtn, &ZoomForm::slotForward },
+            { lastBtn, &ZoomForm::slotLast }, { infoBtn, &ZoomForm::slotShowInfo },
+            { snapBtn, &ZoomForm::slotSnapshot } });
     return QWidget::eventFilter(watched, event);
 }

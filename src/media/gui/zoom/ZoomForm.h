@@ -88,8 +88,4 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    QLabel *makeButton(const QString &name, const QString &tip, const QPixmap &icon);
-    bool inDialog() const;
 };
