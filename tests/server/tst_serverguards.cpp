@@ -305,7 +305,11 @@ private slots:
             "/DEdid?cmd=putfile&type=sas&name=big.sas&compressed", zeroBomb(limit + 128 * 1024 * 1024, 1024));
         QCOMPARE(lying.status, 413);
         QVERIFY(!dataFileExists(server, QStringLiteral("studies/254/files/sas/big.sas")));
+#ifndef __SANITIZE_ADDRESS__
+        // AddressSanitizer holds freed memory back in its quarantine, so the
+        // server's peak says nothing of what it kept in the sanitizer build.
         QVERIFY(peakMemoryKiB(server.processId()) - startKiB < (limit + 48 * 1024 * 1024) / 1024);
+#endif
 
         // A body at the limit or under it is read whole, and one that is not
         // zlib stays unreadable.
@@ -399,6 +403,13 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(OST_SYNC_PROBE));
         env.insert(QStringLiteral("VX_SYNC_LOG"), logPath());
+#ifdef __SANITIZE_ADDRESS__
+        // In the sanitizer build the probe is preloaded ahead of the
+        // sanitizer's runtime, which its start-up check would refuse.
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("verify_asan_link_order=0"));
+#endif
         server.setEnvironment(env);
         QString error;
         QVERIFY2(server.start(&error), qPrintable(error));
