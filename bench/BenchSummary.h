@@ -7,7 +7,15 @@
 // fails when a row does not hold: a ratio above its target, a ratio not
 // measured, or a row without a target.
 
+#include <chrono>
 #include <cstdio>
+
+// The seconds between two readings of the steady clock the benchmarks time
+// with.
+inline double seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
 
 // figure and yardstick are texts with their units ("4.1 ms", "1.2M lines/s");
 // ratio is the benchmark's time over the yardstick's (<= 0: not measured);

@@ -48,11 +48,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
 constexpr int records = 2000;
 constexpr unsigned aePlate = 3;
 const QString stamp = QStringLiteral("monitor 26/11/02 10:00:00");

@@ -25,11 +25,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int pageCount = 2000;
 
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
 const char *const charsets[] = { "utf-8", "iso-8859-1", "windows-1252" };
 
 const char *const vocabulary[] = { "patient", "visit", "plate", "query", "reason", "signature", "server", "study",

@@ -35,10 +35,6 @@ constexpr int checkRows = 20000;
 constexpr int importRows = 200;
 
 using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
 
 // The application and the session are ended by main, before the program's
 // exit handlers run: the windows' application must not outlive Qt's own

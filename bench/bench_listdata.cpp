@@ -35,11 +35,6 @@ constexpr int numberColumn = 9;
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
 long residentBytes()
 {
     QFile f(QStringLiteral("/proc/self/statm"));

@@ -78,11 +78,6 @@ template <typename Fn> void forEachLine(const QByteArray &block, Fn fn)
 
 using Clock = std::chrono::steady_clock;
 
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
 void BM_RecordLines(benchmark::State &state)
 {
     const QByteArray block = makeBlock();
