@@ -256,6 +256,13 @@ int RecordTree::printBlankCrfs(const QString &pdfName, const QString &ids, const
     if (!study)
         return -1;
     const QString title = AppInfo::clientName() + (pdfName.isEmpty() ? tr(" - Print") : tr(" - Save As PDF"));
+    // The command's questions: Yes goes on, No ends it.
+    const auto askYesNo = [this, &title](const QString &text, const QString &question) {
+        AskForm ask(this);
+        ask.setMesg(title, text, question, true);
+        ask.setButtonLabel(tr("Yes"), tr("No"));
+        return ask.exec() == 1;
+    };
     QProgressDialog progress(QApplication::activeWindow());
     progress.setWindowTitle(title);
     progress.setLabelText(tr("Printing..."));
@@ -344,14 +351,12 @@ int RecordTree::printBlankCrfs(const QString &pdfName, const QString &ids, const
             // with the user's ranges and switches, to be narrowed.
             if (total > blankPageLimit) {
                 progress.close();
-                AskForm ask(this);
-                ask.setMesg(title,
-                    tr("More than %1 blank CRFs meet the specification.<br>Please choose fewer patients, visits or "
-                       "pages.")
-                        .arg(blankPageLimit),
-                    tr("Try again?"), true);
-                ask.setButtonLabel(tr("Yes"), tr("No"));
-                return ask.exec() == 1 ? 0 : -1;
+                return askYesNo(tr("More than %1 blank CRFs meet the specification.<br>Please choose fewer patients, "
+                                   "visits or pages.")
+                                    .arg(blankPageLimit),
+                           tr("Try again?"))
+                    ? 0
+                    : -1;
             }
         }
     }
@@ -397,10 +402,7 @@ int RecordTree::printBlankCrfs(const QString &pdfName, const QString &ids, const
         question = tr("Continue - and print the CRFs?");
     }
     if (!text.isEmpty()) {
-        AskForm ask(this);
-        ask.setMesg(title, text, question, true);
-        ask.setButtonLabel(tr("Yes"), tr("No"));
-        if (ask.exec() != 1) {
+        if (!askYesNo(text, question)) {
             release();
             return -1;
         }
