@@ -9,8 +9,6 @@
 #include "model/Study.h"
 #include "util/DateFunctions.h"
 
-#include <QVarLengthArray>
-
 namespace {
 
 QByteArray variableName(const QString &header)
@@ -258,20 +256,21 @@ bool ExprEval::isRecMatch(Record *record)
 {
     if (!record || expression.isEmpty() || !listData)
         return false;
-    // The record's texts are all taken first: their reads from memory then
-    // overlap instead of waiting on each other.
-    QVarLengthArray<QString, 8> texts;
+    // The texts are read where the record keeps them: a copy would write to
+    // each text's shared header, and those writes would keep the reads of
+    // the next texts from overlapping.
+    const QString blank;
+    // The characters of every text are asked for before the first is read,
+    // so their loads from memory overlap instead of waiting on each other.
     for (int k = 0; k < matchNames.size(); ++k)
-        texts.append(record->getField(unsigned(varColumns.at(k))));
+        __builtin_prefetch(record->fieldText(unsigned(varColumns.at(k))).constData());
     for (int k = 0; k < matchNames.size(); ++k) {
         const int index = varColumns.at(k);
         const FieldData *data = listData->getFieldData(index);
-        QString &text = texts[k];
-        if (data && data->field && data->field->getHidden() != Field::HIDDEN_NO
+        const bool blinded = data && data->field && data->field->getHidden() != Field::HIDDEN_NO
             && !listData->accessBlinded(
-                (unsigned long long)record->getPatientID(), record->getVisitNumber(), record->getPlateNumber()))
-            text.clear();
-        if (!defineValue(k, text, data, varKinds.at(k), 0, false))
+                (unsigned long long)record->getPatientID(), record->getVisitNumber(), record->getPlateNumber());
+        if (!defineValue(k, blinded ? blank : record->fieldText(unsigned(index)), data, varKinds.at(k), 0, false))
             return false;
     }
     return evaluateMatch();

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+const QString Record::noText;
+
 Record::Record() = default;
 
 Record::Record(int n)

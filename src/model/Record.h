@@ -29,6 +29,14 @@ public:
 
     int count() const { return int(fields.size()); }
     QString getField(unsigned int index) const;
+    // The stored text itself, for reads that keep no copy: the reference
+    // holds while the record and that field stay unchanged; past the
+    // record's end it is the null text. No reference count is touched, so a
+    // scan over many records does not wait on each text's shared header.
+    const QString &fieldText(unsigned int index) const
+    {
+        return index < unsigned(fields.size()) ? fields.at(index) : noText;
+    }
     void setField(unsigned int index, const QString &value);
     void setField(unsigned int index, int value);
     void setField(unsigned int index, unsigned int value);
@@ -113,6 +121,8 @@ public:
 
 private:
     void finishRead();
+
+    static const QString noText;
 
     // Unlinks the working copy when it goes first.
     QMetaObject::Connection newRecGone;

@@ -74,6 +74,7 @@ private slots:
         Record *child = fx.record(row("12", "1", "40.5", "2008/00/00", ""));
         Record *adultFemale = fx.record(row("45", "2"));
         Record *noAge = fx.record(row("", "1"));
+        Record shortRecord(QStringLiteral("1|1001|")); // ends before the fields named
 
         QVERIFY(ev.checkSyntax(QStringLiteral("$(AGE) >= 18 && $(SEX) == 1 && $(AGE) < 99")));
         QCOMPARE(varCount(ev), 2); // AGE resolved once
@@ -98,6 +99,8 @@ private slots:
             { "$(NAME)", child, true }, // a text result matches, even empty
             { "$(AGE) - $(AGE)", adultMale, false },
             { "$(SECRET) == \"\" && $(MASKED) == \"\"", adultMale, true }, // blinded
+            { "$(AGE) == \"\" && $(NAME) == \"\"", &shortRecord, true }, // past the end: empty
+            { "$(PID) == 1001", &shortRecord, true },
         };
         for (const Case &c : cases) {
             QVERIFY2(ev.checkSyntax(QString::fromLatin1(c.expr)), c.expr);
