@@ -10,6 +10,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
@@ -446,97 +447,6 @@ int execStatementOrValue(node_s *n);
 // be reached, the walker takes the expression from its start instead, and
 // counts and reports exactly as it always does.
 
-enum { PURE_SHAPE_DEPTH = 32, PURE_DEPTH = 64, PURE_NESTING_ROOM = 256 };
-
-bool pureOperand(node_s *n, int depth);
-
-// Whether a node is of the kinds computed in place (memoised in the node).
-bool pureShapeOf(node_s *n, int depth);
-
-inline bool pureShape(node_s *n, int depth)
-{
-    // An assignment's pure tells how a statement is taken.
-    if (n->pure && n->kind != N_ASSIGN)
-        return n->pure > 0;
-    return pureShapeOf(n, depth);
-}
-
-bool pureShapeOf(node_s *n, int depth)
-{
-    if (n->kind == N_ASSIGN)
-        return false;
-    bool ok = false;
-    if (depth <= PURE_SHAPE_DEPTH) {
-        switch (n->kind) {
-        case N_CONST:
-            ok = true;
-            break;
-        case N_RVALUE:
-            if ((n->flags & NF_VARREAD) && n->child[0] && n->child[0]->value.defn) {
-                const defn_s *d = n->child[0]->value.defn;
-                n->pure_slot = d->slot;
-                n->pure = (d->flags & DEFN_GLOBAL) ? 2 : 1;
-                return true;
-            }
-            break;
-        case N_ADD:
-        case N_SUB:
-        case N_MUL:
-        case N_DIV:
-        case N_MOD:
-        case N_GT:
-        case N_GE:
-        case N_LT:
-        case N_LE:
-        case N_EQ:
-        case N_NE:
-            ok = pureOperand(n->child[0], depth + 1) && pureOperand(n->child[2], depth + 1);
-            break;
-        case N_LENGTH: {
-            node_s *a = n->child[0];
-            node_s *var = a && !a->next && a->kind == N_RVALUE && (a->flags & NF_VARREAD) ? a->child[0] : nullptr;
-            if (var && var->kind == N_VAR && !var->next && var->value.defn && !(var->value.defn->flags & DEFN_FIELD)) {
-                const defn_s *d = var->value.defn;
-                n->pure_slot = d->slot;
-                n->pure = (d->flags & DEFN_GLOBAL) ? 2 : 1;
-                return true;
-            }
-            break;
-        }
-        case N_CALL:
-            ok = n->value.defn != nullptr;
-            for (node_s *a = n->child[0]; a && ok; a = a->next)
-                ok = pureShape(a, depth + 1);
-            break;
-        default:
-            break;
-        }
-    }
-    n->pure = ok ? 1 : -1;
-    return ok;
-}
-
-bool pureOperand(node_s *n, int depth)
-{
-    return n && !n->next && pureShape(n, depth);
-}
-
-// One value computed in place: type -1 when the walker must take it; count
-// is the instructions the walker would have counted for it.
-struct PureValue
-{
-    int64_t v;
-    int32_t type;
-    int32_t count;
-};
-
-constexpr PureValue kNotPure { 0, -1, 0 };
-
-// The walker's view while it computes: `top` and `frame` stand for sp and fp
-// (the globals stay as they are), `height` for sp with the values the
-// walker would be holding besides.
-PureValue pureEval(const node_s *n, int top, int frame, int height, int depth);
-
 // utf8_strlen: the characters of a UTF-8 text, every byte but the
 // continuation bytes (10xxxxxx), eight bytes at a time.
 int64_t textLength(const char *s)
@@ -556,150 +466,375 @@ int64_t textLength(const char *s)
     return int64_t(n - continuation);
 }
 
-// A variable read in place: the walker copies the slot to the stack.
-inline PureValue pureRead(const node_s *n, int top, int frame)
-{
-    const int idx = n->pure == 2 ? n->pure_slot : frame + n->pure_slot;
-    if (idx < 0 || idx >= top || rstack[idx].rtype != RT_INT)
-        return kNotPure;
-    return { rstack[idx].value.i, rstack[idx].type, 2 };
-}
+enum { PURE_DEPTH = 64, PURE_NESTING_ROOM = 256, PURE_COST = 4096, PURE_TREE_DEPTH = 256 };
 
-// An operand: constants and variables, the usual ones, without a call.
-inline PureValue pureOperandValue(const node_s *n, int top, int frame, int height, int depth)
-{
-    if (n->kind == N_CONST)
-        return { n->value.i, T_INT, 1 };
-    if (n->kind == N_RVALUE)
-        return pureRead(n, top, frame);
-    return pureEval(n, top, frame, height, depth);
-}
+// An expression computed in place is worked out once, on first use, into a
+// small tree of operators kept until the program tree changes. Each operand
+// is read where it lies: a constant, a variable by its fixed slot, a text
+// variable's length, or another operator. A call's function body is taken
+// into the caller's tree with each parameter read as the argument's operand;
+// nothing computed in place has an effect, so an argument read twice gives
+// the same value twice.
+enum PureMode : int32_t { PM_CONST, PM_GLOBAL, PM_LOCAL, PM_LEN_GLOBAL, PM_LEN_LOCAL, PM_NODE };
 
-// A call: its result slot and arguments are written to the run stack where
-// the walker puts them, so that the function's parameters are found where
-// they always are. The entries above sp hold nothing of worth.
-PureValue pureCall(const node_s *n, int top, int frame, int height, int depth)
+struct PureOperand
 {
-    const defn_s *d = n->value.defn;
-    const node_s *body = d->code;
-    if (!body || body->kind != N_RETURN || body->next)
-        return kNotPure;
-    node_s *value = body->child[0];
-    if (!value || value->next || !pureShape(value, 0))
-        return kNotPure;
-    stkval_s &result = rstack[top++];
-    result = stkval_s();
-    result.rtype = RT_INT;
-    result.type = T_INT;
-    ++height;
-    int count = 2; // the call and its return
-    int args = 0;
-    for (const node_s *a = n->child[0]; a; a = a->next, ++args) {
-        if (height >= CALL_LIMIT - 1)
-            return kNotPure;
-        const PureValue arg = pureOperandValue(a, top, frame, height, depth + 1);
-        if (arg.type < 0)
-            return kNotPure;
-        count += arg.count;
-        stkval_s &e = rstack[top++];
-        e = stkval_s();
-        e.rtype = RT_INT;
-        e.type = arg.type;
-        e.value.i = arg.v;
-        ++height;
-    }
-    // The parameters are found below the frame, one for each argument.
-    if (args != d->nargs)
-        return kNotPure;
-    PureValue r = pureOperandValue(value, top, top, height, depth + 1);
-    r.count += count;
-    return r;
-}
+    int32_t mode;
+    int32_t a; // the slot, or the operator's place in pure_ops
+    int64_t v; // the constant
+};
 
-// Computes a node whose shape passed.
-PureValue pureEval(const node_s *n, int top, int frame, int height, int depth)
+enum PureStep : int32_t {
+    PS_HEAD, // l.a: sp must stay below it; l.v: the instructions the walker counts
+    PS_CHECKED, // the right operand, once the left one (an argument not used) has been read
+    PS_GT,
+    PS_GE,
+    PS_LT,
+    PS_LE,
+    PS_EQ,
+    PS_NE,
+    PS_ADD,
+    PS_SUB,
+    PS_MUL,
+    PS_DIV,
+    PS_MOD
+};
+
+struct PureOp
 {
-    // Every value the walker holds is checked against the call limit,
-    // which lies below the end of the run stack.
-    if (height >= CALL_LIMIT - 1 || depth >= PURE_DEPTH)
-        return kNotPure;
-    const int kind = n->kind;
-    switch (kind) {
-    case N_CONST:
-        return { n->value.i, T_INT, 1 };
-    case N_RVALUE:
-        return pureRead(n, top, frame);
-    case N_LENGTH: {
-        const int idx = n->pure == 2 ? n->pure_slot : frame + n->pure_slot;
-        if (idx < 0 || idx >= top || rstack[idx].rtype != RT_STRING)
-            return kNotPure;
-        return { textLength(rstack[idx].value.s), T_INT, 3 };
-    }
-    case N_CALL:
-        return pureCall(n, top, frame, height, depth);
-    default:
-        break;
-    }
-    const PureValue l = pureOperandValue(n->child[0], top, frame, height, depth + 1);
-    if (l.type < 0)
-        return l;
-    const PureValue r = pureOperandValue(n->child[2], top, frame, height + 1, depth + 1);
-    if (r.type < 0)
-        return r;
-    const int64_t a = l.v, b = r.v;
-    const int count = l.count + r.count + 1;
+    int32_t step;
+    PureOperand l, r;
+};
+
+// The trees of every expression worked out since the tree last changed.
+std::vector<PureOp> pure_ops;
+unsigned pure_ops_generation = 0;
+
+struct PureValue
+{
     int64_t v;
-    switch (kind) {
-    case N_GT:
-        return { a > b, T_INT, count };
-    case N_GE:
-        return { a >= b, T_INT, count };
-    case N_LT:
-        return { a < b, T_INT, count };
-    case N_LE:
-        return { a <= b, T_INT, count };
-    case N_EQ:
-        return { a == b, T_INT, count };
-    case N_NE:
-        return { a != b, T_INT, count };
-    case N_ADD:
-        v = int64_t(uint64_t(a) + uint64_t(b));
+    int32_t type;
+};
+
+// Works out the tree of one expression as the walker would take it: the
+// values it would hold on the run stack (`height`, counted from sp) and
+// its nesting are followed, so that the run checks them against the stack's
+// end once; a shape the tree does not cover leaves the expression to the
+// walker.
+class PureCompiler
+{
+public:
+    explicit PureCompiler(std::vector<PureOp> &out) : out_(out) { }
+
+    // Where a parameter of the inlined function reads its argument from.
+    struct Arg
+    {
+        PureOperand read;
+        int cost;
+        int depth;
+        int uses;
+    };
+
+    struct Result
+    {
+        PureOperand read;
+        int cost; // operands read in one run
+        int depth; // nesting of operators
+    };
+
+    // A single node, with the arguments of the function whose body holds
+    // it (`args` of them; null outside any call).
+    bool value(const node_s *n, int height, int depth, Arg *argv, int args, Result &res)
+    {
+        if (height > maxHeight_)
+            maxHeight_ = height;
+        if (depth >= PURE_DEPTH || height >= CALL_LIMIT)
+            return false;
+        switch (n->kind) {
+        case N_CONST:
+            count_ += 1;
+            res = { { PM_CONST, 0, n->value.i }, 1, 0 };
+            return true;
+        case N_RVALUE: {
+            const node_s *var = n->child[0];
+            if (!(n->flags & NF_VARREAD) || !var || !var->value.defn)
+                return false;
+            count_ += 2;
+            return read(var->value.defn, PM_GLOBAL, PM_LOCAL, argv, args, true, res);
+        }
+        case N_LENGTH: {
+            const node_s *a = n->child[0];
+            const node_s *var
+                = a && !a->next && a->kind == N_RVALUE && (a->flags & NF_VARREAD) ? a->child[0] : nullptr;
+            if (!var || var->kind != N_VAR || var->next || !var->value.defn
+                || (var->value.defn->flags & DEFN_FIELD))
+                return false;
+            count_ += 3;
+            return read(var->value.defn, PM_LEN_GLOBAL, PM_LEN_LOCAL, argv, args, false, res);
+        }
+        case N_CALL:
+            return call(n, height, depth, argv, args, res);
+        case N_GT:
+        case N_GE:
+        case N_LT:
+        case N_LE:
+        case N_EQ:
+        case N_NE:
+        case N_ADD:
+        case N_SUB:
+        case N_MUL:
+        case N_DIV:
+        case N_MOD:
+            break;
+        default:
+            return false;
+        }
+        const node_s *l = n->child[0], *r = n->child[2];
+        Result lr, rr;
+        if (!l || l->next || !r || r->next || !value(l, height, depth + 1, argv, args, lr)
+            || !value(r, height + 1, depth + 1, argv, args, rr))
+            return false;
+        count_ += 1;
+        return node(binaryStep(n->kind), lr, rr, res);
+    }
+
+    // The tree of the expression n, its head first; false, with the list as
+    // it was, when the walker must take it.
+    bool expression(const node_s *n)
+    {
+        const size_t start = out_.size();
+        out_.push_back({ PS_HEAD, {}, {} });
+        Result res;
+        if (!n || n->next || !value(n, 0, 0, nullptr, 0, res) || res.cost > PURE_COST) {
+            out_.resize(start);
+            return false;
+        }
+        out_[start] = { PS_HEAD, { PM_CONST, CALL_LIMIT - 1 - maxHeight_, count_ }, res.read };
+        return true;
+    }
+
+private:
+    bool node(int step, const Result &l, const Result &r, Result &res)
+    {
+        const int depth = 1 + std::max(l.depth, r.depth);
+        const int cost = 1 + l.cost + r.cost;
+        if (depth > PURE_TREE_DEPTH || cost > PURE_COST)
+            return false;
+        out_.push_back({ step, l.read, r.read });
+        res = { { PM_NODE, int32_t(out_.size() - 1), 0 }, cost, depth };
+        return true;
+    }
+
+    // A variable read; inside a call's body a parameter reads its argument
+    // (only numbers are passed in place, so a text length of one is left
+    // to the walker).
+    bool read(const defn_s *d, int globalMode, int localMode, Arg *argv, int args, bool number, Result &res)
+    {
+        if (d->flags & DEFN_GLOBAL) {
+            res = { { globalMode, d->slot, 0 }, 1, 0 };
+            return true;
+        }
+        if (!argv) {
+            res = { { localMode, d->slot, 0 }, 1, 0 };
+            return true;
+        }
+        // The parameters lie just under the callee's frame, one for each argument.
+        const int k = args + d->slot;
+        if (!number || k < 0 || k >= args)
+            return false;
+        Arg &arg = argv[k];
+        ++arg.uses;
+        res = { arg.read, arg.cost, arg.depth };
+        return true;
+    }
+
+    // A call of a function whose body only returns such an expression: the
+    // walker holds its result slot and arguments on the run stack.
+    bool call(const node_s *n, int height, int depth, Arg *argv, int args, Result &res)
+    {
+        const defn_s *d = n->value.defn;
+        const node_s *body = d ? d->code : nullptr;
+        if (!body || body->kind != N_RETURN || body->next)
+            return false;
+        const node_s *result = body->child[0];
+        if (!result || result->next)
+            return false;
+        ++height; // the result slot
+        Arg passedArgs[DEFN_MAX_ARGTYPES];
+        int passed = 0;
+        for (const node_s *a = n->child[0]; a; a = a->next, ++passed) {
+            Result ar;
+            if (passed >= DEFN_MAX_ARGTYPES || !value(a, height, depth + 1, argv, args, ar))
+                return false;
+            passedArgs[passed] = { ar.read, ar.cost, ar.depth, 0 };
+            ++height;
+        }
+        if (passed != d->nargs || !value(result, height, depth + 1, passedArgs, passed, res))
+            return false;
+        count_ += 2; // the call and its return
+        // An argument the body does not read is still computed, for its checks.
+        for (int k = 0; k < passed; ++k)
+            if (!passedArgs[k].uses && passedArgs[k].read.mode != PM_CONST
+                && !node(PS_CHECKED, { passedArgs[k].read, passedArgs[k].cost, passedArgs[k].depth }, res, res))
+                return false;
+        return true;
+    }
+
+    static int binaryStep(int kind)
+    {
+        switch (kind) {
+        case N_GT:
+            return PS_GT;
+        case N_GE:
+            return PS_GE;
+        case N_LT:
+            return PS_LT;
+        case N_LE:
+            return PS_LE;
+        case N_EQ:
+            return PS_EQ;
+        case N_NE:
+            return PS_NE;
+        case N_ADD:
+            return PS_ADD;
+        case N_SUB:
+            return PS_SUB;
+        case N_MUL:
+            return PS_MUL;
+        case N_DIV:
+            return PS_DIV;
+        default:
+            return PS_MOD;
+        }
+    }
+
+    std::vector<PureOp> &out_;
+    int maxHeight_ = 0;
+    int64_t count_ = 0;
+};
+
+// The head of an expression's tree, worked out on first use; null when the
+// walker must take it.
+inline const PureOp *pureCode(node_s *n)
+{
+    if (n->code_gen != node_generation) {
+        if (pure_ops_generation != node_generation) {
+            pure_ops.clear();
+            pure_ops_generation = node_generation;
+        }
+        const int at = int(pure_ops.size());
+        n->code_gen = node_generation;
+        n->code_at = PureCompiler(pure_ops).expression(n) ? at + 1 : 0;
+    }
+    return n->code_at ? pure_ops.data() + (n->code_at - 1) : nullptr;
+}
+
+bool pureNode(const PureOp &op, PureValue &out);
+
+// Reads one operand; false when it is not an integer or its operator would fail.
+inline bool pureRead(const PureOperand &o, PureValue &out)
+{
+    switch (o.mode) {
+    case PM_CONST:
+        out = { o.v, T_INT };
+        return true;
+    case PM_GLOBAL:
+    case PM_LOCAL: {
+        const int idx = o.mode == PM_GLOBAL ? o.a : fp + o.a;
+        if (idx < 0 || idx >= sp || rstack[idx].rtype != RT_INT)
+            return false;
+        out = { rstack[idx].value.i, rstack[idx].type };
+        return true;
+    }
+    case PM_LEN_GLOBAL:
+    case PM_LEN_LOCAL: {
+        const int idx = o.mode == PM_LEN_GLOBAL ? o.a : fp + o.a;
+        if (idx < 0 || idx >= sp || rstack[idx].rtype != RT_STRING)
+            return false;
+        out = { textLength(rstack[idx].value.s), T_INT };
+        return true;
+    }
+    default:
+        return pureNode(pure_ops[size_t(o.a)], out);
+    }
+}
+
+bool pureNode(const PureOp &op, PureValue &out)
+{
+    PureValue l, r;
+    if (!pureRead(op.l, l) || !pureRead(op.r, r))
+        return false;
+    const int64_t a = l.v, b = r.v;
+    int kind = N_ADD;
+    switch (op.step) {
+    case PS_CHECKED:
+        out = r;
+        return true;
+    case PS_GT:
+        out = { a > b, T_INT };
+        return true;
+    case PS_GE:
+        out = { a >= b, T_INT };
+        return true;
+    case PS_LT:
+        out = { a < b, T_INT };
+        return true;
+    case PS_LE:
+        out = { a <= b, T_INT };
+        return true;
+    case PS_EQ:
+        out = { a == b, T_INT };
+        return true;
+    case PS_NE:
+        out = { a != b, T_INT };
+        return true;
+    case PS_ADD:
+        out.v = int64_t(uint64_t(a) + uint64_t(b));
         break;
-    case N_SUB:
-        v = int64_t(uint64_t(a) - uint64_t(b));
+    case PS_SUB:
+        out.v = int64_t(uint64_t(a) - uint64_t(b));
+        kind = N_SUB;
         break;
-    case N_MUL:
-        v = int64_t(uint64_t(a) * uint64_t(b));
+    case PS_MUL:
+        out.v = int64_t(uint64_t(a) * uint64_t(b));
+        kind = N_MUL;
         break;
-    case N_DIV:
+    case PS_DIV:
         if (b == 0)
-            return kNotPure;
+            return false;
         // The smallest value divided by -1 wraps instead of trapping.
-        v = b == -1 ? int64_t(0 - uint64_t(a)) : a / b;
+        out.v = b == -1 ? int64_t(0 - uint64_t(a)) : a / b;
+        kind = N_DIV;
         break;
-    default: // N_MOD
+    default: // PS_MOD
         if (b == 0)
-            return kNotPure;
-        v = b == -1 ? 0 : a % b;
+            return false;
+        out.v = b == -1 ? 0 : a % b;
+        kind = N_MOD;
         break;
     }
-    const int type = table_type(kind, l.type, r.type);
-    if (!type)
-        return kNotPure;
-    return { v, type, count };
+    out.type = l.type == T_INT && r.type == T_INT ? T_INT : table_type(kind, l.type, r.type);
+    return out.type != 0;
 }
 
 // Computes an expression in place, counting its instructions and `extra`
-// more; false, with nothing changed, when the walker must take it.
-bool evalPure(node_s *n, int extra, int64_t &v)
+// more; false, with nothing changed, when the walker must take it: a value
+// is not an integer, an operator would fail, a trace is on or a limit could
+// be reached.
+inline bool evalPure(node_s *n, int extra, int64_t &out)
 {
     if (exec_data.trace >= 2 || exec_depth >= EXEC_DEPTH_LIMIT - PURE_NESTING_ROOM)
         return false;
-    const PureValue r = pureEval(n, sp, fp, sp, 0);
-    if (r.type < 0 || insn_count + r.count + extra >= INSN_LIMIT)
+    const PureOp *head = pureCode(n);
+    // Every value the walker holds is checked against the call limit,
+    // which lies below the end of the run stack.
+    if (!head || sp >= head->l.a || insn_count + head->l.v + extra >= INSN_LIMIT)
         return false;
-    insn_count += r.count + extra;
-    v = r.v;
+    PureValue r;
+    if (!pureRead(head->r, r))
+        return false;
+    insn_count += int(head->l.v) + extra;
+    out = r.v;
     return true;
 }
 
@@ -707,7 +842,7 @@ bool evalPure(node_s *n, int extra, int64_t &v)
 bool pureTruth(node_s *cond, bool &truth)
 {
     int64_t v = 0;
-    if (!pureOperand(cond, 0) || !evalPure(cond, 0, v))
+    if (!cond || !evalPure(cond, 0, v))
         return false;
     truth = v != 0;
     return true;
@@ -751,7 +886,7 @@ int assignKind(node_s *n)
         node_s *left = add && add->kind == N_ADD && !add->next ? add->child[0] : nullptr;
         node_s *right = left ? add->child[2] : nullptr;
         node_s *leftVar = left && left->kind == N_RVALUE && !left->next ? left->child[0] : nullptr;
-        if (d->type != T_STRING && pureOperand(n->child[2], 0))
+        if (d->type != T_STRING && pureCode(n->child[2]))
             kind = global ? AS_INT_GLOBAL : AS_INT_LOCAL;
         else if (d->type == T_STRING && right && right->kind == N_STRING && !right->next && leftVar
             && leftVar->kind == N_VAR && !leftVar->next && leftVar->value.defn == d)

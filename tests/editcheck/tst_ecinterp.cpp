@@ -308,7 +308,8 @@ private slots:
                                 "number sub(number a, number b) { return a - b; }\n"
                                 "number withg(number x) { return x + g; }\n"
                                 "number dt() { return d; }\n"
-                                "number notpure(number x) { s = s + \"y\"; return x; }\n";
+                                "number notpure(number x) { s = s + \"y\"; return x; }\n"
+                                "number first(number a, number b) { return a; }\n";
         auto row = [&](const char *name, const QByteArray &body, const char *call = "e") {
             QTest::newRow(name) << (head + "edit e() {\n" + body + "\n}\nedit n(number k) {\n" + body + "\n}\n")
                                 << QByteArray(call);
@@ -321,6 +322,9 @@ private slots:
         row("wrapping", "r = 9223372036854775807; r = r + 1; q = r * 3;");
         row("calls", "r = sq(sq(3)) + sub(10, 4) + withg(1);");
         row("call of a function that does more", "r = notpure(4) + 1;");
+        row("arguments read twice and passed on", "q = 5; r = sq(q + 2) + sq(sub(g, q)) + withg(sq(g)) + first(sq(q), g);");
+        row("argument not read that fails", "q = 0; r = first(1, 5 / q);");
+        row("text argument not read", "s = \"abc\"; r = first(2, s); q = first(3, vxlength(s));");
         row("date arithmetic", "d = 100; r = d - 50; q = d + 1;");
         row("dates added", "d = 100; r = dt() + dt();");
         row("floating point value", "f = 1.5; r = f + 1; q = f > 1;");
@@ -368,6 +372,19 @@ private slots:
         };
         const QStringList inPlace = run(0);
         QCOMPARE(inPlace, run(2));
+    }
+
+    // What the interpreter works out from a program's tree on first use is
+    // worked out again for the next program compiled in its place.
+    void recompiledProgramComputedAnew()
+    {
+        const QByteArray body = "edit e() { r = f(2) * 10 + (r < 1000); }\n";
+        QCOMPARE(ectest::compileSource("number r = 0;\nnumber f(number x) { return x + 1; }\n" + body), 0);
+        QCOMPARE(interp("e"), 0);
+        QCOMPARE(ectest::global("r"), QString("int:31"));
+        QCOMPARE(ectest::compileSource("number r = 0;\nnumber f(number x) { return x * 4; }\n" + body), 0);
+        QCOMPARE(interp("e"), 0);
+        QCOMPARE(ectest::global("r"), QString("int:81"));
     }
 
     void runErrors_data()
