@@ -713,19 +713,23 @@ private:
     int64_t count_ = 0;
 };
 
+__attribute__((noinline)) void workOutPure(node_s *n)
+{
+    if (pure_ops_generation != node_generation) {
+        pure_ops.clear();
+        pure_ops_generation = node_generation;
+    }
+    const int at = int(pure_ops.size());
+    n->code_gen = node_generation;
+    n->code_at = PureCompiler(pure_ops).expression(n) ? at + 1 : 0;
+}
+
 // The head of an expression's tree, worked out on first use; null when the
 // walker must take it.
 inline const PureOp *pureCode(node_s *n)
 {
-    if (n->code_gen != node_generation) {
-        if (pure_ops_generation != node_generation) {
-            pure_ops.clear();
-            pure_ops_generation = node_generation;
-        }
-        const int at = int(pure_ops.size());
-        n->code_gen = node_generation;
-        n->code_at = PureCompiler(pure_ops).expression(n) ? at + 1 : 0;
-    }
+    if (n->code_gen != node_generation)
+        workOutPure(n);
     return n->code_at ? pure_ops.data() + (n->code_at - 1) : nullptr;
 }
 
