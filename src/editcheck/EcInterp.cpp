@@ -500,8 +500,20 @@ enum PureStep : int32_t {
     PS_MOD
 };
 
+struct PureValue
+{
+    int64_t v;
+    int32_t type;
+};
+
+struct PureOp;
+// An operator's function, made for its operands' kinds.
+using PureFn = bool (*)(const PureOp &, PureValue &);
+PureFn pureFunction(int step, int leftMode, int rightMode);
+
 struct PureOp
 {
+    PureFn fn;
     int32_t step;
     PureOperand l, r;
 };
@@ -509,12 +521,6 @@ struct PureOp
 // The trees of every expression worked out since the tree last changed.
 std::vector<PureOp> pure_ops;
 unsigned pure_ops_generation = 0;
-
-struct PureValue
-{
-    int64_t v;
-    int32_t type;
-};
 
 // Works out the tree of one expression as the walker would take it: the
 // values it would hold on the run stack (`height`, counted from sp) and
@@ -603,13 +609,13 @@ public:
     bool expression(const node_s *n)
     {
         const size_t start = out_.size();
-        out_.push_back({ PS_HEAD, {}, {} });
+        out_.push_back({ nullptr, PS_HEAD, {}, {} });
         Result res;
         if (!n || n->next || !value(n, 0, 0, nullptr, 0, res) || res.cost > PURE_COST) {
             out_.resize(start);
             return false;
         }
-        out_[start] = { PS_HEAD, { PM_CONST, CALL_LIMIT - 1 - maxHeight_, count_ }, res.read };
+        out_[start] = { nullptr, PS_HEAD, { PM_CONST, CALL_LIMIT - 1 - maxHeight_, count_ }, res.read };
         return true;
     }
 
@@ -620,7 +626,7 @@ private:
         const int cost = 1 + l.cost + r.cost;
         if (depth > PURE_TREE_DEPTH || cost > PURE_COST)
             return false;
-        out_.push_back({ step, l.read, r.read });
+        out_.push_back({ pureFunction(step, l.read.mode, r.read.mode), step, l.read, r.read });
         res = { { PM_NODE, int32_t(out_.size() - 1), 0 }, cost, depth };
         return true;
     }
@@ -733,92 +739,175 @@ inline const PureOp *pureCode(node_s *n)
     return n->code_at ? pure_ops.data() + (n->code_at - 1) : nullptr;
 }
 
-bool pureNode(const PureOp &op, PureValue &out);
-
-// Reads one operand; false when it is not an integer or its operator would fail.
-inline bool pureRead(const PureOperand &o, PureValue &out)
+// A text's length or an operator's value.
+bool pureReadFurther(const PureOperand &o, PureValue &out)
 {
-    switch (o.mode) {
-    case PM_CONST:
+    if (o.mode == PM_NODE) {
+        const PureOp &op = pure_ops[size_t(o.a)];
+        return op.fn(op, out);
+    }
+    const int idx = o.mode == PM_LEN_GLOBAL ? o.a : fp + o.a;
+    if (idx < 0 || idx >= sp || rstack[idx].rtype != RT_STRING)
+        return false;
+    out = { textLength(rstack[idx].value.s), T_INT };
+    return true;
+}
+
+// Reads one operand of the kind M (PM_NODE: any kind but a constant or a
+// number variable); false when it is not an integer or its operator would
+// fail.
+template <int M> inline bool pureRead(const PureOperand &o, PureValue &out)
+{
+    if constexpr (M == PM_CONST) {
         out = { o.v, T_INT };
         return true;
-    case PM_GLOBAL:
-    case PM_LOCAL: {
-        const int idx = o.mode == PM_GLOBAL ? o.a : fp + o.a;
+    } else if constexpr (M == PM_GLOBAL || M == PM_LOCAL) {
+        const int idx = M == PM_GLOBAL ? o.a : fp + o.a;
         if (idx < 0 || idx >= sp || rstack[idx].rtype != RT_INT)
             return false;
         out = { rstack[idx].value.i, rstack[idx].type };
         return true;
-    }
-    case PM_LEN_GLOBAL:
-    case PM_LEN_LOCAL: {
-        const int idx = o.mode == PM_LEN_GLOBAL ? o.a : fp + o.a;
-        if (idx < 0 || idx >= sp || rstack[idx].rtype != RT_STRING)
-            return false;
-        out = { textLength(rstack[idx].value.s), T_INT };
-        return true;
-    }
-    default:
-        return pureNode(pure_ops[size_t(o.a)], out);
+    } else {
+        return pureReadFurther(o, out);
     }
 }
 
-bool pureNode(const PureOp &op, PureValue &out)
+template <int S> inline bool pureCombine(const PureValue &l, const PureValue &r, PureValue &out)
 {
-    PureValue l, r;
-    if (!pureRead(op.l, l) || !pureRead(op.r, r))
-        return false;
     const int64_t a = l.v, b = r.v;
     int kind = N_ADD;
-    switch (op.step) {
-    case PS_CHECKED:
+    if constexpr (S == PS_CHECKED) {
         out = r;
         return true;
-    case PS_GT:
+    } else if constexpr (S == PS_GT) {
         out = { a > b, T_INT };
         return true;
-    case PS_GE:
+    } else if constexpr (S == PS_GE) {
         out = { a >= b, T_INT };
         return true;
-    case PS_LT:
+    } else if constexpr (S == PS_LT) {
         out = { a < b, T_INT };
         return true;
-    case PS_LE:
+    } else if constexpr (S == PS_LE) {
         out = { a <= b, T_INT };
         return true;
-    case PS_EQ:
+    } else if constexpr (S == PS_EQ) {
         out = { a == b, T_INT };
         return true;
-    case PS_NE:
+    } else if constexpr (S == PS_NE) {
         out = { a != b, T_INT };
         return true;
-    case PS_ADD:
-        out.v = int64_t(uint64_t(a) + uint64_t(b));
-        break;
-    case PS_SUB:
-        out.v = int64_t(uint64_t(a) - uint64_t(b));
-        kind = N_SUB;
-        break;
-    case PS_MUL:
-        out.v = int64_t(uint64_t(a) * uint64_t(b));
-        kind = N_MUL;
-        break;
-    case PS_DIV:
-        if (b == 0)
-            return false;
-        // The smallest value divided by -1 wraps instead of trapping.
-        out.v = b == -1 ? int64_t(0 - uint64_t(a)) : a / b;
-        kind = N_DIV;
-        break;
-    default: // PS_MOD
-        if (b == 0)
-            return false;
-        out.v = b == -1 ? 0 : a % b;
-        kind = N_MOD;
-        break;
+    } else {
+        if constexpr (S == PS_ADD) {
+            out.v = int64_t(uint64_t(a) + uint64_t(b));
+        } else if constexpr (S == PS_SUB) {
+            out.v = int64_t(uint64_t(a) - uint64_t(b));
+            kind = N_SUB;
+        } else if constexpr (S == PS_MUL) {
+            out.v = int64_t(uint64_t(a) * uint64_t(b));
+            kind = N_MUL;
+        } else if constexpr (S == PS_DIV) {
+            if (b == 0)
+                return false;
+            // The smallest value divided by -1 wraps instead of trapping.
+            out.v = b == -1 ? int64_t(0 - uint64_t(a)) : a / b;
+            kind = N_DIV;
+        } else {
+            if (b == 0)
+                return false;
+            out.v = b == -1 ? 0 : a % b;
+            kind = N_MOD;
+        }
+        out.type = l.type == T_INT && r.type == T_INT ? T_INT : table_type(kind, l.type, r.type);
+        return out.type != 0;
     }
-    out.type = l.type == T_INT && r.type == T_INT ? T_INT : table_type(kind, l.type, r.type);
-    return out.type != 0;
+}
+
+template <int S, int LM, int RM> bool pureNode(const PureOp &op, PureValue &out)
+{
+    PureValue l, r;
+    if (!pureRead<LM>(op.l, l) || !pureRead<RM>(op.r, r))
+        return false;
+    return pureCombine<S>(l, r, out);
+}
+
+// Operand kinds the operators are made for; the others are read by PM_NODE's way.
+constexpr int pureModeClass(int mode)
+{
+    return mode == PM_CONST || mode == PM_GLOBAL || mode == PM_LOCAL ? mode : PM_NODE;
+}
+
+template <int S, int LM> PureFn pureFunctionFor(int rightMode)
+{
+    switch (pureModeClass(rightMode)) {
+    case PM_CONST:
+        return &pureNode<S, LM, PM_CONST>;
+    case PM_GLOBAL:
+        return &pureNode<S, LM, PM_GLOBAL>;
+    case PM_LOCAL:
+        return &pureNode<S, LM, PM_LOCAL>;
+    default:
+        return &pureNode<S, LM, PM_NODE>;
+    }
+}
+
+template <int S> PureFn pureFunctionFor(int leftMode, int rightMode)
+{
+    switch (pureModeClass(leftMode)) {
+    case PM_CONST:
+        return pureFunctionFor<S, PM_CONST>(rightMode);
+    case PM_GLOBAL:
+        return pureFunctionFor<S, PM_GLOBAL>(rightMode);
+    case PM_LOCAL:
+        return pureFunctionFor<S, PM_LOCAL>(rightMode);
+    default:
+        return pureFunctionFor<S, PM_NODE>(rightMode);
+    }
+}
+
+PureFn pureFunction(int step, int leftMode, int rightMode)
+{
+    switch (step) {
+    case PS_CHECKED:
+        return pureFunctionFor<PS_CHECKED>(leftMode, rightMode);
+    case PS_GT:
+        return pureFunctionFor<PS_GT>(leftMode, rightMode);
+    case PS_GE:
+        return pureFunctionFor<PS_GE>(leftMode, rightMode);
+    case PS_LT:
+        return pureFunctionFor<PS_LT>(leftMode, rightMode);
+    case PS_LE:
+        return pureFunctionFor<PS_LE>(leftMode, rightMode);
+    case PS_EQ:
+        return pureFunctionFor<PS_EQ>(leftMode, rightMode);
+    case PS_NE:
+        return pureFunctionFor<PS_NE>(leftMode, rightMode);
+    case PS_ADD:
+        return pureFunctionFor<PS_ADD>(leftMode, rightMode);
+    case PS_SUB:
+        return pureFunctionFor<PS_SUB>(leftMode, rightMode);
+    case PS_MUL:
+        return pureFunctionFor<PS_MUL>(leftMode, rightMode);
+    case PS_DIV:
+        return pureFunctionFor<PS_DIV>(leftMode, rightMode);
+    default:
+        return pureFunctionFor<PS_MOD>(leftMode, rightMode);
+    }
+}
+
+// Any operand.
+inline bool pureReadAny(const PureOperand &o, PureValue &out)
+{
+    switch (pureModeClass(o.mode)) {
+    case PM_CONST:
+        return pureRead<PM_CONST>(o, out);
+    case PM_GLOBAL:
+        return pureRead<PM_GLOBAL>(o, out);
+    case PM_LOCAL:
+        return pureRead<PM_LOCAL>(o, out);
+    default:
+        return pureReadFurther(o, out);
+    }
 }
 
 // Computes an expression in place, counting its instructions and `extra`
@@ -835,7 +924,7 @@ inline bool evalPure(node_s *n, int extra, int64_t &out)
     if (!head || sp >= head->l.a || insn_count + head->l.v + extra >= INSN_LIMIT)
         return false;
     PureValue r;
-    if (!pureRead(head->r, r))
+    if (!pureReadAny(head->r, r))
         return false;
     insn_count += int(head->l.v) + extra;
     out = r.v;
