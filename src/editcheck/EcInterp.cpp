@@ -343,6 +343,8 @@ void popToGlobals()
     fp = gp;
 }
 
+int runList(node_s *list);
+
 int runOne(const std::string &name, const std::string &call, size_t open)
 {
     if (ec_hooks.resetCaches)
@@ -376,7 +378,7 @@ int runOne(const std::string &name, const std::string &call, size_t open)
             ierror(nullptr, "Edit check %s has wrong number of arguments", name.c_str());
             code = EX_ERROR;
         } else {
-            code = exec_node(d->code);
+            code = runList(d->code);
         }
     }
     popToGlobals();
@@ -910,6 +912,16 @@ inline bool pureReadAny(const PureOperand &o, PureValue &out)
     }
 }
 
+// The value of an expression's tree from its head.
+inline bool pureRoot(const PureOp *head, PureValue &r)
+{
+    if (head->r.mode == PM_NODE) {
+        const PureOp &root = pure_ops[size_t(head->r.a)];
+        return root.fn(root, r);
+    }
+    return pureReadAny(head->r, r);
+}
+
 // Computes an expression in place, counting its instructions and `extra`
 // more; false, with nothing changed, when the walker must take it: a value
 // is not an integer, an operator would fail, a trace is on or a limit could
@@ -924,7 +936,7 @@ inline bool evalPure(node_s *n, int extra, int64_t &out)
     if (!head || sp >= head->l.a || insn_count + head->l.v + extra >= INSN_LIMIT)
         return false;
     PureValue r;
-    if (!pureReadAny(head->r, r))
+    if (!pureRoot(head, r))
         return false;
     insn_count += int(head->l.v) + extra;
     out = r.v;
@@ -1020,6 +1032,149 @@ bool assignStatementInPlace(node_s *n)
     appendText(slot, n->child[2]->child[2]->value.str);
     insn_count += 5; // target, "+", the read and its variable, the text
     return true;
+}
+
+// ---- statement lists ------------------------------------------------------
+//
+// The statements of a loop's body, a branch or a function are looked at
+// once, on first run, and kept as a plan: for each statement how it can be
+// taken in place (an assignment of an integer expression, an append to a
+// text, an "if" on an integer condition) with what it needs worked out.
+// Where the plan's form cannot be taken now (a trace, a limit close, a value
+// that is not an integer) the statement goes to the walker as exec_node
+// would take it, so counts, messages and limits fall where they always do.
+
+enum { SP_END, SP_WALK, SP_INT, SP_APPEND, SP_IF };
+
+struct StmtPlan
+{
+    int32_t form;
+    int32_t slot; // the variable's slot, counted from the frame unless global
+    bool global;
+    int32_t code; // SP_INT, SP_IF: the expression's head in pure_ops
+    int32_t count; // the instructions the walker counts for the statement
+    node_s *node;
+    const char *text; // SP_APPEND
+};
+
+std::vector<StmtPlan> stmt_plans;
+unsigned stmt_plans_generation = 0;
+
+__attribute__((noinline)) void makePlan(node_s *list)
+{
+    if (stmt_plans_generation != node_generation) {
+        stmt_plans.clear();
+        stmt_plans_generation = node_generation;
+    }
+    std::vector<StmtPlan> plan;
+    for (node_s *n = list; n; n = n->next) {
+        StmtPlan p { SP_WALK, 0, false, 0, 0, n, nullptr };
+        node_s *c = n->child[0];
+        if (n->kind == N_EXPR && c && c->kind == N_ASSIGN && !c->next) {
+            const int kind = assignKind(c);
+            const bool global = kind == AS_INT_GLOBAL || kind == AS_APPEND_GLOBAL;
+            const PureOp *head = kind == AS_INT_LOCAL || kind == AS_INT_GLOBAL ? pureCode(c->child[2]) : nullptr;
+            if (head)
+                // the statement, the assignment, the expression, the target
+                p = { SP_INT, c->pure_slot, global, int32_t(head - pure_ops.data()), int32_t(3 + head->l.v), n,
+                    nullptr };
+            else if (kind == AS_APPEND_LOCAL || kind == AS_APPEND_GLOBAL)
+                // the statement, the assignment, the target, "+", the read and its variable, the text
+                p = { SP_APPEND, c->pure_slot, global, 0, 7, n, c->child[2]->child[2]->value.str };
+        } else if (n->kind == N_IF && c) {
+            if (const PureOp *head = pureCode(c))
+                p = { SP_IF, 0, false, int32_t(head - pure_ops.data()), int32_t(1 + head->l.v), n, nullptr };
+        }
+        plan.push_back(p);
+    }
+    plan.push_back({ SP_END, 0, false, 0, 0, nullptr, nullptr });
+    list->plan_gen = node_generation;
+    list->plan_at = int32_t(stmt_plans.size());
+    stmt_plans.insert(stmt_plans.end(), plan.begin(), plan.end());
+}
+
+// One statement as exec_node takes it.
+int walkStatement(node_s *n)
+{
+    if (++insn_count >= INSN_LIMIT) {
+        ierror(n, "Instruction count limit exceeded");
+        return EX_LIMIT;
+    }
+    const int rc = execStatementOrValue(n);
+    if (rc)
+        return rc;
+    if (exec_data.trace > 8) {
+        idebug(n, "  opcode '%s' (line=%d), sp=%d, fp=%d\n", n->name ? n->name : "", n->line, sp, fp);
+        dump_stack();
+    }
+    return EX_OK;
+}
+
+// A statement list, as exec_node runs it.
+int runList(node_s *list)
+{
+    if (!list)
+        return EX_OK;
+    if (++exec_depth > EXEC_DEPTH_LIMIT) {
+        --exec_depth;
+        ierror(list, "Interpreter error: program nested too deeply");
+        return EX_FATAL;
+    }
+    if (list->plan_gen != node_generation)
+        makePlan(list);
+    int rc = EX_OK;
+    // By index: a plan made for a list run below may move the plans.
+    for (size_t i = size_t(list->plan_at);; ++i) {
+        const StmtPlan &p = stmt_plans[i];
+        if (p.form == SP_END)
+            break;
+        node_s *n = p.node;
+        if (p.form != SP_WALK && exec_data.trace == 0 && exec_depth < EXEC_DEPTH_LIMIT - PURE_NESTING_ROOM
+            && sp >= gp && insn_count + p.count < INSN_LIMIT) {
+            const int idx = p.global ? p.slot : fp + p.slot;
+            if (p.form == SP_INT) {
+                const PureOp *head = pure_ops.data() + p.code;
+                PureValue r;
+                if (sp < head->l.a && validIndex(idx) && pureRoot(head, r)) {
+                    stkval_s &slot = rstack[idx];
+                    const int keep = slot.type;
+                    clear_entry(slot);
+                    slot.rtype = RT_INT;
+                    slot.type = keep;
+                    slot.value.i = r.v;
+                    insn_count += p.count;
+                    continue;
+                }
+            } else if (p.form == SP_APPEND) {
+                // The text grows in place instead of being copied twice.
+                if (validIndex(idx) && rstack[idx].rtype == RT_STRING && sp < RSTACK_SIZE) {
+                    appendText(rstack[idx], p.text);
+                    insn_count += p.count;
+                    continue;
+                }
+            } else {
+                const PureOp *head = pure_ops.data() + p.code;
+                PureValue r;
+                if (sp < head->l.a && pureRoot(head, r)) {
+                    insn_count += p.count;
+                    ++debug_level;
+                    rc = runList(r.v ? n->child[1] : n->child[2]);
+                    --debug_level;
+                    if (rc)
+                        break;
+                    if (exec_data.trace > 8) {
+                        idebug(n, "  opcode '%s' (line=%d), sp=%d, fp=%d\n", n->name ? n->name : "", n->line, sp, fp);
+                        dump_stack();
+                    }
+                    continue;
+                }
+            }
+        }
+        if ((rc = walkStatement(n)))
+            break;
+    }
+    --exec_depth;
+    return rc;
 }
 
 int truthOfTop(node_s *n, bool &truth)
@@ -1194,7 +1349,7 @@ int execCall(node_s *n)
         idebug(n, "calling function '%s'", n->name);
     ++debug_level;
     defn_s *d = n->value.defn;
-    rc = exec_node(d ? d->code : nullptr);
+    rc = runList(d ? d->code : nullptr);
     if (rc != EX_RETURN && rc != EX_OK)
         return rc;
     --debug_level;
@@ -1229,7 +1384,7 @@ int execWhile(node_s *n)
         }
         if (!truth)
             break;
-        rc = exec_node(n->child[2]);
+        rc = runList(n->child[2]);
         if (rc == EX_OK || rc == EX_CONTINUE)
             continue;
         if (rc == EX_BREAK)
@@ -1265,7 +1420,7 @@ int execIf(node_s *n)
             idebug(n->child[2], "in ELSE statement");
     }
     ++debug_level;
-    rc = exec_node(branch);
+    rc = runList(branch);
     --debug_level;
     return rc;
 }

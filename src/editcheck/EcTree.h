@@ -189,6 +189,9 @@ struct node_s
     // it), valid while code_gen equals node_generation.
     int32_t code_at;
     uint32_t code_gen;
+    // The same for the head of a statement list: its plan.
+    int32_t plan_at;
+    uint32_t plan_gen;
 };
 
 // Changes whenever nodes are released, so that whatever the interpreter

@@ -309,7 +309,8 @@ private slots:
                                 "number withg(number x) { return x + g; }\n"
                                 "number dt() { return d; }\n"
                                 "number notpure(number x) { s = s + \"y\"; return x; }\n"
-                                "number first(number a, number b) { return a; }\n";
+                                "number first(number a, number b) { return a; }\n"
+                                "number pick(number k) { if (k > 2) return k * 2; s = s + \"p\"; return 0; }\n";
         auto row = [&](const char *name, const QByteArray &body, const char *call = "e") {
             QTest::newRow(name) << (head + "edit e() {\n" + body + "\n}\nedit n(number k) {\n" + body + "\n}\n")
                                 << QByteArray(call);
@@ -339,6 +340,13 @@ private slots:
             "r = 0; q = 0; while (r < 10) { r = r + 1; if (r % 3 == 0) q = q + r; } if (vxlength(s)) q = 0;");
         row("limit inside an assignment", "r = 0; while (1) r = r + sq(2) * g;");
         row("limit inside a condition", "r = 0; while (sub(r, 0) < 1000000 + g) r = r + 1;");
+        row("limit on an append", "s = \"\"; while (1) s = s + \"y\";");
+        row("limit in a branch", "r = 0; q = 0; while (1) { if (r < 5) r = r + 1; else q = q + 1; }");
+        row("break and continue in branches",
+            "r = 0; q = 0; while (r < 50) { r = r + 1; if (r % 2) continue; if (r > 40) break; q = q + r; }");
+        row("return from a branch", "r = pick(3) + pick(1); q = pick(r);");
+        row("nested loops", "r = 0; s = \"\"; while (r < 3) { q = 0; while (q < 4) { q = q + 1; s = s + \"z\"; } r = r + 1; }");
+        row("text variable given a number", "s = \"a\"; s = s + \"b\"; s = 5; s = s + \"c\"; r = vxlength(s);");
         row("limit at an argument count", "q = 0; while (1) { q = q + 1; r = withg(sub(q, sq(q))); }", "n(3)");
         QTest::newRow("stack near its end") << (head
             + "number deep(number k) { if (k > 0) return deep(k - 1) + sq(k) + sub(k, 1); return withg(0); }\n"
