@@ -456,12 +456,18 @@ int64_t textLength(const char *s)
     const size_t n = std::strlen(s);
     size_t continuation = 0;
     size_t i = 0;
+    // One bit for each continuation byte, at its foot; their sum in the top byte.
+    auto count = [](uint64_t w) { return size_t(((((w & ~(w << 1)) & 0x8080808080808080ull) >> 7) * 0x0101010101010101ull) >> 56); };
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, s + i, 8);
-        // One bit for each continuation byte, at its foot; their sum in the top byte.
-        const uint64_t marks = (w & ~(w << 1) & 0x8080808080808080ull) >> 7;
-        continuation += size_t((marks * 0x0101010101010101ull) >> 56);
+        continuation += count(w);
+    }
+    if (i < n && n >= 8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        // The last eight bytes, without those counted already.
+        uint64_t w;
+        std::memcpy(&w, s + n - 8, 8);
+        return int64_t(n - continuation - count(w >> (8 * (8 - (n - i)))));
     }
     for (; i < n; ++i)
         continuation += (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
@@ -956,9 +962,9 @@ bool pureTruth(node_s *cond, bool &truth)
 // Appends a text to a text entry's own string. The block malloc gave the
 // string often has room for the text already (a short string always
 // does), and then the string grows where it is.
-void appendText(stkval_s &slot, const char *tail)
+void appendText(stkval_s &slot, const char *tail, size_t b)
 {
-    const size_t a = std::strlen(slot.value.s), b = std::strlen(tail);
+    const size_t a = std::strlen(slot.value.s);
     if (a + b + 1 > malloc_usable_size(slot.value.s)) {
         char *grown = static_cast<char *>(std::realloc(slot.value.s, a + b + 1));
         if (!grown)
@@ -1029,7 +1035,8 @@ bool assignStatementInPlace(node_s *n)
     // The text grows in place instead of being copied twice.
     if (slot.rtype != RT_STRING || sp >= RSTACK_SIZE || insn_count + 5 >= INSN_LIMIT)
         return false;
-    appendText(slot, n->child[2]->child[2]->value.str);
+    const char *tail = n->child[2]->child[2]->value.str;
+    appendText(slot, tail, std::strlen(tail));
     insn_count += 5; // target, "+", the read and its variable, the text
     return true;
 }
@@ -1051,7 +1058,7 @@ struct StmtPlan
     int32_t form;
     int32_t slot; // the variable's slot, counted from the frame unless global
     bool global;
-    int32_t code; // SP_INT, SP_IF: the expression's head in pure_ops
+    int32_t code; // SP_INT, SP_IF: the expression's head in pure_ops; SP_APPEND: the text's length
     int32_t count; // the instructions the walker counts for the statement
     node_s *node;
     const char *text; // SP_APPEND
@@ -1080,7 +1087,8 @@ __attribute__((noinline)) void makePlan(node_s *list)
                     nullptr };
             else if (kind == AS_APPEND_LOCAL || kind == AS_APPEND_GLOBAL)
                 // the statement, the assignment, the target, "+", the read and its variable, the text
-                p = { SP_APPEND, c->pure_slot, global, 0, 7, n, c->child[2]->child[2]->value.str };
+                p = { SP_APPEND, c->pure_slot, global, int32_t(std::strlen(c->child[2]->child[2]->value.str)), 7, n,
+                    c->child[2]->child[2]->value.str };
         } else if (n->kind == N_IF && c) {
             if (const PureOp *head = pureCode(c))
                 p = { SP_IF, 0, false, int32_t(head - pure_ops.data()), int32_t(1 + head->l.v), n, nullptr };
@@ -1123,14 +1131,14 @@ int runList(node_s *list)
     if (list->plan_gen != node_generation)
         makePlan(list);
     int rc = EX_OK;
+    const bool roomToNest = exec_depth < EXEC_DEPTH_LIMIT - PURE_NESTING_ROOM;
     // By index: a plan made for a list run below may move the plans.
     for (size_t i = size_t(list->plan_at);; ++i) {
         const StmtPlan &p = stmt_plans[i];
         if (p.form == SP_END)
             break;
         node_s *n = p.node;
-        if (p.form != SP_WALK && exec_data.trace == 0 && exec_depth < EXEC_DEPTH_LIMIT - PURE_NESTING_ROOM
-            && sp >= gp && insn_count + p.count < INSN_LIMIT) {
+        if (p.form != SP_WALK && exec_data.trace == 0 && roomToNest && sp >= gp && insn_count + p.count < INSN_LIMIT) {
             const int idx = p.global ? p.slot : fp + p.slot;
             if (p.form == SP_INT) {
                 const PureOp *head = pure_ops.data() + p.code;
@@ -1148,7 +1156,7 @@ int runList(node_s *list)
             } else if (p.form == SP_APPEND) {
                 // The text grows in place instead of being copied twice.
                 if (validIndex(idx) && rstack[idx].rtype == RT_STRING && sp < RSTACK_SIZE) {
-                    appendText(rstack[idx], p.text);
+                    appendText(rstack[idx], p.text, size_t(p.code));
                     insn_count += p.count;
                     continue;
                 }
@@ -1263,7 +1271,7 @@ bool appendInPlace(node_s *n)
     int idx = slotIndex(d);
     if (!validIndex(idx) || rstack[idx].rtype != RT_STRING || sp >= RSTACK_SIZE)
         return false;
-    appendText(rstack[idx], right->value.str);
+    appendText(rstack[idx], right->value.str, std::strlen(right->value.str));
     insn_count += 5; // target, "+", the read and its variable, the text
     push_int(n, 0, T_INT); // the statement's value, dropped by the statement
     return true;

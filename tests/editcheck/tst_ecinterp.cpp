@@ -346,6 +346,9 @@ private slots:
             "r = 0; q = 0; while (r < 50) { r = r + 1; if (r % 2) continue; if (r > 40) break; q = q + r; }");
         row("return from a branch", "r = pick(3) + pick(1); q = pick(r);");
         row("nested loops", "r = 0; s = \"\"; while (r < 3) { q = 0; while (q < 4) { q = q + 1; s = s + \"z\"; } r = r + 1; }");
+        row("lengths of UTF-8 texts",
+            "s = \"\"; r = 0; q = 0; while (q < 30) { s = s + \"\u00f6\"; r = r * 7 % 1000003 + vxlength(s); s = s + \"x\"; "
+            "r = r * 7 % 1000003 + vxlength(s); q = q + 1; }");
         row("text variable given a number", "s = \"a\"; s = s + \"b\"; s = 5; s = s + \"c\"; r = vxlength(s);");
         row("limit at an argument count", "q = 0; while (1) { q = q + 1; r = withg(sub(q, sq(q))); }", "n(3)");
         QTest::newRow("stack near its end") << (head
