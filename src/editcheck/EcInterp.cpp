@@ -11,12 +11,14 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 const char *const runtypes[7]
@@ -588,28 +590,19 @@ public:
         }
         case N_CALL:
             return call(n, height, depth, argv, args, res);
-        case N_GT:
-        case N_GE:
-        case N_LT:
-        case N_LE:
-        case N_EQ:
-        case N_NE:
-        case N_ADD:
-        case N_SUB:
-        case N_MUL:
-        case N_DIV:
-        case N_MOD:
-            break;
         default:
-            return false;
+            break;
         }
+        const int step = binaryStep(n->kind);
+        if (step < 0)
+            return false;
         const node_s *l = n->child[0], *r = n->child[2];
         Result lr, rr;
         if (!l || l->next || !r || r->next || !value(l, height, depth + 1, argv, args, lr)
             || !value(r, height + 1, depth + 1, argv, args, rr))
             return false;
         count_ += 1;
-        return node(binaryStep(n->kind), lr, rr, res);
+        return node(step, lr, rr, res);
     }
 
     // The tree of the expression n, its head first; false, with the list as
@@ -717,8 +710,10 @@ private:
             return PS_MUL;
         case N_DIV:
             return PS_DIV;
-        default:
+        case N_MOD:
             return PS_MOD;
+        default:
+            return -1;
         }
     }
 
@@ -845,62 +840,30 @@ constexpr int pureModeClass(int mode)
     return mode == PM_CONST || mode == PM_GLOBAL || mode == PM_LOCAL ? mode : PM_NODE;
 }
 
-template <int S, int LM> PureFn pureFunctionFor(int rightMode)
+// The operators' functions, by step, then left and right operand kind
+// (PM_CONST, PM_GLOBAL, PM_LOCAL, PM_NODE, four of each).
+constexpr int pureModeOf(size_t k)
 {
-    switch (pureModeClass(rightMode)) {
-    case PM_CONST:
-        return &pureNode<S, LM, PM_CONST>;
-    case PM_GLOBAL:
-        return &pureNode<S, LM, PM_GLOBAL>;
-    case PM_LOCAL:
-        return &pureNode<S, LM, PM_LOCAL>;
-    default:
-        return &pureNode<S, LM, PM_NODE>;
-    }
+    return k == 3 ? PM_NODE : int(k);
 }
 
-template <int S> PureFn pureFunctionFor(int leftMode, int rightMode)
+template <int S, size_t... I> constexpr std::array<PureFn, 16> pureFunctionRow(std::index_sequence<I...>)
 {
-    switch (pureModeClass(leftMode)) {
-    case PM_CONST:
-        return pureFunctionFor<S, PM_CONST>(rightMode);
-    case PM_GLOBAL:
-        return pureFunctionFor<S, PM_GLOBAL>(rightMode);
-    case PM_LOCAL:
-        return pureFunctionFor<S, PM_LOCAL>(rightMode);
-    default:
-        return pureFunctionFor<S, PM_NODE>(rightMode);
-    }
+    return { { &pureNode<S, pureModeOf(I / 4), pureModeOf(I % 4)>... } };
 }
+
+template <size_t... S> constexpr auto pureFunctionTable(std::index_sequence<S...>)
+{
+    return std::array<std::array<PureFn, 16>, sizeof...(S)> { { pureFunctionRow<PS_CHECKED + int(S)>(
+        std::make_index_sequence<16>())... } };
+}
+
+constexpr auto pure_functions = pureFunctionTable(std::make_index_sequence<PS_MOD - PS_CHECKED + 1>());
 
 PureFn pureFunction(int step, int leftMode, int rightMode)
 {
-    switch (step) {
-    case PS_CHECKED:
-        return pureFunctionFor<PS_CHECKED>(leftMode, rightMode);
-    case PS_GT:
-        return pureFunctionFor<PS_GT>(leftMode, rightMode);
-    case PS_GE:
-        return pureFunctionFor<PS_GE>(leftMode, rightMode);
-    case PS_LT:
-        return pureFunctionFor<PS_LT>(leftMode, rightMode);
-    case PS_LE:
-        return pureFunctionFor<PS_LE>(leftMode, rightMode);
-    case PS_EQ:
-        return pureFunctionFor<PS_EQ>(leftMode, rightMode);
-    case PS_NE:
-        return pureFunctionFor<PS_NE>(leftMode, rightMode);
-    case PS_ADD:
-        return pureFunctionFor<PS_ADD>(leftMode, rightMode);
-    case PS_SUB:
-        return pureFunctionFor<PS_SUB>(leftMode, rightMode);
-    case PS_MUL:
-        return pureFunctionFor<PS_MUL>(leftMode, rightMode);
-    case PS_DIV:
-        return pureFunctionFor<PS_DIV>(leftMode, rightMode);
-    default:
-        return pureFunctionFor<PS_MOD>(leftMode, rightMode);
-    }
+    auto index = [](int mode) { return size_t(pureModeClass(mode) == PM_NODE ? 3 : mode); };
+    return pure_functions[size_t(step - PS_CHECKED)][index(leftMode) * 4 + index(rightMode)];
 }
 
 // Any operand.
@@ -1101,21 +1064,37 @@ __attribute__((noinline)) void makePlan(node_s *list)
     stmt_plans.insert(stmt_plans.end(), plan.begin(), plan.end());
 }
 
-// One statement as exec_node takes it.
-int walkStatement(node_s *n)
+// The node trace (level 9) after each node.
+inline void traceNode(node_s *n)
+{
+    if (exec_data.trace > 8) {
+        idebug(n, "  opcode '%s' (line=%d), sp=%d, fp=%d\n", n->name ? n->name : "", n->line, sp, fp);
+        dump_stack();
+    }
+}
+
+// One node of a list as the walker takes it.
+inline int walkNode(node_s *n)
 {
     if (++insn_count >= INSN_LIMIT) {
         ierror(n, "Instruction count limit exceeded");
         return EX_LIMIT;
     }
     const int rc = execStatementOrValue(n);
-    if (rc)
-        return rc;
-    if (exec_data.trace > 8) {
-        idebug(n, "  opcode '%s' (line=%d), sp=%d, fp=%d\n", n->name ? n->name : "", n->line, sp, fp);
-        dump_stack();
+    if (!rc)
+        traceNode(n);
+    return rc;
+}
+
+// Enters a list one level deeper; false, reported, beyond the bound.
+inline bool enterList(node_s *list)
+{
+    if (++exec_depth > EXEC_DEPTH_LIMIT) {
+        --exec_depth;
+        ierror(list, "Interpreter error: program nested too deeply");
+        return false;
     }
-    return EX_OK;
+    return true;
 }
 
 // A statement list, as exec_node runs it.
@@ -1123,11 +1102,8 @@ int runList(node_s *list)
 {
     if (!list)
         return EX_OK;
-    if (++exec_depth > EXEC_DEPTH_LIMIT) {
-        --exec_depth;
-        ierror(list, "Interpreter error: program nested too deeply");
+    if (!enterList(list))
         return EX_FATAL;
-    }
     if (list->plan_gen != node_generation)
         makePlan(list);
     int rc = EX_OK;
@@ -1170,15 +1146,12 @@ int runList(node_s *list)
                     --debug_level;
                     if (rc)
                         break;
-                    if (exec_data.trace > 8) {
-                        idebug(n, "  opcode '%s' (line=%d), sp=%d, fp=%d\n", n->name ? n->name : "", n->line, sp, fp);
-                        dump_stack();
-                    }
+                    traceNode(n);
                     continue;
                 }
             }
         }
-        if ((rc = walkStatement(n)))
+        if ((rc = walkNode(n)))
             break;
     }
     --exec_depth;
@@ -1614,26 +1587,12 @@ int exec_node(node_s *list)
 {
     if (!list)
         return EX_OK;
-    if (++exec_depth > EXEC_DEPTH_LIMIT) {
-        --exec_depth;
-        ierror(list, "Interpreter error: program nested too deeply");
+    if (!enterList(list))
         return EX_FATAL;
-    }
     int rc = EX_OK;
-    for (node_s *n = list; n; n = n->next) {
-        if (++insn_count >= INSN_LIMIT) {
-            ierror(n, "Instruction count limit exceeded");
-            rc = EX_LIMIT;
+    for (node_s *n = list; n; n = n->next)
+        if ((rc = walkNode(n)))
             break;
-        }
-        rc = execStatementOrValue(n);
-        if (rc)
-            break;
-        if (exec_data.trace > 8) {
-            idebug(n, "  opcode '%s' (line=%d), sp=%d, fp=%d\n", n->name ? n->name : "", n->line, sp, fp);
-            dump_stack();
-        }
-    }
     --exec_depth;
     return rc;
 }
