@@ -750,7 +750,7 @@ bool pureReadFurther(const PureOperand &o, PureValue &out)
         return op.fn(op, out);
     }
     const int idx = o.mode == PM_LEN_GLOBAL ? o.a : fp + o.a;
-    if (idx < 0 || idx >= sp || rstack[idx].rtype != RT_STRING)
+    if (unsigned(idx) >= unsigned(sp) || rstack[idx].rtype != RT_STRING)
         return false;
     out = { textLength(rstack[idx].value.s), T_INT };
     return true;
@@ -766,7 +766,7 @@ template <int M> inline bool pureRead(const PureOperand &o, PureValue &out)
         return true;
     } else if constexpr (M == PM_GLOBAL || M == PM_LOCAL) {
         const int idx = M == PM_GLOBAL ? o.a : fp + o.a;
-        if (idx < 0 || idx >= sp || rstack[idx].rtype != RT_INT)
+        if (unsigned(idx) >= unsigned(sp) || rstack[idx].rtype != RT_INT)
             return false;
         out = { rstack[idx].value.i, rstack[idx].type };
         return true;
@@ -1108,13 +1108,16 @@ int runList(node_s *list)
         makePlan(list);
     int rc = EX_OK;
     const bool roomToNest = exec_depth < EXEC_DEPTH_LIMIT - PURE_NESTING_ROOM;
+    // Whether the forms can be taken at all: only the walker and the lists
+    // run below change the trace or the stack's height between statements.
+    bool inPlace = roomToNest && exec_data.trace == 0 && sp >= gp;
     // By index: a plan made for a list run below may move the plans.
     for (size_t i = size_t(list->plan_at);; ++i) {
         const StmtPlan &p = stmt_plans[i];
         if (p.form == SP_END)
             break;
         node_s *n = p.node;
-        if (p.form != SP_WALK && exec_data.trace == 0 && roomToNest && sp >= gp && insn_count + p.count < INSN_LIMIT) {
+        if (inPlace && p.form != SP_WALK && insn_count + p.count < INSN_LIMIT) {
             const int idx = p.global ? p.slot : fp + p.slot;
             if (p.form == SP_INT) {
                 const PureOp *head = pure_ops.data() + p.code;
@@ -1141,18 +1144,22 @@ int runList(node_s *list)
                 PureValue r;
                 if (sp < head->l.a && pureRoot(head, r)) {
                     insn_count += p.count;
-                    ++debug_level;
-                    rc = runList(r.v ? n->child[1] : n->child[2]);
-                    --debug_level;
-                    if (rc)
-                        break;
-                    traceNode(n);
+                    if (node_s *branch = r.v ? n->child[1] : n->child[2]) {
+                        ++debug_level;
+                        rc = runList(branch);
+                        --debug_level;
+                        if (rc)
+                            break;
+                        traceNode(n);
+                        inPlace = exec_data.trace == 0 && sp >= gp;
+                    }
                     continue;
                 }
             }
         }
         if ((rc = walkNode(n)))
             break;
+        inPlace = roomToNest && exec_data.trace == 0 && sp >= gp;
     }
     --exec_depth;
     return rc;
