@@ -1014,21 +1014,32 @@ bool assignStatementInPlace(node_s *n)
 // that is not an integer) the statement goes to the walker as exec_node
 // would take it, so counts, messages and limits fall where they always do.
 
-enum { SP_END, SP_WALK, SP_INT, SP_APPEND, SP_IF };
+enum { SP_END, SP_WALK, SP_INT, SP_APPEND, SP_TEXT, SP_IF };
 
 struct StmtPlan
 {
     int32_t form;
     int32_t slot; // the variable's slot, counted from the frame unless global
     bool global;
-    int32_t code; // SP_INT, SP_IF: the expression's head in pure_ops; SP_APPEND: the text's length
+    int32_t code; // SP_INT, SP_IF: the expression's head in pure_ops; SP_APPEND, SP_TEXT: the text's length
     int32_t count; // the instructions the walker counts for the statement
     node_s *node;
-    const char *text; // SP_APPEND
+    const char *text; // SP_APPEND, SP_TEXT
 };
 
 std::vector<StmtPlan> stmt_plans;
 unsigned stmt_plans_generation = 0;
+
+// The text of "s = "text";" with s a text variable, else null.
+const char *textAssigned(const node_s *assign)
+{
+    const node_s *target = assign->child[0], *value = assign->child[2];
+    const defn_s *d = target && target->kind == N_VAR && !target->next ? target->value.defn : nullptr;
+    if (!d || (d->flags & DEFN_FIELD) || d->type != T_STRING || !value || value->kind != N_STRING || value->next
+        || !value->value.str)
+        return nullptr;
+    return value->value.str;
+}
 
 __attribute__((noinline)) void makePlan(node_s *list)
 {
@@ -1052,6 +1063,10 @@ __attribute__((noinline)) void makePlan(node_s *list)
                 // the statement, the assignment, the target, "+", the read and its variable, the text
                 p = { SP_APPEND, c->pure_slot, global, int32_t(std::strlen(c->child[2]->child[2]->value.str)), 7, n,
                     c->child[2]->child[2]->value.str };
+            else if (const char *text = textAssigned(c))
+                // the statement, the assignment, the text, the target
+                p = { SP_TEXT, c->pure_slot, c->child[0]->value.defn->flags & DEFN_GLOBAL ? true : false,
+                    int32_t(std::strlen(text)), 4, n, text };
         } else if (n->kind == N_IF && c) {
             if (const PureOp *head = pureCode(c))
                 p = { SP_IF, 0, false, int32_t(head - pure_ops.data()), int32_t(1 + head->l.v), n, nullptr };
@@ -1123,12 +1138,34 @@ int runList(node_s *list)
                 const PureOp *head = pure_ops.data() + p.code;
                 PureValue r;
                 if (sp < head->l.a && validIndex(idx) && pureRoot(head, r)) {
+                    // The slot keeps its declared type.
                     stkval_s &slot = rstack[idx];
-                    const int keep = slot.type;
-                    clear_entry(slot);
+                    if ((slot.rtype == RT_STRING || slot.rtype == RT_MISSING) && slot.value.s)
+                        std::free(slot.value.s);
                     slot.rtype = RT_INT;
-                    slot.type = keep;
                     slot.value.i = r.v;
+                    slot.visit = 0;
+                    slot.defn = nullptr;
+                    insn_count += p.count;
+                    continue;
+                }
+            } else if (p.form == SP_TEXT) {
+                // The walker pushes a copy of the text and moves it into the
+                // slot; the slot's own block takes it when it has room.
+                if (validIndex(idx) && sp < RSTACK_SIZE) {
+                    stkval_s &slot = rstack[idx];
+                    const size_t size = size_t(p.code) + 1;
+                    const bool owned = (slot.rtype == RT_STRING || slot.rtype == RT_MISSING) && slot.value.s;
+                    if (owned && size <= malloc_usable_size(slot.value.s)) {
+                        std::memcpy(slot.value.s, p.text, size);
+                    } else {
+                        if (owned)
+                            std::free(slot.value.s);
+                        slot.value.s = ec_strdup(p.text);
+                    }
+                    slot.rtype = RT_STRING;
+                    slot.visit = 0;
+                    slot.defn = nullptr;
                     insn_count += p.count;
                     continue;
                 }

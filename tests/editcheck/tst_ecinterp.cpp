@@ -346,6 +346,10 @@ private slots:
             "r = 0; q = 0; while (r < 50) { r = r + 1; if (r % 2) continue; if (r > 40) break; q = q + r; }");
         row("return from a branch", "r = pick(3) + pick(1); q = pick(r);");
         row("nested loops", "r = 0; s = \"\"; while (r < 3) { q = 0; while (q < 4) { q = q + 1; s = s + \"z\"; } r = r + 1; }");
+        row("texts assigned",
+            "s = \"abc\"; s = s + \"d\"; s = \"\"; s = \"a text longer than the block before\"; r = vxlength(s); "
+            "while (r < 60) { s = \"x\"; s = s + \"yz\"; r = r + vxlength(s); } q = 0; s = q; s = \"after a number\";");
+        row("limit on a text assigned", "while (1) s = \"ab\";");
         row("lengths of UTF-8 texts",
             "s = \"\"; r = 0; q = 0; while (q < 30) { s = s + \"\u00f6\"; r = r * 7 % 1000003 + vxlength(s); s = s + \"x\"; "
             "r = r * 7 % 1000003 + vxlength(s); q = q + 1; }");
