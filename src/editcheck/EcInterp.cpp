@@ -10,12 +10,15 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 const char *const runtypes[7]
@@ -342,6 +345,8 @@ void popToGlobals()
     fp = gp;
 }
 
+int runList(node_s *list);
+
 int runOne(const std::string &name, const std::string &call, size_t open)
 {
     if (ec_hooks.resetCaches)
@@ -375,7 +380,7 @@ int runOne(const std::string &name, const std::string &call, size_t open)
             ierror(nullptr, "Edit check %s has wrong number of arguments", name.c_str());
             code = EX_ERROR;
         } else {
-            code = exec_node(d->code);
+            code = runList(d->code);
         }
     }
     popToGlobals();
@@ -446,97 +451,6 @@ int execStatementOrValue(node_s *n);
 // be reached, the walker takes the expression from its start instead, and
 // counts and reports exactly as it always does.
 
-enum { PURE_SHAPE_DEPTH = 32, PURE_DEPTH = 64, PURE_NESTING_ROOM = 256 };
-
-bool pureOperand(node_s *n, int depth);
-
-// Whether a node is of the kinds computed in place (memoised in the node).
-bool pureShapeOf(node_s *n, int depth);
-
-inline bool pureShape(node_s *n, int depth)
-{
-    // An assignment's pure tells how a statement is taken.
-    if (n->pure && n->kind != N_ASSIGN)
-        return n->pure > 0;
-    return pureShapeOf(n, depth);
-}
-
-bool pureShapeOf(node_s *n, int depth)
-{
-    if (n->kind == N_ASSIGN)
-        return false;
-    bool ok = false;
-    if (depth <= PURE_SHAPE_DEPTH) {
-        switch (n->kind) {
-        case N_CONST:
-            ok = true;
-            break;
-        case N_RVALUE:
-            if ((n->flags & NF_VARREAD) && n->child[0] && n->child[0]->value.defn) {
-                const defn_s *d = n->child[0]->value.defn;
-                n->pure_slot = d->slot;
-                n->pure = (d->flags & DEFN_GLOBAL) ? 2 : 1;
-                return true;
-            }
-            break;
-        case N_ADD:
-        case N_SUB:
-        case N_MUL:
-        case N_DIV:
-        case N_MOD:
-        case N_GT:
-        case N_GE:
-        case N_LT:
-        case N_LE:
-        case N_EQ:
-        case N_NE:
-            ok = pureOperand(n->child[0], depth + 1) && pureOperand(n->child[2], depth + 1);
-            break;
-        case N_LENGTH: {
-            node_s *a = n->child[0];
-            node_s *var = a && !a->next && a->kind == N_RVALUE && (a->flags & NF_VARREAD) ? a->child[0] : nullptr;
-            if (var && var->kind == N_VAR && !var->next && var->value.defn && !(var->value.defn->flags & DEFN_FIELD)) {
-                const defn_s *d = var->value.defn;
-                n->pure_slot = d->slot;
-                n->pure = (d->flags & DEFN_GLOBAL) ? 2 : 1;
-                return true;
-            }
-            break;
-        }
-        case N_CALL:
-            ok = n->value.defn != nullptr;
-            for (node_s *a = n->child[0]; a && ok; a = a->next)
-                ok = pureShape(a, depth + 1);
-            break;
-        default:
-            break;
-        }
-    }
-    n->pure = ok ? 1 : -1;
-    return ok;
-}
-
-bool pureOperand(node_s *n, int depth)
-{
-    return n && !n->next && pureShape(n, depth);
-}
-
-// One value computed in place: type -1 when the walker must take it; count
-// is the instructions the walker would have counted for it.
-struct PureValue
-{
-    int64_t v;
-    int32_t type;
-    int32_t count;
-};
-
-constexpr PureValue kNotPure { 0, -1, 0 };
-
-// The walker's view while it computes: `top` and `frame` stand for sp and fp
-// (the globals stay as they are), `height` for sp with the values the
-// walker would be holding besides.
-PureValue pureEval(const node_s *n, int top, int frame, int height, int depth);
-
 // utf8_strlen: the characters of a UTF-8 text, every byte but the
 // continuation bytes (10xxxxxx), eight bytes at a time.
 int64_t textLength(const char *s)
@@ -544,162 +458,457 @@ int64_t textLength(const char *s)
     const size_t n = std::strlen(s);
     size_t continuation = 0;
     size_t i = 0;
+    // One bit for each continuation byte, at its foot; their sum in the top byte.
+    auto count = [](uint64_t w) { return size_t(((((w & ~(w << 1)) & 0x8080808080808080ull) >> 7) * 0x0101010101010101ull) >> 56); };
     for (; i + 8 <= n; i += 8) {
         uint64_t w;
         std::memcpy(&w, s + i, 8);
-        // One bit for each continuation byte, at its foot; their sum in the top byte.
-        const uint64_t marks = (w & ~(w << 1) & 0x8080808080808080ull) >> 7;
-        continuation += size_t((marks * 0x0101010101010101ull) >> 56);
+        continuation += count(w);
+    }
+    if (i < n && n >= 8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        // The last eight bytes, without those counted already.
+        uint64_t w;
+        std::memcpy(&w, s + n - 8, 8);
+        return int64_t(n - continuation - count(w >> (8 * (8 - (n - i)))));
     }
     for (; i < n; ++i)
         continuation += (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
     return int64_t(n - continuation);
 }
 
-// A variable read in place: the walker copies the slot to the stack.
-inline PureValue pureRead(const node_s *n, int top, int frame)
-{
-    const int idx = n->pure == 2 ? n->pure_slot : frame + n->pure_slot;
-    if (idx < 0 || idx >= top || rstack[idx].rtype != RT_INT)
-        return kNotPure;
-    return { rstack[idx].value.i, rstack[idx].type, 2 };
-}
+enum { PURE_DEPTH = 64, PURE_NESTING_ROOM = 256, PURE_COST = 4096, PURE_TREE_DEPTH = 256 };
 
-// An operand: constants and variables, the usual ones, without a call.
-inline PureValue pureOperandValue(const node_s *n, int top, int frame, int height, int depth)
-{
-    if (n->kind == N_CONST)
-        return { n->value.i, T_INT, 1 };
-    if (n->kind == N_RVALUE)
-        return pureRead(n, top, frame);
-    return pureEval(n, top, frame, height, depth);
-}
+// An expression computed in place is worked out once, on first use, into a
+// small tree of operators kept until the program tree changes. Each operand
+// is read where it lies: a constant, a variable by its fixed slot, a text
+// variable's length, or another operator. A call's function body is taken
+// into the caller's tree with each parameter read as the argument's operand;
+// nothing computed in place has an effect, so an argument read twice gives
+// the same value twice.
+enum PureMode : int32_t { PM_CONST, PM_GLOBAL, PM_LOCAL, PM_LEN_GLOBAL, PM_LEN_LOCAL, PM_NODE };
 
-// A call: its result slot and arguments are written to the run stack where
-// the walker puts them, so that the function's parameters are found where
-// they always are. The entries above sp hold nothing of worth.
-PureValue pureCall(const node_s *n, int top, int frame, int height, int depth)
+struct PureOperand
 {
-    const defn_s *d = n->value.defn;
-    const node_s *body = d->code;
-    if (!body || body->kind != N_RETURN || body->next)
-        return kNotPure;
-    node_s *value = body->child[0];
-    if (!value || value->next || !pureShape(value, 0))
-        return kNotPure;
-    stkval_s &result = rstack[top++];
-    result = stkval_s();
-    result.rtype = RT_INT;
-    result.type = T_INT;
-    ++height;
-    int count = 2; // the call and its return
-    int args = 0;
-    for (const node_s *a = n->child[0]; a; a = a->next, ++args) {
-        if (height >= CALL_LIMIT - 1)
-            return kNotPure;
-        const PureValue arg = pureOperandValue(a, top, frame, height, depth + 1);
-        if (arg.type < 0)
-            return kNotPure;
-        count += arg.count;
-        stkval_s &e = rstack[top++];
-        e = stkval_s();
-        e.rtype = RT_INT;
-        e.type = arg.type;
-        e.value.i = arg.v;
-        ++height;
-    }
-    // The parameters are found below the frame, one for each argument.
-    if (args != d->nargs)
-        return kNotPure;
-    PureValue r = pureOperandValue(value, top, top, height, depth + 1);
-    r.count += count;
-    return r;
-}
+    int32_t mode;
+    int32_t a; // the slot, or the operator's place in pure_ops
+    int64_t v; // the constant
+};
 
-// Computes a node whose shape passed.
-PureValue pureEval(const node_s *n, int top, int frame, int height, int depth)
+enum PureStep : int32_t {
+    PS_HEAD, // l.a: sp must stay below it; l.v: the instructions the walker counts
+    PS_CHECKED, // the right operand, once the left one (an argument not used) has been read
+    PS_GT,
+    PS_GE,
+    PS_LT,
+    PS_LE,
+    PS_EQ,
+    PS_NE,
+    PS_ADD,
+    PS_SUB,
+    PS_MUL,
+    PS_DIV,
+    PS_MOD
+};
+
+struct PureValue
 {
-    // Every value the walker holds is checked against the call limit,
-    // which lies below the end of the run stack.
-    if (height >= CALL_LIMIT - 1 || depth >= PURE_DEPTH)
-        return kNotPure;
-    const int kind = n->kind;
-    switch (kind) {
-    case N_CONST:
-        return { n->value.i, T_INT, 1 };
-    case N_RVALUE:
-        return pureRead(n, top, frame);
-    case N_LENGTH: {
-        const int idx = n->pure == 2 ? n->pure_slot : frame + n->pure_slot;
-        if (idx < 0 || idx >= top || rstack[idx].rtype != RT_STRING)
-            return kNotPure;
-        return { textLength(rstack[idx].value.s), T_INT, 3 };
-    }
-    case N_CALL:
-        return pureCall(n, top, frame, height, depth);
-    default:
-        break;
-    }
-    const PureValue l = pureOperandValue(n->child[0], top, frame, height, depth + 1);
-    if (l.type < 0)
-        return l;
-    const PureValue r = pureOperandValue(n->child[2], top, frame, height + 1, depth + 1);
-    if (r.type < 0)
-        return r;
-    const int64_t a = l.v, b = r.v;
-    const int count = l.count + r.count + 1;
     int64_t v;
-    switch (kind) {
-    case N_GT:
-        return { a > b, T_INT, count };
-    case N_GE:
-        return { a >= b, T_INT, count };
-    case N_LT:
-        return { a < b, T_INT, count };
-    case N_LE:
-        return { a <= b, T_INT, count };
-    case N_EQ:
-        return { a == b, T_INT, count };
-    case N_NE:
-        return { a != b, T_INT, count };
-    case N_ADD:
-        v = int64_t(uint64_t(a) + uint64_t(b));
-        break;
-    case N_SUB:
-        v = int64_t(uint64_t(a) - uint64_t(b));
-        break;
-    case N_MUL:
-        v = int64_t(uint64_t(a) * uint64_t(b));
-        break;
-    case N_DIV:
-        if (b == 0)
-            return kNotPure;
-        // The smallest value divided by -1 wraps instead of trapping.
-        v = b == -1 ? int64_t(0 - uint64_t(a)) : a / b;
-        break;
-    default: // N_MOD
-        if (b == 0)
-            return kNotPure;
-        v = b == -1 ? 0 : a % b;
-        break;
+    int32_t type;
+};
+
+struct PureOp;
+// An operator's function, made for its operands' kinds.
+using PureFn = bool (*)(const PureOp &, PureValue &);
+PureFn pureFunction(int step, int leftMode, int rightMode);
+
+struct PureOp
+{
+    PureFn fn;
+    int32_t step;
+    PureOperand l, r;
+};
+
+// The trees of every expression worked out since the tree last changed.
+std::vector<PureOp> pure_ops;
+unsigned pure_ops_generation = 0;
+
+// Works out the tree of one expression as the walker would take it: the
+// values it would hold on the run stack (`height`, counted from sp) and
+// its nesting are followed, so that the run checks them against the stack's
+// end once; a shape the tree does not cover leaves the expression to the
+// walker.
+class PureCompiler
+{
+public:
+    explicit PureCompiler(std::vector<PureOp> &out) : out_(out) { }
+
+    // Where a parameter of the inlined function reads its argument from.
+    struct Arg
+    {
+        PureOperand read;
+        int cost;
+        int depth;
+        int uses;
+    };
+
+    struct Result
+    {
+        PureOperand read;
+        int cost; // operands read in one run
+        int depth; // nesting of operators
+    };
+
+    // A single node, with the arguments of the function whose body holds
+    // it (`args` of them; null outside any call).
+    bool value(const node_s *n, int height, int depth, Arg *argv, int args, Result &res)
+    {
+        if (height > maxHeight_)
+            maxHeight_ = height;
+        if (depth >= PURE_DEPTH || height >= CALL_LIMIT)
+            return false;
+        switch (n->kind) {
+        case N_CONST:
+            count_ += 1;
+            res = { { PM_CONST, 0, n->value.i }, 1, 0 };
+            return true;
+        case N_RVALUE: {
+            const node_s *var = n->child[0];
+            if (!(n->flags & NF_VARREAD) || !var || !var->value.defn)
+                return false;
+            count_ += 2;
+            return read(var->value.defn, PM_GLOBAL, PM_LOCAL, argv, args, true, res);
+        }
+        case N_LENGTH: {
+            const node_s *a = n->child[0];
+            const node_s *var
+                = a && !a->next && a->kind == N_RVALUE && (a->flags & NF_VARREAD) ? a->child[0] : nullptr;
+            if (!var || var->kind != N_VAR || var->next || !var->value.defn
+                || (var->value.defn->flags & DEFN_FIELD))
+                return false;
+            count_ += 3;
+            return read(var->value.defn, PM_LEN_GLOBAL, PM_LEN_LOCAL, argv, args, false, res);
+        }
+        case N_CALL:
+            return call(n, height, depth, argv, args, res);
+        default:
+            break;
+        }
+        const int step = binaryStep(n->kind);
+        if (step < 0)
+            return false;
+        const node_s *l = n->child[0], *r = n->child[2];
+        Result lr, rr;
+        if (!l || l->next || !r || r->next || !value(l, height, depth + 1, argv, args, lr)
+            || !value(r, height + 1, depth + 1, argv, args, rr))
+            return false;
+        count_ += 1;
+        return node(step, lr, rr, res);
     }
-    const int type = table_type(kind, l.type, r.type);
-    if (!type)
-        return kNotPure;
-    return { v, type, count };
+
+    // The tree of the expression n, its head first; false, with the list as
+    // it was, when the walker must take it.
+    bool expression(const node_s *n)
+    {
+        const size_t start = out_.size();
+        out_.push_back({ nullptr, PS_HEAD, {}, {} });
+        Result res;
+        if (!n || n->next || !value(n, 0, 0, nullptr, 0, res) || res.cost > PURE_COST) {
+            out_.resize(start);
+            return false;
+        }
+        out_[start] = { nullptr, PS_HEAD, { PM_CONST, CALL_LIMIT - 1 - maxHeight_, count_ }, res.read };
+        return true;
+    }
+
+private:
+    bool node(int step, const Result &l, const Result &r, Result &res)
+    {
+        const int depth = 1 + std::max(l.depth, r.depth);
+        const int cost = 1 + l.cost + r.cost;
+        if (depth > PURE_TREE_DEPTH || cost > PURE_COST)
+            return false;
+        out_.push_back({ pureFunction(step, l.read.mode, r.read.mode), step, l.read, r.read });
+        res = { { PM_NODE, int32_t(out_.size() - 1), 0 }, cost, depth };
+        return true;
+    }
+
+    // A variable read; inside a call's body a parameter reads its argument
+    // (only numbers are passed in place, so a text length of one is left
+    // to the walker).
+    bool read(const defn_s *d, int globalMode, int localMode, Arg *argv, int args, bool number, Result &res)
+    {
+        if (d->flags & DEFN_GLOBAL) {
+            res = { { globalMode, d->slot, 0 }, 1, 0 };
+            return true;
+        }
+        if (!argv) {
+            res = { { localMode, d->slot, 0 }, 1, 0 };
+            return true;
+        }
+        // The parameters lie just under the callee's frame, one for each argument.
+        const int k = args + d->slot;
+        if (!number || k < 0 || k >= args)
+            return false;
+        Arg &arg = argv[k];
+        ++arg.uses;
+        res = { arg.read, arg.cost, arg.depth };
+        return true;
+    }
+
+    // A call of a function whose body only returns such an expression: the
+    // walker holds its result slot and arguments on the run stack.
+    bool call(const node_s *n, int height, int depth, Arg *argv, int args, Result &res)
+    {
+        const defn_s *d = n->value.defn;
+        const node_s *body = d ? d->code : nullptr;
+        if (!body || body->kind != N_RETURN || body->next)
+            return false;
+        const node_s *result = body->child[0];
+        if (!result || result->next)
+            return false;
+        ++height; // the result slot
+        Arg passedArgs[DEFN_MAX_ARGTYPES];
+        int passed = 0;
+        for (const node_s *a = n->child[0]; a; a = a->next, ++passed) {
+            Result ar;
+            if (passed >= DEFN_MAX_ARGTYPES || !value(a, height, depth + 1, argv, args, ar))
+                return false;
+            passedArgs[passed] = { ar.read, ar.cost, ar.depth, 0 };
+            ++height;
+        }
+        if (passed != d->nargs || !value(result, height, depth + 1, passedArgs, passed, res))
+            return false;
+        count_ += 2; // the call and its return
+        // An argument the body does not read is still computed, for its checks.
+        for (int k = 0; k < passed; ++k)
+            if (!passedArgs[k].uses && passedArgs[k].read.mode != PM_CONST
+                && !node(PS_CHECKED, { passedArgs[k].read, passedArgs[k].cost, passedArgs[k].depth }, res, res))
+                return false;
+        return true;
+    }
+
+    static int binaryStep(int kind)
+    {
+        switch (kind) {
+        case N_GT:
+            return PS_GT;
+        case N_GE:
+            return PS_GE;
+        case N_LT:
+            return PS_LT;
+        case N_LE:
+            return PS_LE;
+        case N_EQ:
+            return PS_EQ;
+        case N_NE:
+            return PS_NE;
+        case N_ADD:
+            return PS_ADD;
+        case N_SUB:
+            return PS_SUB;
+        case N_MUL:
+            return PS_MUL;
+        case N_DIV:
+            return PS_DIV;
+        case N_MOD:
+            return PS_MOD;
+        default:
+            return -1;
+        }
+    }
+
+    std::vector<PureOp> &out_;
+    int maxHeight_ = 0;
+    int64_t count_ = 0;
+};
+
+__attribute__((noinline)) void workOutPure(node_s *n)
+{
+    if (pure_ops_generation != node_generation) {
+        pure_ops.clear();
+        pure_ops_generation = node_generation;
+    }
+    const int at = int(pure_ops.size());
+    n->code_gen = node_generation;
+    n->code_at = PureCompiler(pure_ops).expression(n) ? at + 1 : 0;
+}
+
+// The head of an expression's tree, worked out on first use; null when the
+// walker must take it.
+inline const PureOp *pureCode(node_s *n)
+{
+    if (n->code_gen != node_generation)
+        workOutPure(n);
+    return n->code_at ? pure_ops.data() + (n->code_at - 1) : nullptr;
+}
+
+// A text's length or an operator's value.
+bool pureReadFurther(const PureOperand &o, PureValue &out)
+{
+    if (o.mode == PM_NODE) {
+        const PureOp &op = pure_ops[size_t(o.a)];
+        return op.fn(op, out);
+    }
+    const int idx = o.mode == PM_LEN_GLOBAL ? o.a : fp + o.a;
+    if (unsigned(idx) >= unsigned(sp) || rstack[idx].rtype != RT_STRING)
+        return false;
+    out = { textLength(rstack[idx].value.s), T_INT };
+    return true;
+}
+
+// Reads one operand of the kind M (PM_NODE: any kind but a constant or a
+// number variable); false when it is not an integer or its operator would
+// fail.
+template <int M> inline bool pureRead(const PureOperand &o, PureValue &out)
+{
+    if constexpr (M == PM_CONST) {
+        out = { o.v, T_INT };
+        return true;
+    } else if constexpr (M == PM_GLOBAL || M == PM_LOCAL) {
+        const int idx = M == PM_GLOBAL ? o.a : fp + o.a;
+        if (unsigned(idx) >= unsigned(sp) || rstack[idx].rtype != RT_INT)
+            return false;
+        out = { rstack[idx].value.i, rstack[idx].type };
+        return true;
+    } else {
+        return pureReadFurther(o, out);
+    }
+}
+
+template <int S> inline bool pureCombine(const PureValue &l, const PureValue &r, PureValue &out)
+{
+    const int64_t a = l.v, b = r.v;
+    int kind = N_ADD;
+    if constexpr (S == PS_CHECKED) {
+        out = r;
+        return true;
+    } else if constexpr (S == PS_GT) {
+        out = { a > b, T_INT };
+        return true;
+    } else if constexpr (S == PS_GE) {
+        out = { a >= b, T_INT };
+        return true;
+    } else if constexpr (S == PS_LT) {
+        out = { a < b, T_INT };
+        return true;
+    } else if constexpr (S == PS_LE) {
+        out = { a <= b, T_INT };
+        return true;
+    } else if constexpr (S == PS_EQ) {
+        out = { a == b, T_INT };
+        return true;
+    } else if constexpr (S == PS_NE) {
+        out = { a != b, T_INT };
+        return true;
+    } else {
+        if constexpr (S == PS_ADD) {
+            out.v = int64_t(uint64_t(a) + uint64_t(b));
+        } else if constexpr (S == PS_SUB) {
+            out.v = int64_t(uint64_t(a) - uint64_t(b));
+            kind = N_SUB;
+        } else if constexpr (S == PS_MUL) {
+            out.v = int64_t(uint64_t(a) * uint64_t(b));
+            kind = N_MUL;
+        } else if constexpr (S == PS_DIV) {
+            if (b == 0)
+                return false;
+            // The smallest value divided by -1 wraps instead of trapping.
+            out.v = b == -1 ? int64_t(0 - uint64_t(a)) : a / b;
+            kind = N_DIV;
+        } else {
+            if (b == 0)
+                return false;
+            out.v = b == -1 ? 0 : a % b;
+            kind = N_MOD;
+        }
+        out.type = l.type == T_INT && r.type == T_INT ? T_INT : table_type(kind, l.type, r.type);
+        return out.type != 0;
+    }
+}
+
+template <int S, int LM, int RM> bool pureNode(const PureOp &op, PureValue &out)
+{
+    PureValue l, r;
+    if (!pureRead<LM>(op.l, l) || !pureRead<RM>(op.r, r))
+        return false;
+    return pureCombine<S>(l, r, out);
+}
+
+// Operand kinds the operators are made for; the others are read by PM_NODE's way.
+constexpr int pureModeClass(int mode)
+{
+    return mode == PM_CONST || mode == PM_GLOBAL || mode == PM_LOCAL ? mode : PM_NODE;
+}
+
+// The operators' functions, by step, then left and right operand kind
+// (PM_CONST, PM_GLOBAL, PM_LOCAL, PM_NODE, four of each).
+constexpr int pureModeOf(size_t k)
+{
+    return k == 3 ? PM_NODE : int(k);
+}
+
+template <int S, size_t... I> constexpr std::array<PureFn, 16> pureFunctionRow(std::index_sequence<I...>)
+{
+    return { { &pureNode<S, pureModeOf(I / 4), pureModeOf(I % 4)>... } };
+}
+
+template <size_t... S> constexpr auto pureFunctionTable(std::index_sequence<S...>)
+{
+    return std::array<std::array<PureFn, 16>, sizeof...(S)> { { pureFunctionRow<PS_CHECKED + int(S)>(
+        std::make_index_sequence<16>())... } };
+}
+
+constexpr auto pure_functions = pureFunctionTable(std::make_index_sequence<PS_MOD - PS_CHECKED + 1>());
+
+PureFn pureFunction(int step, int leftMode, int rightMode)
+{
+    auto index = [](int mode) { return size_t(pureModeClass(mode) == PM_NODE ? 3 : mode); };
+    return pure_functions[size_t(step - PS_CHECKED)][index(leftMode) * 4 + index(rightMode)];
+}
+
+// Any operand.
+inline bool pureReadAny(const PureOperand &o, PureValue &out)
+{
+    switch (pureModeClass(o.mode)) {
+    case PM_CONST:
+        return pureRead<PM_CONST>(o, out);
+    case PM_GLOBAL:
+        return pureRead<PM_GLOBAL>(o, out);
+    case PM_LOCAL:
+        return pureRead<PM_LOCAL>(o, out);
+    default:
+        return pureReadFurther(o, out);
+    }
+}
+
+// The value of an expression's tree from its head.
+inline bool pureRoot(const PureOp *head, PureValue &r)
+{
+    if (head->r.mode == PM_NODE) {
+        const PureOp &root = pure_ops[size_t(head->r.a)];
+        return root.fn(root, r);
+    }
+    return pureReadAny(head->r, r);
 }
 
 // Computes an expression in place, counting its instructions and `extra`
-// more; false, with nothing changed, when the walker must take it.
-bool evalPure(node_s *n, int extra, int64_t &v)
+// more; false, with nothing changed, when the walker must take it: a value
+// is not an integer, an operator would fail, a trace is on or a limit could
+// be reached.
+inline bool evalPure(node_s *n, int extra, int64_t &out)
 {
     if (exec_data.trace >= 2 || exec_depth >= EXEC_DEPTH_LIMIT - PURE_NESTING_ROOM)
         return false;
-    const PureValue r = pureEval(n, sp, fp, sp, 0);
-    if (r.type < 0 || insn_count + r.count + extra >= INSN_LIMIT)
+    const PureOp *head = pureCode(n);
+    // Every value the walker holds is checked against the call limit,
+    // which lies below the end of the run stack.
+    if (!head || sp >= head->l.a || insn_count + head->l.v + extra >= INSN_LIMIT)
         return false;
-    insn_count += r.count + extra;
-    v = r.v;
+    PureValue r;
+    if (!pureRoot(head, r))
+        return false;
+    insn_count += int(head->l.v) + extra;
+    out = r.v;
     return true;
 }
 
@@ -707,7 +916,7 @@ bool evalPure(node_s *n, int extra, int64_t &v)
 bool pureTruth(node_s *cond, bool &truth)
 {
     int64_t v = 0;
-    if (!pureOperand(cond, 0) || !evalPure(cond, 0, v))
+    if (!cond || !evalPure(cond, 0, v))
         return false;
     truth = v != 0;
     return true;
@@ -716,9 +925,9 @@ bool pureTruth(node_s *cond, bool &truth)
 // Appends a text to a text entry's own string. The block malloc gave the
 // string often has room for the text already (a short string always
 // does), and then the string grows where it is.
-void appendText(stkval_s &slot, const char *tail)
+void appendText(stkval_s &slot, const char *tail, size_t b)
 {
-    const size_t a = std::strlen(slot.value.s), b = std::strlen(tail);
+    const size_t a = std::strlen(slot.value.s);
     if (a + b + 1 > malloc_usable_size(slot.value.s)) {
         char *grown = static_cast<char *>(std::realloc(slot.value.s, a + b + 1));
         if (!grown)
@@ -751,7 +960,7 @@ int assignKind(node_s *n)
         node_s *left = add && add->kind == N_ADD && !add->next ? add->child[0] : nullptr;
         node_s *right = left ? add->child[2] : nullptr;
         node_s *leftVar = left && left->kind == N_RVALUE && !left->next ? left->child[0] : nullptr;
-        if (d->type != T_STRING && pureOperand(n->child[2], 0))
+        if (d->type != T_STRING && pureCode(n->child[2]))
             kind = global ? AS_INT_GLOBAL : AS_INT_LOCAL;
         else if (d->type == T_STRING && right && right->kind == N_STRING && !right->next && leftVar
             && leftVar->kind == N_VAR && !leftVar->next && leftVar->value.defn == d)
@@ -789,9 +998,208 @@ bool assignStatementInPlace(node_s *n)
     // The text grows in place instead of being copied twice.
     if (slot.rtype != RT_STRING || sp >= RSTACK_SIZE || insn_count + 5 >= INSN_LIMIT)
         return false;
-    appendText(slot, n->child[2]->child[2]->value.str);
+    const char *tail = n->child[2]->child[2]->value.str;
+    appendText(slot, tail, std::strlen(tail));
     insn_count += 5; // target, "+", the read and its variable, the text
     return true;
+}
+
+// ---- statement lists ------------------------------------------------------
+//
+// The statements of a loop's body, a branch or a function are looked at
+// once, on first run, and kept as a plan: for each statement how it can be
+// taken in place (an assignment of an integer expression, an append to a
+// text, an "if" on an integer condition) with what it needs worked out.
+// Where the plan's form cannot be taken now (a trace, a limit close, a value
+// that is not an integer) the statement goes to the walker as exec_node
+// would take it, so counts, messages and limits fall where they always do.
+
+enum { SP_END, SP_WALK, SP_INT, SP_APPEND, SP_TEXT, SP_IF };
+
+struct StmtPlan
+{
+    int32_t form;
+    int32_t slot; // the variable's slot, counted from the frame unless global
+    bool global;
+    int32_t code; // SP_INT, SP_IF: the expression's head in pure_ops; SP_APPEND, SP_TEXT: the text's length
+    int32_t count; // the instructions the walker counts for the statement
+    node_s *node;
+    const char *text; // SP_APPEND, SP_TEXT
+};
+
+std::vector<StmtPlan> stmt_plans;
+unsigned stmt_plans_generation = 0;
+
+// The text of "s = "text";" with s a text variable, else null.
+const char *textAssigned(const node_s *assign)
+{
+    const node_s *target = assign->child[0], *value = assign->child[2];
+    const defn_s *d = target && target->kind == N_VAR && !target->next ? target->value.defn : nullptr;
+    if (!d || (d->flags & DEFN_FIELD) || d->type != T_STRING || !value || value->kind != N_STRING || value->next
+        || !value->value.str)
+        return nullptr;
+    return value->value.str;
+}
+
+__attribute__((noinline)) void makePlan(node_s *list)
+{
+    if (stmt_plans_generation != node_generation) {
+        stmt_plans.clear();
+        stmt_plans_generation = node_generation;
+    }
+    std::vector<StmtPlan> plan;
+    for (node_s *n = list; n; n = n->next) {
+        StmtPlan p { SP_WALK, 0, false, 0, 0, n, nullptr };
+        node_s *c = n->child[0];
+        if (n->kind == N_EXPR && c && c->kind == N_ASSIGN && !c->next) {
+            const int kind = assignKind(c);
+            const bool global = kind == AS_INT_GLOBAL || kind == AS_APPEND_GLOBAL;
+            const PureOp *head = kind == AS_INT_LOCAL || kind == AS_INT_GLOBAL ? pureCode(c->child[2]) : nullptr;
+            if (head)
+                // the statement, the assignment, the expression, the target
+                p = { SP_INT, c->pure_slot, global, int32_t(head - pure_ops.data()), int32_t(3 + head->l.v), n,
+                    nullptr };
+            else if (kind == AS_APPEND_LOCAL || kind == AS_APPEND_GLOBAL)
+                // the statement, the assignment, the target, "+", the read and its variable, the text
+                p = { SP_APPEND, c->pure_slot, global, int32_t(std::strlen(c->child[2]->child[2]->value.str)), 7, n,
+                    c->child[2]->child[2]->value.str };
+            else if (const char *text = textAssigned(c))
+                // the statement, the assignment, the text, the target
+                p = { SP_TEXT, c->pure_slot, c->child[0]->value.defn->flags & DEFN_GLOBAL ? true : false,
+                    int32_t(std::strlen(text)), 4, n, text };
+        } else if (n->kind == N_IF && c) {
+            if (const PureOp *head = pureCode(c))
+                p = { SP_IF, 0, false, int32_t(head - pure_ops.data()), int32_t(1 + head->l.v), n, nullptr };
+        }
+        plan.push_back(p);
+    }
+    plan.push_back({ SP_END, 0, false, 0, 0, nullptr, nullptr });
+    list->plan_gen = node_generation;
+    list->plan_at = int32_t(stmt_plans.size());
+    stmt_plans.insert(stmt_plans.end(), plan.begin(), plan.end());
+}
+
+// The node trace (level 9) after each node.
+inline void traceNode(node_s *n)
+{
+    if (exec_data.trace > 8) {
+        idebug(n, "  opcode '%s' (line=%d), sp=%d, fp=%d\n", n->name ? n->name : "", n->line, sp, fp);
+        dump_stack();
+    }
+}
+
+// One node of a list as the walker takes it.
+inline int walkNode(node_s *n)
+{
+    if (++insn_count >= INSN_LIMIT) {
+        ierror(n, "Instruction count limit exceeded");
+        return EX_LIMIT;
+    }
+    const int rc = execStatementOrValue(n);
+    if (!rc)
+        traceNode(n);
+    return rc;
+}
+
+// Enters a list one level deeper; false, reported, beyond the bound.
+inline bool enterList(node_s *list)
+{
+    if (++exec_depth > EXEC_DEPTH_LIMIT) {
+        --exec_depth;
+        ierror(list, "Interpreter error: program nested too deeply");
+        return false;
+    }
+    return true;
+}
+
+// A statement list, as exec_node runs it.
+int runList(node_s *list)
+{
+    if (!list)
+        return EX_OK;
+    if (!enterList(list))
+        return EX_FATAL;
+    if (list->plan_gen != node_generation)
+        makePlan(list);
+    int rc = EX_OK;
+    const bool roomToNest = exec_depth < EXEC_DEPTH_LIMIT - PURE_NESTING_ROOM;
+    // Whether the forms can be taken at all: only the walker and the lists
+    // run below change the trace or the stack's height between statements.
+    bool inPlace = roomToNest && exec_data.trace == 0 && sp >= gp;
+    // By index: a plan made for a list run below may move the plans.
+    for (size_t i = size_t(list->plan_at);; ++i) {
+        const StmtPlan &p = stmt_plans[i];
+        if (p.form == SP_END)
+            break;
+        node_s *n = p.node;
+        if (inPlace && p.form != SP_WALK && insn_count + p.count < INSN_LIMIT) {
+            const int idx = p.global ? p.slot : fp + p.slot;
+            if (p.form == SP_INT) {
+                const PureOp *head = pure_ops.data() + p.code;
+                PureValue r;
+                if (sp < head->l.a && validIndex(idx) && pureRoot(head, r)) {
+                    // The slot keeps its declared type.
+                    stkval_s &slot = rstack[idx];
+                    if ((slot.rtype == RT_STRING || slot.rtype == RT_MISSING) && slot.value.s)
+                        std::free(slot.value.s);
+                    slot.rtype = RT_INT;
+                    slot.value.i = r.v;
+                    slot.visit = 0;
+                    slot.defn = nullptr;
+                    insn_count += p.count;
+                    continue;
+                }
+            } else if (p.form == SP_TEXT) {
+                // The walker pushes a copy of the text and moves it into the
+                // slot; the slot's own block takes it when it has room.
+                if (validIndex(idx) && sp < RSTACK_SIZE) {
+                    stkval_s &slot = rstack[idx];
+                    const size_t size = size_t(p.code) + 1;
+                    const bool owned = (slot.rtype == RT_STRING || slot.rtype == RT_MISSING) && slot.value.s;
+                    if (owned && size <= malloc_usable_size(slot.value.s)) {
+                        std::memcpy(slot.value.s, p.text, size);
+                    } else {
+                        if (owned)
+                            std::free(slot.value.s);
+                        slot.value.s = ec_strdup(p.text);
+                    }
+                    slot.rtype = RT_STRING;
+                    slot.visit = 0;
+                    slot.defn = nullptr;
+                    insn_count += p.count;
+                    continue;
+                }
+            } else if (p.form == SP_APPEND) {
+                // The text grows in place instead of being copied twice.
+                if (validIndex(idx) && rstack[idx].rtype == RT_STRING && sp < RSTACK_SIZE) {
+                    appendText(rstack[idx], p.text, size_t(p.code));
+                    insn_count += p.count;
+                    continue;
+                }
+            } else {
+                const PureOp *head = pure_ops.data() + p.code;
+                PureValue r;
+                if (sp < head->l.a && pureRoot(head, r)) {
+                    insn_count += p.count;
+                    if (node_s *branch = r.v ? n->child[1] : n->child[2]) {
+                        ++debug_level;
+                        rc = runList(branch);
+                        --debug_level;
+                        if (rc)
+                            break;
+                        traceNode(n);
+                        inPlace = exec_data.trace == 0 && sp >= gp;
+                    }
+                    continue;
+                }
+            }
+        }
+        if ((rc = walkNode(n)))
+            break;
+        inPlace = roomToNest && exec_data.trace == 0 && sp >= gp;
+    }
+    --exec_depth;
+    return rc;
 }
 
 int truthOfTop(node_s *n, bool &truth)
@@ -880,7 +1288,7 @@ bool appendInPlace(node_s *n)
     int idx = slotIndex(d);
     if (!validIndex(idx) || rstack[idx].rtype != RT_STRING || sp >= RSTACK_SIZE)
         return false;
-    appendText(rstack[idx], right->value.str);
+    appendText(rstack[idx], right->value.str, std::strlen(right->value.str));
     insn_count += 5; // target, "+", the read and its variable, the text
     push_int(n, 0, T_INT); // the statement's value, dropped by the statement
     return true;
@@ -966,7 +1374,7 @@ int execCall(node_s *n)
         idebug(n, "calling function '%s'", n->name);
     ++debug_level;
     defn_s *d = n->value.defn;
-    rc = exec_node(d ? d->code : nullptr);
+    rc = runList(d ? d->code : nullptr);
     if (rc != EX_RETURN && rc != EX_OK)
         return rc;
     --debug_level;
@@ -1001,7 +1409,7 @@ int execWhile(node_s *n)
         }
         if (!truth)
             break;
-        rc = exec_node(n->child[2]);
+        rc = runList(n->child[2]);
         if (rc == EX_OK || rc == EX_CONTINUE)
             continue;
         if (rc == EX_BREAK)
@@ -1037,7 +1445,7 @@ int execIf(node_s *n)
             idebug(n->child[2], "in ELSE statement");
     }
     ++debug_level;
-    rc = exec_node(branch);
+    rc = runList(branch);
     --debug_level;
     return rc;
 }
@@ -1223,26 +1631,12 @@ int exec_node(node_s *list)
 {
     if (!list)
         return EX_OK;
-    if (++exec_depth > EXEC_DEPTH_LIMIT) {
-        --exec_depth;
-        ierror(list, "Interpreter error: program nested too deeply");
+    if (!enterList(list))
         return EX_FATAL;
-    }
     int rc = EX_OK;
-    for (node_s *n = list; n; n = n->next) {
-        if (++insn_count >= INSN_LIMIT) {
-            ierror(n, "Instruction count limit exceeded");
-            rc = EX_LIMIT;
+    for (node_s *n = list; n; n = n->next)
+        if ((rc = walkNode(n)))
             break;
-        }
-        rc = execStatementOrValue(n);
-        if (rc)
-            break;
-        if (exec_data.trace > 8) {
-            idebug(n, "  opcode '%s' (line=%d), sp=%d, fp=%d\n", n->name ? n->name : "", n->line, sp, fp);
-            dump_stack();
-        }
-    }
     --exec_depth;
     return rc;
 }

@@ -15,6 +15,7 @@ const char *const types[10] = { "VOID", "INT", "CHOICE", "CHECK", "STRING", "DAT
 plate_fields_s plate_fields_defn[PLATE_TABLE_SIZE];
 symbol_s *hashtable[HASH_SIZE];
 int free_node_count = 0;
+uint32_t node_generation = 1;
 
 // clang-format off
 const int tab_add[8][8] = {
@@ -201,6 +202,8 @@ node_s *newnode(int kind, const char *name)
     node_s *n = next_node;
     next_node = n->next;
     --free_node_count;
+    if (++node_generation == 0)
+        node_generation = 1;
     std::memset(n, 0, sizeof *n);
     n->kind = kind;
     n->name = name;
@@ -216,6 +219,8 @@ node_s *free_node(node_s *list)
     // An explicit work list: trees of any depth are released without
     // recursion on the C++ stack.
     std::vector<node_s *> work;
+    if (++node_generation == 0)
+        node_generation = 1; // a fresh node's 0 never matches
     if (list)
         work.push_back(list);
     while (!work.empty()) {

@@ -184,7 +184,19 @@ struct node_s
     // one counted from the frame.
     int32_t pure;
     int32_t pure_slot;
+    // The interpreter's steps for the node as an expression computed in
+    // place: code_at is 1 past their place in its list (0: the walker takes
+    // it), valid while code_gen equals node_generation.
+    int32_t code_at;
+    uint32_t code_gen;
+    // The same for the head of a statement list: its plan.
+    int32_t plan_at;
+    uint32_t plan_gen;
 };
+
+// Changes whenever nodes are released, so that whatever the interpreter
+// worked out from the tree is worked out again.
+extern uint32_t node_generation;
 
 enum {
     DEFN_FUNCTION = 0x1,

@@ -308,7 +308,9 @@ private slots:
                                 "number sub(number a, number b) { return a - b; }\n"
                                 "number withg(number x) { return x + g; }\n"
                                 "number dt() { return d; }\n"
-                                "number notpure(number x) { s = s + \"y\"; return x; }\n";
+                                "number notpure(number x) { s = s + \"y\"; return x; }\n"
+                                "number first(number a, number b) { return a; }\n"
+                                "number pick(number k) { if (k > 2) return k * 2; s = s + \"p\"; return 0; }\n";
         auto row = [&](const char *name, const QByteArray &body, const char *call = "e") {
             QTest::newRow(name) << (head + "edit e() {\n" + body + "\n}\nedit n(number k) {\n" + body + "\n}\n")
                                 << QByteArray(call);
@@ -321,6 +323,9 @@ private slots:
         row("wrapping", "r = 9223372036854775807; r = r + 1; q = r * 3;");
         row("calls", "r = sq(sq(3)) + sub(10, 4) + withg(1);");
         row("call of a function that does more", "r = notpure(4) + 1;");
+        row("arguments read twice and passed on", "q = 5; r = sq(q + 2) + sq(sub(g, q)) + withg(sq(g)) + first(sq(q), g);");
+        row("argument not read that fails", "q = 0; r = first(1, 5 / q);");
+        row("text argument not read", "s = \"abc\"; r = first(2, s); q = first(3, vxlength(s));");
         row("date arithmetic", "d = 100; r = d - 50; q = d + 1;");
         row("dates added", "d = 100; r = dt() + dt();");
         row("floating point value", "f = 1.5; r = f + 1; q = f > 1;");
@@ -335,6 +340,20 @@ private slots:
             "r = 0; q = 0; while (r < 10) { r = r + 1; if (r % 3 == 0) q = q + r; } if (vxlength(s)) q = 0;");
         row("limit inside an assignment", "r = 0; while (1) r = r + sq(2) * g;");
         row("limit inside a condition", "r = 0; while (sub(r, 0) < 1000000 + g) r = r + 1;");
+        row("limit on an append", "s = \"\"; while (1) s = s + \"y\";");
+        row("limit in a branch", "r = 0; q = 0; while (1) { if (r < 5) r = r + 1; else q = q + 1; }");
+        row("break and continue in branches",
+            "r = 0; q = 0; while (r < 50) { r = r + 1; if (r % 2) continue; if (r > 40) break; q = q + r; }");
+        row("return from a branch", "r = pick(3) + pick(1); q = pick(r);");
+        row("nested loops", "r = 0; s = \"\"; while (r < 3) { q = 0; while (q < 4) { q = q + 1; s = s + \"z\"; } r = r + 1; }");
+        row("texts assigned",
+            "s = \"abc\"; s = s + \"d\"; s = \"\"; s = \"a text longer than the block before\"; r = vxlength(s); "
+            "while (r < 60) { s = \"x\"; s = s + \"yz\"; r = r + vxlength(s); } q = 0; s = q; s = \"after a number\";");
+        row("limit on a text assigned", "while (1) s = \"ab\";");
+        row("lengths of UTF-8 texts",
+            "s = \"\"; r = 0; q = 0; while (q < 30) { s = s + \"\u00f6\"; r = r * 7 % 1000003 + vxlength(s); s = s + \"x\"; "
+            "r = r * 7 % 1000003 + vxlength(s); q = q + 1; }");
+        row("text variable given a number", "s = \"a\"; s = s + \"b\"; s = 5; s = s + \"c\"; r = vxlength(s);");
         row("limit at an argument count", "q = 0; while (1) { q = q + 1; r = withg(sub(q, sq(q))); }", "n(3)");
         QTest::newRow("stack near its end") << (head
             + "number deep(number k) { if (k > 0) return deep(k - 1) + sq(k) + sub(k, 1); return withg(0); }\n"
@@ -368,6 +387,19 @@ private slots:
         };
         const QStringList inPlace = run(0);
         QCOMPARE(inPlace, run(2));
+    }
+
+    // What the interpreter works out from a program's tree on first use is
+    // worked out again for the next program compiled in its place.
+    void recompiledProgramComputedAnew()
+    {
+        const QByteArray body = "edit e() { r = f(2) * 10 + (r < 1000); }\n";
+        QCOMPARE(ectest::compileSource("number r = 0;\nnumber f(number x) { return x + 1; }\n" + body), 0);
+        QCOMPARE(interp("e"), 0);
+        QCOMPARE(ectest::global("r"), QString("int:31"));
+        QCOMPARE(ectest::compileSource("number r = 0;\nnumber f(number x) { return x * 4; }\n" + body), 0);
+        QCOMPARE(interp("e"), 0);
+        QCOMPARE(ectest::global("r"), QString("int:81"));
     }
 
     void runErrors_data()
