@@ -260,6 +260,30 @@ private slots:
         QVERIFY(!form.isVisible());
     }
 
+    // The progress label names each row's patient, and the dialog is wide
+    // enough for it.
+    void progressLabel()
+    {
+        ImpForm form;
+        QVERIFY(load(form, QStringLiteral("002"),
+            QStringLiteral("1|1|0000/0000000|254|2|1|1001||70.5|120|||\n"
+                           "1|1|0000/0000000|254|2|1|1002||70.5|120|||\n")));
+        QStringList labels;
+        bool fits = true;
+        connect(&form, &ImpForm::RequestProcessed, &form, [&form, &labels, &fits](int) {
+            const QProgressDialog *p = form.findChild<QProgressDialog *>();
+            if (!p || labels.contains(p->labelText()))
+                return;
+            labels.append(p->labelText());
+            fits = fits && p->width() >= p->sizeHint().width();
+        });
+        QVERIFY(run(form, 0, 0));
+        QCOMPARE(labels,
+            QStringList({ QStringLiteral("Importing records for ID 1001..."),
+                QStringLiteral("Importing records for ID 1002...") }));
+        QVERIFY(fits);
+    }
+
     // When releasing the previous patient's lock fails and the next lock
     // fails too, the group is still logged "locked by another user" and
     // counted.

@@ -274,6 +274,7 @@ bool ImpForm::startImport(bool &taskBuilt)
     auto *label = new QLabel(tr("Importing..."), progress);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     progress->setLabel(label);
+    qsizetype labelRoom = label->text().size();
     progress->setCancelButtonText(tr("Cancel"));
     progress->setRange(0, rows);
     progress->setWindowTitle(tr("Ostrella - Import Data"));
@@ -311,10 +312,20 @@ bool ImpForm::startImport(bool &taskBuilt)
         const long long patient = fields.value(6).toLongLong();
         const QString image = meta ? QStringLiteral(" ") : fields.value(2);
 
-        progress->setLabelText((curPlate == 511          ? tr("Importing Queries for ID ")
-                                       : curPlate == 510 ? tr("Importing Reasons for ID ")
-                                                         : tr("Importing records for ID "))
-            + QString::number(patient) + QStringLiteral("..."));
+        const QString labelText = (curPlate == 511          ? tr("Importing Queries for ID ")
+                                          : curPlate == 510 ? tr("Importing Reasons for ID ")
+                                                            : tr("Importing records for ID "))
+            + QString::number(patient) + QStringLiteral("...");
+        // The dialog fits itself to its label by a text layout that costs
+        // more than the rest of the row's own work; it is needed only when
+        // the text grows, as the next patient's id of the same length takes
+        // the same room.
+        if (labelText.size() > labelRoom) {
+            labelRoom = labelText.size();
+            progress->setLabelText(labelText);
+        } else {
+            label->setText(labelText);
+        }
         progress->setValue(handled);
         QApplication::processEvents();
         if (progress->wasCanceled()) {
