@@ -1,18 +1,26 @@
 // A stream of 500 putrecord saves, one after another on one bare TLS
 // connection, each answered only once the store has synced its commit to
-// disk, against the same number of bare heartbeat round trips (a connection
-// of their own) in the same run. The difference per request is what a
-// durable commit costs the stand-in server on this machine's disk; the ratio
-// is printed with no target (the disk, not our code, sets it).
+// disk. The yardstick does the same durable work bare, in the same run: for
+// each save a bare heartbeat round trip (a connection of its own), then the
+// save's record line appended to a log file in the server's data folder (the
+// same disk) and synced with fdatasync, as the store syncs its write-ahead
+// log once a commit. Saves and yardstick rounds take turns, so that the
+// disk's mood (other programs flushing beside us) falls on both alike. The
+// ratio is the store's cost over the least a durable server must pay.
 
 #include "BenchSummary.h"
 
 #include "BenchServer.h"
 
+#include <QFile>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,17 +29,27 @@ const QString login = QStringLiteral("monitor");
 const QString password = QStringLiteral("Monitor254!");
 
 using bench::bareRound;
-
-double saveSeconds = 0;
-double bareSeconds = 0;
+using Clock = std::chrono::steady_clock;
 
 void BM_DurablePutRecord(benchmark::State &state)
 {
     bench::BareConnection c;
-    if (!bench::openBare(state, c, login, password, 254))
+    bench::BareConnection beats;
+    if (!bench::openBare(state, c, login, password, 254) || !bench::openBare(state, beats, login, password))
         return;
+    // The yardstick's log, made (and its folder synced) before the clock
+    // starts, as the store's log is there before the first save.
+    const QByteArray logPath = QFile::encodeName(bench::server()->dataDir() + QStringLiteral("/bench-durable.log"));
+    const int log = ::open(logPath.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0600);
+    if (log < 0 || ::fsync(log) != 0) {
+        state.SkipWithError("the yardstick's log could not be made");
+        return;
+    }
+    const QByteArray beat = "GET /DEdid?cmd=heartbeat HTTP/1.1\r\n" + beats.host + "\r\n";
+    double saveSeconds = 0;
+    double bareSeconds = 0;
+    double beatSeconds = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < rounds; ++i) {
             // Fifty pages of patient 1001's vital signs, each saved ten times.
             const int visit = 100 + i % 50;
@@ -42,39 +60,44 @@ void BM_DurablePutRecord(benchmark::State &state)
             const QByteArray request = "POST /DEdid?cmd=putrecord&id=1001&visit=" + QByteArray::number(visit)
                 + "&plate=2 HTTP/1.1\r\n" + c.host + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"
                 + body;
+            const auto t0 = Clock::now();
             int status = 0;
             if (!bareRound(c.socket, request, c.buffer, &status) || status != 200) {
                 state.SkipWithError("a save was refused");
-                return;
+                break;
             }
+            const auto t1 = Clock::now();
+            if (!bareRound(beats.socket, beat, beats.buffer)) {
+                state.SkipWithError("reply missing");
+                break;
+            }
+            const auto t2 = Clock::now();
+            if (::write(log, body.constData(), size_t(body.size())) != body.size() || ::fdatasync(log) != 0) {
+                state.SkipWithError("the yardstick's log could not be synced");
+                break;
+            }
+            const auto t3 = Clock::now();
+            saveSeconds += seconds(t0, t1);
+            beatSeconds += seconds(t1, t2);
+            bareSeconds += seconds(t1, t3);
         }
-        saveSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    state.counters["us_per_save"] = saveSeconds * 1e6 / rounds;
-}
-
-void BM_BareRoundTrip(benchmark::State &state)
-{
-    bench::measureBareHeartbeats(state, rounds, login, password, bareSeconds);
-}
-
-void BM_Ratio(benchmark::State &state)
-{
-    for (auto _ : state) { }
-    if (bareSeconds <= 0 || saveSeconds <= 0) {
-        state.SkipWithError("no timings");
+    ::close(log);
+    ::unlink(logPath.constData());
+    if (saveSeconds <= 0 || bareSeconds <= 0) {
+        benchSummary("durable putrecord", "-", "- (bare round trip and synced append)", 0, 1.5);
         return;
     }
     const double ratio = saveSeconds / bareSeconds;
-    state.counters["save_over_bare"] = ratio;
-    std::printf("durable save: %.1f us per putrecord, bare round trip %.1f us, ratio %.2f\n",
-        saveSeconds * 1e6 / rounds, bareSeconds * 1e6 / rounds, ratio);
+    state.counters["us_per_save"] = saveSeconds * 1e6 / rounds;
+    state.counters["us_per_bare"] = bareSeconds * 1e6 / rounds;
+    state.counters["us_per_heartbeat"] = beatSeconds * 1e6 / rounds;
+    std::printf("durable save: %.1f us per putrecord, bare round trip %.1f us plus synced append %.1f us, ratio %.2f\n",
+        saveSeconds * 1e6 / rounds, beatSeconds * 1e6 / rounds, (bareSeconds - beatSeconds) * 1e6 / rounds, ratio);
     benchSummary("durable putrecord", BenchFigure("%.1f us/save", saveSeconds * 1e6 / rounds).text,
-        BenchFigure("%.1f us/request (bare round trip)", bareSeconds * 1e6 / rounds).text, ratio, 0);
+        BenchFigure("%.1f us (round trip + synced append)", bareSeconds * 1e6 / rounds).text, ratio, 1.5);
 }
 
 } // namespace
 
 BENCHMARK(BM_DurablePutRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareRoundTrip)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ratio)->Iterations(1);

@@ -273,7 +273,7 @@ HttpReply Commands::run(const HttpRequest &original)
         reply = changeKeys(req);
 
     if (req.has(QStringLiteral("compress")))
-        reply.body = qCompress(reply.body);
+        reply.body = server.compressedBodies().compress(reply.body);
     return reply;
 }
 

@@ -2,17 +2,46 @@
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace {
 
-// One prepared statement with bound values; finalised on scope exit.
+// One prepared statement with bound values, taken from the store's cache
+// and given back reset on scope exit. A statement that is still being
+// stepped further up (the same text asked for again) is prepared afresh
+// for this use and finalised after it.
 class Stmt
 {
 public:
-    Stmt(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &st, nullptr); }
-    Stmt(sqlite3 *db, const QByteArray &sql)
-        : Stmt(db, sql.constData())
+    Stmt(Store::Statements &cache, const char *sql)
+        : cache(cache)
+    {
+        const auto it = cache.idle.find(QByteArray::fromRawData(sql, qsizetype(qstrlen(sql))));
+        if (it != cache.idle.end()) {
+            st = it.value();
+            key = it.key();
+            cache.idle.erase(it);
+            return;
+        }
+        if (sqlite3_prepare_v3(cache.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) == SQLITE_OK && st
+            && !cache.kept.contains(QByteArray(sql))) {
+            key = QByteArray(sql);
+            cache.kept.insert(key);
+        }
+    }
+    Stmt(Store::Statements &cache, const QByteArray &sql)
+        : Stmt(cache, sql.constData())
     { }
-    ~Stmt() { sqlite3_finalize(st); }
+    ~Stmt()
+    {
+        if (key.isNull()) {
+            sqlite3_finalize(st);
+            return;
+        }
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        cache.idle.insert(key, st);
+    }
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
 
@@ -50,6 +79,8 @@ public:
     qint64 integer(int col) const { return sqlite3_column_int64(st, col); }
 
 private:
+    Store::Statements &cache;
+    QByteArray key; // null for a statement of this use alone
     sqlite3_stmt *st = nullptr;
     int n = 0;
 };
@@ -77,6 +108,10 @@ const char *const keyWhere = " WHERE study=? AND pid=? AND visit=? AND plate=?";
 
 Store::~Store()
 {
+    // Every statement is back in the cache by now; the file closes only
+    // once they are finalised.
+    for (sqlite3_stmt *st : std::as_const(statements.idle))
+        sqlite3_finalize(st);
     if (db)
         sqlite3_close(db);
 }
@@ -87,11 +122,16 @@ bool Store::open(const QString &path, QString &error)
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
+    statements.db = db;
     sqlite3_busy_timeout(db, 2000);
     // A save is answered only once it is on disk: in WAL mode FULL syncs the
     // log at every commit (NORMAL would lose the last commits to a power
-    // cut while the client believes them saved).
-    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") || !exec(schema)) {
+    // cut while the client believes them saved). The log is copied into
+    // the file every 100 pages and then written again from its start: a
+    // commit that overwrites the log, rather than making it longer, syncs
+    // its pages alone and not the log's size as well.
+    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") || !exec("PRAGMA wal_autocheckpoint=100")
+        || !exec(schema)) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
@@ -105,22 +145,22 @@ bool Store::exec(const char *sql)
 
 bool Store::begin()
 {
-    return exec("BEGIN IMMEDIATE");
+    return Stmt(statements, "BEGIN IMMEDIATE").run();
 }
 
 bool Store::commit()
 {
-    return exec("COMMIT");
+    return Stmt(statements, "COMMIT").run();
 }
 
 void Store::rollback()
 {
-    exec("ROLLBACK");
+    Stmt(statements, "ROLLBACK").run();
 }
 
 bool Store::user(const QString &login, UserRecord &out)
 {
-    Stmt s(db,
+    Stmt s(statements,
         "SELECT login, fullname, email, salt, hash, iterations, expiry, router, sysadmin, studyadmins "
         "FROM users WHERE login=?");
     s.bind(login);
@@ -141,7 +181,7 @@ bool Store::user(const QString &login, UserRecord &out)
 
 bool Store::putUser(const UserRecord &u)
 {
-    Stmt s(db, "INSERT OR REPLACE INTO users VALUES(?,?,?,?,?,?,?,?,?,?)");
+    Stmt s(statements, "INSERT OR REPLACE INTO users VALUES(?,?,?,?,?,?,?,?,?,?)");
     s.bind(u.login).bind(u.fullName).bind(u.email).bind(u.salt).bind(u.hash).bind(qint64(u.iterations));
     s.bind(u.expiry.toString(Qt::ISODate)).bind(qint64(u.router)).bind(qint64(u.sysAdmin)).bind(u.studyAdmins);
     return s.run();
@@ -149,27 +189,32 @@ bool Store::putUser(const UserRecord &u)
 
 bool Store::addResetRequest(const QString &login, const QString &email)
 {
-    Stmt s(db, "INSERT INTO resets VALUES(?,?,datetime('now'))");
+    Stmt s(statements, "INSERT INTO resets VALUES(?,?,datetime('now'))");
     s.bind(login).bind(email);
     return s.run();
 }
 
 int Store::resetRequestCount()
 {
-    Stmt s(db, "SELECT count(*) FROM resets");
+    Stmt s(statements, "SELECT count(*) FROM resets");
     return s.step() ? int(s.integer(0)) : 0;
 }
 
 QString Store::record(const RecordKeys &k)
 {
-    Stmt s(db, (QByteArray("SELECT line FROM records") + keyWhere));
+    Stmt s(statements, (QByteArray("SELECT line FROM records") + keyWhere));
     s.keys(k);
     return s.step() ? s.text(0) : QString();
 }
 
+// A line saved again at its keys is changed in place: the row keeps its
+// place, so the commit writes the one page that holds it, where a replace
+// would delete the row and add it anew at the table's end and sync twice
+// the pages to the log.
 bool Store::putRecord(const RecordKeys &k, const QString &line)
 {
-    Stmt s(db, "INSERT OR REPLACE INTO records VALUES(?,?,?,?,?)");
+    Stmt s(statements, "INSERT INTO records VALUES(?,?,?,?,?)"
+               " ON CONFLICT(study, pid, visit, plate) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(line);
     return s.run();
 }
@@ -177,7 +222,7 @@ bool Store::putRecord(const RecordKeys &k, const QString &line)
 bool Store::deleteRecord(const RecordKeys &k)
 {
     for (const char *table : { "records", "queries", "reasons", "secondary" }) {
-        Stmt s(db, (QByteArray("DELETE FROM ") + table + keyWhere));
+        Stmt s(statements, (QByteArray("DELETE FROM ") + table + keyWhere));
         s.keys(k);
         if (!s.run())
             return false;
@@ -187,28 +232,29 @@ bool Store::deleteRecord(const RecordKeys &k)
 
 bool Store::deleteRecordLine(const RecordKeys &k)
 {
-    Stmt s(db, (QByteArray("DELETE FROM records") + keyWhere));
+    Stmt s(statements, (QByteArray("DELETE FROM records") + keyWhere));
     s.keys(k);
     return s.run();
 }
 
 QString Store::lostMarker(const RecordKeys &k)
 {
-    Stmt s(db, (QByteArray("SELECT line FROM lost") + keyWhere));
+    Stmt s(statements, (QByteArray("SELECT line FROM lost") + keyWhere));
     s.keys(k);
     return s.step() ? s.text(0) : QString();
 }
 
 bool Store::putLostMarker(const RecordKeys &k, const QString &line)
 {
-    Stmt s(db, "INSERT OR REPLACE INTO lost VALUES(?,?,?,?,?)");
+    Stmt s(statements, "INSERT INTO lost VALUES(?,?,?,?,?)"
+               " ON CONFLICT(study, pid, visit, plate) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(line);
     return s.run();
 }
 
 bool Store::deleteLostMarker(const RecordKeys &k)
 {
-    Stmt s(db, (QByteArray("DELETE FROM lost") + keyWhere));
+    Stmt s(statements, (QByteArray("DELETE FROM lost") + keyWhere));
     s.keys(k);
     return s.run();
 }
@@ -216,7 +262,7 @@ bool Store::deleteLostMarker(const RecordKeys &k)
 QStringList Store::queries(const RecordKeys &k)
 {
     QStringList out;
-    Stmt s(db, (QByteArray("SELECT line FROM queries") + keyWhere + " ORDER BY field, problem"));
+    Stmt s(statements, (QByteArray("SELECT line FROM queries") + keyWhere + " ORDER BY field, problem"));
     s.keys(k);
     while (s.step())
         out.append(s.text(0));
@@ -225,21 +271,22 @@ QStringList Store::queries(const RecordKeys &k)
 
 QString Store::query(const RecordKeys &k, int field, int problem)
 {
-    Stmt s(db, (QByteArray("SELECT line FROM queries") + keyWhere + " AND field=? AND problem=?"));
+    Stmt s(statements, (QByteArray("SELECT line FROM queries") + keyWhere + " AND field=? AND problem=?"));
     s.keys(k).bind(qint64(field)).bind(qint64(problem));
     return s.step() ? s.text(0) : QString();
 }
 
 bool Store::putQuery(const RecordKeys &k, int field, int problem, const QString &line)
 {
-    Stmt s(db, "INSERT OR REPLACE INTO queries VALUES(?,?,?,?,?,?,?)");
+    Stmt s(statements, "INSERT INTO queries VALUES(?,?,?,?,?,?,?)"
+               " ON CONFLICT(study, pid, visit, plate, field, problem) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(qint64(field)).bind(qint64(problem)).bind(line);
     return s.run();
 }
 
 bool Store::deleteQuery(const RecordKeys &k, int field, int problem)
 {
-    Stmt s(db, (QByteArray("DELETE FROM queries") + keyWhere + " AND field=? AND problem=?"));
+    Stmt s(statements, (QByteArray("DELETE FROM queries") + keyWhere + " AND field=? AND problem=?"));
     s.keys(k).bind(qint64(field)).bind(qint64(problem));
     return s.run();
 }
@@ -247,7 +294,7 @@ bool Store::deleteQuery(const RecordKeys &k, int field, int problem)
 QStringList Store::reasons(const RecordKeys &k)
 {
     QStringList out;
-    Stmt s(db, (QByteArray("SELECT line FROM reasons") + keyWhere + " ORDER BY field"));
+    Stmt s(statements, (QByteArray("SELECT line FROM reasons") + keyWhere + " ORDER BY field"));
     s.keys(k);
     while (s.step())
         out.append(s.text(0));
@@ -256,21 +303,22 @@ QStringList Store::reasons(const RecordKeys &k)
 
 QString Store::reason(const RecordKeys &k, int field)
 {
-    Stmt s(db, (QByteArray("SELECT line FROM reasons") + keyWhere + " AND field=?"));
+    Stmt s(statements, (QByteArray("SELECT line FROM reasons") + keyWhere + " AND field=?"));
     s.keys(k).bind(qint64(field));
     return s.step() ? s.text(0) : QString();
 }
 
 bool Store::putReason(const RecordKeys &k, int field, const QString &line)
 {
-    Stmt s(db, "INSERT OR REPLACE INTO reasons VALUES(?,?,?,?,?,?)");
+    Stmt s(statements, "INSERT INTO reasons VALUES(?,?,?,?,?,?)"
+               " ON CONFLICT(study, pid, visit, plate, field) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(qint64(field)).bind(line);
     return s.run();
 }
 
 bool Store::deleteReason(const RecordKeys &k, int field)
 {
-    Stmt s(db, (QByteArray("DELETE FROM reasons") + keyWhere + " AND field=?"));
+    Stmt s(statements, (QByteArray("DELETE FROM reasons") + keyWhere + " AND field=?"));
     s.keys(k).bind(qint64(field));
     return s.run();
 }
@@ -278,7 +326,7 @@ bool Store::deleteReason(const RecordKeys &k, int field)
 QStringList Store::secondaries(const RecordKeys &k)
 {
     QStringList out;
-    Stmt s(db, (QByteArray("SELECT line FROM secondary") + keyWhere + " ORDER BY image"));
+    Stmt s(statements, (QByteArray("SELECT line FROM secondary") + keyWhere + " ORDER BY image"));
     s.keys(k);
     while (s.step())
         out.append(s.text(0));
@@ -287,14 +335,15 @@ QStringList Store::secondaries(const RecordKeys &k)
 
 bool Store::putSecondary(const RecordKeys &k, const QString &image, const QString &line)
 {
-    Stmt s(db, "INSERT OR REPLACE INTO secondary VALUES(?,?,?,?,?,?)");
+    Stmt s(statements, "INSERT INTO secondary VALUES(?,?,?,?,?,?)"
+               " ON CONFLICT(study, pid, visit, plate, image) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(image).bind(line);
     return s.run();
 }
 
 bool Store::deleteSecondary(const RecordKeys &k, const QString &image)
 {
-    Stmt s(db, (QByteArray("DELETE FROM secondary") + keyWhere + " AND image=?"));
+    Stmt s(statements, (QByteArray("DELETE FROM secondary") + keyWhere + " AND image=?"));
     s.keys(k).bind(image);
     return s.run();
 }
@@ -306,7 +355,7 @@ bool Store::moveMeta(const RecordKeys &from, const RecordKeys &to, bool withQuer
         const QByteArray sql = move
             ? QByteArray(QByteArray("UPDATE OR REPLACE ") + table + " SET study=?, pid=?, visit=?, plate=?" + keyWhere)
             : QByteArray(QByteArray("DELETE FROM ") + table + keyWhere);
-        Stmt s(db, sql);
+        Stmt s(statements, sql);
         if (move)
             s.keys(to);
         s.keys(from);
@@ -319,7 +368,7 @@ bool Store::moveMeta(const RecordKeys &from, const RecordKeys &to, bool withQuer
 bool Store::deleteMeta(const RecordKeys &k)
 {
     for (const char *table : { "queries", "reasons" }) {
-        Stmt s(db, (QByteArray("DELETE FROM ") + table + keyWhere));
+        Stmt s(statements, (QByteArray("DELETE FROM ") + table + keyWhere));
         s.keys(k);
         if (!s.run())
             return false;
@@ -330,7 +379,7 @@ bool Store::deleteMeta(const RecordKeys &k)
 QList<Store::Row> Store::records(unsigned study, quint64 pid, bool allPatients)
 {
     QList<Row> out;
-    Stmt s(db,
+    Stmt s(statements,
         allPatients ? "SELECT pid, visit, plate, line FROM records WHERE study=? ORDER BY pid, visit, plate"
                     : "SELECT pid, visit, plate, line FROM records WHERE study=? AND pid=? "
                       "ORDER BY visit, plate");
@@ -347,12 +396,12 @@ QList<Store::Row> Store::pagesWithImage(unsigned study, const QString &image)
     QList<Row> out;
     // The image is the third field of a record line; instr narrows the
     // search and the field itself decides.
-    Stmt s(db, "SELECT pid, visit, plate, line FROM records WHERE study=? AND instr(line, ?) > 0");
+    Stmt s(statements, "SELECT pid, visit, plate, line FROM records WHERE study=? AND instr(line, ?) > 0");
     s.bind(qint64(study)).bind(QString(QLatin1Char('|') + image + QLatin1Char('|')));
     while (s.step())
         if (s.text(3).section(QLatin1Char('|'), 2, 2) == image)
             out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3) });
-    Stmt sec(db, "SELECT pid, visit, plate, line FROM secondary WHERE study=? AND image=?");
+    Stmt sec(statements, "SELECT pid, visit, plate, line FROM secondary WHERE study=? AND image=?");
     sec.bind(qint64(study)).bind(image);
     while (sec.step()) {
         const RecordKeys k { study, quint64(sec.integer(0)), unsigned(sec.integer(1)), unsigned(sec.integer(2)) };
@@ -365,7 +414,7 @@ QList<Store::Row> Store::pagesWithImage(unsigned study, const QString &image)
 QList<Store::Row> Store::lostMarkers(unsigned study, quint64 pid, bool allPatients)
 {
     QList<Row> out;
-    Stmt s(db,
+    Stmt s(statements,
         allPatients ? "SELECT pid, visit, plate, line FROM lost WHERE study=? ORDER BY pid, visit, plate"
                     : "SELECT pid, visit, plate, line FROM lost WHERE study=? AND pid=? ORDER BY visit, plate");
     s.bind(qint64(study));
@@ -380,6 +429,6 @@ quint64 Store::nextSequence()
 {
     exec("INSERT OR IGNORE INTO counters VALUES('sequence', 1000)");
     exec("UPDATE counters SET value=value+1 WHERE name='sequence'");
-    Stmt s(db, "SELECT value FROM counters WHERE name='sequence'");
+    Stmt s(statements, "SELECT value FROM counters WHERE name='sequence'");
     return s.step() ? quint64(s.integer(0)) : 0;
 }

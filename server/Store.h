@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
+#include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 struct RecordKeys
 {
@@ -92,7 +96,17 @@ public:
 
     quint64 nextSequence();
 
+    // The statements prepared once and kept for the life of the file, by
+    // their SQL text: those not in use, and the texts kept at all.
+    struct Statements
+    {
+        sqlite3 *db = nullptr;
+        QHash<QByteArray, sqlite3_stmt *> idle;
+        QSet<QByteArray> kept;
+    };
+
 private:
     bool exec(const char *sql);
     sqlite3 *db = nullptr;
+    Statements statements;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompressedBodies.h"
 #include "HttpMessage.h"
 #include "LockTable.h"
 #include "NamedLocks.h"
@@ -71,6 +72,7 @@ public:
 
     Store &store() { return db; }
     LockTable &locks() { return lockTable; }
+    CompressedBodies &compressedBodies() { return compressed; }
     NamedLocks &namedLocks() { return nameLocks; }
     StudyFolder *study(unsigned number);
     QList<unsigned> studyNumbers() const;
@@ -111,6 +113,7 @@ private:
     std::unique_ptr<TlsListener> server;
     Store db;
     LockTable lockTable;
+    CompressedBodies compressed;
     NamedLocks nameLocks;
     QHash<unsigned, StudyFolder> studies;
     QHash<QString, Fault> faults;

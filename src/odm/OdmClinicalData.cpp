@@ -265,9 +265,7 @@ void OdmClinicalData::readRecordReply()
     record = nullptr;
     if (recordReply.isEmpty())
         return;
-    QTextStream stream(recordReply);
-    stream.setEncoding(QStringConverter::Utf8);
-    buildRecord(stream);
+    buildRecord(recordReply);
     recordReply.clear();
 }
 
@@ -320,20 +318,25 @@ void OdmClinicalData::buildSubjects(QTextStream &stream)
     }
 }
 
-void OdmClinicalData::buildRecord(QTextStream &stream)
+// The reply's lines are scanned as bytes: only the record line is decoded.
+void OdmClinicalData::buildRecord(const QByteArray &body)
 {
     delete record;
     record = nullptr;
-    QString line;
-    while (stream.readLineInto(&line)) {
-        if (!line.startsWith(QLatin1String("d|")))
-            continue;
-        auto *r = new Record(line.mid(2));
-        if (r->isFinal() || r->isPending() || r->isIncomplete())
-            record = r;
-        else
-            delete r;
-        return;
+    for (qsizetype at = 0; at < body.size();) {
+        qsizetype end = body.indexOf('\n', at);
+        if (end < 0)
+            end = body.size();
+        if (body.at(at) == 'd' && end - at >= 2 && body.at(at + 1) == '|') {
+            const qsizetype last = end > at + 2 && body.at(end - 1) == '\r' ? end - 1 : end;
+            auto *r = new Record(QString::fromUtf8(body.constData() + at + 2, last - at - 2));
+            if (r->isFinal() || r->isPending() || r->isIncomplete())
+                record = r;
+            else
+                delete r;
+            return;
+        }
+        at = end + 1;
     }
 }
 

@@ -138,7 +138,7 @@ public:
 
     bool event(QEvent *e) override;
     void buildSubjects(QTextStream &stream);
-    void buildRecord(QTextStream &stream);
+    void buildRecord(const QByteArray &body);
 
     // The request body of the subject search.
     static QByteArray subjectsBody(

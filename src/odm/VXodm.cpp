@@ -2,6 +2,7 @@
 
 #include "model/Study.h"
 #include "model/VXdateTime.h"
+#include "odm/OdmBlockOutput.h"
 #include "odm/OdmClinicalData.h"
 #include "odm/OdmMetaData.h"
 
@@ -147,6 +148,8 @@ bool VXodm::saveOdmStart()
 
 bool VXodm::checkWritten()
 {
+    if (output && !output->writeGathered())
+        writeFailed = true;
     if (writer && file && (writer->hasError() || file->error() != QFileDevice::NoError))
         writeFailed = true;
     if (writeFailed && errorText.isEmpty())
@@ -191,20 +194,17 @@ bool VXodm::beginDocument()
 {
     if (!writer)
         return false;
-    if (file) {
-        file->close();
-        delete file;
-        file = nullptr;
-    }
+    closeFile();
     writeFailed = false;
     file = new QFile(outputFile);
-    if (outputFile.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (outputFile.isEmpty() || !file->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         errorText = tr("Error: unable to write file '%1'").arg(outputFile);
         delete file;
         file = nullptr;
         return false;
     }
-    writer->setDevice(file);
+    output = new OdmBlockOutput(file);
+    writer->setDevice(output);
     writer->writeStartDocument(QStringLiteral("1.0"));
     if (!stylesheet.isEmpty())
         writer->writeProcessingInstruction(QStringLiteral("xml-stylesheet"),
@@ -340,8 +340,7 @@ void VXodm::endDocument()
             writeFailed = true;
         file->close();
         checkWritten();
-        delete file;
-        file = nullptr;
+        closeFile();
     }
     delete writer;
     writer = nullptr;
@@ -349,13 +348,20 @@ void VXodm::endDocument()
         clinicalData->setXmlWriter(nullptr);
 }
 
+// What the writer gathered goes to the file before it closes.
+void VXodm::closeFile()
+{
+    delete output;
+    output = nullptr;
+    if (file)
+        file->close();
+    delete file;
+    file = nullptr;
+}
+
 void VXodm::clear()
 {
-    if (file) {
-        file->close();
-        delete file;
-        file = nullptr;
-    }
+    closeFile();
     delete writer;
     writer = nullptr;
     delete odmStudy;

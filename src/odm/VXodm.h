@@ -8,6 +8,7 @@ class OdmBasicDefinitions;
 class OdmClinicalData;
 class OdmMetaDataVersion;
 class OdmStudy;
+class OdmBlockOutput;
 class QFile;
 class QXmlStreamWriter;
 class Study;
@@ -94,6 +95,8 @@ private:
     // A definition's comment attribute and its description element, each
     // only when it has text (attributes first: they go before any child).
     void writeNotes(const QString &comment, const QString &description);
+    // Writes what is gathered and closes the export file.
+    void closeFile();
 
     QString odmVersion = QStringLiteral("1.3.2");
     QString description;
@@ -105,6 +108,7 @@ private:
     QPointer<Study> study;
     QXmlStreamWriter *writer = nullptr;
     QFile *file = nullptr;
+    OdmBlockOutput *output = nullptr; // between the writer and the file
     QString outputFile;
     QString stylesheet;
     QString errorText;

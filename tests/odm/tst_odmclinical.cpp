@@ -267,9 +267,7 @@ private slots:
     {
         OdmClinicalData data;
         const auto take = [&](const QByteArray &body) -> QString {
-            QByteArray b = body;
-            QTextStream s(b);
-            data.buildRecord(s);
+            data.buildRecord(body);
             return data.getRecord() ? data.getRecord()->getField(7) : QStringLiteral("none");
         };
         QCOMPARE(take("q|1|\nd|1|1|r|254|1|0|1001|ABC|x|y|z|\n"), QStringLiteral("ABC"));
@@ -277,6 +275,11 @@ private slots:
         QCOMPARE(take("d|0|1|r|254|1|0|1001|ABC|x|y|z|\n"), QStringLiteral("none"));
         QCOMPARE(take("d|3|1|r|254|1|0|1001|P|x|y|z|\n"), QStringLiteral("P"));
         QCOMPARE(take("i|1|1|r|254|1|0|1001|ABC|\n"), QStringLiteral("none"));
+        // Line ends of either kind, the last line without one, and text
+        // that is not ASCII.
+        QCOMPARE(take("q|1|\r\nd|1|1|r|254|1|0|1001|\xc3\xa9t\xc3\xa9|x|y|z|\r\n"), QStringLiteral("\u00e9t\u00e9"));
+        QCOMPARE(take("r|1|\nd|1|1|r|254|1|0|1001|Last|x|y|z|"), QStringLiteral("Last"));
+        QCOMPARE(take(""), QStringLiteral("none"));
     }
 
     void valueRules_data()

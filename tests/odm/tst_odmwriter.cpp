@@ -2,6 +2,7 @@
 #include "OstTest.h"
 
 #include "model/VXdateTime.h"
+#include "odm/OdmBlockOutput.h"
 #include "odm/OdmMetaData.h"
 #include "odm/VXodm.h"
 
@@ -178,6 +179,35 @@ private slots:
         odm.saveMetaData();
         QVERIFY(!odm.saveOdmEnd());
         QCOMPARE(odm.getErrorString(), QStringLiteral("Error: unable to write file '/dev/full'"));
+    }
+
+    // The writer's pieces reach the file whole and in order across the
+    // blocks they are gathered in: small ones, one that fills a block to
+    // its last byte, and one longer than a block.
+    void gatheredPiecesReachTheFileInOrder()
+    {
+        QFile file(dir.filePath(QStringLiteral("blocks.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+        QByteArray expected;
+        {
+            OdmBlockOutput out(&file);
+            const auto put = [&](const QByteArray &piece) {
+                QCOMPARE(out.write(piece), piece.size());
+                expected += piece;
+            };
+            for (int i = 0; i < 30000; ++i)
+                put(QByteArray::number(i) + ' ');
+            put(QByteArray(256 * 1024 - expected.size() % (256 * 1024), 'f'));
+            QByteArray longPiece;
+            for (int i = 0; longPiece.size() < 600 * 1024; ++i)
+                longPiece += QByteArray::number(i, 16);
+            put(longPiece);
+            put("end");
+            QVERIFY(out.writeGathered());
+        }
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), expected);
     }
 };
 OST_TEST(OdmWriterTest)

@@ -4,6 +4,7 @@
 #include "editcheck/StreamEncoder.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -221,6 +222,43 @@ private slots:
         QVERIFY(saved.body.startsWith("d|1|1|0000/0000000|254|2|3|1001|10/11/2026|81.0|"));
         const VxReply broken = c.post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2&compressed", "not zlib");
         QCOMPARE(broken.status, 500);
+    }
+
+    // A large setup asked for again is sent from its kept compressed form
+    // only while its bytes are the same: one byte changed on disk, the size
+    // and the file's time kept, goes out as the file now holds it.
+    void compressesALargeSetupAnewWhenItChanges()
+    {
+        VxHttpClient c(server.port());
+        QVERIFY(c.open());
+        QVERIFY(c.signIn("monitor", monitorPassword));
+        QCOMPARE(c.get("/DEdid?cmd=setstudy&study=254").status, 200);
+        QFile file(server.dataDir() + QStringLiteral("/studies/254/setup.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        const QDateTime time = file.fileTime(QFileDevice::FileModificationTime);
+        file.close();
+        QByteArray text;
+        for (int i = 0; text.size() < 600 * 1024; ++i)
+            text += "{\"field\": " + QByteArray::number(i) + "},\n";
+        const auto setupAs = [&](const QByteArray &bytes) {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(file.write(bytes), bytes.size());
+            file.close();
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(time, QFileDevice::FileModificationTime));
+            file.close();
+        };
+        const QByteArray target = "/DEdid?cmd=studyinfo&info=setup&compress";
+        setupAs(text);
+        for (int round = 0; round < 2; ++round)
+            QCOMPARE(qUncompress(c.get(target).body), text);
+        QByteArray changed = text;
+        changed[changed.size() / 2] = '7';
+        setupAs(changed);
+        QCOMPARE(qUncompress(c.get(target).body), changed);
+        setupAs(original);
+        QCOMPARE(qUncompress(c.get(target).body), original);
     }
 
     void logsRequestsWithoutPasswords()
