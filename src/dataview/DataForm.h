@@ -88,6 +88,8 @@ public:
 
     // ---- the open page ----
     bool isFieldMatch();
+    // Whether the page's record holds as many fields as its plate asks.
+    bool fitsPlate(RecordTreeItem *item) const;
     bool setCurrentRecord(const QString &position);
     QString currentRecord() const;
     bool isUnsavedRecord() const;

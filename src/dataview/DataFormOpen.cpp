@@ -110,14 +110,22 @@ void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
     // 4-5: an empty page.
     emit PlateHelp(QString(), QString());
     emit FieldHelp(QString(), QString());
-    imgView->setAccessBlinded(false);
-    crfViewPtr->setAccessBlinded(false);
     imgView->setValueChanged(false);
     tree->setValueChanged(false);
     EdcEC *ec = EDC::getEcHandler();
     if (ec)
         ec->setPageChecksOn(false);
-    imgView->drawPlate(0, nullptr, false, true, true);
+    // A page that is drawn below takes the canvas straight from the page
+    // before: showing the empty page in between would only be painted over.
+    // A page that is not drawn leaves the empty page, behind its message.
+    // The same goes for the blinded fields: a drawn page sets their access
+    // once, below, rather than hiding them here and showing them again.
+    const bool drawn = item && fitsPlate(item);
+    if (!drawn) {
+        imgView->setAccessBlinded(false);
+        crfViewPtr->setAccessBlinded(false);
+        imgView->drawPlate(0, nullptr, false, true, true);
+    }
     mediaStackPtr->viewMedia(nullptr, nullptr);
     if (approveForm)
         approveForm->setRecord(nullptr, true, true);
@@ -253,10 +261,9 @@ void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
         }
 
         // 13: blinding.
-        if (perm && perm->accessBlinded(pid, unsigned(visit), unsigned(plate))) {
-            imgView->setAccessBlinded(true);
-            crfViewPtr->setAccessBlinded(true);
-        }
+        const bool blindedShown = perm && perm->accessBlinded(pid, unsigned(visit), unsigned(plate));
+        imgView->setAccessBlinded(blindedShown);
+        crfViewPtr->setAccessBlinded(blindedShown);
 
         // 14: draw the page.
         runChecks = checks;
@@ -268,7 +275,7 @@ void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
         }
         imgView->setWorkMode(workMode);
         imgView->setSignLevel(signLevel);
-        imgView->drawPlate(plate, item, openedViewOnly, false, !init_ec_start_rec);
+        imgView->drawPlate(plate, item, openedViewOnly, true, !init_ec_start_rec);
         if (ec && ec->isEcCloseStudy())
             return;
         mediaStackPtr->viewMedia(record, imgView->blindList());
@@ -380,21 +387,29 @@ void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
         tree->applyEcNeed(nullptr);
 }
 
+bool DataForm::fitsPlate(RecordTreeItem *item) const
+{
+    Study *s = study();
+    if (!item || !s)
+        return true;
+    Record *record = item->getRecord();
+    Plate *plateDef = s->getPlate(unsigned(item->text(RecordTree::COL_ID).toInt()));
+    if (!record || !plateDef)
+        return true;
+    const int needed = int(plateDef->getFieldList(false).size()) + 8 + (plateDef->sequenceCoded ? 1 : 0);
+    return record->count() == needed;
+}
+
 bool DataForm::isFieldMatch()
 {
     Study *s = study();
-    if (!curItem || !s)
+    if (!curItem || !s || fitsPlate(curItem))
         return true;
     int site, visit, plate;
     qint64 patient;
     itemKeys(curItem, site, patient, visit, plate);
     Record *record = curItem->getRecord();
     Plate *plateDef = s->getPlate(unsigned(plate));
-    if (!record || !plateDef)
-        return true;
-    const int needed = int(plateDef->getFieldList(false).size()) + 8 + (plateDef->sequenceCoded ? 1 : 0);
-    if (record->count() == needed)
-        return true;
 
     const PlateLabel def(plateDef);
     const QString pageLabel = s->pageMap.getLabel(&def, visit, QStringLiteral("???"), record, true);

@@ -45,6 +45,28 @@ QColor VXtreeWidgetItem::getItemColor(ColorMode mode)
     }
 }
 
+// The colour and the focus mark are painted by the tree, not kept by the
+// model: a change paints the tree again. A colour may change on many rows at
+// once (a site or a patient drawn), so it asks for the whole view, once; the
+// focus mark moves one row at a time.
+void VXtreeWidgetItem::setColorMode(ColorMode mode)
+{
+    if (mode == colorMode)
+        return;
+    colorMode = mode;
+    if (QTreeWidget *tree = treeWidget())
+        tree->viewport()->update();
+}
+
+void VXtreeWidgetItem::setFocusItem(bool on)
+{
+    if (on == focusItem)
+        return;
+    focusItem = on;
+    if (auto *tree = qobject_cast<VXtreeWidget *>(treeWidget()))
+        tree->updateRow(this);
+}
+
 void VXtreeWidgetItem::setText(int column, const QString &text, bool top)
 {
     if (top)
@@ -210,13 +232,26 @@ void VXtreeWidget::setItemSelected(QTreeWidgetItem *item, bool select)
 {
     if (item && item->treeWidget())
         item->setSelected(select);
-    viewport()->update();
+    updateRow(item);
 }
 
 void VXtreeWidget::setCurrentItem(QTreeWidgetItem *item)
 {
+    QTreeWidgetItem *before = currentItem();
     QTreeWidget::setCurrentItem(item);
-    viewport()->update();
+    updateRow(before);
+    updateRow(item);
+}
+
+void VXtreeWidget::updateRow(const QTreeWidgetItem *item)
+{
+    // A row's frame and focus fill span every column: the whole row is
+    // painted again, the rows around it keep what they show.
+    if (!item || item->treeWidget() != this)
+        return;
+    const QRect cell = visualItemRect(item);
+    if (cell.isValid())
+        viewport()->update(QRect(0, cell.top(), viewport()->width(), cell.height()));
 }
 
 void VXtreeWidget::setItemMinHeight(int height)

@@ -28,9 +28,9 @@ public:
 
     bool operator<(const QTreeWidgetItem &other) const override;
 
-    void setColorMode(ColorMode mode) { colorMode = mode; }
+    void setColorMode(ColorMode mode);
     ColorMode getColorMode() const { return colorMode; }
-    void setFocusItem(bool on) { focusItem = on; }
+    void setFocusItem(bool on);
     bool isFocusItem() const { return focusItem; }
     void setLeafLevel(bool on) { leafLevel = on; }
     bool isLeafLevel() const { return leafLevel; }
@@ -83,6 +83,8 @@ public:
     void setItemExpanded(QTreeWidgetItem *item, bool expand);
     void setItemSelected(QTreeWidgetItem *item, bool select);
     void setCurrentItem(QTreeWidgetItem *item);
+    // Paints an item's row again, across every column.
+    void updateRow(const QTreeWidgetItem *item);
     void setItemMinHeight(int height);
 
     virtual void setSortingEnabled(bool enable);

@@ -11,6 +11,9 @@
 #include "widgets/DataView.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
 #include <QFile>
 #include <QTextBrowser>
 #include <QPointer>
@@ -61,7 +64,11 @@ class DataFormOpenTest : public QObject
             // whose details hold markup.
             "d|0|1|0000/0000000|254|12|2|3003|||||0|monitor 26/11/05 10:00:00|monitor 26/11/05 10:00:00|\n"
             "d|0|1|0000/0000000|254|12|2|3003|12|Sent <b>twice</b>|monitor 26/11/05 10:00:00|"
-            "monitor 26/11/05 10:00:00|\n",
+            "monitor 26/11/05 10:00:00|\n"
+            // Vital signs of another site 1 patient, every value other than
+            // patient 1001's and no query on the weight.
+            "d|1|1|0000/0000000|254|2|1|1003|06/11/2026|81.5|141|62|1|2|monitor 26/11/02 10:00:00|"
+            "monitor 26/11/02 10:00:00|\n",
             why);
     }
 
@@ -354,6 +361,69 @@ private slots:
         QVERIFY(f.taskLabel()->text().isEmpty());
         QVERIFY(!f.keepLevel && !f.saveToTarget && !f.lostRight && !f.readOnly);
         QVERIFY(!f.prevTaskBtn->isEnabled() && !f.nextTaskBtn->isEnabled());
+    }
+
+    // Pages opened one after another on one Data page: a page of the plate
+    // shown before (another patient's), then of another plate, then back.
+    // Each shows what it shows when opened first: its own values, colours
+    // and editor states, none left from the page before, and the screen
+    // holds what the window draws afresh.
+    void pagesOneAfterAnotherShowOnlyTheirOwn()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        struct Shown
+        {
+            QStringList fields;
+            QString saved;
+        };
+        const auto shown = [&s] {
+            Shown out;
+            DataWidget *c = s.canvas();
+            for (int i = 0; c && i < c->fieldCount(); ++i) {
+                FieldWidget *w = c->getFieldWidget(i);
+                QWidget *e = w->widget();
+                out.fields << QStringLiteral("%1=%2 colour %3 mode %4 enabled %5 shown %6")
+                                  .arg(w->field->getName(), w->fieldValueToSave())
+                                  .arg(int(w->getFieldColor()))
+                                  .arg(int(w->getFieldMode()))
+                                  .arg(w->isFieldEnabled())
+                                  .arg(e && e->isVisibleTo(c));
+            }
+            out.saved = s.form->formatMesg->text() + QLatin1Char('|') + s.form->saveLvl->text();
+            return out;
+        };
+        const auto screenIsDrawn = [&s] {
+            QCoreApplication::processEvents();
+            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(s.form->winId()).toImage();
+            const QImage fresh = s.form->grab().toImage();
+            return !screen.isNull() && screen.convertToFormat(QImage::Format_RGB32) == fresh.convertToFormat(QImage::Format_RGB32);
+        };
+
+        QVERIFY(s.openPage(1, 1003, 1, 2));
+        QVERIFY(screenIsDrawn());
+        const Shown other = shown();
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        QVERIFY(screenIsDrawn());
+        const Shown queried = shown();
+        // The pages differ in all five values (the weight's query colour
+        // among them), not in their keys.
+        QCOMPARE(queried.fields.size(), other.fields.size());
+        int differing = 0;
+        for (int i = 0; i < other.fields.size(); ++i)
+            differing += queried.fields.at(i) != other.fields.at(i) ? 1 : 0;
+        QVERIFY(differing >= 5);
+
+        QVERIFY(s.openPage(1, 1001, 1, 3));
+        QVERIFY(screenIsDrawn());
+        QVERIFY(s.openPage(1, 1003, 1, 2));
+        QVERIFY(screenIsDrawn());
+        QCOMPARE(shown().fields, other.fields);
+        QCOMPARE(shown().saved, other.saved);
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        QVERIFY(screenIsDrawn());
+        QCOMPARE(shown().fields, queried.fields);
+        QCOMPARE(shown().saved, queried.saved);
     }
 
     // A lost page's reason panel names the reason, or its code when it has

@@ -88,6 +88,7 @@ public:
 
     // ---- painting and the page image ----
     void update_view();
+    void paintSoon();
     // Page review: a received page image by name, or a record's image.
     void drawCRF(const QString &name);
     void drawCRF(Record *record);

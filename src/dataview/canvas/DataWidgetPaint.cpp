@@ -85,7 +85,7 @@ void DataWidget::update_view()
     if (canvasKind == Batch)
         return;
     if (imageName.isEmpty()) {
-        repaint();
+        paintSoon();
         return;
     }
     QPixmap *pixmap = pagePixmap();
@@ -105,7 +105,7 @@ void DataWidget::update_view()
     // The cache's pixmap lasts only until its next call.
     const bool isNull = pixmap->isNull();
     const int depth = pixmap->depth();
-    repaint();
+    paintSoon();
     emit DrawImageDone();
     if (canvasKind == PageReview) {
         emit CRFisAvailable(true);
@@ -118,6 +118,17 @@ void DataWidget::update_view()
             emit BackgroundChanged();
         }
     }
+}
+
+// A page canvas is painted with the rest of the window once the open has
+// been handled, so that the page is painted once, as it then stands; a review
+// canvas paints at once (its zoom is worked out as it paints).
+void DataWidget::paintSoon()
+{
+    if (canvasKind == PageReview)
+        repaint();
+    else
+        update();
 }
 
 void DataWidget::slotImageAvailable(QString name)
