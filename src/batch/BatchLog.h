@@ -189,6 +189,8 @@ private:
     // it is held packed: only the text since the last settled record stays
     // open to the outcome digits.
     void flushText();
+    // The steps of logStart, which then moves what they wrote into the log
+    // text.
     bool startLog(int studyNumber, const QString &user, const QString &styleSheet);
     // The text the writer writes into, from the last settled record on.
     QString building;
