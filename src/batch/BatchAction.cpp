@@ -83,12 +83,30 @@ bool readText(const QString &path, QString &text)
     return true;
 }
 
+bool readText(const QString &path, BatchLogText &text)
+{
+    QString read;
+    if (!readText(path, read))
+        return false;
+    text = read;
+    return true;
+}
+
 bool writeText(const QString &path, const QString &text)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     f.write(text.toUtf8());
+    return true;
+}
+
+bool writeText(const QString &path, const BatchLogText &text)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    text.write(f);
     return true;
 }
 

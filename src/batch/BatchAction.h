@@ -1,5 +1,7 @@
 #pragma once
 
+#include "batch/BatchLogText.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -73,7 +75,7 @@ public:
     int which = 0;
     int when = 0;
     QString file;
-    QString logText;
+    BatchLogText logText;
     QString historyText;
     QString htmlFile;
     QString htmlText;

@@ -16,7 +16,9 @@ template <class E> bool addTo(BatchHash &table, const E *e)
 
 template <class E> bool checkIn(const BatchHash &table, const E *e)
 {
-    return !e || table.check(e->slotKey(), e->itemKey());
+    // Without an earlier log every entry is new: its keys are not worth
+    // making.
+    return !e || table.isEmpty() || table.check(e->slotKey(), e->itemKey());
 }
 
 template <class E> void markIn(BatchHash &table, const E *e)

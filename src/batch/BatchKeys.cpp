@@ -124,6 +124,7 @@ void buildKeysByBatch(
     if (filter.drfOnly)
         listed = QSet<QString>(filter.drfKeys.cbegin(), filter.drfKeys.cend());
     QString raw;
+    QString lastImage;
     while (stream.readLineInto(&raw)) {
         const QStringList f = keyLineParts(raw);
         qint64 pid = 0;
@@ -133,7 +134,14 @@ void buildKeysByBatch(
             continue;
         if (filter.drfOnly && !listed.contains(QStringLiteral("%1|%2|%3").arg(pid).arg(visit).arg(plate)))
             continue;
-        keys.append(pid, visit, plate, f.value(3).trimmed());
+        // Pages without an image all carry the same name: one copy of it
+        // serves every key of a large selection.
+        QString image = f.value(3).trimmed();
+        if (image == lastImage)
+            image = lastImage;
+        else
+            lastImage = image;
+        keys.append(pid, visit, plate, image);
         if (!seen.contains(pid)) {
             seen.insert(pid);
             pids.append(pid);

@@ -214,6 +214,7 @@ bool BatchLog::logRecordStart(Record *record)
     if (!writer || !record)
         return false;
     settleRecord();
+    flushText();
     delete recordCtx;
     recordCtx = new LOG_RECORD;
     recordCtx->record = record;
@@ -281,10 +282,22 @@ void BatchLog::settleRecord()
         // The server never took it: not done, in the counts and in the log.
         if (p.notOk)
             ++(this->*p.notOk);
-        if (log && p.digit >= 0 && p.digit < log->logText.size())
-            log->logText[p.digit] = QLatin1Char('0');
+        if (p.digit >= 0 && p.digit < building.size())
+            building[p.digit] = QLatin1Char('0');
     }
     recordCtx->pending.clear();
+}
+
+void BatchLog::flushText()
+{
+    if (!log || building.isEmpty())
+        return;
+    // A character of two UTF-16 units is encoded whole.
+    qsizetype end = building.size();
+    if (building.at(end - 1).isHighSurrogate())
+        --end;
+    log->logText.append(QStringView(building).first(end));
+    building.remove(0, end);
 }
 
 void BatchLog::logRecordEnd(const QString &result)
@@ -292,6 +305,7 @@ void BatchLog::logRecordEnd(const QString &result)
     if (!writer || !recordCtx)
         return;
     settleRecord();
+    flushText();
     if (!logOn || !recordCtx->written)
         return;
     if (!result.isEmpty()) {
@@ -433,8 +447,8 @@ void BatchLog::notePending(qsizetype from)
     pendingNew = false;
     // The entry's own start tag comes first: no frame, attribute value or
     // text before it holds this (quotes in values are escaped).
-    const qsizetype at = log->logText.indexOf(QLatin1String(" c=\""), from);
-    if (at >= 0 && at + 4 < log->logText.size())
+    const qsizetype at = building.indexOf(QLatin1String(" c=\""), from);
+    if (at >= 0 && at + 4 < building.size())
         recordCtx->pending.last().digit = at + 4;
 }
 
@@ -462,7 +476,7 @@ void BatchLog::writeEntry(const E &entry, const E &compared, bool (BatchHist::*c
         (hist->*met)(&compared);
         return;
     }
-    const qsizetype from = log ? log->logText.size() : 0;
+    const qsizetype from = building.size();
     openFrames();
     entry.save(writer, save...);
     notePending(from);

@@ -185,6 +185,18 @@ private:
     // Settles the record's entries by its save: done for the lines the
     // server took, not done (their c made 0) for the rest.
     void settleRecord();
+    // Moves the text written so far into the LOG action's log text, where
+    // it is held packed: only the text since the last settled record stays
+    // open to the outcome digits.
+    void flushText();
+    // The steps of logStart, which then moves what they wrote into the log
+    // text.
+    bool startLog(int studyNumber, const QString &user, const QString &styleSheet);
+    // The text the writer writes into, from the last settled record on.
+    QString building;
+    // Where the entries kept from earlier runs go in the log text: after the
+    // history marker; -1 without one.
+    qsizetype historyPiece = -1;
     template <class Q>
     void fillQuery(Q &q, int problem, int usage, int type, int status, int committed, const QString &query,
         const QString &note) const;

@@ -47,24 +47,6 @@ QString hrefText(const QString &text)
     return out;
 }
 
-// Writes the text as UTF-8 a piece at a time: a log of a large study is
-// not held a second time, encoded whole, while it is written.
-bool writeUtf8(QIODevice &out, const QString &text)
-{
-    constexpr qsizetype piece = 1 << 16;
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = qMin(text.size(), at + piece);
-        // A character of two UTF-16 units stays whole.
-        if (end < text.size() && text.at(end - 1).isHighSurrogate())
-            ++end;
-        const QByteArray bytes = QStringView(text).mid(at, end - at).toUtf8();
-        if (out.write(bytes) != bytes.size())
-            return false;
-        at = end;
-    }
-    return true;
-}
-
 QString prologue(const QString &folder, const QString &styleSheet)
 {
     return QStringLiteral("<?xml-stylesheet type=\"text/xsl\" href=\"%1\"?>\n<!--DEdavor Version: %2-->\n"
@@ -109,6 +91,13 @@ QString twoDigits(int n)
 } // namespace
 
 bool BatchLog::logStart(int studyNumber, const QString &user, const QString &styleSheet)
+{
+    const bool started = startLog(studyNumber, user, styleSheet);
+    flushText();
+    return started;
+}
+
+bool BatchLog::startLog(int studyNumber, const QString &user, const QString &styleSheet)
 {
     if (!batch)
         return false;
@@ -185,11 +174,13 @@ bool BatchLog::logStart(int studyNumber, const QString &user, const QString &sty
     log->historyText.clear();
     log->logText.clear();
     log->htmlText.clear();
+    building.clear();
+    historyPiece = -1;
 
-    writer = new QXmlStreamWriter(&log->logText);
+    writer = new QXmlStreamWriter(&building);
     startWriter(writer);
     writer->writeStartDocument();
-    log->logText.replace(
+    building.replace(
         QLatin1String("<?xml version=\"1.0\"?>"), QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     writer->writeDTD(prologue(folder, styleSheet));
 
@@ -328,6 +319,8 @@ bool BatchLog::readHistoryR(QString &error)
     if (!historyMode)
         return false;
     writer->writeComment(QLatin1String(historyMarker));
+    flushText();
+    historyPiece = log->logText.endPiece();
     return true;
 }
 
@@ -351,6 +344,7 @@ bool BatchLog::logEnd()
     bool written = true;
     if (writer)
         writer->writeEndDocument();
+    flushText();
     if (historyMode && log) {
         // The kept records are written one level down, as they stand in the
         // document, inside a frame that is then taken away.
@@ -367,14 +361,10 @@ bool BatchLog::logEnd()
         const qsizetype to = framed.lastIndexOf(close);
         if (from >= 0 && to > from)
             log->historyText = framed.mid(from + open.size(), to - from - open.size());
-        if (!log->historyText.isEmpty()) {
-            const qsizetype marker = log->logText.indexOf(QLatin1String(historyMarker));
-            if (marker > 0) {
-                const qsizetype end = log->logText.indexOf(QLatin1String("-->"), marker);
-                if (end > 0)
-                    log->logText.insert(end + 3, log->historyText);
-            }
-        }
+        // They stand right after the history marker, before this run's
+        // first record.
+        if (!log->historyText.isEmpty() && historyPiece >= 0)
+            log->logText.insert(historyPiece, log->historyText);
     }
     if (logFile && log) {
         // The whole log replaces the earlier file only once it is written:
@@ -385,7 +375,7 @@ bool BatchLog::logEnd()
         QSaveFile out(path);
         bool ok = out.open(QIODevice::WriteOnly);
         if (ok) {
-            if (!writeUtf8(out, log->logText)) {
+            if (!log->logText.write(out)) {
                 out.cancelWriting();
                 ok = false;
             }

@@ -12,6 +12,7 @@ struct RecKey
     int plate = 0;
     QString image;
 };
+Q_DECLARE_TYPEINFO(RecKey, Q_RELOCATABLE_TYPE);
 
 // The keys of the record pages a batch run (or a task set) walks, in the
 // order they will be visited, with a sort by up to four columns: 0 patient

@@ -273,7 +273,7 @@ private slots:
             QVERIFY(xml.endsWith(QLatin1String(".xml")) && html.endsWith(QLatin1String(".html")));
             log.logText.clear();
             QVERIFY(log.loadTmpLog());
-            QCOMPARE(log.logText, QStringLiteral("<BATCHLOG/>"));
+            QCOMPARE(log.logText.text(), QStringLiteral("<BATCHLOG/>"));
             log.htmlText.clear();
             log.loadTmpHtml();
             QCOMPARE(log.htmlText, QStringLiteral("<html/>"));
@@ -392,7 +392,7 @@ private slots:
         QCOMPARE(localLog.shortName, QStringLiteral("/sub/missing.xml"));
         writeFile(dir.filePath(QStringLiteral("old.xml")), "<BATCHLOG/>");
         QVERIFY(localLog.setFile(QStringLiteral("old.xml"), true, true));
-        QCOMPARE(localLog.logText, QStringLiteral("<BATCHLOG/>"));
+        QCOMPARE(localLog.logText.text(), QStringLiteral("<BATCHLOG/>"));
     }
 
     void listLines()

@@ -178,7 +178,7 @@ private slots:
         bl.logSummary();
         QVERIFY(bl.logEnd());
 
-        const QString text = s.log->logText;
+        const QString text = s.log->logText.text();
         QCOMPARE(QString::fromUtf8(readFile(s.path())), text);
         const QStringList lines = text.split(QLatin1Char('\n'));
         QCOMPARE(lines.at(0), QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
@@ -282,7 +282,7 @@ private slots:
             QString(), saved);
         bl.logSummary();
         QVERIFY(bl.logEnd());
-        const QString text = s.log->logText;
+        const QString text = s.log->logText.text();
         const auto done = [&](const char *start, int lines) {
             return QStringLiteral("%1 c=\"%2\"").arg(QLatin1String(start)).arg((saved & lines) ? 1 : 0);
         };
@@ -353,7 +353,7 @@ private slots:
         bl.logRecordEnd(QString());
         bl.logSummary();
         QVERIFY(bl.logEnd());
-        const QString text = s.log->logText;
+        const QString text = s.log->logText.text();
         if (qEnvironmentVariableIsSet("SHOWLOG"))
             qDebug().noquote() << text;
         for (const QString &p : present)
@@ -411,7 +411,7 @@ private slots:
             [&] { idle.logEcMsg(QStringLiteral("m"), QStringLiteral("fine")); });
         idle.logSummary();
         QVERIFY(idle.logEnd());
-        QVERIFY(unchanged.log->logText.contains(QStringLiteral("<NODRF ok=\"0\"/>")));
+        QVERIFY(unchanged.log->logText.text().contains(QStringLiteral("<NODRF ok=\"0\"/>")));
         QVERIFY(!QFile::exists(unchanged.odrf->file));
 
         Scene none(qc, 0);
@@ -469,7 +469,7 @@ private slots:
             bl.logBadRecord(1003, 2, 2, QStringLiteral("locked"));
             bl.logSummary();
             QVERIFY(bl.logEnd());
-            const QString text = s.log->logText;
+            const QString text = s.log->logText.text();
             QVERIFY(text.contains(QStringLiteral("<HN fd=\"1\">")));
             QVERIFY(text.contains(QStringLiteral("<HN fd=\"2\" cur=\"1\">")));
             const qsizetype marker = text.indexOf(QStringLiteral("<!--DEdavor_Log_History_Start-->"));
@@ -501,7 +501,7 @@ private slots:
                 [&] { weightQuery(bl, QStringLiteral("kept while bad")); });
             bl.logSummary();
             QVERIFY(bl.logEnd());
-            const QString text = s.log->logText;
+            const QString text = s.log->logText.text();
             QCOMPARE(text.count(QStringLiteral("cur=\"1\"")), 1);
             QVERIFY(text.contains(QStringLiteral("<HN fd=\"3\" cur=\"1\">")));
             QVERIFY(!text.contains(QStringLiteral("Begin record")));
@@ -549,12 +549,12 @@ private slots:
             bl.logSummary();
             QVERIFY2(bl.logEnd(), qPrintable(bl.errorText));
             if (run == 1)
-                firstLog = s.log->logText;
+                firstLog = s.log->logText.text();
         }
         const QString clean = QStringLiteral("a") + QChar(0xFFFD) + QStringLiteral("b\nc ]]> d") + QChar(0xFFFD);
         QVERIFY(firstLog.contains(QStringLiteral("<O>a") + QChar(0xFFFD) + QStringLiteral("b\nc ]]&gt; d")));
         QVERIFY(firstLog.contains(QStringLiteral("n=\"check") + QChar(0xFFFD) + QStringLiteral("\"")));
-        const QString second = s.log->logText;
+        const QString second = s.log->logText.text();
         // Each entry is compared as it reads back (blanks only, a note that
         // repeats the query, a short reply): the second run logs none again.
         QVERIFY(firstLog.contains(QStringLiteral("<N>  </N>")));
@@ -651,7 +651,7 @@ private slots:
         BatchLog bl;
         bl.setBatch(&s.batch);
         QVERIFY(bl.logStart(254, QStringLiteral("monitor"), QString()));
-        QVERIFY(s.log->logText.contains(QStringLiteral("href=\"/opt/a&amp;b &quot;c&quot; &lt;d&gt;/lib/xsl/\"?>")));
+        QVERIFY(s.log->logText.text().contains(QStringLiteral("href=\"/opt/a&amp;b &quot;c&quot; &lt;d&gt;/lib/xsl/\"?>")));
         bl.logSummary();
         QVERIFY(bl.logEnd());
         // The next run reads it back.
@@ -665,7 +665,7 @@ private slots:
         BatchLog app;
         app.setBatch(&plain.batch);
         QVERIFY(app.logStart(254, QStringLiteral("monitor"), QStringLiteral("x.xsl")));
-        QVERIFY(plain.log->logText.contains(
+        QVERIFY(plain.log->logText.text().contains(
             QStringLiteral("href=\"%1/x.xsl\"?>").arg(QCoreApplication::applicationDirPath())));
     }
 
@@ -702,8 +702,8 @@ private slots:
             }
             bl.logSummary();
             QVERIFY2(bl.logEnd(), qPrintable(bl.errorText));
-            QVERIFY(s.log->logText.size() > 3 * 65536);
-            QCOMPARE(s.log->logText.count(wide), 80);
+            QVERIFY(s.log->logText.text().size() > 3 * 65536);
+            QCOMPARE(s.log->logText.text().count(wide), 80);
             QCOMPARE(readFile(s.path()), s.log->logText.toUtf8());
         }
     }

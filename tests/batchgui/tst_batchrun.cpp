@@ -201,12 +201,12 @@ private slots:
         QVERIFY(lockable(aeHeadache));
         QVERIFY(lockable(aeNausea));
         BatchActionLog *log = batchNamed(*page, QStringLiteral("ae_defaults"))->action->log;
-        QVERIFY(log->logText.contains(QLatin1String("<BATCHLOG")));
-        QCOMPARE(QString::fromUtf8(readFile(files(QStringLiteral("batchlog/ae_defaults.xml")))), log->logText);
+        QVERIFY(log->logText.text().contains(QLatin1String("<BATCHLOG")));
+        QCOMPARE(QString::fromUtf8(readFile(files(QStringLiteral("batchlog/ae_defaults.xml")))), log->logText.text());
         QVERIFY(readFile(files(QStringLiteral("drf/ae_defaults.drf"))).contains("1001|    1|    3|"));
         // The XML view shows the log.
         QVERIFY(!page->isShowHtmlMode());
-        QCOMPARE(page->batchOutput->toPlainText(), log->logText);
+        QCOMPARE(page->batchOutput->toPlainText(), log->logText.text());
     }
 
     void showsTheLogAsHtmlThroughTransformNow()
@@ -274,9 +274,9 @@ private slots:
         });
         QVERIFY(page->runBatchList(false, QString()));
         BatchActionLog *ae = batchNamed(*page, QStringLiteral("ae_defaults"))->action->log;
-        QVERIFY2(ae->logText.contains(QLatin1String("terminated by user action")), qPrintable(ae->logText));
+        QVERIFY2(ae->logText.text().contains(QLatin1String("terminated by user action")), qPrintable(ae->logText.text()));
         // The cancelled batch's log still reaches the server; vitals never starts.
-        QCOMPARE(QString::fromUtf8(readFile(files(QStringLiteral("batchlog/ae_defaults.xml")))), ae->logText);
+        QCOMPARE(QString::fromUtf8(readFile(files(QStringLiteral("batchlog/ae_defaults.xml")))), ae->logText.text());
         QCOMPARE(page->curBatch.data(), batchNamed(*page, QStringLiteral("ae_defaults")));
         QVERIFY(lockable(aeHeadache));
         QVERIFY(lockable(aeNausea));
@@ -296,7 +296,7 @@ private slots:
         QVERIFY(page->runBatchList(false, QString()));
         QVERIFY(stillShown);
         QVERIFY(batchNamed(*page, QStringLiteral("ae_defaults"))
-                    ->action->log->logText.contains(QLatin1String("terminated by user action")));
+                    ->action->log->logText.text().contains(QLatin1String("terminated by user action")));
         QTRY_VERIFY(!page->isVisible());
         QVERIFY(lockable(aeHeadache));
         QVERIFY(lockable(aeNausea));
@@ -344,7 +344,7 @@ private slots:
                      "Unable to save batch log 'ae_defaults.xml' to study server: disk &lt;b&gt;full&lt;/b&gt;")),
             qPrintable(ModalSeam::lastText()));
         QVERIFY(batchNamed(*page, QStringLiteral("ae_defaults"))
-                    ->action->log->logText.contains(QLatin1String("<BATCHLOG")));
+                    ->action->log->logText.text().contains(QLatin1String("<BATCHLOG")));
     }
 
     void theLogSavesAsPdfAndExportsAsHtml()
@@ -404,7 +404,7 @@ private slots:
         BatchActionLog *vitals = batchNamed(*page, QStringLiteral("vitals"))->action->log;
         QVERIFY(vitals->logText.isEmpty());
         page->loadLogCk->setChecked(true);
-        QVERIFY2(vitals->logText.contains(QLatin1String("<BATCHLOG")), qPrintable(vitals->logText.left(100)));
+        QVERIFY2(vitals->logText.text().contains(QLatin1String("<BATCHLOG")), qPrintable(vitals->logText.text().left(100)));
         QVERIFY(QFile::exists(vitals->tmpLogFile));
         QVERIFY(!page->loadBatchActionLog(nullptr));
 
@@ -467,7 +467,7 @@ private slots:
         QVERIFY2(text.contains(QLatin1String("Unable to save batch log 'ae_defaults.xml' to study server")),
             qPrintable(text));
         QVERIFY(batchNamed(*page, QStringLiteral("ae_defaults"))
-                    ->action->log->logText.contains(QLatin1String("batch process was stopped at this record")));
+                    ->action->log->logText.text().contains(QLatin1String("batch process was stopped at this record")));
         QVERIFY(!page->isRunning());
         QVERIFY(!server.storedPage(aeHeadache).contains("|Headache|1|05/11/2026|"));
         QVERIFY(lockable(aeHeadache));

@@ -96,7 +96,7 @@ private slots:
             QStringLiteral("File name: %1\nLast started: 2026/12/17 02:00:00\nPerformed by: monitor").arg(path));
         BatchActionLog *open = lastSelected(*spy);
         QVERIFY(open);
-        QVERIFY(open->logText.contains(QLatin1String("<BATCHLOG")));
+        QVERIFY(open->logText.text().contains(QLatin1String("<BATCHLOG")));
 
         QCOMPARE(tree.addBatchFileList({ path }, errors), 0);
         QVERIFY(errors.isEmpty());
@@ -134,7 +134,7 @@ private slots:
         BatchActionLog *open = lastSelected(*spy);
         QVERIFY(open);
         QCOMPARE(open->runDateTime, QStringLiteral("2026/12/17 03:00:00"));
-        QVERIFY(open->logText.contains(QLatin1String("<DD>17</DD>")));
+        QVERIFY(open->logText.text().contains(QLatin1String("<DD>17</DD>")));
         QVERIFY(tree.openLogItem && tree.openLogItem->getBatchLog() == open);
     }
 
@@ -227,7 +227,7 @@ private slots:
         run.user = QStringLiteral("monitor");
         svrLog->htmlText = QStringLiteral("<html/>");
         tree.refreshLog(&run);
-        QCOMPARE(svrLog->logText, run.logText);
+        QCOMPARE(svrLog->logText.text(), run.logText.text());
         QVERIFY(svrLog->htmlText.isEmpty());
         QVERIFY(tree.findItem(svrLog)->toolTip(0).contains(QLatin1String("2026/12/18 04:00:00")));
 

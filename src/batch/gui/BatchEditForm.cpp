@@ -1006,7 +1006,7 @@ bool BatchEditForm::exportXML(const QString &path, QString &error)
         error = tr("XML batch log is not available.");
         return false;
     }
-    return writeLogText(path, curBatchLog->logText, tr("unable to create XML file '%1'.").arg(path),
+    return writeLogText(path, curBatchLog->logText.text(), tr("unable to create XML file '%1'.").arg(path),
         tr("unable to write XML to file '%1'.").arg(path), error);
 }
 

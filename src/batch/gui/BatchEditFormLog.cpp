@@ -96,7 +96,7 @@ void BatchEditForm::showHtml(bool html, bool setButton)
         batchOutput->clear();
         batchOutput->textCursor().clearSelection();
         if (log)
-            batchOutput->setPlainText(log->logText);
+            batchOutput->setPlainText(log->logText.text());
     }
     if (setButton)
         htmlBtn->setText(html ? tr("Show XML") : tr("Show HTML"));

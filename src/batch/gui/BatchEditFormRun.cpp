@@ -424,7 +424,7 @@ int BatchEditForm::runBatch(Batch *batch)
             runLog->setInput(ctl.startsWith(serverFolder) ? batchCtl->batchDir : batchCtl->ctlDir, ctl);
             result = runner->runBatch(batch, batchCtl, runLog, dataTask || qcTask);
             if (batch->action && batch->action->log)
-                batchOutput->setPlainText(batch->action->log->logText);
+                batchOutput->setPlainText(batch->action->log->logText.text());
         }
         if ((dataTask || qcTask) && keys && edcTask) {
             for (const RecKey &k : std::as_const(*keys))
