@@ -501,7 +501,9 @@ QIcon RecordTree::treeIcon(const QString &name)
 
 void RecordTree::setIcon(QTreeWidgetItem *item, const QString &name)
 {
-    if (!item)
+    // The same picture again changes nothing: the row is neither measured
+    // nor painted again for it (a page's save sets its visit's and its own).
+    if (!item || item->data(COL_LABEL, Qt::UserRole + 1).toString() == name)
         return;
     item->setIcon(COL_LABEL, treeIcon(name));
     // The picture's name, for whoever needs to know which one is shown.

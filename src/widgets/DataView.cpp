@@ -56,7 +56,10 @@ void DataView::setReplyEnabled(bool on)
 void DataView::setReplyToolTip(const QString &text, const QPixmap &icon)
 {
     replyBtn->setToolTip(text);
-    replyBtn->setIcon(QIcon(icon));
+    // A new icon paints the button again: the page's checks pass this once
+    // for every field they visit, mostly with no icon on either side.
+    if (!icon.isNull() || !replyBtn->icon().isNull())
+        replyBtn->setIcon(QIcon(icon));
     replyBtn->setText(icon.isNull() ? QStringLiteral("...") : QString());
 }
 
