@@ -127,8 +127,15 @@ void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
         imgView->drawPlate(0, nullptr, false, true, true);
     }
     mediaStackPtr->viewMedia(nullptr, nullptr);
+    // The approval panel is filled once, below, for a page with a record; any
+    // other opening empties it.
+    bool approvalFilled = false;
+    const auto emptyApproval = [this, &approvalFilled] {
+        if (approveForm && !approvalFilled)
+            approveForm->setRecord(nullptr, true, true);
+    };
     if (approveForm)
-        approveForm->setRecord(nullptr, true, true);
+        approveForm->releaseRecord();
     taskLbl->clear();
     labelKind = LabelPlain;
     saveLvl->setText(tr("Save"));
@@ -276,8 +283,10 @@ void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
         imgView->setWorkMode(workMode);
         imgView->setSignLevel(signLevel);
         imgView->drawPlate(plate, item, openedViewOnly, true, !init_ec_start_rec);
-        if (ec && ec->isEcCloseStudy())
+        if (ec && ec->isEcCloseStudy()) {
+            emptyApproval();
             return;
+        }
         mediaStackPtr->viewMedia(record, imgView->blindList());
         const bool lost = record && record->isLost(false);
         if (lost) {
@@ -340,6 +349,7 @@ void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
             if (approveForm) {
                 approveForm->setWorkMode(workMode);
                 approveForm->setRecord(record, ro, true);
+                approvalFilled = true;
             }
             if (!ro && (workMode == EDC_WORK_EDIT || workMode == EDC_WORK_MODIFY || workMode == EDC_WORK_DDE)) {
                 if (!tree->isValueChanged() && dataMenu)
@@ -360,6 +370,7 @@ void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
     ddeEnabled = dde;
 
     // 17: in every case.
+    emptyApproval();
     if (reviewForm)
         reviewForm->setImageAction(imageModify, imageDelete);
     rvwBtn->setVisible(imageCount > 0);

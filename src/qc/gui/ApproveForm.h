@@ -35,6 +35,13 @@ public:
     ~ApproveForm() override;
 
     void setRecord(Record *record, bool readOnly, bool fromFirstField);
+    // Lets go of the page without emptying the panel, for a page opening
+    // that fills it again at once: nothing rebuilds from a page that is gone.
+    void releaseRecord()
+    {
+        record = nullptr;
+        plate = nullptr;
+    }
     void reset();
     void setWorkMode(EDC_Work mode);
     void setApprove(bool approve);
