@@ -351,9 +351,10 @@ int RecordTree::printBlankCrfs(const QString &pdfName, const QString &ids, const
             // with the user's ranges and switches, to be narrowed.
             if (total > blankPageLimit) {
                 progress.close();
-                return askYesNo(tr("More than %1 blank CRFs meet the specification.<br>Please choose fewer patients, "
-                                   "visits or pages.")
-                                    .arg(blankPageLimit),
+                return askYesNo(
+                           tr("More than %1 blank CRFs match the chosen patients, visits and pages.<br>Please choose "
+                              "fewer patients, visits or pages.")
+                               .arg(blankPageLimit),
                            tr("Try again?"))
                     ? 0
                     : -1;

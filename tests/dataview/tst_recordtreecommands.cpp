@@ -351,8 +351,8 @@ private slots:
         QCOMPARE(shown, 2);
         QCOMPARE(shownIds, QStringList({ QString(), QStringLiteral("1~999999999") }));
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
-        QVERIFY2(
-            ModalSeam::lastText().startsWith(QStringLiteral("More than 100000 blank CRFs meet the specification.")),
+        QVERIFY2(ModalSeam::lastText().startsWith(
+                     QStringLiteral("More than 100000 blank CRFs match the chosen patients, visits and pages.")),
             qPrintable(ModalSeam::lastText()));
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("Try again?")));
         QCOMPARE(ModalSeam::pending(), 0);
