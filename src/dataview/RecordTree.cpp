@@ -503,7 +503,7 @@ void RecordTree::setIcon(QTreeWidgetItem *item, const QString &name)
 {
     // The same picture again changes nothing: the row is neither measured
     // nor painted again for it (a page's save sets its visit's and its own).
-    if (!item || item->data(COL_LABEL, Qt::UserRole + 1).toString() == name)
+    if (!item || iconNameOf(item) == name)
         return;
     item->setIcon(COL_LABEL, treeIcon(name));
     // The picture's name, for whoever needs to know which one is shown.
