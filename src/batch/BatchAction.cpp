@@ -97,8 +97,8 @@ bool writeText(const QString &path, const QString &text)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    f.write(text.toUtf8());
-    return true;
+    const QByteArray bytes = text.toUtf8();
+    return f.write(bytes) == bytes.size() && f.flush();
 }
 
 bool writeText(const QString &path, const BatchLogText &text)
@@ -106,8 +106,7 @@ bool writeText(const QString &path, const BatchLogText &text)
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    text.write(f);
-    return true;
+    return text.write(f) && f.flush();
 }
 
 void removeCopy(QString &path)

@@ -279,6 +279,14 @@ private slots:
             QCOMPARE(log.htmlText, QStringLiteral("<html/>"));
             QVERIFY(log.saveTmpLog());
             QCOMPARE(log.tmpLogFile, xml);
+            // A copy the disk does not take is not reported saved.
+            if (QFileInfo::exists(QStringLiteral("/dev/full"))) {
+                log.tmpLogFile = log.tmpHtmlFile = QStringLiteral("/dev/full");
+                QVERIFY(!log.saveTmpLog());
+                QVERIFY(!log.saveTmpHtml());
+                log.tmpLogFile = xml;
+                log.tmpHtmlFile = html;
+            }
         }
         QVERIFY(!QFile::exists(xml));
         QVERIFY(!QFile::exists(html));
