@@ -283,6 +283,9 @@ bool ImpForm::startImport(bool &taskBuilt)
     progress->setValue(0);
     QElapsedTimer runClock;
     runClock.start();
+    constexpr qint64 progressFrameMs = 40;
+    QElapsedTimer drawnClock;
+    bool drawnOnce = false;
 
     const auto isValid = [this](int r) {
         const ImpRec *rec = impTable->getImpRec(r);
@@ -326,8 +329,16 @@ bool ImpForm::startImport(bool &taskBuilt)
         } else {
             label->setText(labelText);
         }
-        progress->setValue(handled);
-        QApplication::processEvents();
+        // The bar and the events (a click on Cancel, the dialog's own paint)
+        // are taken a few times a second, not at every row: a shown dialog
+        // repaints label and bar at each value, which costs a fast server's
+        // whole round trip. The cancel flag itself is read at every row.
+        if (!drawnOnce || drawnClock.elapsed() >= progressFrameMs) {
+            drawnOnce = true;
+            drawnClock.start();
+            progress->setValue(handled);
+            QApplication::processEvents();
+        }
         if (progress->wasCanceled()) {
             importLog += NL2 + tr("Import was aborted by user action!") + NL1;
             break;
