@@ -1,12 +1,10 @@
 #include "OstTest.h"
+#include "ScreenTools.h"
 
 #include "widgets/VXtreeWidget.h"
 
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QImage>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -319,14 +317,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
         tree.verticalScrollBar()->setValue(scrolled);
         QCoreApplication::processEvents();
-        const auto screenIsDrawn = [&tree] {
-            QCoreApplication::processEvents();
-            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(tree.winId()).toImage();
-            const QImage fresh = tree.grab().toImage();
-            return !screen.isNull()
-                && screen.convertToFormat(QImage::Format_RGB32) == fresh.convertToFormat(QImage::Format_RGB32);
-        };
-        QVERIFY(screenIsDrawn());
+        QVERIFY(screenIsDrawn(&tree));
 
         VXtreeWidgetItem *page = pages.at(patient * 2 + 1);
         page->setFocusItem(true);
@@ -334,11 +325,11 @@ private slots:
         tree.setCurrentItem(page);
         QVERIFY(page->parent()->isExpanded() && page->parent()->parent()->isExpanded());
         QCOMPARE(tree.currentItem(), page);
-        QVERIFY(screenIsDrawn());
+        QVERIFY(screenIsDrawn(&tree));
         // A second page of the same visit opens nothing more.
         page->setFocusItem(false);
         tree.setCurrentItem(pages.at(patient * 2));
-        QVERIFY(screenIsDrawn());
+        QVERIFY(screenIsDrawn(&tree));
     }
 };
 
