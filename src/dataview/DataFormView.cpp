@@ -249,7 +249,11 @@ void DataForm::setResolution(bool high)
 void DataForm::slotChangeHDIcon(bool available)
 {
     is_hd300_available = available;
-    PageFormShared::showHighAvailable(resolutionButton());
+    // Only the high-resolution choice shows whether the page has it: the
+    // button's pictures are drawn for that choice alone, not at every page
+    // the image pane is told of.
+    if (hdBtn->isChecked())
+        PageFormShared::showHighAvailable(resolutionButton());
 }
 
 // ---- the record pane of small screens ----

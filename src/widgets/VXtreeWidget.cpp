@@ -238,9 +238,40 @@ void VXtreeWidget::setItemSelected(QTreeWidgetItem *item, bool select)
 void VXtreeWidget::setCurrentItem(QTreeWidgetItem *item)
 {
     QTreeWidgetItem *before = currentItem();
+    // A new current item is scrolled to, which opens its closed parents
+    // first, as the view does it.
+    if (item && item != before && item->treeWidget() == this && isVisible() && hasAutoScroll() && itemsExpandable()
+        && state() == NoState)
+        openParentsOf(item);
     QTreeWidget::setCurrentItem(item);
     updateRow(before);
     updateRow(item);
+}
+
+void VXtreeWidget::openParentsOf(const QTreeWidgetItem *item)
+{
+    QList<QTreeWidgetItem *> closed;
+    for (QTreeWidgetItem *p = item->parent(); p; p = p->parent())
+        if (!p->isExpanded())
+            closed.prepend(p);
+    if (closed.isEmpty())
+        return;
+    // Opening a parent moves only the rows from its own down: the rows above
+    // it keep their place and look, so they are not painted again (the view
+    // itself would paint every row).
+    QWidget *port = viewport();
+    const int top = visualItemRect(closed.first()).top();
+    const bool held = port->testAttribute(Qt::WA_UpdatesDisabled);
+    port->setAttribute(Qt::WA_UpdatesDisabled, true);
+    for (QTreeWidgetItem *p : std::as_const(closed))
+        p->setExpanded(true);
+    port->setAttribute(Qt::WA_UpdatesDisabled, held);
+    if (held)
+        return;
+    if (top <= 0)
+        port->update();
+    else if (top < port->height())
+        port->update(QRect(0, top, port->width(), port->height() - top));
 }
 
 void VXtreeWidget::updateRow(const QTreeWidgetItem *item)

@@ -119,6 +119,7 @@ private:
     void announceChange(QTreeWidgetItem *item);
     void announceExpandOrCollapse(QTreeWidgetItem *item);
     bool handleKey(QKeyEvent *event);
+    void openParentsOf(const QTreeWidgetItem *item);
 
     bool sortingEnabled;
     bool ascending;

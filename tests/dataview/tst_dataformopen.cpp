@@ -1,5 +1,6 @@
 #include "DataFormFixture.h"
 #include "OstTest.h"
+#include "ScreenTools.h"
 
 #include "editcheck/gui/DdeForm.h"
 #include "editcheck/gui/ReasonForm.h"
@@ -11,9 +12,6 @@
 #include "widgets/DataView.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QImage>
-#include <QScreen>
 #include <QFile>
 #include <QTextBrowser>
 #include <QPointer>
@@ -393,18 +391,12 @@ private slots:
             out.saved = s.form->formatMesg->text() + QLatin1Char('|') + s.form->saveLvl->text();
             return out;
         };
-        const auto screenIsDrawn = [&s] {
-            QCoreApplication::processEvents();
-            const QImage screen = QGuiApplication::primaryScreen()->grabWindow(s.form->winId()).toImage();
-            const QImage fresh = s.form->grab().toImage();
-            return !screen.isNull() && screen.convertToFormat(QImage::Format_RGB32) == fresh.convertToFormat(QImage::Format_RGB32);
-        };
 
         QVERIFY(s.openPage(1, 1003, 1, 2));
-        QVERIFY(screenIsDrawn());
+        QVERIFY(screenIsDrawn(s.form.get()));
         const Shown other = shown();
         QVERIFY(s.openPage(1, 1001, 1, 2));
-        QVERIFY(screenIsDrawn());
+        QVERIFY(screenIsDrawn(s.form.get()));
         const Shown queried = shown();
         // The pages differ in all five values (the weight's query colour
         // among them), not in their keys.
@@ -415,13 +407,13 @@ private slots:
         QVERIFY(differing >= 5);
 
         QVERIFY(s.openPage(1, 1001, 1, 3));
-        QVERIFY(screenIsDrawn());
+        QVERIFY(screenIsDrawn(s.form.get()));
         QVERIFY(s.openPage(1, 1003, 1, 2));
-        QVERIFY(screenIsDrawn());
+        QVERIFY(screenIsDrawn(s.form.get()));
         QCOMPARE(shown().fields, other.fields);
         QCOMPARE(shown().saved, other.saved);
         QVERIFY(s.openPage(1, 1001, 1, 2));
-        QVERIFY(screenIsDrawn());
+        QVERIFY(screenIsDrawn(s.form.get()));
         QCOMPARE(shown().fields, queried.fields);
         QCOMPARE(shown().saved, queried.saved);
     }

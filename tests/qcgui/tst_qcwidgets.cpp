@@ -73,6 +73,68 @@ private slots:
         QCOMPARE(box.count(), 7);
     }
 
+    // A box given a new key after any use shows what a fresh box of that
+    // key shows: every code, each pickable and black, the first one current.
+    void newKeyAfterUse_data()
+    {
+        QTest::addColumn<int>("use");
+        QTest::newRow("nothing") << 0;
+        QTest::newRow("user's pick") << 1;
+        QTest::newRow("greyed codes") << 2;
+        QTest::newRow("one greyed item") << 3;
+        QTest::newRow("extra top entry") << 4;
+        QTest::newRow("some codes shown") << 5;
+        QTest::newRow("a listed code set") << 6;
+    }
+    void newKeyAfterUse()
+    {
+        QFETCH(int, use);
+        const auto shown = [](QcProbBox &box) {
+            QStringList out;
+            for (int i = 0; i < box.count(); ++i) {
+                const QListWidgetItem *item = box.listView()->item(i);
+                out << QStringLiteral("%1 %2 %3 %4")
+                           .arg(item->text())
+                           .arg(int(item->flags()))
+                           .arg(item->foreground().color().name())
+                           .arg(item->sizeHint().height());
+            }
+            out << QString::number(box.currentIndex()) << QString::number(box.getProbCode())
+                << QString::number(box.hasExtraItem());
+            return out;
+        };
+        QcProbBox fresh;
+        fresh.setQcProbMap(&map);
+        fresh.setKey(1002, 3, 2);
+        QcProbBox box;
+        box.setQcProbMap(&map);
+        box.setKey(1001, 1, 2);
+        switch (use) {
+        case 1:
+            box.QComboBox::setCurrentIndex(5);
+            break;
+        case 2:
+            box.setEnableProbList({ 2, 6 });
+            break;
+        case 3:
+            box.setEnabled(0, false);
+            break;
+        case 4:
+            box.setProbCode(45);
+            break;
+        case 5:
+            box.setShowProbList({ 5, 45 });
+            break;
+        case 6:
+            box.setProbCode(3);
+            break;
+        default:
+            break;
+        }
+        box.setKey(1002, 3, 2);
+        QCOMPARE(shown(box), shown(fresh));
+    }
+
     void greyedItems()
     {
         QcProbBox box;

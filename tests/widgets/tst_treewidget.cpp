@@ -1,9 +1,11 @@
 #include "OstTest.h"
+#include "ScreenTools.h"
 
 #include "widgets/VXtreeWidget.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 namespace {
@@ -273,6 +275,61 @@ private slots:
         QCOMPARE(QColor(shot.pixel(ri.right() - 20, ri.center().y())), tree.palette().color(QPalette::Base));
         // The open leaf is filled with the highlight colour.
         QCOMPARE(QColor(shot.pixel(rl.right() - 20, rl.center().y())), tree.palette().color(QPalette::Highlight));
+    }
+
+    // A current item inside closed parents opens them. What the screen then
+    // holds is what the tree draws afresh: the rows above the opened parent
+    // as they were, the rows below it moved, the old and new current rows'
+    // frames and fills, with the parent in view, above it, or in a tree
+    // scrolled before.
+    void currentItemInClosedParentsRepaintsWhatMoved_data()
+    {
+        QTest::addColumn<int>("patient");
+        QTest::addColumn<int>("scrolled");
+        QTest::newRow("parent in view") << 3 << 0;
+        QTest::newRow("first row") << 0 << 0;
+        QTest::newRow("parent above the view") << 1 << 4;
+        QTest::newRow("parent below the view") << 11 << 0;
+    }
+    void currentItemInClosedParentsRepaintsWhatMoved()
+    {
+        QFETCH(int, patient);
+        QFETCH(int, scrolled);
+        VXtreeWidget tree;
+        tree.setColumnCount(2);
+        tree.resize(260, 200);
+        QList<VXtreeWidgetItem *> pages;
+        for (int i = 0; i < 12; ++i) {
+            auto *top = new VXtreeWidgetItem(&tree);
+            top->setText(0, QStringLiteral("patient %1").arg(1001 + i));
+            top->setText(1, QString::number(i));
+            auto *visit = new VXtreeWidgetItem(top);
+            visit->setText(0, QStringLiteral("visit 1"));
+            for (int k = 0; k < 2; ++k) {
+                auto *page = new VXtreeWidgetItem(visit);
+                page->setText(0, QStringLiteral("page %1").arg(k + 1));
+                page->setLeafLevel(true);
+                pages.append(page);
+            }
+        }
+        tree.setCurrentItem(tree.topLevelItem(5));
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.verticalScrollBar()->setValue(scrolled);
+        QCoreApplication::processEvents();
+        QVERIFY(screenIsDrawn(&tree));
+
+        VXtreeWidgetItem *page = pages.at(patient * 2 + 1);
+        page->setFocusItem(true);
+        tree.setItemSelected(page, true);
+        tree.setCurrentItem(page);
+        QVERIFY(page->parent()->isExpanded() && page->parent()->parent()->isExpanded());
+        QCOMPARE(tree.currentItem(), page);
+        QVERIFY(screenIsDrawn(&tree));
+        // A second page of the same visit opens nothing more.
+        page->setFocusItem(false);
+        tree.setCurrentItem(pages.at(patient * 2));
+        QVERIFY(screenIsDrawn(&tree));
     }
 };
 

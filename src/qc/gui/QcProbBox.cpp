@@ -37,6 +37,7 @@ void QcProbBox::clearItems()
     codeList.clear();
     labelList.clear();
     extraItem = false;
+    wholeList = false;
     defaultCode = 0;
     currentCode = 0;
 }
@@ -75,6 +76,21 @@ void QcProbBox::setKey(unsigned long long patient, unsigned int visit, unsigned 
     if (count() > 0 && patient == keyPatient && visit == keyVisit && plate == keyPlate)
         return;
     const QSignalBlocker block(this);
+    // Every key lists the same field-level codes: a box that still lists
+    // them all, each pickable, is only brought back to its first entry rather
+    // than filled again (filling measures every label).
+    if (wholeList && !extraItem && probMap && count() == labelList.size()) {
+        const QList<int> codes = probMap->getSortedCodeList(false);
+        if (codes == codeList && probMap->getSortedLabelList(false) == labelList) {
+            keyPatient = patient;
+            keyVisit = visit;
+            keyPlate = plate;
+            defaultCode = 0;
+            currentCode = 0;
+            setCurrentIndex(0);
+            return;
+        }
+    }
     clearItems();
     keyPatient = patient;
     keyVisit = visit;
@@ -85,6 +101,7 @@ void QcProbBox::setKey(unsigned long long patient, unsigned int visit, unsigned 
     labelList = probMap->getSortedLabelList(false);
     fillItems(labelList);
     setCurrentIndex(0);
+    wholeList = true;
 }
 
 void QcProbBox::setShowProbList(const QList<int> &codes)
@@ -104,6 +121,7 @@ void QcProbBox::setShowProbList(const QList<int> &codes)
 void QcProbBox::setEnableProbList(const QList<int> &codes)
 {
     const QSignalBlocker block(this);
+    wholeList = false;
     // The extra top entry shifts the listed items down by one.
     const int offset = extraItem ? 1 : 0;
     int firstEnabled = -1;
@@ -122,6 +140,8 @@ void QcProbBox::setEnabled(int index, bool enabled)
     QListWidgetItem *item = view->item(index);
     if (!item)
         return;
+    if (!enabled)
+        wholeList = false;
     item->setForeground(QBrush(enabled ? QColor(Qt::black) : QColor(Qt::lightGray), Qt::SolidPattern));
     item->setFlags(enabled ? Qt::ItemIsSelectable | Qt::ItemIsEnabled : Qt::NoItemFlags);
 }

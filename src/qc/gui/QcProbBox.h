@@ -57,6 +57,9 @@ private:
     unsigned int keyVisit = 0;
     unsigned int keyPlate = 0;
     bool extraItem = false;
+    // The box lists the study's field-level codes as a key lists them, none
+    // greyed out.
+    bool wholeList = false;
     int defaultCode = 0;
     int currentCode = 0;
 };
