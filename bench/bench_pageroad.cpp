@@ -7,7 +7,9 @@
 // page-exit checks, putrecord, the tree item updated). Each yardstick, in the
 // same run: the very requests that the step sent (as the server logged
 // them) sent again through DB as bare round trips, one after another; the
-// save's putrecord carries the lines the server then held for the page.
+// save's putrecord carries the lines the server then held for the page with
+// the saved value changed once more: the store does not write a line sent
+// again as it stands (no log frame, no sync), which is not the save's work.
 // Target: each step within 1.5 times its round trips.
 #include "BenchServer.h"
 #include "BenchSummary.h"
@@ -97,6 +99,22 @@ int replay(DB &db, const QList<Request> &requests, const QByteArray &body)
     return ok;
 }
 
+// The held lines of a page with the value at a record index changed.
+QByteArray withValue(const QByteArray &held, int index, const QByteArray &value)
+{
+    QList<QByteArray> lines = held.split('\n');
+    for (QByteArray &line : lines) {
+        if (!line.startsWith("d|"))
+            continue;
+        QList<QByteArray> f = line.mid(2).split('|');
+        if (index < f.size())
+            f[index] = value;
+        line = "d|" + f.join('|');
+        break;
+    }
+    return lines.join('\n');
+}
+
 QByteArray commands(const QList<Request> &requests)
 {
     QByteArray out;
@@ -164,6 +182,8 @@ void BM_PageRoad(benchmark::State &state)
 
             const QString pain = QString::number((pass * 7 + i) % 100);
             s.setValue(QStringLiteral("Pain"), pain);
+            const FieldWidget *painField = s.field(QStringLiteral("Pain"));
+            const int painAt = painField ? int(painField->field->getNumber(true)) : -1;
             QCoreApplication::processEvents();
             server.clearLog();
             const auto t2 = Clock::now();
@@ -172,7 +192,9 @@ void BM_PageRoad(benchmark::State &state)
             const QList<Request> saveReqs = logged(server.requestLog());
             const QByteArray keys = "id=" + QByteArray::number(firstPatient + i) + "&visit=1&plate=2";
             QByteArray stored = server.storedPage(keys);
-            saved += stored.contains(QByteArray("|").append(pain.toUtf8()).append("|")) ? 1 : 0;
+            const QList<QByteArray> held = stored.left(stored.indexOf('\n')).split('|');
+            saved += held.value(painAt + 1) == pain.toUtf8() ? 1 : 0;
+            stored = withValue(stored, painAt, QByteArray::number((pain.toInt() + 50) % 100));
             stored.replace("\n", "\r\n");
 
             // The yardsticks: the same requests again, bare.
