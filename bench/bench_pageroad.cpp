@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 
@@ -61,6 +62,15 @@ bool seed(ost::VxServerProcess &server)
     f.close();
     QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
     return server.restart();
+}
+
+// The event loop runs until it finds nothing to do, as it does between a
+// user's clicks: one pass is not enough, as a layout request handled posts
+// the next one up the window, for the next pass.
+void settle()
+{
+    QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance();
+    for (int pass = 0; pass < 64 && loop && loop->processEvents(QEventLoop::AllEvents); ++pass) { }
 }
 
 // The requests of the server's log (one "METHOD target" a line), in order.
@@ -167,14 +177,14 @@ void BM_PageRoad(benchmark::State &state)
             }
             // What the last step left to draw is drawn before the click, as
             // the screen shows it to the user.
-            QCoreApplication::processEvents();
+            settle();
             server.clearLog();
             ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
             const auto t0 = Clock::now();
             s.tree->slotAboutToChange(p);
             // Whatever the open left to draw is drawn, as the event loop
             // does once the click has been handled.
-            QCoreApplication::processEvents();
+            settle();
             const auto t1 = Clock::now();
             ModalSeam::clear();
             const QList<Request> openReqs = logged(server.requestLog());
@@ -184,7 +194,7 @@ void BM_PageRoad(benchmark::State &state)
             s.setValue(QStringLiteral("Pain"), pain);
             const FieldWidget *painField = s.field(QStringLiteral("Pain"));
             const int painAt = painField ? int(painField->field->getNumber(true)) : -1;
-            QCoreApplication::processEvents();
+            settle();
             server.clearLog();
             const auto t2 = Clock::now();
             s.form->slotSaveChange(SAVE_INCOMPLETE);
