@@ -201,7 +201,9 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
     layout()->setSpacing(0);
     hdBtn->setAutoRaise(true);
     hdBtn->setIconSize(QSize(18, 16));
-    hdBtn->setIcon(viewIcon(IconStandardRes));
+    resolution = { hdBtn, viewIcon(IconHighRes), viewIcon(IconHighResUnavailable), viewIcon(IconStandardRes),
+        &is_hd300_available };
+    hdBtn->setIcon(resolution.standard);
     imgBtn->setAutoRaise(true);
     imgBtn->setIconSize(QSize(16, 16));
     imgBtn->setIcon(viewIcon(IconImage));

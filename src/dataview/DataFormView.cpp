@@ -224,12 +224,6 @@ void DataForm::fullScreen(bool toggle, bool enter)
 
 // ---- image resolution ----
 
-PageFormShared::ResolutionButton DataForm::resolutionButton() const
-{
-    return { hdBtn, viewIcon(IconHighRes), viewIcon(IconHighResUnavailable), viewIcon(IconStandardRes),
-        &is_hd300_available };
-}
-
 void DataForm::slotSwitchResolution()
 {
     PageFormShared::switchResolution(resolutionButton(), [this](bool high) {
@@ -249,11 +243,7 @@ void DataForm::setResolution(bool high)
 void DataForm::slotChangeHDIcon(bool available)
 {
     is_hd300_available = available;
-    // Only the high-resolution choice shows whether the page has it: the
-    // button's pictures are drawn for that choice alone, not at every page
-    // the image pane is told of.
-    if (hdBtn->isChecked())
-        PageFormShared::showHighAvailable(resolutionButton());
+    PageFormShared::showHighAvailable(resolutionButton());
 }
 
 // ---- the record pane of small screens ----

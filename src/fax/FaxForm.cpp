@@ -329,7 +329,8 @@ FaxForm::FaxForm(FaxMenu *menu, MediaManager *manager, QWidget *parent)
     // the first layout).
     crfFm->hide();
     slotChangeImageIcon(false);
-    hdBtn->setIcon(faxIcon(IconSD));
+    resolution = { hdBtn, faxIcon(IconHD), faxIcon(IconHDUnavailable), faxIcon(IconSD), &is_hd300_available };
+    hdBtn->setIcon(resolution.standard);
 
     for (QObject *o : { static_cast<QObject *>(finalBtn), static_cast<QObject *>(pendingBtn),
              static_cast<QObject *>(incompleteBtn), static_cast<QObject *>(faxTree), static_cast<QObject *>(nextSetBtn),

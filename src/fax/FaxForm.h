@@ -287,8 +287,10 @@ public:
 private:
     // Full screen switched, asked for or left, and the main window told.
     void fullScreen(bool toggle, bool enter);
-    // The resolution button with this page's icons.
-    PageFormShared::ResolutionButton resolutionButton() const;
+    // The resolution button with this page's icons, drawn once with the
+    // page: every switch and every page told of the high resolution uses them.
+    const PageFormShared::ResolutionButton &resolutionButton() const { return resolution; }
+    PageFormShared::ResolutionButton resolution {};
     // The first enabled save button, or null.
     QPushButton *saveFocusTarget() const;
     // The image review dialog of the study (made by setStudy).

@@ -80,11 +80,6 @@ void FaxForm::fullScreen(bool toggle, bool enter)
 
 // ---- resolution ----
 
-PageFormShared::ResolutionButton FaxForm::resolutionButton() const
-{
-    return { hdBtn, faxIcon(IconHD), faxIcon(IconHDUnavailable), faxIcon(IconSD), &is_hd300_available };
-}
-
 void FaxForm::slotSwitchResolution()
 {
     PageFormShared::switchResolution(resolutionButton(), [this](bool high) {
