@@ -451,31 +451,6 @@ int execStatementOrValue(node_s *n);
 // be reached, the walker takes the expression from its start instead, and
 // counts and reports exactly as it always does.
 
-// utf8_strlen: the characters of a UTF-8 text, every byte but the
-// continuation bytes (10xxxxxx), eight bytes at a time.
-int64_t textLength(const char *s)
-{
-    const size_t n = std::strlen(s);
-    size_t continuation = 0;
-    size_t i = 0;
-    // One bit for each continuation byte, at its foot; their sum in the top byte.
-    auto count = [](uint64_t w) { return size_t(((((w & ~(w << 1)) & 0x8080808080808080ull) >> 7) * 0x0101010101010101ull) >> 56); };
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, s + i, 8);
-        continuation += count(w);
-    }
-    if (i < n && n >= 8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
-        // The last eight bytes, without those counted already.
-        uint64_t w;
-        std::memcpy(&w, s + n - 8, 8);
-        return int64_t(n - continuation - count(w >> (8 * (8 - (n - i)))));
-    }
-    for (; i < n; ++i)
-        continuation += (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80;
-    return int64_t(n - continuation);
-}
-
 enum { PURE_DEPTH = 64, PURE_NESTING_ROOM = 256, PURE_COST = 4096, PURE_TREE_DEPTH = 256 };
 
 // An expression computed in place is worked out once, on first use, into a
@@ -752,7 +727,7 @@ bool pureReadFurther(const PureOperand &o, PureValue &out)
     const int idx = o.mode == PM_LEN_GLOBAL ? o.a : fp + o.a;
     if (unsigned(idx) >= unsigned(sp) || rstack[idx].rtype != RT_STRING)
         return false;
-    out = { textLength(rstack[idx].value.s), T_INT };
+    out = { utf8_strlen(rstack[idx].value.s), T_INT };
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "util/Utf8Text.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,14 +71,31 @@ int utf8_is_valid(const char *s)
     return 1;
 }
 
+// Every byte but the continuation bytes (10xxxxxx), eight bytes at a time:
+// the edit checks' length() runs in their tightest loops.
 int utf8_strlen(const char *s)
 {
-    int n = 0;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(s); *p; ++p) {
-        if (!isContinuation(*p))
-            ++n;
+    const size_t n = std::strlen(s);
+    size_t continuation = 0;
+    size_t i = 0;
+    // One bit for each continuation byte, at its foot; their sum in the top byte.
+    auto count = [](uint64_t w) {
+        return size_t(((((w & ~(w << 1)) & 0x8080808080808080ull) >> 7) * 0x0101010101010101ull) >> 56);
+    };
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        continuation += count(w);
     }
-    return n;
+    if (i < n && n >= 8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        // The last eight bytes, without those counted already.
+        uint64_t w;
+        std::memcpy(&w, s + n - 8, 8);
+        return int(n - continuation - count(w >> (8 * (8 - (n - i)))));
+    }
+    for (; i < n; ++i)
+        continuation += isContinuation(static_cast<unsigned char>(s[i]));
+    return int(n - continuation);
 }
 
 int utf8_nchar2bytes(const char *s, int count)

@@ -39,6 +39,24 @@ class Utf8TextTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // The count reads eight bytes at a time, the last eight again: every
+    // length up to three words, with two- and three-byte characters at each
+    // place, including across a word's edge and in the last bytes, counts
+    // as QString counts the same text's characters.
+    void countAtEveryLengthAndPlace()
+    {
+        for (const QByteArray &wide : { QByteArray("\xC3\xA9"), QByteArray("\xE2\x82\xAC") }) {
+            for (int length = 0; length <= 24; ++length) {
+                for (int at = 0; at <= length; ++at) {
+                    const QByteArray text = QByteArray(at, 'a') + wide + QByteArray(length - at, 'b');
+                    QCOMPARE(utf8_strlen(text.constData()), int(QString::fromUtf8(text).size()));
+                }
+                const QByteArray plain(length, 'x');
+                QCOMPARE(utf8_strlen(plain.constData()), length);
+            }
+        }
+    }
+
     void countAndCut()
     {
         QCOMPARE(utf8_strlen(aeb), 3);
