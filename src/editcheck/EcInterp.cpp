@@ -897,6 +897,18 @@ bool pureTruth(node_s *cond, bool &truth)
     return true;
 }
 
+// Stores an integer as the walker's assignment leaves it: the slot keeps
+// its declared type, and a text it held is freed.
+inline void storeInt(stkval_s &slot, int64_t v)
+{
+    if ((slot.rtype == RT_STRING || slot.rtype == RT_MISSING) && slot.value.s)
+        std::free(slot.value.s);
+    slot.rtype = RT_INT;
+    slot.value.i = v;
+    slot.visit = 0;
+    slot.defn = nullptr;
+}
+
 // Appends a text to a text entry's own string. The block malloc gave the
 // string often has room for the text already (a short string always
 // does), and then the string grows where it is.
@@ -963,11 +975,7 @@ bool assignStatementInPlace(node_s *n)
         int64_t v = 0;
         if (!evalPure(n->child[2], 1, v)) // 1: the target
             return false;
-        const int keep = slot.type;
-        clear_entry(slot);
-        slot.rtype = RT_INT;
-        slot.type = keep;
-        slot.value.i = v;
+        storeInt(slot, v);
         return true;
     }
     // The text grows in place instead of being copied twice.
@@ -1113,14 +1121,7 @@ int runList(node_s *list)
                 const PureOp *head = pure_ops.data() + p.code;
                 PureValue r;
                 if (sp < head->l.a && validIndex(idx) && pureRoot(head, r)) {
-                    // The slot keeps its declared type.
-                    stkval_s &slot = rstack[idx];
-                    if ((slot.rtype == RT_STRING || slot.rtype == RT_MISSING) && slot.value.s)
-                        std::free(slot.value.s);
-                    slot.rtype = RT_INT;
-                    slot.value.i = r.v;
-                    slot.visit = 0;
-                    slot.defn = nullptr;
+                    storeInt(rstack[idx], r.v);
                     insn_count += p.count;
                     continue;
                 }
