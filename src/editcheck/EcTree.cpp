@@ -183,6 +183,14 @@ bool node_kind_made(int kind)
     return true;
 }
 
+// What the interpreter worked out from the tree is worked out again; the 0
+// of a fresh node's marks never matches.
+static void treeChanged()
+{
+    if (++node_generation == 0)
+        node_generation = 1;
+}
+
 node_s *newnode(int kind, const char *name)
 {
     if (!next_node) {
@@ -202,8 +210,7 @@ node_s *newnode(int kind, const char *name)
     node_s *n = next_node;
     next_node = n->next;
     --free_node_count;
-    if (++node_generation == 0)
-        node_generation = 1;
+    treeChanged();
     std::memset(n, 0, sizeof *n);
     n->kind = kind;
     n->name = name;
@@ -219,8 +226,7 @@ node_s *free_node(node_s *list)
     // An explicit work list: trees of any depth are released without
     // recursion on the C++ stack.
     std::vector<node_s *> work;
-    if (++node_generation == 0)
-        node_generation = 1; // a fresh node's 0 never matches
+    treeChanged();
     if (list)
         work.push_back(list);
     while (!work.empty()) {
