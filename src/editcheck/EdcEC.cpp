@@ -1605,6 +1605,9 @@ int EdcEC::editqc_handler(int field, const qcedit_data *changes, const char *nam
     const int oldLevel = existing ? record->getLevel() : EcQueries::newItemLevel(record, W, G);
     const int newLevel = EcQueries::writeLevel(record, W, G);
     bool deletion = false;
+    // The query to delete is the one of the problem code the check names;
+    // the field may hold others.
+    int named = 0;
     for (const qcedit_data *c = changes; c && c->position >= 0; ++c) {
         const QString value = QString::fromUtf8(c->value ? c->value : "");
         int number = 0;
@@ -1616,6 +1619,8 @@ int EdcEC::editqc_handler(int field, const qcedit_data *changes, const char *nam
         }
         if (c->position == 0)
             deletion = number == 7;
+        else if (c->position == 14)
+            named = number;
     }
     FieldWidget *w = findFieldWidget(field);
     EdcUserPerm *p = perm();
@@ -1640,7 +1645,7 @@ int EdcEC::editqc_handler(int field, const qcedit_data *changes, const char *nam
         ask = false;
     const QString builtin = QString::fromUtf8(name ? name : "");
     if (deletion) {
-        if (!windows->ecDeleteQuery(pageKind, w, q->getProblemID(), record, builtin, ask))
+        if (!windows->ecDeleteQuery(pageKind, w, named > 0 ? named : q->getProblemID(), record, builtin, ask))
             return 0;
         windows->evaluateField(w, record);
         return 1;

@@ -163,6 +163,41 @@ private slots:
         QCOMPARE(b.ec->delmpqc_handler(1001, 3, 1), 0);
     }
 
+    // With several queries on a field, a deletion takes the query of the
+    // problem code the check names, not the field's first one.
+    void deletingTheNamedQuery_data()
+    {
+        QTest::addColumn<QByteArray>("rights");
+        QTest::addColumn<bool>("queued");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("own right") << QByteArray("1,2,3,4") << false << "1";
+        QTest::newRow("edit-check right") << QByteArray("9") << false << "0";
+        QTest::newRow("trigger queue") << QByteArray("1,2,3,4") << true << "0";
+    }
+    void deletingTheNamedQuery()
+    {
+        QFETCH(QByteArray, rights);
+        QFETCH(bool, queued);
+        QFETCH(QString, asked);
+        Bench b;
+        b.study.study.multipleQC = true;
+        b.setRights("1,2,3,4", rights.constData(), "");
+        TrigData entry(1001, 3, 1, 1, 1, QString(), 0);
+        if (queued)
+            b.page.trig = &entry;
+        query(b.record, 7, 1, 1);
+        query(b.record, 7, 2, 1);
+        const qcedit_data del[] = { { 0, "7" }, { 14, "2" }, { -1, nullptr } };
+        QCOMPARE(b.ec->editqc_handler(7, del, "vxeditqc"), 1);
+        // The patient id field: an ordinary query beside the missing-page one.
+        query(b.record, 6, 1, 1);
+        query(b.record, 6, 23, 1);
+        QCOMPARE(b.ec->delmpqc_handler(1001, 3, 1), 1);
+        QCOMPARE(b.page.shown,
+            (QStringList { "deleteQuery0:7,2,vxeditqc," + asked, "deleteQuery0:6,23,vxdelmapqc," + asked }));
+        b.page.trig = nullptr;
+    }
+
     void viewOnlyPagesChangeNoQueries()
     {
         Bench b;
