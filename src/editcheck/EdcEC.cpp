@@ -1582,10 +1582,10 @@ int EdcEC::addqc_handler(int field, int problem, const QString &query, int usage
         windows->evaluateField(w, record);
         return 1;
     }
-    // A query the user cancelled in the dialog is not there: the check hears so.
-    if (!windows->ecAddQuery(pageKind, w, record, problem, query, usage, refax, note, builtin))
-        return 0;
-    windows->evaluateField(w, record);
+    // The query is handed to the user: whether he keeps or cancels it, the
+    // check has done its part. Only a kept query changes the field.
+    if (windows->ecAddQuery(pageKind, w, record, problem, query, usage, refax, note, builtin))
+        windows->evaluateField(w, record);
     return 1;
 }
 

@@ -87,7 +87,8 @@ private slots:
         QCOMPARE(b.page.shown, (QStringList { "addQuery0:8,1,q,1,2,n,vxaddqc" }));
         b.page.shown.clear();
         b.page.accept = false;
-        QCOMPARE(b.ec->addqc_handler(9, 1, "q", 1, 2, "n", 0, "vxaddqc"), 0); // cancelled
+        // Handed to the user: done, also when he cancels.
+        QCOMPARE(b.ec->addqc_handler(9, 1, "q", 1, 2, "n", 0, "vxaddqc"), 1);
         QCOMPARE(b.page.shown, (QStringList { "addQueryDialog0:9,1,q,1,2,n,vxaddqc" }));
         b.page.accept = true;
         QCOMPARE(b.ec->addqc_handler(9, 1, "q", 1, 2, "n", 0, "vxaddqc"), 1);
