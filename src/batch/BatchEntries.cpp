@@ -806,3 +806,14 @@ bool BatchHash::exists(const BatchHashKey &slot, const BatchHashKey &item) const
     const auto it = table.constFind(slot);
     return it != table.constEnd() && it->contains(item);
 }
+
+void BatchHash::setOutcome(const BatchHashKey &slot, const BatchHashKey &item, int committed)
+{
+    outcomes[slot].insert(item, committed);
+}
+
+int BatchHash::outcome(const BatchHashKey &slot, const BatchHashKey &item) const
+{
+    const auto it = outcomes.constFind(slot);
+    return it == outcomes.constEnd() ? -1 : it->value(item, -1);
+}

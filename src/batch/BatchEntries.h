@@ -440,7 +440,11 @@ struct BatchSum : BatchCounts
 class BatchHash
 {
 public:
-    void clear() { table.clear(); }
+    void clear()
+    {
+        table.clear();
+        outcomes.clear();
+    }
     bool isEmpty() const { return table.isEmpty(); }
 
     // Reading the earlier log: false when the item repeats the latest of its
@@ -452,7 +456,12 @@ public:
     // An earlier item met again in this run.
     void mark(const BatchHashKey &slot, const BatchHashKey &item);
     bool exists(const BatchHashKey &slot, const BatchHashKey &item) const;
+    // What this run did with an earlier item it met again (the c of its
+    // entry), once that is certain; -1 when nothing was recorded.
+    void setOutcome(const BatchHashKey &slot, const BatchHashKey &item, int committed);
+    int outcome(const BatchHashKey &slot, const BatchHashKey &item) const;
 
 private:
     QHash<BatchHashKey, QList<BatchHashKey>> table;
+    QHash<BatchHashKey, QHash<BatchHashKey, int>> outcomes;
 };

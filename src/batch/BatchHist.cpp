@@ -32,6 +32,30 @@ template <class E> bool existsIn(const BatchHash &table, const E *e)
     return e && table.exists(e->slotKey(), e->itemKey());
 }
 
+template <class E> void recordDone(BatchHash &table, const E *e)
+{
+    if (e && e->committed > 0)
+        table.setOutcome(e->slotKey(), e->itemKey(), e->committed);
+}
+
+template <class E> int doneOf(const BatchHash &table, const E *e)
+{
+    return e ? table.outcome(e->slotKey(), e->itemKey()) : -1;
+}
+
+// An earlier entry kept by the merge: as this run did it, when it did.
+template <class E> void saveKept(QXmlStreamWriter *w, const E *e, const BatchHist *hist)
+{
+    const int done = hist ? hist->doneAs(e) : -1;
+    if (done < 0 || done == e->committed) {
+        e->save(w);
+        return;
+    }
+    E kept = *e;
+    kept.committed = done;
+    kept.save(w);
+}
+
 BatchHashKey recordKey(const BatchK &k)
 {
     return BatchHashKey { qHash(k), k.keyText() };
@@ -174,6 +198,55 @@ void BatchHist::add_mRM(const BatchM *e)
     markIn(runRM, e);
 }
 
+void BatchHist::setDone(const BatchD *e)
+{
+    recordDone(runD, e);
+}
+void BatchHist::setDone(const BatchS *e)
+{
+    recordDone(runS, e);
+}
+void BatchHist::setDone(const BatchQ *e)
+{
+    recordDone(runQ, e);
+}
+void BatchHist::setDone(const BatchEQ *e)
+{
+    recordDone(runEQ, e);
+}
+void BatchHist::setDone(const BatchMQ *e)
+{
+    recordDone(runMQ, e);
+}
+void BatchHist::setDone(const BatchMX *e)
+{
+    recordDone(runMX, e);
+}
+int BatchHist::doneAs(const BatchD *e) const
+{
+    return doneOf(runD, e);
+}
+int BatchHist::doneAs(const BatchS *e) const
+{
+    return doneOf(runS, e);
+}
+int BatchHist::doneAs(const BatchQ *e) const
+{
+    return doneOf(runQ, e);
+}
+int BatchHist::doneAs(const BatchEQ *e) const
+{
+    return doneOf(runEQ, e);
+}
+int BatchHist::doneAs(const BatchMQ *e) const
+{
+    return doneOf(runMQ, e);
+}
+int BatchHist::doneAs(const BatchMX *e) const
+{
+    return doneOf(runMX, e);
+}
+
 bool BatchHist::exist_mD(const BatchD *e) const
 {
     return existsIn(runD, e);
@@ -295,7 +368,7 @@ void BatchE::save(QXmlStreamWriter *w, const BatchHist *hist) const
     BatchXml::attribute(w, QStringLiteral("n"), procName);
     for (const BatchD *e : data) {
         if (e && (!hist || hist->exist_mD(e)))
-            e->save(w);
+            saveKept(w, e, hist);
     }
     for (const BatchM *e : messages) {
         if (e && (!hist || hist->exist_mM(e)))
@@ -303,23 +376,23 @@ void BatchE::save(QXmlStreamWriter *w, const BatchHist *hist) const
     }
     for (const BatchS *e : reasons) {
         if (e && (!hist || hist->exist_mS(e)))
-            e->save(w);
+            saveKept(w, e, hist);
     }
     for (const BatchQ *e : queries) {
         if (e && (!hist || hist->exist_mQ(e)))
-            e->save(w);
+            saveKept(w, e, hist);
     }
     for (const BatchEQ *e : queryEdits) {
         if (e && (!hist || hist->exist_mEQ(e)))
-            e->save(w);
+            saveKept(w, e, hist);
     }
     for (const BatchMQ *e : pageQueries) {
         if (e && (!hist || hist->exist_mMQ(e)))
-            e->save(w);
+            saveKept(w, e, hist);
     }
     for (const BatchMX *e : pageQueryDeletes) {
         if (e && (!hist || hist->exist_mMX(e)))
-            e->save(w);
+            saveKept(w, e, hist);
     }
     w->writeEndElement();
 }

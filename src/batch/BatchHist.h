@@ -74,6 +74,23 @@ public:
     bool exist_mVM(const BatchM *e) const;
     bool exist_mRM(const BatchM *e) const;
 
+    // An earlier entry met again that this run did (its committed above 0,
+    // the record saved): the merge writes it back with this run's outcome,
+    // still under the run that first logged it. doneAs gives -1 when this
+    // run did not do it.
+    void setDone(const BatchD *e);
+    void setDone(const BatchS *e);
+    void setDone(const BatchQ *e);
+    void setDone(const BatchEQ *e);
+    void setDone(const BatchMQ *e);
+    void setDone(const BatchMX *e);
+    int doneAs(const BatchD *e) const;
+    int doneAs(const BatchS *e) const;
+    int doneAs(const BatchQ *e) const;
+    int doneAs(const BatchEQ *e) const;
+    int doneAs(const BatchMQ *e) const;
+    int doneAs(const BatchMX *e) const;
+
     // The records this run could not process keep all their entries.
     void add_mK(BatchK k);
     bool exist_mK(BatchK k) const;

@@ -277,6 +277,8 @@ void BatchLog::settleRecord()
         if (recordCtx->saved & p.lines) {
             if (p.ok)
                 ++(this->*p.ok);
+            if (p.done)
+                p.done();
             continue;
         }
         // The server never took it: not done, in the counts and in the log.
@@ -452,6 +454,23 @@ void BatchLog::notePending(qsizetype from)
         recordCtx->pending.last().digit = at + 4;
 }
 
+template <class E> void BatchLog::noteMet(const E &compared)
+{
+    const bool waits = pendingNew;
+    pendingNew = false;
+    if (compared.committed <= 0 || !hist)
+        return;
+    if (!waits) {
+        // Done already: another page's query went to the server at once.
+        hist->setDone(&compared);
+        return;
+    }
+    if (!recordCtx || recordCtx->pending.isEmpty())
+        return;
+    BatchHist *h = hist;
+    recordCtx->pending.last().done = [h, compared] { h->setDone(&compared); };
+}
+
 template <class Q>
 void BatchLog::fillQuery(
     Q &q, int problem, int usage, int type, int status, int committed, const QString &query, const QString &note) const
@@ -474,6 +493,7 @@ void BatchLog::writeEntry(const E &entry, const E &compared, bool (BatchHist::*c
 {
     if (!(hist->*check)(&compared)) {
         (hist->*met)(&compared);
+        noteMet(compared);
         return;
     }
     const qsizetype from = building.size();

@@ -14,6 +14,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class Batch;
 class BatchActionLog;
 class BatchActionOdrf;
@@ -42,6 +44,9 @@ struct LOG_PENDING
     int BatchCounts::*notOk = nullptr;
     // Where its c="1" or c="2" stands in the log text; -1 when not written.
     qsizetype digit = -1;
+    // For an entry an earlier run logged already: tells the history it is
+    // done, once the record's save is known.
+    std::function<void()> done;
 };
 
 // The record being processed.
@@ -182,6 +187,10 @@ private:
     // The entry just counted, written from the text position from on: its
     // outcome digit is set right when the record's save is known.
     void notePending(qsizetype from);
+    // The entry just counted, met again in the history: the history learns
+    // that this run did it when it did (at once, or with the record's save).
+    template <class E> void noteMet(const E &compared);
+    void noteMet(const BatchM &) { }
     // Settles the record's entries by its save: done for the lines the
     // server took, not done (their c made 0) for the rest.
     void settleRecord();

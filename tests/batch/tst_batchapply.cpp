@@ -218,6 +218,56 @@ private slots:
         for (int p : patients)
             QVERIFY(lockable(server.port(), keysOf(p)));
     }
+
+    // A log that keeps its history, first written by a run that only logs
+    // and then by one that applies the queries: each query keeps the run
+    // that first logged it, and reads as done, as the server holds it.
+    void aHistoryLogSaysWhatTheServerHolds()
+    {
+        const QList<int> patients { nextPatient, nextPatient + 1 };
+        nextPatient += 10;
+        for (int p : patients)
+            QVERIFY(storePage(server.port(), keysOf(p), vitalsLine(p)));
+        const QString file = dir.filePath(QStringLiteral("nightly.xml"));
+        QByteArray xml;
+        for (const auto &[name, which] : { std::pair { QStringLiteral("vitals"), 0 }, { QStringLiteral("qc"), 4 } }) {
+            auto *b = new Batch(1);
+            b->name = name;
+            b->setAction(new BatchAction);
+            b->action->apply = new BatchActionApply;
+            b->action->apply->which = which;
+            b->action->log = new BatchActionLog;
+            b->action->log->which = 1 | 2 | 4;
+            b->action->log->history = true;
+            b->action->log->file = file;
+            b->setCriteria(new BatchCriteria);
+            QVERIFY(b->criteria->setPatients(QStringLiteral("%1,%2").arg(patients.at(0)).arg(patients.at(1))));
+            QVERIFY(b->criteria->setPlates(QStringLiteral("2")));
+            QVERIFY(b->criteria->setVisits(QStringLiteral("1")));
+            QVERIFY(b->criteria->setEdits(QStringLiteral("check_weight,check_sysbp")));
+            list.clear();
+            QVERIFY(list.addBatch(b));
+            QCOMPARE(batchtest::runLogged(*runner, list, *session->study, name, &xml), 2);
+        }
+        const Held h = held(server, patients);
+        QCOMPARE(h.queries, 4);
+        QCOMPARE(h.changedPages, 0);
+
+        const LogCounts logged = countLog(xml);
+        QCOMPARE(xml.count("<Q "), 4);
+        QCOMPARE(xml.count("<Q fr=\"1\" "), 4);
+        QCOMPARE(logged.queriesDone, h.queries);
+        QCOMPARE(logged.nqOk, h.queries);
+        // The data change was logged, not applied, in both runs.
+        QCOMPARE(xml.count("<D "), 2);
+        QCOMPARE(logged.dataDone, 0);
+
+        BatchActionLog html;
+        html.logText = QString::fromUtf8(xml);
+        QVERIFY2(runner->xml2html(&html), qPrintable(html.htmlText));
+        QVERIFY(html.htmlText.contains(QStringLiteral("queries written: %1").arg(h.queries)));
+        QCOMPARE(int(html.htmlText.count(QLatin1String("(saved)"))), h.queries);
+    }
 };
 
 OST_TEST(BatchApplyTest)
