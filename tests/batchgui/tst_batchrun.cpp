@@ -423,6 +423,23 @@ private slots:
         QVERIFY(!page->loadIdrf(&local));
     }
 
+    // A control file opened from the study server with the box already
+    // ticked brings its batches' earlier logs, shown as a batch is selected.
+    void serverLogsComeWithTheFileWhenTheBoxIsTicked()
+    {
+        auto page = std::make_unique<BatchEditForm>(nullptr);
+        page->setStudy(session.study.get(), nullptr, nullptr);
+        page->loadLogCk->setChecked(true);
+        page->slotOpenServerControl(QStringLiteral("nightly.ctl"));
+        BatchActionLog *vitals = batchNamed(*page, QStringLiteral("vitals"))->action->log;
+        QVERIFY(vitals->logText.text().contains(QLatin1String("<BATCHLOG")));
+        const int row = page->batchCtl->batches.indexOf(batchNamed(*page, QStringLiteral("vitals")));
+        QVERIFY(row >= 0);
+        page->batchList->setCurrentRow(row);
+        page->showHtml(false, true);
+        QCOMPARE(page->batchOutput->toPlainText(), vitals->logText.text());
+    }
+
     // A batch made in the editor without an apply level saves a file the
     // user can open again, whatever levels the user may write.
     void aBatchWithoutALevelReopens()

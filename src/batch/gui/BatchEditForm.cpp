@@ -691,6 +691,9 @@ bool BatchEditForm::load(
     }
     listBatches();
     slotEnableButtons();
+    // With the box ticked, the earlier logs come with the file: a study
+    // server's logs are fetched here, as ticking the box would.
+    slotLoadLogs();
     return true;
 }
 
