@@ -7,6 +7,7 @@
 #include "batch/gui/BatchEditor.h"
 #include "batch/gui/BatchSelect.h"
 #include "batch/gui/BatchWidget.h"
+#include "widgets/DisplayForm.h"
 #include "widgets/ModalSeam.h"
 
 #include <QFile>
@@ -154,6 +155,22 @@ private slots:
         page.slotNewBatch();
         QCOMPARE(editorAt(page, 0), page.firstBatch);
         QVERIFY(page.firstBatch->isEnabled());
+    }
+
+    // The HTML log window shows no log of a batch that is gone.
+    void removingABatchClosesTheHtmlLogWindow()
+    {
+        BatchEditForm page(nullptr);
+        page.slotNewCtl(QStringLiteral("/tmp/m.xml"), true);
+        page.slotNewBatch();
+        page.htmlWindow = new DisplayForm(nullptr);
+        page.htmlWindow->setText(QStringLiteral("<p>the removed batch's log</p>"), false);
+        page.htmlWindow->show();
+        page.removeBatch(0);
+        QVERIFY(!page.htmlWindow->isVisible());
+        DisplayForm *w = page.htmlWindow;
+        QVERIFY((w->isWebMode() ? w->htmlView()->toPlainText() : w->dispText->toPlainText()).trimmed().isEmpty());
+        QCOMPARE(page.batchList->count(), 1);
     }
 
     void verificationCountsRowsFromZero()

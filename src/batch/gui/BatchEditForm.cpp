@@ -1147,6 +1147,11 @@ void BatchEditForm::removeBatch(int row)
     resetBtn->setEnabled(batchList->currentRow() >= 0);
     removeBtn->setEnabled(batchList->currentRow() >= 0);
     slotEnableButtons();
+    // The HTML log window may show the removed batch's log.
+    if (htmlWindow) {
+        htmlWindow->close();
+        htmlWindow->clear();
+    }
 }
 
 void BatchEditForm::slotResetBatch()
