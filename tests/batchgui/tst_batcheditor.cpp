@@ -145,6 +145,11 @@ private slots:
         QTest::newRow("close bracket") << tag << 0 << 17 << magenta;
         const QString escaped = QStringLiteral("<DESC x=\"a\\\"b\"/>");
         QTest::newRow("escaped quote in value") << escaped << 0 << 12 << value;
+        // A backslash before the line's first quote does not hide it.
+        const QString first = QStringLiteral("x=\\\"a\" y\nz");
+        QTest::newRow("escaped first quote opens") << first << 0 << 4 << value;
+        QTest::newRow("escaped first quote, after") << first << 0 << 7 << QColor();
+        QTest::newRow("escaped first quote, next line") << first << 1 << 0 << QColor();
         const QString open = QStringLiteral("<TITLE name=\"runs on\nand on\" x>");
         QTest::newRow("open value, own line") << open << 0 << 16 << value;
         QTest::newRow("open value, first char") << open << 1 << 0 << QColor();

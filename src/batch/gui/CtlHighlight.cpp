@@ -59,7 +59,9 @@ void CtlHighlight::highlightBlock(const QString &text)
     const bool comment = start >= 0 && ce > start;
 
     // A value left open on the line before goes on from this line's start.
-    int q = previousBlockState() == 1 ? 0 : nextQuote(text, 0);
+    // Otherwise the line's first quote opens a value, backslash or not: only
+    // quotes inside a value can be escaped.
+    int q = previousBlockState() == 1 ? 0 : int(text.indexOf(QLatin1Char('"')));
     if (comment && q > start && q < ce)
         q = -1;
     while (q >= 0) {
