@@ -224,32 +224,44 @@ private slots:
         QCOMPARE(a.page->fieldTreeWidget()->topLevelItem(0)->text(1), QStringLiteral("*1:Approved"));
     }
 
+    void editCheckReasonNeedsApproveRight_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<bool>("byEc");
+        QTest::addColumn<bool>("changeable");
+        QTest::newRow("create, typed") << "1" << false << true;
+        QTest::newRow("create, by edit check") << "1" << true << false;
+        QTest::newRow("approve, typed") << "4" << false << false;
+        QTest::newRow("approve, by edit check") << "4" << true << false;
+        QTest::newRow("create and approve, by edit check") << "1,4" << true << true;
+    }
     void editCheckReasonNeedsApproveRight()
     {
-        // A reason only the working copy holds: the create right suffices,
-        // unless an edit check wrote it.
-        for (const bool byEc : { false, true }) {
-            ApprovePage a;
-            auto *r = new RSN_record(7);
-            r->setKeys(1001, 1, 1);
-            r->status = 3;
-            r->text = byEc ? QStringLiteral("Set by edit check AgeCheck") : QStringLiteral("typed");
-            a.working->addRSN(r);
-            // Create without approve.
-            const QString xml = QStringLiteral(
-                "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>jo</USER>"
-                "<STUDYID>254</STUDYID><NAME>Clerk</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS>"
-                "<PLATES>*</PLATES><DATA>1,2</DATA><QC>1</QC><REASON>1</REASON><GETLEVELS>0-7</GETLEVELS>"
-                "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>0-7</WRITELEVELS><OSTTABS>1-25</OSTTABS></PERMREC>"
-                "</VESSARO>");
-            delete a.p.s.study.userPerm;
-            a.p.s.study.userPerm = new EdcUserPerm(&a.p.s.study, QStringLiteral("jo"));
-            QString error;
-            a.p.s.study.userPerm->loadXml(xml.toUtf8(), false, error, nullptr);
-            a.show(true);
-            QCOMPARE(a.page->shownReason() != nullptr, !byEc);
-            QCOMPARE(a.page->reasonBtn->isEnabled(), !byEc);
-        }
+        // A reason only the working copy holds is the user's to create; one
+        // an edit check wrote is also his to approve.
+        QFETCH(QString, rights);
+        QFETCH(bool, byEc);
+        QFETCH(bool, changeable);
+        ApprovePage a;
+        auto *r = new RSN_record(7);
+        r->setKeys(1001, 1, 1);
+        r->status = 3;
+        r->text = byEc ? QStringLiteral("Set by edit check AgeCheck") : QStringLiteral("typed");
+        a.working->addRSN(r);
+        const QString xml = QStringLiteral(
+            "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>jo</USER>"
+            "<STUDYID>254</STUDYID><NAME>Clerk</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS>"
+            "<PLATES>*</PLATES><DATA>1,2</DATA><QC>1</QC><REASON>%1</REASON><GETLEVELS>0-7</GETLEVELS>"
+            "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>0-7</WRITELEVELS><OSTTABS>1-25</OSTTABS></PERMREC>"
+            "</VESSARO>")
+                                .arg(rights);
+        delete a.p.s.study.userPerm;
+        a.p.s.study.userPerm = new EdcUserPerm(&a.p.s.study, QStringLiteral("jo"));
+        QString error;
+        a.p.s.study.userPerm->loadXml(xml.toUtf8(), false, error, nullptr);
+        a.show(true);
+        QCOMPARE(a.page->shownReason() != nullptr, changeable);
+        QCOMPARE(a.page->reasonBtn->isEnabled(), changeable);
     }
 
     void readOnlyRecords()

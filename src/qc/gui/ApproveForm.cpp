@@ -1047,11 +1047,13 @@ void ApproveForm::setReason(RSN_record *r)
         const int L = record->getLevel();
         const int S = toLevel();
         const RSN_record *stored = storedReason(r->field);
-        // A reason that an edit check wrote is judged only by the approve
-        // right, even before it is stored.
+        // A stored reason is the approver's; one only the working copy holds
+        // is the creator's, and when an edit check wrote it, approving it
+        // still takes the approve right.
         const bool byEditCheck = r->text.startsWith(QLatin1String("Set by edit check "));
-        may = stored || byEditCheck ? perm->approveRsn(pid, visit, plateNo, L, S)
-                                    : perm->createRsn(pid, visit, plateNo, S);
+        may = stored ? perm->approveRsn(pid, visit, plateNo, L, S)
+                     : (perm->createRsn(pid, visit, plateNo, S)
+                         && (!byEditCheck || perm->approveRsn(pid, visit, plateNo, L, S)));
         if (may) {
             reasonVal->setReadOnly(false);
             reasonActions.last()->setEnabled(perm->deleteRsn(pid, visit, plateNo, L, S));
