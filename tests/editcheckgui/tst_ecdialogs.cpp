@@ -444,6 +444,14 @@ private slots:
         gui.showDisplay(QStringLiteral("<b>x</b>"), true);
         QCOMPARE(gui.displayWindow()->getEmailWin(), &email);
         QCOMPARE(gui.displayWindow()->windowTitle(), QStringLiteral("Ostrella - vxdisplay"));
+        // A new message brings a minimised log back.
+        gui.appendLog(QStringLiteral("shown\n"), true);
+        QVERIFY(gui.messageLog()->isVisible());
+        gui.messageLog()->showMinimized();
+        QVERIFY(gui.messageLog()->isMinimized());
+        gui.appendLog(QStringLiteral("again\n"), true);
+        QVERIFY(!gui.messageLog()->isMinimized());
+        QVERIFY(gui.messageLog()->isVisible());
         // A new study starts with an empty log.
         gui.appendLog(QStringLiteral("old study\n"), false);
         b.ec->init();

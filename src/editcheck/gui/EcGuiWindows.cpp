@@ -125,7 +125,8 @@ void EcGuiWindows::appendLog(const QString &text, bool show)
 {
     EcLog *l = messageLog();
     l->insertMesg(text);
-    if (show && !l->isVisible())
+    // A minimised window counts as visible, yet the message would go unseen.
+    if (show && (!l->isVisible() || l->isMinimized()))
         l->showNormal();
 }
 
