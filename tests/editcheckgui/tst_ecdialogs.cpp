@@ -314,6 +314,41 @@ private slots:
         QTest::keyClicks(form.fileVal, QStringLiteral("|"));
         QCOMPARE(form.fileVal->text(), file);
     }
+
+    // "No trace" writes no file, so OK takes it whatever output is checked
+    // and whatever the name.
+    void noTraceIsConfirmedWhateverTheOutput_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("empty name") << false;
+        QTest::newRow("existing file, typed") << true;
+    }
+    void noTraceIsConfirmedWhateverTheOutput()
+    {
+        QFETCH(bool, existing);
+        TraceForm form;
+        form.lvl1->setChecked(true);
+        form.writeCk->setChecked(true);
+        const QString file = dir.filePath("kept.txt");
+        if (existing) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+        }
+        form.fileVal->setText(existing ? file : QString());
+        form.lvl0->setChecked(true);
+        QVERIFY(form.okBtn->isEnabled());
+        ModalSeam::clear();
+        // A replace question would be answered No.
+        ModalSeam::setNextAnswer("AskForm", 0);
+        ModalSeam::setNextAnswer("TraceForm", 1);
+        QCOMPARE(form.exec(), 1);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("TraceForm"));
+        QVERIFY(form.mesgLbl->text().isEmpty());
+        bool overwrite = false;
+        QCOMPARE(form.getTraceLevel(), 0);
+        QCOMPARE(form.getTraceOutput(overwrite), QString());
+    }
 };
 OST_TEST(TraceFormTest)
 

@@ -94,7 +94,8 @@ void TraceForm::slotSelectFile()
 
 void TraceForm::slotOk()
 {
-    if (winCk->isChecked()) {
+    // No trace, or a trace into the log window: there is no file to check.
+    if (lvl0->isChecked() || winCk->isChecked()) {
         nameTyped = false;
         accept();
         return;
