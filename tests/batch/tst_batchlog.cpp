@@ -526,6 +526,46 @@ private slots:
             QStringLiteral("pounds, really?"));
     }
 
+    // An earlier entry this run produces again keeps its run, and reads as
+    // done when this run did it and the server took the record's save.
+    void keptEntriesTakeWhatThisRunDid_data()
+    {
+        QTest::addColumn<int>("earlier");
+        QTest::addColumn<int>("now");
+        QTest::addColumn<bool>("saved");
+        QTest::addColumn<QString>("committed");
+        QTest::newRow("not done, now done") << 0 << 1 << true << "1";
+        QTest::newRow("not done, now done, save refused") << 0 << 1 << false << "0";
+        QTest::newRow("done, now refused") << 1 << 0 << true << "1";
+        QTest::newRow("not done, again not done") << 0 << 0 << true << "0";
+    }
+    void keptEntriesTakeWhatThisRunDid()
+    {
+        QFETCH(int, earlier);
+        QFETCH(int, now);
+        QFETCH(bool, saved);
+        QFETCH(QString, committed);
+        Scene s(qc, 0, true);
+        auto r = record(1001, 2, 2);
+        for (int run = 1; run <= 2; ++run) {
+            const int done = run == 1 ? earlier : now;
+            const bool refused = run == 2 && !saved;
+            BatchLog bl;
+            s.start(bl);
+            check(
+                bl, r.get(), s.weight, QStringLiteral("check_weight"),
+                [&] { bl.logAddQc(31, 1, 1, 0, done, QStringLiteral("WEIGHT"), QStringLiteral("pounds?"), {}); },
+                refused ? QStringLiteral("refused") : QString(), refused ? 0 : allLines);
+            bl.logSummary();
+            QVERIFY(bl.logEnd());
+        }
+        const QString text = s.log->logText.text();
+        QCOMPARE(text.count(QStringLiteral("<Q ")), 1);
+        QVERIFY2(
+            text.contains(QStringLiteral("<Q fr=\"1\" pr=\"31\" u=\"1\" f=\"1\" st=\"0\" c=\"%1\"").arg(committed)),
+            qPrintable(text));
+    }
+
     // Texts XML cannot carry as they are still read back, and a second run
     // finds them unchanged: nothing is logged again.
     void awkwardTexts()
