@@ -1,9 +1,11 @@
 // Record, query, reason and lost-page line readers: no crash, and a line
-// read and written back reads and writes the same again.
+// read and written back reads and writes the same again. The field escape
+// reads back every text as written, and writes back every field it read.
 
 #include "FuzzCheck.h"
 
 #include "model/Record.h"
+#include "model/WireText.h"
 
 #include <QByteArray>
 #include <QString>
@@ -42,6 +44,22 @@ void recordLine(const QByteArray &bytes)
         }
     }
     (void)decoded;
+}
+
+void fieldText(const QString &text)
+{
+    QString expected = text;
+    expected.replace(QLatin1Char('|'), QLatin1Char('?'));
+    expected.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    expected.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QString wire = WireText::escape(text);
+    check(!wire.contains(QLatin1Char('|')) && !wire.contains(QLatin1Char('\r')) && !wire.contains(QLatin1Char('\n')));
+    check(WireText::unescape(wire) == expected);
+    QByteArray bytes;
+    WireText::appendEscapedUtf8(bytes, text);
+    check(QString::fromUtf8(bytes) == wire);
+    if (!text.contains(QLatin1Char('|')) && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        check(WireText::escape(WireText::unescape(text)) == text);
 }
 
 void queryLine(const QString &line)
@@ -84,6 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The first byte picks the line kind, as the reply's prefix would.
     const char kind = char(data[0]);
     const QByteArray bytes(reinterpret_cast<const char *>(data) + 1, qsizetype(size - 1));
+    fieldText(QString::fromUtf8(bytes));
     for (const QByteArray &l : bytes.split('\n')) {
         switch (kind % 4) {
         case 0:

@@ -156,8 +156,10 @@ QString FieldData::coerceValue(const QString &value, EDC_DataCode &code) const
             // leading digits are fixed.
             if (F.isEmpty())
                 F = QString(L, QLatin1Char('n'));
+            // An id never holds a sign: a negative one is refused as an id
+            // out of range is, rather than padded into a malformed key.
             long long id = 0;
-            if (!readDecimalInt64(value, id)) {
+            if (!readDecimalInt64(value, id) || id < 0 || value.startsWith(QLatin1Char('-'))) {
                 code = EDC_DATA_NOT_NUMBER;
                 return value;
             }

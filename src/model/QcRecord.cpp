@@ -205,7 +205,7 @@ QString QC_record::getRecordString(Record *record, int study, int centerArg) con
     NoteLine::writeKeys(this, p, record);
     p << QString::number(int(unsigned(field) - 2u)) << QString::number(centerArg >= 0 ? centerArg : center);
     p << WireText::escape(report) << WireText::escape(page) << WireText::escape(reply) << WireText::escape(name)
-      << WireText::escape(value) << QString::number(problem) << QString::number(type) << WireText::escape(query)
+      << WireText::flatten(value) << QString::number(problem) << QString::number(type) << WireText::escape(query)
       << WireText::escape(note) << WireText::escape(created) << WireText::escape(modified) << WireText::escape(resolved)
       << QString::number(usage);
     return p.join(QLatin1Char('|'));

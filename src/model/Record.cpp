@@ -229,7 +229,7 @@ void Record::appendWireLine(QByteArray &out) const
         const QChar *c = f.constData();
         for (qsizetype k = 0; k < fn; ++k) {
             const char16_t u = c[k].unicode();
-            if (u >= 0x80 || u == u'|' || u == u'\n' || u == u'\r') {
+            if (u >= 0x80 || u == u'|' || u == u'\n' || u == u'\r' || u == u'\\') {
                 plain = false;
                 break;
             }

@@ -90,6 +90,13 @@ void VXsqlite::setExecError()
     m_errMsg = tr("Error executing SQL: %1").arg(sqliteMessage());
 }
 
+void VXsqlite::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeout = qMax(0, milliseconds);
+    if (m_db)
+        sqlite3_busy_timeout(m_db, m_busyTimeout);
+}
+
 bool VXsqlite::openDB()
 {
     m_boundRows = nullptr;
@@ -109,6 +116,7 @@ bool VXsqlite::openDB()
         return false;
     }
     m_db = db;
+    sqlite3_busy_timeout(m_db, m_busyTimeout);
     return true;
 }
 

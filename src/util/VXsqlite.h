@@ -60,6 +60,14 @@ public:
     explicit VXsqlite(const QString &fileName);
     ~VXsqlite() override;
 
+    // How long a statement waits for a lock another connection holds (the
+    // preference file is shared by every client the user runs on the
+    // machine), retrying all the while, before it fails with "database is
+    // locked". Applies to the open database and to every later open.
+    static constexpr int DefaultBusyTimeout = 5000;
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeout; }
+
     bool openDB();
     int closeDB();
     bool isOpen() const { return m_db != nullptr; }
@@ -99,6 +107,7 @@ private:
     QString m_fileName;
     QString m_errMsg;
     QString m_sql;
+    int m_busyTimeout = DefaultBusyTimeout;
     bool m_select = false;
     bool m_transaction = false;
     bool m_exhausted = false;

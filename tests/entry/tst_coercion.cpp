@@ -299,6 +299,18 @@ private slots:
         QTest::newRow("not a number") << "nnnn"
                                       << "12a"
                                       << "12a" << int(EDC_DATA_NOT_NUMBER);
+        QTest::newRow("negative") << "nnnn"
+                                  << "-7"
+                                  << "-7" << int(EDC_DATA_NOT_NUMBER);
+        QTest::newRow("negative zero") << "nnnn"
+                                       << "-0"
+                                       << "-0" << int(EDC_DATA_NOT_NUMBER);
+        QTest::newRow("negative, fixed digits") << "12nnnn"
+                                                << "-120345"
+                                                << "-120345" << int(EDC_DATA_NOT_NUMBER);
+        QTest::newRow("plus sign dropped") << "nnnn"
+                                           << "+7"
+                                           << "0007" << int(EDC_DATA_OK);
         QTest::newRow("store length as format") << ""
                                                 << "42"
                                                 << "00042" << int(EDC_DATA_OK);

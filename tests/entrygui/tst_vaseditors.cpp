@@ -90,6 +90,37 @@ private slots:
         QCOMPARE(s.vas->reading, QStringLiteral("25"));
     }
 
+    // A press off the arrow leaves a loaded reading that already means the
+    // value there as it is, and the scale unchanged; another value replaces
+    // it. On 0 to 10 the reading "5" puts the arrow at 99, and 5 lies at 100.
+    void positionKeepsAReadingOfTheSameValue_data()
+    {
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("whole number at its value") << 1 << "5" << 100 << "5" << 0;
+        QTest::newRow("more decimals at its value") << 0 << "5.00" << 100 << "5.00" << 0;
+        QTest::newRow("rounded to the same reading") << 0 << "5" << 102 << "5" << 0;
+        QTest::newRow("another value") << 1 << "5" << 50 << "2.5" << 1;
+        QTest::newRow("a tenth on") << 1 << "5" << 102 << "5.1" << 1;
+    }
+    void positionKeepsAReadingOfTheSameValue()
+    {
+        QFETCH(int, decimals);
+        QFETCH(QString, loaded);
+        QFETCH(int, position);
+        Scale s(0, 10, decimals);
+        s.vas->setValue(loaded);
+        QCOMPARE(s.vas->indicator_rect.left(), 99);
+        QSignalSpy changed(s.vas, &VXvasWidget::ValueChanged);
+        s.vas->setPosition(position);
+        QCOMPARE(s.vas->indicator_rect.left(), position);
+        QTEST(s.vas->reading, "reading");
+        QTEST(int(changed.count()), "changes");
+    }
+
     void keys()
     {
         Scale s;

@@ -36,7 +36,50 @@ private:
         return f.result;
     }
 
+    // Runs the prompt; while it shows, the entry is typed and Return
+    // pressed in the password field.
+    int runWithReturn(InputForm &f, const QString &name, const QString &password)
+    {
+        QTimer::singleShot(0, &f, [&f, name, password] {
+            if (!f.nameFm->isHidden())
+                f.nameVal->setText(name);
+            QTest::keyClicks(f.inputVal, password);
+            QTest::keyClick(f.inputVal, Qt::Key_Return);
+            if (f.isVisible())
+                f.slotCancel();
+        });
+        f.exec();
+        return f.result;
+    }
+
 private slots:
+    // Return confirms with the default button: OK in the plain prompt, Sign
+    // in the signing prompt, also when the same prompt ran plain before.
+    void returnPressesTheModesDefaultButton()
+    {
+        LoginForm login(nullptr, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        login.nameVal->setText(QStringLiteral("ann"));
+        login.passVal->setText(QStringLiteral("Secret1"));
+        InputForm f(nullptr, false);
+        f.setLoginForm(&login);
+
+        f.setInfoMesg(QString(), 0, false, true);
+        QCOMPARE(runWithReturn(f, QStringLiteral("ann"), QStringLiteral("Secret1")), 1);
+        QVERIFY(f.okBtn->isDefault());
+
+        for (int round = 0; round < 2; ++round) {
+            f.setInfoMesg(QStringLiteral("This page is eligible for signing!"), 0, true, true);
+            QVERIFY(f.signBtn->isDefault());
+            QVERIFY(!f.okBtn->isDefault());
+            QCOMPARE(runWithReturn(f, QString(), QStringLiteral("Secret1")), 2);
+            QVERIFY(f.signPressed);
+        }
+
+        f.setInfoMesg(QString(), 0, false, true);
+        QCOMPARE(runWithReturn(f, QString(), QStringLiteral("Secret1")), 1);
+        QVERIFY(!f.signPressed);
+    }
+
     void attemptLimit_data()
     {
         QTest::addColumn<int>("limit");

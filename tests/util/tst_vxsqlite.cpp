@@ -4,6 +4,9 @@
 
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 G_Record row(std::initializer_list<G_Field> fields)
@@ -197,6 +200,33 @@ private slots:
         QVERIFY(!db->commitTransaction());
         QVERIFY(db->rollbackTransaction());
         QCOMPARE(selectRows(*db, QStringLiteral("SELECT count(*) FROM c")), QStringList { QStringLiteral("0") });
+    }
+
+    // Another client on the machine holds the file's lock: a write waits
+    // for it and lands once the lock is free; only a lock held past the
+    // wait fails, and the same write then succeeds once it is free.
+    void writesWaitForAnotherConnectionsLock()
+    {
+        VXsqlite holder(db->fileName());
+        QVERIFY(holder.openDB());
+        QVERIFY(holder.execSQL(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION")));
+        std::thread release([&holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holder.execSQL(QStringLiteral("COMMIT TRANSACTION"));
+        });
+        G_Record values = row({ text(QStringLiteral("kept")), text(QStringLiteral("1")) });
+        const bool written = db->putData(QStringLiteral("INSERT INTO t VALUES (:v1, :v2)"), { &values });
+        release.join();
+        QVERIFY2(written, qPrintable(db->getErrMsg()));
+        QCOMPARE(selectRows(holder, QStringLiteral("SELECT a, b FROM t")), QStringList { QStringLiteral("kept|1") });
+
+        db->setBusyTimeout(50);
+        QVERIFY(holder.execSQL(QStringLiteral("BEGIN EXCLUSIVE TRANSACTION")));
+        QVERIFY(!db->execSQL(QStringLiteral("DELETE FROM t")));
+        QCOMPARE(db->getErrMsg(), QStringLiteral("Error executing SQL: database is locked"));
+        QVERIFY(holder.execSQL(QStringLiteral("COMMIT TRANSACTION")));
+        QVERIFY(db->execSQL(QStringLiteral("DELETE FROM t")));
+        QCOMPARE(selectRows(holder, QStringLiteral("SELECT count(*) FROM t")), QStringList { QStringLiteral("0") });
     }
 
     void openFailureAndClosedUse()

@@ -96,9 +96,14 @@ void VXvasWidget::setPosition(int p)
     const int pw = indicator.width();
     const int T = scaleLength() - pw;
     if ((p != indicator_rect.left() || wasHidden) && p >= 0 && p <= T) {
-        const QString text
-            = VasScale::readingText(VasScale::positionValue(p, T, min_value, max_value, reversed), decimals);
-        if (text != reading) {
+        const double v = VasScale::positionValue(p, T, min_value, max_value, reversed);
+        const QString text = VasScale::readingText(v, decimals);
+        // A reading that already means the value ("50" at 50.0) stays as it
+        // is: the page has not changed.
+        bool ok = false;
+        const double current = reading.toDouble(&ok);
+        const bool same = ok && (current == v || current == text.toDouble());
+        if (!same && text != reading) {
             reading = text;
             emit ValueChanged();
         }

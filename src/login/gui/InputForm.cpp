@@ -31,6 +31,15 @@ void InputForm::setSignMode(bool on)
 {
     okBtn->setText(on ? tr("Do not sign") : tr("&OK"));
     signBtn->setVisible(on);
+    // The one prompt serves both modes: a plain run before left OK the
+    // default, and Return must sign in signing mode, not save unsigned.
+    if (on) {
+        okBtn->setDefault(false);
+        signBtn->setDefault(true);
+    } else {
+        signBtn->setDefault(false);
+        okBtn->setDefault(okBtn->isEnabled());
+    }
 }
 
 InputForm *InputForm::setInfoMesg(const QString &text, int limit, bool signMode, bool reset)
@@ -98,7 +107,7 @@ void InputForm::slotEnableOK()
     const bool on = loginForm && !inputVal->text().isEmpty() && (!askUserName || !nameVal->text().isEmpty());
     okBtn->setEnabled(on);
     signBtn->setEnabled(on);
-    if (!signBtn->isVisible() && on)
+    if (signBtn->isHidden() && on)
         okBtn->setDefault(true);
     mesgLbl->clear();
 }
