@@ -383,6 +383,24 @@ private:
     static int pageLevel(Record *record);
     // The task label of the open page.
     void setTaskLabel(RecordTreeItem *item, qint64 patient);
+
+    // Opening a page (slotPlateSelected) runs these steps in order over one
+    // PageOpening, which carries what each step decides to the steps after
+    // it; a step reads only what the steps before it set. They are written
+    // in DataFormOpen.cpp.
+    struct PageOpening;
+    void openForgetPage(PageOpening &o);
+    void openShowEmptyPage(PageOpening &o);
+    void openReadKeys(PageOpening &o);
+    void openReadRecord(PageOpening &o);
+    void openTakeTaskMode(PageOpening &o);
+    void openDecideReadOnly(PageOpening &o);
+    void openDecideSaving(PageOpening &o);
+    void openSetBlinding(PageOpening &o);
+    bool openDrawPage(PageOpening &o);
+    void openDescribePage(PageOpening &o);
+    void openPageMessages(PageOpening &o);
+    void openFinish(PageOpening &o);
     void showPatients(int mode, const QString &call);
     void releaseStudyDialogs();
 

@@ -88,52 +88,115 @@ void DataForm::setTaskLabel(RecordTreeItem *item, qint64 patient)
                              .arg(patientItem->text(RecordTree::COL_INDEX).toInt()));
 }
 
+// What one opening of a page decides, step by step. The steps fill it in
+// the order slotPlateSelected calls them; what a step leaves false or -1
+// stays so for a page it does not apply to (no item, a record that no
+// longer fits its plate).
+struct DataForm::PageOpening
+{
+    RecordTreeItem *item = nullptr;
+    bool viewOnly = false;
+    int needCount = 0; // the need list's size before the open
+    EdcEC *ec = nullptr;
+    Study *study = nullptr;
+    EdcUserPerm *perm = nullptr;
+    bool selectPerm = false;
+
+    // keys and plate
+    int site = -1, visit = -1, plate = -1;
+    qint64 patient = -1;
+    quint64 pid = 0;
+    Plate *plateDef = nullptr;
+    bool fits = false;
+
+    // the record
+    Record *record = nullptr;
+    int taskPos = 0;
+    int imageCount = 0;
+    bool faxMessage = false; // the Fax view holds the page
+    bool checks = false;     // the task set runs the checks
+    int target = 0;          // the target level
+    bool lost = false;
+
+    // rights and what the page offers
+    bool ro = false, lostOk = false, unmark = false, faxImage = false, listProblems = false, pageHistory = false,
+         dde = false, fixKey = false, reviewable = false, approvable = false, imageModify = false,
+         imageDelete = false, pageDelete = false, attach = false;
+
+    // The approval panel is filled once, for a page with a record; any other
+    // opening empties it at the end.
+    bool approvalFilled = false;
+};
+
 void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
 {
-    // 1-3: forget the page before.
-    const int needCount = ecNeed ? ecNeed->count() : 0;
+    PageOpening o;
+    o.item = item;
+    o.viewOnly = viewOnly;
+    openForgetPage(o);
+    openShowEmptyPage(o);
+    openReadKeys(o);
+    if (o.fits) {
+        openReadRecord(o);
+        openTakeTaskMode(o);
+        openDecideReadOnly(o);
+        openDecideSaving(o);
+        openSetBlinding(o);
+        if (!openDrawPage(o)) {
+            // A check closed the study: nothing more is shown.
+            if (approveForm && !o.approvalFilled)
+                approveForm->setRecord(nullptr, true, true);
+            return;
+        }
+        openDescribePage(o);
+        openPageMessages(o);
+    }
+    openFinish(o);
+}
+
+// Forgets the page before: the entry controller's record and field, the
+// page's flags, messages and save permissions.
+void DataForm::openForgetPage(PageOpening &o)
+{
+    o.needCount = ecNeed ? ecNeed->count() : 0;
     if (edcTask)
         edcTask->pendingExitEcRecord.clear();
     EDC::setRecord(nullptr, nullptr, true);
     EDC::resetField();
     EDC::setESigMode(EDC_Sign(0));
-    curItem = item;
-    openedViewOnly = viewOnly;
-    shownViewOnly = viewOnly;
+    curItem = o.item;
+    openedViewOnly = o.viewOnly;
+    shownViewOnly = o.viewOnly;
     advance_record = false;
     slotClearMessages();
     keepLevel = saveToTarget = false;
     passwordRequired = signatureEligible = false;
     signWhenFinal = true;
     signThisSave = false;
+}
 
-    // 4-5: an empty page.
+// The help texts, the changed flags and the buttons of an empty page.
+void DataForm::openShowEmptyPage(PageOpening &o)
+{
     emit PlateHelp(QString(), QString());
     emit FieldHelp(QString(), QString());
     imgView->setValueChanged(false);
     tree->setValueChanged(false);
-    EdcEC *ec = EDC::getEcHandler();
-    if (ec)
-        ec->setPageChecksOn(false);
-    // A page that is drawn below takes the canvas straight from the page
+    o.ec = EDC::getEcHandler();
+    if (o.ec)
+        o.ec->setPageChecksOn(false);
+    // A page that is drawn later takes the canvas straight from the page
     // before: showing the empty page in between would only be painted over.
     // A page that is not drawn leaves the empty page, behind its message.
     // The same goes for the blinded fields: a drawn page sets their access
-    // once, below, rather than hiding them here and showing them again.
-    const bool drawn = item && fitsPlate(item);
+    // once, later, rather than hiding them here and showing them again.
+    const bool drawn = o.item && fitsPlate(o.item);
     if (!drawn) {
         imgView->setAccessBlinded(false);
         crfViewPtr->setAccessBlinded(false);
         imgView->drawPlate(0, nullptr, false, true, true);
     }
     mediaStackPtr->viewMedia(nullptr, nullptr);
-    // The approval panel is filled once, below, for a page with a record; any
-    // other opening empties it.
-    bool approvalFilled = false;
-    const auto emptyApproval = [this, &approvalFilled] {
-        if (approveForm && !approvalFilled)
-            approveForm->setRecord(nullptr, true, true);
-    };
     if (approveForm)
         approveForm->releaseRecord();
     taskLbl->clear();
@@ -145,256 +208,289 @@ void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
     finalBtn->show();
     incompleteBtn->show();
     pendingBtn->show();
+}
 
-    // 6: the keys and the plate's signing rules.
-    int site, visit, plate;
-    qint64 patient;
-    itemKeys(item, site, patient, visit, plate);
-    Study *s = study();
-    Plate *plateDef = item && s ? s->getPlate(unsigned(plate)) : nullptr;
-    if (plateDef) {
-        signatureEligible = plateDef->reqSignature();
-        signWhenFinal = plateDef->sigWhenFinal();
-        emit PlateHelp(plateDef->help, plateDef->description);
+// The keys, the plate's signing rules and whether the record still fits
+// its plate (which asks the user when it does not).
+void DataForm::openReadKeys(PageOpening &o)
+{
+    itemKeys(o.item, o.site, o.patient, o.visit, o.plate);
+    o.pid = quint64(o.patient);
+    o.study = study();
+    o.plateDef = o.item && o.study ? o.study->getPlate(unsigned(o.plate)) : nullptr;
+    if (o.plateDef) {
+        signatureEligible = o.plateDef->reqSignature();
+        signWhenFinal = o.plateDef->sigWhenFinal();
+        emit PlateHelp(o.plateDef->help, o.plateDef->description);
     }
+    o.fits = o.item && isFieldMatch();
+    o.perm = o.study ? o.study->getUserPerm() : nullptr;
+    o.selectPerm = o.perm && o.perm->data_select;
+}
 
-    bool ro = false, lostOk = false, unmark = false, faxImage = false, listProblems = false, pageHistory = false,
-         dde = false, fixKey = false, reviewable = false, approvable = false, imageModify = false, imageDelete = false,
-         pageDelete = false, attach = false;
-    int imageCount = 0;
-    const bool fits = item && isFieldMatch();
-    EdcUserPerm *perm = s ? s->getUserPerm() : nullptr;
-    const bool selectPerm = perm && perm->data_select;
-    Record *record = nullptr;
-
-    if (fits) {
-        // 8: the record and its place among the task records.
-        record = item->getRecord();
-        const int taskPos = item->text(RecordTree::COL_TASK).toInt();
-        imageCount = record ? record->imageCount() : 0;
-
-        // 9: the Fax view holds this page.
-        bool faxMessage = false;
-        if (patient == faxPageInUse.value(0) && visit == faxPageInUse.value(1) && plate == faxPageInUse.value(2)) {
-            openedViewOnly = true;
-            ro = true;
-            faxMessage = !viewOnly;
-        }
-        if (viewOnly)
-            ro = true;
-
-        // 10: mode and levels from the task set.
-        bool checks = false;
-        workMode = EDC_WORK_VIEW;
-        signLevel = 1;
-        selectMode = 0;
-        if (edcTask) {
-            checks = edcTask->isDoEc();
-            workMode = EDC_Work(edcTask->getWorkMode());
-            signLevel = edcTask->signOffLevel();
-            selectMode = int(edcTask->getSelectMode());
-        }
-        const quint64 pid = quint64(patient);
-        if (!selectPerm && selectMode == 0 && perm)
-            signLevel = perm->getLowestSignLevel(pid, unsigned(visit), unsigned(plate), signLevel);
-        currentLevel = pageLevel(record);
-        int target = signLevel;
-        if (taskPos < 1 && selectMode != 0 && workMode != EDC_WORK_VIEW)
-            workMode = EDC_WORK_EDIT;
-
-        // 11: may this user change the page?
-        if (!ro && perm) {
-            const bool lost = record && record->isLost(false);
-            if (record && (lost || record->isNew || record->isStatusMissing())) {
-                lostOk = perm->markLost(pid, unsigned(visit), unsigned(plate));
-                if (!lost && lostOk)
-                    lostOk = perm->getSignLevels(pid, unsigned(visit), unsigned(plate)).contains(target);
-                if (workMode == EDC_WORK_DDE)
-                    workMode = EDC_WORK_VALIDATE;
-                if (lost && lostOk) {
-                    const bool mayModify
-                        = perm->modifyData(pid, unsigned(visit), unsigned(plate), currentLevel, target);
-                    if (!mayModify)
-                        ro = true;
-                    unmark = !ro;
-                    lostOk = mayModify;
-                }
-            } else if (record && workMode == EDC_WORK_DDE) {
-                if ((edcTask && edcTask->isTaskCompleted(site, patient, visit, plate))
-                    || !perm->modifyData(pid, unsigned(visit), unsigned(plate), currentLevel, target))
-                    workMode = EDC_WORK_VALIDATE;
-            }
-            if (record && perm->isRecReadonly(record, workMode, signLevel))
-                ro = true;
-        } else if (!perm) {
-            ro = true;
-        }
-
-        // 12: what saving may do.
-        if (!ro && record && !record->isLost(false) && perm) {
-            const unsigned v = unsigned(visit), pl = unsigned(plate);
-            if (record->isNew) {
-                keepLevel = perm->createData(pid, v, pl, 0);
-                saveToTarget = target != 0 && perm->createData(pid, v, pl, target);
-                imageModify = false;
-            } else if (record->isPending() && currentLevel == 0) {
-                if (workMode == EDC_WORK_EDIT)
-                    target = 0;
-                keepLevel = perm->modifyData(pid, v, pl, 0, 0) || perm->ecModifyData(pid, v, pl, 0, 0)
-                    || perm->modifyRsn(pid, v, pl, 0, 0) || perm->modifyQc(pid, v, pl, 0, 0)
-                    || perm->replyQc(pid, v, pl, 0, 0) || perm->deleteQc(pid, v, pl, 0, 0)
-                    || perm->ecModifyQc(pid, v, pl, 0, 0) || perm->createQc(pid, v, pl, 0)
-                    || perm->createRsn(pid, v, pl, 0) || perm->ecCreateQc(pid, v, pl, 0)
-                    || perm->ecCreateRsn(pid, v, pl, 0);
-                saveToTarget = target != 0
-                    && (perm->modifyData(pid, v, pl, 0, target) || perm->ecModifyData(pid, v, pl, 0, target)
-                        || perm->modifyRsn(pid, v, pl, 0, target) || perm->modifyQc(pid, v, pl, 0, target)
-                        || perm->replyQc(pid, v, pl, 0, target) || perm->deleteQc(pid, v, pl, 0, target)
-                        || perm->ecModifyQc(pid, v, pl, 0, target));
-                imageModify = perm->modifyData(pid, v, pl, 0, 0);
-            } else {
-                keepLevel = selectPerm
-                    && (perm->modifyData(pid, v, pl, currentLevel, target)
-                        || perm->ecModifyData(pid, v, pl, currentLevel, target));
-                saveToTarget = true;
-                imageModify = perm->modifyData(pid, v, pl, currentLevel, target);
-            }
-            if (!record->isNew && !record->isStatusMissing()) {
-                pageDelete = perm->isRecDeletable(record, workMode, target);
-                imageDelete = perm->deleteData(pid, v, pl, currentLevel, target);
-            }
-            attach = (keepLevel || saveToTarget) && !isWebClient() && perm->import_crf && !perm->isDBReadOnly();
-            attachLevel = keepLevel && currentLevel == 0 ? 0 : signLevel;
-        }
-
-        // 13: blinding.
-        const bool blindedShown = perm && perm->accessBlinded(pid, unsigned(visit), unsigned(plate));
-        imgView->setAccessBlinded(blindedShown);
-        crfViewPtr->setAccessBlinded(blindedShown);
-
-        // 14: draw the page.
-        runChecks = checks;
-        if (ec) {
-            bool on = checks;
-            if (edcTask && (openedViewOnly || workMode == EDC_WORK_VIEW))
-                on = s && s->viewModeEc;
-            ec->setPageChecksOn(on);
-        }
-        imgView->setWorkMode(workMode);
-        imgView->setSignLevel(signLevel);
-        imgView->drawPlate(plate, item, openedViewOnly, true, !init_ec_start_rec);
-        if (ec && ec->isEcCloseStudy()) {
-            emptyApproval();
-            return;
-        }
-        mediaStackPtr->viewMedia(record, imgView->blindList());
-        const bool lost = record && record->isLost(false);
-        if (lost) {
-            lostBtn->setIcon(tree->getSaveIcon(item, SAVE_LOST));
-            lostBtn->show();
-            lostBtn->setEnabled(unmark && workMode == EDC_WORK_VALIDATE);
-            finalBtn->hide();
-            incompleteBtn->hide();
-            pendingBtn->hide();
-        }
-        if (ro && !openedViewOnly && !lostOk) {
-            slotRecordStatusMessage(tr("view only permission"), crossedCircle(this));
-            shownViewOnly = true;
-        } else {
-            shownViewOnly = !keepLevel && !saveToTarget;
-        }
-
-        // 15: what the page shows about itself.
-        if (record && record->count() > 0) {
-            pageHistory = perm && perm->hasReportPerm(QStringLiteral("VX_ATmods"), false);
-            faxImage = isFaxImage(record->getImageName());
-            setTaskLabel(item, patient);
-            QString stamp;
-            if (lost) {
-                if (LOST_record *marker = record->getLOST(true))
-                    stamp = marker->modified;
-            } else {
-                stamp = record->getModified();
-                listProblems = true;
-                if (!record->isNew && !record->isStatusMissing())
-                    listSwitchBtn->setEnabled(true);
-            }
-            formatMesg->setText(
-                stamp.isEmpty() ? stamp : tr("Last Save: ") + s->toLocalString(stamp, VXdateTime::DT_Stamp));
-            if (selectPerm)
-                composeSaveLevel(record, ro, currentLevel);
-            bool pending = false;
-            if (lost) {
-                LOST_record *marker = record->getLOST(true);
-                const int code = marker ? marker->reasonCode : 0;
-                QString text = tr("<b>Lost:</b> ");
-                text += code >= 0 && code <= 10
-                    ? QCoreApplication::translate("QCoreApplication", LOST_Reason_LABEL[code])
-                    : tr("code %1").arg(code);
-                const QString details = marker ? marker->reasonText : QString();
-                if (!details.isEmpty())
-                    text += tr("<br><b>Details:</b> ") + details.toHtmlEscaped();
-                else
-                    text += tr("<br><b>Details:</b> (none)");
-                rsnView->setData(text, QString());
-                rsnView->setReplyEnabled(dataMenu && dataMenu->isAddReasonEnabled());
-                if (!ro && perm)
-                    reviewable = perm->isReviewable(record, workMode, target, approvable, pending);
-            } else if (!ro && perm && (record->isFinal() || record->isPending() || record->isIncomplete())) {
-                bool byUser = false, byEc = false;
-                perm->isRecEditable(record, workMode, target, byUser, byEc);
-                fixKey = perm->isRecDeletable(record, workMode, target) && byUser;
-                reviewable = perm->isReviewable(record, workMode, target, approvable, pending);
-            }
-            if (approveForm) {
-                approveForm->setWorkMode(workMode);
-                approveForm->setRecord(record, ro, true);
-                approvalFilled = true;
-            }
-            if (!ro && (workMode == EDC_WORK_EDIT || workMode == EDC_WORK_MODIFY || workMode == EDC_WORK_DDE)) {
-                if (!tree->isValueChanged() && dataMenu)
-                    dataMenu->setEnablePageSave(false, false, false, false);
-                dde = workMode == EDC_WORK_DDE;
-            }
-        }
-
-        // 16: the messages and the password of the open page.
-        if (faxMessage)
-            slotRecordStatusMessage(tr("view only: record in use by Fax view"), crossedCircle(this));
-        if (!ro && perm)
-            passwordRequired = perm->needPassword(pid, unsigned(visit), unsigned(plate));
+// The record, its place among the task records, and whether the Fax view
+// holds the same page (which opens it view-only).
+void DataForm::openReadRecord(PageOpening &o)
+{
+    o.record = o.item->getRecord();
+    o.taskPos = o.item->text(RecordTree::COL_TASK).toInt();
+    o.imageCount = o.record ? o.record->imageCount() : 0;
+    if (o.patient == faxPageInUse.value(0) && o.visit == faxPageInUse.value(1) && o.plate == faxPageInUse.value(2)) {
+        openedViewOnly = true;
+        o.ro = true;
+        o.faxMessage = !o.viewOnly;
     }
-    readOnly = ro;
-    lostRight = lostOk;
-    mayUnmark = unmark;
-    ddeEnabled = dde;
+    if (o.viewOnly)
+        o.ro = true;
+}
 
-    // 17: in every case.
-    emptyApproval();
+// The work mode and the levels from the task set.
+void DataForm::openTakeTaskMode(PageOpening &o)
+{
+    workMode = EDC_WORK_VIEW;
+    signLevel = 1;
+    selectMode = 0;
+    if (edcTask) {
+        o.checks = edcTask->isDoEc();
+        workMode = EDC_Work(edcTask->getWorkMode());
+        signLevel = edcTask->signOffLevel();
+        selectMode = int(edcTask->getSelectMode());
+    }
+    if (!o.selectPerm && selectMode == 0 && o.perm)
+        signLevel = o.perm->getLowestSignLevel(o.pid, unsigned(o.visit), unsigned(o.plate), signLevel);
+    currentLevel = pageLevel(o.record);
+    o.target = signLevel;
+    if (o.taskPos < 1 && selectMode != 0 && workMode != EDC_WORK_VIEW)
+        workMode = EDC_WORK_EDIT;
+}
+
+// May this user change the page? A lost, new or missing page asks for the
+// lost right; double entry of a page already done or not modifiable falls
+// back to validation.
+void DataForm::openDecideReadOnly(PageOpening &o)
+{
+    EdcUserPerm *perm = o.perm;
+    Record *record = o.record;
+    if (!perm) {
+        o.ro = true;
+        return;
+    }
+    if (o.ro)
+        return;
+    const unsigned v = unsigned(o.visit), pl = unsigned(o.plate);
+    const bool lost = record && record->isLost(false);
+    if (record && (lost || record->isNew || record->isStatusMissing())) {
+        o.lostOk = perm->markLost(o.pid, v, pl);
+        if (!lost && o.lostOk)
+            o.lostOk = perm->getSignLevels(o.pid, v, pl).contains(o.target);
+        if (workMode == EDC_WORK_DDE)
+            workMode = EDC_WORK_VALIDATE;
+        if (lost && o.lostOk) {
+            const bool mayModify = perm->modifyData(o.pid, v, pl, currentLevel, o.target);
+            if (!mayModify)
+                o.ro = true;
+            o.unmark = !o.ro;
+            o.lostOk = mayModify;
+        }
+    } else if (record && workMode == EDC_WORK_DDE) {
+        if ((edcTask && edcTask->isTaskCompleted(o.site, o.patient, o.visit, o.plate))
+            || !perm->modifyData(o.pid, v, pl, currentLevel, o.target))
+            workMode = EDC_WORK_VALIDATE;
+    }
+    if (record && perm->isRecReadonly(record, workMode, signLevel))
+        o.ro = true;
+}
+
+// What saving may do: keep the level, save to the target level, change or
+// delete the page and its images, attach documents.
+void DataForm::openDecideSaving(PageOpening &o)
+{
+    EdcUserPerm *perm = o.perm;
+    Record *record = o.record;
+    if (o.ro || !record || record->isLost(false) || !perm)
+        return;
+    const quint64 pid = o.pid;
+    const unsigned v = unsigned(o.visit), pl = unsigned(o.plate);
+    if (record->isNew) {
+        keepLevel = perm->createData(pid, v, pl, 0);
+        saveToTarget = o.target != 0 && perm->createData(pid, v, pl, o.target);
+        o.imageModify = false;
+    } else if (record->isPending() && currentLevel == 0) {
+        if (workMode == EDC_WORK_EDIT)
+            o.target = 0;
+        const int target = o.target;
+        keepLevel = perm->modifyData(pid, v, pl, 0, 0) || perm->ecModifyData(pid, v, pl, 0, 0)
+            || perm->modifyRsn(pid, v, pl, 0, 0) || perm->modifyQc(pid, v, pl, 0, 0) || perm->replyQc(pid, v, pl, 0, 0)
+            || perm->deleteQc(pid, v, pl, 0, 0) || perm->ecModifyQc(pid, v, pl, 0, 0) || perm->createQc(pid, v, pl, 0)
+            || perm->createRsn(pid, v, pl, 0) || perm->ecCreateQc(pid, v, pl, 0) || perm->ecCreateRsn(pid, v, pl, 0);
+        saveToTarget = target != 0
+            && (perm->modifyData(pid, v, pl, 0, target) || perm->ecModifyData(pid, v, pl, 0, target)
+                || perm->modifyRsn(pid, v, pl, 0, target) || perm->modifyQc(pid, v, pl, 0, target)
+                || perm->replyQc(pid, v, pl, 0, target) || perm->deleteQc(pid, v, pl, 0, target)
+                || perm->ecModifyQc(pid, v, pl, 0, target));
+        o.imageModify = perm->modifyData(pid, v, pl, 0, 0);
+    } else {
+        keepLevel = o.selectPerm
+            && (perm->modifyData(pid, v, pl, currentLevel, o.target)
+                || perm->ecModifyData(pid, v, pl, currentLevel, o.target));
+        saveToTarget = true;
+        o.imageModify = perm->modifyData(pid, v, pl, currentLevel, o.target);
+    }
+    if (!record->isNew && !record->isStatusMissing()) {
+        o.pageDelete = perm->isRecDeletable(record, workMode, o.target);
+        o.imageDelete = perm->deleteData(pid, v, pl, currentLevel, o.target);
+    }
+    o.attach = (keepLevel || saveToTarget) && !isWebClient() && perm->import_crf && !perm->isDBReadOnly();
+    attachLevel = keepLevel && currentLevel == 0 ? 0 : signLevel;
+}
+
+// The page view and the CRF view show the blinded fields only to a user
+// with the right to them.
+void DataForm::openSetBlinding(PageOpening &o)
+{
+    const bool blindedShown = o.perm && o.perm->accessBlinded(o.pid, unsigned(o.visit), unsigned(o.plate));
+    imgView->setAccessBlinded(blindedShown);
+    crfViewPtr->setAccessBlinded(blindedShown);
+}
+
+// Draws the page and its media and shows its save buttons; false when a
+// check closed the study while the page was drawn.
+bool DataForm::openDrawPage(PageOpening &o)
+{
+    runChecks = o.checks;
+    if (o.ec) {
+        bool on = o.checks;
+        if (edcTask && (openedViewOnly || workMode == EDC_WORK_VIEW))
+            on = o.study && o.study->viewModeEc;
+        o.ec->setPageChecksOn(on);
+    }
+    imgView->setWorkMode(workMode);
+    imgView->setSignLevel(signLevel);
+    imgView->drawPlate(o.plate, o.item, openedViewOnly, true, !init_ec_start_rec);
+    if (o.ec && o.ec->isEcCloseStudy())
+        return false;
+    mediaStackPtr->viewMedia(o.record, imgView->blindList());
+    o.lost = o.record && o.record->isLost(false);
+    if (o.lost) {
+        lostBtn->setIcon(tree->getSaveIcon(o.item, SAVE_LOST));
+        lostBtn->show();
+        lostBtn->setEnabled(o.unmark && workMode == EDC_WORK_VALIDATE);
+        finalBtn->hide();
+        incompleteBtn->hide();
+        pendingBtn->hide();
+    }
+    if (o.ro && !openedViewOnly && !o.lostOk) {
+        slotRecordStatusMessage(tr("view only permission"), crossedCircle(this));
+        shownViewOnly = true;
+    } else {
+        shownViewOnly = !keepLevel && !saveToTarget;
+    }
+    return true;
+}
+
+// What a page with fields shows about itself: the task label, the last
+// save, the save level, the lost reason, what review and approval may do.
+void DataForm::openDescribePage(PageOpening &o)
+{
+    Record *record = o.record;
+    EdcUserPerm *perm = o.perm;
+    if (!record || record->count() <= 0)
+        return;
+    o.pageHistory = perm && perm->hasReportPerm(QStringLiteral("VX_ATmods"), false);
+    o.faxImage = isFaxImage(record->getImageName());
+    setTaskLabel(o.item, o.patient);
+    QString stamp;
+    if (o.lost) {
+        if (LOST_record *marker = record->getLOST(true))
+            stamp = marker->modified;
+    } else {
+        stamp = record->getModified();
+        o.listProblems = true;
+        if (!record->isNew && !record->isStatusMissing())
+            listSwitchBtn->setEnabled(true);
+    }
+    formatMesg->setText(stamp.isEmpty() ? stamp
+                                        : tr("Last Save: ") + o.study->toLocalString(stamp, VXdateTime::DT_Stamp));
+    if (o.selectPerm)
+        composeSaveLevel(record, o.ro, currentLevel);
+    bool pending = false;
+    if (o.lost) {
+        LOST_record *marker = record->getLOST(true);
+        const int code = marker ? marker->reasonCode : 0;
+        QString text = tr("<b>Lost:</b> ");
+        text += code >= 0 && code <= 10 ? QCoreApplication::translate("QCoreApplication", LOST_Reason_LABEL[code])
+                                        : tr("code %1").arg(code);
+        const QString details = marker ? marker->reasonText : QString();
+        if (!details.isEmpty())
+            text += tr("<br><b>Details:</b> ") + details.toHtmlEscaped();
+        else
+            text += tr("<br><b>Details:</b> (none)");
+        rsnView->setData(text, QString());
+        rsnView->setReplyEnabled(dataMenu && dataMenu->isAddReasonEnabled());
+        if (!o.ro && perm)
+            o.reviewable = perm->isReviewable(record, workMode, o.target, o.approvable, pending);
+    } else if (!o.ro && perm && (record->isFinal() || record->isPending() || record->isIncomplete())) {
+        bool byUser = false, byEc = false;
+        perm->isRecEditable(record, workMode, o.target, byUser, byEc);
+        o.fixKey = perm->isRecDeletable(record, workMode, o.target) && byUser;
+        o.reviewable = perm->isReviewable(record, workMode, o.target, o.approvable, pending);
+    }
+    if (approveForm) {
+        approveForm->setWorkMode(workMode);
+        approveForm->setRecord(record, o.ro, true);
+        o.approvalFilled = true;
+    }
+    if (!o.ro && (workMode == EDC_WORK_EDIT || workMode == EDC_WORK_MODIFY || workMode == EDC_WORK_DDE)) {
+        if (!tree->isValueChanged() && dataMenu)
+            dataMenu->setEnablePageSave(false, false, false, false);
+        o.dde = workMode == EDC_WORK_DDE;
+    }
+}
+
+// The Fax view's message and whether saving the page asks for a password.
+void DataForm::openPageMessages(PageOpening &o)
+{
+    if (o.faxMessage)
+        slotRecordStatusMessage(tr("view only: record in use by Fax view"), crossedCircle(this));
+    if (!o.ro && o.perm)
+        passwordRequired = o.perm->needPassword(o.pid, unsigned(o.visit), unsigned(o.plate));
+}
+
+// In every case: the page's state, the review window, the menu entries, the
+// task buttons, the key views and the need list.
+void DataForm::openFinish(PageOpening &o)
+{
+    readOnly = o.ro;
+    lostRight = o.lostOk;
+    mayUnmark = o.unmark;
+    ddeEnabled = o.dde;
+
+    if (approveForm && !o.approvalFilled)
+        approveForm->setRecord(nullptr, true, true);
     if (reviewForm)
-        reviewForm->setImageAction(imageModify, imageDelete);
-    rvwBtn->setVisible(imageCount > 0);
-    rvwBtn->setText(QString::number(imageCount));
+        reviewForm->setImageAction(o.imageModify, o.imageDelete);
+    rvwBtn->setVisible(o.imageCount > 0);
+    rvwBtn->setText(QString::number(o.imageCount));
     if (dataMenu) {
-        dataMenu->setEnableApprove(approvable && !dde);
-        dataMenu->setEnableReview(reviewable && !dde);
-        dataMenu->setEnablePageReview(imageCount > 0);
-        dataMenu->setEnablePageDelete(pageDelete);
-        dataMenu->setEnablePageFixKey(fixKey);
-        dataMenu->setEnablePageContext(faxImage);
-        dataMenu->setEnablePageListProblem(listProblems);
-        dataMenu->setEnablePageShowHistory(pageHistory);
-        dataMenu->setEnablePageDDE(dde);
-        dataMenu->setEnablePageProperty(fits);
-        dataMenu->setEnablePageAttach(attach);
+        dataMenu->setEnableApprove(o.approvable && !o.dde);
+        dataMenu->setEnableReview(o.reviewable && !o.dde);
+        dataMenu->setEnablePageReview(o.imageCount > 0);
+        dataMenu->setEnablePageDelete(o.pageDelete);
+        dataMenu->setEnablePageFixKey(o.fixKey);
+        dataMenu->setEnablePageContext(o.faxImage);
+        dataMenu->setEnablePageListProblem(o.listProblems);
+        dataMenu->setEnablePageShowHistory(o.pageHistory);
+        dataMenu->setEnablePageDDE(o.dde);
+        dataMenu->setEnablePageProperty(o.fits);
+        dataMenu->setEnablePageAttach(o.attach);
     }
-    const bool moreTasks = item && edcTask && edcTask->taskCount() > 1;
+    const bool moreTasks = o.item && edcTask && edcTask->taskCount() > 1;
     prevTaskBtn->setEnabled(moreTasks);
     nextTaskBtn->setEnabled(moreTasks);
-    taskKeyViewPtr->selectRow(site, patient, visit, plate);
+    taskKeyViewPtr->selectRow(o.site, o.patient, o.visit, o.plate);
     if (keyViewShown)
-        keyViewPtr->selectRow(site, patient, visit, plate);
-    if (ecNeed && ecNeed->count() > needCount)
+        keyViewPtr->selectRow(o.site, o.patient, o.visit, o.plate);
+    if (ecNeed && ecNeed->count() > o.needCount)
         tree->applyEcNeed(nullptr);
 }
 

@@ -34,22 +34,8 @@ namespace {
 
 const QString version = QStringLiteral("2016.0.1");
 
-// Window-wide state, once per process.
-QString html_src;
-QString last_url;
-bool is_auto_open_router = false;
 const int study_fm_H = 540;
 const int info_fm_H = 350;
-bool popup_proxy_win = false;
-bool is_proxy_in_use = false;
-bool nameColorNormal = false;
-bool passColorNormal = false;
-bool serverColorNormal = false;
-bool loading_study = false;
-VXtreeWidgetItem *stNode = nullptr;
-bool in_req_login_html = false;
-bool show_login_html = false;
-bool login_html_requested = false;
 
 // The first text typed into a field marked as wrong takes the mark off the
 // field, its label and the message; true where there was a mark to take.

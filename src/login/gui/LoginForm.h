@@ -20,6 +20,7 @@ class QUrl;
 class Study;
 class VXeventLoop;
 class VXtreeWidget;
+class VXtreeWidgetItem;
 
 // The login window: server (with its history and proxy), login name and
 // password, the server's login page, the sign-in with its forced password
@@ -189,4 +190,21 @@ protected:
 
 private:
     bool cursorSet = false;
+
+    // What steers the login flow. Each window has its own: a second login
+    // window of the same process never sees the first one's state.
+    QString html_src;       // the login page's HTML, once fetched
+    QString last_url;       // the server the login page was fetched from
+    VXtreeWidgetItem *stNode = nullptr; // the study chosen in the list
+    bool is_auto_open_router = false; // open the fax router after the login
+    bool popup_proxy_win = false;     // the proxy window was shown by a refusal
+    bool is_proxy_in_use = false;     // the proxy button shows the check mark
+    bool loading_study = false;       // a study is being loaded
+    bool in_req_login_html = false;   // the login page's request is out
+    bool show_login_html = false;     // the login page is to be shown
+    bool login_html_requested = false; // the login page was asked for once
+    // Fields whose wrong-value mark the next typed text takes off.
+    bool nameColorNormal = false;
+    bool passColorNormal = false;
+    bool serverColorNormal = false;
 };
