@@ -3,10 +3,12 @@
 // What a window left on the screen, looked at as the tests of its painting
 // do. Header only.
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 // Whether the screen holds what the window draws afresh once the pending
@@ -38,4 +40,38 @@ inline QWidget *firstCutWidget(QWidget *window, const QList<QWidget *> &widgets)
             return w;
     }
     return nullptr;
+}
+
+// What a page's save bar cuts at the given window width, once its messages
+// are long: the name of the first widget shown cut, a note when the
+// messages widened the bar beyond what its buttons need, or empty. Form is
+// a page whose form names its save bar as the Data and Faxes pages do.
+template <class Form>
+QString saveBarCut(Form &form, int width)
+{
+    // The main window sets its own minimum size, which the page's layout
+    // then no longer widens; the record pane opens as the main window
+    // opens it.
+    form.setMinimumSize(1, 1);
+    form.resize(width, 600);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        return QStringLiteral("the window was not shown");
+    form.mainSplitter->setSizes({ 222, width - 222 });
+    form.saveLvl->setText(QStringLiteral("Save m[1->7]"));
+    for (QWidget *b : { form.finalBtn, form.incompleteBtn, form.pendingBtn })
+        static_cast<QAbstractButton *>(b)->setIcon(QIcon());
+    firstCutWidget(&form, {});
+    const int barWidth = form.btnFm->minimumSizeHint().width();
+
+    form.statusMesg->setText(QStringLiteral("view only: record in use by Fax view"));
+    form.formatMesg->setText(QStringLiteral("Last Save: 28/12/2026 15:15:15"));
+    if (QWidget *cut = firstCutWidget(
+            &form, { form.saveLvl, form.finalBtn, form.incompleteBtn, form.pendingBtn, form.rvwBtn, form.imgBtn }))
+        return cut->objectName();
+    if (form.btnFm->minimumSizeHint().width() != barWidth)
+        return QStringLiteral("the messages widen the bar from %1 to %2")
+            .arg(barWidth)
+            .arg(form.btnFm->minimumSizeHint().width());
+    return QString();
 }
