@@ -12,10 +12,12 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "util/TextFunctions.h"
 
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPen>
+#include <QTransform>
 
 #include <cmath>
 
@@ -139,9 +141,9 @@ void EdcPrint::draw_data(QPainter *p, Record *r)
     }
 }
 
-void EdcPrint::coverBlindedFields(QPainter *p, Record *r)
+void EdcPrint::coverBlindedFields(QPainter *p, Record *r, const QTransform &toPicture)
 {
-    if (!study || userSeesBlinded(r))
+    if (!study || userSeesBlinded(r) || isAttachment(imageName))
         return;
     Plate *plate = study->getPlate(r->getPlateNumber());
     if (!plate)
@@ -152,11 +154,21 @@ void EdcPrint::coverBlindedFields(QPainter *p, Record *r)
         for (const QRect *box : std::as_const(f->rects)) {
             if (!box)
                 continue;
-            p->fillRect(*box, Qt::white);
+            // Every pixel the box reaches on the picture is covered.
+            const QRect where = toPicture.mapRect(QRectF(*box)).toAlignedRect();
+            p->fillRect(where, Qt::white);
             if (f->getHidden() == Field::HIDDEN_MASKED)
-                p->fillRect(*box, ecMaskBrush);
+                p->fillRect(where, ecMaskBrush);
         }
     }
+}
+
+bool EdcPrint::isAttachment(const QString &name) const
+{
+    if (!study || !isFaxImage(name))
+        return false;
+    const QString media = study->getMediaType(name);
+    return !media.isEmpty() && media != QLatin1String("CRF");
 }
 
 void EdcPrint::draw_field(QPainter *p, Record *r, Field *f)
