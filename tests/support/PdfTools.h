@@ -132,3 +132,30 @@ inline QList<QImage> pdfPagePictures(const QString &pdf)
     }
     return pictures;
 }
+
+// A text of the document information ("/Creator", "/Producer" ...) as qpdf
+// reads it; empty when the file or the entry is missing.
+inline QString pdfInfoText(const QString &pdf, const QString &key)
+{
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), { QStringLiteral("--json"), QStringLiteral("--json-key=qpdf"), pdf });
+    if (!qpdf.waitForFinished(30000) || qpdf.exitCode() != 0)
+        return QString();
+    const QJsonArray parts
+        = QJsonDocument::fromJson(qpdf.readAllStandardOutput()).object().value(QStringLiteral("qpdf")).toArray();
+    const QJsonObject objects = parts.size() > 1 ? parts.at(1).toObject() : QJsonObject();
+    const QString info = objects.value(QStringLiteral("trailer"))
+                             .toObject()
+                             .value(QStringLiteral("value"))
+                             .toObject()
+                             .value(QStringLiteral("/Info"))
+                             .toString();
+    const QString text = objects.value(QStringLiteral("obj:") + info)
+                             .toObject()
+                             .value(QStringLiteral("value"))
+                             .toObject()
+                             .value(key)
+                             .toString();
+    // qpdf marks a text string "u:" and one it cannot read as text "b:".
+    return text.startsWith(QLatin1String("u:")) ? text.mid(2) : QString();
+}
