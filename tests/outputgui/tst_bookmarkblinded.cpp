@@ -106,7 +106,7 @@ class BookmarkBlindedTest : public QObject
     }
 
     // The pictures of the file made for patient 1001's Week 3 page with the
-    // options of the issue: lost records, all images, EDC data entry and
+    // options a reviewer gives: lost records, all images, EDC data entry and
     // faxed data records; as one document or as the patient's package.
     QList<QImage> pictures(const QString &user, const QString &password, bool withoutRight, bool package)
     {
