@@ -2,6 +2,7 @@
 #include "LookFixture.h"
 #include "ModFixture.h"
 #include "OstTest.h"
+#include "PdfTools.h"
 
 #include "entry/FieldData.h"
 #include "lists/QcCount.h"
@@ -567,6 +568,8 @@ private slots:
         QFile file(pdf);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.read(5).startsWith("%PDF"));
+        // The program names itself by the one version text every output gives.
+        QCOMPARE(pdfInfoText(pdf, QStringLiteral("/Creator")), QStringLiteral("Ostrella 2016.0.1"));
         // Print goes through the print dialog; a cancelled one prints nothing.
         const QString printed = folder.filePath(QStringLiteral("printed.pdf"));
         PrintDialogSeam::setNextAnswer(false);

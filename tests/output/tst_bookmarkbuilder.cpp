@@ -309,6 +309,48 @@ private slots:
             QStringLiteral("Creating package for patient 1001...<br><br>Completed 1 of 2 patients. Please wait!")));
         b.setProgressDialog(nullptr);
     }
+
+    // A package made with a local visit map and page map: their entries
+    // label the outline, a second init reads the files anew instead of
+    // adding to what it read, and the builder frees them (the sanitizer
+    // build reports any left behind).
+    void packageWithLocalMaps()
+    {
+        const QString visits = dir.filePath(QStringLiteral("local.visitmap"));
+        const QString pages = dir.filePath(QStringLiteral("local.pagemap"));
+        QFile v(visits);
+        QVERIFY(v.open(QIODevice::WriteOnly));
+        v.write("0|X|Local screening|||||1\n2-4|S|Local week %S|||||2|3\n");
+        v.close();
+        QFile m(pages);
+        QVERIFY(m.open(QIODevice::WriteOnly));
+        m.write("1|0-99|Local enrolment of %7\n");
+        m.close();
+
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        TestBuilder b(s.study.get());
+        Progress p;
+        b.setProgressDialog(&p);
+        b.packageCount = 1;
+        for (int round = 0; round < 2; ++round) {
+            QVERIFY(b.init(QString(), visits, QString(), QString(), pages, QString(), QString(), QString(), QString(),
+                3, 0, false));
+            QCOMPARE(b.localVisitMap.records.size(), 2);
+            QCOMPARE(b.localPageMap.records.size(), 1);
+        }
+        QVERIFY(b.details.contains(QStringLiteral("Visit Map (local): %1 (2 entries)<br>").arg(visits)));
+        const QString path = dir.filePath(QStringLiteral("local-maps.pdf"));
+        b.setRecord(1001, 1, 0);
+        QVERIFY(b.setOutputPdf(path));
+        QCOMPARE(b.create(true, false, false, true, true, false, false, 1001, QString(), QString()), 1);
+        b.keyClear();
+        b.setPackageDone();
+        b.setProgressDialog(nullptr);
+        QCOMPARE(qpdfCheck(path), 0);
+        QCOMPARE(outlineOf(path),
+            QStringLiteral("ID, Visit, Plate[ID 1001[Local screening[Local enrolment of 1001 (lost)]]]"));
+    }
 };
 
 OST_TEST(BookmarkBuilderTest)

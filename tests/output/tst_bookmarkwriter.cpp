@@ -232,6 +232,30 @@ QByteArray objectText(const QByteArray &pdf, int n)
     return pdf.mid(at + head.size(), end - at - head.size());
 }
 
+// The outline's titles, depth first, as qpdf decodes them: a byte order mark
+// inside a text string stays in the title as U+FEFF.
+void collectTitles(const QJsonArray &items, QStringList &titles)
+{
+    for (const QJsonValue &v : items) {
+        const QJsonObject o = v.toObject();
+        titles << o.value(QStringLiteral("title")).toString();
+        collectTitles(o.value(QStringLiteral("kids")).toArray(), titles);
+    }
+}
+
+QStringList outlineTitles(const QString &path, const QString &password)
+{
+    QStringList args { QStringLiteral("--json"), QStringLiteral("--json-key=outlines") };
+    if (!password.isEmpty())
+        args << QStringLiteral("--password=") + password;
+    QByteArray out;
+    if (qpdf(args << path, &out) != 0)
+        return {};
+    QStringList titles;
+    collectTitles(QJsonDocument::fromJson(out).object().value(QStringLiteral("outlines")).toArray(), titles);
+    return titles;
+}
+
 } // namespace
 
 class BookmarkWriterTest : public QObject
@@ -533,6 +557,30 @@ private slots:
         checkWithQpdf(d.path);
         QCOMPARE(outlineOf(d.path), outline);
         QCOMPARE(w.pictures, int(all.size()));
+    }
+
+    // An item's title joined from pieces (the label, the secondary mark,
+    // " (lost)") is one text string with one byte order mark, plain or
+    // protected.
+    void titlesAreWholeTextStrings_data()
+    {
+        QTest::addColumn<QString>("password");
+        QTest::newRow("plain") << QString();
+        QTest::newRow("protected") << "Monitor254!";
+    }
+
+    void titlesAreWholeTextStrings()
+    {
+        QFETCH(QString, password);
+        Fixture f;
+        TestWriter w(&f.study);
+        w.setUserPassword(password);
+        const Doc d
+            = f.write(w, { { 5, 1, 1, "0000/0000000", 7, DataImage }, { 5, 1, 9, "0001/0000004", 4, CrfImage } });
+        checkWithQpdf(d.path, password);
+        QCOMPARE(outlineTitles(d.path, password),
+            QStringList({ QStringLiteral("ID, Visit, Plate"), QStringLiteral("ID 5"), QStringLiteral("Plate 1"),
+                QStringLiteral("Report 1 (lost)"), QStringLiteral("Plate 9"), QStringLiteral("Report 1*") }));
     }
 
     void closedItemsCountAllDescendants()

@@ -11,7 +11,9 @@ QString clientName()
 
 QString versionText()
 {
-    return QStringLiteral("0.1");
+    // The one version of the program: the login window, the login request
+    // and every PDF the program writes carry it.
+    return QStringLiteral("2016.0.1");
 }
 
 QString windowTitle(const char *suffix)

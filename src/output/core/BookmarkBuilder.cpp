@@ -64,6 +64,9 @@ BookmarkBuilder::~BookmarkBuilder()
     if (!progressExternal)
         delete progress;
     qDeleteAll(records);
+    // The maps read from local files hold their entries for the builder.
+    localVisitMap.deleteRecords();
+    localPageMap.deleteRecords();
 }
 
 void BookmarkBuilder::closeOutput()
@@ -133,6 +136,7 @@ bool BookmarkBuilder::init(const QString &password, const QString &visitMapFile,
 
     if (!visitMapFile.isEmpty()) {
         visitMap = &localVisitMap;
+        localVisitMap.deleteRecords();
         localVisitMap.setEdcUserPerm(study ? study->getUserPerm() : nullptr);
         if (!localVisitMap.load(visitMapFile))
             return loadFailed(visitMapFile);
@@ -147,6 +151,7 @@ bool BookmarkBuilder::init(const QString &password, const QString &visitMapFile,
 
     if (!pageMapFile.isEmpty()) {
         pageMap = &localPageMap;
+        localPageMap.deleteRecords();
         if (!localPageMap.load(pageMapFile))
             return loadFailed(pageMapFile);
         details

@@ -85,6 +85,8 @@ public:
     bool progressExternal = false;
     int progressMax = 0;
     int packagesDone = 0;
+    // The maps of local files; the builder frees the entries of the page
+    // and visit maps, which do not own them.
     SortMap localSortMap;
     PageMap localPageMap;
     FileMap localFileMap;

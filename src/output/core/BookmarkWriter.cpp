@@ -1168,20 +1168,8 @@ void BookmarkWriter::writeOutlineItem(PageInfo *node)
     startobj(unsigned(node->outlineObj));
     writef("<<\n/Parent %d 0 R\n", node->parent ? node->parent->outlineObj : outlinesObj);
     writef("/Dest [%d 0 R /XYZ 0 %d 0]\n", find_next_pageobj(node), destTop());
-    writeBytes("/Title (", 8);
-    if (encrypted) {
-        QByteArray buffer;
-        for (const QString &p : std::as_const(pieces))
-            toUtf16(buffer, p);
-        ComputeDataKey(&keyInfo, node->outlineObj, 0);
-        EncryptInit(&keyInfo);
-        EncryptData(&keyInfo, reinterpret_cast<unsigned char *>(buffer.data()), int(buffer.size()));
-        SaveStringObject(pdfFile, buffer.constData(), int(buffer.size()));
-    } else {
-        for (const QString &p : std::as_const(pieces))
-            putUtf16(pdfFile, p);
-    }
-    writeBytes(")\n", 2);
+    // The pieces make one text string: a byte order mark begins it once.
+    writeTextEntry("Title", pieces.join(QString()), node->outlineObj);
     if (node->prevSibling)
         writef("/Prev %d 0 R\n", node->prevSibling->outlineObj);
     if (node->nextSibling)

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTransform>
 
 #include <functional>
 
@@ -164,7 +165,13 @@ private:
     // Page drawing helpers.
     QImage obtainPageImage(bool forPrinter, QString &mediaType);
     void drawWatermark(QPainter *painter, QPrinter *printer);
-    void coverBlindedFields(QPainter *painter, Record *record);
+    // Covers the blinded fields of the record's page image for a user
+    // without the right to them (masked ones hatched, hidden ones erased):
+    // their boxes, in page-image pixels, stand where toPicture puts them.
+    // A document attached to the record is no page of its plate and keeps
+    // its own pixels.
+    void coverBlindedFields(QPainter *painter, Record *record, const QTransform &toPicture = QTransform());
+    bool isAttachment(const QString &name) const;
     QFont printFont(int size) const;
     bool userSeesBlinded(const Record *record) const;
 

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTransform>
 
 namespace {
 
@@ -444,6 +445,13 @@ bool EdcPrint::createDataImage(QImage &out, Record *record, bool &landscape, boo
     QString media;
     QImage image = obtainPageImage(false, media);
 
+    // Where a point of the page image, in the pixels of the plate's field
+    // boxes, stands on the picture: each placing and scaling below moves it.
+    QTransform toPicture;
+    const auto place = [&toPicture](const QImage &from, const QImage &to, const QPoint &at) {
+        toPicture *= QTransform::fromScale(double(to.width()) / from.width(), double(to.height()) / from.height());
+        toPicture *= QTransform::fromTranslate(at.x(), at.y());
+    };
     if (!image.isNull() && !withData) {
         if (media == QLatin1String("CRF"))
             image = reduceCrfImage(image);
@@ -460,19 +468,25 @@ bool EdcPrint::createDataImage(QImage &out, Record *record, bool &landscape, boo
             } else if (h <= 1106) {
                 y = 38;
             }
-            if (y >= 0)
-                image = placeOn(image, 864, is_A4_size ? 1146 : 1078, QPoint((864 - image.width()) / 2, y));
+            if (y >= 0) {
+                const QPoint at((864 - image.width()) / 2, y);
+                place(image, image, at);
+                image = placeOn(image, 864, is_A4_size ? 1146 : 1078, at);
+            }
         }
         if (image.height() >= 1079 && image.depth() > 1) {
             const QImage scaled
                 = image.convertToFormat(QImage::Format_ARGB32).scaledToHeight(1078, Qt::SmoothTransformation);
-            image = placeOn(scaled, 864, 1100, QPoint((864 - scaled.width()) / 2, 38));
+            const QPoint at((864 - scaled.width()) / 2, 38);
+            place(image, scaled, at);
+            image = placeOn(scaled, 864, 1100, at);
         }
     }
     if (!image.isNull() && image.width() <= 869 && image.height() <= 869) {
         const bool attachment = isFaxImage(imageName) && media != QLatin1String("CRF");
-        image = placeOn(image.depth() > 1 ? image.convertToFormat(QImage::Format_ARGB32) : image, 864, 1100,
-            attachment ? QPoint((864 - image.width()) / 2, 50) : QPoint(0, 0));
+        const QPoint at = attachment ? QPoint((864 - image.width()) / 2, 50) : QPoint(0, 0);
+        place(image, image, at);
+        image = placeOn(image.depth() > 1 ? image.convertToFormat(QImage::Format_ARGB32) : image, 864, 1100, at);
     }
     if (!withData && !image.isNull() && image.depth() > 1) {
         color = true;
@@ -499,20 +513,29 @@ bool EdcPrint::createDataImage(QImage &out, Record *record, bool &landscape, boo
     }
     if (image.width() > image.height() && image.width() >= 865) {
         landscape = true;
-        if (!withData && image.dotsPerMeterX() != image.dotsPerMeterY())
-            image = image.scaled(
+        if (!withData && image.dotsPerMeterX() != image.dotsPerMeterY()) {
+            const QImage taller = image.scaled(
                 image.width(), int(image.height() * 1.0408163), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            place(image, taller, QPoint());
+            image = taller;
+        }
     } else if (image.width() >= 865) {
-        image = image.scaledToWidth(864, Qt::SmoothTransformation);
+        const QImage narrower = image.scaledToWidth(864, Qt::SmoothTransformation);
+        place(image, narrower, QPoint());
+        image = narrower;
     }
     {
         QPainter p(&image);
         if (!p.isActive())
             return false;
-        if (withData)
+        if (withData) {
             getFontSize(&p);
-        // Without data this covers the blinded fields of the page image.
-        draw_data(&p, record);
+            draw_data(&p, record);
+        } else {
+            // The page image shows what was written on paper: its blinded
+            // fields are covered where the picture now shows their boxes.
+            coverBlindedFields(&p, record, toPicture);
+        }
     }
     if (image.width() <= 864 && image.height() <= 1049)
         image = placeOn(image, 864, 1050, QPoint(0, (!withData && colorMode) ? 38 : 0));

@@ -77,7 +77,7 @@ bool EdcPrint::beginRun(QPrinter &printer, int output, bool save, bool)
     } else {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdfFileName);
-        printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
+        printer.setCreator(AppInfo::clientName() + QLatin1Char(' ') + AppInfo::versionText());
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (!info.isNull())
             is_A4_size = info.defaultPageSize().id() == QPageSize::A4;
