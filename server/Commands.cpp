@@ -1182,16 +1182,18 @@ HttpReply Commands::patientList(const HttpRequest &req)
     return HttpReply::make(kind, 200, "OK", body.toUtf8());
 }
 
-// A new image name prefix, as a fax id is named: year and week, "/", and a
-// four-digit number ("2651/1001"); the client adds a three-digit page
-// number, so the names it makes have the form of a received page's.
+// A new image name prefix for pages entered on screen: year and week, "R"
+// and a four-digit number ("2651R1001"). The client adds a three-digit
+// number, so that its names read as those of electronically entered
+// records ("2651R1001001"), never as a received page's ("2651/1001001").
+// Attached documents take the same prefix with "/" put in fifth place.
 HttpReply Commands::sequence()
 {
     const quint64 n = server.store().nextSequence();
     if (n == 0)
         return HttpReply::make(kind, 500, "No sequence number");
     const QDate today = QDate::currentDate();
-    const QString prefix = QStringLiteral("%1%2/%3")
+    const QString prefix = QStringLiteral("%1%2R%3")
                                .arg(today.year() % 100, 2, 10, QLatin1Char('0'))
                                .arg(today.weekNumber(), 2, 10, QLatin1Char('0'))
                                .arg(n % 10000, 4, 10, QLatin1Char('0'));
@@ -1291,9 +1293,11 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         // The moved page's queries and reasons come along with "movemeta".
         QStringList kept = target;
         kept[0] = QStringLiteral("4");
+        // Only a received page has an image to keep: a page entered on screen
+        // ("R" in fifth place) or one without an image ("0000/0000000") has none.
         const QString keptImage = target.value(2);
-        const bool hasImage = !keptImage.isEmpty()
-            && keptImage.count(QLatin1Char('0')) + keptImage.count(QLatin1Char('/')) != keptImage.size();
+        const bool hasImage = keptImage.size() == 12 && keptImage.at(4) == QLatin1Char('/')
+            && !keptImage.startsWith(QLatin1String("0000"));
         ok = db.deleteMeta(to) && (!hasImage || db.putSecondary(to, keptImage, joinFields(kept)))
             && db.putRecord(to, joinFields(f)) && db.moveMeta(from, to, req.has(QStringLiteral("movemeta")))
             && db.deleteRecord(from);
