@@ -182,6 +182,19 @@ private slots:
         QCOMPARE(fetched.body, QByteArray("0|0|2612/0016001|254|2|1|2001|10/12/2026|||2|0|\n"));
     }
 
+    // A page moved onto a page entered on screen takes its place; the name
+    // of the page entered there ("R" fifth) is no image to keep.
+    void keyChangeOntoAnEnteredPageKeepsNoImage()
+    {
+        auto mon = session(*running, monitor);
+        QVERIFY(mon);
+        const QByteArray moved = "d|1|1|2645R0001001|254|1|0|1002|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        QCOMPARE(mon->post("/DEdid?cmd=changekeys&id=1001&visit=0&plate=1&reason=Wrong%20patient", moved).status, 200);
+        const QByteArray there = mon->get("/DEdid?cmd=getrecord&id=1002&visit=0&plate=1").body;
+        QVERIFY2(there.startsWith("d|1|1|2645R0001001|254|1|0|1002|ABC|"), there.constData());
+        QVERIFY2(!there.contains("i|"), there.constData());
+    }
+
     // A page image of the vital signs plate, with its values written in:
     // covered where the weight and the systolic pressure stand for a user
     // without the blinded right, the stored bytes for one with it.
