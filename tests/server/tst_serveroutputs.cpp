@@ -182,6 +182,55 @@ private slots:
         QCOMPARE(fetched.body, QByteArray("0|0|2612/0016001|254|2|1|2001|10/12/2026|||2|0|\n"));
     }
 
+    // The demo's output reviewer changes what demo/README says and no more:
+    // task lists and SAS jobs, never a page, query, reason, setup or other
+    // shared list.
+    void reviewerChangesOnlyTasksAndSasJobs_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const QByteArray page = "d|1|1|2645R0001001|254|1|0|1001|ABD|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        QTest::newRow("page") << QByteArray("POST") << QByteArray("/DEdid?cmd=putrecord&id=1001&visit=0&plate=1")
+                              << page << 403;
+        QTest::newRow("reason") << QByteArray("POST") << QByteArray("/DEdid?cmd=putrecord&id=1001&visit=0&plate=1")
+                                << QByteArray("r|1|1|0000/0000000|254|1|0|1001|8|OTH|x|*|*\r\n") << 403;
+        QTest::newRow("setup") << QByteArray("POST") << QByteArray("/DEdid?cmd=putstudyinfo&info=centers")
+                               << QByteArray("1|x|\n") << 403;
+        QTest::newRow("views") << QByteArray("POST") << QByteArray("/DEdid?cmd=putstudyinfo&info=viewlists")
+                               << QByteArray("V|\n") << 403;
+        QTest::newRow("fax tasks") << QByteArray("GET") << QByteArray("/DEdid?cmd=lockstudyfaxtasks&study=254")
+                                   << QByteArray() << 403;
+        QTest::newRow("edit checks") << QByteArray("POST") << QByteArray("/DEdid?cmd=putfile&type=ec&name=a.ec")
+                                     << QByteArray("x\n") << 403;
+        QTest::newRow("task lock") << QByteArray("GET") << QByteArray("/DEdid?cmd=lockstudytasks&study=254")
+                                   << QByteArray() << 200;
+        QTest::newRow("task list") << QByteArray("POST") << QByteArray("/DEdid?cmd=putstudyinfo&info=tasks")
+                                   << QByteArray("T1|first|\n") << 200;
+        QTest::newRow("sas store") << QByteArray("POST") << QByteArray("/DEdid?cmd=putfile&type=sas&name=r.sas")
+                                   << QByteArray("run;\n") << 200;
+        QTest::newRow("sas run") << QByteArray("GET") << QByteArray("/DEdid?cmd=run&type=sas&name=demog.sas&param=")
+                                 << QByteArray() << 200;
+        QTest::newRow("sas delete") << QByteArray("POST") << QByteArray("/DEdid?cmd=deletefile&type=sas")
+                                    << QByteArray("r.sas\r\n") << 200;
+    }
+
+    void reviewerChangesOnlyTasksAndSasJobs()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        auto rev = session(*running, reviewer);
+        QVERIFY(rev);
+        if (QByteArray(QTest::currentDataTag()).startsWith("task list"))
+            QCOMPARE(rev->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
+        if (QByteArray(QTest::currentDataTag()) == "sas delete")
+            QCOMPARE(rev->post("/DEdid?cmd=putfile&type=sas&name=r.sas", "run;\n").status, 200);
+        QCOMPARE(rev->request(method, path, body).status, status);
+    }
+
     // A page moved onto a page entered on screen takes its place; the name
     // of the page entered there ("R" fifth) is no image to keep.
     void keyChangeOntoAnEnteredPageKeepsNoImage()
