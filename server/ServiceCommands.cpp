@@ -652,14 +652,14 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
 // "pid|visit|plate|field|text...", where the field (a name of the plate's
 // field or its position in the record line plus one) is the one the text
 // speaks of. A report whose first line is a "#" header naming its columns
-// ("# pid|visit|plate|field|old|new|..."; "pid" is the one it needs) has
-// rows of records in those columns, and the columns "old", "new" and
-// "value" hold the values of the row's field. Other reports (pages of text,
+// ("# pid|visit|plate|field|old|new|...") has rows of records in those
+// columns, and the columns "old", "new" and "value" hold the values of the
+// row's field; one with a "site" column and no "pid" has a row per site. Other reports (pages of text,
 // HTML) name no record line by line and go as they are.
 QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyListRows) const
 {
     QList<QByteArray> lines = output.split('\n');
-    int pidAt = 0, visitAt = 1, plateAt = 2, fieldAt = 3;
+    int pidAt = 0, visitAt = 1, plateAt = 2, fieldAt = 3, siteAt = -1;
     QList<int> valueAt;
     if (!keyListRows) {
         qsizetype first = 0;
@@ -676,7 +676,8 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
             return -1;
         };
         pidAt = column("pid");
-        if (pidAt < 0)
+        siteAt = column("site");
+        if (pidAt < 0 && siteAt < 0)
             return output;
         visitAt = column("visit");
         plateAt = column("plate");
@@ -695,6 +696,14 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
             continue;
         }
         QStringList f = QString::fromUtf8(line).split(QLatin1Char('|'));
+        // A row of a site's counts goes to those who may reach the site.
+        if (pidAt < 0) {
+            bool siteOk = false;
+            const unsigned site = f.value(siteAt).trimmed().toUInt(&siteOk);
+            if (!siteOk || session.perms.siteVisible(site))
+                kept.append(line + (cr ? "\r" : ""));
+            continue;
+        }
         bool pidOk = false, visitOk = visitAt < 0, plateOk = plateAt < 0;
         const quint64 pid = f.value(pidAt).trimmed().toULongLong(&pidOk);
         const unsigned visit = visitAt < 0 ? 0 : f.value(visitAt).trimmed().toUInt(&visitOk);

@@ -132,6 +132,13 @@ private slots:
         QVERIFY(mon);
         QCOMPARE(qUncompress(mon->get(path).body), seedFile("studies/254/reports/vxreport/VX_ATmods"));
 
+        // Counts by site reach only those who may reach the site.
+        QVERIFY(setPerm(*running, "siteuser", "REPORTS", "*"));
+        auto site = session(*running, siteuser);
+        QVERIFY(site);
+        QCOMPARE(qUncompress(site->get("/DEdid?cmd=run&&type=vxreport&name=VX_qcsum&param=&compress").body),
+            QByteArray("# site|pending|unresolved|resolved\n1|0|2|0\n"));
+
         QVERIFY(setPerm(*running, "reviewer", "GETLEVELS", "2-7"));
         QVERIFY(setPerm(*running, "reviewer", "BLINDEDVAR", "1"));
         auto high = session(*running, reviewer);
