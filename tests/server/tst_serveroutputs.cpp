@@ -50,6 +50,20 @@ bool setPerm(const VxServerProcess &server, const char *login, const QByteArray 
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xml) == xml.size();
 }
 
+// The dark pixels of the box: what is written there.
+int inked(const QImage &img, const QRect &box)
+{
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += qGray(img.pixel(x, y)) < 128;
+    return n;
+}
+
+// The boxes of weight, systolic pressure and (never covered) the visit date
+// on the vital signs page, as the setup places them.
+const QRect weight(380, 380, 70, 32), systolic(380, 450, 60, 32), visitDate(380, 310, 130, 32);
+
 QByteArray seedFile(const char *relative)
 {
     QFile f(QStringLiteral(OST_SERVER_SEED "/") + QLatin1String(relative));
@@ -187,6 +201,11 @@ private slots:
         QVERIFY(listed.body.contains("|DEF|01/01/1980|1|1|10:05|"));
         const VxReply fetched = c->post("/DEdid?cmd=newrecordop&operation=lockandfetch", "2612/0016001\n");
         QCOMPARE(fetched.body, QByteArray("0|0|2612/0016001|254|2|1|2001|10/12/2026|||2|0|\n"));
+        // The page image the Faxes tab shows beside them is covered alike.
+        const QImage page = QImage::fromData(c->get("/DEdid?cmd=getimage&imageid=2612/0015002").body);
+        QVERIFY(!page.isNull());
+        QCOMPARE(inked(page, weight) + inked(page, systolic), 0);
+        QVERIFY(inked(page, visitDate) > 0);
     }
 
     // The demo's output reviewer changes what demo/README says and no more:
@@ -271,16 +290,7 @@ private slots:
         QCOMPARE(full.body, bytes);
 
         const QImage original = QImage::fromData(bytes);
-        // The boxes of weight, systolic pressure and (left as it is) the
-        // visit date, as the setup places them.
-        const QRect weight(380, 380, 70, 32), systolic(380, 450, 60, 32), date(380, 310, 130, 32);
-        auto inked = [](const QImage &img, const QRect &box) {
-            int n = 0;
-            for (int y = box.top(); y <= box.bottom(); ++y)
-                for (int x = box.left(); x <= box.right(); ++x)
-                    n += qGray(img.pixel(x, y)) < 128;
-            return n;
-        };
+        const QRect &date = visitDate;
         QVERIFY(inked(original, weight) > 0 && inked(original, systolic) > 0 && inked(original, date) > 0);
 
         for (const Login &who : { reviewer, siteuser }) {
