@@ -1725,6 +1725,11 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
     // viewers come from any signed-in user; the router's own work needs
     // the router right.
     if (cmd == QLatin1String("notifyreceipt")) {
+        // A receipt goes with pages or documents just stored: it takes the
+        // right that storing them takes.
+        const StudyFolder *study = server.study(session.study);
+        if (!study || session.perms.readOnly() || !(session.perms.hasDataRight(1) || session.perms.hasDataRight(2)))
+            return HttpReply::make(kind, 403, "You do not have permission to record receipts");
         if (!DurableFile::append(
                 dataPath(QStringLiteral("sent/receipts.log")), session.login.toUtf8() + '\n' + req.body + "\n.\n"))
             return HttpReply::make(kind, 500, "The receipt could not be recorded");

@@ -230,6 +230,8 @@ private slots:
                                    << QByteArray() << 403;
         QTest::newRow("edit checks") << QByteArray("POST") << QByteArray("/DEdid?cmd=putfile&type=ec&name=a.ec")
                                      << QByteArray("x\n") << 403;
+        QTest::newRow("receipt") << QByteArray("POST") << QByteArray("/DEdid?cmd=notifyreceipt")
+                                 << QByteArray("2651/1001|sender|*|1|28\n") << 403;
         QTest::newRow("task lock") << QByteArray("GET") << QByteArray("/DEdid?cmd=lockstudytasks&study=254")
                                    << QByteArray() << 200;
         QTest::newRow("task list") << QByteArray("POST") << QByteArray("/DEdid?cmd=putstudyinfo&info=tasks")
@@ -255,6 +257,8 @@ private slots:
         if (QByteArray(QTest::currentDataTag()) == "sas delete")
             QCOMPARE(rev->post("/DEdid?cmd=putfile&type=sas&name=r.sas", "run;\n").status, 200);
         QCOMPARE(rev->request(method, path, body).status, status);
+        if (status == 403)
+            QVERIFY(!QFile::exists(running->dataDir() + QStringLiteral("/router/receipts/2651_1001")));
     }
 
     // A page moved onto a page entered on screen takes its place; the name
