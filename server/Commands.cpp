@@ -12,8 +12,11 @@
 
 #include <algorithm>
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QMap>
 #include <QRandomGenerator>
 
@@ -566,6 +569,83 @@ bool Commands::maySeeImage(const QString &imageId) const
     return session.perms.hasFaxTab() && FaxQueue::contains(current->path(), raster);
 }
 
+QList<unsigned> Commands::platesToCover(const QString &raster) const
+{
+    QList<unsigned> plates;
+    auto add = [&](unsigned plate) {
+        if (!plates.contains(plate) && !current->blindedBoxes(plate).isEmpty())
+            plates.append(plate);
+    };
+    for (const Store::Row &page : server.store().pagesWithImage(session.study, raster)) {
+        const PermRow *r = row(page.keys);
+        if (r && !r->blinded)
+            add(page.keys.plate);
+    }
+    for (const FaxQueue::Page &p : FaxQueue::pages(current->path())) {
+        if (p.image != raster)
+            continue;
+        const PermRow *r = p.pid.isEmpty()
+            ? nullptr
+            : row({ session.study, p.pid.toULongLong(), p.visit.toUInt(), p.plate.toUInt() });
+        if (p.pid.isEmpty() ? !session.perms.blindedEverywhere() : !(r && r->blinded))
+            add(p.plate.toUInt());
+    }
+    return plates;
+}
+
+namespace {
+
+// The page image with the boxes of the plates' blinded fields filled white.
+// The boxes are in the coordinates of the plate's page (its background); an
+// image of another size, such as the high-resolution one, has them scaled.
+// False when the image cannot be read or written again.
+bool coverBoxes(const StudyFolder &study, const QList<unsigned> &plates, QByteArray &bytes, QString &format)
+{
+    QImage page = QImage::fromData(bytes);
+    if (page.isNull())
+        return false;
+    page = page.convertToFormat(page.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (unsigned plate : plates) {
+        QSizeF frame = page.size();
+        QByteArray background;
+        QString backgroundFormat;
+        if (study.image(
+                QStringLiteral("$plt%1").arg(plate, 3, 10, QLatin1Char('0')), false, background, backgroundFormat)) {
+            QBuffer in(&background);
+            const QSize size = QImageReader(&in).size();
+            if (size.isValid())
+                frame = size;
+        }
+        const double sx = page.width() / frame.width();
+        const double sy = page.height() / frame.height();
+        for (const QRect &box : study.blindedBoxes(plate)) {
+            // A margin takes in strokes that run over the box's edge.
+            const QRectF margin = QRectF(box).adjusted(-3, -3, 3, 3);
+            const QRect onPage = QRectF(margin.x() * sx, margin.y() * sy, margin.width() * sx, margin.height() * sy)
+                                     .toAlignedRect()
+                                     .intersected(page.rect());
+            for (int y = onPage.top(); y <= onPage.bottom(); ++y) {
+                QRgb *line = reinterpret_cast<QRgb *>(page.scanLine(y));
+                std::fill(line + onPage.left(), line + onPage.right() + 1, qRgb(255, 255, 255));
+            }
+        }
+    }
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!page.save(&buffer, format.toUtf8().constData())) {
+        out.clear();
+        buffer.seek(0);
+        if (!page.save(&buffer, "png"))
+            return false;
+        format = QStringLiteral("png");
+    }
+    bytes = out;
+    return true;
+}
+
+} // namespace
+
 HttpReply Commands::image(const HttpRequest &req)
 {
     const QString id = req.value(QStringLiteral("imageid"));
@@ -575,6 +655,20 @@ HttpReply Commands::image(const HttpRequest &req)
         return HttpReply::make("image/png", 404, "No such image");
     if (!maySeeImage(id))
         return HttpReply::make("image/png", 403, "No permission on this image");
+    // A page image shows its fields' values as they were written: a user who
+    // may not see the masked and hidden ones gets their boxes covered. The
+    // documents a record carries (PDF, DICOM, sound, film) are no page image.
+    static const QStringList pageFormats = { QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("bmp"),
+        QStringLiteral("tif"), QStringLiteral("gif") };
+    if (!id.startsWith(QLatin1Char('$')) && pageFormats.contains(format)) {
+        QString raster = id;
+        const int dot = int(raster.lastIndexOf(QLatin1Char('.')));
+        if (dot > 0)
+            raster = raster.left(dot);
+        const QList<unsigned> plates = platesToCover(raster);
+        if (!plates.isEmpty() && !coverBoxes(*current, plates, bytes, format))
+            return HttpReply::make("image/png", 500, "The page image could not be read");
+    }
     return HttpReply::make("image/" + format.toUtf8(), 200, "OK", bytes);
 }
 
@@ -1088,16 +1182,18 @@ HttpReply Commands::patientList(const HttpRequest &req)
     return HttpReply::make(kind, 200, "OK", body.toUtf8());
 }
 
-// A new image name prefix, as a fax id is named: year and week, "/", and a
-// four-digit number ("2651/1001"); the client adds a three-digit page
-// number, so the names it makes have the form of a received page's.
+// A new image name prefix for pages entered on screen: year and week, "R"
+// and a four-digit number ("2651R1001"). The client adds a three-digit
+// number, so that its names read as those of electronically entered
+// records ("2651R1001001"), never as a received page's ("2651/1001001").
+// Attached documents take the same prefix with "/" put in fifth place.
 HttpReply Commands::sequence()
 {
     const quint64 n = server.store().nextSequence();
     if (n == 0)
         return HttpReply::make(kind, 500, "No sequence number");
     const QDate today = QDate::currentDate();
-    const QString prefix = QStringLiteral("%1%2/%3")
+    const QString prefix = QStringLiteral("%1%2R%3")
                                .arg(today.year() % 100, 2, 10, QLatin1Char('0'))
                                .arg(today.weekNumber(), 2, 10, QLatin1Char('0'))
                                .arg(n % 10000, 4, 10, QLatin1Char('0'));
@@ -1197,9 +1293,11 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         // The moved page's queries and reasons come along with "movemeta".
         QStringList kept = target;
         kept[0] = QStringLiteral("4");
+        // Only a received page has an image to keep: a page entered on screen
+        // ("R" in fifth place) or one without an image ("0000/0000000") has none.
         const QString keptImage = target.value(2);
-        const bool hasImage = !keptImage.isEmpty()
-            && keptImage.count(QLatin1Char('0')) + keptImage.count(QLatin1Char('/')) != keptImage.size();
+        const bool hasImage = keptImage.size() == 12 && keptImage.at(4) == QLatin1Char('/')
+            && !keptImage.startsWith(QLatin1String("0000"));
         ok = db.deleteMeta(to) && (!hasImage || db.putSecondary(to, keptImage, joinFields(kept)))
             && db.putRecord(to, joinFields(f)) && db.moveMeta(from, to, req.has(QStringLiteral("movemeta")))
             && db.deleteRecord(from);

@@ -35,6 +35,9 @@ private:
     HttpReply editChecks(const StudyFolder &st, const QByteArray &source);
     HttpReply image(const HttpRequest &req);
     bool maySeeImage(const QString &imageId) const;
+    // The plates of the pages the image is read on where the user may not
+    // see the masked and hidden fields: their boxes are covered on it.
+    QList<unsigned> platesToCover(const QString &raster) const;
     HttpReply lookupTable(const HttpRequest &req);
     HttpReply getRecord(const HttpRequest &req);
     HttpReply putRecord(const HttpRequest &req);

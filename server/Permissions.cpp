@@ -151,6 +151,14 @@ bool Permissions::hasFaxTab() const
     return hasTab(7) || hasTab(21) || hasTab(22) || hasTab(25);
 }
 
+bool Permissions::blindedEverywhere() const
+{
+    for (const PermRow &row : rows)
+        if (!row.blinded)
+            return false;
+    return !rows.isEmpty();
+}
+
 bool Permissions::hasReport(const QString &name, bool studyReport) const
 {
     for (const PermRow &row : rows)

@@ -64,6 +64,9 @@ public:
     // True when some role opens the Faxes tab (tabs 7, 21, 22 or 25), the
     // right to work the study's new pages.
     bool hasFaxTab() const;
+    // True when every row may see blinded fields: the test for a page whose
+    // keys are not known yet (a new page read without its patient id).
+    bool blindedEverywhere() const;
     // True when some role lists the report (or "*"); studyReport picks the
     // study's own reports over the system's.
     bool hasReport(const QString &name, bool studyReport) const;

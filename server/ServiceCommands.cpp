@@ -639,7 +639,110 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
     QByteArray body;
     if (!readFile(studyPath(canned), body))
         return HttpReply::make(kind, 404, "No output for this program");
+    // Edit-check runs and reports read the study's records, with the rights
+    // of the user who runs them.
+    if (type == QLatin1String("ec"))
+        body = readableOutput(body, true);
+    else if (type == QLatin1String("studyreport") || type == QLatin1String("vxreport"))
+        body = readableOutput(body, false);
     return HttpReply::make(kind, 200, "OK", body);
+}
+
+// Two line forms name records. An edit-check run writes key-list rows,
+// "pid|visit|plate|field|text...", where the field (a name of the plate's
+// field or its position in the record line plus one) is the one the text
+// speaks of. A report whose first line is a "#" header naming its columns
+// ("# pid|visit|plate|field|old|new|...") has rows of records in those
+// columns, and the columns "old", "new" and "value" hold the values of the
+// row's field; one with a "site" column and no "pid" has a row per site. Other reports (pages of text,
+// HTML) name no record line by line and go as they are.
+QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyListRows) const
+{
+    QList<QByteArray> lines = output.split('\n');
+    int pidAt = 0, visitAt = 1, plateAt = 2, fieldAt = 3, siteAt = -1;
+    QList<int> valueAt;
+    if (!keyListRows) {
+        qsizetype first = 0;
+        while (first < lines.size() && lines.at(first).trimmed().isEmpty())
+            ++first;
+        const QByteArray head = first < lines.size() ? lines.at(first).trimmed() : QByteArray();
+        if (!head.startsWith('#'))
+            return output;
+        const QStringList columns = QString::fromUtf8(head.mid(1)).split(QLatin1Char('|'));
+        auto column = [&](const char *name) {
+            for (int i = 0; i < columns.size(); ++i)
+                if (columns.at(i).trimmed().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return i;
+            return -1;
+        };
+        pidAt = column("pid");
+        siteAt = column("site");
+        if (pidAt < 0 && siteAt < 0)
+            return output;
+        visitAt = column("visit");
+        plateAt = column("plate");
+        fieldAt = column("field");
+        for (const char *name : { "old", "new", "value" })
+            if (column(name) >= 0)
+                valueAt.append(column(name));
+    }
+    QList<QByteArray> kept;
+    for (QByteArray line : std::as_const(lines)) {
+        const bool cr = line.endsWith('\r');
+        if (cr)
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.trimmed().startsWith('#')) {
+            kept.append(line + (cr ? "\r" : ""));
+            continue;
+        }
+        QStringList f = QString::fromUtf8(line).split(QLatin1Char('|'));
+        // A row of a site's counts goes to those who may reach the site.
+        if (pidAt < 0) {
+            bool siteOk = false;
+            const unsigned site = f.value(siteAt).trimmed().toUInt(&siteOk);
+            if (!siteOk || session.perms.siteVisible(site))
+                kept.append(line + (cr ? "\r" : ""));
+            continue;
+        }
+        bool pidOk = false, visitOk = visitAt < 0, plateOk = plateAt < 0;
+        const quint64 pid = f.value(pidAt).trimmed().toULongLong(&pidOk);
+        const unsigned visit = visitAt < 0 ? 0 : f.value(visitAt).trimmed().toUInt(&visitOk);
+        const unsigned plate = plateAt < 0 ? 0 : f.value(plateAt).trimmed().toUInt(&plateOk);
+        bool seesBlinded = session.perms.blindedEverywhere();
+        if (pidOk && visitOk && plateOk) {
+            // A record the user may not read gives no line, nor does one at
+            // a level the user may not see.
+            const PermRow *r = row({ session.study, pid, visit, plate });
+            if (!r)
+                continue;
+            if (plateAt >= 0) {
+                const QString stored = server.store().record({ session.study, pid, visit, plate });
+                if (!stored.isEmpty() && !r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt()))
+                    continue;
+            }
+            seesBlinded = r->blinded;
+        }
+        // A line that names no record the client reports as it stands; its
+        // field's values still go only to those who may see them.
+        if (!seesBlinded && plateOk && plateAt >= 0 && fieldAt >= 0) {
+            const QString field = f.value(fieldAt).trimmed();
+            bool numbered = false;
+            const int number = field.toInt(&numbered);
+            const int position = numbered ? number - 1 : current->fieldNamed(plate, field);
+            if (!field.isEmpty() && current->blindedFields(plate).contains(position)) {
+                if (keyListRows) {
+                    for (int i = fieldAt + 1; i < f.size(); ++i)
+                        f[i].clear();
+                } else {
+                    for (int i : valueAt)
+                        if (i < f.size())
+                            f[i].clear();
+                }
+            }
+        }
+        kept.append(f.join(QLatin1Char('|')).toUtf8() + (cr ? "\r" : ""));
+    }
+    return kept.join('\n');
 }
 
 // The run folder of a VUrev option string: the value of -r, in double
@@ -1622,6 +1725,11 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
     // viewers come from any signed-in user; the router's own work needs
     // the router right.
     if (cmd == QLatin1String("notifyreceipt")) {
+        // A receipt goes with pages or documents just stored: it takes the
+        // right that storing them takes.
+        const StudyFolder *study = server.study(session.study);
+        if (!study || session.perms.readOnly() || !(session.perms.hasDataRight(1) || session.perms.hasDataRight(2)))
+            return HttpReply::make(kind, 403, "You do not have permission to record receipts");
         if (!DurableFile::append(
                 dataPath(QStringLiteral("sent/receipts.log")), session.login.toUtf8() + '\n' + req.body + "\n.\n"))
             return HttpReply::make(kind, 500, "The receipt could not be recorded");
@@ -1915,6 +2023,28 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
     }
     const QString lockPrefix = QStringLiteral("incoming:%1:").arg(session.study);
     NamedLocks &locks = server.namedLocks();
+    // The pages themselves, and the values recognition read from them, are
+    // for those who work the Faxes tab; the count is on everyone's status
+    // page, and a release is never refused.
+    const QString op = req.value(QStringLiteral("operation"));
+    const bool releases
+        = cmd == QLatin1String("newrecordop") && (op == QLatin1String("unlock") || op == QLatin1String("unlockall"));
+    if (cmd != QLatin1String("newrecordcount") && !releases && !session.perms.hasFaxTab())
+        return HttpReply::make(kind, 403, "You do not have permission to work the new pages");
+    // A page's line carries the values of its masked and hidden fields only
+    // for a user who may see them, as a stored record does.
+    auto lineOf = [&](const FaxQueue::Page &p) {
+        QStringList f = FaxQueue::pageLine(p, session.study).split(QLatin1Char('|'));
+        const PermRow *r = p.pid.isEmpty()
+            ? nullptr
+            : row({ session.study, p.pid.toULongLong(), p.visit.toUInt(), p.plate.toUInt() });
+        const bool sees = p.pid.isEmpty() ? session.perms.blindedEverywhere() : r && r->blinded;
+        if (!sees)
+            for (int at : current->blindedFields(p.plate.toUInt()))
+                if (at >= 7 && at < f.size() - 1)
+                    f[at].clear();
+        return (f.join(QLatin1Char('|')) + QLatin1Char('\n')).toUtf8();
+    };
 
     if (cmd == QLatin1String("newrecordcount")) {
         // Pages another user holds are in use; the rest are free.
@@ -1961,7 +2091,7 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
                 break;
             if (!manual && !locks.take(session.id, session.login, lockPrefix + p.image))
                 continue;
-            out += (FaxQueue::pageLine(p, session.study) + QLatin1Char('\n')).toUtf8();
+            out += lineOf(p);
             if (nextUnit) {
                 ++n;
                 lastFax = p.fax;
@@ -1970,7 +2100,6 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
         return HttpReply::make(kind, 200, "OK", out);
     }
     // newrecordop: the images named one a line (the first field of a line).
-    const QString op = req.value(QStringLiteral("operation"));
     static const QSet<QString> ops = { "lock", "unlock", "unlockall", "remove", "removewithimage", "lockandfetch" };
     if (!ops.contains(op))
         return HttpReply::make(kind, 500, "Unknown operation");
@@ -1998,7 +2127,7 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
         QByteArray out;
         for (const QString &r : named)
             if (byImage.contains(r) && locks.take(session.id, session.login, lockPrefix + r))
-                out += (FaxQueue::pageLine(byImage.value(r), session.study) + QLatin1Char('\n')).toUtf8();
+                out += lineOf(byImage.value(r));
         return HttpReply::make(kind, 200, "OK", out);
     }
     for (const QString &r : named)

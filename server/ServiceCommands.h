@@ -38,6 +38,11 @@ private:
     HttpReply dataLock(const QString &cmd, const HttpRequest &req);
     HttpReply reportList(const HttpRequest &req);
     HttpReply runProgram(const HttpRequest &req);
+    // A program's output as the program would give it run with the user's
+    // rights: the lines of records the user may not read left out, and the
+    // values of fields it may not see blanked. See the definition for the
+    // line forms read.
+    QByteArray readableOutput(const QByteArray &output, bool keyListRows) const;
     HttpReply exportLost();
     HttpReply exportPlate(const HttpRequest &req);
     HttpReply queriesOrReasons(const HttpRequest &req, bool queries);

@@ -216,6 +216,8 @@ void StudyFolder::readSetup()
     barcodePlates.clear();
     blinded.clear();
     positions.clear();
+    namedPositions.clear();
+    blindedRects.clear();
     QByteArray json;
     if (!readFile(dir + QStringLiteral("/setup.json"), json))
         return;
@@ -235,6 +237,7 @@ void StudyFolder::readSetup()
     struct ModuleField
     {
         Definition own;
+        QString name;
         bool hasStyle = false;
         Definition style;
     };
@@ -246,6 +249,7 @@ void StudyFolder::readSetup()
             const QJsonObject f = fv.toObject();
             ModuleField mf;
             mf.own = definitionOf(f, true);
+            mf.name = f.value(QStringLiteral("name")).toString();
             QString styleName = f.value(QStringLiteral("styleName")).toString().left(15);
             if (styleName.isEmpty() || !styles.contains(styleName)) {
                 static const QHash<QString, QString> byType
@@ -275,6 +279,8 @@ void StudyFolder::readSetup()
         int lastNumber = 0;
         QList<int> hiddenHere;
         QHash<int, int> placedAt;
+        QHash<QString, int> namedAt;
+        QList<QRect> boxesHere;
         const QJsonArray refs = plate.value(QStringLiteral("moduleRefs")).toArray();
         for (const QJsonValue &rv : refs) {
             const QJsonObject ref = rv.toObject();
@@ -292,10 +298,15 @@ void StudyFolder::readSetup()
                 const int id = f.value(QStringLiteral("id")).toInt(-1);
                 if (id > 0 && number > 0)
                     placedAt.insert(id, number - 1);
+                const auto mf = moduleFields.constFind({ moduleId, f.value(QStringLiteral("fieldId")).toInt(-1) });
+                QString fieldName = f.value(QStringLiteral("name")).toString();
+                if (fieldName.isEmpty() && mf != moduleFields.constEnd())
+                    fieldName = mf->name;
+                if (number > 0 && !fieldName.isEmpty() && !namedAt.contains(fieldName.toUpper()))
+                    namedAt.insert(fieldName.toUpper(), number - 1);
                 if (number < 8)
                     continue;
                 const Definition own = definitionOf(f, false);
-                const auto mf = moduleFields.constFind({ moduleId, f.value(QStringLiteral("fieldId")).toInt(-1) });
                 int hidden = own.hidden;
                 if (mf != moduleFields.constEnd()) {
                     const bool styleLocks = mf->hasStyle && (mf->style.locked & hiddenBit);
@@ -306,14 +317,25 @@ void StudyFolder::readSetup()
                             hidden = mf->style.hidden;
                     }
                 }
-                if (hidden != 0)
+                if (hidden != 0) {
                     hiddenHere.append(number - 1);
+                    for (const QJsonValue &bv : f.value(QStringLiteral("rects")).toArray()) {
+                        const QJsonObject b = bv.toObject();
+                        const QRect box(b.value(QStringLiteral("x")).toInt(), b.value(QStringLiteral("y")).toInt(),
+                            b.value(QStringLiteral("w")).toInt(), b.value(QStringLiteral("h")).toInt());
+                        if (box.isValid())
+                            boxesHere.append(box);
+                    }
+                }
             }
         }
         std::sort(hiddenHere.begin(), hiddenHere.end());
         if (!hiddenHere.isEmpty())
             blinded.insert(unsigned(number), hiddenHere);
         positions.insert(unsigned(number), placedAt);
+        namedPositions.insert(unsigned(number), namedAt);
+        if (!boxesHere.isEmpty())
+            blindedRects.insert(unsigned(number), boxesHere);
         const bool barcode = plate.value(QStringLiteral("sequenceCoded")).toString() == QLatin1String("Barcode");
         // The QC report plate places no visit field: its record still holds
         // the visit, so the line runs to the last placed field.

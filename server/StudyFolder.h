@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QRect>
 #include <QSet>
 #include <QString>
 
@@ -53,6 +54,15 @@ public:
     // The position in the plate's record line of the field placed there
     // with this setup id; -1 when the plate places no such field.
     int fieldPosition(unsigned plate, int fieldId) const { return positions.value(plate).value(fieldId, -1); }
+    // The position of the plate's field of this name (as the setup names
+    // it, in any letter case); -1 when the plate places none.
+    int fieldNamed(unsigned plate, const QString &name) const
+    {
+        return namedPositions.value(plate).value(name.toUpper(), -1);
+    }
+    // The boxes of the plate's masked and hidden fields on its page, in the
+    // page's own coordinates.
+    QList<QRect> blindedBoxes(unsigned plate) const { return blindedRects.value(plate); }
 
     static bool isSafeName(const QString &name);
 
@@ -75,4 +85,6 @@ private:
     QSet<unsigned> barcodePlates;
     QHash<unsigned, QList<int>> blinded;
     QHash<unsigned, QHash<int, int>> positions;
+    QHash<unsigned, QHash<QString, int>> namedPositions;
+    QHash<unsigned, QList<QRect>> blindedRects;
 };

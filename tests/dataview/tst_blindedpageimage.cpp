@@ -73,6 +73,10 @@ private slots:
         QFETCH(bool, covered);
         DataFormSession s;
         QVERIFY(s.open(server.port(), QByteArray(), user, password));
+        // Each row stands for another user's run of the program, which starts
+        // anew for another login: no page picture of the last user's stays
+        // (the server answers each user the page image it may see).
+        s.study->clearCache();
         QVERIFY(s.openPage(1, 1001, 3, 2));
 
         // Both blinded fields are in the page's list, the masked one too.

@@ -150,7 +150,7 @@ private slots:
         QVERIFY(saved(SAVE_FINAL));
         QCOMPARE(countOf(server.requestLog(), "cmd=putrecord&id=1001&visit=1&plate=2"), 1);
         const QByteArray stored = storedLine(server, "id=1001&visit=1&plate=2");
-        QVERIFY2(stored.startsWith("d|1|1|0000/0000000|254|2|1|1001|05/11/2026|072.5|128|45|0|1|"), stored.constData());
+        QVERIFY2(stored.startsWith("d|1|1|2645R0001002|254|2|1|1001|05/11/2026|072.5|128|45|0|1|"), stored.constData());
         // The stored query and reason stay on the page.
         QVERIFY(stored.contains("\nq|1|1|"));
         QVERIFY(stored.contains("\nr|3|1|"));
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(log.indexOf("cmd=sequence") >= 0);
         QVERIFY(log.indexOf("cmd=sequence") < log.indexOf("cmd=putrecord&id=1002&visit=1&plate=2"));
         const QByteArray stored = storedLine(server, "id=1002&visit=1&plate=2");
-        QVERIFY2(QRegularExpression(QStringLiteral("^d\\|1\\|1\\|\\d{4}/\\d{4}001\\|254\\|2\\|"))
+        QVERIFY2(QRegularExpression(QStringLiteral("^d\\|1\\|1\\|\\d{4}R\\d{4}001\\|254\\|2\\|"))
                      .match(QString::fromUtf8(stored))
                      .hasMatch(),
             stored.constData());
@@ -283,7 +283,7 @@ private slots:
         QCOMPARE(countOf(log, "movemeta"), 0);
         QCOMPARE(countOf(log, "cmd=putrecord"), 0);
         const QByteArray stored = storedLine(server, "id=1001&visit=6&plate=12");
-        QVERIFY2(stored.startsWith("d|3|0|0000/0000000|254|12|006|01001|||||3|"), stored.constData());
+        QVERIFY2(stored.startsWith("d|3|0|2645R0001003|254|12|006|01001|||||3|"), stored.constData());
         QVERIFY(storedLine(server, "id=1001&visit=1&plate=3").isEmpty());
         QVERIFY(!view->keysChanged);
     }
@@ -358,7 +358,7 @@ private slots:
         QVERIFY(ModalSeam::lastText().contains(QStringLiteral("No permission on this page")));
         const QByteArray stored = storedLine(server, "id=1001&visit=7&plate=2");
         QVERIFY2(
-            stored.startsWith("d|1|1|0000/0000000|254|2|007|01001|05/11/2026|072.5|128|45|0|1|"), stored.constData());
+            stored.startsWith("d|1|1|2645R0001002|254|2|007|01001|05/11/2026|072.5|128|45|0|1|"), stored.constData());
         // The stored query and reason moved with the page.
         QVERIFY(stored.contains("\nq|1|1|") && stored.contains("\nr|3|1|"));
         QCOMPARE(countOf(server.requestLog(), "movemeta"), 1);
@@ -440,7 +440,7 @@ private slots:
         QByteArray lines;
         QVERIFY(view->runTrigger(page, &trig, lines));
         QVERIFY2(
-            QRegularExpression(QStringLiteral("^d\\|2\\|1\\|\\d{4}/\\d{7}\\|254\\|2\\|001\\|02001\\|\\|999\\.0\\|"))
+            QRegularExpression(QStringLiteral("^d\\|2\\|1\\|\\d{4}R\\d{7}\\|254\\|2\\|001\\|02001\\|\\|999\\.0\\|"))
                 .match(QString::fromUtf8(lines))
                 .hasMatch(),
             lines.constData());

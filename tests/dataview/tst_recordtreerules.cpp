@@ -361,9 +361,9 @@ private slots:
         BookmarkForm *form = t.bookmarkForm();
         QVERIFY(!form->isListMode() && !form->isPackageMode());
         form->plateChk->setChecked(true);
-        // The page has no page image: it comes with the lost and imageless
+        // The page was entered on screen: it comes with the EDC data entry
         // records.
-        form->lostCk->setChecked(true);
+        form->rawCk->setChecked(true);
         ModalSeam::setNextAnswer(QStringLiteral("BookmarkForm"), 1);
         DisplayForm::setNextAnswer(1);
         QVERIFY(t.openBookmark(path));

@@ -184,7 +184,7 @@ private slots:
         ec.setRecord(nullptr, page.canvas(), true);
         QByteArray line;
         QCOMPARE(ec.getrecord_handler(1001, 0, 1, line), 1);
-        QVERIFY2(line.startsWith("1|1|0000/0000000|254|1|0|1001|ABC|"), line.constData());
+        QVERIFY2(line.startsWith("1|1|2645R0001001|254|1|0|1001|ABC|"), line.constData());
         QCOMPARE(ec.getrecord_handler(1001, 77, 1, line), 0);
         QVERIFY(line.isEmpty());
         QCOMPARE(ec.getrecord_handler(1001, 0, 0, line), 0);

@@ -737,7 +737,7 @@ private slots:
         QCOMPARE(form->currentItem, page);
         QVERIFY(form->faxView->isPageOpen() && tree->isLocked(1002, 0, 1));
         QVERIFY(form->faxView->lastSaveError().isEmpty());
-        QVERIFY(storedRecord(server, "id=1002&visit=0&plate=1").startsWith("d|1|4|0000/0000000|254|1|0|1002|DEF|"));
+        QVERIFY(storedRecord(server, "id=1002&visit=0&plate=1").startsWith("d|1|4|2645R0001004|254|1|0|1002|DEF|"));
 
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);

@@ -425,13 +425,14 @@ private slots:
         server.clearLog();
         const bool ok = s->view->runTrigger(item, &entry, out);
         QVERIFY(ok);
-        // A new page is named from the study's sequence; its keys padded to
+        // A new page is named from the study's sequence (a page entered on
+        // screen, "R" in fifth place); its keys padded to
         // the fields' widths; the times left to the server.
         QVERIFY(server.requestLog().contains("cmd=sequence"));
         QVERIFY2(out.startsWith("d|1|1|"), out.constData());
         const QList<QByteArray> parts = out.split('|');
         QVERIFY(parts.size() > 7);
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}/\\d{7}$")).match(QString::fromLatin1(parts[3])).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}R\\d{7}$")).match(QString::fromLatin1(parts[3])).hasMatch());
         QCOMPARE(parts[4], QByteArray("254"));
         QCOMPARE(parts[5], QByteArray("2"));
         QCOMPARE(parts[6], QByteArray("003"));

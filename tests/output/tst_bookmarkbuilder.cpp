@@ -116,24 +116,25 @@ private slots:
         QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
         TestBuilder b(s.study.get());
         QVERIFY(initBuilder(b, QStringLiteral("kinds.pdf")));
-        // An incomplete faxed page, a final one with a secondary image, an
-        // imageless record, a lost page and a key the server does not hold.
+        // An incomplete faxed page, a final one with a secondary image, a
+        // record entered on screen, a lost page and a key the server does
+        // not hold.
         b.setRecords({ QStringLiteral("3001|1|0"), QStringLiteral("3001|3|1"), QStringLiteral("1001|1|0"),
             QStringLiteral("1001|2|2"), QStringLiteral("9999|1|0") });
         server.clearLog();
-        const int pages = b.create(true, true, false, true, true, false, false, 3001, QString(), QString());
+        const int pages = b.create(true, true, true, true, true, false, false, 3001, QString(), QString());
         QVERIFY2(b.errorText.isEmpty(), qPrintable(b.errorText));
         QCOMPARE(int(server.requestLog().count("cmd=getrecord")), 5);
         QCOMPARE(pages, 7);
-        QCOMPARE(b.kinds, QList<int>({ 0, 2, 0, 2, 2, 0, 0 }));
+        QCOMPARE(b.kinds, QList<int>({ 0, 2, 0, 2, 2, 1, 0 }));
         const QString path = dir.filePath(QStringLiteral("kinds.pdf"));
         QCOMPARE(qpdfCheck(path), 0);
         QCOMPARE(outlineOf(path),
             // Groups by plate with the study's file map, pages by its page
-            // map; an imageless record reads as lost as a lost page does.
+            // map.
             QStringLiteral("ID, Visit, Plate[ID 3001[Enrolment[Enrolment of 3001 (data)|Enrolment of 3001]|"
                            "Adverse event[Adverse event 03/1 (data)|Adverse event 03/1|Adverse event 03/1*]]|"
-                           "ID 1001[Enrolment[Enrolment of 1001 (lost)]|Vital signs[Vital signs, visit 2 (lost)]]]"));
+                           "ID 1001[Enrolment[Enrolment of 1001 (data)]|Vital signs[Vital signs, visit 2 (lost)]]]"));
         QVERIFY(b.details.contains(QLatin1String("Faxed Data Records: Included<br>")));
         QVERIFY(b.details.contains(QLatin1String("CRF Images: All images<br>")));
         QVERIFY(b.details.contains(QLatin1String("Nesting: Visits within plates<br>")));
@@ -145,11 +146,11 @@ private slots:
             QString(), QString(), QString(), QString(), QString(), 3, 0, false));
         byVisit.setRecords({ QStringLiteral("3001|1|0"), QStringLiteral("3001|3|1"), QStringLiteral("1001|1|0"),
             QStringLiteral("1001|2|2") });
-        QCOMPARE(byVisit.create(true, true, false, true, true, false, false, 0, QString(), QString()), 7);
+        QCOMPARE(byVisit.create(true, true, true, true, true, false, false, 0, QString(), QString()), 7);
         QCOMPARE(outlineOf(dir.filePath(QStringLiteral("visits.pdf"))),
             QStringLiteral("ID, Visit, Plate[ID 3001[Screening[Enrolment of 3001 (data)|Enrolment of 3001]|"
                            "Baseline[Adverse event 03/1 (data)|Adverse event 03/1|Adverse event 03/1*]]|"
-                           "ID 1001[Screening[Enrolment of 1001 (lost)]|Week 2[Vital signs, visit 2 (lost)]]]"));
+                           "ID 1001[Screening[Enrolment of 1001 (data)]|Week 2[Vital signs, visit 2 (lost)]]]"));
 
         // Without images and lost records: one data page each for the faxed
         // records, nothing for the lost and imageless ones.
@@ -179,8 +180,7 @@ private slots:
         b.setRecords({ QStringLiteral("1001|1|0") });
         server.clearLog();
         QCOMPARE(
-            b.create(false, false, false, true, true, false, true, 1001, QStringLiteral("1-2"), QStringLiteral("3")),
-            3);
+            b.create(false, false, true, true, true, false, true, 1001, QStringLiteral("1-2"), QStringLiteral("3")), 3);
         const QByteArray log = server.requestLog();
         QVERIFY2(log.contains("type=vxreport&name=VX_ATmods&param=-t%20"), log.constData());
         QVERIFY2(log.contains("0101~today%20-I%201001%20-S%201-2%20-P%203&compress"), log.constData());
@@ -190,7 +190,7 @@ private slots:
         QCOMPARE(b.kinds.last(), 3);
         QCOMPARE(outlineOf(dir.filePath(QStringLiteral("history.pdf"))),
             QStringLiteral(
-                "ID, Visit, Plate[ID 1001[Enrolment[Enrolment of 1001 (lost)]|Audit trail[PAGE 1|PAGE 2]]]"));
+                "ID, Visit, Plate[ID 1001[Enrolment[Enrolment of 1001 (data)]|Audit trail[PAGE 1|PAGE 2]]]"));
     }
 
     void optionsAndTheirFailures()
@@ -294,7 +294,7 @@ private slots:
         for (quint64 id : { 3001ull, 1001ull }) {
             b.setRecord(id, 1, 0);
             QVERIFY(b.setOutputPdf(dir.filePath(QStringLiteral("pkg%1.pdf").arg(id))));
-            pages += b.create(true, false, false, true, true, false, false, qint64(id), QString(), QString());
+            pages += b.create(true, false, true, true, true, false, false, qint64(id), QString(), QString());
             QVERIFY(!b.cancelled);
             b.keyClear();
         }

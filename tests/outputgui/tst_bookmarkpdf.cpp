@@ -45,11 +45,11 @@ private slots:
             QStringLiteral("Patients <1001> & 3001"), QStringLiteral("Arrival %VXCONTEXT"), QString(), 3, 0, false));
         QVERIFY2(pdf.details.contains(QStringLiteral("Title: Patients &lt;1001&gt; &amp; 3001<br>")),
             qPrintable(pdf.details));
-        // A faxed page gives its data page and its page image; an imageless
-        // record its data page.
+        // A faxed page gives its data page and its page image; a record
+        // entered on screen its data page.
         pdf.setRecords({ QStringLiteral("3001|1|0"), QStringLiteral("1001|1|0") });
         server.clearLog();
-        const int pages = pdf.create(true, false, false, true, true, false, false, 0, QString(), QString());
+        const int pages = pdf.create(true, false, true, true, true, false, false, 0, QString(), QString());
         QVERIFY2(pdf.errorText.isEmpty(), qPrintable(pdf.errorText));
         QCOMPARE(pages, 3);
         const int asked = int(server.requestLog().count("getincomingreceipt"));
@@ -57,7 +57,7 @@ private slots:
         QCOMPARE(qpdfCheck(path), 0);
         QCOMPARE(outlineOf(path),
             QStringLiteral("Patients <1001> & 3001[ID 3001[Screening[Enrolment of 3001 (data)|Enrolment of 3001]]|"
-                           "ID 1001[Screening[Enrolment of 1001 (lost)]]]"));
+                           "ID 1001[Screening[Enrolment of 1001 (data)]]]"));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QByteArray bytes = file.readAll();
@@ -80,7 +80,7 @@ private slots:
             QString(), QString(), QString(), QStringLiteral("Arrival"), QString(), 3, 0, false));
         plain.setRecords({ QStringLiteral("3001|1|0"), QStringLiteral("1001|1|0") });
         server.clearLog();
-        QCOMPARE(plain.create(true, false, false, true, true, false, false, 0, QString(), QString()), 3);
+        QCOMPARE(plain.create(true, false, true, true, true, false, false, 0, QString(), QString()), 3);
         QCOMPARE(int(server.requestLog().count("getincomingreceipt")), 0);
     }
 };

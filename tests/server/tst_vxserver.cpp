@@ -504,7 +504,7 @@ private slots:
         QCOMPARE(r.status, 200);
         QCOMPARE(r.contentType, QByteArray("vessaro/record"));
         const QList<QByteArray> lines = r.body.split('\n');
-        QVERIFY(lines.at(0).startsWith("d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|"));
+        QVERIFY(lines.at(0).startsWith("d|2|1|2645R0001002|254|2|1|1001|05/11/2026|72.5|"));
         QVERIFY(lines.at(1).startsWith("q|1|1|"));
         QVERIFY(lines.at(2).startsWith("r|3|1|"));
         // A lost page carries its marker as a second "d|" line.
@@ -646,7 +646,7 @@ private slots:
     {
         const VxReply keys = c->get("/DEdid?cmd=reclist&id=1001");
         QCOMPARE(keys.contentType, QByteArray("vessaro/recordlist"));
-        QVERIFY(keys.body.startsWith("1001|0|1|1|1|0000/0000000|\n1001|1|2|2|1|"));
+        QVERIFY(keys.body.startsWith("1001|0|1|1|1|2645R0001001|\n1001|1|2|2|1|"));
         QCOMPARE(c->get("/DEdid?cmd=reclist&id=1999").status, 404);
         const VxReply patients = c->get("/DEdid?cmd=ptlist&site=1");
         QCOMPARE(patients.contentType, QByteArray("vessaro/patientlist"));
@@ -654,12 +654,13 @@ private slots:
         const VxReply seqs = c->get("/DEdid?cmd=getseqs&id=1001&plate=2");
         QCOMPARE(seqs.contentType, QByteArray("vessaro/seqs"));
         QVERIFY(seqs.body.startsWith("1\n2\n"));
-        // A sequence is an image name prefix of a received page's form: with
-        // a three-digit page number it makes "yyww/nnnnppp".
+        // A sequence is the image name prefix of pages entered on screen:
+        // with a three-digit number it makes "yywwRnnnnppp", never the name
+        // of a received page.
         const VxReply s1 = c->get("/DEdid?cmd=sequence");
         const VxReply s2 = c->get("/DEdid?cmd=sequence");
         QCOMPARE(s1.contentType, QByteArray("vessaro/sequence"));
-        const QRegularExpression prefix(QStringLiteral("^\\d{4}/\\d{4}$"));
+        const QRegularExpression prefix(QStringLiteral("^\\d{4}R\\d{4}$"));
         const QString p1 = QString::fromUtf8(s1.body.trimmed());
         const QString p2 = QString::fromUtf8(s2.body.trimmed());
         QVERIFY2(prefix.match(p1).hasMatch() && !p1.startsWith(QLatin1String("0000")), qPrintable(p1));
@@ -896,7 +897,7 @@ private slots:
         const VxReply hidden = site->get("/DEdid?cmd=getrecord&id=1002&visit=0&plate=1");
         QCOMPARE(hidden.status, 200);
         QCOMPARE(hidden.body,
-            QByteArray("d|9|4|0000/0000000|254|1|0|1002||||||1|monitor 26/11/02 10:00:00|"
+            QByteArray("d|9|4|2645R0001004|254|1|0|1002||||||1|monitor 26/11/02 10:00:00|"
                        "monitor 26/11/02 10:00:00|\n"));
         QVERIFY(site->get("/DEdid?cmd=reclist&id=1002").body.startsWith("1002|0|1|9|4|"));
 

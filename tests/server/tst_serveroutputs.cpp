@@ -1,0 +1,319 @@
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include <QFile>
+#include <QImage>
+
+using ost::VxHttpClient;
+using ost::VxReply;
+using ost::VxServerProcess;
+
+namespace {
+
+struct Login
+{
+    const char *name;
+    const char *password;
+};
+
+const Login monitor { "monitor", "Monitor254!" };
+const Login siteuser { "siteuser", "Site254go" };
+const Login reviewer { "reviewer", "Review254!" };
+
+std::unique_ptr<VxHttpClient> session(const VxServerProcess &server, const Login &who)
+{
+    return ost::studySession(server.port(), QString::fromLatin1(who.name), QString::fromLatin1(who.password));
+}
+
+QString permsFile(const VxServerProcess &server, const char *login)
+{
+    return server.dataDir() + QStringLiteral("/studies/254/perms/") + QLatin1String(login) + QStringLiteral(".xml");
+}
+
+// Changes one element of the user's permission record in the data folder
+// (read anew at every select-study).
+bool setPerm(const VxServerProcess &server, const char *login, const QByteArray &element, const QByteArray &value)
+{
+    QFile f(permsFile(server, login));
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray xml = f.readAll();
+    f.close();
+    const QByteArray open = "<" + element + ">";
+    const QByteArray close = "</" + element + ">";
+    const qsizetype from = xml.indexOf(open);
+    const qsizetype to = xml.indexOf(close, from);
+    if (from < 0 || to < 0)
+        return false;
+    xml.replace(from + open.size(), to - from - open.size(), value);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xml) == xml.size();
+}
+
+// The dark pixels of the box: what is written there.
+int inked(const QImage &img, const QRect &box)
+{
+    int n = 0;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+        for (int x = box.left(); x <= box.right(); ++x)
+            n += qGray(img.pixel(x, y)) < 128;
+    return n;
+}
+
+// The boxes of weight, systolic pressure and (never covered) the visit date
+// on the vital signs page, as the setup places them.
+const QRect weight(380, 380, 70, 32), systolic(380, 450, 60, 32), visitDate(380, 310, 130, 32);
+
+QByteArray seedFile(const char *relative)
+{
+    QFile f(QStringLiteral(OST_SERVER_SEED "/") + QLatin1String(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// What the stand-in's program outputs, page images and new pages give a user
+// is what that user may read: lines of records outside its rights are left
+// out, and values of masked and hidden fields reach only those who may see
+// blinded fields (on the vital signs plate the weight is masked and the
+// systolic pressure hidden).
+class VxServerOutputs : public QObject
+{
+    Q_OBJECT
+    std::unique_ptr<VxServerProcess> running;
+
+private slots:
+    void init()
+    {
+        running = std::make_unique<VxServerProcess>();
+        QString error;
+        QVERIFY2(running->start(&error), qPrintable(error));
+    }
+
+    void cleanup() { running.reset(); }
+
+    void editCheckRunsFollowTheRights_data()
+    {
+        QTest::addColumn<QByteArray>("login");
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("monitor sees all")
+            << QByteArray("monitor") << QByteArray("range_check") << seedFile("studies/254/ecruns/range_check");
+        QTest::newRow("reviewer: weight blank")
+            << QByteArray("reviewer") << QByteArray("range_check") << QByteArray("1001|1|2|WEIGHT||\n");
+        QTest::newRow("site user: weight blank")
+            << QByteArray("siteuser") << QByteArray("range_check") << QByteArray("1001|1|2|WEIGHT||\n");
+        // Plate 12 of site 3 is outside the site user's rights.
+        QTest::newRow("site user: other site") << QByteArray("siteuser") << QByteArray("med_review") << QByteArray();
+        QTest::newRow("reviewer: other site")
+            << QByteArray("reviewer") << QByteArray("med_review") << seedFile("studies/254/ecruns/med_review");
+        // Plate 77 lies outside plates 1-3; the header and a line naming no
+        // record stay for the client to report.
+        QTest::newRow("site user: plates")
+            << QByteArray("siteuser") << QByteArray("visit_review")
+            << QByteArray("# Visit review|pages whose values need a second look\n"
+                          "1001|1|2||Weight above the screening value\n1001|0|1||Initials to confirm\n"
+                          "abc|1|2||not a patient id\n");
+    }
+
+    void editCheckRunsFollowTheRights()
+    {
+        QFETCH(QByteArray, login);
+        QFETCH(QByteArray, program);
+        QFETCH(QByteArray, expected);
+        const Login who = login == "monitor" ? monitor : login == "siteuser" ? siteuser : reviewer;
+        auto c = session(*running, who);
+        QVERIFY(c);
+        const VxReply r = c->get("/DEdid?cmd=run&type=ec&name=" + program + "&param=");
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.contentType, QByteArray("vessaro/runeditcheck"));
+        QCOMPARE(r.body, expected);
+    }
+
+    // The page history carries old and new values; a role that may run the
+    // report but not see blinded fields reads neither for the weight and the
+    // systolic pressure, and a page at a level it may not see gives no line.
+    void reportOutputsFollowTheRights()
+    {
+        QVERIFY(setPerm(*running, "reviewer", "REPORTS", "VX_ATmods"));
+        auto rev = session(*running, reviewer);
+        QVERIFY(rev);
+        const QByteArray path = "/DEdid?cmd=run&&type=vxreport&name=VX_ATmods&param=-I%201001&compress";
+        QCOMPARE(qUncompress(rev->get(path).body),
+            QByteArray("# pid|visit|plate|field|old|new|who|when\n1001|1|2|9|||monitor|26/11/02 10:00:00\n\f\n"
+                       "1001|1|2|10|||siteuser|26/11/05 11:00:00\n"));
+        auto mon = session(*running, monitor);
+        QVERIFY(mon);
+        QCOMPARE(qUncompress(mon->get(path).body), seedFile("studies/254/reports/vxreport/VX_ATmods"));
+
+        // Counts by site reach only those who may reach the site.
+        QVERIFY(setPerm(*running, "siteuser", "REPORTS", "*"));
+        auto site = session(*running, siteuser);
+        QVERIFY(site);
+        QCOMPARE(qUncompress(site->get("/DEdid?cmd=run&&type=vxreport&name=VX_qcsum&param=&compress").body),
+            QByteArray("# site|pending|unresolved|resolved\n1|0|2|0\n"));
+
+        QVERIFY(setPerm(*running, "reviewer", "GETLEVELS", "2-7"));
+        QVERIFY(setPerm(*running, "reviewer", "BLINDEDVAR", "1"));
+        auto high = session(*running, reviewer);
+        QVERIFY(high);
+        QCOMPARE(qUncompress(high->get(path).body), QByteArray("# pid|visit|plate|field|old|new|who|when\n\f\n"));
+    }
+
+    void newPagesOnlyForTheFaxesTab()
+    {
+        for (const Login &who : { siteuser, reviewer }) {
+            auto c = session(*running, who);
+            QVERIFY(c);
+            const VxReply listed = c->get("/DEdid?cmd=newrecords&last_raster=0000/0000000&plates=%2A&visits=%2A&"
+                                          "count=20&ascending&by_record&manual=1&readonly=");
+            QCOMPARE(listed.status, 403);
+            QVERIFY(listed.body.isEmpty());
+            const VxReply fetched = c->post("/DEdid?cmd=newrecordop&operation=lockandfetch", "2612/0015002\n");
+            QCOMPARE(fetched.status, 403);
+            QVERIFY(fetched.body.isEmpty());
+            QCOMPARE(c->post("/DEdid?cmd=newrecordop&operation=lock", "2612/0015002\n").status, 403);
+            // The count stays on the status page; a release is never refused.
+            QCOMPARE(c->get("/DEdid?cmd=newrecordcount").status, 200);
+            QCOMPARE(c->post("/DEdid?cmd=newrecordop&operation=unlockall", QByteArray()).status, 200);
+        }
+        auto mon = session(*running, monitor);
+        QVERIFY(mon);
+        const QByteArray all
+            = mon->post("/DEdid?cmd=newrecordop&operation=lockandfetch", "2612/0015002\n2612/0016001\n").body;
+        QVERIFY2(all.contains("|12/12/2026|80.1|120|") && all.contains("|10/12/2026|68.0|118|"), all.constData());
+    }
+
+    // With the Faxes tab but without the blinded right: the page read without
+    // a patient id and the pages of its site come with the weight and the
+    // systolic pressure blank, in the list and page by page alike.
+    void newPagesBlankBlindedValues()
+    {
+        QVERIFY(setPerm(*running, "siteuser", "OSTTABS", "1,2,3,4,6,7,8,10"));
+        QVERIFY(setPerm(*running, "siteuser", "SITES", "1,2"));
+        auto c = session(*running, siteuser);
+        QVERIFY(c);
+        const VxReply listed = c->get("/DEdid?cmd=newrecords&last_raster=0000/0000000&plates=%2A&visits=%2A&"
+                                      "count=20&ascending&by_record&manual=1&readonly=");
+        QCOMPARE(listed.status, 200);
+        QVERIFY2(listed.body.contains("0|0|2612/0015002|254|2|1||12/12/2026|||3|0|\n"), listed.body.constData());
+        QVERIFY2(listed.body.contains("0|0|2612/0016001|254|2|1|2001|10/12/2026|||2|0|\n"), listed.body.constData());
+        QVERIFY(listed.body.contains("|DEF|01/01/1980|1|1|10:05|"));
+        const VxReply fetched = c->post("/DEdid?cmd=newrecordop&operation=lockandfetch", "2612/0016001\n");
+        QCOMPARE(fetched.body, QByteArray("0|0|2612/0016001|254|2|1|2001|10/12/2026|||2|0|\n"));
+        // The page image the Faxes tab shows beside them is covered alike.
+        const QImage page = QImage::fromData(c->get("/DEdid?cmd=getimage&imageid=2612/0015002").body);
+        QVERIFY(!page.isNull());
+        QCOMPARE(inked(page, weight) + inked(page, systolic), 0);
+        QVERIFY(inked(page, visitDate) > 0);
+    }
+
+    // The demo's output reviewer changes what demo/README says and no more:
+    // task lists and SAS jobs, never a page, query, reason, setup or other
+    // shared list.
+    void reviewerChangesOnlyTasksAndSasJobs_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const QByteArray page = "d|1|1|2645R0001001|254|1|0|1001|ABD|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        QTest::newRow("page") << QByteArray("POST") << QByteArray("/DEdid?cmd=putrecord&id=1001&visit=0&plate=1")
+                              << page << 403;
+        QTest::newRow("reason") << QByteArray("POST") << QByteArray("/DEdid?cmd=putrecord&id=1001&visit=0&plate=1")
+                                << QByteArray("r|1|1|0000/0000000|254|1|0|1001|8|OTH|x|*|*\r\n") << 403;
+        QTest::newRow("setup") << QByteArray("POST") << QByteArray("/DEdid?cmd=putstudyinfo&info=centers")
+                               << QByteArray("1|x|\n") << 403;
+        QTest::newRow("views") << QByteArray("POST") << QByteArray("/DEdid?cmd=putstudyinfo&info=viewlists")
+                               << QByteArray("V|\n") << 403;
+        QTest::newRow("fax tasks") << QByteArray("GET") << QByteArray("/DEdid?cmd=lockstudyfaxtasks&study=254")
+                                   << QByteArray() << 403;
+        QTest::newRow("edit checks") << QByteArray("POST") << QByteArray("/DEdid?cmd=putfile&type=ec&name=a.ec")
+                                     << QByteArray("x\n") << 403;
+        QTest::newRow("receipt") << QByteArray("POST") << QByteArray("/DEdid?cmd=notifyreceipt")
+                                 << QByteArray("2651/1001|sender|*|1|28\n") << 403;
+        QTest::newRow("task lock") << QByteArray("GET") << QByteArray("/DEdid?cmd=lockstudytasks&study=254")
+                                   << QByteArray() << 200;
+        QTest::newRow("task list") << QByteArray("POST") << QByteArray("/DEdid?cmd=putstudyinfo&info=tasks")
+                                   << QByteArray("T1|first|\n") << 200;
+        QTest::newRow("sas store") << QByteArray("POST") << QByteArray("/DEdid?cmd=putfile&type=sas&name=r.sas")
+                                   << QByteArray("run;\n") << 200;
+        QTest::newRow("sas run") << QByteArray("GET") << QByteArray("/DEdid?cmd=run&type=sas&name=demog.sas&param=")
+                                 << QByteArray() << 200;
+        QTest::newRow("sas delete") << QByteArray("POST") << QByteArray("/DEdid?cmd=deletefile&type=sas")
+                                    << QByteArray("r.sas\r\n") << 200;
+    }
+
+    void reviewerChangesOnlyTasksAndSasJobs()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        QFETCH(QByteArray, body);
+        QFETCH(int, status);
+        auto rev = session(*running, reviewer);
+        QVERIFY(rev);
+        if (QByteArray(QTest::currentDataTag()).startsWith("task list"))
+            QCOMPARE(rev->get("/DEdid?cmd=lockstudytasks&study=254").status, 200);
+        if (QByteArray(QTest::currentDataTag()) == "sas delete")
+            QCOMPARE(rev->post("/DEdid?cmd=putfile&type=sas&name=r.sas", "run;\n").status, 200);
+        QCOMPARE(rev->request(method, path, body).status, status);
+        if (status == 403)
+            QVERIFY(!QFile::exists(running->dataDir() + QStringLiteral("/router/receipts/2651_1001")));
+    }
+
+    // A page moved onto a page entered on screen takes its place; the name
+    // of the page entered there ("R" fifth) is no image to keep.
+    void keyChangeOntoAnEnteredPageKeepsNoImage()
+    {
+        auto mon = session(*running, monitor);
+        QVERIFY(mon);
+        const QByteArray moved = "d|1|1|2645R0001001|254|1|0|1002|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        QCOMPARE(mon->post("/DEdid?cmd=changekeys&id=1001&visit=0&plate=1&reason=Wrong%20patient", moved).status, 200);
+        const QByteArray there = mon->get("/DEdid?cmd=getrecord&id=1002&visit=0&plate=1").body;
+        QVERIFY2(there.startsWith("d|1|1|2645R0001001|254|1|0|1002|ABC|"), there.constData());
+        QVERIFY2(!there.contains("i|"), there.constData());
+    }
+
+    // A page image of the vital signs plate, with its values written in:
+    // covered where the weight and the systolic pressure stand for a user
+    // without the blinded right, the stored bytes for one with it.
+    void pageImageCoversBlindedBoxes()
+    {
+        const QString images = running->dataDir() + QStringLiteral("/studies/254/images/");
+        QVERIFY(QFile::copy(images + QStringLiteral("2612_0015002.png"), images + QStringLiteral("2612_0600001.png")));
+        auto mon = session(*running, monitor);
+        QVERIFY(mon);
+        const QByteArray page = "d|1|1|2612/0600001|254|2|3|1001|19/11/2026|71.8|124|35|0|1|*|*|\r\n";
+        QCOMPARE(mon->post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2", page).status, 200);
+
+        QFile stored(images + QStringLiteral("2612_0600001.png"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        const QByteArray bytes = stored.readAll();
+        const VxReply full = mon->get("/DEdid?cmd=getimage&imageid=2612/0600001");
+        QCOMPARE(full.status, 200);
+        QCOMPARE(full.body, bytes);
+
+        const QImage original = QImage::fromData(bytes);
+        const QRect &date = visitDate;
+        QVERIFY(inked(original, weight) > 0 && inked(original, systolic) > 0 && inked(original, date) > 0);
+
+        for (const Login &who : { reviewer, siteuser }) {
+            auto c = session(*running, who);
+            QVERIFY(c);
+            const VxReply covered = c->get("/DEdid?cmd=getimage&imageid=2612/0600001");
+            QCOMPARE(covered.status, 200);
+            QCOMPARE(covered.contentType, QByteArray("image/png"));
+            const QImage shown = QImage::fromData(covered.body);
+            QCOMPARE(shown.size(), original.size());
+            QCOMPARE(inked(shown, weight), 0);
+            QCOMPARE(inked(shown, systolic), 0);
+            QCOMPARE(inked(shown, date), inked(original, date));
+            // The high-resolution request falls back to the same page.
+            QCOMPARE(
+                inked(QImage::fromData(c->get("/DEdid?cmd=getimage&imageid=2612/0600001&hdimage").body), weight), 0);
+        }
+    }
+};
+
+OST_TEST(VxServerOutputs)
+#include "tst_serveroutputs.moc"
