@@ -343,13 +343,13 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("local-maps.pdf"));
         b.setRecord(1001, 1, 0);
         QVERIFY(b.setOutputPdf(path));
-        QCOMPARE(b.create(true, false, false, true, true, false, false, 1001, QString(), QString()), 1);
+        QCOMPARE(b.create(true, false, true, true, true, false, false, 1001, QString(), QString()), 1);
         b.keyClear();
         b.setPackageDone();
         b.setProgressDialog(nullptr);
         QCOMPARE(qpdfCheck(path), 0);
         QCOMPARE(outlineOf(path),
-            QStringLiteral("ID, Visit, Plate[ID 1001[Local screening[Local enrolment of 1001 (lost)]]]"));
+            QStringLiteral("ID, Visit, Plate[ID 1001[Local screening[Local enrolment of 1001 (data)]]]"));
     }
 };
 
