@@ -334,6 +334,28 @@ private slots:
         QVERIFY(texts.last().point.y() > text->rects.first()->bottom() + 40);
     }
 
+    // An expanded text prints as it was typed: its line breaks break the
+    // line, a typed backslash and "n" stay two characters.
+    void expandedTextKeepsTypedBackslashes()
+    {
+        EdcPrint p(monitor.study.get());
+        auto text = makeField(monitor.study.get(), Field::TYPE_STRING, 1, 200, 20);
+        text->setDisplayLen(20);
+        text->setStoreLen(300);
+        const QString value = QStringLiteral("see C:\\new folder\nand the next line of the notes");
+        auto r = makeRecord(text->getNumber(true), value);
+        RecordingDevice expanded;
+        QPainter ep(&expanded);
+        p.expandText = true;
+        p.draw_field(&ep, r.get(), text.get());
+        ep.end();
+        QString drawn;
+        for (const PaintOp &op : expanded.of(PaintOp::Text))
+            drawn += op.text + QLatin1Char('|');
+        QVERIFY2(drawn.contains(QStringLiteral("C:\\new folder")), qPrintable(drawn));
+        QVERIFY2(!drawn.contains(QStringLiteral("folder\nand")), qPrintable(drawn));
+    }
+
     // A fax page of 1728 x 2200 at 204 x 196 dpi is halved under a header
     // and drawn at its own size as a data page's background; a landscape
     // image is turned onto the page.

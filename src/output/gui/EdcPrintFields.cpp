@@ -429,7 +429,8 @@ void drawStringField(const FieldPaint &d)
         p->drawText(r0, kBottomLeft, v);
         return;
     }
-    v.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    // The record's reader has already turned the stored "\n" into line
+    // breaks: a backslash and "n" left in the value were typed so.
     QRect B = p->boundingRect(r0, kWrappedBottomLeft, v);
     int flags = kWrappedBottomLeft;
     if (multiLine && !d.expandText && B.height() > r0.height()) {
