@@ -1,13 +1,13 @@
 #include "batch/BatchHist.h"
 
+#include "util/ProgramVersion.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
 #include <QXmlStreamWriter>
 
 namespace {
-
-const char *const versionText = "2016.0.1";
 
 template <class E> bool addTo(BatchHash &table, const E *e)
 {
@@ -469,7 +469,7 @@ void BatchHist::save(QXmlStreamWriter *xml)
                                  "<!ATTLIST HN fd ID #IMPLIED>\n<!ATTLIST M fr IDREF #IMPLIED>\n"
                                  "<!ATTLIST D fr IDREF #IMPLIED>\n<!ATTLIST Q fr IDREF #IMPLIED>\n"
                                  "<!ATTLIST MQ fr IDREF #IMPLIED>\n<!ATTLIST MX fr IDREF #IMPLIED>\n]>")
-                      .arg(styleInstruction(styleLine), QLatin1String(versionText)));
+                      .arg(styleInstruction(styleLine), QLatin1String(programVersion)));
     xml->writeStartElement(QStringLiteral("BATCHLOG"));
     BatchXml::attribute(xml, QStringLiteral("version"), version);
     BatchXml::attribute(xml, QStringLiteral("n"), name);

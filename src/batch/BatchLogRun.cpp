@@ -9,6 +9,7 @@
 #include "batch/BatchList.h"
 #include "batch/BatchLog.h"
 #include "model/VXdateTime.h"
+#include "util/ProgramVersion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -22,7 +23,6 @@ constexpr int whichData = 1;
 constexpr int whichMsg = 2;
 constexpr int whichQc = 4;
 
-const char *const versionText = "2016.0.1";
 const char *const historyMarker = "DEdavor_Log_History_Start";
 
 // The stylesheet instruction's href, escaped so that no folder or name ends
@@ -53,7 +53,7 @@ QString prologue(const QString &folder, const QString &styleSheet)
                           "<!DOCTYPE BATCHLOG [\n<!ATTLIST HN fd ID #IMPLIED>\n<!ATTLIST M fr IDREF #IMPLIED>\n"
                           "<!ATTLIST D fr IDREF #IMPLIED>\n<!ATTLIST Q fr IDREF #IMPLIED>\n"
                           "<!ATTLIST MQ fr IDREF #IMPLIED>\n<!ATTLIST MX fr IDREF #IMPLIED>\n]>")
-        .arg(hrefText(folder + QLatin1Char('/') + styleSheet), QLatin1String(versionText));
+        .arg(hrefText(folder + QLatin1Char('/') + styleSheet), QLatin1String(programVersion));
 }
 
 QString styleFolder()

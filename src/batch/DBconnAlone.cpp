@@ -8,6 +8,7 @@
 #include "model/Study.h"
 #include "net/DB.h"
 #include "net/DBEvent.h"
+#include "util/ProgramVersion.h"
 #include "util/ProxyPassword.h"
 #include "util/ProxySetting.h"
 #include "util/StudySetting.h"
@@ -107,7 +108,7 @@ bool DBconn::open(const QString &server, const QString &login, const QString &pa
     if (linked != 200 || !db)
         return false;
     replied = false;
-    d->login(this, login, password, program, 3, QStringLiteral("2016.0.1"));
+    d->login(this, login, password, program, 3, programVersionText());
     wait();
     return isOpen();
 }

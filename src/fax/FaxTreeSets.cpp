@@ -16,6 +16,7 @@
 #include "output/gui/DispForm.h"
 #include "tasks/EdcTask.h"
 #include "tasks/gui/TaskSelect.h"
+#include "util/ProgramVersion.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
 #include "views/gui/ImpDefnFax.h"
@@ -591,7 +592,7 @@ bool FaxTree::doPrintTaskSet(const QString &pdfPath)
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setPageSize(QPageSize(QPageSize::Letter));
         printer.setOutputFileName(pdfPath);
-        printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
+        printer.setCreator(programCreatorText());
     } else {
         printer.setDocName(tr("Ostrella - Print Task Set"));
         const auto &exec = WidgetServices::instance().execPrintDialog;

@@ -10,6 +10,7 @@
 #include "setup/JsonWriter.h"
 #include "setup/SetupJson.h"
 #include "setup/SetupLog.h"
+#include "util/ProgramVersion.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -430,10 +431,10 @@ bool Study::saveJSON(QTextStream &stream, bool indent, bool verify)
     w.string("created", QDateTime::currentDateTime().toString(Qt::ISODate));
     w.number("fileVersion", fileVersion);
     if (setupEmpty)
-        createVersion = QStringLiteral("2016.0.1");
+        createVersion = programVersionText();
     if (createVersion.isEmpty())
         createVersion = QStringLiteral("PRE.4.2");
-    modifyVersion = QStringLiteral("2016.0.1");
+    modifyVersion = programVersionText();
     w.string("createVersion", createVersion);
     w.string("modifyVersion", modifyVersion);
 

@@ -8,6 +8,7 @@
 #include "model/Study.h"
 
 #include "setup/SetupLog.h"
+#include "util/ProgramVersion.h"
 
 #include <QDebug>
 #include <QTextStream>
@@ -306,10 +307,10 @@ bool Study::saveSchema(QTextStream &out, bool verify)
         }
     }
     if (setupEmpty)
-        createVersion = QStringLiteral("2016.0.1");
+        createVersion = programVersionText();
     if (createVersion.isEmpty())
         createVersion = QStringLiteral("PRE.4.2");
-    modifyVersion = QStringLiteral("2016.0.1");
+    modifyVersion = programVersionText();
 
     line(out, "%S ", number);
     line(out, "%U ", createVersion);

@@ -15,6 +15,7 @@
 #include "status/StatusWidget.h"
 #include "tasks/EdcTask.h"
 #include "util/ExternalPrograms.h"
+#include "util/ProgramVersion.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/MesgForm.h"
@@ -147,7 +148,7 @@ bool StatusForm::doPrintDash(bool pdf, const QString &fileName)
     if (pdf) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(name);
-        printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
+        printer.setCreator(programCreatorText());
     }
     QPainter painter;
     if (!painter.begin(&printer))

@@ -3,6 +3,7 @@
 #include "app/core/AppInfo.h"
 #include "status/StatusGraph.h"
 #include "status/StatusModel.h"
+#include "util/ProgramVersion.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/MesgForm.h"
 
@@ -67,7 +68,7 @@ bool StatusPrint::startPrint()
         printer.setOutputFileName(pdfFileName);
         printer.setFullPage(true);
         printer.setPageSize(QPageSize(QPageSize::Letter));
-        printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
+        printer.setCreator(programCreatorText());
     } else if (!execPrintDialog(&printer, nullptr, AppInfo::clientName() + tr(" - Print..."))) {
         return false;
     }

@@ -7,6 +7,7 @@
 #include "model/Study.h"
 #include "output/gui/EmailForm.h"
 #include "output/gui/MailPdf.h"
+#include "util/ProgramVersion.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
 #include "util/gui/WindowPlacement.h"
@@ -129,7 +130,7 @@ bool ReportForm::doPdf(const QString &fileName)
     printer.setPageSize(QPageSize(a4 ? QPageSize::A4 : QPageSize::Letter));
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(fileName);
-    printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
+    printer.setCreator(programCreatorText());
     printer.setFullPage(!is_html_rpt);
 
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,5 +1,7 @@
 #include "app/core/AppInfo.h"
 
+#include "util/ProgramVersion.h"
+
 #include <QCoreApplication>
 
 namespace AppInfo {
@@ -11,9 +13,7 @@ QString clientName()
 
 QString versionText()
 {
-    // The one version of the program: the login window, the login request
-    // and every PDF the program writes carry it.
-    return QStringLiteral("2016.0.1");
+    return programVersionText();
 }
 
 QString windowTitle(const char *suffix)

@@ -11,6 +11,7 @@
 #include "batch/gui/BatchWidget.h"
 #include "model/Study.h"
 #include "net/DB.h"
+#include "util/ProgramVersion.h"
 #include "util/ScreenFonts.h"
 #include "util/SearchTerms.h"
 #include "util/gui/FileDialogs.h"
@@ -419,7 +420,7 @@ void BatchEditForm::doPrint(bool html, const QString &file)
     if (!file.isEmpty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(file);
-        printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
+        printer.setCreator(programCreatorText());
     } else if (!WidgetServices::instance().execPrintDialog
         || !WidgetServices::instance().execPrintDialog(&printer, this, QString())) {
         return;

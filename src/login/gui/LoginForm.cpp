@@ -9,6 +9,7 @@
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
 #include "util/ClientModes.h"
+#include "util/ProgramVersion.h"
 #include "util/gui/WindowPlacement.h"
 #include "widgets/AboutDialog.h"
 #include "widgets/MesgForm.h"
@@ -31,8 +32,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QString version = QStringLiteral("2016.0.1");
 
 const int study_fm_H = 540;
 const int info_fm_H = 350;
@@ -111,7 +110,7 @@ LoginForm::LoginForm(QWidget *parent, const QString &name, const QString &progra
     QPalette vp = verLbl->palette();
     vp.setColor(QPalette::WindowText, Qt::white);
     verLbl->setPalette(vp);
-    verLbl->setText(tr("<b>Version: %1</b>").arg(version));
+    verLbl->setText(tr("<b>Version: %1</b>").arg(programVersionText()));
     appLbl->clear();
     logoLbl->setPixmap(none_xpm());
     html_src.clear();
@@ -540,7 +539,7 @@ void LoginForm::slotLogin(bool force)
     loginBtn->setEnabled(false);
     proxyBtn->setEnabled(false);
     serverBox->setEnabled(false);
-    pendingLogin = db->login(this, loginName, getPassword(), programId, 3, version);
+    pendingLogin = db->login(this, loginName, getPassword(), programId, 3, programVersionText());
     QCoreApplication::processEvents();
 }
 
@@ -1417,7 +1416,7 @@ void LoginForm::slotLoginHelpGuide()
 
 void LoginForm::slotHelpAbout()
 {
-    AboutDialog about(this, aboutPixmap, version);
+    AboutDialog about(this, aboutPixmap, programVersionText());
     about.exec();
 }
 

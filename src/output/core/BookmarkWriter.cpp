@@ -15,6 +15,7 @@
 #include "model/VisitMap.h"
 #include "net/DB.h"
 #include "util/ControlNumbers.h"
+#include "util/ProgramVersion.h"
 #include "util/TextFunctions.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,6 @@ constexpr int maxEncodingThreads = 4;
 
 const char lostRaster[] = "0000/0000000";
 constexpr qint64 historyFirstPlate = 90000;
-const char writerVersion[] = "2016.0.1";
 
 QString trPdf(const char *text)
 {
@@ -425,8 +425,8 @@ void BookmarkWriter::pdfwriteheader()
     writeBytes("<<\n", 3);
     writeTextEntry("Author", author, infoObj);
     writeAsciiEntry("CreationDate", pdfDate(std::time(nullptr)), infoObj);
-    writeAsciiEntry("Creator", QByteArray("Ostrella ") + writerVersion, infoObj);
-    writeAsciiEntry("Producer", QByteArray("Ostrella bookmarked PDF writer ") + writerVersion, infoObj);
+    writeAsciiEntry("Creator", QByteArray("Ostrella ") + programVersion, infoObj);
+    writeAsciiEntry("Producer", QByteArray("Ostrella bookmarked PDF writer ") + programVersion, infoObj);
     writeTextEntry("Title", docTitle, infoObj);
     writeBytes(">>\n", 3);
     endobj();

@@ -1,5 +1,6 @@
 #include "qc/gui/QcListPainter.h"
 
+#include "util/ProgramVersion.h"
 #include "widgets/MesgForm.h"
 #include "widgets/WidgetServices.h"
 
@@ -101,7 +102,7 @@ bool QcListPainter::startPrint(int rows)
         printer.setFullPage(true);
         printer.setPageSize(QPageSize(QPageSize::Letter));
         printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-        printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
+        printer.setCreator(programCreatorText());
     } else {
         printer.setDocName(texts.printTitle);
         if (!WidgetServices::instance().execPrintDialog(&printer, nullptr, texts.printTitle))

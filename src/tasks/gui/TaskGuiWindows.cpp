@@ -3,6 +3,7 @@
 #include "output/gui/DispForm.h"
 #include "output/gui/EmailForm.h"
 #include "tasks/gui/TaskMesg.h"
+#include "util/ProgramVersion.h"
 #include "util/ScreenFonts.h"
 #include "util/gui/FileDialogs.h"
 #include "widgets/AskForm.h"
@@ -135,7 +136,7 @@ bool TaskGuiWindows::printText(const QString &text, const QString &fileName, con
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setPageSize(QPageSize(QPageSize::Letter));
         printer.setOutputFileName(fileName);
-        printer.setCreator(QStringLiteral("Ostrella 2016.0.1"));
+        printer.setCreator(programCreatorText());
     } else {
         printer.setDocName(dialogTitle);
         if (!WidgetServices::instance().execPrintDialog(&printer, QApplication::activeWindow(), dialogTitle))
