@@ -44,7 +44,7 @@ FaxTree::FaxTree(QWidget *parent)
     manualRetrieval = new FaxSelect(this, FaxSelectManual);
     taskRetrieval = new FaxSelect(this, FaxSelectTask);
     rawSelect = new RawSelect(this);
-    taskPicker = new TaskSelect(this);
+    taskPicker = new TaskSelect(this, true);
     taskDefine = new FaxTaskDefine(this, false);
     waitLoop = new VXeventLoop(this);
     connect(this, &FaxTree::RequestProcessed, waitLoop, &VXeventLoop::slotQuit);
