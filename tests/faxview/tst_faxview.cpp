@@ -2,6 +2,7 @@
 #include "PdfTools.h"
 
 #include "editcheck/EcTrigger.h"
+#include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "fax/FaxKeyForm.h"
 #include "fax/FaxPrintForm.h"
@@ -809,6 +810,37 @@ class FaxViewKeysAgainTest : public FaxViewServerFixture
     }
 
 private slots:
+    // A new page read without a patient id, keyed to 7777 and left with its
+    // changes discarded: the row shows the keys the page came with, and the
+    // server holds nothing at the keys typed.
+    void discardedKeysGoBack()
+    {
+        s->tree->unlockAll();
+        QVERIFY(s->retrieve());
+        FaxTreeItem *item = s->openPage(QStringLiteral("2612/0015002"));
+        QVERIFY(item);
+        QVERIFY(typeKey(6, QStringLiteral("7777")));
+        QVERIFY2(s->tree->isLocked(7777, 1, 2), qPrintable(lastStatus));
+        QCOMPARE(item->text(FaxTreeItem::ColId), QStringLiteral("7777"));
+        s->tree->setValueChanged(true);
+
+        EDC::setLeaveFieldAnswer([] { return true; });
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 4);
+        // "OK to release all fax records and continue?": Cancel keeps the list.
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        const bool left = s->tree->saveOnLeave();
+        EDC::setLeaveFieldAnswer(nullptr);
+        QVERIFY(!left);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(s->tree->faxCount(), 3);
+        const QStringList row { item->text(0), item->text(1), item->text(2), item->text(3) };
+        QCOMPARE(row, QStringList({ "2612/0015002", "", "1", "2" }));
+        QVERIFY(item->getRecord() && item->getRecord()->getField(6u).isEmpty());
+        QVERIFY(lockFree(server.port(), "id=7777&visit=1&plate=2"));
+        QVERIFY(storedLine(server, "id=7777&visit=1&plate=2").isEmpty());
+    }
+
     // The list item owns the page's record and replaces it when the page is
     // read back or reloaded: the view then holds no record rather than the
     // one that is gone, and drawing the page again reads nothing freed.
