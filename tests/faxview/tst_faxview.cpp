@@ -841,6 +841,63 @@ private slots:
         QVERIFY(storedLine(server, "id=7777&visit=1&plate=2").isEmpty());
     }
 
+    // A patient id typed over the recognised one, and the page saved with
+    // the focus still in the id field: the page is held back until the keys
+    // are checked, the save checks them first, and the record stored at
+    // them stays as it is until the user chooses.
+    void aSaveChecksTheKeysStillBeingTyped()
+    {
+        s->tree->unlockAll();
+        QVERIFY(s->retrieve());
+        FaxTreeItem *item = s->openPage(QStringLiteral("2612/0016001"));
+        QVERIFY(item);
+        // The recognised keys 2001, 1, 2 are checked at the first data field.
+        s->view->slotCurrentFieldChanged(firstDataWidget());
+        QVERIFY2(s->view->isPageOpen() && s->tree->isLocked(2001, 1, 2), qPrintable(lastStatus));
+        const QByteArray stored = storedLine(server, "id=1001&visit=1&plate=2");
+        QVERIFY2(stored.startsWith("d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|"), stored.constData());
+
+        FieldWidget *key = keyWidget(6);
+        QVERIFY(key);
+        QSignalSpy evaluated(s->view.get(), &FaxView::ValueChanged);
+        key->setFieldValue(QStringLiteral("1001"));
+        s->view->slotValueChanged(key);
+        QVERIFY(!evaluated.isEmpty());
+        QCOMPARE(evaluated.last().at(5).toBool(), false);
+        QVERIFY(!s->view->isPageOpen());
+        QCOMPARE(s->tree->lockCount(), 0);
+
+        // Saved at once: the duplicate question comes first; No saves nothing,
+        // and neither does a second try.
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        server.clearLog();
+        QVERIFY(!s->view->save(FaxView::SAVE_FINAL));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("<b>Patient:</b> 1001, <b>Visit:</b> 1")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(lastStatus, QStringLiteral("Fix keys or <u>click here</u> to load existing record"));
+        QVERIFY(!s->view->save(FaxView::SAVE_FINAL));
+        QVERIFY(!server.requestLog().contains("cmd=putrecord"));
+        QCOMPARE(storedLine(server, "id=1001&visit=1&plate=2"), stored);
+        QVERIFY(lockFree(server.port(), "id=1001&visit=1&plate=2"));
+
+        // Typed again and loaded: the stored record is shown, not saved over.
+        key->setFieldValue(QStringLiteral("1001"));
+        s->view->slotValueChanged(key);
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        QVERIFY(!s->view->save(FaxView::SAVE_FINAL));
+        // The question was asked (its answer taken) before anything else.
+        QVERIFY(ModalSeam::pending() < 2);
+        QVERIFY(item->isRecordSwap() && s->view->getRecord() == item->getRecord());
+        QVERIFY(s->view->isPageOpen() && s->tree->isLocked(1001, 1, 2));
+        QVERIFY(!server.requestLog().contains("cmd=putrecord"));
+        QCOMPARE(storedLine(server, "id=1001&visit=1&plate=2"), stored);
+        s->tree->unlockAll();
+    }
+
     // The list item owns the page's record and replaces it when the page is
     // read back or reloaded: the view then holds no record rather than the
     // one that is gone, and drawing the page again reads nothing freed.
