@@ -87,8 +87,10 @@ public:
         QString &qcSite, QString &qcDate);
 
     // Asks (or takes the password) before a page goes to another study.
-    static bool confirmStudyChange(
-        QDialog *dialog, int oldPlate, const QString &imageName, int oldStudy, int newStudy, bool needPassword);
+    // `storedData` adds the warning that the page's stored data goes; a fax
+    // page never saved has none.
+    static bool confirmStudyChange(QDialog *dialog, int oldPlate, const QString &imageName, int oldStudy, int newStudy,
+        bool needPassword, bool storedData = true);
     // "You are about to change:" with one line for each key changed; the id
     // line names a patient or, with `patientId` false, an ID.
     static QString changeSummary(

@@ -516,6 +516,45 @@ private slots:
         }
     }
 
+    // A new page whose assessment was not read: the key dialog shows none
+    // and names it "(none)" in the change it asks about; a study change
+    // asks what it does, without a warning of stored data the page lacks.
+    void theKeyDialogOfAPageWithoutAnAssessment()
+    {
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 1, 2);
+        QVERIFY(item);
+        item->setText(FaxTreeItem::ColVisit, QString());
+        FaxKeyForm form(s->study.get());
+        form.setFaxItem(item, 1, 0);
+        QCOMPARE(form.oldVnum->text(), QString());
+
+        QSignalSpy routed(&form, &FaxKeyForm::FixStudyNumber);
+        form.studyCk->setChecked(true);
+        form.newSnum->setText(QStringLiteral("12"));
+        QVERIFY(form.okBtn->isEnabled());
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        form.slotOk();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Change Barcode"));
+        const QString asked = ModalSeam::lastText();
+        QVERIFY2(asked.contains(QStringLiteral("does not belong to study <b>254</b> and should belong to study "
+                                               "<b>012</b>.<p>Changing the study number will send this page to "
+                                               "the router.</p>\nOK to continue?")),
+            qPrintable(asked));
+        QVERIFY2(!asked.contains(QStringLiteral("will be deleted")), qPrintable(asked));
+        QCOMPARE(routed.size(), 0);
+
+        form.studyCk->setChecked(false);
+        form.newPnum->setText(QStringLiteral("003"));
+        form.newVnum->setText(QStringLiteral("1"));
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        form.slotOk();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("<br> - the assessment from <b>(none)</b> to <b>1</b>")),
+            qPrintable(ModalSeam::lastText()));
+    }
+
     // The new keys' lock never outlives the dialog's
     // next use, a cancelled save or a failed key-change save.
     void noLockOutlivesAFailedKeyChange()
