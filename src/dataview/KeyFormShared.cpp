@@ -320,18 +320,18 @@ void KeyFormShared::plateLookup(QDialog *dialog, Ui::KeyForm &ui, Study *study, 
     ui.rsnVal->setFocus();
 }
 
-void KeyFormShared::visitLookup(
-    QDialog *dialog, Ui::KeyForm &ui, Study *study, bool sorted, const std::function<void(const QString &)> &selected)
+void KeyFormShared::visitLookup(QDialog *dialog, Ui::KeyForm &ui, Study *study, bool sorted,
+    const std::function<void(const QString &)> &selected, bool openSorted)
 {
     if (!study)
         return;
     QStringList values = study->visitMap.getRangeLabels();
     if (sorted)
         values.sort();
-    runLookup(dialog, QStringLiteral("Ostrella") + tr(" - Assessments..."), values, false, ui.newVnum, selected);
+    runLookup(dialog, QStringLiteral("Ostrella") + tr(" - Assessments..."), values, openSorted, ui.newVnum, selected);
 }
 
-LookForm *KeyFormShared::makeSiteLookup(QDialog *dialog, Study *study, bool sorted)
+LookForm *KeyFormShared::makeSiteLookup(QDialog *dialog, Study *study, bool sorted, bool openSorted)
 {
     auto *look = new LookForm(dialog);
     QStringList values;
@@ -346,7 +346,7 @@ LookForm *KeyFormShared::makeSiteLookup(QDialog *dialog, Study *study, bool sort
     }
     if (sorted)
         values.sort();
-    look->addValueList(values, false);
+    look->addValueList(values, openSorted);
     look->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
     return look;
 }
