@@ -894,6 +894,20 @@ private slots:
                      QStringLiteral("There are no records in the new queue that meet the task specifications.")),
             qPrintable(ModalSeam::lastText()));
     }
+
+    // The page bound to a study again, as for each study opened in the
+    // session: a Select row still runs its step once.
+    void aRowRunsOnceAfterTheStudyIsBoundAgain()
+    {
+        form->setStudy(session.study.get(), 0, QString());
+        QAction *automatic = selectRow(QStringLiteral("&Automatic Retrieval..."));
+        QVERIFY(automatic && automatic->isEnabled());
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("FaxSelect"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("FaxSelect"), 0);
+        automatic->trigger();
+        QCOMPARE(ModalSeam::pending(), 1);
+    }
 };
 OST_TEST(FaxTaskSelectionTest)
 
