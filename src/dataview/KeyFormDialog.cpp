@@ -109,8 +109,8 @@ void KeyFormDialog::slotNewStudy(const QString &text)
 
 void KeyFormDialog::slotPlateLookup()
 {
-    KeyFormShared::plateLookup(
-        this, *this, study, look.sortedLookups, [this](const QString &value) { slotPlateSelected(value); });
+    KeyFormShared::plateLookup(this, *this, study, look.sortedLookups || look.lookupsOpenSorted,
+        [this](const QString &value) { slotPlateSelected(value); });
 }
 
 void KeyFormDialog::slotPlateSelected(const QString &value)
@@ -123,7 +123,8 @@ void KeyFormDialog::slotPlateSelected(const QString &value)
 void KeyFormDialog::slotVisitLookup()
 {
     KeyFormShared::visitLookup(
-        this, *this, study, look.sortedLookups, [this](const QString &value) { slotVisitSelected(value); });
+        this, *this, study, look.sortedLookups, [this](const QString &value) { slotVisitSelected(value); },
+        look.lookupsOpenSorted);
 }
 
 void KeyFormDialog::slotVisitSelected(const QString &value)
@@ -136,7 +137,7 @@ void KeyFormDialog::slotSiteLookup()
     if (!study)
         return;
     if (!siteLookup) {
-        siteLookup = KeyFormShared::makeSiteLookup(this, study, look.sortedLookups);
+        siteLookup = KeyFormShared::makeSiteLookup(this, study, look.sortedLookups, look.lookupsOpenSorted);
         connect(siteLookup, &LookForm::ValueSelected, this, &KeyFormDialog::slotSiteSelected);
     }
     KeyFormShared::placeLookup(siteLookup, newQcSid);

@@ -71,6 +71,9 @@ protected:
         bool popupMenu = false;
         // A release the server refused leaves the lock counted as held.
         bool keepRefusedLock = false;
+        // The lookups open sorted by number, so that a first click on a
+        // header sorts them the other way.
+        bool lookupsOpenSorted = false;
     };
     KeyFormDialog(const Look &look, QWidget *parent);
 

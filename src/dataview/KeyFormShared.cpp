@@ -171,7 +171,8 @@ void KeyFormShared::createVisitWidget(QDialog *dialog, Ui::KeyForm &ui, Study *s
     for (QLineEdit *e : { ui.newQcSid, ui.newQcRpt, ui.newPid, ui.newVnum })
         e->clear();
     ui.vg_0->setChecked(true);
-    ui.oldVnum->setText(QString::number(oldVisit));
+    // A page whose assessment is not known yet shows none.
+    ui.oldVnum->setText(oldVisit < 0 ? QString() : QString::number(oldVisit));
 
     const int type = visitField ? int(visitField->getType()) : 0;
     if (!visitField || type == Field::TYPE_NUMBER) {
@@ -319,18 +320,18 @@ void KeyFormShared::plateLookup(QDialog *dialog, Ui::KeyForm &ui, Study *study, 
     ui.rsnVal->setFocus();
 }
 
-void KeyFormShared::visitLookup(
-    QDialog *dialog, Ui::KeyForm &ui, Study *study, bool sorted, const std::function<void(const QString &)> &selected)
+void KeyFormShared::visitLookup(QDialog *dialog, Ui::KeyForm &ui, Study *study, bool sorted,
+    const std::function<void(const QString &)> &selected, bool openSorted)
 {
     if (!study)
         return;
     QStringList values = study->visitMap.getRangeLabels();
     if (sorted)
         values.sort();
-    runLookup(dialog, QStringLiteral("Ostrella") + tr(" - Assessments..."), values, false, ui.newVnum, selected);
+    runLookup(dialog, QStringLiteral("Ostrella") + tr(" - Assessments..."), values, openSorted, ui.newVnum, selected);
 }
 
-LookForm *KeyFormShared::makeSiteLookup(QDialog *dialog, Study *study, bool sorted)
+LookForm *KeyFormShared::makeSiteLookup(QDialog *dialog, Study *study, bool sorted, bool openSorted)
 {
     auto *look = new LookForm(dialog);
     QStringList values;
@@ -345,7 +346,7 @@ LookForm *KeyFormShared::makeSiteLookup(QDialog *dialog, Study *study, bool sort
     }
     if (sorted)
         values.sort();
-    look->addValueList(values, false);
+    look->addValueList(values, openSorted);
     look->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
     return look;
 }
@@ -485,8 +486,8 @@ bool KeyFormShared::qcChanged(
 
 // ---- OK -----------------------------------------------------------------------------
 
-bool KeyFormShared::confirmStudyChange(
-    QDialog *dialog, int oldPlate, const QString &imageName, int oldStudy, int newStudy, bool needPassword)
+bool KeyFormShared::confirmStudyChange(QDialog *dialog, int oldPlate, const QString &imageName, int oldStudy,
+    int newStudy, bool needPassword, bool storedData)
 {
     QString message
         = tr("You have indicated that this page (page <b>%1</b>, name <b>%2</b>) does not belong to "
@@ -501,12 +502,12 @@ bool KeyFormShared::confirmStudyChange(
             + QStringLiteral(":</b></p>");
         return EDC::verifyPassword(message, false, false, true);
     }
-    AskForm ask(dialog);
-    ask.setMesg(dialog->windowTitle(),
-        message + QStringLiteral("<br><br>")
+    if (storedData)
+        message += QStringLiteral("<br><br>")
             + tr("<b>Warning:</b> All data, queries, reasons and documents on this page will be deleted, and "
-                 "all CRF images will be sent to router."),
-        tr("OK to continue?"), true);
+                 "all CRF images will be sent to router.");
+    AskForm ask(dialog);
+    ask.setMesg(dialog->windowTitle(), message, tr("OK to continue?"), true);
     ask.setButtonLabel(tr("OK"), tr("Cancel"));
     ask.setMinimumSize(ask.sizeHint() + QSize(60, 20));
     return ask.exec() == 1;
@@ -520,7 +521,7 @@ QString KeyFormShared::changeSummary(
         summary += tr("<br> - the page from <b>%1</b> to <b>%2</b>").arg(ui.oldPnum->text(), ui.newPnum->text());
     if (visitChanged)
         summary += tr("<br> - the assessment from <b>%1</b> to <b>%2</b>")
-                       .arg(ui.oldVnum->text().toHtmlEscaped(),
+                       .arg(ui.oldVnum->text().isEmpty() ? tr("(none)") : ui.oldVnum->text().toHtmlEscaped(),
                            (!ui.vg_fm->isHidden() ? ui.newVlbl->text() : ui.newVnum->text()).toHtmlEscaped());
     if (idChanged)
         summary += (patientId ? tr("<br> - the patient from <b>%1</b> to <b>%2</b>")

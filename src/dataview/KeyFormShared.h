@@ -65,9 +65,10 @@ public:
     static void placeLookup(QDialog *lookup, QWidget *beside);
     static void plateLookup(QDialog *dialog, Ui::KeyForm &ui, Study *study, bool secondColumn,
         const std::function<void(const QString &)> &selected);
+    // `openSorted`: the lookup sorts its entries by number as it opens.
     static void visitLookup(QDialog *dialog, Ui::KeyForm &ui, Study *study, bool sorted,
-        const std::function<void(const QString &)> &selected);
-    static LookForm *makeSiteLookup(QDialog *dialog, Study *study, bool sorted);
+        const std::function<void(const QString &)> &selected, bool openSorted = false);
+    static LookForm *makeSiteLookup(QDialog *dialog, Study *study, bool sorted, bool openSorted = false);
     // A page chosen in the lookup: true (and the new number) when it differs
     // from the one shown.
     static bool plateSelected(Ui::KeyForm &ui, const QString &value, int &newPlate);
@@ -87,8 +88,10 @@ public:
         QString &qcSite, QString &qcDate);
 
     // Asks (or takes the password) before a page goes to another study.
-    static bool confirmStudyChange(
-        QDialog *dialog, int oldPlate, const QString &imageName, int oldStudy, int newStudy, bool needPassword);
+    // `storedData` adds the warning that the page's stored data goes; a fax
+    // page never saved has none.
+    static bool confirmStudyChange(QDialog *dialog, int oldPlate, const QString &imageName, int oldStudy, int newStudy,
+        bool needPassword, bool storedData = true);
     // "You are about to change:" with one line for each key changed; the id
     // line names a patient or, with `patientId` false, an ID.
     static QString changeSummary(

@@ -295,6 +295,9 @@ void FaxForm::saveAndAdvance(SaveMode mode)
     EdcEC *ec = EDC::getEcHandler();
     if (ec && ec->isEcCloseStudy())
         return;
+    // Keys still being typed are checked before the exit checks see them.
+    if (!faxView->verifyEditedKeys())
+        return;
     if (!runExitChecks(mode))
         return;
 

@@ -111,7 +111,7 @@ void FaxKeyForm::plateChosen()
 
 void FaxKeyForm::fixStudy()
 {
-    if (!KeyFormShared::confirmStudyChange(this, fromPlate, imageName, studyNumber, toStudy, needPasswordFrom))
+    if (!KeyFormShared::confirmStudyChange(this, fromPlate, imageName, studyNumber, toStudy, needPasswordFrom, false))
         return;
     emit FixStudyNumber(toStudy);
     accept();

@@ -320,25 +320,25 @@ bool FaxTable::claim(QList<FaxData *> *pages, bool waitCursor)
     return ok;
 }
 
-void FaxTable::release(QList<FaxData *> *pages)
+bool FaxTable::release(QList<FaxData *> *pages)
 {
+    // A refused release changes nothing here: the pages stay claimed, as
+    // the server still holds them for this session.
+    if (!dataList->reqFaxUnlockList(pages))
+        return false;
     selectedCount -= int(pages->size());
-    dataList->reqFaxUnlockList(pages);
-    // A refused release still ends the claim here: the count has gone down
-    // already, and the server drops the session's pages when it ends.
     for (FaxData *page : *pages) {
         page->lockState = FaxData::Free;
         page->lockLine.clear();
     }
+    return true;
 }
 
-// A release always shows; a claim only when the server answered it.
+// A page shows changed only when the server answered the claim or release.
 void FaxTable::claimOrRelease(QList<FaxData *> *pages, bool select, bool waitCursor, int first, int last)
 {
-    if (select && !claim(pages, waitCursor))
+    if (select ? !claim(pages, waitCursor) : !release(pages))
         return;
-    if (!select)
-        release(pages);
     changedRows(first, last);
 }
 

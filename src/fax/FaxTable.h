@@ -108,7 +108,7 @@ signals:
 
 private:
     bool claim(QList<FaxData *> *pages, bool waitCursor);
-    void release(QList<FaxData *> *pages);
+    bool release(QList<FaxData *> *pages);
     void claimOrRelease(QList<FaxData *> *pages, bool select, bool waitCursor, int first, int last);
     bool claimOrReleaseAll(bool select);
     void changedRows(int first, int last);

@@ -44,7 +44,7 @@ FaxTree::FaxTree(QWidget *parent)
     manualRetrieval = new FaxSelect(this, FaxSelectManual);
     taskRetrieval = new FaxSelect(this, FaxSelectTask);
     rawSelect = new RawSelect(this);
-    taskPicker = new TaskSelect(this);
+    taskPicker = new TaskSelect(this, true);
     taskDefine = new FaxTaskDefine(this, false);
     waitLoop = new VXeventLoop(this);
     connect(this, &FaxTree::RequestProcessed, waitLoop, &VXeventLoop::slotQuit);
@@ -152,20 +152,22 @@ void FaxTree::setFaxMenu(FaxMenu *menu)
     faxMenu = menu;
     if (!menu)
         return;
-    connect(menu, &FaxMenu::FaxSelection, this, &FaxTree::slotFaxSelection);
-    connect(menu, &FaxMenu::FaxManualSelection, this, &FaxTree::slotFaxManualSelection);
-    connect(menu, &FaxMenu::FaxRawSelection, this, &FaxTree::slotFaxRawSelection);
-    connect(menu, &FaxMenu::FaxTaskSelection, this, &FaxTree::slotFaxTaskSelection);
-    connect(menu, &FaxMenu::FaxTaskDefine, this, &FaxTree::slotFaxTaskDefine);
-    connect(menu, &FaxMenu::FaxTaskExport, this, &FaxTree::slotFaxTaskExport);
-    connect(menu, &FaxMenu::FaxTaskImport, this, &FaxTree::slotFaxTaskImport);
-    connect(menu, &FaxMenu::FaxPrevSet, this, &FaxTree::slotFaxPrevSet);
-    connect(menu, &FaxMenu::FaxNextSet, this, &FaxTree::slotFaxNextSet);
-    connect(menu, &FaxMenu::PageShowHistory, this, &FaxTree::slotPageHistory);
-    connect(menu, &FaxMenu::FieldShowHistory, this, &FaxTree::slotFieldHistory);
-    connect(menu, &ViewMenuSet::FileSaveTask, this, &FaxTree::slotSaveTask);
-    connect(menu, &ViewMenuSet::FilePrintTask, this, &FaxTree::slotPrintTask);
-    connect(menu, &ViewMenuSet::HelpTask, this, &FaxTree::slotShowInstruction);
+    // Bound again for each study opened: each menu row runs its slot once.
+    const auto unique = Qt::UniqueConnection;
+    connect(menu, &FaxMenu::FaxSelection, this, &FaxTree::slotFaxSelection, unique);
+    connect(menu, &FaxMenu::FaxManualSelection, this, &FaxTree::slotFaxManualSelection, unique);
+    connect(menu, &FaxMenu::FaxRawSelection, this, &FaxTree::slotFaxRawSelection, unique);
+    connect(menu, &FaxMenu::FaxTaskSelection, this, &FaxTree::slotFaxTaskSelection, unique);
+    connect(menu, &FaxMenu::FaxTaskDefine, this, &FaxTree::slotFaxTaskDefine, unique);
+    connect(menu, &FaxMenu::FaxTaskExport, this, &FaxTree::slotFaxTaskExport, unique);
+    connect(menu, &FaxMenu::FaxTaskImport, this, &FaxTree::slotFaxTaskImport, unique);
+    connect(menu, &FaxMenu::FaxPrevSet, this, &FaxTree::slotFaxPrevSet, unique);
+    connect(menu, &FaxMenu::FaxNextSet, this, &FaxTree::slotFaxNextSet, unique);
+    connect(menu, &FaxMenu::PageShowHistory, this, &FaxTree::slotPageHistory, unique);
+    connect(menu, &FaxMenu::FieldShowHistory, this, &FaxTree::slotFieldHistory, unique);
+    connect(menu, &ViewMenuSet::FileSaveTask, this, &FaxTree::slotSaveTask, unique);
+    connect(menu, &ViewMenuSet::FilePrintTask, this, &FaxTree::slotPrintTask, unique);
+    connect(menu, &ViewMenuSet::HelpTask, this, &FaxTree::slotShowInstruction, unique);
     menu->setEnableTaskSelection(false);
     menu->setTaskAvailable(false);
     FaxTaskList *tasks = edcTask ? edcTask->getFaxTaskData() : nullptr;

@@ -318,7 +318,13 @@ bool FaxTree::isSaveChange()
     case 3:
         return emitSaveChange(SavePending);
     case 4:
-        return emitSaveChange(SaveDiscard);
+        if (!emitSaveChange(SaveDiscard))
+            return false;
+        // The page's changes go, its keys with them: the row shows again
+        // the keys the page had when it was opened.
+        if (workingItem)
+            workingItem->initOnDiscard();
+        return true;
     default:
         return true;
     }

@@ -321,7 +321,7 @@ void FaxTree::slotFaxTaskSelected(const QString &itemText)
         instructionWin->clear();
     else
         instructionWin->setText(tr("Task: ") + itemText + QStringLiteral("\n\n") + instructions + tr("\n\nEnd: ")
-                + (study ? study->toLocalString(study->getRecordTimestamp(), VXdateTime::DT_Type(1)) : QString())
+                + (study ? study->toLocalString(study->getRecordTimestamp(), VXdateTime::DT_Stamp) : QString())
                 + QStringLiteral("\n"),
             true, true);
     if (taskPicker->isVisible()) {

@@ -100,6 +100,10 @@ public:
     bool isDupResLost(bool &fixable);
     void merge_ICR_record(Record *stored, Record *recognised);
     bool verify_p501_lock(bool unused);
+    // Keys typed and not yet checked are checked now, as leaving the key
+    // field checks them; false when they do not open the page, or when the
+    // check loaded the record stored at them (the user sees it first).
+    bool verifyEditedKeys();
     bool doAutoDupResolve();
     void getCurrentKeys(qint64 *id, int *visitKey, int *plateKey, int *fieldNumber) const;
 
@@ -250,6 +254,10 @@ private:
     DataWidget *makeCanvas();
     bool hasRecord() const;
     void showKeysInList();
+    // The key check of a page left or saved with new keys, then the page's
+    // evaluation; true when the page is open at the keys and no stored
+    // record was loaded.
+    bool checkKeysAndEvaluate();
     void setMenusViewOnly(bool on);
     void undoDuplicateLoad();
     void replaceWithNewRecord();

@@ -130,26 +130,43 @@ void FaxView::slotCurrentFieldChanged(FieldWidget *w)
         redo_p_enter_ec = true;
     }
     if (verifyKeys) {
-        const bool reviewBefore = review_on_dup;
-        verifyKeys = verifyAndLockNewKeys();
         curr_field = w;
-        const bool resolve = autoResolveQueries;
-        autoResolveQueries = false;
-        slotEvaluateField();
-        autoResolveQueries = resolve;
-        if (review_on_dup && !reviewBefore) {
-            review_on_dup = false;
-            emit ReviewOnLoaded();
-        }
+        checkKeysAndEvaluate();
     }
+}
+
+bool FaxView::checkKeysAndEvaluate()
+{
+    const bool reviewBefore = review_on_dup;
+    verifyKeys = verifyAndLockNewKeys();
+    const bool loaded = review_on_dup;
+    const bool resolve = autoResolveQueries;
+    autoResolveQueries = false;
+    slotEvaluateField();
+    autoResolveQueries = resolve;
+    if (review_on_dup && !reviewBefore) {
+        review_on_dup = false;
+        emit ReviewOnLoaded();
+    }
+    return verifyKeys && !loaded;
+}
+
+bool FaxView::verifyEditedKeys()
+{
+    if (!keysEdited || !faxItem || !dataWidget || dataWidget->fieldCount() <= 1)
+        return true;
+    showKeysInList();
+    verifyKeys = true;
+    keysEdited = false;
+    redo_p_enter_ec = true;
+    return checkKeysAndEvaluate();
 }
 
 void FaxView::slotValueChanged(FieldWidget *w)
 {
     if (w && !w->ec_changed)
         curr_field = w;
-    bool evaluate = faxItem && w;
-    if (evaluate) {
+    if (faxItem && w) {
         Plate *def = dataWidget ? dataWidget->getPlate() : nullptr;
         bool keysChanged = false;
         if (!w->isKeyField() && dataWidget && dataWidget->fieldCount() == 3 && def && def->getNumber() == 501
@@ -186,12 +203,11 @@ void FaxView::slotValueChanged(FieldWidget *w)
             redo_p_enter_ec = true;
             setViewMode(false);
             updateNewKeyString();
-            if (keysChanged) {
+            // The list shows typed keys once the focus leaves them; the page
+            // is evaluated at once, which holds the save back until the new
+            // keys are checked.
+            if (keysChanged)
                 showKeysInList();
-            } else {
-                // The list shows the new keys once the focus leaves them.
-                evaluate = false;
-            }
         } else if (keysEdited) {
             showKeysInList();
             redo_p_enter_ec = true;
@@ -201,15 +217,13 @@ void FaxView::slotValueChanged(FieldWidget *w)
                 return;
         }
     }
-    if (evaluate || !faxItem || !w) {
-        pageOpen = true;
-        if (w && !w->ec_changed) {
-            curr_field = w;
-            slotEvaluateField();
-        }
-        if (w && w->isValueChanged())
-            slotEvaluateField();
+    pageOpen = true;
+    if (w && !w->ec_changed) {
+        curr_field = w;
+        slotEvaluateField();
     }
+    if (w && w->isValueChanged())
+        slotEvaluateField();
     if (dataWidget)
         dataWidget->update();
 }

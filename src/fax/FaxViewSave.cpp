@@ -125,7 +125,16 @@ bool FaxView::save(int mode)
         pageOpen = false;
         return true;
     }
+    // A save never goes onto keys that were not checked, whatever field
+    // holds the focus.
+    if (!verifyEditedKeys())
+        return false;
     if (!verify_p501_lock(true))
+        return false;
+    // Keys whose check failed or was declined are not the list's to write
+    // under: the page stays as it is until its keys are fixed.
+    if (mode != SAVE_DELETE && !keyChangePending && faxTree && dataWidget && dataWidget->fieldCount() > 1 && hasRecord()
+        && !faxTree->isLocked(pid, visit, plate))
         return false;
     saveError.clear();
     if (mode != SAVE_DELETE && !isLevelLoweringAccepted(mode)) {

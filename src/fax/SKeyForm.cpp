@@ -22,7 +22,7 @@ int digitCount(long long value)
 } // namespace
 
 SKeyForm::SKeyForm(QWidget *parent)
-    : KeyFormDialog({ false, Qt::WheelFocus, tr("Invalid patient ID!"), false, false }, parent)
+    : KeyFormDialog({ false, Qt::WheelFocus, tr("Invalid patient ID!"), false, false, true }, parent)
 {
     setWindowTitle(QStringLiteral("Ostrella") + tr(" - Review Images: Fix Keys"));
     // The image review writes the reason of a fix itself.

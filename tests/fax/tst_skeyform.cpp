@@ -9,6 +9,7 @@
 #include "media/gui/MediaStack.h"
 #include "model/Record.h"
 #include "net/EdcRequest.h"
+#include "widgets/LookForm.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
 
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 // The fix-keys dialog and the key fixes of the image review against
@@ -151,6 +153,42 @@ private slots:
         QVERIFY(d.isFixStudy(other));
         QCOMPARE(other, 12);
         QCOMPARE(d.getReason(), QStringLiteral("Keys [3001,1,3] identified as belonging to study 12"));
+    }
+
+    // The page, assessment and site lookups open sorted by number, so that
+    // a first click on the number header sorts them the other way.
+    void lookupsOpenSortedByNumber()
+    {
+        std::unique_ptr<Record> r = fetch(3001, 3, 1);
+        QVERIFY(r);
+        SKeyForm d;
+        d.setStudy(demo.study.get(), EDC_LOCK_PATIENT);
+        d.setRecord(r.get(), QStringLiteral("2612/0004002"));
+        const QList<std::function<void()>> lookups { [&d] { d.slotPlateLookup(); }, [&d] { d.slotVisitLookup(); },
+            [&d] { d.slotSiteLookup(); } };
+        for (int i = 0; i < lookups.size(); ++i) {
+            QStringList keys;
+            auto *poll = new QTimer;
+            poll->setInterval(10);
+            QObject::connect(poll, &QTimer::timeout, poll, [poll, &keys] {
+                auto *look = qobject_cast<LookForm *>(QApplication::activeModalWidget());
+                if (!look || !look->isVisible())
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                look->slotSortByColumn(0);
+                // Column 2 holds the number padded for sorting.
+                for (int row = 0; row < look->lookList->rowCount(); ++row)
+                    keys << look->lookList->item(row, 2)->text();
+                look->reject();
+            });
+            poll->start();
+            lookups.at(i)();
+            QVERIFY2(keys.size() >= 2, qPrintable(QString::number(i)));
+            QStringList descending = keys;
+            std::sort(descending.begin(), descending.end(), std::greater<QString>());
+            QCOMPARE(keys, descending);
+        }
     }
 
     // The first failing check speaks; nothing is locked.

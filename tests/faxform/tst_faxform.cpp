@@ -13,16 +13,22 @@
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
+#include "fax/core/FaxTaskList.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Record.h"
+#include "output/gui/DispForm.h"
+#include "tasks/EdcTask.h"
+#include "tasks/gui/TaskSelect.h"
 #include "widgets/ModalSeam.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 
 #include <memory>
@@ -752,5 +758,157 @@ private slots:
     }
 };
 OST_TEST(FaxFormServerTest)
+
+// The study's saved fax tasks on the Faxes page of the monitor, who owns
+// them: By Task is offered, and a task chosen in its picker lists the
+// task's pages and shows its instructions.
+class FaxTaskSelectionTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    DemoSession session;
+    std::unique_ptr<EdcTask> task;
+    std::unique_ptr<EcTrigger> trigger;
+    QMenuBar bar;
+    std::unique_ptr<FaxMenu> menu;
+    std::unique_ptr<FaxForm> form;
+
+    QAction *selectRow(const QString &label) const
+    {
+        for (const ViewMenuSet::BarMenu *m : menu->barMenus())
+            for (QAction *a : m->rows)
+                if (a && a->text() == label)
+                    return a;
+        return nullptr;
+    }
+
+    // Picks the picker's row that begins with `name` once the picker runs
+    // (requests may wait in event loops before it does); a picker left open
+    // is closed, so that the test goes on.
+    void pickTaskWhenShown(const QString &name)
+    {
+        TaskSelect *picker = form->faxTree->taskPicker;
+        auto *poll = new QTimer(picker);
+        poll->setInterval(10);
+        connect(poll, &QTimer::timeout, picker, [picker, poll, name] {
+            if (!picker->isVisible())
+                return;
+            poll->deleteLater();
+            poll->stop();
+            const QString row = name + QStringLiteral(" - ");
+            for (int i = 0; i < picker->taskBox->count(); ++i)
+                if (picker->taskBox->item(i)->text().startsWith(row))
+                    picker->taskBox->setCurrentRow(i);
+            if (picker->taskBox->currentItem() && picker->taskBox->currentItem()->text().startsWith(row))
+                picker->slotOkBtn();
+            if (picker->isVisible())
+                picker->reject();
+        });
+        poll->start();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QString why;
+        if (!server.start(&why))
+            QSKIP(qPrintable(why));
+        QVERIFY(trustTestServer());
+        QVERIFY(session.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        task = std::make_unique<EdcTask>(session.study.get());
+        // The study's fax tasks are read at sign-in, before the page is bound.
+        QVERIFY(task->requestFaxTaskData());
+        QCOMPARE(task->getFaxTaskData()->count(), 2);
+        trigger = std::make_unique<EcTrigger>(session.study.get(), session.db.get(), session.study->getUserPerm());
+        menu = std::make_unique<FaxMenu>(&bar);
+        menu->setStudy(session.study.get());
+        form = std::make_unique<FaxForm>(menu.get(), nullptr);
+        form->resize(1200, 800);
+        form->setEdcTask(task.get(), trigger.get());
+        form->setStudy(session.study.get(), 0, QString());
+    }
+
+    void cleanupTestCase()
+    {
+        if (form)
+            QVERIFY(form->saveOnExit());
+        form.reset();
+        menu.reset();
+        EDC::resetField();
+        EDC::setRecord(nullptr, nullptr, false);
+        EDC::setStudy(nullptr);
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    void byTaskListsTheTasksPages()
+    {
+        QAction *byTask = selectRow(QStringLiteral("By &Task..."));
+        QVERIFY(byTask);
+        QVERIFY(byTask->isEnabled());
+        QAction *exportRow = selectRow(QStringLiteral("Export Fax Tasks to Local File..."));
+        QVERIFY(exportRow && exportRow->isEnabled());
+
+        // "Site intake": every new page, oldest first, ten at a time.
+        pickTaskWhenShown(QStringLiteral("Site intake"));
+        byTask->trigger();
+        FaxTree *tree = form->faxTree;
+        QStringList names;
+        for (int i = 0; i < tree->faxCount(); ++i)
+            names << FaxTree::getFaxName(tree->faxItem(i));
+        QCOMPARE(names, QStringList({ "2612/0015001", "2612/0015002", "2612/0016001" }));
+        QCOMPARE(tree->faxTaskName, QStringLiteral("Site intake"));
+        QCOMPARE(tree->getFaxSettings(), QStringLiteral("faxtask"));
+        QCOMPARE(menu->selectMode, 3);
+        QVERIFY(!tree->taskPicker->isVisible());
+        QVERIFY(tree->faxesLocked);
+        QCOMPARE(form->currentItem, tree->faxItem(0));
+    }
+
+    // The instructions end with the server's time as local text, not the
+    // stamp the server sends.
+    void theInstructionsEndWithTheLocalTime()
+    {
+        const QString text = form->faxTree->instructionWin->dispText->toPlainText();
+        QVERIFY2(text.startsWith(QStringLiteral("Task: Site intake - New pages of site 1, oldest first\n\n")),
+            qPrintable(text));
+        const qsizetype end = text.lastIndexOf(QStringLiteral("End: "));
+        QVERIFY2(end > 0, qPrintable(text));
+        const QString when = text.mid(end + 5).trimmed();
+        QVERIFY2(
+            !QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d ")).match(when).hasMatch(), qPrintable(when));
+        QVERIFY2(when.contains(QString::number(QDate::currentDate().year())), qPrintable(when));
+        QVERIFY2(QRegularExpression(QStringLiteral(" \\d\\d:\\d\\d:\\d\\d$")).match(when).hasMatch(), qPrintable(when));
+    }
+
+    // A task none of whose pages is in the queue lists nothing.
+    void aTaskWithoutPagesListsNothing()
+    {
+        QAction *byTask = selectRow(QStringLiteral("By &Task..."));
+        QVERIFY(byTask && byTask->isEnabled());
+        pickTaskWhenShown(QStringLiteral("AE pages"));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        byTask->trigger();
+        QCOMPARE(form->faxTree->faxCount(), 0);
+        QVERIFY2(ModalSeam::lastText().contains(
+                     QStringLiteral("There are no records in the new queue that meet the task specifications.")),
+            qPrintable(ModalSeam::lastText()));
+    }
+
+    // The page bound to a study again, as for each study opened in the
+    // session: a Select row still runs its step once.
+    void aRowRunsOnceAfterTheStudyIsBoundAgain()
+    {
+        form->setStudy(session.study.get(), 0, QString());
+        QAction *automatic = selectRow(QStringLiteral("&Automatic Retrieval..."));
+        QVERIFY(automatic && automatic->isEnabled());
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("FaxSelect"), 0);
+        ModalSeam::setNextAnswer(QStringLiteral("FaxSelect"), 0);
+        automatic->trigger();
+        QCOMPARE(ModalSeam::pending(), 1);
+    }
+};
+OST_TEST(FaxTaskSelectionTest)
 
 #include "tst_faxform.moc"

@@ -540,15 +540,15 @@ private slots:
         table->clear();
     }
 
-    // A refused claim changes no page; a refused release still ends the
-    // claim here (the count has gone down already).
+    // A refused claim or release changes no page and no count: released
+    // pages the server still holds stay checked.
     void refusedRequests_data()
     {
         QTest::addColumn<bool>("claimFirst");
         QTest::addColumn<QList<int>>("after");
         QTest::addColumn<int>("count");
         QTest::newRow("claim refused") << false << QList<int>({ 0, 0, 0 }) << 0;
-        QTest::newRow("release refused") << true << QList<int>({ 0, 0, 0 }) << 0;
+        QTest::newRow("release refused") << true << QList<int>({ 1, 1, 1 }) << 10;
     }
 
     void refusedRequests()

@@ -2,6 +2,7 @@
 #include "PdfTools.h"
 
 #include "editcheck/EcTrigger.h"
+#include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "fax/FaxKeyForm.h"
 #include "fax/FaxPrintForm.h"
@@ -516,6 +517,45 @@ private slots:
         }
     }
 
+    // A new page whose assessment was not read: the key dialog shows none
+    // and names it "(none)" in the change it asks about; a study change
+    // asks what it does, without a warning of stored data the page lacks.
+    void theKeyDialogOfAPageWithoutAnAssessment()
+    {
+        FaxTreeItem *item = s->tree->openTriggerPlate(2001, 1, 2);
+        QVERIFY(item);
+        item->setText(FaxTreeItem::ColVisit, QString());
+        FaxKeyForm form(s->study.get());
+        form.setFaxItem(item, 1, 0);
+        QCOMPARE(form.oldVnum->text(), QString());
+
+        QSignalSpy routed(&form, &FaxKeyForm::FixStudyNumber);
+        form.studyCk->setChecked(true);
+        form.newSnum->setText(QStringLiteral("12"));
+        QVERIFY(form.okBtn->isEnabled());
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        form.slotOk();
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Change Barcode"));
+        const QString asked = ModalSeam::lastText();
+        QVERIFY2(asked.contains(QStringLiteral("does not belong to study <b>254</b> and should belong to study "
+                                               "<b>012</b>.<p>Changing the study number will send this page to "
+                                               "the router.</p>\nOK to continue?")),
+            qPrintable(asked));
+        QVERIFY2(!asked.contains(QStringLiteral("will be deleted")), qPrintable(asked));
+        QCOMPARE(routed.size(), 0);
+
+        form.studyCk->setChecked(false);
+        form.newPnum->setText(QStringLiteral("003"));
+        form.newVnum->setText(QStringLiteral("1"));
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        form.slotOk();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("<br> - the assessment from <b>(none)</b> to <b>1</b>")),
+            qPrintable(ModalSeam::lastText()));
+    }
+
     // The new keys' lock never outlives the dialog's
     // next use, a cancelled save or a failed key-change save.
     void noLockOutlivesAFailedKeyChange()
@@ -810,6 +850,94 @@ class FaxViewKeysAgainTest : public FaxViewServerFixture
     }
 
 private slots:
+    // A new page read without a patient id, keyed to 7777 and left with its
+    // changes discarded: the row shows the keys the page came with, and the
+    // server holds nothing at the keys typed.
+    void discardedKeysGoBack()
+    {
+        s->tree->unlockAll();
+        QVERIFY(s->retrieve());
+        FaxTreeItem *item = s->openPage(QStringLiteral("2612/0015002"));
+        QVERIFY(item);
+        QVERIFY(typeKey(6, QStringLiteral("7777")));
+        QVERIFY2(s->tree->isLocked(7777, 1, 2), qPrintable(lastStatus));
+        QCOMPARE(item->text(FaxTreeItem::ColId), QStringLiteral("7777"));
+        s->tree->setValueChanged(true);
+
+        EDC::setLeaveFieldAnswer([] { return true; });
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 4);
+        // "OK to release all fax records and continue?": Cancel keeps the list.
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        const bool left = s->tree->saveOnLeave();
+        EDC::setLeaveFieldAnswer(nullptr);
+        QVERIFY(!left);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(s->tree->faxCount(), 3);
+        const QStringList row { item->text(0), item->text(1), item->text(2), item->text(3) };
+        QCOMPARE(row, QStringList({ "2612/0015002", "", "1", "2" }));
+        QVERIFY(item->getRecord() && item->getRecord()->getField(6u).isEmpty());
+        QVERIFY(lockFree(server.port(), "id=7777&visit=1&plate=2"));
+        QVERIFY(storedLine(server, "id=7777&visit=1&plate=2").isEmpty());
+    }
+
+    // A patient id typed over the recognised one, and the page saved with
+    // the focus still in the id field: the page is held back until the keys
+    // are checked, the save checks them first, and the record stored at
+    // them stays as it is until the user chooses.
+    void aSaveChecksTheKeysStillBeingTyped()
+    {
+        s->tree->unlockAll();
+        QVERIFY(s->retrieve());
+        FaxTreeItem *item = s->openPage(QStringLiteral("2612/0016001"));
+        QVERIFY(item);
+        // The recognised keys 2001, 1, 2 are checked at the first data field.
+        s->view->slotCurrentFieldChanged(firstDataWidget());
+        QVERIFY2(s->view->isPageOpen() && s->tree->isLocked(2001, 1, 2), qPrintable(lastStatus));
+        const QByteArray stored = storedLine(server, "id=1001&visit=1&plate=2");
+        QVERIFY2(stored.startsWith("d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|"), stored.constData());
+
+        FieldWidget *key = keyWidget(6);
+        QVERIFY(key);
+        QSignalSpy evaluated(s->view.get(), &FaxView::ValueChanged);
+        key->setFieldValue(QStringLiteral("1001"));
+        s->view->slotValueChanged(key);
+        QVERIFY(!evaluated.isEmpty());
+        QCOMPARE(evaluated.last().at(5).toBool(), false);
+        QVERIFY(!s->view->isPageOpen());
+        QCOMPARE(s->tree->lockCount(), 0);
+
+        // Saved at once: the duplicate question comes first; No saves nothing,
+        // and neither does a second try.
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
+        server.clearLog();
+        QVERIFY(!s->view->save(FaxView::SAVE_FINAL));
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("<b>Patient:</b> 1001, <b>Visit:</b> 1")),
+            qPrintable(ModalSeam::lastText()));
+        QCOMPARE(lastStatus, QStringLiteral("Fix keys or <u>click here</u> to load existing record"));
+        QVERIFY(!s->view->save(FaxView::SAVE_FINAL));
+        QVERIFY(!server.requestLog().contains("cmd=putrecord"));
+        QCOMPARE(storedLine(server, "id=1001&visit=1&plate=2"), stored);
+        QVERIFY(lockFree(server.port(), "id=1001&visit=1&plate=2"));
+
+        // Typed again and loaded: the stored record is shown, not saved over.
+        key->setFieldValue(QStringLiteral("1001"));
+        s->view->slotValueChanged(key);
+        ModalSeam::clear();
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        QVERIFY(!s->view->save(FaxView::SAVE_FINAL));
+        // The question was asked (its answer taken) before anything else.
+        QVERIFY(ModalSeam::pending() < 2);
+        QVERIFY(item->isRecordSwap() && s->view->getRecord() == item->getRecord());
+        QVERIFY(s->view->isPageOpen() && s->tree->isLocked(1001, 1, 2));
+        QVERIFY(!server.requestLog().contains("cmd=putrecord"));
+        QCOMPARE(storedLine(server, "id=1001&visit=1&plate=2"), stored);
+        s->tree->unlockAll();
+    }
+
     // The list item owns the page's record and replaces it when the page is
     // read back or reloaded: the view then holds no record rather than the
     // one that is gone, and drawing the page again reads nothing freed.
