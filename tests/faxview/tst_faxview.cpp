@@ -895,7 +895,7 @@ private slots:
         s->view->slotCurrentFieldChanged(firstDataWidget());
         QVERIFY2(s->view->isPageOpen() && s->tree->isLocked(2001, 1, 2), qPrintable(lastStatus));
         const QByteArray stored = storedLine(server, "id=1001&visit=1&plate=2");
-        QVERIFY2(stored.startsWith("d|2|1|0000/0000000|254|2|1|1001|05/11/2026|72.5|"), stored.constData());
+        QVERIFY2(stored.startsWith("d|2|1|2645R0001002|254|2|1|1001|05/11/2026|72.5|"), stored.constData());
 
         FieldWidget *key = keyWidget(6);
         QVERIFY(key);
