@@ -138,6 +138,10 @@ QString passwordProblem(const QString &pw, const QString &rules)
 constexpr int lostMarkerFields = 11;
 // The tool that lets a user change a study's setup.
 constexpr unsigned setupTool = 2;
+// The longest login name (the login window takes no more) and e-mail
+// address there can be.
+constexpr qsizetype maxLoginLength = 16;
+constexpr qsizetype maxEmailLength = 254;
 // The PBKDF2 rounds of the hash made for a login that does not exist: those
 // of the demo users and of every changed password.
 constexpr int dummyIterations = 10000;
@@ -403,6 +407,9 @@ HttpReply Commands::changePassword(const HttpRequest &req)
     if (!server.store().putUser(u))
         return HttpReply::make(kind, 500, "Cannot store the password");
     session.passwordExpired = false;
+    // Whoever signed in with the old password is signed out; this session,
+    // which knew it, goes on.
+    server.endSessionsOf(login, session.id);
     return HttpReply::make(kind);
 }
 
@@ -410,10 +417,15 @@ HttpReply Commands::resetPassword(const HttpRequest &req)
 {
     const QString login = req.value(QStringLiteral("username"));
     const QString email = req.value(QStringLiteral("email"));
-    server.store().addResetRequest(login, email);
+    // A refused request writes nothing: a name longer than a login can be
+    // or an address longer than any address is refused before the store
+    // is even asked, and only a matching login and address is recorded.
     UserRecord u;
-    if (!server.store().user(login, u) || u.email.compare(email, Qt::CaseInsensitive) != 0 || email.isEmpty())
+    if (login.isEmpty() || login.size() > maxLoginLength || email.isEmpty() || email.size() > maxEmailLength
+        || !server.store().user(login, u) || u.email.compare(email, Qt::CaseInsensitive) != 0)
         return HttpReply::make(kind, 403, "Unknown login name or e-mail address");
+    if (!server.store().addResetRequest(login, email))
+        return HttpReply::make(kind, 500, "The request could not be recorded");
     return HttpReply::make(kind);
 }
 

@@ -417,7 +417,24 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
 
 QList<const Session *> VxServer::liveSessions() const
 {
-    return live.values();
+    QList<const Session *> out;
+    for (const Session *s : live)
+        out.append(s);
+    return out;
+}
+
+void VxServer::endSessionsOf(const QString &login, quint64 keep)
+{
+    QList<Session *> others;
+    for (Session *s : std::as_const(live))
+        if (s->id != keep && s->login == login)
+            others.append(s);
+    for (Session *s : others) {
+        sessionEnded(*s);
+        const quint64 id = s->id;
+        *s = Session();
+        s->id = id;
+    }
 }
 
 void VxServer::sessionEnded(const Session &session)

@@ -67,6 +67,9 @@ public:
 
     Outcome handle(HttpConnection &conn, const HttpRequest &req);
     void sessionEnded(const Session &session);
+    // Signs out every other session of the login (its locks go with it),
+    // as a change of its password does; the session keep stays.
+    void endSessionsOf(const QString &login, quint64 keep);
     // The sessions signed in now, in the order they began.
     QList<const Session *> liveSessions() const;
 
@@ -123,5 +126,5 @@ private:
     QByteArray token;
     QString rules;
     quint64 nextSession = 1;
-    QMap<quint64, const Session *> live;
+    QMap<quint64, Session *> live;
 };
