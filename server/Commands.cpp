@@ -53,6 +53,23 @@ void blankAt(QStringList &fields, const QList<int> &positions)
             fields[p].clear();
 }
 
+// A line that differs from its stored counterpart in nothing but its stamps
+// takes the stored stamps: true when it is such a line. Only a save that
+// changes a line stamps it anew, so no save forges who changed it when.
+bool keepStoredStamps(QStringList &fields, const QStringList &stored, std::initializer_list<int> stamps)
+{
+    if (stored.isEmpty() || fields.size() != stored.size())
+        return false;
+    auto isStamp = [&](int at) { return std::find(stamps.begin(), stamps.end(), at) != stamps.end(); };
+    for (int i = 0; i < fields.size(); ++i)
+        if (!isStamp(i) && fields.at(i) != stored.at(i))
+            return false;
+    for (int p : stamps)
+        if (p >= 0 && p < fields.size())
+            fields[p] = stored.at(p);
+    return true;
+}
+
 // Keeps the stored values at the positions, so that a save by a user who
 // never saw them cannot blank them.
 void keepAt(QStringList &fields, const QStringList &stored, const QList<int> &positions)
@@ -731,6 +748,7 @@ HttpReply Commands::removeLostMarker(const QByteArray &kind, const RecordKeys &k
         rs[4] = QString::number(k.plate);
         rs[5] = QString::number(k.visit);
         rs[6] = QString::number(k.pid);
+        keepStoredStamps(rs, splitFields(db.reason(k, rs.at(7).toInt() + 2)), { 10, 11 });
         fillStamps(rs, { 10, 11 });
         ok = ok && db.putReason(k, rs.at(7).toInt() + 2, joinFields(rs));
     }
@@ -765,8 +783,9 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
         q[4] = QString::number(k.plate);
         q[5] = QString::number(k.visit);
         q[6] = QString::number(k.pid);
-        fillStamps(q, { 18, 19, 20 });
         const int problem = q.at(14).toInt();
+        keepStoredStamps(q, splitFields(db.query(k, 6, problem)), { 18, 19, 20 });
+        fillStamps(q, { 18, 19, 20 });
         ok = ok && (q.at(0).toInt() == 7 ? db.deleteQuery(k, 6, problem) : db.putQuery(k, 6, problem, joinFields(q)));
     }
     if (!ok || !db.commit()) {
@@ -909,15 +928,25 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     auto modify
         = [&](int from, int to) { return r->modifyLevels.contains(uint(from)) && r->writeLevels.contains(uint(to)); };
     auto write = [&](int at) { return r->writeLevels.contains(uint(at)); };
+    // The server keeps the keys of the request in every line.
+    auto keyed = [&](QStringList &f) {
+        f[3] = QString::number(k.study);
+        f[4] = QString::number(k.plate);
+        f[5] = QString::number(k.visit);
+        f[6] = QString::number(k.pid);
+    };
+    keyed(record);
 
-    // Every right is checked before anything is written.
+    // Every right is checked before anything is written, against what the
+    // save would write: a line the same as the stored one but for its
+    // stamps changes nothing and keeps the stored stamps.
     if (status == 7) {
         if (!exists)
             return HttpReply::make(kind, 404, "No record to delete");
         if (!hasAny(r->data, { 3 }) || !modify(oldLevel, level))
             return HttpReply::make(kind, 403, "No permission to delete this page");
     } else if (exists) {
-        const bool changed = old.mid(0, n - 2) != record.mid(0, n - 2);
+        const bool changed = !keepStoredStamps(record, old, { n - 2, n - 1 });
         if (changed && (!hasAny(r->data, { 2, 7 }) || !modify(oldLevel, level)))
             return HttpReply::make(kind, 403, "No permission to change this page");
     } else if (!hasAny(r->data, { 1 }) || !write(level)) {
@@ -927,6 +956,8 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         const int qs = q.at(0).toInt();
         const QStringList stored = splitFields(db.query(k, q.at(7).toInt() + 2, q.at(14).toInt()));
         const bool known = !stored.isEmpty();
+        keyed(q);
+        keepStoredStamps(q, stored, { 18, 19, 20 });
         const bool allowed = qs == 7 ? hasAny(r->qc, { 3, 9 })
             : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
                                      : hasAny(r->qc, { 1, 7 });
@@ -939,9 +970,12 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         if (known && qs != 7 && !hasAny(r->qc, { 2, 4, 8, 10 }) && !takeAsReply(q, stored))
             return HttpReply::make(kind, 403, "Only the reply of this query may be changed");
     }
-    for (const QStringList &rs : reasons) {
+    for (QStringList &rs : reasons) {
         const int st = rs.at(0).toInt();
-        const bool known = !db.reason(k, rs.at(7).toInt() + 2).isEmpty();
+        const QStringList stored = splitFields(db.reason(k, rs.at(7).toInt() + 2));
+        const bool known = !stored.isEmpty();
+        keyed(rs);
+        keepStoredStamps(rs, stored, { 10, 11 });
         const bool allowed = st == 7 ? hasAny(r->reason, { 3, 8 })
             : known                  ? hasAny(r->reason, { 2, 4, 7, 9 }) || r->data.contains(2)
                                      : hasAny(r->reason, { 1, 6 }) || r->data.contains(2);
@@ -950,16 +984,12 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     }
     if (!marker.isEmpty() && !r->data.contains(4))
         return HttpReply::make(kind, 403, "No permission to mark this page lost");
+    if (!marker.isEmpty()) {
+        keyed(marker);
+        keepStoredStamps(marker, splitFields(db.lostMarker(k)), { 9, 10 });
+    }
 
-    // The server stamps what the client marked with "*" and keeps the keys
-    // of the request in every line.
-    auto keyed = [&](QStringList &f) {
-        f[3] = QString::number(k.study);
-        f[4] = QString::number(k.plate);
-        f[5] = QString::number(k.visit);
-        f[6] = QString::number(k.pid);
-    };
-    keyed(record);
+    // The server stamps what the client marked with "*".
     fillStamps(record, { n - 2, n - 1 });
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
@@ -1045,7 +1075,24 @@ HttpReply Commands::lock(const HttpRequest &req, bool take)
         : session.perms.governing(k.pid, site, unsigned(l.visit), l.plate < 0 ? 0 : unsigned(l.plate)) != nullptr;
     if (!visible)
         return HttpReply::make(kind, 403, "No permission on this patient");
+    // A page is locked to change it: a user who may change nothing on it
+    // has no lock to take, and never keeps another user off it.
+    if (l.plate >= 0) {
+        const PermRow *r = session.perms.governing(k.pid, site, unsigned(l.visit), unsigned(l.plate));
+        const QStringList stored
+            = splitFields(server.store().record({ k.study, k.pid, unsigned(l.visit), unsigned(l.plate) }));
+        if (session.perms.readOnly() || !Permissions::mayChangePage(*r, stored.value(1).toUInt(), !stored.isEmpty()))
+            return HttpReply::make(kind, 403, "No permission to change this page");
+    }
     LockTable::Lock holder;
+    // A patient or visit opened by a user who may change nothing there is
+    // opened to read it: the answer tells whether another user holds it,
+    // but the lock is not kept, so it keeps nobody else out.
+    if (l.plate < 0 && !session.perms.mayChangeAny(k.pid, site, l.visit)) {
+        if (const LockTable::Lock *other = server.locks().blocker(l.session, l.study, l.pid, l.visit, l.plate))
+            return HttpReply::make(kind, 409, "Locked by another user: " + other->login.toUtf8());
+        return HttpReply::make(kind);
+    }
     if (!server.locks().take(l, &holder))
         return HttpReply::make(kind, 409, "Locked by another user: " + holder.login.toUtf8());
     return HttpReply::make(kind);

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "VxServerProcess.h"
 
+#include <QDate>
 #include <QFile>
 
 #include <sqlite3.h>
@@ -14,6 +15,33 @@ namespace {
 
 const QString monitorPassword = QStringLiteral("Monitor254!");
 const QString sitePassword = QStringLiteral("Site254go");
+const QString reviewerPassword = QStringLiteral("Review254!");
+
+// The first line of a page as the monitor reads it, with the tag.
+QByteArray firstLine(const QByteArray &page, const QByteArray &tag)
+{
+    for (const QByteArray &line : page.split('\n'))
+        if (line.startsWith(tag))
+            return line;
+    return QByteArray();
+}
+
+// The line with its last fields (the stamps) given anew.
+QByteArray withStamps(const QByteArray &line, const QList<QByteArray> &stamps)
+{
+    QList<QByteArray> f = line.split('|');
+    f.removeLast();
+    for (int i = 0; i < stamps.size(); ++i)
+        f[f.size() - stamps.size() + i] = stamps.at(i);
+    return f.join('|') + '|';
+}
+
+QByteArray withField(const QByteArray &line, int at, const QByteArray &value)
+{
+    QList<QByteArray> f = line.split('|');
+    f[at + 1] = value; // after the tag
+    return f.join('|');
+}
 
 // The rows of a table of the running server's store.
 qint64 storeRows(const VxServerProcess &server, const char *table)
@@ -33,6 +61,97 @@ qint64 storeRows(const VxServerProcess &server, const char *table)
 }
 
 } // namespace
+
+// Writes and locks follow what the user may change: a save without the
+// right writes nothing, stamps are the server's, and a lock keeps others
+// off a page only for a user who may change it.
+class VxServerWriteRights : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void stampsAreTheServersOwn()
+    {
+        const QByteArray keys = "id=2001&plate=1&visit=0";
+        const QByteArray target = "/DEdid?cmd=putrecord&" + keys;
+        const QByteArray before = server.storedPage(keys);
+        const QByteArray stored = firstLine(before, "d|");
+        QVERIFY(stored.endsWith("|monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00|"));
+        const QByteArray forged = withStamps(stored, { "forged 01/01/01 00:00:00", "nobody 01/01/01 00:00:00" });
+
+        // The reviewer may change no data: its stored values with forged
+        // stamps change nothing, a changed value is refused; either way
+        // the page stays as it was.
+        auto reviewer = ost::studySession(server.port(), QStringLiteral("reviewer"), reviewerPassword);
+        QVERIFY(reviewer);
+        reviewer->post(target, forged + "\r\n");
+        QCOMPARE(server.storedPage(keys), before);
+        QCOMPARE(reviewer->post(target, withField(forged, 7, "ZZZ") + "\r\n").status, 403);
+        QCOMPARE(server.storedPage(keys), before);
+
+        // Nor does a user who may change it forge them with an unchanged
+        // line, of a record or of a query.
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        QCOMPARE(monitor->post(target, forged + "\r\n").status, 200);
+        QCOMPARE(server.storedPage(keys), before);
+        const QByteArray queryKeys = "id=1001&plate=2&visit=1";
+        const QByteArray query = firstLine(server.storedPage(queryKeys), "q|");
+        QVERIFY(query.contains("|Please confirm the weight|"));
+        const QByteArray forgedQuery = withStamps(
+            query, { "forged 01/01/01 00:00:00", "forged 01/01/01 00:00:00", "", query.split('|').value(22) });
+        QCOMPARE(monitor->post("/DEdid?cmd=putrecord&" + queryKeys, forgedQuery + "\r\n").status, 200);
+        QCOMPARE(firstLine(server.storedPage(queryKeys), "q|"), query);
+
+        // A change is stamped with the session's login and the server's time.
+        QCOMPARE(monitor->post(target, withStamps(withField(stored, 7, "GHJ"), { "*", "*" }) + "\r\n").status, 200);
+        const QByteArray changed = firstLine(server.storedPage(keys), "d|");
+        QVERIFY(changed.contains("|GHJ|"));
+        const QByteArray today = QDate::currentDate().toString(QStringLiteral("yy/MM/dd")).toUtf8();
+        const QByteArray stamp = "|monitor " + today + changed.mid(changed.lastIndexOf(' '));
+        QVERIFY2(changed.endsWith(stamp), changed.constData());
+    }
+
+    // A page lock is the right to change the page: a user who may change
+    // nothing there is refused it, so a save of another user goes through.
+    // Opening a patient or a visit to read it tells whether another user
+    // holds it, but keeps nobody else out.
+    void locksNeedTheRightToChange()
+    {
+        auto reviewer = ost::studySession(server.port(), QStringLiteral("reviewer"), reviewerPassword);
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(reviewer && monitor && site);
+        const QByteArray keys = "id=1001&plate=1&visit=0";
+        const VxReply refused = reviewer->get("/DEdid?cmd=lock&" + keys);
+        QCOMPARE(refused.status, 403);
+        QCOMPARE(refused.contentType, QByteArray("vessaro/lock"));
+        const QByteArray page = firstLine(server.storedPage(keys), "d|");
+        QCOMPARE(monitor->post("/DEdid?cmd=putrecord&" + keys, withField(page, 7, "ABD") + "\r\n").status, 200);
+
+        QCOMPARE(reviewer->get("/DEdid?cmd=lock&id=1001").status, 200);
+        QCOMPARE(reviewer->get("/DEdid?cmd=lock&id=1001&visit=0").status, 200);
+        QCOMPARE(monitor->get("/DEdid?cmd=lock&id=1001").status, 200);
+        const VxReply held = reviewer->get("/DEdid?cmd=lock&id=1001");
+        QCOMPARE(held.status, 409);
+        QVERIFY(held.reason.contains("monitor"));
+        QCOMPARE(reviewer->get("/DEdid?cmd=unlock&id=1001").status, 200);
+        QCOMPARE(monitor->get("/DEdid?cmd=unlock&id=1001").status, 200);
+
+        // A user who may change the page still locks it, and holds it.
+        QCOMPARE(site->get("/DEdid?cmd=lock&" + keys).status, 200);
+        QCOMPARE(monitor->get("/DEdid?cmd=lock&" + keys).status, 409);
+        QCOMPARE(site->get("/DEdid?cmd=unlock&" + keys).status, 200);
+    }
+};
+OST_TEST(VxServerWriteRights)
 
 // Before sign-in nothing is stored for a refused request, and a changed
 // password signs out the user's other sessions.
