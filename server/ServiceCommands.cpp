@@ -274,6 +274,17 @@ bool compareValue(const QString &stored, int op, const QString &wanted)
     }
 }
 
+// Internal queries (usage 2) reach only rows that may see them; 1 limits
+// that to pending and resolved ones.
+bool seesQuery(const PermRow &p, const QStringList &q)
+{
+    if (q.value(21).toInt() != 2)
+        return true;
+    const int st = q.value(0).toInt();
+    const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
+    return p.internalQc == 2 || (p.internalQc == 1 && pendingOrResolved);
+}
+
 } // namespace
 
 // The tools a role lists for the work that needs them.
@@ -866,14 +877,8 @@ QStringList ServiceCommands::shownQueries(const RecordKeys &k, const PermRow *p)
     QStringList out;
     for (const QString &l : server.store().queries(k)) {
         QStringList q = splitFields(l);
-        // Internal queries (usage 2) reach only rows that may see them; 1
-        // limits that to pending and resolved ones.
-        if (q.value(21).toInt() == 2) {
-            const int st = q.value(0).toInt();
-            const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
-            if (p->internalQc == 0 || (p->internalQc == 1 && !pendingOrResolved))
-                continue;
-        }
+        if (!seesQuery(*p, q))
+            continue;
         if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
             q[13].clear();
         out.append(joinFields(q));
@@ -915,7 +920,7 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
             ++counts[level][3];
         for (const QString &l : db.queries(r.keys)) {
             const QStringList q = splitFields(l);
-            if (q.value(21).toInt() == 2 && p->internalQc == 0)
+            if (!seesQuery(*p, q))
                 continue;
             const int st = q.value(0).toInt();
             const int column = statusQueryColumn(st);
@@ -1052,11 +1057,13 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
             || !inRange(c, QStringLiteral("pids"), r.keys.pid) || !inRange(c, QStringLiteral("visits"), r.keys.visit)
             || !inRange(c, QStringLiteral("plates"), r.keys.plate) || !inRange(c, QStringLiteral("validations"), level))
             continue;
-        // A pattern never matches what the user may not see.
-        if (!p->blinded)
-            for (int at : current->blindedFields(r.keys.plate))
-                if (at < f.size())
-                    f[at].clear();
+        // No criterion reads a value the user may not see: masked and
+        // hidden fields are blank to it, in the record and in the values
+        // its queries report alike.
+        const QList<int> blind = p->blinded ? QList<int>() : current->blindedFields(r.keys.plate);
+        for (int at : blind)
+            if (at < f.size())
+                f[at].clear();
         if (data) {
             if (!inRange(c, QStringLiteral("statuses"), f.value(0).toUInt())
                 || !dayInRange(c, QStringLiteral("creations"), f.value(f.size() - 2))
@@ -1098,9 +1105,11 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
             continue;
         }
         for (const QString &l : db.queries(r.keys)) {
-            const QStringList q = splitFields(l);
-            if (q.value(21).toInt() == 2 && p->internalQc == 0)
+            QStringList q = splitFields(l);
+            if (!seesQuery(*p, q))
                 continue;
+            if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
+                q[13].clear();
             if (!inRange(c, QStringLiteral("fields"), q.value(7).toUInt())
                 || !inRange(c, QStringLiteral("statuses"), q.value(0).toUInt())
                 || !inRange(c, QStringLiteral("qcproblem"), q.value(14).toUInt())
@@ -1159,13 +1168,13 @@ HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
         const QStringList f = splitFields(r.line);
         if (!p || !p->getLevels.contains(f.value(1).toUInt()))
             continue;
-        // A blinded value is no search criterion for a user who may not see it.
-        if (!p->blinded && current->blindedFields(plate).contains(at))
-            continue;
+        // A value the user may not see is blank to the search, as on the
+        // user's pages.
+        const bool blind = !p->blinded && current->blindedFields(plate).contains(at);
         if (inRange(c, QStringLiteral("visits"), r.keys.visit)
             && inRange(c, QStringLiteral("levels"), f.value(1).toUInt())
             && inRange(c, QStringLiteral("statuses"), f.value(0).toUInt())
-            && compareValue(f.value(at), op, x.value(QStringLiteral("VALUE"))))
+            && compareValue(blind ? QString() : f.value(at), op, x.value(QStringLiteral("VALUE"))))
             ids.append(r.keys.pid);
     }
     return HttpReply::make(kind, 200, "OK", (rangeText(ids) + QLatin1Char('\n')).toUtf8());
@@ -1198,8 +1207,7 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
         if (type.startsWith(QLatin1String("qc"))) {
             for (const QString &l : db.queries(r.keys)) {
                 const QStringList q = splitFields(l);
-                if ((q.value(21).toInt() != 2 || p->internalQc != 0)
-                    && inRange(c, QStringLiteral("problems"), q.value(14).toUInt())
+                if (seesQuery(*p, q) && inRange(c, QStringLiteral("problems"), q.value(14).toUInt())
                     && inRange(c, QStringLiteral("statuses"), q.value(0).toUInt())
                     && inRange(c, QStringLiteral("uses"), q.value(21).toUInt()))
                     ++count;

@@ -17,6 +17,13 @@ const QString monitorPassword = QStringLiteral("Monitor254!");
 const QString sitePassword = QStringLiteral("Site254go");
 const QString reviewerPassword = QStringLiteral("Review254!");
 
+QString passwordOf(const QString &login)
+{
+    if (login == QLatin1String("monitor"))
+        return monitorPassword;
+    return login == QLatin1String("siteuser") ? sitePassword : reviewerPassword;
+}
+
 // The first line of a page as the monitor reads it, with the tag.
 QByteArray firstLine(const QByteArray &page, const QByteArray &tag)
 {
@@ -62,9 +69,10 @@ qint64 storeRows(const VxServerProcess &server, const char *table)
 
 } // namespace
 
-// Writes and locks follow what the user may change: a save without the
-// right writes nothing, stamps are the server's, and a lock keeps others
-// off a page only for a user who may change it.
+// Writes and locks follow what the user may change, searches what the user
+// may see: a save without the right writes nothing, stamps are the
+// server's, a blinded value matches no search of a user who may not see it,
+// and a lock keeps others off a page only for a user who may change it.
 class VxServerWriteRights : public QObject
 {
     Q_OBJECT
@@ -117,6 +125,48 @@ private slots:
         const QByteArray today = QDate::currentDate().toString(QStringLiteral("yy/MM/dd")).toUtf8();
         const QByteArray stamp = "|monitor " + today + changed.mid(changed.lastIndexOf(' '));
         QVERIFY2(changed.endsWith(stamp), changed.constData());
+    }
+
+    // Every criterion that reads values reads a blinded one as blank for a
+    // user who may not see it: the query's reported weight (72.5) as much as
+    // the record's.
+    void searchesReadBlindedValuesAsBlank_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("found");
+        const QByteArray qcs = "plates 2\r\nfields 6\r\npattern 72.5\r\ntype qcs\r\n";
+        const QByteArray qcsWild = "plates 2\r\nfields 6\r\npattern 7?*\r\ntype qcs\r\n";
+        const QByteArray data = "plates 2\r\npattern 72.5\r\ntype data\r\n";
+        const QByteArray pids = "<REQUEST><HEADER>pidsbyfield</HEADER><PLATENUM>2</PLATENUM><FIELDNUM>10011</FIELDNUM>"
+                                "<OPCODE>2</OPCODE><VALUE>72.5</VALUE></REQUEST>";
+        const QByteArray blankPids = "<REQUEST><HEADER>pidsbyfield</HEADER><PLATENUM>2</PLATENUM>"
+                                     "<FIELDNUM>10011</FIELDNUM><OPCODE>4</OPCODE><VALUE>7</VALUE></REQUEST>";
+        QTest::newRow("monitor, query value")
+            << "monitor" << QByteArray("taskbyfields") << qcs << QByteArray("1001|1|2|6|3|1|\n");
+        QTest::newRow("reviewer, query value") << "reviewer" << QByteArray("taskbyfields") << qcs << QByteArray("404");
+        QTest::newRow("site user, query value") << "siteuser" << QByteArray("taskbyfields") << qcs << QByteArray("404");
+        QTest::newRow("reviewer, query value pattern")
+            << "reviewer" << QByteArray("taskbyfields") << qcsWild << QByteArray("404");
+        QTest::newRow("monitor, record value")
+            << "monitor" << QByteArray("taskbyfields") << data << QByteArray("1001|1|2|2|1|\n");
+        QTest::newRow("reviewer, record value")
+            << "reviewer" << QByteArray("taskbyfields") << data << QByteArray("404");
+        QTest::newRow("monitor, patients") << "monitor" << QByteArray("pidsbyfield") << pids << QByteArray("1001\n");
+        QTest::newRow("reviewer, patients") << "reviewer" << QByteArray("pidsbyfield") << pids << QByteArray("\n");
+        // Blank is below any value, for every patient alike.
+        QTest::newRow("site user, above 7") << "siteuser" << QByteArray("pidsbyfield") << blankPids << QByteArray("\n");
+    }
+    void searchesReadBlindedValuesAsBlank()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, body);
+        auto c = ost::studySession(server.port(), login, passwordOf(login));
+        QVERIFY(c);
+        const VxReply r = c->post("/DEdid?cmd=" + command, body);
+        QTEST(r.status == 200 ? r.body : QByteArray::number(r.status), "found");
     }
 
     // A page lock is the right to change the page: a user who may change
