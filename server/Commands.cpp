@@ -196,6 +196,81 @@ QByteArray Commands::replyKind(const QString &cmd)
     return kinds.value(cmd, "error");
 }
 
+namespace {
+
+const QSet<QString> &ownCommands()
+{
+    static const QSet<QString> known = { "authorize", "resetpass", "getbroadcast", "heartbeat", "chpass",
+        "getstudylist", "setstudy", "releasestudy", "studyinfo", "getimage", "getlut", "getrecord", "putrecord", "lock",
+        "unlock", "reclist", "ptlist", "sequence", "getseqs", "changekeys" };
+    return known;
+}
+
+} // namespace
+
+bool Commands::gateRefusal(const HttpRequest &req, bool &service, HttpReply &refusal)
+{
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    auto refuse = [&](int status, const QByteArray &why) {
+        refusal = HttpReply::make(kind, status, why);
+        return true;
+    };
+    // Record keys are plain decimal numbers wherever a command takes them
+    // (the router's identify may leave its plate and visit empty, and checks
+    // them itself).
+    const bool emptyKeysAllowed = cmd == QLatin1String("identifyrouterimage");
+    for (const char *key : { "id", "visit", "plate" })
+        if (req.has(QLatin1String(key)) && !(emptyKeysAllowed && req.value(QLatin1String(key)).isEmpty())
+            && !HttpRequest::isPlainNumber(req.value(QLatin1String(key))))
+            return refuse(400, QByteArray("Parameter ") + key + " is not a plain decimal number");
+
+    const bool own = ownCommands().contains(cmd);
+    // The verb follows the command, as the client sends it: a body only
+    // with the commands that carry one.
+    service = !own || cmd == QLatin1String("studyinfo") ? ServiceCommands::handles(cmd, req) : false;
+    const bool wantsPost = service ? ServiceCommands::wantsPost(cmd, req)
+                                   : cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys");
+    if (service)
+        kind = ServiceCommands::replyKind(cmd, req);
+    if (!own && !service)
+        return refuse(404, "Unknown command");
+    if (wantsPost != (req.method == "POST"))
+        return refuse(500, wantsPost ? "This command needs POST" : "This command needs GET");
+    static const QSet<QString> beforeSignIn = { "authorize", "resetpass", "getbroadcast", "heartbeat" };
+    if (beforeSignIn.contains(cmd))
+        return false;
+    if (!session.signedIn)
+        return refuse(403, "Not signed in");
+    if (session.passwordExpired && cmd != QLatin1String("chpass") && cmd != QLatin1String("releasestudy"))
+        return refuse(403, "The password has expired: choose a new one first");
+    static const QSet<QString> withoutStudy = { "chpass", "getstudylist", "setstudy", "releasestudy" };
+    if (withoutStudy.contains(cmd) || service)
+        return false;
+    if (!(current = server.study(session.study)))
+        return refuse(403, "No study selected");
+    return false;
+}
+
+bool Commands::refusesBeforeBody(const HttpRequest &req, HttpReply &refusal)
+{
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    kind = replyKind(cmd);
+    if (cmd == QLatin1String("studyinfo") && StudyFolder::isKnownTable(req.value(QStringLiteral("info"))))
+        kind = req.value(QStringLiteral("info")).toUtf8();
+    bool service = false;
+    if (gateRefusal(req, service, refusal))
+        return true;
+    if (service)
+        return session.signedIn && ServiceCommands(server, session).refusesBeforeBody(req, refusal);
+    if (!current)
+        return false;
+    if (cmd == QLatin1String("putrecord"))
+        return putRecordRefusal(req, refusal);
+    if (cmd == QLatin1String("changekeys"))
+        return changeKeysRefusal(req, refusal);
+    return false;
+}
+
 HttpReply Commands::run(const HttpRequest &original)
 {
     HttpRequest req = original;
@@ -219,83 +294,62 @@ HttpReply Commands::run(const HttpRequest &original)
         }
         req.body = plain;
     }
-    // Record keys are plain decimal numbers wherever a command takes them
-    // (the router's identify may leave its plate and visit empty, and checks
-    // them itself).
-    const bool emptyKeysAllowed = cmd == QLatin1String("identifyrouterimage");
-    for (const char *key : { "id", "visit", "plate" })
-        if (req.has(QLatin1String(key)) && !(emptyKeysAllowed && req.value(QLatin1String(key)).isEmpty())
-            && !HttpRequest::isPlainNumber(req.value(QLatin1String(key))))
-            return HttpReply::make(kind, 400, QByteArray("Parameter ") + key + " is not a plain decimal number");
-    if ((cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys")) && req.body.contains('\0'))
-        return HttpReply::make(kind, 400, "A record line holds a NUL character");
 
-    static const QSet<QString> known = { "authorize", "resetpass", "getbroadcast", "heartbeat", "chpass",
-        "getstudylist", "setstudy", "releasestudy", "studyinfo", "getimage", "getlut", "getrecord", "putrecord", "lock",
-        "unlock", "reclist", "ptlist", "sequence", "getseqs", "changekeys" };
-    // The verb follows the command, as the client sends it: a body only
-    // with the commands that carry one.
-    const bool service
-        = !known.contains(cmd) || cmd == QLatin1String("studyinfo") ? ServiceCommands::handles(cmd, req) : false;
-    const bool wantsPost = service ? ServiceCommands::wantsPost(cmd, req)
-                                   : cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys");
-    if (service)
-        kind = ServiceCommands::replyKind(cmd, req);
+    bool service = false;
     HttpReply reply;
-    if (!known.contains(cmd) && !service)
-        reply = HttpReply::make(kind, 404, "Unknown command");
-    else if (wantsPost != (req.method == "POST"))
-        reply = HttpReply::make(kind, 500, wantsPost ? "This command needs POST" : "This command needs GET");
-    else if (cmd == QLatin1String("authorize"))
-        reply = authorize(req);
-    else if (cmd == QLatin1String("resetpass"))
-        reply = resetPassword(req);
-    else if (cmd == QLatin1String("getbroadcast"))
-        reply = broadcast(req);
-    else if (cmd == QLatin1String("heartbeat"))
-        reply = HttpReply::make(kind);
-    else if (!session.signedIn)
-        reply = HttpReply::make(kind, 403, "Not signed in");
-    else if (session.passwordExpired && cmd != QLatin1String("chpass") && cmd != QLatin1String("releasestudy"))
-        reply = HttpReply::make(kind, 403, "The password has expired: choose a new one first");
-    else if (cmd == QLatin1String("chpass"))
-        reply = changePassword(req);
-    else if (cmd == QLatin1String("getstudylist"))
-        reply = studyList(req);
-    else if (cmd == QLatin1String("setstudy"))
-        reply = selectStudy(req);
-    else if (cmd == QLatin1String("releasestudy"))
-        reply = releaseStudy();
-    else if (service)
-        reply = ServiceCommands(server, session).run(req);
-    else if (!(current = server.study(session.study)))
-        reply = HttpReply::make(kind, 403, "No study selected");
-    else if (cmd == QLatin1String("studyinfo"))
-        reply = studyInfo(req);
-    else if (cmd == QLatin1String("getimage"))
-        reply = image(req);
-    else if (cmd == QLatin1String("getlut"))
-        reply = lookupTable(req);
-    else if (cmd == QLatin1String("getrecord"))
-        reply = getRecord(req);
-    else if (cmd == QLatin1String("putrecord"))
-        reply = putRecord(req);
-    else if (cmd == QLatin1String("lock") || cmd == QLatin1String("unlock"))
-        reply = lock(req, cmd == QLatin1String("lock"));
-    else if (cmd == QLatin1String("reclist"))
-        reply = recordList(req);
-    else if (cmd == QLatin1String("ptlist"))
-        reply = patientList(req);
-    else if (cmd == QLatin1String("sequence"))
-        reply = sequence();
-    else if (cmd == QLatin1String("getseqs"))
-        reply = sequences(req);
-    else if (cmd == QLatin1String("changekeys"))
-        reply = changeKeys(req);
-
+    if (!gateRefusal(req, service, reply))
+        reply = dispatch(req, service);
     if (req.has(QStringLiteral("compress")))
         reply.body = server.compressedBodies().compress(reply.body);
     return reply;
+}
+
+HttpReply Commands::dispatch(const HttpRequest &req, bool service)
+{
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    if ((cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys")) && req.body.contains('\0'))
+        return HttpReply::make(kind, 400, "A record line holds a NUL character");
+    if (cmd == QLatin1String("authorize"))
+        return authorize(req);
+    if (cmd == QLatin1String("resetpass"))
+        return resetPassword(req);
+    if (cmd == QLatin1String("getbroadcast"))
+        return broadcast(req);
+    if (cmd == QLatin1String("heartbeat"))
+        return HttpReply::make(kind);
+    if (cmd == QLatin1String("chpass"))
+        return changePassword(req);
+    if (cmd == QLatin1String("getstudylist"))
+        return studyList(req);
+    if (cmd == QLatin1String("setstudy"))
+        return selectStudy(req);
+    if (cmd == QLatin1String("releasestudy"))
+        return releaseStudy();
+    if (service)
+        return ServiceCommands(server, session).run(req);
+    if (cmd == QLatin1String("studyinfo"))
+        return studyInfo(req);
+    if (cmd == QLatin1String("getimage"))
+        return image(req);
+    if (cmd == QLatin1String("getlut"))
+        return lookupTable(req);
+    if (cmd == QLatin1String("getrecord"))
+        return getRecord(req);
+    if (cmd == QLatin1String("putrecord"))
+        return putRecord(req);
+    if (cmd == QLatin1String("lock") || cmd == QLatin1String("unlock"))
+        return lock(req, cmd == QLatin1String("lock"));
+    if (cmd == QLatin1String("reclist"))
+        return recordList(req);
+    if (cmd == QLatin1String("ptlist"))
+        return patientList(req);
+    if (cmd == QLatin1String("sequence"))
+        return sequence();
+    if (cmd == QLatin1String("getseqs"))
+        return sequences(req);
+    if (cmd == QLatin1String("changekeys"))
+        return changeKeys(req);
+    return HttpReply::make(kind, 404, "Unknown command");
 }
 
 QString Commands::stamp() const
@@ -795,20 +849,109 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
     return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
 }
 
-HttpReply Commands::putRecord(const HttpRequest &req)
+bool Commands::putRecordRefusal(const HttpRequest &req, HttpReply &refusal)
 {
     RecordKeys k;
     if (!keysFrom(req, k, true, true))
-        return HttpReply::make(kind, 500, "Bad record keys");
-    if (!current->hasPlate(k.plate))
-        return HttpReply::make(kind, 404, "Plate " + QByteArray::number(k.plate) + " is not defined");
-    if (server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
-        return HttpReply::make(kind, 409, "Page is locked by another user");
-    if (session.perms.readOnly())
-        return HttpReply::make(kind, 403, "The study is read-only");
+        refusal = HttpReply::make(kind, 500, "Bad record keys");
+    else if (!current->hasPlate(k.plate))
+        refusal = HttpReply::make(kind, 404, "Plate " + QByteArray::number(k.plate) + " is not defined");
+    else if (server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
+        refusal = HttpReply::make(kind, 409, "Page is locked by another user");
+    else if (session.perms.readOnly())
+        refusal = HttpReply::make(kind, 403, "The study is read-only");
+    else if (!row(k))
+        refusal = HttpReply::make(kind, 403, "No permission on this page");
+    else
+        return false;
+    return true;
+}
+
+bool Commands::readPageLines(const QByteArray &body, int recordFields,
+    const std::function<void(char tag, QStringList &&fields)> &take, int &status, QByteArray &why)
+{
+    // A query's texts hold at most 500 characters (its value 150), a
+    // reason's text 500: four bytes a character, the stamps and the keys
+    // fit well within these. No value of a record is longer than the
+    // longest result an edit check may give (16383 bytes).
+    constexpr qsizetype longestQueryLine = 16 * 1024;
+    constexpr qsizetype longestReasonLine = 8 * 1024;
+    constexpr qsizetype longestValue = 16 * 1024;
+    // Queries are one a field and problem, reasons one a field; a body may
+    // name a line twice (deleted and made anew), never without end.
+    const qsizetype mostQueries = 64 * qsizetype(qMax(recordFields, 1));
+    const qsizetype mostReasons = 4 * qsizetype(qMax(recordFields, 1));
+    qsizetype queries = 0;
+    qsizetype reasons = 0;
+    const QByteArrayView all(body);
+    for (qsizetype at = 0; at < all.size();) {
+        qsizetype end = all.indexOf('\n', at);
+        if (end < 0)
+            end = all.size();
+        QByteArrayView line = all.sliced(at, end - at);
+        at = end + 1;
+        while (line.endsWith('\r'))
+            line.chop(1);
+        if (line.size() < 2 || line.at(1) != '|')
+            continue;
+        const char tag = line.at(0);
+        QByteArrayView rest = line.sliced(2);
+        const qsizetype fields = rest.count('|') + (rest.isEmpty() || rest.endsWith('|') ? 0 : 1);
+        qsizetype most = 0;
+        if (tag == 'd' || tag == 'n')
+            most = qMax(recordFields, 11);
+        else if (tag == 'q')
+            most = 22;
+        else if (tag == 'r')
+            most = 12;
+        if (most == 0) {
+            // A line of another kind: its tag alone counts.
+            take(tag, QStringList());
+            continue;
+        }
+        if (fields > most) {
+            status = 500;
+            why = "A line of the page has " + QByteArray::number(fields) + " fields, at most "
+                + QByteArray::number(most) + " belong there";
+            return false;
+        }
+        if ((tag == 'q' && (line.size() > longestQueryLine || ++queries > mostQueries))
+            || (tag == 'r' && (line.size() > longestReasonLine || ++reasons > mostReasons))
+            || ((tag == 'd' || tag == 'n') && rest.size() > fields * longestValue)) {
+            status = 413;
+            why = "A line of the page is longer, or its lines more, than a page holds";
+            return false;
+        }
+        // Each field becomes text on its own: the line is never held as
+        // text whole beside its fields.
+        QStringList f;
+        f.reserve(fields);
+        for (qsizetype from = 0; from < rest.size() || qsizetype(f.size()) < fields;) {
+            qsizetype bar = rest.indexOf('|', from);
+            if (bar < 0)
+                bar = rest.size();
+            QString value = QString::fromUtf8(rest.sliced(from, bar - from));
+            if (value.contains(QLatin1Char('\r')))
+                value.remove(QLatin1Char('\r'));
+            f.append(std::move(value));
+            from = bar + 1;
+            if (qsizetype(f.size()) == fields)
+                break;
+        }
+        take(tag, std::move(f));
+    }
+    return true;
+}
+
+HttpReply Commands::putRecord(const HttpRequest &req)
+{
+    HttpReply refused;
+    if (putRecordRefusal(req, refused))
+        return refused;
+    RecordKeys k;
+    keysFrom(req, k, true, true);
     const PermRow *r = row(k);
-    if (!r)
-        return HttpReply::make(kind, 403, "No permission on this page");
+    const int n = current->fieldCount(k.plate);
     if (isReviewBody(k, req.body))
         return putReview(k, r, req.body);
 
@@ -816,23 +959,24 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     QStringList marker;
     QList<QStringList> queries;
     QList<QStringList> reasons;
-    for (QString line : QString::fromUtf8(req.body).split(QLatin1Char('\n'))) {
-        line.remove(QLatin1Char('\r'));
-        if (line.size() < 2 || line.at(1) != QLatin1Char('|'))
-            continue;
-        const QChar tag = line.at(0);
-        const QStringList f = splitFields(line.mid(2));
-        // "n|" is a new page's first save: a record line like "d|".
-        if ((tag == QLatin1Char('d') || tag == QLatin1Char('n')) && record.isEmpty())
-            record = f;
-        else if (tag == QLatin1Char('d'))
-            marker = f;
-        else if (tag == QLatin1Char('q'))
-            queries.append(f);
-        else if (tag == QLatin1Char('r'))
-            reasons.append(f);
-    }
-    const int n = current->fieldCount(k.plate);
+    int shapeStatus = 0;
+    QByteArray shape;
+    const bool readable = readPageLines(
+        req.body, n,
+        [&](char tag, QStringList &&f) {
+            // "n|" is a new page's first save: a record line like "d|".
+            if ((tag == 'd' || tag == 'n') && record.isEmpty())
+                record = std::move(f);
+            else if (tag == 'd')
+                marker = std::move(f);
+            else if (tag == 'q')
+                queries.append(std::move(f));
+            else if (tag == 'r')
+                reasons.append(std::move(f));
+        },
+        shapeStatus, shape);
+    if (!readable)
+        return HttpReply::make(kind, shapeStatus, shape);
     // A lost marker alone (a page marked lost, or the level of its marker
     // changed): the page's record becomes the lost page's, status 0 with
     // the values it holds, none for a page never saved.
@@ -1175,19 +1319,44 @@ HttpReply Commands::sequences(const HttpRequest &req)
     return HttpReply::make(kind, 200, "OK", body);
 }
 
-HttpReply Commands::changeKeys(const HttpRequest &req)
+bool Commands::changeKeysRefusal(const HttpRequest &req, HttpReply &refusal)
 {
     RecordKeys from;
-    if (!keysFrom(req, from, true, true))
-        return HttpReply::make(kind, 500, "Bad record keys");
-    QStringList f;
-    for (QString line : QString::fromUtf8(req.body).split(QLatin1Char('\n'))) {
-        line.remove(QLatin1Char('\r'));
-        if (line.startsWith(QLatin1String("d|"))) {
-            f = splitFields(line.mid(2));
-            break;
-        }
+    if (!keysFrom(req, from, true, true)) {
+        refusal = HttpReply::make(kind, 500, "Bad record keys");
+        return true;
     }
+    if (session.perms.readOnly()) {
+        refusal = HttpReply::make(kind, 403, "The study is read-only");
+        return true;
+    }
+    const PermRow *oldRow = row(from);
+    if (!oldRow || !oldRow->data.contains(2)) {
+        refusal = HttpReply::make(kind, 403, "No permission to change these keys");
+        return true;
+    }
+    return false;
+}
+
+HttpReply Commands::changeKeys(const HttpRequest &req)
+{
+    HttpReply refused;
+    if (changeKeysRefusal(req, refused))
+        return refused;
+    RecordKeys from;
+    keysFrom(req, from, true, true);
+    // The new keys come in the body's first record line.
+    QStringList f;
+    int shapeStatus = 0;
+    QByteArray shape;
+    if (!readPageLines(
+            req.body, current->mostFields(),
+            [&](char tag, QStringList &&fields) {
+                if (tag == 'd' && f.isEmpty())
+                    f = std::move(fields);
+            },
+            shapeStatus, shape))
+        return HttpReply::make(kind, shapeStatus, shape);
     if (f.size() < 7)
         return HttpReply::make(kind, 500, "No record line with the new keys");
     RecordKeys to { session.study, f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt() };

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class VxServer;
 class StudyFolder;
 struct Session;
@@ -18,10 +20,30 @@ public:
     Commands(VxServer &server, Session &session);
 
     HttpReply run(const HttpRequest &req);
+    // The answer a request gets whatever its body holds, known from its
+    // line and headers alone (the command needs a right the session lacks,
+    // a page another session locks): the body need not be read for it.
+    bool refusesBeforeBody(const HttpRequest &req, HttpReply &refusal);
     // The reply kind (content type after "vessaro/") of a command.
     static QByteArray replyKind(const QString &cmd);
 
+    // Reads a page body ("d|", "n|", "q|", "r|" lines) a line at a time,
+    // handing each tagged line to take as its tag and fields. A line is
+    // measured before it becomes text: one with more fields than a line of
+    // its kind holds (recordFields for a record, a lost marker's 11, a
+    // query's 22, a reason's 12), a line longer than its values and texts
+    // allow, or more query or reason lines than a page can carry, stop the
+    // reading with the status and reason of the refusal.
+    static bool readPageLines(const QByteArray &body, int recordFields,
+        const std::function<void(char tag, QStringList &&fields)> &take, int &status, QByteArray &why);
+
 private:
+    // The refusals of a request that need no body, in the order the
+    // command makes them; service is set when ServiceCommands answers it.
+    bool gateRefusal(const HttpRequest &req, bool &service, HttpReply &refusal);
+    HttpReply dispatch(const HttpRequest &req, bool service);
+    bool putRecordRefusal(const HttpRequest &req, HttpReply &refusal);
+    bool changeKeysRefusal(const HttpRequest &req, HttpReply &refusal);
     HttpReply authorize(const HttpRequest &req);
     void endSession();
     HttpReply changePassword(const HttpRequest &req);

@@ -395,8 +395,139 @@ bool ServiceCommands::isRouterUser() const
     return server.store().user(session.login, u) && u.router;
 }
 
+bool ServiceCommands::refusesBeforeBody(const HttpRequest &req, HttpReply &refusal)
+{
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    kind = replyKind(cmd, req);
+    current = server.study(session.study);
+    auto refuse = [&](int status, const QByteArray &why) {
+        refusal = HttpReply::make(kind, status, why);
+        return true;
+    };
+    if (cmd == QLatin1String("mail")) {
+        const QStringList to = req.value(QStringLiteral("send_to"))
+                                   .split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
+        const QString replyTo = req.value(QStringLiteral("reply_to"));
+        if (to.isEmpty())
+            return refuse(403, "No address to send to");
+        for (const QString &a : to)
+            if (!safeAddress(a.trimmed()))
+                return refuse(403, "Invalid e-mail address: " + a.trimmed().toUtf8());
+        if (!replyTo.isEmpty() && !safeAddress(replyTo))
+            return refuse(403, "Invalid reply-to address");
+        return false;
+    }
+    if (cmd == QLatin1String("putconfig") || cmd == QLatin1String("putbroadcast")) {
+        if (!isAdmin(0))
+            return refuse(403,
+                cmd == QLatin1String("putconfig")
+                    ? "Only an administrator may read or change the server's configuration"
+                    : "Only an administrator may change the broadcasts");
+        if (!StudyFolder::isSafeName(
+                req.value(cmd == QLatin1String("putconfig") ? QStringLiteral("name") : QStringLiteral("type"))))
+            return refuse(404, cmd == QLatin1String("putconfig") ? "Bad file name" : "Bad broadcast type");
+        return false;
+    }
+    if (cmd == QLatin1String("getconfig") || cmd == QLatin1String("lockdata") || cmd == QLatin1String("unlockdata")
+        || routerCommands().contains(cmd) || adminCommands().contains(cmd))
+        return false;
+    if (!current)
+        return refuse(403, "No study selected");
+    if (cmd == QLatin1String("putstudyinfo")) {
+        const QString info = req.value(QStringLiteral("info"));
+        const QString lockName = QStringLiteral("list:%1:%2").arg(session.study).arg(info);
+        if (savedLists().contains(info)) {
+            const QByteArray why = listRefusal(session.perms, info);
+            if (!why.isEmpty())
+                return refuse(403, why);
+            // A list another session is editing is not replaced under it.
+            const QString holder = server.namedLocks().heldByOther(session.id, lockName);
+            if (!holder.isEmpty())
+                return refuse(409, "The list is locked by another user: " + holder.toUtf8());
+            // Fax tasks, views and report lists are replaced only by the
+            // session holding their lock.
+            static const QHash<QString, QByteArray> lockFirst
+                = { { QStringLiteral("faxtasks"), "Lock the study fax tasks before saving them" },
+                      { QStringLiteral("viewlists"), "Lock the study view lists before saving them" },
+                      { QStringLiteral("reportlists"), "Lock the study report lists before saving them" } };
+            if (lockFirst.contains(info)
+                && !server.namedLocks().namesOf(lockName).contains(QLatin1Char('|') + session.login))
+                return refuse(409, lockFirst.value(info));
+            return false;
+        }
+        if (!writableTables().contains(info))
+            return refuse(404, "Unknown study information");
+        if (!session.perms.hasTool(setupTool))
+            return refuse(403, "You do not have permission to change the setup of this study");
+        if (session.perms.readOnly())
+            return refuse(403, "The study is read-only");
+        return false;
+    }
+    if (cmd == QLatin1String("copystudyinfo")) {
+        if (!session.perms.hasTool(setupTool) || session.perms.readOnly())
+            return refuse(403, "You do not have permission to change the setup of this study");
+        return false;
+    }
+    if (cmd == QLatin1String("putimage") || cmd == QLatin1String("attachsecondary")) {
+        QString file;
+        QString ext;
+        if (!imageFileName(req.value(QStringLiteral("imageid")), file))
+            return refuse(500, "Bad image id");
+        if (!imageFormat(req.value(QStringLiteral("format")), ext))
+            return refuse(500, "Unsupported image format");
+        if (cmd == QLatin1String("attachsecondary")) {
+            bool ok1 = false;
+            bool ok2 = false;
+            bool ok3 = false;
+            const RecordKeys k { session.study, req.value(QStringLiteral("id")).toULongLong(&ok1),
+                req.value(QStringLiteral("visit")).toUInt(&ok2), req.value(QStringLiteral("plate")).toUInt(&ok3) };
+            if (!ok1 || !ok2 || !ok3)
+                return refuse(500, "Bad record keys");
+            if (session.perms.readOnly())
+                return refuse(403, "The study is read-only");
+            if (server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
+                return refuse(409, "Page is locked by another user");
+            const QStringList f = splitFields(server.store().record(k));
+            const PermRow *p = row(k);
+            if (!p)
+                return refuse(403, "No permission on this page");
+            if (f.isEmpty())
+                return refuse(404, "No such record");
+            const uint level = f.value(1).toUInt();
+            if (!p->data.contains(2) || !p->getLevels.contains(level) || !p->modifyLevels.contains(level))
+                return refuse(403, "No permission to change this page");
+            return false;
+        }
+        if (session.perms.readOnly())
+            return refuse(403, "The study is read-only");
+        // Storing a page image is part of entering data: some role must let
+        // the user create or change pages.
+        if (!session.perms.hasDataRight(1) && !session.perms.hasDataRight(2))
+            return refuse(403, "You do not have permission to store images");
+        return false;
+    }
+    if (cmd == QLatin1String("putfile")) {
+        const QString type = req.value(QStringLiteral("type"));
+        if (fileFolder(type, session.study).isEmpty())
+            return refuse(404, "Unknown file type");
+        if (!StudyFolder::isSafeName(req.value(QStringLiteral("name"))))
+            return refuse(404, "Bad file name");
+        if (!mayWriteType(type, session.perms))
+            return refuse(403, "You do not have permission to change files of this type");
+        return false;
+    }
+    if (cmd == QLatin1String("getbatchhtml") && !hasBatchRight(session.perms))
+        return refuse(403, "You do not have permission to run this program.");
+    if (cmd == QLatin1String("submitpdf") && !session.perms.hasTool(pdfTool))
+        return refuse(403, "You do not have permission to submit PDF packages");
+    return false;
+}
+
 HttpReply ServiceCommands::run(const HttpRequest &req)
 {
+    HttpReply refusal;
+    if (refusesBeforeBody(req, refusal))
+        return refusal;
     const QString cmd = req.value(QStringLiteral("cmd"));
     kind = replyKind(cmd, req);
     current = server.study(session.study);

@@ -328,6 +328,22 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
     return out;
 }
 
+bool VxServer::refusesBeforeBody(HttpConnection &conn, const HttpRequest &req, HttpReply &refusal)
+{
+    if (req.path != "/DEdid")
+        return false;
+    // A command a test has faulted answers as the fault says, once read.
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    for (auto it = faults.constBegin(); it != faults.constEnd(); ++it)
+        if (it.key() == cmd || it.key().startsWith(cmd + QLatin1Char(':')))
+            return false;
+    Commands commands(*this, conn.session());
+    if (!commands.refusesBeforeBody(req, refusal))
+        return false;
+    logRequest(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
+    return true;
+}
+
 void VxServer::logRequest(const QString &line)
 {
     requestLog.append(line);

@@ -66,6 +66,10 @@ public:
     QByteArray controlToken() const { return token; }
 
     Outcome handle(HttpConnection &conn, const HttpRequest &req);
+    // True when the request's line and headers alone decide its answer, a
+    // refusal (a right the session lacks, a page another session holds):
+    // the connection answers it at once and passes over the body unread.
+    bool refusesBeforeBody(HttpConnection &conn, const HttpRequest &req, HttpReply &refusal);
     void sessionEnded(const Session &session);
     // Signs out every other session of the login (its locks go with it),
     // as a change of its password does; the session keep stays.

@@ -67,6 +67,18 @@ qint64 storeRows(const VxServerProcess &server, const char *table)
     return n;
 }
 
+// The most memory the process has held, in KiB.
+qint64 peakMemoryKiB(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
 } // namespace
 
 // Writes and locks follow what the user may change, searches what the user
@@ -259,5 +271,91 @@ private slots:
     }
 };
 OST_TEST(VxServerSignInWrites)
+
+// A body that can only be refused is answered before it is read and never
+// held; one that is read costs little more than its size.
+class VxServerBodyCosts : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    // The header alone: the answer comes with no byte of the body sent, and
+    // the connection, its session signed in, serves on once the body has
+    // passed.
+    void refusalsComeBeforeTheBody_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+        QTest::newRow("SAS job without its tool")
+            << "siteuser" << QByteArray("/DEdid?cmd=putfile&type=sas&name=big.sas&compressed") << 403;
+        QTest::newRow("page of another site")
+            << "siteuser" << QByteArray("/DEdid?cmd=putrecord&id=2001&visit=0&plate=1") << 403;
+        QTest::newRow("image without a data right")
+            << "reviewer" << QByteArray("/DEdid?cmd=putimage&imageid=2612%2F0009901&format=png") << 403;
+        QTest::newRow("setup without the setup tool")
+            << "reviewer" << QByteArray("/DEdid?cmd=putstudyinfo&info=setup&compressed") << 403;
+    }
+    void refusalsComeBeforeTheBody()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, target);
+        auto c = ost::studySession(server.port(), login, passwordOf(login));
+        QVERIFY(c);
+        const qint64 length = 8 * 1024 * 1024;
+        c->sendRaw("POST " + target + " HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + QByteArray::number(length)
+            + "\r\n\r\n");
+        const VxReply early = c->read(5000);
+        QVERIFY(early.received);
+        QTEST(early.status, "status");
+        c->sendRaw(QByteArray(length, 'x'));
+        QCOMPARE(c->get("/DEdid?cmd=getrecord&id=1001&plate=1&visit=0").status, 200);
+        QVERIFY(!QFile::exists(server.dataDir() + QStringLiteral("/studies/254/files/sas/big.sas")));
+    }
+
+    // 200 MiB page bodies: one record line of that length, and query lines
+    // without end. Each is refused, and the server never holds much more
+    // than the body once.
+    void pageBodiesCostTheirSizeOnce()
+    {
+#ifdef __SANITIZE_ADDRESS__
+        QSKIP("AddressSanitizer keeps freed memory, so the server's peak tells nothing here");
+#endif
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        const qint64 size = 200 * 1024 * 1024;
+        const qint64 startKiB = peakMemoryKiB(server.processId());
+        QVERIFY(startKiB > 0);
+        const QByteArray target = "/DEdid?cmd=putrecord&id=1001&plate=1&visit=0";
+        QByteArray line = "d|1|1|0000/0000000|254|1|0|1001|";
+        line += QByteArray(size - line.size() - 2, 'x');
+        line += "|\n";
+        monitor->send("POST", target, line);
+        QCOMPARE(monitor->read(60000).status, 413);
+        line.clear();
+        line.squeeze();
+        QVERIFY(peakMemoryKiB(server.processId()) - startKiB < 2 * size / 1024);
+
+        const QByteArray query = "q|1|1|0000/0000000|254|1|0|1001|5|1||||Initials|ABC|3|1|Please check||*|*||1|\r\n";
+        QByteArray queries;
+        queries.reserve(size);
+        while (queries.size() + query.size() <= size)
+            queries += query;
+        monitor->send("POST", target, queries);
+        QCOMPARE(monitor->read(60000).status, 413);
+        queries.clear();
+        queries.squeeze();
+        QVERIFY(peakMemoryKiB(server.processId()) - startKiB < 2 * size / 1024);
+        QVERIFY(firstLine(server.storedPage("id=1001&plate=1&visit=0"), "d|").contains("|ABC|"));
+    }
+};
+OST_TEST(VxServerBodyCosts)
 
 #include "tst_serverrights.moc"
