@@ -5,8 +5,6 @@
 
 #include <QStringList>
 
-#include <functional>
-
 class VxServer;
 class StudyFolder;
 struct Session;
@@ -26,16 +24,6 @@ public:
     bool refusesBeforeBody(const HttpRequest &req, HttpReply &refusal);
     // The reply kind (content type after "vessaro/") of a command.
     static QByteArray replyKind(const QString &cmd);
-
-    // Reads a page body ("d|", "n|", "q|", "r|" lines) a line at a time,
-    // handing each tagged line to take as its tag and fields. A line is
-    // measured before it becomes text: one with more fields than a line of
-    // its kind holds (recordFields for a record, a lost marker's 11, a
-    // query's 22, a reason's 12), a line longer than its values and texts
-    // allow, or more query or reason lines than a page can carry, stop the
-    // reading with the status and reason of the refusal.
-    static bool readPageLines(const QByteArray &body, int recordFields,
-        const std::function<void(char tag, QStringList &&fields)> &take, int &status, QByteArray &why);
 
 private:
     // The refusals of a request that need no body, in the order the

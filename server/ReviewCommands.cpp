@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "LockTable.h"
+#include "PageLines.h"
 #include "Permissions.h"
 #include "Session.h"
 #include "StudyFolder.h"
@@ -31,7 +32,7 @@ QList<QStringList> recordLinesOf(const QByteArray &body, int fieldCount)
     QList<QStringList> out;
     int status = 0;
     QByteArray why;
-    const bool read = Commands::readPageLines(
+    const bool read = readPageLines(
         body, fieldCount,
         [&](char tag, QStringList &&fields) { out.append(tag == 'd' ? std::move(fields) : QStringList()); }, status,
         why);

@@ -67,18 +67,6 @@ qint64 storeRows(const VxServerProcess &server, const char *table)
     return n;
 }
 
-// The most memory the process has held, in KiB.
-qint64 peakMemoryKiB(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 } // namespace
 
 // Writes and locks follow what the user may change, searches what the user
@@ -273,7 +261,7 @@ private slots:
 OST_TEST(VxServerSignInWrites)
 
 // A body that can only be refused is answered before it is read and never
-// held; one that is read costs little more than its size.
+// held; one that is read is measured a line at a time.
 class VxServerBodyCosts : public QObject
 {
     Q_OBJECT
@@ -320,40 +308,33 @@ private slots:
         QVERIFY(!QFile::exists(server.dataDir() + QStringLiteral("/studies/254/files/sas/big.sas")));
     }
 
-    // 200 MiB page bodies: one record line of that length, and query lines
-    // without end. Each is refused, and the server never holds much more
-    // than the body once.
-    void pageBodiesCostTheirSizeOnce()
+    // A page body is measured a line at a time: a record line longer than
+    // its values can be, and more query lines than a page carries, are
+    // refused and write nothing. (What such bodies cost the server in
+    // memory, bench_bodycost measures.)
+    void pageLinesBeyondAPageAreRefused()
     {
-#ifdef __SANITIZE_ADDRESS__
-        QSKIP("AddressSanitizer keeps freed memory, so the server's peak tells nothing here");
-#endif
         auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
         QVERIFY(monitor);
-        const qint64 size = 200 * 1024 * 1024;
-        const qint64 startKiB = peakMemoryKiB(server.processId());
-        QVERIFY(startKiB > 0);
-        const QByteArray target = "/DEdid?cmd=putrecord&id=1001&plate=1&visit=0";
-        QByteArray line = "d|1|1|0000/0000000|254|1|0|1001|";
-        line += QByteArray(size - line.size() - 2, 'x');
-        line += "|\n";
-        monitor->send("POST", target, line);
-        QCOMPARE(monitor->read(60000).status, 413);
-        line.clear();
-        line.squeeze();
-        QVERIFY(peakMemoryKiB(server.processId()) - startKiB < 2 * size / 1024);
-
+        const QByteArray keys = "id=1001&plate=1&visit=0";
+        const QByteArray before = server.storedPage(keys);
+        const QByteArray target = "/DEdid?cmd=putrecord&" + keys;
+        QByteArray line = "d|1|1|0000/0000000|254|1|0|1001|ABC|01/01/1970|1|1|09:30|1|*|";
+        line += QByteArray(16 * 1024 * 15, 'x') + "|\r\n";
+        QCOMPARE(monitor->post(target, line).status, 413);
         const QByteArray query = "q|1|1|0000/0000000|254|1|0|1001|5|1||||Initials|ABC|3|1|Please check||*|*||1|\r\n";
         QByteArray queries;
-        queries.reserve(size);
-        while (queries.size() + query.size() <= size)
+        for (int i = 0; i < 64 * 15 + 1; ++i)
             queries += query;
-        monitor->send("POST", target, queries);
-        QCOMPARE(monitor->read(60000).status, 413);
-        queries.clear();
-        queries.squeeze();
-        QVERIFY(peakMemoryKiB(server.processId()) - startKiB < 2 * size / 1024);
-        QVERIFY(firstLine(server.storedPage("id=1001&plate=1&visit=0"), "d|").contains("|ABC|"));
+        QCOMPARE(monitor->post(target, queries).status, 413);
+        QCOMPARE(server.storedPage(keys), before);
+        // As many as a page carries are read (here all one query, the one
+        // stored on the initials).
+        QCOMPARE(monitor->post(target, queries.left(query.size() * 64 * 15)).status, 200);
+        const QByteArray after = server.storedPage(keys);
+        QCOMPARE(after.count("q|"), before.count("q|"));
+        QVERIFY(firstLine(after, "q|").contains("|Please check|"));
+        QCOMPARE(firstLine(after, "d|"), firstLine(before, "d|"));
     }
 };
 OST_TEST(VxServerBodyCosts)
