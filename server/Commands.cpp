@@ -71,6 +71,16 @@ bool keepStoredStamps(QStringList &fields, const QStringList &stored, std::initi
     return true;
 }
 
+// Only a record of status 0 that holds no value was made for a lost
+// marker alone.
+bool madeForMarker(const QStringList &page)
+{
+    bool blank = page.value(0) == QLatin1String("0") && page.size() > 10;
+    for (int i = 7; blank && i < page.size() - 3; ++i)
+        blank = page.at(i).isEmpty();
+    return blank;
+}
+
 // Keeps the stored values at the positions, so that a save by a user who
 // never saw them cannot blank them.
 void keepAt(QStringList &fields, const QStringList &stored, const QList<int> &positions)
@@ -773,31 +783,34 @@ HttpReply Commands::getRecord(const HttpRequest &req)
     return HttpReply::make(kind, 200, "OK", lines.toUtf8());
 }
 
-HttpReply Commands::removeLostMarker(const QByteArray &kind, const RecordKeys &k, const PermRow *r,
-    const QStringList &marker, QList<QStringList> reasons)
+bool Commands::lostMarkerRemovalRefused(const QByteArray &kind, const RecordKeys &k, const PermRow *r,
+    const QList<QStringList> &reasons, HttpReply &refusal)
 {
     const QStringList stored = splitFields(server.store().lostMarker(k));
     const int level = stored.value(1).toInt();
-    if (!hasAny(r->data, { 3 }) || !r->modifyLevels.contains(uint(level)))
-        return HttpReply::make(kind, 403, "No permission to delete the lost page");
-    for (const QStringList &rs : reasons) {
-        if (rs.size() < 12)
-            return HttpReply::make(kind, 500, "A reason line has too few fields");
-        if (!(hasAny(r->reason, { 1, 2, 6, 7 }) || r->data.contains(2)))
-            return HttpReply::make(kind, 403, "No permission on this page's reasons");
+    if (!hasAny(r->data, { 3 }) || !r->modifyLevels.contains(uint(level))) {
+        refusal = HttpReply::make(kind, 403, "No permission to delete the lost page");
+        return true;
     }
-    Q_UNUSED(marker)
+    for (const QStringList &rs : reasons) {
+        if (rs.size() < 12) {
+            refusal = HttpReply::make(kind, 500, "A reason line has too few fields");
+            return true;
+        }
+        if (!(hasAny(r->reason, { 1, 2, 6, 7 }) || r->data.contains(2))) {
+            refusal = HttpReply::make(kind, 403, "No permission on this page's reasons");
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Commands::removeLostMarkerLines(const RecordKeys &k, QList<QStringList> reasons)
+{
     Store &db = server.store();
     // The blank record that stood for the lost page goes with its marker
-    // and the reasons stay. Only a record of status 0 that holds no value
-    // was made for the marker: a page marked lost with its values keeps them.
-    const QStringList page = splitFields(db.record(k));
-    bool blank = page.value(0) == QLatin1String("0") && page.size() > 10;
-    for (int i = 7; blank && i < page.size() - 3; ++i)
-        blank = page.at(i).isEmpty();
-    if (!db.begin())
-        return HttpReply::make(kind, 500, "The store is busy");
-    bool ok = db.deleteLostMarker(k) && (!blank || db.deleteRecordLine(k));
+    // and the reasons stay; a page marked lost with its values keeps them.
+    bool ok = db.deleteLostMarker(k) && (!madeForMarker(splitFields(db.record(k))) || db.deleteRecordLine(k));
     for (QStringList rs : reasons) {
         rs[3] = QString::number(k.study);
         rs[4] = QString::number(k.plate);
@@ -807,7 +820,20 @@ HttpReply Commands::removeLostMarker(const QByteArray &kind, const RecordKeys &k
         fillStamps(rs, { 10, 11 });
         ok = ok && db.putReason(k, rs.at(7).toInt() + 2, joinFields(rs));
     }
-    if (!ok || !db.commit()) {
+    return ok;
+}
+
+HttpReply Commands::removeLostMarker(const QByteArray &kind, const RecordKeys &k, const PermRow *r,
+    const QStringList &marker, QList<QStringList> reasons)
+{
+    Q_UNUSED(marker)
+    HttpReply refused;
+    if (lostMarkerRemovalRefused(kind, k, r, reasons, refused))
+        return refused;
+    Store &db = server.store();
+    if (!db.begin())
+        return HttpReply::make(kind, 500, "The store is busy");
+    if (!removeLostMarkerLines(k, reasons) || !db.commit()) {
         db.rollback();
         return HttpReply::make(kind, 500, "The record could not be stored");
     }
@@ -950,11 +976,17 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // A lost page replaced by a new one (the document import): the marker
     // goes first, with the reasons that explain it, then the new record is
     // saved as any other.
+    // Both go in one step: a save refused later writes nothing, the
+    // marker's removal neither.
+    bool replacesLost = false;
+    QList<QStringList> lostReasons;
     if (record.size() == lostMarkerFields && n != lostMarkerFields && record.at(0).toInt() == 7 && marker.size() == n
         && !server.store().lostMarker(k).isEmpty()) {
-        const HttpReply removed = removeLostMarker(kind, k, r, record, reasons);
-        if (removed.status != 200)
-            return removed;
+        HttpReply refused;
+        if (lostMarkerRemovalRefused(kind, k, r, reasons, refused))
+            return refused;
+        replacesLost = true;
+        lostReasons = reasons;
         record = marker;
         marker.clear();
         reasons.clear();
@@ -974,7 +1006,11 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         return HttpReply::make(kind, 500, "A lost marker line has too few fields");
 
     Store &db = server.store();
-    const QStringList old = splitFields(db.record(k));
+    // The record that stood for a lost page being replaced goes with the
+    // marker: the new page is saved as a page made anew.
+    QStringList old = splitFields(db.record(k));
+    if (replacesLost && madeForMarker(old))
+        old.clear();
     const int status = record.at(0).toInt();
     const int level = record.at(1).toInt();
     const bool exists = !old.isEmpty();
@@ -1062,7 +1098,8 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     fillStamps(record, { n - 2, n - 1 });
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
-    bool ok = metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record)));
+    bool ok = !replacesLost || removeLostMarkerLines(k, lostReasons);
+    ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record))));
     // A new page filed at these keys leaves the queue of new pages; when it
     // takes the place of the record's image, that image stays with the
     // record as a secondary.

@@ -127,6 +127,22 @@ private slots:
         QVERIFY2(changed.endsWith(stamp), changed.constData());
     }
 
+    // A new page in the place of a lost one goes in one step with the
+    // marker's removal: refused, it leaves the lost page as it was.
+    void aRefusedReplacementKeepsTheLostPage()
+    {
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        const QByteArray keys = "id=1001&plate=2&visit=2";
+        const QByteArray before = server.storedPage(keys);
+        QVERIFY(before.contains("|Patient missed the visit|"));
+        const QByteArray body = "d|7|1|0000/0000000|254|2|2|1001|1|Patient missed the visit|*|*|\r\n"
+                                "d|1|1|0000/0000000|254|2|2|1001|12/11/2026|71|121|33|0|1|*|*|\r\n"
+                                "q|1|1|0000/0000000|254|2|2|1001|6|\r\n";
+        QCOMPARE(monitor->post("/DEdid?cmd=putrecord&" + keys, body).status, 500);
+        QCOMPARE(server.storedPage(keys), before);
+    }
+
     // Every criterion that reads values reads a blinded one as blank for a
     // user who may not see it: the query's reported weight (72.5) as much as
     // the record's.
