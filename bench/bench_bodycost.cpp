@@ -1,9 +1,10 @@
 // What a body costs the stand-in in memory. Two 200 MiB page bodies, each
 // refused: one whose record line is longer than a page holds, one of query
-// lines without end. The yardstick, in the same run: a 200 MiB SAS job that
+// lines without end; and 200 MiB of search criteria, one line again and
+// again. The yardstick, in the same run: a 200 MiB SAS job that
 // putfile stores, a body the server must hold once. The server's peak
 // resident size is set back before each request (clear_refs), so that each
-// peak is its own; the ratio is a page body's peak growth over the job's.
+// peak is its own; the ratio is the largest peak growth over the job's.
 
 #include "BenchSummary.h"
 
@@ -66,19 +67,28 @@ void BM_PageBodyCost(benchmark::State &state)
     queries.reserve(bodySize);
     while (queries.size() + query.size() <= bodySize)
         queries += query;
+    const QByteArray criterion = "pids 1001-1003\r\n";
+    QByteArray search;
+    search.reserve(bodySize);
+    while (search.size() + criterion.size() + 11 <= bodySize)
+        search += criterion;
+    search += "type data\r\n";
     const QByteArray job(bodySize, '*');
     qint64 jobKiB = 0;
     qint64 lineKiB = 0;
     qint64 queriesKiB = 0;
+    qint64 searchKiB = 0;
     for (auto _ : state) {
         int jobStatus = 0;
         int lineStatus = 0;
         int queriesStatus = 0;
+        int searchStatus = 0;
         jobKiB = peakGrowth(c, pid, "/DEdid?cmd=putfile&type=sas&name=bench-body.sas", job, jobStatus);
         lineKiB = peakGrowth(c, pid, target, longLine, lineStatus);
         queriesKiB = peakGrowth(c, pid, target, queries, queriesStatus);
-        if (jobKiB <= 0 || lineKiB < 0 || queriesKiB < 0 || jobStatus != 200 || lineStatus != 413
-            || queriesStatus != 413) {
+        searchKiB = peakGrowth(c, pid, "/DEdid?cmd=taskbyfields", search, searchStatus);
+        if (jobKiB <= 0 || lineKiB < 0 || queriesKiB < 0 || searchKiB < 0 || jobStatus != 200 || lineStatus != 413
+            || queriesStatus != 413 || searchStatus != 200) {
             state.SkipWithError("a body was not answered as expected, or the server's peak could not be read");
             jobKiB = 0;
             break;
@@ -86,16 +96,19 @@ void BM_PageBodyCost(benchmark::State &state)
     }
     QFile::remove(bench::server()->dataDir() + QStringLiteral("/studies/254/files/sas/bench-body.sas"));
     if (jobKiB <= 0) {
-        benchSummary("page body memory", "-", "- (a stored 200 MiB file)", 0, 2.0);
+        benchSummary("body memory", "-", "- (a stored 200 MiB file)", 0, 2.0);
         return;
     }
-    const double ratio = double(qMax(lineKiB, queriesKiB)) / double(jobKiB);
+    const qint64 mostKiB = qMax(qMax(lineKiB, queriesKiB), searchKiB);
+    const double ratio = double(mostKiB) / double(jobKiB);
     state.counters["MiB_job"] = double(jobKiB) / 1024;
     state.counters["MiB_long_line"] = double(lineKiB) / 1024;
     state.counters["MiB_query_lines"] = double(queriesKiB) / 1024;
-    std::printf("200 MiB bodies: stored file %.0f MiB, long record line %.0f MiB, query lines %.0f MiB, ratio %.2f\n",
-        double(jobKiB) / 1024, double(lineKiB) / 1024, double(queriesKiB) / 1024, ratio);
-    benchSummary("page body memory", BenchFigure("%.0f MiB peak", double(qMax(lineKiB, queriesKiB)) / 1024).text,
+    state.counters["MiB_search"] = double(searchKiB) / 1024;
+    std::printf("200 MiB bodies: stored file %.0f MiB, long record line %.0f MiB, query lines %.0f MiB, search "
+                "criteria %.0f MiB, ratio %.2f\n",
+        double(jobKiB) / 1024, double(lineKiB) / 1024, double(queriesKiB) / 1024, double(searchKiB) / 1024, ratio);
+    benchSummary("body memory", BenchFigure("%.0f MiB peak", double(mostKiB) / 1024).text,
         BenchFigure("%.0f MiB (a stored 200 MiB file)", double(jobKiB) / 1024).text, ratio, 2.0);
 }
 

@@ -196,14 +196,27 @@ bool safeAddress(const QString &a)
     return true;
 }
 
-// "keyword value" criteria lines, one keyword a line.
+// "keyword value" criteria lines, one keyword a line (a keyword given
+// again takes the later value). The body is read a line at a time and only
+// keywords and values become text, so a long body costs no more than what
+// it names.
 QHash<QString, QString> criteria(const QByteArray &body)
 {
     QHash<QString, QString> out;
-    for (const QString &line : textLines(body)) {
-        const int sp = line.indexOf(QLatin1Char(' '));
-        const QString key = (sp < 0 ? line : line.left(sp)).trimmed();
-        out.insert(key, sp < 0 ? QString() : line.mid(sp + 1).trimmed());
+    const QByteArrayView all(body);
+    for (qsizetype at = 0; at < all.size();) {
+        qsizetype end = all.indexOf('\n', at);
+        if (end < 0)
+            end = all.size();
+        const QByteArrayView line = all.sliced(at, end - at);
+        at = end + 1;
+        const qsizetype sp = line.indexOf(' ');
+        QString key = QString::fromUtf8(sp < 0 ? line : line.first(sp));
+        QString value = sp < 0 ? QString() : QString::fromUtf8(line.sliced(sp + 1));
+        key = std::move(key.remove(QLatin1Char('\r'))).trimmed();
+        value = std::move(value.remove(QLatin1Char('\r'))).trimmed();
+        if (!key.isEmpty() || !value.isEmpty())
+            out.insert(key, value);
     }
     return out;
 }

@@ -280,10 +280,11 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
     }
     logRequest(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
     // A search's criteria carry no secret: the log keeps them, line ends
-    // shown, so a test can read what the client asked for.
+    // shown, so a test can read what the client asked for (their first
+    // 64 KiB, however long a body comes).
     if (req.value(QStringLiteral("cmd")) == QLatin1String("taskbyfields"))
         logRequest(QStringLiteral("  body ")
-            + QString::fromUtf8(req.body)
+            + QString::fromUtf8(req.body.left(64 * 1024))
                   .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
                   .replace(QLatin1Char('\n'), QStringLiteral("\\n")));
     if (req.path != "/DEdid") {
