@@ -2,6 +2,7 @@
 
 #include "DurableFile.h"
 #include "FaxQueue.h"
+#include "PageLines.h"
 
 #include "Permissions.h"
 #include "ServiceCommands.h"
@@ -54,6 +55,33 @@ void blankAt(QStringList &fields, const QList<int> &positions)
     for (int p : positions)
         if (p >= 0 && p < fields.size())
             fields[p].clear();
+}
+
+// A line that differs from its stored counterpart in nothing but its stamps
+// takes the stored stamps: true when it is such a line. Only a save that
+// changes a line stamps it anew, so no save forges who changed it when.
+bool keepStoredStamps(QStringList &fields, const QStringList &stored, std::initializer_list<int> stamps)
+{
+    if (stored.isEmpty() || fields.size() != stored.size())
+        return false;
+    auto isStamp = [&](int at) { return std::find(stamps.begin(), stamps.end(), at) != stamps.end(); };
+    for (int i = 0; i < fields.size(); ++i)
+        if (!isStamp(i) && fields.at(i) != stored.at(i))
+            return false;
+    for (int p : stamps)
+        if (p >= 0 && p < fields.size())
+            fields[p] = stored.at(p);
+    return true;
+}
+
+// Only a record of status 0 that holds no value was made for a lost
+// marker alone.
+bool madeForMarker(const QStringList &page)
+{
+    bool blank = page.value(0) == QLatin1String("0") && page.size() > 10;
+    for (int i = 7; blank && i < page.size() - 3; ++i)
+        blank = page.at(i).isEmpty();
+    return blank;
 }
 
 // Keeps the stored values at the positions, so that a save by a user who
@@ -141,6 +169,10 @@ QString passwordProblem(const QString &pw, const QString &rules)
 constexpr int lostMarkerFields = 11;
 // The tool that lets a user change a study's setup.
 constexpr unsigned setupTool = 2;
+// The longest login name (the login window takes no more) and e-mail
+// address there can be.
+constexpr qsizetype maxLoginLength = 16;
+constexpr qsizetype maxEmailLength = 254;
 // The PBKDF2 rounds of the hash made for a login that does not exist: those
 // of the demo users and of every changed password.
 constexpr int dummyIterations = 10000;
@@ -178,6 +210,81 @@ QByteArray Commands::replyKind(const QString &cmd)
     return kinds.value(cmd, "error");
 }
 
+namespace {
+
+const QSet<QString> &ownCommands()
+{
+    static const QSet<QString> known = { "authorize", "resetpass", "getbroadcast", "heartbeat", "chpass",
+        "getstudylist", "setstudy", "releasestudy", "studyinfo", "getimage", "getlut", "getrecord", "putrecord", "lock",
+        "unlock", "reclist", "ptlist", "sequence", "getseqs", "changekeys" };
+    return known;
+}
+
+} // namespace
+
+bool Commands::gateRefusal(const HttpRequest &req, bool &service, HttpReply &refusal)
+{
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    auto refuse = [&](int status, const QByteArray &why) {
+        refusal = HttpReply::make(kind, status, why);
+        return true;
+    };
+    // Record keys are plain decimal numbers wherever a command takes them
+    // (the router's identify may leave its plate and visit empty, and checks
+    // them itself).
+    const bool emptyKeysAllowed = cmd == QLatin1String("identifyrouterimage");
+    for (const char *key : { "id", "visit", "plate" })
+        if (req.has(QLatin1String(key)) && !(emptyKeysAllowed && req.value(QLatin1String(key)).isEmpty())
+            && !HttpRequest::isPlainNumber(req.value(QLatin1String(key))))
+            return refuse(400, QByteArray("Parameter ") + key + " is not a plain decimal number");
+
+    const bool own = ownCommands().contains(cmd);
+    // The verb follows the command, as the client sends it: a body only
+    // with the commands that carry one.
+    service = !own || cmd == QLatin1String("studyinfo") ? ServiceCommands::handles(cmd, req) : false;
+    const bool wantsPost = service ? ServiceCommands::wantsPost(cmd, req)
+                                   : cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys");
+    if (service)
+        kind = ServiceCommands::replyKind(cmd, req);
+    if (!own && !service)
+        return refuse(404, "Unknown command");
+    if (wantsPost != (req.method == "POST"))
+        return refuse(500, wantsPost ? "This command needs POST" : "This command needs GET");
+    static const QSet<QString> beforeSignIn = { "authorize", "resetpass", "getbroadcast", "heartbeat" };
+    if (beforeSignIn.contains(cmd))
+        return false;
+    if (!session.signedIn)
+        return refuse(403, "Not signed in");
+    if (session.passwordExpired && cmd != QLatin1String("chpass") && cmd != QLatin1String("releasestudy"))
+        return refuse(403, "The password has expired: choose a new one first");
+    static const QSet<QString> withoutStudy = { "chpass", "getstudylist", "setstudy", "releasestudy" };
+    if (withoutStudy.contains(cmd) || service)
+        return false;
+    if (!(current = server.study(session.study)))
+        return refuse(403, "No study selected");
+    return false;
+}
+
+bool Commands::refusesBeforeBody(const HttpRequest &req, HttpReply &refusal)
+{
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    kind = replyKind(cmd);
+    if (cmd == QLatin1String("studyinfo") && StudyFolder::isKnownTable(req.value(QStringLiteral("info"))))
+        kind = req.value(QStringLiteral("info")).toUtf8();
+    bool service = false;
+    if (gateRefusal(req, service, refusal))
+        return true;
+    if (service)
+        return session.signedIn && ServiceCommands(server, session).refusesBeforeBody(req, refusal);
+    if (!current)
+        return false;
+    if (cmd == QLatin1String("putrecord"))
+        return putRecordRefusal(req, refusal);
+    if (cmd == QLatin1String("changekeys"))
+        return changeKeysRefusal(req, refusal);
+    return false;
+}
+
 HttpReply Commands::run(const HttpRequest &original)
 {
     HttpRequest req = original;
@@ -201,83 +308,62 @@ HttpReply Commands::run(const HttpRequest &original)
         }
         req.body = plain;
     }
-    // Record keys are plain decimal numbers wherever a command takes them
-    // (the router's identify may leave its plate and visit empty, and checks
-    // them itself).
-    const bool emptyKeysAllowed = cmd == QLatin1String("identifyrouterimage");
-    for (const char *key : { "id", "visit", "plate" })
-        if (req.has(QLatin1String(key)) && !(emptyKeysAllowed && req.value(QLatin1String(key)).isEmpty())
-            && !HttpRequest::isPlainNumber(req.value(QLatin1String(key))))
-            return HttpReply::make(kind, 400, QByteArray("Parameter ") + key + " is not a plain decimal number");
-    if ((cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys")) && req.body.contains('\0'))
-        return HttpReply::make(kind, 400, "A record line holds a NUL character");
 
-    static const QSet<QString> known = { "authorize", "resetpass", "getbroadcast", "heartbeat", "chpass",
-        "getstudylist", "setstudy", "releasestudy", "studyinfo", "getimage", "getlut", "getrecord", "putrecord", "lock",
-        "unlock", "reclist", "ptlist", "sequence", "getseqs", "changekeys" };
-    // The verb follows the command, as the client sends it: a body only
-    // with the commands that carry one.
-    const bool service
-        = !known.contains(cmd) || cmd == QLatin1String("studyinfo") ? ServiceCommands::handles(cmd, req) : false;
-    const bool wantsPost = service ? ServiceCommands::wantsPost(cmd, req)
-                                   : cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys");
-    if (service)
-        kind = ServiceCommands::replyKind(cmd, req);
+    bool service = false;
     HttpReply reply;
-    if (!known.contains(cmd) && !service)
-        reply = HttpReply::make(kind, 404, "Unknown command");
-    else if (wantsPost != (req.method == "POST"))
-        reply = HttpReply::make(kind, 500, wantsPost ? "This command needs POST" : "This command needs GET");
-    else if (cmd == QLatin1String("authorize"))
-        reply = authorize(req);
-    else if (cmd == QLatin1String("resetpass"))
-        reply = resetPassword(req);
-    else if (cmd == QLatin1String("getbroadcast"))
-        reply = broadcast(req);
-    else if (cmd == QLatin1String("heartbeat"))
-        reply = HttpReply::make(kind);
-    else if (!session.signedIn)
-        reply = HttpReply::make(kind, 403, "Not signed in");
-    else if (session.passwordExpired && cmd != QLatin1String("chpass") && cmd != QLatin1String("releasestudy"))
-        reply = HttpReply::make(kind, 403, "The password has expired: choose a new one first");
-    else if (cmd == QLatin1String("chpass"))
-        reply = changePassword(req);
-    else if (cmd == QLatin1String("getstudylist"))
-        reply = studyList(req);
-    else if (cmd == QLatin1String("setstudy"))
-        reply = selectStudy(req);
-    else if (cmd == QLatin1String("releasestudy"))
-        reply = releaseStudy();
-    else if (service)
-        reply = ServiceCommands(server, session).run(req);
-    else if (!(current = server.study(session.study)))
-        reply = HttpReply::make(kind, 403, "No study selected");
-    else if (cmd == QLatin1String("studyinfo"))
-        reply = studyInfo(req);
-    else if (cmd == QLatin1String("getimage"))
-        reply = image(req);
-    else if (cmd == QLatin1String("getlut"))
-        reply = lookupTable(req);
-    else if (cmd == QLatin1String("getrecord"))
-        reply = getRecord(req);
-    else if (cmd == QLatin1String("putrecord"))
-        reply = putRecord(req);
-    else if (cmd == QLatin1String("lock") || cmd == QLatin1String("unlock"))
-        reply = lock(req, cmd == QLatin1String("lock"));
-    else if (cmd == QLatin1String("reclist"))
-        reply = recordList(req);
-    else if (cmd == QLatin1String("ptlist"))
-        reply = patientList(req);
-    else if (cmd == QLatin1String("sequence"))
-        reply = sequence();
-    else if (cmd == QLatin1String("getseqs"))
-        reply = sequences(req);
-    else if (cmd == QLatin1String("changekeys"))
-        reply = changeKeys(req);
-
+    if (!gateRefusal(req, service, reply))
+        reply = dispatch(req, service);
     if (req.has(QStringLiteral("compress")))
         reply.body = server.compressedBodies().compress(reply.body);
     return reply;
+}
+
+HttpReply Commands::dispatch(const HttpRequest &req, bool service)
+{
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    if ((cmd == QLatin1String("putrecord") || cmd == QLatin1String("changekeys")) && req.body.contains('\0'))
+        return HttpReply::make(kind, 400, "A record line holds a NUL character");
+    if (cmd == QLatin1String("authorize"))
+        return authorize(req);
+    if (cmd == QLatin1String("resetpass"))
+        return resetPassword(req);
+    if (cmd == QLatin1String("getbroadcast"))
+        return broadcast(req);
+    if (cmd == QLatin1String("heartbeat"))
+        return HttpReply::make(kind);
+    if (cmd == QLatin1String("chpass"))
+        return changePassword(req);
+    if (cmd == QLatin1String("getstudylist"))
+        return studyList(req);
+    if (cmd == QLatin1String("setstudy"))
+        return selectStudy(req);
+    if (cmd == QLatin1String("releasestudy"))
+        return releaseStudy();
+    if (service)
+        return ServiceCommands(server, session).run(req);
+    if (cmd == QLatin1String("studyinfo"))
+        return studyInfo(req);
+    if (cmd == QLatin1String("getimage"))
+        return image(req);
+    if (cmd == QLatin1String("getlut"))
+        return lookupTable(req);
+    if (cmd == QLatin1String("getrecord"))
+        return getRecord(req);
+    if (cmd == QLatin1String("putrecord"))
+        return putRecord(req);
+    if (cmd == QLatin1String("lock") || cmd == QLatin1String("unlock"))
+        return lock(req, cmd == QLatin1String("lock"));
+    if (cmd == QLatin1String("reclist"))
+        return recordList(req);
+    if (cmd == QLatin1String("ptlist"))
+        return patientList(req);
+    if (cmd == QLatin1String("sequence"))
+        return sequence();
+    if (cmd == QLatin1String("getseqs"))
+        return sequences(req);
+    if (cmd == QLatin1String("changekeys"))
+        return changeKeys(req);
+    return HttpReply::make(kind, 404, "Unknown command");
 }
 
 QString Commands::stamp() const
@@ -406,6 +492,9 @@ HttpReply Commands::changePassword(const HttpRequest &req)
     if (!server.store().putUser(u))
         return HttpReply::make(kind, 500, "Cannot store the password");
     session.passwordExpired = false;
+    // Whoever signed in with the old password is signed out; this session,
+    // which knew it, goes on.
+    server.endSessionsOf(login, session.id);
     return HttpReply::make(kind);
 }
 
@@ -413,10 +502,15 @@ HttpReply Commands::resetPassword(const HttpRequest &req)
 {
     const QString login = req.value(QStringLiteral("username"));
     const QString email = req.value(QStringLiteral("email"));
-    server.store().addResetRequest(login, email);
+    // A refused request writes nothing: a name longer than a login can be
+    // or an address longer than any address is refused before the store
+    // is even asked, and only a matching login and address is recorded.
     UserRecord u;
-    if (!server.store().user(login, u) || u.email.compare(email, Qt::CaseInsensitive) != 0 || email.isEmpty())
+    if (login.isEmpty() || login.size() > maxLoginLength || email.isEmpty() || email.size() > maxEmailLength
+        || !server.store().user(login, u) || u.email.compare(email, Qt::CaseInsensitive) != 0)
         return HttpReply::make(kind, 403, "Unknown login name or e-mail address");
+    if (!server.store().addResetRequest(login, email))
+        return HttpReply::make(kind, 500, "The request could not be recorded");
     return HttpReply::make(kind);
 }
 
@@ -783,40 +877,57 @@ HttpReply Commands::getRecord(const HttpRequest &req)
     return HttpReply::make(kind, 200, "OK", lines.toUtf8());
 }
 
-HttpReply Commands::removeLostMarker(const QByteArray &kind, const RecordKeys &k, const PermRow *r,
-    const QStringList &marker, QList<QStringList> reasons)
+bool Commands::lostMarkerRemovalRefused(const QByteArray &kind, const RecordKeys &k, const PermRow *r,
+    const QList<QStringList> &reasons, HttpReply &refusal)
 {
     const QStringList stored = splitFields(server.store().lostMarker(k));
     const int level = stored.value(1).toInt();
-    if (!hasAny(r->data, { 3 }) || !r->modifyLevels.contains(uint(level)))
-        return HttpReply::make(kind, 403, "No permission to delete the lost page");
-    for (const QStringList &rs : reasons) {
-        if (rs.size() < 12)
-            return HttpReply::make(kind, 500, "A reason line has too few fields");
-        if (!(hasAny(r->reason, { 1, 2, 6, 7 }) || r->data.contains(2)))
-            return HttpReply::make(kind, 403, "No permission on this page's reasons");
+    if (!hasAny(r->data, { 3 }) || !r->modifyLevels.contains(uint(level))) {
+        refusal = HttpReply::make(kind, 403, "No permission to delete the lost page");
+        return true;
     }
-    Q_UNUSED(marker)
+    for (const QStringList &rs : reasons) {
+        if (rs.size() < 12) {
+            refusal = HttpReply::make(kind, 500, "A reason line has too few fields");
+            return true;
+        }
+        if (!(hasAny(r->reason, { 1, 2, 6, 7 }) || r->data.contains(2))) {
+            refusal = HttpReply::make(kind, 403, "No permission on this page's reasons");
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Commands::removeLostMarkerLines(const RecordKeys &k, QList<QStringList> reasons)
+{
     Store &db = server.store();
     // The blank record that stood for the lost page goes with its marker
-    // and the reasons stay. Only a record of status 0 that holds no value
-    // was made for the marker: a page marked lost with its values keeps them.
-    const QStringList page = splitFields(db.record(k));
-    bool blank = page.value(0) == QLatin1String("0") && page.size() > 10;
-    for (int i = 7; blank && i < page.size() - 3; ++i)
-        blank = page.at(i).isEmpty();
-    if (!db.begin())
-        return HttpReply::make(kind, 500, "The store is busy");
-    bool ok = db.deleteLostMarker(k) && (!blank || db.deleteRecordLine(k));
+    // and the reasons stay; a page marked lost with its values keeps them.
+    bool ok = db.deleteLostMarker(k) && (!madeForMarker(splitFields(db.record(k))) || db.deleteRecordLine(k));
     for (QStringList rs : reasons) {
         rs[3] = QString::number(k.study);
         rs[4] = QString::number(k.plate);
         rs[5] = QString::number(k.visit);
         rs[6] = QString::number(k.pid);
+        keepStoredStamps(rs, splitFields(db.reason(k, rs.at(7).toInt() + 2)), { 10, 11 });
         fillStamps(rs, { 10, 11 });
         ok = ok && db.putReason(k, rs.at(7).toInt() + 2, joinFields(rs));
     }
-    if (!ok || !db.commit()) {
+    return ok;
+}
+
+HttpReply Commands::removeLostMarker(const QByteArray &kind, const RecordKeys &k, const PermRow *r,
+    const QStringList &marker, QList<QStringList> reasons)
+{
+    Q_UNUSED(marker)
+    HttpReply refused;
+    if (lostMarkerRemovalRefused(kind, k, r, reasons, refused))
+        return refused;
+    Store &db = server.store();
+    if (!db.begin())
+        return HttpReply::make(kind, 500, "The store is busy");
+    if (!removeLostMarkerLines(k, reasons) || !db.commit()) {
         db.rollback();
         return HttpReply::make(kind, 500, "The record could not be stored");
     }
@@ -847,8 +958,9 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
         q[4] = QString::number(k.plate);
         q[5] = QString::number(k.visit);
         q[6] = QString::number(k.pid);
-        fillStamps(q, { 18, 19, 20 });
         const int problem = q.at(14).toInt();
+        keepStoredStamps(q, splitFields(db.query(k, 6, problem)), { 18, 19, 20 });
+        fillStamps(q, { 18, 19, 20 });
         ok = ok && (q.at(0).toInt() == 7 ? db.deleteQuery(k, 6, problem) : db.putQuery(k, 6, problem, joinFields(q)));
     }
     if (!ok || !db.commit()) {
@@ -858,20 +970,33 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
     return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
 }
 
-HttpReply Commands::putRecord(const HttpRequest &req)
+bool Commands::putRecordRefusal(const HttpRequest &req, HttpReply &refusal)
 {
     RecordKeys k;
     if (!keysFrom(req, k, true, true))
-        return HttpReply::make(kind, 500, "Bad record keys");
-    if (!current->hasPlate(k.plate))
-        return HttpReply::make(kind, 404, "Plate " + QByteArray::number(k.plate) + " is not defined");
-    if (server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
-        return HttpReply::make(kind, 409, "Page is locked by another user");
-    if (session.perms.readOnly())
-        return HttpReply::make(kind, 403, "The study is read-only");
+        refusal = HttpReply::make(kind, 500, "Bad record keys");
+    else if (!current->hasPlate(k.plate))
+        refusal = HttpReply::make(kind, 404, "Plate " + QByteArray::number(k.plate) + " is not defined");
+    else if (server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
+        refusal = HttpReply::make(kind, 409, "Page is locked by another user");
+    else if (session.perms.readOnly())
+        refusal = HttpReply::make(kind, 403, "The study is read-only");
+    else if (!row(k))
+        refusal = HttpReply::make(kind, 403, "No permission on this page");
+    else
+        return false;
+    return true;
+}
+
+HttpReply Commands::putRecord(const HttpRequest &req)
+{
+    HttpReply refused;
+    if (putRecordRefusal(req, refused))
+        return refused;
+    RecordKeys k;
+    keysFrom(req, k, true, true);
     const PermRow *r = row(k);
-    if (!r)
-        return HttpReply::make(kind, 403, "No permission on this page");
+    const int n = current->fieldCount(k.plate);
     if (isReviewBody(k, req.body))
         return putReview(k, r, req.body);
 
@@ -879,23 +1004,24 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     QStringList marker;
     QList<QStringList> queries;
     QList<QStringList> reasons;
-    for (QString line : QString::fromUtf8(req.body).split(QLatin1Char('\n'))) {
-        line.remove(QLatin1Char('\r'));
-        if (line.size() < 2 || line.at(1) != QLatin1Char('|'))
-            continue;
-        const QChar tag = line.at(0);
-        const QStringList f = splitFields(line.mid(2));
-        // "n|" is a new page's first save: a record line like "d|".
-        if ((tag == QLatin1Char('d') || tag == QLatin1Char('n')) && record.isEmpty())
-            record = f;
-        else if (tag == QLatin1Char('d'))
-            marker = f;
-        else if (tag == QLatin1Char('q'))
-            queries.append(f);
-        else if (tag == QLatin1Char('r'))
-            reasons.append(f);
-    }
-    const int n = current->fieldCount(k.plate);
+    int shapeStatus = 0;
+    QByteArray shape;
+    const bool readable = readPageLines(
+        req.body, n,
+        [&](char tag, QStringList &&f) {
+            // "n|" is a new page's first save: a record line like "d|".
+            if ((tag == 'd' || tag == 'n') && record.isEmpty())
+                record = std::move(f);
+            else if (tag == 'd')
+                marker = std::move(f);
+            else if (tag == 'q')
+                queries.append(std::move(f));
+            else if (tag == 'r')
+                reasons.append(std::move(f));
+        },
+        shapeStatus, shape);
+    if (!readable)
+        return HttpReply::make(kind, shapeStatus, shape);
     // A lost marker alone (a page marked lost, or the level of its marker
     // changed): the page's record becomes the lost page's, status 0 with
     // the values it holds, none for a page never saved.
@@ -944,11 +1070,17 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // A lost page replaced by a new one (the document import): the marker
     // goes first, with the reasons that explain it, then the new record is
     // saved as any other.
+    // Both go in one step: a save refused later writes nothing, the
+    // marker's removal neither.
+    bool replacesLost = false;
+    QList<QStringList> lostReasons;
     if (record.size() == lostMarkerFields && n != lostMarkerFields && record.at(0).toInt() == 7 && marker.size() == n
         && !server.store().lostMarker(k).isEmpty()) {
-        const HttpReply removed = removeLostMarker(kind, k, r, record, reasons);
-        if (removed.status != 200)
-            return removed;
+        HttpReply refused;
+        if (lostMarkerRemovalRefused(kind, k, r, reasons, refused))
+            return refused;
+        replacesLost = true;
+        lostReasons = reasons;
         record = marker;
         marker.clear();
         reasons.clear();
@@ -968,7 +1100,11 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         return HttpReply::make(kind, 500, "A lost marker line has too few fields");
 
     Store &db = server.store();
-    const QStringList old = splitFields(db.record(k));
+    // The record that stood for a lost page being replaced goes with the
+    // marker: the new page is saved as a page made anew.
+    QStringList old = splitFields(db.record(k));
+    if (replacesLost && madeForMarker(old))
+        old.clear();
     const int status = record.at(0).toInt();
     const int level = record.at(1).toInt();
     const bool exists = !old.isEmpty();
@@ -991,15 +1127,25 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     auto modify
         = [&](int from, int to) { return r->modifyLevels.contains(uint(from)) && r->writeLevels.contains(uint(to)); };
     auto write = [&](int at) { return r->writeLevels.contains(uint(at)); };
+    // The server keeps the keys of the request in every line.
+    auto keyed = [&](QStringList &f) {
+        f[3] = QString::number(k.study);
+        f[4] = QString::number(k.plate);
+        f[5] = QString::number(k.visit);
+        f[6] = QString::number(k.pid);
+    };
+    keyed(record);
 
-    // Every right is checked before anything is written.
+    // Every right is checked before anything is written, against what the
+    // save would write: a line the same as the stored one but for its
+    // stamps changes nothing and keeps the stored stamps.
     if (status == 7) {
         if (!exists)
             return HttpReply::make(kind, 404, "No record to delete");
         if (!hasAny(r->data, { 3 }) || !modify(oldLevel, level))
             return HttpReply::make(kind, 403, "No permission to delete this page");
     } else if (exists) {
-        const bool changed = old.mid(0, n - 2) != record.mid(0, n - 2);
+        const bool changed = !keepStoredStamps(record, old, { n - 2, n - 1 });
         if (changed && (!hasAny(r->data, { 2, 7 }) || !modify(oldLevel, level)))
             return HttpReply::make(kind, 403, "No permission to change this page");
     } else if (!hasAny(r->data, { 1 }) || !write(level)) {
@@ -1009,6 +1155,8 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         const int qs = q.at(0).toInt();
         const QStringList stored = splitFields(db.query(k, q.at(7).toInt() + 2, q.at(14).toInt()));
         const bool known = !stored.isEmpty();
+        keyed(q);
+        keepStoredStamps(q, stored, { 18, 19, 20 });
         const bool allowed = qs == 7 ? hasAny(r->qc, { 3, 9 })
             : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
                                      : hasAny(r->qc, { 1, 7 });
@@ -1021,9 +1169,12 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         if (known && qs != 7 && !hasAny(r->qc, { 2, 4, 8, 10 }) && !takeAsReply(q, stored))
             return HttpReply::make(kind, 403, "Only the reply of this query may be changed");
     }
-    for (const QStringList &rs : reasons) {
+    for (QStringList &rs : reasons) {
         const int st = rs.at(0).toInt();
-        const bool known = !db.reason(k, rs.at(7).toInt() + 2).isEmpty();
+        const QStringList stored = splitFields(db.reason(k, rs.at(7).toInt() + 2));
+        const bool known = !stored.isEmpty();
+        keyed(rs);
+        keepStoredStamps(rs, stored, { 10, 11 });
         const bool allowed = st == 7 ? hasAny(r->reason, { 3, 8 })
             : known                  ? hasAny(r->reason, { 2, 4, 7, 9 }) || r->data.contains(2)
                                      : hasAny(r->reason, { 1, 6 }) || r->data.contains(2);
@@ -1032,20 +1183,17 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     }
     if (!marker.isEmpty() && !r->data.contains(4))
         return HttpReply::make(kind, 403, "No permission to mark this page lost");
+    if (!marker.isEmpty()) {
+        keyed(marker);
+        keepStoredStamps(marker, splitFields(db.lostMarker(k)), { 9, 10 });
+    }
 
-    // The server stamps what the client marked with "*" and keeps the keys
-    // of the request in every line.
-    auto keyed = [&](QStringList &f) {
-        f[3] = QString::number(k.study);
-        f[4] = QString::number(k.plate);
-        f[5] = QString::number(k.visit);
-        f[6] = QString::number(k.pid);
-    };
-    keyed(record);
+    // The server stamps what the client marked with "*".
     fillStamps(record, { n - 2, n - 1 });
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
-    bool ok = metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record)));
+    bool ok = !replacesLost || removeLostMarkerLines(k, lostReasons);
+    ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record))));
     // A new page filed at these keys leaves the queue of new pages; when it
     // takes the place of the record's image, that image stays with the
     // record as a secondary.
@@ -1127,7 +1275,24 @@ HttpReply Commands::lock(const HttpRequest &req, bool take)
         : session.perms.governing(k.pid, site, unsigned(l.visit), l.plate < 0 ? 0 : unsigned(l.plate)) != nullptr;
     if (!visible)
         return HttpReply::make(kind, 403, "No permission on this patient");
+    // A page is locked to change it: a user who may change nothing on it
+    // has no lock to take, and never keeps another user off it.
+    if (l.plate >= 0) {
+        const PermRow *r = session.perms.governing(k.pid, site, unsigned(l.visit), unsigned(l.plate));
+        const QStringList stored
+            = splitFields(server.store().record({ k.study, k.pid, unsigned(l.visit), unsigned(l.plate) }));
+        if (session.perms.readOnly() || !Permissions::mayChangePage(*r, stored.value(1).toUInt(), !stored.isEmpty()))
+            return HttpReply::make(kind, 403, "No permission to change this page");
+    }
     LockTable::Lock holder;
+    // A patient or visit opened by a user who may change nothing there is
+    // opened to read it: the answer tells whether another user holds it,
+    // but the lock is not kept, so it keeps nobody else out.
+    if (l.plate < 0 && !session.perms.mayChangeAny(k.pid, site, l.visit)) {
+        if (const LockTable::Lock *other = server.locks().blocker(l.session, l.study, l.pid, l.visit, l.plate))
+            return HttpReply::make(kind, 409, "Locked by another user: " + other->login.toUtf8());
+        return HttpReply::make(kind);
+    }
     if (!server.locks().take(l, &holder))
         return HttpReply::make(kind, 409, "Locked by another user: " + holder.login.toUtf8());
     return HttpReply::make(kind);
@@ -1212,19 +1377,44 @@ HttpReply Commands::sequences(const HttpRequest &req)
     return HttpReply::make(kind, 200, "OK", body);
 }
 
-HttpReply Commands::changeKeys(const HttpRequest &req)
+bool Commands::changeKeysRefusal(const HttpRequest &req, HttpReply &refusal)
 {
     RecordKeys from;
-    if (!keysFrom(req, from, true, true))
-        return HttpReply::make(kind, 500, "Bad record keys");
-    QStringList f;
-    for (QString line : QString::fromUtf8(req.body).split(QLatin1Char('\n'))) {
-        line.remove(QLatin1Char('\r'));
-        if (line.startsWith(QLatin1String("d|"))) {
-            f = splitFields(line.mid(2));
-            break;
-        }
+    if (!keysFrom(req, from, true, true)) {
+        refusal = HttpReply::make(kind, 500, "Bad record keys");
+        return true;
     }
+    if (session.perms.readOnly()) {
+        refusal = HttpReply::make(kind, 403, "The study is read-only");
+        return true;
+    }
+    const PermRow *oldRow = row(from);
+    if (!oldRow || !oldRow->data.contains(2)) {
+        refusal = HttpReply::make(kind, 403, "No permission to change these keys");
+        return true;
+    }
+    return false;
+}
+
+HttpReply Commands::changeKeys(const HttpRequest &req)
+{
+    HttpReply refused;
+    if (changeKeysRefusal(req, refused))
+        return refused;
+    RecordKeys from;
+    keysFrom(req, from, true, true);
+    // The new keys come in the body's first record line.
+    QStringList f;
+    int shapeStatus = 0;
+    QByteArray shape;
+    if (!readPageLines(
+            req.body, current->mostFields(),
+            [&](char tag, QStringList &&fields) {
+                if (tag == 'd' && f.isEmpty())
+                    f = std::move(fields);
+            },
+            shapeStatus, shape))
+        return HttpReply::make(kind, shapeStatus, shape);
     if (f.size() < 7)
         return HttpReply::make(kind, 500, "No record line with the new keys");
     RecordKeys to { session.study, f.at(6).toULongLong(), f.at(5).toUInt(), f.at(4).toUInt() };

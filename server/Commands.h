@@ -18,10 +18,20 @@ public:
     Commands(VxServer &server, Session &session);
 
     HttpReply run(const HttpRequest &req);
+    // The answer a request gets whatever its body holds, known from its
+    // line and headers alone (the command needs a right the session lacks,
+    // a page another session locks): the body need not be read for it.
+    bool refusesBeforeBody(const HttpRequest &req, HttpReply &refusal);
     // The reply kind (content type after "vessaro/") of a command.
     static QByteArray replyKind(const QString &cmd);
 
 private:
+    // The refusals of a request that need no body, in the order the
+    // command makes them; service is set when ServiceCommands answers it.
+    bool gateRefusal(const HttpRequest &req, bool &service, HttpReply &refusal);
+    HttpReply dispatch(const HttpRequest &req, bool service);
+    bool putRecordRefusal(const HttpRequest &req, HttpReply &refusal);
+    bool changeKeysRefusal(const HttpRequest &req, HttpReply &refusal);
     HttpReply authorize(const HttpRequest &req);
     void endSession();
     HttpReply changePassword(const HttpRequest &req);
@@ -42,6 +52,10 @@ private:
     HttpReply getRecord(const HttpRequest &req);
     HttpReply putRecord(const HttpRequest &req);
     HttpReply putMissingPageQueries(const RecordKeys &k, const PermRow *r, QList<QStringList> queries);
+    bool lostMarkerRemovalRefused(const QByteArray &kind, const RecordKeys &k, const PermRow *r,
+        const QList<QStringList> &reasons, HttpReply &refusal);
+    // The lost marker's removal within the caller's transaction.
+    bool removeLostMarkerLines(const RecordKeys &k, QList<QStringList> reasons);
     HttpReply removeLostMarker(const QByteArray &kind, const RecordKeys &k, const PermRow *r, const QStringList &marker,
         QList<QStringList> reasons);
     HttpReply lock(const HttpRequest &req, bool take);

@@ -60,8 +60,40 @@ void HttpConnection::readMore()
             }
             inBody = true;
             limit.start(server->limits().requestMs);
+            HttpReply refusal;
+            if (bodyLength > 0 && server->refusesBeforeBody(*this, current, refusal)) {
+                discardLeft = bodyLength;
+                const bool close = current.close;
+                current = HttpRequest();
+                finish(refusal, close);
+                if (closing)
+                    break;
+            }
+        }
+        if (discardLeft > 0) {
+            // The refused body's bytes go as they come; the next request
+            // begins after them.
+            const qint64 dropped = qMin<qint64>(buffer.size(), discardLeft);
+            buffer.remove(0, qsizetype(dropped));
+            discardLeft -= dropped;
+            while (discardLeft > 0) {
+                const QByteArray chunk = socket->read(qMin<qint64>(discardLeft, maxHeader));
+                if (chunk.isEmpty())
+                    break;
+                discardLeft -= chunk.size();
+                limit.start(server->limits().requestMs);
+            }
+            if (discardLeft > 0)
+                break;
+            inBody = false;
+            requestStarted = false;
+            continue;
         }
         if (buffer.size() < bodyLength) {
+            // Room for the whole body once, so that it is never copied as
+            // it grows.
+            if (buffer.capacity() < bodyLength)
+                buffer.reserve(qsizetype(bodyLength));
             const qsizetype before = buffer.size();
             buffer += socket->read(bodyLength - buffer.size());
             if (buffer.size() > before)
@@ -69,8 +101,14 @@ void HttpConnection::readMore()
             if (buffer.size() < bodyLength)
                 break;
         }
-        current.body = buffer.left(bodyLength);
-        buffer.remove(0, bodyLength);
+        // The body is handed on, not copied: a body costs its size once.
+        if (buffer.size() == bodyLength) {
+            current.body = std::move(buffer);
+            buffer = QByteArray();
+        } else {
+            current.body = buffer.left(bodyLength);
+            buffer.remove(0, bodyLength);
+        }
         inBody = false;
         requestStarted = false;
         const HttpRequest req = current;

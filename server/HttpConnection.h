@@ -14,7 +14,9 @@ class VxServer;
 // replies strictly in request order. A request is read only once the one
 // before it is answered, so a body is taken only when the session as it then
 // stands may send one; the header is held to 64 KiB and 100 lines however
-// its bytes arrive, and idle or half-sent requests are closed in time.
+// its bytes arrive, and idle or half-sent requests are closed in time. A
+// request whose header already decides its refusal is answered at once and
+// its body passed over as it arrives, never held.
 class HttpConnection : public QObject
 {
     Q_OBJECT
@@ -49,6 +51,8 @@ private:
     qsizetype headerEnd = -1;
     HttpRequest current;
     qint64 bodyLength = 0;
+    // The bytes still to pass over of a body refused before it was read.
+    qint64 discardLeft = 0;
     bool inBody = false;
     bool requestStarted = false;
     bool busy = false;

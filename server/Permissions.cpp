@@ -114,6 +114,27 @@ bool Permissions::patientVisible(quint64 pid, unsigned site) const
     return false;
 }
 
+bool Permissions::mayChangePage(const PermRow &row, uint level, bool exists)
+{
+    const bool data = !row.data.isEmpty() && (exists ? row.modifyLevels.contains(level) : !row.writeLevels.isEmpty());
+    const bool queries = !row.qc.isEmpty() && !row.writeLevels.isEmpty();
+    return data || queries || !row.reason.isEmpty();
+}
+
+bool Permissions::mayChangeAny(quint64 pid, unsigned site, qint64 visit) const
+{
+    if (studyReadOnly)
+        return false;
+    for (const PermRow &row : rows) {
+        const bool covered = row.patients.isAll() ? covers(row.sites, site) : row.patients.contains(pid);
+        if (!covered || (visit >= 0 && !covers(row.visits, quint64(visit))))
+            continue;
+        if (!row.data.isEmpty() || (!row.qc.isEmpty() && !row.writeLevels.isEmpty()) || !row.reason.isEmpty())
+            return true;
+    }
+    return false;
+}
+
 bool Permissions::siteVisible(unsigned site) const
 {
     for (const PermRow &row : rows)

@@ -53,6 +53,13 @@ public:
     // row covers the visit and, unless plate is 0, the plate.
     const PermRow *governing(quint64 pid, unsigned site, unsigned visit, unsigned plate) const;
     bool patientVisible(quint64 pid, unsigned site) const;
+    // True when some row that reaches the patient (and the visit, unless it
+    // is negative) lets the user change anything there: data, queries or
+    // reasons, in a study that is not read-only.
+    bool mayChangeAny(quint64 pid, unsigned site, qint64 visit) const;
+    // True when the row lets the user change anything on a page at the
+    // level (a page not yet made when exists is false).
+    static bool mayChangePage(const PermRow &row, uint level, bool exists);
     // True when some assignment may reach the site at all.
     bool siteVisible(unsigned site) const;
     // True when some role lists the tool number.

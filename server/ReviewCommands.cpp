@@ -3,6 +3,7 @@
 #include "Commands.h"
 
 #include "LockTable.h"
+#include "PageLines.h"
 #include "Permissions.h"
 #include "Session.h"
 #include "StudyFolder.h"
@@ -23,17 +24,19 @@ QString reviewJoin(const QStringList &f)
     return f.join(QLatin1Char('|')) + QLatin1Char('|');
 }
 
-QList<QStringList> recordLinesOf(const QByteArray &body)
+// The body's lines, a record line as its fields and any other line as an
+// empty list (a query or reason: no review body); none when the body is
+// not a page's.
+QList<QStringList> recordLinesOf(const QByteArray &body, int fieldCount)
 {
     QList<QStringList> out;
-    for (QString line : QString::fromUtf8(body).split(QLatin1Char('\n'))) {
-        line.remove(QLatin1Char('\r'));
-        if (line.startsWith(QLatin1String("d|")))
-            out.append(reviewFields(line.mid(2)));
-        else if (line.size() > 1 && line.at(1) == QLatin1Char('|'))
-            out.append(QStringList()); // a query or reason: no review body
-    }
-    return out;
+    int status = 0;
+    QByteArray why;
+    const bool read = readPageLines(
+        body, fieldCount,
+        [&](char tag, QStringList &&fields) { out.append(tag == 'd' ? std::move(fields) : QStringList()); }, status,
+        why);
+    return read ? out : QList<QStringList>();
 }
 
 bool isFaxName(const QString &name)
@@ -56,7 +59,8 @@ QStringList secondaryImages(Store &db, const RecordKeys &k)
 // is not the page's primary one (a secondary deleted).
 bool Commands::isReviewBody(const RecordKeys &k, const QByteArray &body)
 {
-    const QList<QStringList> lines = recordLinesOf(body);
+    const int n = current->fieldCount(k.plate);
+    const QList<QStringList> lines = recordLinesOf(body, n);
     if (lines.isEmpty())
         return false;
     Store &db = server.store();
@@ -64,7 +68,6 @@ bool Commands::isReviewBody(const RecordKeys &k, const QByteArray &body)
     if (stored.isEmpty())
         return false;
     const QStringList secondaries = secondaryImages(db, k);
-    const int n = current->fieldCount(k.plate);
     bool review = false;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList &f = lines.at(i);
@@ -92,7 +95,7 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
     const int n = current->fieldCount(k.plate);
     if (stored.size() != n)
         return HttpReply::make(kind, 404, "No such record");
-    const QList<QStringList> lines = recordLinesOf(body);
+    const QList<QStringList> lines = recordLinesOf(body, n);
     const uint oldLevel = stored.value(1).toUInt();
     auto mayModify = [&](uint to) { return r->modifyLevels.contains(oldLevel) && r->writeLevels.contains(to); };
     for (const QStringList &f : lines) {

@@ -196,14 +196,27 @@ bool safeAddress(const QString &a)
     return true;
 }
 
-// "keyword value" criteria lines, one keyword a line.
+// "keyword value" criteria lines, one keyword a line (a keyword given
+// again takes the later value). The body is read a line at a time and only
+// keywords and values become text, so a long body costs no more than what
+// it names.
 QHash<QString, QString> criteria(const QByteArray &body)
 {
     QHash<QString, QString> out;
-    for (const QString &line : textLines(body)) {
-        const int sp = line.indexOf(QLatin1Char(' '));
-        const QString key = (sp < 0 ? line : line.left(sp)).trimmed();
-        out.insert(key, sp < 0 ? QString() : line.mid(sp + 1).trimmed());
+    const QByteArrayView all(body);
+    for (qsizetype at = 0; at < all.size();) {
+        qsizetype end = all.indexOf('\n', at);
+        if (end < 0)
+            end = all.size();
+        const QByteArrayView line = all.sliced(at, end - at);
+        at = end + 1;
+        const qsizetype sp = line.indexOf(' ');
+        QString key = QString::fromUtf8(sp < 0 ? line : line.first(sp));
+        QString value = sp < 0 ? QString() : QString::fromUtf8(line.sliced(sp + 1));
+        key = std::move(key.remove(QLatin1Char('\r'))).trimmed();
+        value = std::move(value.remove(QLatin1Char('\r'))).trimmed();
+        if (!key.isEmpty() || !value.isEmpty())
+            out.insert(key, value);
     }
     return out;
 }
@@ -272,6 +285,17 @@ bool compareValue(const QString &stored, int op, const QString &wanted)
     default:
         return false;
     }
+}
+
+// Internal queries (usage 2) reach only rows that may see them; 1 limits
+// that to pending and resolved ones.
+bool seesQuery(const PermRow &p, const QStringList &q)
+{
+    if (q.value(21).toInt() != 2)
+        return true;
+    const int st = q.value(0).toInt();
+    const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
+    return p.internalQc == 2 || (p.internalQc == 1 && pendingOrResolved);
 }
 
 } // namespace
@@ -384,8 +408,139 @@ bool ServiceCommands::isRouterUser() const
     return server.store().user(session.login, u) && u.router;
 }
 
+bool ServiceCommands::refusesBeforeBody(const HttpRequest &req, HttpReply &refusal)
+{
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    kind = replyKind(cmd, req);
+    current = server.study(session.study);
+    auto refuse = [&](int status, const QByteArray &why) {
+        refusal = HttpReply::make(kind, status, why);
+        return true;
+    };
+    if (cmd == QLatin1String("mail")) {
+        const QStringList to = req.value(QStringLiteral("send_to"))
+                                   .split(QRegularExpression(QStringLiteral("[,;]")), Qt::SkipEmptyParts);
+        const QString replyTo = req.value(QStringLiteral("reply_to"));
+        if (to.isEmpty())
+            return refuse(403, "No address to send to");
+        for (const QString &a : to)
+            if (!safeAddress(a.trimmed()))
+                return refuse(403, "Invalid e-mail address: " + a.trimmed().toUtf8());
+        if (!replyTo.isEmpty() && !safeAddress(replyTo))
+            return refuse(403, "Invalid reply-to address");
+        return false;
+    }
+    if (cmd == QLatin1String("putconfig") || cmd == QLatin1String("putbroadcast")) {
+        if (!isAdmin(0))
+            return refuse(403,
+                cmd == QLatin1String("putconfig")
+                    ? "Only an administrator may read or change the server's configuration"
+                    : "Only an administrator may change the broadcasts");
+        if (!StudyFolder::isSafeName(
+                req.value(cmd == QLatin1String("putconfig") ? QStringLiteral("name") : QStringLiteral("type"))))
+            return refuse(404, cmd == QLatin1String("putconfig") ? "Bad file name" : "Bad broadcast type");
+        return false;
+    }
+    if (cmd == QLatin1String("getconfig") || cmd == QLatin1String("lockdata") || cmd == QLatin1String("unlockdata")
+        || routerCommands().contains(cmd) || adminCommands().contains(cmd))
+        return false;
+    if (!current)
+        return refuse(403, "No study selected");
+    if (cmd == QLatin1String("putstudyinfo")) {
+        const QString info = req.value(QStringLiteral("info"));
+        const QString lockName = QStringLiteral("list:%1:%2").arg(session.study).arg(info);
+        if (savedLists().contains(info)) {
+            const QByteArray why = listRefusal(session.perms, info);
+            if (!why.isEmpty())
+                return refuse(403, why);
+            // A list another session is editing is not replaced under it.
+            const QString holder = server.namedLocks().heldByOther(session.id, lockName);
+            if (!holder.isEmpty())
+                return refuse(409, "The list is locked by another user: " + holder.toUtf8());
+            // Fax tasks, views and report lists are replaced only by the
+            // session holding their lock.
+            static const QHash<QString, QByteArray> lockFirst
+                = { { QStringLiteral("faxtasks"), "Lock the study fax tasks before saving them" },
+                      { QStringLiteral("viewlists"), "Lock the study view lists before saving them" },
+                      { QStringLiteral("reportlists"), "Lock the study report lists before saving them" } };
+            if (lockFirst.contains(info)
+                && !server.namedLocks().namesOf(lockName).contains(QLatin1Char('|') + session.login))
+                return refuse(409, lockFirst.value(info));
+            return false;
+        }
+        if (!writableTables().contains(info))
+            return refuse(404, "Unknown study information");
+        if (!session.perms.hasTool(setupTool))
+            return refuse(403, "You do not have permission to change the setup of this study");
+        if (session.perms.readOnly())
+            return refuse(403, "The study is read-only");
+        return false;
+    }
+    if (cmd == QLatin1String("copystudyinfo")) {
+        if (!session.perms.hasTool(setupTool) || session.perms.readOnly())
+            return refuse(403, "You do not have permission to change the setup of this study");
+        return false;
+    }
+    if (cmd == QLatin1String("putimage") || cmd == QLatin1String("attachsecondary")) {
+        QString file;
+        QString ext;
+        if (!imageFileName(req.value(QStringLiteral("imageid")), file))
+            return refuse(500, "Bad image id");
+        if (!imageFormat(req.value(QStringLiteral("format")), ext))
+            return refuse(500, "Unsupported image format");
+        if (cmd == QLatin1String("attachsecondary")) {
+            bool ok1 = false;
+            bool ok2 = false;
+            bool ok3 = false;
+            const RecordKeys k { session.study, req.value(QStringLiteral("id")).toULongLong(&ok1),
+                req.value(QStringLiteral("visit")).toUInt(&ok2), req.value(QStringLiteral("plate")).toUInt(&ok3) };
+            if (!ok1 || !ok2 || !ok3)
+                return refuse(500, "Bad record keys");
+            if (session.perms.readOnly())
+                return refuse(403, "The study is read-only");
+            if (server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
+                return refuse(409, "Page is locked by another user");
+            const QStringList f = splitFields(server.store().record(k));
+            const PermRow *p = row(k);
+            if (!p)
+                return refuse(403, "No permission on this page");
+            if (f.isEmpty())
+                return refuse(404, "No such record");
+            const uint level = f.value(1).toUInt();
+            if (!p->data.contains(2) || !p->getLevels.contains(level) || !p->modifyLevels.contains(level))
+                return refuse(403, "No permission to change this page");
+            return false;
+        }
+        if (session.perms.readOnly())
+            return refuse(403, "The study is read-only");
+        // Storing a page image is part of entering data: some role must let
+        // the user create or change pages.
+        if (!session.perms.hasDataRight(1) && !session.perms.hasDataRight(2))
+            return refuse(403, "You do not have permission to store images");
+        return false;
+    }
+    if (cmd == QLatin1String("putfile")) {
+        const QString type = req.value(QStringLiteral("type"));
+        if (fileFolder(type, session.study).isEmpty())
+            return refuse(404, "Unknown file type");
+        if (!StudyFolder::isSafeName(req.value(QStringLiteral("name"))))
+            return refuse(404, "Bad file name");
+        if (!mayWriteType(type, session.perms))
+            return refuse(403, "You do not have permission to change files of this type");
+        return false;
+    }
+    if (cmd == QLatin1String("getbatchhtml") && !hasBatchRight(session.perms))
+        return refuse(403, "You do not have permission to run this program.");
+    if (cmd == QLatin1String("submitpdf") && !session.perms.hasTool(pdfTool))
+        return refuse(403, "You do not have permission to submit PDF packages");
+    return false;
+}
+
 HttpReply ServiceCommands::run(const HttpRequest &req)
 {
+    HttpReply refusal;
+    if (refusesBeforeBody(req, refusal))
+        return refusal;
     const QString cmd = req.value(QStringLiteral("cmd"));
     kind = replyKind(cmd, req);
     current = server.study(session.study);
@@ -969,14 +1124,8 @@ QStringList ServiceCommands::shownQueries(const RecordKeys &k, const PermRow *p)
     QStringList out;
     for (const QString &l : server.store().queries(k)) {
         QStringList q = splitFields(l);
-        // Internal queries (usage 2) reach only rows that may see them; 1
-        // limits that to pending and resolved ones.
-        if (q.value(21).toInt() == 2) {
-            const int st = q.value(0).toInt();
-            const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
-            if (p->internalQc == 0 || (p->internalQc == 1 && !pendingOrResolved))
-                continue;
-        }
+        if (!seesQuery(*p, q))
+            continue;
         if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
             q[13].clear();
         out.append(joinFields(q));
@@ -1018,7 +1167,7 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
             ++counts[level][3];
         for (const QString &l : db.queries(r.keys)) {
             const QStringList q = splitFields(l);
-            if (q.value(21).toInt() == 2 && p->internalQc == 0)
+            if (!seesQuery(*p, q))
                 continue;
             const int st = q.value(0).toInt();
             const int column = statusQueryColumn(st);
@@ -1155,11 +1304,13 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
             || !inRange(c, QStringLiteral("pids"), r.keys.pid) || !inRange(c, QStringLiteral("visits"), r.keys.visit)
             || !inRange(c, QStringLiteral("plates"), r.keys.plate) || !inRange(c, QStringLiteral("validations"), level))
             continue;
-        // A pattern never matches what the user may not see.
-        if (!p->blinded)
-            for (int at : current->blindedFields(r.keys.plate))
-                if (at < f.size())
-                    f[at].clear();
+        // No criterion reads a value the user may not see: masked and
+        // hidden fields are blank to it, in the record and in the values
+        // its queries report alike.
+        const QList<int> blind = p->blinded ? QList<int>() : current->blindedFields(r.keys.plate);
+        for (int at : blind)
+            if (at < f.size())
+                f[at].clear();
         if (data) {
             if (!inRange(c, QStringLiteral("statuses"), f.value(0).toUInt())
                 || !dayInRange(c, QStringLiteral("creations"), f.value(f.size() - 2))
@@ -1201,9 +1352,11 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
             continue;
         }
         for (const QString &l : db.queries(r.keys)) {
-            const QStringList q = splitFields(l);
-            if (q.value(21).toInt() == 2 && p->internalQc == 0)
+            QStringList q = splitFields(l);
+            if (!seesQuery(*p, q))
                 continue;
+            if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
+                q[13].clear();
             if (!inRange(c, QStringLiteral("fields"), q.value(7).toUInt())
                 || !inRange(c, QStringLiteral("statuses"), q.value(0).toUInt())
                 || !inRange(c, QStringLiteral("qcproblem"), q.value(14).toUInt())
@@ -1262,13 +1415,13 @@ HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
         const QStringList f = splitFields(r.line);
         if (!p || !p->getLevels.contains(f.value(1).toUInt()))
             continue;
-        // A blinded value is no search criterion for a user who may not see it.
-        if (!p->blinded && current->blindedFields(plate).contains(at))
-            continue;
+        // A value the user may not see is blank to the search, as on the
+        // user's pages.
+        const bool blind = !p->blinded && current->blindedFields(plate).contains(at);
         if (inRange(c, QStringLiteral("visits"), r.keys.visit)
             && inRange(c, QStringLiteral("levels"), f.value(1).toUInt())
             && inRange(c, QStringLiteral("statuses"), f.value(0).toUInt())
-            && compareValue(f.value(at), op, x.value(QStringLiteral("VALUE"))))
+            && compareValue(blind ? QString() : f.value(at), op, x.value(QStringLiteral("VALUE"))))
             ids.append(r.keys.pid);
     }
     return HttpReply::make(kind, 200, "OK", (rangeText(ids) + QLatin1Char('\n')).toUtf8());
@@ -1301,8 +1454,7 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
         if (type.startsWith(QLatin1String("qc"))) {
             for (const QString &l : db.queries(r.keys)) {
                 const QStringList q = splitFields(l);
-                if ((q.value(21).toInt() != 2 || p->internalQc != 0)
-                    && inRange(c, QStringLiteral("problems"), q.value(14).toUInt())
+                if (seesQuery(*p, q) && inRange(c, QStringLiteral("problems"), q.value(14).toUInt())
                     && inRange(c, QStringLiteral("statuses"), q.value(0).toUInt())
                     && inRange(c, QStringLiteral("uses"), q.value(21).toUInt()))
                     ++count;

@@ -29,6 +29,10 @@ public:
     static QByteArray replyKind(const QString &cmd, const HttpRequest &req);
 
     HttpReply run(const HttpRequest &req);
+    // The refusals a command makes before it reads its body (rights,
+    // names, locks), so that a body that could only be refused need not be
+    // read: false when the command would go on to read it.
+    bool refusesBeforeBody(const HttpRequest &req, HttpReply &refusal);
 
 private:
     HttpReply savedList(const HttpRequest &req, const QString &info);

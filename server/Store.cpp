@@ -189,9 +189,36 @@ bool Store::putUser(const UserRecord &u)
 
 bool Store::addResetRequest(const QString &login, const QString &email)
 {
-    Stmt s(statements, "INSERT INTO resets VALUES(?,?,datetime('now'))");
-    s.bind(login).bind(email);
-    return s.run();
+    // The newest requests are kept, a few of each login and a bounded
+    // number in all, however often they come.
+    constexpr qint64 keptPerLogin = 5;
+    constexpr qint64 keptInAll = 1000;
+    if (!begin())
+        return false;
+    bool ok = false;
+    {
+        Stmt add(statements, "INSERT INTO resets VALUES(?,?,datetime('now'))");
+        add.bind(login).bind(email);
+        ok = add.run();
+    }
+    if (ok) {
+        Stmt own(statements,
+            "DELETE FROM resets WHERE login=? AND rowid NOT IN "
+            "(SELECT rowid FROM resets WHERE login=? ORDER BY rowid DESC LIMIT ?)");
+        own.bind(login).bind(login).bind(keptPerLogin);
+        ok = own.run();
+    }
+    if (ok) {
+        Stmt all(
+            statements, "DELETE FROM resets WHERE rowid NOT IN (SELECT rowid FROM resets ORDER BY rowid DESC LIMIT ?)");
+        all.bind(keptInAll);
+        ok = all.run();
+    }
+    if (!ok || !commit()) {
+        rollback();
+        return false;
+    }
+    return true;
 }
 
 int Store::resetRequestCount()

@@ -45,6 +45,14 @@ public:
     bool hasPlate(unsigned plate) const { return fieldCounts.contains(plate); }
     // The number of "|" fields of a record line of the plate.
     int fieldCount(unsigned plate) const { return fieldCounts.value(plate, -1); }
+    // The most fields a record line of any plate of the study holds.
+    int mostFields() const
+    {
+        int most = 0;
+        for (int n : fieldCounts)
+            most = qMax(most, n);
+        return most;
+    }
     // The plate's visit is coded in its barcode ("sequenceCoded" "Barcode").
     bool visitInBarcode(unsigned plate) const { return barcodePlates.contains(plate); }
     // The positions in the plate's record line (0 is the status) of its

@@ -280,10 +280,11 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
     }
     logRequest(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
     // A search's criteria carry no secret: the log keeps them, line ends
-    // shown, so a test can read what the client asked for.
+    // shown, so a test can read what the client asked for (their first
+    // 64 KiB, however long a body comes).
     if (req.value(QStringLiteral("cmd")) == QLatin1String("taskbyfields"))
         logRequest(QStringLiteral("  body ")
-            + QString::fromUtf8(req.body)
+            + QString::fromUtf8(req.body.left(64 * 1024))
                   .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
                   .replace(QLatin1Char('\n'), QStringLiteral("\\n")));
     if (req.path != "/DEdid") {
@@ -326,6 +327,22 @@ VxServer::Outcome VxServer::handle(HttpConnection &conn, const HttpRequest &req)
     }
     out.stallMs = qMax(out.stallMs, out.reply.delayMs);
     return out;
+}
+
+bool VxServer::refusesBeforeBody(HttpConnection &conn, const HttpRequest &req, HttpReply &refusal)
+{
+    if (req.path != "/DEdid")
+        return false;
+    // A command a test has faulted answers as the fault says, once read.
+    const QString cmd = req.value(QStringLiteral("cmd"));
+    for (auto it = faults.constBegin(); it != faults.constEnd(); ++it)
+        if (it.key() == cmd || it.key().startsWith(cmd + QLatin1Char(':')))
+            return false;
+    Commands commands(*this, conn.session());
+    if (!commands.refusesBeforeBody(req, refusal))
+        return false;
+    logRequest(QString::fromUtf8(req.method + ' ' + req.loggedTarget()));
+    return true;
 }
 
 void VxServer::logRequest(const QString &line)
@@ -417,7 +434,24 @@ HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)
 
 QList<const Session *> VxServer::liveSessions() const
 {
-    return live.values();
+    QList<const Session *> out;
+    for (const Session *s : live)
+        out.append(s);
+    return out;
+}
+
+void VxServer::endSessionsOf(const QString &login, quint64 keep)
+{
+    QList<Session *> others;
+    for (Session *s : std::as_const(live))
+        if (s->id != keep && s->login == login)
+            others.append(s);
+    for (Session *s : others) {
+        sessionEnded(*s);
+        const quint64 id = s->id;
+        *s = Session();
+        s->id = id;
+    }
 }
 
 void VxServer::sessionEnded(const Session &session)

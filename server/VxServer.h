@@ -66,7 +66,14 @@ public:
     QByteArray controlToken() const { return token; }
 
     Outcome handle(HttpConnection &conn, const HttpRequest &req);
+    // True when the request's line and headers alone decide its answer, a
+    // refusal (a right the session lacks, a page another session holds):
+    // the connection answers it at once and passes over the body unread.
+    bool refusesBeforeBody(HttpConnection &conn, const HttpRequest &req, HttpReply &refusal);
     void sessionEnded(const Session &session);
+    // Signs out every other session of the login (its locks go with it),
+    // as a change of its password does; the session keep stays.
+    void endSessionsOf(const QString &login, quint64 keep);
     // The sessions signed in now, in the order they began.
     QList<const Session *> liveSessions() const;
 
@@ -123,5 +130,5 @@ private:
     QByteArray token;
     QString rules;
     quint64 nextSession = 1;
-    QMap<quint64, const Session *> live;
+    QMap<quint64, Session *> live;
 };

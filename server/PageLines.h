@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <functional>
+
+// Reads a page body ("d|", "n|", "q|", "r|" lines) a line at a time,
+// handing each tagged line to take as its tag and fields. A line is
+// measured before it becomes text: one with more fields than a line of
+// its kind holds (recordFields for a record, a lost marker's 11, a
+// query's 22, a reason's 12), a line longer than its values and texts
+// allow, or more query or reason lines than a page can carry, stop the
+// reading with the status and reason of the refusal.
+bool readPageLines(const QByteArray &body, int recordFields,
+    const std::function<void(char tag, QStringList &&fields)> &take, int &status, QByteArray &why);
