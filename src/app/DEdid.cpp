@@ -658,12 +658,12 @@ void DEdid::handOverToEcHandler()
     connect(handler, &EdcEC::EcLogoutSession, this, &DEdid::slotEcLogoutSession, Qt::UniqueConnection);
 }
 
-// The patient-package dialog lists the sites, the plates the user may see
-// (never plate 501) and the visit map's ranges.
-void DEdid::fillPackageDialog()
+// The study's sites as the site lookups list them: number, " - ", name.
+QStringList DEdid::siteLines() const
 {
-    EdcUserPerm *perm = userPerm();
     QStringList sites;
+    if (!study)
+        return sites;
     for (const Center *center : study->centers.getCenterList()) {
         if (!center)
             continue;
@@ -672,8 +672,15 @@ void DEdid::fillPackageDialog()
             line += tr(" (Error Monitor)");
         sites.append(line);
     }
-    bookmarkForm->setSiteList(sites);
-    odmForm->setSiteList(sites);
+    return sites;
+}
+
+// The patient-package dialog lists the sites, the plates the user may see
+// (never plate 501) and the visit map's ranges.
+void DEdid::fillPackageDialog()
+{
+    EdcUserPerm *perm = userPerm();
+    bookmarkForm->setSiteList(siteLines());
     QStringList plates;
     for (const Plate *plate : study->plates) {
         if (!plate || plate->getNumber() == 501 || (perm && !perm->isPlateVisible(plate->getNumber())))
@@ -806,6 +813,9 @@ void DEdid::setStudy(Study *s)
     submitForm->destination = server;
     batchEditForm->setStudy(s, edcTask, ecTrigger);
     odmForm->setStudy(s);
+    // The export dialog's site lookup follows every study opened, whether
+    // or not the user may build packages.
+    odmForm->setSiteList(siteLines());
     for (DispForm *win : displayWindows())
         win->setEmailWin(emailForm);
 

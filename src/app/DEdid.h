@@ -261,6 +261,7 @@ private:
     bool createTable(const QString &table);
     void handOverToEcHandler();
     void fillPackageDialog();
+    QStringList siteLines() const;
     void firstView();
     bool offerResume();
     QList<class DispForm *> displayWindows() const;

@@ -204,7 +204,7 @@ void ListData::init(VXeventLoop *loop, Study *s, ListTaskSet *t, Plate *p)
             for (const ColumnSpec &c : queryColumns) {
                 FieldData *fd = addSpec(c);
                 if (fieldData.size() == 15 && study)
-                    fd->legal_range = study->qcProbMap.getCodeRange(true);
+                    fd->legal_range = study->qcProbMap.getSortedCodeRange(true);
             }
             break;
         case LIST_REASON:

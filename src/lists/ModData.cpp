@@ -365,14 +365,26 @@ bool ModData::isBlinded(int row, int column) const
     return fd && perm && ((fd->field && int(fd->field->getHidden()) == 1) || fd->isMasked()) && !hasAccessMasked(row);
 }
 
+bool ModData::hiddenFromUser(const MOD_record *r, const FieldData *fd) const
+{
+    return perm && ((fd->field && int(fd->field->getHidden()) == 1) || fd->isMasked())
+        && !perm->accessBlinded(r->getPatientID(), r->getVisitNumber(), r->getPlateNumber());
+}
+
+// The value as the record holds it, or an empty text where the user may
+// not see it.
+QString ModData::storedValue(const MOD_record *r, int column, const FieldData *fd) const
+{
+    if (fd && (hiddenFromUser(r, fd) || column >= r->count()))
+        return QString();
+    return r->getField(unsigned(column));
+}
+
 QString ModData::fieldValue(const MOD_record *r, int column, const FieldData *fd) const
 {
     if (!fd)
         return r->getField(unsigned(column));
-    if (perm && ((fd->field && int(fd->field->getHidden()) == 1) || fd->isMasked())
-        && !perm->accessBlinded(r->getPatientID(), r->getVisitNumber(), r->getPlateNumber()))
-        return QString();
-    if (column >= r->count())
+    if (hiddenFromUser(r, fd) || column >= r->count())
         return QString();
     const QString value = r->getField(unsigned(column));
     switch (fd->type) {
@@ -639,7 +651,9 @@ void ModData::buildDateKeys(QStringList &keys, int displayColumn) const
         if (!fd)
             return;
         const MOD_record *r = records->at(i);
-        const QString value = fieldValue(r, getFieldNumber(displayColumn), fd);
+        // Keyed from the stored value: the shown text may be a calendar
+        // date or a day number, which the field's format does not read.
+        const QString value = storedValue(r, getFieldNumber(displayColumn), fd);
         QString format = fd->format;
         int cutoff = study ? study->getStartYear() : 0;
         int rounding = 0;

@@ -106,6 +106,8 @@ private:
     int recordPosition(int row) const;
     int recordCount() const;
     QString fieldValue(const MOD_record *r, int column, const FieldData *fd) const;
+    bool hiddenFromUser(const MOD_record *r, const FieldData *fd) const;
+    QString storedValue(const MOD_record *r, int column, const FieldData *fd) const;
     bool taskInUse() const;
     void resetCurrentIfHidden();
     void rebuildShown(bool fromMatch);

@@ -18,6 +18,7 @@
 #include "widgets/MesgForm.h"
 #include "widgets/VXeditMenu.h"
 
+#include <QApplication>
 #include <QChartView>
 #include <QCursor>
 #include <QDateTime>
@@ -355,6 +356,15 @@ void StatusForm::slotUpdate()
     plateSpec = plates;
     statusWidget->clear();
 
+    // The counts of a large study take seconds: the page says it is
+    // working until they come or the request fails.
+    struct BusyCursor
+    {
+        BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    } busy;
+    msgLbl->setText(tr("Fetching the counts from the server..."));
+
     requestRouterCount();
     requestNewRecordCount();
     if (connectionUp())
@@ -369,8 +379,10 @@ void StatusForm::slotUpdate()
         probView->setCodeCounts(zero);
     }
     fitProblemView();
-    if (!requestMatrix())
+    if (!requestMatrix()) {
+        msgLbl->setText(tr("The counts could not be fetched."));
         return;
+    }
     lastUpdate = QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat);
     msgLbl->setText(tr("Last update: ") + lastUpdate);
     const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;

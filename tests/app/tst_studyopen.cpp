@@ -151,11 +151,18 @@ private slots:
         auto w = f.window();
         w->slotStudyReady(f.study.get());
         QVERIFY(!w->bookmarkForm); // no right to packages
+        // The ODM export's lookup lists them all the same.
+        QCOMPARE(w->odmForm->getSiteList(), QStringList({ "3 - Oslo (Error Monitor)", "1 - Bergen" }));
         f.perm->bookmark_pdf = true;
         w->slotStudyReady(f.study.get());
         QVERIFY(w->bookmarkForm);
         QCOMPARE(w->bookmarkForm->getSiteList(), QStringList({ "3 - Oslo (Error Monitor)", "1 - Bergen" }));
         QCOMPARE(w->odmForm->getSiteList(), w->bookmarkForm->getSiteList());
+        // A study opened next with other sites: both lookups offer those.
+        delete f.study->centers.centers.takeFirst();
+        w->slotStudyReady(f.study.get());
+        QCOMPARE(w->odmForm->getSiteList(), QStringList({ "1 - Bergen" }));
+        QCOMPARE(w->bookmarkForm->getSiteList(), w->odmForm->getSiteList());
         QVERIFY(w->bookmarkForm->rawCk->isEnabled()); // the data right
     }
 

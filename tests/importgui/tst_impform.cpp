@@ -341,6 +341,34 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("ImpAct_Calendar")));
     }
 
+    // A choice kept in one box offers each code of its table once.
+    void aSingleBoxChoiceOffersEachCodeOnce()
+    {
+        Wizard w;
+        Field *arm = w.s.plate->getField(10);
+        QVERIFY(arm && arm->getType() == Field::TYPE_CHOICE);
+        Field *owner = arm->parentField() ? arm->parentField() : arm;
+        const QStringList labels { QString(), QStringLiteral("Male"), QStringLiteral("Female") };
+        for (int i = 0; i < labels.size(); ++i) {
+            owner->codings.values.insert(i, static_cast<unsigned short>(i));
+            owner->codings.labels.insert(i, labels.at(i));
+        }
+        QVERIFY(w.load(kRows));
+        QStringList codes;
+        for (const QMenu *menu : w.form.cellMenus()) {
+            if (!menu)
+                continue;
+            QStringList texts;
+            for (const QAction *a : menu->actions()) {
+                if (a->text().contains(QLatin1Char('\t')))
+                    texts.append(a->text());
+            }
+            if (texts.contains(QStringLiteral("1\tMale")))
+                codes = texts;
+        }
+        QCOMPARE(codes, QStringList({ "0\t(none)", "1\tMale", "2\tFemale" }));
+    }
+
     // A saved map lists one entry per row; read back, it restores the
     // mapping and the values. One of another plate asks first.
     void mapFileRoundTrip()

@@ -60,7 +60,9 @@ private slots:
             QStringList({ "VXseq511", "VXpid", "VXqc_field", "VXqc_center", "VXqc_report", "VXqc_page", "VXqc_reply",
                 "VXqc_name", "VXqc_value", "VXqc_problem", "VXqc_refax", "VXqc_query", "VXqc_note", "VXqc_create",
                 "VXqc_modify", "VXqc_resolve", "VXqc_usage" }));
-        QCOMPARE(queries->getFieldDataByNumber(14)->legal_range, monitor.study->qcProbMap.getCodeRange(true));
+        // The problem codes' legal values run in the study's sort order,
+        // as its problem list does: "Missing" after the study's codes.
+        QCOMPARE(queries->getFieldDataByNumber(14)->legal_range, QStringLiteral("2~6,21~23,30~31,1"));
         QCOMPARE(queries->getFieldDataByNumber(9)->format, QStringLiteral("yymmdd"));
         QCOMPARE(queries->getFieldDataByNumber(0)->legal_range, QStringLiteral("0~6"));
         QCOMPARE(queries->getPlateDesc(), QStringLiteral("Quality Control Notes"));

@@ -1,7 +1,10 @@
 #include "ModFixture.h"
 #include "OstTest.h"
 
+#include "entry/FieldData.h"
+#include "lists/ListData.h"
 #include "lists/ListPrompts.h"
+#include "model/Field.h"
 #include "model/QcRecord.h"
 #include "views/core/ViewDataList.h"
 
@@ -278,6 +281,45 @@ private slots:
         d->sort(12, Qt::AscendingOrder);
         QCOMPARE(d->cell(0, 12), QStringLiteral("98/12/31 10:00:00"));
         QCOMPARE(d->cell(2, 12), QStringLiteral("03/01/01 10:00:00"));
+    }
+
+    void datesSortByDayWhateverTheyShowAs_data()
+    {
+        QTest::addColumn<int>("preference");
+        QTest::newRow("stored") << 0;
+        QTest::newRow("calendar") << 0x800000;
+        QTest::newRow("day numbers") << 0x1000000;
+    }
+
+    void datesSortByDayWhateverTheyShowAs()
+    {
+        // A visit date kept as yy/mm/dd: shown as dd/mm/yyyy the texts would
+        // order by day of the month, and as day numbers by their digits.
+        QFETCH(int, preference);
+        OfflineStudy s;
+        ModData *d = s.modData(3);
+        QByteArray text;
+        const QStringList dates { "26/03/15", "98/01/20", "99/01/02", "98/12/31", "" };
+        for (int i = 0; i < dates.size(); ++i)
+            text += QStringLiteral("d|2|1|0000/0000000|254|2|1|%1|%2|72.5|128|35|0|2|a 26/11/02 10:00:00|"
+                                   "a 26/11/02 10:00:00|\n")
+                        .arg(1001 + i)
+                        .arg(dates.at(i))
+                        .toUtf8();
+        QCOMPARE(s.load(3, { { 2, text } }), dates.size());
+        FieldData *visit = d->getFieldData(0, 10);
+        QVERIFY(visit && visit->field);
+        visit->field->setFormat(QStringLiteral("yy/mm/dd"));
+        visit->field->setPropertyValue(Field::PROP_CUTOFF_YEAR, 1990);
+        visit->format = QStringLiteral("yy/mm/dd");
+        d->setPreference(preference);
+        d->sort(10, Qt::AscendingOrder);
+        QStringList pids;
+        for (int r = 0; r < d->numRows(); ++r)
+            pids.append(d->cell(r, 6));
+        QCOMPARE(pids, QStringList({ "1005", "1002", "1004", "1003", "1001" }));
+        if (preference == 0x800000)
+            QCOMPARE(d->cell(1, 10), QStringLiteral("20/01/1998"));
     }
 
     void filterAndTaskRows()

@@ -208,11 +208,25 @@ private slots:
         QVERIFY(form->exportBtn->isEnabled());
     }
 
-    void theSiteListOfTheFirstStudyStays()
+    void theSiteLookupFollowsTheOpenStudy()
     {
+        // A second study opened after the first: the lookup offers its sites.
+        form->spBox->setCurrentIndex(1);
         form->setSiteList({ "1 - Northfield", "2 - Harbour" });
         form->setSiteList({ "9 - Elsewhere" });
-        QCOMPARE(form->getSiteList(), QStringList({ "1 - Northfield", "2 - Harbour" }));
+        QCOMPARE(form->getSiteList(), QStringList({ "9 - Elsewhere" }));
+        ModalSeam::setNextAnswer(QStringLiteral("LookForm"), 1);
+        form->siteBtn->click();
+        QCOMPARE(form->spVal->text(), QStringLiteral("9"));
+        // A study without a site the user may see offers none of the last one's.
+        form->spVal->clear();
+        form->setSiteList({});
+        QVERIFY(form->getSiteList().isEmpty());
+        ModalSeam::setNextAnswer(QStringLiteral("LookForm"), 1);
+        form->siteBtn->click();
+        QCOMPARE(form->spVal->text(), QString());
+        // No lookup ran: the queued answer is still there.
+        QVERIFY(ModalSeam::takeNextAnswer(QStringLiteral("LookForm"), nullptr));
     }
 
     void clearResetsTheDialog()

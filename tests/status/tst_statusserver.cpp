@@ -8,8 +8,10 @@
 #include "util/ClientModes.h"
 #include "widgets/ModalSeam.h"
 
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 // The Status tab on the demo study of vxserver: the update fills the
 // counts, the page counts and the study users, and the data total opens its
@@ -73,6 +75,36 @@ private slots:
         QVERIFY(s.task->taskCount() <= total);
         // The Data page opened the first record of the set.
         QTRY_VERIFY(s.form->recordTree()->currentItem() != nullptr);
+    }
+
+    // While the counts come the page says so under a busy cursor; a failed
+    // request says that instead of a time.
+    void theWaitForTheCountsShows()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        StatusForm form(nullptr);
+        form.setStudy(s.study.get(), s.task.get());
+        QVERIFY(server.faultStall(QStringLiteral("status"), 600));
+        QString during;
+        bool busy = false;
+        QTimer::singleShot(200, &form, [&] {
+            during = form.msgLbl->text();
+            busy = QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        });
+        form.slotUpdate();
+        QVERIFY(server.clearFaults());
+        QCOMPARE(during, QStringLiteral("Fetching the counts from the server..."));
+        QVERIFY(busy);
+        QVERIFY(form.msgLbl->text().startsWith(QStringLiteral("Last update: ")));
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        QVERIFY(server.faultStatus(QStringLiteral("status"), 500, QStringLiteral("busy")));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        form.slotUpdate();
+        QVERIFY(server.clearFaults());
+        QCOMPARE(form.msgLbl->text(), QStringLiteral("The counts could not be fetched."));
+        QVERIFY(!QGuiApplication::overrideCursor());
     }
 
     void queriesOpenOnlyWhereTheUserMayLook_data()

@@ -4,7 +4,10 @@
 #include "widgets/ModalSeam.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QObject>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QString>
 #include <QTimer>
@@ -56,6 +59,40 @@ inline int logged(ost::VxServerProcess &server, const QString &what)
     for (const QString &l : QString::fromUtf8(server.requestLog()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         n += l.contains(what) ? 1 : 0;
     return n;
+}
+
+// Opens the dialog (which takes the list's lock) and destroys it while it
+// shows, as closing the study does, with the server's answer to the unlock
+// command held back. A call queued into the dialog during that wait finds
+// it whole or not: true when it did and the unlock was sent.
+template <class Dialog> bool wholeWhileUnlocking(ost::VxServerProcess &server, Dialog *d, const QString &unlock)
+{
+    const int unlocks = logged(server, QStringLiteral("cmd=") + unlock);
+    if (!server.faultStall(unlock, 600))
+        return false;
+    QPointer<QObject> guard(d);
+    bool called = false;
+    bool whole = false;
+    QObject context;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &context, [&] {
+        if (!d->isVisible() || !d->isEditMode())
+            return;
+        poll.stop();
+        QTimer::singleShot(150, &context, [&] {
+            called = true;
+            whole = guard && qobject_cast<Dialog *>(guard.data());
+        });
+        d->deleteLater();
+    });
+    poll.start();
+    d->exec();
+    const QDeadlineTimer deadline(5000);
+    while ((guard || !called) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    server.clearFaults();
+    return whole && logged(server, QStringLiteral("cmd=") + unlock) == unlocks + 1;
 }
 
 } // namespace ViewsFixture

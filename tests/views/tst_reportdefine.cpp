@@ -207,6 +207,19 @@ private slots:
         QCOMPARE(i.dlg.descVal->text(), QStringLiteral("d"));
     }
 
+    // A dialog destroyed while it holds the lock gives it back while it is
+    // still whole.
+    void destroyedWhileLocked()
+    {
+        std::unique_ptr<TaskSession> s = session();
+        QVERIFY(s);
+        QWidget parent;
+        auto *dlg = new ReportDefine(&parent, false);
+        dlg->setStudy(s->study.get(), nullptr);
+        dlg->setEdcTask(s->task.get());
+        QVERIFY(ViewsFixture::wholeWhileUnlocking(server, dlg, QStringLiteral("unlockstudyreportlists")));
+    }
+
     // The Reports tab's dialog under the lock: a second session is offered
     // view mode; Done sends once and unlocks; a refused send keeps the lock
     // until Escape lets it go.

@@ -122,6 +122,11 @@ private slots:
         f.runDirVal->setText(QDir::tempPath() + "/..");
         QVERIFY(!f.verifySpec(msg));
         QCOMPARE(msg, QStringLiteral("Invalid RUNDIR specified."));
+        // Two dots inside a folder's name are that folder's own.
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkpath(dir.filePath("run..v2")));
+        f.runDirVal->setText(dir.filePath("run..v2"));
+        QVERIFY2(f.verifySpec(msg), qPrintable(msg));
     }
 
     // A listed name is refused before any request; the plate lookup offers

@@ -19,6 +19,7 @@ class SasJobTest : public QObject
 {
     Q_OBJECT
     ost::VxServerProcess server;
+    QTemporaryDir runs;
 
     static QByteArray readAll(const QString &path)
     {
@@ -56,6 +57,12 @@ private slots:
         QTest::newRow("no folder") << "RUNDIR /no/such/folder\n" << false << QString() << "- invalid RUNDIR specified";
         QTest::newRow("parent folder") << "RUNDIR " + tmp + "/../" + QFileInfo(tmp).fileName() + "\n"
                                        << false << QString() << "- invalid RUNDIR specified";
+        QTest::newRow("parent folder at the end") << "RUNDIR " + tmp + "/..\n"
+                                                  << false << QString() << "- invalid RUNDIR specified";
+        // Two dots inside a folder's name climb nowhere.
+        const QString dotted = runs.path() + "/run..v2";
+        QVERIFY(QDir().mkpath(dotted));
+        QTest::newRow("dots in a name") << "RUNDIR " + dotted + "\n" << true << dotted << QString();
         QTest::newRow("several blanks") << "RUNDIR \t   " + tmp + "\n" << true << tmp << QString();
         QTest::newRow("no final line feed") << "VXNUM 254\nRUNDIR " + tmp << true << tmp << QString();
         // A later line wins over the text's first line; the first later one
@@ -150,6 +157,9 @@ private slots:
             QVERIFY(!job.reqAddJob(bad, "-r \"/tmp\"", true));
         }
         QVERIFY(!server.requestLog().contains("type=sas"));
+        // Dots inside a name leave no folder: the request goes to the server.
+        job.reqGetJob("demo..v2");
+        QVERIFY(server.requestLog().contains("cmd=getfile&type=sas&name=demo..v2"));
         QVERIFY(fetch(job, "demog.sas"));
 
         QString other = job.getJobText();
@@ -274,16 +284,22 @@ private slots:
         QCOMPARE(ModalSeam::lastText(),
             "Unable to run job <b>demog.sas:</b><br><br>- no write permission on file '" + path + "'");
         QDir().rmdir(path);
+        // A file of another kind by that name gets the replace question: No
+        // keeps it and sends nothing, Yes replaces it with the result.
         {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("my notes");
         }
-        ModalSeam::setNextAnswer("MesgForm", 0);
+        ModalSeam::setNextAnswer("AskForm", 0);
         QVERIFY(!job.reqRunJob("demog.sas"));
-        QVERIFY(ModalSeam::lastText().contains("is not a zip archive"));
+        QVERIFY(ModalSeam::lastText().contains("Do you want to replace the existing file?"));
         QCOMPARE(readAll(path), QByteArray("my notes"));
         QVERIFY(!server.requestLog().contains("cmd=run"));
+        ModalSeam::setNextAnswer("AskForm", 1);
+        DisplayForm::setNextAnswer(1);
+        QVERIFY(job.reqRunJob("demog.sas"));
+        QCOMPARE(readAll(path), readAll(QStringLiteral(OST_DEMO_SEED "/studies/254/sasruns/demog.sas.zip")));
         QFile::remove(path);
 
         // A new result file is announced so.

@@ -431,6 +431,19 @@ private slots:
         QVERIFY(!a.dlg.isEditMode());
     }
 
+    // A dialog destroyed while it holds the lock gives it back while it is
+    // still whole.
+    void destroyedWhileLocked()
+    {
+        std::unique_ptr<TaskSession> s = session();
+        QVERIFY(s);
+        QWidget parent;
+        auto *dlg = new ViewDefine(&parent, false);
+        dlg->setStudy(s->study.get());
+        dlg->setEdcTask(s->task.get());
+        QVERIFY(ViewsFixture::wholeWhileUnlocking(server, dlg, QStringLiteral("unlockstudyviewlists")));
+    }
+
     // Deleting the view shown clears the form and sends the rest.
     void deleteShownView()
     {

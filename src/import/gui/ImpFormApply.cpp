@@ -304,7 +304,8 @@ void ImpForm::addFieldMenu(FieldData *fd)
         if (boxes) {
             count = int(f->rects.size()) + 1;
         } else if (FieldCodings *codings = f->getCodings()) {
-            count = codings->maxKey() + 1;
+            // One past the highest position: every entry of the code table.
+            count = codings->maxKey();
         }
         for (int i = 0; i < count; ++i) {
             const QString label = f->getLabel(i).isEmpty() ? tr("(none)") : f->getLabel(i);

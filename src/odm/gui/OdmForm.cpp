@@ -133,15 +133,25 @@ void OdmForm::setStudy(Study *s)
         pvTbl->removeRow(row);
 }
 
+// Called for every study opened: the lookup offers the open study's sites
+// only, and none when the user may see no site of it.
 void OdmForm::setSiteList(const QStringList &sites)
 {
-    if (siteLookup || sites.isEmpty())
+    if (siteLookup && sites == siteList)
         return;
     siteList = sites;
-    siteLookup = new LookForm(this, true);
+    if (sites.isEmpty()) {
+        delete siteLookup;
+        siteLookup = nullptr;
+        return;
+    }
+    if (!siteLookup) {
+        siteLookup = new LookForm(this, true);
+        siteLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
+        connect(siteLookup, &LookForm::ValueSelected, this, &OdmForm::slotSiteSelected);
+    }
+    siteLookup->clear();
     siteLookup->addValueList(sites);
-    siteLookup->setWindowTitle(QStringLiteral("Ostrella") + tr(" - Sites..."));
-    connect(siteLookup, &LookForm::ValueSelected, this, &OdmForm::slotSiteSelected);
 }
 
 int OdmForm::exec()

@@ -1,6 +1,6 @@
 #include "views/core/SasJobText.h"
 
-#include <QFile>
+#include <QRegularExpression>
 #include <QStringConverter>
 #include <QTextStream>
 
@@ -81,21 +81,14 @@ JobFile readJobFile(QTextStream &in, const QString &defaultRunDir)
 bool isSafeJobName(const QString &name)
 {
     return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'))
-        && !name.contains(QLatin1String(".."));
+        && name != QLatin1String(".") && name != QLatin1String("..");
 }
 
 bool isSafeRunDir(const QString &folder)
 {
-    return !folder.contains(QLatin1String(".."));
-}
-
-bool looksLikeZip(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = f.read(4);
-    return head.isEmpty() || head == QByteArray("PK\x03\x04", 4) || head == QByteArray("PK\x05\x06", 4);
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    const QStringList parts = folder.split(separators);
+    return !parts.contains(QLatin1String(".."));
 }
 
 } // namespace SasJobText

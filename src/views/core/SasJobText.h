@@ -40,11 +40,10 @@ struct JobFile
 JobFile readJobFile(QTextStream &in, const QString &defaultRunDir);
 
 // A job name that can stand as one file name: not empty, no "/" or "\",
-// no "..".
+// and not "." or "..". Dots inside a name ("demo..v2") are a name's own.
 bool isSafeJobName(const QString &name);
-// A run folder that names no parent folder ("..") anywhere.
+// A run folder none of whose parts is the parent folder ".."; a part that
+// merely holds two dots ("run..v2") is a folder of its own.
 bool isSafeRunDir(const QString &folder);
-// The file begins as a zip archive does (or is empty).
-bool looksLikeZip(const QString &path);
 
 } // namespace SasJobText

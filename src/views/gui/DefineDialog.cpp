@@ -24,7 +24,14 @@ DefineDialog::DefineDialog(QWidget *parent, bool isEmbedded, const ListCalls &li
 
 DefineDialog::~DefineDialog()
 {
-    // A dialog destroyed while it holds the lock lets it go.
+    // The derived dialog has let the lock go already; this only covers one
+    // that does not.
+    releaseBeforeDestruction();
+}
+
+// A dialog destroyed while it holds the lock lets it go.
+void DefineDialog::releaseBeforeDestruction()
+{
     if (!embedded)
         releaseLock();
 }

@@ -97,6 +97,10 @@ protected:
     // refuses it, its copy comes back.
     void sendAfterDelete();
     void releaseLock();
+    // Each derived dialog calls it first in its destructor: the lock goes
+    // back while the whole dialog exists, since the wait for the server's
+    // answer runs the event loop and may call into the dialog.
+    void releaseBeforeDestruction();
     // Clears the form, and with it what was changed.
     void closeForm();
     void closeEvent(QCloseEvent *event) override;

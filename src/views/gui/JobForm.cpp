@@ -5,6 +5,7 @@
 #include "model/RangeList.h"
 #include "model/Study.h"
 #include "util/gui/FileDialogs.h"
+#include "views/core/SasJobText.h"
 #include "views/gui/SasJob.h"
 #include "widgets/LookForm.h"
 #include "widgets/VXeditMenu.h"
@@ -120,7 +121,7 @@ bool JobForm::verifySpec(QString &message)
     const QString dir = getRunDir();
     const QFileInfo info(dir);
     // A run folder naming a parent folder is refused like a missing one.
-    if (dir.contains(QLatin1String("..")) || !info.isDir()) {
+    if (!SasJobText::isSafeRunDir(dir) || !info.isDir()) {
         message = tr("Invalid RUNDIR specified.");
         runDirVal->setFocus();
         return false;

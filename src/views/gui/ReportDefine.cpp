@@ -143,7 +143,10 @@ ReportDefine::ReportDefine(QWidget *parent, bool isEmbedded)
     setNameReadOnly(true);
 }
 
-ReportDefine::~ReportDefine() = default;
+ReportDefine::~ReportDefine()
+{
+    releaseBeforeDestruction();
+}
 
 QList<QLineEdit *> ReportDefine::textFields() const
 {

@@ -326,11 +326,8 @@ bool SasJob::verifyRunDir(const QString &text, QString &runFolder, QString &mess
             message = tr("- no write permission on file '%1'").arg(esc(path));
             return false;
         }
-        // Only an earlier result is replaced, never a file of another kind.
-        if (!SasJobText::looksLikeZip(path)) {
-            message = tr("- file '%1' exists and is not a zip archive").arg(esc(path));
-            return false;
-        }
+        // Whatever the file holds, it is replaced only when the user answers
+        // the question below with Yes.
         message = tr("The results of this job will be saved to file:<br>") + esc(path)
             + tr("<br><br>A file with such name already exists.<br><br><br>Do you want to replace the existing file?");
     } else {
@@ -388,8 +385,7 @@ QString SasJob::buildJobResult(const QByteArray &body)
     const QString path = resultPath;
     resultWritten = false;
     QSaveFile out(path);
-    if (path.isEmpty() || (QFileInfo::exists(path) && !SasJobText::looksLikeZip(path))
-        || !out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit())
+    if (path.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit())
         return tr("Unable to write VUrev result to file:<br>%1").arg(esc(path));
     resultWritten = true;
     detail = tr("Results of job <b>%1</b> have been saved to file:<br><b>%2</b>").arg(esc(jobName), esc(path))

@@ -146,7 +146,10 @@ ViewDefine::ViewDefine(QWidget *parent, bool isEmbedded)
     critStack->setEnabled(false);
 }
 
-ViewDefine::~ViewDefine() = default;
+ViewDefine::~ViewDefine()
+{
+    releaseBeforeDestruction();
+}
 
 void ViewDefine::setStudy(Study *s)
 {
