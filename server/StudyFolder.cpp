@@ -98,8 +98,11 @@ constexpr quint32 hiddenBit = 1u << 8;
 
 bool StudyFolder::isSafeName(const QString &name)
 {
+    // One part of a path that stays in its folder: no "/" or "\", and it
+    // cannot be "." or ".." since it begins with a letter, a digit or "_".
+    // Dots inside it ("demo..v2") are part of the name.
     static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]{0,127}$"));
-    return re.match(name).hasMatch() && !name.contains(QLatin1String(".."));
+    return re.match(name).hasMatch();
 }
 
 bool StudyFolder::open(const QString &folder, unsigned number)

@@ -580,6 +580,14 @@ private slots:
         QCOMPARE(qUncompress(c->get("/DEdid?cmd=getfile&type=sas&name=labs&compress").body), QByteArray("VXNUM 254\n"));
         QCOMPARE(c->post("/DEdid?cmd=deletefile&type=sas", "labs\r\n").status, 200);
         QCOMPARE(c->get("/DEdid?cmd=getfile&type=sas&name=labs").status, 404);
+        // Dots inside a name are part of it; only a name that leaves the
+        // folder is refused.
+        QCOMPARE(c->post("/DEdid?cmd=putfile&type=sas&name=demo..v2&compressed", qCompress("run;\n")).status, 200);
+        QCOMPARE(qUncompress(c->get("/DEdid?cmd=getfile&type=sas&name=demo..v2&compress").body), QByteArray("run;\n"));
+        QCOMPARE(c->get("/DEdid?cmd=run&type=sas&name=demo..v2").status, 200);
+        QCOMPARE(c->post("/DEdid?cmd=deletefile&type=sas", "demo..v2\r\n").status, 200);
+        for (const char *name : { "..", ".", "..%2Fx", "a%2F..%2Fb", ".hidden" })
+            QCOMPARE(c->get(QByteArray("/DEdid?cmd=getfile&type=sas&name=") + name + "&compress").status, 404);
 
         // No jobs at all is a 404 to the list.
         for (const char *name : { "demog.sas", "vitals.sas" })
