@@ -6,6 +6,7 @@
 #include "model/Plate.h"
 #include "model/RangeList.h"
 #include "model/Study.h"
+#include "model/WireText.h"
 #include "tasks/EdcTask.h"
 #include "tasks/TaskApply.h"
 #include "tasks/TaskCriteria.h"
@@ -436,7 +437,7 @@ void FaxTaskDefine::populateTask(FaxTaskData *task)
             setTaskNameReadOnly(false);
         taskVal->setText(task->field(FaxTaskData::Name));
         taskDesc->setText(task->field(FaxTaskData::Description));
-        taskInst->setPlainText(QString(task->field(FaxTaskData::Instructions)).replace(QLatin1String("\\n"), "\n"));
+        taskInst->setPlainText(WireText::unescape(task->field(FaxTaskData::Instructions)));
         userRole->setText(task->field(FaxTaskData::UserRoles));
         userLogin->setText(task->field(FaxTaskData::UserLogins));
         ownerRole->setText(task->field(FaxTaskData::OwnerRoles));

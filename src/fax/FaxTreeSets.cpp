@@ -12,6 +12,7 @@
 #include "fax/RawSelect.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
+#include "model/WireText.h"
 #include "net/DB.h"
 #include "output/gui/DispForm.h"
 #include "tasks/EdcTask.h"
@@ -250,7 +251,7 @@ QString FaxTree::taskSummaryText(const QStringList &task, const QString &itemTex
 {
     QString s = tr("Task:\n  ") + itemText + QStringLiteral("\n\n");
     s += tr("Instructions:\n  ");
-    s += task.value(2).isEmpty() ? tr("(none)\n\n") : task.value(2) + QStringLiteral("\n\n");
+    s += task.value(2).isEmpty() ? tr("(none)\n\n") : WireText::unescape(task.value(2)) + QStringLiteral("\n\n");
     s += tr("Specifications:\n  mode=Validate, level=") + QString::number(task.value(9).toInt()) + tr(", edit check=")
         + (task.value(10).toInt() > 0 ? tr("true\n  ") : tr("false\n  "));
     s += tr("by ");

@@ -3,6 +3,7 @@
 #include "model/Plate.h"
 #include "model/Study.h"
 #include "model/VXdateTime.h"
+#include "model/WireText.h"
 #include "tasks/TaskData.h"
 
 #include <QCoreApplication>
@@ -139,11 +140,9 @@ QString program(const TaskControls &c)
 
 QString storedInstructions(const QString &plain)
 {
-    QString text = leftCharacters(plain, 8000);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
-    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
-    text.replace(QLatin1Char('\r'), QLatin1String("\\n"));
-    return text;
+    // Stored as every text of a line is, so that a typed backslash and "n"
+    // reads back as typed and a line break as a line break.
+    return WireText::escape(leftCharacters(plain, 8000));
 }
 
 int levelNumber(const QString &levelText)

@@ -1,5 +1,6 @@
 #include "tasks/TaskData.h"
 #include "fax/core/FaxTaskList.h"
+#include "model/WireText.h"
 #include "util/SavedListLines.h"
 
 #include <QStringConverter>
@@ -79,9 +80,7 @@ QString TaskData::getRecordString() const
 
 QString TaskData::instructions() const
 {
-    QString text = fields.at(2);
-    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
-    return text;
+    return WireText::unescape(fields.at(2));
 }
 
 QString TaskData::joinStamp(const QString &dates, const QString &users)

@@ -1,5 +1,6 @@
 #include "OstTest.h"
 
+#include "tasks/TaskCriteria.h"
 #include "tasks/TaskData.h"
 
 #include <QTextStream>
@@ -68,6 +69,29 @@ private slots:
         QCOMPARE(back.instructions(), QStringLiteral("first\nsecond\nthird"));
         QCOMPARE(back.fields.at(32), QStringLiteral("5 | 6"));
         QCOMPARE(back.criteria, t.criteria);
+    }
+
+    // Instructions as typed come back as typed once saved and read: a
+    // backslash before "n" stays, a line break stays a line break.
+    void instructionsReadBackAsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("backslash n") << QStringLiteral("see C:\\new folder");
+        QTest::newRow("and a break") << QStringLiteral("see C:\\new folder\nthen \\\\server\\share");
+        QTest::newRow("backslash at a line's end") << QStringLiteral("end \\\nnext");
+        QTest::newRow("plain") << QStringLiteral("first\nsecond");
+        QTest::newRow("non-ASCII") << QStringLiteral("Gr\u00fc\u00dfe \\n\u00e9");
+    }
+
+    void instructionsReadBackAsTyped()
+    {
+        QFETCH(QString, typed);
+        TaskData t;
+        t.fields[0] = QStringLiteral("AE");
+        t.fields[2] = TaskCriteria::storedInstructions(typed);
+        const QString line = t.getRecordString();
+        QVERIFY(!line.contains(QLatin1Char('\n')));
+        QCOMPARE(TaskData(line).instructions(), typed);
     }
 
     void stampsSplitAtTheFirstEquals()

@@ -3,6 +3,7 @@
 #include "fax/core/FaxTaskList.h"
 #include "login/EdcUserPerm.h"
 #include "model/Study.h"
+#include "model/WireText.h"
 #include "net/DB.h"
 #include "output/gui/DispForm.h"
 #include "output/gui/EmailForm.h"
@@ -157,7 +158,7 @@ bool TaskSelect::taskTexts(const QString &row, QString &name, QString &descripti
         if (!t)
             return false;
         description = t->fields.value(1);
-        instructions = t->fields.value(2);
+        instructions = WireText::unescape(t->fields.value(2));
         return true;
     }
     const TaskData *t = taskOfRow(taskList, row);
@@ -165,7 +166,7 @@ bool TaskSelect::taskTexts(const QString &row, QString &name, QString &descripti
         return false;
     name = t->fields.at(0);
     description = t->fields.at(1);
-    instructions = t->fields.at(2);
+    instructions = t->instructions();
     return true;
 }
 
@@ -201,7 +202,6 @@ void TaskSelect::slotInstruction()
             text += QLatin1String(" - ") + description;
         text += QLatin1String("\n\n") + instructions;
     }
-    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
     if (!html)
         text += tr("\n\nEnd: ") + QDateTime::currentDateTime().toString(Qt::TextDate);
     instructionWin->setText(text, !html, true);
