@@ -23,21 +23,27 @@ inline bool screenIsDrawn(QWidget *window)
 }
 
 // The first of the widgets whose text the window cuts: narrower than its
-// text needs (within the widget's own maximum), or reaching past the right edge of the window. Null when
-// every one shows its whole text.
+// text needs (within the widget's own maximum), reaching past the right edge
+// of the window, or lying over the one before it (widgets are given left to
+// right). Null when every one shows its whole text.
 inline QWidget *firstCutWidget(QWidget *window, const QList<QWidget *> &widgets)
 {
     // A layout request handled by a splitter posts the next one to its
     // parent: a few passes let the chain settle.
     for (int i = 0; i < 16; ++i)
         QCoreApplication::processEvents();
+    // A layout given less room than it needs still sizes a widget to its
+    // minimum but places it where the squeezed share ends: the widget then
+    // covers its neighbour, which counts as cut too.
+    QRect before;
     for (QWidget *w : widgets) {
         if (!w->isVisible())
             continue;
         const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
         const int needed = qMin(w->minimumSizeHint().width(), w->maximumWidth());
-        if (w->width() < needed || inWindow.right() >= window->width())
+        if (w->width() < needed || inWindow.right() >= window->width() || inWindow.intersects(before))
             return w;
+        before = inWindow;
     }
     return nullptr;
 }
