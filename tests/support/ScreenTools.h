@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "widgets/ElidedLabel.h"
+
 // Whether the screen holds what the window draws afresh once the pending
 // paints are done: nothing left stale by a paint of too small a region.
 inline bool screenIsDrawn(QWidget *window)
@@ -49,9 +51,10 @@ inline QWidget *firstCutWidget(QWidget *window, const QList<QWidget *> &widgets)
 }
 
 // What a page's save bar cuts at the given window width, once its messages
-// are long: the name of the first widget shown cut, a note when the
-// messages widened the bar beyond what its buttons need, or empty. Form is
-// a page whose form names its save bar as the Data and Faxes pages do.
+// are long: the name of the first widget shown cut, a note when the status
+// message shows a fragment of its text or when the messages widened the bar
+// beyond what its buttons need, or empty. Form is a page whose form names
+// its save bar as the Data and Faxes pages do.
 template <class Form>
 QString saveBarCut(Form &form, int width)
 {
@@ -75,6 +78,14 @@ QString saveBarCut(Form &form, int width)
     if (QWidget *cut = firstCutWidget(
             &form, { form.saveLvl, form.finalBtn, form.incompleteBtn, form.pendingBtn, form.rvwBtn, form.imgBtn }))
         return cut->objectName();
+    // A message the bar squeezes shows its start and an ellipsis, or
+    // nothing: never a fragment cut mid-letter.
+    if (form.statusMesg->isVisible() && form.statusMesg->width() < form.statusMesg->minimumSizeHint().width()) {
+        const auto *label = qobject_cast<const ElidedLabel *>(form.statusMesg);
+        const QString shown = label ? label->shownText() : form.statusMesg->text();
+        if (!shown.isEmpty() && !shown.endsWith(QChar(0x2026)))
+            return QStringLiteral("statusMesg shows \"%1\" cut to %2 px").arg(shown).arg(form.statusMesg->width());
+    }
     if (form.btnFm->minimumSizeHint().width() != barWidth)
         return QStringLiteral("the messages widen the bar from %1 to %2")
             .arg(barWidth)
