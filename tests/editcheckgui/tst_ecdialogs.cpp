@@ -9,6 +9,8 @@
 #include "editcheck/gui/LutForm.h"
 #include "editcheck/gui/TraceForm.h"
 #include "entry/EDC.h"
+#include "login/gui/InputForm.h"
+#include "login/gui/LoginForm.h"
 #include "model/LutMap.h"
 #include "output/gui/DispForm.h"
 #include "output/gui/EmailForm.h"
@@ -552,6 +554,40 @@ private slots:
         run("vxlookup(\"nosuch\", k, \"\", 0)");
         QCOMPARE(ModalSeam::pending(), 0);
         QCOMPARE(ModalSeam::lastText(), QStringLiteral("Error: lookup table 'nosuch' not found."));
+    }
+
+    // The one password prompt grows for the signing text and the user
+    // name; the plain prompt after it is sized to what it shows, with no
+    // blank band where the longer text stood.
+    void eachPasswordPromptFitsWhatItShows()
+    {
+        LoginForm login(nullptr, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        login.nameVal->setText(QStringLiteral("ann"));
+        login.passVal->setText(QStringLiteral("Secret1"));
+        InputForm f(nullptr, false);
+        f.setLoginForm(&login);
+        const QString signing = QStringLiteral("<p align=center><b>This page is eligible for signing!</b></p><p>")
+            + QStringLiteral("By entering your username and password, you are executing your electronic signature. ")
+                  .repeated(4)
+            + QStringLiteral("</p><p align=center><b>Please enter password:</b></p>");
+        QList<QSize> shown, wanted;
+        auto answer = [&](const QString &text, bool sign) {
+            whileShown([&f, &shown, &wanted, sign] {
+                shown << f.size();
+                wanted << f.sizeHint().expandedTo(f.minimumSize());
+                if (!f.nameFm->isHidden())
+                    f.nameVal->setText(QStringLiteral("ann"));
+                f.inputVal->setText(QStringLiteral("Secret1"));
+                sign ? f.slotSign() : f.slotOK();
+            });
+            return EcGuiWindows::askPassword(&f, text, 0, sign, true);
+        };
+        QCOMPARE(answer(signing, true), 2);
+        QCOMPARE(answer(QString(), false), 1);
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown.at(0).height() >= wanted.at(0).height(), "the signing prompt shows its whole text");
+        QVERIFY2(shown.at(1).height() < shown.at(0).height(), "the plain prompt keeps the signing prompt's size");
+        QCOMPARE(shown.at(1).height(), wanted.at(1).height());
     }
 };
 OST_TEST(EcGuiWindowsTest)

@@ -29,11 +29,10 @@ private slots:
         QCOMPARE(kinds.join(QString()), QStringLiteral("tt-tt-tt-tt"));
         const qreal heading = heights.at(0);
         QVERIFY(heading > 0);
+        // One line apart, not two.
         for (int i : { 2, 5, 8 })
-            QVERIFY2(heights.at(i) >= heading * 0.8, qPrintable(QStringLiteral("separator %1 is %2 high, a line %3")
-                                                                     .arg(i)
-                                                                     .arg(heights.at(i))
-                                                                     .arg(heading)));
+            QVERIFY2(heights.at(i) >= heading * 0.8 && heights.at(i) <= heading * 1.5,
+                qPrintable(QStringLiteral("separator %1 is %2 high, a line %3").arg(i).arg(heights.at(i)).arg(heading)));
     }
 
     void toolBoxSpacing()

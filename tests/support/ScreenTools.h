@@ -11,6 +11,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "widgets/ElidedLabel.h"
+
 // Whether the screen holds what the window draws afresh once the pending
 // paints are done: nothing left stale by a paint of too small a region.
 inline bool screenIsDrawn(QWidget *window)
@@ -23,29 +25,36 @@ inline bool screenIsDrawn(QWidget *window)
 }
 
 // The first of the widgets whose text the window cuts: narrower than its
-// text needs (within the widget's own maximum), or reaching past the right edge of the window. Null when
-// every one shows its whole text.
+// text needs (within the widget's own maximum), reaching past the right edge
+// of the window, or lying over the one before it (widgets are given left to
+// right). Null when every one shows its whole text.
 inline QWidget *firstCutWidget(QWidget *window, const QList<QWidget *> &widgets)
 {
     // A layout request handled by a splitter posts the next one to its
     // parent: a few passes let the chain settle.
     for (int i = 0; i < 16; ++i)
         QCoreApplication::processEvents();
+    // A layout given less room than it needs still sizes a widget to its
+    // minimum but places it where the squeezed share ends: the widget then
+    // covers its neighbour, which counts as cut too.
+    QRect before;
     for (QWidget *w : widgets) {
         if (!w->isVisible())
             continue;
         const QRect inWindow(w->mapTo(window, QPoint(0, 0)), w->size());
         const int needed = qMin(w->minimumSizeHint().width(), w->maximumWidth());
-        if (w->width() < needed || inWindow.right() >= window->width())
+        if (w->width() < needed || inWindow.right() >= window->width() || inWindow.intersects(before))
             return w;
+        before = inWindow;
     }
     return nullptr;
 }
 
 // What a page's save bar cuts at the given window width, once its messages
-// are long: the name of the first widget shown cut, a note when the
-// messages widened the bar beyond what its buttons need, or empty. Form is
-// a page whose form names its save bar as the Data and Faxes pages do.
+// are long: the name of the first widget shown cut, a note when the status
+// message shows a fragment of its text or when the messages widened the bar
+// beyond what its buttons need, or empty. Form is a page whose form names
+// its save bar as the Data and Faxes pages do.
 template <class Form>
 QString saveBarCut(Form &form, int width)
 {
@@ -69,6 +78,14 @@ QString saveBarCut(Form &form, int width)
     if (QWidget *cut = firstCutWidget(
             &form, { form.saveLvl, form.finalBtn, form.incompleteBtn, form.pendingBtn, form.rvwBtn, form.imgBtn }))
         return cut->objectName();
+    // A message the bar squeezes shows its start and an ellipsis, or
+    // nothing: never a fragment cut mid-letter.
+    if (form.statusMesg->isVisible() && form.statusMesg->width() < form.statusMesg->minimumSizeHint().width()) {
+        const auto *label = qobject_cast<const ElidedLabel *>(form.statusMesg);
+        const QString shown = label ? label->shownText() : form.statusMesg->text();
+        if (!shown.isEmpty() && !shown.endsWith(QChar(0x2026)))
+            return QStringLiteral("statusMesg shows \"%1\" cut to %2 px").arg(shown).arg(form.statusMesg->width());
+    }
     if (form.btnFm->minimumSizeHint().width() != barWidth)
         return QStringLiteral("the messages widen the bar from %1 to %2")
             .arg(barWidth)

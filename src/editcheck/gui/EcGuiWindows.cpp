@@ -282,7 +282,6 @@ int EcGuiWindows::askPassword(InputForm *form, const QString &message, int tries
     NoWaitCursor cursor;
     form->setInfoMesg(message, tries, signMode, clearFirst);
     form->setWindowTitle(QStringLiteral("Ostrella - vxpassword"));
-    form->setMinimumSize(form->sizeHint());
     form->exec();
     const int outcome = form->result;
     if (active)

@@ -80,6 +80,9 @@ int InputForm::exec()
         signBtn->setFocus();
     else if (okBtn->isEnabled())
         okBtn->setFocus();
+    // The one prompt serves the long signing text and the plain one: each
+    // run is sized to what it shows, never to what an earlier run showed.
+    adjustSize();
     return QDialog::exec();
 }
 

@@ -1,0 +1,47 @@
+#include "widgets/ElidedLabel.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QTextDocument>
+
+QRect ElidedLabel::textRect() const
+{
+    // As QLabel lays out plain text: a framed label without an indent of its
+    // own sets the text in by half an "x".
+    int in = indent();
+    if (in < 0)
+        in = frameWidth() > 0 ? fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2 : 0;
+    const int m = margin();
+    QRect r = contentsRect().adjusted(m, m, -m, -m);
+    if (alignment() & Qt::AlignLeft)
+        r.setLeft(r.left() + in);
+    else if (alignment() & Qt::AlignRight)
+        r.setRight(r.right() - in);
+    return r;
+}
+
+QString ElidedLabel::shownText() const
+{
+    const QString all = text();
+    if (all.isEmpty() || wordWrap() || Qt::mightBeRichText(all))
+        return all;
+    const int room = textRect().width();
+    if (fontMetrics().horizontalAdvance(all) <= room)
+        return all;
+    const QString shown = fontMetrics().elidedText(all, Qt::ElideRight, room);
+    // The ellipsis alone tells nothing: leave the box empty.
+    return shown.size() <= 1 ? QString() : shown;
+}
+
+void ElidedLabel::paintEvent(QPaintEvent *event)
+{
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    drawFrame(&p);
+    style()->drawItemText(&p, textRect(), int(QStyle::visualAlignment(layoutDirection(), alignment())), palette(),
+        isEnabled(), shown, foregroundRole());
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QLabel>
+
+// A one-line message that gives way in a crowded bar: when the bar leaves it
+// less room than its text needs, it shows the text's start and an ellipsis,
+// or nothing where not even that fits, never a fragment cut mid-letter. The
+// text itself stays whole (the forms set it as the tool tip as well).
+class ElidedLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+
+    // What the label draws at its present width.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QRect textRect() const;
+};
