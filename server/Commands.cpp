@@ -1196,11 +1196,11 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record))));
     // A new page filed at these keys leaves the queue of new pages; when it
     // takes the place of the record's image, that image stays with the
-    // record as a secondary.
+    // record as a secondary (a received page's only: a page entered on
+    // screen has none).
     const QString filedImage = status == 7 || metaOnly ? QString() : record.value(2);
     const bool filesNewPage = !filedImage.isEmpty() && FaxQueue::contains(current->path(), filedImage);
-    if (ok && filesNewPage && exists && old.value(2) != filedImage && old.value(2) != QLatin1String("0000/0000000")
-        && !old.value(2).isEmpty()) {
+    if (ok && filesNewPage && exists && old.value(2) != filedImage && FaxQueue::isReceivedImage(old.value(2))) {
         QStringList former = old;
         former[0] = QStringLiteral("4");
         ok = db.putSecondary(k, former.value(2), joinFields(former));
@@ -1486,8 +1486,7 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         // Only a received page has an image to keep: a page entered on screen
         // ("R" in fifth place) or one without an image ("0000/0000000") has none.
         const QString keptImage = target.value(2);
-        const bool hasImage = keptImage.size() == 12 && keptImage.at(4) == QLatin1Char('/')
-            && !keptImage.startsWith(QLatin1String("0000"));
+        const bool hasImage = FaxQueue::isReceivedImage(keptImage);
         ok = db.deleteMeta(to) && (!hasImage || db.putSecondary(to, keptImage, joinFields(kept)))
             && db.putRecord(to, joinFields(f)) && db.moveMeta(from, to, req.has(QStringLiteral("movemeta")))
             && db.deleteRecord(from);

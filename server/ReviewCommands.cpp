@@ -2,6 +2,7 @@
 // images made primary, deleted, or moved to other keys.
 #include "Commands.h"
 
+#include "FaxQueue.h"
 #include "LockTable.h"
 #include "PageLines.h"
 #include "Permissions.h"
@@ -37,11 +38,6 @@ QList<QStringList> recordLinesOf(const QByteArray &body, int fieldCount)
         [&](char tag, QStringList &&fields) { out.append(tag == 'd' ? std::move(fields) : QStringList()); }, status,
         why);
     return read ? out : QList<QStringList>();
-}
-
-bool isFaxName(const QString &name)
-{
-    return name.size() == 12 && name.at(4) == QLatin1Char('/') && !name.startsWith(QLatin1String("0000"));
 }
 
 QStringList secondaryImages(Store &db, const RecordKeys &k)
@@ -81,7 +77,8 @@ bool Commands::isReviewBody(const RecordKeys &k, const QByteArray &body)
             // A secondary image made primary, or a new name that takes the
             // place of the only image (which stays as a secondary one).
             review = review || secondaries.contains(image)
-                || (image != stored.value(2) && isFaxName(stored.value(2)) && !image.startsWith(QLatin1String("0000")));
+                || (image != stored.value(2) && FaxQueue::isReceivedImage(stored.value(2))
+                    && !image.startsWith(QLatin1String("0000")));
         else
             return false;
     }
