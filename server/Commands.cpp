@@ -663,6 +663,23 @@ bool Commands::maySeeImage(const QString &imageId) const
     return session.perms.hasFaxTab() && FaxQueue::contains(current->path(), raster);
 }
 
+bool Commands::mayReadImage(const QString &imageId)
+{
+    current = server.study(session.study);
+    return current && maySeeImage(imageId);
+}
+
+// A page saved names an image it may carry: the one it carries, none, one
+// the user may read (a new page filed by a Faxes tab user among them), or one
+// no page carries and no new page holds (an image the client has just
+// stored). Naming another page's image would open it to the user.
+bool Commands::mayNameImage(const QString &image, const QString &stored) const
+{
+    if (image == stored || image.isEmpty() || image == QLatin1String("0000/0000000") || maySeeImage(image))
+        return true;
+    return server.store().pagesWithImage(session.study, image).isEmpty() && !FaxQueue::contains(current->path(), image);
+}
+
 QList<unsigned> Commands::platesToCover(const QString &raster) const
 {
     QList<unsigned> plates;
@@ -1109,6 +1126,8 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     const int level = record.at(1).toInt();
     const bool exists = !old.isEmpty();
     const int oldLevel = exists ? old.value(1).toInt() : level;
+    if (!metaOnly && status != 7 && !mayNameImage(record.value(2), old.value(2)))
+        return HttpReply::make(kind, 403, "No permission on this image");
     // A user who may not see blinded fields saves them as they are stored.
     const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
     if (exists)
@@ -1443,6 +1462,8 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const uint oldLevel = old.value(1).toUInt();
     if (!oldRow->getLevels.contains(oldLevel) || !oldRow->modifyLevels.contains(oldLevel))
         return HttpReply::make(kind, 403, "No permission to change these keys");
+    if (!mayNameImage(f.value(2), old.value(2)))
+        return HttpReply::make(kind, 403, "No permission on this image");
     // The client of a user who may not see blinded fields sends them blank:
     // on the same plate the stored values stay; onto another plate they
     // would be lost, so such a move is refused.

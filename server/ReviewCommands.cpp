@@ -106,6 +106,11 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
             return HttpReply::make(kind, 403, "No permission to change this page's images");
         if (!mayModify(f.at(1).toUInt()))
             return HttpReply::make(kind, 403, "No permission to change this page's images");
+        // A new primary image is one of the page's own secondaries, or one
+        // the page may name.
+        if (!deletion && f.at(2) != stored.value(2) && !secondaryImages(db, k).contains(f.at(2))
+            && !mayNameImage(f.at(2), stored.value(2)))
+            return HttpReply::make(kind, 403, "No permission on this image");
     }
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
@@ -162,7 +167,16 @@ HttpReply Commands::moveSecondary(const HttpRequest &req, const RecordKeys &from
     const PermRow *newRow = row(to);
     if (!oldRow || !newRow || !oldRow->data.contains(2) || !(newRow->data.contains(1) || newRow->data.contains(2)))
         return HttpReply::make(kind, 403, "No permission to change these keys");
+    // The page the image leaves and the page it joins change: both must lie
+    // at levels the user may change.
+    const QStringList source = reviewFields(db.record(from));
     const QStringList target = reviewFields(db.record(to));
+    const auto mayChange = [](const PermRow *r, const QStringList &page) {
+        const uint level = page.value(1).toUInt();
+        return page.isEmpty() || (r->getLevels.contains(level) && r->modifyLevels.contains(level));
+    };
+    if (!mayChange(oldRow, source) || !mayChange(newRow, target))
+        return HttpReply::make(kind, 403, "No permission to change these keys");
     const bool becomeSecondary = req.has(QStringLiteral("becomesecondary")) && !target.isEmpty();
     f[3] = QString::number(to.study);
     fillStamps(f, { int(f.size()) - 2, int(f.size()) - 1 });

@@ -1,6 +1,7 @@
 #include "ServiceCommands.h"
 #include "StatusCommands.h"
 
+#include "Commands.h"
 #include "DurableFile.h"
 #include "FaxQueue.h"
 
@@ -2082,6 +2083,11 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
                 || !current->image(
                     QString(first).replace(QLatin1Char('.'), QLatin1Char('/')), false, held, heldFormat)))
             return HttpReply::make(kind, 404, "No such image");
+        // A study's image goes to the router only from a user who may read
+        // it there.
+        if (serverImage
+            && !Commands(server, session).mayReadImage(QString(first).replace(QLatin1Char('.'), QLatin1Char('/'))))
+            return HttpReply::make(kind, 403, "No permission on this image");
         // Any other page comes to the router as a fax of its own: a page
         // moved from a study keeps its image's name when no queued page has
         // it, others are named by the week and the server's sequence.
