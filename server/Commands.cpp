@@ -1126,6 +1126,10 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     const int level = record.at(1).toInt();
     const bool exists = !old.isEmpty();
     const int oldLevel = exists ? old.value(1).toInt() : level;
+    // A page at a level the user may not see is not the user's to change
+    // at all: neither its record nor its queries, reasons or marker.
+    if (exists && !r->getLevels.contains(uint(oldLevel)))
+        return HttpReply::make(kind, 403, "No permission to change this page");
     if (!metaOnly && status != 7 && !mayNameImage(record.value(2), old.value(2)))
         return HttpReply::make(kind, 403, "No permission on this image");
     // A user who may not see blinded fields saves them as they are stored.

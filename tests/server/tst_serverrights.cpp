@@ -157,6 +157,28 @@ private slots:
         QCOMPARE(kept.isEmpty() ? secondary : secondary.left(kept.size()), kept);
     }
 
+    // A page at a level the user may not see (patient 1002's screening page
+    // at level 4, for the site user who sees 0-3) takes no reason (nor
+    // query) from it, whatever level the line itself names.
+    void aPageNotSeenTakesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("reason") << QByteArray("r|1|4|0000/0000000|254|1|0|1002|5|OTH|Seen elsewhere|*|*|\r\n");
+        QTest::newRow("reason at the user's level")
+            << QByteArray("r|1|1|0000/0000000|254|1|0|1002|5|OTH|Seen elsewhere|*|*|\r\n");
+    }
+    void aPageNotSeenTakesNothing()
+    {
+        QFETCH(QByteArray, body);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(site);
+        const QByteArray keys = "id=1002&plate=1&visit=0";
+        const QByteArray before = server.storedPage(keys);
+        QVERIFY(before.startsWith("d|1|4|"));
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&" + keys, body).status, 403);
+        QCOMPARE(server.storedPage(keys), before);
+    }
+
     // A new page in the place of a lost one goes in one step with the
     // marker's removal: refused, it leaves the lost page as it was.
     void aRefusedReplacementKeepsTheLostPage()
