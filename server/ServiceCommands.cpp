@@ -618,8 +618,13 @@ HttpReply ServiceCommands::run(const HttpRequest &req)
 
 // ---- saved lists and study information -------------------------------------
 
-HttpReply ServiceCommands::savedList(const HttpRequest &, const QString &info)
+HttpReply ServiceCommands::savedList(const HttpRequest &req, const QString &info)
 {
+    // The saved lists are the selected study's: one asked for another study
+    // is not answered with them.
+    quint64 study = 0;
+    if (req.has(QStringLiteral("study")) && (!req.number(QStringLiteral("study"), study) || study != session.study))
+        return HttpReply::make(kind, 403, "The list belongs to another study than the one selected");
     QByteArray body;
     if (!readFile(studyPath(QStringLiteral("lists/") + info), body))
         return HttpReply::make(kind, 404, "The study has no such list");

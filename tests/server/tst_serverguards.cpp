@@ -221,6 +221,19 @@ private slots:
         QCOMPARE(site->get(getImage).status, 403);
     }
 
+    // The saved lists answered are the selected study's; asked for another
+    // study (one the site user has no role in), they are refused.
+    void savedListsAreTheSelectedStudys()
+    {
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(site);
+        QCOMPARE(site->get("/DEdid?cmd=studyinfo&info=tasks").status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=studyinfo&info=tasks&study=254").status, 200);
+        const VxReply other = site->get("/DEdid?cmd=studyinfo&info=tasks&study=255");
+        QCOMPARE(other.status, 403);
+        QVERIFY(other.body.isEmpty());
+    }
+
     void anImageJustStoredMayBeNamed()
     {
         auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
