@@ -1090,6 +1090,17 @@ HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
         sheet = QStringLiteral("batchlog.xsl");
     if (!StudyFolder::isSafeName(sheet) || !QFileInfo(studyPath(QStringLiteral("xsl/") + sheet)).isFile())
         return HttpReply::make(kind, 404, "No such stylesheet: " + sheet.toUtf8());
+    // A batch log's document type declares its attributes alone: one that
+    // declares entities, or names an outside document type, could have
+    // xsltproc read files of this machine into the HTML, so it is refused
+    // (as is one that cannot be read).
+    QXmlStreamReader log(req.body);
+    while (!log.atEnd())
+        if (log.readNext() == QXmlStreamReader::DTD
+            && (!log.entityDeclarations().isEmpty() || !log.dtdSystemId().isEmpty() || !log.dtdPublicId().isEmpty()))
+            return HttpReply::make(kind, 500, "A batch log declares no entities");
+    if (log.hasError())
+        return HttpReply::make(kind, 500, "The log could not be transformed: it is not a readable batch log");
     // The log goes to a private folder of this request; xsltproc reads it
     // there, never the network, and writes nothing but its output.
     QTemporaryDir work;

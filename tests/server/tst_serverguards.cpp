@@ -234,6 +234,29 @@ private slots:
         QVERIFY(other.body.isEmpty());
     }
 
+    // A batch log naming a file of the machine as an entity never brings the
+    // file into the HTML; the attributes a run's log declares are read.
+    void batchLogsReadNoFiles()
+    {
+        QFile secret(server.dataDir() + QStringLiteral("/secret.txt"));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("SECRET-MARKER\n");
+        secret.close();
+        const QByteArray log = "<?xml version=\"1.0\"?>\n<!DOCTYPE BATCHLOG [<!ENTITY x SYSTEM \"file://"
+            + QFile::encodeName(secret.fileName()) + "\">]>\n<BATCHLOG n=\"b\"><STUDY>&x;</STUDY></BATCHLOG>\n";
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        const VxReply r = monitor->post("/DEdid?cmd=getbatchhtml&xsl=batchlog.xsl", log);
+        QCOMPARE(r.status, 500);
+        QVERIFY(!qUncompress(r.body).contains("SECRET-MARKER"));
+        // A run's log, its attributes declared, is still made HTML.
+        QCOMPARE(monitor
+                     ->post("/DEdid?cmd=getbatchhtml&xsl=batchlog.xsl",
+                         dataFile(server, QStringLiteral("studies/254/files/batchlog/nightly.log")))
+                     .status,
+            200);
+    }
+
     void anImageJustStoredMayBeNamed()
     {
         auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
