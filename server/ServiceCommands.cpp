@@ -175,14 +175,25 @@ bool imageFormat(const QString &format, QString &ext)
 }
 
 // An image id as a file name: a raster name "yyww/ppppsss" keeps its one
-// "/" as "_"; anything else must already be a plain name.
+// "/" as "_"; anything else must already be a plain name. A name ending in
+// "_hd" is the high-resolution form of another image, the server's own.
 bool imageFileName(const QString &imageId, QString &out)
 {
     if (imageId.count(QLatin1Char('/')) > 1 || imageId.startsWith(QLatin1Char('$')))
         return false;
     out = imageId;
     out.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return StudyFolder::isSafeName(out) && !out.contains(QLatin1Char('.'));
+    return StudyFolder::isSafeName(out) && !out.contains(QLatin1Char('.')) && !out.endsWith(QLatin1String("_hd"));
+}
+
+// Whether an image of that file name is stored, in any format: a new one
+// beside it would be read in its place.
+bool imageStored(const QString &imagesDir, const QString &file)
+{
+    for (const QString &ext : StudyFolder::imageFormats())
+        if (QFileInfo::exists(imagesDir + file + QLatin1Char('.') + ext))
+            return true;
+    return false;
 }
 
 // An e-mail address that a mail program could take for an option, or that
@@ -1610,7 +1621,7 @@ HttpReply ServiceCommands::putImage(const HttpRequest &req)
     const bool mayWrite = session.perms.hasDataRight(1) || session.perms.hasDataRight(2);
     if (!mayWrite)
         return HttpReply::make(kind, 403, "You do not have permission to store images");
-    if (QFileInfo::exists(studyPath(QStringLiteral("images/%1.%2").arg(file, ext))))
+    if (imageStored(studyPath(QStringLiteral("images/")), file))
         return HttpReply::make(kind, 409, "An image with this id is already stored");
     if (!DurableFile::write(studyPath(QStringLiteral("images/%1.%2").arg(file, ext)), req.body))
         return HttpReply::make(kind, 500, "The image could not be stored");
@@ -1648,7 +1659,7 @@ HttpReply ServiceCommands::attachSecondary(const HttpRequest &req)
     if (!p->data.contains(2) || !p->getLevels.contains(level) || !p->modifyLevels.contains(level))
         return HttpReply::make(kind, 403, "No permission to change this page");
     const QString path = studyPath(QStringLiteral("images/%1.%2").arg(file, ext));
-    if (QFileInfo::exists(path))
+    if (imageStored(studyPath(QStringLiteral("images/")), file))
         return HttpReply::make(kind, 409, "An image with this id is already stored");
     // The secondary record is the page's record on the new image.
     f[0] = QStringLiteral("4");

@@ -257,6 +257,37 @@ private slots:
             200);
     }
 
+    // A stored image is never joined by another of its id: not in another
+    // format (read in its place by a request without a format) nor as its
+    // high-resolution form ("_hd", which the high-resolution view prefers).
+    void storedImagesKeepTheirId_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("other format") << QByteArray("putimage&imageid=2612%2F0004001&format=jpg") << 409
+                                      << "2612_0004001.jpg";
+        QTest::newRow("high resolution") << QByteArray("putimage&imageid=2612%2F0004001_hd&format=png") << 500
+                                         << "2612_0004001_hd.png";
+        QTest::newRow("secondary in another format")
+            << QByteArray("attachsecondary&imageid=2612%2F0015002&format=jpg&id=1001&visit=0&plate=1") << 409
+            << "2612_0015002.jpg";
+        QTest::newRow("secondary in high resolution")
+            << QByteArray("attachsecondary&imageid=2612%2F0015002_hd&format=png&id=1001&visit=0&plate=1") << 500
+            << "2612_0015002_hd.png";
+    }
+    void storedImagesKeepTheirId()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QString, file);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(site);
+        const QByteArray page = server.storedPage("id=1001&visit=0&plate=1");
+        QTEST(site->post("/DEdid?cmd=" + target, png()).status, "status");
+        QVERIFY(!dataFileExists(server, QStringLiteral("studies/254/images/") + file));
+        QCOMPARE(server.storedPage("id=1001&visit=0&plate=1"), page);
+    }
+
     void anImageJustStoredMayBeNamed()
     {
         auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
