@@ -663,6 +663,23 @@ bool Commands::maySeeImage(const QString &imageId) const
     return session.perms.hasFaxTab() && FaxQueue::contains(current->path(), raster);
 }
 
+bool Commands::mayReadImage(const QString &imageId)
+{
+    current = server.study(session.study);
+    return current && maySeeImage(imageId);
+}
+
+// A page saved names an image it may carry: the one it carries, none, one
+// the user may read (a new page filed by a Faxes tab user among them), or one
+// no page carries and no new page holds (an image the client has just
+// stored). Naming another page's image would open it to the user.
+bool Commands::mayNameImage(const QString &image, const QString &stored) const
+{
+    if (image == stored || image.isEmpty() || image == QLatin1String("0000/0000000") || maySeeImage(image))
+        return true;
+    return server.store().pagesWithImage(session.study, image).isEmpty() && !FaxQueue::contains(current->path(), image);
+}
+
 QList<unsigned> Commands::platesToCover(const QString &raster) const
 {
     QList<unsigned> plates;
@@ -1109,6 +1126,12 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     const int level = record.at(1).toInt();
     const bool exists = !old.isEmpty();
     const int oldLevel = exists ? old.value(1).toInt() : level;
+    // A page at a level the user may not see is not the user's to change
+    // at all: neither its record nor its queries, reasons or marker.
+    if (exists && !r->getLevels.contains(uint(oldLevel)))
+        return HttpReply::make(kind, 403, "No permission to change this page");
+    if (!metaOnly && status != 7 && !mayNameImage(record.value(2), old.value(2)))
+        return HttpReply::make(kind, 403, "No permission on this image");
     // A user who may not see blinded fields saves them as they are stored.
     const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
     if (exists)
@@ -1196,11 +1219,11 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record))));
     // A new page filed at these keys leaves the queue of new pages; when it
     // takes the place of the record's image, that image stays with the
-    // record as a secondary.
+    // record as a secondary (a received page's only: a page entered on
+    // screen has none).
     const QString filedImage = status == 7 || metaOnly ? QString() : record.value(2);
     const bool filesNewPage = !filedImage.isEmpty() && FaxQueue::contains(current->path(), filedImage);
-    if (ok && filesNewPage && exists && old.value(2) != filedImage && old.value(2) != QLatin1String("0000/0000000")
-        && !old.value(2).isEmpty()) {
+    if (ok && filesNewPage && exists && old.value(2) != filedImage && FaxQueue::isReceivedImage(old.value(2))) {
         QStringList former = old;
         former[0] = QStringLiteral("4");
         ok = db.putSecondary(k, former.value(2), joinFields(former));
@@ -1443,6 +1466,8 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const uint oldLevel = old.value(1).toUInt();
     if (!oldRow->getLevels.contains(oldLevel) || !oldRow->modifyLevels.contains(oldLevel))
         return HttpReply::make(kind, 403, "No permission to change these keys");
+    if (!mayNameImage(f.value(2), old.value(2)))
+        return HttpReply::make(kind, 403, "No permission on this image");
     // The client of a user who may not see blinded fields sends them blank:
     // on the same plate the stored values stay; onto another plate they
     // would be lost, so such a move is refused.
@@ -1486,8 +1511,7 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         // Only a received page has an image to keep: a page entered on screen
         // ("R" in fifth place) or one without an image ("0000/0000000") has none.
         const QString keptImage = target.value(2);
-        const bool hasImage = keptImage.size() == 12 && keptImage.at(4) == QLatin1Char('/')
-            && !keptImage.startsWith(QLatin1String("0000"));
+        const bool hasImage = FaxQueue::isReceivedImage(keptImage);
         ok = db.deleteMeta(to) && (!hasImage || db.putSecondary(to, keptImage, joinFields(kept)))
             && db.putRecord(to, joinFields(f)) && db.moveMeta(from, to, req.has(QStringLiteral("movemeta")))
             && db.deleteRecord(from);

@@ -24,6 +24,9 @@ public:
     bool refusesBeforeBody(const HttpRequest &req, HttpReply &refusal);
     // The reply kind (content type after "vessaro/") of a command.
     static QByteArray replyKind(const QString &cmd);
+    // Whether the session may read the image of its selected study (as
+    // getimage decides), for the commands that pass a study's image on.
+    bool mayReadImage(const QString &imageId);
 
 private:
     // The refusals of a request that need no body, in the order the
@@ -45,6 +48,8 @@ private:
     HttpReply editChecks(const StudyFolder &st, const QByteArray &source);
     HttpReply image(const HttpRequest &req);
     bool maySeeImage(const QString &imageId) const;
+    // Whether a page saved (its image stored as "stored") may name the image.
+    bool mayNameImage(const QString &image, const QString &stored) const;
     // The plates of the pages the image is read on where the user may not
     // see the masked and hidden fields: their boxes are covered on it.
     QList<unsigned> platesToCover(const QString &raster) const;

@@ -51,6 +51,11 @@ QList<Page> pages(const QString &studyDir)
     return out;
 }
 
+bool isReceivedImage(const QString &name)
+{
+    return name.size() == 12 && name.at(4) == QLatin1Char('/') && !name.startsWith(QLatin1String("0000"));
+}
+
 bool contains(const QString &studyDir, const QString &image)
 {
     for (const Page &p : pages(studyDir))

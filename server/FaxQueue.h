@@ -22,6 +22,10 @@ struct Page
 };
 
 QList<Page> pages(const QString &studyDir);
+// Whether a record's image name is a received page's ("2612/0015001"):
+// pages entered on screen are named with "R" in fifth place, and
+// "0000/0000000" names no image, so neither has one to keep.
+bool isReceivedImage(const QString &name);
 bool contains(const QString &studyDir, const QString &image);
 // Takes the images out of the queue; false when the file cannot be written.
 bool remove(const QString &studyDir, const QStringList &images);

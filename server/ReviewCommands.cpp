@@ -2,6 +2,7 @@
 // images made primary, deleted, or moved to other keys.
 #include "Commands.h"
 
+#include "FaxQueue.h"
 #include "LockTable.h"
 #include "PageLines.h"
 #include "Permissions.h"
@@ -37,11 +38,6 @@ QList<QStringList> recordLinesOf(const QByteArray &body, int fieldCount)
         [&](char tag, QStringList &&fields) { out.append(tag == 'd' ? std::move(fields) : QStringList()); }, status,
         why);
     return read ? out : QList<QStringList>();
-}
-
-bool isFaxName(const QString &name)
-{
-    return name.size() == 12 && name.at(4) == QLatin1Char('/') && !name.startsWith(QLatin1String("0000"));
 }
 
 QStringList secondaryImages(Store &db, const RecordKeys &k)
@@ -81,7 +77,8 @@ bool Commands::isReviewBody(const RecordKeys &k, const QByteArray &body)
             // A secondary image made primary, or a new name that takes the
             // place of the only image (which stays as a secondary one).
             review = review || secondaries.contains(image)
-                || (image != stored.value(2) && isFaxName(stored.value(2)) && !image.startsWith(QLatin1String("0000")));
+                || (image != stored.value(2) && FaxQueue::isReceivedImage(stored.value(2))
+                    && !image.startsWith(QLatin1String("0000")));
         else
             return false;
     }
@@ -109,6 +106,11 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
             return HttpReply::make(kind, 403, "No permission to change this page's images");
         if (!mayModify(f.at(1).toUInt()))
             return HttpReply::make(kind, 403, "No permission to change this page's images");
+        // A new primary image is one of the page's own secondaries, or one
+        // the page may name.
+        if (!deletion && f.at(2) != stored.value(2) && !secondaryImages(db, k).contains(f.at(2))
+            && !mayNameImage(f.at(2), stored.value(2)))
+            return HttpReply::make(kind, 403, "No permission on this image");
     }
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
@@ -165,7 +167,16 @@ HttpReply Commands::moveSecondary(const HttpRequest &req, const RecordKeys &from
     const PermRow *newRow = row(to);
     if (!oldRow || !newRow || !oldRow->data.contains(2) || !(newRow->data.contains(1) || newRow->data.contains(2)))
         return HttpReply::make(kind, 403, "No permission to change these keys");
+    // The page the image leaves and the page it joins change: both must lie
+    // at levels the user may change.
+    const QStringList source = reviewFields(db.record(from));
     const QStringList target = reviewFields(db.record(to));
+    const auto mayChange = [](const PermRow *r, const QStringList &page) {
+        const uint level = page.value(1).toUInt();
+        return page.isEmpty() || (r->getLevels.contains(level) && r->modifyLevels.contains(level));
+    };
+    if (!mayChange(oldRow, source) || !mayChange(newRow, target))
+        return HttpReply::make(kind, 403, "No permission to change these keys");
     const bool becomeSecondary = req.has(QStringLiteral("becomesecondary")) && !target.isEmpty();
     f[3] = QString::number(to.study);
     fillStamps(f, { int(f.size()) - 2, int(f.size()) - 1 });

@@ -1,6 +1,7 @@
 #include "ServiceCommands.h"
 #include "StatusCommands.h"
 
+#include "Commands.h"
 #include "DurableFile.h"
 #include "FaxQueue.h"
 
@@ -174,14 +175,25 @@ bool imageFormat(const QString &format, QString &ext)
 }
 
 // An image id as a file name: a raster name "yyww/ppppsss" keeps its one
-// "/" as "_"; anything else must already be a plain name.
+// "/" as "_"; anything else must already be a plain name. A name ending in
+// "_hd" is the high-resolution form of another image, the server's own.
 bool imageFileName(const QString &imageId, QString &out)
 {
     if (imageId.count(QLatin1Char('/')) > 1 || imageId.startsWith(QLatin1Char('$')))
         return false;
     out = imageId;
     out.replace(QLatin1Char('/'), QLatin1Char('_'));
-    return StudyFolder::isSafeName(out) && !out.contains(QLatin1Char('.'));
+    return StudyFolder::isSafeName(out) && !out.contains(QLatin1Char('.')) && !out.endsWith(QLatin1String("_hd"));
+}
+
+// Whether an image of that file name is stored, in any format: a new one
+// beside it would be read in its place.
+bool imageStored(const QString &imagesDir, const QString &file)
+{
+    for (const QString &ext : StudyFolder::imageFormats())
+        if (QFileInfo::exists(imagesDir + file + QLatin1Char('.') + ext))
+            return true;
+    return false;
 }
 
 // An e-mail address that a mail program could take for an option, or that
@@ -617,8 +629,13 @@ HttpReply ServiceCommands::run(const HttpRequest &req)
 
 // ---- saved lists and study information -------------------------------------
 
-HttpReply ServiceCommands::savedList(const HttpRequest &, const QString &info)
+HttpReply ServiceCommands::savedList(const HttpRequest &req, const QString &info)
 {
+    // The saved lists are the selected study's: one asked for another study
+    // is not answered with them.
+    quint64 study = 0;
+    if (req.has(QStringLiteral("study")) && (!req.number(QStringLiteral("study"), study) || study != session.study))
+        return HttpReply::make(kind, 403, "The list belongs to another study than the one selected");
     QByteArray body;
     if (!readFile(studyPath(QStringLiteral("lists/") + info), body))
         return HttpReply::make(kind, 404, "The study has no such list");
@@ -809,8 +826,8 @@ HttpReply ServiceCommands::runProgram(const HttpRequest &req)
 // speaks of. A report whose first line is a "#" header naming its columns
 // ("# pid|visit|plate|field|old|new|...") has rows of records in those
 // columns, and the columns "old", "new" and "value" hold the values of the
-// row's field; one with a "site" column and no "pid" has a row per site. Other reports (pages of text,
-// HTML) name no record line by line and go as they are.
+// row's field; one with a "site" column and no "pid" has a row per site.
+// Other reports are laid out for reading; readableLayout reads their tables.
 QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyListRows) const
 {
     QList<QByteArray> lines = output.split('\n');
@@ -822,7 +839,7 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
             ++first;
         const QByteArray head = first < lines.size() ? lines.at(first).trimmed() : QByteArray();
         if (!head.startsWith('#'))
-            return output;
+            return readableLayout(output);
         const QStringList columns = QString::fromUtf8(head.mid(1)).split(QLatin1Char('|'));
         auto column = [&](const char *name) {
             for (int i = 0; i < columns.size(); ++i)
@@ -867,14 +884,9 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
         if (pidOk && visitOk && plateOk) {
             // A record the user may not read gives no line, nor does one at
             // a level the user may not see.
-            const PermRow *r = row({ session.study, pid, visit, plate });
-            if (!r)
+            const PermRow *r = nullptr;
+            if (!readsRecordOf(pid, visit, plateAt < 0 ? 0 : plate, &r))
                 continue;
-            if (plateAt >= 0) {
-                const QString stored = server.store().record({ session.study, pid, visit, plate });
-                if (!stored.isEmpty() && !r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt()))
-                    continue;
-            }
             seesBlinded = r->blinded;
         }
         // A line that names no record the client reports as it stands; its
@@ -896,6 +908,117 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
             }
         }
         kept.append(f.join(QLatin1Char('|')).toUtf8() + (cr ? "\r" : ""));
+    }
+    return kept.join('\n');
+}
+
+bool ServiceCommands::readsRecordOf(quint64 pid, qint64 visit, unsigned plate, const PermRow **governing) const
+{
+    const unsigned site = current->siteOf(pid);
+    if (visit < 0)
+        return session.perms.patientVisible(pid, site);
+    const PermRow *r = session.perms.governing(pid, site, unsigned(visit), plate);
+    if (!r)
+        return false;
+    if (plate != 0) {
+        const QString stored = server.store().record({ session.study, pid, unsigned(visit), plate });
+        if (!stored.isEmpty() && !r->getLevels.contains(stored.section(QLatin1Char('|'), 1, 1).toUInt()))
+            return false;
+    }
+    if (governing)
+        *governing = r;
+    return true;
+}
+
+// A report laid out for reading has no "#" header, yet its tables name
+// records row by row. A text table begins with a line of column names led by
+// "Patient" or "Site" ("Patient  Visit  Page") and runs to a blank line, its
+// rows words in those columns; an HTML table's header row (<th> cells) names
+// the columns of its <td> rows. A heading "... plate N" gives the plate of
+// the rows below it. A row goes to a user who may read its record (patient,
+// site, visit, plate, the stored page's level), a row with a site and no
+// patient to one who may reach the site; lines that are no table row, or
+// whose keys are not numbers, stay. These reports carry no field values (a
+// page's name, a due date, counts), so nothing in a row is blanked.
+QByteArray ServiceCommands::readableLayout(const QByteArray &output) const
+{
+    static const QRegularExpression plateHeading(
+        QStringLiteral("\\bplate\\s+(\\d+)\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression cell(QStringLiteral("<t([hd])\\b[^>]*>(.*?)</t[hd]\\s*>"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    struct Columns
+    {
+        int pid = -1, visit = -1, plate = -1, site = -1;
+        bool any() const { return pid >= 0 || site >= 0; }
+    };
+    const auto columnsOf = [](const QStringList &names) {
+        Columns c;
+        for (int i = 0; i < names.size(); ++i) {
+            const QString n = names.at(i).trimmed().toLower();
+            if (n == QLatin1String("patient") || n == QLatin1String("pid"))
+                c.pid = i;
+            else if (n == QLatin1String("visit"))
+                c.visit = i;
+            else if (n == QLatin1String("plate"))
+                c.plate = i;
+            else if (n == QLatin1String("site"))
+                c.site = i;
+        }
+        return c;
+    };
+    const auto readable = [&](const Columns &c, const QStringList &cells, unsigned sectionPlate) {
+        bool pidOk = false, visitOk = c.visit < 0, plateOk = c.plate < 0, siteOk = false;
+        if (c.pid < 0) {
+            const unsigned site = cells.value(c.site).trimmed().toUInt(&siteOk);
+            return !siteOk || session.perms.siteVisible(site);
+        }
+        const quint64 pid = cells.value(c.pid).trimmed().toULongLong(&pidOk);
+        const qint64 visit = c.visit < 0 ? qint64(-1) : qint64(cells.value(c.visit).trimmed().toUInt(&visitOk));
+        const unsigned plate = c.plate < 0 ? sectionPlate : cells.value(c.plate).trimmed().toUInt(&plateOk);
+        if (!pidOk || !visitOk || !plateOk)
+            return true;
+        return readsRecordOf(pid, visit, plate);
+    };
+
+    QList<QByteArray> kept;
+    Columns text, html;
+    unsigned sectionPlate = 0;
+    for (const QByteArray &raw : output.split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.contains(QLatin1String("<tr"), Qt::CaseInsensitive)) {
+            QStringList cells;
+            bool header = false;
+            for (auto m = cell.globalMatch(line); m.hasNext();) {
+                const QRegularExpressionMatch c = m.next();
+                header = header || c.captured(1).compare(QLatin1String("h"), Qt::CaseInsensitive) == 0;
+                cells.append(QString(c.captured(2)).remove(tag));
+            }
+            if (header)
+                html = columnsOf(cells);
+            else if (html.any() && !readable(html, cells, sectionPlate))
+                continue;
+        } else if (line.contains(QLatin1String("</table"), Qt::CaseInsensitive)) {
+            html = Columns();
+        } else if (!line.contains(QLatin1Char('<')) && !line.trimmed().isEmpty()) {
+            const QStringList words = line.simplified().split(QLatin1Char(' '));
+            const Columns named = columnsOf(words);
+            if (!text.any() && (named.pid == 0 || named.site == 0)) {
+                text = named;
+            } else if (text.any()) {
+                if (!readable(text, words, sectionPlate))
+                    continue;
+            } else if (const QRegularExpressionMatch m = plateHeading.match(line); m.hasMatch()) {
+                sectionPlate = m.captured(1).toUInt();
+            }
+        } else if (line.trimmed().isEmpty()) {
+            text = Columns();
+        }
+        if (!text.any() && !html.any() && line.contains(QLatin1Char('<'))) {
+            if (const QRegularExpressionMatch m = plateHeading.match(QString(line).remove(tag)); m.hasMatch())
+                sectionPlate = m.captured(1).toUInt();
+        }
+        kept.append(raw);
     }
     return kept.join('\n');
 }
@@ -978,6 +1101,17 @@ HttpReply ServiceCommands::batchHtml(const HttpRequest &req)
         sheet = QStringLiteral("batchlog.xsl");
     if (!StudyFolder::isSafeName(sheet) || !QFileInfo(studyPath(QStringLiteral("xsl/") + sheet)).isFile())
         return HttpReply::make(kind, 404, "No such stylesheet: " + sheet.toUtf8());
+    // A batch log's document type declares its attributes alone: one that
+    // declares entities, or names an outside document type, could have
+    // xsltproc read files of this machine into the HTML, so it is refused
+    // (as is one that cannot be read).
+    QXmlStreamReader log(req.body);
+    while (!log.atEnd())
+        if (log.readNext() == QXmlStreamReader::DTD
+            && (!log.entityDeclarations().isEmpty() || !log.dtdSystemId().isEmpty() || !log.dtdPublicId().isEmpty()))
+            return HttpReply::make(kind, 500, "A batch log declares no entities");
+    if (log.hasError())
+        return HttpReply::make(kind, 500, "The log could not be transformed: it is not a readable batch log");
     // The log goes to a private folder of this request; xsltproc reads it
     // there, never the network, and writes nothing but its output.
     QTemporaryDir work;
@@ -1487,7 +1621,7 @@ HttpReply ServiceCommands::putImage(const HttpRequest &req)
     const bool mayWrite = session.perms.hasDataRight(1) || session.perms.hasDataRight(2);
     if (!mayWrite)
         return HttpReply::make(kind, 403, "You do not have permission to store images");
-    if (QFileInfo::exists(studyPath(QStringLiteral("images/%1.%2").arg(file, ext))))
+    if (imageStored(studyPath(QStringLiteral("images/")), file))
         return HttpReply::make(kind, 409, "An image with this id is already stored");
     if (!DurableFile::write(studyPath(QStringLiteral("images/%1.%2").arg(file, ext)), req.body))
         return HttpReply::make(kind, 500, "The image could not be stored");
@@ -1525,7 +1659,7 @@ HttpReply ServiceCommands::attachSecondary(const HttpRequest &req)
     if (!p->data.contains(2) || !p->getLevels.contains(level) || !p->modifyLevels.contains(level))
         return HttpReply::make(kind, 403, "No permission to change this page");
     const QString path = studyPath(QStringLiteral("images/%1.%2").arg(file, ext));
-    if (QFileInfo::exists(path))
+    if (imageStored(studyPath(QStringLiteral("images/")), file))
         return HttpReply::make(kind, 409, "An image with this id is already stored");
     // The secondary record is the page's record on the new image.
     f[0] = QStringLiteral("4");
@@ -1976,6 +2110,11 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
                 || !current->image(
                     QString(first).replace(QLatin1Char('.'), QLatin1Char('/')), false, held, heldFormat)))
             return HttpReply::make(kind, 404, "No such image");
+        // A study's image goes to the router only from a user who may read
+        // it there.
+        if (serverImage
+            && !Commands(server, session).mayReadImage(QString(first).replace(QLatin1Char('.'), QLatin1Char('/'))))
+            return HttpReply::make(kind, 403, "No permission on this image");
         // Any other page comes to the router as a fax of its own: a page
         // moved from a study keeps its image's name when no queued page has
         // it, others are named by the week and the server's sequence.

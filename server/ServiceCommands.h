@@ -47,6 +47,12 @@ private:
     // values of fields it may not see blanked. See the definition for the
     // line forms read.
     QByteArray readableOutput(const QByteArray &output, bool keyListRows) const;
+    // The same for a report laid out for reading (text or HTML tables).
+    QByteArray readableLayout(const QByteArray &output) const;
+    // Whether the user may read the record a row of an output names: the
+    // patient (at the visit, when known, and the plate, when known, at the
+    // stored page's level).
+    bool readsRecordOf(quint64 pid, qint64 visit, unsigned plate, const PermRow **governing = nullptr) const;
     HttpReply exportLost();
     HttpReply exportPlate(const HttpRequest &req);
     HttpReply queriesOrReasons(const HttpRequest &req, bool queries);

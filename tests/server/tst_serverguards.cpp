@@ -152,6 +152,152 @@ private slots:
         QCOMPARE(site->get("/DEdid?cmd=getrecord&id=3001&visit=0&plate=1").status, 403);
     }
 
+    // A page names only an image it may carry: a save, a key change, an
+    // image review or a page sent to the router that names an image of a
+    // page the user may not read (site 3's, or a secondary of a page at a
+    // level it may not see) is refused and leaves the pages, the router's
+    // queue and the image's rights as they were. An image just stored, no
+    // page carrying it yet, may be named.
+    void pagesNameOnlyImagesTheUserMayRead_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QByteArray>("image");
+        const QByteArray screening = "|254|1|%1|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        auto page = [&](const char *image, int visit) -> QByteArray {
+            return "d|1|1|" + QByteArray(image) + QByteArray(screening).replace("%1", QByteArray::number(visit));
+        };
+        QTest::newRow("new page") << QByteArray("putrecord&id=1001&visit=6&plate=1") << page("2612/0004001", 6)
+                                  << QByteArray("id=1001&visit=6&plate=1") << QByteArray("2612/0004001");
+        QTest::newRow("stored page") << QByteArray("putrecord&id=1001&visit=0&plate=1") << page("2612/0004001", 0)
+                                     << QByteArray("id=1001&visit=0&plate=1") << QByteArray("2612/0004001");
+        QTest::newRow("key change") << QByteArray("changekeys&id=1001&visit=0&plate=1&reason=x")
+                                    << page("2612/0004001", 7) << QByteArray("id=1001&visit=0&plate=1")
+                                    << QByteArray("2612/0004001");
+        QTest::newRow("image review") << QByteArray("putrecord&id=1001&visit=9&plate=1") << page("2612/0004001", 9)
+                                      << QByteArray("id=1001&visit=9&plate=1") << QByteArray("2612/0004001");
+        QTest::newRow("secondary of a page not seen")
+            << QByteArray("changekeys&id=1002&visit=0&plate=1&reason=x") << page("2612/0009202", 8)
+            << QByteArray("id=1001&visit=8&plate=1") << QByteArray("2612/0009202");
+        QTest::newRow("page sent to the router")
+            << QByteArray("newrouterimage&info=2612.0004001%7Csent%7C%7C%7C%7C&useserverimage") << QByteArray()
+            << QByteArray("id=1001&visit=0&plate=1") << QByteArray("2612/0004001");
+    }
+    void pagesNameOnlyImagesTheUserMayRead()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, keys);
+        QFETCH(QByteArray, image);
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(monitor && site);
+        // A site 1 page filed from a received image, and a secondary image
+        // on patient 1002's page at level 4.
+        const QByteArray received = "id=1001&visit=9&plate=1";
+        if (server.storedPage(received).isEmpty()) {
+            QCOMPARE(monitor->post("/DEdid?cmd=putimage&imageid=2612%2F0009201&format=png", png()).status, 200);
+            QCOMPARE(monitor
+                         ->post("/DEdid?cmd=putrecord&" + received,
+                             "d|1|1|2612/0009201|254|1|9|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n")
+                         .status,
+                200);
+            QCOMPARE(monitor
+                         ->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009202&format=png&id=1002&visit=0&plate=1",
+                             png())
+                         .status,
+                200);
+        }
+        const QByteArray getImage = "/DEdid?cmd=getimage&imageid=" + QUrl::toPercentEncoding(QString::fromUtf8(image));
+        QCOMPARE(site->get(getImage).status, 403);
+        const QByteArray before = server.storedPage(keys);
+        const QByteArray queued = dataFile(server, QStringLiteral("router/pages"));
+
+        QCOMPARE(site->post("/DEdid?cmd=" + target, body).status, 403);
+        QCOMPARE(server.storedPage(keys), before);
+        QVERIFY(!server.storedPage("id=1001&visit=6&plate=1").contains(image));
+        QCOMPARE(dataFile(server, QStringLiteral("router/pages")), queued);
+        QCOMPARE(site->get(getImage).status, 403);
+    }
+
+    // The saved lists answered are the selected study's; asked for another
+    // study (one the site user has no role in), they are refused.
+    void savedListsAreTheSelectedStudys()
+    {
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(site);
+        QCOMPARE(site->get("/DEdid?cmd=studyinfo&info=tasks").status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=studyinfo&info=tasks&study=254").status, 200);
+        const VxReply other = site->get("/DEdid?cmd=studyinfo&info=tasks&study=255");
+        QCOMPARE(other.status, 403);
+        QVERIFY(other.body.isEmpty());
+    }
+
+    // A batch log naming a file of the machine as an entity never brings the
+    // file into the HTML; the attributes a run's log declares are read.
+    void batchLogsReadNoFiles()
+    {
+        QFile secret(server.dataDir() + QStringLiteral("/secret.txt"));
+        QVERIFY(secret.open(QIODevice::WriteOnly));
+        secret.write("SECRET-MARKER\n");
+        secret.close();
+        const QByteArray log = "<?xml version=\"1.0\"?>\n<!DOCTYPE BATCHLOG [<!ENTITY x SYSTEM \"file://"
+            + QFile::encodeName(secret.fileName()) + "\">]>\n<BATCHLOG n=\"b\"><STUDY>&x;</STUDY></BATCHLOG>\n";
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        const VxReply r = monitor->post("/DEdid?cmd=getbatchhtml&xsl=batchlog.xsl", log);
+        QCOMPARE(r.status, 500);
+        QVERIFY(!qUncompress(r.body).contains("SECRET-MARKER"));
+        // A run's log, its attributes declared, is still made HTML.
+        QCOMPARE(monitor
+                     ->post("/DEdid?cmd=getbatchhtml&xsl=batchlog.xsl",
+                         dataFile(server, QStringLiteral("studies/254/files/batchlog/nightly.log")))
+                     .status,
+            200);
+    }
+
+    // A stored image is never joined by another of its id: not in another
+    // format (read in its place by a request without a format) nor as its
+    // high-resolution form ("_hd", which the high-resolution view prefers).
+    void storedImagesKeepTheirId_data()
+    {
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("other format") << QByteArray("putimage&imageid=2612%2F0004001&format=jpg") << 409
+                                      << "2612_0004001.jpg";
+        QTest::newRow("high resolution") << QByteArray("putimage&imageid=2612%2F0004001_hd&format=png") << 500
+                                         << "2612_0004001_hd.png";
+        QTest::newRow("secondary in another format")
+            << QByteArray("attachsecondary&imageid=2612%2F0015002&format=jpg&id=1001&visit=0&plate=1") << 409
+            << "2612_0015002.jpg";
+        QTest::newRow("secondary in high resolution")
+            << QByteArray("attachsecondary&imageid=2612%2F0015002_hd&format=png&id=1001&visit=0&plate=1") << 500
+            << "2612_0015002_hd.png";
+    }
+    void storedImagesKeepTheirId()
+    {
+        QFETCH(QByteArray, target);
+        QFETCH(QString, file);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(site);
+        const QByteArray page = server.storedPage("id=1001&visit=0&plate=1");
+        QTEST(site->post("/DEdid?cmd=" + target, png()).status, "status");
+        QVERIFY(!dataFileExists(server, QStringLiteral("studies/254/images/") + file));
+        QCOMPARE(server.storedPage("id=1001&visit=0&plate=1"), page);
+    }
+
+    void anImageJustStoredMayBeNamed()
+    {
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(site);
+        QCOMPARE(site->post("/DEdid?cmd=putimage&imageid=2612%2F0009301&format=png", png()).status, 200);
+        const QByteArray page = "d|1|1|2612/0009301|254|1|11|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=11&plate=1", page).status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009301").status, 200);
+    }
+
     // SAS jobs need the tool of the SAS jobs window to be stored, created,
     // changed, deleted and run; batch control files and logs the batch
     // right to be read and listed too; retrieval files the batch right to

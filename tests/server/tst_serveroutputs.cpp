@@ -160,6 +160,63 @@ private slots:
         QCOMPARE(qUncompress(high->get(path).body), QByteArray("# pid|visit|plate|field|old|new|who|when\n\f\n"));
     }
 
+    // Reports laid out for reading (text pages and HTML, no "#" header) go
+    // as run with the user's rights too: a row of a patient's page the user
+    // may not read (another site's, a level it may not see) is left out, a
+    // row of a site's counts goes only to those who may reach the site, and
+    // the headings and text around the rows stay.
+    void laidOutReportsFollowTheRights_data()
+    {
+        QTest::addColumn<QByteArray>("login");
+        QTest::addColumn<QByteArray>("report");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray pageList = "/DEdid?cmd=run&type=vxreport&name=VX_pagelist&param=";
+        const QByteArray due = "/DEdid?cmd=run&type=studyreport&name=Visit_due&param=";
+        const QByteArray siteVisits = "/DEdid?cmd=run&type=vxreport&name=VX_sitevisits&param=";
+        const QByteArray index = "/DEdid?cmd=run&type=vxreport&name=VX_INDEX&param=";
+        const QByteArray sitePages = "Received pages of plate 1\n\nPatient  Visit  Page\n"
+                                     "1001     0      Screening\n\f\n"
+                                     "Received pages of plate 2\n\nPatient  Visit  Page\n"
+                                     "1001     1      Vital signs\n1001     2      Vital signs\n\f\n"
+                                     "Received pages of plate 3\n\nPatient  Visit  Page\n"
+                                     "1002     1      Adverse event\n";
+        const QByteArray otherSitePages = "Received pages of plate 1\n\nPatient  Visit  Page\n"
+                                          "2001     0      Screening\n\f\n"
+                                          "Received pages of plate 2\n\nPatient  Visit  Page\n\f\n"
+                                          "Received pages of plate 3\n\nPatient  Visit  Page\n";
+        QByteArray siteOne = seedFile("studies/254/reports/vxreport/VX_sitevisits");
+        siteOne.replace("<tr><td>2</td><td>1</td><td>3</td><td>1</td></tr>\n", "");
+        siteOne.replace("<tr><td>3</td><td>0</td><td>0</td><td>0</td></tr>\n", "");
+        QTest::newRow("monitor, pages") << QByteArray("monitor") << pageList
+                                        << seedFile("studies/254/reports/vxreport/VX_pagelist");
+        // Patient 1002's screening page lies at level 4, above the site
+        // user's; patient 2001 is of site 2.
+        QTest::newRow("site user, pages") << QByteArray("siteuser") << pageList << sitePages;
+        QTest::newRow("site 2 reviewer, pages") << QByteArray("reviewer") << pageList << otherSitePages;
+        QTest::newRow("site user, visits due")
+            << QByteArray("siteuser") << due << seedFile("studies/254/reports/studyreport/Visit_due");
+        QTest::newRow("site 2 reviewer, visits due")
+            << QByteArray("reviewer") << due << QByteArray("Patient  Visit  Due\n");
+        QTest::newRow("site user, site visits") << QByteArray("siteuser") << siteVisits << siteOne;
+        QTest::newRow("site user, index")
+            << QByteArray("siteuser") << index << seedFile("studies/254/reports/vxreport/VX_INDEX");
+    }
+    void laidOutReportsFollowTheRights()
+    {
+        QFETCH(QByteArray, login);
+        QFETCH(QByteArray, report);
+        for (const char *user : { "siteuser", "reviewer" })
+            for (const char *list : { "REPORTS", "STUDYREPORTS" })
+                QVERIFY(setPerm(*running, user, list, "*"));
+        QVERIFY(setPerm(*running, "reviewer", "SITES", "2"));
+        const Login who = login == "monitor" ? monitor : login == "siteuser" ? siteuser : reviewer;
+        auto c = session(*running, who);
+        QVERIFY(c);
+        const VxReply r = c->get(report);
+        QCOMPARE(r.status, 200);
+        QTEST(r.body, "expected");
+    }
+
     void newPagesOnlyForTheFaxesTab()
     {
         for (const Login &who : { siteuser, reviewer }) {

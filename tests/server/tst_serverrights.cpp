@@ -127,6 +127,58 @@ private slots:
         QVERIFY2(changed.endsWith(stamp), changed.constData());
     }
 
+    // A new page filed over a stored one keeps the stored page's image as a
+    // secondary only when that is a received page's image: the name of a
+    // page entered on screen ("R" fifth) is no image.
+    void aFiledPageKeepsOnlyAReceivedImage_data()
+    {
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("kept");
+        QTest::newRow("over a page entered on screen")
+            << QByteArray("id=1002&plate=1&visit=0")
+            << QByteArray("d|1|4|2612/0015001|254|1|0|1002|DEF|01/01/1980|1|1|10:05|1|*|*|\r\n") << QByteArray();
+        QTest::newRow("over a received page")
+            << QByteArray("id=3001&plate=1&visit=0")
+            << QByteArray("d|2|1|2612/0016001|254|1|0|3001|JKL|30/09/1990|2|1|11:20|1|*|*|\r\n")
+            << QByteArray("i|4|1|2612/0001002|254|1|0|3001|JKL|");
+    }
+    void aFiledPageKeepsOnlyAReceivedImage()
+    {
+        QFETCH(QByteArray, keys);
+        QFETCH(QByteArray, page);
+        QFETCH(QByteArray, kept);
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        QCOMPARE(monitor->post("/DEdid?cmd=putrecord&" + keys, page).status, 200);
+        const QByteArray stored = server.storedPage(keys);
+        QVERIFY2(stored.startsWith(page.left(page.indexOf("|1|*|"))), stored.constData());
+        const QByteArray secondary = firstLine(stored, "i|");
+        QCOMPARE(kept.isEmpty() ? secondary : secondary.left(kept.size()), kept);
+    }
+
+    // A page at a level the user may not see (patient 1002's screening page
+    // at level 4, for the site user who sees 0-3) takes no reason (nor
+    // query) from it, whatever level the line itself names.
+    void aPageNotSeenTakesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("reason") << QByteArray("r|1|4|0000/0000000|254|1|0|1002|5|OTH|Seen elsewhere|*|*|\r\n");
+        QTest::newRow("reason at the user's level")
+            << QByteArray("r|1|1|0000/0000000|254|1|0|1002|5|OTH|Seen elsewhere|*|*|\r\n");
+    }
+    void aPageNotSeenTakesNothing()
+    {
+        QFETCH(QByteArray, body);
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(site);
+        const QByteArray keys = "id=1002&plate=1&visit=0";
+        const QByteArray before = server.storedPage(keys);
+        QVERIFY(before.startsWith("d|1|4|"));
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&" + keys, body).status, 403);
+        QCOMPARE(server.storedPage(keys), before);
+    }
+
     // A new page in the place of a lost one goes in one step with the
     // marker's removal: refused, it leaves the lost page as it was.
     void aRefusedReplacementKeepsTheLostPage()
