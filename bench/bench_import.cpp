@@ -23,7 +23,6 @@
 #include "model/CenterList.h"
 #include "model/Study.h"
 #include "model/VisitMap.h"
-#include "util/TextFunctions.h"
 #include "widgets/ModalSeam.h"
 
 #include <benchmark/benchmark.h>
