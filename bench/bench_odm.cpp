@@ -200,17 +200,20 @@ void BM_OdmServerExport(benchmark::State &state)
     double exportTime = 0, bareTime = 0;
     int written = 0;
     int bareRecords = 0;
-    for (auto _ : state) {
-        DemoSession s;
-        if (!s.openStudy(server->port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))) {
-            state.SkipWithError("no session");
-            return;
-        }
+    DemoSession s;
+    if (!s.openStudy(server->port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))) {
+        state.SkipWithError("no session");
+        return;
+    }
+    // The export; the last one's writer stays, as the yardstick writes the
+    // elements of its form.
+    std::unique_ptr<VXodm> odm;
+    const auto runExport = [&]() {
         const auto t0 = Clock::now();
-        VXodm odm;
-        odm.setStudy(s.study.get());
-        odm.setOutputFile(dir.filePath(QStringLiteral("export.xml")));
-        odm.getSubjects(QString(),
+        odm = std::make_unique<VXodm>();
+        odm->setStudy(s.study.get());
+        odm->setOutputFile(dir.filePath(QStringLiteral("export.xml")));
+        odm->getSubjects(QString(),
             QStringLiteral("%1-%2,%3-%4,%5-%6")
                 .arg(ids.first())
                 .arg(1999)
@@ -220,22 +223,23 @@ void BM_OdmServerExport(benchmark::State &state)
                 .arg(ids.last()),
             QString(), QStringLiteral("2"));
         for (unsigned visit = 1; visit <= 4; ++visit)
-            odm.addMetaData(visit, 2);
-        odm.createMetaData();
-        odm.createClinicalData();
-        odm.saveOdmStart();
-        odm.saveMetaData();
-        written = odm.saveClinicalData();
-        odm.saveOdmEnd();
-        const auto t1 = Clock::now();
-
-        // The yardstick: the export's getrecord requests as bare round
-        // trips, each reply's record line read, and the same elements
-        // written from them by a bare QXmlStreamWriter into a file.
-        OdmFormData *form = odm.getClinicalData()->getStudyEventDataList().first()->getFormDataList().first();
+            odm->addMetaData(visit, 2);
+        odm->createMetaData();
+        odm->createClinicalData();
+        odm->saveOdmStart();
+        odm->saveMetaData();
+        written = odm->saveClinicalData();
+        odm->saveOdmEnd();
+        return seconds(t0, Clock::now());
+    };
+    // The yardstick: the export's getrecord requests as bare round trips,
+    // each reply's record line read, and the same elements written from
+    // them by a bare QXmlStreamWriter into a file.
+    const auto runBare = [&]() {
+        OdmFormData *form = odm->getClinicalData()->getStudyEventDataList().first()->getFormDataList().first();
         RecordReader reader;
         QFile file(dir.filePath(QStringLiteral("bare.xml")));
-        const auto t2 = Clock::now();
+        const auto t0 = Clock::now();
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         QXmlStreamWriter w(&file);
         w.setAutoFormatting(true);
@@ -247,18 +251,31 @@ void BM_OdmServerExport(benchmark::State &state)
             for (unsigned visit = 1; visit <= 4; ++visit) {
                 s.db->getRecord(&reader, id, 2, visit);
                 reader.waitFor(++sent);
-                if (!reader.record)
-                    continue;
-                writeBareForm(w, form, *reader.record);
+                if (reader.record)
+                    writeBareForm(w, form, *reader.record);
             }
         w.writeEndDocument();
         file.close();
-        const auto t3 = Clock::now();
-        // The quickest pass of each side is the figure, so that a burst of
-        // load on a shared machine in one pass does not decide the ratio.
-        exportTime = exportTime > 0 ? std::min(exportTime, seconds(t0, t1)) : seconds(t0, t1);
-        bareTime = bareTime > 0 ? std::min(bareTime, seconds(t2, t3)) : seconds(t2, t3);
         bareRecords = reader.records;
+        return seconds(t0, Clock::now());
+    };
+    // Which goes first changes from pass to pass, so that neither finds the
+    // pages in the server's cache more often; the quickest pass of each
+    // side is the figure, so that a burst of load on a shared machine in
+    // one pass does not decide the ratio.
+    int pass = 0;
+    for (auto _ : state) {
+        double exported = 0;
+        double bare = 0;
+        if (pass++ % 2 == 0) {
+            exported = runExport();
+            bare = runBare();
+        } else {
+            bare = runBare();
+            exported = runExport();
+        }
+        exportTime = exportTime > 0 ? std::min(exportTime, exported) : exported;
+        bareTime = bareTime > 0 ? std::min(bareTime, bare) : bare;
     }
     state.counters["subjects"] = written;
     std::printf("ODM export: %d subjects written; bare: %d records read and written\n", written, bareRecords);
@@ -267,6 +284,6 @@ void BM_OdmServerExport(benchmark::State &state)
         BenchFigure("%.0f records/s", serverRecords / exportTime).text,
         BenchFigure("%.0f records/s (getrecord, bare writer)", serverRecords / bareTime).text, ratio, 1.1);
 }
-BENCHMARK(BM_OdmServerExport)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdmServerExport)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace
