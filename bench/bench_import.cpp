@@ -314,6 +314,7 @@ void BM_ImportRun(benchmark::State &state)
     for (auto _ : state) {
         // Fresh patients each pass, so that every row is a new record.
         const int first = 1100 + pass * 2 * importRows;
+        const bool wizardFirst = pass % 2 == 0;
         ++pass;
         const QString path = dir.filePath(QStringLiteral("rows%1.dat").arg(pass));
         QFile f(path);
@@ -322,40 +323,51 @@ void BM_ImportRun(benchmark::State &state)
         f.write(rows(importRows, first, QLatin1Char('|')).toUtf8());
         f.close();
 
-        s.server.clearLog();
-        const WizardRun run = runWizard(s, path);
-        imported += run.written;
-        sent = tally(s.server.requestLog());
-
+        const auto wizard = [&]() {
+            s.server.clearLog();
+            const WizardRun run = runWizard(s, path);
+            imported += run.written;
+            sent = tally(s.server.requestLog());
+            return run.seconds;
+        };
         // The yardstick: what a new patient's record needs (its lock, the
         // getrecord that finds no page, the putrecord and the unlock) for
         // the same records of other new patients, as bare round trips
         // through DB, one after another.
-        Sink sink;
-        const QStringList lines
-            = rows(importRows, first + importRows, QLatin1Char('|')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const auto t2 = Clock::now();
-        for (const QString &line : lines) {
-            const QStringList k = line.split(QLatin1Char('|'));
-            const quint64 id = k.value(6).toULongLong();
+        const auto bare = [&]() {
+            Sink sink;
+            const QStringList lines
+                = rows(importRows, first + importRows, QLatin1Char('|')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             const auto wait = [&sink](int replies) {
                 while (sink.replies < replies)
                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
             };
-            const int before = sink.replies;
-            s.demo.db->lock(&sink, id, 1u, 2u);
-            wait(before + 1);
-            s.demo.db->getRecord(&sink, id, 2u, 1u);
-            wait(before + 2);
-            s.demo.db->putRecord(&sink, id, 2u, 1u, QStringLiteral("d|") + line + QStringLiteral("|0|*|*|\r\n"));
-            wait(before + 3);
-            s.demo.db->unlock(&sink, id, 1u, 2u);
-            wait(before + 4);
+            const auto t0 = Clock::now();
+            for (const QString &line : lines) {
+                const QStringList k = line.split(QLatin1Char('|'));
+                const quint64 id = k.value(6).toULongLong();
+                const int before = sink.replies;
+                s.demo.db->lock(&sink, id, 1u, 2u);
+                wait(before + 1);
+                s.demo.db->getRecord(&sink, id, 2u, 1u);
+                wait(before + 2);
+                s.demo.db->putRecord(&sink, id, 2u, 1u, QStringLiteral("d|") + line + QStringLiteral("|0|*|*|\r\n"));
+                wait(before + 3);
+                s.demo.db->unlock(&sink, id, 1u, 2u);
+                wait(before + 4);
+            }
+            const double elapsed = seconds(t0, Clock::now());
+            bareOk += sink.ok;
+            return elapsed;
+        };
+        // Which goes first changes from pass to pass.
+        if (wizardFirst) {
+            runTime += wizard();
+            bareTime += bare();
+        } else {
+            bareTime += bare();
+            runTime += wizard();
         }
-        const auto t3 = Clock::now();
-        bareOk += sink.ok;
-        runTime += run.seconds;
-        bareTime += seconds(t2, t3);
     }
     const double total = double(state.iterations()) * importRows;
     state.counters["imported_rows_per_s"] = total / runTime;
