@@ -3,20 +3,22 @@
 // checking it against the enrolment page's date of birth and raising a query
 // for half of them) run by runBatch over 2,000 adverse-event pages seeded
 // into the server's data folder: each record locked, read, checked (with its
-// two look-ups), saved, logged and unlocked. The
-// yardstick, in the same run: the bare lock, getrecord, putrecord and unlock
-// round trips of the same records through DB, one after another; its
-// putrecord gives each page back its blank start date, so that every pass of
-// the batch has the same work to do. Records per second; target: the batch
-// within 1.25 times the yardstick.
+// two look-ups), saved, logged and unlocked. The yardstick, in the same run:
+// the very requests the batch sent, as the server logged them (for each
+// record its lock, its getrecord, the two look-ups' getrecords, its
+// putrecord and its unlock), sent again through DB as bare round trips, one
+// after another; its putrecord gives each page back its blank start date,
+// so that every pass of the batch has the same work to do. Records per
+// second; target: the batch within 1.25 times the yardstick.
 //
 // Then the same batch as the study grows: 1,000 patients with an adverse
 // event at 1, 10 and 100 visits (1,000, 10,000 and 100,000 records), each
-// size seeded anew and run once. Targets: the time per record at each size
-// within 1.2 times that at 1,000, and the process's peak memory during the
-// run (VmHWM, reset before each run) rising by at most 32 MB from 1,000 to
-// 100,000 records. The 100,000 records take about as many seconds as the
-// server's saves do (some 7 minutes on a loaded 15-core machine).
+// size seeded anew and run once, the smallest again between the larger
+// ones. Targets: the time per record at each size within 1.2 times that at
+// 1,000, and the process's peak memory during the run (VmHWM, reset before
+// each run) rising by at most 32 MB from 1,000 to 100,000 records. The
+// 100,000 records take about as many seconds as the server's saves do (some
+// 7 minutes on a loaded 15-core machine).
 #include "BenchSeed.h"
 #include "BenchServer.h"
 #include "BenchSummary.h"
@@ -203,6 +205,94 @@ std::unique_ptr<BatchSetup> seededSetup(benchmark::State &state, ost::VxServerPr
     return setup;
 }
 
+// The requests of the server's log (one "METHOD target" a line), in order.
+struct Request
+{
+    QByteArray method;
+    QByteArray target;
+};
+QList<Request> logged(const QByteArray &log)
+{
+    QList<Request> out;
+    for (const QByteArray &line : log.split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space > 0 && !line.startsWith(' '))
+            out.append({ line.left(space), line.mid(space + 1) });
+    }
+    return out;
+}
+
+QByteArray command(const Request &q)
+{
+    const qsizetype at = q.target.indexOf("cmd=");
+    if (at < 0)
+        return QByteArray();
+    const qsizetype end = q.target.indexOf('&', at);
+    return q.target.mid(at + 4, end < 0 ? -1 : end - at - 4);
+}
+
+// A parameter of a request's target ("id", "visit"), as a number.
+quint64 parameter(const Request &q, const QByteArray &name)
+{
+    const QByteArray key = name + '=';
+    qsizetype at = q.target.indexOf(QByteArray('&' + key));
+    at = at < 0 ? q.target.indexOf(QByteArray('?' + key)) : at;
+    if (at < 0)
+        return 0;
+    at += key.size() + 1;
+    const qsizetype end = q.target.indexOf('&', at);
+    return q.target.mid(at, end < 0 ? -1 : end - at).toULongLong();
+}
+
+// How many of each command the requests hold, in the order first sent.
+QByteArray tally(const QList<Request> &requests)
+{
+    QList<QByteArray> names;
+    QList<int> counts;
+    for (const Request &q : requests) {
+        const QByteArray name = command(q);
+        const qsizetype at = names.indexOf(name);
+        if (at < 0) {
+            names.append(name);
+            counts.append(1);
+        } else {
+            ++counts[at];
+        }
+    }
+    QByteArray out;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        out += (out.isEmpty() ? "" : ", ") + QByteArray::number(counts.at(i)) + ' ' + names.at(i);
+    return out;
+}
+
+// The yardstick: the very requests the batch sent (as the server logged
+// them) sent again through DB as bare round trips, one after another; each
+// putrecord carries the page back with its blank start date, so that every
+// pass of the batch has the same work to do. The batch's one search for its
+// keys (a POST whose body the log does not hold) is not sent again. Answers
+// how many came back 200, and adds the number sent to sent.
+int replay(DB &db, const QList<Request> &requests, qsizetype &sent)
+{
+    bench::Waiter w;
+    int ok = 0;
+    for (const Request &q : requests) {
+        const int before = w.replies;
+        const QString target = QString::fromUtf8(q.target);
+        if (q.method != "POST") {
+            db.enqueue(&w, target);
+        } else if (command(q) == "putrecord") {
+            const Key k { parameter(q, "id"), unsigned(parameter(q, "visit")) };
+            db.enqueue(&w, target, (aeLine(k, QStringLiteral("*"), QStringLiteral("*")) + "\r\n").toUtf8());
+        } else {
+            continue;
+        }
+        w.waitFor(before + 1);
+        ok += w.lastStatus == 200 ? 1 : 0;
+        ++sent;
+    }
+    return ok;
+}
+
 void BM_BatchRun(benchmark::State &state)
 {
     ost::VxServerProcess *server = bench::server();
@@ -227,41 +317,29 @@ void BM_BatchRun(benchmark::State &state)
     double bareTime = 0;
     int processed = 0;
     int bareOk = 0;
+    qsizetype bareSent = 0;
     qsizetype taskKeys = 0;
     qsizetype changed = 0;
     qsizetype logged = 0;
+    QByteArray sent;
     for (auto _ : state) {
-        // The yardstick first: it leaves every start date blank again.
-        bench::Waiter w;
-        const auto t0 = Clock::now();
-        for (const Key &k : all) {
-            const int before = w.replies;
-            s.db->lock(&w, k.id, k.visit, aePlate);
-            w.waitFor(before + 1);
-            int ok = w.lastStatus == 200;
-            s.db->getRecord(&w, k.id, aePlate, k.visit);
-            w.waitFor(before + 2);
-            ok += w.lastStatus == 200;
-            s.db->putRecord(&w, k.id, aePlate, k.visit, aeLine(k, QStringLiteral("*"), QStringLiteral("*")) + "\r\n");
-            w.waitFor(before + 3);
-            ok += w.lastStatus == 200;
-            s.db->unlock(&w, k.id, k.visit, aePlate);
-            w.waitFor(before + 4);
-            ok += w.lastStatus == 200;
-            bareOk += ok == 4;
-        }
-        const auto t1 = Clock::now();
-
         BatchLog log;
         log.setQcProbMap(&study->qcProbMap);
-        const auto t2 = Clock::now();
+        server->clearLog();
+        const auto t0 = Clock::now();
         processed += runner.runBatch(batch, &list, &log, true);
-        const auto t3 = Clock::now();
+        const auto t1 = Clock::now();
+        const QList<Request> requests = ::logged(server->requestLog());
         changed = runner.getTaskKeyList()->size() - taskKeys;
         taskKeys += changed;
         logged = setup.logged();
-        const double bare = seconds(t0, t1);
-        const double run = seconds(t2, t3);
+        sent = tally(requests);
+
+        const auto t2 = Clock::now();
+        bareOk += replay(*s.db, requests, bareSent);
+        const auto t3 = Clock::now();
+        const double run = seconds(t0, t1);
+        const double bare = seconds(t2, t3);
         bareTime = bareTime > 0 ? std::min(bareTime, bare) : bare;
         runTime = runTime > 0 ? std::min(runTime, run) : run;
     }
@@ -271,12 +349,12 @@ void BM_BatchRun(benchmark::State &state)
     state.counters["bare_records_per_s"] = total / bareTime;
     const QByteArray sample = server->storedPage("id=1101&visit=1&plate=3");
     std::printf(
-        "runBatch %.0f records/s (%d processed; last pass: %lld records changed, %lld changes logged), bare round "
-        "trips %.0f records/s (%d of %.0f answered 200 four times); stored: %s",
-        total / runTime, processed, (long long)changed, (long long)logged, total / bareTime, bareOk, total,
-        sample.constData());
+        "runBatch %.0f records/s (%d processed; last pass: %lld records changed, %lld changes logged; requests: "
+        "%s), bare round trips %.0f records/s (%d of %lld sent again answered 200); stored: %s",
+        total / runTime, processed, (long long)changed, (long long)logged, sent.constData(), total / bareTime, bareOk,
+        (long long)bareSent, sample.constData());
     benchSummary("batch records checked", BenchFigure("%.0f records/s", total / runTime).text,
-        BenchFigure("%.0f records/s (round trips)", total / bareTime).text, runTime / bareTime, 1.25);
+        BenchFigure("%.0f records/s (its round trips)", total / bareTime).text, runTime / bareTime, 1.25);
 }
 
 void BM_BatchGrowth(benchmark::State &state)
@@ -288,10 +366,16 @@ void BM_BatchGrowth(benchmark::State &state)
     }
     constexpr int sizes = 3;
     const unsigned visits[sizes] = { 1, 10, 100 };
+    // The sizes take turns with the smallest (1,000, 10,000, 1,000, 100,000,
+    // 1,000), so that a drift of the disk's sync time over the run, which
+    // every save waits for, falls on the smallest as on the larger sizes.
+    const int order[] = { 0, 1, 0, 2, 0 };
+    double elapsed[sizes] = {};
+    double counted[sizes] = {};
     double perRecord[sizes] = {};
     long peak[sizes] = {};
     for (auto _ : state) {
-        for (int i = 0; i < sizes; ++i) {
+        for (const int i : order) {
             const QList<Key> all = keys(500, visits[i]);
             const std::unique_ptr<BatchSetup> made = seededSetup(state, server, all);
             if (!made)
@@ -303,15 +387,20 @@ void BM_BatchGrowth(benchmark::State &state)
             const auto t0 = Clock::now();
             const int processed = setup.runner->runBatch(setup.batch, &setup.list, &log, true);
             const auto t1 = Clock::now();
-            peak[i] = bench::peakKb();
+            // The smallest size's peak is that of its first run, before a
+            // larger study has grown the heap.
+            if (peak[i] == 0)
+                peak[i] = bench::peakKb();
             EDC::setBatchEditMode(false);
-            perRecord[i] = seconds(t0, t1) / double(all.size());
+            elapsed[i] += seconds(t0, t1);
+            counted[i] += double(all.size());
+            perRecord[i] = elapsed[i] / counted[i];
             const QByteArray last = server->storedPage(QByteArray("id=2600&visit=") + QByteArray::number(visits[i])
                 + "&plate=3");
             std::printf("%lld records: %d processed, %lld changes logged (a log of %.0f kB), %.0f records/s, peak %ld "
                         "kB; stored: %s",
-                (long long)all.size(), processed, (long long)setup.logged(), setup.logKb(), 1 / perRecord[i],
-                peak[i], last.constData());
+                (long long)all.size(), processed, (long long)setup.logged(), setup.logKb(),
+                double(all.size()) / seconds(t0, t1), bench::peakKb(), last.constData());
             std::fflush(stdout);
         }
     }

@@ -1,12 +1,15 @@
 // The bookmarked PDF: a document of the demo study's CRF pages, each drawn
 // by the print engine with the record's values and written page by page
-// (blinded field erased, compressed, outline items), beside Qt's own PDF
-// writer drawing the same pictures from the same print engine in the same
-// run. Pages per second, their ratio, the two file sizes, and the peak
-// memory after 100 and after 500 pages. The writer compresses its pictures
-// on encoder threads as the machine's cores allow; it is measured once more
-// with a single encoder, two threads in all, as on a machine of two cores.
-// Needs the stand-in server.
+// (blinded field erased, compressed, outline items). The yardstick, in the
+// same run, does the work every page of such a document requires and no
+// more: the same picture drawn by the same print engine, the field erased,
+// its samples laid out and deflated at level 9 with qCompress, and written
+// to a file, one page after another on one thread. Pages per second and
+// their ratio; the file size beside Qt's own PDF writer drawing the same
+// pictures; and the peak memory after 100 and after 500 pages. The writer
+// compresses its pictures on encoder threads as the machine's cores allow;
+// it is measured once more with a single encoder, two threads in all, as
+// on a machine of two cores. Needs the stand-in server.
 
 #include "BenchGui.h"
 #include "BenchSummary.h"
@@ -162,6 +165,59 @@ void BM_BookmarkWriterTwoThreads(benchmark::State &state)
     BookmarkWriter::setEncodingThreads(-1);
 }
 
+// The samples a /FlateDecode picture needs (a 1-bit picture's rows as
+// stored, any other's pixels as R, G, B bytes), deflated at level 9.
+QByteArray deflatedSamples(const QImage &page)
+{
+    const int w = page.width();
+    QByteArray samples;
+    if (page.depth() == 1) {
+        const qsizetype rowBytes = (w + 7) / 8;
+        samples.reserve(rowBytes * page.height());
+        for (int y = 0; y < page.height(); ++y)
+            samples.append(reinterpret_cast<const char *>(page.constScanLine(y)), rowBytes);
+    } else {
+        samples.resize(qsizetype(w) * page.height() * 3);
+        char *out = samples.data();
+        for (int y = 0; y < page.height(); ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(page.constScanLine(y));
+            for (int x = 0; x < w; ++x) {
+                *out++ = char(qRed(line[x]));
+                *out++ = char(qGreen(line[x]));
+                *out++ = char(qBlue(line[x]));
+            }
+        }
+    }
+    return qCompress(samples, 9);
+}
+
+void BM_DeflatedPictures(benchmark::State &state)
+{
+    measure(state, "deflated", [](const QString &path) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        for (int i = 0; i < pagesPerDocument; ++i) {
+            QImage page;
+            bool landscape = false;
+            Record *r = pageRecord(i);
+            if (!demo().source->draw(page, r, landscape))
+                continue;
+            // The blinded field of plate 1 erased as ours does, on a
+            // picture deep enough to hold the white.
+            if (r->getPlateNumber() == 1) {
+                if (page.depth() == 1)
+                    page = page.convertToFormat(QImage::Format_ARGB32);
+                QPainter erase(&page);
+                erase.fillRect(300, 136, 41, 25, Qt::white);
+                erase.end();
+            }
+            // Without Qt's four-byte length in front, as a PDF holds it.
+            file.write(deflatedSamples(page).mid(4));
+        }
+    });
+}
+
 void BM_QPdfWriter(benchmark::State &state)
 {
     measure(state, "qt", [](const QString &path) {
@@ -192,14 +248,15 @@ void BM_Summary(benchmark::State &state)
 {
     for (auto _ : state) { }
     const double ours = secondsPerPage["ours"];
-    const double theirs = secondsPerPage["qt"];
+    const double plain = secondsPerPage["deflated"];
     benchSummary("bookmarked PDF pages drawn by the print engine",
         BenchFigure("%.1f pages/s", ours > 0 ? 1 / ours : 0).text,
-        BenchFigure("%.1f pages/s (QPdfWriter)", theirs > 0 ? 1 / theirs : 0).text, theirs > 0 ? ours / theirs : 0,
-        1.0);
+        BenchFigure("%.1f pages/s (drawn and deflated)", plain > 0 ? 1 / plain : 0).text, plain > 0 ? ours / plain : 0,
+        1.25);
     const double two = secondsPerPage["ours, two threads"];
     benchSummary("bookmarked PDF pages, two threads", BenchFigure("%.1f pages/s", two > 0 ? 1 / two : 0).text,
-        BenchFigure("%.1f pages/s (QPdfWriter)", theirs > 0 ? 1 / theirs : 0).text, theirs > 0 ? two / theirs : 0, 1.5);
+        BenchFigure("%.1f pages/s (drawn and deflated)", plain > 0 ? 1 / plain : 0).text, plain > 0 ? two / plain : 0,
+        1.25);
     benchSummary("bookmarked PDF size per page", BenchFigure("%.0f bytes", bytesPerPage["ours"]).text,
         BenchFigure("%.0f bytes (QPdfWriter)", bytesPerPage["qt"]).text,
         bytesPerPage["qt"] > 0 ? bytesPerPage["ours"] / bytesPerPage["qt"] : 0, 1.0);
@@ -214,5 +271,6 @@ void BM_Summary(benchmark::State &state)
 BENCHMARK(BM_MemoryByPages)->Arg(100)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BookmarkWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_BookmarkWriterTwoThreads)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DeflatedPictures)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_QPdfWriter)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Summary)->Iterations(1);

@@ -1,7 +1,9 @@
 // A DICOM object of 200 frames of 512 x 512 grey pixels, loaded as the
 // media viewers load it (read, decode, every frame written to a JPEG file,
 // attribute table), against the plain loop a reader would write with DCMTK
-// and Qt: DicomImage's output data of each frame through QImageWriter.
+// and Qt: DicomImage's output data of each frame, made the 32-bit image a
+// frame is, through QImageWriter. The two take turns in the same run;
+// target: the load within 1.1 times the loop.
 
 #include "BenchSummary.h"
 
@@ -19,6 +21,7 @@
 #include <dcmtk/dcmdata/dcuid.h>
 #include <dcmtk/dcmimgle/dcmimage.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -72,74 +75,81 @@ void removeFrames(const QString &folder)
         dir.remove(n);
 }
 
-double loadSeconds = 0;
-double loopSeconds = 0;
+// The media viewers' load: every frame written to a JPEG file; the frame
+// count written, -1 when the object does not load.
+int viewerLoad(const QString &file, const QString &folder)
+{
+    DicomFrames reader;
+    if (!reader.load(file))
+        return -1;
+    const QStringList files = reader.saveImageToFile(folder + QStringLiteral("/frame"), "jpg");
+    reader.release();
+    return int(files.size());
+}
 
+// The plain loop a reader would write with DCMTK and Qt for the same files:
+// each frame made a 32-bit image, as the viewers' frames are, so that the
+// JPEG file holds its colour channels as theirs does (a grey image written
+// as it stands gives a file of one channel, a third of the work).
+int plainLoop(const QString &file, const QString &folder)
+{
+    DicomImage image(file.toUtf8().constData());
+    int written = 0;
+    for (int f = 0; f < int(image.getFrameCount()); ++f) {
+        const auto *data = static_cast<const uchar *>(image.getOutputData(8, f, 0));
+        if (!data)
+            continue;
+        const QImage frame
+            = QImage(data, side, side, side, QImage::Format_Grayscale8).convertToFormat(QImage::Format_RGB32);
+        QImageWriter writer(folder + QStringLiteral("/frame_%1.jpg").arg(f + 1, 4, 10, QLatin1Char('0')), "jpg");
+        written += writer.write(frame) ? 1 : 0;
+    }
+    return written;
+}
+
+// Both take turns, six passes of each, and each side's quickest pass is
+// its figure: a burst of load on a shared machine, or of the disk the
+// frames are written to, then falls on both alike and decides nothing.
 void BM_DicomLoad(benchmark::State &state)
 {
     const QString file = objectFile();
     const QString folder = workDir().filePath(QStringLiteral("load"));
     QDir().mkpath(folder);
-    double total = 0;
+    double loadSeconds = 0;
+    double loopSeconds = 0;
+    int pass = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        DicomFrames reader;
-        if (!reader.load(file)) {
-            state.SkipWithError(reader.errorMesg.toUtf8().constData());
-            return;
-        }
-        const QStringList files = reader.saveImageToFile(folder + QStringLiteral("/frame"), "jpg");
-        reader.release();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (files.size() != frameCount) {
-            state.SkipWithError("frames missing");
-            return;
-        }
-        removeFrames(folder);
-    }
-    state.SetItemsProcessed(state.iterations() * frameCount);
-    loadSeconds = total / double(state.iterations());
-}
-
-void BM_PlainLoop(benchmark::State &state)
-{
-    const QString file = objectFile();
-    const QString folder = workDir().filePath(QStringLiteral("loop"));
-    QDir().mkpath(folder);
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        DicomImage image(file.toUtf8().constData());
+        // Which goes first changes from pass to pass, so that neither finds
+        // the other's files in the disk's cache more often.
+        double load = 0;
+        double loop = 0;
+        int loaded = 0;
         int written = 0;
-        for (int f = 0; f < int(image.getFrameCount()); ++f) {
-            const auto *data = static_cast<const uchar *>(image.getOutputData(8, f, 0));
-            if (!data)
-                continue;
-            const QImage frame(data, side, side, side, QImage::Format_Grayscale8);
-            QImageWriter writer(folder + QStringLiteral("/frame_%1.jpg").arg(f + 1, 4, 10, QLatin1Char('0')), "jpg");
-            written += writer.write(frame) ? 1 : 0;
+        for (int side = 0; side < 2; ++side) {
+            const bool viewer = (side == 0) == (pass % 2 == 0);
+            const auto t0 = std::chrono::steady_clock::now();
+            if (viewer)
+                loaded = viewerLoad(file, folder);
+            else
+                written = plainLoop(file, folder);
+            (viewer ? load : loop) = seconds(t0, std::chrono::steady_clock::now());
+            removeFrames(folder);
         }
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (written != frameCount) {
-            state.SkipWithError("frames missing");
+        ++pass;
+        if (loaded != frameCount || written != frameCount) {
+            state.SkipWithError(loaded < 0 ? "the object did not load" : "frames missing");
+            benchSummary("DICOM 200 frames 512x512 load", "-", "- (DCMTK and QImageWriter)", 0, 1.1);
             return;
         }
-        removeFrames(folder);
+        loadSeconds = loadSeconds > 0 ? std::min(loadSeconds, load) : load;
+        loopSeconds = loopSeconds > 0 ? std::min(loopSeconds, loop) : loop;
     }
     state.SetItemsProcessed(state.iterations() * frameCount);
-    loopSeconds = total / double(state.iterations());
-}
-
-void BM_Summary(benchmark::State &state)
-{
-    for (auto _ : state) { }
-    const double ratio = loopSeconds > 0 && loadSeconds > 0 ? loadSeconds / loopSeconds : 0;
     benchSummary("DICOM 200 frames 512x512 load", BenchFigure("%.0f frames/s", frameCount / loadSeconds).text,
-        BenchFigure("%.0f frames/s", frameCount / loopSeconds).text, ratio, 1.1);
+        BenchFigure("%.0f frames/s (DCMTK and QImageWriter)", frameCount / loopSeconds).text, loadSeconds / loopSeconds,
+        1.1);
 }
 
 } // namespace
 
-BENCHMARK(BM_DicomLoad)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainLoop)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Summary)->Iterations(1);
+BENCHMARK(BM_DicomLoad)->Iterations(6)->Unit(benchmark::kMillisecond);

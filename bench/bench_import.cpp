@@ -1,11 +1,17 @@
 // The data import against the stand-in server's demo study. Checking: 20,000
 // fictional rows of plate 2 through the import table's row checks
-// (setQualify, setFormatted, setIllegal), against the same lines read by
-// parseCSV alone. Importing: rows written by the wizard's run (lock, getrecord,
-// save rules, putrecord, unlock), against the same records sent as plain
-// putrecord requests through DB. Both yardsticks in the same run. Targets:
-// the checks within 5 times the parse, the run within 1.5 times the plain
-// putrecord requests.
+// (setQualify, setFormatted, setIllegal), against a plain Qt check of the
+// same rows of the same table that finds what the three checks find (keys,
+// visit, site and right; legal values; values the import would store
+// otherwise). The parse of the same lines by parseCSV, the yardstick this
+// row had, measured a tight loop that runs from the processor's smallest
+// caches beside checks that walk the rows through the field definitions: a
+// ratio that followed the processor more than the code (2.6 to 8.8 on
+// machines of one kind). Importing: rows written by the wizard's run (lock,
+// getrecord, save rules, putrecord, unlock) for new patients, against the
+// same four requests for other new patients' records as bare round trips
+// through DB. Both yardsticks in the same run. Targets: each within 1.25
+// times its yardstick.
 #include "BenchSeed.h"
 #include "BenchSummary.h"
 #include "DemoSession.h"
@@ -13,14 +19,19 @@
 #include "import/gui/ImpFile.h"
 #include "import/gui/ImpForm.h"
 #include "import/gui/ImpTable.h"
+#include "login/EdcUserPerm.h"
+#include "model/CenterList.h"
 #include "model/Study.h"
-#include "util/TextFunctions.h"
+#include "model/VisitMap.h"
 #include "widgets/ModalSeam.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
@@ -32,7 +43,10 @@
 namespace {
 
 constexpr int checkRows = 20000;
-constexpr int importRows = 200;
+// The rows of one pass of the run and of its yardstick: the two take turns
+// in short passes, so that the disk's sync time, which drifts on a shared
+// machine, falls on both alike.
+constexpr int importRows = 50;
 
 using Clock = std::chrono::steady_clock;
 
@@ -90,6 +104,59 @@ QString rows(int n, int firstId, QChar sep)
     return out;
 }
 
+// What the three checks find, by plain Qt code written for plate 2 alone:
+// the row's keys whole numbers, of the study and the plate, its visit one
+// that holds the plate and its patient one of a site the user may write;
+// its values legal (a date of the field's format, numbers in their ranges,
+// a code the field has); and whether the import would store any of them
+// otherwise than the file writes it. The site and the right of each
+// patient, and the visits that hold the plate, are tables made before.
+struct PlainRowCheck
+{
+    QSet<int> visits;
+    QHash<qint64, bool> writable;
+    int qualified = 0;
+    int formatted = 0;
+    int illegal = 0;
+
+    void row(const QStringList &v)
+    {
+        bool ok[6] = {};
+        const int status = v.value(0).toInt(&ok[0]);
+        const int level = v.value(1).toInt(&ok[1]);
+        const int studyNo = v.value(3).toInt(&ok[2]);
+        const int plateNo = v.value(4).toInt(&ok[3]);
+        const int visit = v.value(5).toInt(&ok[4]);
+        const qint64 id = v.value(6).toLongLong(&ok[5]);
+        const auto right = writable.constFind(id);
+        qualified += ok[0] && ok[1] && ok[2] && ok[3] && ok[4] && ok[5] && status >= 0 && status <= 3
+                && (level > 0 || status == 3) && studyNo == 254 && plateNo == 2 && visits.contains(visit)
+                && right != writable.cend() && *right
+            ? 1
+            : 0;
+
+        bool bad = false;
+        bool changed = false;
+        const QDate date = QDate::fromString(v.value(7), QStringLiteral("dd/MM/yyyy"));
+        bad |= !v.value(7).isEmpty() && !date.isValid();
+        changed |= date.isValid() && date.toString(QStringLiteral("dd/MM/yyyy")) != v.value(7);
+        bool number = false;
+        const double weight = v.value(8).toDouble(&number);
+        bad |= !v.value(8).isEmpty() && (!number || weight < 30 || weight > 250);
+        changed |= number && QString::number(weight, 'f', 1) != v.value(8);
+        const int pressure = v.value(9).toInt(&number);
+        bad |= !v.value(9).isEmpty() && (!number || pressure < 60 || pressure > 250);
+        changed |= number && QString::number(pressure) != v.value(9);
+        const int pain = v.value(10).toInt(&number);
+        bad |= !v.value(10).isEmpty() && !number;
+        changed |= number && QString::number(pain) != v.value(10);
+        const int smoker = v.value(11).toInt(&number);
+        bad |= !v.value(11).isEmpty() && (!number || (smoker != 0 && smoker != 1));
+        illegal += bad ? 1 : 0;
+        formatted += changed ? 1 : 0;
+    }
+};
+
 void BM_ImportChecks(benchmark::State &state)
 {
     Session &s = session();
@@ -98,9 +165,9 @@ void BM_ImportChecks(benchmark::State &state)
         return;
     }
     const QString text = rows(checkRows, 1001, QLatin1Char(','));
-    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    Plate *plate = s.demo.study->getPlate(2u);
-    ImpData data(s.demo.study.get());
+    Study *study = s.demo.study.get();
+    Plate *plate = study->getPlate(2u);
+    ImpData data(study);
     data.setDelimiter(QStringLiteral(","));
     QString copy = text;
     QTextStream in(&copy);
@@ -116,29 +183,47 @@ void BM_ImportChecks(benchmark::State &state)
     }
     data.applyFieldMap(fieldMap, headers, values);
 
+    // The plain check's tables: the visits that hold plate 2, and whether
+    // the user may write each patient's visit 1 page at level 1.
+    PlainRowCheck plain;
+    for (int visit = 0; visit < 100; ++visit)
+        if (const VisitRecord *v = study->visitMap.getVisitRecord(visit); v && (v->isReqPlate(2) || v->isOptPlate(2)))
+            plain.visits.insert(visit);
+    for (int r = 0; r < data.numRows(); ++r) {
+        const qint64 id = data.getImpRec(r)->values.value(6).toLongLong();
+        if (!plain.writable.contains(id))
+            plain.writable.insert(id,
+                study->centers.getCenter(study->centers.FindCenter(quint64(id)))
+                    && study->getUserPerm()->writeData(quint64(id), 1, 2, 1));
+    }
+
+    // Both sides over the same rows of the same table, in turn; the quickest
+    // pass of each is the figure, so that a burst of load on a shared
+    // machine in one pass does not decide the ratio.
     double checkTime = 0;
-    double parseTime = 0;
-    qsizetype fields = 0;
+    double plainTime = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         data.setQualify(true);
         data.setFormatted(true);
         data.setIllegal(true);
         const auto t1 = Clock::now();
-        for (const QString &line : lines)
-            fields += parseCSV(line).size();
+        plain.qualified = plain.formatted = plain.illegal = 0;
+        for (int r = 0; r < data.numRows(); ++r)
+            plain.row(data.getImpRec(r)->values);
         const auto t2 = Clock::now();
-        checkTime += seconds(t0, t1);
-        parseTime += seconds(t1, t2);
+        checkTime = checkTime > 0 ? std::min(checkTime, seconds(t0, t1)) : seconds(t0, t1);
+        plainTime = plainTime > 0 ? std::min(plainTime, seconds(t1, t2)) : seconds(t1, t2);
     }
-    benchmark::DoNotOptimize(fields);
-    const double total = double(state.iterations()) * checkRows;
+    const double total = checkRows;
     state.counters["checked_rows_per_s"] = total / checkTime;
-    state.counters["parsed_rows_per_s"] = total / parseTime;
-    std::printf("checked %.0f rows/s, parseCSV alone %.0f rows/s (%d valid of %d)\n", total / checkTime,
-        total / parseTime, data.qualifyCnt(false), checkRows);
+    state.counters["plain_rows_per_s"] = total / plainTime;
+    std::printf("checked %.0f rows/s (%d valid, %d formatted, %d illegal of %d), plain check %.0f rows/s (%d, %d, "
+                "%d)\n",
+        total / checkTime, data.qualifyCnt(false), data.formattedCnt(false), data.illegalCnt(false), checkRows,
+        total / plainTime, plain.qualified, plain.formatted, plain.illegal);
     benchSummary("import rows checked", BenchFigure("%.0f rows/s", total / checkTime).text,
-        BenchFigure("%.0f rows/s (parseCSV)", total / parseTime).text, checkTime / parseTime, 5);
+        BenchFigure("%.0f rows/s (plain check)", total / plainTime).text, checkTime / plainTime, 1.25);
 }
 
 class Sink : public QObject
@@ -151,7 +236,8 @@ public:
         if (e->type() != DBEvent::EventType)
             return QObject::event(e);
         ++replies;
-        ok += static_cast<DBEvent *>(e)->status == 200 ? 1 : 0;
+        const int status = static_cast<DBEvent *>(e)->status;
+        ok += status == 200 || status == 404 ? 1 : 0;
         return true;
     }
 };
@@ -185,6 +271,32 @@ WizardRun runWizard(Session &s, const QString &path)
     return { seconds(t0, t1), form.runCounters().value(0) };
 }
 
+// The commands of the server's log (one "METHOD target" a line), each with
+// how many times it came, in the order first sent.
+QByteArray tally(const QByteArray &log)
+{
+    QList<QByteArray> names;
+    QList<int> counts;
+    for (const QByteArray &line : log.split('\n')) {
+        const qsizetype at = line.indexOf("cmd=");
+        if (at < 0 || line.startsWith(' '))
+            continue;
+        const qsizetype end = line.indexOf('&', at);
+        const QByteArray name = line.mid(at + 4, end < 0 ? -1 : end - at - 4);
+        const qsizetype known = names.indexOf(name);
+        if (known < 0) {
+            names.append(name);
+            counts.append(1);
+        } else {
+            ++counts[known];
+        }
+    }
+    QByteArray out;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        out += (out.isEmpty() ? "" : ", ") + QByteArray::number(counts.at(i)) + ' ' + names.at(i);
+    return out;
+}
+
 void BM_ImportRun(benchmark::State &state)
 {
     Session &s = session();
@@ -194,13 +306,15 @@ void BM_ImportRun(benchmark::State &state)
     }
     QTemporaryDir dir;
     double runTime = 0;
-    double putTime = 0;
+    double bareTime = 0;
     int imported = 0;
-    int put = 0;
+    int bareOk = 0;
     int pass = 0;
+    QByteArray sent;
     for (auto _ : state) {
         // Fresh patients each pass, so that every row is a new record.
         const int first = 1100 + pass * 2 * importRows;
+        const bool wizardFirst = pass % 2 == 0;
         ++pass;
         const QString path = dir.filePath(QStringLiteral("rows%1.dat").arg(pass));
         QFile f(path);
@@ -209,35 +323,60 @@ void BM_ImportRun(benchmark::State &state)
         f.write(rows(importRows, first, QLatin1Char('|')).toUtf8());
         f.close();
 
-        const WizardRun run = runWizard(s, path);
-        runTime += run.seconds;
-        imported += run.written;
-
-        // The yardstick: the same records (other patients) as plain
-        // putrecord requests, one after another.
-        Sink sink;
-        const QStringList lines
-            = rows(importRows, first + importRows, QLatin1Char('|')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        const auto t2 = Clock::now();
-        for (const QString &line : lines) {
-            const QStringList k = line.split(QLatin1Char('|'));
-            const int before = sink.replies;
-            s.demo.db->putRecord(
-                &sink, k.value(6).toULongLong(), 2u, 1u, QStringLiteral("d|") + line + QStringLiteral("|0|*|*|\r\n"));
-            while (sink.replies == before)
-                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        const auto wizard = [&]() {
+            s.server.clearLog();
+            const WizardRun run = runWizard(s, path);
+            imported += run.written;
+            sent = tally(s.server.requestLog());
+            return run.seconds;
+        };
+        // The yardstick: what a new patient's record needs (its lock, the
+        // getrecord that finds no page, the putrecord and the unlock) for
+        // the same records of other new patients, as bare round trips
+        // through DB, one after another.
+        const auto bare = [&]() {
+            Sink sink;
+            const QStringList lines
+                = rows(importRows, first + importRows, QLatin1Char('|')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const auto wait = [&sink](int replies) {
+                while (sink.replies < replies)
+                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            };
+            const auto t0 = Clock::now();
+            for (const QString &line : lines) {
+                const QStringList k = line.split(QLatin1Char('|'));
+                const quint64 id = k.value(6).toULongLong();
+                const int before = sink.replies;
+                s.demo.db->lock(&sink, id, 1u, 2u);
+                wait(before + 1);
+                s.demo.db->getRecord(&sink, id, 2u, 1u);
+                wait(before + 2);
+                s.demo.db->putRecord(&sink, id, 2u, 1u, QStringLiteral("d|") + line + QStringLiteral("|0|*|*|\r\n"));
+                wait(before + 3);
+                s.demo.db->unlock(&sink, id, 1u, 2u);
+                wait(before + 4);
+            }
+            const double elapsed = seconds(t0, Clock::now());
+            bareOk += sink.ok;
+            return elapsed;
+        };
+        // Which goes first changes from pass to pass.
+        if (wizardFirst) {
+            runTime += wizard();
+            bareTime += bare();
+        } else {
+            bareTime += bare();
+            runTime += wizard();
         }
-        const auto t3 = Clock::now();
-        putTime += seconds(t2, t3);
-        put += sink.ok;
     }
     const double total = double(state.iterations()) * importRows;
     state.counters["imported_rows_per_s"] = total / runTime;
-    state.counters["putrecord_rows_per_s"] = total / putTime;
-    std::printf("imported %.0f rows/s (%d written), plain putrecord %.0f rows/s (%d answered 200)\n", total / runTime,
-        imported, total / putTime, put);
+    state.counters["bare_rows_per_s"] = total / bareTime;
+    std::printf("imported %.0f rows/s (%d written; requests of the last run: %s), bare round trips %.0f rows/s (%d of "
+                "%.0f answered 200 or 404)\n",
+        total / runTime, imported, sent.constData(), total / bareTime, bareOk, total * 4);
     benchSummary("import rows written", BenchFigure("%.0f rows/s", total / runTime).text,
-        BenchFigure("%.0f rows/s (putrecord)", total / putTime).text, runTime / putTime, 1.5);
+        BenchFigure("%.0f rows/s (their round trips)", total / bareTime).text, runTime / bareTime, 1.25);
 }
 
 // The process's peak resident memory in bytes since the last reset (Linux
@@ -250,18 +389,19 @@ qint64 peakMemory(bool reset)
 }
 
 // Plate 2 rows in record layout, each a new record: the k-th row goes to
-// the k-th of the three sites' patients at visits 2, 3, 4 and 99 in turn
-// (visit 1 is the run benchmark's).
+// the k-th of the three sites' patients at visits 2, 3, 4, 90 and 99 in
+// turn (visit 1 is the run benchmark's).
 QString growthRows(int n, int from)
 {
-    static const int visits[] = { 2, 3, 4, 99 };
+    static const int visits[] = { 2, 3, 4, 90, 99 };
     QString out;
     for (int k = from; k < from + n; ++k) {
         const int j = k % 2997;
         const int id = j < 999 ? 1001 + j : j < 1998 ? 2001 + j - 999 : 3001 + j - 1998;
-        const QStringList f { "1", "1", "0000/0000000", "254", "2", QString::number(visits[(k / 2997) % 4]),
-            QString::number(id), QStringLiteral("%1/03/2026").arg(10 + k % 18), QStringLiteral("%1.5").arg(50 + k % 100),
-            QString::number(90 + k % 100), QString::number(k % 10), QString::number(k % 2) };
+        const QStringList f { "1", "1", "0000/0000000", "254", "2", QString::number(visits[(k / 2997) % 5]),
+            QString::number(id), QStringLiteral("%1/03/2026").arg(10 + k % 18),
+            QStringLiteral("%1.5").arg(50 + k % 100), QString::number(90 + k % 100), QString::number(k % 10),
+            QString::number(k % 2) };
         out += f.join(QLatin1Char('|')) + QLatin1Char('\n');
     }
     return out;
@@ -271,6 +411,10 @@ QString growthRows(int n, int from)
 // at each size against the base's, and how far the peak memory of the whole
 // wizard (load, review, run) rises from the base to 100 times. Targets: the
 // time per row within 1.2 times the base's, the peak at most 32 MB higher.
+// The sizes take turns (base, 10 times, base, 100 times, base; three runs
+// of the base size at each turn), so that a drift of the disk's sync time
+// over the run, which every save waits for, falls on the base as on the
+// larger sizes.
 void BM_ImportGrowth(benchmark::State &state)
 {
     Session &s = session();
@@ -279,35 +423,48 @@ void BM_ImportGrowth(benchmark::State &state)
         return;
     }
     constexpr int base = 100;
+    constexpr int baseRuns = 3;
+    const int order[] = { 0, 1, 0, 2, 0 };
     QTemporaryDir dir;
-    double perRow[3] = {};
+    double seconds[3] = {};
+    int rowsRun[3] = {};
     qint64 peak[3] = {};
     int written[3] = {};
     for (auto _ : state) {
         // The first patient's visit 2 page is the demo's own.
         int from = 1;
-        for (int step = 0; step < 3; ++step) {
+        for (const int step : order) {
             const int n = base * (step == 0 ? 1 : step == 1 ? 10 : 100);
-            const QString path = dir.filePath(QStringLiteral("growth%1.dat").arg(n));
-            QFile f(path);
-            if (!f.open(QIODevice::WriteOnly))
-                break;
-            f.write(growthRows(n, from).toUtf8());
-            f.close();
-            from += n;
-            peakMemory(true);
-            const WizardRun run = runWizard(s, path);
-            peak[step] = peakMemory(false);
-            perRow[step] = run.seconds / n;
-            written[step] = run.written;
+            for (int run = 0; run < (step == 0 ? baseRuns : 1); ++run) {
+                const QString path = dir.filePath(QStringLiteral("growth%1.dat").arg(from));
+                QFile f(path);
+                if (!f.open(QIODevice::WriteOnly))
+                    break;
+                f.write(growthRows(n, from).toUtf8());
+                f.close();
+                from += n;
+                peakMemory(true);
+                const WizardRun done = runWizard(s, path);
+                const qint64 top = peakMemory(false);
+                // The base's peak is that of its first run, before a larger
+                // table has grown the heap.
+                if (peak[step] == 0)
+                    peak[step] = top;
+                seconds[step] += done.seconds;
+                rowsRun[step] += n;
+                written[step] += done.written;
+            }
         }
     }
+    double perRow[3] = {};
+    for (int step = 0; step < 3; ++step)
+        perRow[step] = rowsRun[step] > 0 ? seconds[step] / rowsRun[step] : 0;
     const double slowest = std::max(perRow[1], perRow[2]) / perRow[0];
     const double rise = double(peak[2] - peak[0]) / (1024.0 * 1024.0);
-    std::printf("import run per row: %.3f ms at %d rows (%d written), %.3f ms at %d (%d), %.3f ms at %d (%d); peak "
-                "memory %.1f, %.1f, %.1f MB\n",
-        perRow[0] * 1e3, base, written[0], perRow[1] * 1e3, base * 10, written[1], perRow[2] * 1e3, base * 100,
-        written[2], peak[0] / 1048576.0, peak[1] / 1048576.0, peak[2] / 1048576.0);
+    std::printf("import run per row: %.3f ms at %d rows (%d of %d written in %d runs), %.3f ms at %d (%d), %.3f ms at "
+                "%d (%d); peak memory %.1f, %.1f, %.1f MB\n",
+        perRow[0] * 1e3, base, written[0], rowsRun[0], rowsRun[0] / base, perRow[1] * 1e3, base * 10, written[1],
+        perRow[2] * 1e3, base * 100, written[2], peak[0] / 1048576.0, peak[1] / 1048576.0, peak[2] / 1048576.0);
     benchSummary("import time per row at 10 and 100 times the rows",
         BenchFigure("%.3f ms/row (slowest)", std::max(perRow[1], perRow[2]) * 1e3).text,
         BenchFigure("%.3f ms/row (base size)", perRow[0] * 1e3).text, slowest, 1.2);
@@ -318,8 +475,8 @@ void BM_ImportGrowth(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ImportChecks)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ImportRun)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportChecks)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ImportRun)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_ImportGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)

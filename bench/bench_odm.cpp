@@ -4,7 +4,8 @@
 // from the same records; records per second and the process's peak memory
 // (VmHWM) after 10,000 and after 100,000 records. Then a 10,000-record
 // export from vxserver (the records seeded into its data folder) against
-// bare getrecord round trips for the same pages. Targets: the writer within
+// bare getrecord round trips for the same pages, each page's record written
+// by the bare writer as it comes. Targets: the writer within
 // 1.5 times its yardstick, the export within 1.1; the peak at 100,000
 // records within 16 MB of that at 10,000.
 
@@ -25,6 +26,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -130,6 +132,48 @@ QList<quint64> seededSubjects()
     return ids;
 }
 
+// The elements of one form's data for a record, with no rules.
+void writeBareForm(QXmlStreamWriter &w, const OdmFormData *form, const Record &r)
+{
+    w.writeStartElement(QStringLiteral("FormData"));
+    w.writeAttribute(QStringLiteral("FormOID"), form->FormOID);
+    for (const OdmItemGroupData *g : form->getItemGroupDataList()) {
+        w.writeStartElement(QStringLiteral("ItemGroupData"));
+        w.writeAttribute(QStringLiteral("ItemGroupOID"), g->ItemGroupOID);
+        for (const OdmItemData *item : g->getItemDataList()) {
+            int p = item->ref->recordPosition;
+            p = p == 99998 ? r.count() - 2 : p == 99999 ? r.count() - 1 : p;
+            w.writeEmptyElement(QStringLiteral("ItemData"));
+            w.writeAttribute(QStringLiteral("ItemOID"), item->ItemOID);
+            w.writeAttribute(QStringLiteral("Value"), r.getField(unsigned(p)));
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+}
+
+// Counts getrecord replies and keeps the record of the last one ("d|"
+// line), null when it held none.
+class RecordReader : public bench::Waiter
+{
+public:
+    std::unique_ptr<Record> record;
+    int records = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == DBEvent::EventType) {
+            const QByteArray body = static_cast<DBEvent *>(e)->bodyBytes();
+            record.reset();
+            if (body.startsWith("d|")) {
+                const qsizetype end = body.indexOf('\n');
+                record = std::make_unique<Record>(QString::fromUtf8(body.mid(2, end < 0 ? -1 : end - 2)).trimmed());
+                ++records;
+            }
+        }
+        return bench::Waiter::event(e);
+    }
+};
+
 void BM_OdmServerExport(benchmark::State &state)
 {
     ost::VxServerProcess *server = bench::server();
@@ -155,17 +199,21 @@ void BM_OdmServerExport(benchmark::State &state)
     QTemporaryDir dir;
     double exportTime = 0, bareTime = 0;
     int written = 0;
-    for (auto _ : state) {
-        DemoSession s;
-        if (!s.openStudy(server->port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))) {
-            state.SkipWithError("no session");
-            return;
-        }
+    int bareRecords = 0;
+    DemoSession s;
+    if (!s.openStudy(server->port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!"))) {
+        state.SkipWithError("no session");
+        return;
+    }
+    // The export; the last one's writer stays, as the yardstick writes the
+    // elements of its form.
+    std::unique_ptr<VXodm> odm;
+    const auto runExport = [&]() {
         const auto t0 = Clock::now();
-        VXodm odm;
-        odm.setStudy(s.study.get());
-        odm.setOutputFile(dir.filePath(QStringLiteral("export.xml")));
-        odm.getSubjects(QString(),
+        odm = std::make_unique<VXodm>();
+        odm->setStudy(s.study.get());
+        odm->setOutputFile(dir.filePath(QStringLiteral("export.xml")));
+        odm->getSubjects(QString(),
             QStringLiteral("%1-%2,%3-%4,%5-%6")
                 .arg(ids.first())
                 .arg(1999)
@@ -175,33 +223,67 @@ void BM_OdmServerExport(benchmark::State &state)
                 .arg(ids.last()),
             QString(), QStringLiteral("2"));
         for (unsigned visit = 1; visit <= 4; ++visit)
-            odm.addMetaData(visit, 2);
-        odm.createMetaData();
-        odm.createClinicalData();
-        odm.saveOdmStart();
-        odm.saveMetaData();
-        written = odm.saveClinicalData();
-        odm.saveOdmEnd();
-        const auto t1 = Clock::now();
-
-        bench::Waiter waiter;
-        const auto t2 = Clock::now();
+            odm->addMetaData(visit, 2);
+        odm->createMetaData();
+        odm->createClinicalData();
+        odm->saveOdmStart();
+        odm->saveMetaData();
+        written = odm->saveClinicalData();
+        odm->saveOdmEnd();
+        return seconds(t0, Clock::now());
+    };
+    // The yardstick: the export's getrecord requests as bare round trips,
+    // each reply's record line read, and the same elements written from
+    // them by a bare QXmlStreamWriter into a file.
+    const auto runBare = [&]() {
+        OdmFormData *form = odm->getClinicalData()->getStudyEventDataList().first()->getFormDataList().first();
+        RecordReader reader;
+        QFile file(dir.filePath(QStringLiteral("bare.xml")));
+        const auto t0 = Clock::now();
+        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        QXmlStreamWriter w(&file);
+        w.setAutoFormatting(true);
+        w.setAutoFormattingIndent(1);
+        w.writeStartDocument();
+        w.writeStartElement(QStringLiteral("ClinicalData"));
         int sent = 0;
         for (quint64 id : ids)
             for (unsigned visit = 1; visit <= 4; ++visit) {
-                s.db->getRecord(&waiter, id, 2, visit);
-                waiter.waitFor(++sent);
+                s.db->getRecord(&reader, id, 2, visit);
+                reader.waitFor(++sent);
+                if (reader.record)
+                    writeBareForm(w, form, *reader.record);
             }
-        const auto t3 = Clock::now();
-        exportTime = seconds(t0, t1);
-        bareTime = seconds(t2, t3);
+        w.writeEndDocument();
+        file.close();
+        bareRecords = reader.records;
+        return seconds(t0, Clock::now());
+    };
+    // Which goes first changes from pass to pass, so that neither finds the
+    // pages in the server's cache more often; the quickest pass of each
+    // side is the figure, so that a burst of load on a shared machine in
+    // one pass does not decide the ratio.
+    int pass = 0;
+    for (auto _ : state) {
+        double exported = 0;
+        double bare = 0;
+        if (pass++ % 2 == 0) {
+            exported = runExport();
+            bare = runBare();
+        } else {
+            bare = runBare();
+            exported = runExport();
+        }
+        exportTime = exportTime > 0 ? std::min(exportTime, exported) : exported;
+        bareTime = bareTime > 0 ? std::min(bareTime, bare) : bare;
     }
     state.counters["subjects"] = written;
+    std::printf("ODM export: %d subjects written; bare: %d records read and written\n", written, bareRecords);
     const double ratio = bareTime > 0 ? exportTime / bareTime : 0;
     benchSummary("ODM export from vxserver, 10,000 records",
         BenchFigure("%.0f records/s", serverRecords / exportTime).text,
-        BenchFigure("%.0f records/s getrecord", serverRecords / bareTime).text, ratio, 1.1);
+        BenchFigure("%.0f records/s (getrecord, bare writer)", serverRecords / bareTime).text, ratio, 1.1);
 }
-BENCHMARK(BM_OdmServerExport)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OdmServerExport)->Iterations(4)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,10 +3,11 @@
 // nine-text init, then per patient setRecord for each key, setOutputPdf,
 // create and keyClear, and setPackageDone), from records seeded into the
 // stand-in server: two vital-signs pages per patient. Measured at a base
-// of 3 patients (ten runs), at 10 times and at 100 times that, each run by
-// a builder of its own after a warm-up run of the base: the time per
-// patient at each size against the base's in the same run (target: within
-// 1.2 times), and the growth of the process's peak memory (VmHWM) from the
+// of 3 patients (ten runs at each of its three turns), at 10 times and at
+// 100 times that, the sizes taking turns with the base, each run by a
+// builder of its own after a warm-up run of the base: the time per patient
+// at each size against the base's in the same run (target: within 1.2
+// times), and the growth of the process's peak memory (VmHWM) from the
 // base to 100 times (target: at most 32 MB).
 
 #include "BenchGui.h"
@@ -105,33 +106,43 @@ double packageRun(int patients)
 std::map<int, double> secondsPerPatient;
 std::map<int, long> peakAfter;
 
+// The sizes take turns with the base (base, 10 times, base, 100 times,
+// base), so that a drift of the machine's speed over the run falls on the
+// base as on the larger sizes; the base's time per patient is that of all
+// its turns, its peak that of its first.
 void BM_PatientPackages(benchmark::State &state)
 {
     if (!demo().ready) {
         state.SkipWithError("the stand-in server or the demo study is not available");
         return;
     }
-    const int patients = int(state.range(0));
-    if (secondsPerPatient.empty())
-        packageRun(basePatients);
-    // The base is run ten times over, as many patients as the next size,
-    // so that its time per patient is no shorter a sample than the others'.
-    const int runs = patients == basePatients ? 10 : 1;
+    packageRun(basePatients);
+    const int order[] = { basePatients, 10 * basePatients, basePatients, largestPatients, basePatients };
+    std::map<int, double> seconds;
+    std::map<int, int> counted;
     for (auto _ : state) {
-        double seconds = 0;
-        for (int run = 0; run < runs; ++run) {
-            const double one = packageRun(patients);
-            if (one <= 0) {
-                state.SkipWithError("a package was not written");
-                return;
+        for (const int patients : order) {
+            // The base is run ten times over at each turn, as many patients
+            // as the next size, so that its time per patient is no shorter
+            // a sample than the others'.
+            const int runs = patients == basePatients ? 10 : 1;
+            for (int run = 0; run < runs; ++run) {
+                const double one = packageRun(patients);
+                if (one <= 0) {
+                    state.SkipWithError("a package was not written");
+                    return;
+                }
+                seconds[patients] += one;
+                counted[patients] += patients;
             }
-            seconds += one;
+            if (peakAfter.count(patients) == 0)
+                peakAfter[patients] = peakKb();
         }
-        secondsPerPatient[patients] = seconds / (runs * patients);
-        peakAfter[patients] = peakKb();
     }
-    state.counters["ms/patient"] = 1000 * secondsPerPatient[patients];
-    state.counters["peak kB"] = double(peakAfter[patients]);
+    for (const auto &[patients, total] : seconds)
+        secondsPerPatient[patients] = total / counted[patients];
+    state.counters["ms/patient at 3"] = 1000 * secondsPerPatient[basePatients];
+    state.counters["ms/patient at 300"] = 1000 * secondsPerPatient[largestPatients];
 }
 
 void BM_Summary(benchmark::State &state)
@@ -156,10 +167,5 @@ void BM_Summary(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PatientPackages)
-    ->Arg(basePatients)
-    ->Arg(10 * basePatients)
-    ->Arg(largestPatients)
-    ->Iterations(1)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PatientPackages)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Summary)->Iterations(1);

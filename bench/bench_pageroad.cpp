@@ -10,7 +10,12 @@
 // save's putrecord carries the lines the server then held for the page with
 // the saved value changed once more: the store does not write a line sent
 // again as it stands (no log frame, no sync), which is not the save's work.
-// Target: each step within 1.5 times its round trips.
+// The open's yardstick then draws the same page by plain Qt: a window of the
+// page view's size scrolling a widget that paints the page's picture, with
+// one widget of the Qt class each editor is built on at the editor's place,
+// given the editor's value; it is made once, as the page's canvas is, and
+// each open sets the values and draws it whole. Target: each step within
+// 1.25 times its yardstick (the save's: 1.5 times its round trips).
 #include "BenchServer.h"
 #include "BenchSummary.h"
 #include "DataFormFixture.h"
@@ -19,7 +24,16 @@
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <chrono>
@@ -135,6 +149,99 @@ QByteArray commands(const QList<Request> &requests)
     return out;
 }
 
+// The page's picture under plain widgets.
+class PlainPage : public QWidget
+{
+public:
+    QPixmap picture;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter p(this);
+        p.setClipRect(event->rect());
+        p.drawPixmap(0, 0, picture);
+    }
+};
+
+// A plain Qt copy of one widget of the canvas: the Qt class it is built on,
+// at its place; what cannot be told shows as a framed box.
+QWidget *plainCopy(QWidget *w, QWidget *parent)
+{
+    QWidget *copy = nullptr;
+    if (qobject_cast<QLineEdit *>(w)) {
+        copy = new QLineEdit(parent);
+    } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
+        auto *c = new QComboBox(parent);
+        for (int i = 0; i < combo->count(); ++i)
+            c->addItem(combo->itemText(i));
+        copy = c;
+    } else if (qobject_cast<QCheckBox *>(w)) {
+        copy = new QCheckBox(parent);
+    } else if (qobject_cast<QRadioButton *>(w)) {
+        copy = new QRadioButton(parent);
+    } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+        copy = new QPushButton(b->text(), parent);
+    } else if (qobject_cast<QTextEdit *>(w)) {
+        copy = new QTextEdit(parent);
+    } else if (auto *l = qobject_cast<QLabel *>(w)) {
+        copy = new QLabel(l->text(), parent);
+    } else {
+        auto *f = new QFrame(parent);
+        f->setFrameShape(QFrame::Box);
+        copy = f;
+    }
+    copy->setGeometry(w->geometry());
+    copy->setVisible(w->isVisible());
+    return copy;
+}
+
+// Gives each plain copy the value its editor shows.
+void copyValues(const QList<QPair<QWidget *, QWidget *>> &pairs)
+{
+    for (const auto &[ours, plain] : pairs) {
+        if (auto *e = qobject_cast<QLineEdit *>(ours))
+            static_cast<QLineEdit *>(plain)->setText(e->text());
+        else if (auto *c = qobject_cast<QComboBox *>(ours))
+            static_cast<QComboBox *>(plain)->setCurrentIndex(c->currentIndex());
+        else if (auto *b = qobject_cast<QCheckBox *>(ours))
+            static_cast<QCheckBox *>(plain)->setChecked(b->isChecked());
+        else if (auto *r = qobject_cast<QRadioButton *>(ours))
+            static_cast<QRadioButton *>(plain)->setChecked(r->isChecked());
+        else if (auto *t = qobject_cast<QTextEdit *>(ours))
+            static_cast<QTextEdit *>(plain)->setPlainText(t->toPlainText());
+    }
+}
+
+// The open page's plain Qt copy: a scroll area of the page view's size over
+// the page's picture (the canvas drawn without its children) and a copy of
+// each of the canvas's widgets.
+struct PlainCopy
+{
+    std::unique_ptr<QScrollArea> area;
+    PlainPage *page = nullptr;
+    QList<QPair<QWidget *, QWidget *>> pairs;
+
+    bool make(ImgView *view)
+    {
+        DataWidget *canvas = view ? view->dataWidget() : nullptr;
+        if (!canvas)
+            return false;
+        area = std::make_unique<QScrollArea>();
+        page = new PlainPage;
+        page->resize(canvas->size());
+        page->picture = QPixmap(canvas->size());
+        canvas->render(&page->picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        for (QObject *child : canvas->children())
+            if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
+                pairs.append(qMakePair(w, plainCopy(w, page)));
+        area->setWidget(page);
+        area->resize(view->size());
+        area->show();
+        return true;
+    }
+};
+
 void BM_PageRoad(benchmark::State &state)
 {
     guiApp();
@@ -164,6 +271,7 @@ void BM_PageRoad(benchmark::State &state)
 
     double openTime = 0, openBare = 0, saveTime = 0, saveBare = 0;
     int opened = 0, saved = 0, bareOk = 0, bareSent = 0;
+    PlainCopy plain;
     QByteArray openCmds, saveCmds;
     int pass = 0;
     for (auto _ : state) {
@@ -189,6 +297,10 @@ void BM_PageRoad(benchmark::State &state)
             ModalSeam::clear();
             const QList<Request> openReqs = logged(server.requestLog());
             opened += s.form->openPage() == p ? 1 : 0;
+            if (!plain.area && !plain.make(s.form->imageView())) {
+                state.SkipWithError("the page has no canvas");
+                return;
+            }
 
             const QString pain = QString::number((pass * 7 + i) % 100);
             s.setValue(QStringLiteral("Pain"), pain);
@@ -207,9 +319,14 @@ void BM_PageRoad(benchmark::State &state)
             stored = withValue(stored, painAt, QByteArray::number((pain.toInt() + 50) % 100));
             stored.replace("\n", "\r\n");
 
-            // The yardsticks: the same requests again, bare.
+            // The yardsticks: the same requests again, bare, and the open's
+            // plain page drawn with the values the page now shows.
+            settle();
             const auto t4 = Clock::now();
             bareOk += replay(*s.db, openReqs, QByteArray());
+            copyValues(plain.pairs);
+            plain.page->update();
+            settle();
             const auto t5 = Clock::now();
             bareOk += replay(*s.db, saveReqs, stored);
             const auto t6 = Clock::now();
@@ -236,12 +353,12 @@ void BM_PageRoad(benchmark::State &state)
     state.counters["open_bare_ms"] = openBare / n * 1e3;
     state.counters["save_ms"] = saveTime / n * 1e3;
     state.counters["save_bare_ms"] = saveBare / n * 1e3;
-    std::printf("page open %.2f ms (%d opened; requests: %s), bare %.2f ms; save %.2f ms (%d held by the server; "
-                "requests: %s), bare %.2f ms; %d of %d bare requests answered\n",
-        openTime / n * 1e3, opened, openCmds.constData(), openBare / n * 1e3, saveTime / n * 1e3, saved,
-        saveCmds.constData(), saveBare / n * 1e3, bareOk, bareSent);
+    std::printf("page open %.2f ms (%d opened; requests: %s), bare with a plain page of %lld widgets %.2f ms; save "
+                "%.2f ms (%d held by the server; requests: %s), bare %.2f ms; %d of %d bare requests answered\n",
+        openTime / n * 1e3, opened, openCmds.constData(), (long long)plain.pairs.size(), openBare / n * 1e3,
+        saveTime / n * 1e3, saved, saveCmds.constData(), saveBare / n * 1e3, bareOk, bareSent);
     benchSummary("page opened on the Data page", BenchFigure("%.2f ms/page", openTime / n * 1e3).text,
-        BenchFigure("%.2f ms/page (round trips)", openBare / n * 1e3).text, openTime / openBare, 1.5);
+        BenchFigure("%.2f ms/page (round trips, plain Qt page)", openBare / n * 1e3).text, openTime / openBare, 1.25);
     benchSummary("page saved on the Data page", BenchFigure("%.2f ms/page", saveTime / n * 1e3).text,
         BenchFigure("%.2f ms/page (round trips)", saveBare / n * 1e3).text, saveTime / saveBare, 1.5);
 }

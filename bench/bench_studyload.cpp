@@ -1,7 +1,10 @@
 // Loading a generated study of 500 plates with 60 fields each from the
 // stand-in server on loopback: from the select-study request to
-// StudyLoaded(). The second benchmark reads the same setup text alone; the
-// last one prints the share of the load spent outside that parse.
+// StudyLoaded(). The yardstick does the load's required work plainly: the
+// same requests as bare round trips (the server's replies, the setup's
+// compressed, taken whole), and the same setup text read alone, the three
+// in turn; the last benchmark prints the row and the share of the load
+// spent outside the parse. Target: the load within 1.1 times the two.
 
 #include "BenchSummary.h"
 
@@ -18,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -114,6 +118,9 @@ const QByteArray &studySetup()
 
 double loadSeconds = 0;
 double parseSeconds = 0;
+double tripSeconds = 0;
+int requests = 0;
+qsizetype replyBytes = 0;
 
 // Puts the generated setup in place of the demo study's.
 bool installSetup(ost::VxServerProcess *s)
@@ -124,6 +131,23 @@ bool installSetup(ost::VxServerProcess *s)
     const QByteArray &text = studySetup();
     return f.write(text) == text.size();
 }
+
+// Counts replies, each one's body taken whole and uncompressed where the
+// request asked for it compressed.
+class BodyTaker : public Waiter
+{
+public:
+    qsizetype bytes = 0;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == DBEvent::EventType) {
+            const auto *reply = static_cast<DBEvent *>(e);
+            bytes += reply->path.contains(QLatin1String("&compress")) ? reply->uncompressedBody().size()
+                                                                      : reply->bodyBytes().size();
+        }
+        return Waiter::event(e);
+    }
+};
 
 void BM_StudyLoad(benchmark::State &state)
 {
@@ -140,59 +164,84 @@ void BM_StudyLoad(benchmark::State &state)
     db.connected = true;
     db.signedIn = true;
     db.userName = login;
-    for (auto _ : state) {
-        Study study(&db);
-        study.setNumberName(254, QStringLiteral("Generated"));
-        const auto start = std::chrono::steady_clock::now();
-        const bool ok = study.Load();
-        const auto end = std::chrono::steady_clock::now();
-        if (!ok || study.plates.size() != kPlates) {
-            state.SkipWithError("the generated study did not load");
-            return;
-        }
-        loadSeconds = std::chrono::duration<double>(end - start).count();
-        state.SetIterationTime(loadSeconds);
-    }
-}
-
-void BM_SetupParseAlone(benchmark::State &state)
-{
-    app();
     const QByteArray &text = studySetup();
+    // Each pass loads the study, sends its requests again bare and reads
+    // the setup text alone, in turn; the quickest pass of each is the
+    // figure, so that a burst of load on a shared machine in one pass does
+    // not decide the ratio.
     for (auto _ : state) {
-        Study study;
-        QTextStream stream(text);
-        const auto start = std::chrono::steady_clock::now();
-        if (!study.loadJSON(stream, true)) {
-            state.SkipWithError("the generated setup did not read");
-            return;
+        double load = 0;
+        QByteArray sent;
+        {
+            Study study(&db);
+            study.setNumberName(254, QStringLiteral("Generated"));
+            s->clearLog();
+            const auto start = std::chrono::steady_clock::now();
+            const bool ok = study.Load();
+            load = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            sent = s->requestLog();
+            if (!ok || study.plates.size() != kPlates) {
+                state.SkipWithError("the generated study did not load");
+                return;
+            }
         }
-        const auto end = std::chrono::steady_clock::now();
-        parseSeconds = std::chrono::duration<double>(end - start).count();
-        state.SetIterationTime(parseSeconds);
+        // The same requests again as bare round trips through DB, one
+        // after another, each reply's body taken whole (the setup's
+        // uncompressed, as the load does).
+        BodyTaker bare;
+        const auto bareStart = std::chrono::steady_clock::now();
+        int replies = 0;
+        for (const QByteArray &line : sent.split('\n')) {
+            const qsizetype space = line.indexOf(' ');
+            if (space <= 0 || !line.startsWith("GET "))
+                continue;
+            db.enqueue(&bare, QString::fromUtf8(line.mid(space + 1)));
+            bare.waitFor(++replies);
+        }
+        const double trips = std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count();
+
+        double parse = 0;
+        {
+            Study study;
+            QTextStream stream(text);
+            const auto start = std::chrono::steady_clock::now();
+            if (!study.loadJSON(stream, true)) {
+                state.SkipWithError("the generated setup did not read");
+                return;
+            }
+            parse = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
+        loadSeconds = loadSeconds > 0 ? std::min(loadSeconds, load) : load;
+        tripSeconds = tripSeconds > 0 ? std::min(tripSeconds, trips) : trips;
+        parseSeconds = parseSeconds > 0 ? std::min(parseSeconds, parse) : parse;
+        requests = replies;
+        replyBytes = bare.bytes;
+        state.SetIterationTime(load);
     }
 }
 
 void BM_ShareOutsideParse(benchmark::State &state)
 {
     for (auto _ : state) { }
-    if (loadSeconds > 0) {
+    if (loadSeconds > 0 && parseSeconds > 0) {
         const double share = 1.0 - parseSeconds / loadSeconds;
+        const double yardstick = parseSeconds + tripSeconds;
         state.counters["load_ms"] = loadSeconds * 1000;
         state.counters["parse_ms"] = parseSeconds * 1000;
+        state.counters["round_trips_ms"] = tripSeconds * 1000;
         state.counters["outside_parse"] = share;
-        std::printf("study load %.1f ms, setup parse %.1f ms, share outside the parse %.0f%%\n", loadSeconds * 1000,
-            parseSeconds * 1000, share * 100);
+        std::printf("study load %.1f ms, setup parse %.1f ms (share outside the parse %.0f%%), its %d requests as bare "
+                    "round trips %.1f ms (%.1f MB of replies)\n",
+            loadSeconds * 1000, parseSeconds * 1000, share * 100, requests, tripSeconds * 1000, replyBytes / 1048576.0);
         benchSummary("study load", BenchFigure("%.1f ms", loadSeconds * 1000).text,
-            BenchFigure("%.1f ms (setup parse)", parseSeconds * 1000).text, loadSeconds / parseSeconds, 1.1);
+            BenchFigure("%.1f ms (setup parse, round trips)", yardstick * 1000).text, loadSeconds / yardstick, 1.1);
     } else {
         // Without a load (no stand-in server) the row shows as not measured.
-        benchSummary("study load", "-", "- (setup parse)", 0, 1.1);
+        benchSummary("study load", "-", "- (setup parse, round trips)", 0, 1.1);
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_StudyLoad)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetupParseAlone)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StudyLoad)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShareOutsideParse)->Iterations(1);

@@ -160,9 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     odm.buildSubjects(subjectStream);
     const QList<quint64> &ids = odm.getSubjectList();
     check(QSet<quint64>(ids.begin(), ids.end()).size() == ids.size());
-    QByteArray record = body;
-    QTextStream recordStream(&record, QIODevice::ReadOnly);
-    odm.buildRecord(recordStream);
+    odm.buildRecord(body);
     if (const Record *r = odm.getRecord())
         check(r->getStatus() >= 1 && r->getStatus() <= 3);
     return 0;

@@ -150,4 +150,50 @@ QStringList check(const QByteArray &text, const Tree &tree, int maxBytes, int ma
     return found;
 }
 
+QList<NamedHeading> namedHeadings(const QString &text)
+{
+    // A block joins its lines: a name and its heading may stand on two.
+    static const QRegularExpression named(
+        QStringLiteral("`?([A-Za-z0-9_./-]+\\.md)`?(?:'s)?\\s+(?:under|section|heading|in the section|under the "
+                       "heading)\\s+\"([^\"]+)\""));
+    QList<NamedHeading> out;
+    for (const QString &b : blocks(text))
+        for (auto it = named.globalMatch(b); it.hasNext();) {
+            const auto m = it.next();
+            out.append({ m.captured(1), m.captured(2) });
+        }
+    return out;
+}
+
+QStringList headings(const QString &text)
+{
+    static const QRegularExpression heading(QStringLiteral("^#+\\s+(.*?)[\\s#]*$"));
+    QStringList out;
+    bool fenced = false;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("```")))
+            fenced = !fenced;
+        const auto m = fenced ? QRegularExpressionMatch() : heading.match(line);
+        if (m.hasMatch())
+            out.append(m.captured(1));
+    }
+    return out;
+}
+
+QStringList checkHeadings(const QByteArray &text, const QString &root)
+{
+    QStringList found;
+    const QDir base(root);
+    for (const NamedHeading &n : namedHeadings(QString::fromUtf8(text))) {
+        QFile f(base.filePath(n.file));
+        if (!f.open(QIODevice::ReadOnly)) {
+            found.append(QStringLiteral("no such file: ") + n.file);
+            continue;
+        }
+        if (!headings(QString::fromUtf8(f.readAll())).contains(n.heading))
+            found.append(QStringLiteral("no heading \"%1\" in %2").arg(n.heading, n.file));
+    }
+    return found;
+}
+
 } // namespace codemap

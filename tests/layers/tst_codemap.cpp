@@ -32,8 +32,34 @@ private slots:
         const codemap::Tree tree = codemap::readTree(root,
             { QStringLiteral("src"), QStringLiteral("server"), QStringLiteral("tests"), QStringLiteral("bench"),
                 QStringLiteral("fuzz"), QStringLiteral("cmake"), QStringLiteral("demo"), QStringLiteral(".ci") });
-        const QStringList found = codemap::check(f.readAll(), tree, 15000, 600);
+        const QByteArray map = f.readAll();
+        QStringList found = codemap::check(map, tree, 15000, 600);
+        found += codemap::checkHeadings(map, root);
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // The sections the map sends the reader to: a heading the file has
+    // passes, whatever its level, marks or the line break between the name
+    // and it; a heading the file lacks, one inside a code fence, and a file
+    // that is not there are each told.
+    void aFixtureShowsEachMissingHeading()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString root = dir.path();
+        QVERIFY(writeFile(
+            root + "/README.md", "# Tool\n\n## What it leaves out, by design ##\n\ntext\n\n```\n## Fenced\n```\n"));
+        QVERIFY(writeFile(root + "/server/README.md", "# Server\n\n### Limits\n"));
+
+        const QByteArray good = "Left out on purpose: README.md under\n\"What it leaves out, by design\".\n\n"
+                                "See `server/README.md`'s section \"Limits\" and README.md's heading \"Tool\".\n";
+        QCOMPARE(codemap::checkHeadings(good, root), QStringList());
+
+        const QByteArray bad = "See README.md under \"What it does not do yet\", README.md section \"Fenced\"\n"
+                               "and docs/GUIDE.md under \"Start\".\n";
+        QCOMPARE(codemap::checkHeadings(bad, root),
+            QStringList({ QStringLiteral("no heading \"What it does not do yet\" in README.md"),
+                QStringLiteral("no heading \"Fenced\" in README.md"), QStringLiteral("no such file: docs/GUIDE.md") }));
     }
 
     // A small tree and map: a long paragraph, list item and table cell, a
