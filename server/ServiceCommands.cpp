@@ -642,39 +642,17 @@ HttpReply ServiceCommands::savedList(const HttpRequest &req, const QString &info
     return HttpReply::make(kind, 200, "OK", body);
 }
 
+// run() has refused what the session may not store (refusesBeforeBody): the
+// rights, the list's lock, an unknown table, a read-only study.
 HttpReply ServiceCommands::putStudyInfo(const HttpRequest &req)
 {
     const QString info = req.value(QStringLiteral("info"));
-    const QString lockName = QStringLiteral("list:%1:%2").arg(session.study).arg(info);
     if (savedLists().contains(info)) {
-        const QByteArray refusal = listRefusal(session.perms, info);
-        if (!refusal.isEmpty())
-            return HttpReply::make(kind, 403, refusal);
-        // A list another session is editing is not replaced under it.
-        const QString holder = server.namedLocks().heldByOther(session.id, lockName);
-        if (!holder.isEmpty())
-            return HttpReply::make(kind, 409, "The list is locked by another user: " + holder.toUtf8());
-        // Fax tasks, views and report lists are replaced only by the session
-        // holding their lock.
-        static const QHash<QString, QByteArray> lockFirst
-            = { { QStringLiteral("faxtasks"), "Lock the study fax tasks before saving them" },
-                  { QStringLiteral("viewlists"), "Lock the study view lists before saving them" },
-                  { QStringLiteral("reportlists"), "Lock the study report lists before saving them" } };
-        if (lockFirst.contains(info)
-            && !server.namedLocks().namesOf(lockName).contains(QLatin1Char('|') + session.login))
-            return HttpReply::make(kind, 409, lockFirst.value(info));
         if (!DurableFile::write(studyPath(QStringLiteral("lists/") + info), req.body))
             return HttpReply::make(kind, 500, "The list could not be stored");
         return HttpReply::make(kind);
     }
-    const auto it = writableTables().constFind(info);
-    if (it == writableTables().constEnd())
-        return HttpReply::make(kind, 404, "Unknown study information");
-    if (!session.perms.hasTool(setupTool))
-        return HttpReply::make(kind, 403, "You do not have permission to change the setup of this study");
-    if (session.perms.readOnly())
-        return HttpReply::make(kind, 403, "The study is read-only");
-    if (!DurableFile::write(studyPath(it.value()), req.body))
+    if (!DurableFile::write(studyPath(writableTables().value(info)), req.body))
         return HttpReply::make(kind, 500, "The study information could not be stored");
     // A new setup or site list changes the plates and sites the records
     // are checked against.
@@ -685,8 +663,6 @@ HttpReply ServiceCommands::putStudyInfo(const HttpRequest &req)
 
 HttpReply ServiceCommands::copyStudyInfo(const HttpRequest &req)
 {
-    if (!session.perms.hasTool(setupTool) || session.perms.readOnly())
-        return HttpReply::make(kind, 403, "You do not have permission to change the setup of this study");
     // The copy between the development and production studies is the
     // server's own program; the stand-in records the request.
     const QByteArray entry = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8() + ' ' + session.login.toUtf8()
