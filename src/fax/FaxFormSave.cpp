@@ -523,7 +523,7 @@ void FaxForm::slotImageReviewed(bool changed)
     mediaStack->viewMedia(static_cast<Record *>(nullptr), nullptr);
     mediaStack->viewMedia(itemImage, faxView->blindList());
     if (study)
-        formatMesg->setText(tr("Last Save: ") + study->toLocalString(stamp, VXdateTime::DT_Stamp));
+        formatMesg->setText(tr("Last Save: ") + study->toLocalString(stamp, VXdateTime::DT_UserStamp));
     if (faxMenu)
         faxMenu->setEnablePageContext(isFaxImage(image));
     const int status = record->getStatus();
