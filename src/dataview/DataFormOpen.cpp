@@ -411,7 +411,7 @@ void DataForm::openDescribePage(PageOpening &o)
     }
     // A stored stamp begins with the user who saved: the time after the
     // name is what reads in local time.
-    formatMesg->setText(
+    slotFormatMessage(
         stamp.isEmpty() ? stamp : tr("Last Save: ") + o.study->toLocalString(stamp, VXdateTime::DT_UserStamp));
     if (o.selectPerm)
         composeSaveLevel(record, o.ro, currentLevel);
@@ -556,8 +556,7 @@ void DataForm::slotRecordStatusChanged(int level)
         fixSaveLevel(level);
     Record *record = curItem->getRecord();
     if (record && study())
-        formatMesg->setText(
-            tr("Last Save: ") + study()->toLocalString(record->getModified(), VXdateTime::DT_UserStamp));
+        slotFormatMessage(tr("Last Save: ") + study()->toLocalString(record->getModified(), VXdateTime::DT_UserStamp));
     tree->updateItemOnSave(curItem);
 }
 

@@ -433,6 +433,8 @@ private slots:
         QCOMPARE(s.form->formatMesg->text(),
             QStringLiteral("Last Save: monitor ") + QLocale::system().toString(saved.date(), QLocale::LongFormat)
                 + QLatin1Char(' ') + saved.time().toString(QStringLiteral("HH:mm:ss")));
+        // Cut beside a long status message, the line stays readable whole.
+        QCOMPARE(s.form->formatMesg->toolTip(), s.form->formatMesg->text());
     }
 
     // A lost page's reason panel names the reason, or its code when it has
