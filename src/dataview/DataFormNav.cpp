@@ -484,7 +484,10 @@ void DataForm::slotTaskMessage(const QString &text)
 
 void DataForm::slotFormatMessage(const QString &text)
 {
+    // The save row is narrow beside a long status message: the tool tip
+    // keeps the whole line readable where the label is cut.
     formatMesg->setText(text);
+    formatMesg->setToolTip(text);
 }
 
 void DataForm::slotQueryMessage(const QString &text, const QString &reply)
@@ -547,7 +550,7 @@ void DataForm::slotClearMessages()
     // The display undoes every edit at once; setting the text is no edit.
     missingEdit->setText(QString());
     missingEdit->setToolTip(QString());
-    formatMesg->clear();
+    slotFormatMessage(QString());
     qryView->setData(QString(), QString());
     rsnView->setData(QString(), QString());
     rsnView->setReplyEnabled(dataMenu && dataMenu->isAddReasonEnabled());

@@ -409,8 +409,10 @@ void DataForm::openDescribePage(PageOpening &o)
         if (!record->isNew && !record->isStatusMissing())
             listSwitchBtn->setEnabled(true);
     }
-    formatMesg->setText(stamp.isEmpty() ? stamp
-                                        : tr("Last Save: ") + o.study->toLocalString(stamp, VXdateTime::DT_Stamp));
+    // A stored stamp begins with the user who saved: the time after the
+    // name is what reads in local time.
+    slotFormatMessage(
+        stamp.isEmpty() ? stamp : tr("Last Save: ") + o.study->toLocalString(stamp, VXdateTime::DT_UserStamp));
     if (o.selectPerm)
         composeSaveLevel(record, o.ro, currentLevel);
     bool pending = false;
@@ -554,7 +556,7 @@ void DataForm::slotRecordStatusChanged(int level)
         fixSaveLevel(level);
     Record *record = curItem->getRecord();
     if (record && study())
-        formatMesg->setText(tr("Last Save: ") + study()->toLocalString(record->getModified(), VXdateTime::DT_Stamp));
+        slotFormatMessage(tr("Last Save: ") + study()->toLocalString(record->getModified(), VXdateTime::DT_UserStamp));
     tree->updateItemOnSave(curItem);
 }
 

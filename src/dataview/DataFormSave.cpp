@@ -423,7 +423,7 @@ void DataForm::slotImageReviewed(bool changed)
     mediaStackPtr->viewMedia(static_cast<Record *>(nullptr), nullptr);
     mediaStackPtr->viewMedia(record, imgView->blindList());
     if (Study *s = study())
-        formatMesg->setText(tr("Last Save: ") + s->toLocalString(record->getModified(), VXdateTime::DT_Stamp));
+        slotFormatMessage(tr("Last Save: ") + s->toLocalString(record->getModified(), VXdateTime::DT_UserStamp));
     if (dataMenu)
         dataMenu->setEnablePageContext(isFaxImage(record->getImageName()));
     is_reload_rec = true;

@@ -178,7 +178,7 @@ void FaxForm::slotFaxSelected(FaxTreeItem *item, bool lockedByOther)
         }
         const QString stamp = record->getModified();
         formatMesg->setText(
-            stamp.isEmpty() ? QString() : tr("Last Save: ") + study->toLocalString(stamp, VXdateTime::DT_Stamp));
+            stamp.isEmpty() ? QString() : tr("Last Save: ") + study->toLocalString(stamp, VXdateTime::DT_UserStamp));
         if (viewOnly)
             slotSaveLevelMessage(tr("Save v[%1]").arg(record->getLevel()));
         else

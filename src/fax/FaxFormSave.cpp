@@ -279,6 +279,8 @@ bool FaxForm::reopenCurrentPage()
     slotFaxSelected(nullptr, false);
     faxTree->reload(item);
     slotFaxSelected(item, false);
+    // Opening the page cleared the list line; the page is still where it was.
+    slotTaskMessage(faxTree->positionText());
     init_ec_start_rec = false;
     if (!faxSetFm->isVisibleTo(this))
         return false;
@@ -497,6 +499,7 @@ void FaxForm::slotPageRevert()
         item->initOnDiscard();
     }
     slotFaxSelected(item, false);
+    slotTaskMessage(faxTree->positionText());
 }
 
 void FaxForm::slotImageReviewed(bool changed)
@@ -520,7 +523,7 @@ void FaxForm::slotImageReviewed(bool changed)
     mediaStack->viewMedia(static_cast<Record *>(nullptr), nullptr);
     mediaStack->viewMedia(itemImage, faxView->blindList());
     if (study)
-        formatMesg->setText(tr("Last Save: ") + study->toLocalString(stamp, VXdateTime::DT_Stamp));
+        formatMesg->setText(tr("Last Save: ") + study->toLocalString(stamp, VXdateTime::DT_UserStamp));
     if (faxMenu)
         faxMenu->setEnablePageContext(isFaxImage(image));
     const int status = record->getStatus();
@@ -528,6 +531,7 @@ void FaxForm::slotImageReviewed(bool changed)
         faxTree->updateFaxStatus(item->text(FaxTreeItem::ColId).toLongLong(), item->text(FaxTreeItem::ColVisit).toInt(),
             item->text(FaxTreeItem::ColPlate).toInt(), image, status);
         slotFaxSelected(currentItem, false);
+        slotTaskMessage(faxTree->positionText());
     }
 }
 

@@ -401,6 +401,13 @@ int FaxTree::rowOf(const QTreeWidgetItem *item) const
     return item ? indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)) : -1;
 }
 
+QString FaxTree::positionText() const
+{
+    if (!workingItem)
+        return QString();
+    return tr("%1 of %2").arg(rowOf(workingItem) + 1).arg(topLevelItemCount());
+}
+
 void FaxTree::sortColumnChanged(int column)
 {
     if (!workingItem)
@@ -412,7 +419,7 @@ void FaxTree::sortColumnChanged(int column)
         setCurrentItem(workingItem);
         scrollToItem(workingItem);
     }
-    emit TaskMessage(tr("%1 of %2").arg(rowOf(workingItem) + 1).arg(topLevelItemCount()));
+    emit TaskMessage(positionText());
     scrollToItem(workingItem);
 }
 

@@ -89,6 +89,8 @@ public:
     // ---- opening pages, locks and the record ----
     bool workingFax() const { return workingItem != nullptr; }
     FaxTreeItem *getWorkingItem() const { return workingItem; }
+    // Where the working page stands in the list ("2 of 3"); empty without one.
+    QString positionText() const;
     bool inRequest() const { return !requestItems.isEmpty(); }
     bool isLocked(qint64 id, int visit, int plate) const;
     bool lock(qint64 id, int visit, int plate);

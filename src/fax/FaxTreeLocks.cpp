@@ -83,7 +83,7 @@ void FaxTree::slotAboutToChange(QTreeWidgetItem *treeItem)
     if (EdcEC *ec = EDC::getEcHandler(); ec && ec->isEcCloseStudy())
         return;
     if (workingItem)
-        emit TaskMessage(tr("%1 of %2").arg(rowOf(workingItem) + 1).arg(topLevelItemCount()));
+        emit TaskMessage(positionText());
     item->setSelected(true);
     setCurrentItem(item);
     scrollToItem(item);

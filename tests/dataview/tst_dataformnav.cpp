@@ -730,12 +730,13 @@ private slots:
         f.slotMissingMessage(QStringLiteral("Not done"));
         QCOMPARE(f.missingValueDisplay()->toolTip(), QStringLiteral("Not done"));
         f.slotFormatMessage(QStringLiteral("Last Save: now"));
+        QCOMPARE(f.formatMesg->toolTip(), QStringLiteral("Last Save: now"));
         f.slotQueryMessage(QStringLiteral("a query"), QString());
         f.finalBtn->setEnabled(true);
         f.slotClearMessages();
         QVERIFY(f.missingValueDisplay()->text().isEmpty());
         QVERIFY(f.missingValueDisplay()->toolTip().isEmpty());
-        QVERIFY(f.formatMesg->text().isEmpty());
+        QVERIFY(f.formatMesg->text().isEmpty() && f.formatMesg->toolTip().isEmpty());
         QVERIFY(!f.finalBtn->isEnabled() && !f.incompleteBtn->isEnabled() && !f.pendingBtn->isEnabled());
     }
 

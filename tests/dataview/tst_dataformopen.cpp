@@ -12,7 +12,9 @@
 #include "widgets/DataView.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QLocale>
 #include <QTextBrowser>
 #include <QPointer>
 #include <QPushButton>
@@ -416,6 +418,23 @@ private slots:
         QVERIFY(screenIsDrawn(s.form.get()));
         QCOMPARE(shown().fields, queried.fields);
         QCOMPARE(shown().saved, queried.saved);
+    }
+
+    // The stored stamp "monitor 26/11/02 10:00:00" of 1001's baseline vital
+    // signs reads as the user and the save time in local time, never as the
+    // two-digit stored form (which reads as 26 November 2002).
+    void theLastSaveLineShowsTheSaveTimeAsLocalTime()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        const QDateTime saved
+            = QDateTime(QDate(2026, 11, 2), QTime(10, 0)).addSecs(s.study->dateTime.getTimeDiff());
+        QCOMPARE(s.form->formatMesg->text(),
+            QStringLiteral("Last Save: monitor ") + QLocale::system().toString(saved.date(), QLocale::LongFormat)
+                + QLatin1Char(' ') + saved.time().toString(QStringLiteral("HH:mm:ss")));
+        // Cut beside a long status message, the line stays readable whole.
+        QCOMPARE(s.form->formatMesg->toolTip(), s.form->formatMesg->text());
     }
 
     // A lost page's reason panel names the reason, or its code when it has

@@ -651,6 +651,23 @@ private slots:
         QCOMPARE(tree->topLevelItemCount(), rows);
     }
 
+    // A page reverted to its initial state opens again where it stands in
+    // the list, and the list line still says so.
+    void aRevertedPageKeepsItsPlaceInTheListLine()
+    {
+        FaxTreeItem *page = openListed(QStringLiteral("2612/0016001"));
+        QVERIFY(page);
+        const QString where = QStringLiteral("%1 of %2")
+                                  .arg(form->faxTree->indexOfTopLevelItem(page) + 1)
+                                  .arg(form->faxTree->topLevelItemCount());
+        QCOMPARE(form->taskMesg->text(), where);
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        form->slotPageRevert();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("AskForm"));
+        QCOMPARE(form->currentItem, page);
+        QCOMPARE(form->taskMesg->text(), where);
+    }
+
     // A keyed new page saved by status: the list goes on to its next page.
     void savingAPageMovesToTheNextOne()
     {
@@ -698,6 +715,7 @@ private slots:
         QVERIFY(last->getRecord() && !last->getRecord()->isNew);
         QCOMPARE(last->getRecord()->getStatus(), 2);
         QCOMPARE(form->saveLvl->text(), QStringLiteral("Save v[1->1]"));
+        QCOMPARE(form->taskMesg->text(), QStringLiteral("%1 of %1").arg(tree->faxCount()));
         QVERIFY(!form->faxTree->isValueChanged());
         QTRY_VERIFY_WITH_TIMEOUT(form->nextSetBtn->hasFocus(), OST_WAIT_MS);
     }

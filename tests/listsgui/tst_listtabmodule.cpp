@@ -44,6 +44,13 @@ private slots:
         ModTable *table = tab.moduleTable();
         QCOMPARE(table->rowCount(), 4);
         QCOMPARE(table->text(0, 10), QStringLiteral("Aspirin"));
+        // The row's status line gives the save time in local time after the
+        // user's name, not the stored two-digit form.
+        tab.slotUpdateTaskMessage(table->getModRecord(0));
+        QVERIFY2(tab.formatMesg->text().startsWith(QStringLiteral("Last Save: monitor "))
+                && tab.formatMesg->text().contains(QStringLiteral("2026"))
+                && !tab.formatMesg->text().contains(QStringLiteral("26/11/")),
+            qPrintable(tab.formatMesg->text()));
         // The rows come sorted by patient id; a click on that column turns
         // the order round, one on another column sorts by it in the order
         // in force, as in the record table, and a second click turns it.

@@ -388,7 +388,7 @@ void ListForm::slotUpdateTaskMessage(Record *record)
     if (stamp.isEmpty() && record->getField(0).isEmpty())
         gone = list && list->getPlateNumber() == 999 ? tr("Record no longer lost or no permission")
                                                      : tr("Record no longer exists or no permission");
-    showRowMessage(dataTable, stamp, VXdateTime::DT_Stamp, gone, record->getPatientID(), record->getVisitNumber(),
+    showRowMessage(dataTable, stamp, VXdateTime::DT_UserStamp, gone, record->getPatientID(), record->getVisitNumber(),
         record->getPlateNumber(), tr("%1 filtered records"), tr("%1 task records"));
 }
 
@@ -425,7 +425,7 @@ void ListForm::slotUpdateTaskMessage(MOD_record *record)
         clearRowMessage();
         return;
     }
-    showRowMessage(modTable, record->getModified(), VXdateTime::DT_Stamp,
+    showRowMessage(modTable, record->getModified(), VXdateTime::DT_UserStamp,
         record->getField(0).isEmpty() ? tr("Record no longer exists or no permission") : QString(),
         record->getPatientID(), record->getVisitNumber(), record->getPlateNumber(), tr("%1 filtered records"),
         tr("%1 task records"));
