@@ -374,9 +374,14 @@ QString Commands::stamp() const
 
 void Commands::fillStamps(QStringList &fields, const QList<int> &positions) const
 {
+    // One stamp for the line: its fields tell the same moment.
+    QString now;
     for (int p : positions)
-        if (p >= 0 && p < fields.size() && fields.at(p) == QLatin1String("*"))
-            fields[p] = stamp();
+        if (p >= 0 && p < fields.size() && fields.at(p) == QLatin1String("*")) {
+            if (now.isNull())
+                now = stamp();
+            fields[p] = now;
+        }
 }
 
 // One line of the study's audit log: what was done, by whom and when, the
@@ -830,12 +835,12 @@ const PermRow *Commands::row(const RecordKeys &k) const
 
 QString Commands::recordLines(const RecordKeys &k, const PermRow *r)
 {
-    Store &db = server.store();
-    QStringList f = splitFields(db.record(k));
+    const Store::PageLines page = server.store().pageLines(k);
+    QStringList f = splitFields(page.record);
     if (f.isEmpty()) {
         // A page never sent: its missing-page queries only, no record line.
         QString out;
-        for (const QString &l : db.queries(k))
+        for (const QString &l : page.queries)
             if (seesQuery(*r, splitFields(l)))
                 out += QStringLiteral("q|") + l + QLatin1Char('\n');
         return out;
@@ -853,12 +858,12 @@ QString Commands::recordLines(const RecordKeys &k, const PermRow *r)
     const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
     blankAt(f, blind);
     QString out = QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n');
-    for (const QString &l : db.secondaries(k)) {
+    for (const QString &l : page.secondaries) {
         QStringList s = splitFields(l);
         blankAt(s, blind);
         out += QStringLiteral("i|") + joinFields(s) + QLatin1Char('\n');
     }
-    for (const QString &l : db.queries(k)) {
+    for (const QString &l : page.queries) {
         // Internal queries (usage 2) reach only users whose row lets them
         // see internal queries; 1 limits that to pending and resolved ones.
         QStringList q = splitFields(l);
@@ -872,11 +877,10 @@ QString Commands::recordLines(const RecordKeys &k, const PermRow *r)
         }
         out += QStringLiteral("q|") + l + QLatin1Char('\n');
     }
-    for (const QString &l : db.reasons(k))
+    for (const QString &l : page.reasons)
         out += QStringLiteral("r|") + l + QLatin1Char('\n');
-    const QString marker = db.lostMarker(k);
-    if (!marker.isEmpty())
-        out += QStringLiteral("d|") + marker + QLatin1Char('\n');
+    if (!page.lostMarker.isEmpty())
+        out += QStringLiteral("d|") + page.lostMarker + QLatin1Char('\n');
     return out;
 }
 
@@ -1014,7 +1018,9 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     keysFrom(req, k, true, true);
     const PermRow *r = row(k);
     const int n = current->fieldCount(k.plate);
-    if (isReviewBody(k, req.body))
+    // The stored line, read once: nothing below writes before the save.
+    const QString storedLine = server.store().record(k);
+    if (isReviewBody(k, req.body, storedLine))
         return putReview(k, r, req.body);
 
     QStringList record;
@@ -1044,7 +1050,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // the values it holds, none for a page never saved.
     if (marker.isEmpty() && n != lostMarkerFields && record.size() == lostMarkerFields && record.at(0).toInt() == 0) {
         marker = record;
-        record = splitFields(server.store().record(k));
+        record = splitFields(storedLine);
         if (record.size() != n) {
             record = QStringList();
             for (int i = 0; i < n; ++i)
@@ -1066,7 +1072,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // stands for the record line and is not written again.
     const bool metaOnly = record.isEmpty() && marker.isEmpty() && (!queries.isEmpty() || !reasons.isEmpty());
     if (metaOnly) {
-        record = splitFields(server.store().record(k));
+        record = splitFields(storedLine);
         if (record.isEmpty()) {
             // A page never sent holds only its missing-page queries.
             const bool missingPageOnly
@@ -1119,7 +1125,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     Store &db = server.store();
     // The record that stood for a lost page being replaced goes with the
     // marker: the new page is saved as a page made anew.
-    QStringList old = splitFields(db.record(k));
+    QStringList old = splitFields(storedLine);
     if (replacesLost && madeForMarker(old))
         old.clear();
     const int status = record.at(0).toInt();
@@ -1222,7 +1228,10 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // record as a secondary (a received page's only: a page entered on
     // screen has none).
     const QString filedImage = status == 7 || metaOnly ? QString() : record.value(2);
-    const bool filesNewPage = !filedImage.isEmpty() && FaxQueue::contains(current->path(), filedImage);
+    // A page entered on screen ("0000..." for its image) was never in the
+    // queue, which is read from its file only for a received page.
+    const bool filesNewPage = !filedImage.isEmpty() && !filedImage.startsWith(QLatin1String("0000"))
+        && FaxQueue::contains(current->path(), filedImage);
     if (ok && filesNewPage && exists && old.value(2) != filedImage && FaxQueue::isReceivedImage(old.value(2))) {
         QStringList former = old;
         former[0] = QStringLiteral("4");

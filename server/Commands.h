@@ -71,7 +71,7 @@ private:
     HttpReply changeKeys(const HttpRequest &req);
     // The image review's lines (ReviewCommands.cpp): a secondary image made
     // primary, secondary images deleted; a secondary image moved to other keys.
-    bool isReviewBody(const RecordKeys &k, const QByteArray &body);
+    bool isReviewBody(const RecordKeys &k, const QByteArray &body, const QString &storedLine);
     HttpReply putReview(const RecordKeys &k, const PermRow *r, const QByteArray &body);
     HttpReply moveSecondary(const HttpRequest &req, const RecordKeys &from, QStringList f);
 

@@ -53,14 +53,14 @@ QStringList secondaryImages(Store &db, const RecordKeys &k)
 // A review body holds record lines only, the first naming a secondary image
 // of the page (made primary) or any line with status 7 naming an image that
 // is not the page's primary one (a secondary deleted).
-bool Commands::isReviewBody(const RecordKeys &k, const QByteArray &body)
+bool Commands::isReviewBody(const RecordKeys &k, const QByteArray &body, const QString &storedLine)
 {
     const int n = current->fieldCount(k.plate);
     const QList<QStringList> lines = recordLinesOf(body, n);
     if (lines.isEmpty())
         return false;
     Store &db = server.store();
-    const QStringList stored = reviewFields(db.record(k));
+    const QStringList stored = reviewFields(storedLine);
     if (stored.isEmpty())
         return false;
     const QStringList secondaries = secondaryImages(db, k);

@@ -246,6 +246,42 @@ bool Store::putRecord(const RecordKeys &k, const QString &line)
     return s.run();
 }
 
+Store::PageLines Store::pageLines(const RecordKeys &k)
+{
+    // One statement for the page's five tables: a record's reply is read
+    // after every save, and a statement each would cost a save as much as
+    // its own write.
+    Stmt s(statements,
+        "SELECT 0, 0, 0, line FROM records WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
+        " UNION ALL SELECT 1, image, 0, line FROM secondary WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
+        " UNION ALL SELECT 2, field, problem, line FROM queries WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
+        " UNION ALL SELECT 3, field, 0, line FROM reasons WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
+        " UNION ALL SELECT 4, 0, 0, line FROM lost WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
+        " ORDER BY 1, 2, 3");
+    s.keys(k);
+    PageLines out;
+    while (s.step()) {
+        switch (s.integer(0)) {
+        case 0:
+            out.record = s.text(3);
+            break;
+        case 1:
+            out.secondaries.append(s.text(3));
+            break;
+        case 2:
+            out.queries.append(s.text(3));
+            break;
+        case 3:
+            out.reasons.append(s.text(3));
+            break;
+        default:
+            out.lostMarker = s.text(3);
+            break;
+        }
+    }
+    return out;
+}
+
 bool Store::deleteRecord(const RecordKeys &k)
 {
     for (const char *table : { "records", "queries", "reasons", "secondary" }) {

@@ -74,6 +74,18 @@ public:
     bool putReason(const RecordKeys &k, int field, const QString &line);
     bool deleteReason(const RecordKeys &k, int field);
     QStringList secondaries(const RecordKeys &k);
+    // All a page holds at its keys, read in one go: the record (empty for a
+    // page never saved), its secondaries by image, queries by field and
+    // problem, reasons by field, and its lost marker (empty when none).
+    struct PageLines
+    {
+        QString record;
+        QStringList secondaries;
+        QStringList queries;
+        QStringList reasons;
+        QString lostMarker;
+    };
+    PageLines pageLines(const RecordKeys &k);
     bool deleteSecondary(const RecordKeys &k, const QString &image);
     bool putSecondary(const RecordKeys &k, const QString &image, const QString &line);
     // Moves the page's secondary images to the new keys, and its queries
