@@ -570,6 +570,32 @@ private slots:
                     .hasMatch());
     }
 
+    // A page is answered as it is kept, whatever order its lines came in:
+    // the record, then its queries by field and problem, then its reasons
+    // by field.
+    void answersAPageInItsOwnOrder()
+    {
+        const QByteArray body = plate2Line(12, 1, "81") + queryLine(12, 6, 3, 1, "*") + queryLine(12, 4, 2, 1, "*")
+            + queryLine(12, 4, 1, 1, "*") + "r|1|1|0000/0000000|254|2|12|1001|7|OTH|Second|*|*\r\n"
+            + "r|1|1|0000/0000000|254|2|12|1001|4|OTH|First|*|*\r\n";
+        const VxReply saved = c->post("/DEdid?cmd=putrecord&id=1001&visit=12&plate=2", body);
+        QCOMPARE(saved.status, 200);
+        const VxReply read = c->get("/DEdid?cmd=getrecord&id=1001&visit=12&plate=2");
+        QCOMPARE(read.status, 200);
+        QCOMPARE(saved.body, read.body);
+        QStringList order;
+        for (const QByteArray &l : read.body.split('\n')) {
+            const QStringList f = QString::fromUtf8(l).split(QLatin1Char('|'));
+            if (f.at(0) == QLatin1String("q"))
+                order << QStringLiteral("q%1.%2").arg(f.at(8), f.at(15));
+            else if (f.at(0) == QLatin1String("r"))
+                order << QStringLiteral("r%1").arg(f.at(8));
+            else if (f.size() > 1)
+                order << f.at(0);
+        }
+        QCOMPARE(order, QStringList({ "d", "q4.1", "q4.2", "q6.3", "r4", "r7" }));
+    }
+
     void deletesWithStatusSeven()
     {
         QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=5&plate=2", plate2Line(5, 1, "70")).status, 200);
