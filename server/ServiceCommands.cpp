@@ -1582,21 +1582,15 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
 
 // ---- images -----------------------------------------------------------------
 
+// run() has refused an image the session may not store (refusesBeforeBody):
+// a bad id or format, a read-only study, no right to enter data, and for a
+// secondary image bad keys or a page the session may not change.
 HttpReply ServiceCommands::putImage(const HttpRequest &req)
 {
     QString file;
     QString ext;
-    if (!imageFileName(req.value(QStringLiteral("imageid")), file))
-        return HttpReply::make(kind, 500, "Bad image id");
-    if (!imageFormat(req.value(QStringLiteral("format")), ext))
-        return HttpReply::make(kind, 500, "Unsupported image format");
-    if (session.perms.readOnly())
-        return HttpReply::make(kind, 403, "The study is read-only");
-    // Storing a page image is part of entering data: some role must let
-    // the user create or change pages.
-    const bool mayWrite = session.perms.hasDataRight(1) || session.perms.hasDataRight(2);
-    if (!mayWrite)
-        return HttpReply::make(kind, 403, "You do not have permission to store images");
+    imageFileName(req.value(QStringLiteral("imageid")), file);
+    imageFormat(req.value(QStringLiteral("format")), ext);
     if (imageStored(studyPath(QStringLiteral("images/")), file))
         return HttpReply::make(kind, 409, "An image with this id is already stored");
     if (!DurableFile::write(studyPath(QStringLiteral("images/%1.%2").arg(file, ext)), req.body))
@@ -1609,31 +1603,12 @@ HttpReply ServiceCommands::attachSecondary(const HttpRequest &req)
     QString file;
     QString ext;
     const QString imageId = req.value(QStringLiteral("imageid"));
-    if (!imageFileName(imageId, file))
-        return HttpReply::make(kind, 500, "Bad image id");
-    if (!imageFormat(req.value(QStringLiteral("format")), ext))
-        return HttpReply::make(kind, 500, "Unsupported image format");
-    bool ok1 = false;
-    bool ok2 = false;
-    bool ok3 = false;
-    const RecordKeys k { session.study, req.value(QStringLiteral("id")).toULongLong(&ok1),
-        req.value(QStringLiteral("visit")).toUInt(&ok2), req.value(QStringLiteral("plate")).toUInt(&ok3) };
-    if (!ok1 || !ok2 || !ok3)
-        return HttpReply::make(kind, 500, "Bad record keys");
-    if (session.perms.readOnly())
-        return HttpReply::make(kind, 403, "The study is read-only");
-    if (server.locks().blocker(session.id, k.study, k.pid, k.visit, k.plate))
-        return HttpReply::make(kind, 409, "Page is locked by another user");
+    imageFileName(imageId, file);
+    imageFormat(req.value(QStringLiteral("format")), ext);
+    const RecordKeys k { session.study, req.value(QStringLiteral("id")).toULongLong(),
+        req.value(QStringLiteral("visit")).toUInt(), req.value(QStringLiteral("plate")).toUInt() };
     Store &db = server.store();
     QStringList f = splitFields(db.record(k));
-    const PermRow *p = row(k);
-    if (!p)
-        return HttpReply::make(kind, 403, "No permission on this page");
-    if (f.isEmpty())
-        return HttpReply::make(kind, 404, "No such record");
-    const uint level = f.value(1).toUInt();
-    if (!p->data.contains(2) || !p->getLevels.contains(level) || !p->modifyLevels.contains(level))
-        return HttpReply::make(kind, 403, "No permission to change this page");
     const QString path = studyPath(QStringLiteral("images/%1.%2").arg(file, ext));
     if (imageStored(studyPath(QStringLiteral("images/")), file))
         return HttpReply::make(kind, 409, "An image with this id is already stored");
