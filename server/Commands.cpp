@@ -654,18 +654,31 @@ HttpReply Commands::editChecks(const StudyFolder &st, const QByteArray &source)
 // user of the study.
 bool Commands::maySeeImage(const QString &imageId) const
 {
+    return imageAccess(imageId) == ImageReadable;
+}
+
+Commands::ImageAccess Commands::imageAccess(const QString &imageId) const
+{
     if (imageId.startsWith(QLatin1Char('$')))
-        return true;
+        return ImageReadable;
     QString raster = imageId;
     const int dot = int(raster.lastIndexOf(QLatin1Char('.')));
     if (dot > 0)
         raster = raster.left(dot);
-    for (const Store::Row &page : server.store().pagesWithImage(session.study, raster)) {
+    const QList<Store::Row> pages = server.store().pagesWithImage(session.study, raster);
+    for (const Store::Row &page : pages) {
         const PermRow *r = row(page.keys);
         if (r && r->getLevels.contains(page.line.section(QLatin1Char('|'), 1, 1).toUInt()))
-            return true;
+            return ImageReadable;
     }
-    return session.perms.hasFaxTab() && FaxQueue::contains(current->path(), raster);
+    // The queue of new pages is read only where it can decide.
+    const bool faxTab = session.perms.hasFaxTab();
+    if (!faxTab && !pages.isEmpty())
+        return ImageHidden;
+    const bool queued = FaxQueue::contains(current->path(), raster);
+    if (queued && faxTab)
+        return ImageReadable;
+    return pages.isEmpty() && !queued ? ImageUnclaimed : ImageHidden;
 }
 
 bool Commands::mayReadImage(const QString &imageId)
@@ -680,9 +693,9 @@ bool Commands::mayReadImage(const QString &imageId)
 // stored). Naming another page's image would open it to the user.
 bool Commands::mayNameImage(const QString &image, const QString &stored) const
 {
-    if (image == stored || image.isEmpty() || image == QLatin1String("0000/0000000") || maySeeImage(image))
+    if (image == stored || image.isEmpty() || image == QLatin1String("0000/0000000"))
         return true;
-    return server.store().pagesWithImage(session.study, image).isEmpty() && !FaxQueue::contains(current->path(), image);
+    return imageAccess(image) != ImageHidden;
 }
 
 QList<unsigned> Commands::platesToCover(const QString &raster) const

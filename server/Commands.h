@@ -48,6 +48,11 @@ private:
     HttpReply editChecks(const StudyFolder &st, const QByteArray &source);
     HttpReply image(const HttpRequest &req);
     bool maySeeImage(const QString &imageId) const;
+    // Whether the user may read an image, or no page carries it and no new
+    // page holds it (an image just stored), or it is another's: one look at
+    // the pages and the queue of new pages answers both questions.
+    enum ImageAccess { ImageReadable, ImageUnclaimed, ImageHidden };
+    ImageAccess imageAccess(const QString &imageId) const;
     // Whether a page saved (its image stored as "stored") may name the image.
     bool mayNameImage(const QString &image, const QString &stored) const;
     // The plates of the pages the image is read on where the user may not
