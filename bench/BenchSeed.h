@@ -9,16 +9,24 @@
 
 namespace bench {
 
-// The process's peak resident size (VmHWM) in kB.
+// A line of a process's status file in kB ("VmRSS", "VmHWM"), the process
+// a pid or "self"; -1 when it cannot be read.
+inline qint64 statusKb(const QString &process, const QByteArray &key)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(process));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray name = key + ':';
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(name))
+            return line.mid(name.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// The process's peak resident size (VmHWM) in kB, 0 when unknown.
 inline long peakKb()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
+    return long(qMax<qint64>(0, statusKb(QStringLiteral("self"), "VmHWM")));
 }
 
 // Starts the peak resident size anew from what the process holds now.

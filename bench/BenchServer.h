@@ -1,7 +1,8 @@
 #pragma once
 
 // What the benchmarks against the stand-in server share: the application
-// object, one server for the whole run, and a receiver that counts replies.
+// object, one server for the whole run, a receiver that counts replies, and
+// the reading of the server's request log.
 
 #include "VxServerProcess.h"
 #include "net/DB.h"
@@ -162,6 +163,35 @@ inline void measureBareHeartbeats(
         }
     }
     state.counters["us_per_request"] = seconds * 1e6 / rounds;
+}
+
+// One request of the server's log: "METHOD target" a line; a line that
+// begins with a blank continues the one before and is left out.
+struct LoggedRequest
+{
+    QByteArray method;
+    QByteArray target;
+};
+
+inline QList<LoggedRequest> loggedRequests(const QByteArray &log)
+{
+    QList<LoggedRequest> out;
+    for (const QByteArray &line : log.split('\n')) {
+        const qsizetype space = line.indexOf(' ');
+        if (space > 0 && !line.startsWith(' '))
+            out.append({ line.left(space), line.mid(space + 1) });
+    }
+    return out;
+}
+
+// The command a request names ("cmd=..."), or empty.
+inline QByteArray commandOf(const QByteArray &request)
+{
+    const qsizetype at = request.indexOf("cmd=");
+    if (at < 0)
+        return QByteArray();
+    const qsizetype end = request.indexOf('&', at);
+    return request.mid(at + 4, end < 0 ? -1 : end - at - 4);
 }
 
 } // namespace bench

@@ -205,31 +205,7 @@ std::unique_ptr<BatchSetup> seededSetup(benchmark::State &state, ost::VxServerPr
     return setup;
 }
 
-// The requests of the server's log (one "METHOD target" a line), in order.
-struct Request
-{
-    QByteArray method;
-    QByteArray target;
-};
-QList<Request> logged(const QByteArray &log)
-{
-    QList<Request> out;
-    for (const QByteArray &line : log.split('\n')) {
-        const qsizetype space = line.indexOf(' ');
-        if (space > 0 && !line.startsWith(' '))
-            out.append({ line.left(space), line.mid(space + 1) });
-    }
-    return out;
-}
-
-QByteArray command(const Request &q)
-{
-    const qsizetype at = q.target.indexOf("cmd=");
-    if (at < 0)
-        return QByteArray();
-    const qsizetype end = q.target.indexOf('&', at);
-    return q.target.mid(at + 4, end < 0 ? -1 : end - at - 4);
-}
+using Request = bench::LoggedRequest;
 
 // A parameter of a request's target ("id", "visit"), as a number.
 quint64 parameter(const Request &q, const QByteArray &name)
@@ -250,7 +226,7 @@ QByteArray tally(const QList<Request> &requests)
     QList<QByteArray> names;
     QList<int> counts;
     for (const Request &q : requests) {
-        const QByteArray name = command(q);
+        const QByteArray name = bench::commandOf(q.target);
         const qsizetype at = names.indexOf(name);
         if (at < 0) {
             names.append(name);
@@ -280,7 +256,7 @@ int replay(DB &db, const QList<Request> &requests, qsizetype &sent)
         const QString target = QString::fromUtf8(q.target);
         if (q.method != "POST") {
             db.enqueue(&w, target);
-        } else if (command(q) == "putrecord") {
+        } else if (bench::commandOf(q.target) == "putrecord") {
             const Key k { parameter(q, "id"), unsigned(parameter(q, "visit")) };
             db.enqueue(&w, target, (aeLine(k, QStringLiteral("*"), QStringLiteral("*")) + "\r\n").toUtf8());
         } else {
@@ -329,7 +305,7 @@ void BM_BatchRun(benchmark::State &state)
         const auto t0 = Clock::now();
         processed += runner.runBatch(batch, &list, &log, true);
         const auto t1 = Clock::now();
-        const QList<Request> requests = ::logged(server->requestLog());
+        const QList<Request> requests = bench::loggedRequests(server->requestLog());
         changed = runner.getTaskKeyList()->size() - taskKeys;
         taskKeys += changed;
         logged = setup.logged();

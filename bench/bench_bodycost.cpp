@@ -6,6 +6,7 @@
 // resident size is set back before each request (clear_refs), so that each
 // peak is its own; the ratio is the largest peak growth over the job's.
 
+#include "BenchSeed.h"
 #include "BenchSummary.h"
 
 #include "BenchServer.h"
@@ -22,20 +23,6 @@ constexpr qsizetype bodySize = 200 * 1024 * 1024;
 const QString login = QStringLiteral("monitor");
 const QString password = QStringLiteral("Monitor254!");
 
-// A line of the process's status file in KiB ("VmRSS", "VmHWM"); -1 when
-// it cannot be read.
-qint64 statusKiB(qint64 pid, const QByteArray &key)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray name = key + ':';
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(name))
-            return line.mid(key.size() + 1).trimmed().split(' ').value(0).toLongLong();
-    return -1;
-}
-
 // The growth of the server's peak over its size before the request, in
 // KiB, and the reply's status; -1 when the peak cannot be set back or read.
 qint64 peakGrowth(bench::BareConnection &c, qint64 pid, const QByteArray &target, const QByteArray &body, int &status)
@@ -44,12 +31,12 @@ qint64 peakGrowth(bench::BareConnection &c, qint64 pid, const QByteArray &target
     if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
         return -1;
     reset.close();
-    const qint64 before = statusKiB(pid, "VmRSS");
+    const qint64 before = bench::statusKb(QString::number(pid), "VmRSS");
     const QByteArray request = "POST " + target + " HTTP/1.1\r\n" + c.host
         + "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
     if (before < 0 || !bench::bareRound(c.socket, request, c.buffer, &status))
         return -1;
-    const qint64 peak = statusKiB(pid, "VmHWM");
+    const qint64 peak = bench::statusKb(QString::number(pid), "VmHWM");
     return peak < 0 ? -1 : peak - before;
 }
 

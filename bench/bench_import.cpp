@@ -13,6 +13,7 @@
 // through DB. Both yardsticks in the same run. Targets: each within 1.25
 // times its yardstick.
 #include "BenchSeed.h"
+#include "BenchServer.h"
 #include "BenchSummary.h"
 #include "DemoSession.h"
 #include "import/core/ImpData.h"
@@ -278,11 +279,9 @@ QByteArray tally(const QByteArray &log)
     QList<QByteArray> names;
     QList<int> counts;
     for (const QByteArray &line : log.split('\n')) {
-        const qsizetype at = line.indexOf("cmd=");
-        if (at < 0 || line.startsWith(' '))
+        const QByteArray name = bench::commandOf(line);
+        if (name.isEmpty() || line.startsWith(' '))
             continue;
-        const qsizetype end = line.indexOf('&', at);
-        const QByteArray name = line.mid(at + 4, end < 0 ? -1 : end - at - 4);
         const qsizetype known = names.indexOf(name);
         if (known < 0) {
             names.append(name);

@@ -41,6 +41,26 @@ using bench::vitalsLine;
 constexpr int writerRecords = 100000;
 constexpr int firstMark = 10000;
 
+// The elements of one form's data for a record, with no rules.
+void writeBareForm(QXmlStreamWriter &w, const OdmFormData *form, const Record &r)
+{
+    w.writeStartElement(QStringLiteral("FormData"));
+    w.writeAttribute(QStringLiteral("FormOID"), form->FormOID);
+    for (const OdmItemGroupData *g : form->getItemGroupDataList()) {
+        w.writeStartElement(QStringLiteral("ItemGroupData"));
+        w.writeAttribute(QStringLiteral("ItemGroupOID"), g->ItemGroupOID);
+        for (const OdmItemData *item : g->getItemDataList()) {
+            int p = item->ref->recordPosition;
+            p = p == 99998 ? r.count() - 2 : p == 99999 ? r.count() - 1 : p;
+            w.writeEmptyElement(QStringLiteral("ItemData"));
+            w.writeAttribute(QStringLiteral("ItemOID"), item->ItemOID);
+            w.writeAttribute(QStringLiteral("Value"), r.getField(unsigned(p)));
+        }
+        w.writeEndElement();
+    }
+    w.writeEndElement();
+}
+
 void BM_OdmClinicalWriter(benchmark::State &state)
 {
     bench::app();
@@ -80,24 +100,8 @@ void BM_OdmClinicalWriter(benchmark::State &state)
         w.writeStartDocument();
         w.writeStartElement(QStringLiteral("ClinicalData"));
         const auto t2 = Clock::now();
-        for (int i = 0; i < writerRecords; ++i) {
-            const Record *r = pool[size_t(i % 1000)].get();
-            w.writeStartElement(QStringLiteral("FormData"));
-            w.writeAttribute(QStringLiteral("FormOID"), form->FormOID);
-            for (const OdmItemGroupData *g : form->getItemGroupDataList()) {
-                w.writeStartElement(QStringLiteral("ItemGroupData"));
-                w.writeAttribute(QStringLiteral("ItemGroupOID"), g->ItemGroupOID);
-                for (const OdmItemData *item : g->getItemDataList()) {
-                    int p = item->ref->recordPosition;
-                    p = p == 99998 ? r->count() - 2 : p == 99999 ? r->count() - 1 : p;
-                    w.writeEmptyElement(QStringLiteral("ItemData"));
-                    w.writeAttribute(QStringLiteral("ItemOID"), item->ItemOID);
-                    w.writeAttribute(QStringLiteral("Value"), r->getField(unsigned(p)));
-                }
-                w.writeEndElement();
-            }
-            w.writeEndElement();
-        }
+        for (int i = 0; i < writerRecords; ++i)
+            writeBareForm(w, form, *pool[size_t(i % 1000)]);
         w.writeEndDocument();
         file.close();
         const auto t3 = Clock::now();
@@ -130,26 +134,6 @@ QList<quint64> seededSubjects()
         for (quint64 i = 0; i < 834 && ids.size() < serverRecords / 4; ++i)
             ids << base + i;
     return ids;
-}
-
-// The elements of one form's data for a record, with no rules.
-void writeBareForm(QXmlStreamWriter &w, const OdmFormData *form, const Record &r)
-{
-    w.writeStartElement(QStringLiteral("FormData"));
-    w.writeAttribute(QStringLiteral("FormOID"), form->FormOID);
-    for (const OdmItemGroupData *g : form->getItemGroupDataList()) {
-        w.writeStartElement(QStringLiteral("ItemGroupData"));
-        w.writeAttribute(QStringLiteral("ItemGroupOID"), g->ItemGroupOID);
-        for (const OdmItemData *item : g->getItemDataList()) {
-            int p = item->ref->recordPosition;
-            p = p == 99998 ? r.count() - 2 : p == 99999 ? r.count() - 1 : p;
-            w.writeEmptyElement(QStringLiteral("ItemData"));
-            w.writeAttribute(QStringLiteral("ItemOID"), item->ItemOID);
-            w.writeAttribute(QStringLiteral("Value"), r.getField(unsigned(p)));
-        }
-        w.writeEndElement();
-    }
-    w.writeEndElement();
 }
 
 // Counts getrecord replies and keeps the record of the last one ("d|"

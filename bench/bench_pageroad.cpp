@@ -87,22 +87,7 @@ void settle()
     for (int pass = 0; pass < 64 && loop && loop->processEvents(QEventLoop::AllEvents); ++pass) { }
 }
 
-// The requests of the server's log (one "METHOD target" a line), in order.
-struct Request
-{
-    QByteArray method;
-    QByteArray target;
-};
-QList<Request> logged(const QByteArray &log)
-{
-    QList<Request> out;
-    for (const QByteArray &line : log.split('\n')) {
-        const int space = line.indexOf(' ');
-        if (space > 0 && !line.startsWith(' '))
-            out.append({ line.left(space), line.mid(space + 1) });
-    }
-    return out;
-}
+using Request = bench::LoggedRequest;
 
 // The same requests as bare round trips through DB, one after another; a
 // POST carries body. Answers how many came back 200 or 404.
@@ -142,10 +127,8 @@ QByteArray withValue(const QByteArray &held, int index, const QByteArray &value)
 QByteArray commands(const QList<Request> &requests)
 {
     QByteArray out;
-    for (const Request &q : requests) {
-        const int at = q.target.indexOf("cmd=");
-        out += (out.isEmpty() ? "" : ", ") + q.target.mid(at + 4, q.target.indexOf('&', at) - at - 4);
-    }
+    for (const Request &q : requests)
+        out += (out.isEmpty() ? "" : ", ") + bench::commandOf(q.target);
     return out;
 }
 
@@ -295,7 +278,7 @@ void BM_PageRoad(benchmark::State &state)
             settle();
             const auto t1 = Clock::now();
             ModalSeam::clear();
-            const QList<Request> openReqs = logged(server.requestLog());
+            const QList<Request> openReqs = bench::loggedRequests(server.requestLog());
             opened += s.form->openPage() == p ? 1 : 0;
             if (!plain.area && !plain.make(s.form->imageView())) {
                 state.SkipWithError("the page has no canvas");
@@ -311,7 +294,7 @@ void BM_PageRoad(benchmark::State &state)
             const auto t2 = Clock::now();
             s.form->slotSaveChange(SAVE_INCOMPLETE);
             const auto t3 = Clock::now();
-            const QList<Request> saveReqs = logged(server.requestLog());
+            const QList<Request> saveReqs = bench::loggedRequests(server.requestLog());
             const QByteArray keys = "id=" + QByteArray::number(firstPatient + i) + "&visit=1&plate=2";
             QByteArray stored = server.storedPage(keys);
             const QList<QByteArray> held = stored.left(stored.indexOf('\n')).split('|');
