@@ -4,8 +4,10 @@
 // from the same records; records per second and the process's peak memory
 // (VmHWM) after 10,000 and after 100,000 records. Then a 10,000-record
 // export from vxserver (the records seeded into its data folder) against
-// bare getrecord round trips for the same pages, each page's record written
-// by the bare writer as it comes. Targets: the writer within
+// the export's subject search sent again bare, as the server logged it, and
+// bare getrecord round trips for the pages of the subjects it finds, each
+// page's record written by the bare writer as it comes; the forms of both
+// files are checked alike. Targets: the writer within
 // 1.5 times its yardstick, the export within 1.1; the peak at 100,000
 // records within 16 MB of that at 10,000.
 
@@ -23,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QXmlStreamWriter>
 
@@ -158,6 +161,114 @@ public:
     }
 };
 
+// A request of the server's log with the body it logged ("  body" line,
+// line ends shown as \r and \n), empty when it logged none.
+struct SentRequest
+{
+    QByteArray method;
+    QByteArray target;
+    QByteArray body;
+};
+
+// The export's subject search as the server logged it: every request before
+// the first getrecord.
+QList<SentRequest> loggedSearch(const QByteArray &log)
+{
+    QList<SentRequest> out;
+    for (const QByteArray &line : log.split('\n')) {
+        if (line.startsWith("  body ") && !out.isEmpty()) {
+            out.last().body = line.mid(7).replace("\\r", "\r").replace("\\n", "\n");
+            continue;
+        }
+        const qsizetype space = line.indexOf(' ');
+        if (space <= 0 || line.startsWith(' '))
+            continue;
+        const QByteArray target = line.mid(space + 1);
+        if (bench::commandOf(target) == "getrecord")
+            break;
+        out.append({ line.left(space), target, QByteArray() });
+    }
+    return out;
+}
+
+// Keeps the body of the last reply.
+class ReplyKeeper : public bench::Waiter
+{
+public:
+    QByteArray body;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == DBEvent::EventType)
+            body = static_cast<DBEvent *>(e)->bodyBytes();
+        return bench::Waiter::event(e);
+    }
+};
+
+// The subjects of a search reply, a line per record ("id|..."), each once
+// and in the order first named.
+QList<quint64> bareSubjects(const QByteArray &reply)
+{
+    QList<quint64> out;
+    QSet<quint64> seen;
+    for (qsizetype at = 0; at < reply.size();) {
+        qsizetype end = reply.indexOf('\n', at);
+        end = end < 0 ? reply.size() : end;
+        const QByteArray line = QByteArray::fromRawData(reply.constData() + at, end - at);
+        at = end + 1;
+        const qsizetype bar = line.indexOf('|');
+        if (line.startsWith('#') || bar < 0 || line.indexOf('|', bar + 1) < 0)
+            continue;
+        bool ok = false;
+        const quint64 id = line.left(bar).trimmed().toULongLong(&ok);
+        if (ok && !seen.contains(id)) {
+            seen.insert(id);
+            out.append(id);
+        }
+    }
+    return out;
+}
+
+// The lines of a file's FormData elements, each without its indent.
+QList<QByteArray> formDataOf(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QByteArray> out;
+    bool inForm = false;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        inForm = inForm || line.startsWith("<FormData ");
+        if (inForm)
+            out.append(line);
+        if (line == "</FormData>")
+            inForm = false;
+    }
+    return out;
+}
+
+// Whether the export wrote the forms the yardstick wrote: as many of them,
+// and each of its lines in the yardstick's in the same order (the
+// yardstick also writes the items the export's rules leave out, such as a
+// choice left at its "no choice" code).
+bool sameForms(const QList<QByteArray> &exported, const QList<QByteArray> &bare)
+{
+    const auto forms = [](const QList<QByteArray> &lines) {
+        return std::count_if(
+            lines.begin(), lines.end(), [](const QByteArray &l) { return l.startsWith("<FormData "); });
+    };
+    if (exported.isEmpty() || forms(exported) != forms(bare))
+        return false;
+    qsizetype at = 0;
+    for (const QByteArray &line : exported) {
+        while (at < bare.size() && bare.at(at) != line)
+            ++at;
+        if (at++ == bare.size())
+            return false;
+    }
+    return true;
+}
+
 void BM_OdmServerExport(benchmark::State &state)
 {
     ost::VxServerProcess *server = bench::server();
@@ -192,7 +303,9 @@ void BM_OdmServerExport(benchmark::State &state)
     // The export; the last one's writer stays, as the yardstick writes the
     // elements of its form.
     std::unique_ptr<VXodm> odm;
+    QList<SentRequest> search;
     const auto runExport = [&]() {
+        server->clearLog();
         const auto t0 = Clock::now();
         odm = std::make_unique<VXodm>();
         odm->setStudy(s.study.get());
@@ -214,11 +327,16 @@ void BM_OdmServerExport(benchmark::State &state)
         odm->saveMetaData();
         written = odm->saveClinicalData();
         odm->saveOdmEnd();
-        return seconds(t0, Clock::now());
+        const double took = seconds(t0, Clock::now());
+        search = loggedSearch(server->requestLog());
+        return took;
     };
-    // The yardstick: the export's getrecord requests as bare round trips,
-    // each reply's record line read, and the same elements written from
-    // them by a bare QXmlStreamWriter into a file.
+    // The yardstick: the export's subject search, the very request(s) it
+    // sent as the server logged them, sent again as bare round trips and
+    // the subjects read from the reply; then a getrecord round trip for
+    // each of their pages, each reply's record line read, and the same
+    // elements written from them by a bare QXmlStreamWriter into a file.
+    QList<quint64> bareIds;
     const auto runBare = [&]() {
         OdmFormData *form = odm->getClinicalData()->getStudyEventDataList().first()->getFormDataList().first();
         RecordReader reader;
@@ -230,8 +348,18 @@ void BM_OdmServerExport(benchmark::State &state)
         w.setAutoFormattingIndent(1);
         w.writeStartDocument();
         w.writeStartElement(QStringLiteral("ClinicalData"));
+        ReplyKeeper found;
+        for (const SentRequest &q : search) {
+            const QString target = QString::fromUtf8(q.target);
+            if (q.method == "POST")
+                s.db->enqueue(&found, target, q.body);
+            else
+                s.db->enqueue(&found, target);
+            found.waitFor(found.replies + 1);
+        }
+        bareIds = bareSubjects(found.body);
         int sent = 0;
-        for (quint64 id : ids)
+        for (quint64 id : bareIds)
             for (unsigned visit = 1; visit <= 4; ++visit) {
                 s.db->getRecord(&reader, id, 2, visit);
                 reader.waitFor(++sent);
@@ -262,7 +390,18 @@ void BM_OdmServerExport(benchmark::State &state)
         bareTime = bareTime > 0 ? std::min(bareTime, bare) : bare;
     }
     state.counters["subjects"] = written;
-    std::printf("ODM export: %d subjects written; bare: %d records read and written\n", written, bareRecords);
+    QByteArray searched;
+    for (const SentRequest &q : search)
+        searched += (searched.isEmpty() ? "" : ", ") + q.method + ' ' + bench::commandOf(q.target);
+    const bool alike = sameForms(formDataOf(dir.filePath(QStringLiteral("export.xml"))),
+        formDataOf(dir.filePath(QStringLiteral("bare.xml"))));
+    std::printf("ODM export: %d subjects written; bare: search sent again (%s), %lld subjects found, %d records "
+                "read and written; the FormData of both files %s\n",
+        written, searched.constData(), (long long)bareIds.size(), bareRecords, alike ? "alike" : "DIFFER");
+    if (!alike || bareIds != ids) {
+        state.SkipWithError("the yardstick did not write what the export wrote");
+        return;
+    }
     const double ratio = bareTime > 0 ? exportTime / bareTime : 0;
     benchSummary("ODM export from vxserver, 10,000 records",
         BenchFigure("%.0f records/s", serverRecords / exportTime).text,
