@@ -17,6 +17,7 @@
 #include <QTextStream>
 #include <QXmlStreamWriter>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +28,10 @@ OdmProgressFactory &progressFactory()
 }
 
 constexpr int StatusLost = 602;
+
+// The longest a request's push onto the wire may hand the event loop; it
+// takes a few microseconds, unless something else keeps the loop busy.
+constexpr int pushLimitMs = 5;
 } // namespace
 
 void OdmClinicalData::setProgressFactory(OdmProgressFactory factory)
@@ -244,13 +249,21 @@ bool OdmClinicalData::sendRecordRequest(quint64 id, uint visit, uint plate)
         message = tr("No connection to the server");
         return false;
     }
+    replyIn = false;
     study->getDB()->getRecord(this, id, plate, visit);
     return true;
 }
 
+void OdmClinicalData::pushRecordRequest()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, pushLimitMs);
+}
+
 bool OdmClinicalData::waitRecordReply()
 {
-    const int status = loop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    // The reply may have come in while the one before it was written.
+    const int status = replyIn ? replyStatus : loop->exec(QEventLoop::ExcludeUserInputEvents, true);
+    replyIn = false;
     if (status == StatusLost) {
         lost = true;
         if (message.isEmpty())
@@ -276,14 +289,14 @@ bool OdmClinicalData::event(QEvent *e)
     auto *reply = static_cast<DBEvent *>(e);
     if (reply->contentType.isEmpty() && reply->status != 200) {
         message = reply->message;
-        emit RequestProcessed(reply->status);
+        noteReply(reply->status);
     } else if (reply->contentType == QLatin1String("vessaro/record")) {
         // Read by the waiter once the next request is on its way.
         if (reply->status == 200)
             recordReply = reply->bodyBytes();
         else
             message = reply->message;
-        emit RequestProcessed(reply->status);
+        noteReply(reply->status);
     } else if (reply->contentType == QLatin1String("vessaro/taskbyfields")) {
         if (reply->status == 200) {
             const QByteArray bytes = reply->bodyBytes();
@@ -293,9 +306,16 @@ bool OdmClinicalData::event(QEvent *e)
         } else {
             message = reply->message;
         }
-        emit RequestProcessed(reply->status);
+        noteReply(reply->status);
     }
     return true;
+}
+
+void OdmClinicalData::noteReply(int status)
+{
+    replyIn = true;
+    replyStatus = status;
+    emit RequestProcessed(status);
 }
 
 void OdmClinicalData::buildSubjects(QTextStream &stream)
@@ -402,7 +422,10 @@ bool OdmClinicalData::writeSubjectData(quint64 id)
     bool written = false;
     // The subject's forms in order. Each request goes out as soon as the
     // reply before it is in, and that reply's record is read and written
-    // while the server answers: still one request at a time, in order.
+    // while the server answers: still one request at a time, in order. The
+    // transport sends a request from the event loop, so the events ready
+    // then are handled first (user input left alone) to put it on the wire;
+    // a reply that comes in meanwhile waits for the waiter.
     struct Form
     {
         OdmStudyEventData *event;
@@ -425,9 +448,14 @@ bool OdmClinicalData::writeSubjectData(quint64 id)
             eventOpen = false;
         if (!lost) {
             const bool ok = sent && waitRecordReply();
+            // Set aside: the next reply may be in before this one is read.
+            const QByteArray reply = std::exchange(recordReply, QByteArray());
             sent = i + 1 < forms.size() && !lost
                 && sendRecordRequest(id, forms[i + 1].visit, forms[i + 1].plate);
-            readRecordReply();
+            if (sent)
+                pushRecordRequest();
+            if (!reply.isEmpty())
+                buildRecord(reply);
             if (ok && record && record->count() >= 1) {
                 beginWriteSubjectData(id);
                 beginWriteStudyEventData(f.event->StudyEventOID);

@@ -158,11 +158,16 @@ private:
     bool connectionUp() const;
     // A record request in two halves, so that the server can answer the
     // next form while this one's record is read and written: send, false
-    // without a connection; wait, true for 200 or 404 with the record's
-    // reply kept unread; read, the kept reply made the current record.
+    // without a connection; push, the events ready now handled so that the
+    // transport puts the request on the wire; wait, true for 200 or 404 with
+    // the record's reply kept unread (at once when it came in during the
+    // push); read, the kept reply made the current record.
     bool sendRecordRequest(quint64 id, uint visit, uint plate);
+    void pushRecordRequest();
     bool waitRecordReply();
     void readRecordReply();
+    // A reply is in: the wait for it ends, or is not begun.
+    void noteReply(int status);
 
     QString studyOID;
     QString metaDataVersionOID;
@@ -179,4 +184,8 @@ private:
     bool eventOpen = false;
     // The connection was lost during the export: it ends there.
     bool lost = false;
+    // The last reply came in since the last request was sent, with this
+    // status.
+    bool replyIn = false;
+    int replyStatus = 0;
 };

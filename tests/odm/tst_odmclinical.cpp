@@ -13,6 +13,8 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <QXmlStreamWriter>
 
 namespace {
@@ -231,6 +233,39 @@ private slots:
         QVERIFY(!message.isEmpty());
         // What was written is still a closed document.
         QCOMPARE(odmtest::unresolvedOids(odmtest::readAll(path)), QStringList());
+    }
+
+    // The next request is pushed out while the record before it is still
+    // to be written; a reply that comes in during that push is kept for its
+    // wait, which then does not begin. A loop kept busy (a timer of no
+    // interval taking a millisecond a time) makes the push last until the
+    // reply is in: the file is the one a quiet loop writes.
+    void aReplyInBeforeItsWaitIsKept()
+    {
+        DemoSession s;
+        QVERIFY(s.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        const QString patients = QStringLiteral("1001,1002");
+        const auto clinical = [](const QString &path) {
+            const QByteArray xml = odmtest::readAll(path);
+            const qsizetype at = xml.indexOf("<ClinicalData ");
+            return at < 0 ? QByteArray() : xml.mid(at);
+        };
+        QString quietPath;
+        const int quiet = exportAs(s, QStringLiteral("quiet.xml"), QString(), patients, &quietPath);
+        QCOMPARE(quiet, 2);
+        QTimer busy;
+        busy.setInterval(0);
+        connect(&busy, &QTimer::timeout, [] { QThread::usleep(1000); });
+        busy.start();
+        QString busyPath;
+        server.clearLog();
+        const int written = exportAs(s, QStringLiteral("busy.xml"), QString(), patients, &busyPath);
+        busy.stop();
+        QCOMPARE(written, quiet);
+        QCOMPARE(int(server.requestLog().count("cmd=getrecord")), 2 * int(demoEvents.size()));
+        QVERIFY(clinical(busyPath).contains("<FormData "));
+        QCOMPARE(clinical(busyPath), clinical(quietPath));
+        QCOMPARE(odmtest::schemaErrors(busyPath), QString());
     }
 
     void noRecordsIsAnEmptyClinicalData()
