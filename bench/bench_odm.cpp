@@ -393,8 +393,8 @@ void BM_OdmServerExport(benchmark::State &state)
     QByteArray searched;
     for (const SentRequest &q : search)
         searched += (searched.isEmpty() ? "" : ", ") + q.method + ' ' + bench::commandOf(q.target);
-    const bool alike = sameForms(formDataOf(dir.filePath(QStringLiteral("export.xml"))),
-        formDataOf(dir.filePath(QStringLiteral("bare.xml"))));
+    const bool alike = sameForms(
+        formDataOf(dir.filePath(QStringLiteral("export.xml"))), formDataOf(dir.filePath(QStringLiteral("bare.xml"))));
     std::printf("ODM export: %d subjects written; bare: search sent again (%s), %lld subjects found, %d records "
                 "read and written; the FormData of both files %s\n",
         written, searched.constData(), (long long)bareIds.size(), bareRecords, alike ? "alike" : "DIFFER");
