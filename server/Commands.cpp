@@ -368,8 +368,16 @@ HttpReply Commands::dispatch(const HttpRequest &req, bool service)
 
 QString Commands::stamp() const
 {
-    return session.login + QLatin1Char(' ')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+    // The local time of the second, written once a second: saves come many
+    // to a second.
+    static qint64 second = std::numeric_limits<qint64>::min();
+    static QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+        second = now;
+    }
+    return session.login + QLatin1Char(' ') + text;
 }
 
 void Commands::fillStamps(QStringList &fields, const QList<int> &positions) const
@@ -848,8 +856,13 @@ const PermRow *Commands::row(const RecordKeys &k) const
 
 QString Commands::recordLines(const RecordKeys &k, const PermRow *r)
 {
-    const Store::PageLines page = server.store().pageLines(k);
-    QStringList f = splitFields(page.record);
+    return pageReply(k, r, server.store().pageLines(k));
+}
+
+QString Commands::pageReply(
+    const RecordKeys &k, const PermRow *r, const Store::PageLines &page, const QStringList *recordFields)
+{
+    QStringList f = recordFields ? *recordFields : splitFields(page.record);
     if (f.isEmpty()) {
         // A page never sent: its missing-page queries only, no record line.
         QString out;
@@ -1031,20 +1044,24 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     keysFrom(req, k, true, true);
     const PermRow *r = row(k);
     const int n = current->fieldCount(k.plate);
-    // The stored line, read once: nothing below writes before the save.
-    const QString storedLine = server.store().record(k);
-    if (isReviewBody(k, req.body, storedLine))
-        return putReview(k, r, req.body);
+    // The page as stored, read once: nothing below writes before the save,
+    // and a save that writes the record alone answers with it.
+    const Store::PageLines before = server.store().pageLines(k);
+    const QString &storedLine = before.record;
 
     QStringList record;
     QStringList marker;
     QList<QStringList> queries;
     QList<QStringList> reasons;
+    // Every line of the body in its order, a "d|" line as its fields and any
+    // other as an empty list: what tells an image review's body.
+    QList<QStringList> lines;
     int shapeStatus = 0;
     QByteArray shape;
     const bool readable = readPageLines(
         req.body, n,
         [&](char tag, QStringList &&f) {
+            lines.append(tag == 'd' ? f : QStringList());
             // "n|" is a new page's first save: a record line like "d|".
             if ((tag == 'd' || tag == 'n') && record.isEmpty())
                 record = std::move(f);
@@ -1058,12 +1075,15 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         shapeStatus, shape);
     if (!readable)
         return HttpReply::make(kind, shapeStatus, shape);
+    QStringList old = splitFields(storedLine);
+    if (isReviewBody(k, lines, old, before.secondaries))
+        return putReview(k, r, req.body);
     // A lost marker alone (a page marked lost, or the level of its marker
     // changed): the page's record becomes the lost page's, status 0 with
     // the values it holds, none for a page never saved.
     if (marker.isEmpty() && n != lostMarkerFields && record.size() == lostMarkerFields && record.at(0).toInt() == 0) {
         marker = record;
-        record = splitFields(storedLine);
+        record = old;
         if (record.size() != n) {
             record = QStringList();
             for (int i = 0; i < n; ++i)
@@ -1085,7 +1105,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // stands for the record line and is not written again.
     const bool metaOnly = record.isEmpty() && marker.isEmpty() && (!queries.isEmpty() || !reasons.isEmpty());
     if (metaOnly) {
-        record = splitFields(storedLine);
+        record = old;
         if (record.isEmpty()) {
             // A page never sent holds only its missing-page queries.
             const bool missingPageOnly
@@ -1138,7 +1158,6 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     Store &db = server.store();
     // The record that stood for a lost page being replaced goes with the
     // marker: the new page is saved as a page made anew.
-    QStringList old = splitFields(storedLine);
     if (replacesLost && madeForMarker(old))
         old.clear();
     const int status = record.at(0).toInt();
@@ -1232,10 +1251,11 @@ HttpReply Commands::putRecord(const HttpRequest &req)
 
     // The server stamps what the client marked with "*".
     fillStamps(record, { n - 2, n - 1 });
+    const QString line = metaOnly || status == 7 ? QString() : joinFields(record);
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = !replacesLost || removeLostMarkerLines(k, lostReasons);
-    ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record))));
+    ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, line)));
     // A new page filed at these keys leaves the queue of new pages; when it
     // takes the place of the record's image, that image stays with the
     // record as a secondary (a received page's only: a page entered on
@@ -1245,10 +1265,12 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // queue, which is read from its file only for a received page.
     const bool filesNewPage = !filedImage.isEmpty() && !filedImage.startsWith(QLatin1String("0000"))
         && FaxQueue::contains(current->path(), filedImage);
+    bool secondaryFiled = false;
     if (ok && filesNewPage && exists && old.value(2) != filedImage && FaxQueue::isReceivedImage(old.value(2))) {
         QStringList former = old;
         former[0] = QStringLiteral("4");
         ok = db.putSecondary(k, former.value(2), joinFields(former));
+        secondaryFiled = true;
     }
     for (QStringList q : queries) {
         keyed(q);
@@ -1289,6 +1311,17 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     writeAudit(audit);
     if (filesNewPage && !FaxQueue::remove(current->path(), { filedImage }))
         return HttpReply::make(kind, 500, "The page was filed but could not leave the queue of new pages");
+    // A save that wrote the record alone leaves the rest of the page as it
+    // was read before it: the reply is that page with the new record line.
+    if (!line.isNull() && !replacesLost && !secondaryFiled && queries.isEmpty() && reasons.isEmpty()
+        && marker.isEmpty()) {
+        Store::PageLines page = before;
+        page.record = line;
+        // The fields stand for the line unless one holds a bar.
+        const bool whole = std::none_of(
+            record.cbegin(), record.cend(), [](const QString &f) { return f.contains(QLatin1Char('|')); });
+        return HttpReply::make(kind, 200, "OK", pageReply(k, r, page, whole ? &record : nullptr).toUtf8());
+    }
     return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
 }
 

@@ -76,13 +76,21 @@ private:
     HttpReply changeKeys(const HttpRequest &req);
     // The image review's lines (ReviewCommands.cpp): a secondary image made
     // primary, secondary images deleted; a secondary image moved to other keys.
-    bool isReviewBody(const RecordKeys &k, const QByteArray &body, const QString &storedLine);
+    // The body's lines come read (a record line as its fields, any other as
+    // an empty list), with the stored record's fields and the page's
+    // secondary lines.
+    bool isReviewBody(const RecordKeys &k, const QList<QStringList> &lines, const QStringList &stored,
+        const QStringList &secondaryLines) const;
     HttpReply putReview(const RecordKeys &k, const PermRow *r, const QByteArray &body);
     HttpReply moveSecondary(const HttpRequest &req, const RecordKeys &from, QStringList f);
 
     bool keysFrom(const HttpRequest &req, RecordKeys &k, bool needVisit, bool needPlate) const;
     const PermRow *row(const RecordKeys &k) const;
     QString recordLines(const RecordKeys &k, const PermRow *row);
+    // The reply lines of the page as read; its record's fields may come
+    // split already.
+    QString pageReply(
+        const RecordKeys &k, const PermRow *row, const Store::PageLines &page, const QStringList *recordFields = nullptr);
     QString stamp() const;
     void fillStamps(QStringList &fields, const QList<int> &positions) const;
     QByteArray auditLine(
