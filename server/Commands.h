@@ -53,6 +53,9 @@ private:
     // the pages and the queue of new pages answers both questions.
     enum ImageAccess { ImageReadable, ImageUnclaimed, ImageHidden };
     ImageAccess imageAccess(const QString &imageId) const;
+    // Whether the queue of new pages holds the image, read once a request
+    // for a name: a save asks it of the name it checks and then files.
+    bool inQueue(const QString &image) const;
     // Whether a page saved (its image stored as "stored") may name the image.
     bool mayNameImage(const QString &image, const QString &stored) const;
     // The plates of the pages the image is read on where the user may not
@@ -101,4 +104,11 @@ private:
     Session &session;
     StudyFolder *current = nullptr;
     QByteArray kind;
+    // The last answer of inQueue; nothing a request does changes the queue
+    // before the request asks it (a save takes its page out last).
+    mutable struct
+    {
+        QString image;
+        int holds = -1;
+    } queueLookup;
 };
