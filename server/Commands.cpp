@@ -130,6 +130,40 @@ bool takeAsReply(QStringList &q, const QStringList &stored)
     return true;
 }
 
+// A transaction of the store that ends rolled back unless it is committed:
+// a request refused once it has begun leaves the store as it was.
+class Transaction
+{
+public:
+    explicit Transaction(Store &store)
+        : db(store)
+        , open(store.begin())
+    { }
+    ~Transaction() { rollback(); }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    bool isOpen() const { return open; }
+    bool commit()
+    {
+        open = false;
+        if (db.commit())
+            return true;
+        db.rollback();
+        return false;
+    }
+    void rollback()
+    {
+        if (open)
+            db.rollback();
+        open = false;
+    }
+
+private:
+    Store &db;
+    bool open;
+};
+
 // The server's own check of a new password against its rules text
 // ("min,flags,...": bit 0 digit and non-digit, bit 1 lower and upper
 // case, bit 2 a special character).
@@ -368,8 +402,16 @@ HttpReply Commands::dispatch(const HttpRequest &req, bool service)
 
 QString Commands::stamp() const
 {
-    return session.login + QLatin1Char(' ')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+    // The local time of the second, written once a second: saves come many
+    // to a second.
+    static qint64 second = std::numeric_limits<qint64>::min();
+    static QString text;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now != second) {
+        text = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+        second = now;
+    }
+    return session.login + QLatin1Char(' ') + text;
 }
 
 void Commands::fillStamps(QStringList &fields, const QList<int> &positions) const
@@ -675,10 +717,19 @@ Commands::ImageAccess Commands::imageAccess(const QString &imageId) const
     const bool faxTab = session.perms.hasFaxTab();
     if (!faxTab && !pages.isEmpty())
         return ImageHidden;
-    const bool queued = FaxQueue::contains(current->path(), raster);
+    const bool queued = inQueue(raster);
     if (queued && faxTab)
         return ImageReadable;
     return pages.isEmpty() && !queued ? ImageUnclaimed : ImageHidden;
+}
+
+bool Commands::inQueue(const QString &image) const
+{
+    if (image != queueLookup.image || queueLookup.holds < 0) {
+        queueLookup.image = image;
+        queueLookup.holds = FaxQueue::contains(current->path(), image) ? 1 : 0;
+    }
+    return queueLookup.holds == 1;
 }
 
 bool Commands::mayReadImage(const QString &imageId)
@@ -848,8 +899,13 @@ const PermRow *Commands::row(const RecordKeys &k) const
 
 QString Commands::recordLines(const RecordKeys &k, const PermRow *r)
 {
-    const Store::PageLines page = server.store().pageLines(k);
-    QStringList f = splitFields(page.record);
+    return pageReply(k, r, server.store().pageLines(k));
+}
+
+QString Commands::pageReply(
+    const RecordKeys &k, const PermRow *r, const Store::PageLines &page, const QStringList *recordFields)
+{
+    QStringList f = recordFields ? *recordFields : splitFields(page.record);
     if (f.isEmpty()) {
         // A page never sent: its missing-page queries only, no record line.
         QString out;
@@ -868,9 +924,11 @@ QString Commands::recordLines(const RecordKeys &k, const PermRow *r)
         return QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n');
     }
     // Masked and hidden fields reach only users who may see blinded fields.
+    // A line with none blanked goes as stored.
     const QList<int> blind = r->blinded ? QList<int>() : current->blindedFields(k.plate);
     blankAt(f, blind);
-    QString out = QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n');
+    const bool asStored = blind.isEmpty() && page.record.endsWith(QLatin1Char('|'));
+    QString out = QStringLiteral("d|") + (asStored ? page.record : joinFields(f)) + QLatin1Char('\n');
     for (const QString &l : page.secondaries) {
         QStringList s = splitFields(l);
         blankAt(s, blind);
@@ -1031,20 +1089,28 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     keysFrom(req, k, true, true);
     const PermRow *r = row(k);
     const int n = current->fieldCount(k.plate);
-    // The stored line, read once: nothing below writes before the save.
-    const QString storedLine = server.store().record(k);
-    if (isReviewBody(k, req.body, storedLine))
-        return putReview(k, r, req.body);
+    // The page as stored, read once in the save's own transaction: nothing
+    // below writes before the save, and a save that writes the record
+    // alone answers with it. The paths that save otherwise end it first.
+    Transaction save(server.store());
+    if (!save.isOpen())
+        return HttpReply::make(kind, 500, "The store is busy");
+    const Store::PageLines before = server.store().pageLines(k);
+    const QString &storedLine = before.record;
 
     QStringList record;
     QStringList marker;
     QList<QStringList> queries;
     QList<QStringList> reasons;
+    // Every line of the body in its order, a "d|" line as its fields and any
+    // other as an empty list: what tells an image review's body.
+    QList<QStringList> lines;
     int shapeStatus = 0;
     QByteArray shape;
     const bool readable = readPageLines(
         req.body, n,
         [&](char tag, QStringList &&f) {
+            lines.append(tag == 'd' ? f : QStringList());
             // "n|" is a new page's first save: a record line like "d|".
             if ((tag == 'd' || tag == 'n') && record.isEmpty())
                 record = std::move(f);
@@ -1058,12 +1124,17 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         shapeStatus, shape);
     if (!readable)
         return HttpReply::make(kind, shapeStatus, shape);
+    QStringList old = splitFields(storedLine);
+    if (isReviewBody(k, lines, old, before.secondaries)) {
+        save.rollback();
+        return putReview(k, r, req.body);
+    }
     // A lost marker alone (a page marked lost, or the level of its marker
     // changed): the page's record becomes the lost page's, status 0 with
     // the values it holds, none for a page never saved.
     if (marker.isEmpty() && n != lostMarkerFields && record.size() == lostMarkerFields && record.at(0).toInt() == 0) {
         marker = record;
-        record = splitFields(storedLine);
+        record = old;
         if (record.size() != n) {
             record = QStringList();
             for (int i = 0; i < n; ++i)
@@ -1085,7 +1156,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // stands for the record line and is not written again.
     const bool metaOnly = record.isEmpty() && marker.isEmpty() && (!queries.isEmpty() || !reasons.isEmpty());
     if (metaOnly) {
-        record = splitFields(storedLine);
+        record = old;
         if (record.isEmpty()) {
             // A page never sent holds only its missing-page queries.
             const bool missingPageOnly
@@ -1095,14 +1166,17 @@ HttpReply Commands::putRecord(const HttpRequest &req)
                   });
             if (!missingPageOnly)
                 return HttpReply::make(kind, 404, "No such record");
+            save.rollback();
             return putMissingPageQueries(k, r, queries);
         }
     }
     // A lost page restored: only the lost marker, deleted (status 7), and the
     // reasons that explain the page that replaces it.
     if (marker.isEmpty() && record.size() != n && record.size() >= 11 && record.at(0).toInt() == 7
-        && !server.store().lostMarker(k).isEmpty())
+        && !before.lostMarker.isEmpty()) {
+        save.rollback();
         return removeLostMarker(kind, k, r, record, reasons);
+    }
     // A lost page replaced by a new one (the document import): the marker
     // goes first, with the reasons that explain it, then the new record is
     // saved as any other.
@@ -1111,7 +1185,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     bool replacesLost = false;
     QList<QStringList> lostReasons;
     if (record.size() == lostMarkerFields && n != lostMarkerFields && record.at(0).toInt() == 7 && marker.size() == n
-        && !server.store().lostMarker(k).isEmpty()) {
+        && !before.lostMarker.isEmpty()) {
         HttpReply refused;
         if (lostMarkerRemovalRefused(kind, k, r, reasons, refused))
             return refused;
@@ -1138,7 +1212,6 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     Store &db = server.store();
     // The record that stood for a lost page being replaced goes with the
     // marker: the new page is saved as a page made anew.
-    QStringList old = splitFields(storedLine);
     if (replacesLost && madeForMarker(old))
         old.clear();
     const int status = record.at(0).toInt();
@@ -1227,15 +1300,14 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         return HttpReply::make(kind, 403, "No permission to mark this page lost");
     if (!marker.isEmpty()) {
         keyed(marker);
-        keepStoredStamps(marker, splitFields(db.lostMarker(k)), { 9, 10 });
+        keepStoredStamps(marker, splitFields(before.lostMarker), { 9, 10 });
     }
 
     // The server stamps what the client marked with "*".
     fillStamps(record, { n - 2, n - 1 });
-    if (!db.begin())
-        return HttpReply::make(kind, 500, "The store is busy");
+    const QString line = metaOnly || status == 7 ? QString() : joinFields(record);
     bool ok = !replacesLost || removeLostMarkerLines(k, lostReasons);
-    ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, joinFields(record))));
+    ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, line)));
     // A new page filed at these keys leaves the queue of new pages; when it
     // takes the place of the record's image, that image stays with the
     // record as a secondary (a received page's only: a page entered on
@@ -1244,11 +1316,13 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     // A page entered on screen ("0000..." for its image) was never in the
     // queue, which is read from its file only for a received page.
     const bool filesNewPage = !filedImage.isEmpty() && !filedImage.startsWith(QLatin1String("0000"))
-        && FaxQueue::contains(current->path(), filedImage);
+        && inQueue(filedImage);
+    bool secondaryFiled = false;
     if (ok && filesNewPage && exists && old.value(2) != filedImage && FaxQueue::isReceivedImage(old.value(2))) {
         QStringList former = old;
         former[0] = QStringLiteral("4");
         ok = db.putSecondary(k, former.value(2), joinFields(former));
+        secondaryFiled = true;
     }
     for (QStringList q : queries) {
         keyed(q);
@@ -1282,13 +1356,22 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         fillStamps(marker, { 9, 10 });
         ok = ok && (marker.at(0).toInt() == 7 ? db.deleteLostMarker(k) : db.putLostMarker(k, joinFields(marker)));
     }
-    if (!ok || !db.commit()) {
-        db.rollback();
+    if (!ok || !save.commit())
         return HttpReply::make(kind, 500, "The record could not be stored");
-    }
     writeAudit(audit);
     if (filesNewPage && !FaxQueue::remove(current->path(), { filedImage }))
         return HttpReply::make(kind, 500, "The page was filed but could not leave the queue of new pages");
+    // A save that wrote the record alone leaves the rest of the page as it
+    // was read before it: the reply is that page with the new record line.
+    if (!line.isNull() && !replacesLost && !secondaryFiled && queries.isEmpty() && reasons.isEmpty()
+        && marker.isEmpty()) {
+        Store::PageLines page = before;
+        page.record = line;
+        // The fields stand for the line unless one holds a bar.
+        const bool whole = std::none_of(
+            record.cbegin(), record.cend(), [](const QString &f) { return f.contains(QLatin1Char('|')); });
+        return HttpReply::make(kind, 200, "OK", pageReply(k, r, page, whole ? &record : nullptr).toUtf8());
+    }
     return HttpReply::make(kind, 200, "OK", recordLines(k, r).toUtf8());
 }
 

@@ -53,6 +53,9 @@ private:
     // the pages and the queue of new pages answers both questions.
     enum ImageAccess { ImageReadable, ImageUnclaimed, ImageHidden };
     ImageAccess imageAccess(const QString &imageId) const;
+    // Whether the queue of new pages holds the image, read once a request
+    // for a name: a save asks it of the name it checks and then files.
+    bool inQueue(const QString &image) const;
     // Whether a page saved (its image stored as "stored") may name the image.
     bool mayNameImage(const QString &image, const QString &stored) const;
     // The plates of the pages the image is read on where the user may not
@@ -76,13 +79,21 @@ private:
     HttpReply changeKeys(const HttpRequest &req);
     // The image review's lines (ReviewCommands.cpp): a secondary image made
     // primary, secondary images deleted; a secondary image moved to other keys.
-    bool isReviewBody(const RecordKeys &k, const QByteArray &body, const QString &storedLine);
+    // The body's lines come read (a record line as its fields, any other as
+    // an empty list), with the stored record's fields and the page's
+    // secondary lines.
+    bool isReviewBody(const RecordKeys &k, const QList<QStringList> &lines, const QStringList &stored,
+        const QStringList &secondaryLines) const;
     HttpReply putReview(const RecordKeys &k, const PermRow *r, const QByteArray &body);
     HttpReply moveSecondary(const HttpRequest &req, const RecordKeys &from, QStringList f);
 
     bool keysFrom(const HttpRequest &req, RecordKeys &k, bool needVisit, bool needPlate) const;
     const PermRow *row(const RecordKeys &k) const;
     QString recordLines(const RecordKeys &k, const PermRow *row);
+    // The reply lines of the page as read; its record's fields may come
+    // split already.
+    QString pageReply(
+        const RecordKeys &k, const PermRow *row, const Store::PageLines &page, const QStringList *recordFields = nullptr);
     QString stamp() const;
     void fillStamps(QStringList &fields, const QList<int> &positions) const;
     QByteArray auditLine(
@@ -93,4 +104,11 @@ private:
     Session &session;
     StudyFolder *current = nullptr;
     QByteArray kind;
+    // The last answer of inQueue; nothing a request does changes the queue
+    // before the request asks it (a save takes its page out last).
+    mutable struct
+    {
+        QString image;
+        int holds = -1;
+    } queueLookup;
 };

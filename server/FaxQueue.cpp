@@ -3,7 +3,10 @@
 #include "DurableFile.h"
 
 #include <QFile>
+#include <QHash>
 #include <QSet>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -21,15 +24,55 @@ QStringList fileLines(const QString &path)
     return out;
 }
 
-} // namespace
+// What a file's stat says of its content: the same file (device and inode),
+// size and times of change. Every write the server makes to the queue's
+// files appends (the size grows) or replaces the file (a new inode).
+struct FileState
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified {};
+    timespec changed {};
 
-namespace FaxQueue {
+    static FileState of(const QString &path)
+    {
+        FileState f;
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return f;
+        f.exists = true;
+        f.device = st.st_dev;
+        f.inode = st.st_ino;
+        f.size = st.st_size;
+        f.modified = st.st_mtim;
+        f.changed = st.st_ctim;
+        return f;
+    }
+    bool operator==(const FileState &o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+            && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+            && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
 
-QList<Page> pages(const QString &studyDir)
+// The queue last read of each study, with the states of its two files
+// then: a save asks for it once or twice, and reads the files again only
+// when they have changed.
+struct ReadQueue
+{
+    FileState incoming;
+    FileState removed;
+    QList<FaxQueue::Page> pages;
+};
+
+QList<FaxQueue::Page> readPages(const QString &studyDir)
 {
     const QStringList removedList = fileLines(studyDir + QStringLiteral("/incoming.removed"));
     const QSet<QString> removed(removedList.cbegin(), removedList.cend());
-    QList<Page> out;
+    QList<FaxQueue::Page> out;
     QSet<QString> seen;
     for (const QString &line : fileLines(studyDir + QStringLiteral("/incoming"))) {
         QStringList f = line.split(QLatin1Char('|'));
@@ -38,7 +81,7 @@ QList<Page> pages(const QString &studyDir)
         if (f.size() < 4 || f.at(0).isEmpty() || removed.contains(f.at(0)) || seen.contains(f.at(0)))
             continue;
         seen.insert(f.at(0));
-        Page p;
+        FaxQueue::Page p;
         p.image = f.at(0);
         p.pid = f.at(1);
         p.visit = f.at(2);
@@ -49,6 +92,26 @@ QList<Page> pages(const QString &studyDir)
         out.append(p);
     }
     return out;
+}
+
+} // namespace
+
+namespace FaxQueue {
+
+QList<Page> pages(const QString &studyDir)
+{
+    static QHash<QString, ReadQueue> read;
+    // The states are taken before the files are read: a write between the
+    // two leaves states that differ from the files' next ones.
+    const FileState incoming = FileState::of(studyDir + QStringLiteral("/incoming"));
+    const FileState removed = FileState::of(studyDir + QStringLiteral("/incoming.removed"));
+    ReadQueue &q = read[studyDir];
+    if (!(q.incoming == incoming && q.removed == removed)) {
+        q.pages = readPages(studyDir);
+        q.incoming = incoming;
+        q.removed = removed;
+    }
+    return q.pages;
 }
 
 bool isReceivedImage(const QString &name)

@@ -37,6 +37,40 @@ QByteArray defaultReason(int status)
 
 } // namespace
 
+namespace {
+
+// Whether the text is plain ASCII with no "%": it decodes to itself.
+bool isPlainAscii(QByteArrayView text)
+{
+    for (const char c : text)
+        if (c == '%' || static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+QByteArray decoded(QByteArrayView text)
+{
+    return isPlainAscii(text) ? text.toByteArray() : QByteArray::fromPercentEncoding(text.toByteArray());
+}
+
+// Whether a plain ASCII target may name a password field ("pass", "pwd" in
+// any letter case): only then is it read a parameter at a time.
+bool mayNameSecret(QByteArrayView target)
+{
+    for (qsizetype i = 0; i < target.size(); ++i) {
+        const char c = target.at(i);
+        if (c != 'p' && c != 'P')
+            continue;
+        const QByteArrayView rest = target.sliced(i);
+        if ((rest.size() >= 4 && qstrnicmp(rest.data(), "pass", 4) == 0)
+            || (rest.size() >= 3 && qstrnicmp(rest.data(), "pwd", 3) == 0))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool HttpRequest::parseTarget()
 {
     params.clear();
@@ -44,13 +78,18 @@ bool HttpRequest::parseTarget()
     path = q < 0 ? target : target.left(q);
     if (q < 0)
         return true;
-    const QList<QByteArray> parts = target.mid(q + 1).split('&');
-    for (const QByteArray &part : parts) {
+    const QByteArrayView query = QByteArrayView(target).sliced(q + 1);
+    for (qsizetype from = 0; from <= query.size();) {
+        qsizetype end = query.indexOf('&', from);
+        if (end < 0)
+            end = query.size();
+        const QByteArrayView part = query.sliced(from, end - from);
+        from = end + 1;
         if (part.isEmpty())
             continue;
-        const int eq = part.indexOf('=');
-        const QByteArray k = QByteArray::fromPercentEncoding(eq < 0 ? part : part.left(eq));
-        const QByteArray v = QByteArray::fromPercentEncoding(eq < 0 ? QByteArray() : part.mid(eq + 1));
+        const qsizetype eq = part.indexOf('=');
+        const QByteArray k = decoded(eq < 0 ? part : part.first(eq));
+        const QByteArray v = decoded(eq < 0 ? QByteArrayView() : part.sliced(eq + 1));
         for (const QByteArray &text : { k, v })
             if (text.contains('\r') || text.contains('\n') || text.contains('\0'))
                 return false;
@@ -97,7 +136,7 @@ QString HttpRequest::value(const QString &key) const
 QByteArray HttpRequest::loggedTarget() const
 {
     const int q = target.indexOf('?');
-    if (q < 0)
+    if (q < 0 || (isPlainAscii(target) && !mayNameSecret(target)))
         return target;
     QList<QByteArray> parts = target.mid(q + 1).split('&');
     for (QByteArray &part : parts) {

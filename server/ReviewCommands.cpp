@@ -53,32 +53,36 @@ QStringList secondaryImages(Store &db, const RecordKeys &k)
 // A review body holds record lines only, the first naming a secondary image
 // of the page (made primary) or any line with status 7 naming an image that
 // is not the page's primary one (a secondary deleted).
-bool Commands::isReviewBody(const RecordKeys &k, const QByteArray &body, const QString &storedLine)
+bool Commands::isReviewBody(const RecordKeys &k, const QList<QStringList> &lines, const QStringList &stored,
+    const QStringList &secondaryLines) const
 {
+    if (lines.isEmpty() || stored.isEmpty())
+        return false;
     const int n = current->fieldCount(k.plate);
-    const QList<QStringList> lines = recordLinesOf(body, n);
-    if (lines.isEmpty())
+    // The secondaries' images are taken from their lines only where they
+    // decide.
+    auto isSecondary = [&](const QString &image) {
+        for (const QString &l : secondaryLines)
+            if (reviewFields(l).value(2) == image)
+                return true;
         return false;
-    Store &db = server.store();
-    const QStringList stored = reviewFields(storedLine);
-    if (stored.isEmpty())
-        return false;
-    const QStringList secondaries = secondaryImages(db, k);
+    };
     bool review = false;
     for (int i = 0; i < lines.size(); ++i) {
         const QStringList &f = lines.at(i);
         // A lost marker (or anything but a whole record line) is no review.
         if (f.size() != n)
             return false;
-        const QString image = f.at(2);
+        const QString &image = f.at(2);
         if (f.at(0) == QLatin1String("7"))
             review = review || image != stored.value(2) || i > 0;
         else if (i == 0)
             // A secondary image made primary, or a new name that takes the
             // place of the only image (which stays as a secondary one).
-            review = review || secondaries.contains(image)
+            review = review
                 || (image != stored.value(2) && FaxQueue::isReceivedImage(stored.value(2))
-                    && !image.startsWith(QLatin1String("0000")));
+                    && !image.startsWith(QLatin1String("0000")))
+                || isSecondary(image);
         else
             return false;
     }

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -89,7 +90,7 @@ const char *const schema = R"(
 CREATE TABLE IF NOT EXISTS users(login TEXT PRIMARY KEY, fullname TEXT, email TEXT, salt BLOB, hash BLOB,
   iterations INTEGER, expiry TEXT, router INTEGER, sysadmin INTEGER, studyadmins TEXT);
 CREATE TABLE IF NOT EXISTS resets(login TEXT, email TEXT, at TEXT);
-CREATE TABLE IF NOT EXISTS records(study INTEGER, pid INTEGER, visit INTEGER, plate INTEGER, line TEXT,
+CREATE TABLE IF NOT EXISTS records(study INTEGER, pid INTEGER, visit INTEGER, plate INTEGER, line TEXT, image TEXT,
   PRIMARY KEY(study, pid, visit, plate));
 CREATE TABLE IF NOT EXISTS lost(study INTEGER, pid INTEGER, visit INTEGER, plate INTEGER, line TEXT,
   PRIMARY KEY(study, pid, visit, plate));
@@ -101,6 +102,25 @@ CREATE TABLE IF NOT EXISTS secondary(study INTEGER, pid INTEGER, visit INTEGER, 
   line TEXT, PRIMARY KEY(study, pid, visit, plate, image));
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER);
 )";
+
+// The pages that carry an image are found by it: the record's image (the
+// line's third field) is kept beside the line, and both tables are indexed
+// by it.
+const char *const imageIndexes = R"(
+CREATE INDEX IF NOT EXISTS records_image ON records(study, image);
+CREATE INDEX IF NOT EXISTS secondary_image ON secondary(study, image);
+)";
+
+// The image a record line names: its third field.
+QString imageOf(const QString &line)
+{
+    const qsizetype first = line.indexOf(QLatin1Char('|'));
+    const qsizetype second = first < 0 ? -1 : line.indexOf(QLatin1Char('|'), first + 1);
+    if (second < 0)
+        return QString();
+    const qsizetype third = line.indexOf(QLatin1Char('|'), second + 1);
+    return line.mid(second + 1, third < 0 ? -1 : third - second - 1);
+}
 
 const char *const keyWhere = " WHERE study=? AND pid=? AND visit=? AND plate=?";
 
@@ -131,8 +151,46 @@ bool Store::open(const QString &path, QString &error)
     // commit that overwrites the log, rather than making it longer, syncs
     // its pages alone and not the log's size as well.
     if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") || !exec("PRAGMA wal_autocheckpoint=100")
-        || !exec(schema)) {
+        || !exec(schema) || !addImageColumn() || !exec(imageIndexes)) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
+    }
+    return true;
+}
+
+// A store made before records kept their image beside the line gets the
+// column, filled from the lines it holds, in one step.
+bool Store::addImageColumn()
+{
+    bool has = false;
+    {
+        Stmt columns(statements, "SELECT 1 FROM pragma_table_info('records') WHERE name='image'");
+        has = columns.step();
+    }
+    if (has)
+        return true;
+    if (!begin())
+        return false;
+    bool ok = exec("ALTER TABLE records ADD COLUMN image TEXT");
+    if (ok) {
+        sqlite3_stmt *read = nullptr;
+        sqlite3_stmt *fill = nullptr;
+        ok = sqlite3_prepare_v2(db, "SELECT rowid, line FROM records", -1, &read, nullptr) == SQLITE_OK
+            && sqlite3_prepare_v2(db, "UPDATE records SET image=? WHERE rowid=?", -1, &fill, nullptr) == SQLITE_OK;
+        while (ok && sqlite3_step(read) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(
+                reinterpret_cast<const char *>(sqlite3_column_text(read, 1)), sqlite3_column_bytes(read, 1));
+            const QByteArray image = imageOf(line).toUtf8();
+            sqlite3_bind_text(fill, 1, image.constData(), int(image.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_int64(fill, 2, sqlite3_column_int64(read, 0));
+            ok = sqlite3_step(fill) == SQLITE_DONE;
+            sqlite3_reset(fill);
+        }
+        sqlite3_finalize(read);
+        sqlite3_finalize(fill);
+    }
+    if (!ok || !commit()) {
+        rollback();
         return false;
     }
     return true;
@@ -237,12 +295,23 @@ QString Store::record(const RecordKeys &k)
 // A line saved again at its keys is changed in place: the row keeps its
 // place, so the commit writes the one page that holds it, where a replace
 // would delete the row and add it anew at the table's end and sync twice
-// the pages to the log.
+// the pages to the log. A line that keeps the stored image leaves the image
+// index alone (setting the column, even to the value it holds, would write
+// the index's page too).
 bool Store::putRecord(const RecordKeys &k, const QString &line)
 {
-    Stmt s(statements, "INSERT INTO records VALUES(?,?,?,?,?)"
-               " ON CONFLICT(study, pid, visit, plate) DO UPDATE SET line=excluded.line");
-    s.keys(k).bind(line);
+    const QString image = imageOf(line);
+    {
+        Stmt same(statements, (QByteArray("UPDATE records SET line=?") + keyWhere + " AND image=?"));
+        same.bind(line).keys(k).bind(image);
+        if (!same.run())
+            return false;
+    }
+    if (sqlite3_changes(db) > 0)
+        return true;
+    Stmt s(statements, "INSERT INTO records(study, pid, visit, plate, line, image) VALUES(?,?,?,?,?,?)"
+               " ON CONFLICT(study, pid, visit, plate) DO UPDATE SET line=excluded.line, image=excluded.image");
+    s.keys(k).bind(line).bind(image);
     return s.run();
 }
 
@@ -250,15 +319,26 @@ Store::PageLines Store::pageLines(const RecordKeys &k)
 {
     // One statement for the page's five tables: a record's reply is read
     // after every save, and a statement each would cost a save as much as
-    // its own write.
+    // its own write. The lines are put in their order here (secondaries by
+    // image, queries by field and problem, reasons by field): an ORDER BY
+    // over the five would sort through a temporary table for each.
     Stmt s(statements,
         "SELECT 0, 0, 0, line FROM records WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
         " UNION ALL SELECT 1, image, 0, line FROM secondary WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
         " UNION ALL SELECT 2, field, problem, line FROM queries WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
         " UNION ALL SELECT 3, field, 0, line FROM reasons WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
-        " UNION ALL SELECT 4, 0, 0, line FROM lost WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
-        " ORDER BY 1, 2, 3");
+        " UNION ALL SELECT 4, 0, 0, line FROM lost WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4");
     s.keys(k);
+    struct Keyed
+    {
+        QByteArray image;
+        qint64 first = 0;
+        qint64 second = 0;
+        QString line;
+    };
+    QList<Keyed> secondaries;
+    QList<Keyed> queries;
+    QList<Keyed> reasons;
     PageLines out;
     while (s.step()) {
         switch (s.integer(0)) {
@@ -266,19 +346,32 @@ Store::PageLines Store::pageLines(const RecordKeys &k)
             out.record = s.text(3);
             break;
         case 1:
-            out.secondaries.append(s.text(3));
+            secondaries.append({ s.blob(1), 0, 0, s.text(3) });
             break;
         case 2:
-            out.queries.append(s.text(3));
+            queries.append({ QByteArray(), s.integer(1), s.integer(2), s.text(3) });
             break;
         case 3:
-            out.reasons.append(s.text(3));
+            reasons.append({ QByteArray(), s.integer(1), 0, s.text(3) });
             break;
         default:
             out.lostMarker = s.text(3);
             break;
         }
     }
+    // Images compare as their bytes, as the store orders text.
+    auto byKey = [](const Keyed &a, const Keyed &b) {
+        return a.image != b.image ? a.image < b.image : a.first != b.first ? a.first < b.first : a.second < b.second;
+    };
+    auto lines = [&](QList<Keyed> &keyed, QStringList &into) {
+        std::stable_sort(keyed.begin(), keyed.end(), byKey);
+        into.reserve(keyed.size());
+        for (Keyed &l : keyed)
+            into.append(std::move(l.line));
+    };
+    lines(secondaries, out.secondaries);
+    lines(queries, out.queries);
+    lines(reasons, out.reasons);
     return out;
 }
 
@@ -457,13 +550,10 @@ QList<Store::Row> Store::records(unsigned study, quint64 pid, bool allPatients)
 QList<Store::Row> Store::pagesWithImage(unsigned study, const QString &image)
 {
     QList<Row> out;
-    // The image is the third field of a record line; instr narrows the
-    // search and the field itself decides.
-    Stmt s(statements, "SELECT pid, visit, plate, line FROM records WHERE study=? AND instr(line, ?) > 0");
-    s.bind(qint64(study)).bind(QString(QLatin1Char('|') + image + QLatin1Char('|')));
+    Stmt s(statements, "SELECT pid, visit, plate, line FROM records WHERE study=? AND image=?");
+    s.bind(qint64(study)).bind(image);
     while (s.step())
-        if (s.text(3).section(QLatin1Char('|'), 2, 2) == image)
-            out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3) });
+        out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3) });
     Stmt sec(statements, "SELECT pid, visit, plate, line FROM secondary WHERE study=? AND image=?");
     sec.bind(qint64(study)).bind(image);
     while (sec.step()) {

@@ -119,6 +119,7 @@ public:
 
 private:
     bool exec(const char *sql);
+    bool addImageColumn();
     sqlite3 *db = nullptr;
     Statements statements;
 };

@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QtEndian>
 
+#include <sqlite3.h>
 #include <zlib.h>
 
 using ost::VxReply;
@@ -71,6 +72,26 @@ QByteArray zeroBomb(qint64 inflated, qint64 claimed = -1)
     }
     deflateEnd(&z);
     return out;
+}
+
+// Runs statements on the store of a stopped server; the first value of the
+// last row, as text, when asked.
+bool onStore(const VxServerProcess &server, const QByteArray &sql, QByteArray *value = nullptr)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(server.dataDir() + QStringLiteral("/store.sqlite"));
+    bool ok = sqlite3_open(path.constData(), &db) == SQLITE_OK;
+    if (ok && value) {
+        sqlite3_stmt *st = nullptr;
+        ok = sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK;
+        while (ok && sqlite3_step(st) == SQLITE_ROW)
+            *value = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+    } else if (ok) {
+        ok = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    sqlite3_close(db);
+    return ok;
 }
 
 // The most memory the process has held, in KiB.
@@ -150,6 +171,88 @@ private slots:
         }
         // The getrecord of the same page is refused alike.
         QCOMPARE(site->get("/DEdid?cmd=getrecord&id=3001&visit=0&plate=1").status, 403);
+    }
+
+    // A page's image is found by the page that names it now: a page saved
+    // without its image (no received page's image kept as a secondary)
+    // leaves it carried by no page.
+    void imagesFollowThePagesThatNameThemNow()
+    {
+        auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(site);
+        const QByteArray target = "/DEdid?cmd=putrecord&id=1001&visit=13&plate=1";
+        auto page = [](const char *image) -> QByteArray {
+            return "d|1|1|" + QByteArray(image) + "|254|1|13|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        };
+        for (const char *image : { "2612%2F0009401", "2612%2F0009402" })
+            QCOMPARE(site->post("/DEdid?cmd=putimage&imageid=" + QByteArray(image) + "&format=png", png()).status,
+                200);
+        QCOMPARE(site->post(target, page("2612/0009401")).status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009401").status, 200);
+        // The same image saved again keeps it the page's.
+        QCOMPARE(site->post(target, page("2612/0009401")).status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009401").status, 200);
+        // Saved with no image, the page carries none; then it carries the
+        // other image alone.
+        QCOMPARE(site->post(target, page("0000/0000000")).status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009401").status, 403);
+        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009402").status, 403);
+        QCOMPARE(site->post(target, page("2612/0009402")).status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009402").status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009401").status, 403);
+    }
+
+    // The queue of new pages is read as its files stand at each request:
+    // a page taken out of it by another hand is no longer a Faxes tab
+    // user's to read, and is again once put back.
+    void theQueueOfNewPagesIsReadAsItStands()
+    {
+        auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+        QVERIFY(monitor);
+        const QByteArray target = "/DEdid?cmd=getimage&imageid=2612%2F0015001";
+        QCOMPARE(monitor->get(target).status, 200);
+        QFile removed(server.dataDir() + QStringLiteral("/studies/254/incoming.removed"));
+        QVERIFY(!removed.exists());
+        QVERIFY(removed.open(QIODevice::WriteOnly));
+        removed.write("2612/0015001\n");
+        removed.close();
+        QCOMPARE(monitor->get(target).status, 403);
+        QVERIFY(removed.remove());
+        QCOMPARE(monitor->get(target).status, 200);
+    }
+
+    // A store laid out before records kept their image beside the line is
+    // read as it was, and its pages' images keep their rights: the monitor
+    // reads site 3's primary and secondary images, the site user may not
+    // name them on its page.
+    void anOlderStoreKeepsItsPagesImageRights()
+    {
+        VxServerProcess old;
+        QString error;
+        QVERIFY2(old.start(&error), qPrintable(error));
+        const QByteArray keys = "id=3001&visit=0&plate=1";
+        const QByteArray page = old.storedPage(keys);
+        QVERIFY(page.contains("|2612/0001002|"));
+        old.stop();
+        QVERIFY(onStore(old,
+            "DROP INDEX records_image; DROP INDEX secondary_image; ALTER TABLE records DROP COLUMN image;"));
+        QByteArray columns;
+        QVERIFY(onStore(old, "SELECT count(*) FROM pragma_table_info('records') WHERE name='image'", &columns));
+        QCOMPARE(columns, QByteArray("0"));
+        QVERIFY2(old.restart(&error), qPrintable(error));
+
+        QCOMPARE(old.storedPage(keys), page);
+        auto monitor = ost::studySession(old.port(), QStringLiteral("monitor"), monitorPassword);
+        auto site = ost::studySession(old.port(), QStringLiteral("siteuser"), sitePassword);
+        QVERIFY(monitor && site);
+        QCOMPARE(monitor->get("/DEdid?cmd=getimage&imageid=2612%2F0001002").status, 200);
+        QCOMPARE(monitor->get("/DEdid?cmd=getimage&imageid=2612%2F0004002").status, 200);
+        for (const char *image : { "2612/0001002", "2612/0004002" })
+            QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=14&plate=1",
+                             "d|1|1|" + QByteArray(image) + "|254|1|14|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n")
+                         .status,
+                403);
+        QVERIFY(old.storedPage("id=1001&visit=14&plate=1").isEmpty());
     }
 
     // A page names only an image it may carry: a save, a key change, an

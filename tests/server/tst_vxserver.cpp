@@ -1234,6 +1234,46 @@ private slots:
         QVERIFY(monitor->get("/DEdid?cmd=getrecord&id=1001&visit=1&plate=2").body.contains("|Weight (kg)|72.5|"));
     }
 
+    // A save that writes the record alone is answered with the page as a
+    // read of it then gives: its queries, reason and secondary image as
+    // stored, the blinded values blank for a user without the right.
+    void aSavedRecordIsAnsweredAsItIsRead_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("keys");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QByteArray>("tags");
+        QTest::newRow("blinded")
+            << "siteuser" << QByteArray("id=1001&visit=1&plate=2")
+            << QByteArray("d|2|1|2645R0001002|254|2|1|1001|05/11/2026|||36|0|2|*|*|\r\n") << QByteArray("dqr");
+        QTest::newRow("with the right")
+            << "monitor" << QByteArray("id=1001&visit=1&plate=2")
+            << QByteArray("d|2|1|2645R0001002|254|2|1|1001|05/11/2026|72.5|128|37|0|2|*|*|\r\n") << QByteArray("dqr");
+        QTest::newRow("with a secondary image")
+            << "monitor" << QByteArray("id=3001&visit=1&plate=3")
+            << QByteArray("d|1|1|2612/0004001|254|3|1|3001|Nausea again|2|12/11/2026|0|08:40||1|*|*|\r\n")
+            << QByteArray("di");
+    }
+    void aSavedRecordIsAnsweredAsItIsRead()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, keys);
+        QFETCH(QByteArray, line);
+        QFETCH(QByteArray, tags);
+        auto user = studySession(server, login, login == QLatin1String("monitor") ? monitorPassword : sitePassword);
+        QVERIFY(user);
+        const VxReply saved = user->post("/DEdid?cmd=putrecord&" + keys, line);
+        QCOMPARE(saved.status, 200);
+        QCOMPARE(saved.body, user->get("/DEdid?cmd=getrecord&" + keys).body);
+        QByteArray seen;
+        for (const QByteArray &l : saved.body.split('\n'))
+            if (!l.isEmpty() && !seen.contains(l.at(0)))
+                seen += l.at(0);
+        QCOMPARE(seen, tags);
+        QVERIFY(saved.body.startsWith(line.left(line.indexOf("|*|"))));
+        QCOMPARE(saved.body.contains("72.5"), login == QLatin1String("monitor") && keys.contains("id=1001"));
+    }
+
     void keepsBlindedValuesWhenSuchAUserSaves()
     {
         auto monitor = studySession(server, "monitor", monitorPassword);
