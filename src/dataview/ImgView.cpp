@@ -40,6 +40,10 @@ ImgView::ImgView(QWidget *parent)
     stack->setGeometry(0, 0, stack->width(), stack->height());
     resize(stack->size());
     setWidget(stack);
+    // The viewport's own fill is the page's background: the stack does not
+    // fill it once more, so that a canvas shown in the stack is painted with
+    // the rest of the window in one pass rather than once more on its own.
+    stack->setAutoFillBackground(false);
     switchBackground();
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -472,6 +476,18 @@ bool ImgView::eventFilter(QObject *watched, QEvent *event)
             hScrollPos = horizontalScrollBar()->value();
     }
     return QScrollArea::eventFilter(watched, event);
+}
+
+bool ImgView::viewportEvent(QEvent *e)
+{
+    // The stack keeps the size it is given: a canvas shown or hidden in it
+    // changes neither the scroll ranges nor the place of the scroll bars, so
+    // the layout it asks for is not run (it would raise the scroll bars and
+    // paint them again). A canvas that resizes the stack is seen by the
+    // scroll area's own watch on the stack.
+    if (e->type() == QEvent::LayoutRequest && !widgetResizable())
+        return true;
+    return QScrollArea::viewportEvent(e);
 }
 
 bool ImgView::event(QEvent *e)

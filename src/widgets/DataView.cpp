@@ -94,7 +94,10 @@ void DataView::setButtons()
 void DataView::clear()
 {
     currentIndex = 0;
-    browser->clear();
+    // An empty view stays as it is: clearing it again would only paint it
+    // again.
+    if (!browser->document()->isEmpty())
+        browser->clear();
     dataList.clear();
     codeList.clear();
     prevBtn->setEnabled(false);

@@ -258,9 +258,14 @@ void VXtreeWidget::openParentsOf(const QTreeWidgetItem *item)
         return;
     // Opening a parent moves only the rows from its own down: the rows above
     // it keep their place and look, so they are not painted again (the view
-    // itself would paint every row).
+    // itself would paint every row). The rows below the opened ones are the
+    // same rows moved down: they are moved on the screen as they stand, and
+    // only the parent's row and the rows it opened are painted.
     QWidget *port = viewport();
-    const int top = visualItemRect(closed.first()).top();
+    const QRect parentRow = visualItemRect(closed.first());
+    const int top = parentRow.top();
+    QTreeWidgetItem *next = itemBelow(closed.first());
+    const int nextTop = next ? visualItemRect(next).top() : -1;
     const bool held = port->testAttribute(Qt::WA_UpdatesDisabled);
     port->setAttribute(Qt::WA_UpdatesDisabled, true);
     for (QTreeWidgetItem *p : std::as_const(closed))
@@ -268,10 +273,21 @@ void VXtreeWidget::openParentsOf(const QTreeWidgetItem *item)
     port->setAttribute(Qt::WA_UpdatesDisabled, held);
     if (held)
         return;
-    if (top <= 0)
+    if (top <= 0) {
         port->update();
-    else if (top < port->height())
-        port->update(QRect(0, top, port->width(), port->height() - top));
+        return;
+    }
+    if (top >= port->height())
+        return;
+    const int width = port->width();
+    const int height = port->height();
+    const int moved = next && nextTop > top ? visualItemRect(next).top() - nextTop : 0;
+    if (moved > 0 && nextTop + moved < height) {
+        port->update(QRect(0, top, width, nextTop + moved - top));
+        port->scroll(0, moved, QRect(0, nextTop, width, height - nextTop));
+        return;
+    }
+    port->update(QRect(0, top, width, height - top));
 }
 
 void VXtreeWidget::updateRow(const QTreeWidgetItem *item)

@@ -286,15 +286,23 @@ private slots:
     {
         QTest::addColumn<int>("patient");
         QTest::addColumn<int>("scrolled");
-        QTest::newRow("parent in view") << 3 << 0;
-        QTest::newRow("first row") << 0 << 0;
-        QTest::newRow("parent above the view") << 1 << 4;
-        QTest::newRow("parent below the view") << 11 << 0;
+        QTest::addColumn<bool>("patientOpen");
+        QTest::newRow("parent in view") << 3 << 0 << false;
+        QTest::newRow("first row") << 0 << 0 << false;
+        QTest::newRow("parent above the view") << 1 << 4 << false;
+        QTest::newRow("parent below the view") << 11 << 0 << false;
+        // Only the visit opens: the rows below it move down as they are.
+        QTest::newRow("visit in view") << 3 << 0 << true;
+        QTest::newRow("visit of the first patient") << 0 << 0 << true;
+        QTest::newRow("visit in a scrolled tree") << 5 << 3 << true;
+        QTest::newRow("visit at the foot of the view") << 8 << 0 << true;
+        QTest::newRow("visit of the last patient") << 11 << 6 << true;
     }
     void currentItemInClosedParentsRepaintsWhatMoved()
     {
         QFETCH(int, patient);
         QFETCH(int, scrolled);
+        QFETCH(bool, patientOpen);
         VXtreeWidget tree;
         tree.setColumnCount(2);
         tree.resize(260, 200);
@@ -313,6 +321,8 @@ private slots:
             }
         }
         tree.setCurrentItem(tree.topLevelItem(5));
+        if (patientOpen)
+            tree.topLevelItem(patient)->setExpanded(true);
         tree.show();
         QVERIFY(QTest::qWaitForWindowExposed(&tree));
         tree.verticalScrollBar()->setValue(scrolled);

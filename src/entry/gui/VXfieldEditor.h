@@ -62,6 +62,18 @@ protected:
         const QColor bg = EditorRules::background();
         const QColor cc = EditorRules::codeColor(code);
         QPalette pal = this->palette();
+        // An editor that already shows these colours keeps its palette: a
+        // page opened again sets each editor's colour once more, and setting
+        // a palette costs far more than looking at it.
+        const auto holds = [&pal](QPalette::ColorRole role, const QColor &color) {
+            for (QPalette::ColorGroup g : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
+                if (!pal.isBrushSet(g, role) || pal.brush(g, role) != QBrush(color))
+                    return false;
+            return true;
+        };
+        if (this->testAttribute(Qt::WA_SetPalette) && holds(QPalette::Window, bg) && holds(QPalette::Base, bg)
+            && holds(QPalette::Text, cc) && holds(QPalette::Highlight, cc) && holds(QPalette::HighlightedText, bg))
+            return;
         setAll(pal, QPalette::Window, bg);
         setAll(pal, QPalette::Base, bg);
         setAll(pal, QPalette::Text, cc);
