@@ -55,11 +55,22 @@ bool BatchEdit::ready() const
     return study && pageData && record && record->count() > 0;
 }
 
+const BatchEdit::ProcNames &BatchEdit::procsOf(const FieldData *fd)
+{
+    auto it = procNames.find(fd);
+    if (it == procNames.end()) {
+        const Field *f = fd->field;
+        it = procNames.insert(fd, { f->getPreProc(), f->getPostProc(), f->getPageBeginProc(), f->getPageEndProc() });
+    }
+    return it.value();
+}
+
 bool BatchEdit::execEnterProc(FieldData *fd, bool own)
 {
     if (!fd || !handler || !fd->field)
         return true;
-    const QString name = own ? fd->field->getPreProc() : fd->field->getPageBeginProc();
+    const ProcNames &procs = procsOf(fd);
+    const QString name = own ? procs.entry : procs.pageEntry;
     const EC_ProcType kind = own ? EC_PROC_FIELD_ENTRY : EC_PROC_PAGE_ENTRY;
     if (!name.isEmpty()) {
         handler->setFieldData(fd, kind);
@@ -72,7 +83,8 @@ bool BatchEdit::execLeaveProc(FieldData *fd, bool own)
 {
     if (!fd || !handler || !fd->field)
         return true;
-    const QString name = own ? fd->field->getPostProc() : fd->field->getPageEndProc();
+    const ProcNames &procs = procsOf(fd);
+    const QString name = own ? procs.exit : procs.pageExit;
     const EC_ProcType kind = own ? EC_PROC_FIELD_EXIT : EC_PROC_PAGE_EXIT;
     if (!name.isEmpty()) {
         handler->setFieldData(fd, kind);

@@ -19,6 +19,8 @@
 #include <QSettings>
 #include <QTextStream>
 
+#include <cstring>
+
 namespace {
 
 std::unique_ptr<QTextStream> utf8Stream(const QByteArray &bytes)
@@ -313,7 +315,7 @@ bool DBconn::event(QEvent *e)
     } else if (type == QLatin1String("vessaro/record")) {
         failed();
         if (status == 200)
-            buildRecord(*utf8Stream(body));
+            buildRecord(body);
         emit RequestProcessed(status);
     } else if (type == QLatin1String("vessaro/recordsaved") || type == QLatin1String("vessaro/mail")) {
         failed();
@@ -397,6 +399,61 @@ void DBconn::buildRecord(QTextStream &stream)
                     qcByCode.insert(rest.section(QLatin1Char('|'), 14, 14).toInt(), rest);
             }
         } else if (kind == QLatin1Char('r')) {
+            if (record)
+                record->addRSN(new RSN_record(rest));
+        }
+    }
+}
+
+void DBconn::buildRecord(const QByteArray &body)
+{
+    // The lines as a text stream reads them: each ends at "\n", a "\r"
+    // before it or at the very end is no part of it, and a byte-order mark
+    // leads no line.
+    record = nullptr;
+    const char *p = body.constData();
+    const char *const end = p + body.size();
+    if (end - p >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF')
+        p += 3;
+    while (p < end) {
+        const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        const char *next = eol ? eol + 1 : end;
+        const char *stop = eol ? eol : end;
+        if (stop > p && stop[-1] == '\r')
+            --stop;
+        const QByteArrayView line(p, stop - p);
+        p = next;
+        if (line.isEmpty())
+            continue;
+        const char kind = line.at(0);
+        if (kind != 'd' && kind != 'q' && kind != 'r')
+            continue;
+        if (kind == 'd' && (line.size() < 2 || uchar(line.at(1)) < 0x80)) {
+            // The data line's fields are read from its bytes; a lost record
+            // keeps its text as well.
+            const QByteArrayView rest = line.size() > 2 ? line.sliced(2) : QByteArrayView();
+            delete record;
+            record = new Record(rest);
+            if (rest.startsWith('0'))
+                record->setLOST(new LOST_record(QString::fromUtf8(rest)));
+            continue;
+        }
+        const QString text = QString::fromUtf8(line);
+        const QString rest = text.mid(2);
+        if (kind == 'd') {
+            delete record;
+            record = new Record(rest);
+            if (rest.startsWith(QLatin1Char('0')))
+                record->setLOST(new LOST_record(rest));
+        } else if (kind == 'q') {
+            if (record)
+                record->addQC(new QC_record(rest));
+            if (collectQc) {
+                const int value = text.section(QLatin1Char('|'), 8, 8).toInt();
+                if (value + 2 == qcField)
+                    qcByCode.insert(rest.section(QLatin1Char('|'), 14, 14).toInt(), rest);
+            }
+        } else {
             if (record)
                 record->addRSN(new RSN_record(rest));
         }

@@ -298,6 +298,7 @@ int DEdavor::runBatch(Batch *b)
     edit->setBatchMovetoMax(control ? control->moveTo : 20);
     edit->setBatchRsn(control ? control->reason : QString());
     edit->setBatchLog(log);
+    edit->beginRun();
     edit->setSignLevel(signLevel);
     edit->setWorkMode(EDC_Work(workMode));
     handler->setBatchEditList(criteria ? criteria->edits : QStringList());
