@@ -40,9 +40,26 @@ QString u(const char *text)
 
 QString recordText(const Record *r)
 {
+    const int n = r->count();
+    qsizetype size = n;
+    for (int i = 0; i < n; ++i)
+        size += r->fields.at(i).size();
     QString text;
-    for (int i = 0; i < r->count(); ++i)
-        text += r->getField(unsigned(i)) + QLatin1Char('|');
+    text.reserve(size);
+    for (int i = 0; i < n; ++i) {
+        text += r->fields.at(i);
+        text += QLatin1Char('|');
+    }
+    return text;
+}
+
+// The text as it reads back from its UTF-8 form: itself, unless a lone
+// surrogate in it does not survive the round trip.
+QString asUtf8RoundTrip(const QString &text, const QByteArray &utf8)
+{
+    for (const QChar c : text)
+        if (c.isSurrogate())
+            return QString::fromUtf8(utf8);
     return text;
 }
 
@@ -233,7 +250,8 @@ void BatchEC::setFieldData(FieldData *field, EC_ProcType type)
     prev_rec_str.clear();
     if (!field || !pageData || !study || !plate || !record || record->count() == 0 || record->isLost(false))
         return;
-    setWorkText(recordText(workCopy()).toUtf8());
+    const QString text = recordText(workCopy());
+    setWorkText(text.toUtf8());
     Field *f = field->field;
     ModuleRef *ref = f ? f->getModuleRef() : nullptr;
     Module *module = ref ? ref->getRootModule() : nullptr;
@@ -248,7 +266,7 @@ void BatchEC::setFieldData(FieldData *field, EC_ProcType type)
     exec_data.module = moduleName.data();
     exec_data.instance = ref ? int(ref->getInstanceNumber()) : 0;
     fieldReady = true;
-    prev_rec_str = QString::fromUtf8(recBuffer);
+    prev_rec_str = asUtf8RoundTrip(text, recBuffer);
 }
 
 int BatchEC::execProc(const QString &list, EC_ProcType type)
@@ -385,7 +403,7 @@ int BatchEC::field_changed_handler(int index)
     FieldData *fd = pageData->getFieldDataByNumber(index);
     if (!fd)
         return 0;
-    Record work(QString::fromUtf8(exec_data.data ? exec_data.data : ""));
+    Record work(QByteArrayView(exec_data.data ? exec_data.data : ""));
     const QString newValue = work.getField(unsigned(index));
     const QString old = prev_rec_str.section(QLatin1Char('|'), index, index);
     if (newValue == old)
@@ -428,8 +446,8 @@ int BatchEC::field_changed_handler(int index)
     prev_rec_str = text;
 
     const QString position = QString::number(index + 1);
-    const QString shortName = f ? f->getDecodedShortName() : QString();
-    const QString fieldName = f ? f->getDecodedName() : QString();
+    const QString shortName = !f ? QString() : batchLog ? batchLog->decodedShortName(f) : f->getDecodedShortName();
+    const QString fieldName = !f ? QString() : batchLog ? batchLog->decodedName(f) : f->getDecodedName();
     if (refused || (value == old && newValue != value)) {
         if (batchLog) {
             batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"),

@@ -196,6 +196,18 @@ int BatchEdit::problemCnt() const
     return n;
 }
 
+bool BatchEdit::hasProblem() const
+{
+    if (!pageData || !workingCopy)
+        return false;
+    for (FieldData *fd : pageData->getFieldDataList()) {
+        const int state = int(fd->getColorCode(workingCopy, false));
+        if (state == 3 || state == 4)
+            return true;
+    }
+    return false;
+}
+
 QByteArray BatchEdit::dataLine() const
 {
     Record line(workingCopy->getRecordString() + QLatin1Char('|'));
@@ -256,8 +268,9 @@ bool BatchEdit::execRecord(Record *r)
         return false;
     ecPlateLeave();
 
-    const int problems = problemCnt();
+    // Only a final record's problems change what is written.
     const bool final = r->isFinal();
+    const bool problems = final && hasProblem();
     const int studyNumber = int(study->getNumber());
     const int site = int(study->centers.FindCenter(quint64(r->getPatientID())));
     const int n = workingCopy->count();
@@ -269,7 +282,7 @@ bool BatchEdit::execRecord(Record *r)
         workingCopy->setField(unsigned(n - 1), QStringLiteral("*"));
         if (work == EDC_WORK_VALIDATE)
             workingCopy->setField(1, signLevel);
-        if (final && problems > 0) {
+        if (final && problems) {
             workingCopy->setField(0, 2);
             workingCopy->setField(unsigned(n - 3), 2);
         }
@@ -335,7 +348,7 @@ bool BatchEdit::execRecord(Record *r)
             ++lines;
         }
     }
-    if (!dataChanged && final && problems > 0 && lines > 0) {
+    if (!dataChanged && final && problems && lines > 0) {
         if (work == EDC_WORK_VALIDATE)
             workingCopy->setField(1, signLevel);
         workingCopy->setField(0, 2);

@@ -62,6 +62,8 @@ public:
     bool execLeaveProc(FieldData *field, bool own);
     Record *newRecord(int plate);
     int problemCnt() const;
+    // Whether a field of the working copy shows a problem (problemCnt() > 0).
+    bool hasProblem() const;
 
     // Query and reason operations of the checks. They change the working
     // copy only; the record's own queries and reasons stay as read and serve
