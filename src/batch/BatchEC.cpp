@@ -269,18 +269,34 @@ void BatchEC::setFieldData(FieldData *field, EC_ProcType type)
     prev_rec_str = asUtf8RoundTrip(text, recBuffer);
 }
 
+const QList<BatchEC::ProcCall> &BatchEC::callsOf(const QString &list)
+{
+    auto it = procCalls.find(list);
+    if (it != procCalls.end())
+        return it.value();
+    // A study has few lists; a process that meets many starts afresh.
+    if (procCalls.size() >= 4096)
+        procCalls.clear();
+    QList<ProcCall> calls;
+    for (const QString &call : getEcList(list))
+        calls.append({ call, call.section(QLatin1Char('('), 0, 0).trimmed(), call.toUtf8() });
+    return procCalls.insert(list, calls).value();
+}
+
 int BatchEC::execProc(const QString &list, EC_ProcType type)
 {
     procType = int(type);
     if (!isEcEnabled() || !fieldReady || list.isEmpty())
         return 0;
-    const QStringList calls = getEcList(list);
+    // A copy: the interpreter's handlers may meet further lists.
+    const QList<ProcCall> calls = callsOf(list);
     ec_moveto_fld = 0;
     batchMoveto = 0;
     static const int events[] = { EC_PLATE_ENTER, EC_FIELD_ENTER, EC_FIELD_EXIT, EC_PLATE_EXIT };
     int result = 0;
-    for (const QString &call : calls) {
-        const QString name = call.section(QLatin1Char('('), 0, 0).trimmed();
+    for (const ProcCall &entry : calls) {
+        const QString &call = entry.call;
+        const QString &name = entry.name;
         if (!batchEditList.isEmpty() && !batchEditList.contains(name))
             continue;
         if (triggerData && !triggerData->allChecks && !triggerData->ecNames.contains(name))
@@ -305,7 +321,7 @@ int BatchEC::execProc(const QString &list, EC_ProcType type)
         exec_data.entry = events[type >= 0 && type <= 3 ? type : 3];
         if (batchLog)
             batchLog->logEcStart(type, call);
-        result = interp(call.toUtf8().constData());
+        result = interp(entry.utf8.constData());
         autoReasonOff = false;
         if (batchLog)
             batchLog->logEcEnd();

@@ -10,6 +10,8 @@
 #include "entry/EntryTypes.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -130,6 +132,17 @@ private:
     int newItemLevel() const;
     int writeLevel() const;
     QString fieldName(int field) const;
+
+    // A procedure list split into its calls: each call's text, its name and
+    // the call as the interpreter takes it. Kept by list text.
+    struct ProcCall
+    {
+        QString call;
+        QString name;
+        QByteArray utf8;
+    };
+    const QList<ProcCall> &callsOf(const QString &list);
+    QHash<QString, QList<ProcCall>> procCalls;
 
     QByteArray recBuffer;
     QByteArray startBuffer;
