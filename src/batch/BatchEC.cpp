@@ -631,7 +631,9 @@ int BatchEC::getrecord_handler(quint64 id, unsigned visit, unsigned plateNumber,
         return -1;
     // A hidden page lends no values to the checks.
     const QString line = batch->getReplyText();
-    if (line.isEmpty() || line.section(QLatin1Char('|'), 0, 0) == QLatin1String("9"))
+    // Its first field "9": the status of a hidden page.
+    const bool hidden = line.startsWith(QLatin1Char('9')) && (line.size() == 1 || line.at(1) == QLatin1Char('|'));
+    if (line.isEmpty() || hidden)
         return -1;
     out = EcQueries::fitted(line + QLatin1Char('|'));
     return 0;

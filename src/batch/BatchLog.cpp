@@ -249,8 +249,10 @@ bool BatchLog::logFieldStart(Field *field)
 {
     if (!writer || !field)
         return false;
-    delete fieldCtx;
-    fieldCtx = new LOG_FIELD;
+    // The field's frame is made once and reset for each field.
+    if (!fieldCtx)
+        fieldCtx = new LOG_FIELD;
+    *fieldCtx = LOG_FIELD();
     fieldCtx->field = field;
     return true;
 }
