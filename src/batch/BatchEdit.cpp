@@ -11,6 +11,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "model/WireText.h"
 
 BatchEdit::BatchEdit(DEdavor *r)
     : QObject(r)
@@ -210,6 +211,21 @@ bool BatchEdit::hasProblem() const
 
 QByteArray BatchEdit::dataLine() const
 {
+    // Fields that need no escaping read back from their line as they are:
+    // the copy takes them straight, unless the line would read back
+    // otherwise (no field at all after an empty first one, or the eight
+    // fields of a lost record).
+    const QStringList &fields = workingCopy->fields;
+    bool plain = fields.size() >= 2 && !fields.first().isEmpty()
+        && !(fields.size() == 8 && fields.at(0) == QLatin1String("0") && fields.at(1) == QLatin1String("0"));
+    for (qsizetype i = 0; plain && i < fields.size(); ++i)
+        plain = !WireText::needsEscape(fields.at(i));
+    if (plain) {
+        Record line;
+        line.fields = fields;
+        line.wildcardTimestamp(record);
+        return "d|" + line.getRecordString().toUtf8() + "|\r\n";
+    }
     Record line(workingCopy->getRecordString() + QLatin1Char('|'));
     line.wildcardTimestamp(record);
     return "d|" + line.getRecordString().toUtf8() + "|\r\n";
