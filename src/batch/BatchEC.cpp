@@ -283,6 +283,25 @@ const QList<BatchEC::ProcCall> &BatchEC::callsOf(const QString &list)
     return procCalls.insert(list, calls).value();
 }
 
+bool BatchEC::takesCall(const ProcCall &entry) const
+{
+    if (!batchEditList.isEmpty() && !batchEditList.contains(entry.name))
+        return false;
+    if (triggerData && !triggerData->allChecks && !triggerData->ecNames.contains(entry.name))
+        return false;
+    return entry.call != QLatin1String("VXopen_study") && entry.call != QLatin1String("VXopen_patient_binder");
+}
+
+bool BatchEC::runsAnyCall(const QString &list)
+{
+    if (list.isEmpty())
+        return false;
+    for (const ProcCall &entry : callsOf(list))
+        if (takesCall(entry))
+            return true;
+    return false;
+}
+
 int BatchEC::execProc(const QString &list, EC_ProcType type)
 {
     procType = int(type);
@@ -296,12 +315,7 @@ int BatchEC::execProc(const QString &list, EC_ProcType type)
     int result = 0;
     for (const ProcCall &entry : calls) {
         const QString &call = entry.call;
-        const QString &name = entry.name;
-        if (!batchEditList.isEmpty() && !batchEditList.contains(name))
-            continue;
-        if (triggerData && !triggerData->allChecks && !triggerData->ecNames.contains(name))
-            continue;
-        if (call == QLatin1String("VXopen_study") || call == QLatin1String("VXopen_patient_binder"))
+        if (!takesCall(entry))
             continue;
         if (exec_data.trace >= 1 && fieldData) {
             if (newRecord) {

@@ -70,6 +70,9 @@ public:
     void setRecord(Record *record, PageData *pageData, TriggerData *trigger);
     void setFieldData(FieldData *field, EC_ProcType type);
     int execProc(const QString &list, EC_ProcType type);
+    // Whether execProc would run any call of the list: one the batch's
+    // checks and the queued page's checks take in.
+    bool runsAnyCall(const QString &list);
     bool isFieldReady() const { return fieldReady; }
 
     // Built-ins.
@@ -142,6 +145,7 @@ private:
         QByteArray utf8;
     };
     const QList<ProcCall> &callsOf(const QString &list);
+    bool takesCall(const ProcCall &call) const;
     QHash<QString, QList<ProcCall>> procCalls;
 
     QByteArray recBuffer;

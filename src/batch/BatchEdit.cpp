@@ -73,7 +73,8 @@ bool BatchEdit::execEnterProc(FieldData *fd, bool own)
     const ProcNames &procs = procsOf(fd);
     const QString name = own ? procs.entry : procs.pageEntry;
     const EC_ProcType kind = own ? EC_PROC_FIELD_ENTRY : EC_PROC_PAGE_ENTRY;
-    if (!name.isEmpty()) {
+    // A list none of whose calls would run leaves the field unprepared.
+    if (handler->runsAnyCall(name)) {
         handler->setFieldData(fd, kind);
         handler->execProc(name, kind);
     }
@@ -87,7 +88,8 @@ bool BatchEdit::execLeaveProc(FieldData *fd, bool own)
     const ProcNames &procs = procsOf(fd);
     const QString name = own ? procs.exit : procs.pageExit;
     const EC_ProcType kind = own ? EC_PROC_FIELD_EXIT : EC_PROC_PAGE_EXIT;
-    if (!name.isEmpty()) {
+    // A list none of whose calls would run leaves the field unprepared.
+    if (handler->runsAnyCall(name)) {
         handler->setFieldData(fd, kind);
         handler->execProc(name, kind);
     }
