@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 
 DEdavor::DEdavor(bool alone, QObject *parent)
     : DBconn(parent)
@@ -304,6 +305,8 @@ int DEdavor::runBatch(Batch *b)
     handler->setBatchEditList(criteria ? criteria->edits : QStringList());
 
     EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+    // The progress text is made only for a window that shows it.
+    const bool showsProgress = isSignalConnected(QMetaMethod::fromSignal(&DEdavor::BatchProgress));
     int count = 0;
     // The key in hand when the connection was found lost, and why.
     int stopAt = -1;
@@ -318,7 +321,7 @@ int DEdavor::runBatch(Batch *b)
                 tr("Warning: batch process was terminated by user action starting from this record."));
             break;
         }
-        if (!standalone)
+        if (!standalone && showsProgress)
             emit BatchProgress(tr("Processing record [%1, %2, %3]...").arg(id).arg(visit).arg(plate));
         delete record;
         record = nullptr;
