@@ -17,6 +17,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QTextStream>
 
 #include <cstring>
@@ -411,52 +412,69 @@ void DBconn::buildRecord(const QByteArray &body)
     // before it or at the very end is no part of it, and a byte-order mark
     // leads no line.
     record = nullptr;
+    const auto takeLine = [this](const QString &line) {
+        if (line.isEmpty())
+            return;
+        const QChar kind = line.at(0);
+        const QString rest = line.mid(2);
+        if (kind == QLatin1Char('d')) {
+            delete record;
+            record = new Record(rest);
+            if (rest.startsWith(QLatin1Char('0')))
+                record->setLOST(new LOST_record(rest));
+        } else if (kind == QLatin1Char('q')) {
+            if (record)
+                record->addQC(new QC_record(rest));
+            if (collectQc) {
+                const int value = line.section(QLatin1Char('|'), 8, 8).toInt();
+                if (value + 2 == qcField)
+                    qcByCode.insert(rest.section(QLatin1Char('|'), 14, 14).toInt(), rest);
+            }
+        } else if (kind == QLatin1Char('r')) {
+            if (record)
+                record->addRSN(new RSN_record(rest));
+        }
+    };
     const char *p = body.constData();
     const char *const end = p + body.size();
     if (end - p >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF')
         p += 3;
     while (p < end) {
         const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-        const char *next = eol ? eol + 1 : end;
-        const char *stop = eol ? eol : end;
+        if (!eol) {
+            // The last line without a line end: a character the end cuts
+            // off is no part of it, as the stream's decoder waits for its
+            // rest, and a "\r" that ends it is dropped.
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            QString line = decoder(QByteArrayView(p, end - p));
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            takeLine(line);
+            break;
+        }
+        const char *stop = eol;
         if (stop > p && stop[-1] == '\r')
             --stop;
         const QByteArrayView line(p, stop - p);
-        p = next;
+        p = eol + 1;
         if (line.isEmpty())
             continue;
-        const char kind = line.at(0);
-        if (kind != 'd' && kind != 'q' && kind != 'r')
-            continue;
-        if (kind == 'd' && (line.size() < 2 || uchar(line.at(1)) < 0x80)) {
-            // The data line's fields are read from its bytes; a lost record
-            // keeps its text as well.
+        bool ascii = true;
+        for (qsizetype k = 0; ascii && k < line.size(); ++k)
+            ascii = uchar(line.at(k)) < 0x80;
+        if (line.at(0) == 'd' && ascii) {
+            // A plain ASCII data line's fields are read from its bytes; a
+            // lost record keeps its text as well.
             const QByteArrayView rest = line.size() > 2 ? line.sliced(2) : QByteArrayView();
             delete record;
             record = new Record(rest);
             if (rest.startsWith('0'))
-                record->setLOST(new LOST_record(QString::fromUtf8(rest)));
+                record->setLOST(new LOST_record(QString::fromLatin1(rest)));
             continue;
         }
-        const QString text = QString::fromUtf8(line);
-        const QString rest = text.mid(2);
-        if (kind == 'd') {
-            delete record;
-            record = new Record(rest);
-            if (rest.startsWith(QLatin1Char('0')))
-                record->setLOST(new LOST_record(rest));
-        } else if (kind == 'q') {
-            if (record)
-                record->addQC(new QC_record(rest));
-            if (collectQc) {
-                const int value = text.section(QLatin1Char('|'), 8, 8).toInt();
-                if (value + 2 == qcField)
-                    qcByCode.insert(rest.section(QLatin1Char('|'), 14, 14).toInt(), rest);
-            }
-        } else {
-            if (record)
-                record->addRSN(new RSN_record(rest));
-        }
+        const char kind = line.at(0);
+        if (kind == 'd' || kind == 'q' || kind == 'r')
+            takeLine(QString::fromUtf8(line));
     }
 }
 
