@@ -606,7 +606,9 @@ bool BatchActionOdrf::saveKey(qint64 patientId, int visit, int plate, const QStr
         return false;
     // A record's own image name (yyww R nnnnnnn) is not a page of a key.
     const bool ownImage = imageName.size() == 12 && imageName.at(4) == QLatin1Char('R');
-    *outStream << QString::asprintf("%19lld|%5d|%5d|", static_cast<long long>(patientId), visit, plate)
+    // The keys right-aligned in 19, 5 and 5 places, never cut.
+    const auto padded = [](qint64 n, qsizetype width) { return QString::number(n).rightJustified(width); };
+    *outStream << padded(patientId, 19) << '|' << padded(visit, 5) << '|' << padded(plate, 5) << '|'
                << (ownImage ? QString() : imageName) << "\r\n";
     return true;
 }

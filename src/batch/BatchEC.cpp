@@ -40,9 +40,26 @@ QString u(const char *text)
 
 QString recordText(const Record *r)
 {
+    const int n = r->count();
+    qsizetype size = n;
+    for (int i = 0; i < n; ++i)
+        size += r->fields.at(i).size();
     QString text;
-    for (int i = 0; i < r->count(); ++i)
-        text += r->getField(unsigned(i)) + QLatin1Char('|');
+    text.reserve(size);
+    for (int i = 0; i < n; ++i) {
+        text += r->fields.at(i);
+        text += QLatin1Char('|');
+    }
+    return text;
+}
+
+// The text as it reads back from its UTF-8 form: itself, unless a lone
+// surrogate in it does not survive the round trip.
+QString asUtf8RoundTrip(const QString &text, const QByteArray &utf8)
+{
+    for (const QChar c : text)
+        if (c.isSurrogate())
+            return QString::fromUtf8(utf8);
     return text;
 }
 
@@ -233,7 +250,8 @@ void BatchEC::setFieldData(FieldData *field, EC_ProcType type)
     prev_rec_str.clear();
     if (!field || !pageData || !study || !plate || !record || record->count() == 0 || record->isLost(false))
         return;
-    setWorkText(recordText(workCopy()).toUtf8());
+    const QString text = recordText(workCopy());
+    setWorkText(text.toUtf8());
     Field *f = field->field;
     ModuleRef *ref = f ? f->getModuleRef() : nullptr;
     Module *module = ref ? ref->getRootModule() : nullptr;
@@ -248,7 +266,40 @@ void BatchEC::setFieldData(FieldData *field, EC_ProcType type)
     exec_data.module = moduleName.data();
     exec_data.instance = ref ? int(ref->getInstanceNumber()) : 0;
     fieldReady = true;
-    prev_rec_str = QString::fromUtf8(recBuffer);
+    prev_rec_str = asUtf8RoundTrip(text, recBuffer);
+}
+
+const QList<BatchEC::ProcCall> &BatchEC::callsOf(const QString &list)
+{
+    auto it = procCalls.find(list);
+    if (it != procCalls.end())
+        return it.value();
+    // A study has few lists; a process that meets many starts afresh.
+    if (procCalls.size() >= 4096)
+        procCalls.clear();
+    QList<ProcCall> calls;
+    for (const QString &call : getEcList(list))
+        calls.append({ call, call.section(QLatin1Char('('), 0, 0).trimmed(), call.toUtf8() });
+    return procCalls.insert(list, calls).value();
+}
+
+bool BatchEC::takesCall(const ProcCall &entry) const
+{
+    if (!batchEditList.isEmpty() && !batchEditList.contains(entry.name))
+        return false;
+    if (triggerData && !triggerData->allChecks && !triggerData->ecNames.contains(entry.name))
+        return false;
+    return entry.call != QLatin1String("VXopen_study") && entry.call != QLatin1String("VXopen_patient_binder");
+}
+
+bool BatchEC::runsAnyCall(const QString &list)
+{
+    if (list.isEmpty())
+        return false;
+    for (const ProcCall &entry : callsOf(list))
+        if (takesCall(entry))
+            return true;
+    return false;
 }
 
 int BatchEC::execProc(const QString &list, EC_ProcType type)
@@ -256,18 +307,15 @@ int BatchEC::execProc(const QString &list, EC_ProcType type)
     procType = int(type);
     if (!isEcEnabled() || !fieldReady || list.isEmpty())
         return 0;
-    const QStringList calls = getEcList(list);
+    // A copy: the interpreter's handlers may meet further lists.
+    const QList<ProcCall> calls = callsOf(list);
     ec_moveto_fld = 0;
     batchMoveto = 0;
     static const int events[] = { EC_PLATE_ENTER, EC_FIELD_ENTER, EC_FIELD_EXIT, EC_PLATE_EXIT };
     int result = 0;
-    for (const QString &call : calls) {
-        const QString name = call.section(QLatin1Char('('), 0, 0).trimmed();
-        if (!batchEditList.isEmpty() && !batchEditList.contains(name))
-            continue;
-        if (triggerData && !triggerData->allChecks && !triggerData->ecNames.contains(name))
-            continue;
-        if (call == QLatin1String("VXopen_study") || call == QLatin1String("VXopen_patient_binder"))
+    for (const ProcCall &entry : calls) {
+        const QString &call = entry.call;
+        if (!takesCall(entry))
             continue;
         if (exec_data.trace >= 1 && fieldData) {
             if (newRecord) {
@@ -287,7 +335,7 @@ int BatchEC::execProc(const QString &list, EC_ProcType type)
         exec_data.entry = events[type >= 0 && type <= 3 ? type : 3];
         if (batchLog)
             batchLog->logEcStart(type, call);
-        result = interp(call.toUtf8().constData());
+        result = interp(entry.utf8.constData());
         autoReasonOff = false;
         if (batchLog)
             batchLog->logEcEnd();
@@ -385,7 +433,14 @@ int BatchEC::field_changed_handler(int index)
     FieldData *fd = pageData->getFieldDataByNumber(index);
     if (!fd)
         return 0;
-    Record work(QString::fromUtf8(exec_data.data ? exec_data.data : ""));
+    // Plain ASCII text is read from its bytes; any other through its
+    // decoded text, as the byte reader drops a byte-order mark that starts
+    // a field.
+    const QByteArrayView data(exec_data.data ? exec_data.data : "");
+    bool ascii = true;
+    for (const char c : data)
+        ascii = ascii && uchar(c) < 0x80;
+    Record work = ascii ? Record(data) : Record(QString::fromUtf8(data));
     const QString newValue = work.getField(unsigned(index));
     const QString old = prev_rec_str.section(QLatin1Char('|'), index, index);
     if (newValue == old)
@@ -428,8 +483,8 @@ int BatchEC::field_changed_handler(int index)
     prev_rec_str = text;
 
     const QString position = QString::number(index + 1);
-    const QString shortName = f ? f->getDecodedShortName() : QString();
-    const QString fieldName = f ? f->getDecodedName() : QString();
+    const QString shortName = !f ? QString() : batchLog ? batchLog->decodedShortName(f) : f->getDecodedShortName();
+    const QString fieldName = !f ? QString() : batchLog ? batchLog->decodedName(f) : f->getDecodedName();
     if (refused || (value == old && newValue != value)) {
         if (batchLog) {
             batchLog->logEcSvrMsg(QStringLiteral("w"), QStringLiteral("s"),
@@ -597,7 +652,9 @@ int BatchEC::getrecord_handler(quint64 id, unsigned visit, unsigned plateNumber,
         return -1;
     // A hidden page lends no values to the checks.
     const QString line = batch->getReplyText();
-    if (line.isEmpty() || line.section(QLatin1Char('|'), 0, 0) == QLatin1String("9"))
+    // Its first field "9": the status of a hidden page.
+    const bool hidden = line.startsWith(QLatin1Char('9')) && (line.size() == 1 || line.at(1) == QLatin1Char('|'));
+    if (line.isEmpty() || hidden)
         return -1;
     out = EcQueries::fitted(line + QLatin1Char('|'));
     return 0;

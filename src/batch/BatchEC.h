@@ -10,6 +10,8 @@
 #include "entry/EntryTypes.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -68,6 +70,9 @@ public:
     void setRecord(Record *record, PageData *pageData, TriggerData *trigger);
     void setFieldData(FieldData *field, EC_ProcType type);
     int execProc(const QString &list, EC_ProcType type);
+    // Whether execProc would run any call of the list: one the batch's
+    // checks and the queued page's checks take in.
+    bool runsAnyCall(const QString &list);
     bool isFieldReady() const { return fieldReady; }
 
     // Built-ins.
@@ -130,6 +135,18 @@ private:
     int newItemLevel() const;
     int writeLevel() const;
     QString fieldName(int field) const;
+
+    // A procedure list split into its calls: each call's text, its name and
+    // the call as the interpreter takes it. Kept by list text.
+    struct ProcCall
+    {
+        QString call;
+        QString name;
+        QByteArray utf8;
+    };
+    const QList<ProcCall> &callsOf(const QString &list);
+    bool takesCall(const ProcCall &call) const;
+    QHash<QString, QList<ProcCall>> procCalls;
 
     QByteArray recBuffer;
     QByteArray startBuffer;

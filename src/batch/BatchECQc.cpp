@@ -65,7 +65,9 @@ int BatchEC::writeLevel() const
 QString BatchEC::fieldName(int field) const
 {
     FieldData *fd = pageData ? pageData->getFieldDataByNumber(field) : nullptr;
-    return fd && fd->field ? fd->field->getDecodedName() : QString();
+    if (!fd || !fd->field)
+        return QString();
+    return batchLog ? batchLog->decodedName(fd->field) : fd->field->getDecodedName();
 }
 
 // ---- queries of the record being processed ------------------------------------------

@@ -11,6 +11,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "model/WireText.h"
 
 BatchEdit::BatchEdit(DEdavor *r)
     : QObject(r)
@@ -55,13 +56,25 @@ bool BatchEdit::ready() const
     return study && pageData && record && record->count() > 0;
 }
 
+const BatchEdit::ProcNames &BatchEdit::procsOf(const FieldData *fd)
+{
+    auto it = procNames.find(fd);
+    if (it == procNames.end()) {
+        const Field *f = fd->field;
+        it = procNames.insert(fd, { f->getPreProc(), f->getPostProc(), f->getPageBeginProc(), f->getPageEndProc() });
+    }
+    return it.value();
+}
+
 bool BatchEdit::execEnterProc(FieldData *fd, bool own)
 {
     if (!fd || !handler || !fd->field)
         return true;
-    const QString name = own ? fd->field->getPreProc() : fd->field->getPageBeginProc();
+    const ProcNames &procs = procsOf(fd);
+    const QString name = own ? procs.entry : procs.pageEntry;
     const EC_ProcType kind = own ? EC_PROC_FIELD_ENTRY : EC_PROC_PAGE_ENTRY;
-    if (!name.isEmpty()) {
+    // A list none of whose calls would run leaves the field unprepared.
+    if (handler->runsAnyCall(name)) {
         handler->setFieldData(fd, kind);
         handler->execProc(name, kind);
     }
@@ -72,9 +85,11 @@ bool BatchEdit::execLeaveProc(FieldData *fd, bool own)
 {
     if (!fd || !handler || !fd->field)
         return true;
-    const QString name = own ? fd->field->getPostProc() : fd->field->getPageEndProc();
+    const ProcNames &procs = procsOf(fd);
+    const QString name = own ? procs.exit : procs.pageExit;
     const EC_ProcType kind = own ? EC_PROC_FIELD_EXIT : EC_PROC_PAGE_EXIT;
-    if (!name.isEmpty()) {
+    // A list none of whose calls would run leaves the field unprepared.
+    if (handler->runsAnyCall(name)) {
         handler->setFieldData(fd, kind);
         handler->execProc(name, kind);
     }
@@ -184,8 +199,35 @@ int BatchEdit::problemCnt() const
     return n;
 }
 
+bool BatchEdit::hasProblem() const
+{
+    if (!pageData || !workingCopy)
+        return false;
+    for (FieldData *fd : pageData->getFieldDataList()) {
+        const int state = int(fd->getColorCode(workingCopy, false));
+        if (state == 3 || state == 4)
+            return true;
+    }
+    return false;
+}
+
 QByteArray BatchEdit::dataLine() const
 {
+    // Fields that need no escaping read back from their line as they are:
+    // the copy takes them straight, unless the line would read back
+    // otherwise (no field at all after an empty first one, or the eight
+    // fields of a lost record).
+    const QStringList &fields = workingCopy->fields;
+    bool plain = fields.size() >= 2 && !fields.first().isEmpty()
+        && !(fields.size() == 8 && fields.at(0) == QLatin1String("0") && fields.at(1) == QLatin1String("0"));
+    for (qsizetype i = 0; plain && i < fields.size(); ++i)
+        plain = !WireText::needsEscape(fields.at(i));
+    if (plain) {
+        Record line;
+        line.fields = fields;
+        line.wildcardTimestamp(record);
+        return "d|" + line.getRecordString().toUtf8() + "|\r\n";
+    }
     Record line(workingCopy->getRecordString() + QLatin1Char('|'));
     line.wildcardTimestamp(record);
     return "d|" + line.getRecordString().toUtf8() + "|\r\n";
@@ -244,8 +286,9 @@ bool BatchEdit::execRecord(Record *r)
         return false;
     ecPlateLeave();
 
-    const int problems = problemCnt();
+    // Only a final record's problems change what is written.
     const bool final = r->isFinal();
+    const bool problems = final && hasProblem();
     const int studyNumber = int(study->getNumber());
     const int site = int(study->centers.FindCenter(quint64(r->getPatientID())));
     const int n = workingCopy->count();
@@ -257,7 +300,7 @@ bool BatchEdit::execRecord(Record *r)
         workingCopy->setField(unsigned(n - 1), QStringLiteral("*"));
         if (work == EDC_WORK_VALIDATE)
             workingCopy->setField(1, signLevel);
-        if (final && problems > 0) {
+        if (final && problems) {
             workingCopy->setField(0, 2);
             workingCopy->setField(unsigned(n - 3), 2);
         }
@@ -323,7 +366,7 @@ bool BatchEdit::execRecord(Record *r)
             ++lines;
         }
     }
-    if (!dataChanged && final && problems > 0 && lines > 0) {
+    if (!dataChanged && final && problems && lines > 0) {
         if (work == EDC_WORK_VALIDATE)
             workingCopy->setField(1, signLevel);
         workingCopy->setField(0, 2);

@@ -3,6 +3,7 @@
 #include "batch/BatchTrigger.h"
 #include "entry/EdcWork.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -47,6 +48,9 @@ public:
     void setBatchRsn(const QString &text) { batchRsn = text; }
     QString currentBatchRsn() const { return batchRsn; }
     void setBatchLog(BatchLog *log);
+    // A run begins: the fields' procedure names are read afresh from the
+    // study on first use, then kept for the run.
+    void beginRun() { procNames.clear(); }
     PageDataMap *getPageDataMap() const { return pageDataMap; }
     BatchTrigger *batchTrigger() const { return trigger; }
 
@@ -58,6 +62,8 @@ public:
     bool execLeaveProc(FieldData *field, bool own);
     Record *newRecord(int plate);
     int problemCnt() const;
+    // Whether a field of the working copy shows a problem (problemCnt() > 0).
+    bool hasProblem() const;
 
     // Query and reason operations of the checks. They change the working
     // copy only; the record's own queries and reasons stay as read and serve
@@ -86,6 +92,16 @@ public:
     QByteArray lastBody() const { return body; }
 
 private:
+    // The four procedure lists of a field: entry, exit, page entry, page
+    // exit.
+    struct ProcNames
+    {
+        QString entry;
+        QString exit;
+        QString pageEntry;
+        QString pageExit;
+    };
+    const ProcNames &procsOf(const FieldData *fd);
     bool walk(bool plateEnter);
     int workLevel(const Record *rec) const;
     int firstProblem(Record *rec, int field) const;
@@ -128,4 +144,5 @@ private:
     QPointer<BatchLog> batchLog;
     QByteArray body;
     bool newPage = false;
+    QHash<const FieldData *, ProcNames> procNames;
 };

@@ -157,6 +157,26 @@ void BatchLog::setMultipleQcEnabled(bool on)
     hist->setMultipleQcEnabled(on);
 }
 
+// --- field names ------------------------------------------------------
+
+const QPair<QString, QString> &BatchLog::namesOf(const Field *field) const
+{
+    auto it = fieldNames.find(field);
+    if (it == fieldNames.end())
+        it = fieldNames.insert(field, { field->getDecodedName(), field->getDecodedShortName() });
+    return it.value();
+}
+
+QString BatchLog::decodedName(const Field *field) const
+{
+    return field ? namesOf(field).first : QString();
+}
+
+QString BatchLog::decodedShortName(const Field *field) const
+{
+    return field ? namesOf(field).second : QString();
+}
+
 // --- frames -----------------------------------------------------------
 
 bool BatchLog::doLogRecord()
@@ -183,7 +203,7 @@ bool BatchLog::doLogField()
     if (!writer || !fieldCtx || !fieldCtx->field)
         return false;
     writer->writeStartElement(QStringLiteral("V"));
-    attribute(writer, QStringLiteral("n"), fieldCtx->field->getDecodedName());
+    attribute(writer, QStringLiteral("n"), decodedName(fieldCtx->field));
     fieldCtx->written = true;
     return true;
 }
@@ -229,8 +249,10 @@ bool BatchLog::logFieldStart(Field *field)
 {
     if (!writer || !field)
         return false;
-    delete fieldCtx;
-    fieldCtx = new LOG_FIELD;
+    // The field's frame is made once and reset for each field.
+    if (!fieldCtx)
+        fieldCtx = new LOG_FIELD;
+    *fieldCtx = LOG_FIELD();
     fieldCtx->field = field;
     return true;
 }
@@ -404,7 +426,7 @@ template <class E> void BatchLog::fillKey(E &entry) const
         entry.plate = int(r->getPlateNumber());
     }
     if (fieldCtx->field)
-        entry.field = BatchXml::attributeText(fieldCtx->field->getDecodedName());
+        entry.field = BatchXml::attributeText(decodedName(fieldCtx->field));
     entry.procKind = ecCtx->typeName();
     entry.procName = BatchXml::attributeText(ecCtx->name);
     entry.runNumber = runNumber;

@@ -11,6 +11,7 @@
 #include "entry/EntryTypes.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -131,6 +132,11 @@ public:
     void logEcMsg(const QString &type, const QString &text);
     void logEcSvrMsg(const QString &severity, const QString &type, const QString &text);
 
+    // A field's decoded name and short name, as the log and the checks'
+    // messages give them: decoded once a run.
+    QString decodedName(const Field *field) const;
+    QString decodedShortName(const Field *field) const;
+
     void logOdrf();
     bool doLogRecord();
     bool doLogField();
@@ -215,4 +221,7 @@ private:
     void writeEntry(const E &entry, const E &compared, bool (BatchHist::*check)(const E *) const,
         void (BatchHist::*met)(const E *), Save... save);
     void closeLogFile();
+    // The decoded names (first) and short names (second) of this run.
+    mutable QHash<const Field *, QPair<QString, QString>> fieldNames;
+    const QPair<QString, QString> &namesOf(const Field *field) const;
 };

@@ -92,6 +92,7 @@ QString twoDigits(int n)
 
 bool BatchLog::logStart(int studyNumber, const QString &user, const QString &styleSheet)
 {
+    fieldNames.clear();
     const bool started = startLog(studyNumber, user, styleSheet);
     flushText();
     return started;

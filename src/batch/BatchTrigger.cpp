@@ -402,7 +402,7 @@ bool BatchEdit::runTrigger(TriggerData *entry)
         workingCopy->setField(0, entry->status);
         workingCopy->setField(unsigned(n - 3), entry->status);
         workingCopy->setField(1, entry->level);
-        if (entry->status == 1 && problemCnt() > 0) {
+        if (entry->status == 1 && hasProblem()) {
             workingCopy->setField(0, 2);
             workingCopy->setField(unsigned(n - 3), 2);
         }

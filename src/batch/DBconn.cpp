@@ -17,7 +17,10 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QTextStream>
+
+#include <cstring>
 
 namespace {
 
@@ -313,7 +316,7 @@ bool DBconn::event(QEvent *e)
     } else if (type == QLatin1String("vessaro/record")) {
         failed();
         if (status == 200)
-            buildRecord(*utf8Stream(body));
+            buildRecord(body);
         emit RequestProcessed(status);
     } else if (type == QLatin1String("vessaro/recordsaved") || type == QLatin1String("vessaro/mail")) {
         failed();
@@ -400,6 +403,78 @@ void DBconn::buildRecord(QTextStream &stream)
             if (record)
                 record->addRSN(new RSN_record(rest));
         }
+    }
+}
+
+void DBconn::buildRecord(const QByteArray &body)
+{
+    // The lines as a text stream reads them: each ends at "\n", a "\r"
+    // before it or at the very end is no part of it, and a byte-order mark
+    // leads no line.
+    record = nullptr;
+    const auto takeLine = [this](const QString &line) {
+        if (line.isEmpty())
+            return;
+        const QChar kind = line.at(0);
+        const QString rest = line.mid(2);
+        if (kind == QLatin1Char('d')) {
+            delete record;
+            record = new Record(rest);
+            if (rest.startsWith(QLatin1Char('0')))
+                record->setLOST(new LOST_record(rest));
+        } else if (kind == QLatin1Char('q')) {
+            if (record)
+                record->addQC(new QC_record(rest));
+            if (collectQc) {
+                const int value = line.section(QLatin1Char('|'), 8, 8).toInt();
+                if (value + 2 == qcField)
+                    qcByCode.insert(rest.section(QLatin1Char('|'), 14, 14).toInt(), rest);
+            }
+        } else if (kind == QLatin1Char('r')) {
+            if (record)
+                record->addRSN(new RSN_record(rest));
+        }
+    };
+    const char *p = body.constData();
+    const char *const end = p + body.size();
+    if (end - p >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF')
+        p += 3;
+    while (p < end) {
+        const char *eol = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+        if (!eol) {
+            // The last line without a line end: a character the end cuts
+            // off is no part of it, as the stream's decoder waits for its
+            // rest, and a "\r" that ends it is dropped.
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+            QString line = decoder(QByteArrayView(p, end - p));
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            takeLine(line);
+            break;
+        }
+        const char *stop = eol;
+        if (stop > p && stop[-1] == '\r')
+            --stop;
+        const QByteArrayView line(p, stop - p);
+        p = eol + 1;
+        if (line.isEmpty())
+            continue;
+        bool ascii = true;
+        for (qsizetype k = 0; ascii && k < line.size(); ++k)
+            ascii = uchar(line.at(k)) < 0x80;
+        if (line.at(0) == 'd' && ascii) {
+            // A plain ASCII data line's fields are read from its bytes; a
+            // lost record keeps its text as well.
+            const QByteArrayView rest = line.size() > 2 ? line.sliced(2) : QByteArrayView();
+            delete record;
+            record = new Record(rest);
+            if (rest.startsWith('0'))
+                record->setLOST(new LOST_record(QString::fromLatin1(rest)));
+            continue;
+        }
+        const char kind = line.at(0);
+        if (kind == 'd' || kind == 'q' || kind == 'r')
+            takeLine(QString::fromUtf8(line));
     }
 }
 

@@ -68,6 +68,8 @@ public:
     bool isEcExists(int plate) { return keyFilter.isEcExists(study, plate); }
 
     void buildRecord(QTextStream &stream);
+    // The same, read straight from the reply's UTF-8 bytes.
+    void buildRecord(const QByteArray &body);
     void buildLut(QTextStream &stream);
     void buildKeysByBatch(QTextStream &stream);
 

@@ -20,6 +20,7 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaMethod>
 
 DEdavor::DEdavor(bool alone, QObject *parent)
     : DBconn(parent)
@@ -298,11 +299,14 @@ int DEdavor::runBatch(Batch *b)
     edit->setBatchMovetoMax(control ? control->moveTo : 20);
     edit->setBatchRsn(control ? control->reason : QString());
     edit->setBatchLog(log);
+    edit->beginRun();
     edit->setSignLevel(signLevel);
     edit->setWorkMode(EDC_Work(workMode));
     handler->setBatchEditList(criteria ? criteria->edits : QStringList());
 
     EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+    // The progress text is made only for a window that shows it.
+    const bool showsProgress = isSignalConnected(QMetaMethod::fromSignal(&DEdavor::BatchProgress));
     int count = 0;
     // The key in hand when the connection was found lost, and why.
     int stopAt = -1;
@@ -317,7 +321,7 @@ int DEdavor::runBatch(Batch *b)
                 tr("Warning: batch process was terminated by user action starting from this record."));
             break;
         }
-        if (!standalone)
+        if (!standalone && showsProgress)
             emit BatchProgress(tr("Processing record [%1, %2, %3]...").arg(id).arg(visit).arg(plate));
         delete record;
         record = nullptr;
