@@ -293,14 +293,20 @@ void EdcEC::setFieldWidget(FieldWidget *widget, EC_ProcType kind)
             level = G;
         }
     }
+    // Plain appends: they grow the text's room geometrically, where adding
+    // a built "value|" would size it to the exact length at every field.
     QString text = QString::number(status) + QLatin1Char('|') + QString::number(level) + QLatin1Char('|');
+    const auto add = [&text](const QString &value) {
+        text.append(value);
+        text.append(QLatin1Char('|'));
+    };
     for (int i = 2; i < keys; ++i)
-        text += record->getField(unsigned(i)) + QLatin1Char('|');
+        add(record->getField(unsigned(i)));
     const int n = windows->fieldCount(dataWidget);
     for (int j = 0; j < n; ++j)
-        text += windows->fieldValueToSave(windows->getFieldWidget(dataWidget, j)) + QLatin1Char('|');
+        add(windows->fieldValueToSave(windows->getFieldWidget(dataWidget, j)));
     for (int i = record->count() - 3; i < record->count(); ++i)
-        text += record->getField(unsigned(i)) + QLatin1Char('|');
+        add(record->getField(unsigned(i)));
     // A growing text: assignments may lengthen it (never cut to a fixed size).
     setWorkRecord(text.toUtf8());
     if (pageKind == EC_PAGE_FAX) {
