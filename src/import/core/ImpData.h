@@ -117,6 +117,16 @@ public:
     // column fed by no input column; no check or correction applied.
     QString plainValue(int row, int c) const;
 
+    // A cell text through its column's field formatting (the code as the
+    // field gives it), and a value through the field's legal-value test:
+    // while answers are kept, equal texts of one column are answered once.
+    QString formatted(int c, const QString &value, int &code) const;
+    bool legalValue(int c, const FieldData *fd, const QString &value) const;
+    // Keeps the columns' answers from keepAnswers(true) to keepAnswers(false)
+    // (the import run holds them over its rows, whose cells it does not
+    // change); a row check run meanwhile uses and keeps them too.
+    void keepAnswers(bool on);
+
     // Comparisons of two sort keys of one kind: 0 text, 1 number, 2 date,
     // 3 64-bit integer.
     static int compare(const QString &a, const QString &b, int kind);
@@ -135,8 +145,6 @@ private:
     QString inputValue(const ImpRec *rec, int c) const;
     QString fixedValue(int c) const;
     QString fieldValue(const ImpRec *rec, int c) const;
-    QString formatted(int c, const QString &value, int &code) const;
-    bool legalValue(int c, const FieldData *fd, const QString &value) const;
     bool fieldNumberInRange(int plateNumber, int field) const;
     std::optional<QString> visitCheck(const ImpRec *rec) const;
     QString plateNumberCheck(const ImpRec *rec) const;
@@ -189,4 +197,5 @@ private:
         QHash<QString, bool> legal;
     };
     mutable QList<ColumnAnswers> passAnswers;
+    bool answersKept = false;
 };

@@ -128,6 +128,12 @@ bool ImpData::legalValue(int c, const FieldData *fd, const QString &value) const
     return legal;
 }
 
+void ImpData::keepAnswers(bool on)
+{
+    answersKept = on;
+    passAnswers = on ? QList<ColumnAnswers>(fieldDataList.size()) : QList<ColumnAnswers>();
+}
+
 QString ImpData::loginName() const
 {
     DB *db = study ? study->getDB() : nullptr;
@@ -696,7 +702,8 @@ int ImpData::markRows(bool on, bool filterOff, const std::function<void(ImpRec *
     if (filterOff)
         showFilter = false;
     int marked = 0;
-    if (mapped && on)
+    const bool ownPass = mapped && on && !answersKept;
+    if (ownPass)
         passAnswers = QList<ColumnAnswers>(fieldDataList.size());
     for (int i = 0; i < rows.size(); ++i) {
         if (!mapped || !on)
@@ -704,7 +711,8 @@ int ImpData::markRows(bool on, bool filterOff, const std::function<void(ImpRec *
         else if (check(i, rows.at(i)))
             ++marked;
     }
-    passAnswers.clear();
+    if (ownPass)
+        passAnswers.clear();
     showFilter = filterWas;
     return marked;
 }

@@ -235,7 +235,7 @@ bool ImpForm::saveDataRow(
             FieldData *fd = impData->getFieldData(f);
             const QString m = input.getField(unsigned(f));
             if (!isBlankValue(fd, m)) {
-                if (fd && !fd->isLegalValue(m)) {
+                if (fd && !impData->legalValue(f, fd, m)) {
                     problem = true;
                     if (task40)
                         taskFlag = true;
@@ -412,7 +412,7 @@ QString ImpForm::fieldRules(Record *input, Record *server, int f, int center, bo
     auto reopenable = [](QC_record *q) { return isImportStyle(q) && isResolvedQuery(q); };
 
     if (!isBlankValue(fd, m)) {
-        const bool legal = !fd || fd->isLegalValue(m);
+        const bool legal = !fd || impData->legalValue(f, fd, m);
         if (legal) {
             if (changed && queryRight) {
                 if (isImportStyle(illegalQ) && illegalQ->status != 0 && (impOptions & 0x02) && hasRange)

@@ -22,6 +22,7 @@
 #include "widgets/MesgForm.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -291,33 +292,67 @@ bool ImpForm::startImport(bool &taskBuilt)
         const ImpRec *rec = impTable->getImpRec(r);
         return rec && rec->valid && rec->permitted;
     };
-    const auto rowLine = [this](int r) {
-        QString line;
-        for (int c = 0; c < impTable->columnCount(); ++c)
-            line += impTable->text(r, c) + QLatin1Char('|');
-        return line;
+    const int columns = impTable->columnCount();
+    const auto rowCells = [this, columns](int r) {
+        QStringList cells;
+        cells.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            cells.append(impTable->text(r, c));
+        return cells;
     };
+    const auto lineOf = [](const QStringList &cells) -> QString {
+        return cells.join(QLatin1Char('|')) + QLatin1Char('|');
+    };
+    const auto rowLine = [&](int r) -> QString { return lineOf(rowCells(r)); };
     const bool meta = isMetaPlate();
+    const QString queriesLabel = tr("Importing Queries for ID ");
+    const QString reasonsLabel = tr("Importing Reasons for ID ");
+    const QString recordsLabel = tr("Importing records for ID ");
     int handled = 0;
+    // Over the run the table's cells stay as they are: each column's
+    // formatting and legal-value answers are kept for its equal texts. One
+    // wait cursor stands for the whole run, which each wait for a reply
+    // finds set and leaves as it is.
+    struct RunScope
+    {
+        ImpData *data;
+        explicit RunScope(ImpData *d)
+            : data(d)
+        {
+            if (data)
+                data->keepAnswers(true);
+            QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        }
+        ~RunScope() { end(); }
+        RunScope(const RunScope &) = delete;
+        RunScope &operator=(const RunScope &) = delete;
+        void end()
+        {
+            if (!data)
+                return;
+            data->keepAnswers(false);
+            data = nullptr;
+            QApplication::restoreOverrideCursor();
+        }
+    };
+    RunScope scope(impData);
     for (int r = 0; r < rows; ++r) {
         if (!isValid(r))
             continue;
-        QStringList group { rowLine(r) };
+        const QStringList fields = rowCells(r);
+        QStringList group { lineOf(fields) };
         const int first = r;
         const auto keysOf = [](const QString &line) {
             const QStringList f = line.split(QLatin1Char('|'));
             return f.mid(4, 3);
         };
-        const QStringList fields = group.first().split(QLatin1Char('|'));
         const int status = fields.value(0).toInt();
         const int plate = fields.value(4).toInt();
         const int visit = fields.value(5).toInt();
         const long long patient = fields.value(6).toLongLong();
         const QString image = meta ? QStringLiteral(" ") : fields.value(2);
 
-        const QString labelText = (curPlate == 511          ? tr("Importing Queries for ID ")
-                                          : curPlate == 510 ? tr("Importing Reasons for ID ")
-                                                            : tr("Importing records for ID "))
+        const QString labelText = (curPlate == 511 ? queriesLabel : curPlate == 510 ? reasonsLabel : recordsLabel)
             + QString::number(patient) + QStringLiteral("...");
         // The dialog fits itself to its label by a text layout that costs
         // more than the rest of the row's own work; it is needed only when
@@ -430,6 +465,7 @@ bool ImpForm::startImport(bool &taskBuilt)
     }
     bool unlockFailed = false;
     checkLock(-1, unlockFailed);
+    scope.end();
     // The dialog stays up, with nothing left to cancel, until the log shows:
     // completing a long run's log and the windows that follow the imported
     // records take seconds of their own.

@@ -85,11 +85,11 @@ QVariant ImpModel::headerData(int section, Qt::Orientation orientation, int role
         }
     }
     if (role == Qt::DecorationRole) {
-        const char *const *xpm = !qualifies ? purple_x_xpm
-            : formatted                     ? yellow_em_xpm
-            : illegal                       ? circle_x_xpm
-                                            : none_xpm;
-        return QPixmap(xpm);
+        // The header asks for a row's mark at every size query and paint:
+        // each image is read from its XPM once, and shared after that.
+        if (marks.isEmpty())
+            marks = { QPixmap(purple_x_xpm), QPixmap(yellow_em_xpm), QPixmap(circle_x_xpm), QPixmap(none_xpm) };
+        return marks.at(!qualifies ? 0 : formatted ? 1 : illegal ? 2 : 3);
     }
     if (!qualifies)
         return permitted ? tr("Invalid records can not be imported")

@@ -3,6 +3,8 @@
 #include "import/core/ImpData.h"
 
 #include <QAbstractTableModel>
+#include <QList>
+#include <QPixmap>
 #include <QPointer>
 
 // The item model through which the import review grid shows an import data
@@ -53,4 +55,7 @@ signals:
 private:
     QPointer<ImpData> impData;
     bool showFormatValue = false;
+    // The rows' marks (not qualifying, corrected, illegal, clean), read
+    // from their images at the first header query.
+    mutable QList<QPixmap> marks;
 };

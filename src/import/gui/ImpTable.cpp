@@ -312,6 +312,14 @@ QString ImpTable::text(int row, int col, EDC_DataCode &code) const
     if (!d || !d->isMapped(col) || !fd)
         return raw;
     const QString dateFmt = d->getInputDateFmt();
+    // Through the table, which answers equal texts of a column once while
+    // it keeps its answers (over an import run).
+    const auto format = [d, col, &code](const QString &value) {
+        int answer = 0;
+        const QString out = d->formatted(col, value, answer);
+        code = EDC_DataCode(answer);
+        return out;
+    };
     QString shown;
     if (!raw.isEmpty()) {
         const bool isDate = fd->type == EDC_TYPE_DATE;
@@ -321,11 +329,11 @@ QString ImpTable::text(int row, int col, EDC_DataCode &code) const
             const QString converted = fd->convertDate(raw, dateFmt, code);
             if (!converted.isEmpty())
                 return converted;
-            shown = fd->formatValue(raw, code);
+            shown = format(raw);
             if (!showFormatValue && shown == raw)
                 code = EDC_DATA_OK;
         } else {
-            shown = fd->formatValue(raw, code);
+            shown = format(raw);
         }
     } else if (d->isReqField(col)) {
         code = EDC_DATA_NOT_NUMBER;
