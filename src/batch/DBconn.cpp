@@ -381,28 +381,33 @@ void DBconn::buildRecord(QTextStream &stream)
     record = nullptr;
     stream.setEncoding(QStringConverter::Utf8);
     QString line;
-    while (stream.readLineInto(&line)) {
-        if (line.isEmpty())
-            continue;
-        const QChar kind = line.at(0);
-        const QString rest = line.mid(2);
-        if (kind == QLatin1Char('d')) {
-            delete record;
-            record = new Record(rest);
-            if (rest.startsWith(QLatin1Char('0')))
-                record->setLOST(new LOST_record(rest));
-        } else if (kind == QLatin1Char('q')) {
-            if (record)
-                record->addQC(new QC_record(rest));
-            if (collectQc) {
-                const int value = line.section(QLatin1Char('|'), 8, 8).toInt();
-                if (value + 2 == qcField)
-                    qcByCode.insert(rest.section(QLatin1Char('|'), 14, 14).toInt(), rest);
-            }
-        } else if (kind == QLatin1Char('r')) {
-            if (record)
-                record->addRSN(new RSN_record(rest));
+    while (stream.readLineInto(&line))
+        takeRecordLine(line);
+}
+
+// One line of a record reply: the record, one of its queries or reasons.
+void DBconn::takeRecordLine(const QString &line)
+{
+    if (line.isEmpty())
+        return;
+    const QChar kind = line.at(0);
+    const QString rest = line.mid(2);
+    if (kind == QLatin1Char('d')) {
+        delete record;
+        record = new Record(rest);
+        if (rest.startsWith(QLatin1Char('0')))
+            record->setLOST(new LOST_record(rest));
+    } else if (kind == QLatin1Char('q')) {
+        if (record)
+            record->addQC(new QC_record(rest));
+        if (collectQc) {
+            const int value = line.section(QLatin1Char('|'), 8, 8).toInt();
+            if (value + 2 == qcField)
+                qcByCode.insert(rest.section(QLatin1Char('|'), 14, 14).toInt(), rest);
         }
+    } else if (kind == QLatin1Char('r')) {
+        if (record)
+            record->addRSN(new RSN_record(rest));
     }
 }
 
@@ -412,29 +417,7 @@ void DBconn::buildRecord(const QByteArray &body)
     // before it or at the very end is no part of it, and a byte-order mark
     // leads no line.
     record = nullptr;
-    const auto takeLine = [this](const QString &line) {
-        if (line.isEmpty())
-            return;
-        const QChar kind = line.at(0);
-        const QString rest = line.mid(2);
-        if (kind == QLatin1Char('d')) {
-            delete record;
-            record = new Record(rest);
-            if (rest.startsWith(QLatin1Char('0')))
-                record->setLOST(new LOST_record(rest));
-        } else if (kind == QLatin1Char('q')) {
-            if (record)
-                record->addQC(new QC_record(rest));
-            if (collectQc) {
-                const int value = line.section(QLatin1Char('|'), 8, 8).toInt();
-                if (value + 2 == qcField)
-                    qcByCode.insert(rest.section(QLatin1Char('|'), 14, 14).toInt(), rest);
-            }
-        } else if (kind == QLatin1Char('r')) {
-            if (record)
-                record->addRSN(new RSN_record(rest));
-        }
-    };
+    const auto takeLine = [this](const QString &line) { takeRecordLine(line); };
     const char *p = body.constData();
     const char *const end = p + body.size();
     if (end - p >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF')

@@ -70,6 +70,7 @@ public:
     void buildRecord(QTextStream &stream);
     // The same, read straight from the reply's UTF-8 bytes.
     void buildRecord(const QByteArray &body);
+    void takeRecordLine(const QString &line);
     void buildLut(QTextStream &stream);
     void buildKeysByBatch(QTextStream &stream);
 
