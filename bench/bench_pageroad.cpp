@@ -14,7 +14,8 @@
 // page view's size scrolling a widget that paints the page's picture, with
 // one widget of the Qt class each editor is built on at the editor's place,
 // given the editor's value; it is made once, as the page's canvas is, and
-// each open sets the values and draws it whole. Target: each step within
+// each open sets the values and draws it whole. Every step, ours and the
+// yardstick's, starts with the server idle. Target: each step within
 // 1.25 times its yardstick (the save's: 1.5 times its round trips).
 #include "BenchServer.h"
 #include "BenchSummary.h"
@@ -39,6 +40,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -76,6 +78,16 @@ bool seed(ost::VxServerProcess &server)
     f.close();
     QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
     return server.restart();
+}
+
+// Each timed step, ours and the yardstick's alike, begins once the server
+// has been idle a moment, as it is when a user clicks: the bench's own
+// control requests just before (clearing the log, reading the stored page
+// over a connection of their own) leave the server closing a connection,
+// and a step that began then would pay for it where the other did not.
+void letTheServerRest()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
 }
 
 // The event loop runs until it finds nothing to do, as it does between a
@@ -270,6 +282,7 @@ void BM_PageRoad(benchmark::State &state)
             // the screen shows it to the user.
             settle();
             server.clearLog();
+            letTheServerRest();
             ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
             const auto t0 = Clock::now();
             s.tree->slotAboutToChange(p);
@@ -291,6 +304,7 @@ void BM_PageRoad(benchmark::State &state)
             const int painAt = painField ? int(painField->field->getNumber(true)) : -1;
             settle();
             server.clearLog();
+            letTheServerRest();
             const auto t2 = Clock::now();
             s.form->slotSaveChange(SAVE_INCOMPLETE);
             const auto t3 = Clock::now();
@@ -305,19 +319,22 @@ void BM_PageRoad(benchmark::State &state)
             // The yardsticks: the same requests again, bare, and the open's
             // plain page drawn with the values the page now shows.
             settle();
+            letTheServerRest();
             const auto t4 = Clock::now();
             bareOk += replay(*s.db, openReqs, QByteArray());
             copyValues(plain.pairs);
             plain.page->update();
             settle();
             const auto t5 = Clock::now();
+            letTheServerRest();
+            const auto t5b = Clock::now();
             bareOk += replay(*s.db, saveReqs, stored);
             const auto t6 = Clock::now();
             bareSent += int(openReqs.size() + saveReqs.size());
             open += seconds(t0, t1);
             save += seconds(t2, t3);
             openB += seconds(t4, t5);
-            saveB += seconds(t5, t6);
+            saveB += seconds(t5b, t6);
             if (i == 1) {
                 openCmds = commands(openReqs);
                 saveCmds = commands(saveReqs);
