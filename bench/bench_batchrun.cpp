@@ -220,27 +220,6 @@ quint64 parameter(const Request &q, const QByteArray &name)
     return q.target.mid(at, end < 0 ? -1 : end - at).toULongLong();
 }
 
-// How many of each command the requests hold, in the order first sent.
-QByteArray tally(const QList<Request> &requests)
-{
-    QList<QByteArray> names;
-    QList<int> counts;
-    for (const Request &q : requests) {
-        const QByteArray name = bench::commandOf(q.target);
-        const qsizetype at = names.indexOf(name);
-        if (at < 0) {
-            names.append(name);
-            counts.append(1);
-        } else {
-            ++counts[at];
-        }
-    }
-    QByteArray out;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        out += (out.isEmpty() ? "" : ", ") + QByteArray::number(counts.at(i)) + ' ' + names.at(i);
-    return out;
-}
-
 // The yardstick: the very requests the batch sent (as the server logged
 // them) sent again through DB as bare round trips, one after another; each
 // putrecord carries the page back with its blank start date, so that every
@@ -309,7 +288,7 @@ void BM_BatchRun(benchmark::State &state)
         changed = runner.getTaskKeyList()->size() - taskKeys;
         taskKeys += changed;
         logged = setup.logged();
-        sent = tally(requests);
+        sent = bench::tally(requests);
 
         const auto t2 = Clock::now();
         bareOk += replay(*s.db, requests, bareSent);

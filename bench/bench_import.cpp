@@ -272,30 +272,6 @@ WizardRun runWizard(Session &s, const QString &path)
     return { seconds(t0, t1), form.runCounters().value(0) };
 }
 
-// The commands of the server's log (one "METHOD target" a line), each with
-// how many times it came, in the order first sent.
-QByteArray tally(const QByteArray &log)
-{
-    QList<QByteArray> names;
-    QList<int> counts;
-    for (const QByteArray &line : log.split('\n')) {
-        const QByteArray name = bench::commandOf(line);
-        if (name.isEmpty() || line.startsWith(' '))
-            continue;
-        const qsizetype known = names.indexOf(name);
-        if (known < 0) {
-            names.append(name);
-            counts.append(1);
-        } else {
-            ++counts[known];
-        }
-    }
-    QByteArray out;
-    for (qsizetype i = 0; i < names.size(); ++i)
-        out += (out.isEmpty() ? "" : ", ") + QByteArray::number(counts.at(i)) + ' ' + names.at(i);
-    return out;
-}
-
 void BM_ImportRun(benchmark::State &state)
 {
     Session &s = session();
@@ -326,7 +302,7 @@ void BM_ImportRun(benchmark::State &state)
             s.server.clearLog();
             const WizardRun run = runWizard(s, path);
             imported += run.written;
-            sent = tally(s.server.requestLog());
+            sent = bench::tally(bench::loggedRequests(s.server.requestLog()));
             return run.seconds;
         };
         // The yardstick: what a new patient's record needs (its lock, the

@@ -44,6 +44,16 @@ using bench::vitalsLine;
 constexpr int writerRecords = 100000;
 constexpr int firstMark = 10000;
 
+// The bare writer's document, laid out as the export lays out its own, up to
+// its clinical data.
+void startBareDocument(QXmlStreamWriter &w)
+{
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(1);
+    w.writeStartDocument();
+    w.writeStartElement(QStringLiteral("ClinicalData"));
+}
+
 // The elements of one form's data for a record, with no rules.
 void writeBareForm(QXmlStreamWriter &w, const OdmFormData *form, const Record &r)
 {
@@ -98,10 +108,7 @@ void BM_OdmClinicalWriter(benchmark::State &state)
         QFile file(dir.filePath(QStringLiteral("bare.xml")));
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         QXmlStreamWriter w(&file);
-        w.setAutoFormatting(true);
-        w.setAutoFormattingIndent(1);
-        w.writeStartDocument();
-        w.writeStartElement(QStringLiteral("ClinicalData"));
+        startBareDocument(w);
         const auto t2 = Clock::now();
         for (int i = 0; i < writerRecords; ++i)
             writeBareForm(w, form, *pool[size_t(i % 1000)]);
@@ -344,10 +351,7 @@ void BM_OdmServerExport(benchmark::State &state)
         const auto t0 = Clock::now();
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
         QXmlStreamWriter w(&file);
-        w.setAutoFormatting(true);
-        w.setAutoFormattingIndent(1);
-        w.writeStartDocument();
-        w.writeStartElement(QStringLiteral("ClinicalData"));
+        startBareDocument(w);
         ReplyKeeper found;
         for (const SentRequest &q : search) {
             const QString target = QString::fromUtf8(q.target);
