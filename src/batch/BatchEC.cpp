@@ -433,14 +433,9 @@ int BatchEC::field_changed_handler(int index)
     FieldData *fd = pageData->getFieldDataByNumber(index);
     if (!fd)
         return 0;
-    // Plain ASCII text is read from its bytes; any other through its
-    // decoded text, as the byte reader drops a byte-order mark that starts
-    // a field.
+    // Read from its bytes where that reads as the decoded text would.
     const QByteArrayView data(exec_data.data ? exec_data.data : "");
-    bool ascii = true;
-    for (const char c : data)
-        ascii = ascii && uchar(c) < 0x80;
-    Record work = ascii ? Record(data) : Record(QString::fromUtf8(data));
+    Record work = Record::readsAlikeFromBytes(data) ? Record(data) : Record(QString::fromUtf8(data));
     const QString newValue = work.getField(unsigned(index));
     const QString old = prev_rec_str.section(QLatin1Char('|'), index, index);
     if (newValue == old)

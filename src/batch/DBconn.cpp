@@ -417,7 +417,6 @@ void DBconn::buildRecord(const QByteArray &body)
     // before it or at the very end is no part of it, and a byte-order mark
     // leads no line.
     record = nullptr;
-    const auto takeLine = [this](const QString &line) { takeRecordLine(line); };
     const char *p = body.constData();
     const char *const end = p + body.size();
     if (end - p >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF')
@@ -432,7 +431,7 @@ void DBconn::buildRecord(const QByteArray &body)
             QString line = decoder(QByteArrayView(p, end - p));
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
-            takeLine(line);
+            takeRecordLine(line);
             break;
         }
         const char *stop = eol;
@@ -442,10 +441,7 @@ void DBconn::buildRecord(const QByteArray &body)
         p = eol + 1;
         if (line.isEmpty())
             continue;
-        bool ascii = true;
-        for (qsizetype k = 0; ascii && k < line.size(); ++k)
-            ascii = uchar(line.at(k)) < 0x80;
-        if (line.at(0) == 'd' && ascii) {
+        if (line.at(0) == 'd' && Record::readsAlikeFromBytes(line)) {
             // A plain ASCII data line's fields are read from its bytes; a
             // lost record keeps its text as well.
             const QByteArrayView rest = line.size() > 2 ? line.sliced(2) : QByteArrayView();
@@ -457,7 +453,7 @@ void DBconn::buildRecord(const QByteArray &body)
         }
         const char kind = line.at(0);
         if (kind == 'd' || kind == 'q' || kind == 'r')
-            takeLine(QString::fromUtf8(line));
+            takeRecordLine(QString::fromUtf8(line));
     }
 }
 

@@ -107,6 +107,14 @@ Record::Record(QByteArrayView utf8)
     finishRead();
 }
 
+bool Record::readsAlikeFromBytes(QByteArrayView utf8Line)
+{
+    for (const char c : utf8Line)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
 void Record::finishRead()
 {
     // A lost-record line keeps its seven keys; its eighth field is the text.

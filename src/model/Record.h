@@ -25,6 +25,9 @@ public:
     explicit Record(const QString &line);
     // The same from UTF-8 bytes, as the reply carries them.
     explicit Record(QByteArrayView utf8Line);
+    // Whether the bytes read alike both ways: plain ASCII. The byte reader
+    // drops a byte-order mark that starts a field, which the text keeps.
+    static bool readsAlikeFromBytes(QByteArrayView utf8Line);
     ~Record() override;
 
     int count() const { return int(fields.size()); }
