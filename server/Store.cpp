@@ -173,21 +173,11 @@ bool Store::addImageColumn()
         return false;
     bool ok = exec("ALTER TABLE records ADD COLUMN image TEXT");
     if (ok) {
-        sqlite3_stmt *read = nullptr;
-        sqlite3_stmt *fill = nullptr;
-        ok = sqlite3_prepare_v2(db, "SELECT rowid, line FROM records", -1, &read, nullptr) == SQLITE_OK
-            && sqlite3_prepare_v2(db, "UPDATE records SET image=? WHERE rowid=?", -1, &fill, nullptr) == SQLITE_OK;
-        while (ok && sqlite3_step(read) == SQLITE_ROW) {
-            const QString line = QString::fromUtf8(
-                reinterpret_cast<const char *>(sqlite3_column_text(read, 1)), sqlite3_column_bytes(read, 1));
-            const QByteArray image = imageOf(line).toUtf8();
-            sqlite3_bind_text(fill, 1, image.constData(), int(image.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(fill, 2, sqlite3_column_int64(read, 0));
-            ok = sqlite3_step(fill) == SQLITE_DONE;
-            sqlite3_reset(fill);
+        Stmt read(statements, "SELECT rowid, line FROM records");
+        while (ok && read.step()) {
+            Stmt fill(statements, "UPDATE records SET image=? WHERE rowid=?");
+            ok = fill.bind(imageOf(read.text(1))).bind(read.integer(0)).run();
         }
-        sqlite3_finalize(read);
-        sqlite3_finalize(fill);
     }
     if (!ok || !commit()) {
         rollback();
