@@ -26,19 +26,6 @@
 
 namespace {
 
-QStringList splitFields(const QString &line)
-{
-    QStringList f = line.split(QLatin1Char('|'));
-    if (!f.isEmpty() && f.last().isEmpty())
-        f.removeLast();
-    return f;
-}
-
-QString joinFields(const QStringList &f)
-{
-    return f.join(QLatin1Char('|')) + QLatin1Char('|');
-}
-
 bool sameBytes(const QByteArray &a, const QByteArray &b)
 {
     if (a.size() != b.size())

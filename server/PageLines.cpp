@@ -77,3 +77,16 @@ bool readPageLines(const QByteArray &body, int recordFields,
     }
     return true;
 }
+
+QStringList splitFields(const QString &line)
+{
+    QStringList f = line.split(QLatin1Char('|'));
+    if (!f.isEmpty() && f.last().isEmpty())
+        f.removeLast();
+    return f;
+}
+
+QString joinFields(const QStringList &f)
+{
+    return f.join(QLatin1Char('|')) + QLatin1Char('|');
+}

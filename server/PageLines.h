@@ -12,5 +12,10 @@
 // query's 22, a reason's 12), a line longer than its values and texts
 // allow, or more query or reason lines than a page can carry, stop the
 // reading with the status and reason of the refusal.
+// A stored line's fields, its closing "|" taken off, and fields made a
+// stored line again.
+QStringList splitFields(const QString &line);
+QString joinFields(const QStringList &f);
+
 bool readPageLines(const QByteArray &body, int recordFields,
     const std::function<void(char tag, QStringList &&fields)> &take, int &status, QByteArray &why);

@@ -12,19 +12,6 @@
 
 namespace {
 
-QStringList reviewFields(const QString &line)
-{
-    QStringList f = line.split(QLatin1Char('|'));
-    if (!f.isEmpty() && f.last().isEmpty())
-        f.removeLast();
-    return f;
-}
-
-QString reviewJoin(const QStringList &f)
-{
-    return f.join(QLatin1Char('|')) + QLatin1Char('|');
-}
-
 // The body's lines, a record line as its fields and any other line as an
 // empty list (a query or reason: no review body); none when the body is
 // not a page's.
@@ -44,7 +31,7 @@ QStringList secondaryImages(Store &db, const RecordKeys &k)
 {
     QStringList out;
     for (const QString &l : db.secondaries(k))
-        out.append(reviewFields(l).value(2));
+        out.append(splitFields(l).value(2));
     return out;
 }
 
@@ -63,7 +50,7 @@ bool Commands::isReviewBody(const RecordKeys &k, const QList<QStringList> &lines
     // decide.
     auto isSecondary = [&](const QString &image) {
         for (const QString &l : secondaryLines)
-            if (reviewFields(l).value(2) == image)
+            if (splitFields(l).value(2) == image)
                 return true;
         return false;
     };
@@ -92,7 +79,7 @@ bool Commands::isReviewBody(const RecordKeys &k, const QList<QStringList> &lines
 HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByteArray &body)
 {
     Store &db = server.store();
-    QStringList stored = reviewFields(db.record(k));
+    QStringList stored = splitFields(db.record(k));
     const int n = current->fieldCount(k.plate);
     if (stored.size() != n)
         return HttpReply::make(kind, 404, "No such record");
@@ -140,7 +127,7 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
         if (image != oldImage) {
             QStringList kept = stored;
             kept[0] = QStringLiteral("4");
-            ok = db.deleteSecondary(k, image) && db.putSecondary(k, oldImage, reviewJoin(kept));
+            ok = db.deleteSecondary(k, image) && db.putSecondary(k, oldImage, joinFields(kept));
             filed.append(oldImage);
         }
         // Only the image, the level and the stamps change with the review.
@@ -150,14 +137,14 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
         f[3] = QString::number(k.study);
         fillStamps(f, { n - 2, n - 1 });
         next[n - 1] = f.at(n - 1);
-        ok = ok && db.putRecord(k, reviewJoin(next));
+        ok = ok && db.putRecord(k, joinFields(next));
         stored = next;
     }
     if (!ok || !db.commit()) {
         db.rollback();
         return HttpReply::make(kind, 500, "The images could not be changed");
     }
-    return HttpReply::make(kind, 200, "OK", (QStringLiteral("d|") + reviewJoin(stored) + QLatin1Char('\n')).toUtf8());
+    return HttpReply::make(kind, 200, "OK", (QStringLiteral("d|") + joinFields(stored) + QLatin1Char('\n')).toUtf8());
 }
 
 // A secondary image filed under other keys: a new pending record there, or
@@ -173,8 +160,8 @@ HttpReply Commands::moveSecondary(const HttpRequest &req, const RecordKeys &from
         return HttpReply::make(kind, 403, "No permission to change these keys");
     // The page the image leaves and the page it joins change: both must lie
     // at levels the user may change.
-    const QStringList source = reviewFields(db.record(from));
-    const QStringList target = reviewFields(db.record(to));
+    const QStringList source = splitFields(db.record(from));
+    const QStringList target = splitFields(db.record(to));
     const auto mayChange = [](const PermRow *r, const QStringList &page) {
         const uint level = page.value(1).toUInt();
         return page.isEmpty() || (r->getLevels.contains(level) && r->modifyLevels.contains(level));
@@ -189,20 +176,20 @@ HttpReply Commands::moveSecondary(const HttpRequest &req, const RecordKeys &from
     bool ok = db.deleteSecondary(from, image);
     if (becomeSecondary) {
         f[0] = QStringLiteral("4");
-        ok = ok && db.putSecondary(to, image, reviewJoin(f));
+        ok = ok && db.putSecondary(to, image, joinFields(f));
     } else if (!target.isEmpty()) {
         // The page there gives way: its image stays as a secondary one.
         QStringList kept = target;
         kept[0] = QStringLiteral("4");
-        ok = ok && db.deleteMeta(to) && db.putSecondary(to, target.value(2), reviewJoin(kept))
-            && db.putRecord(to, reviewJoin(f));
+        ok = ok && db.deleteMeta(to) && db.putSecondary(to, target.value(2), joinFields(kept))
+            && db.putRecord(to, joinFields(f));
     } else {
-        ok = ok && db.putRecord(to, reviewJoin(f));
+        ok = ok && db.putRecord(to, joinFields(f));
     }
     if (!ok || !db.commit()) {
         db.rollback();
         return HttpReply::make(kind, 500, "The keys could not be changed");
     }
     writeAudit(auditLine(QStringLiteral("changekeys"), from, to, req.value(QStringLiteral("reason"))));
-    return HttpReply::make(kind, 200, "OK", (QStringLiteral("d|") + reviewJoin(f) + QLatin1Char('\n')).toUtf8());
+    return HttpReply::make(kind, 200, "OK", (QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n')).toUtf8());
 }

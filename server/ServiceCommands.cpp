@@ -4,7 +4,7 @@
 #include "Commands.h"
 #include "DurableFile.h"
 #include "FaxQueue.h"
-
+#include "PageLines.h"
 #include "Permissions.h"
 #include "Session.h"
 #include "StudyFolder.h"
@@ -24,19 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-QStringList splitFields(const QString &line)
-{
-    QStringList f = line.split(QLatin1Char('|'));
-    if (!f.isEmpty() && f.last().isEmpty())
-        f.removeLast();
-    return f;
-}
-
-QString joinFields(const QStringList &f)
-{
-    return f.join(QLatin1Char('|')) + QLatin1Char('|');
-}
 
 bool readFile(const QString &path, QByteArray &out)
 {

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "HttpConnection.h"
+#include "PageLines.h"
 #include "ServiceCommands.h"
 #include "TlsListener.h"
 
@@ -56,14 +57,6 @@ bool copyTree(const QString &from, const QString &to)
         }
     }
     return true;
-}
-
-QStringList splitFields(const QString &line)
-{
-    QStringList f = line.split(QLatin1Char('|'));
-    if (!f.isEmpty() && f.last().isEmpty())
-        f.removeLast();
-    return f;
 }
 
 } // namespace
