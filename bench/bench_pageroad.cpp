@@ -1,7 +1,8 @@
 // The road of one page on the Data page against vxserver, with the demo
 // study's edit checks compiled as the program compiles them. Open: a click
 // on a vital signs page in the record tree (the record read; the patient's
-// lock is taken as the tree opens the patient, before the click) and the
+// lock is taken as the tree opens the patient, and the page's visit is
+// opened, before the click: a click lands on a row in sight) and the
 // canvas drawn with its field editors, with whatever else the open left to
 // draw. Save: a changed value saved Incomplete from the save menu (the
 // page-exit checks, putrecord, the tree item updated). Each yardstick, in the
@@ -261,7 +262,14 @@ void BM_PageRoad(benchmark::State &state)
         RecordTreeItem *patient = site && s.tree->isItemExpanded(site) && known && s.tree->isItemExpanded(known)
             ? known
             : s.openPatient(1, id);
-        return s.page(patient, 1, 2);
+        RecordTreeItem *page = s.page(patient, 1, 2);
+        // A click lands on a row the user sees: its visit open, the row
+        // within the view.
+        if (page && page->parent() && !s.tree->isItemExpanded(page->parent()))
+            s.tree->slotAboutToExpand(page->parent());
+        if (page)
+            s.tree->scrollToItem(page);
+        return page;
     };
 
     double openTime = 0, openBare = 0, saveTime = 0, saveBare = 0;
