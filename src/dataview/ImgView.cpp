@@ -277,7 +277,9 @@ void ImgView::drawPlate(int plate, RecordTreeItem *page, bool view, bool force, 
         canvas->setTrigData(nullptr);
         canvas->signLevel = signLevel;
         canvas->workMode = workMode;
-        canvas->initPlate(visitText, v, resetFocus);
+        // With the focus reset nothing reads the editors before the record
+        // is in them, so those the record fills are not emptied first.
+        canvas->initPlate(visitText, v, resetFocus, resetFocus ? record : nullptr);
         canvas->load(record, v, resetFocus);
     } else {
         canvas = makeCanvas();

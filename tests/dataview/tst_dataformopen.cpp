@@ -4,6 +4,7 @@
 
 #include "editcheck/gui/DdeForm.h"
 #include "editcheck/gui/ReasonForm.h"
+#include "entry/gui/VXlineWidget.h"
 #include "fax/review/ReviewForm.h"
 #include "login/EdcUserPerm.h"
 #include "model/LostReason.h"
@@ -418,6 +419,96 @@ private slots:
         QVERIFY(screenIsDrawn(s.form.get()));
         QCOMPARE(shown().fields, queried.fields);
         QCOMPARE(shown().saved, queried.saved);
+    }
+
+    // Pages of one plate opened one after another on the same canvas by a
+    // site user who may change patient 1001's vital signs but only view
+    // 1002's (stored at a level above the user's), and who may not see the
+    // masked weight: every editor takes each page's rights and values as a
+    // first open gives them, whatever the page before left. The two pages
+    // hold the same values, so most editors keep their text: they still
+    // stand as a fresh value leaves them (the cursor at the start, nothing to
+    // undo), also after the user typed in one and put its text back.
+    void editorsTakeEachPagesRightsAndValues()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port(), QByteArray(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+        s.task->workMode = EDC_WORK_MODIFY;
+        s.task->signLevel = 2;
+        s.task->signLevelChosen = true;
+        const auto states = [&s] {
+            QStringList out;
+            DataWidget *c = s.canvas();
+            for (int i = 0; c && i < c->fieldCount(); ++i) {
+                FieldWidget *w = c->getFieldWidget(i);
+                QString line;
+                if (VXlineWidget *e = w->line_widget)
+                    line = QStringLiteral(" text %1 read-only %2 cursor %3 undo %4")
+                               .arg(e->text())
+                               .arg(e->isReadOnly())
+                               .arg(e->cursorPosition())
+                               .arg(e->isUndoAvailable());
+                out << QStringLiteral("%1=%2 editable %3 view %4 mode %5 colour %6%7")
+                           .arg(w->field->getName(), w->fieldValueToSave())
+                           .arg(w->isUserEditable())
+                           .arg(w->isViewMode(true))
+                           .arg(int(w->getEditMode()))
+                           .arg(int(w->getFieldColor()))
+                           .arg(line);
+            }
+            return out;
+        };
+        const auto line = [&s](const QString &name) {
+            FieldWidget *w = s.field(name);
+            return w ? w->line_widget : nullptr;
+        };
+
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        QVERIFY(!s.form->readOnly);
+        const QStringList editable = states();
+        VXlineWidget *date = line(QStringLiteral("VisitDate"));
+        QVERIFY(date);
+        QVERIFY2(s.field(QStringLiteral("VisitDate"))->isUserEditable() && !date->isReadOnly(),
+            qPrintable(editable.join(QLatin1Char('\n'))));
+        // The keys, and the weight the user may not see, stay read-only on
+        // a page the user may change.
+        for (const QString &name : { QStringLiteral("PatientID"), QStringLiteral("Visit"), QStringLiteral("Weight") }) {
+            QVERIFY2(line(name) && line(name)->isReadOnly(), qPrintable(name));
+            QVERIFY2(!s.field(name)->isUserEditable(), qPrintable(name));
+        }
+
+        QVERIFY(s.openPage(1, 1002, 1, 2));
+        QVERIFY(s.form->readOnly);
+        const QStringList viewOnly = states();
+        for (int i = 0; i < s.canvas()->fieldCount(); ++i) {
+            FieldWidget *w = s.canvas()->getFieldWidget(i);
+            QVERIFY2(!w->isUserEditable(), qPrintable(viewOnly.at(i)));
+            if (w->line_widget)
+                QVERIFY2(w->line_widget->isReadOnly(), qPrintable(viewOnly.at(i)));
+        }
+        QCOMPARE(date->text(), QStringLiteral("05/11/2026"));
+        QCOMPARE(date->cursorPosition(), 0);
+        QCOMPARE(line(QStringLiteral("PatientID"))->text(), QStringLiteral("01002"));
+
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        QCOMPARE(states(), editable);
+
+        // Typed in and put back: the text is the same, the editor's history
+        // is not, and the next page's value is a fresh one all the same.
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Home);
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClicks(date, QStringLiteral("0"));
+        QTest::keyClick(date, Qt::Key_Home);
+        QCOMPARE(date->text(), QStringLiteral("05/11/2026"));
+        QVERIFY(date->isUndoAvailable());
+        s.field(QStringLiteral("VisitDate"))->setValueChanged(false);
+        s.view()->valueChanged = false;
+        s.tree->setFocus();
+        QVERIFY(s.openPage(1, 1002, 1, 2));
+        QCOMPARE(states(), viewOnly);
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        QCOMPARE(states(), editable);
     }
 
     // The stored stamp "monitor 26/11/02 10:00:00" of 1001's baseline vital

@@ -277,7 +277,7 @@ void DataWidget::load(Record *r, bool viewOnly, bool pageEntryChecks)
     EDC::setRecord(r, this, pageEntryChecks);
     EDC::setSignLevel(signLevel);
     EDC::setWorkMode(workMode);
-    if (!plate || !r || r->count() == 0 || r->getPlateNumber() != plate->getNumber())
+    if (!loadsRecord(r))
         return;
 
     EDC_FieldEditMode editMode = EDC_EDIT_NONE;
@@ -295,8 +295,7 @@ void DataWidget::load(Record *r, bool viewOnly, bool pageEntryChecks)
         if (!f)
             continue;
         const int n = w->recordPosition();
-        QString value
-            = n == 5 && w->isFixVisitNumber() ? QString::number(w->getFixVisitNumber()) : r->getField(unsigned(n));
+        QString value = recordValue(w, r);
         w->initDbValue(QString(), QString());
         w->initMemValue(QString());
         const bool dde = workMode == EDC_WORK_DDE && !w->isKeyField() && w->hasAccessBlinded()
@@ -327,8 +326,12 @@ void DataWidget::load(Record *r, bool viewOnly, bool pageEntryChecks)
                             value.remove(0, 1);
                     }
                 }
-                w->setViewMode(true);
+                // The value put in is no change by the user. The editors take
+                // their mode once, below, rather than view mode first and back.
+                w->edit_mode = EDC_EDIT_NONE;
+                w->cursor_home_after_value = !dde;
                 const QString message = w->setFieldValue(value);
+                w->cursor_home_after_value = false;
                 if (!dde && !message.isEmpty()) {
                     // The note shows values only of fields the user may see.
                     const bool shown = w->hasAccessBlinded() && !w->isMasked();
@@ -359,13 +362,18 @@ void DataWidget::load(Record *r, bool viewOnly, bool pageEntryChecks)
                     w->db_blank = false;
                     w->initMemValue(value);
                 } else {
-                    if (!value.isEmpty())
-                        w->db_illegal = !EDC::isLegalValue(f, value);
+                    if (!value.isEmpty()) {
+                        const bool legal = EDC::isLegalValue(f, value);
+                        w->db_illegal = !legal;
+                        // The colour below asks the same of the same value.
+                        w->legal_checked = value;
+                        w->legal_answer = legal;
+                        w->legal_known = true;
+                    }
                     if (w->line_widget)
                         w->line_widget->setCursorPosition(0);
                 }
-                if (!viewOnly)
-                    w->setViewMode(editMode);
+                w->setViewMode(viewOnly ? EDC_EDIT_NONE : editMode);
             }
             if (!dde) {
                 w->initMemValue(w->fieldValueToSave());
@@ -373,21 +381,24 @@ void DataWidget::load(Record *r, bool viewOnly, bool pageEntryChecks)
             }
         }
         EDC::evaluateField(w, r);
+        w->legal_known = false;
     }
     if (firstChanged)
         emit ValueChanged(firstChanged);
 }
 
-void DataWidget::initPlate(const QString &visit, bool viewOnly, bool reset)
+void DataWidget::initPlate(const QString &visit, bool viewOnly, bool reset, Record *next)
 {
     loadChangeNote.clear();
     if (!trigData && plate && canvasKind != Batch && study)
         imageName = study->getPlateImageName(plate->getNumber(), visit, QString(), false);
+    const bool loading = next && loadsRecord(next);
     for (FieldWidget *w : std::as_const(fieldWidgets)) {
-        w->setViewMode(true);
-        w->initField(false, reset);
-        if (!viewOnly)
-            w->setViewMode(false);
+        // The constant put in is no change by the user; the editors take the
+        // page's mode once, after it, rather than view mode first and back.
+        w->edit_mode = EDC_EDIT_NONE;
+        w->initField(false, reset, loading && loadSetsLineText(w, next));
+        w->setViewMode(viewOnly);
     }
     if (reset) {
         currentIndex = 0;
@@ -396,6 +407,40 @@ void DataWidget::initPlate(const QString &visit, bool viewOnly, bool reset)
     }
     if (!trigData && canvasKind != Batch)
         update_view();
+}
+
+bool DataWidget::loadsRecord(const Record *r) const
+{
+    return plate && r && r->count() > 0 && r->getPlateNumber() == plate->getNumber();
+}
+
+QString DataWidget::recordValue(const FieldWidget *w, const Record *r) const
+{
+    const int n = w->recordPosition();
+    return n == 5 && w->isFixVisitNumber() ? QString::number(w->getFixVisitNumber()) : r->getField(unsigned(n));
+}
+
+bool DataWidget::loadSetsLineText(FieldWidget *w, const Record *r) const
+{
+    // As load goes: a value that is no missing code is put in by
+    // setFieldValue, which sets a line editor's whole text (a constant
+    // field's editor it leaves alone).
+    Field *f = w->field;
+    if (!f || !w->line_widget || w->isConstant())
+        return false;
+    switch (w->getType()) {
+    case EDC_TYPE_NUMBER:
+    case EDC_TYPE_STRING:
+    case EDC_TYPE_DATE:
+    case EDC_TYPE_TIME:
+        break;
+    default:
+        return false;
+    }
+    const QString value = recordValue(w, r);
+    if (value.isEmpty())
+        return false;
+    return !((!f->isConstant() || value == f->getConstantValue()) && isStudyMissingCode(study, value));
 }
 
 void DataWidget::updateDbValue()

@@ -47,8 +47,10 @@ public:
     // Shows a plate with a record: makes the field widgets (once per canvas)
     // and loads the record into them.
     void drawPlate(int plateNumber, Record *record, bool viewOnly);
-    // Resets the field widgets before the same plate is loaded again.
-    void initPlate(const QString &visit, bool viewOnly, bool reset);
+    // Resets the field widgets before the same plate is loaded again. Given
+    // the record load is about to show, editors whose text that load
+    // replaces whole are not emptied first.
+    void initPlate(const QString &visit, bool viewOnly, bool reset, Record *next = nullptr);
     // Loads a record's values into the field widgets; a record of another
     // plate, or one without fields, leaves them untouched.
     void load(Record *record, bool viewOnly, bool pageEntryChecks);
@@ -189,6 +191,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Whether load takes a record (one of this plate, with fields), the
+    // value it reads for a widget, and whether it puts that value into the
+    // widget's line editor, replacing all of its text.
+    bool loadsRecord(const Record *r) const;
+    QString recordValue(const FieldWidget *w, const Record *r) const;
+    bool loadSetsLineText(FieldWidget *w, const Record *r) const;
     // The shared colour scheme's image colours (invalid for original colours).
     QColor imageForeground() const;
     QColor imageBackground() const;

@@ -391,7 +391,10 @@ bool EDC::isLegalValue(FieldWidget *w, const QString &value)
 {
     if (!w)
         return false;
-    return isLegalValue(w->field, value.isEmpty() ? w->getFieldValue() : value);
+    const QString v = value.isEmpty() ? w->getFieldValue() : value;
+    if (w->legal_known && v == w->legal_checked)
+        return w->legal_answer;
+    return isLegalValue(w->field, v);
 }
 
 bool EDC::isValueChangedByEc(FieldWidget *w)

@@ -124,7 +124,7 @@ int FieldWidget::recordPosition() const
 
 // ---- initial state ----
 
-void FieldWidget::initField(bool repaintNow, bool resetMode)
+void FieldWidget::initField(bool repaintNow, bool resetMode, bool valueFollows)
 {
     QString value = isConstant() ? field->getConstantValue() : QString();
     const_value = value;
@@ -199,10 +199,20 @@ void FieldWidget::initField(bool repaintNow, bool resetMode)
         break;
     default:
         if (line_widget) {
-            if (const_value.isEmpty())
-                line_widget->clear();
-            else
+            if (const_value.isEmpty()) {
+                if (valueFollows && !mask_restore) {
+                    // The next value replaces the text whole (a mask that
+                    // stays in place blanks nothing it keeps): emptying it
+                    // first would lay the text out once more for nothing.
+                    // Only the reset that the emptied text would have made.
+                    if (line_widget->text() != mask_blank_text)
+                        line_widget->mask_deleting = false;
+                } else {
+                    line_widget->clear();
+                }
+            } else {
                 line_widget->setText(const_value);
+            }
             if (mask_restore && !input_mask.isEmpty()) {
                 line_widget->setInputMask(input_mask);
                 blank_text = mask_blank_text;

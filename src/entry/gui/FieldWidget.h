@@ -30,7 +30,9 @@ public:
     ~FieldWidget() override;
 
     // ---- construction and initial state ----
-    void initField(bool repaintNow, bool resetMode);
+    // valueFollows: the caller puts a value into the line editor right
+    // after, replacing its whole text, so the editor is not emptied first.
+    void initField(bool repaintNow, bool resetMode, bool valueFollows = false);
 
     // ---- editor access and labels ----
     QWidget *widget() const;
@@ -84,6 +86,16 @@ public:
     // Shows a value text; returns why the editor differs from it (empty
     // when shown unchanged or only normalised).
     QString setFieldValue(QString value);
+    // The text of the line editor, put in as QLineEdit::setText puts it.
+    void setLineText(const QString &text);
+    // Set while the caller of setFieldValue moves the line editor's cursor
+    // to the start right after.
+    bool cursor_home_after_value = false;
+    // A legality answer the page's load has just had for a value of this
+    // field, taken by the colour worked out right after it; cleared then.
+    QString legal_checked;
+    bool legal_answer = false;
+    bool legal_known = false;
     QString getFieldValue() const;
     QString fieldValueToSave() const;
 

@@ -75,6 +75,22 @@ QString FieldWidget::rawEditorText() const
     return text == blank_text ? QString() : text;
 }
 
+void FieldWidget::setLineText(const QString &text)
+{
+    VXlineWidget *e = line_widget;
+    // setText leaves the text with no selection, no undo steps, unmodified
+    // and the cursor at its end (or where the caller puts it next). An
+    // editor that already stands so keeps its text: laid out again, the
+    // same text would only be painted again. Under a mask the text must
+    // fill it (no blank stripped from what the editor holds).
+    const int cursor = cursor_home_after_value ? 0 : int(text.size());
+    if (e->text() == text && (e->inputMask().isEmpty() || e->displayText() == text) && !e->hasFocus()
+        && !e->hasSelectedText() && !e->isUndoAvailable() && !e->isRedoAvailable() && !e->isModified()
+        && e->cursorPosition() == cursor)
+        return;
+    e->setText(text);
+}
+
 QString FieldWidget::setFieldValue(QString value)
 {
     if (isConstant())
@@ -251,7 +267,7 @@ QString FieldWidget::setTimeStringValue(QString value)
         }
     }
 
-    line_widget->setText(value);
+    setLineText(value);
     if (!value.isEmpty() && message.isEmpty())
         message = readBack(value, rawEditorText());
     if (received.isEmpty())
@@ -262,7 +278,7 @@ QString FieldWidget::setTimeStringValue(QString value)
 QString FieldWidget::setDateValue(const QString &value)
 {
     if (value.isEmpty()) {
-        line_widget->setText(value);
+        setLineText(value);
         line_widget->setCursorPosition(0);
         return QString();
     }
@@ -274,7 +290,7 @@ QString FieldWidget::setDateValue(const QString &value)
         line_widget->clear();
         return msgTooLarge();
     }
-    line_widget->setText(value);
+    setLineText(value);
     const QString shown = rawEditorText();
     if (shown.isEmpty())
         return msgTooLarge();

@@ -16,7 +16,7 @@ QString layoutNumberField(FieldWidget *w, const QString &value)
     const NumberLayoutResult laid = layoutNumber(value, format, recordPos, storeLen, w->isNumberType());
 
     VXlineWidget *editor = w->line_widget;
-    editor->setText(laid.value);
+    w->setLineText(laid.value);
     if (laid.patientRoad)
         return laid.message;
     if (value.isEmpty()) {
