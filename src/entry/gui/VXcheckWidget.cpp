@@ -76,10 +76,10 @@ bool VXcheckWidget::isUserEditable() const
 
 void VXcheckWidget::setFieldColor(ColorCode code, bool now)
 {
-    setStatePalette(code);
+    const bool changed = setStatePalette(code);
     if (isFocusEditor(this))
         emit DrawFocus(palette().color(QPalette::Text));
-    refresh(now);
+    refresh(now, changed);
 }
 
 void VXcheckWidget::advanceToNextField()

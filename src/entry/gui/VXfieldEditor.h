@@ -54,8 +54,9 @@ public:
 
 protected:
     // The state colour of the value on the page background: the value's text
-    // and its selection marks in the colour of the code.
-    void setStatePalette(ColorCode code)
+    // and its selection marks in the colour of the code. Answers whether the
+    // palette changed (an editor whose palette stays looks as it did).
+    bool setStatePalette(ColorCode code)
     {
         using EditorRules::setAll;
         color_code = code;
@@ -73,16 +74,21 @@ protected:
         };
         if (this->testAttribute(Qt::WA_SetPalette) && holds(QPalette::Window, bg) && holds(QPalette::Base, bg)
             && holds(QPalette::Text, cc) && holds(QPalette::Highlight, cc) && holds(QPalette::HighlightedText, bg))
-            return;
+            return false;
         setAll(pal, QPalette::Window, bg);
         setAll(pal, QPalette::Base, bg);
         setAll(pal, QPalette::Text, cc);
         setAll(pal, QPalette::Highlight, cc);
         setAll(pal, QPalette::HighlightedText, bg);
         this->setPalette(pal);
+        return true;
     }
-    void refresh(bool now)
+    // A repaint asked for now comes at once; else the editor is painted with
+    // the next pass, and only when its look changed.
+    void refresh(bool now, bool changed = true)
     {
+        if (!now && !changed)
+            return;
         if (now)
             this->repaint();
         else

@@ -59,10 +59,10 @@ bool VXlineWidget::isUserEditable() const
 
 void VXlineWidget::setFieldColor(ColorCode code, bool now)
 {
-    setStatePalette(code);
+    const bool changed = setStatePalette(code);
     if (isFocusEditor(this))
         emit MoveFocus(0);
-    refresh(now);
+    refresh(now, changed);
 }
 
 void VXlineWidget::advanceToNextField()

@@ -67,10 +67,18 @@ void VXvasWidget::showArrow()
     showVasArrow(indicator_rect, indicator.height());
 }
 
-void VXvasWidget::rebuildIndicator(bool solid)
+bool VXvasWidget::rebuildIndicator(bool solid)
 {
     const QColor text = palette().color(QPalette::Text);
-    indicator = vasIndicator(text, solid ? text : background(), fieldColor().black_background);
+    const QColor fill = solid ? text : background();
+    const bool dark = fieldColor().black_background;
+    if (!indicator.isNull() && text == indicator_outline && fill == indicator_fill && dark == indicator_dark)
+        return false;
+    indicator = vasIndicator(text, fill, dark);
+    indicator_outline = text;
+    indicator_fill = fill;
+    indicator_dark = dark;
+    return true;
 }
 
 bool VXvasWidget::isConcealed() const
@@ -206,11 +214,11 @@ bool VXvasWidget::isUserEditable() const
 
 void VXvasWidget::setFieldColor(ColorCode code, bool repaintNow)
 {
-    setStatePalette(code);
-    rebuildIndicator(solid_indicator);
+    const bool recoloured = setStatePalette(code);
+    const bool redrawn = rebuildIndicator(solid_indicator);
     if (isFocusEditor(this))
         emit DrawFocus(palette().color(QPalette::Text));
-    refresh(repaintNow);
+    refresh(repaintNow, recoloured || redrawn);
 }
 
 void VXvasWidget::placeFromPointer(const QPoint &pos)

@@ -51,6 +51,10 @@ public:
     bool reversed = false;
     bool vertical = false;
     bool solid_indicator = false;
+    // The colours the arrow was drawn in: drawn again only when they change.
+    QColor indicator_outline;
+    QColor indicator_fill;
+    bool indicator_dark = false;
 
 signals:
     void MoveFocus(int direction);
@@ -71,7 +75,8 @@ private:
     int scaleLength() const;
     bool isArrowHidden() const;
     void showArrow();
-    void rebuildIndicator(bool solid);
+    // Answers whether the arrow was drawn anew.
+    bool rebuildIndicator(bool solid);
     bool isConcealed() const;
     bool carriesMissing() const;
     bool keyPress(QKeyEvent *e);
