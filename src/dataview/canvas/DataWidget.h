@@ -197,6 +197,13 @@ private:
     bool loadsRecord(const Record *r) const;
     QString recordValue(const FieldWidget *w, const Record *r) const;
     bool loadSetsLineText(FieldWidget *w, const Record *r) const;
+    // What a page canvas's own painting shows (the page image, the cleared
+    // boxes of the fields in sight, the current field's query badge), empty
+    // where it cannot be told; and that of the last paint of all of the
+    // canvas in sight. A canvas that would paint the same is not painted
+    // again: its editors repaint themselves as they change.
+    QByteArray lookKey() const;
+    QByteArray paintedLook;
     // The shared colour scheme's image colours (invalid for original colours).
     QColor imageForeground() const;
     QColor imageBackground() const;

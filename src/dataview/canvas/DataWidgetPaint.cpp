@@ -125,10 +125,48 @@ void DataWidget::update_view()
 // canvas paints at once (its zoom is worked out as it paints).
 void DataWidget::paintSoon()
 {
-    if (canvasKind == PageReview)
+    if (canvasKind == PageReview) {
         repaint();
-    else
-        update();
+        return;
+    }
+    if (!paintedLook.isEmpty() && !autoExpandPending && paintedLook == lookKey()) {
+        // The screen already shows this image as it is: as painted.
+        imagePending = false;
+        return;
+    }
+    update();
+}
+
+QByteArray DataWidget::lookKey() const
+{
+    if ((canvasKind != DataEntry && canvasKind != FaxEntry) || imageName.isEmpty())
+        return QByteArray();
+    const QPixmap *pixmap = pagePixmap();
+    if (!pixmap || pixmap->isNull())
+        return QByteArray();
+    QByteArray key;
+    const auto put = [&key](qint64 v) { key.append(reinterpret_cast<const char *>(&v), sizeof v); };
+    key += imageName.toUtf8();
+    put(pixmap->cacheKey());
+    put(pageColor().rgba());
+    put(markColor().rgba());
+    put(width());
+    put(height());
+    put(fieldWidgets.size());
+    for (FieldWidget *w : fieldWidgets) {
+        put(qint64(quintptr(w)));
+        put((w->getFieldMode() == EDC_FIELD_HIDDEN ? 1 : 0) | (w->hasAccessBlinded() ? 2 : 0));
+    }
+    // The badge, as drawQueryBadge draws it.
+    FieldWidget *w = EDC::currentField();
+    if (w && w->field && record && fieldWidgets.contains(w) && !(workMode == EDC_WORK_DDE && !w->isDdeProcessed())) {
+        put(qint64(quintptr(w)));
+        put(record->qcMap.count(w->recordPosition(), false));
+        put(int(w->getFieldColor()));
+        put(qint64(font().key().size()));
+        key += font().key().toUtf8();
+    }
+    return key;
 }
 
 void DataWidget::slotImageAvailable(QString name)
@@ -179,6 +217,7 @@ void DataWidget::checkHD300()
 
 void DataWidget::paintEvent(QPaintEvent *event)
 {
+    bool paintedAll = false;
     imageTimer.stop();
     if (canvasKind == Batch)
         return;
@@ -226,6 +265,7 @@ void DataWidget::paintEvent(QPaintEvent *event)
             if (canvasKind == PageReview)
                 drawBlindField(&p);
             imagePending = false;
+            paintedAll = visibleRegion().subtracted(event->region()).isEmpty();
         } else {
             if (canvasKind != PageReview && autoExpandPending && !fieldWidgets.isEmpty()) {
                 updateAutoExpandSize(height);
@@ -247,6 +287,9 @@ void DataWidget::paintEvent(QPaintEvent *event)
         QPainter p(this);
         drawQueryBadge(&p);
     }
+    // Known only from a paint of all of the canvas in sight; a part
+    // painted alone may leave the rest showing an older look.
+    paintedLook = paintedAll ? lookKey() : QByteArray();
 }
 
 void DataWidget::updateAutoExpandSize(int height)
