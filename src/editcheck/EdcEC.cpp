@@ -295,7 +295,13 @@ void EdcEC::setFieldWidget(FieldWidget *widget, EC_ProcType kind)
     }
     // Plain appends: they grow the text's room geometrically, where adding
     // a built "value|" would size it to the exact length at every field.
-    QString text = QString::number(status) + QLatin1Char('|') + QString::number(level) + QLatin1Char('|');
+    QString text;
+    // Room for a page of short values at once; longer pages grow it.
+    text.reserve(256);
+    text.append(QString::number(status));
+    text.append(QLatin1Char('|'));
+    text.append(QString::number(level));
+    text.append(QLatin1Char('|'));
     const auto add = [&text](const QString &value) {
         text.append(value);
         text.append(QLatin1Char('|'));
@@ -343,7 +349,15 @@ int EdcEC::execProc(const QString &procedures, EC_ProcType kind)
     if ((ecCloseStudy && !isBatchWindow()) || !pageChecksOn || !EDC::isDoEc() || (kind == 0 && !plateEnterAllowed)
         || !ecEnabled || errorCount != 0 || !contextReady || procedures.isEmpty())
         return 0;
-    const QStringList items = getEcList(procedures);
+    // A field's procedure text is the same at every run: it is split once
+    // for as long as it is the one asked for.
+    static QString splitText;
+    static QStringList splitItems;
+    if (procedures != splitText) {
+        splitItems = getEcList(procedures);
+        splitText = procedures;
+    }
+    const QStringList items = splitItems;
     ec_moveto_fld = 0;
     ec_fld_mask_changed = false;
     EDC::setEcMoveto(0);

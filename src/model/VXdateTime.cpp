@@ -165,7 +165,28 @@ QString VXdateTime::toServerTimestamp() const
     // Before 2008 the clock is not set: the caller sends no stamp.
     if (!now.isValid() || now.date().year() < 2008)
         return QString();
-    return now.addSecs(-timeDiff).toString(QStringLiteral("yy/MM/dd HH:mm:ss"));
+    // "yy/MM/dd HH:mm:ss", set digit by digit: every save stamps its record
+    // with it, and a formatted toString() costs many times more.
+    const QDateTime server = timeDiff != 0 ? now.addSecs(-timeDiff) : now;
+    const QDate d = server.date();
+    const QTime t = server.time();
+    QChar out[17];
+    const auto two = [&out](int at, int value) {
+        out[at] = QChar(char16_t(u'0' + value / 10 % 10));
+        out[at + 1] = QChar(char16_t(u'0' + value % 10));
+    };
+    two(0, d.year() % 100);
+    out[2] = QLatin1Char('/');
+    two(3, d.month());
+    out[5] = QLatin1Char('/');
+    two(6, d.day());
+    out[8] = QLatin1Char(' ');
+    two(9, t.hour());
+    out[11] = QLatin1Char(':');
+    two(12, t.minute());
+    out[14] = QLatin1Char(':');
+    two(15, t.second());
+    return QString(out, 17);
 }
 
 QString VXdateTime::toLocalString(const QString &text, DT_Type type) const

@@ -11,6 +11,8 @@
 #include <QStringConverter>
 #include <QTextStream>
 
+#include <optional>
+
 namespace {
 
 // Field n of a "|" line, 0 when missing or not a number.
@@ -299,9 +301,18 @@ bool EdcRequest::event(QEvent *e)
         return true;
     }
     const QString &kind = ev->contentType;
-    QByteArray bytes = ev->bodyBytes();
-    QTextStream in(&bytes, QIODevice::ReadOnly);
-    in.setEncoding(QStringConverter::Utf8);
+    // The body is read as text only by the replies that carry one: a saved
+    // record's or a refused one's answer opens no stream.
+    QByteArray bytes;
+    std::optional<QTextStream> stream;
+    const auto body = [&]() -> QTextStream & {
+        if (!stream) {
+            bytes = ev->bodyBytes();
+            stream.emplace(&bytes, QIODevice::ReadOnly);
+            stream->setEncoding(QStringConverter::Utf8);
+        }
+        return *stream;
+    };
 
     if (kind == QLatin1String("vessaro/record")) {
         qcMap.clear();
@@ -314,10 +325,10 @@ bool EdcRequest::event(QEvent *e)
         }
         bool found = false;
         if (mode == 3) {
-            found = loadDbRecord(in);
+            found = loadDbRecord(body());
         } else {
             QString line;
-            while (in.readLineInto(&line)) {
+            while (body().readLineInto(&line)) {
                 if (line.startsWith(QLatin1String("d|"))) {
                     if (mode == 0) {
                         result = line.mid(2);
@@ -352,7 +363,7 @@ bool EdcRequest::event(QEvent *e)
         }
         bool found = false;
         QString line;
-        while (in.readLineInto(&line)) {
+        while (body().readLineInto(&line)) {
             const QStringList f = line.split(QLatin1Char('|'));
             if (f.size() > 2 && f.at(1).trimmed().toUInt() == keyVisit && f.at(2).trimmed().toUInt() == keyPlate
                 && !f.at(1).trimmed().isEmpty() && !f.at(2).trimmed().isEmpty()) {
@@ -375,7 +386,7 @@ bool EdcRequest::event(QEvent *e)
         message.clear();
         if (status == 200) {
             QString line;
-            while (in.readLineInto(&line))
+            while (body().readLineInto(&line))
                 sequence = line;
         } else {
             message = ev->message;
@@ -390,7 +401,7 @@ bool EdcRequest::event(QEvent *e)
             const QLatin1String sep(kind == QLatin1String("vessaro/seqs") ? "," : "\n");
             QString line;
             bool first = true;
-            while (in.readLineInto(&line)) {
+            while (body().readLineInto(&line)) {
                 if (!first)
                     result += sep;
                 result += line;
@@ -407,7 +418,7 @@ bool EdcRequest::event(QEvent *e)
             message.clear();
             metaStatus.clear();
             QString line;
-            while (in.readLineInto(&line)) {
+            while (body().readLineInto(&line)) {
                 if (!line.isEmpty()) {
                     metaStatus = line;
                     break;

@@ -127,6 +127,29 @@ private slots:
         QVERIFY(b.page.shown.isEmpty());
     }
 
+    // Each field's procedure text runs its own checks, whichever text ran
+    // before it, the same text again included.
+    void procedureTextsAlternate()
+    {
+        PageBench b;
+        QVERIFY(b.compile("edit a() { vxmessage(\"a\"); }\n"
+                          "edit b() { vxmessage(\"b\"); }\n"));
+        b.ec->setFieldWidget(b.widget(7), EC_ProcType(2));
+        const QList<QPair<QString, QStringList>> runs {
+            { QStringLiteral("a"), { "log1:a\n" } },
+            { QStringLiteral("b, a"), { "log1:b\n", "log1:a\n" } },
+            { QStringLiteral("b, a"), { "log1:b\n", "log1:a\n" } },
+            { QStringLiteral("a"), { "log1:a\n" } },
+            { QString(), {} },
+            { QStringLiteral("b"), { "log1:b\n" } },
+        };
+        for (const auto &run : runs) {
+            b.page.shown.clear();
+            b.ec->execProc(run.first, EC_ProcType(2));
+            QCOMPARE(b.page.shown, run.second);
+        }
+    }
+
     void queuedPagesAndBatchRunOnlyTheirChecks()
     {
         PageBench b;

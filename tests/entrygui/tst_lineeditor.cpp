@@ -90,6 +90,69 @@ private slots:
         QCOMPARE(w->blank_text, QStringLiteral("Visit: "));
         QCOMPARE(w->text_widget->text_template, QStringLiteral("Visit: ^^^^^"));
     }
+
+    // What an editor holds read back as the field's value, for the page and
+    // for the record line: the blank text is no value, a bar becomes "?",
+    // a number's closing point goes.
+    void valueReadBack_data()
+    {
+        QTest::addColumn<int>("fieldType");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("storeLen");
+        QTest::addColumn<int>("displayLen");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("isNull");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("toSave");
+        const int number = int(Field::TYPE_NUMBER);
+        const int string = int(Field::TYPE_STRING);
+        QTest::newRow("number empty") << number << "nnn" << 3 << 0 << "" << true << ""
+                                      << "";
+        QTest::newRow("number") << number << "nnn" << 3 << 0 << "042" << false << "042"
+                                << "042";
+        QTest::newRow("number closing point") << number << "" << 5 << 0 << "12." << false << "12"
+                                              << "12";
+        QTest::newRow("template only") << string << "AB^^" << 4 << 0 << "AB" << true << ""
+                                       << "";
+        QTest::newRow("template filled") << string << "AB^^" << 4 << 0 << "ABcd" << false << "ABcd"
+                                         << "ABcd";
+        QTest::newRow("line bar") << string << "" << 10 << 0 << "a|b" << false << "a?b"
+                                  << "a?b";
+        QTest::newRow("date blank") << int(Field::TYPE_DATE) << "yy/mm/dd" << 8 << 0 << "" << true << ""
+                                    << "";
+        QTest::newRow("text template only") << string << "Visit: ^^^^" << 12 << 6 << "Visit: " << true << ""
+                                            << "";
+        QTest::newRow("text empty") << string << "" << 40 << 10 << "" << true << ""
+                                    << "";
+        QTest::newRow("text bar") << string << "" << 40 << 10 << "a b|c" << false << "a b?c"
+                                  << "a b?c";
+    }
+    void valueReadBack()
+    {
+        QFETCH(int, fieldType);
+        QFETCH(QString, format);
+        QFETCH(int, storeLen);
+        QFETCH(int, displayLen);
+        QFETCH(QString, shown);
+        Page p;
+        Field *f = p.field(Field::Field_Type(fieldType), 10, { QRect(10, 10, 160, 22) }, format, unsigned(storeLen));
+        if (displayLen > 0)
+            f->displayLen = unsigned(displayLen);
+        p.open({});
+        FieldWidget *w = p.at(0);
+        QVERIFY(w);
+        if (displayLen > 0) {
+            QVERIFY(w->text_widget);
+            w->text_widget->setPlainText(shown);
+        } else {
+            QVERIFY(w->line_widget);
+            w->line_widget->setText(shown);
+        }
+        QTEST(w->isNullValue(), "isNull");
+        QTEST(w->getFieldValue(), "value");
+        QTEST(w->fieldValueToSave(), "toSave");
+        QCOMPARE(w->getFieldValue().isNull(), w->isNullValue());
+    }
 };
 
 OST_TEST(InputMaskWidgetTest)

@@ -166,6 +166,38 @@ private slots:
         QCOMPARE(dt.toServerTimestamp(), QString());
     }
 
+    // Every digit of the stamp, each field at its widest and narrowest, and
+    // a server clock behind the local one that moves the stamp into the
+    // year before.
+    void serverTimestampFields_data()
+    {
+        QTest::addColumn<QDateTime>("local");
+        QTest::addColumn<int>("diff");
+        QTest::addColumn<QString>("stamp");
+        QTest::newRow("single digits") << QDateTime(QDate(2009, 1, 2), QTime(3, 4, 5)) << 0
+                                       << QStringLiteral("09/01/02 03:04:05");
+        QTest::newRow("widest") << QDateTime(QDate(2099, 12, 31), QTime(23, 59, 59)) << 0
+                                << QStringLiteral("99/12/31 23:59:59");
+        QTest::newRow("century") << QDateTime(QDate(2100, 10, 10), QTime(10, 10, 10)) << 0
+                                 << QStringLiteral("00/10/10 10:10:10");
+        QTest::newRow("back over new year")
+            << QDateTime(QDate(2027, 1, 1), QTime(0, 30, 0)) << 3600 << QStringLiteral("26/12/31 23:30:00");
+        QTest::newRow("ahead over midnight")
+            << QDateTime(QDate(2026, 2, 28), QTime(23, 0, 1)) << -7200 << QStringLiteral("26/03/01 01:00:01");
+    }
+
+    void serverTimestampFields()
+    {
+        QFETCH(QDateTime, local);
+        QFETCH(int, diff);
+        QFETCH(QString, stamp);
+        VXdateTime dt;
+        dt.setTimeDiff(diff);
+        VXdateTime::setClockForTests(local);
+        QCOMPARE(dt.toServerTimestamp(), stamp);
+        QCOMPARE(dt.toServerTimestamp(), local.addSecs(-diff).toString(QStringLiteral("yy/MM/dd HH:mm:ss")));
+    }
+
     void localString()
     {
         VXdateTime dt;

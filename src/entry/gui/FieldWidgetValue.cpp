@@ -383,15 +383,26 @@ QString FieldWidget::setComboValue(const QString &value)
 }
 
 namespace {
+// The text of a line or text editor, empty where it shows no value (blank,
+// or the blank text it was given). Read once: a line editor with a mask
+// strips the mask's blanks at every read.
+QString shownText(const FieldWidget *w)
+{
+    const QString text = w->type == EDC_TYPE_TEXT ? w->text_widget->toPlainText() : w->line_widget->text();
+    if (text.isEmpty() || text == w->blank_text)
+        return QString();
+    return text;
+}
+
 // The value text of the editor; for a save, line feeds become blanks.
 QString editorValue(const FieldWidget *w, bool forSave)
 {
     const Field *f = w->field;
     switch (w->type) {
     case EDC_TYPE_NUMBER: {
-        if (w->isNullValue())
+        if (!w->line_widget)
             return QString();
-        QString text = w->line_widget->text();
+        QString text = shownText(w);
         if (text.endsWith(QLatin1Char('.')))
             text.chop(1);
         // The record's field separator never enters a value.
@@ -401,9 +412,9 @@ QString editorValue(const FieldWidget *w, bool forSave)
     case EDC_TYPE_STRING:
     case EDC_TYPE_DATE:
     case EDC_TYPE_TIME: {
-        if (w->isNullValue())
+        if (!w->line_widget)
             return QString();
-        QString text = w->line_widget->text();
+        QString text = shownText(w);
         text.replace(QLatin1Char('|'), QLatin1Char('?'));
         if (forSave)
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -425,9 +436,9 @@ QString editorValue(const FieldWidget *w, bool forSave)
         return QString::number(f ? quint16(f->getValue(k)) : 0);
     }
     case EDC_TYPE_TEXT: {
-        if (w->isNullValue())
+        if (!w->text_widget)
             return QString();
-        QString text = w->text_widget->toPlainText();
+        QString text = shownText(w);
         text.replace(QLatin1Char('|'), QLatin1Char('?'));
         if (forSave)
             text.replace(QLatin1Char('\n'), QLatin1Char(' '));
@@ -464,7 +475,7 @@ bool FieldWidget::isNullValue() const
     case EDC_TYPE_STRING:
     case EDC_TYPE_DATE:
     case EDC_TYPE_TIME:
-        return !line_widget || line_widget->text().isEmpty() || line_widget->text() == blank_text;
+        return !line_widget || shownText(this).isEmpty();
     case EDC_TYPE_VAS:
         return !vas_widget || vas_widget->reading.isEmpty();
     case EDC_TYPE_CHOICE: {
@@ -474,7 +485,7 @@ bool FieldWidget::isNullValue() const
     case EDC_TYPE_CHECK:
         return !check_widget || !check_widget->isChecked();
     case EDC_TYPE_TEXT:
-        return !text_widget || text_widget->toPlainText().isEmpty() || text_widget->toPlainText() == blank_text;
+        return !text_widget || shownText(this).isEmpty();
     case EDC_TYPE_COMBO:
         return !combo_widget || combo_widget->count() == 0 || combo_widget->currentIndex() == 0;
     default:
