@@ -418,14 +418,9 @@ bool DBconn::takeLookupLine(QByteArrayView rest)
     // its fields up to its last "|" as they stand.
     if (rest.isEmpty() || rest.front() == '|' || rest.front() == '0')
         return false;
-    qsizetype lastBar = -1;
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        const char c = rest[i];
-        if (c == '\\' || c == '\r')
-            return false;
-        if (c == '|')
-            lastBar = i;
-    }
+    if (std::memchr(rest.data(), '\\', size_t(rest.size())) || std::memchr(rest.data(), '\r', size_t(rest.size())))
+        return false;
+    const qsizetype lastBar = rest.lastIndexOf('|');
     if (lastBar < 0)
         return false;
     delete record;
