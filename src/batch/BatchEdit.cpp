@@ -220,12 +220,23 @@ QByteArray BatchEdit::dataLine() const
     const QStringList &fields = workingCopy->fields;
     bool plain = fields.size() >= 2 && !fields.first().isEmpty()
         && !(fields.size() == 8 && fields.at(0) == QLatin1String("0") && fields.at(1) == QLatin1String("0"));
-    for (qsizetype i = 0; plain && i < fields.size(); ++i)
-        plain = !WireText::needsEscape(fields.at(i));
+    bool ascii = true;
+    for (qsizetype i = 0; plain && i < fields.size(); ++i) {
+        const QString &f = fields.at(i);
+        plain = !WireText::needsEscape(f);
+        for (qsizetype k = 0; ascii && k < f.size(); ++k)
+            ascii = f.at(k).unicode() < 0x80;
+    }
     if (plain) {
         Record line;
         line.fields = fields;
         line.wildcardTimestamp(record);
+        if (ascii) {
+            // Plain ASCII: the line's bytes are its fields' own.
+            QByteArray out;
+            line.appendWireLine(out);
+            return out;
+        }
         return "d|" + line.getRecordString().toUtf8() + "|\r\n";
     }
     Record line(workingCopy->getRecordString() + QLatin1Char('|'));
@@ -375,8 +386,8 @@ bool BatchEdit::execRecord(Record *r)
         if (applyFlags & 1)
             data = dataLine();
     }
-    const bool ok = saveLines(quint64(r->getPatientID()), r->getVisitNumber(), r->getPlateNumber(), data,
-        queryLines, reasonLines);
+    const bool ok = saveLines(
+        quint64(r->getPatientID()), r->getVisitNumber(), r->getPlateNumber(), data, queryLines, reasonLines);
     if (!ok) {
         for (const auto &l : std::as_const(levelsRead))
             *l.first = l.second;
@@ -394,8 +405,8 @@ bool BatchEdit::saveLines(quint64 id, unsigned visit, unsigned plate, const QByt
         return false;
     // The log counts as done only what the server has now taken.
     if (batchLog)
-        batchLog->logRecordSaved((data.isEmpty() ? 0 : BatchSavedData)
-            | (queryLines.isEmpty() ? 0 : BatchSavedQueries) | (reasonLines.isEmpty() ? 0 : BatchSavedReasons));
+        batchLog->logRecordSaved((data.isEmpty() ? 0 : BatchSavedData) | (queryLines.isEmpty() ? 0 : BatchSavedQueries)
+            | (reasonLines.isEmpty() ? 0 : BatchSavedReasons));
     if (makeTaskKey && taskKeys)
         taskKeys->append(qint64(id), int(visit), int(plate), QString());
     return true;

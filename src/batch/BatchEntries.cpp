@@ -1,5 +1,7 @@
 #include "batch/BatchEntries.h"
 
+#include "batch/BatchXmlWriter.h"
+
 #include <QXmlStreamWriter>
 
 // --- hashing ----------------------------------------------------------
@@ -116,27 +118,27 @@ QString contentText(const QString &text)
     return out;
 }
 
-void attribute(QXmlStreamWriter *w, const QString &name, const QString &value)
+template <class W> void attribute(W *w, const QString &name, const QString &value)
 {
     w->writeAttribute(name, attributeText(value));
 }
 
-void attribute(QXmlStreamWriter *w, const QString &name, qint64 value)
+template <class W> void attribute(W *w, const QString &name, qint64 value)
 {
     w->writeAttribute(name, QString::number(value));
 }
 
-void textElement(QXmlStreamWriter *w, const QString &name, const QString &text)
+template <class W> void textElement(W *w, const QString &name, const QString &text)
 {
     w->writeTextElement(name, contentText(text));
 }
 
-void characters(QXmlStreamWriter *w, const QString &text)
+template <class W> void characters(W *w, const QString &text)
 {
     w->writeCharacters(contentText(text));
 }
 
-void cdata(QXmlStreamWriter *w, const QString &text)
+template <class W> void cdata(W *w, const QString &text)
 {
     // The writer splits a "]]>" across two sections.
     w->writeCDATA(contentText(text));
@@ -344,22 +346,23 @@ BatchEKK pageSlot(const BatchEK &ek, const BatchK &page, int problem)
     return s;
 }
 
-void writeKey(QXmlStreamWriter *w, const BatchK &k)
+template <class W> void writeKey(W *w, const BatchK &k)
 {
     attribute(w, QStringLiteral("i"), k.id);
     attribute(w, QStringLiteral("v"), k.visit);
     attribute(w, QStringLiteral("p"), k.plate);
 }
 
-void writeNonEmpty(QXmlStreamWriter *w, const QString &name, const QString &text)
+template <class W> void writeNonEmpty(W *w, const QString &name, const QString &text)
 {
     if (!text.isEmpty())
         textElement(w, name, text);
 }
 
 // The attributes Q, EQ and MQ share.
-void writeQueryAttributes(QXmlStreamWriter *w, int runNumber, int problem, int usage, int qcType, int status,
-    int committed, const QString &problemLabel, bool runLog)
+template <class W>
+void writeQueryAttributes(W *w, int runNumber, int problem, int usage, int qcType, int status, int committed,
+    const QString &problemLabel, bool runLog)
 {
     attribute(w, QStringLiteral("fr"), runNumber);
     attribute(w, QStringLiteral("pr"), problem);
@@ -372,7 +375,7 @@ void writeQueryAttributes(QXmlStreamWriter *w, int runNumber, int problem, int u
         attribute(w, QStringLiteral("prlbl"), problemLabel);
 }
 
-void writeFieldRef(QXmlStreamWriter *w, const QString &field)
+template <class W> void writeFieldRef(W *w, const QString &field)
 {
     w->writeEmptyElement(QStringLiteral("V"));
     attribute(w, QStringLiteral("n"), field);
@@ -410,7 +413,7 @@ BatchHashKey BatchD::itemKey() const
 {
     return hashKey(static_cast<const BatchDK &>(*this));
 }
-void BatchD::save(QXmlStreamWriter *w) const
+template <class W> void BatchD::save(W *w) const
 {
     if (!w)
         return;
@@ -439,7 +442,7 @@ BatchHashKey BatchS::itemKey() const
 {
     return hashKey(static_cast<const BatchSK &>(*this));
 }
-void BatchS::save(QXmlStreamWriter *w) const
+template <class W> void BatchS::save(W *w) const
 {
     if (!w)
         return;
@@ -467,7 +470,7 @@ BatchHashKey BatchQ::itemKey() const
 {
     return hashKey(static_cast<const BatchQK &>(*this));
 }
-void BatchQ::save(QXmlStreamWriter *w, bool runLog) const
+template <class W> void BatchQ::save(W *w, bool runLog) const
 {
     if (!w)
         return;
@@ -495,7 +498,7 @@ BatchHashKey BatchEQ::itemKey() const
 {
     return hashKey(static_cast<const BatchEQK &>(*this));
 }
-void BatchEQ::save(QXmlStreamWriter *w, bool runLog) const
+template <class W> void BatchEQ::save(W *w, bool runLog) const
 {
     if (!w)
         return;
@@ -524,7 +527,7 @@ BatchHashKey BatchMQ::itemKey() const
 {
     return hashKey(static_cast<const BatchMQK &>(*this));
 }
-void BatchMQ::save(QXmlStreamWriter *w, bool runLog) const
+template <class W> void BatchMQ::save(W *w, bool runLog) const
 {
     if (!w)
         return;
@@ -559,7 +562,7 @@ BatchHashKey BatchMX::itemKey() const
 {
     return hashKey(static_cast<const BatchMXK &>(*this));
 }
-void BatchMX::save(QXmlStreamWriter *w) const
+template <class W> void BatchMX::save(W *w) const
 {
     if (!w)
         return;
@@ -579,7 +582,7 @@ BatchHashKey BatchM::itemKey() const
 {
     return hashKey(static_cast<const BatchMK &>(*this));
 }
-void BatchM::save(QXmlStreamWriter *w, bool runLog) const
+template <class W> void BatchM::save(W *w, bool runLog) const
 {
     if (!w)
         return;
@@ -708,7 +711,7 @@ void BatchHL::addHN(BatchHN *hn)
     append(runs, hn);
 }
 
-void BatchHL::save(QXmlStreamWriter *w) const
+template <class W> void BatchHL::save(W *w) const
 {
     if (!w)
         return;
@@ -737,7 +740,7 @@ void BatchHL::save(QXmlStreamWriter *w) const
     w->writeEndElement();
 }
 
-void BatchCounts::saveCounts(QXmlStreamWriter *w) const
+template <class W> void BatchCounts::saveCounts(W *w) const
 {
     auto counts = [w](const char *name, std::initializer_list<std::pair<const char *, int>> values) {
         w->writeEmptyElement(QLatin1String(name));
@@ -754,7 +757,7 @@ void BatchCounts::saveCounts(QXmlStreamWriter *w) const
     counts("NM", { { "apply", nmApply }, { "ok", nmOk } });
 }
 
-void BatchSum::save(QXmlStreamWriter *w) const
+template <class W> void BatchSum::save(W *w) const
 {
     if (!w)
         return;
@@ -817,3 +820,25 @@ int BatchHash::outcome(const BatchHashKey &slot, const BatchHashKey &item) const
     const auto it = outcomes.constFind(slot);
     return it == outcomes.constEnd() ? -1 : it->value(item, -1);
 }
+
+// Both writers: Qt's for the kept history and the files it writes, the
+// log's own for a run's log.
+#define OST_BATCH_SAVES(W)                                                                                             \
+    template void BatchXml::attribute(W *, const QString &, const QString &);                                          \
+    template void BatchXml::attribute(W *, const QString &, qint64);                                                   \
+    template void BatchXml::textElement(W *, const QString &, const QString &);                                        \
+    template void BatchXml::characters(W *, const QString &);                                                          \
+    template void BatchXml::cdata(W *, const QString &);                                                               \
+    template void BatchD::save(W *) const;                                                                             \
+    template void BatchS::save(W *) const;                                                                             \
+    template void BatchQ::save(W *, bool) const;                                                                       \
+    template void BatchEQ::save(W *, bool) const;                                                                      \
+    template void BatchMQ::save(W *, bool) const;                                                                      \
+    template void BatchMX::save(W *) const;                                                                            \
+    template void BatchM::save(W *, bool) const;                                                                       \
+    template void BatchHL::save(W *) const;                                                                            \
+    template void BatchCounts::saveCounts(W *) const;                                                                  \
+    template void BatchSum::save(W *) const;
+OST_BATCH_SAVES(QXmlStreamWriter)
+OST_BATCH_SAVES(BatchXmlWriter)
+#undef OST_BATCH_SAVES

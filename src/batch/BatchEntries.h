@@ -12,6 +12,7 @@
 #include <QString>
 
 class QXmlStreamWriter;
+class BatchXmlWriter;
 class BatchHist;
 
 // The string hash the log's keys use: our own, unseeded, so a key has the
@@ -36,11 +37,11 @@ size_t qHash(const BatchHashKey &key, size_t seed);
 namespace BatchXml {
 QString attributeText(const QString &text);
 QString contentText(const QString &text);
-void attribute(QXmlStreamWriter *w, const QString &name, const QString &value);
-void attribute(QXmlStreamWriter *w, const QString &name, qint64 value);
-void textElement(QXmlStreamWriter *w, const QString &name, const QString &text);
-void characters(QXmlStreamWriter *w, const QString &text);
-void cdata(QXmlStreamWriter *w, const QString &text);
+template <class W> void attribute(W *w, const QString &name, const QString &value);
+template <class W> void attribute(W *w, const QString &name, qint64 value);
+template <class W> void textElement(W *w, const QString &name, const QString &text);
+template <class W> void characters(W *w, const QString &text);
+template <class W> void cdata(W *w, const QString &text);
 } // namespace BatchXml
 
 // --- keys -------------------------------------------------------------
@@ -198,7 +199,7 @@ struct BatchD : BatchDK
     uint getEVK() const;
     BatchHashKey slotKey() const;
     BatchHashKey itemKey() const;
-    void save(QXmlStreamWriter *w) const;
+    template <class W> void save(W *w) const;
 };
 
 // A check added a reason (S).
@@ -211,7 +212,7 @@ struct BatchS : BatchSK
     uint getEVK() const;
     BatchHashKey slotKey() const;
     BatchHashKey itemKey() const;
-    void save(QXmlStreamWriter *w) const;
+    template <class W> void save(W *w) const;
 };
 
 // A check added a query (Q). With multipleQc the problem code splits the
@@ -227,7 +228,7 @@ struct BatchQ : BatchQK
     BatchHashKey slotKey() const;
     BatchHashKey itemKey() const;
     // runLog: as the run logger writes it, with the status always.
-    void save(QXmlStreamWriter *w, bool runLog = false) const;
+    template <class W> void save(W *w, bool runLog = false) const;
 };
 
 // A check edited, replied to or resolved a query (EQ).
@@ -241,7 +242,7 @@ struct BatchEQ : BatchEQK
     uint getEVK() const;
     BatchHashKey slotKey() const;
     BatchHashKey itemKey() const;
-    void save(QXmlStreamWriter *w, bool runLog = false) const;
+    template <class W> void save(W *w, bool runLog = false) const;
 };
 
 // A check added a missing-page query about another page (MQ).
@@ -256,7 +257,7 @@ struct BatchMQ : BatchMQK
     BatchHashKey slotKey() const;
     BatchHashKey itemKey() const;
     // runLog: also the status, and QR and NT when they are empty.
-    void save(QXmlStreamWriter *w, bool runLog = false) const;
+    template <class W> void save(W *w, bool runLog = false) const;
 };
 
 // A check deleted the missing-page query of another page (MX).
@@ -269,7 +270,7 @@ struct BatchMX : BatchMXK
     uint getEKK() const;
     BatchHashKey slotKey() const;
     BatchHashKey itemKey() const;
-    void save(QXmlStreamWriter *w) const;
+    template <class W> void save(W *w) const;
 };
 
 // A message (M). The record values are those of the record it stood in; they
@@ -288,7 +289,7 @@ struct BatchM : BatchMK
     BatchHashKey slotKey() const { return itemKey(); }
     BatchHashKey itemKey() const;
     // runLog: the severity before the type, as the run logger writes them.
-    void save(QXmlStreamWriter *w, bool runLog = false) const;
+    template <class W> void save(W *w, bool runLog = false) const;
 };
 
 // --- containers -------------------------------------------------------
@@ -390,7 +391,7 @@ public:
 
     void clear();
     void addHN(BatchHN *hn);
-    void save(QXmlStreamWriter *w) const;
+    template <class W> void save(W *w) const;
 
     QList<BatchHN *> runs;
 };
@@ -422,7 +423,7 @@ struct BatchCounts
     int nmOk = 0;
 
     // Writes the NSM .. NM elements of a summary.
-    void saveCounts(QXmlStreamWriter *w) const;
+    template <class W> void saveCounts(W *w) const;
 };
 
 // The summary of a run (SUMMARY).
@@ -432,7 +433,7 @@ struct BatchSum : BatchCounts
     int nodrf = 0;
 
     void clear() { *this = BatchSum(); }
-    void save(QXmlStreamWriter *w) const;
+    template <class W> void save(W *w) const;
 };
 
 // One entry table of the history: for each slot the keys of its items, in

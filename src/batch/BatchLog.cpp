@@ -4,6 +4,7 @@
 #include "batch/BatchEntries.h"
 #include "batch/BatchHist.h"
 #include "batch/BatchList.h"
+#include "batch/BatchXmlWriter.h"
 #include "model/Field.h"
 #include "model/Record.h"
 #include "qc/codes/QcProbMap.h"
@@ -11,7 +12,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
 
 namespace {
 
@@ -28,7 +28,7 @@ QString tr(const char *text)
 
 using BatchXml::attribute;
 
-void writeKey(QXmlStreamWriter *w, qint64 id, int visit, int plate)
+void writeKey(BatchXmlWriter *w, qint64 id, int visit, int plate)
 {
     w->writeEmptyElement(QStringLiteral("K"));
     attribute(w, QStringLiteral("i"), id);
@@ -603,8 +603,8 @@ void BatchLog::logDelMpQc(int committed, qint64 patientId, int visit, int plate)
     // The page being processed loses its query with the record's save;
     // another page at once, by itself.
     const Record *r = recordCtx ? recordCtx->record : nullptr;
-    const bool thisPage = r && r->getPatientID() == patientId && int(r->getVisitNumber()) == visit
-        && int(r->getPlateNumber()) == plate;
+    const bool thisPage
+        = r && r->getPatientID() == patientId && int(r->getVisitNumber()) == visit && int(r->getPlateNumber()) == plate;
     if (!countEntry(committed, &BatchCounts::nmxOk, &BatchCounts::nmxNotOk, &LOG_RECORD::mxOk,
             thisPage ? BatchSavedQueries : 0))
         return;

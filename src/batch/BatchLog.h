@@ -24,13 +24,12 @@ class BatchHist;
 class Field;
 class QFile;
 class QXmlStreamReader;
-class QXmlStreamWriter;
+class BatchXmlWriter;
 class QcProbMap;
 class Record;
 
 // The lines of a record's save (putrecord) that an entry goes with.
-enum BatchSavedLines
-{
+enum BatchSavedLines {
     BatchSavedData = 1,
     BatchSavedQueries = 2,
     BatchSavedReasons = 4,
@@ -150,7 +149,7 @@ public:
     BatchActionLog *log = nullptr;
     BatchActionOdrf *odrf = nullptr;
     QFile *logFile = nullptr;
-    QXmlStreamWriter *writer = nullptr;
+    BatchXmlWriter *writer = nullptr;
     QElapsedTimer runClock;
     QString startTimeText;
     QString errorText;
@@ -188,8 +187,8 @@ private:
     // Counts an entry the check made: one refused at once, or one that goes
     // with the record's save (lines), counted when the save is known; false
     // where no frames are open to log it in.
-    bool countEntry(int committed, int BatchCounts::*ok, int BatchCounts::*notOk, int LOG_RECORD::*recordOk,
-        int lines = 0);
+    bool countEntry(
+        int committed, int BatchCounts::*ok, int BatchCounts::*notOk, int LOG_RECORD::*recordOk, int lines = 0);
     // The entry just counted, written from the text position from on: its
     // outcome digit is set right when the record's save is known.
     void notePending(qsizetype from);

@@ -8,6 +8,7 @@
 #include "batch/BatchHist.h"
 #include "batch/BatchList.h"
 #include "batch/BatchLog.h"
+#include "batch/BatchXmlWriter.h"
 #include "model/VXdateTime.h"
 #include "util/ProgramVersion.h"
 
@@ -77,7 +78,7 @@ bool isBatchLog(QFile *file)
     return false;
 }
 
-void startWriter(QXmlStreamWriter *w)
+template <class W> void startWriter(W *w)
 {
     w->setAutoFormatting(true);
     w->setAutoFormattingIndent(1);
@@ -178,7 +179,7 @@ bool BatchLog::startLog(int studyNumber, const QString &user, const QString &sty
     building.clear();
     historyPiece = -1;
 
-    writer = new QXmlStreamWriter(&building);
+    writer = new BatchXmlWriter(&building);
     startWriter(writer);
     writer->writeStartDocument();
     building.replace(

@@ -132,7 +132,7 @@ Record *DBconn::reqGetRecord(quint64 id, uint visit, uint plate, bool collect)
 
 bool DBconn::reqPutRecord(quint64 id, uint visit, uint plate, const QByteArray &body)
 {
-    return request([&](DB *d) { return d->putRecord(this, id, plate, visit, QString::fromUtf8(body)); }) == 200;
+    return request([&](DB *d) { return d->putRecordUtf8(this, id, plate, visit, body); }) == 200;
 }
 
 bool DBconn::reqLock(quint64 id, uint visit, uint plate)
@@ -411,12 +411,32 @@ void DBconn::takeRecordLine(const QString &line)
     }
 }
 
+bool DBconn::takeLookupLine(QByteArrayView rest)
+{
+    // The record's text as its fields would give it back: a plain ASCII
+    // line of ordinary fields (no "\\", no CR, not a lost record's) gives
+    // its fields up to its last "|" as they stand.
+    if (rest.isEmpty() || rest.front() == '|' || rest.front() == '0')
+        return false;
+    if (std::memchr(rest.data(), '\\', size_t(rest.size())) || std::memchr(rest.data(), '\r', size_t(rest.size())))
+        return false;
+    const qsizetype lastBar = rest.lastIndexOf('|');
+    if (lastBar < 0)
+        return false;
+    delete record;
+    record = nullptr;
+    lookupLine = QString::fromLatin1(rest.first(lastBar));
+    lookupFound = true;
+    return true;
+}
+
 void DBconn::buildRecord(const QByteArray &body)
 {
     // The lines as a text stream reads them: each ends at "\n", a "\r"
     // before it or at the very end is no part of it, and a byte-order mark
     // leads no line.
     record = nullptr;
+    lookupFound = false;
     const char *p = body.constData();
     const char *const end = p + body.size();
     if (end - p >= 3 && p[0] == '\xEF' && p[1] == '\xBB' && p[2] == '\xBF')
@@ -431,6 +451,8 @@ void DBconn::buildRecord(const QByteArray &body)
             QString line = decoder(QByteArrayView(p, end - p));
             if (line.endsWith(QLatin1Char('\r')))
                 line.chop(1);
+            if (line.startsWith(QLatin1Char('d')))
+                lookupFound = false;
             takeRecordLine(line);
             break;
         }
@@ -442,9 +464,12 @@ void DBconn::buildRecord(const QByteArray &body)
         if (line.isEmpty())
             continue;
         if (line.at(0) == 'd' && Record::readsAlikeFromBytes(line)) {
+            const QByteArrayView rest = line.size() > 2 ? line.sliced(2) : QByteArrayView();
+            if (lookupOnly && takeLookupLine(rest))
+                continue;
+            lookupFound = false;
             // A plain ASCII data line's fields are read from its bytes; a
             // lost record keeps its text as well.
-            const QByteArrayView rest = line.size() > 2 ? line.sliced(2) : QByteArrayView();
             delete record;
             record = new Record(rest);
             if (rest.startsWith('0'))
@@ -452,6 +477,8 @@ void DBconn::buildRecord(const QByteArray &body)
             continue;
         }
         const char kind = line.at(0);
+        if (kind == 'd')
+            lookupFound = false;
         if (kind == 'd' || kind == 'q' || kind == 'r')
             takeRecordLine(QString::fromUtf8(line));
     }
@@ -478,7 +505,22 @@ void DBconn::buildLut(QTextStream &stream)
 bool DBconn::isKeyExist(quint64 id, uint plate, uint visit)
 {
     errMesg.clear();
+    // Only the record's text is wanted: a plain line is kept as it reads,
+    // without making a record of it.
+    lookupOnly = true;
+    lookupFound = false;
     Record *r = reqGetRecord(id, visit, plate, false);
+    lookupOnly = false;
+    if (lookupFound && !r) {
+        lookupFound = false;
+        // Its first field "9": a page the user may not see.
+        if (lookupLine == QLatin1String("9") || lookupLine.startsWith(QLatin1String("9|")))
+            errMesg = tr("No permission on this page [%1,%2,%3].").arg(id).arg(visit).arg(plate);
+        replyText = lookupLine;
+        lookupLine.clear();
+        return true;
+    }
+    lookupFound = false;
     if (!r)
         return false;
     if (r->getField(0) == QLatin1String("9"))

@@ -161,6 +161,14 @@ protected:
         QString reason;
     };
     QList<UnreleasedLock> unreleasedLocks;
+    // Keeps a record line's text for isKeyExist() when it reads back as it
+    // stands (rest: the line after "d|"); false leaves it to the record.
+    bool takeLookupLine(QByteArrayView rest);
+    // isKeyExist() is waiting: only the record's text is wanted.
+    bool lookupOnly = false;
+    // The last data line was kept as lookupLine, without a record.
+    bool lookupFound = false;
+    QString lookupLine;
 
 private:
     QList<int> codeOrder() const;

@@ -148,7 +148,29 @@ bool DB::isUnreachable() const
 
 quint16 DB::enqueue(QObject *receiver, const QString &path)
 {
-    auto *event = new DBEvent(receiver, RequestPath::masked(path));
+    return sendGet(receiver, path, RequestPath::masked(path));
+}
+
+quint16 DB::enqueue(QObject *receiver, const QString &path, const QByteArray &body)
+{
+    return sendPost(receiver, path, RequestPath::masked(path), body);
+}
+
+quint16 DB::enqueue(QObject *receiver, const RequestPath &path)
+{
+    const QString text = path.path();
+    return sendGet(receiver, text, path.mayHoldSecret() ? RequestPath::masked(text) : text);
+}
+
+quint16 DB::enqueue(QObject *receiver, const RequestPath &path, const QByteArray &body)
+{
+    const QString text = path.path();
+    return sendPost(receiver, text, path.mayHoldSecret() ? RequestPath::masked(text) : text, body);
+}
+
+quint16 DB::sendGet(QObject *receiver, const QString &path, const QString &shown)
+{
+    auto *event = new DBEvent(receiver, shown);
     qCDebug(lcNet) << "GET" << event->path;
     if (!http) {
         failWithoutTransport(event);
@@ -157,9 +179,9 @@ quint16 DB::enqueue(QObject *receiver, const QString &path)
     return track(event, http->get(path, &event->body));
 }
 
-quint16 DB::enqueue(QObject *receiver, const QString &path, const QByteArray &body)
+quint16 DB::sendPost(QObject *receiver, const QString &path, const QString &shown, const QByteArray &body)
 {
-    auto *event = new DBEvent(receiver, RequestPath::masked(path));
+    auto *event = new DBEvent(receiver, shown);
     qCDebug(lcNet) << "POST" << event->path << body.size() << "bytes";
     if (!http) {
         failWithoutTransport(event);
@@ -507,6 +529,22 @@ quint16 DB::putRecord(QObject *receiver, quint64 id, unsigned plate, unsigned vi
 {
     return enqueue(
         receiver, RequestPath("putrecord").num("id", id).num("visit", visit).num("plate", plate), recordText.toUtf8());
+}
+
+quint16 DB::putRecordUtf8(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QByteArray &lines)
+{
+    bool ascii = true;
+    for (const char c : lines) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    // Plain ASCII reads and writes back unchanged; other bytes go through
+    // the text, as a malformed sequence does.
+    if (!ascii)
+        return putRecord(receiver, id, plate, visit, QString::fromUtf8(lines));
+    return enqueue(receiver, RequestPath("putrecord").num("id", id).num("visit", visit).num("plate", plate), lines);
 }
 
 quint16 DB::attachSecondary(QObject *receiver, const QString &imageId, const QString &format, quint64 id,

@@ -4,6 +4,7 @@
 #include "model/StudyConnection.h"
 #include "net/DBEvent.h"
 #include "net/HttpsTransport.h"
+#include "net/RequestPath.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -39,6 +40,10 @@ public:
     // GET of the path (no body), POST of the path with the body.
     quint16 enqueue(QObject *receiver, const QString &path);
     quint16 enqueue(QObject *receiver, const QString &path, const QByteArray &body);
+    // The same for a path built here: one that names no password is shown
+    // as it is, without being searched for one.
+    quint16 enqueue(QObject *receiver, const RequestPath &path);
+    quint16 enqueue(QObject *receiver, const RequestPath &path, const QByteArray &body);
 
     void cancel_request(unsigned short id);
     void cancel_request(QObject *receiver);
@@ -88,6 +93,9 @@ public:
     quint16 getMetaStatus(QObject *receiver, const QString &patientIds, const QString &visits, const QString &plates,
         const QString &type, const QString &statuses, const QString &problems, const QString &uses);
     quint16 putRecord(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QString &recordText);
+    // The same, the record's lines given as their UTF-8 bytes: sent as they
+    // are when they are plain ASCII, as the text they decode to otherwise.
+    quint16 putRecordUtf8(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QByteArray &lines);
     quint16 attachSecondary(QObject *receiver, const QString &imageId, const QString &format, quint64 id,
         unsigned plate, unsigned visit, const QByteArray &image);
     // The patient's record list.
@@ -367,6 +375,9 @@ private slots:
 
 private:
     quint16 track(DBEvent *event, int id);
+    // path is sent, shown is the path with its password values masked.
+    quint16 sendGet(QObject *receiver, const QString &path, const QString &shown);
+    quint16 sendPost(QObject *receiver, const QString &path, const QString &shown, const QByteArray &body);
     void failWithoutTransport(DBEvent *event);
 
     bool authoritiesLoaded = false;

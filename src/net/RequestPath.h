@@ -29,7 +29,13 @@ public:
     // The path with the values of password parameters written as "***", for
     // logs, dumps and anything shown.
     static QString masked(const QString &path);
+    // Whether masked() could change the path: a parameter whose key names a
+    // password, or a command or key masked() would not split as added.
+    bool mayHoldSecret() const { return secret; }
 
 private:
+    void addKey(const char *key);
+
     QByteArray built;
+    bool secret = false;
 };

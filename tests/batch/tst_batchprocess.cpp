@@ -60,6 +60,8 @@ struct Chain
             src += "edit j" + n + "() { F" + n + " = \"ran\"; vxmoveto(F5); }\n";
         }
         src += "edit q() { F2 = \"changed\"; vxaddqc(F3, 30, \"Look at this\", 1, 1, \"\"); }\n";
+        src += "edit u() { F2 = \"J\xc3\xb6rg\"; }\n";
+        src += "edit b() { F2 = \"a\\\\b\"; }\n";
         return src;
     }
 
@@ -264,6 +266,32 @@ private slots:
         QCOMPARE(kind("q|"), query ? 1 : 0);
         QCOMPARE(body.contains("|Look at this|"), query);
         QCOMPARE(c.record.getField(8), QString());
+    }
+
+    // The data line as the page's fields give it, whether plain ASCII, other
+    // characters or ones the line escapes.
+    void dataLineText_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QByteArray>("data");
+        QTest::newRow("ASCII") << "s2" << QByteArray("ran");
+        QTest::newRow("non-ASCII") << "u" << QByteArray("J\xc3\xb6rg");
+        QTest::newRow("escaped") << "b" << QByteArray("a\\b");
+    }
+
+    void dataLineText()
+    {
+        QFETCH(QString, check);
+        QFETCH(QByteArray, data);
+        Chain c;
+        QVERIFY(c.edit);
+        c.setChecks({ check });
+        QVERIFY(!c.edit->execRecord(&c.record));
+        // The unchanged created time stays, the modified one is the server's.
+        const QByteArray line
+            = "d|1|1||254|1|1|1001||" + data + QByteArray(fieldCount - 2, '|') + "|1|mo 26/04/01 09:00:00|*|\r\n";
+        const QByteArray body = c.edit->lastBody();
+        QCOMPARE(body.left(body.indexOf('\n') + 1), line);
     }
 
     void unchangedRecordSendsNothing()

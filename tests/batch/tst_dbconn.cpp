@@ -22,6 +22,9 @@ struct Probe : DBconn
     using DBconn::collectQc;
     using DBconn::db;
     using DBconn::keysPending;
+    using DBconn::lookupFound;
+    using DBconn::lookupLine;
+    using DBconn::lookupOnly;
     using DBconn::lutName;
     using DBconn::qcByCode;
     using DBconn::qcField;
@@ -170,6 +173,61 @@ private slots:
         QTextStream in(&lost);
         conn.buildRecord(in);
         QVERIFY(conn.record && conn.record->getLOST(true));
+    }
+
+    // A look-up keeps a plain data line's text without making a record of
+    // it: the text, and whether there is a page, are those the record gives.
+    void lookupText_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        // Whether the text is kept without a record.
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("plain") << QByteArray("d|1|2|0|254|7|1001|\n") << true;
+        QTest::newRow("CRLF, queries and reasons after") << QByteArray("d|1|2|0|254|7|1001|\r\n") + queryLine(1, 10, 5)
+                + "r|1|2|3\r\n" << true;
+        QTest::newRow("empty fields") << QByteArray("d|1||3||\n") << true;
+        QTest::newRow("text after the last bar") << QByteArray("d|1|2|x\n") << true;
+        QTest::newRow("no bar") << QByteArray("d|12\n") << false;
+        QTest::newRow("no line end") << QByteArray("d|1|2|3|") << false;
+        QTest::newRow("escaped") << QByteArray("d|1|a\\pb\\\\|\n") << false;
+        QTest::newRow("CR inside") << QByteArray("d|1|a\rb|\n") << false;
+        QTest::newRow("non-ASCII") << QByteArray("d|1|J\xc3\xb6rg|\n") << false;
+        QTest::newRow("lost") << QByteArray("d|0|0|0000/0000000|254|3|1|1101|gone|\n") << false;
+        QTest::newRow("lost keys") << QByteArray("d|0|1|0000/0000000|254|3|1|1101|\n") << false;
+        QTest::newRow("hidden") << QByteArray("d|9|1|0000/0000000|254|3|1|1101|\n") << true;
+        QTest::newRow("hidden alone") << QByteArray("d|9|\n") << true;
+        QTest::newRow("nine and more") << QByteArray("d|91|1|\n") << true;
+        QTest::newRow("leading bar") << QByteArray("d||1|\n") << false;
+        QTest::newRow("bare d") << QByteArray("d|\nd\n") << false;
+        QTest::newRow("no data line") << queryLine(1, 10, 5) << false;
+        QTest::newRow("plain, then escaped") << QByteArray("d|1|2|\nd|1|a\\pb|\n") << false;
+        QTest::newRow("escaped, then plain") << QByteArray("d|1|a\\pb|\nd|3|4|\n") << true;
+        QTest::newRow("plain, then one without a line end") << QByteArray("d|1|2|\nd|5|J\xc3\xb6|") << false;
+        QTest::newRow("plain, then non-ASCII") << QByteArray("d|1|2|\nd|5|J\xc3\xb6|\n") << false;
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf"
+                                                       "d|1|2|\n")
+                                         << true;
+    }
+
+    void lookupText()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(bool, kept);
+        Probe read;
+        deliver(read, QStringLiteral("vessaro/record"), 200, QString(), reply);
+        Probe looked;
+        looked.lookupOnly = true;
+        deliver(looked, QStringLiteral("vessaro/record"), 200, QString(), reply);
+        QCOMPARE(looked.lookupFound || looked.record, read.record != nullptr);
+        if (!read.record)
+            return;
+        const QString text = looked.lookupFound ? looked.lookupLine : looked.record->getRecordString();
+        QCOMPARE(text, read.record->getRecordString());
+        const bool hidden = text == QLatin1String("9") || text.startsWith(QLatin1String("9|"));
+        QCOMPARE(hidden, read.record->getField(0) == QLatin1String("9"));
+        QCOMPARE(looked.lookupFound, kept);
+        if (looked.lookupFound)
+            QVERIFY(!looked.record);
     }
 
     void lookupTables()

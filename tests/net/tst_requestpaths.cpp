@@ -40,6 +40,38 @@ private slots:
             QStringLiteral("/DEdid?cmd=resetpass&username=ann&email=a%40b"));
     }
 
+    // A path that names no password is shown as built, without masked()
+    // searching it; every other one still goes through masked().
+    void secretKeys()
+    {
+        struct Row
+        {
+            const char *name;
+            RequestPath path;
+            bool secret;
+        };
+        const QList<Row> rows = {
+            { "numbers", RequestPath("getrecord").num("id", 1001u).num("visit", 2u).num("plate", 3u), false },
+            { "flag", RequestPath("run").text("name", "x").flag("compress"), false },
+            { "value naming a password", RequestPath("find").text("text", "password=1&pass=2"), false },
+            { "pas only", RequestPath("x").text("pas", "s").text("spa", "t"), false },
+            { "password", RequestPath("authorize").text("username", "ann").text("password", "s&c"), true },
+            { "upper case", RequestPath("x").text("NewPASSword", "s"), true },
+            { "mixed case inside", RequestPath("x").snum("oldPaSs1", -1), true },
+            { "pass as a number", RequestPath("x").num("pass", 7u), true },
+            { "odd key", RequestPath("x").text("a&b", "s"), true },
+            { "odd flag", RequestPath("x").flag("a=pass"), true },
+            { "odd command", RequestPath("x&password=1"), true },
+            { "non-ASCII key", RequestPath("x").text("\xc5\xbf", "s"), true },
+        };
+        for (const Row &row : rows) {
+            QVERIFY2(row.path.mayHoldSecret() == row.secret, row.name);
+            // Wherever masked() would change a path, the builder says it may.
+            if (!row.path.mayHoldSecret())
+                QVERIFY2(RequestPath::masked(row.path.path()) == row.path.path(), row.name);
+        }
+    }
+
     void everyOperation()
     {
         DB db;
@@ -112,6 +144,16 @@ private slots:
             { "putRecord", [&] { return db.putRecord(&receiver, 1001, 3, 12, "d|1|0|x|\r\n"); }, true,
                 "/DEdid?cmd=putrecord&id=1001&visit=12&plate=3", "d|1|0|x|\r\n" },
             { "putRecord empty", [&] { return db.putRecord(&receiver, 1, 2, 3, QString()); }, true,
+                "/DEdid?cmd=putrecord&id=1&visit=3&plate=2", "" },
+            // The lines' bytes as the text of putRecord would send them.
+            { "putRecordUtf8", [&] { return db.putRecordUtf8(&receiver, 1001, 3, 12, "d|1|0|x|\r\nq|2|\r\n"); }, true,
+                "/DEdid?cmd=putrecord&id=1001&visit=12&plate=3", "d|1|0|x|\r\nq|2|\r\n" },
+            { "putRecordUtf8 non-ASCII",
+                [&] { return db.putRecordUtf8(&receiver, 1, 2, 3, "d|J\xc3\xb6rg\xe2\x82\xac|\r\n"); }, true,
+                "/DEdid?cmd=putrecord&id=1&visit=3&plate=2", "d|J\xc3\xb6rg\xe2\x82\xac|\r\n" },
+            { "putRecordUtf8 malformed", [&] { return db.putRecordUtf8(&receiver, 1, 2, 3, "d|a\xff\xc3|\r\n"); }, true,
+                "/DEdid?cmd=putrecord&id=1&visit=3&plate=2", QString::fromUtf8("d|a\xff\xc3|\r\n").toUtf8() },
+            { "putRecordUtf8 empty", [&] { return db.putRecordUtf8(&receiver, 1, 2, 3, QByteArray()); }, true,
                 "/DEdid?cmd=putrecord&id=1&visit=3&plate=2", "" },
             { "attachSecondary", [&] { return db.attachSecondary(&receiver, "0001/0002", "png", 1001, 3, 12, "PNG"); },
                 true, "/DEdid?cmd=attachsecondary&imageid=0001%2F0002&format=png&id=1001&visit=12&plate=3", "PNG" },
