@@ -9,7 +9,10 @@
 #include <QTextLayout>
 #include <QTimerEvent>
 
+#include <QtMath>
+
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 // ---- item ------------------------------------------------------------------
@@ -169,6 +172,7 @@ VXitemDelegate::VXitemDelegate(bool iconTop, QObject *parent)
     , iconTop(iconTop)
     , minHeight(18)
     , layouts(256)
+    , sizes(256)
 { }
 
 VXitemDelegate::~VXitemDelegate() = default;
@@ -278,12 +282,96 @@ void VXitemDelegate::drawDisplay(
     }
 }
 
+// The room the plain delegate measures a text in: the cell's, unbounded in
+// width unless the text wraps.
+QRect VXitemDelegate::textBounds(const QStyleOptionViewItem &option)
+{
+    constexpr int unbounded = std::numeric_limits<int>::max() / 256;
+    QRect rect = option.rect;
+    const bool wrapText = option.features & QStyleOptionViewItem::WrapText;
+    switch (option.decorationPosition) {
+    case QStyleOptionViewItem::Left:
+    case QStyleOptionViewItem::Right:
+        rect.setWidth(wrapText && rect.isValid() ? rect.width() : unbounded);
+        break;
+    case QStyleOptionViewItem::Top:
+    case QStyleOptionViewItem::Bottom:
+        rect.setWidth(wrapText ? option.decorationSize.width() : unbounded);
+        break;
+    }
+    return rect;
+}
+
+// The size the plain delegate gives a text, measured once for its font and
+// room.
+QRect VXitemDelegate::textSize(const QRect &bounds, const QFont &font, const QString &text) const
+{
+    const LayoutKey key { text, font, bounds.width(), 0, 0 };
+    if (const QSize *known = sizes.object(key))
+        return QRect(QPoint(0, 0), *known);
+    QTextLayout layout;
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(textOption);
+    layout.setFont(font);
+    layout.setText(withLineSeparators(text));
+    const QSizeF fpSize = layOut(layout, bounds.width());
+    const int textMargin = QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr) + 1;
+    auto *size = new QSize(qCeil(fpSize.width()) + 2 * textMargin, qCeil(fpSize.height()));
+    sizes.insert(key, size);
+    return QRect(QPoint(0, 0), *size);
+}
+
+// A cell as the plain delegate paints it, the icon at the top left on
+// request, its text measured and laid out once for its font and room. Cells
+// holding anything but a text and an icon are painted by the plain delegate.
 void VXitemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt = option;
+    QStyleOptionViewItem cell = option;
     if (iconTop)
-        opt.decorationAlignment = Qt::AlignLeft | Qt::AlignTop;
-    QItemDelegate::paint(painter, opt, index);
+        cell.decorationAlignment = Qt::AlignLeft | Qt::AlignTop;
+    const QVariant display = index.data(Qt::DisplayRole);
+    const QVariant decorationValue = index.data(Qt::DecorationRole);
+    if ((display.isValid() && display.typeId() != QMetaType::QString)
+        || (decorationValue.isValid() && decorationValue.typeId() != QMetaType::QIcon)
+        || index.data(Qt::CheckStateRole).isValid()) {
+        QItemDelegate::paint(painter, cell, index);
+        return;
+    }
+    const QStyleOptionViewItem opt = setOptions(index, cell);
+    painter->save();
+    if (hasClipping())
+        painter->setClipRect(opt.rect);
+
+    QIcon icon;
+    QIcon::Mode mode = QIcon::Normal;
+    QIcon::State state = QIcon::Off;
+    QRect decorationRect;
+    if (decorationValue.isValid()) {
+        icon = qvariant_cast<QIcon>(decorationValue);
+        if (!(cell.state & QStyle::State_Enabled))
+            mode = QIcon::Disabled;
+        else if (cell.state & QStyle::State_Selected)
+            mode = QIcon::Selected;
+        state = cell.state & QStyle::State_Open ? QIcon::On : QIcon::Off;
+        decorationRect = QRect(QPoint(0, 0), icon.actualSize(cell.decorationSize, mode, state));
+    }
+    QString text;
+    QRect displayRect;
+    if (display.isValid() && !display.isNull()) {
+        text = withLineSeparators(display.toString());
+        displayRect = textSize(textBounds(opt), opt.font, text);
+    }
+    QRect checkRect;
+    doLayout(opt, &checkRect, &decorationRect, &displayRect, false);
+
+    drawBackground(painter, opt, index);
+    drawCheck(painter, opt, checkRect, Qt::Unchecked);
+    if (!icon.isNull())
+        icon.paint(painter, decorationRect, opt.decorationAlignment, mode, state);
+    drawDisplay(painter, opt, displayRect, text);
+    drawFocus(painter, opt, displayRect);
+    painter->restore();
 }
 
 QSize VXitemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

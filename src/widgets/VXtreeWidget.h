@@ -86,10 +86,13 @@ private:
     };
     struct TextLayout;
     friend size_t qHash(const LayoutKey &key, size_t seed) noexcept;
+    static QRect textBounds(const QStyleOptionViewItem &option);
+    QRect textSize(const QRect &bounds, const QFont &font, const QString &text) const;
 
     bool iconTop;
     int minHeight;
     mutable QCache<LayoutKey, TextLayout> layouts;
+    mutable QCache<LayoutKey, QSize> sizes;
 };
 
 // The shared tree. It never moves its own current item, expands or

@@ -24,11 +24,23 @@ QPoint centre(VXtreeWidget &tree, QTreeWidgetItem *item)
     return tree.visualItemRect(item).center();
 }
 
-// The plain item delegate with the tree's least row height.
+// The plain item delegate with the tree's least row height, the icon at the
+// top left on request.
 class PlainDelegate : public QItemDelegate
 {
 public:
-    using QItemDelegate::QItemDelegate;
+    PlainDelegate(bool iconTop, QObject *parent)
+        : QItemDelegate(parent)
+        , iconTop(iconTop)
+    { }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        if (iconTop)
+            opt.decorationAlignment = Qt::AlignLeft | Qt::AlignTop;
+        QItemDelegate::paint(painter, opt, index);
+    }
+    bool iconTop;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QItemDelegate::sizeHint(option, index);
@@ -301,18 +313,21 @@ private slots:
         QTest::addColumn<bool>("alternate");
         QTest::addColumn<bool>("rightToLeft");
         QTest::addColumn<int>("change");
-        QTest::newRow("plain") << false << false << 0;
-        QTest::newRow("alternating rows") << true << false << 0;
-        QTest::newRow("right to left") << false << true << 0;
-        QTest::newRow("texts changed") << false << false << 1;
-        QTest::newRow("column narrowed") << false << false << 2;
-        QTest::newRow("font changed") << true << false << 3;
+        QTest::addColumn<bool>("iconTop");
+        QTest::newRow("plain") << false << false << 0 << false;
+        QTest::newRow("icons at the top") << false << false << 0 << true;
+        QTest::newRow("alternating rows") << true << false << 0 << false;
+        QTest::newRow("right to left") << false << true << 0 << false;
+        QTest::newRow("texts changed") << false << false << 1 << false;
+        QTest::newRow("column narrowed") << false << false << 2 << true;
+        QTest::newRow("font changed") << true << false << 3 << false;
     }
     void cellsLookAsThePlainDelegateDraws()
     {
         QFETCH(bool, alternate);
         QFETCH(bool, rightToLeft);
         QFETCH(int, change);
+        QFETCH(bool, iconTop);
         QPixmap icon(16, 16);
         icon.fill(Qt::red);
         const auto build = [&](VXtreeWidget &tree) {
@@ -331,7 +346,7 @@ private slots:
                 top->setIcon(0, QIcon(icon));
                 top->setColorMode(VXtreeWidgetItem::ColorMode(i % 3));
                 auto *visit = new VXtreeWidgetItem(top);
-                visit->setText(0, QStringLiteral("visit 1\nsecond line"));
+                visit->setText(0, QStringLiteral("visit 1\nsecond line, too long for its column"));
                 visit->setText(1, QStringLiteral("x"), true);
                 for (int k = 0; k < 3; ++k) {
                     auto *page = new VXtreeWidgetItem(visit);
@@ -356,9 +371,9 @@ private slots:
         // Side by side in one window, neither with the focus: both draw as
         // the same window's state has them.
         QWidget window;
-        auto *ours = new VXtreeWidget(&window);
+        auto *ours = new VXtreeWidget(&window, iconTop);
         auto *plain = new VXtreeWidget(&window);
-        plain->setItemDelegate(new PlainDelegate(plain));
+        plain->setItemDelegate(new PlainDelegate(iconTop, plain));
         const QList<VXtreeWidgetItem *> ourPages = build(*ours);
         const QList<VXtreeWidgetItem *> plainPages = build(*plain);
         plain->move(310, 0);
