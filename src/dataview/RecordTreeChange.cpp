@@ -135,7 +135,9 @@ void RecordTree::slotAboutToChange(QTreeWidgetItem *it)
     default:
         break;
     }
-    // Open the page.
+    // Open the page. The rows' new looks are painted once, with the current
+    // row's move at the end: not in the wait for the record and again after.
+    const RowUpdateHold hold(this);
     if (lockMode != EDC_LOCK_PAGE) {
         if (plateItem)
             plateItem->setFocusItem(false);

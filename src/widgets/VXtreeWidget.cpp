@@ -1,11 +1,19 @@
 #include "widgets/VXtreeWidget.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <QTimerEvent>
+
+#include <QtMath>
 
 #include <algorithm>
+#include <limits>
+#include <utility>
 
 // ---- item ------------------------------------------------------------------
 
@@ -145,18 +153,225 @@ bool VXtreeWidgetItem::operator<(const QTreeWidgetItem &other) const
 
 // ---- delegate --------------------------------------------------------------
 
+// A cell's text laid out once for its room, elided where it does not fit,
+// with its shaped glyphs kept for every later paint.
+struct VXitemDelegate::TextLayout
+{
+    QTextLayout layout;
+    QSizeF size;
+    bool overflow = false;
+};
+
+size_t qHash(const VXitemDelegate::LayoutKey &key, size_t seed) noexcept
+{
+    return qHashMulti(seed, key.text, key.font, key.width, key.height, key.flags);
+}
+
 VXitemDelegate::VXitemDelegate(bool iconTop, QObject *parent)
     : QItemDelegate(parent)
     , iconTop(iconTop)
     , minHeight(18)
+    , layouts(256)
+    , sizes(256)
 { }
 
+VXitemDelegate::~VXitemDelegate() = default;
+
+namespace {
+
+QSizeF layOut(QTextLayout &layout, int lineWidth)
+{
+    qreal height = 0;
+    qreal widthUsed = 0;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        widthUsed = qMax(widthUsed, line.naturalTextWidth());
+    }
+    layout.endLayout();
+    return QSizeF(widthUsed, height);
+}
+
+QString withLineSeparators(QString text)
+{
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    return text;
+}
+
+} // namespace
+
+// The plain delegate's text, drawn the same way: the selection fill and pen,
+// the text laid out in the cell less its margins, elided line by line where
+// it overflows and clipped where even that does not fit. Only the layout is
+// kept between paints.
+void VXitemDelegate::drawDisplay(
+    QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect, const QString &text) const
+{
+    if (option.state & QStyle::State_Editing) {
+        QItemDelegate::drawDisplay(painter, option, rect, text);
+        return;
+    }
+    QPalette::ColorGroup cg = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    if (cg == QPalette::Normal && !(option.state & QStyle::State_Active))
+        cg = QPalette::Inactive;
+    if (option.state & QStyle::State_Selected) {
+        painter->fillRect(rect, option.palette.brush(cg, QPalette::Highlight));
+        painter->setPen(option.palette.color(cg, QPalette::HighlightedText));
+    } else {
+        painter->setPen(option.palette.color(cg, QPalette::Text));
+    }
+    if (text.isEmpty())
+        return;
+    const QWidget *widget = option.widget;
+    const QStyle *style = widget ? widget->style() : QApplication::style();
+    const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = rect.adjusted(textMargin, 0, -textMargin, 0);
+    const bool wrapText = option.features & QStyleOptionViewItem::WrapText;
+    const Qt::Alignment alignment = QStyle::visualAlignment(option.direction, option.displayAlignment);
+    const LayoutKey key { text, option.font, textRect.width(), textRect.height(),
+        int(alignment) | (wrapText ? 1 << 28 : 0) | (option.direction == Qt::RightToLeft ? 1 << 29 : 0)
+            | (int(option.textElideMode) << 24) };
+    TextLayout *laid = layouts.object(key);
+    if (!laid) {
+        laid = new TextLayout;
+        QTextOption textOption;
+        textOption.setWrapMode(wrapText ? QTextOption::WordWrap : QTextOption::ManualWrap);
+        textOption.setTextDirection(option.direction);
+        textOption.setAlignment(alignment);
+        laid->layout.setTextOption(textOption);
+        laid->layout.setFont(option.font);
+        laid->layout.setCacheEnabled(true);
+        laid->layout.setText(withLineSeparators(text));
+        laid->size = layOut(laid->layout, textRect.width());
+        if (textRect.width() < laid->size.width() || textRect.height() < laid->size.height()) {
+            QString elided;
+            int start = 0;
+            int end = text.indexOf(QChar::LineSeparator, start);
+            if (end == -1) {
+                elided += option.fontMetrics.elidedText(text, option.textElideMode, textRect.width());
+            } else {
+                while (end != -1) {
+                    elided += option.fontMetrics.elidedText(
+                        text.mid(start, end - start), option.textElideMode, textRect.width());
+                    elided += QChar::LineSeparator;
+                    start = end + 1;
+                    end = text.indexOf(QChar::LineSeparator, start);
+                }
+                elided += option.fontMetrics.elidedText(text.mid(start), option.textElideMode, textRect.width());
+            }
+            laid->layout.setText(elided);
+            laid->size = layOut(laid->layout, textRect.width());
+        }
+        laid->overflow = textRect.width() < laid->size.width() || textRect.height() < laid->size.height();
+        layouts.insert(key, laid);
+    }
+    const QSize layoutSize(textRect.width(), int(laid->size.height()));
+    const QRect layoutRect = QStyle::alignedRect(option.direction, option.displayAlignment, layoutSize, textRect);
+    if (!hasClipping() && laid->overflow) {
+        painter->save();
+        painter->setClipRect(layoutRect);
+        laid->layout.draw(painter, layoutRect.topLeft(), QList<QTextLayout::FormatRange>(), layoutRect);
+        painter->restore();
+    } else {
+        laid->layout.draw(painter, layoutRect.topLeft(), QList<QTextLayout::FormatRange>(), layoutRect);
+    }
+}
+
+// The room the plain delegate measures a text in: the cell's, unbounded in
+// width unless the text wraps.
+QRect VXitemDelegate::textBounds(const QStyleOptionViewItem &option)
+{
+    constexpr int unbounded = std::numeric_limits<int>::max() / 256;
+    QRect rect = option.rect;
+    const bool wrapText = option.features & QStyleOptionViewItem::WrapText;
+    switch (option.decorationPosition) {
+    case QStyleOptionViewItem::Left:
+    case QStyleOptionViewItem::Right:
+        rect.setWidth(wrapText && rect.isValid() ? rect.width() : unbounded);
+        break;
+    case QStyleOptionViewItem::Top:
+    case QStyleOptionViewItem::Bottom:
+        rect.setWidth(wrapText ? option.decorationSize.width() : unbounded);
+        break;
+    }
+    return rect;
+}
+
+// The size the plain delegate gives a text, measured once for its font and
+// room.
+QRect VXitemDelegate::textSize(const QRect &bounds, const QFont &font, const QString &text) const
+{
+    const LayoutKey key { text, font, bounds.width(), 0, 0 };
+    if (const QSize *known = sizes.object(key))
+        return QRect(QPoint(0, 0), *known);
+    QTextLayout layout;
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(textOption);
+    layout.setFont(font);
+    layout.setText(withLineSeparators(text));
+    const QSizeF fpSize = layOut(layout, bounds.width());
+    const int textMargin = QApplication::style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr) + 1;
+    auto *size = new QSize(qCeil(fpSize.width()) + 2 * textMargin, qCeil(fpSize.height()));
+    sizes.insert(key, size);
+    return QRect(QPoint(0, 0), *size);
+}
+
+// A cell as the plain delegate paints it, the icon at the top left on
+// request, its text measured and laid out once for its font and room. Cells
+// holding anything but a text and an icon are painted by the plain delegate.
 void VXitemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyleOptionViewItem opt = option;
+    QStyleOptionViewItem cell = option;
     if (iconTop)
-        opt.decorationAlignment = Qt::AlignLeft | Qt::AlignTop;
-    QItemDelegate::paint(painter, opt, index);
+        cell.decorationAlignment = Qt::AlignLeft | Qt::AlignTop;
+    const QVariant display = index.data(Qt::DisplayRole);
+    const QVariant decorationValue = index.data(Qt::DecorationRole);
+    if ((display.isValid() && display.typeId() != QMetaType::QString)
+        || (decorationValue.isValid() && decorationValue.typeId() != QMetaType::QIcon)
+        || index.data(Qt::CheckStateRole).isValid()) {
+        QItemDelegate::paint(painter, cell, index);
+        return;
+    }
+    const QStyleOptionViewItem opt = setOptions(index, cell);
+    painter->save();
+    if (hasClipping())
+        painter->setClipRect(opt.rect);
+
+    QIcon icon;
+    QIcon::Mode mode = QIcon::Normal;
+    QIcon::State state = QIcon::Off;
+    QRect decorationRect;
+    if (decorationValue.isValid()) {
+        icon = qvariant_cast<QIcon>(decorationValue);
+        if (!(cell.state & QStyle::State_Enabled))
+            mode = QIcon::Disabled;
+        else if (cell.state & QStyle::State_Selected)
+            mode = QIcon::Selected;
+        state = cell.state & QStyle::State_Open ? QIcon::On : QIcon::Off;
+        decorationRect = QRect(QPoint(0, 0), icon.actualSize(cell.decorationSize, mode, state));
+    }
+    QString text;
+    QRect displayRect;
+    if (display.isValid() && !display.isNull()) {
+        text = withLineSeparators(display.toString());
+        displayRect = textSize(textBounds(opt), opt.font, text);
+    }
+    QRect checkRect;
+    doLayout(opt, &checkRect, &decorationRect, &displayRect, false);
+
+    drawBackground(painter, opt, index);
+    drawCheck(painter, opt, checkRect, Qt::Unchecked);
+    if (!icon.isNull())
+        icon.paint(painter, decorationRect, opt.decorationAlignment, mode, state);
+    drawDisplay(painter, opt, displayRect, text);
+    drawFocus(painter, opt, displayRect);
+    painter->restore();
 }
 
 QSize VXitemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -292,13 +507,55 @@ void VXtreeWidget::openParentsOf(const QTreeWidgetItem *item)
 
 void VXtreeWidget::updateRow(const QTreeWidgetItem *item)
 {
-    // A row's frame and focus fill span every column: the whole row is
-    // painted again, the rows around it keep what they show.
     if (!item || item->treeWidget() != this)
         return;
+    if (rowHolds > 0 && rowHoldTimer.isActive()) {
+        heldRows.append(QPersistentModelIndex(indexFromItem(item)));
+        return;
+    }
+    paintRowNow(item);
+}
+
+void VXtreeWidget::paintRowNow(const QTreeWidgetItem *item)
+{
+    // A row's frame and focus fill span every column: the whole row is
+    // painted again, the rows around it keep what they show.
     const QRect cell = visualItemRect(item);
     if (cell.isValid())
         viewport()->update(QRect(0, cell.top(), viewport()->width(), cell.height()));
+}
+
+void VXtreeWidget::holdRowUpdates()
+{
+    if (rowHolds++ == 0)
+        rowHoldTimer.start(rowHoldMs, this);
+}
+
+void VXtreeWidget::releaseRowUpdates()
+{
+    if (rowHolds == 0 || --rowHolds > 0)
+        return;
+    rowHoldTimer.stop();
+    paintHeldRows();
+}
+
+void VXtreeWidget::paintHeldRows()
+{
+    // Rows held may have moved or gone since: each is painted where it now is.
+    const QList<QPersistentModelIndex> rows = std::exchange(heldRows, {});
+    for (const QPersistentModelIndex &row : rows)
+        if (const QTreeWidgetItem *item = row.isValid() ? itemFromIndex(row) : nullptr)
+            paintRowNow(item);
+}
+
+void VXtreeWidget::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != rowHoldTimer.timerId()) {
+        QTreeWidget::timerEvent(event);
+        return;
+    }
+    rowHoldTimer.stop();
+    paintHeldRows();
 }
 
 void VXtreeWidget::setItemMinHeight(int height)
@@ -475,6 +732,32 @@ bool VXtreeWidget::eventFilter(QObject *watched, QEvent *event)
     return QTreeWidget::eventFilter(watched, event);
 }
 
+namespace {
+
+// A rectangle's outline as a one-pixel pen draws it, one pixel wider and
+// taller than the rectangle. Where the painter draws pixel for pixel, four
+// solid fills make the same pixels far more cheaply than a stroke.
+void outline(QPainter *painter, const QRect &r, const QColor &color)
+{
+    if (r.width() > 0 && r.height() > 0 && painter->deviceTransform().type() <= QTransform::TxTranslate
+        && !painter->testRenderHint(QPainter::Antialiasing) && painter->brush().style() == Qt::NoBrush
+        && painter->compositionMode() == QPainter::CompositionMode_SourceOver && color.alpha() == 255) {
+        painter->fillRect(QRect(r.left(), r.top(), r.width() + 1, 1), color);
+        painter->fillRect(QRect(r.left(), r.top() + r.height(), r.width() + 1, 1), color);
+        if (r.height() > 1) {
+            painter->fillRect(QRect(r.left(), r.top() + 1, 1, r.height() - 1), color);
+            painter->fillRect(QRect(r.left() + r.width(), r.top() + 1, 1, r.height() - 1), color);
+        }
+        return;
+    }
+    painter->save();
+    painter->setPen(color);
+    painter->drawRect(r);
+    painter->restore();
+}
+
+} // namespace
+
 void VXtreeWidget::drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const
 {
     if (!index.isValid())
@@ -551,24 +834,18 @@ void VXtreeWidget::drawRow(QPainter *painter, const QStyleOptionViewItem &option
         running += w;
     }
 
-    if (!plain)
+    if (!plain || !(selected || leaf))
         return;
-    painter->save();
     QRect frame = visualItemRect(plain);
     frame.setBottom(frame.bottom() - 1);
     frame.setRight(running - 2);
     if (selected) {
-        painter->setPen(Qt::black);
-        painter->drawRect(frame);
-        if (leaf) {
-            painter->setPen(base);
-            painter->drawRect(frame.adjusted(1, 1, -1, -1));
-        }
-    } else if (leaf) {
-        painter->setPen(base);
-        painter->drawRect(frame);
+        outline(painter, frame, Qt::black);
+        if (leaf)
+            outline(painter, frame.adjusted(1, 1, -1, -1), base);
+    } else {
+        outline(painter, frame, base);
     }
-    painter->restore();
 }
 
 void VXtreeWidget::drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QBasicTimer>
+#include <QCache>
+#include <QFont>
 #include <QItemDelegate>
+#include <QPersistentModelIndex>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -48,20 +52,47 @@ private:
 };
 
 // The delegate of the shared tree: icons at the top left on request and a
-// least row height.
+// least row height. A cell's text is drawn as the plain item delegate draws
+// it, from a layout kept for the text, font and room it was made for: a row
+// painted again lays out nothing.
 class VXitemDelegate : public QItemDelegate
 {
     Q_OBJECT
 public:
     VXitemDelegate(bool iconTop, QObject *parent);
+    ~VXitemDelegate() override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setItemMinHeight(int height) { minHeight = height; }
     int itemMinHeight() const { return minHeight; }
 
+protected:
+    void drawDisplay(
+        QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect, const QString &text) const override;
+
 private:
+    struct LayoutKey
+    {
+        QString text;
+        QFont font;
+        int width;
+        int height;
+        int flags;
+        bool operator==(const LayoutKey &other) const
+        {
+            return width == other.width && height == other.height && flags == other.flags && text == other.text
+                && font == other.font;
+        }
+    };
+    struct TextLayout;
+    friend size_t qHash(const LayoutKey &key, size_t seed) noexcept;
+    static QRect textBounds(const QStyleOptionViewItem &option);
+    QRect textSize(const QRect &bounds, const QFont &font, const QString &text) const;
+
     bool iconTop;
     int minHeight;
+    mutable QCache<LayoutKey, TextLayout> layouts;
+    mutable QCache<LayoutKey, QSize> sizes;
 };
 
 // The shared tree. It never moves its own current item, expands or
@@ -85,6 +116,29 @@ public:
     void setCurrentItem(QTreeWidgetItem *item);
     // Paints an item's row again, across every column.
     void updateRow(const QTreeWidgetItem *item);
+    // While a hold lasts, the rows asked to be painted again are painted when
+    // it ends: a wait for the server in between paints none of them, to have
+    // them painted again right after. A hold that lasts (a slow server)
+    // paints them after a moment, and every row asked for from then on.
+    void holdRowUpdates();
+    void releaseRowUpdates();
+    class RowUpdateHold
+    {
+    public:
+        explicit RowUpdateHold(VXtreeWidget *tree)
+            : tree(tree)
+        {
+            tree->holdRowUpdates();
+        }
+        ~RowUpdateHold() { tree->releaseRowUpdates(); }
+        RowUpdateHold(const RowUpdateHold &) = delete;
+        RowUpdateHold &operator=(const RowUpdateHold &) = delete;
+
+    private:
+        VXtreeWidget *tree;
+    };
+    // How long a hold keeps rows from being painted.
+    static constexpr int rowHoldMs = 100;
     void setItemMinHeight(int height);
 
     virtual void setSortingEnabled(bool enable);
@@ -114,15 +168,21 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const override;
     void drawBranches(QPainter *painter, const QRect &rect, const QModelIndex &index) const override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     void announceChange(QTreeWidgetItem *item);
     void announceExpandOrCollapse(QTreeWidgetItem *item);
     bool handleKey(QKeyEvent *event);
     void openParentsOf(const QTreeWidgetItem *item);
+    void paintRowNow(const QTreeWidgetItem *item);
+    void paintHeldRows();
 
     bool sortingEnabled;
     bool ascending;
     int sortedColumn;
     VXitemDelegate *delegate;
+    int rowHolds = 0;
+    QList<QPersistentModelIndex> heldRows;
+    QBasicTimer rowHoldTimer;
 };

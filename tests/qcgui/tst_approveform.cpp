@@ -276,6 +276,29 @@ private slots:
         QVERIFY(a.page->detailVal->isReadOnly());
     }
 
+    // A page emptied leaves its text boxes empty with nothing to undo, both
+    // those that showed a text and one typed into and emptied again.
+    void emptiedPageForgetsTyping()
+    {
+        ApprovePage a;
+        a.query(7, 2, 0);
+        a.reason(7, 0);
+        a.show(true);
+        QVERIFY(!a.page->detailVal->toPlainText().isEmpty());
+        QTextEdit *typed = a.page->noteVal;
+        typed->setReadOnly(false);
+        QTest::keyClicks(typed, QStringLiteral("x"));
+        QTest::keyClick(typed, Qt::Key_Backspace);
+        QVERIFY(typed->document()->isEmpty() && typed->document()->isUndoAvailable());
+        a.page->setRecord(nullptr, true, true);
+        for (QTextEdit *e : { a.page->detailVal, a.page->noteVal, a.page->replyVal, a.page->reasonVal }) {
+            QVERIFY(e->document()->isEmpty());
+            QVERIFY(!e->document()->isUndoAvailable());
+        }
+        a.page->setRecord(nullptr, true, true);
+        QVERIFY(a.page->detailVal->document()->isEmpty());
+    }
+
     void navigationWraps()
     {
         ApprovePage a;

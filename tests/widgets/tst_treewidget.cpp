@@ -4,7 +4,9 @@
 #include "widgets/VXtreeWidget.h"
 
 #include <QHeaderView>
+#include <QItemDelegate>
 #include <QKeyEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -21,6 +23,31 @@ QPoint centre(VXtreeWidget &tree, QTreeWidgetItem *item)
 {
     return tree.visualItemRect(item).center();
 }
+
+// The plain item delegate with the tree's least row height, the icon at the
+// top left on request.
+class PlainDelegate : public QItemDelegate
+{
+public:
+    PlainDelegate(bool iconTop, QObject *parent)
+        : QItemDelegate(parent)
+        , iconTop(iconTop)
+    { }
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        if (iconTop)
+            opt.decorationAlignment = Qt::AlignLeft | Qt::AlignTop;
+        QItemDelegate::paint(painter, opt, index);
+    }
+    bool iconTop;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QItemDelegate::sizeHint(option, index);
+        size.setHeight(qMax(size.height(), 18));
+        return size;
+    }
+};
 } // namespace
 
 class TreeWidgetTest : public QObject
@@ -275,6 +302,157 @@ private slots:
         QCOMPARE(QColor(shot.pixel(ri.right() - 20, ri.center().y())), tree.palette().color(QPalette::Base));
         // The open leaf is filled with the highlight colour.
         QCOMPARE(QColor(shot.pixel(rl.right() - 20, rl.center().y())), tree.palette().color(QPalette::Highlight));
+    }
+
+    // The tree's delegate draws every cell as the plain item delegate does:
+    // elided and wrapped texts, icons, colours, disabled, selected and focus
+    // rows, either direction, and a cell drawn again after its text, its font
+    // or its column's width changed.
+    void cellsLookAsThePlainDelegateDraws_data()
+    {
+        QTest::addColumn<bool>("alternate");
+        QTest::addColumn<bool>("rightToLeft");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("iconTop");
+        QTest::newRow("plain") << false << false << 0 << false;
+        QTest::newRow("icons at the top") << false << false << 0 << true;
+        QTest::newRow("alternating rows") << true << false << 0 << false;
+        QTest::newRow("right to left") << false << true << 0 << false;
+        QTest::newRow("texts changed") << false << false << 1 << false;
+        QTest::newRow("column narrowed") << false << false << 2 << true;
+        QTest::newRow("font changed") << true << false << 3 << false;
+    }
+    void cellsLookAsThePlainDelegateDraws()
+    {
+        QFETCH(bool, alternate);
+        QFETCH(bool, rightToLeft);
+        QFETCH(int, change);
+        QFETCH(bool, iconTop);
+        QPixmap icon(16, 16);
+        icon.fill(Qt::red);
+        const auto build = [&](VXtreeWidget &tree) {
+            tree.setColumnCount(3);
+            tree.setAlternatingRowColors(alternate);
+            if (rightToLeft)
+                tree.setLayoutDirection(Qt::RightToLeft);
+            tree.resize(300, 260);
+            tree.header()->resizeSection(0, 150);
+            tree.header()->resizeSection(1, 60);
+            QList<VXtreeWidgetItem *> pages;
+            for (int i = 0; i < 3; ++i) {
+                auto *top = new VXtreeWidgetItem(&tree);
+                top->setText(0, QStringLiteral("patient %1 with a label too long for it").arg(1001 + i));
+                top->setText(1, QStringLiteral("column %1, long").arg(i));
+                top->setIcon(0, QIcon(icon));
+                top->setColorMode(VXtreeWidgetItem::ColorMode(i % 3));
+                auto *visit = new VXtreeWidgetItem(top);
+                visit->setText(0, QStringLiteral("visit 1\nsecond line, too long for its column"));
+                visit->setText(1, QStringLiteral("x"), true);
+                for (int k = 0; k < 3; ++k) {
+                    auto *page = new VXtreeWidgetItem(visit);
+                    page->setText(0, QStringLiteral("page %1").arg(k + 1));
+                    page->setText(2, QString::number(k));
+                    page->setLeafLevel(true);
+                    page->setIcon(0, QIcon(icon));
+                    page->setColorMode(VXtreeWidgetItem::ColorMode(k % 3));
+                    if (k == 2)
+                        page->setFlags(page->flags() & ~Qt::ItemIsEnabled);
+                    pages.append(page);
+                }
+                top->setExpanded(true);
+                visit->setExpanded(true);
+            }
+            pages.at(1)->setFocusItem(true);
+            pages.at(5)->setFocusItem(true);
+            tree.setItemSelected(pages.at(4), true);
+            tree.setCurrentItem(pages.at(4));
+            return pages;
+        };
+        // Side by side in one window, neither with the focus: both draw as
+        // the same window's state has them.
+        QWidget window;
+        auto *ours = new VXtreeWidget(&window, iconTop);
+        auto *plain = new VXtreeWidget(&window);
+        plain->setItemDelegate(new PlainDelegate(iconTop, plain));
+        const QList<VXtreeWidgetItem *> ourPages = build(*ours);
+        const QList<VXtreeWidgetItem *> plainPages = build(*plain);
+        plain->move(310, 0);
+        ours->setFocusPolicy(Qt::NoFocus);
+        plain->setFocusPolicy(Qt::NoFocus);
+        window.resize(620, 270);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // Drawn once before the change: what is kept from it must not show.
+        QCOMPARE(ours->viewport()->grab().toImage(), plain->viewport()->grab().toImage());
+        for (VXtreeWidget *tree : { ours, plain }) {
+            const QList<VXtreeWidgetItem *> &pages = tree == ours ? ourPages : plainPages;
+            if (change == 1) {
+                pages.at(0)->setText(0, QStringLiteral("page one, now with a longer name"));
+                tree->topLevelItem(1)->setText(1, QStringLiteral("short"));
+            } else if (change == 2) {
+                tree->header()->resizeSection(0, 90);
+            } else if (change == 3) {
+                QFont bold = tree->font();
+                bold.setBold(true);
+                tree->setFont(bold);
+            }
+        }
+        QCOMPARE(ours->viewport()->grab().toImage(), plain->viewport()->grab().toImage());
+    }
+
+    // A hold keeps the rows asked for from being painted until it ends, when
+    // each is painted where it then stands; one that lasts paints them after a
+    // moment.
+    void heldRowsArePaintedWhenTheHoldEnds()
+    {
+        VXtreeWidget tree;
+        tree.setRootIsDecorated(false);
+        tree.resize(200, 200);
+        QList<VXtreeWidgetItem *> rows;
+        for (int i = 0; i < 6; ++i) {
+            auto *row = new VXtreeWidgetItem(&tree);
+            row->setText(0, QStringLiteral("row %1").arg(i));
+            row->setLeafLevel(true);
+            rows.append(row);
+        }
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QVERIFY(screenIsDrawn(&tree));
+        struct PaintSpy : QObject
+        {
+            QRegion painted;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    painted += static_cast<QPaintEvent *>(e)->region();
+                return false;
+            }
+        } spy;
+        tree.viewport()->installEventFilter(&spy);
+        {
+            const VXtreeWidget::RowUpdateHold hold(&tree);
+            rows.at(4)->setFocusItem(true);
+            QCoreApplication::processEvents();
+            QVERIFY(spy.painted.isEmpty());
+            // The row moves up before the hold ends.
+            delete rows.takeAt(1);
+            QCoreApplication::processEvents();
+            spy.painted = QRegion();
+        }
+        QCoreApplication::processEvents();
+        QVERIFY(spy.painted.contains(tree.visualItemRect(rows.at(3)).center()));
+        QVERIFY(screenIsDrawn(&tree));
+
+        spy.painted = QRegion();
+        const VXtreeWidget::RowUpdateHold hold(&tree);
+        rows.at(2)->setFocusItem(true);
+        QTest::qWait(VXtreeWidget::rowHoldMs + 50);
+        QVERIFY(spy.painted.contains(tree.visualItemRect(rows.at(2)).center()));
+        spy.painted = QRegion();
+        rows.at(2)->setFocusItem(false);
+        QCoreApplication::processEvents();
+        QVERIFY(spy.painted.contains(tree.visualItemRect(rows.at(2)).center()));
+        QVERIFY(screenIsDrawn(&tree));
     }
 
     // A current item inside closed parents opens them. What the screen then

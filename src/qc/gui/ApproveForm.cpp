@@ -36,6 +36,8 @@
 #include <QPolygon>
 #include <QSignalBlocker>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -70,6 +72,16 @@ QString withoutStatusAndStamps(const QString &line)
         s.truncate(bar);
     }
     return s.mid(2);
+}
+
+// A text box already empty, with nothing typed into it to undo, is left as
+// it is: clearing it again rebuilds its document for the same empty box.
+void clearText(QTextEdit *edit)
+{
+    const QTextDocument *doc = edit->document();
+    if (doc->isEmpty() && !doc->isUndoAvailable() && !doc->isRedoAvailable())
+        return;
+    edit->clear();
 }
 
 } // namespace
@@ -924,10 +936,10 @@ void ApproveForm::setQuery(QC_record *q)
             b->clear();
         }
         fieldVal->clear();
-        noteVal->clear();
-        detailVal->clear();
+        clearText(noteVal);
+        clearText(detailVal);
         detailUser->clear();
-        replyVal->clear();
+        clearText(replyVal);
         replyUser->clear();
         queryStatus->clear();
         queryApprove->clear();
@@ -1013,7 +1025,7 @@ void ApproveForm::setReason(RSN_record *r)
     if (!r) {
         {
             const QSignalBlocker block(reasonVal);
-            reasonVal->clear();
+            clearText(reasonVal);
         }
         reasonVal->setReadOnly(true);
         reasonUser->clear();
