@@ -25,6 +25,7 @@
 #include "tasks/EdcTask.h"
 #include "widgets/DataView.h"
 #include "widgets/FocusKeys.h"
+#include "widgets/LabelPlace.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -34,6 +35,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitterHandle>
@@ -63,6 +65,32 @@ QToolButton *smallButton(QWidget *parent, const QString &tip)
     return b;
 }
 
+// The width of a "Last Save" line of a stamp by the user at the widest date
+// the locale writes (each month, each weekday).
+int lastSaveWidth(const QLabel *line, const QString &user)
+{
+    const QFontMetrics fm = line->fontMetrics();
+    const QLocale locale = QLocale::system();
+    QString widest;
+    int widestWidth = -1;
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 22; day <= 28; ++day) {
+            const QString date = locale.toString(QDate(2026, month, day), QLocale::LongFormat);
+            const int width = fm.horizontalAdvance(date);
+            if (width > widestWidth) {
+                widest = date;
+                widestWidth = width;
+            }
+        }
+    }
+    const QString stamp = user.isEmpty() ? widest : user + QLatin1Char(' ') + widest;
+    // As the label measures its text.
+    const QString text = DataForm::tr("Last Save: ") + stamp + QStringLiteral(" 00:00:00");
+    const QMargins m = line->contentsMargins();
+    return fm.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).width() + m.left() + m.right()
+        + 2 * line->margin();
+}
+
 // A one-line display whose text the user can select but not change.
 void makeReadOnlyLine(QLineEdit *edit)
 {
@@ -78,6 +106,14 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
 {
     setupUi(this);
     btnFm->setMaximumHeight(50);
+    // The save level and the last save change with every page: in rooms of
+    // their own a new text redraws the label alone, and the buttons beside
+    // them stay in place. The last save keeps the width of a stamp; the save
+    // level widens to a level that needs more than its minimum. The status
+    // message, which most pages leave empty, widens its row as before.
+    saveLvlPlace = new LabelPlace(saveLvl, true);
+    formatMesgPlace = new LabelPlace(formatMesg, true);
+    formatMesgPlace->setKeptWidth(lastSaveWidth(formatMesg, QString()));
     statusMesg->clear();
     lostBtn->hide();
     tLine->hide();
@@ -106,6 +142,8 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
     keyViewBtn->setIcon(viewIcon(IconKeyView));
     taskLayout->addWidget(taskLbl, 0, 0);
     taskLayout->addWidget(keyViewBtn, 0, 1);
+    // The label fills the pane's width whatever its text.
+    new LabelPlace(taskLbl, false);
 
     // The tree, or a key list in its place, and the return buttons below.
     recFm->setLineWidth(0);
@@ -467,9 +505,10 @@ void DataForm::setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trig
 
     saveLvl->setToolTip(QString());
     if (perm && perm->data_select)
-        saveLvl->setMinimumWidth(96);
+        saveLvlPlace->setMinimumWidth(96);
     else
-        saveLvl->setMinimumWidth(saveLvl->sizeHint().width() + 4);
+        saveLvlPlace->setMinimumWidth(saveLvl->sizeHint().width() + 4);
+    formatMesgPlace->setKeptWidth(lastSaveWidth(formatMesg, perm ? perm->getLoginName() : QString()));
 
     illegalCount = requiredCount = queryCount = rejectedCount = 0;
     keepLevel = saveToTarget = false;

@@ -38,6 +38,7 @@ class EcNeed;
 class FieldWidget;
 class ImgView;
 class KeyView;
+class LabelPlace;
 class MediaStack;
 class QC_record;
 class QLabel;
@@ -401,6 +402,10 @@ private:
     void openDescribePage(PageOpening &o);
     void openPageMessages(PageOpening &o);
     void openFinish(PageOpening &o);
+    void openShowBar(PageOpening &o);
+    void openPageSteps(RecordTreeItem *item, bool viewOnly);
+    void showSaveButtons(bool lost);
+    void enableSaveButtons(bool final, bool incomplete, bool pending);
     void showPatients(int mode, const QString &call);
     void releaseStudyDialogs();
 
@@ -432,6 +437,19 @@ public:
     RecordTreeItem *curItem = nullptr;
 
     QLabel *taskLbl = nullptr;
+    // The rooms of the labels that change with every page (LabelPlace): the
+    // save level's, whose minimum width follows the user's rights, and the
+    // last save's, kept as wide as a stamp of the signed-in user.
+    LabelPlace *saveLvlPlace = nullptr;
+    LabelPlace *formatMesgPlace = nullptr;
+    // An open of a drawn page leaves the task label of the page before until
+    // the page sets its own; a label no one set by the open's end is cleared.
+    bool taskLabelStale = false;
+    // While a page opens the save buttons keep their states: the page's
+    // checks enable them as it is drawn and the open disables them again
+    // where nothing changed. They take what the open ends with.
+    int saveButtonsHeld = 0;
+    bool finalWanted = false, incompleteWanted = false, pendingWanted = false;
     QToolButton *keyViewBtn = nullptr;
     QToolButton *binderBtn = nullptr;
     QToolButton *rsnReturnBtn = nullptr;

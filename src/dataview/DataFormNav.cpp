@@ -479,6 +479,7 @@ void DataForm::slotUpdateT_Message()
 
 void DataForm::slotTaskMessage(const QString &text)
 {
+    taskLabelStale = false;
     taskLbl->setText(text);
 }
 
@@ -533,10 +534,11 @@ void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
     if (lockMode != EDC_LOCK_VIEW) {
         statusMesg->setText(text);
         statusMesg->setToolTip(text);
-        if (icon.isNull())
-            statusIcon->clear();
-        else
+        // A label cleared again is redrawn all the same.
+        if (!icon.isNull())
             statusIcon->setPixmap(icon);
+        else if (!statusIcon->text().isEmpty() || !statusIcon->pixmap().isNull())
+            statusIcon->clear();
     } else {
         statusMesg->setToolTip(QString());
         statusMesg->setText(tr("view mode"));
@@ -554,9 +556,7 @@ void DataForm::slotClearMessages()
     qryView->setData(QString(), QString());
     rsnView->setData(QString(), QString());
     rsnView->setReplyEnabled(dataMenu && dataMenu->isAddReasonEnabled());
-    finalBtn->setEnabled(false);
-    pendingBtn->setEnabled(false);
-    incompleteBtn->setEnabled(false);
+    enableSaveButtons(false, false, false);
     if (dataMenu)
         dataMenu->setEnablePageSave(false, false, false, false);
 }

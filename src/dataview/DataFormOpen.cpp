@@ -71,8 +71,9 @@ int DataForm::pageLevel(Record *record)
 void DataForm::setTaskLabel(RecordTreeItem *item, qint64 patient)
 {
     QTreeWidgetItem *patientItem = item && item->parent() ? item->parent()->parent() : nullptr;
+    taskLabelStale = false;
     if (!patientItem) {
-        taskLbl->clear();
+        taskLbl->setText(QString());
         return;
     }
     const int taskPos = item->text(RecordTree::COL_TASK).toInt();
@@ -96,6 +97,7 @@ struct DataForm::PageOpening
 {
     RecordTreeItem *item = nullptr;
     bool viewOnly = false;
+    bool drawn = false; // the page is drawn: it fits its plate
     int needCount = 0; // the need list's size before the open
     EdcEC *ec = nullptr;
     Study *study = nullptr;
@@ -118,6 +120,10 @@ struct DataForm::PageOpening
     int target = 0;          // the target level
     bool lost = false;
 
+    // The List View switch: on where a list waits to be returned to, or for
+    // a page with saved fields.
+    bool listSwitch = false;
+
     // rights and what the page offers
     bool ro = false, lostOk = false, unmark = false, faxImage = false, listProblems = false, pageHistory = false,
          dde = false, fixKey = false, reviewable = false, approvable = false, imageModify = false,
@@ -129,6 +135,14 @@ struct DataForm::PageOpening
 };
 
 void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
+{
+    ++saveButtonsHeld;
+    openPageSteps(item, viewOnly);
+    if (--saveButtonsHeld == 0)
+        enableSaveButtons(finalWanted, incompleteWanted, pendingWanted);
+}
+
+void DataForm::openPageSteps(RecordTreeItem *item, bool viewOnly)
 {
     PageOpening o;
     o.item = item;
@@ -144,6 +158,7 @@ void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
         openSetBlinding(o);
         if (!openDrawPage(o)) {
             // A check closed the study: nothing more is shown.
+            openShowBar(o);
             if (approveForm && !o.approvalFilled)
                 approveForm->setRecord(nullptr, true, true);
             return;
@@ -190,8 +205,8 @@ void DataForm::openShowEmptyPage(PageOpening &o)
     // A page that is not drawn leaves the empty page, behind its message.
     // The same goes for the blinded fields: a drawn page sets their access
     // once, later, rather than hiding them here and showing them again.
-    const bool drawn = o.item && fitsPlate(o.item);
-    if (!drawn) {
+    o.drawn = o.item && fitsPlate(o.item);
+    if (!o.drawn) {
         imgView->setAccessBlinded(false);
         crfViewPtr->setAccessBlinded(false);
         imgView->drawPlate(0, nullptr, false, true, true);
@@ -199,15 +214,46 @@ void DataForm::openShowEmptyPage(PageOpening &o)
     mediaStackPtr->viewMedia(nullptr, nullptr);
     if (approveForm)
         approveForm->releaseRecord();
-    taskLbl->clear();
+    // The labels a drawn page sets again it sets once, at the open's end
+    // (openShowBar), rather than showing the empty page's first: a label set
+    // to the text it shows is not redrawn.
     labelKind = LabelPlain;
-    saveLvl->setText(tr("Save"));
     saveLvl->setToolTip(QString());
-    listSwitchBtn->setEnabled(returnToList);
-    lostBtn->hide();
-    finalBtn->show();
-    incompleteBtn->show();
-    pendingBtn->show();
+    o.listSwitch = returnToList;
+    if (o.drawn) {
+        taskLabelStale = true;
+    } else {
+        taskLabelStale = false;
+        taskLbl->setText(QString());
+        showSaveLevel();
+        listSwitchBtn->setEnabled(o.listSwitch);
+    }
+    showSaveButtons(false);
+}
+
+// The save buttons of a lost page (its Lost button alone) or of any other.
+void DataForm::showSaveButtons(bool lost)
+{
+    lostBtn->setVisible(lost);
+    finalBtn->setVisible(!lost);
+    incompleteBtn->setVisible(!lost);
+    pendingBtn->setVisible(!lost);
+}
+
+// What the open leaves on the labels it put off: the plain save level where
+// no level was composed, no task label where the page set none, and the List
+// View switch.
+void DataForm::openShowBar(PageOpening &o)
+{
+    if (!o.drawn)
+        return;
+    if (labelKind == LabelPlain)
+        showSaveLevel();
+    if (taskLabelStale) {
+        taskLabelStale = false;
+        taskLbl->setText(QString());
+    }
+    listSwitchBtn->setEnabled(o.listSwitch);
 }
 
 // The keys, the plate's signing rules and whether the record still fits
@@ -373,11 +419,8 @@ bool DataForm::openDrawPage(PageOpening &o)
     o.lost = o.record && o.record->isLost(false);
     if (o.lost) {
         lostBtn->setIcon(tree->getSaveIcon(o.item, SAVE_LOST));
-        lostBtn->show();
+        showSaveButtons(true);
         lostBtn->setEnabled(o.unmark && workMode == EDC_WORK_VALIDATE);
-        finalBtn->hide();
-        incompleteBtn->hide();
-        pendingBtn->hide();
     }
     if (o.ro && !openedViewOnly && !o.lostOk) {
         slotRecordStatusMessage(tr("view only permission"), crossedCircle(this));
@@ -407,7 +450,7 @@ void DataForm::openDescribePage(PageOpening &o)
         stamp = record->getModified();
         o.listProblems = true;
         if (!record->isNew && !record->isStatusMissing())
-            listSwitchBtn->setEnabled(true);
+            o.listSwitch = true;
     }
     // A stored stamp begins with the user who saved: the time after the
     // name is what reads in local time.
@@ -462,6 +505,7 @@ void DataForm::openPageMessages(PageOpening &o)
 // task buttons, the key views and the need list.
 void DataForm::openFinish(PageOpening &o)
 {
+    openShowBar(o);
     readOnly = o.ro;
     lostRight = o.lostOk;
     mayUnmark = o.unmark;

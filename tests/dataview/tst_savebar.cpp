@@ -1,11 +1,59 @@
+#include "DataFormFixture.h"
 #include "OstTest.h"
 #include "ScreenTools.h"
 
 #include "dataview/DataForm.h"
+#include "widgets/LabelPlace.h"
 
+#include <QAbstractEventDispatcher>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
+#include <QToolButton>
+
+namespace {
+
+// Runs the event loop until it finds nothing to do, as between a user's
+// clicks: a layout request handled posts the next one up the window.
+void settle()
+{
+    QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance();
+    for (int pass = 0; pass < 64 && loop && loop->processEvents(QEventLoop::AllEvents); ++pass) { }
+}
+
+// What the widgets of a frame went through while it watched: each widget
+// painted, moved or resized, and each that had its layout asked again.
+struct BarWatch : QObject
+{
+    QWidget *frame;
+    QStringList painted, moved, laidOut;
+
+    explicit BarWatch(QWidget *watched)
+        : frame(watched)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~BarWatch() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || (w != frame && !frame->isAncestorOf(w)))
+            return false;
+        const QString name
+            = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+        if (e->type() == QEvent::Paint)
+            painted << name;
+        else if (e->type() == QEvent::Move || e->type() == QEvent::Resize)
+            moved << name;
+        else if (e->type() == QEvent::LayoutRequest && w->layout())
+            laidOut << name;
+        return false;
+    }
+};
+
+} // namespace
 
 // The Data page's save bar keeps its buttons whole when the window is at
 // its narrowest: the messages beside them give way first.
@@ -28,7 +76,217 @@ private slots:
         const QString cut = saveBarCut(form, width);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
+
+    // A label in its room is measured as the label measures itself, framed
+    // or not, with margins and indents, for any text, and the room lays out
+    // at that size where it follows the text.
+    void aRoomMeasuresItsLabelAsTheLabelDoes_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("frame");
+        QTest::addColumn<int>("margin");
+        QTest::addColumn<int>("indent");
+        QTest::addColumn<int>("align");
+        const QString stamp = QStringLiteral("Last Save: monitor Wednesday, 30 September 2026 23:59:59");
+        QTest::newRow("plain") << stamp << int(QFrame::NoFrame) << 0 << -1 << int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("empty") << QString() << int(QFrame::NoFrame) << 0 << -1 << int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("framed") << stamp << int(QFrame::Box) << 0 << -1 << int(Qt::AlignLeft | Qt::AlignVCenter);
+        QTest::newRow("margin and indent")
+            << QStringLiteral("Save m[12->7]") << int(QFrame::Panel) << 3 << 5 << int(Qt::AlignRight | Qt::AlignTop);
+        QTest::newRow("centred") << QStringLiteral("1101 - 2 of 9") << int(QFrame::NoFrame) << 0 << -1
+                                 << int(Qt::AlignCenter);
+        QTest::newRow("ampersand") << QStringLiteral("A && B &d") << int(QFrame::NoFrame) << 0 << -1
+                                   << int(Qt::AlignLeft);
+        QTest::newRow("tab") << QStringLiteral("B\tC") << int(QFrame::NoFrame) << 0 << -1 << int(Qt::AlignLeft);
+        QTest::newRow("two lines") << QStringLiteral("B\nCCCC") << int(QFrame::NoFrame) << 0 << -1
+                                   << int(Qt::AlignLeft);
+        QTest::newRow("rich text") << QStringLiteral("<b>Lost:</b> sent twice") << int(QFrame::NoFrame) << 0 << -1
+                                   << int(Qt::AlignLeft);
+    }
+
+    void aRoomMeasuresItsLabelAsTheLabelDoes()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, frame);
+        QFETCH(int, margin);
+        QFETCH(int, indent);
+        QFETCH(int, align);
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *label = new QLabel(QStringLiteral("x"), &window);
+        row->addWidget(label);
+        row->addStretch();
+        auto *place = new LabelPlace(label, true);
+        label->setFrameShape(QFrame::Shape(frame));
+        label->setMargin(margin);
+        label->setIndent(indent);
+        label->setAlignment(Qt::Alignment(align));
+        label->setText(text);
+        window.resize(1200, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        settle();
+        const QSize own = label->sizeHint();
+        QCOMPARE(place->textHint(), own);
+        QCOMPARE(place->sizeHint(), own);
+        QCOMPARE(label->size(), place->size());
+        QCOMPARE(place->width(), own.width());
+    }
 };
 
 OST_TEST(SaveBarTest)
+
+// Opening pages one after another on the Data page against vxserver: what
+// the save bar and the task label redraw, and where the bar's buttons stay.
+class SaveBarOpenTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+
+    // Vital signs of four site 1 patients, saved on dates whose long forms
+    // differ in length.
+    bool addPages(QString *why)
+    {
+        QByteArray lines;
+        const QList<QByteArray> stamps
+            = { "26/11/02 10:00:00", "26/09/30 23:59:59", "26/05/01 09:00:00", "26/11/02 10:00:00" };
+        for (int i = 0; i < stamps.size(); ++i) {
+            const QByteArray stamp = "monitor " + stamps.at(i);
+            lines += "d|2|1|0000/0000000|254|2|1|" + QByteArray::number(1101 + i) + "|05/11/2026|72.5|128|35|0|2|"
+                + stamp + '|' + stamp + "|\n";
+        }
+        return addSeedRecords(server, lines, why);
+    }
+
+    // The vital signs page of the patient, the patient opened first (which
+    // closes the patient before and empties the page) and the page's row in
+    // sight, as a user clicks it.
+    static RecordTreeItem *pageInSight(DataFormSession &s, qint64 id)
+    {
+        RecordTreeItem *p = s.page(s.openPatient(1, id), 1, 2);
+        if (p && p->parent() && !s.tree->isItemExpanded(p->parent()))
+            s.tree->slotAboutToExpand(p->parent());
+        if (p)
+            s.tree->scrollToItem(p);
+        return p;
+    }
+
+    static void click(DataFormSession &s, RecordTreeItem *p)
+    {
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        s.tree->slotAboutToChange(p);
+        ModalSeam::clear();
+    }
+
+private slots:
+    void initTestCase() { OST_START_SEEDED_SERVER(server, addPages); }
+
+    // A page opened on the empty page changes the save level, the last save
+    // and the task label: those are redrawn, each alone; the save buttons,
+    // the lines and the tool buttons beside them, and the frames behind the
+    // labels, neither move nor are redrawn, and neither the bar nor the task
+    // frame is laid out again.
+    void anOpenRedrawsOnlyTheLabelsItChanges()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(s.openPage(1, 1101, 1, 2));
+        for (qint64 id : { 1102, 1103 }) {
+            RecordTreeItem *p = pageInSight(s, id);
+            QVERIFY(p);
+            settle();
+            QCOMPARE(f.saveLvl->text(), QStringLiteral("Save"));
+            QVERIFY(f.formatMesg->text().isEmpty());
+            BarWatch bar(f.btnFm), task(f.taskFm);
+            click(s, p);
+            settle();
+            QCOMPARE(f.openPage(), p);
+            QCOMPARE(f.saveLvl->text(), QStringLiteral("Save m[1->1]"));
+            QVERIFY(f.formatMesg->text().startsWith(QStringLiteral("Last Save: monitor ")));
+            QCOMPARE(f.taskLabel()->text(), QStringLiteral("%1 - 2 of 9").arg(id));
+            bar.painted.removeDuplicates();
+            bar.painted.sort();
+            QCOMPARE(bar.painted,
+                QStringList({ QStringLiteral("formatMesg"), QStringLiteral("formatMesgPlace"),
+                    QStringLiteral("saveLvl"), QStringLiteral("saveLvlPlace") }));
+            task.painted.removeDuplicates();
+            QCOMPARE(task.painted.size(), 2);
+            QVERIFY(!task.painted.contains(QStringLiteral("taskFm")));
+            QVERIFY2(bar.moved.isEmpty(), qPrintable(bar.moved.join(QLatin1Char(' '))));
+            QVERIFY2(bar.laidOut.isEmpty(), qPrintable(bar.laidOut.join(QLatin1Char(' '))));
+            QVERIFY2(task.moved.isEmpty(), qPrintable(task.moved.join(QLatin1Char(' '))));
+            QVERIFY2(task.laidOut.isEmpty(), qPrintable(task.laidOut.join(QLatin1Char(' '))));
+            QVERIFY(screenIsDrawn(&f));
+        }
+    }
+
+    // The last save keeps the width of the signed-in user's stamp at the
+    // widest date: the buttons beside it stay where they are on the empty
+    // page and on pages saved on dates long or short, and each line shows
+    // whole in a wide window. A longer line widens it, and it takes its
+    // width again after.
+    void theButtonsBesideTheLastSaveStayInPlace()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        f.setMinimumSize(1, 1);
+        f.resize(1600, 800);
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        const auto place = [&f] {
+            settle();
+            return f.imgBtn->mapTo(&f, QPoint(0, 0));
+        };
+        const auto whole = [&f] { return f.formatMesg->width() >= f.formatMesg->sizeHint().width(); };
+        const QPoint empty = place();
+        QStringList lines;
+        for (qint64 id : { 1101, 1102, 1103, 1104 }) {
+            RecordTreeItem *p = pageInSight(s, id);
+            QVERIFY(p);
+            QCOMPARE(place(), empty);
+            click(s, p);
+            QCOMPARE(f.openPage(), p);
+            QCOMPARE(place(), empty);
+            QVERIFY2(whole(), qPrintable(f.formatMesg->text()));
+            lines << f.formatMesg->text();
+        }
+        // The pages' stamps read at three lengths.
+        lines.removeDuplicates();
+        QCOMPARE(lines.size(), 3);
+
+        f.slotFormatMessage(QStringLiteral("Last Save: ") + QString(30, QLatin1Char('m')));
+        QVERIFY(place().x() < empty.x());
+        QVERIFY(whole());
+        f.slotFormatMessage(lines.first());
+        QCOMPARE(place(), empty);
+    }
+
+    // A page never saved, opened after a saved one, shows no last save and
+    // leaves the List View switch off; a saved page turns it on again.
+    void aNewPageShowsNoLastSave()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        DataForm &f = *s.form;
+        QVERIFY(s.openPage(1, 1101, 1, 2));
+        QVERIFY(f.listSwitchBtn->isEnabled());
+        RecordTreeItem *saved = f.openPage();
+        RecordTreeItem *fresh = s.page(DataFormSession::patientOf(saved), 1, 3);
+        QVERIFY(fresh && fresh->getRecord() && fresh->getRecord()->isNew);
+        click(s, fresh);
+        QCOMPARE(f.openPage(), fresh);
+        QVERIFY(f.formatMesg->text().isEmpty());
+        QCOMPARE(f.taskLabel()->text(), QStringLiteral("1101 - 3 of 9"));
+        QVERIFY(!f.listSwitchBtn->isEnabled());
+        click(s, saved);
+        QVERIFY(f.formatMesg->text().startsWith(QStringLiteral("Last Save: monitor ")));
+        QCOMPARE(f.taskLabel()->text(), QStringLiteral("1101 - 2 of 9"));
+        QVERIFY(f.listSwitchBtn->isEnabled());
+    }
+};
+
+OST_TEST(SaveBarOpenTest)
+
 #include "tst_savebar.moc"

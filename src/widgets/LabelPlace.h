@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+
+// The room a one-line label takes in a layout, sized by the form rather than
+// by the label's text from moment to moment. A label laid out by itself has
+// each new text lay its row out anew, and the frames and splitters above the
+// row after it, and has the row repaint every neighbour it moves; in its
+// room a new text redraws the label alone. The room keeps the width it is
+// given; one that follows its text widens to a text that needs more, and
+// only then asks its layout for room. The room paints its panel's plain
+// background behind the label.
+class LabelPlace : public QWidget
+{
+    Q_OBJECT
+public:
+    // Takes the label's place in its parent's layout, with the label's size
+    // policy and its minimum and maximum sizes; the label fills the room.
+    LabelPlace(QLabel *label, bool followsText);
+
+    QLabel *label() const { return shown; }
+
+    // The width the room keeps whatever the text.
+    void setKeptWidth(int width);
+    int keptWidth() const { return kept; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+    // The size the label asks for its text (its own size hint).
+    QSize textHint() const;
+
+protected:
+    bool event(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    // Takes the size the label now asks for, and asks the layout for room
+    // only where the room's own size hints change.
+    void fit();
+    // The least size the layout gives the room, and the size it gives it
+    // where there is room enough.
+    QSize leastSize() const;
+    QSize laidOutHint() const;
+
+    QLabel *shown;
+    bool follows;
+    int kept = 0;
+    QSize textSize;
+};
