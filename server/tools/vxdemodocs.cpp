@@ -16,6 +16,7 @@
 //   vxdemodocs --signature STUDY_FOLDER
 
 #include "BarRows.h"
+#include "PageLines.h"
 
 #include <QByteArray>
 #include <QDataStream>
@@ -300,14 +301,6 @@ QJsonObject placedField(const QJsonObject &source, int id, int number, int y, in
     return f;
 }
 
-QStringList splitLine(const QString &text)
-{
-    QStringList f = text.split(QLatin1Char('|'));
-    if (!f.isEmpty() && f.last().isEmpty())
-        f.removeLast();
-    return f;
-}
-
 int addSignatureFields(const QString &studyDir)
 {
     const QString setupPath = studyDir + QStringLiteral("/setup.json");
@@ -404,11 +397,11 @@ int addSignatureFields(const QString &studyDir)
     for (int i = 0; i < lines.size(); ++i) {
         QString line = QString::fromUtf8(lines.at(i));
         const bool page = line.startsWith(QLatin1String("d|")) || line.startsWith(QLatin1String("i|"));
-        QStringList f = page ? splitLine(line.mid(2)) : QStringList();
+        QStringList f = page ? splitFields(line.mid(2)) : QStringList();
         if (f.size() == oldCount && f.at(4).toInt() == vitalsPlate) {
             for (int k = 0; k < 3; ++k)
                 f.insert(oldCount - 3, QString());
-            line = line.left(2) + f.join(QLatin1Char('|')) + QLatin1Char('|');
+            line = line.left(2) + joinFields(f);
         }
         records += line.toUtf8();
         if (i + 1 < lines.size())
