@@ -1,5 +1,6 @@
 #include "net/DB.h"
 
+#include "model/Record.h"
 #include "net/CertificateText.h"
 #include "net/NetPrompts.h"
 #include "net/RequestPath.h"
@@ -533,16 +534,9 @@ quint16 DB::putRecord(QObject *receiver, quint64 id, unsigned plate, unsigned vi
 
 quint16 DB::putRecordUtf8(QObject *receiver, quint64 id, unsigned plate, unsigned visit, const QByteArray &lines)
 {
-    bool ascii = true;
-    for (const char c : lines) {
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
     // Plain ASCII reads and writes back unchanged; other bytes go through
     // the text, as a malformed sequence does.
-    if (!ascii)
+    if (!Record::readsAlikeFromBytes(lines))
         return putRecord(receiver, id, plate, visit, QString::fromUtf8(lines));
     return enqueue(receiver, RequestPath("putrecord").num("id", id).num("visit", visit).num("plate", plate), lines);
 }
