@@ -67,9 +67,9 @@ QToolButton *smallButton(QWidget *parent, const QString &tip)
 
 // The width of a "Last Save" line of a stamp by the user at the widest date
 // the locale writes (each month, each weekday).
-int lastSaveWidth(const QLabel *line, const QString &user)
+int lastSaveWidth(const LabelPlace *line, const QString &user)
 {
-    const QFontMetrics fm = line->fontMetrics();
+    const QFontMetrics fm = line->label()->fontMetrics();
     const QLocale locale = QLocale::system();
     QString widest;
     int widestWidth = -1;
@@ -84,11 +84,7 @@ int lastSaveWidth(const QLabel *line, const QString &user)
         }
     }
     const QString stamp = user.isEmpty() ? widest : user + QLatin1Char(' ') + widest;
-    // As the label measures its text.
-    const QString text = DataForm::tr("Last Save: ") + stamp + QStringLiteral(" 00:00:00");
-    const QMargins m = line->contentsMargins();
-    return fm.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).width() + m.left() + m.right()
-        + 2 * line->margin();
+    return line->measure(DataForm::tr("Last Save: ") + stamp + QStringLiteral(" 00:00:00")).width();
 }
 
 // A one-line display whose text the user can select but not change.
@@ -113,7 +109,7 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
     // message, which most pages leave empty, widens its row as before.
     saveLvlPlace = new LabelPlace(saveLvl, true);
     formatMesgPlace = new LabelPlace(formatMesg, true);
-    formatMesgPlace->setKeptWidth(lastSaveWidth(formatMesg, QString()));
+    formatMesgPlace->setKeptWidth(lastSaveWidth(formatMesgPlace, QString()));
     statusMesg->clear();
     lostBtn->hide();
     tLine->hide();
@@ -508,7 +504,7 @@ void DataForm::setStudy(Study *s, int preference, EdcTask *task, EcTrigger *trig
         saveLvlPlace->setMinimumWidth(96);
     else
         saveLvlPlace->setMinimumWidth(saveLvl->sizeHint().width() + 4);
-    formatMesgPlace->setKeptWidth(lastSaveWidth(formatMesg, perm ? perm->getLoginName() : QString()));
+    formatMesgPlace->setKeptWidth(lastSaveWidth(formatMesgPlace, perm ? perm->getLoginName() : QString()));
 
     illegalCount = requiredCount = queryCount = rejectedCount = 0;
     keepLevel = saveToTarget = false;

@@ -89,6 +89,11 @@ QSize LabelPlace::textHint() const
         = shown->textFormat() == Qt::PlainText || (shown->textFormat() == Qt::AutoText && !Qt::mightBeRichText(text));
     if (!plain || shown->wordWrap() || shown->buddy() || !shown->pixmap().isNull() || text.contains(QLatin1Char('\t')))
         return shown->sizeHint();
+    return measure(text);
+}
+
+QSize LabelPlace::measure(const QString &text) const
+{
     const QFontMetrics fm = shown->fontMetrics();
     const int align = int(QStyle::visualAlignment(shown->layoutDirection(), shown->alignment()));
     int hextra = 2 * shown->margin(), vextra = hextra;

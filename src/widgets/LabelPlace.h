@@ -24,13 +24,14 @@ public:
 
     // The width the room keeps whatever the text.
     void setKeptWidth(int width);
-    int keptWidth() const { return kept; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
     // The size the label asks for its text (its own size hint).
     QSize textHint() const;
+    // The size the label would ask for one line of plain text.
+    QSize measure(const QString &text) const;
 
 protected:
     bool event(QEvent *e) override;
