@@ -302,9 +302,7 @@ void DataWidget::load(Record *r, bool viewOnly, bool pageEntryChecks)
             && w->getFieldMode() != EDC_FIELD_HIDDEN;
 
         if (!value.isEmpty()) {
-            const bool missing
-                = (!f->isConstant() || value == f->getConstantValue()) && isStudyMissingCode(study, value);
-            if (missing) {
+            if (loadsAsMissing(f, value)) {
                 w->initDbValue(QString(), value);
                 if (dde) {
                     w->setMissingValue(QString());
@@ -440,7 +438,12 @@ bool DataWidget::loadSetsLineText(FieldWidget *w, const Record *r) const
     const QString value = recordValue(w, r);
     if (value.isEmpty())
         return false;
-    return !((!f->isConstant() || value == f->getConstantValue()) && isStudyMissingCode(study, value));
+    return !loadsAsMissing(f, value);
+}
+
+bool DataWidget::loadsAsMissing(const Field *f, const QString &value) const
+{
+    return (!f->isConstant() || value == f->getConstantValue()) && isStudyMissingCode(study, value);
 }
 
 void DataWidget::updateDbValue()

@@ -197,6 +197,8 @@ private:
     bool loadsRecord(const Record *r) const;
     QString recordValue(const FieldWidget *w, const Record *r) const;
     bool loadSetsLineText(FieldWidget *w, const Record *r) const;
+    // A stored value load shows as a missing code, not as the field's value.
+    bool loadsAsMissing(const Field *f, const QString &value) const;
     // What a page canvas's own painting shows (the page image, the cleared
     // boxes of the fields in sight, the current field's query badge), empty
     // where it cannot be told; and that of the last paint of all of the
