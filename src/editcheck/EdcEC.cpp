@@ -349,10 +349,7 @@ int EdcEC::execProc(const QString &procedures, EC_ProcType kind)
     if ((ecCloseStudy && !isBatchWindow()) || !pageChecksOn || !EDC::isDoEc() || (kind == 0 && !plateEnterAllowed)
         || !ecEnabled || errorCount != 0 || !contextReady || procedures.isEmpty())
         return 0;
-    // A field's procedure text is the same at every run: it is split once
-    // for as long as it is the one asked for.
-    static QString splitText;
-    static QStringList splitItems;
+    // Split once for as long as it is the text asked for.
     if (procedures != splitText) {
         splitItems = getEcList(procedures);
         splitText = procedures;

@@ -239,4 +239,8 @@ protected:
     QTextStream traceStream;
     // The code and label the missing-value look-up answered last.
     QStringList missingPair;
+    // The procedure text run last, split into its calls: a field's text is
+    // the same at every run.
+    QString splitText;
+    QStringList splitItems;
 };
