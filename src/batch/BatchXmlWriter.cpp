@@ -47,7 +47,7 @@ void BatchXmlWriter::indent(qsizetype level)
         *out += indentText;
 }
 
-void BatchXmlWriter::startElement(const QString &name)
+void BatchXmlWriter::writeStartElement(const QString &name)
 {
     if (!finishStartElement(false) && formatting)
         indent(tags.size());
@@ -57,14 +57,9 @@ void BatchXmlWriter::startElement(const QString &name)
     inStartElement = lastWasStartElement = true;
 }
 
-void BatchXmlWriter::writeStartElement(const QString &name)
-{
-    startElement(name);
-}
-
 void BatchXmlWriter::writeEmptyElement(const QString &name)
 {
-    startElement(name);
+    writeStartElement(name);
     inEmptyElement = true;
 }
 

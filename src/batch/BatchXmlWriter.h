@@ -37,7 +37,6 @@ private:
     // inside the element before (contents: whether this call writes some).
     bool finishStartElement(bool contents = true);
     void indent(qsizetype level);
-    void startElement(const QString &name);
     void writeEscaped(const QString &text, bool escapeWhitespace);
 
     QString *out;

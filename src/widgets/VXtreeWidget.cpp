@@ -249,22 +249,11 @@ void VXitemDelegate::drawDisplay(
         laid->layout.setText(withLineSeparators(text));
         laid->size = layOut(laid->layout, textRect.width());
         if (textRect.width() < laid->size.width() || textRect.height() < laid->size.height()) {
-            QString elided;
-            int start = 0;
-            int end = text.indexOf(QChar::LineSeparator, start);
-            if (end == -1) {
-                elided += option.fontMetrics.elidedText(text, option.textElideMode, textRect.width());
-            } else {
-                while (end != -1) {
-                    elided += option.fontMetrics.elidedText(
-                        text.mid(start, end - start), option.textElideMode, textRect.width());
-                    elided += QChar::LineSeparator;
-                    start = end + 1;
-                    end = text.indexOf(QChar::LineSeparator, start);
-                }
-                elided += option.fontMetrics.elidedText(text.mid(start), option.textElideMode, textRect.width());
-            }
-            laid->layout.setText(elided);
+            // Each line elided by itself.
+            QStringList lines = text.split(QChar::LineSeparator);
+            for (QString &line : lines)
+                line = option.fontMetrics.elidedText(line, option.textElideMode, textRect.width());
+            laid->layout.setText(lines.join(QChar::LineSeparator));
             laid->size = layOut(laid->layout, textRect.width());
         }
         laid->overflow = textRect.width() < laid->size.width() || textRect.height() < laid->size.height();
