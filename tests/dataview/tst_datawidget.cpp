@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QSignalSpy>
 
@@ -295,6 +296,56 @@ private slots:
         p.canvas.grab();
         QCOMPARE(p.canvas.size(), canvas);
         QVERIFY(!p.canvas.imagePending);
+    }
+
+    // A one-bit scan shows its marks in the scheme's mark colour on the page
+    // colour, painted whole or a part at a time, and in the new colours once
+    // the scheme changes.
+    void oneBitPageColours()
+    {
+        Page p;
+        p.s.study.number = 7;
+        p.field(Field::TYPE_STRING, 10, { QRect(10, 10, 100, 22) }, QString(), 6);
+        const QString name = p.s.study.getPlateImageName(1, QStringLiteral("1"), QString(), false);
+        QImage scan(900, 1200, QImage::Format_RGB32);
+        scan.fill(Qt::white);
+        const QRect mark(300, 400, 40, 30);
+        QPainter(&scan).fillRect(mark, Qt::black);
+        scan = scan.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::ThresholdDither);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(scan.save(&buffer, "PNG"));
+        QImage loaded;
+        QVERIFY(loaded.loadFromData(bytes) && loaded.depth() == 1);
+        p.s.study.imageCache.insert(name, new QByteArray(bytes), 1);
+        p.s.study.mediaTypes.insert(name, QStringLiteral("png"));
+        auto r = recordOf({});
+        p.canvas.drawPlate(1, r.get(), true);
+        p.canvas.grab();
+
+        EdcColor &scheme = fieldColor();
+        const int keptMode = scheme.background_mode;
+        const bool keptBlack = scheme.black_background;
+        const QPoint inMark = mark.center();
+        const QPoint onPage(600, 800);
+        const QRect part(250, 350, 200, 150);
+        const auto check = [&](const QColor &ink, const QColor &paper) {
+            const QImage whole = p.canvas.grab().toImage();
+            QCOMPARE(whole.pixelColor(inMark), ink);
+            QCOMPARE(whole.pixelColor(onPage), paper);
+            const QImage piece = p.canvas.grab(part).toImage();
+            QCOMPARE(piece.pixelColor(inMark - part.topLeft()), ink);
+            QCOMPARE(piece.pixelColor(QPoint(5, 5)), paper);
+        };
+        scheme.background_mode = 1;
+        scheme.black_background = false;
+        check(Qt::black, Qt::white);
+        scheme.background_mode = 0;
+        scheme.black_background = true;
+        check(scheme.image_ink_color, Qt::black);
+        scheme.background_mode = keptMode;
+        scheme.black_background = keptBlack;
     }
 
     // An image the cache does not hold yet is painted when it arrives.

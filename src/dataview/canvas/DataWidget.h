@@ -212,6 +212,14 @@ private:
     QColor pageColor() const;
     QColor markColor() const;
     QPixmap *pagePixmap() const;
+    // The page image as the canvas paints it unscaled: a one-bit scan in
+    // the page's mark and page colours, made once per image and colours, so
+    // that each paint copies it rather than colouring the scan anew.
+    const QPixmap &paintedPage(const QPixmap &image);
+    QPixmap paintedPageImage;
+    qint64 paintedPageKey = 0;
+    QRgb paintedPageMark = 0;
+    QRgb paintedPagePaper = 0;
     // Notes a page image's colour depth in the shared scheme.
     void noteColorDepth(const QPixmap *pixmap);
     // The 300 dpi form of a review image arrived or went.

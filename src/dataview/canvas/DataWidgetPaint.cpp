@@ -68,6 +68,29 @@ QPixmap *DataWidget::pagePixmap() const
     return study->getPixmap(imageName, imageForeground(), imageBackground());
 }
 
+const QPixmap &DataWidget::paintedPage(const QPixmap &image)
+{
+    if (image.depth() != 1)
+        return image;
+    const QRgb mark = markColor().rgba();
+    const QRgb paper = pageColor().rgba();
+    if (paintedPageKey != image.cacheKey() || paintedPageMark != mark || paintedPagePaper != paper
+        || paintedPageImage.isNull()) {
+        paintedPageImage = QPixmap(image.size());
+        paintedPageImage.fill(pageColor());
+        QPainter p(&paintedPageImage);
+        p.setBackgroundMode(Qt::OpaqueMode);
+        p.setBackground(QBrush(pageColor()));
+        p.setPen(markColor());
+        p.drawPixmap(0, 0, image);
+        p.end();
+        paintedPageKey = image.cacheKey();
+        paintedPageMark = mark;
+        paintedPagePaper = paper;
+    }
+    return paintedPageImage;
+}
+
 void DataWidget::noteColorDepth(const QPixmap *pixmap)
 {
     if (!pixmap || pixmap->isNull())
@@ -260,7 +283,20 @@ void DataWidget::paintEvent(QPaintEvent *event)
             p.setBackgroundMode(Qt::OpaqueMode);
             p.setBackground(QBrush(pageColor()));
             p.setPen(markColor());
-            p.drawPixmap(0, 0, image);
+            if (canvasKind == PageReview && zoomScale != 1.0) {
+                p.drawPixmap(0, 0, image);
+            } else {
+                // Copied a rectangle of the painted region at a time: the
+                // region leaves out the editors that paint all of their own
+                // place, and the picture is copied as it stands only within
+                // a plain rectangle.
+                const QPixmap &page = paintedPage(image);
+                for (const QRect &r : event->region()) {
+                    p.setClipRect(r);
+                    p.drawPixmap(r.topLeft(), page, r);
+                }
+                p.setClipRect(event->rect());
+            }
             clearFieldBkgd(&p);
             if (canvasKind == PageReview)
                 drawBlindField(&p);
