@@ -12,6 +12,23 @@ bool startsWithDigit(const QString &text)
     return !text.isEmpty() && text.at(0).unicode() >= '0' && text.at(0).unicode() <= '9';
 }
 
+// The six two-digit numbers of a stamp "yy/MM/dd HH:mm:ss"; false where the
+// text has any other shape.
+bool readStampDigits(const QString &stamp, int n[6])
+{
+    if (stamp.size() != 17)
+        return false;
+    static const char shape[] = "00/00/00 00:00:00";
+    for (int i = 0; i < 17; ++i) {
+        const QChar c = stamp.at(i);
+        if (shape[i] == '0' ? !(c >= QLatin1Char('0') && c <= QLatin1Char('9')) : c != QLatin1Char(shape[i]))
+            return false;
+    }
+    for (int k = 0; k < 6; ++k)
+        n[k] = (stamp.at(3 * k).unicode() - '0') * 10 + (stamp.at(3 * k + 1).unicode() - '0');
+    return true;
+}
+
 } // namespace
 
 void VXdateTime::setClockForTests(const QDateTime &fixed)
@@ -207,6 +224,21 @@ QString VXdateTime::toLocalString(const QString &text, DT_Type type) const
     if (stamp.isEmpty())
         return text;
 
+    if (timeDiff == 0) {
+        // Unshifted, a stamp shows its own date and time: read digit by
+        // digit where it has the server's shape, with no trip through the
+        // local time zone.
+        int n[6];
+        if (readStampDigits(stamp, n)) {
+            const QDate date((widenYear(n[0]) / 100) * 100 + n[0], n[1], n[2]);
+            const QTime time(n[3], n[4], n[5]);
+            if (!date.isValid() || !time.isValid())
+                return text;
+            const QString local = QLocale::system().toString(date, QLocale::LongFormat) + QLatin1Char(' ')
+                + stamp.right(8);
+            return type == DT_Stamp ? local : prefix + QLatin1Char(' ') + local;
+        }
+    }
     QDateTime when = QDateTime::fromString(widenDate(stamp), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
     if (!when.isValid())
         return text;

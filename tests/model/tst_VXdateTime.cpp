@@ -226,6 +226,14 @@ private slots:
         const QString old = QLocale::system().toString(QDate(1931, 5, 1), QLocale::LongFormat);
         QCOMPARE(dt.toLocalString(QStringLiteral("31/05/01 11:00:05"), VXdateTime::DT_Stamp),
             old + QStringLiteral(" 11:00:05"));
+
+        // Unshifted, a stamp shows its own date and time; one that names no
+        // day or time of the calendar stays as it is.
+        QCOMPARE(dt.toLocalString(QStringLiteral("alice 31/05/01 23:59:59"), VXdateTime::DT_UserStamp),
+            QStringLiteral("alice ") + old + QStringLiteral(" 23:59:59"));
+        for (const char *odd : { "31/02/30 11:00:05", "31/05/01 24:00:00", "31/05/01 11:60:05", "31/5/01 11:00:05",
+                 "31/05/01 11:00:5" })
+            QCOMPARE(dt.toLocalString(QLatin1String(odd), VXdateTime::DT_Stamp), QLatin1String(odd));
     }
 };
 OST_TEST(VXdateTimeTest)
