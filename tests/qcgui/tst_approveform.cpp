@@ -299,6 +299,62 @@ private slots:
         QVERIFY(a.page->detailVal->document()->isEmpty());
     }
 
+    // A data page's panel given its pages while off screen fills itself from
+    // the last of them once shown, as a panel on screen all along shows it,
+    // with the page's current field and a rebuild's field selected in turn.
+    void offScreenPanelFillsWhenShown_data()
+    {
+        QTest::addColumn<bool>("fromPage");
+        QTest::newRow("the page's current field") << true;
+        QTest::newRow("a rebuild's field") << false;
+    }
+
+    void offScreenPanelFillsWhenShown()
+    {
+        QFETCH(bool, fromPage);
+        ApprovePage a;
+        a.query(7, 2, 0);
+        a.query(8, 2, 0);
+        a.reason(8, 0);
+        QVERIFY(EDC::currentPlate());
+        ApproveForm shown(&a.p.s.study, nullptr, true);
+        ApproveForm hidden(&a.p.s.study, nullptr, true);
+        shown.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&shown));
+        for (ApproveForm *f : { &shown, &hidden }) {
+            f->setWorkMode(EDC_WORK_MODIFY);
+            f->saveLevel = 2;
+            f->setRecord(nullptr, true, true);
+            f->setRecord(a.p.record.get(), false, true);
+            if (fromPage)
+                f->slotSetCurrentField(8);
+            else
+                f->slotRefreshReasonQuery(8);
+        }
+        QVERIFY(hidden.listedFields().isEmpty());
+        hidden.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&hidden));
+        const auto fields = [](const ApproveForm &f) {
+            QList<int> out;
+            for (const Field *field : f.listedFields())
+                out.append(int(field->getNumber(true)));
+            return out;
+        };
+        QCOMPARE(fields(shown), (QList<int> { 7, 8 }));
+        QCOMPARE(fields(hidden), fields(shown));
+        QCOMPARE(hidden.currentField(), 1);
+        QCOMPARE(hidden.currentField(), shown.currentField());
+        QCOMPARE(hidden.queryTreeWidget()->topLevelItemCount(), shown.queryTreeWidget()->topLevelItemCount());
+        QCOMPARE(hidden.idLbl->text(), shown.idLbl->text());
+        const QList<QPair<QWidget *, QWidget *>> buttons { { hidden.queryBtn, shown.queryBtn },
+            { hidden.reasonBtn, shown.reasonBtn }, { hidden.saveBtn, shown.saveBtn },
+            { hidden.revertBtn, shown.revertBtn } };
+        for (const auto &[h, s] : buttons)
+            QCOMPARE(h->isEnabled(), s->isEnabled());
+        QCOMPARE(hidden.detailVal->toPlainText(), shown.detailVal->toPlainText());
+        QCOMPARE(hidden.reasonVal->isReadOnly(), shown.reasonVal->isReadOnly());
+    }
+
     void navigationWraps()
     {
         ApprovePage a;

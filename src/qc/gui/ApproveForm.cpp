@@ -329,6 +329,7 @@ bool ApproveForm::fieldShown(const Field *field) const
 
 void ApproveForm::reset()
 {
+    panelFilled = false;
     currentQuery = nullptr;
     currentReason = nullptr;
     fNode = nullptr;
@@ -371,15 +372,20 @@ void ApproveForm::setApprove(bool approve)
 void ApproveForm::setRecord(Record *r, bool ro, bool fromFirstField)
 {
     const int remembered = currentFieldIndex;
-    reset();
+    const bool deferred = dataPageMode && !isVisible();
+    if (!deferred || panelFilled)
+        reset();
     record = r;
     plate = nullptr;
     queryReadOnly = reasonReadOnly = readOnly = ro;
     currentFieldIndex = fromFirstField ? 0 : remembered;
     saveBtn->setEnabled(false);
     revertBtn->setEnabled(false);
-    if (!study || !record || record->count() == 0)
+    fillPending = deferred;
+    pendingSelections.clear();
+    if (deferred || !study || !record || record->count() == 0)
         return;
+    panelFilled = true;
     if (record->isPending() || record->isNew)
         queryReadOnly = reasonReadOnly = true;
     plate = study->getPlate(record->getPlateNumber());
@@ -436,6 +442,23 @@ void ApproveForm::setRecord(Record *r, bool ro, bool fromFirstField)
     const bool open = fNode && fNode->text(1).startsWith(QLatin1Char('*')) && !record->isPending() && !record->isNew;
     saveBtn->setEnabled(open);
     revertBtn->setEnabled(open);
+}
+
+void ApproveForm::fillPendingPage()
+{
+    if (!fillPending)
+        return;
+    const QList<QPair<bool, int>> picks = pendingSelections;
+    setRecord(record, readOnly, false);
+    for (const auto &[current, number] : picks) {
+        if (current) {
+            slotSetCurrentField(number);
+        } else {
+            syncEnabled = false;
+            selectFieldNumber(number);
+            syncEnabled = true;
+        }
+    }
 }
 
 void ApproveForm::setField(int number)
@@ -706,6 +729,10 @@ void ApproveForm::selectFieldNumber(int number)
 void ApproveForm::slotSetCurrentField(int number)
 {
     cur_dat_field = number;
+    if (fillPending) {
+        pendingSelections.append({ true, number });
+        return;
+    }
     reasonBtn->setEnabled(false);
     queryBtn->setEnabled(false);
     revertBtn->setEnabled(false);
@@ -741,7 +768,9 @@ void ApproveForm::rebuildAndSelect(int fieldNumber)
 {
     syncEnabled = false;
     setRecord(record, readOnly, false);
-    if (fieldNumber >= 0)
+    if (fieldNumber >= 0 && fillPending)
+        pendingSelections.append({ false, fieldNumber });
+    else if (fieldNumber >= 0)
         selectFieldNumber(fieldNumber);
     syncEnabled = true;
 }
@@ -1726,6 +1755,8 @@ bool ApproveForm::event(QEvent *e)
             emit RequestError(message);
         return true;
     }
+    if (e->type() == QEvent::Show)
+        fillPendingPage();
     if (e->type() == QEvent::WindowActivate) {
         if (dataPageMode && maskRefreshPending && study && plate && record) {
             maskRefreshPending = false;

@@ -4,6 +4,7 @@
 #include "ui_ApproveForm.h"
 
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -176,6 +177,13 @@ private:
     bool syncEnabled = true;
     bool userNavigation = false;
     bool maskRefreshPending = false;
+    // A data page's panel off screen is filled when it is shown: until then
+    // it stands empty, keeping the page and the fields asked to be selected
+    // (true: the page's current field; false: a field a rebuild selects).
+    bool fillPending = false;
+    bool panelFilled = false;
+    QList<QPair<bool, int>> pendingSelections;
+    void fillPendingPage();
     bool countQueryChanges = true;
     EDC_Work workMode = EDC_WORK_VIEW;
     QC_record *currentQuery = nullptr;
