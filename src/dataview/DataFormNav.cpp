@@ -550,8 +550,7 @@ void DataForm::slotClearMessages()
 {
     slotHelpMessage(QString());
     // The display undoes every edit at once; setting the text is no edit.
-    missingEdit->setText(QString());
-    missingEdit->setToolTip(QString());
+    PageFormShared::showLine(missingEdit, QString(), QString());
     slotFormatMessage(QString());
     qryView->setData(QString(), QString());
     rsnView->setData(QString(), QString());

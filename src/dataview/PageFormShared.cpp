@@ -279,6 +279,18 @@ QString PageFormShared::plainText(const QString &text)
     return doc.toPlainText();
 }
 
+void PageFormShared::showLine(QLineEdit *line, const QString &text, const QString &tip)
+{
+    // The line shows text and is not typed in: one already showing it from
+    // its start is left as it stands.
+    if (line->text() != text || line->cursorPosition() != 0 || line->hasSelectedText()) {
+        line->setText(text);
+        line->setCursorPosition(0);
+    }
+    if (line->toolTip() != tip)
+        line->setToolTip(tip);
+}
+
 bool PageFormShared::showHelp(const QString &text, QWidget *page, DispForm *&helpWin, EmailForm *mail,
     QToolButton *icon, QLineEdit *line, QString &help)
 {
@@ -296,15 +308,12 @@ bool PageFormShared::showHelp(const QString &text, QWidget *page, DispForm *&hel
         // runs nothing and loads nothing from outside.
         helpWin->setText(help, !isHtmlText(help), false);
         icon->show();
-        line->setText(plainText(help));
-        line->setToolTip(help);
+        showLine(line, plainText(help), help);
     } else {
         help.clear();
         icon->hide();
-        line->setText(plainText(text));
-        line->setToolTip(text);
+        showLine(line, plainText(text), text);
     }
-    line->setCursorPosition(0);
     return ecHelp;
 }
 

@@ -110,6 +110,9 @@ public:
     static bool confirmReasonDeletion(QWidget *parent, const QString &message);
 
     // ---- the help line ----
+    // Shows a text from its start in a line the user only reads, with its
+    // tip; a line already showing them so is not set again.
+    static void showLine(QLineEdit *line, const QString &text, const QString &tip);
     // Shows `text` in the help line; an edit check's help ("EC_HELP:" and
     // the help) also goes to the help window, made on first use. Returns
     // whether it was an edit check's help, with the help in `help`.

@@ -705,6 +705,22 @@ private slots:
             f.helpIcon->click();
             QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("DisplayForm"));
         }
+        // Shown again over a selection the user made, it shows from its
+        // start with nothing selected; shown over another text, as given.
+        if (!line.isEmpty())
+            f.helpMesg->setSelection(0, int(line.size()));
+        f.slotHelpMessage(text);
+        QCOMPARE(f.helpMesg->text(), line);
+        QCOMPARE(f.helpMesg->toolTip(), tip);
+        QCOMPARE(f.helpMesg->cursorPosition(), 0);
+        QVERIFY(!f.helpMesg->hasSelectedText());
+        QCOMPARE(help.count(), ecHelp ? 2 : 0);
+        f.slotHelpMessage(QStringLiteral("Other help"));
+        QCOMPARE(f.helpMesg->text(), QStringLiteral("Other help"));
+        QCOMPARE(f.helpMesg->toolTip(), QStringLiteral("Other help"));
+        f.slotHelpMessage(text);
+        QCOMPARE(f.helpMesg->text(), line);
+        QCOMPARE(f.helpMesg->toolTip(), tip);
     }
 
     // The status line in view mode, the task counter without a task set,
