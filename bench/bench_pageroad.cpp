@@ -100,6 +100,18 @@ void settle()
     for (int pass = 0; pass < 64 && loop && loop->processEvents(QEventLoop::AllEvents); ++pass) { }
 }
 
+// What comes just before every timed step, ours and the yardstick's alike:
+// whatever is left to draw is drawn, the server's log is cleared and the
+// server rests. The log is cleared over a connection of the bench's own,
+// whose handshake leaves this process's heap and caches as it leaves them:
+// a step that followed one where the other did not would pay for it alone.
+void beforeStep(ost::VxServerProcess &server)
+{
+    settle();
+    server.clearLog();
+    letTheServerRest();
+}
+
 using Request = bench::LoggedRequest;
 
 // The same requests as bare round trips through DB, one after another; a
@@ -288,9 +300,7 @@ void BM_PageRoad(benchmark::State &state)
             }
             // What the last step left to draw is drawn before the click, as
             // the screen shows it to the user.
-            settle();
-            server.clearLog();
-            letTheServerRest();
+            beforeStep(server);
             ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
             const auto t0 = Clock::now();
             s.tree->slotAboutToChange(p);
@@ -310,9 +320,7 @@ void BM_PageRoad(benchmark::State &state)
             s.setValue(QStringLiteral("Pain"), pain);
             const FieldWidget *painField = s.field(QStringLiteral("Pain"));
             const int painAt = painField ? int(painField->field->getNumber(true)) : -1;
-            settle();
-            server.clearLog();
-            letTheServerRest();
+            beforeStep(server);
             const auto t2 = Clock::now();
             s.form->slotSaveChange(SAVE_INCOMPLETE);
             const auto t3 = Clock::now();
@@ -326,15 +334,14 @@ void BM_PageRoad(benchmark::State &state)
 
             // The yardsticks: the same requests again, bare, and the open's
             // plain page drawn with the values the page now shows.
-            settle();
-            letTheServerRest();
+            beforeStep(server);
             const auto t4 = Clock::now();
             bareOk += replay(*s.db, openReqs, QByteArray());
             copyValues(plain.pairs);
             plain.page->update();
             settle();
             const auto t5 = Clock::now();
-            letTheServerRest();
+            beforeStep(server);
             const auto t5b = Clock::now();
             bareOk += replay(*s.db, saveReqs, stored);
             const auto t6 = Clock::now();
