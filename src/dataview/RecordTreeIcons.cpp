@@ -11,8 +11,20 @@
 
 QString RecordTree::statusIconName(char kind, char state, int variant)
 {
-    const QString base = QStringLiteral("status_%1_%2_xpm").arg(QLatin1Char(kind)).arg(QLatin1Char(state));
-    return variant == 1 ? QStringLiteral("T_") + base : variant == 2 ? QStringLiteral("t_") + base : base;
+    // Built in one string: every save names the icons of its page, visit and
+    // patient again.
+    QString name;
+    name.reserve(20);
+    if (variant == 1)
+        name += QLatin1String("T_");
+    else if (variant == 2)
+        name += QLatin1String("t_");
+    name += QLatin1String("status_");
+    name += QLatin1Char(kind);
+    name += QLatin1Char('_');
+    name += QLatin1Char(state);
+    name += QLatin1String("_xpm");
+    return name;
 }
 
 QString RecordTree::patientIconName(char state, int variant)
@@ -414,7 +426,9 @@ void RecordTree::createEcNeedItems(RecordTreeItem *patient, QList<NeedData *> *n
 {
     if (!patient)
         patient = patientItem;
-    if (!patient || !isItemExpanded(patient) || !needs || needs->isEmpty() || !study)
+    // The list is asked first: most saves bring no needs, and whether the
+    // patient is open is a search among the site's patients.
+    if (!needs || needs->isEmpty() || !study || !patient || !isItemExpanded(patient))
         return;
     const QList<NeedData *> &list = *needs;
     for (int k = int(list.size()) - 1; k >= 0; --k) {
