@@ -439,7 +439,7 @@ bool ImpForm::startImport(bool &taskBuilt)
         DB *db = study ? study->getDB() : nullptr;
         int saved = 602;
         if (db && db->connected) {
-            db->putRecord(this, quint64(patient), unsigned(plate), unsigned(visit), QString::fromUtf8(body));
+            db->putRecordUtf8(this, quint64(patient), unsigned(plate), unsigned(visit), body);
             saved = waitReply();
         }
         if (saved == 200) {
