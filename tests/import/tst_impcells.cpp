@@ -87,6 +87,20 @@ private slots:
         QCOMPARE(t.data.cell(0, column), expected);
     }
 
+    // Each row's image id is told on its own, whatever the row before had.
+    void rasterOfEachRow()
+    {
+        Table t({ "1|1|x|254|2|1|1500", "1|1|0001R0000001|254|2|1|1500", "1|1|0001R0000001|254|2|1|1501",
+                    "1|1|0001/000000A|254|2|1|1500", "1|1||254|2|1|1500" },
+            keys());
+        QCOMPARE(t.data.cell(0, 2), QStringLiteral("x|7|0000/0000000"));
+        QCOMPARE(t.data.cell(1, 2), QStringLiteral("0001R0000001"));
+        QCOMPARE(t.data.cell(2, 2), QStringLiteral("0001R0000001"));
+        QCOMPARE(t.data.cell(3, 2), QStringLiteral("0001/000000A|7|0000/0000000"));
+        QCOMPARE(t.data.cell(4, 2), QStringLiteral("|7|0000/0000000"));
+        QCOMPARE(t.data.cell(0, 2), QStringLiteral("x|7|0000/0000000"));
+    }
+
     void statusWithoutLevel()
     {
         QHash<int, int> map = keys();

@@ -152,6 +152,9 @@ private:
     bool fieldNumberInRange(int plateNumber, int field) const;
     std::optional<QString> visitCheck(const ImpRec *rec) const;
     QString plateNumberCheck(const ImpRec *rec) const;
+    // Whether an image id has the raster form; the rows of a file mostly
+    // carry one id (that of a new page), so the last answer is kept.
+    bool rasterValid(const QString &image) const;
     QString fieldNumberCheck(const ImpRec *rec) const;
     QString replyCheck(const ImpRec *rec) const;
     QString loginName() const;
@@ -201,6 +204,9 @@ private:
         QHash<QString, bool> legal;
     };
     mutable QList<ColumnAnswers> passAnswers;
+    mutable QString lastRaster;
+    mutable bool lastRasterValid = false;
+    mutable bool rasterSeen = false;
     // The day the kept answers were found on.
     QDate answersDay;
     bool answersKept = false;

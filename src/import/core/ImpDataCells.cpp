@@ -235,7 +235,7 @@ QString ImpData::cellOf(const ImpRec *rec, int col) const
     case 2:
         if (dataPlate && isMapped(2) && hasInput(2)) {
             const QString v = inputValue(rec, 2);
-            if (!isValidRaster(v))
+            if (!rasterValid(v))
                 return annotated(v, 7, QStringLiteral("0000/0000000"));
         }
         break;
@@ -289,6 +289,16 @@ QString ImpData::cellOf(const ImpRec *rec, int col) const
             return QString::asprintf("|%d|%d", 6, fd->field->getValue(0));
     }
     return rawValue(rec, col);
+}
+
+bool ImpData::rasterValid(const QString &image) const
+{
+    if (!rasterSeen || image != lastRaster) {
+        lastRaster = image;
+        lastRasterValid = isValidRaster(image);
+        rasterSeen = true;
+    }
+    return lastRasterValid;
 }
 
 QString ImpData::plateNumberCheck(const ImpRec *rec) const
@@ -668,7 +678,7 @@ QString ImpData::getSiteByPatient(long long id) const
 {
     if (!study || id < 0)
         return QString();
-    const CenterList sites = study->centers;
+    const CenterList &sites = study->centers;
     const unsigned int site = sites.FindCenter(quint64(id));
     return sites.getCenter(site) ? QString::number(site) : QString();
 }
