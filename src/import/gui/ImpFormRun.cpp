@@ -472,8 +472,15 @@ bool ImpForm::startImport(bool &taskBuilt)
     progress->setAutoClose(false);
     progress->setAutoReset(false);
     progress->setValue(rows);
-    progress->setCancelButton(nullptr);
-    progress->setLabelText(tr("Writing the import log..."));
+    if (progress->isVisible()) {
+        progress->setCancelButton(nullptr);
+        progress->setLabelText(tr("Writing the import log..."));
+    } else {
+        // A hidden dialog takes its size hint at each change, whatever came
+        // before: the new label and the missing button are fitted at once.
+        label->setText(tr("Writing the import log..."));
+        progress->setCancelButton(nullptr);
+    }
     if (!progress->isVisible() && runClock.elapsed() >= progress->minimumDuration())
         progress->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
