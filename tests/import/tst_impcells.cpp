@@ -3,6 +3,7 @@
 #include "ImpFixture.h"
 #include "entry/FieldData.h"
 #include "import/core/ImpData.h"
+#include "util/DateFunctions.h"
 
 #include <QTextStream>
 
@@ -84,6 +85,20 @@ private slots:
         QFETCH(QString, expected);
         Table t({ line }, keys());
         QCOMPARE(t.data.cell(0, column), expected);
+    }
+
+    // Each row's image id is told on its own, whatever the row before had.
+    void rasterOfEachRow()
+    {
+        Table t({ "1|1|x|254|2|1|1500", "1|1|0001R0000001|254|2|1|1500", "1|1|0001R0000001|254|2|1|1501",
+                    "1|1|0001/000000A|254|2|1|1500", "1|1||254|2|1|1500" },
+            keys());
+        QCOMPARE(t.data.cell(0, 2), QStringLiteral("x|7|0000/0000000"));
+        QCOMPARE(t.data.cell(1, 2), QStringLiteral("0001R0000001"));
+        QCOMPARE(t.data.cell(2, 2), QStringLiteral("0001R0000001"));
+        QCOMPARE(t.data.cell(3, 2), QStringLiteral("0001/000000A|7|0000/0000000"));
+        QCOMPARE(t.data.cell(4, 2), QStringLiteral("|7|0000/0000000"));
+        QCOMPARE(t.data.cell(0, 2), QStringLiteral("x|7|0000/0000000"));
     }
 
     void statusWithoutLevel()
@@ -205,6 +220,48 @@ private slots:
         QCOMPARE(t.data.illegalCnt(true), 0);
         QCOMPARE(t.data.formattedCnt(true), 0);
         QVERIFY(!t.data.setFieldValue(0, 9, QStringLiteral("x")));
+    }
+
+    // A check pass's answers serve the next pass only for the columns and
+    // the day they were found for: a plate whose columns are made anew
+    // after its field changed, and a date range up to today on the next
+    // day, are answered afresh, by the checks and by the run.
+    void keptAnswersDropped()
+    {
+        QHash<int, int> map = keys();
+        map.insert(7, 7);
+        map.insert(8, 8);
+        Table t({ "1|1|0001R0000001|254|2|1|1500|250|26/12/30" }, map);
+        const QDateTime day(QDate(2026, 12, 29), QTime(23, 59, 59));
+        setLocalNowForTests(day);
+        // A placed field takes its range from the field it refers to.
+        const auto legal = [](Field *f, const QString &range) {
+            for (; f; f = f->parentField())
+                f->legal = range;
+        };
+        Field *pulse = t.data.getFieldData(7)->field;
+        Field *seen = t.data.getFieldData(8)->field;
+        legal(pulse, QStringLiteral("30-200"));
+        t.data.initPlate(t.target);
+        t.data.setIllegal(true);
+        QVERIFY(t.data.getImpRec(0)->illegal);
+        legal(pulse, QStringLiteral("30-300"));
+        t.data.initPlate(t.target);
+        t.data.setIllegal(true);
+        QVERIFY(!t.data.getImpRec(0)->illegal);
+
+        legal(seen, QStringLiteral("26/01/01-today"));
+        t.data.initPlate(t.target);
+        t.data.setIllegal(true);
+        QVERIFY(t.data.getImpRec(0)->illegal);
+        setLocalNowForTests(day.addSecs(2));
+        t.data.setIllegal(true);
+        QVERIFY(!t.data.getImpRec(0)->illegal);
+        setLocalNowForTests(day);
+        t.data.keepAnswers(true);
+        QVERIFY(t.data.checkIllegal(0, false));
+        t.data.keepAnswers(false);
+        setLocalNowForTests(QDateTime());
     }
 
     void sitesAndNames()

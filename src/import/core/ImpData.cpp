@@ -101,6 +101,7 @@ void ImpData::clear()
     rows.clear();
     qDeleteAll(fieldDataList);
     fieldDataList.clear();
+    dropAnswers();
 }
 
 void ImpData::setDelimiter(const QString &d)
@@ -203,6 +204,7 @@ bool ImpData::initPlate(Plate *p)
     accessBlinded = true;
     qDeleteAll(fieldDataList);
     fieldDataList.clear();
+    dropAnswers();
     if (!study || !plate)
         return false;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -119,12 +120,15 @@ public:
 
     // A cell text through its column's field formatting (the code as the
     // field gives it), and a value through the field's legal-value test:
-    // while answers are kept, equal texts of one column are answered once.
+    // while answers are taken, equal texts of one column are answered once.
     QString formatted(int c, const QString &value, int &code) const;
     bool legalValue(int c, const FieldData *fd, const QString &value) const;
-    // Keeps the columns' answers from keepAnswers(true) to keepAnswers(false)
-    // (the import run holds them over its rows, whose cells it does not
-    // change); a row check run meanwhile uses and keeps them too.
+    // Takes the columns' answers from keepAnswers(true) to keepAnswers(false)
+    // (the import run holds them over its rows); a row check run meanwhile
+    // uses them too. An answer depends only on the column's field and the
+    // text, and on the day for a date range up to today: the answers found
+    // by one pass serve the next (the run after the checks of an apply)
+    // until the plate's columns are made anew or the day changes.
     void keepAnswers(bool on);
 
     // Comparisons of two sort keys of one kind: 0 text, 1 number, 2 date,
@@ -148,6 +152,9 @@ private:
     bool fieldNumberInRange(int plateNumber, int field) const;
     std::optional<QString> visitCheck(const ImpRec *rec) const;
     QString plateNumberCheck(const ImpRec *rec) const;
+    // Whether an image id has the raster form; the rows of a file mostly
+    // carry one id (that of a new page), so the last answer is kept.
+    bool rasterValid(const QString &image) const;
     QString fieldNumberCheck(const ImpRec *rec) const;
     QString replyCheck(const ImpRec *rec) const;
     QString loginName() const;
@@ -197,5 +204,17 @@ private:
         QHash<QString, bool> legal;
     };
     mutable QList<ColumnAnswers> passAnswers;
+    mutable QString lastRaster;
+    mutable bool lastRasterValid = false;
+    mutable bool rasterSeen = false;
+    // The day the kept answers were found on.
+    QDate answersDay;
     bool answersKept = false;
+    // While a pass or the run takes the answers, formatted and legalValue
+    // look them up and add to them.
+    bool answersTaken = false;
+    // Starts a pass that takes the kept answers, first dropping them if the
+    // columns or the day are not those they were found for.
+    void takeAnswers();
+    void dropAnswers();
 };

@@ -11,6 +11,7 @@
 #include "model/Study.h"
 #include "model/VisitMap.h"
 #include "net/DB.h"
+#include "util/DateFunctions.h"
 #include "util/TextFunctions.h"
 
 #include <QDate>
@@ -98,7 +99,7 @@ QString ImpData::formatted(int c, const QString &value, int &code) const
         code = 0;
         return value;
     }
-    ColumnAnswers *kept = c < passAnswers.size() ? &passAnswers[c] : nullptr;
+    ColumnAnswers *kept = answersTaken && c < passAnswers.size() ? &passAnswers[c] : nullptr;
     if (kept) {
         const auto it = kept->formatted.constFind(value);
         if (it != kept->formatted.cend()) {
@@ -116,7 +117,7 @@ QString ImpData::formatted(int c, const QString &value, int &code) const
 
 bool ImpData::legalValue(int c, const FieldData *fd, const QString &value) const
 {
-    ColumnAnswers *kept = c >= 0 && c < passAnswers.size() ? &passAnswers[c] : nullptr;
+    ColumnAnswers *kept = answersTaken && c >= 0 && c < passAnswers.size() ? &passAnswers[c] : nullptr;
     if (kept) {
         const auto it = kept->legal.constFind(value);
         if (it != kept->legal.cend())
@@ -131,7 +132,26 @@ bool ImpData::legalValue(int c, const FieldData *fd, const QString &value) const
 void ImpData::keepAnswers(bool on)
 {
     answersKept = on;
-    passAnswers = on ? QList<ColumnAnswers>(fieldDataList.size()) : QList<ColumnAnswers>();
+    if (on)
+        takeAnswers();
+    else
+        answersTaken = false;
+}
+
+void ImpData::takeAnswers()
+{
+    const QDate day = localNow().date();
+    if (passAnswers.size() != fieldDataList.size() || answersDay != day) {
+        passAnswers = QList<ColumnAnswers>(fieldDataList.size());
+        answersDay = day;
+    }
+    answersTaken = true;
+}
+
+void ImpData::dropAnswers()
+{
+    passAnswers.clear();
+    answersDay = QDate();
 }
 
 QString ImpData::loginName() const
@@ -215,7 +235,7 @@ QString ImpData::cellOf(const ImpRec *rec, int col) const
     case 2:
         if (dataPlate && isMapped(2) && hasInput(2)) {
             const QString v = inputValue(rec, 2);
-            if (!isValidRaster(v))
+            if (!rasterValid(v))
                 return annotated(v, 7, QStringLiteral("0000/0000000"));
         }
         break;
@@ -269,6 +289,16 @@ QString ImpData::cellOf(const ImpRec *rec, int col) const
             return QString::asprintf("|%d|%d", 6, fd->field->getValue(0));
     }
     return rawValue(rec, col);
+}
+
+bool ImpData::rasterValid(const QString &image) const
+{
+    if (!rasterSeen || image != lastRaster) {
+        lastRaster = image;
+        lastRasterValid = isValidRaster(image);
+        rasterSeen = true;
+    }
+    return lastRasterValid;
 }
 
 QString ImpData::plateNumberCheck(const ImpRec *rec) const
@@ -648,7 +678,7 @@ QString ImpData::getSiteByPatient(long long id) const
 {
     if (!study || id < 0)
         return QString();
-    const CenterList sites = study->centers;
+    const CenterList &sites = study->centers;
     const unsigned int site = sites.FindCenter(quint64(id));
     return sites.getCenter(site) ? QString::number(site) : QString();
 }
@@ -704,7 +734,7 @@ int ImpData::markRows(bool on, bool filterOff, const std::function<void(ImpRec *
     int marked = 0;
     const bool ownPass = mapped && on && !answersKept;
     if (ownPass)
-        passAnswers = QList<ColumnAnswers>(fieldDataList.size());
+        takeAnswers();
     for (int i = 0; i < rows.size(); ++i) {
         if (!mapped || !on)
             clearMark(rows.at(i));
@@ -712,7 +742,7 @@ int ImpData::markRows(bool on, bool filterOff, const std::function<void(ImpRec *
             ++marked;
     }
     if (ownPass)
-        passAnswers.clear();
+        answersTaken = false;
     showFilter = filterWas;
     return marked;
 }

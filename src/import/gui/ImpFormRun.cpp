@@ -439,7 +439,7 @@ bool ImpForm::startImport(bool &taskBuilt)
         DB *db = study ? study->getDB() : nullptr;
         int saved = 602;
         if (db && db->connected) {
-            db->putRecord(this, quint64(patient), unsigned(plate), unsigned(visit), QString::fromUtf8(body));
+            db->putRecordUtf8(this, quint64(patient), unsigned(plate), unsigned(visit), body);
             saved = waitReply();
         }
         if (saved == 200) {
@@ -472,8 +472,15 @@ bool ImpForm::startImport(bool &taskBuilt)
     progress->setAutoClose(false);
     progress->setAutoReset(false);
     progress->setValue(rows);
-    progress->setCancelButton(nullptr);
-    progress->setLabelText(tr("Writing the import log..."));
+    if (progress->isVisible()) {
+        progress->setCancelButton(nullptr);
+        progress->setLabelText(tr("Writing the import log..."));
+    } else {
+        // A hidden dialog takes its size hint at each change, whatever came
+        // before: the new label and the missing button are fitted at once.
+        label->setText(tr("Writing the import log..."));
+        progress->setCancelButton(nullptr);
+    }
     if (!progress->isVisible() && runClock.elapsed() >= progress->minimumDuration())
         progress->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
