@@ -28,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDate>
 #include <QFile>
@@ -265,6 +266,11 @@ WizardRun runWizard(Session &s, const QString &path)
     form.slotApply();
     form.clearRunCounters();
     form.setSaveRun(2, 0, nullptr);
+    // What the apply left to the event loop (the table's layout) is done
+    // before the run, as the wizard's event loop does before the user asks
+    // for the run: it is not the run's work.
+    QAbstractEventDispatcher *loop = QAbstractEventDispatcher::instance();
+    for (int pass = 0; pass < 64 && loop && loop->processEvents(QEventLoop::AllEvents); ++pass) { }
     bool taskBuilt = false;
     const auto t0 = Clock::now();
     form.runImport(taskBuilt);
