@@ -174,8 +174,14 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
     qryReturnBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     faxReturnBtn->setIcon(style()->standardIcon(QStyle::SP_ArrowBack));
     listSwitchBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogListView));
-    for (QToolButton *b : { binderBtn, rsnReturnBtn, qryReturnBtn, faxReturnBtn, listSwitchBtn })
+    // The buttons fill the panel's plain background themselves: one that
+    // changes (the List View switch, enabled by the page an empty page gives
+    // way to) redraws itself alone, not the frames and splitters behind it.
+    for (QToolButton *b : { binderBtn, rsnReturnBtn, qryReturnBtn, faxReturnBtn, listSwitchBtn }) {
+        b->setBackgroundRole(recFm->backgroundRole());
+        b->setAutoFillBackground(true);
         returnRow->addWidget(b);
+    }
     returnRow->addStretch();
     recLayout->addLayout(returnRow);
 

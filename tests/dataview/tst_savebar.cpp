@@ -6,11 +6,13 @@
 #include "widgets/LabelPlace.h"
 
 #include <QAbstractEventDispatcher>
+#include <QBackingStore>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
 #include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -52,6 +54,13 @@ struct BarWatch : QObject
         return false;
     }
 };
+
+// What the window shows of a widget: its pixels in the window's own image.
+QImage shownPixels(QWidget *w)
+{
+    const auto *screen = static_cast<const QImage *>(w->backingStore()->paintDevice());
+    return screen->copy(QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()));
+}
 
 } // namespace
 
@@ -131,6 +140,43 @@ private slots:
         QCOMPARE(place->sizeHint(), own);
         QCOMPARE(label->size(), place->size());
         QCOMPARE(place->width(), own.width());
+    }
+
+    // The buttons below the record tree fill their panel's background
+    // themselves: they show the same pixels as when the frames behind them
+    // painted it, enabled, disabled, checked or held down.
+    void theButtonsBelowTheTreeShowAsOnTheirPanel()
+    {
+        DataForm form(nullptr, nullptr);
+        form.resize(1200, 800);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        settle();
+        const QList<QToolButton *> buttons = { form.patientBinderButton(), form.returnToRsnButton(),
+            form.returnToQryButton(), form.returnToFaxButton(), form.switchToListButton() };
+        const QList<std::function<void(QToolButton *)>> states = {
+            [](QToolButton *b) { b->setEnabled(true); },
+            [](QToolButton *b) { b->setEnabled(false); },
+            [](QToolButton *b) {
+                b->setEnabled(true);
+                b->setCheckable(true);
+                b->setChecked(true);
+            },
+            [](QToolButton *b) { b->setDown(true); },
+        };
+        for (QToolButton *b : buttons) {
+            QVERIFY(b->isVisible());
+            QVERIFY(b->autoFillBackground());
+            for (const auto &state : states) {
+                state(b);
+                form.repaint();
+                const QImage filled = shownPixels(b);
+                b->setAutoFillBackground(false);
+                form.repaint();
+                QCOMPARE(filled, shownPixels(b));
+                b->setAutoFillBackground(true);
+            }
+        }
     }
 };
 
