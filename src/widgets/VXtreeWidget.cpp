@@ -1,9 +1,12 @@
 #include "widgets/VXtreeWidget.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -747,25 +750,187 @@ void outline(QPainter *painter, const QRect &r, const QColor &color)
 
 } // namespace
 
+QBrush VXtreeWidget::rowFill(const QStyleOptionViewItem &options, const QModelIndex &index) const
+{
+    auto *item = dynamic_cast<VXtreeWidgetItem *>(itemFromIndex(index));
+    if (!alternatingRowColors())
+        return options.palette.brush(QPalette::Base);
+    const QModelIndex above = indexAbove(index);
+    auto *aboveItem = above.isValid() ? dynamic_cast<VXtreeWidgetItem *>(itemFromIndex(above)) : nullptr;
+    if (aboveItem && aboveItem->baseRow) {
+        if (item)
+            item->baseRow = false;
+        return options.palette.brush(QPalette::AlternateBase);
+    }
+    if (item)
+        item->baseRow = true;
+    return options.palette.brush(QPalette::Base);
+}
+
+// Rows painted again a few at a time (a selection or a mark moving from
+// row to row) go back and forth between a few looks: those are known by
+// their look. A view painted at large (opened, scrolled) paints its rows as
+// ever, each row once.
+void VXtreeWidget::paintEvent(QPaintEvent *event)
+{
+    const QRect bounds = event->region().boundingRect();
+    const QModelIndex top = indexAt(bounds.topLeft());
+    if (top.isValid() && bounds.height() <= rowsKnownByLook * rowHeight(top))
+        painting = event->region();
+    QTreeWidget::paintEvent(event);
+    painting = QRegion();
+}
+
+bool VXtreeWidget::viewportEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove:
+        hoverAt = static_cast<QHoverEvent *>(event)->position().toPoint();
+        hovering = true;
+        break;
+    case QEvent::HoverLeave:
+        hovering = false;
+        break;
+    default:
+        break;
+    }
+    return QTreeWidget::viewportEvent(event);
+}
+
+bool VXtreeWidget::rowLook(
+    const QStyleOptionViewItem &options, const QModelIndex &index, RowLook *look, QRect *span) const
+{
+    QTreeWidgetItem *plain = itemFromIndex(index);
+    const QRect row = options.rect;
+    // A row the mouse hovers shows where the mouse is (an arrow lit); one
+    // cut by the viewport's edge is not known whole.
+    if (!plain || (hovering && hoverAt.y() >= row.top() && hoverAt.y() <= row.bottom()) || row.top() < 0
+        || row.bottom() >= viewport()->height())
+        return false;
+    // The fills are plain colours, the same wherever the row stands.
+    const QBrush fill = rowFill(options, index);
+    if (fill.style() != Qt::SolidPattern || !fill.isOpaque())
+        return false;
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
+        const QBrush mark = options.palette.brush(group, QPalette::Highlight);
+        if (mark.style() != Qt::SolidPattern || !mark.isOpaque())
+            return false;
+    }
+    auto *item = dynamic_cast<VXtreeWidgetItem *>(plain);
+    QList<qint64> &n = look->numbers;
+    n.reserve(64);
+    n << row.x() << row.width() << row.height() << qint64(options.state) << options.palette.cacheKey()
+      << int(options.palette.currentColorGroup()) << options.decorationSize.width() << options.decorationSize.height()
+      << int(options.displayAlignment) << int(options.decorationAlignment) << int(options.decorationPosition)
+      << int(options.textElideMode) << int(options.features) << int(options.showDecorationSelected)
+      << int(options.direction) << fill.color().rgba();
+    look->font = options.font;
+    n << qint64(quintptr(style())) << viewport()->width() << indentation() << int(rootIsDecorated())
+      << int(isRightToLeft()) << int(alternatingRowColors()) << qint64(quintptr(delegate));
+    n << (item ? int(item->getColorMode()) : -1) << int(item && item->isLeafLevel()) << int(item && item->isFocusItem())
+      << int(plain->flags()) << int(selectionModel() && selectionModel()->isSelected(index));
+    // Its branches: its children, whether it is open, and which of it and
+    // its parents have siblings below.
+    n << itemDepth(plain) << int(plain->childIndicatorPolicy()) << int(model()->hasChildren(index))
+      << int(isExpanded(index));
+    for (QModelIndex at = index; at.isValid(); at = at.parent())
+        n << int(at.row() < model()->rowCount(at.parent()) - 1);
+    // The cells, side by side with no gap.
+    const QHeaderView *head = header();
+    int left = 0, right = 0;
+    bool first = true;
+    for (int visual = 0; visual < head->count(); ++visual) {
+        const int logical = head->logicalIndex(visual);
+        if (head->isSectionHidden(logical))
+            continue;
+        const int x = head->sectionViewportPosition(logical);
+        const int w = head->sectionSize(logical);
+        const QModelIndex cell = index.sibling(index.row(), logical);
+        if (!cell.isValid() || itemDelegateForIndex(cell) != delegate || (!first && x != right))
+            return false;
+        const QVariant display = cell.data(Qt::DisplayRole);
+        const QVariant decoration = cell.data(Qt::DecorationRole);
+        if ((display.isValid() && display.typeId() != QMetaType::QString)
+            || (decoration.isValid() && decoration.typeId() != QMetaType::QIcon))
+            return false;
+        for (int role : { Qt::CheckStateRole, Qt::FontRole, Qt::ForegroundRole, Qt::BackgroundRole })
+            if (cell.data(role).isValid())
+                return false;
+        const QVariant align = cell.data(Qt::TextAlignmentRole);
+        n << logical << x << w << int(selectionModel() && selectionModel()->isSelected(cell))
+          << (align.isValid() ? align.toInt() : -1)
+          << (decoration.isValid() ? qvariant_cast<QIcon>(decoration).cacheKey() : 0) << int(cell.flags());
+        look->texts << display.toString();
+        if (first)
+            left = x;
+        first = false;
+        right = x + w;
+    }
+    *span = QRect(left, row.top(), right - left, row.height()).intersected(viewport()->rect());
+    return !first && !span->isEmpty();
+}
+
+// A row shown again in a look it had is copied back as it was painted,
+// rather than laid out, shaped and drawn anew; a look shown a second time
+// is kept as painted on the screen. Elsewhere (a row rendered into a
+// picture, a scaled screen) the row is painted as ever.
 void VXtreeWidget::drawRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const
 {
     if (!index.isValid())
         return;
+    RowLook look;
+    QRect span;
+    if (painting.isEmpty()) {
+        paintRow(painter, options, index);
+        return;
+    }
+    QPaintEngine *engine = painter->paintEngine();
+    QBackingStore *store = backingStore();
+    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    const QTransform at = painter->deviceTransform();
+    if (!device || !store || device != store->paintDevice() || device->devType() != QInternal::Image
+        || !painter->worldTransform().isIdentity() || at.type() > QTransform::TxTranslate || at.dx() != qRound(at.dx())
+        || at.dy() != qRound(at.dy()) || painter->hasClipping() || painter->opacity() != 1
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || !rowLook(options, index, &look, &span)) {
+        paintRow(painter, options, index);
+        return;
+    }
+    const auto *screen = static_cast<const QImage *>(device);
+    look.numbers << int(screen->format());
+    for (qsizetype i = 0; i < rowShots.size(); ++i) {
+        if (rowShots.at(i).look == look) {
+            painter->drawImage(span.topLeft(), rowShots.at(i).pixels);
+            rowShots.move(i, 0);
+            return;
+        }
+    }
+    paintRow(painter, options, index);
+    if (!painting.contains(span))
+        return;
+    const qsizetype known = rowsSeen.indexOf(look);
+    if (known < 0) {
+        rowsSeen.prepend(look);
+        if (rowsSeen.size() > keptRows)
+            rowsSeen.removeLast();
+        return;
+    }
+    rowsSeen.removeAt(known);
+    const QRect onScreen = span.translated(qRound(at.dx()), qRound(at.dy()));
+    if (!screen->rect().contains(onScreen))
+        return;
+    rowShots.prepend(RowShot { look, screen->copy(onScreen) });
+    if (rowShots.size() > keptRows)
+        rowShots.removeLast();
+}
+
+void VXtreeWidget::paintRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const
+{
     QTreeWidgetItem *plain = itemFromIndex(index);
     auto *item = dynamic_cast<VXtreeWidgetItem *>(plain);
     QStyleOptionViewItem opt = options;
-    QBrush fill = opt.palette.brush(QPalette::Base);
-    if (alternatingRowColors()) {
-        const QModelIndex above = indexAbove(index);
-        auto *aboveItem = above.isValid() ? dynamic_cast<VXtreeWidgetItem *>(itemFromIndex(above)) : nullptr;
-        if (aboveItem && aboveItem->baseRow) {
-            fill = opt.palette.brush(QPalette::AlternateBase);
-            if (item)
-                item->baseRow = false;
-        } else if (item) {
-            item->baseRow = true;
-        }
-    }
+    const QBrush fill = rowFill(options, index);
     const QColor text = item ? item->getItemColor() : QColor(Qt::black);
     opt.palette.setColor(QPalette::Text, text);
     const QColor base = opt.palette.color(QPalette::Base);

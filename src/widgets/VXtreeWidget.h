@@ -3,8 +3,10 @@
 #include <QBasicTimer>
 #include <QCache>
 #include <QFont>
+#include <QImage>
 #include <QItemDelegate>
 #include <QPersistentModelIndex>
+#include <QRegion>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
@@ -140,6 +142,10 @@ public:
     // How long a hold keeps rows from being painted.
     static constexpr int rowHoldMs = 100;
     void setItemMinHeight(int height);
+    // How many looks of rows the tree keeps the pixels of, and how many
+    // rows painted at once are known by their look.
+    static constexpr int keptRows = 16;
+    static constexpr int rowsKnownByLook = 4;
 
     virtual void setSortingEnabled(bool enable);
     virtual bool isSortingEnabled() const;
@@ -163,6 +169,8 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -171,6 +179,34 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // What a row's pixels follow from: the view's options for it, the
+    // columns' places, its cells' texts, icons and alignment, its item's
+    // colour, level and marks, and where it stands among its siblings.
+    struct RowLook
+    {
+        QList<qint64> numbers;
+        QStringList texts;
+        QFont font;
+        bool operator==(const RowLook &other) const
+        {
+            return numbers == other.numbers && texts == other.texts && font == other.font;
+        }
+    };
+    struct RowShot
+    {
+        RowLook look;
+        QImage pixels;
+    };
+    // The row's look and the part of the viewport it covers, where the row
+    // is plain enough to be known by its look: false for a row with cells
+    // of their own delegate, colours, fonts or check boxes, or under the
+    // mouse.
+    bool rowLook(const QStyleOptionViewItem &options, const QModelIndex &index, RowLook *look, QRect *span) const;
+    void paintRow(QPainter *painter, const QStyleOptionViewItem &options, const QModelIndex &index) const;
+    // The row's background, Base or AlternateBase below a Base row; it
+    // marks the item as a Base row or not.
+    QBrush rowFill(const QStyleOptionViewItem &options, const QModelIndex &index) const;
+
     void announceChange(QTreeWidgetItem *item);
     void announceExpandOrCollapse(QTreeWidgetItem *item);
     bool handleKey(QKeyEvent *event);
@@ -185,4 +221,12 @@ private:
     int rowHolds = 0;
     QList<QPersistentModelIndex> heldRows;
     QBasicTimer rowHoldTimer;
+    // The region the viewport paints, while it paints a few rows, and
+    // where the mouse hovers it.
+    QRegion painting;
+    QPoint hoverAt;
+    bool hovering = false;
+    mutable QList<RowShot> rowShots;
+    // Looks painted once and not kept: a look is kept once it shows again.
+    mutable QList<RowLook> rowsSeen;
 };

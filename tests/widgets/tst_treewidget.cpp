@@ -3,10 +3,12 @@
 
 #include "widgets/VXtreeWidget.h"
 
+#include <QBackingStore>
 #include <QHeaderView>
 #include <QItemDelegate>
 #include <QKeyEvent>
 #include <QPaintEvent>
+#include <QProxyStyle>
 #include <QScrollBar>
 #include <QSignalSpy>
 
@@ -48,6 +50,24 @@ public:
         return size;
     }
 };
+// The application's style, counting what it is asked to draw.
+struct CountingStyle : QProxyStyle
+{
+    mutable int drawn = 0;
+    void drawPrimitive(PrimitiveElement e, const QStyleOption *o, QPainter *p, const QWidget *w) const override
+    {
+        ++drawn;
+        QProxyStyle::drawPrimitive(e, o, p, w);
+    }
+};
+
+// What the window shows of the tree's viewport.
+QImage shownViewport(VXtreeWidget &tree)
+{
+    QWidget *port = tree.viewport();
+    const auto *screen = static_cast<const QImage *>(port->backingStore()->paintDevice());
+    return screen->copy(QRect(port->mapTo(port->window(), QPoint(0, 0)), port->size()));
+}
 } // namespace
 
 class TreeWidgetTest : public QObject
@@ -518,6 +538,101 @@ private slots:
         page->setFocusItem(false);
         tree.setCurrentItem(pages.at(patient * 2));
         QVERIFY(screenIsDrawn(&tree));
+    }
+
+    // Rows painted again as the selection moves show a look they had as
+    // the tree painted it: the same pixels as the whole view painted
+    // afresh, without drawing the row again. Any change to a row's look
+    // shows on the row painted next.
+    void rowsShowALookAgainAsTheTreePaintedIt_data()
+    {
+        using Change = std::function<void(VXtreeWidget &, VXtreeWidgetItem *)>;
+        QTest::addColumn<Change>("change");
+        QTest::newRow("text") << Change(
+            [](VXtreeWidget &, VXtreeWidgetItem *row) { row->setText(0, QStringLiteral("Vital signs, visit 2")); });
+        QTest::newRow("colour") << Change(
+            [](VXtreeWidget &, VXtreeWidgetItem *row) { row->setColorMode(VXtreeWidgetItem::ColorAlert); });
+        QTest::newRow("icon") << Change([](VXtreeWidget &tree, VXtreeWidgetItem *row) {
+            row->setIcon(0, tree.style()->standardIcon(QStyle::SP_DialogOkButton));
+        });
+        QTest::newRow("open page") << Change([](VXtreeWidget &, VXtreeWidgetItem *row) { row->setFocusItem(true); });
+        QTest::newRow("selected, not a page") << Change([](VXtreeWidget &, VXtreeWidgetItem *row) {
+            static_cast<VXtreeWidgetItem *>(row->parent()->child(0))->setLeafLevel(false);
+        });
+        QTest::newRow("disabled") << Change(
+            [](VXtreeWidget &, VXtreeWidgetItem *row) { row->setFlags(row->flags() & ~Qt::ItemIsEnabled); });
+        QTest::newRow("alignment") << Change(
+            [](VXtreeWidget &, VXtreeWidgetItem *row) { row->setTextAlignment(0, Qt::AlignRight | Qt::AlignVCenter); });
+        QTest::newRow("font") << Change([](VXtreeWidget &tree, VXtreeWidgetItem *) {
+            QFont bold = tree.font();
+            bold.setBold(true);
+            tree.setFont(bold);
+        });
+        QTest::newRow("palette") << Change([](VXtreeWidget &tree, VXtreeWidgetItem *) {
+            QPalette pal = tree.palette();
+            pal.setColor(QPalette::Base, QColor(250, 240, 200));
+            tree.setPalette(pal);
+        });
+        QTest::newRow("narrower") << Change([](VXtreeWidget &tree, VXtreeWidgetItem *) { tree.resize(170, 200); });
+        QTest::newRow("alternating rows")
+            << Change([](VXtreeWidget &tree, VXtreeWidgetItem *) { tree.setAlternatingRowColors(true); });
+        QTest::newRow("a sibling below goes") << Change([](VXtreeWidget &, VXtreeWidgetItem *row) {
+            delete row->parent()->child(row->parent()->childCount() - 1);
+        });
+        QTest::newRow("a child") << Change([](VXtreeWidget &, VXtreeWidgetItem *row) {
+            new VXtreeWidgetItem(row);
+            row->setExpanded(true);
+        });
+    }
+
+    void rowsShowALookAgainAsTheTreePaintedIt()
+    {
+        using Change = std::function<void(VXtreeWidget &, VXtreeWidgetItem *)>;
+        QFETCH(Change, change);
+        CountingStyle style;
+        VXtreeWidget tree;
+        tree.setStyle(&style);
+        tree.setRootIsDecorated(false);
+        tree.header()->hide();
+        tree.resize(200, 200);
+        auto *visit = new VXtreeWidgetItem(&tree);
+        visit->setText(0, QStringLiteral("1 : Baseline"));
+        QList<VXtreeWidgetItem *> pages;
+        for (const char *name : { "Vital signs, visit 1", "Adverse event", "Medication", "Labs" }) {
+            auto *page = new VXtreeWidgetItem(visit);
+            page->setText(0, QLatin1String(name));
+            page->setLeafLevel(true);
+            page->setIcon(0, tree.style()->standardIcon(QStyle::SP_FileIcon));
+            pages << page;
+        }
+        visit->setExpanded(true);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        QCoreApplication::processEvents();
+        VXtreeWidgetItem *row = pages.at(1);
+        // The selection goes back and forth between a row and the one
+        // above, and the screen shows what the whole view paints afresh.
+        const auto goesRound = [&](bool kept) {
+            for (int round = 0; round < 5; ++round) {
+                for (QTreeWidgetItem *current : { static_cast<QTreeWidgetItem *>(row), row->parent()->child(0) }) {
+                    style.drawn = 0;
+                    tree.setCurrentItem(current);
+                    QCoreApplication::processEvents();
+                    if (kept && round > 2)
+                        QCOMPARE(style.drawn, 0);
+                    const QImage shown = shownViewport(tree);
+                    tree.viewport()->repaint();
+                    QCOMPARE(shown, shownViewport(tree));
+                }
+            }
+        };
+        goesRound(true);
+        const QImage before = shownViewport(tree);
+        change(tree, row);
+        QCoreApplication::processEvents();
+        tree.viewport()->repaint();
+        QVERIFY(shownViewport(tree) != before);
+        goesRound(false);
     }
 };
 
