@@ -99,41 +99,6 @@ int runLength(const QString &text, int pos, QChar c)
     return n;
 }
 
-// QDate::fromString for a format of two-digit day and month and a four-digit
-// year between characters that stand for themselves, read digit by digit;
-// any other format or text is read by Qt's parser.
-QDate plainDate(const QString &value, const QString &format)
-{
-    if (value.size() != format.size())
-        return QDate::fromString(value, format);
-    int number[3] = { -1, -1, -1 }; // year, month, day
-    for (int i = 0; i < int(format.size());) {
-        const QChar f = format.at(i);
-        const int slot = f == QLatin1Char('y') ? 0 : f == QLatin1Char('M') ? 1 : f == QLatin1Char('d') ? 2 : -1;
-        if (slot < 0) {
-            if (f.isLetter() || f == QLatin1Char('\'') || value.at(i) != f)
-                return QDate::fromString(value, format);
-            ++i;
-            continue;
-        }
-        const int run = runLength(format, i, f);
-        if (run != (slot == 0 ? 4 : 2) || number[slot] >= 0)
-            return QDate::fromString(value, format);
-        int n = 0;
-        for (int k = i; k < i + run; ++k) {
-            const char16_t c = value.at(k).unicode();
-            if (c < u'0' || c > u'9')
-                return QDate::fromString(value, format);
-            n = n * 10 + (c - u'0');
-        }
-        number[slot] = n;
-        i += run;
-    }
-    if (number[0] < 0 || number[1] < 0 || number[2] < 0)
-        return QDate::fromString(value, format);
-    return QDate(number[0], number[1], number[2]);
-}
-
 bool isDigitPair(const QString &text)
 {
     return text.size() == 2 && text.at(0).isDigit() && text.at(1).isDigit() && text.at(0).unicode() < 128
@@ -585,7 +550,7 @@ int getDateNum(const QString &valueIn, const QString &formatIn, int pivot, int r
         format.replace(yearPos, 2, QStringLiteral("yyyy"));
     }
 
-    QDate date = plainDate(value, format);
+    QDate date = QDate::fromString(value, format);
     if (!date.isValid())
         return 0;
     if (dayRounded && rounding == 3)

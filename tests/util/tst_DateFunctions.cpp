@@ -354,54 +354,6 @@ private slots:
         QCOMPARE(getDateNum(value, format, 1940, rounding), expected);
     }
 
-    // A four-digit-year date reads as Qt's parser reads it, for day, month
-    // and year in any order and any separators, right or wrong texts alike.
-    void dateNumAsQtReadsIt()
-    {
-        const QStringList formats { QStringLiteral("dd/MM/yyyy"), QStringLiteral("MM/dd/yyyy"),
-            QStringLiteral("yyyy/MM/dd"), QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd.MM.yyyy"),
-            QStringLiteral("ddMMyyyy") };
-        QList<QString> texts;
-        quint32 seed = 7;
-        const auto next = [&seed](int n) {
-            seed = seed * 1103515245u + 12345u;
-            return int((seed >> 8) % quint32(n));
-        };
-        for (const QString &format : formats) {
-            for (int i = 0; i < 400; ++i) {
-                QString text = format;
-                const auto put = [&](QChar c, int value, int width) {
-                    const int at = int(text.indexOf(c));
-                    if (at >= 0)
-                        text.replace(at, width, QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0')));
-                };
-                put(QLatin1Char('y'), next(4) == 0 ? next(10000) : 1900 + next(200), 4);
-                put(QLatin1Char('M'), next(14), 2);
-                put(QLatin1Char('d'), next(33), 2);
-                texts.append(text);
-                const int spoil = next(8);
-                QString odd = text;
-                if (spoil == 0)
-                    odd[next(int(odd.size()))] = QLatin1Char('x');
-                else if (spoil == 1)
-                    odd[next(int(odd.size()))] = QLatin1Char('-');
-                else if (spoil == 2)
-                    odd.chop(1);
-                else if (spoil == 3)
-                    odd += QLatin1Char(' ');
-                else if (spoil == 4)
-                    odd[next(int(odd.size()))] = QChar(0x0663); // an Arabic-Indic three
-                texts.append(odd);
-            }
-            for (const QString &text : std::as_const(texts)) {
-                const QDate qt = QDate::fromString(text, format);
-                const int expected = qt.isValid() ? int(qt.toJulianDay()) : 0;
-                QCOMPARE(getDateNum(text, format, 1940, 0), expected);
-            }
-            texts.clear();
-        }
-    }
-
     void today()
     {
         const QDate now = QDate::currentDate();
