@@ -748,6 +748,19 @@ void outline(QPainter *painter, const QRect &r, const QColor &color)
     painter->restore();
 }
 
+// Each shown column of a header, left to right on screen: its logical
+// index, place in the viewport and width, until fn answers false.
+template <class Fn>
+void forEachShownSection(const QHeaderView *head, Fn &&fn)
+{
+    for (int visual = 0; visual < head->count(); ++visual) {
+        const int logical = head->logicalIndex(visual);
+        if (!head->isSectionHidden(logical)
+            && !fn(logical, head->sectionViewportPosition(logical), head->sectionSize(logical)))
+            return;
+    }
+}
+
 } // namespace
 
 QBrush VXtreeWidget::rowFill(const QStyleOptionViewItem &options, const QModelIndex &index) const
@@ -837,26 +850,21 @@ bool VXtreeWidget::rowLook(
     for (QModelIndex at = index; at.isValid(); at = at.parent())
         n << int(at.row() < model()->rowCount(at.parent()) - 1);
     // The cells, side by side with no gap.
-    const QHeaderView *head = header();
     int left = 0, right = 0;
     bool first = true;
-    for (int visual = 0; visual < head->count(); ++visual) {
-        const int logical = head->logicalIndex(visual);
-        if (head->isSectionHidden(logical))
-            continue;
-        const int x = head->sectionViewportPosition(logical);
-        const int w = head->sectionSize(logical);
+    bool plainCells = true;
+    forEachShownSection(header(), [&](int logical, int x, int w) {
         const QModelIndex cell = index.sibling(index.row(), logical);
         if (!cell.isValid() || itemDelegateForIndex(cell) != delegate || (!first && x != right))
-            return false;
+            return plainCells = false;
         const QVariant display = cell.data(Qt::DisplayRole);
         const QVariant decoration = cell.data(Qt::DecorationRole);
         if ((display.isValid() && display.typeId() != QMetaType::QString)
             || (decoration.isValid() && decoration.typeId() != QMetaType::QIcon))
-            return false;
+            return plainCells = false;
         for (int role : { Qt::CheckStateRole, Qt::FontRole, Qt::ForegroundRole, Qt::BackgroundRole })
             if (cell.data(role).isValid())
-                return false;
+                return plainCells = false;
         const QVariant align = cell.data(Qt::TextAlignmentRole);
         n << logical << x << w << int(selectionModel() && selectionModel()->isSelected(cell))
           << (align.isValid() ? align.toInt() : -1)
@@ -866,7 +874,10 @@ bool VXtreeWidget::rowLook(
             left = x;
         first = false;
         right = x + w;
-    }
+        return true;
+    });
+    if (!plainCells)
+        return false;
     *span = QRect(left, row.top(), right - left, row.height()).intersected(viewport()->rect());
     return !first && !span->isEmpty();
 }
@@ -946,7 +957,6 @@ void VXtreeWidget::paintRow(QPainter *painter, const QStyleOptionViewItem &optio
             opt.palette.setColor(QPalette::Text, base);
     }
 
-    const QHeaderView *head = header();
     const int indent = indentation();
     const int depth = itemDepth(plain);
     const int top = opt.rect.top();
@@ -954,17 +964,11 @@ void VXtreeWidget::paintRow(QPainter *painter, const QStyleOptionViewItem &optio
     const bool rtl = isRightToLeft();
     const bool selected = selectionModel() && selectionModel()->isSelected(index);
     int running = 0;
-    for (int visual = 0; visual < head->count(); ++visual) {
-        const int logical = head->logicalIndex(visual);
-        if (head->isSectionHidden(logical))
-            continue;
-        const int x = head->sectionViewportPosition(logical);
-        const int w = head->sectionSize(logical);
+    forEachShownSection(header(), [&](int logical, int x, int w) {
         const QModelIndex cellIndex = index.sibling(index.row(), logical);
-        if (!cellIndex.isValid()) {
-            running += w;
-            continue;
-        }
+        running += w;
+        if (!cellIndex.isValid())
+            return true;
         QStyleOptionViewItem cell = opt;
         if (plain && !(plain->flags() & Qt::ItemIsEnabled))
             cell.state &= ~QStyle::State_Enabled;
@@ -985,8 +989,8 @@ void VXtreeWidget::paintRow(QPainter *painter, const QStyleOptionViewItem &optio
             painter->fillRect(cell.rect, focus ? cell.palette.brush(QPalette::Highlight) : fill);
         }
         itemDelegateForIndex(cellIndex)->paint(painter, cell, cellIndex);
-        running += w;
-    }
+        return true;
+    });
 
     if (!plain || !(selected || leaf))
         return;
