@@ -224,26 +224,24 @@ QString VXdateTime::toLocalString(const QString &text, DT_Type type) const
     if (stamp.isEmpty())
         return text;
 
-    if (timeDiff == 0) {
-        // Unshifted, a stamp shows its own date and time: read digit by
-        // digit where it has the server's shape, with no trip through the
-        // local time zone.
-        int n[6];
-        if (readStampDigits(stamp, n)) {
-            const QDate date((widenYear(n[0]) / 100) * 100 + n[0], n[1], n[2]);
-            const QTime time(n[3], n[4], n[5]);
-            if (!date.isValid() || !time.isValid())
-                return text;
-            const QString local = QLocale::system().toString(date, QLocale::LongFormat) + QLatin1Char(' ')
-                + stamp.right(8);
-            return type == DT_Stamp ? local : prefix + QLatin1Char(' ') + local;
-        }
+    // Unshifted, a stamp in the server's shape shows its own date and time,
+    // read digit by digit, with no trip through the local time zone.
+    QDate date;
+    QString clock;
+    int n[6];
+    if (timeDiff == 0 && readStampDigits(stamp, n)) {
+        date = QDate((widenYear(n[0]) / 100) * 100 + n[0], n[1], n[2]);
+        if (!date.isValid() || !QTime(n[3], n[4], n[5]).isValid())
+            return text;
+        clock = stamp.right(8);
+    } else {
+        QDateTime when = QDateTime::fromString(widenDate(stamp), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        if (!when.isValid())
+            return text;
+        when = when.addSecs(timeDiff);
+        date = when.date();
+        clock = when.time().toString(QStringLiteral("HH:mm:ss"));
     }
-    QDateTime when = QDateTime::fromString(widenDate(stamp), QStringLiteral("yyyy/MM/dd HH:mm:ss"));
-    if (!when.isValid())
-        return text;
-    when = when.addSecs(timeDiff);
-    const QString local = QLocale::system().toString(when.date(), QLocale::LongFormat) + QLatin1Char(' ')
-        + when.time().toString(QStringLiteral("HH:mm:ss"));
+    const QString local = QLocale::system().toString(date, QLocale::LongFormat) + QLatin1Char(' ') + clock;
     return type == DT_Stamp ? local : prefix + QLatin1Char(' ') + local;
 }
