@@ -13,18 +13,9 @@ QString RecordTree::statusIconName(char kind, char state, int variant)
 {
     // Built in one string: every save names the icons of its page, visit and
     // patient again.
-    QString name;
-    name.reserve(20);
-    if (variant == 1)
-        name += QLatin1String("T_");
-    else if (variant == 2)
-        name += QLatin1String("t_");
-    name += QLatin1String("status_");
-    name += QLatin1Char(kind);
-    name += QLatin1Char('_');
-    name += QLatin1Char(state);
-    name += QLatin1String("_xpm");
-    return name;
+    const QLatin1String prefix = variant == 1 ? QLatin1String("T_") : variant == 2 ? QLatin1String("t_") : QLatin1String();
+    return prefix + QLatin1String("status_") + QLatin1Char(kind) + QLatin1Char('_') + QLatin1Char(state)
+        + QLatin1String("_xpm");
 }
 
 QString RecordTree::patientIconName(char state, int variant)
