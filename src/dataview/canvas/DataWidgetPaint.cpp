@@ -72,22 +72,21 @@ const QPixmap &DataWidget::paintedPage(const QPixmap &image)
 {
     if (image.depth() != 1)
         return image;
-    const QRgb mark = markColor().rgba();
-    const QRgb paper = pageColor().rgba();
-    if (paintedPageKey != image.cacheKey() || paintedPageMark != mark || paintedPagePaper != paper
-        || paintedPageImage.isNull()) {
-        paintedPageImage = QPixmap(image.size());
-        paintedPageImage.fill(pageColor());
-        QPainter p(&paintedPageImage);
-        p.setBackgroundMode(Qt::OpaqueMode);
-        p.setBackground(QBrush(pageColor()));
-        p.setPen(markColor());
-        p.drawPixmap(0, 0, image);
-        p.end();
-        paintedPageKey = image.cacheKey();
-        paintedPageMark = mark;
-        paintedPagePaper = paper;
-    }
+    const QColor mark = markColor();
+    const QColor paper = pageColor();
+    if (paintedPageKey == image.cacheKey() && paintedPageMark == mark.rgba() && paintedPagePaper == paper.rgba())
+        return paintedPageImage;
+    paintedPageImage = QPixmap(image.size());
+    paintedPageImage.fill(paper);
+    QPainter p(&paintedPageImage);
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setBackground(QBrush(paper));
+    p.setPen(mark);
+    p.drawPixmap(0, 0, image);
+    p.end();
+    paintedPageKey = image.cacheKey();
+    paintedPageMark = mark.rgba();
+    paintedPagePaper = paper.rgba();
     return paintedPageImage;
 }
 

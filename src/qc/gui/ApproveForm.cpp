@@ -768,10 +768,12 @@ void ApproveForm::rebuildAndSelect(int fieldNumber)
 {
     syncEnabled = false;
     setRecord(record, readOnly, false);
-    if (fieldNumber >= 0 && fillPending)
-        pendingSelections.append({ false, fieldNumber });
-    else if (fieldNumber >= 0)
-        selectFieldNumber(fieldNumber);
+    if (fieldNumber >= 0) {
+        if (fillPending)
+            pendingSelections.append({ false, fieldNumber });
+        else
+            selectFieldNumber(fieldNumber);
+    }
     syncEnabled = true;
 }
 
