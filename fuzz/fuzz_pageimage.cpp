@@ -34,7 +34,7 @@ void runLists(const uint8_t *data, size_t size)
         profile[i] = data[i] & 1;
     int count = -1;
     const std::vector<int> list
-        = VXImage::getRunLengthData(profile.data(), int(size), int(data[0] >> 1) % 16 - 1, count);
+        = VXImage::getRunLengthData(profile.data(), int(size), size > 0 ? int(data[0] >> 1) % 16 - 1 : -1, count);
     int total = 0;
     for (int i = 0; i < count; ++i)
         total += std::abs(list[size_t(i)]);
