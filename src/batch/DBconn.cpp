@@ -28,6 +28,9 @@ std::unique_ptr<QTextStream> utf8Stream(const QByteArray &bytes)
 {
     auto in = std::make_unique<QTextStream>(bytes);
     in->setEncoding(QStringConverter::Utf8);
+    // The server answers in UTF-8: bytes that look like another encoding's
+    // byte-order mark are no reason to read the reply in that encoding.
+    in->setAutoDetectUnicode(false);
     return in;
 }
 
@@ -380,6 +383,7 @@ void DBconn::buildRecord(QTextStream &stream)
 {
     record = nullptr;
     stream.setEncoding(QStringConverter::Utf8);
+    stream.setAutoDetectUnicode(false);
     QString line;
     while (stream.readLineInto(&line))
         takeRecordLine(line);

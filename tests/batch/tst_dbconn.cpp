@@ -173,6 +173,24 @@ private slots:
         QTextStream in(&lost);
         conn.buildRecord(in);
         QVERIFY(conn.record && conn.record->getLOST(true));
+
+        // The reply is UTF-8 whatever its first bytes look like: a UTF-16
+        // byte-order mark leads a line that is no record's, in both readers.
+        const QByteArray wide = QByteArray("\xff\xfe"
+                                           "d|1|2|\nd|1|3|7|\n");
+        for (const bool fromStream : { true, false }) {
+            delete conn.record;
+            conn.record = nullptr;
+            if (fromStream) {
+                QByteArray bytes = wide;
+                QTextStream text(&bytes);
+                conn.buildRecord(text);
+            } else {
+                conn.buildRecord(wide);
+            }
+            QVERIFY(conn.record);
+            QCOMPARE(conn.record->getField(1), QStringLiteral("3"));
+        }
     }
 
     // A look-up keeps a plain data line's text without making a record of
