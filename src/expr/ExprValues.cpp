@@ -39,16 +39,4 @@ int fieldDayNumber(const QString &text, const Field &field)
     return getDateNum(text, pattern, int(field.getCutoffYear()), 0);
 }
 
-bool evaluatesTrue(VXeval &eval, const char *text)
-{
-    if (eval.evaluate(text) != 0)
-        return false;
-    const val_s *result = eval.getResult();
-    if (result->vtype == VX_INT)
-        return result->ival != 0;
-    if (result->vtype == VX_REAL)
-        return !(result->dval == 0.0);
-    return true;
-}
-
 } // namespace ExprValues

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "entry/EntryTypes.h"
+#include "expr/VXeval.h"
 
 #include <QString>
 
 class Field;
-class VXeval;
 
 // How the text of a field becomes an expression value and how a match is
 // read off the result; the plate bindings and the module bindings agree.
@@ -21,6 +21,16 @@ int fieldDayNumber(const QString &text, const Field &field);
 
 // Evaluates the text: true for a non-zero number or any text, false for zero
 // or an evaluation error.
-bool evaluatesTrue(VXeval &eval, const char *text);
+inline bool evaluatesTrue(VXeval &eval, const char *text)
+{
+    if (eval.evaluate(text) != 0)
+        return false;
+    const val_s *result = eval.getResult();
+    if (result->vtype == VX_INT)
+        return result->ival != 0;
+    if (result->vtype == VX_REAL)
+        return !(result->dval == 0.0);
+    return true;
+}
 
 } // namespace ExprValues

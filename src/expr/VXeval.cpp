@@ -331,26 +331,34 @@ VXeval::VXeval()
     last_val.ival = 0;
 }
 
-struct VXeval::Compiled
+// One comparison of a text kept taken apart.
+struct VXeval::KeptComparison
 {
-    // One side of a comparison: a variable, or a value written in the text.
+    // One side: a variable, or a value written in the text.
     struct Operand
     {
         const var_s *var = nullptr;
         val_s value;
         std::string text; // the written text of a text value
     };
-    struct Comparison
-    {
-        int code = TK_EQ;
-        Operand left;
-        Operand right;
-        int join = TK_OR; // the operator to the next comparison
-    };
+    int code = TK_EQ;
+    // Bit 0, 1 or 2 set where the outcome is true for a left side below,
+    // equal to or above the right.
+    unsigned outcomes = 0;
+    Operand left;
+    Operand right;
+    // Where their values are: the variable's, or the written one here.
+    const val_s *leftValue = nullptr;
+    const val_s *rightValue = nullptr;
+    int join = TK_OR; // the operator to the next comparison
+};
+
+struct VXeval::Compiled
+{
     std::string text; // the text last evaluated
     unsigned generation = 0;
     enum { Unknown, Simple, Other } form = Unknown;
-    std::vector<Comparison> comparisons;
+    std::vector<KeptComparison> comparisons;
 };
 
 VXeval::~VXeval()
@@ -1813,7 +1821,7 @@ void VXeval::compile(const char *text)
     const int rc = do_scan(&list, text, &first);
     arena_list = arenaList;
     bool undefined = false;
-    auto operand = [this, &undefined](const tok_s *t, Compiled::Operand &out) {
+    auto operand = [this, &undefined](const tok_s *t, KeptComparison::Operand &out) {
         if (!t || (t->ttype != TK_VXN && t->ttype != TK_VAL))
             return false;
         if (t->ttype == TK_VXN) {
@@ -1830,7 +1838,7 @@ void VXeval::compile(const char *text)
     };
     bool simple = rc == 0 && first;
     for (const tok_s *t = first; simple && t;) {
-        Compiled::Comparison cmp;
+        KeptComparison cmp;
         const tok_s *op = t->next_tok;
         simple = operand(t, cmp.left) && op
             && (op->ttype == TK_EQ || op->ttype == TK_NE || op->ttype == TK_LT || op->ttype == TK_GT
@@ -1850,18 +1858,71 @@ void VXeval::compile(const char *text)
         c.comparisons.push_back(std::move(cmp));
     }
     free_mem(list);
-    if (simple)
+    if (simple) {
         c.form = Compiled::Simple;
-    else
+        for (KeptComparison &cmp : c.comparisons) {
+            cmp.leftValue = cmp.left.var ? &cmp.left.var->vval : &cmp.left.value;
+            cmp.rightValue = cmp.right.var ? &cmp.right.var->vval : &cmp.right.value;
+            cmp.outcomes = unsigned(orderOutcome(cmp.code, -1)) | unsigned(orderOutcome(cmp.code, 0)) << 1
+                | unsigned(orderOutcome(cmp.code, 1)) << 2;
+        }
+    } else {
         c.comparisons.clear();
+    }
     // Once its variables are defined the text may be taken apart after all.
     if (undefined)
         c.form = Compiled::Unknown;
 }
 
+// The outcome of a kept comparison that is not of two integers.
+__attribute__((noinline)) long long VXeval::keptComparison(const KeptComparison &cmp)
+{
+    const val_s &l = *cmp.leftValue;
+    const val_s &r = *cmp.rightValue;
+    if (l.vtype != VX_TEXT && r.vtype != VX_TEXT)
+        return compareNumbers(cmp.code, l, r);
+    auto textOf = [](const KeptComparison::Operand &o, const val_s &v, std::string &scratch) -> const char * {
+        if (v.vtype == VX_TEXT)
+            return o.var ? (v.sval ? v.sval : "") : o.text.c_str();
+        scratch = valueText(v);
+        return scratch.c_str();
+    };
+    std::string a, b;
+    return compareTexts(cmp.code, textOf(cmp.left, l, a), textOf(cmp.right, r, b));
+}
+
+// Evaluates the kept form, when the text has one: false to take the text
+// the long way.
+inline bool VXeval::evaluateKeptForm(const char *text)
+{
+    Compiled &c = *compiled;
+    if (c.form == Compiled::Unknown || (c.form == Compiled::Simple && c.generation != var_generation))
+        compile(text);
+    if (c.form != Compiled::Simple)
+        return false;
+    bool any = false;
+    bool all = true;
+    for (const KeptComparison &cmp : c.comparisons) {
+        const val_s &l = *cmp.leftValue;
+        const val_s &r = *cmp.rightValue;
+        unsigned outcome;
+        if (l.vtype == VX_INT && r.vtype == VX_INT)
+            outcome = (cmp.outcomes >> (int(l.ival >= r.ival) + int(l.ival > r.ival))) & 1;
+        else
+            outcome = keptComparison(cmp) != 0;
+        all = all && outcome;
+        if (cmp.join == TK_OR) {
+            any = any || all;
+            all = true;
+        }
+    }
+    last_val.ival = any ? 1 : 0;
+    return true;
+}
+
 // The kept form of the text, when there is one: false to take the text the
 // long way.
-bool VXeval::evaluateCompiled(const char *text)
+inline bool VXeval::evaluateCompiled(const char *text)
 {
     if (syntax_only)
         return false;
@@ -1872,45 +1933,25 @@ bool VXeval::evaluateCompiled(const char *text)
         c.text = text;
         c.form = Compiled::Unknown;
         c.comparisons.clear();
+        ++kept_number;
         return false;
     }
-    if (c.form == Compiled::Unknown || (c.form == Compiled::Simple && c.generation != var_generation))
-        compile(text);
-    if (c.form != Compiled::Simple)
-        return false;
-    auto valueOf = [](const Compiled::Operand &o) -> const val_s & { return o.var ? o.var->vval : o.value; };
-    auto textOf = [](const Compiled::Operand &o, const val_s &v, std::string &scratch) -> const char * {
-        if (v.vtype == VX_TEXT)
-            return o.var ? (v.sval ? v.sval : "") : o.text.c_str();
-        scratch = valueText(v);
-        return scratch.c_str();
-    };
-    bool any = false;
-    bool all = true;
-    for (const Compiled::Comparison &cmp : c.comparisons) {
-        const val_s &l = valueOf(cmp.left);
-        const val_s &r = valueOf(cmp.right);
-        long long outcome;
-        if (l.vtype != VX_TEXT && r.vtype != VX_TEXT) {
-            outcome = compareNumbers(cmp.code, l, r);
-        } else {
-            std::string a, b;
-            outcome = compareTexts(cmp.code, textOf(cmp.left, l, a), textOf(cmp.right, r, b));
-        }
-        all = all && outcome != 0;
-        if (cmp.join == TK_OR) {
-            any = any || all;
-            all = true;
-        }
-    }
+    return evaluateKeptForm(text);
+}
+
+int VXeval::evaluateKept(unsigned number)
+{
+    if (!compiled || number != kept_number || syntax_only)
+        return -1;
+    err_text.clear();
+    free_val(&last_val);
     last_val.vtype = VX_INT;
-    last_val.ival = any ? 1 : 0;
-    return true;
+    last_val.ival = 0;
+    return evaluateKeptForm(compiled->text.c_str()) ? 0 : -1;
 }
 
 int VXeval::evaluate(const char *text)
 {
-    mem_s *list = nullptr;
     err_text.clear();
     free_val(&last_val);
     last_val.vtype = VX_INT;
@@ -1919,6 +1960,12 @@ int VXeval::evaluate(const char *text)
         return 0;
     if (evaluateCompiled(text))
         return 0;
+    return evaluateFull(text);
+}
+
+int VXeval::evaluateFull(const char *text)
+{
+    mem_s *list = nullptr;
     if (!arena) {
         constexpr size_t ArenaSize = 16384;
         arena = static_cast<char *>(std::malloc(ArenaSize));

@@ -114,6 +114,15 @@ public:
     var_s *addDefine(const char *name, long value);
     var_s *addDefine(const char *name, int value);
 
+    // The number of the text evaluate() was last given: it changes whenever
+    // a call brings another text.
+    unsigned keptTextNumber() const { return kept_number; }
+    // evaluate() again of the text last given, for a caller that knows it
+    // unchanged while keptTextNumber() gives `number`, without reading it:
+    // -1 when that number is past or the text is not one kept taken apart
+    // (evaluate() it then), else what evaluate() returns.
+    int evaluateKept(unsigned number);
+
     // The number of the table's contents: a variable addDefine returned is
     // valid, and the only one of its name, while this stays the same.
     unsigned tableGeneration() const { return var_generation; }
@@ -195,9 +204,15 @@ private:
     // and values joined by "&&" and "||" is kept taken apart: evaluating it
     // again compares the values directly, with the same results.
     struct Compiled;
+    struct KeptComparison;
     std::unique_ptr<Compiled> compiled;
     void compile(const char *text);
     bool evaluateCompiled(const char *text);
+    bool evaluateKeptForm(const char *text);
+    static long long keptComparison(const KeptComparison &cmp);
+    unsigned kept_number = 0;
+    // evaluate() the long way: scan, bracket, parse and evaluate.
+    int evaluateFull(const char *text);
     tok_s *new_tok(mem_s **list, int type);
     int apply(EvalState &st, int opIndex);
     int apply_func(EvalState &st, tok_s *func);

@@ -49,6 +49,7 @@ private slots:
     void variablesOutliveFailures();
     void assignmentAndTextReplacement();
     void aKeptTextFollowsItsVariables();
+    void keptIntegerComparisons();
     void cutoffYear();
     void todayReadsTheClock();
     void clearForgetsEverything();
@@ -436,6 +437,37 @@ void TestVXeval::aKeptTextFollowsItsVariables()
     QCOMPARE(check.checkSyntax(text), 1);
     QCOMPARE(check.checkSyntax(text), 1);
     QVERIFY(check.find_vxn("s"));
+}
+
+void TestVXeval::keptIntegerComparisons()
+{
+    // Every operator on a left side below, equal to and above the right,
+    // the variable on either side, evaluated the long way and then kept.
+    struct Op
+    {
+        const char *text;
+        bool below, equal, above;
+    };
+    const Op ops[] = { { "==", false, true, false }, { "!=", true, false, true }, { "<", true, false, false },
+        { ">", false, false, true }, { "<=", true, true, false }, { ">=", false, true, true } };
+    for (const Op &op : ops) {
+        for (const bool variableLeft : { true, false }) {
+            const QByteArray text
+                = variableLeft ? QByteArray("x ") + op.text + " 2" : QByteArray("2 ") + op.text + " x";
+            VXeval ev;
+            for (const long long x : { 1LL, 2LL, 3LL, 1LL }) {
+                ev.addDefine("x", x);
+                const long long left = variableLeft ? x : 2;
+                const long long right = variableLeft ? 2 : x;
+                const bool want = left < right ? op.below : left == right ? op.equal : op.above;
+                for (int round = 0; round < 2; ++round) {
+                    QCOMPARE(ev.evaluate(text.constData()), 0);
+                    QVERIFY2(ev.getResult()->vtype == VX_INT && ev.getResult()->ival == (want ? 1 : 0),
+                        qPrintable(QString::fromLatin1(text) + QStringLiteral(" with x=") + QString::number(x)));
+                }
+            }
+        }
+    }
 }
 
 void TestVXeval::cutoffYear()
