@@ -24,23 +24,23 @@ bool allDigits(const QString &text)
     return true;
 }
 
-// QString::toLongLong in base 10, the plain digits of a record's number
-// read directly.
-long long readWhole(const QString &text, bool &ok)
+// The value of a text of one to 18 plain digits, as QString::toLongLong
+// reads it; false for any other text.
+inline bool readDigits(const QString &text, long long &value)
 {
     const qsizetype n = text.size();
-    if (n > 0 && n <= 18) {
-        long long v = 0;
-        const QChar *c = text.constData();
-        qsizetype k = 0;
-        for (; k < n && c[k].unicode() >= '0' && c[k].unicode() <= '9'; ++k)
-            v = v * 10 + (c[k].unicode() - '0');
-        if (k == n) {
-            ok = true;
-            return v;
-        }
+    if (n <= 0 || n > 18)
+        return false;
+    const QChar *c = text.constData();
+    long long v = 0;
+    for (qsizetype k = 0; k < n; ++k) {
+        const unsigned digit = unsigned(c[k].unicode()) - '0';
+        if (digit > 9)
+            return false;
+        v = v * 10 + digit;
     }
-    return text.toLongLong(&ok, 10);
+    value = v;
+    return true;
 }
 
 } // namespace
@@ -62,6 +62,7 @@ void ExprEval::setListData(ExprListSource *list, int flags)
     varKinds.clear();
     matchNames.clear();
     matchVars.clear();
+    keptValid = false;
     clear();
 }
 
@@ -75,6 +76,7 @@ void ExprEval::setTable(ExprTableSource *view)
     varKinds.clear();
     matchNames.clear();
     matchVars.clear();
+    keptValid = false;
     clear();
 }
 
@@ -106,6 +108,7 @@ bool ExprEval::checkSyntax(const QString &text)
     varKinds.clear();
     matchNames.clear();
     matchVars.clear();
+    keptValid = false;
     expression = text;
     expressionUtf8 = text.toUtf8();
     errorText.clear();
@@ -167,7 +170,30 @@ bool ExprEval::checkSyntax(const QString &text)
     return true;
 }
 
-bool ExprEval::defineValue(int k, const QString &text, const FieldData *data, int kind, int mask, bool fromTable)
+inline bool ExprEval::defineValue(int k, const QString &text, const FieldData *data, int kind, int mask, bool fromTable)
+{
+    // Plain digits in an integer field that holds no date, the common cell,
+    // read as the general conversion below reads them, and written straight
+    // over a number the variable held.
+    long long number = 0;
+    if (kind == 0 && data && data->type != EDC_TYPE_DATE && readDigits(text, number)) {
+        if (matchGeneration == tableGeneration() && k < matchVars.size()) {
+            var_s *v = matchVars.at(k);
+            if (v && v->vval.vtype != VX_TEXT) {
+                v->vval.vtype = VX_INT;
+                v->vval.ival = number;
+                return true;
+            }
+        }
+        val_s value;
+        value.vtype = VX_INT;
+        value.ival = number;
+        return storeValue(k, value);
+    }
+    return defineConverted(k, text, data, kind, mask, fromTable);
+}
+
+bool ExprEval::defineConverted(int k, const QString &text, const FieldData *data, int kind, int mask, bool fromTable)
 {
     val_s value;
     QByteArray utf8;
@@ -211,12 +237,17 @@ bool ExprEval::defineValue(int k, const QString &text, const FieldData *data, in
         else
             asText();
     } else {
-        const long long number = readWhole(text, ok);
+        const long long number = text.toLongLong(&ok, 10);
         if (ok)
             asWhole(number);
         else
             asText();
     }
+    return storeValue(k, value);
+}
+
+bool ExprEval::storeValue(int k, const val_s &value)
+{
     // The variable is set where the table keeps it while the table is the
     // one it was found in.
     if (matchGeneration != tableGeneration()) {
@@ -236,7 +267,17 @@ bool ExprEval::defineValue(int k, const QString &text, const FieldData *data, in
 
 bool ExprEval::evaluateMatch()
 {
-    return ExprValues::evaluatesTrue(*this, expressionUtf8.constData());
+    // The expression is the text last evaluated while the engine's number
+    // for it stays; it is then evaluated again without reading it.
+    if (keptValid) {
+        const int rc = evaluateKept(keptNumber);
+        if (rc == 0)
+            return getResult()->ival != 0;
+    }
+    const bool match = ExprValues::evaluatesTrue(*this, expressionUtf8.constData());
+    keptNumber = keptTextNumber();
+    keptValid = true;
+    return match;
 }
 
 bool ExprEval::isMatch(int row)
@@ -252,26 +293,67 @@ bool ExprEval::isMatch(int row)
     return evaluateMatch();
 }
 
+bool ExprEval::defineField(int k, Record *record)
+{
+    const QString blank;
+    const int index = varColumns.at(k);
+    const FieldData *data = listData->getFieldData(index);
+    const bool blinded = data && data->field && data->field->getHidden() != Field::HIDDEN_NO
+        && !listData->accessBlinded(
+            (unsigned long long)record->getPatientID(), record->getVisitNumber(), record->getPlateNumber());
+    return defineValue(k, blinded ? blank : record->fieldText(unsigned(index)), data, varKinds.at(k), 0, false);
+}
+
+// Every variable is where the table keeps it. The text of a field that is
+// never blinded, plain digits in an integer field, is read where the record
+// keeps it (a copy would write to the text's shared header) and written
+// straight over the number the variable holds; any other field takes the
+// general conversion. The few variables of an expression are read in
+// straight-line code: measured, a loop over them keeps the loads of one
+// record from overlapping those of the next.
+template <int Count> bool ExprEval::matchInPlace(Record *record)
+{
+    var_s *const *vars = matchVars.constData();
+    const int *columns = varColumns.constData();
+    const int *kinds = varKinds.constData();
+#pragma GCC unroll 4
+    for (int k = 0; k < Count; ++k) {
+        const int index = columns[k];
+        const FieldData *data = listData->getFieldData(index);
+        var_s *v = vars[k];
+        long long number = 0;
+        if (v->vval.vtype != VX_TEXT && data && !data->field && kinds[k] == 0 && data->type != EDC_TYPE_DATE
+            && readDigits(record->fieldText(unsigned(index)), number)) {
+            v->vval.vtype = VX_INT;
+            v->vval.ival = number;
+        } else if (!defineField(k, record)) {
+            return false;
+        }
+    }
+    return evaluateMatch();
+}
+
 bool ExprEval::isRecMatch(Record *record)
 {
     if (!record || expression.isEmpty() || !listData)
         return false;
-    // The texts are read where the record keeps them: a copy would write to
-    // each text's shared header, and those writes would keep the reads of
-    // the next texts from overlapping.
-    const QString blank;
-    // The characters of every text are asked for before the first is read,
-    // so their loads from memory overlap instead of waiting on each other.
-    for (int k = 0; k < matchNames.size(); ++k)
-        __builtin_prefetch(record->fieldText(unsigned(varColumns.at(k))).constData());
-    for (int k = 0; k < matchNames.size(); ++k) {
-        const int index = varColumns.at(k);
-        const FieldData *data = listData->getFieldData(index);
-        const bool blinded = data && data->field && data->field->getHidden() != Field::HIDDEN_NO
-            && !listData->accessBlinded(
-                (unsigned long long)record->getPatientID(), record->getVisitNumber(), record->getPlateNumber());
-        if (!defineValue(k, blinded ? blank : record->fieldText(unsigned(index)), data, varKinds.at(k), 0, false))
-            return false;
+    const int count = int(matchNames.size());
+    if (matchGeneration == tableGeneration() && matchVars.size() == count && !matchVars.contains(nullptr)) {
+        switch (count) {
+        case 1:
+            return matchInPlace<1>(record);
+        case 2:
+            return matchInPlace<2>(record);
+        case 3:
+            return matchInPlace<3>(record);
+        case 4:
+            return matchInPlace<4>(record);
+        default:
+            break;
+        }
     }
+    for (int k = 0; k < count; ++k)
+        if (!defineField(k, record))
+            return false;
     return evaluateMatch();
 }

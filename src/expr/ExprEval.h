@@ -52,6 +52,13 @@ private:
     QString tableName(int column, int modules) const;
     // Defines the k-th of matchNames from a cell's text.
     bool defineValue(int k, const QString &text, const FieldData *data, int kind, int mask, bool fromTable);
+    // The same for every text but plain digits in an integer field.
+    bool defineConverted(int k, const QString &text, const FieldData *data, int kind, int mask, bool fromTable);
+    // Sets the k-th of matchNames to the value.
+    bool storeValue(int k, const val_s &value);
+    // Defines the k-th of matchNames from the record, blank where blinded.
+    bool defineField(int k, Record *record);
+    template <int Count> bool matchInPlace(Record *record);
     bool evaluateMatch();
 
     QPointer<Study> study;
@@ -66,6 +73,9 @@ private:
     // Their variables once defined, while the table is the same.
     QList<var_s *> matchVars;
     unsigned matchGeneration = 0;
+    // The engine's number for the expression once it was evaluated.
+    unsigned keptNumber = 0;
+    bool keptValid = false;
     int listFlags = 0;
     bool listMode = false;
     ExprListSource *listData = nullptr;

@@ -83,6 +83,14 @@ private slots:
         QVERIFY(!ev.isRecMatch(adultFemale));
         QVERIFY(!ev.isRecMatch(noAge)); // an empty cell is text: arithmetic fails
         QVERIFY(!ev.isRecMatch(nullptr));
+        // A variable that held a text holds a number again, and back; a
+        // text evaluated in between leaves the expression's reading alone.
+        QVERIFY(ev.isRecMatch(adultMale));
+        QVERIFY(!ev.isRecMatch(noAge));
+        QCOMPARE(ev.evaluate("1 == 2"), 0);
+        QVERIFY(ev.isRecMatch(adultMale));
+        QVERIFY(!ev.isRecMatch(child));
+        QVERIFY(ev.isRecMatch(adultMale));
 
         struct Case
         {
@@ -91,7 +99,8 @@ private slots:
             bool match;
         };
         const Case cases[] = {
-            { "$(AGE) == \"\"", noAge, true }, { "$(WEIGHT) == 40.5", child, true }, // a point in the format: real
+            { "$(AGE) == \"\"", noAge, true },
+            { "$(WEIGHT) == 40.5", child, true }, // a point in the format: real
             { "$(TIMEX) == \"12:30\"", adultMale, true }, // a colon and no point: text
             { "$(COUNT) + 1 == 8", adultMale, true }, // neither: integer
             { "$(VISDATE) == julian(\"2008/12/31\")", adultMale, true },
