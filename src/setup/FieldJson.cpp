@@ -11,6 +11,11 @@
 
 #include <QDebug>
 
+#include <array>
+#include <cstring>
+#include <iterator>
+#include <vector>
+
 using namespace setupjson;
 
 namespace {
@@ -33,11 +38,141 @@ const char *defaultStyleFor(const QString &type)
     return "SimpleString";
 }
 
-int enumValue(const json_t *object, const char *key, const char *const *table, int count)
+int enumValue(const json_t *value, const char *const *table, int count)
 {
-    const int at = labelIndex(getStringValue(object, key), table, count);
+    const int at = labelIndex(stringOf(value), table, count);
     return at > 0 ? at : 0;
 }
+
+// The keys a field object is read by.
+enum class Key : int {
+    number,
+    id,
+    fieldId,
+    level,
+    display,
+    store,
+    skipTo,
+    yearCutoff,
+    leftValue,
+    rightValue,
+    precision,
+    styleName,
+    name,
+    alias,
+    description,
+    prompt,
+    legal,
+    constantValue,
+    help,
+    comment,
+    units,
+    fieldEnter,
+    fieldExit,
+    plateEnter,
+    plateExit,
+    skipCondition,
+    type,
+    format,
+    inheritedBitmap,
+    lockedBitmap,
+    reasonIfNonBlank,
+    constant,
+    onCrfRect,
+    blinded,
+    required,
+    dateRounding,
+    use,
+    mapping,
+    rects,
+    codes,
+    count
+};
+
+constexpr const char *kKeyNames[] = {
+    "number",
+    "id",
+    "fieldId",
+    "level",
+    "display",
+    "store",
+    "skipTo",
+    "yearCutoff",
+    "leftValue",
+    "rightValue",
+    "precision",
+    "styleName",
+    "name",
+    "alias",
+    "description",
+    "prompt",
+    "legal",
+    "constantValue",
+    "help",
+    "comment",
+    "units",
+    "fieldEnter",
+    "fieldExit",
+    "plateEnter",
+    "plateExit",
+    "skipCondition",
+    "type",
+    "format",
+    "inheritedBitmap",
+    "lockedBitmap",
+    "reasonIfNonBlank",
+    "constant",
+    "onCrfRect",
+    "blinded",
+    "required",
+    "dateRounding",
+    "use",
+    "mapping",
+    "rects",
+    "codes",
+};
+static_assert(std::size(kKeyNames) == size_t(Key::count));
+
+// The members of one field object, found in one pass over it: an object
+// holds some fifteen of the forty keys read, and a look-up for each key
+// would mostly hash names it does not hold.
+class Members
+{
+public:
+    explicit Members(json_t *object)
+    {
+        const char *key;
+        size_t length;
+        json_t *value;
+        json_object_keylen_foreach(object, key, length, value)
+        {
+            const int at = keyIndex(key, length);
+            if (at >= 0)
+                values[at] = value;
+        }
+    }
+    const json_t *operator[](Key key) const { return values[int(key)]; }
+
+private:
+    static int keyIndex(const char *key, size_t length)
+    {
+        // The names by length; a key is compared only with names as long.
+        static const auto byLength = [] {
+            std::array<std::vector<int>, 32> table;
+            for (int i = 0; i < int(Key::count); ++i)
+                table[std::strlen(kKeyNames[i])].push_back(i);
+            return table;
+        }();
+        if (length >= byLength.size())
+            return -1;
+        for (const int i : byLength[length])
+            if (std::memcmp(kKeyNames[i], key, length) == 0)
+                return i;
+        return -1;
+    }
+
+    const json_t *values[int(Key::count)] = {};
+};
 
 } // namespace
 
@@ -46,14 +181,15 @@ bool Field::loadJSON(json_t *object, bool isStyle)
     if (!object || !json_is_object(object))
         return false;
     QStringList &recovery = recoveryErrors();
+    const Members m(object);
 
     lockedBitmap = 0;
-    inheritedBitmap = readBitmap(object, "inheritedBitmap");
+    inheritedBitmap = bitmapOf(m[Key::inheritedBitmap]);
 
     if (isStyle) {
-        number = unsigned(getNumberValue(object, "number", 0));
-        lockedBitmap = readBitmap(object, "lockedBitmap");
-        const int at = labelIndex(getStringValue(object, "type"), EDC_FIELDTYPES, 8);
+        number = unsigned(numberOf(m[Key::number], 0));
+        lockedBitmap = bitmapOf(m[Key::lockedBitmap]);
+        const int at = labelIndex(stringOf(m[Key::type]), EDC_FIELDTYPES, 8);
         if (at >= 1) {
             type = Field_Type(at);
         } else {
@@ -62,13 +198,13 @@ bool Field::loadJSON(json_t *object, bool isStyle)
         }
     } else {
         if (moduleRef) {
-            const long long givenId = getNumberValue(object, "id", -1);
+            const long long givenId = numberOf(m[Key::id], -1);
             if (givenId >= 0)
                 setID(unsigned(givenId));
-            const long long given = getNumberValue(object, "number", 0);
+            const long long given = numberOf(m[Key::number], 0);
             if (given >= 6)
                 number = unsigned(given - 5 - (plate && plate->sequenceCoded ? 1 : 0));
-            const long long fieldId = getNumberValue(object, "fieldId", -1);
+            const long long fieldId = numberOf(m[Key::fieldId], -1);
             Module *root = moduleRef->getRootModule();
             Field *source = fieldId >= 0 && root ? root->getFieldByID(unsigned(fieldId)) : nullptr;
             if (!source)
@@ -77,19 +213,19 @@ bool Field::loadJSON(json_t *object, bool isStyle)
             if (source->style)
                 setStylePtr(source->style, false);
         } else {
-            const long long givenId = getNumberValue(object, "id", -1);
+            const long long givenId = numberOf(m[Key::id], -1);
             if (givenId >= 0)
                 setID(unsigned(givenId));
-            number = unsigned(getNumberValue(object, "number", 0));
-            lockedBitmap = readBitmap(object, "lockedBitmap");
-            const QString wanted = getStringValue(object, "styleName", 15);
+            number = unsigned(numberOf(m[Key::number], 0));
+            lockedBitmap = bitmapOf(m[Key::lockedBitmap]);
+            const QString wanted = cutText(stringOf(m[Key::styleName]), 15);
             Field *found = wanted.isEmpty() || !study ? nullptr : study->getStyle(wanted);
             if (!found && study) {
-                const QString fallback = QString::fromLatin1(defaultStyleFor(getStringValue(object, "type")));
+                const QString fallback = QString::fromLatin1(defaultStyleFor(stringOf(m[Key::type])));
                 found = study->getStyle(fallback);
                 recovery.append(
                     Study::tr("Module: %1, Field: %2: Field with invalid style has been assigned the %3 style.")
-                        .arg(module ? module->name : QString(), getStringValue(object, "name", 80), fallback));
+                        .arg(module ? module->name : QString(), cutText(stringOf(m[Key::name]), 80), fallback));
             }
             if (found)
                 setStylePtr(found, false);
@@ -107,12 +243,12 @@ bool Field::loadJSON(json_t *object, bool isStyle)
         }
     }
 
-    setName(getStringValue(object, "alias", 80));
-    setShortName(getStringValue(object, "name", 80));
-    setDesc(getStringValue(object, "description", 40));
-    setPrompt(getStringValue(object, "prompt", 256));
-    setLegalString(getStringValue(object, "legal", 256));
-    long long level = getNumberValue(object, "level", 0);
+    setName(cutText(stringOf(m[Key::alias]), 80));
+    setShortName(cutText(stringOf(m[Key::name]), 80));
+    setDesc(cutText(stringOf(m[Key::description]), 40));
+    setPrompt(cutText(stringOf(m[Key::prompt]), 256));
+    setLegalString(cutText(stringOf(m[Key::legal]), 256));
+    long long level = numberOf(m[Key::level], 0);
     if (level < 0 || level > 7) {
         level = 0;
         if (isStyle)
@@ -126,16 +262,16 @@ bool Field::loadJSON(json_t *object, bool isStyle)
                                 .arg(module->name, getShortName()));
     }
     setReasonLevel(int(level));
-    setReasonNonBlankOnly(getBoolValue(object, "reasonIfNonBlank"));
-    setHidden(Hidden_Type(enumValue(object, "blinded", EDC_FIELDHIDDEN, 3)));
-    setConstant(getBoolValue(object, "constant"));
-    setConstantValue(getStringValue(object, "constantValue", 4096));
-    setValueRequired(Value_Required(enumValue(object, "required", EDC_FIELDREQUIRED, 3)));
+    setReasonNonBlankOnly(boolOf(m[Key::reasonIfNonBlank]));
+    setHidden(Hidden_Type(enumValue(m[Key::blinded], EDC_FIELDHIDDEN, 3)));
+    setConstant(boolOf(m[Key::constant]));
+    setConstantValue(cutText(stringOf(m[Key::constantValue]), 4096));
+    setValueRequired(Value_Required(enumValue(m[Key::required], EDC_FIELDREQUIRED, 3)));
 
     const Field_Type t = getType();
     const bool textual = t == TYPE_NUMBER || t == TYPE_STRING || t == TYPE_DATE;
     if (moduleRef) {
-        if (json_t *boxes = json_object_get(object, "rects"); boxes && json_is_array(boxes)) {
+        if (const json_t *boxes = m[Key::rects]; boxes && json_is_array(boxes)) {
             const size_t count = json_array_size(boxes);
             for (size_t i = 0; i < count; ++i) {
                 json_t *box = json_array_get(boxes, i);
@@ -147,24 +283,24 @@ bool Field::loadJSON(json_t *object, bool isStyle)
                     int(getNumberValue(box, "w", 0)), int(getNumberValue(box, "h", 0))));
             }
         }
-        if (json_object_get(object, "onCrfRect")) {
-            hasCrfRect = getBoolValue(object, "onCrfRect");
+        if (m[Key::onCrfRect]) {
+            hasCrfRect = boolOf(m[Key::onCrfRect]);
             if (hasCrfRect && !rects.isEmpty())
                 setCrfRect(*rects.first());
         } else {
             hasCrfRect = false;
         }
         if (textual)
-            displayLen = unsigned(getNumberValue(object, "display", 0));
+            displayLen = unsigned(numberOf(m[Key::display], 0));
     }
     if (textual) {
-        setStoreLen(unsigned(getNumberValue(object, "store", 0)));
-        setFormat(getStringValue(object, "format"));
+        setStoreLen(unsigned(numberOf(m[Key::store], 0)));
+        setFormat(stringOf(m[Key::format]));
     } else if (t == TYPE_TIME) {
-        setFormat(getStringValue(object, "format"));
+        setFormat(stringOf(m[Key::format]));
     }
 
-    if (json_t *codes = json_object_get(object, "codes"); codes && json_is_array(codes)) {
+    if (const json_t *codes = m[Key::codes]; codes && json_is_array(codes)) {
         FieldCodings table;
         const size_t count = json_array_size(codes);
         for (size_t k = 0; k < count; ++k) {
@@ -179,25 +315,25 @@ bool Field::loadJSON(json_t *object, bool isStyle)
         setCodings(table);
     }
 
-    setHelp(getStringValue(object, "help", 256));
-    setComment(getStringValue(object, "comment", 256));
-    setUnits(getStringValue(object, "units", 256));
-    setPreProc(getStringValue(object, "fieldEnter", 500));
-    setPostProc(getStringValue(object, "fieldExit", 500));
-    setPageBeginProc(getStringValue(object, "plateEnter", 500));
-    setPageEndProc(getStringValue(object, "plateExit", 500));
-    setSkipCond(getStringValue(object, "skipCondition", 256));
-    setSkipTo(int(getNumberValue(object, "skipTo", 0)));
+    setHelp(cutText(stringOf(m[Key::help]), 256));
+    setComment(cutText(stringOf(m[Key::comment]), 256));
+    setUnits(cutText(stringOf(m[Key::units]), 256));
+    setPreProc(cutText(stringOf(m[Key::fieldEnter]), 500));
+    setPostProc(cutText(stringOf(m[Key::fieldExit]), 500));
+    setPageBeginProc(cutText(stringOf(m[Key::plateEnter]), 500));
+    setPageEndProc(cutText(stringOf(m[Key::plateExit]), 500));
+    setSkipCond(cutText(stringOf(m[Key::skipCondition]), 256));
+    setSkipTo(int(numberOf(m[Key::skipTo], 0)));
 
     if (t == TYPE_DATE) {
-        setCutoffYear(unsigned(getNumberValue(object, "yearCutoff", 0)));
-        setRounding(EDC_Date_Imputation(enumValue(object, "dateRounding", EDC_DATEROUNDING, 4)));
+        setCutoffYear(unsigned(numberOf(m[Key::yearCutoff], 0)));
+        setRounding(EDC_Date_Imputation(enumValue(m[Key::dateRounding], EDC_DATEROUNDING, 4)));
     }
     if (t == TYPE_STRING || t == TYPE_DATE || t == TYPE_TIME)
-        setUtility(UtilityType(enumValue(object, "use", Utility_Type_Str, 5)));
-    setMapType(MapType(enumValue(object, "mapping", EDC_FIELDMAPPING, 3)));
-    setLeftValue(int(getNumberValue(object, "leftValue", 0)));
-    setRightValue(int(getNumberValue(object, "rightValue", 0)));
-    setPrecisionValue(unsigned(getNumberValue(object, "precision", 0)));
+        setUtility(UtilityType(enumValue(m[Key::use], Utility_Type_Str, 5)));
+    setMapType(MapType(enumValue(m[Key::mapping], EDC_FIELDMAPPING, 3)));
+    setLeftValue(int(numberOf(m[Key::leftValue], 0)));
+    setRightValue(int(numberOf(m[Key::rightValue], 0)));
+    setPrecisionValue(unsigned(numberOf(m[Key::precision], 0)));
     return true;
 }

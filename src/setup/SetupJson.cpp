@@ -4,18 +4,33 @@
 
 namespace setupjson {
 
+bool boolOf(const json_t *value)
+{
+    return value && json_is_true(value);
+}
+
+QString stringOf(const json_t *value)
+{
+    if (!value || !json_is_string(value))
+        return QString();
+    return QString::fromUtf8(json_string_value(value), qsizetype(json_string_length(value)));
+}
+
+long long numberOf(const json_t *value, long long fallback)
+{
+    if (!value || !json_is_integer(value))
+        return fallback;
+    return json_integer_value(value);
+}
+
 bool getBoolValue(const json_t *object, const char *key)
 {
-    const json_t *v = object ? json_object_get(object, key) : nullptr;
-    return v && json_is_true(v);
+    return boolOf(object ? json_object_get(object, key) : nullptr);
 }
 
 QString getStringValue(const json_t *object, const char *key)
 {
-    const json_t *v = object ? json_object_get(object, key) : nullptr;
-    if (!v || !json_is_string(v))
-        return QString();
-    return QString::fromUtf8(json_string_value(v), qsizetype(json_string_length(v)));
+    return stringOf(object ? json_object_get(object, key) : nullptr);
 }
 
 QString getStringValue(const json_t *object, const char *key, int limit)
@@ -25,10 +40,7 @@ QString getStringValue(const json_t *object, const char *key, int limit)
 
 long long getNumberValue(const json_t *object, const char *key, long long fallback)
 {
-    const json_t *v = object ? json_object_get(object, key) : nullptr;
-    if (!v || !json_is_integer(v))
-        return fallback;
-    return json_integer_value(v);
+    return numberOf(object ? json_object_get(object, key) : nullptr, fallback);
 }
 
 bool hasNumber(const json_t *object, const char *key)
@@ -70,11 +82,15 @@ QString cutText(const QString &text, int limit)
 
 unsigned int readBitmap(const json_t *object, const char *key)
 {
-    const json_t *v = object ? json_object_get(object, key) : nullptr;
-    if (!v || !json_is_string(v))
+    return bitmapOf(object ? json_object_get(object, key) : nullptr);
+}
+
+unsigned int bitmapOf(const json_t *value)
+{
+    if (!value || !json_is_string(value))
         return 0;
-    const char *digits = json_string_value(v);
-    const size_t length = json_string_length(v);
+    const char *digits = json_string_value(value);
+    const size_t length = json_string_length(value);
     if (length == 0)
         return 0;
     unsigned int word = 0;

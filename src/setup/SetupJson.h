@@ -14,6 +14,12 @@ namespace setupjson {
 // The version of the setup layout this client reads and writes.
 inline constexpr char kSetupVersion[] = "2014.0.0";
 
+// The readings below of a value already found (null when absent).
+bool boolOf(const json_t *value);
+QString stringOf(const json_t *value);
+long long numberOf(const json_t *value, long long fallback);
+unsigned int bitmapOf(const json_t *value);
+
 // True only for a present JSON true.
 bool getBoolValue(const json_t *object, const char *key);
 // The UTF-8 text of a JSON string; empty otherwise.
