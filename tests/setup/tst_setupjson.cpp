@@ -416,6 +416,23 @@ private slots:
         QCOMPARE(date->getDesc().size(), 40);
     }
 
+    void fieldKeysMatchWholeNamesOnly()
+    {
+        // Keys that differ from a read key by a letter, a case, or a length
+        // are not that key.
+        Study study;
+        QVERIFY(loadText(study, setupDocument(R"("modules": [{"id": 1, "name": "M", "fields": [
+                {"id": 11, "names": "X", "name": "A", "alia": "Y", "alias": "B", "Help": "W", "helper": "Z",
+                 "prompts": "P", "styleName": "SimpleNumber", "store": 2, "stores": 9}]}])"),
+            false));
+        Field *field = study.getModuleByID(1)->getFieldByID(11);
+        QCOMPARE(field->getShortName(), QStringLiteral("A"));
+        QCOMPARE(field->getName(), QStringLiteral("B"));
+        QVERIFY(field->getHelp().isEmpty());
+        QVERIFY(field->getPrompt().isEmpty());
+        QCOMPARE(field->getStoreLen(), 2u);
+    }
+
     void cutsNeverSplitACharacter()
     {
         // Fourteen letters and a character outside the basic plane: a cut to
