@@ -513,6 +513,10 @@ bool Study::isValidSetup(QString &messages)
             }
         }
 
+        // Each description is resolved once and compared with those of the
+        // fields before it.
+        QStringList earlier;
+        earlier.reserve(fields.size());
         for (qsizetype i = 0; i < fields.size(); ++i) {
             Field *f = fields.at(i);
             const unsigned int idx = f->getNumber(true) + 1;
@@ -524,15 +528,11 @@ bool Study::isValidSetup(QString &messages)
                     anyCritical = true;
             }
             const QString desc = f->getDesc();
-            for (qsizetype j = 0; j < i; ++j) {
-                if (fields.at(j)->getDesc() == desc) {
-                    messages
-                        += tr("Plate %1 Field %2: Description does not uniquely identify this field on QC reports\n")
-                               .arg(pn)
-                               .arg(idx);
-                    break;
-                }
-            }
+            if (earlier.contains(desc))
+                messages += tr("Plate %1 Field %2: Description does not uniquely identify this field on QC reports\n")
+                                .arg(pn)
+                                .arg(idx);
+            earlier.append(desc);
         }
     }
     return !anyCritical;
