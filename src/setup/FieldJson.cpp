@@ -141,14 +141,10 @@ class Members
 public:
     explicit Members(json_t *object)
     {
-        const char *key;
-        size_t length;
-        json_t *value;
-        json_object_keylen_foreach(object, key, length, value)
-        {
-            const int at = keyIndex(key, length);
+        for (void *it = json_object_iter(object); it; it = json_object_iter_next(object, it)) {
+            const int at = keyIndex(json_object_iter_key(it), json_object_iter_key_len(it));
             if (at >= 0)
-                values[at] = value;
+                values[at] = json_object_iter_value(it);
         }
     }
     const json_t *operator[](Key key) const { return values[int(key)]; }
@@ -166,7 +162,7 @@ private:
         if (length >= byLength.size())
             return -1;
         for (const int i : byLength[length])
-            if (std::memcmp(kKeyNames[i], key, length) == 0)
+            if (kKeyNames[i][0] == key[0] && std::memcmp(kKeyNames[i], key, length) == 0)
                 return i;
         return -1;
     }
