@@ -207,9 +207,11 @@ void DataForm::openShowEmptyPage(PageOpening &o)
     // once, later, rather than hiding them here and showing them again.
     o.drawn = o.item && fitsPlate(o.item);
     if (!o.drawn) {
+        // The empty page first: the canvas it hides takes the access behind
+        // it, for its editors to stand so only when it is shown again.
+        imgView->drawPlate(0, nullptr, false, true, true);
         imgView->setAccessBlinded(false);
         crfViewPtr->setAccessBlinded(false);
-        imgView->drawPlate(0, nullptr, false, true, true);
     }
     mediaStackPtr->viewMedia(nullptr, nullptr);
     if (approveForm)

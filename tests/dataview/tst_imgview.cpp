@@ -280,6 +280,63 @@ private slots:
         QVERIFY(canvas->hasAccessBlinded());
     }
 
+    // A plate's canvas behind the empty page takes each access as it comes;
+    // drawn again, its blinded editor stands as the last access says, and a
+    // canvas in sight, or one set directly (as a trigger's is), at once.
+    void blindedEditorFollowsTheLastAccess_data()
+    {
+        QTest::addColumn<bool>("behind");
+        QTest::addColumn<QList<bool>>("accesses");
+        QTest::newRow("in sight, no access") << false << QList<bool> { false };
+        QTest::newRow("in sight, off and on") << false << QList<bool> { false, true };
+        QTest::newRow("behind, no access") << true << QList<bool> { false };
+        QTest::newRow("behind, off and on") << true << QList<bool> { false, true };
+        QTest::newRow("behind, off, on and off") << true << QList<bool> { false, true, false };
+        QTest::newRow("behind, on again") << true << QList<bool> { true };
+    }
+    void blindedEditorFollowsTheLastAccess()
+    {
+        QFETCH(bool, behind);
+        QFETCH(QList<bool>, accesses);
+        ViewPage p;
+        Field *f = p.field(7);
+        f->hidden = Field::HIDDEN_YES;
+        p.field(8);
+        p.record({ QStringLiteral("5"), QStringLiteral("6") });
+        p.draw();
+        DataWidget *canvas = p.view->dataWidget();
+        FieldWidget *blinded = p.widget(7);
+        FieldWidget *plain = p.widget(8);
+        QVERIFY(blinded && plain && blinded->isBlinded());
+        QVERIFY(blinded->widget()->isVisibleTo(canvas));
+        if (behind)
+            p.view->drawPlate(0, nullptr, false, true, true);
+        for (bool access : accesses) {
+            p.view->setAccessBlinded(access);
+            // The fields answer with the access at once, behind or not.
+            QCOMPARE(blinded->hasAccessBlinded(), access);
+            QCOMPARE(canvas->hasAccessBlinded(), access);
+        }
+        const bool last = accesses.last();
+        if (!behind) {
+            QCOMPARE(blinded->widget()->isVisibleTo(canvas), last);
+            QCOMPARE(blinded->widget()->isEnabled(), last);
+        }
+        p.draw();
+        QCOMPARE(p.view->dataWidget(), canvas);
+        QCOMPARE(blinded->widget()->isVisibleTo(canvas), last);
+        QCOMPARE(blinded->widget()->isEnabled(), last);
+        QVERIFY(plain->widget()->isVisibleTo(canvas));
+        QVERIFY(plain->widget()->isEnabled());
+
+        // A canvas hidden in the stack, set directly, takes the access at
+        // once: the checks run a trigger's page there.
+        p.view->drawPlate(0, nullptr, false, true, true);
+        canvas->setAccessBlinded(!last);
+        QCOMPARE(blinded->widget()->isHidden(), last);
+        QCOMPARE(blinded->widget()->isEnabled(), !last);
+    }
+
     void backgroundFollowsTheColourScheme_data()
     {
         QTest::addColumn<int>("mode");
