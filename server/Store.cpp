@@ -2,8 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <QFile>
+
 #include <algorithm>
 #include <utility>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -124,6 +130,9 @@ QString imageOf(const QString &line)
 
 const char *const keyWhere = " WHERE study=? AND pid=? AND visit=? AND plate=?";
 
+// The pages the log holds before they are copied into the file.
+constexpr qint64 checkpointPages = 100;
+
 } // namespace
 
 Store::~Store()
@@ -147,15 +156,51 @@ bool Store::open(const QString &path, QString &error)
     // A save is answered only once it is on disk: in WAL mode FULL syncs the
     // log at every commit (NORMAL would lose the last commits to a power
     // cut while the client believes them saved). The log is copied into
-    // the file every 100 pages and then written again from its start: a
-    // commit that overwrites the log, rather than making it longer, syncs
-    // its pages alone and not the log's size as well.
-    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") || !exec("PRAGMA wal_autocheckpoint=100")
+    // the file every checkpointPages pages and then written again from its
+    // start: a commit that overwrites the log, rather than making it
+    // longer, syncs its pages alone and not the log's size as well.
+    if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL")
+        || !exec(QByteArray("PRAGMA wal_autocheckpoint=" + QByteArray::number(checkpointPages)).constData())
         || !exec(schema) || !addImageColumn() || !exec(imageIndexes)) {
         error = QString::fromUtf8(sqlite3_errmsg(db));
         return false;
     }
+    lengthenLog(path);
     return true;
+}
+
+// The log is given its working length at once: zeros past its end, synced
+// once. A commit then writes over blocks the file already holds, and its
+// sync writes the commit's pages alone; a log that grew at its commits
+// would sync its length as well at every one until the first checkpoint.
+// The store reads no frame past the last one it wrote (a frame of zeros
+// never matches the log's header), so the zeros are never taken for
+// pages; they only ever go past the file's end, never over a frame.
+void Store::lengthenLog(const QString &path)
+{
+    qint64 pageSize = 0;
+    {
+        Stmt s(statements, "PRAGMA page_size");
+        if (s.step())
+            pageSize = s.integer(0);
+    }
+    if (pageSize <= 0)
+        return;
+    // The log's header, then a frame (a header and a page) for every page
+    // written before a checkpoint, and room for the commit that passes it.
+    constexpr qint64 logHeader = 32;
+    constexpr qint64 frameHeader = 24;
+    const qint64 length = logHeader + (checkpointPages + checkpointPages / 4) * (frameHeader + pageSize);
+    const int fd = ::open(QFile::encodeName(path + QStringLiteral("-wal")).constData(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_size < length) {
+        const QByteArray zeros(qsizetype(length - st.st_size), '\0');
+        if (::pwrite(fd, zeros.constData(), size_t(zeros.size()), st.st_size) == zeros.size())
+            ::fdatasync(fd);
+    }
+    ::close(fd);
 }
 
 // A store made before records kept their image beside the line gets the

@@ -120,6 +120,7 @@ public:
 private:
     bool exec(const char *sql);
     bool addImageColumn();
+    void lengthenLog(const QString &path);
     sqlite3 *db = nullptr;
     Statements statements;
 };

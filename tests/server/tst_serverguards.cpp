@@ -13,6 +13,10 @@
 #include <sqlite3.h>
 #include <zlib.h>
 
+#include <csignal>
+
+#include <sys/types.h>
+
 using ost::VxReply;
 using ost::VxServerProcess;
 
@@ -703,6 +707,43 @@ private slots:
         QVERIFY(synced(syncs(), root + QStringLiteral("/studies/254/lists")));
         QCOMPARE(monitor->post("/DEdid?cmd=mail&send_to=dm%40example.org&reply_to=", "S\r\nT\r\n").status, 200);
         QVERIFY(synced(syncs(), root + QStringLiteral("/sent/mail.log")));
+    }
+
+    // The store's log has its working length before the first save, so
+    // saves write over it and never make it longer; its tail of zeros is
+    // never read as a commit. A crash leaves the saved pages whole: the
+    // server started again over the log finds them all, and the newest
+    // value of each.
+    void savesWriteOverTheLogAndOutliveACrash()
+    {
+        const QString wal = server.dataDir() + QStringLiteral("/store.sqlite-wal");
+        const qint64 length = QFileInfo(wal).size();
+        QVERIFY2(length > 100 * 4096, qPrintable(QString::number(length)));
+        {
+            auto monitor = ost::studySession(server.port(), QStringLiteral("monitor"), monitorPassword);
+            QVERIFY(monitor);
+            for (int i = 0; i < 60; ++i) {
+                const int visit = 20 + i % 12;
+                const QByteArray line
+                    = QStringLiteral("d|1|1|0000/0000000|254|2|%1|1001|10/11/2026|%2|120|40|0|1|*|*|\r\n")
+                          .arg(visit)
+                          .arg(60 + i)
+                          .toUtf8();
+                const QByteArray target
+                    = "/DEdid?cmd=putrecord&id=1001&visit=" + QByteArray::number(visit) + "&plate=2";
+                QCOMPARE(monitor->post(target, line).status, 200);
+            }
+            QCOMPARE(QFileInfo(wal).size(), length);
+        }
+        QVERIFY(::kill(pid_t(server.processId()), SIGKILL) == 0);
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        for (int visit = 20; visit < 32; ++visit) {
+            const QByteArray page = server.storedPage("id=1001&visit=" + QByteArray::number(visit) + "&plate=2");
+            const int newest = 60 + 48 + (visit - 20);
+            const QByteArray value = "|10/11/2026|" + QByteArray::number(newest) + "|120|";
+            QVERIFY2(page.contains(value), page.constData());
+        }
     }
 };
 OST_TEST(VxServerDurability)
