@@ -16,38 +16,56 @@ namespace {
 // One prepared statement with bound values, taken from the store's cache
 // and given back reset on scope exit. A statement that is still being
 // stepped further up (the same text asked for again) is prepared afresh
-// for this use and finalised after it.
+// for this use and finalised after it. A fixed text (a literal, there for
+// the program's life) is found by its address, a composed one by its text.
 class Stmt
 {
 public:
-    Stmt(Store::Statements &cache, const char *sql)
+    Stmt(Store::Statements &cache, const char *fixedSql)
+        : cache(cache)
+        , fixed(fixedSql)
+    {
+        const auto it = cache.idleFixed.find(fixedSql);
+        if (it != cache.idleFixed.end()) {
+            st = it.value();
+            cache.idleFixed.erase(it);
+            kept = true;
+            return;
+        }
+        if (prepare(fixedSql) && !cache.keptFixed.contains(fixedSql)) {
+            cache.keptFixed.insert(fixedSql);
+            kept = true;
+        }
+    }
+    Stmt(Store::Statements &cache, const QByteArray &sql)
         : cache(cache)
     {
-        const auto it = cache.idle.find(QByteArray::fromRawData(sql, qsizetype(qstrlen(sql))));
+        const auto it = cache.idle.find(sql);
         if (it != cache.idle.end()) {
             st = it.value();
             key = it.key();
             cache.idle.erase(it);
+            kept = true;
             return;
         }
-        if (sqlite3_prepare_v3(cache.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) == SQLITE_OK && st
-            && !cache.kept.contains(QByteArray(sql))) {
-            key = QByteArray(sql);
+        if (prepare(sql.constData()) && !cache.kept.contains(sql)) {
+            key = sql;
             cache.kept.insert(key);
+            kept = true;
         }
     }
-    Stmt(Store::Statements &cache, const QByteArray &sql)
-        : Stmt(cache, sql.constData())
-    { }
     ~Stmt()
     {
-        if (key.isNull()) {
+        if (!kept) {
             sqlite3_finalize(st);
             return;
         }
         sqlite3_reset(st);
         sqlite3_clear_bindings(st);
-        cache.idle.insert(key, st);
+        if (fixed)
+            cache.idleFixed.insert(fixed, st);
+        else
+            cache.idle.insert(key, st);
     }
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
@@ -86,8 +104,15 @@ public:
     qint64 integer(int col) const { return sqlite3_column_int64(st, col); }
 
 private:
+    bool prepare(const char *sql)
+    {
+        return sqlite3_prepare_v3(cache.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) == SQLITE_OK && st;
+    }
+
     Store::Statements &cache;
-    QByteArray key; // null for a statement of this use alone
+    const char *fixed = nullptr;
+    QByteArray key;
+    bool kept = false; // false for a statement of this use alone
     sqlite3_stmt *st = nullptr;
     int n = 0;
 };
@@ -139,6 +164,8 @@ Store::~Store()
 {
     // Every statement is back in the cache by now; the file closes only
     // once they are finalised.
+    for (sqlite3_stmt *st : std::as_const(statements.idleFixed))
+        sqlite3_finalize(st);
     for (sqlite3_stmt *st : std::as_const(statements.idle))
         sqlite3_finalize(st);
     if (db)
@@ -337,7 +364,8 @@ bool Store::putRecord(const RecordKeys &k, const QString &line)
 {
     const QString image = imageOf(line);
     {
-        Stmt same(statements, (QByteArray("UPDATE records SET line=?") + keyWhere + " AND image=?"));
+        Stmt same(statements,
+            "UPDATE records SET line=? WHERE study=? AND pid=? AND visit=? AND plate=? AND image=?");
         same.bind(line).keys(k).bind(image);
         if (!same.run())
             return false;

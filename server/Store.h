@@ -108,11 +108,14 @@ public:
 
     quint64 nextSequence();
 
-    // The statements prepared once and kept for the life of the file, by
-    // their SQL text: those not in use, and the texts kept at all.
+    // The statements prepared once and kept for the life of the file: those
+    // not in use, and the texts kept at all, by the address of a fixed SQL
+    // text and by the text of one composed as the program runs.
     struct Statements
     {
         sqlite3 *db = nullptr;
+        QHash<const char *, sqlite3_stmt *> idleFixed;
+        QSet<const char *> keptFixed;
         QHash<QByteArray, sqlite3_stmt *> idle;
         QSet<QByteArray> kept;
     };
