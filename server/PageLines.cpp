@@ -80,13 +80,31 @@ bool readPageLines(const QByteArray &body, int recordFields,
 
 QStringList splitFields(const QString &line)
 {
-    QStringList f = line.split(QLatin1Char('|'));
-    if (!f.isEmpty() && f.last().isEmpty())
-        f.removeLast();
+    // The fields are counted first, so the list is made once at its size;
+    // an empty piece after the last "|" is no field.
+    QStringList f;
+    f.reserve(line.count(QLatin1Char('|')) + 1);
+    qsizetype from = 0;
+    for (qsizetype bar; (bar = line.indexOf(QLatin1Char('|'), from)) >= 0; from = bar + 1)
+        f.append(line.sliced(from, bar - from));
+    if (from < line.size())
+        f.append(line.sliced(from));
     return f;
 }
 
 QString joinFields(const QStringList &f)
 {
-    return f.join(QLatin1Char('|')) + QLatin1Char('|');
+    // The line is made once at its length, every field followed by "|".
+    qsizetype length = qMax<qsizetype>(f.size(), 1);
+    for (const QString &field : f)
+        length += field.size();
+    QString line;
+    line.reserve(length);
+    for (const QString &field : f) {
+        line += field;
+        line += QLatin1Char('|');
+    }
+    if (f.isEmpty())
+        line += QLatin1Char('|');
+    return line;
 }
