@@ -276,6 +276,7 @@ bool Store::commit()
 void Store::rollback()
 {
     Stmt(statements, "ROLLBACK").run();
+    recordOnly.clear();
 }
 
 bool Store::user(const QString &login, UserRecord &out)
@@ -380,6 +381,14 @@ bool Store::putRecord(const RecordKeys &k, const QString &line)
 
 Store::PageLines Store::pageLines(const RecordKeys &k)
 {
+    PageLines out;
+    if (recordOnly.contains(k)) {
+        Stmt s(statements, "SELECT line FROM records WHERE study=? AND pid=? AND visit=? AND plate=?");
+        s.keys(k);
+        if (s.step())
+            out.record = s.text(0);
+        return out;
+    }
     // One statement for the page's five tables: a record's reply is read
     // after every save, and a statement each would cost a save as much as
     // its own write. The lines are put in their order here (secondaries by
@@ -402,9 +411,11 @@ Store::PageLines Store::pageLines(const RecordKeys &k)
     QList<Keyed> secondaries;
     QList<Keyed> queries;
     QList<Keyed> reasons;
-    PageLines out;
+    bool recordAlone = true;
     while (s.step()) {
-        switch (s.integer(0)) {
+        const qint64 table = s.integer(0);
+        recordAlone = recordAlone && table == 0;
+        switch (table) {
         case 0:
             out.record = s.text(3);
             break;
@@ -435,6 +446,13 @@ Store::PageLines Store::pageLines(const RecordKeys &k)
     lines(secondaries, out.secondaries);
     lines(queries, out.queries);
     lines(reasons, out.reasons);
+    // A bound on the pages remembered, however many are read.
+    constexpr qsizetype mostRemembered = 100000;
+    if (recordAlone) {
+        if (recordOnly.size() >= mostRemembered)
+            recordOnly.clear();
+        recordOnly.insert(k);
+    }
     return out;
 }
 
@@ -465,6 +483,7 @@ QString Store::lostMarker(const RecordKeys &k)
 
 bool Store::putLostMarker(const RecordKeys &k, const QString &line)
 {
+    mayAddMeta(k);
     Stmt s(statements, "INSERT INTO lost VALUES(?,?,?,?,?)"
                " ON CONFLICT(study, pid, visit, plate) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(line);
@@ -497,6 +516,7 @@ QString Store::query(const RecordKeys &k, int field, int problem)
 
 bool Store::putQuery(const RecordKeys &k, int field, int problem, const QString &line)
 {
+    mayAddMeta(k);
     Stmt s(statements, "INSERT INTO queries VALUES(?,?,?,?,?,?,?)"
                " ON CONFLICT(study, pid, visit, plate, field, problem) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(qint64(field)).bind(qint64(problem)).bind(line);
@@ -529,6 +549,7 @@ QString Store::reason(const RecordKeys &k, int field)
 
 bool Store::putReason(const RecordKeys &k, int field, const QString &line)
 {
+    mayAddMeta(k);
     Stmt s(statements, "INSERT INTO reasons VALUES(?,?,?,?,?,?)"
                " ON CONFLICT(study, pid, visit, plate, field) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(qint64(field)).bind(line);
@@ -554,6 +575,7 @@ QStringList Store::secondaries(const RecordKeys &k)
 
 bool Store::putSecondary(const RecordKeys &k, const QString &image, const QString &line)
 {
+    mayAddMeta(k);
     Stmt s(statements, "INSERT INTO secondary VALUES(?,?,?,?,?,?)"
                " ON CONFLICT(study, pid, visit, plate, image) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(image).bind(line);
@@ -569,6 +591,7 @@ bool Store::deleteSecondary(const RecordKeys &k, const QString &image)
 
 bool Store::moveMeta(const RecordKeys &from, const RecordKeys &to, bool withQueries)
 {
+    mayAddMeta(to);
     for (const char *table : { "queries", "reasons", "secondary" }) {
         const bool move = withQueries || qstrcmp(table, "secondary") == 0;
         const QByteArray sql = move

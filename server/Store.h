@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
+#include <QHashFunctions>
 #include <QSet>
 #include <QList>
 #include <QString>
@@ -18,6 +19,16 @@ struct RecordKeys
     unsigned visit = 0;
     unsigned plate = 0;
 };
+
+inline bool operator==(const RecordKeys &a, const RecordKeys &b)
+{
+    return a.study == b.study && a.pid == b.pid && a.visit == b.visit && a.plate == b.plate;
+}
+
+inline size_t qHash(const RecordKeys &k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.study, k.pid, k.visit, k.plate);
+}
 
 struct UserRecord
 {
@@ -124,6 +135,14 @@ private:
     bool exec(const char *sql);
     bool addImageColumn();
     void lengthenLog(const QString &path);
+    // A write that may give the page a secondary, query, reason or marker.
+    void mayAddMeta(const RecordKeys &k) { recordOnly.remove(k); }
     sqlite3 *db = nullptr;
     Statements statements;
+    // Pages read to hold their record alone (no secondary, query, reason
+    // or lost marker): a page read again looks up its record only. Every
+    // write that may add such a line to a page takes the page out, and a
+    // rollback (which may bring back lines that a read within it did not
+    // find) forgets them all.
+    QSet<RecordKeys> recordOnly;
 };

@@ -825,6 +825,63 @@ private slots:
                     .contains(QByteArray(
                         QByteArray("|1001,") + QByteArray::number(from) + ",2|1001," + to + ",2|Wrong visit|page\n")));
     }
+
+    // A page read while it holds its record alone shows every line given
+    // to it afterwards, however it comes: a query or reason saved with the
+    // page, the queries of a page moved onto it, an image joining it.
+    void aPageReadAloneShowsTheLinesGivenItLater_data()
+    {
+        QTest::addColumn<QByteArray>("given");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("query") << QByteArray("query") << QByteArray("|80|3|1|Is this right?");
+        QTest::newRow("reason") << QByteArray("reason") << QByteArray("\nr|1|1|0000/0000000|254|2|");
+        QTest::newRow("moved queries") << QByteArray("movemeta") << QByteArray("|80|4|1|Is this right?");
+        QTest::newRow("joining image") << QByteArray("image") << QByteArray("\ni|4|1|2612/00091");
+    }
+
+    void aPageReadAloneShowsTheLinesGivenItLater()
+    {
+        QFETCH(QByteArray, given);
+        QFETCH(QByteArray, shown);
+        static int base = 70;
+        const int to = base, from = base + 1;
+        base += 2;
+        const auto put = [&](int visit, const QByteArray &body) {
+            return c->post("/DEdid?cmd=putrecord&id=1001&visit=" + QByteArray::number(visit) + "&plate=2", body).status;
+        };
+        const auto page = [&] {
+            return c->get("/DEdid?cmd=getrecord&id=1001&visit=" + QByteArray::number(to) + "&plate=2").body;
+        };
+        const QByteArray image = "2612/00091" + QByteArray::number(to);
+        QCOMPARE(put(to, plate2Line(to, 1, "70").replace("0000/0000000", given == "image" ? image : "0000/0000000")),
+            200);
+        const QByteArray alone = page();
+        QVERIFY2(alone.startsWith("d|") && alone.count('\n') == 1, alone.constData());
+        if (given == "query") {
+            QCOMPARE(put(to, plate2Line(to, 1, "71") + queryLine(to, 6, 3, 1, "*")), 200);
+        } else if (given == "reason") {
+            QCOMPARE(put(to,
+                         plate2Line(to, 1, "71") + "r|1|1|0000/0000000|254|2|" + QByteArray::number(to)
+                             + "|1001|7|OTH|Corrected|*|*\r\n"),
+                200);
+        } else {
+            const QByteArray other = "2612/00091" + QByteArray::number(from);
+            QCOMPARE(put(from,
+                         plate2Line(from, 1, "80").replace("0000/0000000", given == "image" ? other : "0000/0000000")
+                             + queryLine(from, 6, 4, 1, "*")),
+                200);
+            const QByteArray moved = plate2Line(to, 1, "80").replace("0000/0000000", given == "image" ? other : "0000/0000000");
+            QCOMPARE(c->post("/DEdid?cmd=changekeys&id=1001&visit=" + QByteArray::number(from) + "&plate=2&reason=x"
+                             + (given == "image" ? "&becomesecondary" : "&movemeta"),
+                         moved)
+                         .status,
+                200);
+        }
+        if (given == "image")
+            shown += QByteArray::number(from) + '|';
+        const QByteArray back = page();
+        QVERIFY2(back.contains(shown), back.constData());
+    }
 };
 OST_TEST(VxServerRecords)
 
