@@ -180,6 +180,10 @@ bool Store::open(const QString &path, QString &error)
     }
     statements.db = db;
     sqlite3_busy_timeout(db, 2000);
+    // Whatever rolls a transaction back, asked for or forced by a failed
+    // statement or commit.
+    sqlite3_rollback_hook(
+        db, [](void *store) { static_cast<Store *>(store)->recordOnly.clear(); }, this);
     // A save is answered only once it is on disk: in WAL mode FULL syncs the
     // log at every commit (NORMAL would lose the last commits to a power
     // cut while the client believes them saved). The log is copied into
@@ -276,7 +280,6 @@ bool Store::commit()
 void Store::rollback()
 {
     Stmt(statements, "ROLLBACK").run();
-    recordOnly.clear();
 }
 
 bool Store::user(const QString &login, UserRecord &out)

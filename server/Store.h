@@ -141,7 +141,7 @@ private:
     Statements statements;
     // Pages read to hold their record alone (no secondary, query, reason
     // or lost marker): a page read again looks up its record only. Every
-    // write that may add such a line to a page takes the page out, and a
+    // write that may add such a line to a page takes the page out, and any
     // rollback (which may bring back lines that a read within it did not
     // find) forgets them all.
     QSet<RecordKeys> recordOnly;
