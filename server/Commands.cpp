@@ -1294,7 +1294,7 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     fillStamps(record, { n - 2, n - 1 });
     const QString line = metaOnly || status == 7 ? QString() : joinFields(record);
     bool ok = !replacesLost || removeLostMarkerLines(k, lostReasons);
-    ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, line)));
+    ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, line, before)));
     // A new page filed at these keys leaves the queue of new pages; when it
     // takes the place of the record's image, that image stays with the
     // record as a secondary (a received page's only: a page entered on

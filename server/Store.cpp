@@ -376,6 +376,27 @@ bool Store::putRecord(const RecordKeys &k, const QString &line)
     }
     if (sqlite3_changes(db) > 0)
         return true;
+    return addRecord(k, line, image);
+}
+
+bool Store::putRecord(const RecordKeys &k, const QString &line, const PageLines &read)
+{
+    const QString image = imageOf(line);
+    if (read.recordRow > 0 && imageOf(read.record) == image) {
+        // The row's image column holds the stored line's image; the keys
+        // make sure the row is still the page's.
+        Stmt same(statements, "UPDATE records SET line=? WHERE rowid=? AND study=? AND pid=? AND visit=? AND plate=?");
+        same.bind(line).bind(read.recordRow).keys(k);
+        if (!same.run())
+            return false;
+        if (sqlite3_changes(db) > 0)
+            return true;
+    }
+    return addRecord(k, line, image);
+}
+
+bool Store::addRecord(const RecordKeys &k, const QString &line, const QString &image)
+{
     Stmt s(statements, "INSERT INTO records(study, pid, visit, plate, line, image) VALUES(?,?,?,?,?,?)"
                " ON CONFLICT(study, pid, visit, plate) DO UPDATE SET line=excluded.line, image=excluded.image");
     s.keys(k).bind(line).bind(image);
@@ -386,10 +407,12 @@ Store::PageLines Store::pageLines(const RecordKeys &k)
 {
     PageLines out;
     if (recordOnly.contains(k)) {
-        Stmt s(statements, "SELECT line FROM records WHERE study=? AND pid=? AND visit=? AND plate=?");
+        Stmt s(statements, "SELECT rowid, line FROM records WHERE study=? AND pid=? AND visit=? AND plate=?");
         s.keys(k);
-        if (s.step())
-            out.record = s.text(0);
+        if (s.step()) {
+            out.recordRow = s.integer(0);
+            out.record = s.text(1);
+        }
         return out;
     }
     // One statement for the page's five tables: a record's reply is read
@@ -398,7 +421,7 @@ Store::PageLines Store::pageLines(const RecordKeys &k)
     // image, queries by field and problem, reasons by field): an ORDER BY
     // over the five would sort through a temporary table for each.
     Stmt s(statements,
-        "SELECT 0, 0, 0, line FROM records WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
+        "SELECT 0, rowid, 0, line FROM records WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
         " UNION ALL SELECT 1, image, 0, line FROM secondary WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
         " UNION ALL SELECT 2, field, problem, line FROM queries WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
         " UNION ALL SELECT 3, field, 0, line FROM reasons WHERE study=?1 AND pid=?2 AND visit=?3 AND plate=?4"
@@ -420,6 +443,7 @@ Store::PageLines Store::pageLines(const RecordKeys &k)
         recordAlone = recordAlone && table == 0;
         switch (table) {
         case 0:
+            out.recordRow = s.integer(1);
             out.record = s.text(3);
             break;
         case 1:

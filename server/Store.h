@@ -91,12 +91,19 @@ public:
     struct PageLines
     {
         QString record;
+        qint64 recordRow = 0; // the record's row, 0 for none
         QStringList secondaries;
         QStringList queries;
         QStringList reasons;
         QString lostMarker;
     };
     PageLines pageLines(const RecordKeys &k);
+    // The record saved at a page read in the same transaction: the row
+    // read is changed in place by its row number when the line keeps its
+    // image, and otherwise the line is added or put over the row at once;
+    // whatever was written at the keys since the read, the line ends up
+    // stored there all the same.
+    bool putRecord(const RecordKeys &k, const QString &line, const PageLines &read);
     bool deleteSecondary(const RecordKeys &k, const QString &image);
     bool putSecondary(const RecordKeys &k, const QString &image, const QString &line);
     // Moves the page's secondary images to the new keys, and its queries
@@ -133,6 +140,7 @@ public:
 
 private:
     bool exec(const char *sql);
+    bool addRecord(const RecordKeys &k, const QString &line, const QString &image);
     bool addImageColumn();
     void lengthenLog(const QString &path);
     // A write that may give the page a secondary, query, reason or marker.
