@@ -23,6 +23,8 @@
 #include <QContextMenuEvent>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -46,6 +48,8 @@ ImgView::ImgView(QWidget *parent)
     stack->setAutoFillBackground(false);
     switchBackground();
     viewport()->setBackgroundRole(QPalette::Base);
+    // The viewport fills its own background, in paintViewport.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setContextMenuPolicy(Qt::CustomContextMenu);
 
     imageTimer.setSingleShot(true);
@@ -489,7 +493,30 @@ bool ImgView::viewportEvent(QEvent *e)
     // scroll area's own watch on the stack.
     if (e->type() == QEvent::LayoutRequest && !widgetResizable())
         return true;
+    if (e->type() == QEvent::Paint) {
+        paintViewport(static_cast<QPaintEvent *>(e));
+        return true;
+    }
     return QScrollArea::viewportEvent(e);
+}
+
+void ImgView::paintViewport(QPaintEvent *e)
+{
+    QRegion bare = e->region();
+    // The canvas paints after the viewport, in the same pass, every pixel of
+    // its page image over whatever lies beneath.
+    if (auto *shown = qobject_cast<DataWidget *>(stack->currentWidget()); shown && shown->isVisible()) {
+        const QRect covered = shown->opaquePageRect();
+        if (!covered.isEmpty())
+            bare -= covered.translated(shown->mapTo(viewport(), QPoint(0, 0)));
+    }
+    if (bare.isEmpty())
+        return;
+    // The palette's base is a plain colour (switchBackground).
+    QPainter p(viewport());
+    const QBrush brush = viewport()->palette().brush(viewport()->backgroundRole());
+    for (const QRect &r : bare)
+        p.fillRect(r, brush);
 }
 
 bool ImgView::event(QEvent *e)

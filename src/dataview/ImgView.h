@@ -29,6 +29,7 @@ class FieldWidget;
 class KeyForm;
 class MesgForm;
 class QC_record;
+class QPaintEvent;
 class QStackedWidget;
 class QueryMenu;
 class RSN_record;
@@ -206,6 +207,9 @@ private:
     DataWidget *findCanvas(int plate) const;
     // A new data-entry canvas in the stack, wired to the view.
     DataWidget *makeCanvas();
+    // The viewport's background, around the page: what the canvas in sight
+    // covers with its page image is not filled first only to be painted over.
+    void paintViewport(QPaintEvent *e);
     // Keys of the tree item: plate, visit, patient id and site.
     void itemKeys(RecordTreeItem *page, int &plate, int &visit, qint64 &id, int &site) const;
     bool hasRecord() const;

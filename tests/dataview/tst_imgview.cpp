@@ -17,8 +17,11 @@
 #include "net/DBEvent.h"
 #include "widgets/ModalSeam.h"
 
+#include <QBackingStore>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTreeWidget>
@@ -138,6 +141,34 @@ DBEvent *reply(const QString &type, int status, const QString &message)
     e->status = status;
     e->message = message;
     return e;
+}
+
+// A page image as the server sends one: a PNG of the given size, white with
+// a black mark; with `transparent` its right half lets through what lies
+// beneath.
+QByteArray pageImage(const QSize &size, bool transparent)
+{
+    QImage image(size, transparent ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.fillRect(QRect(size.width() / 3, size.height() / 3, 50, 40), Qt::black);
+    if (transparent) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.fillRect(QRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height()), Qt::transparent);
+    }
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// What the window shows of a widget: its pixels in the window's own image.
+QImage shownPixels(QWidget *w)
+{
+    const auto *screen = static_cast<const QImage *>(w->backingStore()->paintDevice());
+    return screen->copy(QRect(w->mapTo(w->window(), QPoint(0, 0)), w->size()));
 }
 
 } // namespace
@@ -704,6 +735,86 @@ private slots:
         QVERIFY(!text.contains(QStringLiteral("Masked reason")));
         QVERIFY2(
             text.endsWith(QStringLiteral("<br><br>Total: 6 outstanding problems on this page</p> ")), qPrintable(text));
+    }
+    // ---- painting ----
+
+    // The view shows the page's canvas over the view's background colour:
+    // around a page image smaller than the canvas or than the view, through
+    // an image's transparent pixels, and all over while the image is yet to
+    // come; in the black, white and colour page schemes. What the window
+    // shows is the view's background filled and the canvas painted over it.
+    void pageShowsOverTheViewBackground_data()
+    {
+        QTest::addColumn<QSize>("image"); // empty: the image is yet to come
+        QTest::addColumn<bool>("transparent");
+        QTest::addColumn<int>("scheme");
+        QTest::addColumn<QSize>("viewSize");
+        QTest::newRow("small image, black page") << QSize(600, 800) << false << 0 << QSize(800, 900);
+        QTest::newRow("small image, white page") << QSize(600, 800) << false << 1 << QSize(800, 900);
+        QTest::newRow("image as large as the canvas") << QSize(884, 1100) << false << 1 << QSize(500, 400);
+        QTest::newRow("view larger than the canvas") << QSize(884, 1100) << false << 0 << QSize(1000, 1250);
+        QTest::newRow("transparent image, colour page") << QSize(884, 1100) << true << 2 << QSize(1000, 600);
+        QTest::newRow("image yet to come") << QSize() << false << 1 << QSize(500, 400);
+    }
+
+    void pageShowsOverTheViewBackground()
+    {
+        QFETCH(QSize, image);
+        QFETCH(bool, transparent);
+        QFETCH(int, scheme);
+        QFETCH(QSize, viewSize);
+        EdcColor &colours = fieldColor();
+        const int keptMode = colours.background_mode;
+        const bool keptBlack = colours.black_background;
+        colours.background_mode = scheme;
+        colours.black_background = scheme == 0;
+        ViewPage p;
+        p.field(7);
+        p.record({ QStringLiteral("5") });
+        // Converted pages are kept by name and study number.
+        static unsigned study = 900;
+        p.s.study.number = ++study;
+        if (!image.isEmpty()) {
+            const QString name = p.s.study.getPlateImageName(1, QStringLiteral("2"), QString(), false);
+            p.s.study.imageCache.insert(name, new QByteArray(pageImage(image, transparent)), 1);
+            p.s.study.mediaTypes.insert(name, QStringLiteral("png"));
+        }
+        p.view->switchBackground();
+        p.view->resize(viewSize);
+        p.view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(p.view.get()));
+        const auto settle = [] {
+            for (int i = 0; i < 8; ++i)
+                QCoreApplication::processEvents();
+        };
+        // The page, then the empty page, as the Data page shows them when
+        // the user moves on; what the view showed of the page's place is
+        // then scrawled over, so that a pixel the page leaves unpainted
+        // when it is shown again shows.
+        p.draw(true);
+        p.view->slotShowImage();
+        settle();
+        QWidget *port = p.view->viewport();
+        const QRect place
+            = QRect(p.view->dataWidget()->mapTo(port, QPoint(0, 0)), p.view->dataWidget()->size()) & port->rect();
+        p.view->drawPlate(0, nullptr, false, true, true);
+        p.view->slotShowImage();
+        settle();
+        QPainter(static_cast<QImage *>(p.view->backingStore()->paintDevice()))
+            .fillRect(place.translated(port->mapTo(p.view.get(), QPoint(0, 0))), Qt::magenta);
+        p.draw(true);
+        p.view->slotShowImage();
+        settle();
+
+        DataWidget *canvas = p.view->dataWidget();
+        QVERIFY(canvas && canvas->isVisible());
+        const QImage shown = shownPixels(port);
+        QImage drawn(shown.size(), shown.format());
+        drawn.fill(port->palette().color(QPalette::Base));
+        canvas->render(&drawn, canvas->mapTo(port, QPoint(0, 0)), QRegion(), QWidget::DrawChildren);
+        colours.background_mode = keptMode;
+        colours.black_background = keptBlack;
+        QCOMPARE(shown, drawn);
     }
 };
 

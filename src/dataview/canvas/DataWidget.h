@@ -95,6 +95,10 @@ public:
     // ---- painting and the page image ----
     void update_view();
     void paintSoon();
+    // The part of the canvas that its page image covers with opaque pixels
+    // whenever the canvas paints there, in the canvas's coordinates: what
+    // lies beneath it there is never seen. Empty where it cannot be told.
+    QRect opaquePageRect() const;
     // Page review: a received page image by name, or a record's image.
     void drawCRF(const QString &name);
     void drawCRF(Record *record);

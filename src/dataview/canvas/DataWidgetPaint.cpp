@@ -159,6 +159,18 @@ void DataWidget::paintSoon()
     update();
 }
 
+QRect DataWidget::opaquePageRect() const
+{
+    // As paintEvent paints: a page canvas copies its picture unscaled, a
+    // one-bit scan on the page colour, a colour image as it stands.
+    if ((canvasKind != DataEntry && canvasKind != FaxEntry) || imageName.isEmpty())
+        return QRect();
+    const QPixmap *pixmap = pagePixmap();
+    if (!pixmap || pixmap->isNull() || (pixmap->depth() != 1 && pixmap->hasAlphaChannel()))
+        return QRect();
+    return QRect(QPoint(0, 0), pixmap->size()) & rect();
+}
+
 QByteArray DataWidget::lookKey() const
 {
     if ((canvasKind != DataEntry && canvasKind != FaxEntry) || imageName.isEmpty())
