@@ -5,6 +5,8 @@
 #include <QLayout>
 #include <QStyle>
 
+#include <iterator>
+
 LabelPlace::LabelPlace(QLabel *label, bool followsText)
     : QWidget(label->parentWidget())
     , shown(label)
@@ -94,22 +96,42 @@ QSize LabelPlace::textHint() const
 
 QSize LabelPlace::measure(const QString &text) const
 {
+    Measured now;
+    now.text = text;
+    now.font = shown->font();
+    now.dpiX = shown->logicalDpiX();
+    now.dpiY = shown->logicalDpiY();
+    now.margin = shown->margin();
+    now.indent = shown->indent();
+    now.align = int(shown->alignment());
+    now.frameWidth = shown->frameWidth();
+    now.direction = shown->layoutDirection();
+    now.contents = shown->contentsMargins();
+    for (const Measured &m : measured)
+        if (m.size.isValid() && m.text == now.text && m.dpiX == now.dpiX && m.dpiY == now.dpiY && m.margin == now.margin
+            && m.indent == now.indent && m.align == now.align && m.frameWidth == now.frameWidth
+            && m.direction == now.direction && m.contents == now.contents && m.font == now.font)
+            return m.size;
+
     const QFontMetrics fm = shown->fontMetrics();
-    const int align = int(QStyle::visualAlignment(shown->layoutDirection(), shown->alignment()));
-    int hextra = 2 * shown->margin(), vextra = hextra;
-    int in = shown->indent();
-    if (in < 0 && shown->frameWidth() > 0)
-        in = fm.horizontalAdvance(QLatin1Char('x')) - 2 * shown->margin();
+    const int align = int(QStyle::visualAlignment(now.direction, shown->alignment()));
+    int hextra = 2 * now.margin, vextra = hextra;
+    int in = now.indent;
+    if (in < 0 && now.frameWidth > 0)
+        in = fm.horizontalAdvance(QLatin1Char('x')) - 2 * now.margin;
     if (in > 0) {
         if (align & (Qt::AlignLeft | Qt::AlignRight))
             hextra += in;
         if (align & (Qt::AlignTop | Qt::AlignBottom))
             vextra += in;
     }
-    const QMargins m = shown->contentsMargins();
+    const QMargins m = now.contents;
     const int room = 2000 - hextra - m.left() - m.right();
     const QRect box = fm.boundingRect(0, 0, room, 2000, align & ~(Qt::AlignVCenter | Qt::AlignHCenter), text);
-    return QSize(box.width() + hextra + m.left() + m.right(), box.height() + vextra + m.top() + m.bottom());
+    now.size = QSize(box.width() + hextra + m.left() + m.right(), box.height() + vextra + m.top() + m.bottom());
+    measured[nextMeasured] = now;
+    nextMeasured = (nextMeasured + 1) % int(std::size(measured));
+    return now.size;
 }
 
 void LabelPlace::fit()

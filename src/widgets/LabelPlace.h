@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QFont>
+#include <QMargins>
+#include <QString>
 #include <QWidget>
 
 class QLabel;
@@ -50,4 +53,20 @@ private:
     bool follows;
     int kept = 0;
     QSize textSize;
+
+    // The last few lines measured and what they measured, as each line is
+    // laid out in the label's font and frame: a label's texts come back
+    // (the empty page's between pages, a level that stays), and laying a
+    // line out is the dearest part of a new text.
+    struct Measured
+    {
+        QString text;
+        QFont font;
+        int dpiX = 0, dpiY = 0, margin = 0, indent = 0, align = 0, frameWidth = 0;
+        Qt::LayoutDirection direction = Qt::LeftToRight;
+        QMargins contents;
+        QSize size;
+    };
+    mutable Measured measured[4];
+    mutable int nextMeasured = 0;
 };

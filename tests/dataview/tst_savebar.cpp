@@ -142,6 +142,45 @@ private slots:
         QCOMPARE(place->width(), own.width());
     }
 
+    // A text the room measured before is measured as the label measures it
+    // now: after other texts, and in the label's new font, frame, margin,
+    // indent and alignment.
+    void aTextComingBackIsMeasuredAsTheLabelNowMeasuresIt()
+    {
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *label = new QLabel(QStringLiteral("x"), &window);
+        row->addWidget(label);
+        row->addStretch();
+        auto *place = new LabelPlace(label, true);
+        window.resize(1200, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QString level = QStringLiteral("Save m[1->7]");
+        const QList<std::function<void()>> changes = {
+            [] {},
+            [label] { label->setText(QStringLiteral("Last Save: monitor Tuesday, 29 December 2026 04:37:02")); },
+            [label] { label->setText(QString()); },
+            [label] {
+                QFont f = label->font();
+                f.setPointSize(f.pointSize() + 6);
+                label->setFont(f);
+            },
+            [label] { label->setFrameShape(QFrame::Box); },
+            [label] { label->setMargin(4); },
+            [label] { label->setIndent(9); },
+            [label] { label->setAlignment(Qt::AlignRight | Qt::AlignBottom); },
+            [label] { label->setContentsMargins(2, 3, 4, 5); },
+        };
+        for (const auto &change : changes) {
+            change();
+            label->setText(level);
+            settle();
+            QCOMPARE(place->textHint(), label->sizeHint());
+            QCOMPARE(place->sizeHint(), label->sizeHint());
+        }
+    }
+
     // The buttons below the record tree fill their panel's background
     // themselves: they show the same pixels as when the frames behind them
     // painted it, enabled, disabled, checked or held down.
