@@ -59,6 +59,40 @@ private slots:
         QVERIFY(!s.vas->grab().isNull());
     }
 
+    // A scale shows its reading as a scale given that reading anew shows
+    // it: after other readings, and in a new font, near either end too.
+    void readingShowsAsOnAFreshScale()
+    {
+        const auto scale = [](Page &p) {
+            Field *f = p.field(Field::TYPE_VAS, 10, { QRect(10, 10, 216, 30) });
+            f->leftValue = 0;
+            f->rightValue = 100;
+            p.open({ QString(), QString(), QString(), QString(), QString() });
+            return p.at(0)->vas_widget;
+        };
+        Page p;
+        VXvasWidget *vas = scale(p);
+        QVERIFY(vas);
+        QFont big = vas->font();
+        big.setPointSize(big.pointSize() + 5);
+        const auto fresh = [&scale](const QString &value, const QFont *font) {
+            Page other;
+            VXvasWidget *w = scale(other);
+            if (font)
+                w->setFont(*font);
+            w->setReadingValue(value);
+            return w->grab().toImage();
+        };
+        const QStringList values = { QStringLiteral("50"), QStringLiteral("7"), QStringLiteral("50"),
+            QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("50") };
+        for (const QString &value : values) {
+            vas->setReadingValue(value);
+            QCOMPARE(vas->grab().toImage(), fresh(value, nullptr));
+        }
+        vas->setFont(big);
+        QCOMPARE(vas->grab().toImage(), fresh(QStringLiteral("50"), &big));
+    }
+
     void rangeGivenLargerFirst()
     {
         Scale s(100, 0, 1);

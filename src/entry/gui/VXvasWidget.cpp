@@ -365,6 +365,19 @@ void VXvasWidget::focusOutEvent(QFocusEvent *e)
     emit RemoveFocus();
 }
 
+int VXvasWidget::readingWidth() const
+{
+    const QFont f = font();
+    const int dpi = logicalDpiX() * 10000 + logicalDpiY();
+    if (reading != measuredReading || dpi != measuredDpi || f != measuredFont) {
+        measuredReading = reading;
+        measuredFont = f;
+        measuredDpi = dpi;
+        measuredWidth = fontMetrics().boundingRect(reading).width();
+    }
+    return measuredWidth;
+}
+
 void VXvasWidget::paintEvent(QPaintEvent *e)
 {
     QWidget::paintEvent(e);
@@ -389,7 +402,7 @@ void VXvasWidget::paintEvent(QPaintEvent *e)
         p.drawLine(x, 12, x, 13);
     if (!masked) {
         if (!reading.isEmpty()) {
-            const int tw = fontMetrics().boundingRect(reading).width();
+            const int tw = readingWidth();
             if (!vertical) {
                 const int c = indicator_rect.left() + pw / 2;
                 int left = c - tw / 2;

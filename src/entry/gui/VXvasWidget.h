@@ -2,6 +2,7 @@
 
 #include "entry/EntryTypes.h"
 
+#include <QFont>
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
@@ -83,4 +84,12 @@ private:
     bool mousePress(QMouseEvent *e);
     bool mouseMove(QMouseEvent *e);
     void placeFromPointer(const QPoint &pos);
+    // The width of the reading's ink in the scale's font, kept for the
+    // reading last measured: a scale repaints its reading far more often
+    // than the reading changes.
+    int readingWidth() const;
+    mutable QString measuredReading;
+    mutable QFont measuredFont;
+    mutable int measuredDpi = 0;
+    mutable int measuredWidth = 0;
 };
