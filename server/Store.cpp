@@ -18,25 +18,16 @@ namespace {
 // stepped further up (the same text asked for again) is prepared afresh
 // for this use and finalised after it. A fixed text (a literal, there for
 // the program's life) is found by its address, a composed one by its text.
+// Only a character array is taken as fixed: a pointer into a text composed
+// as the program runs, whose address a later text may take, is never given
+// the statement prepared for another.
 class Stmt
 {
 public:
-    Stmt(Store::Statements &cache, const char *fixedSql)
-        : cache(cache)
-        , fixed(fixedSql)
-    {
-        const auto it = cache.idleFixed.find(fixedSql);
-        if (it != cache.idleFixed.end()) {
-            st = it.value();
-            cache.idleFixed.erase(it);
-            kept = true;
-            return;
-        }
-        if (prepare(fixedSql) && !cache.keptFixed.contains(fixedSql)) {
-            cache.keptFixed.insert(fixedSql);
-            kept = true;
-        }
-    }
+    template <size_t N>
+    Stmt(Store::Statements &cache, const char (&fixedSql)[N])
+        : Stmt(cache, static_cast<const char *>(fixedSql), Fixed())
+    { }
     Stmt(Store::Statements &cache, const QByteArray &sql)
         : cache(cache)
     {
@@ -104,6 +95,26 @@ public:
     qint64 integer(int col) const { return sqlite3_column_int64(st, col); }
 
 private:
+    struct Fixed
+    {
+    };
+    Stmt(Store::Statements &cache, const char *fixedSql, Fixed)
+        : cache(cache)
+        , fixed(fixedSql)
+    {
+        const auto it = cache.idleFixed.find(fixedSql);
+        if (it != cache.idleFixed.end()) {
+            st = it.value();
+            cache.idleFixed.erase(it);
+            kept = true;
+            return;
+        }
+        if (prepare(fixedSql) && !cache.keptFixed.contains(fixedSql)) {
+            cache.keptFixed.insert(fixedSql);
+            kept = true;
+        }
+    }
+
     bool prepare(const char *sql)
     {
         return sqlite3_prepare_v3(cache.db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) == SQLITE_OK && st;
