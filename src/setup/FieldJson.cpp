@@ -44,94 +44,63 @@ int enumValue(const json_t *value, const char *const *table, int count)
     return at > 0 ? at : 0;
 }
 
-// The keys a field object is read by.
+// The keys a field object is read by, each named once: the enumeration and
+// the names are made from the one list.
+#define FIELD_KEYS(X)                                                                                                  \
+    X(number)                                                                                                          \
+    X(id)                                                                                                              \
+    X(fieldId)                                                                                                         \
+    X(level)                                                                                                           \
+    X(display)                                                                                                         \
+    X(store)                                                                                                           \
+    X(skipTo)                                                                                                          \
+    X(yearCutoff)                                                                                                      \
+    X(leftValue)                                                                                                       \
+    X(rightValue)                                                                                                      \
+    X(precision)                                                                                                       \
+    X(styleName)                                                                                                       \
+    X(name)                                                                                                            \
+    X(alias)                                                                                                           \
+    X(description)                                                                                                     \
+    X(prompt)                                                                                                          \
+    X(legal)                                                                                                           \
+    X(constantValue)                                                                                                   \
+    X(help)                                                                                                            \
+    X(comment)                                                                                                         \
+    X(units)                                                                                                           \
+    X(fieldEnter)                                                                                                      \
+    X(fieldExit)                                                                                                       \
+    X(plateEnter)                                                                                                      \
+    X(plateExit)                                                                                                       \
+    X(skipCondition)                                                                                                   \
+    X(type)                                                                                                            \
+    X(format)                                                                                                          \
+    X(inheritedBitmap)                                                                                                 \
+    X(lockedBitmap)                                                                                                    \
+    X(reasonIfNonBlank)                                                                                                \
+    X(constant)                                                                                                        \
+    X(onCrfRect)                                                                                                       \
+    X(blinded)                                                                                                         \
+    X(required)                                                                                                        \
+    X(dateRounding)                                                                                                    \
+    X(use)                                                                                                             \
+    X(mapping)                                                                                                         \
+    X(rects)                                                                                                           \
+    X(codes)
+
 enum class Key : int {
-    number,
-    id,
-    fieldId,
-    level,
-    display,
-    store,
-    skipTo,
-    yearCutoff,
-    leftValue,
-    rightValue,
-    precision,
-    styleName,
-    name,
-    alias,
-    description,
-    prompt,
-    legal,
-    constantValue,
-    help,
-    comment,
-    units,
-    fieldEnter,
-    fieldExit,
-    plateEnter,
-    plateExit,
-    skipCondition,
-    type,
-    format,
-    inheritedBitmap,
-    lockedBitmap,
-    reasonIfNonBlank,
-    constant,
-    onCrfRect,
-    blinded,
-    required,
-    dateRounding,
-    use,
-    mapping,
-    rects,
-    codes,
-    count
+#define FIELD_KEY_ENUM(name) name,
+    FIELD_KEYS(FIELD_KEY_ENUM)
+#undef FIELD_KEY_ENUM
 };
 
 constexpr const char *kKeyNames[] = {
-    "number",
-    "id",
-    "fieldId",
-    "level",
-    "display",
-    "store",
-    "skipTo",
-    "yearCutoff",
-    "leftValue",
-    "rightValue",
-    "precision",
-    "styleName",
-    "name",
-    "alias",
-    "description",
-    "prompt",
-    "legal",
-    "constantValue",
-    "help",
-    "comment",
-    "units",
-    "fieldEnter",
-    "fieldExit",
-    "plateEnter",
-    "plateExit",
-    "skipCondition",
-    "type",
-    "format",
-    "inheritedBitmap",
-    "lockedBitmap",
-    "reasonIfNonBlank",
-    "constant",
-    "onCrfRect",
-    "blinded",
-    "required",
-    "dateRounding",
-    "use",
-    "mapping",
-    "rects",
-    "codes",
+#define FIELD_KEY_NAME(name) #name,
+    FIELD_KEYS(FIELD_KEY_NAME)
+#undef FIELD_KEY_NAME
 };
-static_assert(std::size(kKeyNames) == size_t(Key::count));
+#undef FIELD_KEYS
+constexpr int kKeyCount = int(std::size(kKeyNames));
 
 // The members of one field object, found in one pass over it: an object
 // holds some fifteen of the forty keys read, and a look-up for each key
@@ -155,7 +124,7 @@ private:
         // The names by length; a key is compared only with names as long.
         static const auto byLength = [] {
             std::array<std::vector<int>, 32> table;
-            for (int i = 0; i < int(Key::count); ++i)
+            for (int i = 0; i < kKeyCount; ++i)
                 table[std::strlen(kKeyNames[i])].push_back(i);
             return table;
         }();
@@ -167,7 +136,7 @@ private:
         return -1;
     }
 
-    const json_t *values[int(Key::count)] = {};
+    const json_t *values[kKeyCount] = {};
 };
 
 } // namespace
