@@ -492,6 +492,57 @@ int getMonthByName(const QString &name)
     return 0;
 }
 
+namespace {
+
+// The usual date, read by hand: a format of one "dd", one "MM" and one
+// "yyyy" among characters that stand for themselves (no letters, quotes or
+// others outside ASCII), and a text as long, with ASCII digits under the
+// three and the same characters elsewhere. Qt reads every such text as the
+// date of its digits (invalid where there is none); false leaves all else
+// to Qt.
+bool readPlainDate(const QString &text, const QString &format, QDate &out)
+{
+    const qsizetype n = format.size();
+    if (n == 0 || text.size() != n)
+        return false;
+    const QChar *f = format.constData();
+    const QChar *t = text.constData();
+    int day = -1, month = -1, year = -1;
+    for (qsizetype i = 0; i < n;) {
+        const char16_t c = f[i].unicode();
+        int *part = c == u'd' ? &day : c == u'M' ? &month : c == u'y' ? &year : nullptr;
+        if (part) {
+            const qsizetype run = c == u'y' ? 4 : 2;
+            if (*part >= 0 || i + run > n)
+                return false;
+            int v = 0;
+            for (qsizetype k = 0; k < run; ++k) {
+                if (f[i + k].unicode() != c)
+                    return false;
+                const char16_t d = t[i + k].unicode();
+                if (d < u'0' || d > u'9')
+                    return false;
+                v = v * 10 + int(d - u'0');
+            }
+            if (i + run < n && f[i + run].unicode() == c)
+                return false;
+            *part = v;
+            i += run;
+            continue;
+        }
+        const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+        if (c >= 128 || letter || c == u'\'' || t[i].unicode() != c)
+            return false;
+        ++i;
+    }
+    if (day < 0 || month < 0 || year < 0)
+        return false;
+    out = QDate(year, month, day);
+    return true;
+}
+
+} // namespace
+
 int getDateNum(const QString &valueIn, const QString &formatIn, int pivot, int rounding)
 {
     QString value = valueIn;
@@ -550,7 +601,9 @@ int getDateNum(const QString &valueIn, const QString &formatIn, int pivot, int r
         format.replace(yearPos, 2, QStringLiteral("yyyy"));
     }
 
-    QDate date = QDate::fromString(value, format);
+    QDate date;
+    if (!readPlainDate(value, format, date))
+        date = QDate::fromString(value, format);
     if (!date.isValid())
         return 0;
     if (dayRounded && rounding == 3)

@@ -354,6 +354,46 @@ private slots:
         QCOMPARE(getDateNum(value, format, 1940, rounding), expected);
     }
 
+    // The usual dates getDateNum reads itself: over formats with "yyyy"
+    // (no year to widen, no rounding) and texts of good, impossible and
+    // malformed days, months and years, it reads what Qt's parser reads.
+    void datesReadAsQtReadsThem()
+    {
+        const QStringList formats { QStringLiteral("dd/MM/yyyy"), QStringLiteral("MM/dd/yyyy"),
+            QStringLiteral("yyyy/MM/dd"), QStringLiteral("yyyyMMdd"), QStringLiteral("dd.MM.yyyy"),
+            QStringLiteral("dd MM yyyy"), QStringLiteral("dd/MM/yyyy hh") };
+        const QStringList days { QStringLiteral("01"), QStringLiteral("15"), QStringLiteral("28"), QStringLiteral("29"),
+            QStringLiteral("30"), QStringLiteral("31"), QStringLiteral("32"), QStringLiteral("99"), QStringLiteral("1"),
+            QStringLiteral("1x"), QStringLiteral(" 1"), QStringLiteral("+1"), QStringLiteral("\u0661\u0662") };
+        const QStringList months { QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("04"),
+            QStringLiteral("12"), QStringLiteral("13"), QStringLiteral("2"), QStringLiteral("-1") };
+        const QStringList years { QStringLiteral("2026"), QStringLiteral("2024"), QStringLiteral("1900"),
+            QStringLiteral("2000"), QStringLiteral("0000"), QStringLiteral("0001"), QStringLiteral("9999"),
+            QStringLiteral("026"), QStringLiteral("20261"), QStringLiteral("-026") };
+        for (const QString &format : formats) {
+            for (const QString &d : days) {
+                for (const QString &m : months) {
+                    for (const QString &y : years) {
+                        QString text = format;
+                        text.replace(QStringLiteral("yyyy"), y);
+                        text.replace(QStringLiteral("dd"), d);
+                        text.replace(QStringLiteral("MM"), m);
+                        const QDate qt = QDate::fromString(text, format);
+                        const int expected = qt.isValid() ? int(qt.toJulianDay()) : 0;
+                        QVERIFY2(getDateNum(text, format, 1940, 0) == expected,
+                            qPrintable(QStringLiteral("'%1' in '%2'").arg(text, format)));
+                    }
+                }
+            }
+        }
+        // A separator that differs, or stands where a digit should.
+        for (const QString &text : { QStringLiteral("05-11-2026"), QStringLiteral("05/11/2026 "),
+                 QStringLiteral("05/1/12026"), QStringLiteral("0511/2026/") }) {
+            const QDate qt = QDate::fromString(text, QStringLiteral("dd/MM/yyyy"));
+            QCOMPARE(getDateNum(text, QStringLiteral("dd/MM/yyyy"), 1940, 0), qt.isValid() ? int(qt.toJulianDay()) : 0);
+        }
+    }
+
     void today()
     {
         const QDate now = QDate::currentDate();
