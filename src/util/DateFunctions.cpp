@@ -715,8 +715,9 @@ QTime readTimeText(const QString &text, const QString &format)
 {
     // The usual form: the text as long as the format, two digits in place of
     // each of one "hh", "mm" and "ss", the format's other characters (no
-    // letters, quotes or others outside ASCII) as they stand, and the time in
-    // range. Qt reads every such text the same way; all else is left to it.
+    // letters, quotes or others outside ASCII) as they stand. Qt reads every
+    // such text the same way, as no time where a part is out of range; all
+    // else is left to it.
     const qsizetype n = format.size();
     if (n > 0 && text.size() == n) {
         const QChar *f = format.constData();
@@ -743,8 +744,9 @@ QTime readTimeText(const QString &text, const QString &format)
         const int h = part[0] < 0 ? 0 : part[0];
         const int m = part[1] < 0 ? 0 : part[1];
         const int s = part[2] < 0 ? 0 : part[2];
-        if (plain && h < 24 && m < 60 && s < 60)
-            return QTime(h, m, s);
+        // Digits out of range in that form are no time to Qt either.
+        if (plain)
+            return h < 24 && m < 60 && s < 60 ? QTime(h, m, s) : QTime();
     }
     return QTime::fromString(text, format);
 }

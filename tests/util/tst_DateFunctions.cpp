@@ -562,6 +562,22 @@ private slots:
                     qPrintable(QStringLiteral("'%1' in '%2'").arg(text, format)));
             }
         }
+        // Every pair of two digits, in range or not, in the usual forms.
+        const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+        for (int a = 0; a < 100; ++a) {
+            for (int b = 0; b < 100; ++b) {
+                const QString texts[] = { two(a) + u':' + two(b), two(a) + two(b), QStringLiteral("12:") + two(a) + u':'
+                        + two(b) };
+                const QString formats[]
+                    = { QStringLiteral("hh:mm"), QStringLiteral("hhmm"), QStringLiteral("hh:mm:ss") };
+                for (int k = 0; k < 3; ++k) {
+                    const QTime qt = QTime::fromString(texts[k], formats[k]);
+                    const QTime mine = readTimeText(texts[k], formats[k]);
+                    QVERIFY2(mine.isValid() == qt.isValid() && (!qt.isValid() || mine == qt),
+                        qPrintable(QStringLiteral("'%1' in '%2'").arg(texts[k], formats[k])));
+                }
+            }
+        }
     }
 
     // The legal-range test finds the elements of a legal text without a
