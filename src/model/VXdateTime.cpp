@@ -178,7 +178,30 @@ QString VXdateTime::today(const QString &format) const
 
 QString VXdateTime::toServerTimestamp() const
 {
-    const QDateTime now = localNow();
+    // A stamp holds whole seconds, and working out the local time asks the C
+    // library, which looks at the zone's file on disk each time: a batch or
+    // an import stamps every query and reason it writes. The stamp is made
+    // once for each second and server offset, and given again within them.
+    struct Made
+    {
+        bool valid = false;
+        qint64 second = 0;
+        int diff = 0;
+        QString stamp;
+    };
+    thread_local Made made;
+    const qint64 second = localNowSeconds();
+    if (made.valid && made.second == second && made.diff == timeDiff)
+        return made.stamp;
+    made.valid = true;
+    made.second = second;
+    made.diff = timeDiff;
+    made.stamp = serverStampAt(localTimeAtSecond(second));
+    return made.stamp;
+}
+
+QString VXdateTime::serverStampAt(const QDateTime &now) const
+{
     // Before 2008 the clock is not set: the caller sends no stamp.
     if (!now.isValid() || now.date().year() < 2008)
         return QString();

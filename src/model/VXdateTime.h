@@ -64,6 +64,8 @@ public:
     static QDateTime now();
 
 private:
+    // The server time stamp of a local time.
+    QString serverStampAt(const QDateTime &now) const;
     int widenYear(int twoDigitYear) const;
     QString widenDate(const QString &date) const;
 

@@ -807,6 +807,16 @@ QDateTime localNow()
     return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
 }
 
+qint64 localNowSeconds()
+{
+    return fixedNow.isValid() ? fixedNow.toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
+}
+
+QDateTime localTimeAtSecond(qint64 second)
+{
+    return fixedNow.isValid() ? fixedNow : QDateTime::fromSecsSinceEpoch(second);
+}
+
 void setLocalNowForTests(const QDateTime &fixed)
 {
     fixedNow = fixed;

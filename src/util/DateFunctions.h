@@ -63,6 +63,11 @@ void decodeToday(QString &legal, QString format);
 // study's stamps are read from; a test may fix it (VXdateTime::
 // setClockForTests fixes it; an invalid time gives the system's back).
 QDateTime localNow();
+// The seconds since the epoch of localNow(), read without working out the
+// local time, and the local time at such a second (the clock fixed for
+// tests as it was fixed).
+qint64 localNowSeconds();
+QDateTime localTimeAtSecond(qint64 second);
 void setLocalNowForTests(const QDateTime &fixed);
 
 // True when the value is a valid date in the field's format and lies in one of

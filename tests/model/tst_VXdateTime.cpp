@@ -161,6 +161,12 @@ private slots:
         QCOMPARE(dt.toServerTimestamp(), QStringLiteral("26/05/01 12:00:00"));
         dt.setTimeDiff(3600);
         QCOMPARE(dt.toServerTimestamp(), QStringLiteral("26/05/01 11:00:00"));
+        // A stamp is made once a second: the next second has its own, and
+        // another study's offset in the same second its own.
+        VXdateTime::setClockForTests(QDateTime(QDate(2026, 5, 1), QTime(12, 0, 1)));
+        QCOMPARE(dt.toServerTimestamp(), QStringLiteral("26/05/01 11:00:01"));
+        QCOMPARE(VXdateTime().toServerTimestamp(), QStringLiteral("26/05/01 12:00:01"));
+        QCOMPARE(dt.toServerTimestamp(), QStringLiteral("26/05/01 11:00:01"));
         // A clock that was never set sends no stamp.
         VXdateTime::setClockForTests(QDateTime(QDate(2007, 12, 31), QTime(23, 59, 59)));
         QCOMPARE(dt.toServerTimestamp(), QString());

@@ -566,8 +566,8 @@ private slots:
         const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
         for (int a = 0; a < 100; ++a) {
             for (int b = 0; b < 100; ++b) {
-                const QString texts[] = { two(a) + u':' + two(b), two(a) + two(b), QStringLiteral("12:") + two(a) + u':'
-                        + two(b) };
+                const QString texts[]
+                    = { two(a) + u':' + two(b), two(a) + two(b), QStringLiteral("12:") + two(a) + u':' + two(b) };
                 const QString formats[]
                     = { QStringLiteral("hh:mm"), QStringLiteral("hhmm"), QStringLiteral("hh:mm:ss") };
                 for (int k = 0; k < 3; ++k) {
