@@ -395,7 +395,9 @@ QString growthRows(int n, int from)
 // The sizes take turns (base, 10 times, base, 100 times, base; three runs
 // of the base size at each turn), so that a drift of the disk's sync time
 // over the run, which every save waits for, falls on the base as on the
-// larger sizes.
+// larger sizes. The 10 times size runs three times at its turn as well: a
+// single run of it lasts half a second, and one burst of load on a shared
+// machine decided its figure alone.
 void BM_ImportGrowth(benchmark::State &state)
 {
     Session &s = session();
@@ -404,7 +406,8 @@ void BM_ImportGrowth(benchmark::State &state)
         return;
     }
     constexpr int base = 100;
-    constexpr int baseRuns = 3;
+    // Runs at a turn of each size: the base, 10 and 100 times it.
+    constexpr int runsAtTurn[3] = { 3, 3, 1 };
     const int order[] = { 0, 1, 0, 2, 0 };
     QTemporaryDir dir;
     double seconds[3] = {};
@@ -416,7 +419,7 @@ void BM_ImportGrowth(benchmark::State &state)
         int from = 1;
         for (const int step : order) {
             const int n = base * (step == 0 ? 1 : step == 1 ? 10 : 100);
-            for (int run = 0; run < (step == 0 ? baseRuns : 1); ++run) {
+            for (int run = 0; run < runsAtTurn[step]; ++run) {
                 const QString path = dir.filePath(QStringLiteral("growth%1.dat").arg(from));
                 QFile f(path);
                 if (!f.open(QIODevice::WriteOnly))
