@@ -494,50 +494,63 @@ int getMonthByName(const QString &name)
 
 namespace {
 
-// The usual date, read by hand: a format of one "dd", one "MM" and one
-// "yyyy" among characters that stand for themselves (no letters, quotes or
-// others outside ASCII), and a text as long, with ASCII digits under the
-// three and the same characters elsewhere. Qt reads every such text as the
-// date of its digits (invalid where there is none); false leaves all else
-// to Qt.
-bool readPlainDate(const QString &text, const QString &format, QDate &out)
+// A text in the usual form of a format, read by hand: the text as long as
+// the format, ASCII digits under each run of one of the letters (each letter
+// once, in a run exactly as long as runs gives for it), and the format's
+// other characters (no letters, quotes, NULs or others outside ASCII) as
+// they stand. Fills parts with each letter's number, -1 for a letter the
+// format lacks; false for any other text or format, which is Qt's to read.
+bool readPlainParts(
+    const QString &text, const QString &format, const char16_t *letters, const int *runs, int *parts, int count)
 {
+    for (int k = 0; k < count; ++k)
+        parts[k] = -1;
     const qsizetype n = format.size();
     if (n == 0 || text.size() != n)
         return false;
     const QChar *f = format.constData();
     const QChar *t = text.constData();
-    int day = -1, month = -1, year = -1;
     for (qsizetype i = 0; i < n;) {
         const char16_t c = f[i].unicode();
-        int *part = c == u'd' ? &day : c == u'M' ? &month : c == u'y' ? &year : nullptr;
-        if (part) {
-            const qsizetype run = c == u'y' ? 4 : 2;
-            if (*part >= 0 || i + run > n)
+        int k = 0;
+        while (k < count && letters[k] != c)
+            ++k;
+        if (k < count) {
+            const qsizetype run = runs[k];
+            if (parts[k] >= 0 || i + run > n)
                 return false;
             int v = 0;
-            for (qsizetype k = 0; k < run; ++k) {
-                if (f[i + k].unicode() != c)
-                    return false;
-                const char16_t d = t[i + k].unicode();
-                if (d < u'0' || d > u'9')
+            for (qsizetype j = 0; j < run; ++j) {
+                const char16_t d = t[i + j].unicode();
+                if (f[i + j].unicode() != c || d < u'0' || d > u'9')
                     return false;
                 v = v * 10 + int(d - u'0');
             }
             if (i + run < n && f[i + run].unicode() == c)
                 return false;
-            *part = v;
+            parts[k] = v;
             i += run;
             continue;
         }
         const bool letter = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-        if (c >= 128 || letter || c == u'\'' || t[i].unicode() != c)
+        if (c == 0 || c >= 128 || letter || c == u'\'' || t[i].unicode() != c)
             return false;
         ++i;
     }
-    if (day < 0 || month < 0 || year < 0)
+    return true;
+}
+
+// The usual date: one "dd", one "MM" and one "yyyy" in the plain form. Qt
+// reads every such text as the date of its digits (invalid where there is
+// none); false leaves all else to Qt.
+bool readPlainDate(const QString &text, const QString &format, QDate &out)
+{
+    static const char16_t letters[] = { u'd', u'M', u'y' };
+    static const int runs[] = { 2, 2, 4 };
+    int part[3]; // day, month, year
+    if (!readPlainParts(text, format, letters, runs, part, 3) || part[0] < 0 || part[1] < 0 || part[2] < 0)
         return false;
-    out = QDate(year, month, day);
+    out = QDate(part[2], part[1], part[0]);
     return true;
 }
 
@@ -713,40 +726,17 @@ bool isValidDateFormat(const QString &formatIn)
 
 QTime readTimeText(const QString &text, const QString &format)
 {
-    // The usual form: the text as long as the format, two digits in place of
-    // each of one "hh", "mm" and "ss", the format's other characters (no
-    // letters, quotes or others outside ASCII) as they stand. Qt reads every
-    // such text the same way, as no time where a part is out of range; all
-    // else is left to it.
-    const qsizetype n = format.size();
-    if (n > 0 && text.size() == n) {
-        const QChar *f = format.constData();
-        const QChar *t = text.constData();
-        int part[3] = { -1, -1, -1 }; // hours, minutes, seconds
-        bool plain = true;
-        for (qsizetype i = 0; i < n && plain;) {
-            const char16_t c = f[i].unicode();
-            const int k = c == u'h' ? 0 : c == u'm' ? 1 : c == u's' ? 2 : -1;
-            if (k >= 0) {
-                const char16_t a = i + 1 < n ? t[i].unicode() : 0;
-                const char16_t b = i + 1 < n ? t[i + 1].unicode() : 0;
-                plain = i + 1 < n && f[i + 1].unicode() == c && (i + 2 >= n || f[i + 2].unicode() != c) && part[k] < 0
-                    && a >= u'0' && a <= u'9' && b >= u'0' && b <= u'9';
-                if (plain)
-                    part[k] = (a - u'0') * 10 + (b - u'0');
-                i += 2;
-            } else {
-                plain = c > 0 && c < 128 && !((c | 0x20) >= u'a' && (c | 0x20) <= u'z') && c != u'\''
-                    && t[i].unicode() == c;
-                ++i;
-            }
-        }
+    // The usual form: two digits for each of one "hh", "mm" and "ss" in the
+    // plain form. Qt reads every such text the same way, as no time where a
+    // part is out of range; all else is left to it.
+    static const char16_t letters[] = { u'h', u'm', u's' };
+    static const int runs[] = { 2, 2, 2 };
+    int part[3]; // hours, minutes, seconds
+    if (readPlainParts(text, format, letters, runs, part, 3)) {
         const int h = part[0] < 0 ? 0 : part[0];
         const int m = part[1] < 0 ? 0 : part[1];
         const int s = part[2] < 0 ? 0 : part[2];
-        // Digits out of range in that form are no time to Qt either.
-        if (plain)
-            return h < 24 && m < 60 && s < 60 ? QTime(h, m, s) : QTime();
+        return h < 24 && m < 60 && s < 60 ? QTime(h, m, s) : QTime();
     }
     return QTime::fromString(text, format);
 }
