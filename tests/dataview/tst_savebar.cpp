@@ -24,6 +24,30 @@ void settle()
     for (int pass = 0; pass < 64 && loop && loop->processEvents(QEventLoop::AllEvents); ++pass) { }
 }
 
+// A label in a room of its own, at the left of a wide window's row: shown
+// by show(), once the test has set the label as it wants it.
+struct LabelRow
+{
+    QWidget window;
+    QLabel *label = nullptr;
+    LabelPlace *place = nullptr;
+
+    LabelRow()
+    {
+        auto *row = new QHBoxLayout(&window);
+        label = new QLabel(QStringLiteral("x"), &window);
+        row->addWidget(label);
+        row->addStretch();
+        place = new LabelPlace(label, true);
+    }
+    bool show()
+    {
+        window.resize(1200, 60);
+        window.show();
+        return QTest::qWaitForWindowExposed(&window);
+    }
+};
+
 // What the widgets of a frame went through while it watched: each widget
 // painted, moved or resized, and each that had its layout asked again.
 struct BarWatch : QObject
@@ -120,20 +144,15 @@ private slots:
         QFETCH(int, margin);
         QFETCH(int, indent);
         QFETCH(int, align);
-        QWidget window;
-        auto *row = new QHBoxLayout(&window);
-        auto *label = new QLabel(QStringLiteral("x"), &window);
-        row->addWidget(label);
-        row->addStretch();
-        auto *place = new LabelPlace(label, true);
+        LabelRow room;
+        QLabel *label = room.label;
+        LabelPlace *place = room.place;
         label->setFrameShape(QFrame::Shape(frame));
         label->setMargin(margin);
         label->setIndent(indent);
         label->setAlignment(Qt::Alignment(align));
         label->setText(text);
-        window.resize(1200, 60);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QVERIFY(room.show());
         settle();
         const QSize own = label->sizeHint();
         QCOMPARE(place->textHint(), own);
@@ -147,15 +166,10 @@ private slots:
     // indent and alignment.
     void aTextComingBackIsMeasuredAsTheLabelNowMeasuresIt()
     {
-        QWidget window;
-        auto *row = new QHBoxLayout(&window);
-        auto *label = new QLabel(QStringLiteral("x"), &window);
-        row->addWidget(label);
-        row->addStretch();
-        auto *place = new LabelPlace(label, true);
-        window.resize(1200, 60);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        LabelRow room;
+        QLabel *label = room.label;
+        LabelPlace *place = room.place;
+        QVERIFY(room.show());
         const QString level = QStringLiteral("Save m[1->7]");
         const QList<std::function<void()>> changes = {
             [] {},
