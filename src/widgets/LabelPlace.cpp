@@ -108,9 +108,7 @@ QSize LabelPlace::measure(const QString &text) const
     now.direction = shown->layoutDirection();
     now.contents = shown->contentsMargins();
     for (const Measured &m : measured)
-        if (m.size.isValid() && m.text == now.text && m.dpiX == now.dpiX && m.dpiY == now.dpiY && m.margin == now.margin
-            && m.indent == now.indent && m.align == now.align && m.frameWidth == now.frameWidth
-            && m.direction == now.direction && m.contents == now.contents && m.font == now.font)
+        if (m.size.isValid() && m.sameLineAs(now))
             return m.size;
 
     const QFontMetrics fm = shown->fontMetrics();

@@ -66,6 +66,13 @@ private:
         Qt::LayoutDirection direction = Qt::LeftToRight;
         QMargins contents;
         QSize size;
+        // The same line in the same font and frame: it measures the same.
+        bool sameLineAs(const Measured &o) const
+        {
+            return text == o.text && dpiX == o.dpiX && dpiY == o.dpiY && margin == o.margin && indent == o.indent
+                && align == o.align && frameWidth == o.frameWidth && direction == o.direction && contents == o.contents
+                && font == o.font;
+        }
     };
     mutable Measured measured[4];
     mutable int nextMeasured = 0;
