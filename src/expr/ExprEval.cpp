@@ -272,7 +272,7 @@ bool ExprEval::evaluateMatch()
     if (keptValid) {
         const int rc = evaluateKept(keptNumber);
         if (rc == 0)
-            return getResult()->ival != 0;
+            return ExprValues::isTrue(getResult());
     }
     const bool match = ExprValues::evaluatesTrue(*this, expressionUtf8.constData());
     keptNumber = keptTextNumber();

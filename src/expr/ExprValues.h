@@ -19,18 +19,21 @@ int kind(EDC_FieldType type, const Field *field);
 // such date.
 int fieldDayNumber(const QString &text, const Field &field);
 
-// Evaluates the text: true for a non-zero number or any text, false for zero
-// or an evaluation error.
-inline bool evaluatesTrue(VXeval &eval, const char *text)
+// A result read as a match: true for a non-zero number or any text.
+inline bool isTrue(const val_s *result)
 {
-    if (eval.evaluate(text) != 0)
-        return false;
-    const val_s *result = eval.getResult();
     if (result->vtype == VX_INT)
         return result->ival != 0;
     if (result->vtype == VX_REAL)
         return !(result->dval == 0.0);
     return true;
+}
+
+// Evaluates the text: true for a non-zero number or any text, false for zero
+// or an evaluation error.
+inline bool evaluatesTrue(VXeval &eval, const char *text)
+{
+    return eval.evaluate(text) == 0 && isTrue(eval.getResult());
 }
 
 } // namespace ExprValues
