@@ -1939,23 +1939,26 @@ inline bool VXeval::evaluateCompiled(const char *text)
     return evaluateKeptForm(text);
 }
 
-int VXeval::evaluateKept(unsigned number)
+// No error and a result of 0, before an evaluation.
+void VXeval::clearResult()
 {
-    if (!compiled || number != kept_number || syntax_only)
-        return -1;
     err_text.clear();
     free_val(&last_val);
     last_val.vtype = VX_INT;
     last_val.ival = 0;
+}
+
+int VXeval::evaluateKept(unsigned number)
+{
+    if (!compiled || number != kept_number || syntax_only)
+        return -1;
+    clearResult();
     return evaluateKeptForm(compiled->text.c_str()) ? 0 : -1;
 }
 
 int VXeval::evaluate(const char *text)
 {
-    err_text.clear();
-    free_val(&last_val);
-    last_val.vtype = VX_INT;
-    last_val.ival = 0;
+    clearResult();
     if (!text)
         return 0;
     if (evaluateCompiled(text))

@@ -213,6 +213,7 @@ private:
     unsigned kept_number = 0;
     // evaluate() the long way: scan, bracket, parse and evaluate.
     int evaluateFull(const char *text);
+    void clearResult();
     tok_s *new_tok(mem_s **list, int type);
     int apply(EvalState &st, int opIndex);
     int apply_func(EvalState &st, tok_s *func);
