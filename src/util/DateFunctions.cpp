@@ -516,18 +516,16 @@ bool readPlainParts(
         while (k < count && letters[k] != c)
             ++k;
         if (k < count) {
-            const qsizetype run = runs[k];
-            if (parts[k] >= 0 || i + run > n)
+            const int run = runs[k];
+            if (parts[k] >= 0 || runLength(format, int(i), f[i]) != run)
                 return false;
             int v = 0;
-            for (qsizetype j = 0; j < run; ++j) {
+            for (int j = 0; j < run; ++j) {
                 const char16_t d = t[i + j].unicode();
-                if (f[i + j].unicode() != c || d < u'0' || d > u'9')
+                if (d < u'0' || d > u'9')
                     return false;
                 v = v * 10 + int(d - u'0');
             }
-            if (i + run < n && f[i + run].unicode() == c)
-                return false;
             parts[k] = v;
             i += run;
             continue;
