@@ -367,7 +367,7 @@ void BM_BatchGrowth(benchmark::State &state)
     // A ratio of the peaks would say nothing: the row shows the growth
     // against the 32 MB it may reach.
     const double growthMb = double(peak[sizes - 1] - peak[0]) / 1024.0;
-    benchSummary("batch run peak memory, 1,000 to 100,000 records", BenchFigure("+%.1f MB", growthMb).text,
+    benchSummary("batch run peak memory, 1,000 to 100,000 records", BenchFigure("%+.1f MB", growthMb).text,
         "32 MB allowed", growthMb > 0 ? growthMb / 32.0 : 0.01, 1.0);
 }
 

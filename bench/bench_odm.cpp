@@ -1,8 +1,9 @@
 // The ODM export's clinical data. First 100,000 generated records through
 // the clinical data writer (FormData, its item groups and the values kept)
 // into a file, against a bare QXmlStreamWriter writing the same elements
-// from the same records; records per second and the process's peak memory
-// (VmHWM) after 10,000 and after 100,000 records. Then a 10,000-record
+// from the same records, each side's fastest of three rounds in turn;
+// records per second and the process's peak memory (VmHWM) after 10,000
+// and after 100,000 records of the first round. Then a 10,000-record
 // export from vxserver (the records seeded into its data folder) against
 // the export's subject search sent again bare, as the server logged it, and
 // bare getrecord round trips for the pages of the subjects it finds, each
@@ -74,6 +75,69 @@ void writeBareForm(QXmlStreamWriter &w, const OdmFormData *form, const Record &r
     w.writeEndElement();
 }
 
+constexpr int writerRounds = 3;
+
+void keepFastest(double &best, double t)
+{
+    if (best <= 0 || t < best)
+        best = t;
+}
+
+// The export's first form, as the writer's rounds and the bare rounds take it.
+OdmFormData *firstForm(VXodm &odm)
+{
+    return odm.getClinicalData()->getStudyEventDataList().first()->getFormDataList().first();
+}
+
+// The records through the clinical data writer, into a file; its seconds.
+// Where asked, the process's peak after the first mark and at the end.
+double writeWithWriter(const QTemporaryDir &dir, Study *study, const std::vector<std::unique_ptr<Record>> &pool,
+    long *peakAtFirst, long *peakAtLast)
+{
+    VXodm odm;
+    odm.setStudy(study);
+    odm.setOutputFile(dir.filePath(QStringLiteral("writer.xml")));
+    odm.addMetaData(1, 2);
+    odm.createMetaData();
+    odm.createClinicalData();
+    odm.saveOdmStart();
+    odm.saveMetaData();
+    OdmFormData *form = firstForm(odm);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < writerRecords; ++i) {
+        form->writeFormData(pool[size_t(i % 1000)].get(), true);
+        if (peakAtFirst && i + 1 == firstMark)
+            *peakAtFirst = peakKb();
+    }
+    odm.saveOdmEnd();
+    const auto t1 = Clock::now();
+    if (peakAtLast)
+        *peakAtLast = peakKb();
+    return seconds(t0, t1);
+}
+
+// The same elements from the same records, with no rules; its seconds.
+double writeBare(const QTemporaryDir &dir, Study *study, const std::vector<std::unique_ptr<Record>> &pool)
+{
+    // The form's items come from the same metadata the writer builds.
+    VXodm odm;
+    odm.setStudy(study);
+    odm.addMetaData(1, 2);
+    odm.createMetaData();
+    odm.createClinicalData();
+    const OdmFormData *form = firstForm(odm);
+    QFile file(dir.filePath(QStringLiteral("bare.xml")));
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    QXmlStreamWriter w(&file);
+    startBareDocument(w);
+    const auto t0 = Clock::now();
+    for (int i = 0; i < writerRecords; ++i)
+        writeBareForm(w, form, *pool[size_t(i % 1000)]);
+    w.writeEndDocument();
+    file.close();
+    return seconds(t0, Clock::now());
+}
+
 void BM_OdmClinicalWriter(benchmark::State &state)
 {
     bench::app();
@@ -85,38 +149,20 @@ void BM_OdmClinicalWriter(benchmark::State &state)
     double writerTime = 0, bareTime = 0;
     long peakAtFirst = 0, peakAtLast = 0;
     for (auto _ : state) {
-        VXodm odm;
-        odm.setStudy(study.get());
-        odm.setOutputFile(dir.filePath(QStringLiteral("writer.xml")));
-        odm.addMetaData(1, 2);
-        odm.createMetaData();
-        odm.createClinicalData();
-        odm.saveOdmStart();
-        odm.saveMetaData();
-        OdmFormData *form = odm.getClinicalData()->getStudyEventDataList().first()->getFormDataList().first();
-        const auto t0 = Clock::now();
-        for (int i = 0; i < writerRecords; ++i) {
-            form->writeFormData(pool[size_t(i % 1000)].get(), true);
-            if (i + 1 == firstMark)
-                peakAtFirst = peakKb();
+        // Three rounds, the two sides taking turns to go first, each side's
+        // fastest counted: one busy moment of the disk under a single run
+        // would decide the row alone. The peaks are those of the first
+        // round, where the writer's memory grows if it grows at all.
+        for (int round = 0; round < writerRounds; ++round) {
+            const bool bareFirst = round % 2 == 1;
+            if (bareFirst)
+                keepFastest(bareTime, writeBare(dir, study.get(), pool));
+            keepFastest(writerTime,
+                writeWithWriter(dir, study.get(), pool, round == 0 ? &peakAtFirst : nullptr,
+                    round == 0 ? &peakAtLast : nullptr));
+            if (!bareFirst)
+                keepFastest(bareTime, writeBare(dir, study.get(), pool));
         }
-        odm.saveOdmEnd();
-        const auto t1 = Clock::now();
-        peakAtLast = peakKb();
-
-        // The same elements from the same records, with no rules.
-        QFile file(dir.filePath(QStringLiteral("bare.xml")));
-        file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        QXmlStreamWriter w(&file);
-        startBareDocument(w);
-        const auto t2 = Clock::now();
-        for (int i = 0; i < writerRecords; ++i)
-            writeBareForm(w, form, *pool[size_t(i % 1000)]);
-        w.writeEndDocument();
-        file.close();
-        const auto t3 = Clock::now();
-        writerTime = seconds(t0, t1);
-        bareTime = seconds(t2, t3);
     }
     const double ratio = bareTime > 0 ? writerTime / bareTime : 0;
     state.counters["records/s"] = writerRecords / writerTime;
@@ -129,7 +175,7 @@ void BM_OdmClinicalWriter(benchmark::State &state)
     // A ratio of the peaks would say nothing: the row shows the growth
     // against the 16 MB it may reach.
     const double growthMb = double(peakAtLast - peakAtFirst) / 1024.0;
-    benchSummary("ODM writer peak memory, 10,000 to 100,000 records", BenchFigure("+%.1f MB", growthMb).text,
+    benchSummary("ODM writer peak memory, 10,000 to 100,000 records", BenchFigure("%+.1f MB", growthMb).text,
         "16 MB allowed", growthMb / 16.0 > 0 ? growthMb / 16.0 : 0.01, 1.0);
 }
 BENCHMARK(BM_OdmClinicalWriter)->Iterations(1)->Unit(benchmark::kMillisecond);

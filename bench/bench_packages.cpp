@@ -161,7 +161,7 @@ void BM_Summary(benchmark::State &state)
     const long small = peakAfter[basePatients];
     const long large = peakAfter[largestPatients];
     const double growthMb = double(large - small) / 1024.0;
-    benchSummary("patient packages peak memory, 3 to 300 patients", BenchFigure("+%.1f MB", growthMb).text,
+    benchSummary("patient packages peak memory, 3 to 300 patients", BenchFigure("%+.1f MB", growthMb).text,
         "32 MB allowed", small > 0 && large > 0 ? std::max(growthMb / 32.0, 0.01) : 0, 1.0);
 }
 
