@@ -77,16 +77,23 @@ void writeBareForm(QXmlStreamWriter &w, const OdmFormData *form, const Record &r
 
 constexpr int writerRounds = 3;
 
-void keepFastest(double &best, double t)
-{
-    if (best <= 0 || t < best)
-        best = t;
-}
-
-// The export's first form, as the writer's rounds and the bare rounds take it.
-OdmFormData *firstForm(VXodm &odm)
+// The first form of an export's clinical data.
+OdmFormData *firstForm(const VXodm &odm)
 {
     return odm.getClinicalData()->getStudyEventDataList().first()->getFormDataList().first();
+}
+
+// An export's document model of the study's first form, its clinical data
+// made; its first form is what both sides write.
+OdmFormData *prepareOdm(VXodm &odm, Study *study, const QString &outputFile)
+{
+    odm.setStudy(study);
+    if (!outputFile.isEmpty())
+        odm.setOutputFile(outputFile);
+    odm.addMetaData(1, 2);
+    odm.createMetaData();
+    odm.createClinicalData();
+    return firstForm(odm);
 }
 
 // The records through the clinical data writer, into a file; its seconds.
@@ -95,14 +102,9 @@ double writeWithWriter(const QTemporaryDir &dir, Study *study, const std::vector
     long *peakAtFirst, long *peakAtLast)
 {
     VXodm odm;
-    odm.setStudy(study);
-    odm.setOutputFile(dir.filePath(QStringLiteral("writer.xml")));
-    odm.addMetaData(1, 2);
-    odm.createMetaData();
-    odm.createClinicalData();
+    OdmFormData *form = prepareOdm(odm, study, dir.filePath(QStringLiteral("writer.xml")));
     odm.saveOdmStart();
     odm.saveMetaData();
-    OdmFormData *form = firstForm(odm);
     const auto t0 = Clock::now();
     for (int i = 0; i < writerRecords; ++i) {
         form->writeFormData(pool[size_t(i % 1000)].get(), true);
@@ -116,16 +118,10 @@ double writeWithWriter(const QTemporaryDir &dir, Study *study, const std::vector
     return seconds(t0, t1);
 }
 
-// The same elements from the same records, with no rules; its seconds.
-double writeBare(const QTemporaryDir &dir, Study *study, const std::vector<std::unique_ptr<Record>> &pool)
+// The same elements of the form from the same records, with no rules; its
+// seconds.
+double writeBare(const QTemporaryDir &dir, const OdmFormData *form, const std::vector<std::unique_ptr<Record>> &pool)
 {
-    // The form's items come from the same metadata the writer builds.
-    VXodm odm;
-    odm.setStudy(study);
-    odm.addMetaData(1, 2);
-    odm.createMetaData();
-    odm.createClinicalData();
-    const OdmFormData *form = firstForm(odm);
     QFile file(dir.filePath(QStringLiteral("bare.xml")));
     file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     QXmlStreamWriter w(&file);
@@ -146,7 +142,10 @@ void BM_OdmClinicalWriter(benchmark::State &state)
     std::vector<std::unique_ptr<Record>> pool;
     for (int i = 0; i < 1000; ++i)
         pool.emplace_back(new Record(vitalsLine(1001 + quint64(i), 1, i)));
-    double writerTime = 0, bareTime = 0;
+    // The bare side's form, made as the writer's is.
+    VXodm bareOdm;
+    const OdmFormData *bareForm = prepareOdm(bareOdm, study.get(), QString());
+    double writerTime = 1e9, bareTime = 1e9;
     long peakAtFirst = 0, peakAtLast = 0;
     for (auto _ : state) {
         // Three rounds, the two sides taking turns to go first, each side's
@@ -156,12 +155,12 @@ void BM_OdmClinicalWriter(benchmark::State &state)
         for (int round = 0; round < writerRounds; ++round) {
             const bool bareFirst = round % 2 == 1;
             if (bareFirst)
-                keepFastest(bareTime, writeBare(dir, study.get(), pool));
-            keepFastest(writerTime,
-                writeWithWriter(dir, study.get(), pool, round == 0 ? &peakAtFirst : nullptr,
-                    round == 0 ? &peakAtLast : nullptr));
+                bareTime = std::min(bareTime, writeBare(dir, bareForm, pool));
+            writerTime = std::min(writerTime,
+                writeWithWriter(
+                    dir, study.get(), pool, round == 0 ? &peakAtFirst : nullptr, round == 0 ? &peakAtLast : nullptr));
             if (!bareFirst)
-                keepFastest(bareTime, writeBare(dir, study.get(), pool));
+                bareTime = std::min(bareTime, writeBare(dir, bareForm, pool));
         }
     }
     const double ratio = bareTime > 0 ? writerTime / bareTime : 0;
@@ -391,7 +390,7 @@ void BM_OdmServerExport(benchmark::State &state)
     // elements written from them by a bare QXmlStreamWriter into a file.
     QList<quint64> bareIds;
     const auto runBare = [&]() {
-        OdmFormData *form = odm->getClinicalData()->getStudyEventDataList().first()->getFormDataList().first();
+        OdmFormData *form = firstForm(*odm);
         RecordReader reader;
         QFile file(dir.filePath(QStringLiteral("bare.xml")));
         const auto t0 = Clock::now();
