@@ -11,16 +11,24 @@
 // save's putrecord carries the lines the server then held for the page with
 // the saved value changed once more: the store does not write a line sent
 // again as it stands (no log frame, no sync), which is not the save's work.
-// The open's yardstick then draws the same page by plain Qt: a window of the
-// page view's size scrolling a widget that paints the page's picture, with
-// one widget of the Qt class each editor is built on at the editor's place,
-// given the editor's value; it is made once, as the page's canvas is, and
-// each open sets the values and draws it whole. Every step, ours and the
-// yardstick's, starts with the server idle. Target: each step within
-// 1.25 times its yardstick (the save's: 1.5 times its round trips).
+// The open's yardstick then draws by plain Qt what the open changes on the
+// screen: the same page, in a window of the page view's size scrolling a
+// widget that paints the page's picture, with one widget of the Qt class
+// each editor is built on at the editor's place, given the editor's value;
+// and the rest of the Data page the open changes, in a window of the Data
+// page's size: its one-line labels (the task label, the last save, the save
+// level) given the texts ours shows, the List View switch enabled as ours
+// is, and a tree whose current row moves on, as the click moves ours. Where
+// the Data page showed the empty page before the click, the plain page is
+// covered by an empty one until the step uncovers it, as ours shows its
+// canvas in the empty page's place. Both are made once, as the page's canvas
+// is. Every step, ours and the yardstick's, starts with the server idle.
+// Target: each step within 1.25 times its yardstick (the save's: 1.5 times
+// its round trips).
 #include "BenchServer.h"
 #include "BenchSummary.h"
 #include "DataFormFixture.h"
+#include "widgets/LabelPlace.h"
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +44,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -223,11 +233,12 @@ void copyValues(const QList<QPair<QWidget *, QWidget *>> &pairs)
 
 // The open page's plain Qt copy: a scroll area of the page view's size over
 // the page's picture (the canvas drawn without its children) and a copy of
-// each of the canvas's widgets.
+// each of the canvas's widgets, with an empty page that covers them.
 struct PlainCopy
 {
     std::unique_ptr<QScrollArea> area;
     PlainPage *page = nullptr;
+    QWidget *emptyPage = nullptr;
     QList<QPair<QWidget *, QWidget *>> pairs;
 
     bool make(ImgView *view)
@@ -243,11 +254,88 @@ struct PlainCopy
         for (QObject *child : canvas->children())
             if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
                 pairs.append(qMakePair(w, plainCopy(w, page)));
-        area->setWidget(page);
+        // The empty page lies over the page, in a holder of the page's size:
+        // uncovering the page changes neither the scroll area's ranges nor
+        // its scroll bars, as a canvas shown in the page view does not.
+        auto *holder = new QWidget;
+        holder->resize(canvas->size());
+        page->setParent(holder);
+        emptyPage = new QWidget(holder);
+        emptyPage->resize(canvas->size());
+        emptyPage->setAutoFillBackground(true);
+        emptyPage->hide();
+        area->setWidget(holder);
         area->resize(view->size());
         area->show();
         return true;
     }
+};
+
+// The rest of the Data page that an open changes, as plain Qt, each at its
+// place on the Data page: a label for each of the page's one-line labels, a
+// tool button for the List View switch, and a tree of the record tree's size
+// with a row for each page the road opens. A look taken of ours (its labels'
+// texts and the switch) is given to the copies, with the current row.
+struct PlainBar
+{
+    std::unique_ptr<QWidget> window;
+    QList<QPair<QLabel *, QLabel *>> labels;
+    QToolButton *ourSwitch = nullptr;
+    QToolButton *plainSwitch = nullptr;
+    QTreeWidget *tree = nullptr;
+
+    bool make(DataForm *form, RecordTree *ours)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(form->size());
+        for (LabelPlace *place : form->findChildren<LabelPlace *>()) {
+            auto *l = new QLabel(window.get());
+            l->setGeometry(QRect(place->mapTo(form, QPoint()), place->size()));
+            labels.append(qMakePair(place->label(), l));
+        }
+        for (QToolButton *b : form->findChildren<QToolButton *>())
+            if (b->toolTip() == QLatin1String("Switch to List View"))
+                ourSwitch = b;
+        if (!ourSwitch || labels.isEmpty())
+            return false;
+        plainSwitch = new QToolButton(window.get());
+        plainSwitch->setToolButtonStyle(ourSwitch->toolButtonStyle());
+        plainSwitch->setIcon(ourSwitch->icon());
+        plainSwitch->setAutoRaise(true);
+        plainSwitch->setGeometry(QRect(ourSwitch->mapTo(form, QPoint()), ourSwitch->size()));
+        tree = new QTreeWidget(window.get());
+        tree->setColumnCount(1);
+        tree->setHeaderHidden(true);
+        tree->setGeometry(QRect(ours->mapTo(form, QPoint()), ours->size()));
+        for (int i = 0; i < 2 * patients; ++i)
+            new QTreeWidgetItem(tree, QStringList(QStringLiteral("Vital Signs %1").arg(i)));
+        window->show();
+        return true;
+    }
+
+    // What ours shows now.
+    struct Look
+    {
+        QStringList texts;
+        bool switchOn = false;
+    };
+    Look look() const
+    {
+        Look l;
+        for (const auto &[o, p] : labels)
+            l.texts.append(o->text());
+        l.switchOn = ourSwitch->isEnabled();
+        return l;
+    }
+    void show(const Look &l, int row)
+    {
+        for (int i = 0; i < labels.size(); ++i)
+            labels.at(i).second->setText(l.texts.value(i));
+        plainSwitch->setEnabled(l.switchOn);
+        tree->setCurrentItem(tree->topLevelItem(row));
+    }
+    // The row the click lands on in sight, as ours is before the click.
+    void reach(int row) { tree->scrollToItem(tree->topLevelItem(row)); }
 };
 
 void BM_PageRoad(benchmark::State &state)
@@ -285,8 +373,9 @@ void BM_PageRoad(benchmark::State &state)
     };
 
     double openTime = 0, openBare = 0, saveTime = 0, saveBare = 0;
-    int opened = 0, saved = 0, bareOk = 0, bareSent = 0;
+    int opened = 0, saved = 0, bareOk = 0, bareSent = 0, emptied = 0;
     PlainCopy plain;
+    PlainBar bar;
     QByteArray openCmds, saveCmds;
     int pass = 0;
     for (auto _ : state) {
@@ -301,6 +390,10 @@ void BM_PageRoad(benchmark::State &state)
             // What the last step left to draw is drawn before the click, as
             // the screen shows it to the user.
             beforeStep(server);
+            const PlainBar::Look before = bar.window ? bar.look() : PlainBar::Look();
+            const DataWidget *shown = s.form->imageView()->dataWidget();
+            const bool fromEmpty = !shown || !shown->plate;
+            emptied += fromEmpty ? 1 : 0;
             ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
             const auto t0 = Clock::now();
             s.tree->slotAboutToChange(p);
@@ -315,6 +408,11 @@ void BM_PageRoad(benchmark::State &state)
                 state.SkipWithError("the page has no canvas");
                 return;
             }
+            if (!bar.window && !bar.make(s.form.get(), s.tree.get())) {
+                state.SkipWithError("the Data page has no save bar");
+                return;
+            }
+            const PlainBar::Look after = bar.look();
 
             const QString pain = QString::number((pass * 7 + i) % 100);
             s.setValue(QStringLiteral("Pain"), pain);
@@ -333,12 +431,19 @@ void BM_PageRoad(benchmark::State &state)
             stored.replace("\n", "\r\n");
 
             // The yardsticks: the same requests again, bare, and the open's
-            // plain page drawn with the values the page now shows.
+            // plain copies, first as the screen stood before the click (the
+            // row to be clicked in sight), then drawn with what the open
+            // showed.
+            bar.show(before, 2 * i);
+            bar.reach(2 * i + 1);
+            plain.emptyPage->setVisible(fromEmpty);
             beforeStep(server);
             const auto t4 = Clock::now();
             bareOk += replay(*s.db, openReqs, QByteArray());
             copyValues(plain.pairs);
+            plain.emptyPage->hide();
             plain.page->update();
+            bar.show(after, 2 * i + 1);
             settle();
             const auto t5 = Clock::now();
             beforeStep(server);
@@ -368,12 +473,14 @@ void BM_PageRoad(benchmark::State &state)
     state.counters["open_bare_ms"] = openBare / n * 1e3;
     state.counters["save_ms"] = saveTime / n * 1e3;
     state.counters["save_bare_ms"] = saveBare / n * 1e3;
-    std::printf("page open %.2f ms (%d opened; requests: %s), bare with a plain page of %lld widgets %.2f ms; save "
-                "%.2f ms (%d held by the server; requests: %s), bare %.2f ms; %d of %d bare requests answered\n",
-        openTime / n * 1e3, opened, openCmds.constData(), (long long)plain.pairs.size(), openBare / n * 1e3,
-        saveTime / n * 1e3, saved, saveCmds.constData(), saveBare / n * 1e3, bareOk, bareSent);
+    std::printf("page open %.2f ms (%d opened; requests: %s), bare with a plain page of %lld widgets and the Data "
+                "page's bar (%d of %d opens from the empty page) %.2f ms; save %.2f ms (%d held by the server; "
+                "requests: %s), bare %.2f ms; %d of %d bare requests answered\n",
+        openTime / n * 1e3, opened, openCmds.constData(), (long long)plain.pairs.size(), emptied, opened,
+        openBare / n * 1e3, saveTime / n * 1e3, saved, saveCmds.constData(), saveBare / n * 1e3, bareOk, bareSent);
     benchSummary("page opened on the Data page", BenchFigure("%.2f ms/page", openTime / n * 1e3).text,
-        BenchFigure("%.2f ms/page (round trips, plain Qt page)", openBare / n * 1e3).text, openTime / openBare, 1.25);
+        BenchFigure("%.2f ms/page (round trips, plain Qt widgets)", openBare / n * 1e3).text, openTime / openBare,
+        1.25);
     benchSummary("page saved on the Data page", BenchFigure("%.2f ms/page", saveTime / n * 1e3).text,
         BenchFigure("%.2f ms/page (round trips)", saveBare / n * 1e3).text, saveTime / saveBare, 1.5);
 }
