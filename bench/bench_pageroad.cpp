@@ -322,8 +322,8 @@ struct PlainBar
     Look look() const
     {
         Look l;
-        for (const auto &[o, p] : labels)
-            l.texts.append(o->text());
+        for (const auto &pair : labels)
+            l.texts.append(pair.first->text());
         l.switchOn = ourSwitch->isEnabled();
         return l;
     }
