@@ -395,7 +395,8 @@ void DataWidget::initPlate(const QString &visit, bool viewOnly, bool reset, Reco
         // The constant put in is no change by the user; the editors take the
         // page's mode once, after it, rather than view mode first and back.
         w->edit_mode = EDC_EDIT_NONE;
-        w->initField(false, reset, loading && loadSetsLineText(w, next));
+        // The load that follows colours every field that has one.
+        w->initField(false, reset, loading && loadSetsLineText(w, next), loading && w->field);
         w->setViewMode(viewOnly);
     }
     if (reset) {

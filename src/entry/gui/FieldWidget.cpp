@@ -124,7 +124,7 @@ int FieldWidget::recordPosition() const
 
 // ---- initial state ----
 
-void FieldWidget::initField(bool repaintNow, bool resetMode, bool valueFollows)
+void FieldWidget::initField(bool repaintNow, bool resetMode, bool valueFollows, bool colourFollows)
 {
     QString value = isConstant() ? field->getConstantValue() : QString();
     const_value = value;
@@ -163,14 +163,16 @@ void FieldWidget::initField(bool repaintNow, bool resetMode, bool valueFollows)
                     choice_index = i;
                 }
             }
-            for (VXcheckWidget *box : choice_widget->boxes)
-                box->setFieldColor(colour, repaintNow);
+            if (!colourFollows)
+                for (VXcheckWidget *box : choice_widget->boxes)
+                    box->setFieldColor(colour, repaintNow);
         }
         break;
     case EDC_TYPE_CHECK:
         if (check_widget) {
             check_widget->setChecked(!const_value.isEmpty() && field && stored == field->getValue(1));
-            check_widget->setFieldColor(colour, repaintNow);
+            if (!colourFollows)
+                check_widget->setFieldColor(colour, repaintNow);
         }
         break;
     case EDC_TYPE_TEXT:
@@ -194,7 +196,8 @@ void FieldWidget::initField(bool repaintNow, bool resetMode, bool valueFollows)
                 }
                 combo_widget->setCurrentIndex(index);
             }
-            combo_widget->setFieldColor(colour, repaintNow);
+            if (!colourFollows)
+                combo_widget->setFieldColor(colour, repaintNow);
         }
         break;
     default:
@@ -218,7 +221,8 @@ void FieldWidget::initField(bool repaintNow, bool resetMode, bool valueFollows)
                 blank_text = mask_blank_text;
                 line_widget->setAlignment(Qt::AlignCenter);
             }
-            line_widget->setFieldColor(colour, repaintNow);
+            if (!colourFollows)
+                line_widget->setFieldColor(colour, repaintNow);
         }
         break;
     }

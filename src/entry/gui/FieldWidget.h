@@ -32,7 +32,11 @@ public:
     // ---- construction and initial state ----
     // valueFollows: the caller puts a value into the line editor right
     // after, replacing its whole text, so the editor is not emptied first.
-    void initField(bool repaintNow, bool resetMode, bool valueFollows = false);
+    // colourFollows: the caller gives the field its state colour right after
+    // (a page's load colours every field it fills), so a line, check, choice
+    // or combo editor does not take the plain colour first; a scale or text
+    // editor, whose colour also redraws its value, always takes it.
+    void initField(bool repaintNow, bool resetMode, bool valueFollows = false, bool colourFollows = false);
 
     // ---- editor access and labels ----
     QWidget *widget() const;
