@@ -136,6 +136,9 @@ struct DataForm::PageOpening
 
 void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
 {
+    // The open turns menu rows off and on again as it goes: each row takes
+    // the state the open leaves it in, once, at the end.
+    const ViewMenuSet::EnableHold menusHeld;
     ++saveButtonsHeld;
     openPageSteps(item, viewOnly);
     if (--saveButtonsHeld == 0)

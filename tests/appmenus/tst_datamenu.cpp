@@ -319,6 +319,52 @@ private slots:
         QVERIFY(!menu.fieldMenu()->row(EDC_DataFieldResolveQuery)->isVisible());
     }
 
+    // Rows set while a hold stands keep their states until the outermost
+    // hold ends, and then change once, to the last state each was given;
+    // what the set answers about a row meanwhile is that last state. A row
+    // deleted meanwhile is passed over.
+    void heldRowsChangeOnceAtTheEnd()
+    {
+        QMenuBar bar;
+        DataMenu menu(&bar);
+        const ViewMenuSet::BarMenu *page = menu.pageMenu();
+        const ViewMenuSet::BarMenu *field = menu.fieldMenu();
+        QAction *save = page->row(EDC_DataPageSave);
+        QAction *reason = field->row(EDC_DataFieldAddReason);
+        menu.setEnablePageMenu(false);
+        menu.setEnableFieldMenu(false);
+        QSignalSpy saveChanged(save, &QAction::enabledChanged);
+        QSignalSpy reasonChanged(reason, &QAction::enabledChanged);
+        auto *gone = new QAction(QStringLiteral("gone"), &menu);
+        {
+            const ViewMenuSet::EnableHold outer;
+            {
+                const ViewMenuSet::EnableHold inner;
+                menu.setEnablePageMenu(true);
+                menu.setEnableFieldMenu(true);
+                ViewMenuSet::enableRow(gone, false);
+            }
+            QVERIFY(menu.isAddReasonEnabled());
+            menu.setEnablePageMenu(false);
+            menu.setEnablePageMenu(true);
+            ViewMenuSet::enableRow(reason, false);
+            QVERIFY(!menu.isAddReasonEnabled());
+            delete gone;
+            QVERIFY(!save->isEnabled());
+            QCOMPARE(saveChanged.count(), 0);
+            QCOMPARE(reasonChanged.count(), 0);
+        }
+        QVERIFY(save->isEnabled());
+        QCOMPARE(saveChanged.count(), 1);
+        QVERIFY(!reason->isEnabled());
+        QCOMPARE(reasonChanged.count(), 0);
+        QVERIFY(field->row(EDC_DataFieldRevert)->isEnabled());
+        // With no hold a row changes at once.
+        ViewMenuSet::enableRow(save, false);
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(saveChanged.count(), 2);
+    }
+
     void newStudyShortcutOnlyWhileShown()
     {
         QMenuBar bar;

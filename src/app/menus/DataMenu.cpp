@@ -635,7 +635,7 @@ void DataMenu::setEnablePageMenu(bool on)
         return;
     for (int i = 0; i < pageBar->rows.count(); ++i)
         if (i != EDC_DataPageNext)
-            pageBar->rows.at(i)->setEnabled(on);
+            enableRow(pageBar->rows.at(i), on);
     setRows(pageBar->rows, { EDC_DataPageReply, EDC_DataPageHistory, EDC_DataPageDDE }, false);
 }
 

@@ -299,7 +299,7 @@ void FaxMenu::setEnablePageMenu(bool on)
     if (!pageBar)
         return;
     for (QAction *a : std::as_const(pageBar->rows))
-        a->setEnabled(on);
+        enableRow(a, on);
 }
 
 void FaxMenu::setEnablePageSave(bool final, bool incomplete, bool pending)
@@ -319,7 +319,7 @@ void FaxMenu::setEnablePageRevert(bool on, const QString &text)
     QAction *row = pageBar ? pageBar->row(EDC_FaxPageRevert) : nullptr;
     if (!row)
         return;
-    row->setEnabled(forced(on));
+    enableRow(row, forced(on));
     if (!text.isEmpty())
         row->setText(text);
 }
@@ -335,7 +335,7 @@ void FaxMenu::setEnablePageFixKey(const QString &text, bool on)
     QAction *row = pageBar ? pageBar->row(EDC_FaxPageFixKey) : nullptr;
     if (!row)
         return;
-    row->setEnabled(forced(on));
+    enableRow(row, forced(on));
     // An empty text would leave a blank row; the label stays then.
     if (!text.isEmpty())
         row->setText(text);

@@ -1,5 +1,6 @@
 #include "app/menus/FieldActions.h"
 
+#include "app/menus/ViewMenuSet.h"
 #include "entry/EDC.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
@@ -285,8 +286,7 @@ namespace {
 
 void setRow(const QList<QAction *> *rows, int row, bool on)
 {
-    if (QAction *a = rows && row >= 0 ? rows->value(row) : nullptr)
-        a->setEnabled(on);
+    ViewMenuSet::enableRow(rows && row >= 0 ? rows->value(row) : nullptr, on);
 }
 
 } // namespace

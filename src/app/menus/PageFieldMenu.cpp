@@ -88,7 +88,7 @@ void PageFieldMenu::setEnableFieldMenu(bool on)
     if (!fieldBar)
         return;
     for (QAction *a : std::as_const(fieldBar->rows))
-        a->setEnabled(on);
+        enableRow(a, on);
 }
 
 void PageFieldMenu::setEnableFieldProperty(bool on)
@@ -106,13 +106,13 @@ void PageFieldMenu::setEnableFieldShowHistory(bool on)
 bool PageFieldMenu::isAddReasonEnabled() const
 {
     QAction *a = fieldBar ? fieldBar->row(rows.addReason) : nullptr;
-    return a && a->isEnabled();
+    return rowEnabled(a);
 }
 
 void PageFieldMenu::setFieldWidget(FieldWidget *widget, Record *rec, bool readOnly)
 {
     QAction *pageHistory = pageBar ? pageBar->row(pageHistoryRow) : nullptr;
-    focused.take(widget, rec, readOnly || !isWritableStudy(), currentStudy && pageHistory && pageHistory->isEnabled(),
+    focused.take(widget, rec, readOnly || !isWritableStudy(), currentStudy && rowEnabled(pageHistory),
         fieldBar ? &fieldBar->rows : nullptr, rows, editMenu, [this] { return currentProbCode(); });
     slotQcProbChanged(focused.problemCode);
 }

@@ -57,7 +57,7 @@ void PatientMenu::setupMenus()
     }
     // Nothing is selected in the tree yet.
     for (QAction *row : std::as_const(patientBar->rows))
-        row->setEnabled(false);
+        enableRow(row, false);
 
     // The Patients view has no study, page or field help of its own.
     buildHelpMenu(false, false);
@@ -90,5 +90,5 @@ void PatientMenu::setEnablePatientMenu(
         return;
     const bool flags[] = { addNew, gotoPatient, firstVisit, nextVisit, lastVisit, gotoQuery };
     for (int i = 0; i < EDC_PatientPatientMenu_COUNT; ++i)
-        patientBar->rows.at(i)->setEnabled(flags[i]);
+        enableRow(patientBar->rows.at(i), flags[i]);
 }

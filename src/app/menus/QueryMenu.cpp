@@ -66,10 +66,10 @@ void QueryMenu::setEnableQueryMenu(bool reply, bool gotoField, bool others)
     if (!queryBar || queryBar->rows.count() != EDC_QueryQueryMenu_COUNT)
         return;
     const QList<QAction *> &rows = queryBar->rows;
-    rows.at(EDC_QueryGoToField)->setEnabled(gotoField);
-    rows.at(EDC_QueryReplyQuery)->setEnabled(reply);
+    enableRow(rows.at(EDC_QueryGoToField), gotoField);
+    enableRow(rows.at(EDC_QueryReplyQuery), reply);
     for (int row : { EDC_QueryEditQuery, EDC_QueryResolveQuery, EDC_QueryDeleteQuery })
-        rows.at(row)->setEnabled(others);
+        enableRow(rows.at(row), others);
 }
 
 void QueryMenu::setQuerySelectVisible(bool on)

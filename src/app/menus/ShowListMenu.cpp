@@ -123,5 +123,5 @@ void ShowListMenu::setBarEnabled(const BarMenu *bar, bool on)
     if (!bar)
         return;
     for (QAction *row : std::as_const(bar->rows))
-        row->setEnabled(on);
+        enableRow(row, on);
 }

@@ -86,10 +86,8 @@ inline void enableStatusFileRow(const ViewMenuSet::BarMenu *file, int row, bool 
 {
     if (!file)
         return;
-    if (QAction *a = file->row(row))
-        a->setEnabled(on);
-    if (QAction *email = file->row(EDC_StatusFileEmail))
-        email->setEnabled(on || taskAvailable);
+    ViewMenuSet::enableRow(file->row(row), on);
+    ViewMenuSet::enableRow(file->row(EDC_StatusFileEmail), on || taskAvailable);
 }
 
 inline void enableStatusTaskRows(const ViewMenuSet::BarMenu *file, bool on)
@@ -97,8 +95,7 @@ inline void enableStatusTaskRows(const ViewMenuSet::BarMenu *file, bool on)
     if (!file)
         return;
     for (int row : { EDC_StatusFileSaveTask, EDC_StatusFilePrintTask, EDC_StatusFileEmail })
-        if (QAction *a = file->row(row))
-            a->setEnabled(on);
+        ViewMenuSet::enableRow(file->row(row), on);
 }
 
 // The Help menu of a set with study help but no page or field help: "Page
@@ -112,8 +109,7 @@ inline void hidePageHelpRows(const ViewMenuSet::BarMenu *help)
         if (QAction *a = help->row(row))
             a->setVisible(false);
     for (int row : { 2, 4, 5, 6 })
-        if (QAction *a = help->row(row))
-            a->setEnabled(false);
+        ViewMenuSet::enableRow(help->row(row), false);
 }
 
 // The menus of the Status view: File, Edit, View and Help.

@@ -6,12 +6,14 @@
 #include "util/ClientModes.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -28,7 +30,63 @@ QString translated(const char *label)
     return QCoreApplication::translate("QCoreApplication", label);
 }
 
+// The holds that stand, and the rows set while they stand with the last
+// state each was given. A row deleted meanwhile is forgotten.
+int holdsStanding = 0;
+struct NotedRow
+{
+    QPointer<QAction> row;
+    bool on = false;
+};
+QList<NotedRow> notedRows;
+
 } // namespace
+
+ViewMenuSet::EnableHold::EnableHold()
+{
+    ++holdsStanding;
+}
+
+ViewMenuSet::EnableHold::~EnableHold()
+{
+    if (--holdsStanding > 0)
+        return;
+    const QList<NotedRow> rows = std::exchange(notedRows, {});
+    for (const NotedRow &n : rows)
+        if (n.row)
+            n.row->setEnabled(n.on);
+}
+
+void ViewMenuSet::enableRow(QAction *row, bool on)
+{
+    if (!row)
+        return;
+    if (holdsStanding == 0) {
+        row->setEnabled(on);
+        return;
+    }
+    for (NotedRow &n : notedRows) {
+        if (n.row == row) {
+            n.on = on;
+            return;
+        }
+    }
+    notedRows.append({ row, on });
+}
+
+bool ViewMenuSet::rowEnabled(const QAction *row)
+{
+    if (!row)
+        return false;
+    for (const NotedRow &n : std::as_const(notedRows)) {
+        if (n.row == row) {
+            // As QAction has it: a row of a disabled group is disabled.
+            const QActionGroup *group = row->actionGroup();
+            return n.on && (!group || group->isEnabled());
+        }
+    }
+    return row->isEnabled();
+}
 
 ViewMenuSet::ViewMenuSet(QMenuBar *menuBar)
     : QObject(menuBar)
@@ -186,7 +244,7 @@ void ViewMenuSet::buildHelpMenu(bool studyHelp, bool pageHelp)
         connect(rows.at(EDC_HelpField), &QAction::triggered, this, &ViewMenuSet::slotHelpField);
     }
     connect(rows.at(EDC_HelpAbout), &QAction::triggered, this, &ViewMenuSet::slotHelpAbout);
-    rows.at(EDC_HelpTask)->setEnabled(false);
+    enableRow(rows.at(EDC_HelpTask), false);
 }
 
 void ViewMenuSet::setMenuVisible(bool visible)
@@ -286,8 +344,7 @@ void ViewMenuSet::setRowsCheckable(const QList<QAction *> &rows, int from, int t
 
 void ViewMenuSet::setRowEnabled(const QList<QAction *> &rows, int row, bool on)
 {
-    if (QAction *a = rows.value(row))
-        a->setEnabled(on);
+    enableRow(rows.value(row), on);
 }
 
 void ViewMenuSet::setRowVisible(const QList<QAction *> &rows, int row, bool on)
@@ -312,6 +369,6 @@ void ViewMenuSet::setRows(const QList<QAction *> &rows, std::initializer_list<in
 {
     for (int i : which) {
         if (QAction *a = rows.value(i))
-            visible ? a->setVisible(on) : a->setEnabled(on);
+            visible ? a->setVisible(on) : enableRow(a, on);
     }
 }

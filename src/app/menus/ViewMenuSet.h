@@ -45,6 +45,25 @@ public:
         QMenu *submenu(int row) const { return submenus.value(row); }
     };
 
+    // Holds the rows' enabled states over a step that sets them more than
+    // once (a page's open turns the page and field rows off, then on, then
+    // some off again): while a hold stands a row set through enableRow only
+    // notes its state, and when the outermost hold ends each noted row takes
+    // the last state it was given, once. rowEnabled answers the noted state.
+    class EnableHold
+    {
+    public:
+        EnableHold();
+        ~EnableHold();
+        EnableHold(const EnableHold &) = delete;
+        EnableHold &operator=(const EnableHold &) = delete;
+    };
+    // Enables or disables a row, or notes its state while a hold stands.
+    // Every set enables its rows through it.
+    static void enableRow(QAction *row, bool on);
+    // Whether a row is enabled, as last set through enableRow.
+    static bool rowEnabled(const QAction *row);
+
     // The menu bar is the set's parent.
     explicit ViewMenuSet(QMenuBar *bar);
     ~ViewMenuSet() override;
