@@ -296,10 +296,7 @@ void FaxMenu::setEnablePrevNextSet(bool on)
 
 void FaxMenu::setEnablePageMenu(bool on)
 {
-    if (!pageBar)
-        return;
-    for (QAction *a : std::as_const(pageBar->rows))
-        enableRow(a, on);
+    setBarEnabled(pageBar, on);
 }
 
 void FaxMenu::setEnablePageSave(bool final, bool incomplete, bool pending)

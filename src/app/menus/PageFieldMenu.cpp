@@ -85,10 +85,7 @@ void PageFieldMenu::slotFieldDeleteQuery()
 
 void PageFieldMenu::setEnableFieldMenu(bool on)
 {
-    if (!fieldBar)
-        return;
-    for (QAction *a : std::as_const(fieldBar->rows))
-        enableRow(a, on);
+    setBarEnabled(fieldBar, on);
 }
 
 void PageFieldMenu::setEnableFieldProperty(bool on)

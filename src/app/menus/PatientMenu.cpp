@@ -56,8 +56,7 @@ void PatientMenu::setupMenus()
         connect(rows.at(EDC_PatientGoToQuery), &QAction::triggered, this, &PatientMenu::slotGoToQuery);
     }
     // Nothing is selected in the tree yet.
-    for (QAction *row : std::as_const(patientBar->rows))
-        enableRow(row, false);
+    setBarEnabled(patientBar, false);
 
     // The Patients view has no study, page or field help of its own.
     buildHelpMenu(false, false);

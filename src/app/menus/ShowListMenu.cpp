@@ -117,11 +117,3 @@ void ShowListMenu::slotShowCreatedMore(QAction *action)
     filter.pickMore(action);
     emitShow(moreRow);
 }
-
-void ShowListMenu::setBarEnabled(const BarMenu *bar, bool on)
-{
-    if (!bar)
-        return;
-    for (QAction *row : std::as_const(bar->rows))
-        enableRow(row, on);
-}

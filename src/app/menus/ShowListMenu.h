@@ -72,9 +72,6 @@ protected:
     void chooseRow(int row);
     // Tells the view (ShowQuery, ShowRsn) which Show row is chosen.
     virtual void emitShow(int row) = 0;
-    // Enables or disables every row of the set's own command menu.
-    static void setBarEnabled(const BarMenu *bar, bool on);
-
     BarMenu *fileBar = nullptr;
     BarMenu *showBar = nullptr;
     ShowDaysFilter filter;

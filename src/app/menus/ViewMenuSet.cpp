@@ -347,6 +347,14 @@ void ViewMenuSet::setRowEnabled(const QList<QAction *> &rows, int row, bool on)
     enableRow(rows.value(row), on);
 }
 
+void ViewMenuSet::setBarEnabled(const BarMenu *bar, bool on)
+{
+    if (!bar)
+        return;
+    for (QAction *row : std::as_const(bar->rows))
+        enableRow(row, on);
+}
+
 void ViewMenuSet::setRowVisible(const QList<QAction *> &rows, int row, bool on)
 {
     if (QAction *a = rows.value(row))

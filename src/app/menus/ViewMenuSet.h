@@ -189,6 +189,8 @@ protected:
     static void showBarMenu(const BarMenu *menu, bool visible);
     static void setRowsCheckable(const QList<QAction *> &rows, int from, int to);
     static void setRowEnabled(const QList<QAction *> &rows, int row, bool on);
+    // Enables or disables every row of a menu.
+    static void setBarEnabled(const BarMenu *bar, bool on);
     static void setRowVisible(const QList<QAction *> &rows, int row, bool on);
     // Enables (or, with visible, shows) each named row or turns it off.
     static void setRows(const QList<QAction *> &rows, std::initializer_list<int> which, bool on, bool visible = false);
