@@ -20,9 +20,11 @@
 // level) given the texts ours shows, the List View switch enabled as ours
 // is, and a tree whose current row moves on, as the click moves ours. Where
 // the Data page showed the empty page before the click, the plain page is
-// covered by an empty one until the step uncovers it, as ours shows its
-// canvas in the empty page's place. Both are made once, as the page's canvas
-// is. Every step, ours and the yardstick's, starts with the server idle.
+// hidden behind an empty one and shown again in its place by the step, as
+// ours shows its canvas in the empty page's place: editors left shown under
+// an empty page would still take the keyboard, so neither side may leave
+// them so. Both are made once, as the page's canvas is. Every step, ours
+// and the yardstick's, starts with the server idle.
 // Target: each step within 1.25 times its yardstick (the save's: 1.5 times
 // its round trips).
 #include "BenchServer.h"
@@ -233,7 +235,7 @@ void copyValues(const QList<QPair<QWidget *, QWidget *>> &pairs)
 
 // The open page's plain Qt copy: a scroll area of the page view's size over
 // the page's picture (the canvas drawn without its children) and a copy of
-// each of the canvas's widgets, with an empty page that covers them.
+// each of the canvas's widgets, with an empty page shown in its place.
 struct PlainCopy
 {
     std::unique_ptr<QScrollArea> area;
@@ -254,9 +256,10 @@ struct PlainCopy
         for (QObject *child : canvas->children())
             if (auto *w = qobject_cast<QWidget *>(child); w && !w->isWindow())
                 pairs.append(qMakePair(w, plainCopy(w, page)));
-        // The empty page lies over the page, in a holder of the page's size:
-        // uncovering the page changes neither the scroll area's ranges nor
-        // its scroll bars, as a canvas shown in the page view does not.
+        // The empty page takes the page's place in a holder of the page's
+        // size: showing the page again changes neither the scroll area's
+        // ranges nor its scroll bars, as a canvas shown in the page view
+        // does not.
         auto *holder = new QWidget;
         holder->resize(canvas->size());
         page->setParent(holder);
@@ -268,6 +271,19 @@ struct PlainCopy
         area->resize(view->size());
         area->show();
         return true;
+    }
+
+    // The empty page in the page's place, or the page (and its widgets)
+    // shown again in the empty page's.
+    void showEmpty(bool empty)
+    {
+        if (empty) {
+            emptyPage->show();
+            page->hide();
+        } else {
+            page->show();
+            emptyPage->hide();
+        }
     }
 };
 
@@ -436,12 +452,12 @@ void BM_PageRoad(benchmark::State &state)
             // showed.
             bar.show(before, 2 * i);
             bar.reach(2 * i + 1);
-            plain.emptyPage->setVisible(fromEmpty);
+            plain.showEmpty(fromEmpty);
             beforeStep(server);
             const auto t4 = Clock::now();
             bareOk += replay(*s.db, openReqs, QByteArray());
             copyValues(plain.pairs);
-            plain.emptyPage->hide();
+            plain.showEmpty(false);
             plain.page->update();
             bar.show(after, 2 * i + 1);
             settle();
