@@ -363,6 +363,24 @@ private slots:
         ViewMenuSet::enableRow(save, false);
         QVERIFY(!save->isEnabled());
         QCOMPARE(saveChanged.count(), 2);
+        // A whole menu is held as a row is: turned off and on again under a
+        // hold, it never changes.
+        QMenu sub;
+        QSignalSpy subChanged(sub.menuAction(), &QAction::enabledChanged);
+        {
+            const ViewMenuSet::EnableHold hold;
+            ViewMenuSet::enableMenu(&sub, false);
+            QVERIFY(sub.isEnabled());
+            ViewMenuSet::enableMenu(&sub, true);
+        }
+        QVERIFY(sub.isEnabled());
+        QCOMPARE(subChanged.count(), 0);
+        {
+            const ViewMenuSet::EnableHold hold;
+            ViewMenuSet::enableMenu(&sub, false);
+        }
+        QVERIFY(!sub.isEnabled());
+        QCOMPARE(subChanged.count(), 1);
     }
 
     void newStudyShortcutOnlyWhileShown()

@@ -718,8 +718,7 @@ void DataMenu::setEnablePageSave(bool final, bool incomplete, bool pending, bool
         noRevert = true;
     }
     const bool any = final || incomplete || pending;
-    if (QMenu *sub = saveSubmenu())
-        sub->setEnabled(any);
+    enableMenu(saveSubmenu(), any);
     setRowEnabled(saveList, EDC_PageSaveFinal, final);
     setRowEnabled(saveList, EDC_PageSaveIncomplete, incomplete);
     setRowEnabled(saveList, EDC_PageSavePending, pending);

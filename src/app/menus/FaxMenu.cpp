@@ -303,8 +303,7 @@ void FaxMenu::setEnablePageSave(bool final, bool incomplete, bool pending)
 {
     if (!isWritableStudy())
         final = incomplete = pending = false;
-    if (QMenu *sub = saveSubmenu())
-        sub->setEnabled(final || incomplete || pending);
+    enableMenu(saveSubmenu(), final || incomplete || pending);
     setRowEnabled(saveList, EDC_PageSaveFinal, final);
     setRowEnabled(saveList, EDC_PageSaveIncomplete, incomplete);
     setRowEnabled(saveList, EDC_PageSavePending, pending);

@@ -30,8 +30,8 @@ QString translated(const char *label)
     return QCoreApplication::translate("QCoreApplication", label);
 }
 
-// The holds that stand, and the rows set while they stand with the last
-// state each was given. A row deleted meanwhile is forgotten.
+// The holds that stand, and the rows and whole menus set while they stand
+// with the last state each was given. One deleted meanwhile is forgotten.
 int holdsStanding = 0;
 struct NotedRow
 {
@@ -39,6 +39,12 @@ struct NotedRow
     bool on = false;
 };
 QList<NotedRow> notedRows;
+struct NotedMenu
+{
+    QPointer<QMenu> menu;
+    bool on = false;
+};
+QList<NotedMenu> notedMenus;
 
 } // namespace
 
@@ -55,6 +61,10 @@ ViewMenuSet::EnableHold::~EnableHold()
     for (const NotedRow &n : rows)
         if (n.row)
             n.row->setEnabled(n.on);
+    const QList<NotedMenu> menus = std::exchange(notedMenus, {});
+    for (const NotedMenu &n : menus)
+        if (n.menu)
+            n.menu->setEnabled(n.on);
 }
 
 void ViewMenuSet::enableRow(QAction *row, bool on)
@@ -72,6 +82,23 @@ void ViewMenuSet::enableRow(QAction *row, bool on)
         }
     }
     notedRows.append({ row, on });
+}
+
+void ViewMenuSet::enableMenu(QMenu *menu, bool on)
+{
+    if (!menu)
+        return;
+    if (holdsStanding == 0) {
+        menu->setEnabled(on);
+        return;
+    }
+    for (NotedMenu &n : notedMenus) {
+        if (n.menu == menu) {
+            n.on = on;
+            return;
+        }
+    }
+    notedMenus.append({ menu, on });
 }
 
 bool ViewMenuSet::rowEnabled(const QAction *row)

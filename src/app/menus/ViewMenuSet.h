@@ -47,9 +47,10 @@ public:
 
     // Holds the rows' enabled states over a step that sets them more than
     // once (a page's open turns the page and field rows off, then on, then
-    // some off again): while a hold stands a row set through enableRow only
-    // notes its state, and when the outermost hold ends each noted row takes
-    // the last state it was given, once. rowEnabled answers the noted state.
+    // some off again): while a hold stands a row set through enableRow (or a
+    // whole menu through enableMenu) only notes its state, and when the
+    // outermost hold ends each noted row and menu takes the last state it
+    // was given, once. rowEnabled answers a row's noted state.
     class EnableHold
     {
     public:
@@ -63,6 +64,8 @@ public:
     static void enableRow(QAction *row, bool on);
     // Whether a row is enabled, as last set through enableRow.
     static bool rowEnabled(const QAction *row);
+    // Enables or disables a whole menu, held as a row is.
+    static void enableMenu(QMenu *menu, bool on);
 
     // The menu bar is the set's parent.
     explicit ViewMenuSet(QMenuBar *bar);
