@@ -512,11 +512,16 @@ void ImgView::paintViewport(QPaintEvent *e)
     }
     if (bare.isEmpty())
         return;
-    // The palette's base is a plain colour (switchBackground).
+    // The palette's base is a plain colour (switchBackground). Filled a
+    // rectangle of the region at a time, each clipped to itself: a plain
+    // rectangle is filled row by row at memory speed, where the painted
+    // region as the clip would be walked span by span.
     QPainter p(viewport());
     const QBrush brush = viewport()->palette().brush(viewport()->backgroundRole());
-    for (const QRect &r : bare)
+    for (const QRect &r : bare) {
+        p.setClipRect(r);
         p.fillRect(r, brush);
+    }
 }
 
 bool ImgView::event(QEvent *e)

@@ -249,7 +249,7 @@ public:
     void setPrecisionValue(unsigned int v) { setPropertyValue(PROP_PRECISION, v); }
     unsigned int getStoreLen() const { return getPropertyValue(PROP_STORE_LEN).toUInt(); }
     void setStoreLen(unsigned int v) { setPropertyValue(PROP_STORE_LEN, v); }
-    bool isConstant() const { return getPropertyValue(PROP_CONSTANT).toBool(); }
+    bool isConstant() const { return effectiveOwner(PROP_CONSTANT)->constant; }
     void setConstant(bool v) { setPropertyValue(PROP_CONSTANT, v); }
     QString getConstantValue() const;
     void setConstantValue(const QString &v);

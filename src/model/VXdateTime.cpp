@@ -29,6 +29,24 @@ bool readStampDigits(const QString &stamp, int n[6])
     return true;
 }
 
+// The system locale's long form of a date. The last one is kept: a page's
+// last save, a query list's stamps and a listing's rows show the same few
+// dates over and over, and the locale's long format is read and applied
+// afresh on every call.
+QString longDate(const QDate &date)
+{
+    static thread_local QDate lastDate;
+    static thread_local QLocale lastLocale = QLocale::c();
+    static thread_local QString lastText;
+    const QLocale system = QLocale::system();
+    if (date != lastDate || system != lastLocale || lastText.isNull()) {
+        lastText = system.toString(date, QLocale::LongFormat);
+        lastDate = date;
+        lastLocale = system;
+    }
+    return lastText;
+}
+
 } // namespace
 
 void VXdateTime::setClockForTests(const QDateTime &fixed)
@@ -265,6 +283,6 @@ QString VXdateTime::toLocalString(const QString &text, DT_Type type) const
         date = when.date();
         clock = when.time().toString(QStringLiteral("HH:mm:ss"));
     }
-    const QString local = QLocale::system().toString(date, QLocale::LongFormat) + QLatin1Char(' ') + clock;
+    const QString local = longDate(date) + QLatin1Char(' ') + clock;
     return type == DT_Stamp ? local : prefix + QLatin1Char(' ') + local;
 }

@@ -55,7 +55,9 @@ void DataView::setReplyEnabled(bool on)
 
 void DataView::setReplyToolTip(const QString &text, const QPixmap &icon)
 {
-    replyBtn->setToolTip(text);
+    // A tool tip set tells the button and its watchers, even unchanged.
+    if (replyBtn->toolTip() != text)
+        replyBtn->setToolTip(text);
     // A new icon paints the button again: the page's checks pass this once
     // for every field they visit, mostly with no icon on either side.
     if (!icon.isNull() || !replyBtn->icon().isNull())
@@ -104,7 +106,8 @@ void DataView::clear()
     nextBtn->setEnabled(false);
     replyBtn->setEnabled(false);
     numLbl->setText(QString());
-    browser->setToolTip(QString());
+    if (!browser->toolTip().isEmpty())
+        browser->setToolTip(QString());
 }
 
 void DataView::takeOver(const QStringList &texts, const QList<int> &codes, int index)
@@ -170,7 +173,8 @@ void DataView::setData(const QString &text, const QString &toolTip)
     clear();
     if (!text.isEmpty())
         setDataList(QStringList { text }, QList<int>());
-    browser->setToolTip(toolTip);
+    if (browser->toolTip() != toolTip)
+        browser->setToolTip(toolTip);
     emit CodeChanged(0);
 }
 
