@@ -33,18 +33,42 @@ QString translated(const char *label)
 // The holds that stand, and the rows and whole menus set while they stand
 // with the last state each was given. One deleted meanwhile is forgotten.
 int holdsStanding = 0;
-struct NotedRow
+template <typename T>
+struct Noted
 {
-    QPointer<QAction> row;
+    QPointer<T> target;
     bool on = false;
 };
-QList<NotedRow> notedRows;
-struct NotedMenu
+QList<Noted<QAction>> notedRows;
+QList<Noted<QMenu>> notedMenus;
+
+// Sets a row or a menu at once, or notes its state while a hold stands.
+template <typename T>
+void enableOrNote(QList<Noted<T>> &noted, T *target, bool on)
 {
-    QPointer<QMenu> menu;
-    bool on = false;
-};
-QList<NotedMenu> notedMenus;
+    if (!target)
+        return;
+    if (holdsStanding == 0) {
+        target->setEnabled(on);
+        return;
+    }
+    for (Noted<T> &n : noted) {
+        if (n.target == target) {
+            n.on = on;
+            return;
+        }
+    }
+    noted.append({ target, on });
+}
+
+// Gives each noted row or menu its last state, once.
+template <typename T>
+void applyNoted(QList<Noted<T>> &noted)
+{
+    for (const Noted<T> &n : std::exchange(noted, {}))
+        if (n.target)
+            n.target->setEnabled(n.on);
+}
 
 } // namespace
 
@@ -57,56 +81,26 @@ ViewMenuSet::EnableHold::~EnableHold()
 {
     if (--holdsStanding > 0)
         return;
-    const QList<NotedRow> rows = std::exchange(notedRows, {});
-    for (const NotedRow &n : rows)
-        if (n.row)
-            n.row->setEnabled(n.on);
-    const QList<NotedMenu> menus = std::exchange(notedMenus, {});
-    for (const NotedMenu &n : menus)
-        if (n.menu)
-            n.menu->setEnabled(n.on);
+    applyNoted(notedRows);
+    applyNoted(notedMenus);
 }
 
 void ViewMenuSet::enableRow(QAction *row, bool on)
 {
-    if (!row)
-        return;
-    if (holdsStanding == 0) {
-        row->setEnabled(on);
-        return;
-    }
-    for (NotedRow &n : notedRows) {
-        if (n.row == row) {
-            n.on = on;
-            return;
-        }
-    }
-    notedRows.append({ row, on });
+    enableOrNote(notedRows, row, on);
 }
 
 void ViewMenuSet::enableMenu(QMenu *menu, bool on)
 {
-    if (!menu)
-        return;
-    if (holdsStanding == 0) {
-        menu->setEnabled(on);
-        return;
-    }
-    for (NotedMenu &n : notedMenus) {
-        if (n.menu == menu) {
-            n.on = on;
-            return;
-        }
-    }
-    notedMenus.append({ menu, on });
+    enableOrNote(notedMenus, menu, on);
 }
 
 bool ViewMenuSet::rowEnabled(const QAction *row)
 {
     if (!row)
         return false;
-    for (const NotedRow &n : std::as_const(notedRows)) {
-        if (n.row == row) {
+    for (const Noted<QAction> &n : std::as_const(notedRows)) {
+        if (n.target == row) {
             // As QAction has it: a row of a disabled group is disabled.
             const QActionGroup *group = row->actionGroup();
             return n.on && (!group || group->isEnabled());
