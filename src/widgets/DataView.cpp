@@ -48,6 +48,18 @@ void DataView::setReplyVisible(bool on)
     replyBtn->setVisible(on);
 }
 
+namespace {
+
+// A tool tip set tells the widget and its watchers even when unchanged:
+// only a new one is set.
+void showTip(QWidget *w, const QString &tip)
+{
+    if (w->toolTip() != tip)
+        w->setToolTip(tip);
+}
+
+} // namespace
+
 void DataView::setReplyEnabled(bool on)
 {
     replyBtn->setEnabled(on);
@@ -55,9 +67,7 @@ void DataView::setReplyEnabled(bool on)
 
 void DataView::setReplyToolTip(const QString &text, const QPixmap &icon)
 {
-    // A tool tip set tells the button and its watchers, even unchanged.
-    if (replyBtn->toolTip() != text)
-        replyBtn->setToolTip(text);
+    showTip(replyBtn, text);
     // A new icon paints the button again: the page's checks pass this once
     // for every field they visit, mostly with no icon on either side.
     if (!icon.isNull() || !replyBtn->icon().isNull())
@@ -106,8 +116,7 @@ void DataView::clear()
     nextBtn->setEnabled(false);
     replyBtn->setEnabled(false);
     numLbl->setText(QString());
-    if (!browser->toolTip().isEmpty())
-        browser->setToolTip(QString());
+    showTip(browser, QString());
 }
 
 void DataView::takeOver(const QStringList &texts, const QList<int> &codes, int index)
@@ -173,8 +182,7 @@ void DataView::setData(const QString &text, const QString &toolTip)
     clear();
     if (!text.isEmpty())
         setDataList(QStringList { text }, QList<int>());
-    if (browser->toolTip() != toolTip)
-        browser->setToolTip(toolTip);
+    showTip(browser, toolTip);
     emit CodeChanged(0);
 }
 
