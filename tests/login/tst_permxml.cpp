@@ -103,7 +103,8 @@ private slots:
     }
 
     // The demo server's own replies: the monitor lists every tab and so
-    // opens them all; the site user and the expired user keep their few.
+    // opens them all; the site user, the expired user and the output
+    // reviewer keep their few.
     void demoServerReplies_data()
     {
         QTest::addColumn<QString>("user");
@@ -119,6 +120,12 @@ private slots:
         QTest::newRow("monitor, setup only") << "monitor" << true << every;
         QTest::newRow("site user") << "siteuser" << false << site;
         QTest::newRow("expired user") << "expired" << false << site;
+        // The output reviewer's lists and outputs, and "VUrev..." for the
+        // SAS jobs its server tool opens.
+        QTest::newRow("output reviewer")
+            << "reviewer" << false
+            << QStringList { "info_tab", "patient_tab", "data_tab", "data_select", "query_tab", "reason_tab",
+                   "status_tab", "list_tab", "print_data", "bookmark_pdf", "print_list", "print_image", "sas_jobs" };
     }
 
     void demoServerReplies()
