@@ -335,7 +335,7 @@ void ReportForm::setStudy(Study *s, EdcTask *task)
     typeBox->addItem(tr("History"));
     optVal->clear();
     textView->clear();
-    lineLbl->clear();
+    showLine(QString());
     lastReport.clear();
     is_form_feed = false;
     npCk->setEnabled(false);
@@ -458,6 +458,12 @@ QString ReportForm::currentEntryName() const
     QListWidget *list = currentList();
     const QListWidgetItem *item = list ? list->currentItem() : nullptr;
     return item ? item->text().section(QLatin1Char(' '), 0, 0) : QString();
+}
+
+void ReportForm::showLine(const QString &text)
+{
+    lineLbl->setText(text);
+    lineLbl->setToolTip(text);
 }
 
 // ---- replies ----------------------------------------------------------------
@@ -683,7 +689,7 @@ void ReportForm::slotExplainReport()
         textView->clear();
         return;
     }
-    lineLbl->setText(tr("Report %1: explanation").arg(name));
+    showLine(tr("Report %1: explanation").arg(name));
     const ReportInfo *info = reportInfos->getReportInfo(name);
     textView->setPlainText(info ? info->explanation : tr("No info available for %1").arg(name));
 }
@@ -723,7 +729,7 @@ void ReportForm::slotRunReport()
     slotClearReport();
     is_clear_opt = false;
     textView->clear();
-    lineLbl->setText(tr("Running report %1. Please wait...").arg(name));
+    showLine(tr("Running report %1. Please wait...").arg(name));
     QCoreApplication::processEvents();
     npCk->setEnabled(false);
     npCk->setChecked(false);
@@ -756,7 +762,7 @@ void ReportForm::slotRunReport()
     if (!listRunning)
         emit RunLongJob(true);
     if (!reqRunReport(name, params, studyReport))
-        lineLbl->clear();
+        showLine(QString());
     if (!listRunning)
         emit RunLongJob(false);
 }
@@ -783,7 +789,7 @@ void ReportForm::buildReport(QTextStream &stream)
             navFrame->show();
         fontBtn->hide();
         textView->verticalScrollBar()->setValue(0);
-        lineLbl->setText(tr("Report: %1").arg(name));
+        showLine(tr("Report: %1").arg(name));
     } else {
         QProgressDialog progress(this);
         progress.setWindowTitle(tr("Ostrella - Reports"));
@@ -833,9 +839,9 @@ void ReportForm::buildReport(QTextStream &stream)
         else
             textView->verticalScrollBar()->setValue(0);
         if (pages == 1)
-            lineLbl->setText(tr("Report %1: %2 lines").arg(name).arg(lines));
+            showLine(tr("Report %1: %2 lines").arg(name).arg(lines));
         else
-            lineLbl->setText(tr("Report %1: %2 lines, %3 pages").arg(name).arg(lines).arg(pages));
+            showLine(tr("Report %1: %2 lines, %3 pages").arg(name).arg(lines).arg(pages));
     }
     npCk->setEnabled(is_form_feed);
     npCk->setChecked(is_form_feed);
@@ -858,7 +864,7 @@ void ReportForm::slotClearReport()
     if (!is_clear_opt)
         optVal->clear();
     textView->clear();
-    lineLbl->clear();
+    showLine(QString());
     npCk->setEnabled(false);
     npCk->setChecked(false);
     npCk->hide();

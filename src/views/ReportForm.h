@@ -158,6 +158,10 @@ private:
     // (made only once a file is chosen) to it in UTF-8.
     void saveAs(const QString &title, const QString &filter, const std::function<QString()> &text);
     QString currentEntryName() const;
+    // The status line of the button row; where the row leaves it too little
+    // room it shows the text's start and an ellipsis, the whole text being
+    // its tool tip.
+    void showLine(const QString &text);
 
     double webZoom = 1.0;
     int webBaseSize = 0;

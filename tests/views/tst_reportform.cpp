@@ -352,6 +352,8 @@ private slots:
         QVERIFY(p.form->npCk->isEnabled() && p.form->npCk->isChecked());
         QVERIFY2(
             p.form->lineLbl->text().endsWith(QStringLiteral(" lines, 3 pages")), qPrintable(p.form->lineLbl->text()));
+        // A squeezed status line keeps its whole text in its tool tip.
+        QCOMPARE(p.form->lineLbl->toolTip(), p.form->lineLbl->text());
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("pages.pdf"));
         QSignalSpy longJob(p.form.get(), &ViewPage::RunLongJob);

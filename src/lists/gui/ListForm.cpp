@@ -34,6 +34,7 @@
 #include "views/gui/ViewDefine.h"
 #include "views/gui/ViewSelect.h"
 #include "widgets/DataView.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/FocusKeys.h"
 #include "widgets/VXtreeWidget.h"
 
@@ -405,9 +406,12 @@ void ListForm::setupForm()
     statusIcon->setObjectName(QStringLiteral("statusIcon"));
     statusIcon->setFixedSize(20, 20);
     statusIcon->setMinimumHeight(16);
-    statusMesg = new QLabel(tr("status"), btnFm);
+    // The status message gives way before the save buttons do: at the
+    // window's narrowest it shows its start and an ellipsis (its whole text
+    // is the tool tip), so the buttons keep their text and their spacing.
+    statusMesg = new ElidedLabel(tr("status"), btnFm);
     statusMesg->setObjectName(QStringLiteral("statusMesg"));
-    statusMesg->setMinimumWidth(110);
+    statusMesg->setMinimumWidth(1);
     statusMesg->setMinimumHeight(16);
     statusMesg->setFrameShape(QFrame::Box);
     statusMesg->setFrameShadow(QFrame::Sunken);
