@@ -373,5 +373,5 @@ void BM_BatchGrowth(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BatchRun)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_BatchGrowth)->Unit(benchmark::kSecond)->Iterations(1);

@@ -503,4 +503,4 @@ void BM_PageRoad(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_PageRoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PageRoad)->Unit(benchmark::kMillisecond)->Iterations(5);
