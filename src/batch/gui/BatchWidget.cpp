@@ -250,6 +250,9 @@ void BatchWidget::populate(Batch *b)
             idrfFile->setText(c->idrf);
         }
     }
+    // A text longer than its field is read from its start, not its end.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->setCursorPosition(0);
 }
 
 int BatchWidget::currentLevel() const
