@@ -261,6 +261,27 @@ private slots:
         ModalSeam::clear();
     }
 
+    void theLevelChoiceKeepsItsWholeTextOnceTheStudyFillsIt()
+    {
+        // The study's level labels reach the editor after it was measured:
+        // the editor column must grow to them, not cut "0 - Unvalidated".
+        BatchEditForm page(nullptr);
+        page.setStudy(session.study.get(), nullptr, nullptr);
+        page.resize(1280, 760);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        BatchWidget *editor = editorAt(page, 0);
+        QVERIFY(editor->appLevelBox->count() > 0);
+        QVERIFY(editor->appLevelBox->currentText().contains(QLatin1String(" - ")));
+        QVERIFY2(editor->appLevelBox->width() >= editor->appLevelBox->sizeHint().width(),
+            qPrintable(QStringLiteral("%1 < %2")
+                           .arg(editor->appLevelBox->width())
+                           .arg(editor->appLevelBox->sizeHint().width())));
+        QVERIFY(!editor->lvl_info->text().isEmpty());
+        QVERIFY(editor->lvl_info->width() >= editor->lvl_info->sizeHint().width());
+        QVERIFY(editor->width() >= editor->minimumSizeHint().width());
+    }
+
     void opensEditsAndSavesNightly()
     {
         BatchEditForm page(nullptr);

@@ -305,6 +305,13 @@ private slots:
         QVERIFY(ae.appDataCk->isChecked() && ae.logDataCk->isChecked() && ae.logMsgCk->isChecked());
         QCOMPARE(ae.editVal->text(), QStringLiteral("default_ae_start,check_adverse_event"));
         QCOMPARE(ae.odrfFile->text(), QStringLiteral("ae_defaults.drf"));
+        // A description longer than its field reads from its first word.
+        ae.resize(ae.minimumSizeHint());
+        ae.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ae));
+        QVERIFY(ae.batchDesc->fontMetrics().horizontalAdvance(ae.batchDesc->text()) > ae.batchDesc->width());
+        for (QLineEdit *edit : ae.findChildren<QLineEdit *>())
+            QVERIFY2(edit->cursorPosition() == 0, qPrintable(edit->objectName()));
     }
 
     void verification_data()

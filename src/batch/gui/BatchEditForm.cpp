@@ -160,9 +160,7 @@ BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
     firstBatch->svrDrfList = &svrDrfList;
     batchStack->addWidget(firstBatch);
     connect(firstBatch, &BatchWidget::BatchNameChanged, this, &BatchEditForm::slotBatchNameChanged);
-    const int editorWidth = firstBatch->minimumSizeHint().width();
-    batchStack->setMaximumWidth(editorWidth);
-    batchStackArea->setMinimumWidth(editorWidth + 20);
+    fitEditorWidth();
 
     auto *listLay = new QVBoxLayout(batchListFm);
     listLay->setContentsMargins(0, 0, 0, 0);
@@ -267,6 +265,13 @@ BatchEditForm::BatchEditForm(BatchMenu *menu, QWidget *parent)
     slotShowHtml();
 }
 
+void BatchEditForm::fitEditorWidth()
+{
+    const int editorWidth = firstBatch->minimumSizeHint().width();
+    batchStack->setMaximumWidth(editorWidth);
+    batchStackArea->setMinimumWidth(editorWidth + 20);
+}
+
 BatchEditForm::~BatchEditForm()
 {
     // A page going away mid-run stops the runner before its model goes.
@@ -319,6 +324,7 @@ void BatchEditForm::setStudy(Study *s, EdcTask *task, EcTrigger *trigger)
     batchCtl->batchDir = s->studyDir + QStringLiteral("/batch/");
     batchCtl->drfDir = s->studyDir + QStringLiteral("/drf/");
     firstBatch->setStudy(s);
+    fitEditorWidth();
 
     // A runner for each study; without its rights or checks it stays
     // unconnected and a run reports why.

@@ -146,6 +146,9 @@ public:
     bool reqPutBatchLogFile(const QString &name, const QByteArray &bytes);
     bool reqPutOdrf(const QString &name, const QByteArray &bytes);
     void buildServerBatchList(QTextStream &stream);
+    // The editor column takes the width the first editor asks for; asked
+    // again once the study's level labels have filled it.
+    void fitEditorWidth();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

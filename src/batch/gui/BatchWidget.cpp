@@ -91,6 +91,9 @@ BatchWidget::BatchWidget(int id, const QString &name, QWidget *parent)
     idrfFm->setEnabled(false);
     keyFm->setEnabled(true);
     mainLayout->setSpacing(12);
+    // The level choices come with the study, after the editor was first
+    // measured: the box measures them whenever they change (setStudy).
+    appLevelBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     // The first column's labels and the IDRF box share one width, and so do
     // the boxes of the "which" and "when" rows, so that the editors line up.
@@ -149,7 +152,15 @@ void BatchWidget::setStudy(Study *s)
         appLevelBox->addItem(label.isEmpty() ? QString::number(n) : QString::number(n) + QStringLiteral(" - ") + label);
     }
     appLevelBox->setCurrentIndex(0);
+    // A squeezed editor column never cuts a level's label.
+    appLevelBox->setMinimumWidth(appLevelBox->sizeHint().width());
     slotUpdateLevelInfo();
+    // The boxes around the level row measure again now, so that the editor's
+    // minimum width counts the labels before the page sizes its column.
+    for (QLayout *l : findChildren<QLayout *>())
+        l->invalidate();
+    for (QWidget *w = appLevelBox->parentWidget(); w && w != this; w = w->parentWidget())
+        w->updateGeometry();
 }
 
 void BatchWidget::setCtlPath(const QString &path)
@@ -239,6 +250,9 @@ void BatchWidget::populate(Batch *b)
             idrfFile->setText(c->idrf);
         }
     }
+    // A text longer than its field is read from its start, not its end.
+    for (QLineEdit *edit : findChildren<QLineEdit *>())
+        edit->setCursorPosition(0);
 }
 
 int BatchWidget::currentLevel() const
