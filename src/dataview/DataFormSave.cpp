@@ -367,8 +367,10 @@ void DataForm::slotValueChanged(Record *record, int illegal, int queries, int re
         final = incomplete = pending = changed = false;
     tree->setValueChanged(changed);
     tree->updateProblemCount(final, incomplete, pending, illegal, queries, required, rejected);
+    // Revert to Last Save undoes a change: a page with none has nothing to
+    // revert.
     if (dataMenu)
-        dataMenu->setEnablePageSave(final, incomplete, pending, changed);
+        dataMenu->setEnablePageSave(final, incomplete, pending, !changed);
     if (record && record->isLost(false) && lostBtn->isVisible()) {
         tree->setValueChanged(true);
         lostBtn->setEnabled(true);

@@ -56,10 +56,7 @@ class DataFormSaveTest : public QObject
     ost::VxServerProcess server;
 
 private slots:
-    void initTestCase()
-    {
-        OST_START_TRUSTED_SERVER(server);
-    }
+    void initTestCase() { OST_START_TRUSTED_SERVER(server); }
 
     void cleanup()
     {
@@ -167,16 +164,17 @@ private slots:
             bool keep, target;
             int rejected, screen;
             bool changed;
-            const char *offered; // final, incomplete, pending, changed
+            const char *offered; // final, incomplete, pending, changed, revert
         };
+        // Revert to Last Save is offered where there is a change to undo.
         const Case cases[] = {
-            { "all rights, no problem", true, true, 0, 1, true, "1111" },
-            { "a rejected reason", true, true, 1, 1, true, "0111" },
-            { "only keeping the level", true, false, 0, 1, true, "0011" },
-            { "no right to save", false, false, 0, 1, true, "0000" },
-            { "view-only fields", true, true, 0, 0, true, "0000" },
-            { "immutable fields", true, true, 0, 4, true, "0000" },
-            { "nothing changed", true, true, 0, 1, false, "1110" },
+            { "all rights, no problem", true, true, 0, 1, true, "11111" },
+            { "a rejected reason", true, true, 1, 1, true, "01111" },
+            { "only keeping the level", true, false, 0, 1, true, "00111" },
+            { "no right to save", false, false, 0, 1, true, "00000" },
+            { "view-only fields", true, true, 0, 0, true, "00000" },
+            { "immutable fields", true, true, 0, 4, true, "00000" },
+            { "nothing changed", true, true, 0, 1, false, "11100" },
         };
         DataFormSession s;
         QVERIFY(s.open(server.port()));
@@ -190,11 +188,12 @@ private slots:
             s.form->slotValueChanged(s.form->openPage()->getRecord(), 0, 0, 0, c.rejected, c.changed);
             EDC::setVXscreenMode(before);
             QVERIFY2(enabled.size() == 1, c.name);
-            const QString got = QStringLiteral("%1%2%3%4")
+            const QString got = QStringLiteral("%1%2%3%4%5")
                                     .arg(int(enabled.at(0).at(0).toBool()))
                                     .arg(int(enabled.at(0).at(1).toBool()))
                                     .arg(int(enabled.at(0).at(2).toBool()))
-                                    .arg(int(s.tree->isValueChanged()));
+                                    .arg(int(s.tree->isValueChanged()))
+                                    .arg(int(s.menu->pageMenu()->row(EDC_DataPageRevert)->isEnabled()));
             QVERIFY2(got == QLatin1String(c.offered), qPrintable(QStringLiteral("%1: %2").arg(c.name, got)));
             QCOMPARE(s.form->rejectedCount, c.rejected);
         }
@@ -480,7 +479,10 @@ private slots:
         QVERIFY(s.open(server.port()));
         RecordTreeItem *page = s.openPage(1, 1002, 0, 1);
         QVERIFY(page);
+        QAction *revert = s.menu->pageMenu()->row(EDC_DataPageRevert);
+        QVERIFY(!revert->isEnabled());
         QVERIFY(s.setValue(QStringLiteral("Initials"), QStringLiteral("ZZZ")));
+        QVERIFY(revert->isEnabled());
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         s.form->slotSaveReset();
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Revert"));
@@ -494,6 +496,7 @@ private slots:
         QCOMPARE(s.form->openPage(), page);
         QVERIFY(!s.view()->isValueChanged());
         QCOMPARE(s.field(QStringLiteral("Initials"))->fieldValueToSave(), QStringLiteral("DEF"));
+        QVERIFY(!revert->isEnabled());
     }
 
     // The trigger run by action, with and without an active task set: which

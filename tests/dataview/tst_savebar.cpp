@@ -110,6 +110,47 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
     }
 
+    // The last save gives way to the buttons beside it: where the bar leaves
+    // it less room than its stamp needs, it shows the stamp's start and an
+    // ellipsis, or nothing, never a fragment cut mid-word; the whole stamp
+    // stays in its tool tip.
+    void theLastSaveShowsWholeOrItsStartAtAnyWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("pane");
+        QTest::newRow("800") << 800 << 222;
+        QTest::newRow("1000") << 1000 << 222;
+        QTest::newRow("1270") << 1270 << 322;
+        QTest::newRow("1600") << 1600 << 322;
+    }
+
+    void theLastSaveShowsWholeOrItsStartAtAnyWidth()
+    {
+        QFETCH(int, width);
+        QFETCH(int, pane);
+        DataForm form(nullptr, nullptr);
+        form.setMinimumSize(1, 1);
+        form.resize(width, 600);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.mainSplitter->setSizes({ pane, width - pane });
+        form.saveLvl->setText(QStringLiteral("Save m[1->1]"));
+        const QString stamp = QStringLiteral("Last Save: monitor Wednesday, 30 September 2026 02:46:21");
+        form.slotFormatMessage(stamp);
+        settle();
+        QLabel *line = form.formatMesg;
+        QCOMPARE(line->toolTip(), stamp);
+        const QRect inBar(line->mapTo(form.btnFm, QPoint(0, 0)), line->size());
+        QVERIFY2(inBar.right() < form.btnFm->width(), qPrintable(QString::number(inBar.right())));
+        if (line->width() >= line->sizeHint().width())
+            return;
+        const auto *elided = qobject_cast<const ElidedLabel *>(line);
+        const QString shown = elided ? elided->shownText() : line->text();
+        QVERIFY2(shown.isEmpty() || (shown.endsWith(QChar(0x2026)) && stamp.startsWith(shown.chopped(1))),
+            qPrintable(QStringLiteral("\"%1\" in %2 px").arg(shown).arg(line->width())));
+        QVERIFY(shown.isEmpty() || line->fontMetrics().horizontalAdvance(shown) <= line->contentsRect().width());
+    }
+
     // A label in its room is measured as the label measures itself, framed
     // or not, with margins and indents, for any text, and the room lays out
     // at that size where it follows the text.

@@ -399,4 +399,38 @@ private slots:
 };
 
 OST_TEST(TaskDefineTest)
+
+// The define-tasks dialog on a screen lower than its form: it keeps to the
+// screen, so that its buttons stay in reach, and never squeezes its rows.
+class TaskDefineScreenTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void theButtonsStayOnTheScreen()
+    {
+        TaskDefine d(nullptr, false);
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        const QRect screen = d.screen()->availableGeometry();
+        const int least = d.layout()->minimumSize().height();
+        QVERIFY2(least < screen.height(), qPrintable(QString::number(least)));
+        QVERIFY2(
+            d.height() < screen.height(), qPrintable(QStringLiteral("%1 on %2").arg(d.height()).arg(screen.height())));
+        QVERIFY(d.minimumHeight() >= least);
+        for (QWidget *b : { static_cast<QWidget *>(d.okBtn), static_cast<QWidget *>(d.cancelBtn) }) {
+            const QRect inDialog(b->mapTo(&d, QPoint(0, 0)), b->size());
+            QVERIFY(d.rect().contains(inDialog));
+            QCOMPARE(b->height(), b->sizeHint().height());
+        }
+        // Hiding the task part and showing it again comes back to the same
+        // height.
+        const int shown = d.height();
+        d.taskH->click();
+        QVERIFY(d.height() < shown);
+        d.taskS->click();
+        QCOMPARE(d.height(), shown);
+    }
+};
+
+OST_TEST(TaskDefineScreenTest)
 #include "tst_taskdefine.moc"

@@ -29,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenu>
+#include <QScreen>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -157,6 +158,16 @@ TaskDefine::TaskDefine(QWidget *parent, bool import)
     connect(pltVal, &QLineEdit::textChanged, this, &TaskDefine::slotEnableExpression);
     connect(qcDetailBtn, &QToolButton::clicked, this, &TaskDefine::slotQcDetail);
 
+    // The form asks for more height than a 1280 x 800 screen holds below a
+    // title bar: there the dialog keeps to the screen, down to what its rows
+    // need, so that its buttons stay in reach.
+    if (!importMode) {
+        if (const QScreen *screen = this->screen()) {
+            const int room = screen->availableGeometry().height() - 40;
+            const int least = layout()->minimumSize().height();
+            setMinimumHeight(qMax(least, qMin(minimumHeight(), room)));
+        }
+    }
     resize(minimumSize());
     slotUseStatus();
 }
