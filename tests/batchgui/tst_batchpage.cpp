@@ -12,9 +12,11 @@
 
 #include <QFile>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -280,6 +282,60 @@ private slots:
         QVERIFY(!editor->lvl_info->text().isEmpty());
         QVERIFY(editor->lvl_info->width() >= editor->lvl_info->sizeHint().width());
         QVERIFY(editor->width() >= editor->minimumSizeHint().width());
+    }
+
+    // At the main window's narrowest the three columns need more than the
+    // page has: the editor column gives way and scrolls sideways, so no
+    // editor is cut off out of reach; where there is room it takes the
+    // editor's whole width.
+    void theEditorColumnScrollsWhereThePageIsNarrow_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("800") << 800 << false;
+        QTest::newRow("1280") << 1280 << true;
+    }
+
+    void theEditorColumnScrollsWhereThePageIsNarrow()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, whole);
+        // The page in a window that sets its own minimum, as the main
+        // window does, first wide and then narrowed.
+        QWidget window;
+        window.setMinimumSize(1, 1);
+        auto *lay = new QVBoxLayout(&window);
+        lay->setContentsMargins(0, 0, 0, 0);
+        auto *owned = new BatchEditForm(nullptr);
+        BatchEditForm &page = *owned;
+        lay->addWidget(owned);
+        page.setStudy(session.study.get(), nullptr, nullptr);
+        window.resize(1600, 640);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.resize(width, 640);
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+        QCOMPARE(page.width(), width);
+        BatchWidget *editor = editorAt(page, 0);
+        const int editorWidth = editor->minimumSizeHint().width();
+        const QRect area(page.batchStackArea->mapTo(&page, QPoint(0, 0)), page.batchStackArea->size());
+        const QRect column(page.batchFm->mapTo(&page, QPoint(0, 0)), page.batchFm->size());
+        QVERIFY2(column.contains(area),
+            qPrintable(QStringLiteral("%1 px wide in %2").arg(area.width()).arg(column.width())));
+        QVERIFY(page.outFm->geometry().left() > column.right());
+        QVERIFY(page.outFm->geometry().right() < page.width());
+        QScrollBar *sideways = page.batchStackArea->horizontalScrollBar();
+        if (whole) {
+            QCOMPARE(area.width(), editorWidth + 20);
+            QVERIFY(!sideways->isVisible());
+        } else {
+            QVERIFY(area.width() < editorWidth);
+            QVERIFY(sideways->isVisible());
+            // The whole editor is reachable: scrolled to the end, its right
+            // edge shows.
+            QVERIFY(sideways->maximum() >= editorWidth - page.batchStackArea->viewport()->width());
+        }
     }
 
     void opensEditsAndSavesNightly()

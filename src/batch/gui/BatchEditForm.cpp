@@ -269,7 +269,26 @@ void BatchEditForm::fitEditorWidth()
 {
     const int editorWidth = firstBatch->minimumSizeHint().width();
     batchStack->setMaximumWidth(editorWidth);
-    batchStackArea->setMinimumWidth(editorWidth + 20);
+    // The editor and its vertical scroll bar, where the page leaves that
+    // much beside the selector and what the output column needs. A column
+    // held wider than the page gives it would be squeezed by the layout
+    // all the same, and its right side cut with no scroll bar to reach it.
+    const int whole = editorWidth + 20;
+    int room = whole;
+    if (layout() && batchFm->layout()) {
+        const QMargins page = layout()->contentsMargins();
+        const QMargins frame = batchFm->layout()->contentsMargins();
+        const int beside = selFm->minimumSizeHint().width() + outFm->minimumSizeHint().width() + 2 * layout()->spacing()
+            + page.left() + page.right();
+        room = width() - beside - 2 * batchFm->frameWidth() - frame.left() - frame.right();
+    }
+    batchStackArea->setFixedWidth(qBound(0, room, whole));
+}
+
+void BatchEditForm::resizeEvent(QResizeEvent *e)
+{
+    ViewPage::resizeEvent(e);
+    fitEditorWidth();
 }
 
 BatchEditForm::~BatchEditForm()

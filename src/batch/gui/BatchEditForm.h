@@ -146,8 +146,10 @@ public:
     bool reqPutBatchLogFile(const QString &name, const QByteArray &bytes);
     bool reqPutOdrf(const QString &name, const QByteArray &bytes);
     void buildServerBatchList(QTextStream &stream);
-    // The editor column takes the width the first editor asks for; asked
-    // again once the study's level labels have filled it.
+    // The editor column takes the width the first editor asks for (asked
+    // again once the study's level labels have filled it), where the page
+    // has room for it beside the other two columns; in a narrower window it
+    // gives way and scrolls sideways.
     void fitEditorWidth();
 
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -289,6 +291,8 @@ protected:
     bool event(QEvent *e) override;
     // Closing the page while batches run cancels the run and waits for it.
     void closeEvent(QCloseEvent *e) override;
+    // The editor column fits the page's new width.
+    void resizeEvent(QResizeEvent *e) override;
 
 private:
     // Lists the control's batches and makes the first one current.
