@@ -23,6 +23,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include <sched.h>
+
 namespace {
 
 const char kProgram[] = "number total;\n"
@@ -116,6 +118,34 @@ void BM_EditCheckNearLimit(benchmark::State &state)
 }
 BENCHMARK(BM_EditCheckNearLimit)->Unit(benchmark::kMillisecond);
 
+// Holds the calling thread, and the processes it starts, to the processor
+// it is on, for its lifetime; where the system refuses, nothing changes.
+class PinnedToOneProcessor
+{
+public:
+    PinnedToOneProcessor()
+    {
+        const int cpu = sched_getcpu();
+        if (cpu < 0 || sched_getaffinity(0, sizeof before, &before) != 0)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        pinned = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~PinnedToOneProcessor()
+    {
+        if (pinned)
+            sched_setaffinity(0, sizeof before, &before);
+    }
+    PinnedToOneProcessor(const PinnedToOneProcessor &) = delete;
+    PinnedToOneProcessor &operator=(const PinnedToOneProcessor &) = delete;
+
+private:
+    cpu_set_t before {};
+    bool pinned = false;
+};
+
 // Runs last: the same loop under Lua, when it is installed.
 void BM_LuaRatio(benchmark::State &state)
 {
@@ -135,9 +165,15 @@ void BM_LuaRatio(benchmark::State &state)
         f.close();
         // Lua and the interpreter take turns, five rounds of each, and each
         // keeps its best: on a shared machine a load that comes and goes
-        // then falls on both alike.
+        // then falls on both alike. Both run on the one processor this
+        // thread is on (Lua inherits it): on a shared host one core can run
+        // slower than another for seconds at a time, and the two sides
+        // would otherwise be timed on different ones. The interpreter's
+        // figure is its best of these turns alone.
+        const PinnedToOneProcessor pinned;
         const QByteArray call = "bench(" + QByteArray::number(rounds) + ")";
         double luaSeconds = 0;
+        secondsPerRun = 1e9;
         for (int round = 0; round < 5; ++round) {
             QProcess p;
             p.start(lua, { script, QString::number(rounds), QStringLiteral("10") });
