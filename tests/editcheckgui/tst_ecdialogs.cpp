@@ -489,10 +489,12 @@ private slots:
         gui.appendLog(QStringLiteral("again\n"), true);
         QVERIFY(!gui.messageLog()->isMinimized());
         QVERIFY(gui.messageLog()->isVisible());
-        // A new study starts with an empty log.
+        // The log is the program's: a new study keeps the window and its text.
+        EcLog *log = gui.messageLog();
         gui.appendLog(QStringLiteral("old study\n"), false);
         b.ec->init();
-        QCOMPARE(gui.messageLog()->text(), QString());
+        QCOMPARE(gui.messageLog(), log);
+        QVERIFY(gui.messageLog()->text().endsWith(QStringLiteral("old study\n")));
         b.ec->setWindows(&b.page);
     }
 
