@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -490,10 +491,11 @@ private slots:
         QVERIFY(!gui.messageLog()->isMinimized());
         QVERIFY(gui.messageLog()->isVisible());
         // The log is the program's: a new study keeps the window and its text.
-        EcLog *log = gui.messageLog();
+        const QPointer<EcLog> log = gui.messageLog();
         gui.appendLog(QStringLiteral("old study\n"), false);
         b.ec->init();
-        QCOMPARE(gui.messageLog(), log);
+        QVERIFY(log);
+        QCOMPARE(gui.messageLog(), log.data());
         QVERIFY(gui.messageLog()->text().endsWith(QStringLiteral("old study\n")));
         b.ec->setWindows(&b.page);
     }
