@@ -41,8 +41,11 @@ DBconn::DBconn(QObject *parent)
     , studySetting(std::make_unique<StudySetting>(QString(), QString(), QString(), 0))
     , proxySetting(std::make_unique<ProxySetting>())
 {
-    // The local preference database and the proxy belong to the stand-alone
-    // sign-in only: an interactive run reads neither (see open()).
+    // Every connection opens the local preference database and reads the
+    // proxy, although only the stand-alone sign-in uses them; a missing
+    // database leaves its warning in errMesg.
+    if (initSqlDB())
+        readProxySetting();
     loop = new QEventLoop(this);
     connect(this, &DBconn::RequestProcessed, this, &DBconn::slotQuit);
 }
@@ -214,13 +217,7 @@ bool DBconn::reqKeysByBatch(const QString &pids, const QString &visits, const QS
     keysPending = true;
     const int status = request([&](DB *d) { return d->getRecordsByFields(this, body); });
     keysPending = false;
-    if (status == 404) {
-        // Nothing matches: an empty selection.
-        batchKeys.clear();
-        batchPids.clear();
-        errMesg.clear();
-        return true;
-    }
+    // A failure status, 404 among them, leaves the server's message.
     if (status != 200) {
         batchKeys.clear();
         batchPids.clear();

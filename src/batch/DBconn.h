@@ -52,8 +52,8 @@ public:
     QString reqSeqList(quint64 id, uint plate);
     QString reqSequence();
     // The keys of the records that match a batch's criteria, held to the
-    // plates that carry one of its edit checks. A server that finds none
-    // (404) gives an empty selection, not a failure.
+    // plates that carry one of its edit checks; true only on status 200. A
+    // server that finds none (404) fails with its message in errMesg.
     bool reqKeysByBatch(const QString &pids, const QString &visits, const QString &plates, const QString &validations,
         const QString &statuses, const QString &creations, const QString &modifications, const QStringList &editChecks,
         const QString &centers);
@@ -94,7 +94,8 @@ public:
     // The retrieval file a batch's keys are held to; off when `keys` is null.
     void setDrfKeys(const QStringList *keys);
 
-    // Stand-alone mode: preferences and the proxy are read here only.
+    // Stand-alone mode. The preferences and the proxy are read by every
+    // constructor too; only the stand-alone sign-in uses them.
     bool open(const QString &server, const QString &login, const QString &password, const QString &program);
     bool fromConn(DB *db);
     bool openStudy(int number);

@@ -316,11 +316,12 @@ void RecordTree::slotTaskExport()
         return;
     }
     TaskList *list = task->getTaskData();
+    // One multi-argument fill: a "%1" inside the study's name or the stamp
+    // stays as it is.
     QString text = QStringLiteral(
         "# Data tasks for study: %1 - %2\n# Exported by: %3 (%4 data tasks)\n# DO NOT MODIFY THIS FILE!!!\n")
-                       .arg(study->getNumber())
-                       .arg(study->getName(), study->getQueryTimestamp())
-                       .arg(list->count());
+                       .arg(QString::number(study->getNumber()), study->getName(), study->getQueryTimestamp(),
+                           QString::number(list->count()));
     for (const QString &taskName : list->names())
         if (const TaskData *t = list->getTaskData(taskName))
             text += t->getRecordString() + QLatin1Char('\n');

@@ -33,8 +33,9 @@ public:
     virtual bool isPageVisible(int) { return false; }
     // The edit-check message log: appends a line, shows the log when asked.
     virtual void appendLog(const QString &, bool) { }
-    // A new study: the log, the look-up form and the reload result window of
-    // the previous one go (the capture and display windows stay).
+    // A new study: the look-up form and the reload result window of the
+    // previous one go (the message log, the capture and display windows
+    // stay).
     virtual void dropStudyWindows() { }
     // The log's Clear button (on while a trace runs into the log).
     virtual void setLogClearEnabled(bool) { }

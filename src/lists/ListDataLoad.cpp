@@ -15,7 +15,6 @@
 
 #include <QCoreApplication>
 #include <QTextStream>
-#include <QtEndian>
 
 #include <memory>
 
@@ -55,20 +54,6 @@ private:
     std::unique_ptr<ListProgress> dialog;
     int step = 100;
 };
-
-// The body of a compressed reply; false when it does not decompress (an
-// empty body is an empty list).
-bool unpack(const QByteArray &raw, QByteArray &out)
-{
-    out.clear();
-    if (raw.isEmpty())
-        return true;
-    if (raw.size() < 4)
-        return false;
-    const quint32 expected = qFromBigEndian<quint32>(raw.constData());
-    out = qUncompress(raw);
-    return !(out.isEmpty() && expected != 0);
-}
 
 QString unreadableReply()
 {
@@ -182,7 +167,7 @@ bool ListData::event(QEvent *e)
 
     QByteArray body;
     if (kind->body == Packed) {
-        if (!unpack(ev->bodyBytes(), body)) {
+        if (!ev->uncompressedBody(body)) {
             emit RequestProcessed(500);
             emit RequestError(unreadableReply());
             return true;

@@ -727,15 +727,29 @@ bool ReqModData::event(QEvent *e)
         if (status != 200 && status != 404)
             errorText = ev->message;
     };
-    if (type.isEmpty() && status != 200) {
+    // A compressed body that does not inflate is a failure of its own, not
+    // an empty answer.
+    auto unreadable = [&]() {
+        errorText = tr("The server's reply could not be read.");
+        emit RequestProcessed(500);
+        return true;
+    };
+    if (type.isEmpty()) {
+        // An untyped 200 answers no request of ours: it ends the wait as a
+        // failure rather than leaving it to the timer.
+        if (status == 200)
+            return unreadable();
         if (status != 404)
             errorText = ev->message;
         emit RequestProcessed(status);
         return true;
     }
     if (type == QLatin1String("vessaro/exportplate")) {
+        QByteArray body;
+        if (status == 200 && !ev->uncompressedBody(body))
+            return unreadable();
         if (status == 200)
-            read(ev->uncompressedBody(), &ReqModData::buildPlate);
+            read(body, &ReqModData::buildPlate);
         failure();
         emit RequestProcessed(status);
         return true;
@@ -755,9 +769,12 @@ bool ReqModData::event(QEvent *e)
         return true;
     }
     if (type == QLatin1String("vessaro/runreport")) {
+        QByteArray body;
+        if (status == 200 && !ev->uncompressedBody(body))
+            return unreadable();
         emit RequestProcessed(status);
         if (status == 200)
-            read(ev->uncompressedBody(), &ReqModData::buildHistory);
+            read(body, &ReqModData::buildHistory);
         failure();
         return true;
     }

@@ -33,4 +33,7 @@ public:
     // a body that cannot be uncompressed gives an empty array.
     QByteArray bodyBytes() const { return body.data(); }
     QByteArray uncompressedBody() const;
+    // The same, telling an unreadable body from an empty one: false when a
+    // compressed body does not inflate (an empty body is an empty answer).
+    bool uncompressedBody(QByteArray &out) const;
 };

@@ -52,7 +52,6 @@ bool parseXMLResponseHeader(const QString &xml, bool *ok, QString &error)
 {
     bool flag = ok ? *ok : false;
     bool sawSuccess = false;
-    QString earlierError;
     QXmlStreamReader reader(xml);
     while (!reader.atEnd() && !reader.hasError()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
@@ -61,21 +60,18 @@ bool parseXMLResponseHeader(const QString &xml, bool *ok, QString &error)
             sawSuccess = true;
             if (reader.readNext() == QXmlStreamReader::Characters)
                 flag = reader.text() == QLatin1String("yes");
-        } else if (reader.name() == QLatin1String("ERROR")) {
-            const bool stop = !flag;
+        } else if (reader.name() == QLatin1String("ERROR") && !flag) {
+            // An ERROR read while the flag still stands (before any SUCCESS
+            // when the caller set it) is passed over.
             if (reader.readNext() == QXmlStreamReader::Characters) {
-                if (stop) {
-                    error = reader.text().toString();
-                    break;
-                }
-                earlierError = reader.text().toString();
+                error = reader.text().toString();
+                break;
             }
         }
     }
+    // A reply that never says SUCCESS is no success.
     if (!sawSuccess)
         flag = false;
-    if (!flag && error.isEmpty() && !earlierError.isEmpty())
-        error = earlierError;
     if (ok)
         *ok = flag;
     return flag;

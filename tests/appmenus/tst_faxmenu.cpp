@@ -151,6 +151,11 @@ private slots:
         menu.setEnablePageFixKey(QStringLiteral("Change &Keys..."), true);
         QVERIFY(fixKey->isEnabled());
         QCOMPARE(fixKey->text(), QStringLiteral("Change &Keys..."));
+        // The label is the text given, an empty one too (unlike Revert's).
+        menu.setEnablePageFixKey(QString(), false);
+        QVERIFY(!fixKey->isEnabled());
+        QCOMPARE(fixKey->text(), QString());
+        menu.setEnablePageFixKey(QStringLiteral("&Change Barcode..."), true);
 
         auto ro = study("7", "RO");
         menu.setStudy(ro->get());

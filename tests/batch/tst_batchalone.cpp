@@ -129,15 +129,23 @@ private slots:
         ProxyPassword::setBackend(std::make_unique<TableKeychain>(&keychain));
     }
 
-    void interactiveRunnerReadsNoPreferences()
+    void everyRunnerReadsThePreferences()
     {
-        // Made as the Batch Edits page makes it, the runner neither opens
-        // nor creates the local preference database, nor takes a proxy.
-        QVERIFY(QDir().mkpath(PreferenceDb::folder()));
+        // Made as the Batch Edits page makes it, the runner opens the local
+        // preference database and reads the stored proxy, though only the
+        // stand-alone sign-in uses it.
+        saveProxyHistory(QStringLiteral("VXPROXY:gate 8080 3"));
         DEdavor runner(false);
-        QVERIFY(!QFile::exists(PreferenceDb::filePath()));
-        QCOMPARE(runner.getProxy().type(), QNetworkProxy::NoProxy);
+        QCOMPARE(runner.getProxy().type(), QNetworkProxy::HttpProxy);
+        QCOMPARE(runner.getProxy().hostName(), QStringLiteral("gate"));
+        QCOMPARE(int(runner.getProxy().port()), 8080);
         QCOMPARE(runner.getErrMesg(), QString());
+        // A folder without a database: an empty one is opened there.
+        QVERIFY(QFile::remove(PreferenceDb::filePath()));
+        DEdavor fresh(false);
+        QVERIFY(QFile::exists(PreferenceDb::filePath()));
+        QCOMPARE(fresh.getProxy().type(), QNetworkProxy::NoProxy);
+        QCOMPARE(fresh.getErrMesg(), QString());
     }
 
     void proxyFromTheStoredHistory_data()
@@ -194,7 +202,10 @@ private slots:
 
     void noPreferenceFolder()
     {
+        // The constructor already tried and left its warning.
         DBconn conn;
+        QCOMPARE(conn.getErrMesg(), QStringLiteral("Warning: unable to read proxy and study settings."));
+        conn.setErrMesg(QString());
         QVERIFY(!conn.initSqlDB());
         QCOMPARE(conn.getErrMesg(), QStringLiteral("Warning: unable to read proxy and study settings."));
         QVERIFY(!conn.readProxySetting());
@@ -242,13 +253,14 @@ private slots:
             QSKIP("no vxserver");
         setDEdavorClient(true);
         const QString where = QStringLiteral("localhost:%1").arg(server.port());
-        // The sign-in reads the stored proxy, its password from the keychain;
-        // told not to use it, it leaves the program's proxy alone.
+        // The connection reads the stored proxy, its password from the
+        // keychain; told not to use it, the sign-in leaves the program's
+        // proxy alone.
         saveProxyHistory(QStringLiteral("VXPROXY:gate 3128 3 %1 %2")
                              .arg(encoded(QStringLiteral("jo")), encoded(QStringLiteral("pw"))));
         DBconn conn;
         conn.setUseProxy(false);
-        QCOMPARE(conn.getProxy().type(), QNetworkProxy::NoProxy);
+        QCOMPARE(conn.getProxy().hostName(), QStringLiteral("gate"));
         QVERIFY(!conn.openStudy(254));
         QCOMPARE(conn.getErrMesg(), QStringLiteral("Not connected"));
 

@@ -114,12 +114,13 @@ private slots:
         QVERIFY(lockable(server.port(), aeNausea));
     }
 
+    // Records that match but carry none of the batch's checks: an empty run.
     void noMatchIsAnEmptyRun()
     {
         Batch *b = list.getBatch(QStringLiteral("ae_defaults"));
         QVERIFY(b && b->criteria);
         const QString plates = b->criteria->plates;
-        b->criteria->plates = QStringLiteral("77");
+        b->criteria->plates = QStringLiteral("2");
         QSignalSpy counts(runner.get(), &DEdavor::BatchKeyCount);
         QByteArray log;
         QCOMPARE(run(&log), 0);
@@ -128,6 +129,27 @@ private slots:
         QCOMPARE(counts.first().first().toInt(), 0);
         // The log is still written, with its summary.
         QVERIFY(!log.isEmpty());
+    }
+
+    // A server that finds no record (404) fails the key request with its
+    // message; the log still gets its summary and end.
+    void noRecordOnTheServerIsAFailure()
+    {
+        Batch *b = list.getBatch(QStringLiteral("ae_defaults"));
+        QVERIFY(b && b->criteria);
+        const QString plates = b->criteria->plates;
+        b->criteria->plates = QStringLiteral("77");
+        QSignalSpy counts(runner.get(), &DEdavor::BatchKeyCount);
+        QByteArray log;
+        QCOMPARE(run(&log), -1);
+        b->criteria->plates = plates;
+        QCOMPARE(counts.size(), 1);
+        QCOMPARE(counts.first().first().toInt(), -1);
+        // The server's own text, in the runner's sentence.
+        QCOMPARE(
+            runner->getErrMesg(), QStringLiteral("Unable to retrieve records: No records match the search criteria.."));
+        QVERIFY(runner->getBatchKeyList()->isEmpty());
+        QVERIFY2(log.contains("</BATCHLOG>"), log);
     }
 
     void vitalsBatchLogsItsQueries()

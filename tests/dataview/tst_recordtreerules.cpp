@@ -320,10 +320,21 @@ private slots:
         QCOMPARE(retain.last().at(0).toBool(), false);
     }
 
+    // The heading is filled in one step: a study name holding "%1" is
+    // written as it stands and leaves the count where it belongs.
+    void taskExportHeading_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain") << QStringLiteral("Demo");
+        QTest::newRow("placeholder in the name") << QStringLiteral("Dose %1 trial");
+    }
     void taskExportHeading()
     {
+        QFETCH(QString, name);
         TreeSession s;
         QVERIFY(s.open(server.port()));
+        // The login window names the study from the server's study list.
+        s.study->setNumberName(254, name);
         QVERIFY(s.task->requestTaskData());
         const int count = s.task->getTaskData()->count();
         QVERIFY(count > 0);
@@ -336,7 +347,7 @@ private slots:
         const QByteArray bytes = f.readAll();
         QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
         const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
-        QCOMPARE(lines.at(0), QStringLiteral("# Data tasks for study: 254 - Demo"));
+        QCOMPARE(lines.at(0), QStringLiteral("# Data tasks for study: 254 - ") + name);
         QVERIFY(lines.at(1).startsWith(QStringLiteral("# Exported by: monitor ")));
         QVERIFY(lines.at(1).endsWith(QStringLiteral(" (%1 data tasks)").arg(count)));
         QCOMPARE(lines.at(2), QStringLiteral("# DO NOT MODIFY THIS FILE!!!"));

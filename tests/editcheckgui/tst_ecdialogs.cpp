@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -489,10 +490,13 @@ private slots:
         gui.appendLog(QStringLiteral("again\n"), true);
         QVERIFY(!gui.messageLog()->isMinimized());
         QVERIFY(gui.messageLog()->isVisible());
-        // A new study starts with an empty log.
+        // The log is the program's: a new study keeps the window and its text.
+        const QPointer<EcLog> log = gui.messageLog();
         gui.appendLog(QStringLiteral("old study\n"), false);
         b.ec->init();
-        QCOMPARE(gui.messageLog()->text(), QString());
+        QVERIFY(log);
+        QCOMPARE(gui.messageLog(), log.data());
+        QVERIFY(gui.messageLog()->text().endsWith(QStringLiteral("old study\n")));
         b.ec->setWindows(&b.page);
     }
 

@@ -330,9 +330,10 @@ private slots:
     void colourCodes()
     {
         EdcColor fresh(false);
-        // Before a preference is applied the page is black: text is not.
+        // Before a preference is applied the page is black, and so is a
+        // legal value: code 0 follows the preference flag alone.
         QCOMPARE(fresh.backgroundColor(), QColor(Qt::black));
-        QCOMPARE(fresh.color(EDC_COLOR_NORMAL), QColor(Qt::white));
+        QCOMPARE(fresh.color(EDC_COLOR_NORMAL), QColor(Qt::black));
         fresh.background_mode = 1;
         QCOMPARE(fresh.color(EDC_COLOR_NORMAL), QColor(Qt::black));
         QCOMPARE(fresh.color(6), QColor(Qt::black));

@@ -496,10 +496,10 @@ private slots:
         table.clear();
     }
 
-    // An import that imports nothing shows its log at once, with each
-    // page's refusal and the server's reason, and the dialog stays open
-    // with its pages selected.
-    void importOfNothingShowsItsLog()
+    // An import that imports nothing leaves the dialog open with its pages
+    // selected and shows no log of its own; showLog then shows each page's
+    // refusal with the server's reason.
+    void importOfNothingKeepsItsPages()
     {
         CrfImport demo;
         if (!demo.crfs.ready())
@@ -530,13 +530,16 @@ private slots:
         form.slotImport();
         server.clearFaults();
         EDC::setPasswordPrompt(nullptr);
+        QVERIFY(ModalSeam::lastDialog() != QStringLiteral("DisplayForm"));
+        QCOMPARE(ModalSeam::pending(), 1);
+        QVERIFY(form.result() != QDialog::Accepted);
+        QCOMPARE(form.table()->numChecked(), 2);
+        form.showLog();
         QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("DisplayForm"));
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Import Patient CRFs"));
         const QString log = ModalSeam::lastText();
         QVERIFY2(log.contains(QLatin1String("       0  pages imported")), qPrintable(log));
         QCOMPARE(log.count(QLatin1String("|rejected: Disk full")), 2);
-        QVERIFY(form.result() != QDialog::Accepted);
-        QCOMPARE(form.table()->numChecked(), 2);
         form.reject();
     }
 };

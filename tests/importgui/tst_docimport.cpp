@@ -431,6 +431,11 @@ private slots:
         QCOMPARE(f.model.data(f.model.index(0, 0), Qt::TextAlignmentRole).toInt(), 129);
         f.data.rows[0] = QStringLiteral("1001|8|1||/p/1.png");
         QCOMPARE(f.model.data(f.model.index(0, 1)).toString(), QStringLiteral("8"));
+        // The plate is found by its number, however the cell writes it.
+        f.data.rows[0] = QStringLiteral("1001|005|1||/p/1.png");
+        QCOMPARE(f.model.data(f.model.index(0, 1)).toString(), QStringLiteral("5: Vitals"));
+        f.data.rows[0] = QStringLiteral("1001|5x|1||/p/1.png");
+        QCOMPARE(f.model.data(f.model.index(0, 1)).toString(), QStringLiteral("5x"));
 
         QCOMPARE(f.model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Patient"));
         QCOMPARE(f.model.headerData(1, Qt::Vertical, Qt::ToolTipRole).toString(),

@@ -159,9 +159,9 @@ private slots:
         QString progressShown;
         connect(&form, &ImpForm::ImportCompleted, this, [&] {
             const QProgressDialog *p = form.findChild<QProgressDialog *>();
-            progressShown = p ? p->labelText() + QStringLiteral(" cancel ")
-                    + QString::number(p->findChildren<QPushButton *>().size())
-                              : QStringLiteral("none");
+            progressShown = p
+                ? p->labelText() + QStringLiteral(" cancel ") + QString::number(p->findChildren<QPushButton *>().size())
+                : QStringLiteral("none");
         });
         ModalSeam::setNextAnswer(QStringLiteral("ImpSave"), QDialog::Accepted);
         ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), QDialog::Accepted);
@@ -285,8 +285,7 @@ private slots:
     }
 
     // When releasing the previous patient's lock fails and the next lock
-    // fails too, the group is still logged "locked by another user" and
-    // counted.
+    // fails too, the group is rejected without a log line or a count.
     void unlockAndLockFail()
     {
         ImpForm form;
@@ -301,11 +300,11 @@ private slots:
             }
         });
         QVERIFY(run(form, 0, 0));
-        QVERIFY2(form.runLog().contains(
-                     QStringLiteral("\n1002               |1    |2    |0000/0000000|locked by another user")),
-            qPrintable(form.runLog()));
-        QCOMPARE(form.runCounters().value(4), 1);
+        QVERIFY2(!form.runLog().contains(QStringLiteral("\n1002 ")), qPrintable(form.runLog()));
+        QVERIFY(!form.runLog().contains(QStringLiteral("locked by another user")));
+        QCOMPARE(form.runCounters().value(4), 0);
         QCOMPARE(form.rejectList(), QList<int>({ 0, 1 }));
+        QCOMPARE(logged(QStringLiteral("cmd=lock&id=1002")), 1);
         QCOMPARE(form.lockedId(), -1LL);
     }
 };

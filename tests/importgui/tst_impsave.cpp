@@ -158,6 +158,13 @@ private slots:
         // one the user may sign off at.
         QCOMPARE(viewer.dialog.workModeBox()->currentText(), QStringLiteral("View"));
         QVERIFY(viewer.levels().isEmpty());
+        // A preferred mode outside the box's one item leaves View shown and
+        // the empty level box off.
+        viewer.task.setPrefWorkMode(2, false);
+        viewer.show();
+        QCOMPARE(viewer.dialog.workModeBox()->currentIndex(), 0);
+        QCOMPARE(viewer.dialog.workModeBox()->currentText(), QStringLiteral("View"));
+        QVERIFY(!viewer.dialog.levelBox->isEnabled());
         viewer.dialog.getModeLevel(mode, level, ec);
         QCOMPARE(int(mode), 0);
         QCOMPARE(level, 0);

@@ -153,6 +153,25 @@ private slots:
         QCOMPARE(r.form.rejectList(), QList<int>({ 4 }));
     }
 
+    // A new record whose sequence text cannot be had is refused without a
+    // log line, counted as an error.
+    void failedSequenceRefusesSilently()
+    {
+        Rules r;
+        QVERIFY(r.load(0));
+        QCOMPARE(r.s.study.getSequence(), QStringLiteral("0000"));
+        int count = -1;
+        bool task = true;
+        QString body = QStringLiteral("x");
+        QVERIFY(!r.run({ dataLine("1", "1", "0000/0000000", "80") }, 2, 0x20, nullptr, count, body, task));
+        QCOMPARE(count, 0);
+        QVERIFY(!task);
+        QVERIFY(body.isEmpty());
+        QCOMPARE(r.form.runLog(), QString());
+        QCOMPARE(r.counter(Errors), 1);
+        QCOMPARE(r.form.rejectList(), QList<int>({ 4 }));
+    }
+
     // A new record takes the next sequence text, "today" stamps become "*"
     // and a date field's "today" the current date in its format.
     void newRecord()
@@ -223,8 +242,12 @@ private slots:
 
         // A legal pulse resolves the server's import-style illegal-value
         // query under 0x02 (the field has a legal range).
+        // The resolved line carries the patient's site (1), not the one the
+        // server's query was made with.
         auto *rec = new Record(server);
-        rec->addQC(new QC_record(queryLine(1, 5, 2, "1.0")));
+        auto *illegal = new QC_record(queryLine(1, 5, 2, "1.0"));
+        illegal->center = 9;
+        rec->addQC(illegal);
         QVERIFY(r.run({ dataLine("1", "1", "0001/0000001", "90") }, 2, 0x02, rec, count, body, task));
         QVERIFY2(
             body.contains(
@@ -285,12 +308,14 @@ private slots:
         };
 
         // New: the existing query is refused, a new one on another field written.
-        QVERIFY(r.run({ queryLine(1, 5, 2, "500"), queryLine(1, 6, 1, "", "jo today Checked again", "today") }, 0, 0,
+        // The reply's text after "today" is kept as it was written.
+        QVERIFY(r.run({ queryLine(1, 5, 2, "500"), queryLine(1, 6, 1, "", "jo today Checked  again ", "today") }, 0, 0,
             server(), count, body, task));
         QCOMPARE(count, 1);
         QVERIFY(r.form.runLog().contains(
             QStringLiteral("1500               |1    |2    |            |QC on field 7: QC already exists")));
-        QCOMPARE(body, QStringLiteral("q|1|1|0000/0000000|254|2|1|1500|6|1|||* Checked again|Pulse||1|2|||*|*||1\r\n"));
+        QCOMPARE(
+            body, QStringLiteral("q|1|1|0000/0000000|254|2|1|1500|6|1|||* Checked  again |Pulse||1|2|||*|*||1\r\n"));
         QCOMPARE(r.form.rejectList(), QList<int>({ 4 }));
 
         // Replace: no query on field 8; the changed query is written, the

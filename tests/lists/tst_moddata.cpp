@@ -6,7 +6,10 @@
 #include "lists/ListPrompts.h"
 #include "model/Field.h"
 #include "model/QcRecord.h"
+#include "net/DBEvent.h"
 #include "views/core/ViewDataList.h"
+
+#include <QSignalSpy>
 
 using namespace modtest;
 
@@ -140,6 +143,46 @@ private slots:
         QCOMPARE(lone.errorText, QStringLiteral("Study not set yet."));
         QCOMPARE(s.store()->loadPlate(4, QStringLiteral("/no/such/file")), -1);
         QCOMPARE(s.store()->errorText, QStringLiteral("Error: unable to open file /no/such/file."));
+    }
+
+    // A reply that cannot be read ends the wait as a failure with its
+    // message: an untyped 200 and a compressed body that does not inflate,
+    // to an export and to a history alike; an empty body is an empty answer.
+    void unreadableRepliesFail_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("ended");
+        QTest::addColumn<QString>("error");
+        const QString unreadable = QStringLiteral("The server's reply could not be read.");
+        const QByteArray garbage("\0\0\0\x09garbage", 11);
+        QTest::newRow("untyped 200") << QString() << 200 << QByteArray() << 500 << unreadable;
+        QTest::newRow("untyped 404") << QString() << 404 << QByteArray() << 404 << QString();
+        QTest::newRow("export") << "vessaro/exportplate" << 200 << garbage << 500 << unreadable;
+        QTest::newRow("empty export") << "vessaro/exportplate" << 200 << QByteArray() << 200 << QString();
+        QTest::newRow("history") << "vessaro/runreport" << 200 << garbage << 500 << unreadable;
+    }
+    void unreadableRepliesFail()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(int, ended);
+        QFETCH(QString, error);
+        OfflineStudy s;
+        QVERIFY(s.store()->setExpModule(ConMed, true));
+        QSignalSpy processed(&s.request, &ReqModData::RequestProcessed);
+        DBEvent ev(&s.request, QStringLiteral("/DEdid"));
+        ev.contentType = type;
+        ev.status = status;
+        ev.message = QStringLiteral("down");
+        ev.body.write(body);
+        QVERIFY(QCoreApplication::sendEvent(&s.request, &ev));
+        QCOMPARE(processed.size(), 1);
+        QCOMPARE(processed.at(0).at(0).toInt(), ended);
+        QCOMPARE(s.request.errorText, error);
+        QCOMPARE(s.store()->getModRecList()->size(), 0);
     }
 };
 OST_TEST(ModExportTest)

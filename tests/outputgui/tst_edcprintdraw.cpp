@@ -431,6 +431,43 @@ private slots:
         }
     }
 
+    // A blank CRF background is drawn at half its width, into the box of
+    // its halved copy from the whole picture; near a fax page's width it
+    // comes to the page image's 843 or 864.
+    void blankCrfBackgroundIsHalved_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("drawnWidth");
+        QTest::newRow("narrow page") << 850 << 425;
+        QTest::newRow("just under a fax page") << 1690 << 843;
+        QTest::newRow("fax page") << 1720 << 864;
+        QTest::newRow("wide") << 1800 << 900;
+    }
+    void blankCrfBackgroundIsHalved()
+    {
+        QFETCH(int, width);
+        QFETCH(int, drawnWidth);
+        Study *study = monitor.study.get();
+        const QString name = QStringLiteral("$VXbkgd%1").arg(width);
+        cacheImage(study, name, whiteImage(width, 2200), QStringLiteral("png"));
+        QTemporaryDir dir;
+        QPrinter printer(QPrinter::ScreenResolution);
+        setUpPdfPrinter(printer, dir);
+        auto r = makeRecord(10, QString());
+        EdcPrint p(study);
+        p.watermark = nullptr;
+        RecordingDevice device;
+        QVERIFY(drawImageOn(device, p, printer, name, r.get(), EdcPrint::IMAGE_NONE));
+        QVERIFY(p.isBackground);
+        const QList<PaintOp> images = device.of(PaintOp::Image);
+        QCOMPARE(images.size(), 1);
+        QCOMPARE(images.first().imageSize, QSize(width, 2200));
+        const QRect box = images.first().rect.toRect();
+        QCOMPARE(box.topLeft(), QPoint(0, 0));
+        QCOMPARE(box.width(), drawnWidth);
+        QVERIFY2(qAbs(box.height() - 2200.0 * drawnWidth / width) <= 1, qPrintable(QString::number(box.height())));
+    }
+
     // The role's watermark: turned by 315 degrees in the centre, its box
     // two pixels outside the text, never on a key-fields page.
     void drawsTheWatermark()

@@ -11,6 +11,9 @@ using OstTestApp = QApplication;
 using OstTestApp = QGuiApplication;
 #endif
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -43,6 +46,12 @@ int main(int argc, char **argv)
 
     OstTestApp app(qtArgc, args.data());
     QStandardPaths::setTestModeEnabled(true);
+    // The main window makes the folder of the local preference database at
+    // its start, before any page or batch runner opens it: the tests start
+    // there too, whichever suite runs first on a fresh machine.
+    const QSettings preferences(
+        QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Ostrella_db"), QStringLiteral("Ostrella.db"));
+    QDir().mkpath(QFileInfo(preferences.fileName()).absolutePath());
 
     int failed = 0;
     bool ran = false;

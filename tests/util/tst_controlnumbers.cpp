@@ -93,7 +93,10 @@ private slots:
         QTest::newRow("no with error") << "<R><SUCCESS>no</SUCCESS><ERROR>Page locked</ERROR></R>" << false
                                        << "Page locked";
         QTest::newRow("upper case") << "<R><SUCCESS>YES</SUCCESS></R>" << false << "";
-        QTest::newRow("error before success") << "<R><ERROR>late</ERROR><SUCCESS>no</SUCCESS></R>" << false << "late";
+        // The caller's flag is set: an ERROR before any SUCCESS is passed over.
+        QTest::newRow("error before success") << "<R><ERROR>early</ERROR><SUCCESS>no</SUCCESS></R>" << false << "";
+        QTest::newRow("error before and after")
+            << "<R><ERROR>early</ERROR><SUCCESS>no</SUCCESS><ERROR>late</ERROR></R>" << false << "late";
         QTest::newRow("no SUCCESS element") << "<R><OTHER>yes</OTHER></R>" << false << "";
         QTest::newRow("not XML") << "garbage" << false << "";
     }

@@ -485,6 +485,32 @@ private slots:
         QCOMPARE(p.form->selectDialog->findChild<QListWidget *>()->count(), 2);
     }
 
+    // A list whose name holds "-" shows its reports in the chooser, and with
+    // "selected report" ticked one press of Run runs the chosen report alone.
+    void listNamedWithAHyphen()
+    {
+        Page p;
+        QVERIFY(p.open(server.port()));
+        ReportDataList *lists = p.s.task->getReportData();
+        QVERIFY(lists->addReportData(new ReportData(
+            QStringLiteral("QC-2|two reports||||monitor|||vessaro VX_qcsum|vessaro VX_ATmods -p 1001"))));
+        ReportSelect *chooser = p.form->selectDialog;
+        chooser->setReportDataList(lists, false);
+        const QList<QListWidgetItem *> entry
+            = chooser->taskBox->findItems(QStringLiteral("QC-2"), Qt::MatchStartsWith | Qt::MatchCaseSensitive);
+        QCOMPARE(entry.size(), 1);
+        chooser->taskBox->setCurrentItem(entry.first());
+        QCOMPARE(chooser->rptTbl->rowCount(), 2);
+        QCOMPARE(chooser->rptTbl->item(1, 0)->text(), QStringLiteral("VX_ATmods"));
+        QCOMPARE(chooser->rptTbl->item(1, 1)->text(), QStringLiteral("-p 1001"));
+        QVERIFY(chooser->selCk->isChecked());
+        chooser->rptTbl->setCurrentCell(1, 0);
+        QVERIFY(server.clearLog());
+        chooser->okBtn->click();
+        QCOMPARE(items(p.form->historyList), QStringList { "VX_ATmods -p 1001" });
+        QCOMPARE(countOf(server.requestLog(), "cmd=run&&"), 1);
+    }
+
     void listStopsOnRefusedParameters()
     {
         Page p;

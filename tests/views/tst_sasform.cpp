@@ -86,9 +86,22 @@ private slots:
         QTest::newRow("huge plate") << "job_1"
                                     << "99999999999"
                                     << "PLATES is out of range; valid range is 1~511";
+        QTest::newRow("huge end of a range") << "job_1"
+                                             << "1~99999999999"
+                                             << "PLATES is out of range; valid range is 1~511";
         QTest::newRow("letters") << "job_1"
                                  << "abc"
                                  << "Invalid PLATES specified.";
+        // Texts of digits and marks that are no range list.
+        QTest::newRow("falling range") << "job_1"
+                                       << "5~3"
+                                       << "Invalid PLATES specified.";
+        QTest::newRow("empty entry") << "job_1"
+                                     << "1,,2"
+                                     << "Invalid PLATES specified.";
+        QTest::newRow("open range") << "job_1"
+                                    << "3-"
+                                    << "Invalid PLATES specified.";
         QTest::newRow("good") << " job_1 "
                               << "1~511"
                               << "";

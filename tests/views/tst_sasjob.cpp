@@ -64,6 +64,12 @@ private slots:
         QVERIFY(QDir().mkpath(dotted));
         QTest::newRow("dots in a name") << "RUNDIR " + dotted + "\n" << true << dotted << QString();
         QTest::newRow("several blanks") << "RUNDIR \t   " + tmp + "\n" << true << tmp << QString();
+        // The value runs to the line feed: blanks at its end name the folder.
+        const QString blankEnd = runs.path() + "/run ";
+        QVERIFY(QDir().mkpath(blankEnd));
+        QTest::newRow("blank at the end") << "RUNDIR " + blankEnd + "\nVXNUM 254\n" << true << blankEnd << QString();
+        QTest::newRow("blank after a folder") << "RUNDIR " + tmp + " \n"
+                                              << false << QString() << "- invalid RUNDIR specified";
         QTest::newRow("no final line feed") << "VXNUM 254\nRUNDIR " + tmp << true << tmp << QString();
         // A later line wins over the text's first line; the first later one
         // wins over those after it.

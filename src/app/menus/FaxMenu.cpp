@@ -332,9 +332,7 @@ void FaxMenu::setEnablePageFixKey(const QString &text, bool on)
     if (!row)
         return;
     enableRow(row, forced(on));
-    // An empty text would leave a blank row; the label stays then.
-    if (!text.isEmpty())
-        row->setText(text);
+    row->setText(text);
 }
 
 void FaxMenu::setEnablePageDelete(bool on)

@@ -132,7 +132,8 @@ void EcGuiWindows::appendLog(const QString &text, bool show)
 
 void EcGuiWindows::dropStudyWindows()
 {
-    delete log.data();
+    // The message log is the program's, not the study's: it keeps its text
+    // and its place until the program ends or the user clears it.
     delete lutForm;
     lutForm = nullptr;
     delete reloadDialog;

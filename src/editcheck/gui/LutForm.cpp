@@ -304,9 +304,6 @@ QString LutForm::searchValue(const QString &table, const QString &text, int leng
     currentTable->setCurrentCell(0, 0);
     findVal->clear();
     refreshBtn->setToolTip(text);
-    // Every pick starts with OK on: a filter of an earlier pick that left
-    // no rows must not lock this one.
-    okBtn->setEnabled(true);
     if (!text.isEmpty()) {
         const QChar q(QLatin1Char('\''));
         if (length > 0)

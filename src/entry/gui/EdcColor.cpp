@@ -30,12 +30,10 @@ QColor EdcColor::color(ColorCode code) const
     default:
         break;
     }
-    // A legal value is drawn in the colour that stands out from the page:
-    // a black background (the preference, or the page's own colour before
-    // any preference is applied) gives white, never black on black.
-    if (black_background || !isLightBackground())
-        return QColor(Qt::white);
-    return QColor(Qt::black);
+    // A legal value follows the user's background preference: white on a
+    // black page, black otherwise. Until the pages apply a preference the
+    // flag is off, so it is black then, like the unset page behind it.
+    return black_background ? QColor(Qt::white) : QColor(Qt::black);
 }
 
 EdcColor &fieldColor()

@@ -17,7 +17,7 @@ public:
     EdcColor &operator=(const EdcColor &) = delete;
 
     // The colour of a state code. Code 0 (a legal value) and unknown codes
-    // give the colour that stands out from the page background.
+    // give white under the black background preference, black otherwise.
     QColor color(ColorCode code) const;
     QColor color(int code) const { return color(ColorCode(code)); }
 

@@ -447,12 +447,9 @@ void DocForm::slotImport()
         accept();
         if (taskCreated)
             emit TaskCreated(true);
-        return;
     }
-    // Nothing was imported: the log with each page's refusal is shown at
-    // once, and the pages stay for another try.
-    logWindow->exec();
-    logWindow->clear();
+    // Nothing was imported: the dialog stays open with its pages; the log
+    // holds each page's refusal for showLog.
 }
 
 void DocForm::slotSelectAll()

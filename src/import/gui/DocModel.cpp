@@ -158,9 +158,13 @@ QVariant DocModel::data(const QModelIndex &index, int role) const
         return QString(text + QStringLiteral(": ") + (label.isEmpty() ? tr("(none)") : label));
     }
     if (index.column() == 1) {
-        for (const QString &entry : plates)
-            if (entry.section(QLatin1Char(':'), 0, 0) == text)
-                return entry;
+        // By number: a cell "005" is plate 5.
+        bool ok = false;
+        const int plate = text.toInt(&ok);
+        if (ok)
+            for (const QString &entry : plates)
+                if (entry.section(QLatin1Char(':'), 0, 0).toInt() == plate)
+                    return entry;
         return text;
     }
     return text;

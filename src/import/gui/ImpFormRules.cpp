@@ -20,6 +20,7 @@
 #include "net/EdcRequest.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <memory>
 
 using namespace ImpFormShared;
@@ -201,8 +202,9 @@ bool ImpForm::saveDataRow(
         if (input.getStatus() == 7)
             return refuse(rejectCount, QString());
         QString sequence;
+        // A failed sequence request refuses the record without a log line.
         if (!getSequence(sequence))
-            return refuse(errorCount, tr("unable to save record"));
+            return refuse(errorCount, QString());
         image = sequence;
         input.setField(2, image);
     }
@@ -396,7 +398,8 @@ QString ImpForm::fieldRules(Record *input, Record *server, int f, int center, bo
         }
         q->status = study->missingMap.map.contains(m) ? 3 : 5;
         q->resolved = kStar;
-        lines += QStringLiteral("q|") + q->getRecordString(server, int(study->getNumber()), q->center) + kCrLf;
+        // A changed query line carries the patient's site, resolved or not.
+        lines += QStringLiteral("q|") + q->getRecordString(server, int(study->getNumber()), center) + kCrLf;
     };
     auto reopen = [&](QC_record *q) {
         q->status = 1;
@@ -503,10 +506,14 @@ bool ImpForm::saveQueryRows(
 
         if (e)
             q.created = e->created;
-        // The reply: "user today text" is stamped by the server.
+        // The reply: "user today text" is stamped by the server; the text
+        // after "today" is kept as it was written.
         const QString replyStamp = q.getQcReplyUser();
-        if (q.reply.simplified().section(QLatin1Char(' '), 1, 1) == kToday) {
-            const QString text = q.reply.simplified().section(QLatin1Char(' '), 2, -1);
+        static const QRegularExpression todayReply(
+            QStringLiteral("^\\s*\\S+\\s+today(?:\\s+(.*))?$"), QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch today = todayReply.match(q.reply);
+        if (today.hasMatch()) {
+            const QString text = today.captured(1);
             q.reply = text.isEmpty() ? QString() : kStar + QLatin1Char(' ') + text;
         } else if (!replyStamp.isEmpty() && !replyStamp.at(0).isDigit() && q.getQcReply(true).isEmpty()) {
             q.reply.clear();

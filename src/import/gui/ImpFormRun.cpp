@@ -300,9 +300,8 @@ bool ImpForm::startImport(bool &taskBuilt)
             cells.append(impTable->text(r, c));
         return cells;
     };
-    const auto lineOf = [](const QStringList &cells) -> QString {
-        return cells.join(QLatin1Char('|')) + QLatin1Char('|');
-    };
+    const auto lineOf
+        = [](const QStringList &cells) -> QString { return cells.join(QLatin1Char('|')) + QLatin1Char('|'); };
     const auto rowLine = [&](int r) -> QString { return lineOf(rowCells(r)); };
     const bool meta = isMetaPlate();
     const QString queriesLabel = tr("Importing Queries for ID ");
@@ -352,7 +351,9 @@ bool ImpForm::startImport(bool &taskBuilt)
         const long long patient = fields.value(6).toLongLong();
         const QString image = meta ? QStringLiteral(" ") : fields.value(2);
 
-        const QString labelText = (curPlate == 511 ? queriesLabel : curPlate == 510 ? reasonsLabel : recordsLabel)
+        const QString labelText = (curPlate == 511          ? queriesLabel
+                                          : curPlate == 510 ? reasonsLabel
+                                                            : recordsLabel)
             + QString::number(patient) + QStringLiteral("...");
         // The dialog fits itself to its label by a text layout that costs
         // more than the rest of the row's own work; it is needed only when
@@ -392,10 +393,12 @@ bool ImpForm::startImport(bool &taskBuilt)
 
         bool unlockFailed = false;
         if (!checkLock(patient, unlockFailed)) {
-            // A failed release and a failed lock: the group is still told
-            // and counted, so no row goes unaccounted for.
-            lockFailCount += count;
-            log(patient, visit, plate, image, tr("locked by another user"));
+            // A lock refused after a failed release is not told as held by
+            // another user: the group is rejected without a line or a count.
+            if (!unlockFailed) {
+                lockFailCount += count;
+                log(patient, visit, plate, image, tr("locked by another user"));
+            }
             addRejectList(first, count);
             continue;
         }

@@ -181,16 +181,15 @@ bool EdcPrint::draw_image(QPrinter *printer, QPainter *p, const QString &name, R
             }
             unscaled = image;
             const int w = image.width();
-            // A background at fax resolution is drawn at half its width; one
-            // drawn at page-image size already keeps its own.
+            // A blank CRF is drawn at half its width, whatever its width;
+            // those near a fax page's 1728 pixels come to the page image's
+            // own 843 or 864.
             if (w >= 1682 && w <= 1699)
                 targetWidth = 843;
             else if (w >= 1700 && w <= 1739)
                 targetWidth = 864;
-            else if (w > 1739)
-                targetWidth = w / 2;
             else
-                targetWidth = w;
+                targetWidth = qMax(1, w / 2);
             if (targetWidth != w)
                 image = image.scaledToWidth(targetWidth, Qt::FastTransformation);
         } else if (type != IMAGE_NONE && image.depth() == 1) {

@@ -102,8 +102,16 @@ PlateInfo readPlateInfo(const QByteArray &body)
     if (text.trimmed().startsWith(QLatin1Char('<'))) {
         bool ok = true;
         info.accepted = parseXMLResponseHeader(text, &ok, info.error);
-        if (!info.accepted)
+        if (!info.accepted) {
+            // The header passes over an ERROR that comes before any SUCCESS;
+            // a refused reply still shows the server's own words when it
+            // has them rather than an empty warning.
+            if (info.error.isEmpty()) {
+                bool unset = false;
+                parseXMLResponseHeader(text, &unset, info.error);
+            }
             return info;
+        }
     }
     const QStringList f = lines(body).value(0).split(QLatin1Char('|'));
     info.visitCoded = f.size() < 2 || number(f.at(1)) != 0;

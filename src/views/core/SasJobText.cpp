@@ -27,11 +27,9 @@ Found valueAt(const QString &text, int lineStart, const QString &keyword)
         end = int(text.size());
     f.valueStart = v;
     f.valueEnd = end;
-    // A CR before the line feed and trailing blanks are not part of the value.
-    int e = end;
-    while (e > v && isBlank(text.at(e - 1)))
-        --e;
-    f.value = text.mid(v, e - v);
+    // The value runs to the line feed: a folder whose name ends in a blank
+    // is that folder, not another.
+    f.value = text.mid(v, end - v);
     return f;
 }
 

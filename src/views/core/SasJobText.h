@@ -7,7 +7,8 @@ class QTextStream;
 // The lines of a VUrev job file that the client reads and corrects. A
 // keyword is the word and one blank ("VXNUM ", "SASDIR ", "RUNDIR ",
 // "SASJOB "), matched case-sensitively at the start of a line; its value is
-// the rest of that line after the keyword and the blanks that follow it.
+// the rest of that line after the keyword and the blanks that follow it, up
+// to the line feed (blanks at its end included).
 namespace SasJobText {
 
 struct Found

@@ -14,9 +14,35 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextEdit>
+
+namespace {
+
+// The text with every number too large for a plate read as the largest
+// one, so that only its size keeps it from reading as a range list.
+QString cappedNumbers(const QString &text)
+{
+    QString out;
+    int i = 0;
+    while (i < text.size()) {
+        if (!text.at(i).isDigit() || text.at(i).unicode() > 0x7f) {
+            out += text.at(i++);
+            continue;
+        }
+        int end = i;
+        while (end < text.size() && text.at(end).unicode() >= '0' && text.at(end).unicode() <= '9')
+            ++end;
+        const QString digits = text.mid(i, end - i);
+        bool ok = false;
+        digits.toUInt(&ok);
+        out += ok ? digits : QString::number(Q_UINT32RangeList::maxValue);
+        i = end;
+    }
+    return out;
+}
+
+} // namespace
 
 JobForm::JobForm(QWidget *parent)
     : QDialog(parent)
@@ -136,9 +162,11 @@ bool JobForm::verifySpec(QString &message)
         Q_UINT32RangeList list;
         unsigned int pos = 0;
         if (!list.updateList(plates, pos)) {
-            // A well-formed number too large to read is out of range too.
-            static const QRegularExpression digitsOnly(QStringLiteral("^[0-9 ,~-]+$"));
-            message = digitsOnly.match(plates).hasMatch()
+            // Only a range list whose numbers are too large to read is out of
+            // range; any other text that does not read ("5~3", "1,,2", "3-")
+            // is no range list at all.
+            Q_UINT32RangeList capped;
+            message = capped.updateList(cappedNumbers(plates), pos)
                 ? tr("PLATES is out of range; valid range is %1~%2").arg(1).arg(511)
                 : tr("Invalid PLATES specified.");
             plateVal->setFocus();

@@ -148,7 +148,10 @@ void ReportSelect::slotPopulateReport(int row)
     if (taskBox->count() == 0 || row < 0 || row >= taskBox->count())
         return;
     clearReportTable();
-    const QString name = taskBox->item(row)->text().section(QLatin1Char('-'), 0, 0).trimmed();
+    // The entry is the name, " - " and the description; a name may hold
+    // "-" itself, so it is looked up whole.
+    const QString name = savedNameOfRow(
+        taskBox->item(row)->text(), [this](const QString &n) { return reportList && reportList->getReportData(n); });
     const ReportData *r = reportList ? reportList->getReportData(name) : nullptr;
     if (!r)
         return;
