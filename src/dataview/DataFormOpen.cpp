@@ -12,6 +12,7 @@
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
 #include "fax/review/ReviewForm.h"
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
 #include "model/LostReason.h"
@@ -570,7 +571,8 @@ bool DataForm::isFieldMatch()
     Plate *plateDef = s->getPlate(unsigned(plate));
 
     const PlateLabel def(plateDef);
-    const QString pageLabel = s->pageMap.getLabel(&def, visit, QStringLiteral("???"), record, true);
+    const QString pageLabel = s->pageMap.getLabel(
+        &def, visit, QStringLiteral("???"), record, pageLabelShowsValues(s, plate, visit, patient));
     QString visitLabel = s->visitMap.getLabel(visit);
     if (visitLabel.isEmpty())
         visitLabel = QString::number(visit) + QStringLiteral(" (none)");

@@ -5,6 +5,7 @@
 #include "dataview/PageViewShared.h"
 #include "dataview/canvas/DataWidget.h"
 #include "entry/gui/FieldWidget.h"
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Plate.h"
@@ -28,15 +29,7 @@ QString ImgView::getProblemList()
     const PlateLabel label(def);
     // A label made of a field's value shows it only to a user who may see
     // that field.
-    bool showValues = true;
-    int labelField = 0;
-    if (def && study->pageMap.isRefField(plate, visit, labelField)) {
-        EdcUserPerm *perm = study->getUserPerm();
-        for (const Field *f : def->getFieldList(false))
-            if (f && int(f->getNumber(true)) == labelField && f->getHidden() != Field::HIDDEN_NO
-                && !(perm && perm->accessBlinded(quint64(id), unsigned(visit), unsigned(plate))))
-                showValues = false;
-    }
+    const bool showValues = pageLabelShowsValues(study, plate, visit, id);
     const QString pageLabel = study->pageMap.getLabel(&label, visit, QStringLiteral("???"), record, showValues);
     QString text = PageViewShared::problemHeading(study, site, id, visit, plate, pageLabel);
 

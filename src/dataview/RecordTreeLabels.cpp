@@ -4,6 +4,7 @@
 #include "dataview/RecordDialogs.h"
 #include "dataview/RecordTree.h"
 
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Plate.h"
@@ -132,20 +133,7 @@ void RecordTree::updateVisitPlateLabels(int visitMode, int pageMode)
                     const int saved = preference;
                     preference = (preference & ~0x6000) | 0x4000;
                     Record *record = p == plateItem ? p->getRecord() : nullptr;
-                    bool allowed = true;
-                    int field = 0;
-                    if (record && study->pageMap.isRefField(plate, visit, field)) {
-                        Plate *def = study->getPlate(unsigned(plate));
-                        const QList<Field *> &fields = def->getFieldList(false);
-                        const Field *f = nullptr;
-                        for (const Field *c : fields)
-                            if (c && int(c->getNumber(true)) == field)
-                                f = c;
-                        EdcUserPerm *perm = study->getUserPerm();
-                        if (f && (f->getHidden() == 1 || f->getHidden() == 2) && perm
-                            && !perm->accessBlinded(quint64(patientKey(patientItem)), unsigned(visit), unsigned(plate)))
-                            allowed = false;
-                    }
+                    const bool allowed = !record || pageLabelShowsValues(study, plate, visit, patientKey(patientItem));
                     label = plateLabelText(plate, visit, record, allowed, nullptr);
                     preference = saved;
                     p->setToolTip(COL_LABEL, label);
@@ -185,17 +173,7 @@ void RecordTree::updatePlateLabel(RecordTreeItem *item)
     int field = 0;
     if (!study->pageMap.isRefField(plate, visit, field))
         return;
-    bool allowed = true;
-    if (Plate *def = study->getPlate(unsigned(plate))) {
-        for (const Field *f : def->getFieldList(false)) {
-            if (!f || int(f->getNumber(true)) != field)
-                continue;
-            EdcUserPerm *perm = study->getUserPerm();
-            if ((f->getHidden() == 1 || f->getHidden() == 2) && perm
-                && !perm->accessBlinded(quint64(id), unsigned(visit), unsigned(plate)))
-                allowed = false;
-        }
-    }
+    const bool allowed = pageLabelShowsValues(study, plate, visit, id);
     const PlateLabel def(study->getPlate(unsigned(plate)));
     QString label = study->pageMap.getLabel(&def, visit, QStringLiteral("???"), item->getRecord(), allowed);
     if (!(preference & 0x4000))

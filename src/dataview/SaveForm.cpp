@@ -2,6 +2,7 @@
 
 #include "dataview/RecordKeysText.h"
 #include "entry/EDC.h"
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "model/Plate.h"
 #include "model/PlateLabel.h"
@@ -63,7 +64,8 @@ void SaveForm::setRecord(Study *s, Record *record, bool finalAllowed, bool incom
         QString page;
         if (s) {
             const PlateLabel def(s->getPlate(plate));
-            page = s->pageMap.getLabel(&def, int(visit), QStringLiteral("???"), record, true);
+            page = s->pageMap.getLabel(&def, int(visit), QStringLiteral("???"), record,
+                pageLabelShowsValues(s, int(plate), int(visit), qint64(pid)));
         }
         if (page.isEmpty())
             page = QString::number(plate);

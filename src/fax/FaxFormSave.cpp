@@ -19,6 +19,7 @@
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
 #include "fax/FaxView.h"
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "media/gui/MediaStack.h"
 #include "model/Plate.h"
@@ -611,7 +612,8 @@ bool FaxForm::isFieldMatch()
     if (visitLabel.isEmpty())
         visitLabel = QString::number(visit) + QLatin1Char(' ') + tr("(none)");
     const PlateLabel labelPlate(plate);
-    const QString pageLabel = study->pageMap.getLabel(&labelPlate, visit, QStringLiteral("???"), record, true);
+    const QString pageLabel = study->pageMap.getLabel(
+        &labelPlate, visit, QStringLiteral("???"), record, pageLabelShowsValues(study, plateNumber, visit, pid));
     QString text = tr("<b>Site:</b> %1, <b>Patient:</b> %2, <b>Assessment:</b> %3, <b>Page:</b> %4")
                        .arg(-1)
                        .arg(pid)

@@ -12,6 +12,7 @@
 #include "entry/gui/FieldWidget.h"
 #include "fax/FaxTree.h"
 #include "fax/FaxTreeItem.h"
+#include "login/BlindedFields.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
 #include "model/Plate.h"
@@ -328,7 +329,8 @@ QString FaxView::getProblemList()
     const int siteNumber = study->centers.FindCenter(id);
     Plate *def = study->getPlate(unsigned(p));
     const PlateLabel label(def);
-    const QString pageLabel = study->pageMap.getLabel(&label, v, QStringLiteral("???"), record, true);
+    const QString pageLabel
+        = study->pageMap.getLabel(&label, v, QStringLiteral("???"), record, pageLabelShowsValues(study, p, v, id));
     QString text = PageViewShared::problemHeading(study, siteNumber, id, v, p, pageLabel);
     int count = 0;
     for (FieldWidget *w : std::as_const(dataWidget->fieldWidgets)) {

@@ -2,6 +2,7 @@
 
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
+#include "model/PageMap.h"
 #include "model/Plate.h"
 #include "model/Record.h"
 #include "model/Study.h"
@@ -28,4 +29,31 @@ bool seesBlindedValues(const Study *study, const Record *record)
     return !perm || !record
         || perm->accessBlinded(
             (unsigned long long)record->getPatientID(), record->getVisitNumber(), record->getPlateNumber());
+}
+
+bool pageLabelShowsValues(const Study *study, int plate, int visit, qint64 pid)
+{
+    const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+    const PageRecord *entry = perm ? study->pageMap.getPageRecord(plate, visit) : nullptr;
+    Plate *p = entry ? study->getPlate(unsigned(plate)) : nullptr;
+    if (!p || perm->accessBlinded((unsigned long long)pid, unsigned(visit), unsigned(plate)))
+        return true;
+    // Every "%N" of the label counts, not only the first: any one of them
+    // would write its field's value.
+    const QString &label = entry->label;
+    for (qsizetype i = 0; i < label.size(); ++i) {
+        if (label.at(i) != u'%')
+            continue;
+        qsizetype j = i + 1;
+        while (j < label.size() && label.at(j) >= u'0' && label.at(j) <= u'9')
+            ++j;
+        if (j == i + 1)
+            continue;
+        const int index = label.mid(i + 1, j - i - 1).toInt() - 1;
+        const Field *f = index >= 0 ? p->getField(unsigned(index)) : nullptr;
+        if (f && f->getHidden() != Field::HIDDEN_NO)
+            return false;
+        i = j - 1;
+    }
+    return true;
 }

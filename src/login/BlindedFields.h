@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QtGlobal>
 
 class Record;
 class Study;
@@ -17,3 +18,10 @@ bool blindedFieldRects(const Study *study, int plate, QList<QRect> &rects);
 // record's page (its patient, visit and plate). Without a permission set
 // nothing is blinded, as on the image views.
 bool seesBlindedValues(const Study *study, const Record *record);
+
+// Whether the page label of the page may show the values of the record
+// fields it names: not when one of them is hidden or masked and the user
+// may not see the page's blinded values. Every label built from a record
+// passes this as its show values. Without a permission set nothing is
+// blinded.
+bool pageLabelShowsValues(const Study *study, int plate, int visit, qint64 pid);

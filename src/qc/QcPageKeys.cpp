@@ -1,5 +1,6 @@
 #include "qc/QcPageKeys.h"
 
+#include "login/BlindedFields.h"
 #include "model/PlateLabel.h"
 #include "model/Record.h"
 #include "model/Study.h"
@@ -18,6 +19,7 @@ QcPageKeys qcPageKeys(const Study *study, const Record *record, const QString &n
         label = QString::number(visit) + QLatin1Char(' ') + noneText;
     keys.visitLabel = label.toHtmlEscaped();
     const PlateLabel plate(study->getPlate(record->getPlateNumber()));
-    keys.pageLabel = study->pageMap.getLabel(&plate, visit, QStringLiteral("???"), record, true).toHtmlEscaped();
+    const bool showValues = pageLabelShowsValues(study, int(record->getPlateNumber()), visit, keys.patient);
+    keys.pageLabel = study->pageMap.getLabel(&plate, visit, QStringLiteral("???"), record, showValues).toHtmlEscaped();
     return keys;
 }

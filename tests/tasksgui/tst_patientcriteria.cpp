@@ -66,9 +66,10 @@ private slots:
         QCOMPARE(c.getCriteria(), QStringLiteral("1||2|1|9|2|2"));
         QCOMPARE(c.getTaskSpec(), QStringLiteral("plate=1 (Enrolment), status=2, level=1, SEX == '2'"));
         QVERIFY(c.valBtn->isEnabled());
-        // An empty value is a valid criterion.
-        QVERIFY(c.setCriteria(QStringLiteral("2|1~3|||8|4|")));
-        QCOMPARE(c.getCriteria(), QStringLiteral("2|1~3|||8|4|"));
+        // An empty value is a valid criterion (on the pain score: the
+        // bench's user may not see the page's blinded fields).
+        QVERIFY(c.setCriteria(QStringLiteral("2|1~3|||10|4|")));
+        QCOMPARE(c.getCriteria(), QStringLiteral("2|1~3|||10|4|"));
         CriteriaForm t(1, nullptr, false);
         QCOMPARE(t.getBtn->text(), QStringLiteral("&Test"));
     }
@@ -190,7 +191,7 @@ private slots:
 
     void criteriaStringReadAndWrittenBack()
     {
-        const QString all = QStringLiteral("VX_CRITERIA=ALL|1|||1|9|2|1VX_CRITERIA=ALL|2|1~3|1||9|4|100");
+        const QString all = QStringLiteral("VX_CRITERIA=ALL|1|||1|9|2|1VX_CRITERIA=ALL|2|1~3|1||10|4|100");
         QVERIFY(s->setCriteria(all));
         QCOMPARE(s->getCriteriaList().size(), 2);
         QCOMPARE(s->getMatchMode(), QStringLiteral("ALL"));
@@ -198,7 +199,7 @@ private slots:
         QCOMPARE(s->getCriteria(), all);
         QCOMPARE(s->getTaskSpec(4),
             QStringLiteral("4 patients match ALL of the criteria:\n    #1 [plate=1 (Enrolment), level=1, SEX == '1']"
-                           "\n    #2 [plate=2 (Vital signs), visit=1~3, status=1, SYSBP > '100']"));
+                           "\n    #2 [plate=2 (Vital signs), visit=1~3, status=1, PAIN > '100']"));
         // Mixed modes: the first one counts for every item written.
         QVERIFY(s->setCriteria(
             QStringLiteral("junkVX_CRITERIA=|1||||6|2|1VX_CRITERIA=all|1||||6|2|2VX_CRITERIA=ALL|1||||6|2|3")));

@@ -333,9 +333,12 @@ private slots:
         const QStringList all = fieldRows(*monitor);
         const QStringList seen = fieldRows(*site);
         QVERIFY(all.join(QLatin1Char('\n')).contains(QStringLiteral("Systolic blood pressure")));
+        QVERIFY(all.join(QLatin1Char('\n')).contains(QStringLiteral("Weight (kg)")));
         QVERIFY(!seen.join(QLatin1Char('\n')).contains(QStringLiteral("Systolic blood pressure")));
-        QVERIFY(seen.join(QLatin1Char('\n')).contains(QStringLiteral("Weight (kg)")));
-        QCOMPARE(seen.size(), all.size() - 1);
+        // The masked weight is no criterion either: matching on it would
+        // tell its value.
+        QVERIFY(!seen.join(QLatin1Char('\n')).contains(QStringLiteral("Weight (kg)")));
+        QCOMPARE(seen.size(), all.size() - 2);
     }
 
     void withoutAStudyAndInImportMode()

@@ -53,18 +53,6 @@ QString pageLabel(const ListData *data)
     }
 }
 
-// The record table shows and hides its columns by the fields' visibility
-// flags. Until the table offers that itself, the flags are applied here to
-// the columns its model has.
-void applyVisibleColumns(VXtableView *table, ListData *data)
-{
-    const int shown = table->model() ? table->model()->columnCount() : 0;
-    for (int c = 0; c < shown && c < data->numCols(); ++c)
-        if (const FieldData *fd = data->getFieldData(c))
-            table->setColumnHidden(c, !fd->visible);
-    table->resizeColumnsToContents();
-}
-
 } // namespace
 
 FieldForm::FieldForm(QWidget *parent, bool view)
@@ -219,8 +207,12 @@ void FieldForm::slotOk()
     }
     if (!viewMode) {
         const bool orderChanged = data->setFieldDataOrder(viewFields);
-        if ((orderChanged || flagChanged) && dataTable)
-            applyVisibleColumns(dataTable, data);
+        // The table shows the new columns and keeps its cursor on a shown
+        // field: the current field where it is still shown, else the first.
+        if ((orderChanged || flagChanged) && dataTable) {
+            dataTable->updateVisibleColumns();
+            dataTable->resizeColumnsToContents();
+        }
     }
     accept();
 }

@@ -176,9 +176,13 @@ QString FieldSearchForm::getExpList() const
 
 QString FieldSearchForm::getPidList() const
 {
+    // Patients taken from criteria that matched nobody read as the empty
+    // list, which no record meets.
+    if (use_criteria_pids && !embedded)
+        return pidCriteriaIds;
     QString text = pidVal->text().simplified();
     if (use_criteria_pids)
-        text = embedded ? viewPidCriteria : pidCriteriaIds;
+        text = viewPidCriteria;
     return text.isEmpty() ? QStringLiteral("*") : text;
 }
 

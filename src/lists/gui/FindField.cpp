@@ -28,33 +28,10 @@
 #include <QApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QPainter>
 #include <QTableWidget>
 
 using namespace fieldsearch;
 using namespace searchshared;
-
-namespace {
-
-// The link beside the patient ids while they come from patient criteria.
-QPixmap linkGoPicture()
-{
-    QPixmap pix(16, 16);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x2e, 0x6e, 0x2e), 1.6));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(1.5, 5.5, 7, 5), 2.5, 2.5);
-    p.drawRoundedRect(QRectF(5.5, 5.5, 7, 5), 2.5, 2.5);
-    p.setBrush(QColor(0x3a, 0x9a, 0x3a));
-    p.setPen(Qt::NoPen);
-    const QPointF arrow[3] = { QPointF(10, 9), QPointF(15.5, 12.5), QPointF(10, 16) };
-    p.drawPolygon(arrow, 3);
-    return pix;
-}
-
-} // namespace
 
 // ---- construction ---------------------------------------------------------------------
 
@@ -65,7 +42,7 @@ FindField::FindField(QWidget *parent, bool standalone, QWidget *dialogParent)
 
     lookupSet = new SearchLookups(dlgParent);
 
-    criteriaLbl->setPixmap(linkGoPicture());
+    criteriaLbl->setPixmap(criteriaPicture());
 
     subjectForm = new SubjectForm(dlgParent, standalone);
     exprForm = new ExprForm(dlgParent);

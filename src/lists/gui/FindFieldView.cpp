@@ -15,21 +15,6 @@
 using namespace fieldsearch;
 using namespace searchshared;
 
-namespace {
-
-const QLatin1String CriteriaTag("VX_CRITERIA=");
-
-// Patient criteria as a view keeps them: the patient criteria dialog
-// writes each criterion behind its own tag; empty stays empty.
-QString tagged(const QString &criteria)
-{
-    if (criteria.isEmpty() || criteria.startsWith(CriteriaTag))
-        return criteria;
-    return CriteriaTag + criteria;
-}
-
-} // namespace
-
 bool FindField::updateViewData(ViewData *v)
 {
     if (!v)
@@ -47,7 +32,7 @@ bool FindField::updateViewData(ViewData *v)
     f[20] = mdfVal->text().simplified();
     f[28] = expVal->text().trimmed();
     f[13] = getProgName();
-    v->criteria = use_criteria_pids ? tagged(pidCriteria) : QString();
+    v->criteria = use_criteria_pids ? viewCriteria(pidCriteria) : QString();
     return true;
 }
 
@@ -58,7 +43,7 @@ bool FindField::isViewDataChanged(ViewData *v) const
     const QStringList &f = v->fields;
     return valueTestsDiffer(*this, searchAlg, v) || getStaList() != f.at(14) || sidVal->text().simplified() != f.at(15)
         || (use_criteria_pids ? QString() : pidVal->text().simplified()) != f.at(16)
-        || tagged(v->criteria) != tagged(pidCriteria) || vstVal->text().simplified() != f.at(17)
+        || viewCriteria(v->criteria) != viewCriteria(pidCriteria) || vstVal->text().simplified() != f.at(17)
         || pltVal->text().simplified() != v->getPltList() || lvlVal->text().simplified() != f.at(18)
         || crtVal->text().simplified() != f.at(19) || mdfVal->text().simplified() != f.at(20)
         || expVal->text().trimmed() != f.at(28) || getProgName() != f.at(13);
@@ -82,7 +67,7 @@ bool FindField::populateViewData(ViewData *v)
     }
     loadViewTexts(*this, v, lostMode);
 
-    pidCriteria = v->criteria;
+    pidCriteria = viewCriteria(v->criteria);
     viewPidCriteria = pidCriteria;
     const ViewPatients patients = takeViewPatients(subjectForm, embedded, dlgParent, tr("Ostrella - Error"),
         pidCriteria, pidCriteriaSpec, pidCriteriaIds, use_criteria_pids, pidVal, criteriaLbl);

@@ -94,7 +94,7 @@ FindMeta::FindMeta(QWidget *parent, bool standalone, QWidget *subParent)
     probView->setFrameShape(QFrame::NoFrame);
     probView->setShowGrid(false);
 
-    criteriaLbl->setPixmap(style()->standardIcon(QStyle::SP_ArrowForward).pixmap(16, 16));
+    criteriaLbl->setPixmap(criteriaPicture());
     criteriaLbl->hide();
 
     expEditMenu = new VXeditMenu(this, false, false);
@@ -603,9 +603,13 @@ QString FindMeta::getSiteList() const
 
 QString FindMeta::getPatientList() const
 {
+    // Patients taken from criteria that matched nobody read as the empty
+    // list, which no query or reason meets.
+    if (useCriteriaPids && !embedded)
+        return pidCriteriaIds;
     QString text = pidVal->text().simplified();
     if (useCriteriaPids)
-        text = embedded ? viewPidCriteria : pidCriteriaIds;
+        text = viewPidCriteria;
     return text.isEmpty() ? QStringLiteral("*") : text;
 }
 

@@ -143,7 +143,9 @@ bool FindMeta::populateViewData(ViewData *view)
         resBy->setText(f.value(26));
         mqcCk->setChecked(view->mqc > 1);
     }
-    pidCriteria = trailerCriteria(view);
+    // Kept as the criteria dialog writes it, so that the patient lookup
+    // finds the dialog holding these very criteria.
+    pidCriteria = viewCriteria(view->criteria);
     viewPidCriteria = pidCriteria;
     return takeViewPatients(subjectForm, embedded, dlgParent, QStringLiteral("Ostrella") + tr(" - Error"), pidCriteria,
                pidCriteriaSpec, pidCriteriaIds, useCriteriaPids, pidVal, criteriaLbl)
@@ -166,8 +168,7 @@ bool FindMeta::updateViewData(ViewData *view)
     f[20] = mdfVal->text().simplified();
     f[28] = expVal->text().trimmed();
     f[13] = getProgName();
-    view->criteria
-        = useCriteriaPids && !pidCriteria.isEmpty() ? QStringLiteral("VX_CRITERIA=") + pidCriteria : QString();
+    view->criteria = useCriteriaPids ? viewCriteria(pidCriteria) : QString();
     if (metaType == META_REASON) {
         f[14] = getStatusList();
         view->setPltList(pltVal->text().simplified());
@@ -196,7 +197,7 @@ bool FindMeta::isViewDataChanged(ViewData *view) const
         return true;
     if ((useCriteriaPids ? QString() : pidVal->text().simplified()) != f.value(16))
         return true;
-    if (trailerCriteria(view) != pidCriteria)
+    if (viewCriteria(view->criteria) != viewCriteria(pidCriteria))
         return true;
     if (fldVal->text().simplified() != f.value(21) || vstVal->text().simplified() != f.value(17)
         || lvlVal->text().simplified() != f.value(18) || crtVal->text().simplified() != f.value(19)

@@ -137,6 +137,8 @@ public:
     VXtreeWidget *plateTree() const { return pltTree; }
     VXtreeWidget *moduleTree() const { return modTree; }
     ModFindField *moduleSearch() const { return modFind; }
+    FindField *fieldSearch() const { return findField; }
+    FindMeta *querySearch() const { return findQc; }
     ListKeyForm *keyDialog() const { return keyForm; }
     LevelSelect *levelDialog() const { return levelForm; }
     ListApprove *approveDialog() const { return listApprove; }

@@ -307,6 +307,9 @@ void ListForm::clearScreen()
     pltNode = nullptr;
     clearCurrent();
     unresolvedCount = rejectedCount = 0;
+    // With no row left the save level of the last one would mislead.
+    saveLvl->setText(tr("Save"));
+    saveLvl->setToolTip(QString());
     mediaStack->viewMedia(static_cast<Record *>(nullptr), nullptr);
     rvwBtn->hide();
     rvwBtn->setText(QStringLiteral("0"));

@@ -50,7 +50,7 @@ ModFindField::ModFindField(QWidget *parent, bool searchMode, QWidget *subParent)
     dlCk->hide();
     dlCk->setChecked(false);
     dataFm->setTitle(tr("Module Records"));
-    criteriaLbl->setPixmap(style()->standardIcon(QStyle::SP_ArrowForward).pixmap(16, 16));
+    criteriaLbl->setPixmap(criteriaPicture());
 
     subjectForm = new SubjectForm(dialogParent, searchMode);
     exprForm = new ModExprForm(dialogParent);
@@ -552,7 +552,9 @@ bool ModFindField::updateViewData(ViewData *v)
     storeValueTests(*this, searchAlg, v);
     v->fields[14] = getStaList();
     v->fields[15] = sidVal->text().simplified();
-    v->fields[16] = pidVal->text().simplified();
+    // Patients from criteria are kept by the criteria alone, as the
+    // comparison reads the field: the box then only says so.
+    v->fields[16] = useCriteriaPidsFlag ? QString() : pidVal->text().simplified();
     v->fields[17] = vstVal->text().simplified();
     v->setPltList(pltVal->text().simplified());
     v->fields[18] = lvlVal->text().simplified();
@@ -560,8 +562,7 @@ bool ModFindField::updateViewData(ViewData *v)
     v->fields[20] = mdfVal->text().simplified();
     v->fields[28] = expVal->text().trimmed();
     v->fields[13] = getProgName();
-    v->criteria
-        = useCriteriaPidsFlag && !pidCriteria.isEmpty() ? QStringLiteral("VX_CRITERIA=") + pidCriteria : QString();
+    v->criteria = useCriteriaPidsFlag ? viewCriteria(pidCriteria) : QString();
     return true;
 }
 
@@ -578,10 +579,7 @@ bool ModFindField::isViewDataChanged(ViewData *v) const
         return true;
     if ((useCriteriaPidsFlag ? QString() : pidVal->text().simplified()) != f.at(16))
         return true;
-    const QString viewCriteria = v->criteria.startsWith(QLatin1String("VX_CRITERIA="))
-        ? v->criteria.mid(int(qstrlen("VX_CRITERIA=")))
-        : v->criteria;
-    if (viewCriteria != pidCriteria)
+    if (viewCriteria(v->criteria) != viewCriteria(pidCriteria))
         return true;
     if (vstVal->text().simplified() != f.at(17) || pltVal->text().simplified() != v->getPltList()
         || lvlVal->text().simplified() != f.at(18) || crtVal->text().simplified() != f.at(19)
@@ -608,7 +606,9 @@ bool ModFindField::populateViewData(ViewData *v)
         dpCk->setChecked(status.contains(QLatin1Char('3')));
     }
     loadViewTexts(*this, v, true);
-    pidCriteria = v->criteria.startsWith(QLatin1String("VX_CRITERIA=")) ? v->criteria.mid(12) : v->criteria;
+    // Kept as the criteria dialog writes it, so that the patient lookup
+    // finds the dialog holding these very criteria.
+    pidCriteria = viewCriteria(v->criteria);
     announcedCriteria = pidCriteria;
     return takeViewPatients(subjectForm, definitionMode, dialogParent, QStringLiteral("Ostrella") + tr(" - Error"),
                pidCriteria, pidCriteriaSpec, criteriaPidList, useCriteriaPidsFlag, pidVal, criteriaLbl)

@@ -27,9 +27,11 @@ QString tr(const char *text)
     return QCoreApplication::translate("SearchLookups", text);
 }
 
+// A hidden or masked field is no search criterion for a user who may not
+// see its values: matching on it would tell them.
 bool hiddenFrom(const Field *f, bool blindedAccess)
 {
-    return f && f->getHidden() == Field::HIDDEN_YES && !blindedAccess;
+    return f && f->getHidden() != Field::HIDDEN_NO && !blindedAccess;
 }
 
 } // namespace
@@ -142,7 +144,9 @@ QStringList SearchLookups::tableFieldValues(VXtableView *table, EdcUserPerm *per
         const FieldData *fd = table->getFieldData(columns.at(i));
         if (!fd || hiddenFrom(fd->field, blinded))
             continue;
-        QString value = QStringLiteral("%1 - %2").arg(columns.at(i) + 1, 3).arg(headers.at(i));
+        // The search tests fields by their place in the record, wherever
+        // the field chooser has moved their columns.
+        QString value = QStringLiteral("%1 - %2").arg(fd->column + 1, 3).arg(headers.at(i));
         if (fd->field)
             value = value.leftJustified(width, QLatin1Char(' ')) + QStringLiteral("  ") + fd->field->getDesc();
         out.append(value);
@@ -181,8 +185,10 @@ QStringList SearchLookups::metaFieldValues(ListData *list, bool blindedAccess)
     QStringList out;
     if (!list)
         return out;
+    // Names and fields both in the record's order: the listing's display
+    // order would pair a field with another's header.
     const QList<FieldData *> columns = list->getAllFieldData();
-    const QStringList headers = list->getHeaders(false);
+    const QStringList headers = list->getAllGenericHeaders(false);
     for (int i = 1; i < int(columns.size()) - 2; ++i) {
         const FieldData *fd = columns.at(i);
         if (!fd || hiddenFrom(fd->field, blindedAccess))
@@ -218,9 +224,12 @@ bool runPatientLookup(SubjectForm *subjectForm, bool embedded, QString &pidCrite
             pidCriteriaSpec = subjectForm->getTaskSpec(0);
         } else {
             const int n = subjectForm->pidList ? int(rl_nvalues(subjectForm->pidList, 1)) : 0;
+            // Criteria that match nobody select nobody: the empty text, not
+            // "*", which would search every patient.
+            pidCriteriaIds.clear();
             if (n > 0) {
                 char *text = rl_tostring(subjectForm->pidList, 1);
-                pidCriteriaIds = text ? QString::fromUtf8(text) : QStringLiteral("*");
+                pidCriteriaIds = text ? QString::fromUtf8(text) : QString();
                 free(text);
             }
             pidVal->setText(tr("%1 patients from criteria").arg(n));

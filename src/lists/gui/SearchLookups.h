@@ -67,11 +67,12 @@ private:
 };
 
 // Runs the patient criteria dialog and takes its criteria: the criteria
-// text, their readable form, the patient ids they gave as range text ("*"
-// for none) and whether the patients come from the criteria; pidVal and
-// criteriaLbl show the outcome. True when, in the embedded form, the
-// criteria differ from viewPidCriteria, the criteria last announced, which
-// then takes them (the caller emits SpecChanged()).
+// text, their readable form, the patient ids they gave as range text (empty
+// when they match nobody, "*" without criteria) and whether the patients
+// come from the criteria; pidVal and criteriaLbl show the outcome. True
+// when, in the embedded form, the criteria differ from viewPidCriteria, the
+// criteria last announced, which then takes them (the caller emits
+// SpecChanged()).
 bool runPatientLookup(SubjectForm *subjectForm, bool embedded, QString &pidCriteria, QString &pidCriteriaSpec,
     QString &pidCriteriaIds, QString &viewPidCriteria, bool &useCriteriaPids, QLineEdit *pidVal, QLabel *criteriaLbl);
 

@@ -5,6 +5,7 @@
 
 #include "login/EdcUserPerm.h"
 #include "model/VXdateTime.h"
+#include "qc/gui/images/qclist_icons.xpm.h"
 #include "status/select/ListSelect.h"
 #include "tasks/EdcTask.h"
 #include "widgets/AskForm.h"
@@ -103,6 +104,22 @@ QString viewTitle(const QStringList &fields)
     const QString name = fields.value(0);
     const QString desc = fields.value(1);
     return desc.isEmpty() ? name : name + QStringLiteral(" - ") + desc;
+}
+
+QPixmap criteriaPicture()
+{
+    return QPixmap(link_go_xpm);
+}
+
+QString viewCriteria(const QString &criteria)
+{
+    const QLatin1String marker("VX_CRITERIA=");
+    if (criteria.isEmpty())
+        return criteria;
+    QString text = criteria;
+    while (text.startsWith(marker) && text.mid(marker.size()).startsWith(marker))
+        text.remove(0, marker.size());
+    return text.startsWith(marker) ? text : marker + text;
 }
 
 TaskMode decodeViewTaskMode(int number, const EdcUserPerm *perm)

@@ -9,6 +9,7 @@
 #include "lists/ListData.h"
 #include "lists/gui/common/VXtableView.h"
 
+#include <QPixmap>
 #include <QPointer>
 #include <QString>
 
@@ -137,6 +138,16 @@ TaskMode decodeViewTaskMode(int number, const EdcUserPerm *perm);
 // A view's name as the listing names it: its name, " - " and its
 // description when it has one.
 QString viewTitle(const QStringList &fields);
+
+// The picture beside the patient box while the patients come from patient
+// criteria; the three search dialogs show the same one.
+QPixmap criteriaPicture();
+
+// A patient criteria string as a view stores it: beginning with its one
+// "VX_CRITERIA=" marker (the criteria dialog writes it so). A marker
+// doubled at the front, as views were once saved, counts once; empty stays
+// empty.
+QString viewCriteria(const QString &criteria);
 
 // The sign-off level a view asks for, held to the user's sign-off levels:
 // the highest not above it, else the lowest.

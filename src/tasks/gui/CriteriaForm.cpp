@@ -373,6 +373,11 @@ bool CriteriaForm::setCriteria(const QString &text)
     pltVal->setText(QString::asprintf("%03u - ", plateNumber) + plate->description);
     const unsigned position = f.at(4).trimmed().toUInt(&ok);
     Field *field = ok ? plate->getField(position) : nullptr;
+    // A stored criterion may name a field whose values this user may not
+    // see (another role saved it): it is refused as the lookup leaves it out.
+    const EdcUserPerm *perm = study->getUserPerm();
+    if (field && field->getHidden() != Field::HIDDEN_NO && perm && !perm->accessBlinded(int(plateNumber), false))
+        field = nullptr;
     if (!field) {
         errorText = tr("Criterion #%1: invalid field '%2'").arg(criterionNumber).arg(f.at(4));
         return false;

@@ -48,14 +48,18 @@ QStringList plates(const Study *study)
 
 QStringList fields(const ListData *list, bool blinded, int first, int tail)
 {
+    // Names and fields both in the record's order: the listing's display
+    // order would pair a field with another's header.
     const QList<FieldData *> columns = list->getAllFieldData();
-    const QStringList headers = list->getHeaders(false);
+    const QStringList headers = list->getAllGenericHeaders(false);
     QStringList rows;
     for (int i = first; i < columns.size() - tail; ++i) {
         const FieldData *fd = columns.at(i);
         if (!fd)
             continue;
-        if (fd->field && fd->field->getHidden() == 1 && !blinded)
+        // Masked values are as secret as hidden ones: a criterion on one
+        // would tell them.
+        if (fd->field && fd->field->getHidden() != Field::HIDDEN_NO && !blinded)
             continue;
         QString text = headers.value(i);
         const QString desc = fd->field ? fd->field->getDesc() : fd->description;

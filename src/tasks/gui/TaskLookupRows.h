@@ -25,7 +25,7 @@ QStringList plates(const Study *study);
 
 // The fields of a page's list from column `first` up to the last `tail`
 // columns left out: "column - header", and the description in brackets
-// after tabs. Hidden fields stay out unless `blinded`.
+// after tabs. Hidden and masked fields stay out unless `blinded`.
 QStringList fields(const ListData *list, bool blinded, int first, int tail);
 
 // The eight levels, "N - label".

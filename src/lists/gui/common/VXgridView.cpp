@@ -305,7 +305,13 @@ void VXgridView::updateVisibleColumns()
         setColumnHidden(c, !columnShown(c));
     emit model()->layoutAboutToBeChanged();
     emit model()->layoutChanged();
-    const int current = currentColumn();
+    // The current column is the one that shows the current field now: a
+    // reorder moves the field, and only a field that is hidden itself sends
+    // the cursor to the first shown column (refreshCurrentRow then follows
+    // the field).
+    int current = currentColumn();
+    if (current >= 0 && hasSource() && keyColumn(currentKey_) >= 0)
+        current = keyColumn(currentKey_);
     if (current >= 0 && isColumnHidden(current))
         slotAboutToChange(currentRow(), firstVisibleColumn());
     if (hasSource()) {
