@@ -267,7 +267,7 @@ void HttpConnection::dispatch(const HttpRequest &req)
 
 void HttpConnection::runWork()
 {
-    if (closing || !pending.work)
+    if (closing || ended || !pending.work)
         return;
     // The work stays alive through its own step, whatever the step makes
     // of the reply.

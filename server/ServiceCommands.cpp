@@ -1285,77 +1285,6 @@ QStringList ServiceCommands::shownQueries(const RecordKeys &k, const PermRow *p)
     return out;
 }
 
-HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
-{
-    SearchCriteria c;
-    QString tooLong;
-    if (!c.read(req.body, tooLong))
-        return HttpReply::make(kind, 413, "The search criterion " + tooLong.toUtf8() + " is too long");
-    for (const char *key : { "centers", "pids", "visits", "plates" })
-        if (!c.has(QLatin1String(key)))
-            return HttpReply::make(kind, 500, "The criteria lines are incomplete");
-    Store &db = server.store();
-    auto wanted = [&](const RecordKeys &k) {
-        return c.inRange(QStringLiteral("centers"), current->siteOf(k.pid)) && c.inRange(QStringLiteral("pids"), k.pid)
-            && c.inRange(QStringLiteral("visits"), k.visit) && c.inRange(QStringLiteral("plates"), k.plate);
-    };
-    // Per level: records pending, lost, incomplete, final; queries
-    // pending, unresolved, resolved; reasons pending, rejected, approved.
-    int counts[8][10] = {};
-    QMap<int, int> perProblem;
-    for (const Store::Row &r : db.records(session.study, 0, true)) {
-        const PermRow *p = row(r.keys);
-        const QStringList f = splitFields(r.line);
-        const uint level = f.value(1).toUInt();
-        if (!p || !wanted(r.keys) || level > 7 || !p->getLevels.contains(level))
-            continue;
-        const int status = f.value(0).toInt();
-        // A deleted record counts nowhere, nor do its queries and reasons.
-        if (status == 7)
-            continue;
-        if (status == 3)
-            ++counts[level][0];
-        else if (status == 2)
-            ++counts[level][2];
-        else if (status == 1)
-            ++counts[level][3];
-        for (const QString &l : db.queries(r.keys)) {
-            const QStringList q = splitFields(l);
-            if (!seesQuery(*p, q))
-                continue;
-            const int st = q.value(0).toInt();
-            const int column = statusQueryColumn(st);
-            if (column < 0)
-                continue;
-            ++counts[level][column];
-            ++perProblem[q.value(14).toInt()];
-        }
-        for (const QString &l : db.reasons(r.keys)) {
-            const int column = statusReasonColumn(splitFields(l).value(0).toInt());
-            if (column >= 0)
-                ++counts[level][column];
-        }
-    }
-    for (const Store::Row &r : db.lostMarkers(session.study, 0, true)) {
-        const PermRow *p = row(r.keys);
-        const uint level = splitFields(r.line).value(1).toUInt();
-        if (p && wanted(r.keys) && level <= 7 && p->getLevels.contains(level))
-            ++counts[level][1];
-    }
-    QByteArray out;
-    if (problems) {
-        for (auto it = perProblem.constBegin(); it != perProblem.constEnd(); ++it)
-            out += QByteArray::number(it.key()) + '|' + QByteArray::number(it.value()) + "|\n";
-        return HttpReply::make(kind, 200, "OK", out);
-    }
-    for (int level = 0; level < 8; ++level) {
-        for (int col = 0; col < 10; ++col)
-            out += QByteArray::number(counts[level][col]) + '|';
-        out += '\n';
-    }
-    return HttpReply::make(kind, 200, "OK", out);
-}
-
 namespace {
 
 // A value sought by pidsbyfield, read once for the request: compared as a
@@ -1430,6 +1359,91 @@ RecordScan::Finish answerWith(std::shared_ptr<QByteArray> out, const QByteArray 
 }
 
 } // namespace
+
+HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
+{
+    auto c = std::make_shared<SearchCriteria>();
+    QString tooLong;
+    if (!c->read(req.body, tooLong))
+        return HttpReply::make(kind, 413, "The search criterion " + tooLong.toUtf8() + " is too long");
+    for (const char *key : { "centers", "pids", "visits", "plates" })
+        if (!c->has(QLatin1String(key)))
+            return HttpReply::make(kind, 500, "The criteria lines are incomplete");
+    const ScanContext ctx { session.perms, current, &server.store(), session.study };
+    // Per level: records pending, lost, incomplete, final; queries
+    // pending, unresolved, resolved; reasons pending, rejected, approved.
+    struct Counts
+    {
+        int perLevel[8][10] = {};
+        QMap<int, int> perProblem;
+        qsizetype seen = 0;
+    };
+    auto counts = std::make_shared<Counts>();
+    // The records, then the lost markers, in one pass.
+    QList<Store::Row> rows = server.store().records(session.study, 0, true);
+    const qsizetype records = rows.size();
+    rows += server.store().lostMarkers(session.study, 0, true);
+    auto rowStep = [ctx, c, counts, records](const Store::Row &r) {
+        const bool lost = counts->seen++ >= records;
+        const PermRow *p = ctx.row(r.keys);
+        const QStringList f = splitFields(r.line);
+        const uint level = f.value(1).toUInt();
+        if (!p || level > 7 || !p->getLevels.contains(level) || !c->inRange(QStringLiteral("pids"), r.keys.pid)
+            || !c->inRange(QStringLiteral("centers"), ctx.study->siteOf(r.keys.pid))
+            || !c->inRange(QStringLiteral("visits"), r.keys.visit)
+            || !c->inRange(QStringLiteral("plates"), r.keys.plate))
+            return;
+        int(&n)[10] = counts->perLevel[level];
+        if (lost) {
+            ++n[1];
+            return;
+        }
+        const int status = f.value(0).toInt();
+        // A deleted record counts nowhere, nor do its queries and reasons.
+        if (status == 7)
+            return;
+        if (status == 3)
+            ++n[0];
+        else if (status == 2)
+            ++n[2];
+        else if (status == 1)
+            ++n[3];
+        for (const QString &l : ctx.db->queries(r.keys)) {
+            const QStringList q = splitFields(l);
+            if (!seesQuery(*p, q))
+                continue;
+            const int column = statusQueryColumn(q.value(0).toInt());
+            if (column < 0)
+                continue;
+            ++n[column];
+            ++counts->perProblem[q.value(14).toInt()];
+        }
+        for (const QString &l : ctx.db->reasons(r.keys)) {
+            const int column = statusReasonColumn(splitFields(l).value(0).toInt());
+            if (column >= 0)
+                ++n[column];
+        }
+    };
+    auto finish = [counts, problems](HttpReply &reply) {
+        QByteArray out;
+        if (problems) {
+            for (auto it = counts->perProblem.constBegin(); it != counts->perProblem.constEnd(); ++it)
+                out += QByteArray::number(it.key()) + '|' + QByteArray::number(it.value()) + "|\n";
+        } else {
+            for (int level = 0; level < 8; ++level) {
+                for (int col = 0; col < 10; ++col)
+                    out += QByteArray::number(counts->perLevel[level][col]) + '|';
+                out += '\n';
+            }
+        }
+        reply.status = 200;
+        reply.reason = "OK";
+        reply.body = out;
+    };
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::make_shared<RecordScan>(std::move(rows), rowStep, finish);
+    return reply;
+}
 
 // A search reads every record: it goes a slice at a time (RecordScan), its
 // criteria read once, so that no criterion and no store makes it hold the
@@ -1600,39 +1614,50 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
     // The count of the queries (type "qc") or reasons (type "reason") of the
     // pages asked for, or of the pages themselves.
     const QString type = x.value(QStringLiteral("TYPE")).toLower();
+    const bool queries = type.startsWith(QLatin1String("qc"));
+    const bool reasons = type.startsWith(QLatin1String("reason"));
     // Each range read once; an empty one covers everything.
-    QHash<QString, RangeCriterion> c;
-    for (const char *element : { "PIDS", "VISITS", "PLATES", "PROBLEMS", "STATUSES", "USES" }) {
+    const auto range = [&x](const char *element) {
         const QString text = x.value(QLatin1String(element)).trimmed();
-        c.insert(QString::fromLatin1(element).toLower(),
-            text.isEmpty() ? RangeCriterion(QStringLiteral("*")) : RangeCriterion(text));
-    }
-    Store &db = server.store();
-    int count = 0;
-    for (const Store::Row &r : db.records(session.study, 0, true)) {
-        const PermRow *p = row(r.keys);
+        return RangeCriterion(text.isEmpty() ? QStringLiteral("*") : text);
+    };
+    const RangeCriterion pids = range("PIDS");
+    const RangeCriterion visits = range("VISITS");
+    const RangeCriterion plates = range("PLATES");
+    const RangeCriterion problems = range("PROBLEMS");
+    const RangeCriterion statuses = range("STATUSES");
+    const RangeCriterion uses = range("USES");
+    const ScanContext ctx { session.perms, current, &server.store(), session.study };
+    auto count = std::make_shared<int>(0);
+    auto rowStep = [=](const Store::Row &r) {
+        const PermRow *p = ctx.row(r.keys);
         const QStringList f = splitFields(r.line);
-        if (!p || !p->getLevels.contains(f.value(1).toUInt()) || !c.value(QStringLiteral("pids")).contains(r.keys.pid)
-            || !c.value(QStringLiteral("visits")).contains(r.keys.visit)
-            || !c.value(QStringLiteral("plates")).contains(r.keys.plate))
-            continue;
-        if (type.startsWith(QLatin1String("qc"))) {
-            for (const QString &l : db.queries(r.keys)) {
+        if (!p || !p->getLevels.contains(f.value(1).toUInt()) || !pids.contains(r.keys.pid)
+            || !visits.contains(r.keys.visit) || !plates.contains(r.keys.plate))
+            return;
+        if (queries) {
+            for (const QString &l : ctx.db->queries(r.keys)) {
                 const QStringList q = splitFields(l);
-                if (seesQuery(*p, q) && c.value(QStringLiteral("problems")).contains(q.value(14).toUInt())
-                    && c.value(QStringLiteral("statuses")).contains(q.value(0).toUInt())
-                    && c.value(QStringLiteral("uses")).contains(q.value(21).toUInt()))
-                    ++count;
+                if (seesQuery(*p, q) && problems.contains(q.value(14).toUInt())
+                    && statuses.contains(q.value(0).toUInt()) && uses.contains(q.value(21).toUInt()))
+                    ++*count;
             }
-        } else if (type.startsWith(QLatin1String("reason"))) {
-            for (const QString &l : db.reasons(r.keys))
-                if (c.value(QStringLiteral("statuses")).contains(splitFields(l).value(0).toUInt()))
-                    ++count;
-        } else if (c.value(QStringLiteral("statuses")).contains(f.value(0).toUInt())) {
-            ++count;
+        } else if (reasons) {
+            for (const QString &l : ctx.db->reasons(r.keys))
+                if (statuses.contains(splitFields(l).value(0).toUInt()))
+                    ++*count;
+        } else if (statuses.contains(f.value(0).toUInt())) {
+            ++*count;
         }
-    }
-    return HttpReply::make(kind, 200, "OK", QByteArray::number(count) + '\n');
+    };
+    auto finish = [count](HttpReply &reply) {
+        reply.status = 200;
+        reply.reason = "OK";
+        reply.body = QByteArray::number(*count) + '\n';
+    };
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::make_shared<RecordScan>(server.store().records(session.study, 0, true), rowStep, finish);
+    return reply;
 }
 
 // ---- images -----------------------------------------------------------------
