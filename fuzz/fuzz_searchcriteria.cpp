@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     for (const char *key : { "pattern", "qcquerytext", "pids", "type", "creator", "creations" }) {
         const QString value = criteria.value(QLatin1String(key));
-        const qsizetype limit
-            = SearchCriteria::isTextKey(QLatin1String(key)) ? SearchCriteria::maxTextBytes : SearchCriteria::maxRangeBytes;
+        const qsizetype limit = SearchCriteria::isTextKey(QLatin1String(key)) ? SearchCriteria::maxTextBytes
+                                                                              : SearchCriteria::maxRangeBytes;
         ostfuzz::check(value.toUtf8().size() <= limit);
         // Every criterion answers, whatever it holds.
         criteria.inRange(QLatin1String(key), 1001);

@@ -339,7 +339,10 @@ HttpReply Commands::run(const HttpRequest &original)
     HttpReply reply;
     if (!gateRefusal(req, service, reply))
         reply = dispatch(req, service);
-    if (req.has(QStringLiteral("compress")))
+    // A reply whose work goes on is compressed once it is whole.
+    if (req.has(QStringLiteral("compress")) && reply.work)
+        reply.compressWhenDone = true;
+    else if (req.has(QStringLiteral("compress")))
         reply.body = server.compressedBodies().compress(reply.body);
     return reply;
 }

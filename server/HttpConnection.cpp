@@ -242,27 +242,36 @@ void HttpConnection::dispatch(const HttpRequest &req)
         end();
         return;
     }
-    if (out.reply.work) {
-        // The next request waits until this one is answered; the other
-        // connections are served between the work's slices.
-        busy = true;
-        limit.stop();
-        pending = out.reply;
-        pendingClose = req.close;
-        QTimer::singleShot(0, this, &HttpConnection::runWork);
-        return;
-    }
     if (out.stallMs > 0) {
         busy = true;
         limit.stop();
         QTimer::singleShot(out.stallMs, this, [this, reply = out.reply, close = req.close] {
+            if (reply.work) {
+                startWork(reply, close);
+                return;
+            }
             busy = false;
             finish(reply, close);
             readMore();
         });
         return;
     }
+    if (out.reply.work) {
+        startWork(out.reply, req.close);
+        return;
+    }
     finish(out.reply, req.close);
+}
+
+// The next request waits until this one is answered; the other connections
+// are served between the work's slices.
+void HttpConnection::startWork(const HttpReply &reply, bool close)
+{
+    busy = true;
+    limit.stop();
+    pending = reply;
+    pendingClose = close;
+    QTimer::singleShot(0, this, &HttpConnection::runWork);
 }
 
 void HttpConnection::runWork()

@@ -37,6 +37,7 @@ private:
     bool parseHeader();
     void armBodyLimit();
     void dispatch(const HttpRequest &req);
+    void startWork(const HttpReply &reply, bool close);
     // Does the next slice of the pending reply's work, and sends the reply
     // once it is whole.
     void runWork();

@@ -370,6 +370,24 @@ private slots:
         QVERIFY(dataFile(server, QStringLiteral("sent/mail.log")).contains("All pages seen."));
     }
 
+    // A search's answer, made a slice at a time, is compressed whole when
+    // the request asks for it, and a stall set on the command holds it back.
+    void aSlicedSearchAnswersAsAsked()
+    {
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        const QByteArray search = "pattern *ead*\r\ntype data\r\n";
+        const VxReply r = monitor->post("/DEdid?cmd=taskbyfields&compress", search);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(qUncompress(r.body), QByteArray("1001|1|3|3|1|\n"));
+        QVERIFY(server.faultStall(QStringLiteral("taskbyfields"), 1500));
+        monitor->send("POST", "/DEdid?cmd=taskbyfields", search);
+        QVERIFY(!monitor->read(500).received);
+        const VxReply held = monitor->read(10000);
+        QVERIFY(server.clearFaults());
+        QCOMPARE(held.body, QByteArray("1001|1|3|3|1|\n"));
+    }
+
     // A search through 150,000 records holds no other client: another
     // session's heartbeat is answered while the search goes on.
     void anotherClientIsServedWhileASearchRuns()
