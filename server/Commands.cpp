@@ -278,6 +278,10 @@ bool Commands::gateRefusal(const HttpRequest &req, bool &service, HttpReply &ref
         return refuse(403, "Not signed in");
     if (session.passwordExpired && cmd != QLatin1String("chpass") && cmd != QLatin1String("releasestudy"))
         return refuse(403, "The password has expired: choose a new one first");
+    // A body larger than its command takes is refused as its length is
+    // read, before a byte of it is.
+    if (qMax(req.contentLength, qint64(req.body.size())) > ServiceCommands::bodyLimit(cmd))
+        return refuse(413, "Body too large for this command");
     static const QSet<QString> withoutStudy = { "chpass", "getstudylist", "setstudy", "releasestudy" };
     if (withoutStudy.contains(cmd) || service)
         return false;
@@ -319,7 +323,8 @@ HttpReply Commands::run(const HttpRequest &original)
         // may stand for gigabytes, and is refused before it fills memory.
         const bool mayPost = session.signedIn && !session.passwordExpired;
         QByteArray plain;
-        switch (HttpRequest::inflate(req.body, mayPost ? maxRequestBody : maxRequestBodyUnsigned, plain)) {
+        const qint64 limit = mayPost ? ServiceCommands::bodyLimit(cmd) : maxRequestBodyUnsigned;
+        switch (HttpRequest::inflate(req.body, limit, plain)) {
         case HttpRequest::Inflated::Whole:
             break;
         case HttpRequest::Inflated::TooLarge:
@@ -334,7 +339,10 @@ HttpReply Commands::run(const HttpRequest &original)
     HttpReply reply;
     if (!gateRefusal(req, service, reply))
         reply = dispatch(req, service);
-    if (req.has(QStringLiteral("compress")))
+    // A reply whose work goes on is compressed once it is whole.
+    if (req.has(QStringLiteral("compress")) && reply.work)
+        reply.compressWhenDone = true;
+    else if (req.has(QStringLiteral("compress")))
         reply.body = server.compressedBodies().compress(reply.body);
     return reply;
 }
@@ -723,6 +731,19 @@ bool Commands::mayReadImage(const QString &imageId)
 {
     current = server.study(session.study);
     return current && maySeeImage(imageId);
+}
+
+bool Commands::readsImageCovered(const QString &imageId)
+{
+    current = server.study(session.study);
+    QByteArray stored;
+    QString format;
+    if (!current || !current->image(imageId, false, stored, format))
+        return true;
+    HttpRequest asked;
+    asked.params.append({ QStringLiteral("imageid"), imageId });
+    const HttpReply asRead = image(asked);
+    return asRead.status != 200 || asRead.body != stored;
 }
 
 // A page saved names an image it may carry: the one it carries, none, one
@@ -1469,14 +1490,11 @@ HttpReply Commands::patientList(const HttpRequest &req)
 // Attached documents take the same prefix with "/" put in fifth place.
 HttpReply Commands::sequence()
 {
-    const quint64 n = server.store().nextSequence();
-    if (n == 0)
-        return HttpReply::make(kind, 500, "No sequence number");
-    const QDate today = QDate::currentDate();
-    const QString prefix = QStringLiteral("%1%2R%3")
-                               .arg(today.year() % 100, 2, 10, QLatin1Char('0'))
-                               .arg(today.weekNumber(), 2, 10, QLatin1Char('0'))
-                               .arg(n % 10000, 4, 10, QLatin1Char('0'));
+    QString week;
+    int n = 0;
+    if (!server.store().nextSequence(week, n))
+        return HttpReply::make(kind, 500, "No sequence number is left this week");
+    const QString prefix = week + QLatin1Char('R') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
     return HttpReply::make(kind, 200, "OK", prefix.toUtf8() + '\n');
 }
 
@@ -1562,16 +1580,14 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         return HttpReply::make(kind, 403, "No permission on this image");
     // The client of a user who may not see blinded fields sends them blank:
     // on the same plate the stored values stay; onto another plate they
-    // would be lost, so such a move is refused.
+    // would be lost, so such a move is refused, whether they hold values or
+    // not (the answer would tell which).
     if (!oldRow->blinded) {
         const QList<int> blind = current->blindedFields(from.plate);
-        if (from.plate == to.plate) {
+        if (from.plate == to.plate)
             keepAt(f, old, blind);
-        } else {
-            for (int p : blind)
-                if (!old.value(p).isEmpty())
-                    return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
-        }
+        else if (!blind.isEmpty())
+            return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
     }
     const bool samePage = from.pid == to.pid && from.visit == to.visit && from.plate == to.plate;
     const QStringList target = samePage ? QStringList() : splitFields(db.record(to));

@@ -27,6 +27,9 @@ public:
     // Whether the session may read the image of its selected study (as
     // getimage decides), for the commands that pass a study's image on.
     bool mayReadImage(const QString &imageId);
+    // Whether getimage gives the session the image other than stored (its
+    // blinded boxes covered), or not at all.
+    bool readsImageCovered(const QString &imageId);
 
 private:
     // The refusals of a request that need no body, in the order the

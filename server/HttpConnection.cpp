@@ -59,7 +59,11 @@ void HttpConnection::readMore()
                 break;
             }
             inBody = true;
-            limit.start(server->limits().requestMs);
+            // However it trickles in, a body is whole within the request
+            // limit and a second for each MiB it holds: a request that never
+            // ends would keep its session's locks for good.
+            bodyDeadline.setRemainingTime(server->limits().requestMs + bodyLength * 1000 / (1024 * 1024));
+            armBodyLimit();
             HttpReply refusal;
             if (bodyLength > 0 && server->refusesBeforeBody(*this, current, refusal)) {
                 discardLeft = bodyLength;
@@ -81,7 +85,7 @@ void HttpConnection::readMore()
                 if (chunk.isEmpty())
                     break;
                 discardLeft -= chunk.size();
-                limit.start(server->limits().requestMs);
+                armBodyLimit();
             }
             if (discardLeft > 0)
                 break;
@@ -97,7 +101,7 @@ void HttpConnection::readMore()
             const qsizetype before = buffer.size();
             buffer += socket->read(bodyLength - buffer.size());
             if (buffer.size() > before)
-                limit.start(server->limits().requestMs);
+                armBodyLimit();
             if (buffer.size() < bodyLength)
                 break;
         }
@@ -117,6 +121,13 @@ void HttpConnection::readMore()
     }
     if (!busy && !closing && !requestStarted)
         limit.start(server->limits().idleMs);
+}
+
+// A body must make progress within the request limit, and be whole by its
+// deadline.
+void HttpConnection::armBodyLimit()
+{
+    limit.start(int(qBound(qint64(0), bodyDeadline.remainingTime(), qint64(server->limits().requestMs))));
 }
 
 int HttpConnection::scanHeader()
@@ -206,6 +217,7 @@ bool HttpConnection::parseHeader()
             }
             haveLength = true;
             bodyLength = qint64(n);
+            current.contentLength = bodyLength;
         } else if (name == "connection" && value.toLower() == "close") {
             current.close = true;
         } else if (name == "transfer-encoding" && value.toLower() != "identity") {
@@ -234,13 +246,53 @@ void HttpConnection::dispatch(const HttpRequest &req)
         busy = true;
         limit.stop();
         QTimer::singleShot(out.stallMs, this, [this, reply = out.reply, close = req.close] {
+            if (reply.work) {
+                startWork(reply, close);
+                return;
+            }
             busy = false;
             finish(reply, close);
             readMore();
         });
         return;
     }
+    if (out.reply.work) {
+        startWork(out.reply, req.close);
+        return;
+    }
     finish(out.reply, req.close);
+}
+
+// The next request waits until this one is answered; the other connections
+// are served between the work's slices.
+void HttpConnection::startWork(const HttpReply &reply, bool close)
+{
+    busy = true;
+    limit.stop();
+    pending = reply;
+    pendingClose = close;
+    QTimer::singleShot(0, this, &HttpConnection::runWork);
+}
+
+void HttpConnection::runWork()
+{
+    if (closing || ended || !pending.work)
+        return;
+    // The work stays alive through its own step, whatever the step makes
+    // of the reply.
+    const std::shared_ptr<ReplyWork> work = pending.work;
+    if (!work->step(pending)) {
+        QTimer::singleShot(0, this, &HttpConnection::runWork);
+        return;
+    }
+    pending.work.reset();
+    if (pending.compressWhenDone)
+        pending.body = server->compressedBodies().compress(pending.body);
+    const HttpReply reply = std::move(pending);
+    pending = HttpReply();
+    busy = false;
+    finish(reply, pendingClose);
+    readMore();
 }
 
 void HttpConnection::finish(const HttpReply &reply, bool close)

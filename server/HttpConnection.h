@@ -3,6 +3,7 @@
 #include "HttpMessage.h"
 #include "Session.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -34,7 +35,12 @@ private:
     // bytes are needed, -1 when the request was refused.
     int scanHeader();
     bool parseHeader();
+    void armBodyLimit();
     void dispatch(const HttpRequest &req);
+    void startWork(const HttpReply &reply, bool close);
+    // Does the next slice of the pending reply's work, and sends the reply
+    // once it is whole.
+    void runWork();
     void finish(const HttpReply &reply, bool close);
     void fail(int status, const QByteArray &reason);
     void timedOut();
@@ -59,4 +65,10 @@ private:
     bool closing = false;
     bool ended = false;
     QTimer limit;
+    // When the body being read must be whole.
+    QDeadlineTimer bodyDeadline;
+    // The reply whose work is under way, and whether the connection closes
+    // after it.
+    HttpReply pending;
+    bool pendingClose = false;
 };

@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QString>
 
+#include <memory>
+
 // The most a request body may hold, as sent and once inflated: signed in,
 // and before sign-in (or while the password must be changed), when no
 // command carries a body of any size.
@@ -21,6 +23,9 @@ struct HttpRequest
     QByteArray path;
     QList<QPair<QString, QString>> params;
     QByteArray body;
+    // The length the header gives the body: what a refusal made before the
+    // body is read measures.
+    qint64 contentLength = 0;
     bool close = false;
 
     // False when a decoded name or value holds CR, LF or NUL: such a
@@ -49,6 +54,19 @@ struct HttpRequest
     static Inflated inflate(const QByteArray &compressed, qsizetype limit, QByteArray &out);
 };
 
+struct HttpReply;
+
+// Work a reply waits for that may take long (a search through every record):
+// it is done a slice at a time, the other connections served between the
+// slices, so that no request holds the rest of the server.
+class ReplyWork
+{
+public:
+    virtual ~ReplyWork() = default;
+    // Does the next slice; true once the reply is whole.
+    virtual bool step(HttpReply &reply) = 0;
+};
+
 struct HttpReply
 {
     int status = 200;
@@ -57,6 +75,10 @@ struct HttpReply
     QByteArray body;
     // The reply goes out only after this many milliseconds.
     int delayMs = 0;
+    // Work still to do before the reply goes out, and whether its body is
+    // then to be compressed (the request asked "compress").
+    std::shared_ptr<ReplyWork> work;
+    bool compressWhenDone = false;
 
     static HttpReply make(const QByteArray &kind, int status = 200, const QByteArray &reason = QByteArray(),
         const QByteArray &body = QByteArray());

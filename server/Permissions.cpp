@@ -167,6 +167,15 @@ bool Permissions::hasTab(unsigned tab) const
     return false;
 }
 
+QStringList Permissions::roleNames() const
+{
+    QStringList names;
+    for (const PermRow &row : rows)
+        if (!names.contains(row.roleName))
+            names.append(row.roleName);
+    return names;
+}
+
 bool Permissions::hasFaxTab() const
 {
     return hasTab(7) || hasTab(21) || hasTab(22) || hasTab(25);

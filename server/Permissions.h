@@ -68,6 +68,8 @@ public:
     bool hasDataRight(int code) const;
     // True when some role opens the tab number.
     bool hasTab(unsigned tab) const;
+    // The names of the user's roles in the study, each once.
+    QStringList roleNames() const;
     // True when some role opens the Faxes tab (tabs 7, 21, 22 or 25), the
     // right to work the study's new pages.
     bool hasFaxTab() const;

@@ -6,6 +6,8 @@
 #include "FaxQueue.h"
 #include "PageLines.h"
 #include "Permissions.h"
+#include "RecordScan.h"
+#include "SearchCriteria.h"
 #include "Session.h"
 #include "StudyFolder.h"
 #include "VxServer.h"
@@ -195,41 +197,6 @@ bool safeAddress(const QString &a)
     return true;
 }
 
-// "keyword value" criteria lines, one keyword a line (a keyword given
-// again takes the later value). The body is read a line at a time and only
-// keywords and values become text, so a long body costs no more than what
-// it names.
-QHash<QString, QString> criteria(const QByteArray &body)
-{
-    QHash<QString, QString> out;
-    const QByteArrayView all(body);
-    for (qsizetype at = 0; at < all.size();) {
-        qsizetype end = all.indexOf('\n', at);
-        if (end < 0)
-            end = all.size();
-        const QByteArrayView line = all.sliced(at, end - at);
-        at = end + 1;
-        const qsizetype sp = line.indexOf(' ');
-        QString key = QString::fromUtf8(sp < 0 ? line : line.first(sp));
-        QString value = sp < 0 ? QString() : QString::fromUtf8(line.sliced(sp + 1));
-        key = std::move(key.remove(QLatin1Char('\r'))).trimmed();
-        value = std::move(value.remove(QLatin1Char('\r'))).trimmed();
-        if (!key.isEmpty() || !value.isEmpty())
-            out.insert(key, value);
-    }
-    return out;
-}
-
-// An empty criterion covers everything.
-bool inRange(const QHash<QString, QString> &c, const QString &key, quint64 value)
-{
-    const QString text = c.value(key).trimmed();
-    if (text.isEmpty())
-        return true;
-    const RangeText r(text);
-    return r.isAll() || r.contains(value);
-}
-
 QHash<QString, QString> xmlElements(const QByteArray &body, const QString &header)
 {
     QHash<QString, QString> out;
@@ -259,31 +226,6 @@ QString rangeText(QList<quint64> ids)
         i = j + 1;
     }
     return parts.join(QLatin1Char(','));
-}
-
-bool compareValue(const QString &stored, int op, const QString &wanted)
-{
-    bool a = false;
-    bool b = false;
-    const double x = stored.trimmed().toDouble(&a);
-    const double y = wanted.trimmed().toDouble(&b);
-    const int cmp = a && b ? (x < y ? -1 : x > y ? 1 : 0) : QString::compare(stored.trimmed(), wanted.trimmed());
-    switch (op) {
-    case 0:
-        return cmp < 0;
-    case 1:
-        return cmp <= 0;
-    case 2:
-        return cmp == 0;
-    case 3:
-        return cmp >= 0;
-    case 4:
-        return cmp > 0;
-    case 5:
-        return cmp != 0;
-    default:
-        return false;
-    }
 }
 
 // Internal queries (usage 2) reach only rows that may see them; 1 limits
@@ -376,6 +318,18 @@ QByteArray ServiceCommands::replyKind(const QString &cmd, const HttpRequest &req
     return kinds.value(cmd, cmd.toUtf8());
 }
 
+qint64 ServiceCommands::bodyLimit(const QString &cmd)
+{
+    // An edit check's or batch run's message, a receipt line, the records of
+    // a user or role, a search's few elements: none comes near these.
+    static const QHash<QString, qint64> limits
+        = { { "mail", 1024 * 1024 }, { "notifyreceipt", 64 * 1024 }, { "pidsbyfield", 1024 * 1024 },
+              { "metastatus", 1024 * 1024 }, { "addstudy", 1024 * 1024 }, { "putstudydb", 1024 * 1024 },
+              { "putoutbounddb", 1024 * 1024 }, { "putinbounddb", 1024 * 1024 }, { "saveroleperm", 1024 * 1024 },
+              { "saveuserrole", 1024 * 1024 }, { "saverole", 1024 * 1024 }, { "saveuser", 1024 * 1024 } };
+    return limits.value(cmd, maxRequestBody);
+}
+
 QString ServiceCommands::dataPath(const QString &relative) const
 {
     return server.dataDir() + QLatin1Char('/') + relative;
@@ -405,6 +359,49 @@ bool ServiceCommands::isRouterUser() const
 {
     UserRecord u;
     return server.store().user(session.login, u) && u.router;
+}
+
+bool ServiceCommands::readsPageOfFax(const QString &fax) const
+{
+    if (!current || fax.isEmpty())
+        return false;
+    for (const Store::Row &page : server.store().pagesWithImagePrefix(session.study, fax)) {
+        const PermRow *r = row(page.keys);
+        if (r && r->getLevels.contains(page.line.section(QLatin1Char('|'), 1, 1).toUInt()))
+            return true;
+    }
+    // A new page not yet filed is read by those who work the Faxes tab.
+    if (session.perms.hasFaxTab())
+        for (const FaxQueue::Page &p : FaxQueue::pages(current->path()))
+            if (p.image.startsWith(fax))
+                return true;
+    return false;
+}
+
+// The router's queue takes a page of the client's own (the router's cut, a
+// page it names) only from a router user. A page moved out of a study
+// ("useserverimage": the Data, Faxes and List tabs and the image review send
+// the study's own image) comes from a user who changes the study's pages:
+// the client deletes or removes the page it moved. Both are known from the
+// request line, before any image is read.
+bool ServiceCommands::routerImageRefusal(const HttpRequest &req, HttpReply &refusal)
+{
+    if (!req.has(QStringLiteral("useserverimage"))) {
+        if (isRouterUser())
+            return false;
+        refusal = HttpReply::make(kind, 403, "You do not have permission to use the fax router");
+        return true;
+    }
+    if (!current) {
+        refusal = HttpReply::make(kind, 403, "No study selected");
+        return true;
+    }
+    const Permissions &p = session.perms;
+    if (p.readOnly() || !(p.hasDataRight(1) || p.hasDataRight(2) || p.hasDataRight(3))) {
+        refusal = HttpReply::make(kind, 403, "You do not have permission to move pages to the fax router");
+        return true;
+    }
+    return false;
 }
 
 bool ServiceCommands::refusesBeforeBody(const HttpRequest &req, HttpReply &refusal)
@@ -438,6 +435,18 @@ bool ServiceCommands::refusesBeforeBody(const HttpRequest &req, HttpReply &refus
         if (!StudyFolder::isSafeName(
                 req.value(cmd == QLatin1String("putconfig") ? QStringLiteral("name") : QStringLiteral("type"))))
             return refuse(404, cmd == QLatin1String("putconfig") ? "Bad file name" : "Bad broadcast type");
+        return false;
+    }
+    if (cmd == QLatin1String("newrouterimage"))
+        return routerImageRefusal(req, refusal);
+    // Every administration command but the two lists the working windows
+    // read is an administrator's: a change by anyone else is refused before
+    // its record is read.
+    if (adminCommands().contains(cmd) && cmd != QLatin1String("studyusers") && cmd != QLatin1String("listroles")) {
+        bool hasStudy = false;
+        const unsigned study = req.value(QStringLiteral("study")).toUInt(&hasStudy);
+        if (!isAdmin(hasStudy ? study : 0))
+            return refuse(403, "You do not have permission to administer the server");
         return false;
     }
     if (cmd == QLatin1String("getconfig") || cmd == QLatin1String("lockdata") || cmd == QLatin1String("unlockdata")
@@ -626,7 +635,47 @@ HttpReply ServiceCommands::savedList(const HttpRequest &req, const QString &info
     QByteArray body;
     if (!readFile(studyPath(QStringLiteral("lists/") + info), body))
         return HttpReply::make(kind, 404, "The study has no such list");
-    return HttpReply::make(kind, 200, "OK", body);
+    return HttpReply::make(kind, 200, "OK", listForReader(info, body));
+}
+
+// Views and report lists go whole to those who define them (the tab that
+// defines the list: they save it back whole) and to administrators; anyone
+// else gets the definitions it may use or owns, by login or role, as the
+// client would show them, and never reads another role's.
+QByteArray ServiceCommands::listForReader(const QString &info, const QByteArray &body) const
+{
+    const bool views = info == QLatin1String("viewlists");
+    if ((!views && info != QLatin1String("reportlists")) || session.perms.hasTab(views ? 20 : 19)
+        || isAdmin(session.study))
+        return body;
+    // The users' fields and the owners' fields: logins after roles.
+    const int usersAt = views ? 5 : 2;
+    const QStringList roles = session.perms.roleNames();
+    const auto names = [&](const QString &field, bool logins) {
+        for (const QString &entry : field.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            const QString e = entry.trimmed();
+            if (e == QLatin1String("*") || e.toUpper() == QLatin1String("ALL")
+                || (logins ? e == session.login : roles.contains(e)))
+                return true;
+        }
+        return false;
+    };
+    QByteArray out;
+    for (const QByteArray &raw : body.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+            const QStringList f = line.split(QLatin1Char('|'));
+            const bool mayUse = names(f.value(usersAt + 1), true) || names(f.value(usersAt), false);
+            const bool owns = names(f.value(usersAt + 3), true) || names(f.value(usersAt + 2), false);
+            if (!mayUse && !owns)
+                continue;
+        }
+        out += raw + '\n';
+    }
+    // The list ends as it was stored: a last line with no line end keeps none.
+    if (!body.endsWith('\n') && out.endsWith('\n'))
+        out.chop(1);
+    return out;
 }
 
 // run() has refused what the session may not store (refusesBeforeBody): the
@@ -690,6 +739,12 @@ HttpReply ServiceCommands::dataLock(const QString &cmd, const HttpRequest &req)
         return HttpReply::make(kind, 403, "Only an administrator may lock the server's data");
     if (!serverWide && !current)
         return HttpReply::make(kind, 403, "No study selected");
+    // The study's data is locked to change it: only a user who changes
+    // data there may keep the others out. A release is never refused.
+    const Permissions &p = session.perms;
+    if (!serverWide && cmd == QLatin1String("lockstudydata")
+        && (p.readOnly() || !(p.hasDataRight(1) || p.hasDataRight(2) || p.hasDataRight(3) || p.hasDataRight(4))))
+        return HttpReply::make(kind, 403, "You do not have permission to lock the study's data");
     const QString name = serverWide ? QStringLiteral("data:0:%1").arg(type)
                                     : QStringLiteral("data:%1:%2").arg(session.study).arg(type);
     if (cmd.startsWith(QLatin1String("unlock"))) {
@@ -1230,223 +1285,238 @@ QStringList ServiceCommands::shownQueries(const RecordKeys &k, const PermRow *p)
     return out;
 }
 
-HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
-{
-    const QHash<QString, QString> c = criteria(req.body);
-    for (const char *key : { "centers", "pids", "visits", "plates" })
-        if (!c.contains(QLatin1String(key)))
-            return HttpReply::make(kind, 500, "The criteria lines are incomplete");
-    Store &db = server.store();
-    auto wanted = [&](const RecordKeys &k) {
-        return inRange(c, QStringLiteral("centers"), current->siteOf(k.pid))
-            && inRange(c, QStringLiteral("pids"), k.pid) && inRange(c, QStringLiteral("visits"), k.visit)
-            && inRange(c, QStringLiteral("plates"), k.plate);
-    };
-    // Per level: records pending, lost, incomplete, final; queries
-    // pending, unresolved, resolved; reasons pending, rejected, approved.
-    int counts[8][10] = {};
-    QMap<int, int> perProblem;
-    for (const Store::Row &r : db.records(session.study, 0, true)) {
-        const PermRow *p = row(r.keys);
-        const QStringList f = splitFields(r.line);
-        const uint level = f.value(1).toUInt();
-        if (!p || !wanted(r.keys) || level > 7 || !p->getLevels.contains(level))
-            continue;
-        const int status = f.value(0).toInt();
-        // A deleted record counts nowhere, nor do its queries and reasons.
-        if (status == 7)
-            continue;
-        if (status == 3)
-            ++counts[level][0];
-        else if (status == 2)
-            ++counts[level][2];
-        else if (status == 1)
-            ++counts[level][3];
-        for (const QString &l : db.queries(r.keys)) {
-            const QStringList q = splitFields(l);
-            if (!seesQuery(*p, q))
-                continue;
-            const int st = q.value(0).toInt();
-            const int column = statusQueryColumn(st);
-            if (column < 0)
-                continue;
-            ++counts[level][column];
-            ++perProblem[q.value(14).toInt()];
-        }
-        for (const QString &l : db.reasons(r.keys)) {
-            const int column = statusReasonColumn(splitFields(l).value(0).toInt());
-            if (column >= 0)
-                ++counts[level][column];
-        }
-    }
-    for (const Store::Row &r : db.lostMarkers(session.study, 0, true)) {
-        const PermRow *p = row(r.keys);
-        const uint level = splitFields(r.line).value(1).toUInt();
-        if (p && wanted(r.keys) && level <= 7 && p->getLevels.contains(level))
-            ++counts[level][1];
-    }
-    QByteArray out;
-    if (problems) {
-        for (auto it = perProblem.constBegin(); it != perProblem.constEnd(); ++it)
-            out += QByteArray::number(it.key()) + '|' + QByteArray::number(it.value()) + "|\n";
-        return HttpReply::make(kind, 200, "OK", out);
-    }
-    for (int level = 0; level < 8; ++level) {
-        for (int col = 0; col < 10; ++col)
-            out += QByteArray::number(counts[level][col]) + '|';
-        out += '\n';
-    }
-    return HttpReply::make(kind, 200, "OK", out);
-}
-
 namespace {
 
-// A "*" pattern of a search: "*" stands for any text, "?" for one character;
-// the value must match whole.
-bool wildcardMatch(const QString &pattern, const QString &value)
+// A value sought by pidsbyfield, read once for the request: compared as a
+// number with a stored number, else as text.
+struct SoughtValue
 {
-    if (pattern.isEmpty())
-        return true;
-    QString rx;
-    for (const QChar c : pattern) {
-        if (c == QLatin1Char('*'))
-            rx += QLatin1String(".*");
-        else if (c == QLatin1Char('?'))
-            rx += QLatin1Char('.');
-        else
-            rx += QRegularExpression::escape(QString(c));
+    explicit SoughtValue(const QString &text)
+        : trimmed(text.trimmed())
+    {
+        number = trimmed.toDouble(&isNumber);
     }
-    const QRegularExpression re(QRegularExpression::anchoredPattern(rx),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    return re.match(value).hasMatch();
-}
 
-// The day number (one less than the Julian Day) of a stamp "login yy/MM/dd
-// hh:mm:ss"; -1 when it holds no date.
-qint64 stampDay(const QString &stamp)
-{
-    const QStringList parts = stamp.simplified().split(QLatin1Char(' '));
-    for (const QString &p : parts) {
-        QDate d = QDate::fromString(p, QStringLiteral("yy/MM/dd"));
-        if (d.isValid()) {
-            if (d.year() < 1970)
-                d = d.addYears(100);
-            return d.toJulianDay() - 1;
+    bool holds(const QString &stored, int op) const
+    {
+        const QString value = stored.trimmed();
+        bool numeric = false;
+        const double x = isNumber ? value.toDouble(&numeric) : 0;
+        const int cmp = numeric ? (x < number ? -1 : x > number ? 1 : 0) : QString::compare(value, trimmed);
+        switch (op) {
+        case 0:
+            return cmp < 0;
+        case 1:
+            return cmp <= 0;
+        case 2:
+            return cmp == 0;
+        case 3:
+            return cmp >= 0;
+        case 4:
+            return cmp > 0;
+        case 5:
+            return cmp != 0;
+        default:
+            return false;
         }
-        d = QDate::fromString(p, QStringLiteral("yyyy/MM/dd"));
-        if (d.isValid())
-            return d.toJulianDay() - 1;
     }
-    return -1;
-}
 
-QString stampLogin(const QString &stamp)
-{
-    return stamp.simplified().section(QLatin1Char(' '), 0, 0);
-}
+    QString trimmed;
+    double number = 0;
+    bool isNumber = false;
+};
 
-// A date criterion (day numbers and "~" ranges) holds the stamp's day.
-bool dayInRange(const QHash<QString, QString> &c, const QString &key, const QString &stamp)
+// The rights, study and store a pass over the records reads as the request
+// found them: the session may change or end while the pass goes on.
+struct ScanContext
 {
-    const QString text = c.value(key).trimmed();
-    if (text.isEmpty() || text == QLatin1String("*"))
-        return true;
-    const qint64 day = stampDay(stamp);
-    return day >= 0 && RangeText(text).contains(quint64(day));
-}
+    Permissions perms;
+    StudyFolder *study = nullptr;
+    Store *db = nullptr;
+    unsigned number = 0;
 
-// A login criterion (comma list) names the stamp's login.
-bool loginListed(const QHash<QString, QString> &c, const QString &key, const QString &stamp)
-{
-    const QString text = c.value(key).trimmed();
-    if (text.isEmpty() || text == QLatin1String("*"))
-        return true;
-    const QString login = stampLogin(stamp);
-    for (const QString &l : text.split(QLatin1Char(','), Qt::SkipEmptyParts))
-        if (l.trimmed() == login)
-            return true;
-    return false;
-}
+    const PermRow *row(const RecordKeys &k) const
+    {
+        return perms.governing(k.pid, study->siteOf(k.pid), k.visit, k.plate);
+    }
+};
 
-bool textHolds(const QHash<QString, QString> &c, const QString &key, const QString &value)
+// The closing step of a pass: its lines, or 404 with the text when it found
+// none (an empty text answers 200 whatever it found).
+RecordScan::Finish answerWith(std::shared_ptr<QByteArray> out, const QByteArray &none)
 {
-    const QString text = c.value(key);
-    if (text.isEmpty() || text == QLatin1String("*"))
-        return true;
-    if (text.contains(QLatin1Char('*')) || text.contains(QLatin1Char('?')))
-        return wildcardMatch(text, value);
-    return value.contains(text, Qt::CaseInsensitive);
+    return [out, none](HttpReply &reply) {
+        if (out->isEmpty() && !none.isEmpty()) {
+            reply.status = 404;
+            reply.reason = none;
+            reply.body.clear();
+            return;
+        }
+        reply.status = 200;
+        reply.reason = "OK";
+        reply.body = std::move(*out);
+    };
 }
 
 } // namespace
 
+HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
+{
+    auto c = std::make_shared<SearchCriteria>();
+    QString tooLong;
+    if (!c->read(req.body, tooLong))
+        return HttpReply::make(kind, 413, "The search criterion " + tooLong.toUtf8() + " is too long");
+    for (const char *key : { "centers", "pids", "visits", "plates" })
+        if (!c->has(QLatin1String(key)))
+            return HttpReply::make(kind, 500, "The criteria lines are incomplete");
+    const ScanContext ctx { session.perms, current, &server.store(), session.study };
+    // Per level: records pending, lost, incomplete, final; queries
+    // pending, unresolved, resolved; reasons pending, rejected, approved.
+    struct Counts
+    {
+        int perLevel[8][10] = {};
+        QMap<int, int> perProblem;
+        qsizetype seen = 0;
+    };
+    auto counts = std::make_shared<Counts>();
+    // The records, then the lost markers, in one pass.
+    QList<Store::Row> rows = server.store().records(session.study, 0, true);
+    const qsizetype records = rows.size();
+    rows += server.store().lostMarkers(session.study, 0, true);
+    auto rowStep = [ctx, c, counts, records](const Store::Row &r) {
+        const bool lost = counts->seen++ >= records;
+        const PermRow *p = ctx.row(r.keys);
+        const QStringList f = splitFields(r.line);
+        const uint level = f.value(1).toUInt();
+        if (!p || level > 7 || !p->getLevels.contains(level) || !c->inRange(QStringLiteral("pids"), r.keys.pid)
+            || !c->inRange(QStringLiteral("centers"), ctx.study->siteOf(r.keys.pid))
+            || !c->inRange(QStringLiteral("visits"), r.keys.visit)
+            || !c->inRange(QStringLiteral("plates"), r.keys.plate))
+            return;
+        int(&n)[10] = counts->perLevel[level];
+        if (lost) {
+            ++n[1];
+            return;
+        }
+        const int status = f.value(0).toInt();
+        // A deleted record counts nowhere, nor do its queries and reasons.
+        if (status == 7)
+            return;
+        if (status == 3)
+            ++n[0];
+        else if (status == 2)
+            ++n[2];
+        else if (status == 1)
+            ++n[3];
+        for (const QString &l : ctx.db->queries(r.keys)) {
+            const QStringList q = splitFields(l);
+            if (!seesQuery(*p, q))
+                continue;
+            const int column = statusQueryColumn(q.value(0).toInt());
+            if (column < 0)
+                continue;
+            ++n[column];
+            ++counts->perProblem[q.value(14).toInt()];
+        }
+        for (const QString &l : ctx.db->reasons(r.keys)) {
+            const int column = statusReasonColumn(splitFields(l).value(0).toInt());
+            if (column >= 0)
+                ++n[column];
+        }
+    };
+    auto finish = [counts, problems](HttpReply &reply) {
+        QByteArray out;
+        if (problems) {
+            for (auto it = counts->perProblem.constBegin(); it != counts->perProblem.constEnd(); ++it)
+                out += QByteArray::number(it.key()) + '|' + QByteArray::number(it.value()) + "|\n";
+        } else {
+            for (int level = 0; level < 8; ++level) {
+                for (int col = 0; col < 10; ++col)
+                    out += QByteArray::number(counts->perLevel[level][col]) + '|';
+                out += '\n';
+            }
+        }
+        reply.status = 200;
+        reply.reason = "OK";
+        reply.body = out;
+    };
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::make_shared<RecordScan>(std::move(rows), rowStep, finish);
+    return reply;
+}
+
+// A search reads every record: it goes a slice at a time (RecordScan), its
+// criteria read once, so that no criterion and no store makes it hold the
+// other connections.
 HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
 {
-    const QHash<QString, QString> c = criteria(req.body);
-    const QString type = c.value(QStringLiteral("type"));
+    auto c = std::make_shared<SearchCriteria>();
+    QString tooLong;
+    if (!c->read(req.body, tooLong))
+        return HttpReply::make(kind, 413, "The search criterion " + tooLong.toUtf8() + " is too long");
+    const QString type = c->value(QStringLiteral("type"));
     const bool data = type == QLatin1String("data");
     const bool qcs = type == QLatin1String("qcs");
     if (!data && !qcs && type != QLatin1String("reasons"))
         return HttpReply::make(kind, 500, "The search names no type");
-    const QString pattern = c.value(QStringLiteral("pattern"));
-    Store &db = server.store();
-    QByteArray out;
-    for (const Store::Row &r : db.records(session.study, 0, true)) {
-        const PermRow *p = row(r.keys);
+    const ScanContext ctx { session.perms, current, &server.store(), session.study };
+    auto out = std::make_shared<QByteArray>();
+    auto rowStep = [ctx, c, out, data, qcs](const Store::Row &r) {
+        Store &db = *ctx.db;
+        const PermRow *p = ctx.row(r.keys);
         QStringList f = splitFields(r.line);
         const uint level = f.value(1).toUInt();
         if (!p || !p->getLevels.contains(level))
-            continue;
-        if (!inRange(c, QStringLiteral("centers"), current->siteOf(r.keys.pid))
-            || !inRange(c, QStringLiteral("pids"), r.keys.pid) || !inRange(c, QStringLiteral("visits"), r.keys.visit)
-            || !inRange(c, QStringLiteral("plates"), r.keys.plate) || !inRange(c, QStringLiteral("validations"), level))
-            continue;
+            return;
+        if (!c->inRange(QStringLiteral("centers"), ctx.study->siteOf(r.keys.pid))
+            || !c->inRange(QStringLiteral("pids"), r.keys.pid) || !c->inRange(QStringLiteral("visits"), r.keys.visit)
+            || !c->inRange(QStringLiteral("plates"), r.keys.plate) || !c->inRange(QStringLiteral("validations"), level))
+            return;
         // No criterion reads a value the user may not see: masked and
         // hidden fields are blank to it, in the record and in the values
         // its queries report alike.
-        const QList<int> blind = p->blinded ? QList<int>() : current->blindedFields(r.keys.plate);
+        const QList<int> blind = p->blinded ? QList<int>() : ctx.study->blindedFields(r.keys.plate);
         for (int at : blind)
             if (at < f.size())
                 f[at].clear();
         if (data) {
-            if (!inRange(c, QStringLiteral("statuses"), f.value(0).toUInt())
-                || !dayInRange(c, QStringLiteral("creations"), f.value(f.size() - 2))
-                || !dayInRange(c, QStringLiteral("modifications"), f.value(f.size() - 1)))
-                continue;
-            if (!pattern.isEmpty() && pattern != QLatin1String("*")) {
+            if (!c->inRange(QStringLiteral("statuses"), f.value(0).toUInt())
+                || !c->dayInRange(QStringLiteral("creations"), f.value(f.size() - 2))
+                || !c->dayInRange(QStringLiteral("modifications"), f.value(f.size() - 1)))
+                return;
+            if (c->hasPattern()) {
                 bool hit = false;
                 for (const QString &v : f.mid(7, f.size() - 9))
-                    hit = hit || wildcardMatch(pattern, v);
+                    hit = hit || c->patternMatches(v);
                 if (!hit)
-                    continue;
+                    return;
             }
-            out += QStringLiteral("%1|%2|%3|%4|%5|\n")
-                       .arg(r.keys.pid)
-                       .arg(r.keys.visit)
-                       .arg(r.keys.plate)
-                       .arg(f.value(0), f.value(1))
-                       .toUtf8();
-            continue;
+            *out += QStringLiteral("%1|%2|%3|%4|%5|\n")
+                        .arg(r.keys.pid)
+                        .arg(r.keys.visit)
+                        .arg(r.keys.plate)
+                        .arg(f.value(0), f.value(1))
+                        .toUtf8();
+            return;
         }
         if (!qcs) {
             for (const QString &l : db.reasons(r.keys)) {
                 const QStringList rs = splitFields(l);
                 const int at = rs.value(7).toInt() + 2;
-                if (!inRange(c, QStringLiteral("fields"), rs.value(7).toUInt())
-                    || !inRange(c, QStringLiteral("statuses"), rs.value(0).toUInt())
-                    || !dayInRange(c, QStringLiteral("creations"), rs.value(10))
-                    || !dayInRange(c, QStringLiteral("modifications"), rs.value(11))
-                    || (!pattern.isEmpty() && pattern != QLatin1String("*") && !wildcardMatch(pattern, f.value(at))
-                        && !wildcardMatch(pattern, rs.value(9))))
+                if (!c->inRange(QStringLiteral("fields"), rs.value(7).toUInt())
+                    || !c->inRange(QStringLiteral("statuses"), rs.value(0).toUInt())
+                    || !c->dayInRange(QStringLiteral("creations"), rs.value(10))
+                    || !c->dayInRange(QStringLiteral("modifications"), rs.value(11))
+                    || (c->hasPattern() && !c->patternMatches(f.value(at)) && !c->patternMatches(rs.value(9))))
                     continue;
-                out += QStringLiteral("%1|%2|%3|%4|%5|\n")
-                           .arg(r.keys.pid)
-                           .arg(r.keys.visit)
-                           .arg(r.keys.plate)
-                           .arg(rs.value(7), rs.value(0))
-                           .toUtf8();
+                *out += QStringLiteral("%1|%2|%3|%4|%5|\n")
+                            .arg(r.keys.pid)
+                            .arg(r.keys.visit)
+                            .arg(r.keys.plate)
+                            .arg(rs.value(7), rs.value(0))
+                            .toUtf8();
             }
-            continue;
+            return;
         }
         for (const QString &l : db.queries(r.keys)) {
             QStringList q = splitFields(l);
@@ -1454,34 +1524,35 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
                 continue;
             if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
                 q[13].clear();
-            if (!inRange(c, QStringLiteral("fields"), q.value(7).toUInt())
-                || !inRange(c, QStringLiteral("statuses"), q.value(0).toUInt())
-                || !inRange(c, QStringLiteral("qcproblem"), q.value(14).toUInt())
-                || !inRange(c, QStringLiteral("qctype"), q.value(15).toUInt())
-                || !inRange(c, QStringLiteral("qcusage"), q.value(21).toUInt())
-                || !dayInRange(c, QStringLiteral("creations"), q.value(18))
-                || !dayInRange(c, QStringLiteral("modifications"), q.value(19))
-                || !dayInRange(c, QStringLiteral("resolutions"), q.value(20))
-                || !dayInRange(c, QStringLiteral("qclastreport"), q.value(9))
-                || !loginListed(c, QStringLiteral("creator"), q.value(18))
-                || !loginListed(c, QStringLiteral("modifier"), q.value(19))
-                || !loginListed(c, QStringLiteral("resolver"), q.value(20))
-                || !textHolds(c, QStringLiteral("qcquerytext"), q.value(16))
-                || !textHolds(c, QStringLiteral("qcnotetext"), q.value(17))
-                || !textHolds(c, QStringLiteral("qcreplytext"), q.value(11))
-                || (!pattern.isEmpty() && pattern != QLatin1String("*") && !wildcardMatch(pattern, q.value(13))))
+            if (!c->inRange(QStringLiteral("fields"), q.value(7).toUInt())
+                || !c->inRange(QStringLiteral("statuses"), q.value(0).toUInt())
+                || !c->inRange(QStringLiteral("qcproblem"), q.value(14).toUInt())
+                || !c->inRange(QStringLiteral("qctype"), q.value(15).toUInt())
+                || !c->inRange(QStringLiteral("qcusage"), q.value(21).toUInt())
+                || !c->dayInRange(QStringLiteral("creations"), q.value(18))
+                || !c->dayInRange(QStringLiteral("modifications"), q.value(19))
+                || !c->dayInRange(QStringLiteral("resolutions"), q.value(20))
+                || !c->dayInRange(QStringLiteral("qclastreport"), q.value(9))
+                || !c->loginListed(QStringLiteral("creator"), q.value(18))
+                || !c->loginListed(QStringLiteral("modifier"), q.value(19))
+                || !c->loginListed(QStringLiteral("resolver"), q.value(20))
+                || !c->textHolds(QStringLiteral("qcquerytext"), q.value(16))
+                || !c->textHolds(QStringLiteral("qcnotetext"), q.value(17))
+                || !c->textHolds(QStringLiteral("qcreplytext"), q.value(11))
+                || (c->hasPattern() && !c->patternMatches(q.value(13))))
                 continue;
-            out += QStringLiteral("%1|%2|%3|%4|%5|%6|\n")
-                       .arg(r.keys.pid)
-                       .arg(r.keys.visit)
-                       .arg(r.keys.plate)
-                       .arg(q.value(7), q.value(14), q.value(0))
-                       .toUtf8();
+            *out += QStringLiteral("%1|%2|%3|%4|%5|%6|\n")
+                        .arg(r.keys.pid)
+                        .arg(r.keys.visit)
+                        .arg(r.keys.plate)
+                        .arg(q.value(7), q.value(14), q.value(0))
+                        .toUtf8();
         }
-    }
-    if (out.isEmpty())
-        return HttpReply::make(kind, 404, "No records match the search criteria.");
-    return HttpReply::make(kind, 200, "OK", out);
+    };
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::make_shared<RecordScan>(server.store().records(session.study, 0, true), rowStep,
+        answerWith(out, "No records match the search criteria."));
+    return reply;
 }
 
 HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
@@ -1500,28 +1571,39 @@ HttpReply ServiceCommands::patientsByField(const HttpRequest &req)
     const int at = current->hasPlate(plate) ? current->fieldPosition(plate, fieldId) : -1;
     if (at < 0 || at > current->fieldCount(plate) - 3)
         return HttpReply::make(kind, 404, "No such field");
-    QHash<QString, QString> c;
-    c.insert(QStringLiteral("visits"), x.value(QStringLiteral("VISITS")));
-    c.insert(QStringLiteral("levels"), x.value(QStringLiteral("LEVELS")));
-    c.insert(QStringLiteral("statuses"), x.value(QStringLiteral("STATUSES")));
-    QList<quint64> ids;
-    for (const Store::Row &r : server.store().records(session.study, 0, true)) {
+    const RangeCriterion visits(x.value(QStringLiteral("VISITS")));
+    const RangeCriterion levels(x.value(QStringLiteral("LEVELS")));
+    const RangeCriterion statuses(x.value(QStringLiteral("STATUSES")));
+    const bool anyVisit = x.value(QStringLiteral("VISITS")).trimmed().isEmpty();
+    const bool anyLevel = x.value(QStringLiteral("LEVELS")).trimmed().isEmpty();
+    const bool anyStatus = x.value(QStringLiteral("STATUSES")).trimmed().isEmpty();
+    const auto sought = std::make_shared<const SoughtValue>(x.value(QStringLiteral("VALUE")));
+    const ScanContext ctx { session.perms, current, &server.store(), session.study };
+    const QList<int> blinded = current->blindedFields(plate);
+    auto ids = std::make_shared<QList<quint64>>();
+    auto rowStep = [=](const Store::Row &r) {
         if (r.keys.plate != plate)
-            continue;
-        const PermRow *p = row(r.keys);
+            return;
+        const PermRow *p = ctx.row(r.keys);
         const QStringList f = splitFields(r.line);
         if (!p || !p->getLevels.contains(f.value(1).toUInt()))
-            continue;
+            return;
         // A value the user may not see is blank to the search, as on the
         // user's pages.
-        const bool blind = !p->blinded && current->blindedFields(plate).contains(at);
-        if (inRange(c, QStringLiteral("visits"), r.keys.visit)
-            && inRange(c, QStringLiteral("levels"), f.value(1).toUInt())
-            && inRange(c, QStringLiteral("statuses"), f.value(0).toUInt())
-            && compareValue(blind ? QString() : f.value(at), op, x.value(QStringLiteral("VALUE"))))
-            ids.append(r.keys.pid);
-    }
-    return HttpReply::make(kind, 200, "OK", (rangeText(ids) + QLatin1Char('\n')).toUtf8());
+        const bool blind = !p->blinded && blinded.contains(at);
+        if ((anyVisit || visits.contains(r.keys.visit)) && (anyLevel || levels.contains(f.value(1).toUInt()))
+            && (anyStatus || statuses.contains(f.value(0).toUInt()))
+            && sought->holds(blind ? QString() : f.value(at), op))
+            ids->append(r.keys.pid);
+    };
+    auto finish = [ids](HttpReply &reply) {
+        reply.status = 200;
+        reply.reason = "OK";
+        reply.body = (rangeText(*ids) + QLatin1Char('\n')).toUtf8();
+    };
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::make_shared<RecordScan>(server.store().records(session.study, 0, true), rowStep, finish);
+    return reply;
 }
 
 HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
@@ -1532,39 +1614,50 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
     // The count of the queries (type "qc") or reasons (type "reason") of the
     // pages asked for, or of the pages themselves.
     const QString type = x.value(QStringLiteral("TYPE")).toLower();
-    QHash<QString, QString> c;
-    c.insert(QStringLiteral("pids"), x.value(QStringLiteral("PIDS")));
-    c.insert(QStringLiteral("visits"), x.value(QStringLiteral("VISITS")));
-    c.insert(QStringLiteral("plates"), x.value(QStringLiteral("PLATES")));
-    c.insert(QStringLiteral("problems"), x.value(QStringLiteral("PROBLEMS")));
-    c.insert(QStringLiteral("statuses"), x.value(QStringLiteral("STATUSES")));
-    c.insert(QStringLiteral("uses"), x.value(QStringLiteral("USES")));
-    Store &db = server.store();
-    int count = 0;
-    for (const Store::Row &r : db.records(session.study, 0, true)) {
-        const PermRow *p = row(r.keys);
+    const bool queries = type.startsWith(QLatin1String("qc"));
+    const bool reasons = type.startsWith(QLatin1String("reason"));
+    // Each range read once; an empty one covers everything.
+    const auto range = [&x](const char *element) {
+        const QString text = x.value(QLatin1String(element)).trimmed();
+        return RangeCriterion(text.isEmpty() ? QStringLiteral("*") : text);
+    };
+    const RangeCriterion pids = range("PIDS");
+    const RangeCriterion visits = range("VISITS");
+    const RangeCriterion plates = range("PLATES");
+    const RangeCriterion problems = range("PROBLEMS");
+    const RangeCriterion statuses = range("STATUSES");
+    const RangeCriterion uses = range("USES");
+    const ScanContext ctx { session.perms, current, &server.store(), session.study };
+    auto count = std::make_shared<int>(0);
+    auto rowStep = [=](const Store::Row &r) {
+        const PermRow *p = ctx.row(r.keys);
         const QStringList f = splitFields(r.line);
-        if (!p || !p->getLevels.contains(f.value(1).toUInt()) || !inRange(c, QStringLiteral("pids"), r.keys.pid)
-            || !inRange(c, QStringLiteral("visits"), r.keys.visit)
-            || !inRange(c, QStringLiteral("plates"), r.keys.plate))
-            continue;
-        if (type.startsWith(QLatin1String("qc"))) {
-            for (const QString &l : db.queries(r.keys)) {
+        if (!p || !p->getLevels.contains(f.value(1).toUInt()) || !pids.contains(r.keys.pid)
+            || !visits.contains(r.keys.visit) || !plates.contains(r.keys.plate))
+            return;
+        if (queries) {
+            for (const QString &l : ctx.db->queries(r.keys)) {
                 const QStringList q = splitFields(l);
-                if (seesQuery(*p, q) && inRange(c, QStringLiteral("problems"), q.value(14).toUInt())
-                    && inRange(c, QStringLiteral("statuses"), q.value(0).toUInt())
-                    && inRange(c, QStringLiteral("uses"), q.value(21).toUInt()))
-                    ++count;
+                if (seesQuery(*p, q) && problems.contains(q.value(14).toUInt())
+                    && statuses.contains(q.value(0).toUInt()) && uses.contains(q.value(21).toUInt()))
+                    ++*count;
             }
-        } else if (type.startsWith(QLatin1String("reason"))) {
-            for (const QString &l : db.reasons(r.keys))
-                if (inRange(c, QStringLiteral("statuses"), splitFields(l).value(0).toUInt()))
-                    ++count;
-        } else if (inRange(c, QStringLiteral("statuses"), f.value(0).toUInt())) {
-            ++count;
+        } else if (reasons) {
+            for (const QString &l : ctx.db->reasons(r.keys))
+                if (statuses.contains(splitFields(l).value(0).toUInt()))
+                    ++*count;
+        } else if (statuses.contains(f.value(0).toUInt())) {
+            ++*count;
         }
-    }
-    return HttpReply::make(kind, 200, "OK", QByteArray::number(count) + '\n');
+    };
+    auto finish = [count](HttpReply &reply) {
+        reply.status = 200;
+        reply.reason = "OK";
+        reply.body = QByteArray::number(*count) + '\n';
+    };
+    HttpReply reply = HttpReply::make(kind);
+    reply.work = std::make_shared<RecordScan>(server.store().records(session.study, 0, true), rowStep, finish);
+    return reply;
 }
 
 // ---- images -----------------------------------------------------------------
@@ -1950,16 +2043,21 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
     // the router right.
     if (cmd == QLatin1String("notifyreceipt")) {
         // A receipt goes with pages or documents just stored: it takes the
-        // right that storing them takes.
+        // right that storing them takes, and names only a group whose pages
+        // the user may read (those it has just stored among them), so that
+        // nobody writes the receipt of another's fax before it comes.
         const StudyFolder *study = server.study(session.study);
         if (!study || session.perms.readOnly() || !(session.perms.hasDataRight(1) || session.perms.hasDataRight(2)))
             return HttpReply::make(kind, 403, "You do not have permission to record receipts");
-        if (!DurableFile::append(
-                dataPath(QStringLiteral("sent/receipts.log")), session.login.toUtf8() + '\n' + req.body + "\n.\n"))
-            return HttpReply::make(kind, 500, "The receipt could not be recorded");
         // A receipt line "1234/0001|sender|*|pages|..." of imported or
         // attached pages becomes the incoming receipt of that group, so the
         // context of such a page names its sender and time like a fax's.
+        struct Receipt
+        {
+            QString path;
+            QByteArray text;
+        };
+        QList<Receipt> receipts;
         for (const QString &line : textLines(req.body)) {
             const QStringList f = line.split(QLatin1Char('|'));
             bool counted = false;
@@ -1967,23 +2065,37 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
                 || !counted)
                 continue;
             const QString fax = QString(f.at(0)).replace(QLatin1Char('/'), QLatin1Char('_'));
-            const QString path = dataPath(QStringLiteral("router/receipts/") + fax);
-            if (!StudyFolder::isSafeName(fax) || QFileInfo::exists(path))
+            if (!StudyFolder::isSafeName(fax))
                 continue;
+            if (!readsPageOfFax(f.at(0)))
+                return HttpReply::make(kind, 403, "No permission on the pages of this receipt");
             const QString received = f.at(2) == QLatin1String("*")
                 ? QDateTime::currentDateTime().toString(QStringLiteral("yy/MM/dd HH:mm:ss"))
                 : f.at(2);
-            DurableFile::write(path,
-                (f.at(1) + QLatin1Char('|') + received + QLatin1Char('|') + f.at(3) + QStringLiteral("|\n")).toUtf8());
+            receipts.append({ dataPath(QStringLiteral("router/receipts/") + fax),
+                (f.at(1) + QLatin1Char('|') + received + QLatin1Char('|') + f.at(3) + QStringLiteral("|\n"))
+                    .toUtf8() });
         }
+        if (!DurableFile::append(
+                dataPath(QStringLiteral("sent/receipts.log")), session.login.toUtf8() + '\n' + req.body + "\n.\n"))
+            return HttpReply::make(kind, 500, "The receipt could not be recorded");
+        for (const Receipt &r : receipts)
+            if (!QFileInfo::exists(r.path))
+                DurableFile::write(r.path, r.text);
         return HttpReply::make(kind);
     }
     if (cmd == QLatin1String("getincomingreceipt")) {
         // The client names a fax by the first nine characters of its pages'
-        // images ("1234/0001"); its receipt is kept as "1234_0001".
+        // images ("1234/0001"); its receipt is kept as "1234_0001". It goes
+        // to router users, who work every fax, and to those who may read a
+        // page of the fax.
         const QString fax = req.value(QStringLiteral("faxid")).replace(QLatin1Char('/'), QLatin1Char('_'));
+        if (!StudyFolder::isSafeName(fax))
+            return HttpReply::make(kind, 404, "No receipt for this fax");
+        if (!isRouterUser() && (fax.size() != 9 || !readsPageOfFax(fax.left(4) + QLatin1Char('/') + fax.mid(5))))
+            return HttpReply::make(kind, 403, "No permission on the pages of this fax");
         QByteArray body;
-        if (!StudyFolder::isSafeName(fax) || !readFile(dataPath(QStringLiteral("router/receipts/") + fax), body))
+        if (!readFile(dataPath(QStringLiteral("router/receipts/") + fax), body))
             return HttpReply::make(kind, 404, "No receipt for this fax");
         return HttpReply::make(kind, 200, "OK", body);
     }
@@ -2049,20 +2161,35 @@ HttpReply ServiceCommands::router(const QString &cmd, const HttpRequest &req)
                     QString(first).replace(QLatin1Char('.'), QLatin1Char('/')), false, held, heldFormat)))
             return HttpReply::make(kind, 404, "No such image");
         // A study's image goes to the router only from a user who may read
-        // it there.
-        if (serverImage
-            && !Commands(server, session).mayReadImage(QString(first).replace(QLatin1Char('.'), QLatin1Char('/'))))
-            return HttpReply::make(kind, 403, "No permission on this image");
+        // it there, and from a router user only as it is stored: a router
+        // user reads the router's pages whole, so one who reads this image
+        // with blinded boxes covered would read them there.
+        if (serverImage) {
+            const QString studyImage = QString(first).replace(QLatin1Char('.'), QLatin1Char('/'));
+            Commands reader(server, session);
+            if (!reader.mayReadImage(studyImage))
+                return HttpReply::make(kind, 403, "No permission on this image");
+            if (isRouterUser() && reader.readsImageCovered(studyImage))
+                return HttpReply::make(kind, 403, "No permission to send this page's blinded fields to the fax router");
+        }
         // Any other page comes to the router as a fax of its own: a page
         // moved from a study keeps its image's name when no queued page has
-        // it, others are named by the week and the server's sequence.
+        // it, others are named by the week and the server's sequence, as a
+        // fax is ("yyww.nnnn" and its page "001"), never as a page queued.
+        const QStringList queued = routerPageNames(false);
         QString id;
-        if (isRouterPageName(first) && !routerPageNames(false).contains(first))
+        if (isRouterPageName(first) && !queued.contains(first))
             id = first;
-        else
-            id = QStringLiteral("%1.%2001")
-                     .arg(QDate::currentDate().toString(QStringLiteral("yyMM")))
-                     .arg(server.store().nextSequence() % 10000, 4, 10, QLatin1Char('0'));
+        while (id.isEmpty()) {
+            QString week;
+            int n = 0;
+            if (!server.store().nextSequence(week, n))
+                return HttpReply::make(kind, 500, "No page name is left this week");
+            const QString made = week + QLatin1Char('.') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'))
+                + QStringLiteral("001");
+            if (!queued.contains(made) && !imageStored(dataPath(QStringLiteral("router/images/")), made))
+                id = made;
+        }
         if (!serverImage && !DurableFile::write(dataPath(QStringLiteral("router/images/%1.%2").arg(id, ext)), req.body))
             return HttpReply::make(kind, 500, "The image could not be stored");
         if (serverImage

@@ -27,6 +27,10 @@ public:
     static bool handles(const QString &cmd, const HttpRequest &req);
     static bool wantsPost(const QString &cmd, const HttpRequest &req);
     static QByteArray replyKind(const QString &cmd, const HttpRequest &req);
+    // The most a request body of the command may hold, once inflated: the
+    // small texts (mail, receipts, administration records, the patient and
+    // count searches) far less than the files and pages.
+    static qint64 bodyLimit(const QString &cmd);
 
     HttpReply run(const HttpRequest &req);
     // The refusals a command makes before it reads its body (rights,
@@ -36,6 +40,7 @@ public:
 
 private:
     HttpReply savedList(const HttpRequest &req, const QString &info);
+    QByteArray listForReader(const QString &info, const QByteArray &body) const;
     HttpReply putStudyInfo(const HttpRequest &req);
     HttpReply copyStudyInfo(const HttpRequest &req);
     HttpReply listLock(const QString &cmd, const HttpRequest &req);
@@ -96,6 +101,11 @@ private:
     const PermRow *row(const RecordKeys &k) const;
     bool isAdmin(unsigned study) const;
     bool isRouterUser() const;
+    bool routerImageRefusal(const HttpRequest &req, HttpReply &refusal);
+    // Whether the user may read a page of the fax (its images' first nine
+    // characters, "2612/0001"): a stored page at a level it sees, or a new
+    // page for a user of the Faxes tab.
+    bool readsPageOfFax(const QString &fax) const;
     QString dataPath(const QString &relative) const;
     QString studyPath(const QString &relative) const;
 

@@ -688,6 +688,29 @@ QList<Store::Row> Store::pagesWithImage(unsigned study, const QString &image)
     return out;
 }
 
+QList<Store::Row> Store::pagesWithImagePrefix(unsigned study, const QString &prefix)
+{
+    QList<Row> out;
+    if (prefix.isEmpty())
+        return out;
+    // The names from the prefix up to the next prefix of its length, found
+    // by the image index.
+    QString after = prefix;
+    after[after.size() - 1] = QChar(after.at(after.size() - 1).unicode() + 1);
+    Stmt s(statements, "SELECT pid, visit, plate, line FROM records WHERE study=? AND image>=? AND image<?");
+    s.bind(qint64(study)).bind(prefix).bind(after);
+    while (s.step())
+        out.append({ { study, quint64(s.integer(0)), unsigned(s.integer(1)), unsigned(s.integer(2)) }, s.text(3) });
+    Stmt sec(statements, "SELECT pid, visit, plate, line FROM secondary WHERE study=? AND image>=? AND image<?");
+    sec.bind(qint64(study)).bind(prefix).bind(after);
+    while (sec.step()) {
+        const RecordKeys k { study, quint64(sec.integer(0)), unsigned(sec.integer(1)), unsigned(sec.integer(2)) };
+        const QString primary = record(k);
+        out.append({ k, primary.isEmpty() ? sec.text(3) : primary });
+    }
+    return out;
+}
+
 QList<Store::Row> Store::lostMarkers(unsigned study, quint64 pid, bool allPatients)
 {
     QList<Row> out;
@@ -702,10 +725,59 @@ QList<Store::Row> Store::lostMarkers(unsigned study, quint64 pid, bool allPatien
     return out;
 }
 
-quint64 Store::nextSequence()
+bool Store::nextSequence(QString &week, int &number)
 {
-    exec("INSERT OR IGNORE INTO counters VALUES('sequence', 1000)");
-    exec("UPDATE counters SET value=value+1 WHERE name='sequence'");
-    Stmt s(statements, "SELECT value FROM counters WHERE name='sequence'");
-    return s.step() ? quint64(s.integer(0)) : 0;
+    // The week of the ISO calendar and its own year: the last days of
+    // December may lie in the next year's first week, and a name made then
+    // must not be one made a year before.
+    int year = 0;
+    const QDate today = QDate::currentDate();
+    const int weekNumber = today.weekNumber(&year);
+    week = QStringLiteral("%1%2").arg(year % 100, 2, 10, QLatin1Char('0')).arg(weekNumber, 2, 10, QLatin1Char('0'));
+    const qint64 weekKey = qint64(year) * 100 + weekNumber;
+
+    auto counter = [this](const char *name, qint64 &value) {
+        Stmt s(statements, "SELECT value FROM counters WHERE name=?");
+        s.bind(QString::fromLatin1(name));
+        if (!s.step())
+            return false;
+        value = s.integer(0);
+        return true;
+    };
+    auto setCounter = [this](const char *name, qint64 value) {
+        Stmt s(statements, "INSERT OR REPLACE INTO counters VALUES(?, ?)");
+        s.bind(QString::fromLatin1(name)).bind(value);
+        return s.run();
+    };
+    // One commit for the three counters: a crash leaves them as they were
+    // or all written.
+    const bool own = begin();
+    auto fail = [&] {
+        if (own)
+            rollback();
+        return false;
+    };
+    qint64 last = 1000;
+    counter("sequence", last);
+    qint64 counted = 0;
+    qint64 weekStart = 0;
+    if (!counter("sequence-week", counted) || !counter("sequence-weekstart", weekStart)) {
+        // A store that counted before the week was kept: this week may have
+        // had any of the last 10,000 numbers.
+        counted = weekKey;
+        weekStart = qMax<qint64>(1001, last - 9999);
+    } else if (counted != weekKey) {
+        counted = weekKey;
+        weekStart = last + 1;
+    }
+    // A name is the week and four digits: a week has 10,000 names, and none
+    // is given twice.
+    const qint64 next = last + 1;
+    if (next - weekStart >= 10000)
+        return fail();
+    if (!setCounter("sequence", next) || !setCounter("sequence-week", counted)
+        || !setCounter("sequence-weekstart", weekStart) || (own && !commit()))
+        return fail();
+    number = int(next % 10000);
+    return true;
 }

@@ -123,8 +123,14 @@ public:
     // The pages that carry the image, as primary or secondary image: each
     // page's record line (a secondary's own line when the page has none).
     QList<Row> pagesWithImage(unsigned study, const QString &image);
+    // The same for every image whose name begins with the prefix (the
+    // pages of one fax, "2612/0001").
+    QList<Row> pagesWithImagePrefix(unsigned study, const QString &prefix);
 
-    quint64 nextSequence();
+    // The next image name number of this week ("yyww", the ISO week and its
+    // year), 0 to 9999: never one given before in the same week; false when
+    // the week's numbers are all given.
+    bool nextSequence(QString &week, int &number);
 
     // The statements prepared once and kept for the life of the file: those
     // not in use, and the texts kept at all, by the address of a fixed SQL

@@ -357,7 +357,9 @@ int VxServer::signInWait(const QString &login)
 
 // Five failures in a row and each further attempt of the login waits,
 // twice as long as the one before; the waits queue up, so attempts made
-// side by side on many connections are answered no faster.
+// side by side on many connections are answered no faster. No attempt waits
+// longer than the longest single delay: failures without end, another's
+// among them, never keep the user out for longer than that.
 void VxServer::signInOutcome(const QString &login, bool good)
 {
     const QString key = login.left(maxLoginKey);
@@ -373,7 +375,8 @@ void VxServer::signInOutcome(const QString &login, bool good)
         return;
     const qint64 now = QDeadlineTimer::current().deadline();
     const qint64 delay = qint64(wireLimits.signInDelayMs) << qMin(f.count - 5, 6);
-    f.notBefore = qMax(now, f.notBefore) + delay;
+    const qint64 longest = qint64(wireLimits.signInDelayMs) * maxSignInDelays;
+    f.notBefore = qMin(qMax(now, f.notBefore) + delay, now + longest);
 }
 
 HttpReply VxServer::control(HttpConnection &conn, const HttpRequest &req)

@@ -47,9 +47,11 @@ public:
         // byte; a body must make progress this often.
         int requestMs = 30000;
         // The first delay of a login after five failed sign-ins in a row;
-        // it doubles with each further failure, up to 64 times.
+        // it doubles with each further failure, up to 64 times, and no
+        // attempt waits longer than that (maxSignInDelays times this).
         int signInDelayMs = 1000;
     };
+    static constexpr int maxSignInDelays = 64;
 
     struct Outcome
     {

@@ -529,6 +529,11 @@ private slots:
         QVERIFY(mon);
         const QByteArray fax = "/DEdid?cmd=getincomingreceipt&faxid=2651%2F7001";
         QCOMPARE(mon->get(fax).status, 404);
+        // The group's page comes first, as a document attached to a page.
+        QCOMPARE(
+            mon->post("/DEdid?cmd=attachsecondary&imageid=2651%2F7001001&format=png&id=1001&visit=0&plate=1", png())
+                .status,
+            200);
         QCOMPARE(mon->post("/DEdid?cmd=notifyreceipt", "2651/7001|\"Ostrella Import PDF:monitor\"|*|2|28").status, 200);
         VxReply r = mon->get(fax);
         QCOMPARE(r.status, 200);

@@ -1,0 +1,689 @@
+#include "OstTest.h"
+#include "VxServerProcess.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QMap>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+using ost::VxHttpClient;
+using ost::VxReply;
+using ost::VxServerProcess;
+
+namespace {
+
+const QString monitorPassword = QStringLiteral("Monitor254!");
+const QString sitePassword = QStringLiteral("Site254go");
+const QString reviewerPassword = QStringLiteral("Review254!");
+
+QString passwordOf(const QString &login)
+{
+    if (login == QLatin1String("monitor"))
+        return monitorPassword;
+    return login == QLatin1String("siteuser") ? sitePassword : reviewerPassword;
+}
+
+std::unique_ptr<VxHttpClient> session(const VxServerProcess &server, const QString &login)
+{
+    return ost::studySession(server.port(), login, passwordOf(login));
+}
+
+QByteArray dataFile(const VxServerProcess &server, const QString &relative)
+{
+    QFile f(server.dataDir() + QLatin1Char('/') + relative);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool setLimits(const VxServerProcess &server, const QByteArray &limits)
+{
+    VxHttpClient c(server.port());
+    return c.open() && c.get("/control/limits?" + limits + "&token=" + server.token()).status == 200;
+}
+
+// Runs statements on the store of a stopped server.
+bool onStore(const VxServerProcess &server, const QByteArray &sql)
+{
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(server.dataDir() + QStringLiteral("/store.sqlite"));
+    bool ok = sqlite3_open(path.constData(), &db) == SQLITE_OK
+        && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// What the data folder holds: a digest of every file but the store, and of
+// every table of the store, row by row. Two states that differ name what
+// changed.
+using DataState = QMap<QString, QByteArray>;
+
+DataState dataState(const VxServerProcess &server)
+{
+    DataState out;
+    const QString root = server.dataDir();
+    for (QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next();
+        const QString relative = path.mid(root.size() + 1);
+        if (relative.startsWith(QLatin1String("store.sqlite")))
+            continue;
+        QFile f(path);
+        out.insert(relative,
+            f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha1)
+                                        : QByteArray("unreadable"));
+    }
+    sqlite3 *db = nullptr;
+    const QByteArray path = QFile::encodeName(root + QStringLiteral("/store.sqlite"));
+    if (sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        QList<QByteArray> tables;
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type='table'", -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW)
+                tables.append(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        for (const QByteArray &table : tables) {
+            QCryptographicHash rows(QCryptographicHash::Sha1);
+            const QByteArray sql = "SELECT * FROM " + table + " ORDER BY rowid";
+            if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+                while (sqlite3_step(st) == SQLITE_ROW)
+                    for (int col = 0; col < sqlite3_column_count(st); ++col) {
+                        rows.addData(QByteArray(
+                            static_cast<const char *>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col)));
+                        rows.addData("|");
+                    }
+            sqlite3_finalize(st);
+            out.insert(QStringLiteral("store:") + QString::fromUtf8(table), rows.result());
+        }
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+QString changes(const DataState &before, const DataState &after)
+{
+    QStringList out;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (before.value(it.key()) != it.value())
+            out.append(it.key());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        if (!after.contains(it.key()))
+            out.append(it.key() + QStringLiteral(" (gone)"));
+    return out.join(QStringLiteral(", "));
+}
+
+// A page image dark all over, so that a covered box shows.
+QByteArray darkPng()
+{
+    QImage page(850, 1100, QImage::Format_RGB32);
+    page.fill(Qt::black);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    page.save(&buffer, "png");
+    return bytes;
+}
+
+QByteArray smallPng()
+{
+    QFile f(QStringLiteral(OST_SERVER_SEED "/router/images/2612.0003001.png"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// This week as image names begin: the ISO week and its year, "yyww".
+QString thisWeek()
+{
+    int year = 0;
+    const int week = QDate::currentDate().weekNumber(&year);
+    return QStringLiteral("%1%2").arg(year % 100, 2, 10, QLatin1Char('0')).arg(week, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+// The router's queue is written by router users, and a page moved out of a
+// study by those who change its pages; a router user who reads a page with
+// its blinded fields covered never reads it whole through the router.
+class VxServerRouterWrites : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void init()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+    void cleanup() { server.stop(); }
+
+    void onlyRouterUsersQueueTheirOwnPages_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray png = smallPng();
+        QTest::newRow("reviewer, a picture of its own")
+            << "reviewer" << QByteArray("newrouterimage&info=2612.0777001%7Cscan%7C%7C%7C%7C&format=png") << png;
+        QTest::newRow("site user, a picture of its own")
+            << "siteuser" << QByteArray("newrouterimage&info=2612.0777001%7Cscan%7C%7C%7C%7C&format=png") << png;
+        QTest::newRow("reviewer, a cut") << "reviewer"
+                                         << QByteArray(
+                                                "newrouterimage&info=2612.0003%7Ccut%20from%202612.0003002%7C%7C%7C%7C"
+                                                "&format=png")
+                                         << png;
+        // The reviewer reads site 3's page, but changes no page to move it.
+        QTest::newRow("reviewer, a study's page")
+            << "reviewer" << QByteArray("newrouterimage&info=2612.0001002%7Cmoved%7C%7C%7C%7C&useserverimage")
+            << QByteArray();
+    }
+    void onlyRouterUsersQueueTheirOwnPages()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, target);
+        QFETCH(QByteArray, body);
+        auto c = session(server, login);
+        QVERIFY(c);
+        const DataState before = dataState(server);
+        const VxReply r = c->post("/DEdid?cmd=" + target, body);
+        QCOMPARE(r.status, 403);
+        QVERIFY(!r.reason.isEmpty());
+        const QString changed = changes(before, dataState(server));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    }
+
+    // A page the server names is a fax of this week: "yyww.nnnn" and its
+    // page "001", twelve characters, a new name each time.
+    void serverMadeNamesAreThisWeeksFaxes()
+    {
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        const QByteArray png = smallPng();
+        const VxReply first = monitor->post("/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", png);
+        const VxReply second = monitor->post("/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", png);
+        QCOMPARE(first.status, 200);
+        QCOMPARE(second.status, 200);
+        const QRegularExpression name(QStringLiteral("^%1\\.\\d{4}001$").arg(thisWeek()));
+        for (const VxReply &r : { first, second }) {
+            const QString made = QString::fromUtf8(r.body.trimmed());
+            QVERIFY2(name.match(made).hasMatch(), qPrintable(made));
+            QCOMPARE(dataFile(server, QStringLiteral("router/images/") + made + QStringLiteral(".png")), png);
+            QVERIFY(dataFile(server, QStringLiteral("router/pages"))
+                        .contains(QByteArray("\n" + made.toUtf8() + "|monitor|")));
+        }
+        QVERIFY(first.body != second.body);
+    }
+
+    void routerUsersMoveOnlyPagesTheyReadWhole()
+    {
+        const QByteArray dark = darkPng();
+        const QByteArray info = "2612.0009801%7CMoved%20from%20study%20254%7C254%7C254%7C1001%7C1%7C2";
+        {
+            // A document of site 1's vital signs page (the weight masked, the
+            // systolic pressure hidden).
+            auto monitor = session(server, QStringLiteral("monitor"));
+            QVERIFY(monitor);
+            QCOMPARE(
+                monitor
+                    ->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009801&format=png&id=1001&visit=1&plate=2", dark)
+                    .status,
+                200);
+        }
+        // The site user, without the right to blinded fields, works the
+        // router too.
+        server.stop();
+        QVERIFY(onStore(server, "UPDATE users SET router=1 WHERE login='siteuser'"));
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        auto site = session(server, QStringLiteral("siteuser"));
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(site && monitor);
+        const VxReply covered = site->get("/DEdid?cmd=getimage&imageid=2612%2F0009801");
+        QCOMPARE(covered.status, 200);
+        QVERIFY(covered.body != dark);
+
+        const DataState before = dataState(server);
+        const VxReply refused = site->post("/DEdid?cmd=newrouterimage&info=" + info + "&useserverimage", QByteArray());
+        QCOMPARE(refused.status, 403);
+        const QString changed = changes(before, dataState(server));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        QCOMPARE(site->get("/DEdid?cmd=getrouterimage&imgid=2612.0009801&format=png").status, 404);
+
+        // The monitor reads it whole and moves it as it is stored.
+        const VxReply moved = monitor->post("/DEdid?cmd=newrouterimage&info=" + info + "&useserverimage", QByteArray());
+        QCOMPARE(moved.status, 200);
+        QCOMPARE(moved.body.trimmed(), QByteArray("2612.0009801"));
+        QCOMPARE(monitor->get("/DEdid?cmd=getrouterimage&imgid=2612.0009801&format=png").body, dark);
+    }
+};
+OST_TEST(VxServerRouterWrites)
+
+// A search's work is bounded: a criterion longer than any search needs is
+// refused, each is read once, and the other clients are served while a
+// search goes through every record. Bodies are held to what their command
+// carries, refused as their length is read.
+class VxServerSearchBounds : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void criteriaBeyondTheirLimitAreRefused_data()
+    {
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("status");
+        const QByteArray text(1024, 'a');
+        // Patients the study does not have, a mebibyte of them less a byte.
+        const QByteArray range = QByteArray("9999,").repeated(1024 * 1024 / 5);
+        QTest::newRow("pattern at its limit") << QByteArray("taskbyfields") << "pattern " + text + "\r\ntype data\r\n"
+                                              << 404;
+        QTest::newRow("pattern past it") << QByteArray("taskbyfields") << "pattern " + text + "a\r\ntype data\r\n"
+                                         << 413;
+        QTest::newRow("query text past it") << QByteArray("taskbyfields") << "qcquerytext " + text + "a\r\ntype qcs\r\n"
+                                            << 413;
+        QTest::newRow("patients at their limit") << QByteArray("taskbyfields") << "pids " + range + "\r\ntype data\r\n"
+                                                 << 404;
+        QTest::newRow("patients past it")
+            << QByteArray("taskbyfields") << "pids " + range + "9999,9999\r\ntype data\r\n"
+            << 413;
+        QTest::newRow("status counts, sites past it")
+            << QByteArray("status") << "centers " + range + "1,1\r\npids \r\nvisits \r\nplates \r\n"
+            << 413;
+    }
+    void criteriaBeyondTheirLimitAreRefused()
+    {
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, body);
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        const VxReply r = monitor->post("/DEdid?cmd=" + command, body);
+        QTEST(r.status, "status");
+        if (r.status == 413)
+            QVERIFY2(r.reason.contains("criterion"), r.reason.constData());
+        QCOMPARE(monitor->get("/DEdid?cmd=heartbeat").status, 200);
+    }
+
+    // Only the header decides: the answer comes before a byte of the body,
+    // nothing is written, and the connection serves on once the body has
+    // passed.
+    void refusedBeforeTheirBodies_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("target");
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<int>("status");
+        const qint64 mib = 1024 * 1024;
+        QTest::newRow("mail") << "monitor" << QByteArray("mail&send_to=dm%40example.org&reply_to=") << mib + 1 << 413;
+        QTest::newRow("receipt") << "monitor" << QByteArray("notifyreceipt") << qint64(64 * 1024 + 1) << 413;
+        QTest::newRow("role record") << "monitor" << QByteArray("saverole") << mib + 1 << 413;
+        QTest::newRow("patient search") << "monitor" << QByteArray("pidsbyfield") << mib + 1 << 413;
+        QTest::newRow("count search") << "monitor" << QByteArray("metastatus") << mib + 1 << 413;
+        QTest::newRow("role by a site user") << "siteuser" << QByteArray("saverole") << qint64(100) << 403;
+        QTest::newRow("user by a site user") << "siteuser" << QByteArray("saveuser") << qint64(100) << 403;
+        QTest::newRow("router page by the reviewer")
+            << "reviewer" << QByteArray("newrouterimage&info=2612.0777001%7Cscan%7C%7C%7C%7C&format=png") << 8 * mib
+            << 403;
+    }
+    void refusedBeforeTheirBodies()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, target);
+        QFETCH(qint64, length);
+        auto c = session(server, login);
+        QVERIFY(c);
+        const DataState before = dataState(server);
+        c->sendRaw("POST /DEdid?cmd=" + target
+            + " HTTP/1.1\r\nHost: localhost\r\nContent-Length: " + QByteArray::number(length) + "\r\n\r\n");
+        const VxReply early = c->read(5000);
+        QVERIFY(early.received);
+        QTEST(early.status, "status");
+        c->sendRaw(QByteArray(length, 'x'));
+        QCOMPARE(c->get("/DEdid?cmd=heartbeat").status, 200);
+        const QString changed = changes(before, dataState(server));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    }
+
+    // A body that inflates past its command's limit is refused alike, and a
+    // body within it is recorded as before.
+    void inflatedBodiesAreHeldToTheirCommandsLimit()
+    {
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        const DataState before = dataState(server);
+        const QByteArray mail = "/DEdid?cmd=mail&send_to=dm%40example.org&reply_to=";
+        QCOMPARE(monitor->post(mail + "&compressed", qCompress(QByteArray(2 * 1024 * 1024, 'm'))).status, 413);
+        QCOMPARE(
+            monitor->post("/DEdid?cmd=saverole&compressed", qCompress(QByteArray(2 * 1024 * 1024, 'r'))).status, 413);
+        const QString changed = changes(before, dataState(server));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        QCOMPARE(monitor->post(mail, "Weekly review\r\nAll pages seen.\r\n").status, 200);
+        QVERIFY(dataFile(server, QStringLiteral("sent/mail.log")).contains("All pages seen."));
+    }
+
+    // A search's answer, made a slice at a time, is compressed whole when
+    // the request asks for it, and a stall set on the command holds it back.
+    void aSlicedSearchAnswersAsAsked()
+    {
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        const QByteArray search = "pattern *ead*\r\ntype data\r\n";
+        const VxReply r = monitor->post("/DEdid?cmd=taskbyfields&compress", search);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(qUncompress(r.body), QByteArray("1001|1|3|3|1|\n"));
+        QVERIFY(server.faultStall(QStringLiteral("taskbyfields"), 1500));
+        monitor->send("POST", "/DEdid?cmd=taskbyfields", search);
+        QVERIFY(!monitor->read(500).received);
+        const VxReply held = monitor->read(10000);
+        QVERIFY(server.clearFaults());
+        QCOMPARE(held.body, QByteArray("1001|1|3|3|1|\n"));
+    }
+
+    // A search through 150,000 records holds no other client: another
+    // session's heartbeat is answered while the search goes on.
+    void anotherClientIsServedWhileASearchRuns()
+    {
+        server.stop();
+        QVERIFY(onStore(server,
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150000) "
+            "INSERT INTO records(study, pid, visit, plate, line, image) SELECT 254, 500000 + i, 1, 2, "
+            "'2|1|0000/0000000|254|2|1|' || (500000 + i) || '|05/11/2026|72.5|128|35|0|2|"
+            "monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00|', '0000/0000000' FROM n"));
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        auto searcher = session(server, QStringLiteral("monitor"));
+        auto other = session(server, QStringLiteral("siteuser"));
+        QVERIFY(searcher && other);
+        searcher->send("POST", "/DEdid?cmd=taskbyfields", "pattern *9*8*7*6*5*4*3*2*1*0*x\r\ntype data\r\n");
+        QCOMPARE(other->get("/DEdid?cmd=heartbeat").status, 200);
+        QVERIFY(!searcher->read(5).received);
+        const VxReply found = searcher->read(120000);
+        QVERIFY(found.received);
+        QCOMPARE(found.status, 404);
+    }
+};
+OST_TEST(VxServerSearchBounds)
+
+// Failed sign-ins slow a login down only so far: whatever fails before it,
+// the right password waits no longer than the longest delay, 64 times the
+// first.
+class VxServerSignInCap : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY(setLimits(server, "signindelay=20"));
+    }
+
+    void theRightPasswordWaitsNoLongerThanTheLongestDelay()
+    {
+        // Thirty wrong passwords side by side, then the right one at once:
+        // unbounded, the waits would follow one another for 27 s before it.
+        std::vector<std::unique_ptr<VxHttpClient>> side;
+        for (int i = 0; i < 30; ++i) {
+            side.push_back(std::make_unique<VxHttpClient>(server.port()));
+            QVERIFY(side.back()->open());
+        }
+        VxHttpClient good(server.port());
+        QVERIFY(good.open());
+        for (auto &c : side)
+            c->send("GET", "/DEdid?cmd=authorize&username=monitor&password=wrong&prog=Ost");
+        QElapsedTimer t;
+        t.start();
+        good.send("GET", "/DEdid?cmd=authorize&username=monitor&password=Monitor254%21&prog=Ost");
+        const VxReply signedIn = good.read(10000);
+        QVERIFY2(signedIn.received, QByteArray::number(t.elapsed()).constData());
+        QCOMPARE(signedIn.status, 200);
+        QVERIFY2(t.elapsed() < 64 * 20 + 1500, QByteArray::number(t.elapsed()).constData());
+        for (auto &c : side)
+            QCOMPARE(c->read(5000).status, 403);
+    }
+};
+OST_TEST(VxServerSignInCap)
+
+// The image name prefix of "sequence" is the week and four digits: no
+// name is given twice in a week, and once the week's are all given the
+// request is refused, for the router's names as well.
+class VxServerSequence : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void init()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+    void cleanup() { server.stop(); }
+
+    void namesAreNeverGivenTwice_data()
+    {
+        QTest::addColumn<QByteArray>("counters");
+        QTest::addColumn<QList<int>>("statuses");
+        int year = 0;
+        const int week = QDate::currentDate().weekNumber(&year);
+        const QByteArray now = QByteArray::number(year * 100 + week);
+        // Counted before the week was kept: this week may have had every
+        // number from the first on (1001), so two are left.
+        QTest::newRow("an older store") << QByteArray("INSERT OR REPLACE INTO counters VALUES('sequence', 10998);")
+                                        << QList<int>({ 200, 200, 500 });
+        QTest::newRow("the week's last number")
+            << QByteArray("INSERT OR REPLACE INTO counters VALUES('sequence', 25000);"
+                          "INSERT OR REPLACE INTO counters VALUES('sequence-week', "
+                   + now
+                   + ");"
+                     "INSERT OR REPLACE INTO counters VALUES('sequence-weekstart', 15002);")
+            << QList<int>({ 200, 500 });
+        QTest::newRow("a new week") << QByteArray(
+            "INSERT OR REPLACE INTO counters VALUES('sequence', 25000);"
+            "INSERT OR REPLACE INTO counters VALUES('sequence-week', 200001);"
+            "INSERT OR REPLACE INTO counters VALUES('sequence-weekstart', 15002);")
+                                    << QList<int>({ 200, 200, 200 });
+    }
+    void namesAreNeverGivenTwice()
+    {
+        QFETCH(QByteArray, counters);
+        QFETCH(QList<int>, statuses);
+        server.stop();
+        QVERIFY(onStore(server, counters));
+        QString error;
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        auto c = session(server, QStringLiteral("reviewer"));
+        QVERIFY(c);
+        QStringList names;
+        for (int expected : statuses) {
+            const VxReply r = c->get("/DEdid?cmd=sequence");
+            QCOMPARE(r.status, expected);
+            if (r.status != 200)
+                continue;
+            const QString name = QString::fromUtf8(r.body.trimmed());
+            QVERIFY2(QRegularExpression(QStringLiteral("^%1R\\d{4}$").arg(thisWeek())).match(name).hasMatch(),
+                qPrintable(name));
+            QVERIFY2(!names.contains(name), qPrintable(name));
+            names.append(name);
+        }
+        if (QTest::currentDataTag() == QByteArrayLiteral("an older store"))
+            QCOMPARE(
+                names, QStringList({ thisWeek() + QStringLiteral("R0999"), thisWeek() + QStringLiteral("R1000") }));
+        // The router names its pages from the same numbers.
+        if (statuses.last() == 500) {
+            auto monitor = session(server, QStringLiteral("monitor"));
+            QVERIFY(monitor);
+            const DataState before = dataState(server);
+            QCOMPARE(
+                monitor->post("/DEdid?cmd=newrouterimage&info=254%201001%20page&format=png", smallPng()).status, 500);
+            const QString changed = changes(before, dataState(server));
+            QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        }
+    }
+};
+OST_TEST(VxServerSequence)
+
+// What one user may read of another's work: a fax's receipt goes to those
+// who read its pages, a group's receipt is written only by one who reads
+// them; the study's views and report lists to the roles they name (whole to
+// those who define them); the study's data is locked only by one who
+// changes it; a refused key change says the same whatever the blinded
+// fields hold; and a request that never ends is cut off.
+class VxServerReadRights : public QObject
+{
+    Q_OBJECT
+    VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+    }
+
+    void receiptsGoToThoseWhoReadTheFaxsPages()
+    {
+        auto site = session(server, QStringLiteral("siteuser"));
+        auto reviewer = session(server, QStringLiteral("reviewer"));
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(site && reviewer && monitor);
+        // Fax 2612/0001 brought site 3's screening page.
+        const QByteArray site3 = "/DEdid?cmd=getincomingreceipt&faxid=2612%2F0001";
+        const VxReply refused = site->get(site3);
+        QCOMPARE(refused.status, 403);
+        QVERIFY(refused.body.isEmpty());
+        QCOMPARE(reviewer->get(site3).status, 200);
+        QCOMPARE(monitor->get(site3).status, 200);
+
+        // A group whose pages the site user does not read has no receipt of
+        // its making; once it has stored a page of the group, it has.
+        const QByteArray receipt = "2612/0098|\"Ostrella Import PDF:siteuser\"|*|1|28";
+        const DataState before = dataState(server);
+        QCOMPARE(site->post("/DEdid?cmd=notifyreceipt", receipt).status, 403);
+        const QString changed = changes(before, dataState(server));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+        QCOMPARE(site->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0098001&format=png&id=1001&visit=0&plate=1",
+                         smallPng())
+                     .status,
+            200);
+        QCOMPARE(site->post("/DEdid?cmd=notifyreceipt", receipt).status, 200);
+        const VxReply own = site->get("/DEdid?cmd=getincomingreceipt&faxid=2612%2F0098");
+        QCOMPARE(own.status, 200);
+        QVERIFY(own.body.startsWith("\"Ostrella Import PDF:siteuser\"|"));
+    }
+
+    void listDefinitionsGoToTheirRoles_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QByteArray>("info");
+        QTest::addColumn<QByteArrayList>("shown");
+        QTest::addColumn<QByteArrayList>("kept");
+        QTest::newRow("site user, report lists")
+            << "siteuser" << QByteArray("reportlists") << QByteArrayList({ "# last modified", "\nSite 1 overview|" })
+            << QByteArrayList({ "Weekly review" });
+        QTest::newRow("site user, views")
+            << "siteuser" << QByteArray("viewlists") << QByteArrayList({ "\nVitals|", "\nOpen queries|" })
+            << QByteArrayList({ "Adverse events" });
+        QTest::newRow("reviewer, views") << "reviewer" << QByteArray("viewlists")
+                                         << QByteArrayList({ "# last modified" })
+                                         << QByteArrayList({ "Vitals", "Adverse events", "Open queries" });
+    }
+    void listDefinitionsGoToTheirRoles()
+    {
+        QFETCH(QString, login);
+        QFETCH(QByteArray, info);
+        QFETCH(QByteArrayList, shown);
+        QFETCH(QByteArrayList, kept);
+        auto c = session(server, login);
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(c && monitor);
+        const VxReply r = c->get("/DEdid?cmd=studyinfo&info=" + info);
+        QCOMPARE(r.status, 200);
+        for (const QByteArray &text : shown)
+            QVERIFY2(r.body.contains(text), r.body.constData());
+        for (const QByteArray &text : kept)
+            QVERIFY2(!r.body.contains(text), r.body.constData());
+        // Those who define the lists read them whole, to save them back.
+        QCOMPARE(monitor->get("/DEdid?cmd=studyinfo&info=" + info).body,
+            dataFile(server, QStringLiteral("studies/254/lists/") + QString::fromUtf8(info)));
+    }
+
+    void studyDataIsLockedByThoseWhoChangeIt()
+    {
+        auto reviewer = session(server, QStringLiteral("reviewer"));
+        auto site = session(server, QStringLiteral("siteuser"));
+        auto monitor = session(server, QStringLiteral("monitor"));
+        QVERIFY(reviewer && site && monitor);
+        QCOMPARE(reviewer->get("/DEdid?cmd=lockstudydata&type=3").status, 403);
+        QCOMPARE(monitor->get("/DEdid?cmd=lockstudydata&type=3").status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=lockstudydata&type=3").status, 409);
+        QCOMPARE(reviewer->get("/DEdid?cmd=unlockstudydata&type=3").status, 200);
+        QCOMPARE(monitor->get("/DEdid?cmd=unlockstudydata&type=3").status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=lockstudydata&type=3").status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=unlockstudydata&type=3").status, 200);
+    }
+
+    // The site user may not see the vital signs page's weight and systolic
+    // pressure: a move of such a page to another plate is refused alike
+    // whether they hold values (visit 1) or not (visit 6).
+    void aRefusedKeyChangeTellsNothingOfBlindedValues()
+    {
+        auto site = session(server, QStringLiteral("siteuser"));
+        QVERIFY(site);
+        QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=6&plate=2",
+                         "d|1|1|0000/0000000|254|2|6|1001|05/12/2026|||36|0|1|*|*|\r\n")
+                     .status,
+            200);
+        const DataState before = dataState(server);
+        const VxReply filled = site->post("/DEdid?cmd=changekeys&id=1001&visit=1&plate=2&reason=x",
+            "d|2|1|2645R0001002|254|1|1|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n");
+        const VxReply empty = site->post("/DEdid?cmd=changekeys&id=1001&visit=6&plate=2&reason=x",
+            "d|1|1|0000/0000000|254|1|6|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n");
+        QCOMPARE(filled.status, 403);
+        QCOMPARE(empty.status, filled.status);
+        QCOMPARE(empty.reason, filled.reason);
+        const QString changed = changes(before, dataState(server));
+        QVERIFY2(changed.isEmpty(), qPrintable(changed));
+    }
+
+    // A body that trickles in, a byte at a time within the request limit,
+    // still has its deadline: its request is answered 408 and the
+    // connection's session ends, its page lock with it.
+    void aRequestThatNeverEndsIsCutOff()
+    {
+        QVERIFY(setLimits(server, "request=1000"));
+        auto holder = session(server, QStringLiteral("monitor"));
+        auto other = session(server, QStringLiteral("monitor"));
+        QVERIFY(holder && other);
+        const QByteArray lock = "/DEdid?cmd=lock&id=1001&visit=1&plate=2";
+        QCOMPARE(holder->get(lock).status, 200);
+        holder->sendRaw("POST /DEdid?cmd=putrecord&id=1001&visit=1&plate=2 HTTP/1.1\r\nHost: localhost\r\n"
+                        "Content-Length: 200\r\n\r\n");
+        QCOMPARE(other->get(lock).status, 409);
+        QElapsedTimer t;
+        t.start();
+        VxReply cut;
+        while (!cut.received && t.elapsed() < 8000) {
+            holder->sendRaw("d");
+            cut = holder->read(250);
+        }
+        QVERIFY(setLimits(server, "request=30000"));
+        QVERIFY(cut.received);
+        QCOMPARE(cut.status, 408);
+        QTRY_COMPARE(other->get(lock).status, 200);
+    }
+};
+OST_TEST(VxServerReadRights)
+
+#include "tst_hostileclient.moc"
