@@ -380,7 +380,9 @@ QString Commands::stamp() const
 // new line and where the client asks a new one with "*" on a line that may
 // be issued anew (renewable: a query issued again as new, a reason
 // changed); a resolution stamp stays empty or as stored, and is the
-// session's otherwise.
+// session's otherwise. The one stamp the client sends that the server
+// keeps is a query's stored modification stamp on a change of its status
+// alone.
 void Commands::restamp(
     QStringList &f, const QStringList &stored, int created, int modified, int resolved, bool renewable) const
 {
@@ -388,12 +390,19 @@ void Commands::restamp(
                                     : keepStoredStamps(f, stored, { created, modified });
     if (same || created < 0 || modified < 0 || created >= f.size() || modified >= f.size())
         return;
+    // A query whose status alone changed keeps the modification stamp the
+    // server gave it, as the client sends it then: only a change of what it
+    // says is a modification.
+    bool statusAlone = resolved >= 0 && f.size() == stored.size() && f.at(created) == stored.at(created)
+        && f.at(modified) == stored.at(modified);
+    for (int i = 1; statusAlone && i < f.size(); ++i)
+        statusAlone = i == created || i == modified || i == resolved || f.at(i) == stored.at(i);
     // One stamp for the line: its fields tell the same moment.
     const QString now = stamp();
     const QString kept = stored.value(created);
     const bool renew = kept.isEmpty() || (renewable && f.at(created) == QLatin1String("*"));
     f[created] = renew ? now : kept;
-    f[modified] = now;
+    f[modified] = statusAlone ? stored.at(modified) : now;
     if (resolved >= 0 && resolved < f.size() && !f.at(resolved).isEmpty() && f.at(resolved) != stored.value(resolved))
         f[resolved] = now;
 }
