@@ -399,7 +399,11 @@ void Commands::restamp(
         statusAlone = i == created || i == modified || i == resolved || f.at(i) == stored.at(i);
     // One stamp for the line: its fields tell the same moment.
     const QString now = stamp();
-    const QString kept = stored.value(created);
+    // A record's creation stamp is its line's second last field, wherever
+    // that stands (a page moved to another plate has another length).
+    const QString kept = stored.isEmpty()               ? QString()
+        : created == f.size() - 2 && stored.size() >= 2 ? stored.at(stored.size() - 2)
+                                                        : stored.value(created);
     const bool renew = kept.isEmpty() || (renewable && f.at(created) == QLatin1String("*"));
     f[created] = renew ? now : kept;
     f[modified] = statusAlone ? stored.at(modified) : now;

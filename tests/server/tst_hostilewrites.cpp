@@ -272,6 +272,25 @@ private slots:
         QCOMPARE(fieldsOf(r.body, "d|"), stored);
     }
 
+    // A page moved to a plate of another length keeps its creation stamp.
+    void aPageMovedToAnotherPlateKeepsItsCreation()
+    {
+        auto monitor = as(*server, QStringLiteral("monitor"));
+        QVERIFY(monitor);
+        // Changed once, so that its two stamps differ.
+        QCOMPARE(monitor
+                     ->post("/DEdid?cmd=putrecord&id=1001&visit=0&plate=1",
+                         "d|1|1|2645R0001001|254|1|0|1001|ABD|12/03/1970|2|1|09:30|1|" + seedStamp + "|*|\r\n")
+                     .status,
+            200);
+        const QByteArray line = "d|1|1|2645R0001001|254|3|5|1001|||||||1|*|*|\r\n";
+        QCOMPARE(monitor->post("/DEdid?cmd=changekeys&id=1001&visit=0&plate=1&reason=x", line).status, 200);
+        const QList<QByteArray> there = fieldsOf(server->storedPage("id=1001&visit=5&plate=3"), "d|");
+        QCOMPARE(there.size(), 17); // sixteen fields and the closing bar
+        QCOMPARE(there.value(14), seedStamp);
+        QVERIFY2(there.value(15).startsWith("monitor ") && there.value(15) != seedStamp, there.value(15).constData());
+    }
+
     // A secondary image moved to other keys takes the values its own line
     // holds for the fields the user may not see, not the ones the line sent
     // names; the reply blanks them; a level the user may not write is
