@@ -36,14 +36,6 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
-// Empties the values at the positions (masked and hidden fields).
-void blankAt(QStringList &fields, const QList<int> &positions)
-{
-    for (int p : positions)
-        if (p >= 0 && p < fields.size())
-            fields[p].clear();
-}
-
 // A line that differs from its stored counterpart in nothing but its stamps
 // takes the stored stamps: true when it is such a line. Only a save that
 // changes a line stamps it anew, so no save forges who changed it when.
@@ -71,32 +63,12 @@ bool madeForMarker(const QStringList &page)
     return blank;
 }
 
-// Keeps the stored values at the positions, so that a save by a user who
-// never saw them cannot blank them.
-void keepAt(QStringList &fields, const QStringList &stored, const QList<int> &positions)
-{
-    for (int p : positions)
-        if (p >= 0 && p < fields.size() && p < stored.size())
-            fields[p] = stored.at(p);
-}
-
 bool hasAny(const QSet<int> &codes, std::initializer_list<int> wanted)
 {
     for (int c : wanted)
         if (codes.contains(c))
             return true;
     return false;
-}
-
-// Internal queries (usage 2) reach only users whose row lets them see
-// internal queries; 1 limits that to pending and resolved ones.
-bool seesQuery(const PermRow &r, const QStringList &q)
-{
-    if (q.value(21).toInt() != 2)
-        return true;
-    const int st = q.value(0).toInt();
-    const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
-    return r.internalQc == 2 || (r.internalQc == 1 && pendingOrResolved);
 }
 
 // A reply to a stored query: the reply itself, its modify stamp, the
@@ -409,16 +381,49 @@ QString Commands::stamp() const
     return session.login + QLatin1Char(' ') + text;
 }
 
-void Commands::fillStamps(QStringList &fields, const QList<int> &positions) const
+// A line that differs from its stored counterpart in nothing but its stamps
+// keeps the stored ones. Any other line says who changed it and when,
+// whatever the client wrote there: its modification stamp is the session's;
+// its creation stamp stays the stored line's, and is the session's for a
+// new line and where the client asks a new one with "*" on a line that may
+// be issued anew (renewable: a query issued again as new, a reason
+// changed); a resolution stamp stays empty or as stored, and is the
+// session's otherwise. The one stamp the client sends that the server
+// keeps is a query's stored modification stamp on a change of its status
+// alone.
+void Commands::restamp(
+    QStringList &f, const QStringList &stored, int created, int modified, int resolved, bool renewable) const
 {
+    const bool same = resolved >= 0 ? keepStoredStamps(f, stored, { created, modified, resolved })
+                                    : keepStoredStamps(f, stored, { created, modified });
+    if (same || created < 0 || modified < 0 || created >= f.size() || modified >= f.size())
+        return;
+    // A query whose status alone changed keeps the modification stamp the
+    // server gave it, as the client sends it then: only a change of what it
+    // says is a modification.
+    bool statusAlone = resolved >= 0 && f.size() == stored.size() && f.at(created) == stored.at(created)
+        && f.at(modified) == stored.at(modified);
+    for (int i = 1; statusAlone && i < f.size(); ++i)
+        statusAlone = i == created || i == modified || i == resolved || f.at(i) == stored.at(i);
     // One stamp for the line: its fields tell the same moment.
-    QString now;
-    for (int p : positions)
-        if (p >= 0 && p < fields.size() && fields.at(p) == QLatin1String("*")) {
-            if (now.isNull())
-                now = stamp();
-            fields[p] = now;
-        }
+    const QString now = stamp();
+    // A record's creation stamp is its line's second last field, wherever
+    // that stands (a page moved to another plate has another length).
+    const QString kept = stored.isEmpty()               ? QString()
+        : created == f.size() - 2 && stored.size() >= 2 ? stored.at(stored.size() - 2)
+                                                        : stored.value(created);
+    const bool renew = kept.isEmpty() || (renewable && f.at(created) == QLatin1String("*"));
+    f[created] = renew ? now : kept;
+    f[modified] = statusAlone ? stored.at(modified) : now;
+    if (resolved >= 0 && resolved < f.size() && !f.at(resolved).isEmpty() && f.at(resolved) != stored.value(resolved))
+        f[resolved] = now;
+}
+
+QString Commands::readerLine(const RecordKeys &k, const PermRow *r, QStringList fields) const
+{
+    if (!r || !r->blinded)
+        blankAt(fields, current->blindedFields(k.plate));
+    return joinFields(fields);
 }
 
 // One line of the study's audit log: what was done, by whom and when, the
@@ -607,8 +612,10 @@ HttpReply Commands::selectStudy(const HttpRequest &req)
         return HttpReply::make(kind, 403, "You do not have permission on this study!",
             "<VESSARO><ERROR CODE=\"403\">You do not have permission on this study!</ERROR>"
             "</VESSARO>\n");
-    if (session.study != number)
+    if (session.study != number) {
         releaseStudyLocks();
+        session.givenPrefixes.clear();
+    }
     session.study = number;
     session.perms = p;
     return HttpReply::make(kind, 200, "OK", xml);
@@ -747,14 +754,33 @@ bool Commands::readsImageCovered(const QString &imageId)
 }
 
 // A page saved names an image it may carry: the one it carries, none, one
-// the user may read (a new page filed by a Faxes tab user among them), or one
-// no page carries and no new page holds (an image the client has just
-// stored). Naming another page's image would open it to the user.
+// stored that the user may read (a new page filed by a Faxes tab user among
+// them), or a name `sequence` gave this session that no page the user may
+// not read carries (the name of a page entered on screen, of an image the
+// client stores or has just stored). Naming another page's image would open
+// it to the user, and a name claimed before its image is stored would open
+// the image that another stores under it.
 bool Commands::mayNameImage(const QString &image, const QString &stored) const
 {
     if (image == stored || image.isEmpty() || image == QLatin1String("0000/0000000"))
         return true;
-    return imageAccess(image) != ImageHidden;
+    const ImageAccess access = imageAccess(image);
+    if (givenToSession(image))
+        return access != ImageHidden;
+    return access == ImageReadable && current->hasImage(image);
+}
+
+bool Commands::givenToSession(const QString &image) const
+{
+    // "yywwRnnnn" and three digits; a document has "/" in place of the "R".
+    if (image.size() != 12 || (image.at(4) != QLatin1Char('R') && image.at(4) != QLatin1Char('/')))
+        return false;
+    for (int i = 9; i < 12; ++i)
+        if (!image.at(i).isDigit())
+            return false;
+    QString prefix = image.left(9);
+    prefix[4] = QLatin1Char('R');
+    return session.givenPrefixes.contains(prefix);
 }
 
 QList<unsigned> Commands::platesToCover(const QString &raster) const
@@ -764,18 +790,24 @@ QList<unsigned> Commands::platesToCover(const QString &raster) const
         if (!plates.contains(plate) && !current->blindedBoxes(plate).isEmpty())
             plates.append(plate);
     };
+    // An image the client attached to a page (a document, a photo) is not a
+    // page on which the plate's fields were written.
+    if (server.store().isAttached(session.study, raster))
+        return plates;
+    // Every page that carries the image has its boxes covered for a reader
+    // who may not see its blinded values there, the pages the reader may
+    // not read at all among them.
     for (const Store::Row &page : server.store().pagesWithImage(session.study, raster)) {
         const PermRow *r = row(page.keys);
-        if (r && !r->blinded)
+        if (!(r && r->blinded))
             add(page.keys.plate);
     }
     for (const FaxQueue::Page &p : FaxQueue::pages(current->path())) {
         if (p.image != raster)
             continue;
-        const PermRow *r = p.pid.isEmpty()
-            ? nullptr
-            : row({ session.study, p.pid.toULongLong(), p.visit.toUInt(), p.plate.toUInt() });
-        if (p.pid.isEmpty() ? !session.perms.blindedEverywhere() : !(r && r->blinded))
+        const quint64 pid = p.pid.toULongLong();
+        if (!session.perms.seesBlindedOnNewPage(
+                !p.pid.isEmpty(), pid, current->siteOf(pid), p.visit.toUInt(), p.plate.toUInt()))
             add(p.plate.toUInt());
     }
     return plates;
@@ -839,10 +871,13 @@ HttpReply Commands::image(const HttpRequest &req)
     const QString id = req.value(QStringLiteral("imageid"));
     QByteArray bytes;
     QString format;
-    if (!current->image(id, req.has(QStringLiteral("hdimage")), bytes, format))
-        return HttpReply::make("image/png", 404, "No such image");
+    // The right is asked first: a name the user may not read gets the same
+    // answer whether an image is stored under it or not, so the answer
+    // never tells when one arrives.
     if (!maySeeImage(id))
         return HttpReply::make("image/png", 403, "No permission on this image");
+    if (!current->image(id, req.has(QStringLiteral("hdimage")), bytes, format))
+        return HttpReply::make("image/png", 404, "No such image");
     // A page image shows its fields' values as they were written: a user who
     // may not see the masked and hidden ones gets their boxes covered. The
     // documents a record carries (PDF, DICOM, sound, film) are no page image.
@@ -918,7 +953,7 @@ QString Commands::pageReply(
         // A page never sent: its missing-page queries only, no record line.
         QString out;
         for (const QString &l : page.queries)
-            if (seesQuery(*r, splitFields(l)))
+            if (Permissions::seesQuery(*r, splitFields(l)))
                 out += QStringLiteral("q|") + l + QLatin1Char('\n');
         return out;
     }
@@ -946,7 +981,7 @@ QString Commands::pageReply(
         // Internal queries (usage 2) reach only users whose row lets them
         // see internal queries; 1 limits that to pending and resolved ones.
         QStringList q = splitFields(l);
-        if (!seesQuery(*r, q))
+        if (!Permissions::seesQuery(*r, q))
             continue;
         // A query on a blinded field keeps its text but not the value.
         if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13) {
@@ -1010,8 +1045,7 @@ bool Commands::removeLostMarkerLines(const RecordKeys &k, QList<QStringList> rea
         rs[4] = QString::number(k.plate);
         rs[5] = QString::number(k.visit);
         rs[6] = QString::number(k.pid);
-        keepStoredStamps(rs, splitFields(db.reason(k, rs.at(7).toInt() + 2)), { 10, 11 });
-        fillStamps(rs, { 10, 11 });
+        restamp(rs, splitFields(db.reason(k, rs.at(7).toInt() + 2)), 10, 11, -1, true);
         ok = ok && db.putReason(k, rs.at(7).toInt() + 2, joinFields(rs));
     }
     return ok;
@@ -1046,8 +1080,8 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
         const bool allowed = qs == 7 ? hasAny(r->qc, { 3, 9 })
             : known                  ? hasAny(r->qc, { 2, 4, 5, 8, 11 })
                                      : hasAny(r->qc, { 1, 7 });
-        if (!allowed || !r->writeLevels.contains(q.at(1).toUInt()) || (known && !seesQuery(*r, stored))
-            || !seesQuery(*r, q))
+        if (!allowed || !r->writeLevels.contains(q.at(1).toUInt()) || (known && !Permissions::seesQuery(*r, stored))
+            || !Permissions::seesQuery(*r, q))
             return HttpReply::make(kind, 403, "No permission on this page's queries");
     }
     if (!db.begin())
@@ -1059,8 +1093,7 @@ HttpReply Commands::putMissingPageQueries(const RecordKeys &k, const PermRow *r,
         q[5] = QString::number(k.visit);
         q[6] = QString::number(k.pid);
         const int problem = q.at(14).toInt();
-        keepStoredStamps(q, splitFields(db.query(k, 6, problem)), { 18, 19, 20 });
-        fillStamps(q, { 18, 19, 20 });
+        restamp(q, splitFields(db.query(k, 6, problem)), 18, 19, 20, true);
         ok = ok && (q.at(0).toInt() == 7 ? db.deleteQuery(k, 6, problem) : db.putQuery(k, 6, problem, joinFields(q)));
     }
     if (!ok || !db.commit()) {
@@ -1287,17 +1320,18 @@ HttpReply Commands::putRecord(const HttpRequest &req)
             return HttpReply::make(kind, 403, "No permission on this page's queries");
         // An internal query hidden from the user is not the user's to
         // change, nor may a save make one.
-        if ((known && !seesQuery(*r, stored)) || !seesQuery(*r, q))
+        if ((known && !Permissions::seesQuery(*r, stored)) || !Permissions::seesQuery(*r, q))
             return HttpReply::make(kind, 403, "No permission on this page's queries");
         if (known && qs != 7 && !hasAny(r->qc, { 2, 4, 8, 10 }) && !takeAsReply(q, stored))
             return HttpReply::make(kind, 403, "Only the reply of this query may be changed");
+        restamp(q, stored, 18, 19, 20, true);
     }
     for (QStringList &rs : reasons) {
         const int st = rs.at(0).toInt();
         const QStringList stored = splitFields(db.reason(k, rs.at(7).toInt() + 2));
         const bool known = !stored.isEmpty();
         keyed(rs);
-        keepStoredStamps(rs, stored, { 10, 11 });
+        restamp(rs, stored, 10, 11, -1, true);
         const bool allowed = st == 7 ? hasAny(r->reason, { 3, 8 })
             : known                  ? hasAny(r->reason, { 2, 4, 7, 9 }) || r->data.contains(2)
                                      : hasAny(r->reason, { 1, 6 }) || r->data.contains(2);
@@ -1308,11 +1342,11 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         return HttpReply::make(kind, 403, "No permission to mark this page lost");
     if (!marker.isEmpty()) {
         keyed(marker);
-        keepStoredStamps(marker, splitFields(before.lostMarker), { 9, 10 });
+        restamp(marker, splitFields(before.lostMarker), 9, 10, -1, true);
     }
 
-    // The server stamps what the client marked with "*".
-    fillStamps(record, { n - 2, n - 1 });
+    if (status != 7)
+        restamp(record, old, n - 2, n - 1, -1, false);
     const QString line = metaOnly || status == 7 ? QString() : joinFields(record);
     bool ok = !replacesLost || removeLostMarkerLines(k, lostReasons);
     ok = ok && (metaOnly || (status == 7 ? db.deleteRecord(k) : db.putRecord(k, line, before)));
@@ -1334,7 +1368,6 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     }
     for (QStringList q : queries) {
         keyed(q);
-        fillStamps(q, { 18, 19, 20 });
         if (q.at(11).startsWith(QLatin1String("* ")))
             q[11] = stamp() + q.at(11).mid(1);
         const int field = q.at(7).toInt() + 2;
@@ -1346,7 +1379,6 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     QByteArray audit;
     for (QStringList rs : reasons) {
         keyed(rs);
-        fillStamps(rs, { 10, 11 });
         // The reason for deleting a page goes with the page: it is kept in
         // the study's audit log, never left behind for a page made anew at
         // these keys.
@@ -1361,7 +1393,6 @@ HttpReply Commands::putRecord(const HttpRequest &req)
         audit = auditLine(QStringLiteral("delete"), k, k, QString());
     if (!marker.isEmpty()) {
         keyed(marker);
-        fillStamps(marker, { 9, 10 });
         ok = ok && (marker.at(0).toInt() == 7 ? db.deleteLostMarker(k) : db.putLostMarker(k, joinFields(marker)));
     }
     if (!ok || !save.commit())
@@ -1495,6 +1526,12 @@ HttpReply Commands::sequence()
     if (!server.store().nextSequence(week, n))
         return HttpReply::make(kind, 500, "No sequence number is left this week");
     const QString prefix = week + QLatin1Char('R') + QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
+    // The session may give a page a name of this prefix before its image
+    // is stored (see mayNameImage).
+    constexpr qsizetype mostPrefixes = 1000;
+    session.givenPrefixes.append(prefix);
+    if (session.givenPrefixes.size() > mostPrefixes)
+        session.givenPrefixes.removeFirst();
     return HttpReply::make(kind, 200, "OK", prefix.toUtf8() + '\n');
 }
 
@@ -1569,6 +1606,17 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
     const QStringList old = splitFields(db.record(from));
     if (old.isEmpty())
         return HttpReply::make(kind, 404, "No such record");
+    // The line is held to what a save of it would be: a page's status, at a
+    // level the user may write where it goes. A page made anew there may
+    // also start pending at level 0, as a page not yet entered does: the
+    // image review moves an image to keys without a page so.
+    const int status = f.at(0).toInt();
+    if (status < 0 || status > 3 || f.at(0).isEmpty())
+        return HttpReply::make(kind, 403, "No permission to give the page this status");
+    const uint level = f.at(1).toUInt();
+    const bool pendingNew = status == 3 && level == 0 && !(from == to) && db.record(to).isEmpty();
+    if (!newRow->writeLevels.contains(level) && !pendingNew)
+        return HttpReply::make(kind, 403, "No permission to change these keys");
     if (f.value(2) != old.value(2))
         for (const QString &line : db.secondaries(from))
             if (splitFields(line).value(2) == f.value(2))
@@ -1589,6 +1637,10 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         else if (!blind.isEmpty())
             return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
     }
+    // Nor does it write values it may not see: on another plate the new
+    // page's masked and hidden fields start empty.
+    if (!newRow->blinded && from.plate != to.plate)
+        blankAt(f, current->blindedFields(to.plate));
     const bool samePage = from.pid == to.pid && from.visit == to.visit && from.plate == to.plate;
     const QStringList target = samePage ? QStringList() : splitFields(db.record(to));
     const bool targetExists = !target.isEmpty();
@@ -1600,7 +1652,7 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         return HttpReply::make(kind, 403, "No permission to change the page at the new keys");
 
     f[3] = QString::number(to.study);
-    fillStamps(f, { int(f.size()) - 2, int(f.size()) - 1 });
+    restamp(f, old, int(f.size()) - 2, int(f.size()) - 1, -1, false);
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = true;
@@ -1635,7 +1687,5 @@ HttpReply Commands::changeKeys(const HttpRequest &req)
         return HttpReply::make(kind, 500, "The keys could not be changed");
     }
     writeAudit(auditLine(QStringLiteral("changekeys"), from, to, req.value(QStringLiteral("reason"))));
-    if (!newRow->blinded)
-        blankAt(f, current->blindedFields(to.plate));
-    return HttpReply::make(kind, 200, "OK", ("d|" + joinFields(f) + '\n').toUtf8());
+    return HttpReply::make(kind, 200, "OK", ("d|" + readerLine(to, newRow, f) + '\n').toUtf8());
 }

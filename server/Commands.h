@@ -61,6 +61,9 @@ private:
     bool inQueue(const QString &image) const;
     // Whether a page saved (its image stored as "stored") may name the image.
     bool mayNameImage(const QString &image, const QString &stored) const;
+    // Whether the image name is one of those `sequence` gave this session
+    // in its study ("2651R1001001", or "2651/1001001" for a document).
+    bool givenToSession(const QString &image) const;
     // The plates of the pages the image is read on where the user may not
     // see the masked and hidden fields: their boxes are covered on it.
     QList<unsigned> platesToCover(const QString &raster) const;
@@ -98,7 +101,14 @@ private:
     QString pageReply(
         const RecordKeys &k, const PermRow *row, const Store::PageLines &page, const QStringList *recordFields = nullptr);
     QString stamp() const;
-    void fillStamps(QStringList &fields, const QList<int> &positions) const;
+    // The stamps of a line about to be written at their positions
+    // (resolved -1 for a line without a resolution stamp), against its
+    // stored counterpart (empty for a new line). See the definition.
+    void restamp(
+        QStringList &fields, const QStringList &stored, int created, int modified, int resolved, bool renewable) const;
+    // The record line as the reader may see it: the values of masked and
+    // hidden fields blank for a row without the right to blinded fields.
+    QString readerLine(const RecordKeys &k, const PermRow *row, QStringList fields) const;
     QByteArray auditLine(
         const QString &what, const RecordKeys &from, const RecordKeys &to, const QString &reason) const;
     void writeAudit(const QByteArray &lines) const;

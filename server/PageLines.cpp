@@ -108,3 +108,17 @@ QString joinFields(const QStringList &f)
         line += QLatin1Char('|');
     return line;
 }
+
+void blankAt(QStringList &fields, const QList<int> &positions)
+{
+    for (int p : positions)
+        if (p >= 0 && p < fields.size())
+            fields[p].clear();
+}
+
+void keepAt(QStringList &fields, const QStringList &stored, const QList<int> &positions)
+{
+    for (int p : positions)
+        if (p >= 0 && p < fields.size() && p < stored.size())
+            fields[p] = stored.at(p);
+}

@@ -16,6 +16,11 @@
 // stored line again.
 QStringList splitFields(const QString &line);
 QString joinFields(const QStringList &f);
+// Empties the values at the positions (masked and hidden fields).
+void blankAt(QStringList &fields, const QList<int> &positions);
+// Keeps the stored values at the positions, so that a save by a user who
+// never saw them cannot blank them.
+void keepAt(QStringList &fields, const QStringList &stored, const QList<int> &positions);
 
 bool readPageLines(const QByteArray &body, int recordFields,
     const std::function<void(char tag, QStringList &&fields)> &take, int &status, QByteArray &why);

@@ -116,6 +116,8 @@ bool Permissions::patientVisible(quint64 pid, unsigned site) const
 
 bool Permissions::mayChangePage(const PermRow &row, uint level, bool exists)
 {
+    if (exists && !row.getLevels.contains(level))
+        return false;
     const bool data = !row.data.isEmpty() && (exists ? row.modifyLevels.contains(level) : !row.writeLevels.isEmpty());
     const bool queries = !row.qc.isEmpty() && !row.writeLevels.isEmpty();
     return data || queries || !row.reason.isEmpty();
@@ -187,6 +189,23 @@ bool Permissions::blindedEverywhere() const
         if (!row.blinded)
             return false;
     return !rows.isEmpty();
+}
+
+bool Permissions::seesBlindedOnNewPage(bool hasPid, quint64 pid, unsigned site, unsigned visit, unsigned plate) const
+{
+    if (!hasPid)
+        return blindedEverywhere();
+    const PermRow *r = governing(pid, site, visit, plate);
+    return r && r->blinded;
+}
+
+bool Permissions::seesQuery(const PermRow &row, const QStringList &query)
+{
+    if (query.value(21).toInt() != 2)
+        return true;
+    const int st = query.value(0).toInt();
+    const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
+    return row.internalQc == 2 || (row.internalQc == 1 && pendingOrResolved);
 }
 
 bool Permissions::hasReport(const QString &name, bool studyReport) const

@@ -58,8 +58,13 @@ public:
     // reasons, in a study that is not read-only.
     bool mayChangeAny(quint64 pid, unsigned site, qint64 visit) const;
     // True when the row lets the user change anything on a page at the
-    // level (a page not yet made when exists is false).
+    // level (a page not yet made when exists is false): a page at a level
+    // the user may not see is not the user's to change at all.
     static bool mayChangePage(const PermRow &row, uint level, bool exists);
+    // Whether the row may see the query line: internal queries (usage 2)
+    // reach only rows that may see them, 1 limiting that to pending and
+    // resolved ones.
+    static bool seesQuery(const PermRow &row, const QStringList &query);
     // True when some assignment may reach the site at all.
     bool siteVisible(unsigned site) const;
     // True when some role lists the tool number.
@@ -76,6 +81,10 @@ public:
     // True when every row may see blinded fields: the test for a page whose
     // keys are not known yet (a new page read without its patient id).
     bool blindedEverywhere() const;
+    // Whether the user sees the masked and hidden values of a new page not
+    // yet filed: with a patient id as on the page at its keys, read without
+    // one only when every role may see them.
+    bool seesBlindedOnNewPage(bool hasPid, quint64 pid, unsigned site, unsigned visit, unsigned plate) const;
     // True when some role lists the report (or "*"); studyReport picks the
     // study's own reports over the system's.
     bool hasReport(const QString &name, bool studyReport) const;

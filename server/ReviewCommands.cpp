@@ -130,13 +130,12 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
             ok = db.deleteSecondary(k, image) && db.putSecondary(k, oldImage, joinFields(kept));
             filed.append(oldImage);
         }
-        // Only the image, the level and the stamps change with the review.
+        // Only the image, the level and the modification stamp (the
+        // server's) change with the review.
         QStringList next = stored;
         next[1] = f.at(1);
         next[2] = image;
-        f[3] = QString::number(k.study);
-        fillStamps(f, { n - 2, n - 1 });
-        next[n - 1] = f.at(n - 1);
+        restamp(next, stored, n - 2, n - 1, -1, false);
         ok = ok && db.putRecord(k, joinFields(next));
         stored = next;
     }
@@ -144,7 +143,8 @@ HttpReply Commands::putReview(const RecordKeys &k, const PermRow *r, const QByte
         db.rollback();
         return HttpReply::make(kind, 500, "The images could not be changed");
     }
-    return HttpReply::make(kind, 200, "OK", (QStringLiteral("d|") + joinFields(stored) + QLatin1Char('\n')).toUtf8());
+    return HttpReply::make(
+        kind, 200, "OK", (QStringLiteral("d|") + readerLine(k, r, stored) + QLatin1Char('\n')).toUtf8());
 }
 
 // A secondary image filed under other keys: a new pending record there, or
@@ -168,9 +168,25 @@ HttpReply Commands::moveSecondary(const HttpRequest &req, const RecordKeys &from
     };
     if (!mayChange(oldRow, source) || !mayChange(newRow, target))
         return HttpReply::make(kind, 403, "No permission to change these keys");
+    // The image's own line is what moves: the values of masked and hidden
+    // fields a user without the right may not see stay as that line holds
+    // them, and a move to another plate that would lose them is refused.
+    QStringList moved;
+    for (const QString &line : db.secondaries(from))
+        if (splitFields(line).value(2) == image)
+            moved = splitFields(line);
+    if (!oldRow->blinded) {
+        const QList<int> blind = current->blindedFields(from.plate);
+        if (from.plate == to.plate)
+            keepAt(f, moved, blind);
+        else if (!blind.isEmpty())
+            return HttpReply::make(kind, 403, "No permission to move this page's blinded fields");
+    }
+    if (!newRow->blinded && from.plate != to.plate)
+        blankAt(f, current->blindedFields(to.plate));
     const bool becomeSecondary = req.has(QStringLiteral("becomesecondary")) && !target.isEmpty();
     f[3] = QString::number(to.study);
-    fillStamps(f, { int(f.size()) - 2, int(f.size()) - 1 });
+    restamp(f, moved, int(f.size()) - 2, int(f.size()) - 1, -1, false);
     if (!db.begin())
         return HttpReply::make(kind, 500, "The store is busy");
     bool ok = db.deleteSecondary(from, image);
@@ -191,5 +207,6 @@ HttpReply Commands::moveSecondary(const HttpRequest &req, const RecordKeys &from
         return HttpReply::make(kind, 500, "The keys could not be changed");
     }
     writeAudit(auditLine(QStringLiteral("changekeys"), from, to, req.value(QStringLiteral("reason"))));
-    return HttpReply::make(kind, 200, "OK", (QStringLiteral("d|") + joinFields(f) + QLatin1Char('\n')).toUtf8());
+    return HttpReply::make(
+        kind, 200, "OK", (QStringLiteral("d|") + readerLine(to, newRow, f) + QLatin1Char('\n')).toUtf8());
 }

@@ -228,17 +228,6 @@ QString rangeText(QList<quint64> ids)
     return parts.join(QLatin1Char(','));
 }
 
-// Internal queries (usage 2) reach only rows that may see them; 1 limits
-// that to pending and resolved ones.
-bool seesQuery(const PermRow &p, const QStringList &q)
-{
-    if (q.value(21).toInt() != 2)
-        return true;
-    const int st = q.value(0).toInt();
-    const bool pendingOrResolved = st == 0 || (st >= 3 && st <= 5);
-    return p.internalQc == 2 || (p.internalQc == 1 && pendingOrResolved);
-}
-
 } // namespace
 
 // The tools a role lists for the work that needs them.
@@ -496,6 +485,8 @@ bool ServiceCommands::refusesBeforeBody(const HttpRequest &req, HttpReply &refus
             return refuse(500, "Bad image id");
         if (!imageFormat(req.value(QStringLiteral("format")), ext))
             return refuse(500, "Unsupported image format");
+        if (!mayStoreImageAs(req.value(QStringLiteral("imageid"))))
+            return refuse(403, "No permission to store an image under this name");
         if (cmd == QLatin1String("attachsecondary")) {
             bool ok1 = false;
             bool ok2 = false;
@@ -908,13 +899,18 @@ QByteArray ServiceCommands::readableOutput(const QByteArray &output, bool keyLis
             seesBlinded = r->blinded;
         }
         // A line that names no record the client reports as it stands; its
-        // field's values still go only to those who may see them.
-        if (!seesBlinded && plateOk && plateAt >= 0 && fieldAt >= 0) {
+        // field's values still go only to those who may see them. A row
+        // that names no plate (no plate column, or no number in it) has its
+        // values blanked when its field is masked or hidden on any plate.
+        if (!seesBlinded && fieldAt >= 0) {
             const QString field = f.value(fieldAt).trimmed();
             bool numbered = false;
             const int number = field.toInt(&numbered);
-            const int position = numbered ? number - 1 : current->fieldNamed(plate, field);
-            if (!field.isEmpty() && current->blindedFields(plate).contains(position)) {
+            const QList<unsigned> plates = plateAt >= 0 && plateOk ? QList<unsigned> { plate } : current->plates();
+            const bool blinded = std::any_of(plates.cbegin(), plates.cend(), [&](unsigned p) {
+                return current->blindedFields(p).contains(numbered ? number - 1 : current->fieldNamed(p, field));
+            });
+            if (!field.isEmpty() && blinded) {
                 if (keyListRows) {
                     for (int i = fieldAt + 1; i < f.size(); ++i)
                         f[i].clear();
@@ -1276,7 +1272,7 @@ QStringList ServiceCommands::shownQueries(const RecordKeys &k, const PermRow *p)
     QStringList out;
     for (const QString &l : server.store().queries(k)) {
         QStringList q = splitFields(l);
-        if (!seesQuery(*p, q))
+        if (!Permissions::seesQuery(*p, q))
             continue;
         if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
             q[13].clear();
@@ -1410,7 +1406,7 @@ HttpReply ServiceCommands::statusCounts(const HttpRequest &req, bool problems)
             ++n[3];
         for (const QString &l : ctx.db->queries(r.keys)) {
             const QStringList q = splitFields(l);
-            if (!seesQuery(*p, q))
+            if (!Permissions::seesQuery(*p, q))
                 continue;
             const int column = statusQueryColumn(q.value(0).toInt());
             if (column < 0)
@@ -1520,7 +1516,7 @@ HttpReply ServiceCommands::recordsByFields(const HttpRequest &req)
         }
         for (const QString &l : db.queries(r.keys)) {
             QStringList q = splitFields(l);
-            if (!seesQuery(*p, q))
+            if (!Permissions::seesQuery(*p, q))
                 continue;
             if (blind.contains(q.value(7).toInt() + 2) && q.size() > 13)
                 q[13].clear();
@@ -1638,7 +1634,7 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
         if (queries) {
             for (const QString &l : ctx.db->queries(r.keys)) {
                 const QStringList q = splitFields(l);
-                if (seesQuery(*p, q) && problems.contains(q.value(14).toUInt())
+                if (Permissions::seesQuery(*p, q) && problems.contains(q.value(14).toUInt())
                     && statuses.contains(q.value(0).toUInt()) && uses.contains(q.value(21).toUInt()))
                     ++*count;
             }
@@ -1665,6 +1661,23 @@ HttpReply ServiceCommands::metaStatus(const HttpRequest &req)
 // run() has refused an image the session may not store (refusesBeforeBody):
 // a bad id or format, a read-only study, no right to enter data, and for a
 // secondary image bad keys or a page the session may not change.
+// An image is stored only under a name that no page carries or that every
+// page carrying it lets the user change: another page's name would put the
+// user's picture in that page's place. A name beginning "0000" is no image
+// of a page ("0000/0000000" is that of every lost or imageless page).
+bool ServiceCommands::mayStoreImageAs(const QString &imageId) const
+{
+    if (imageId.startsWith(QLatin1String("0000")))
+        return false;
+    for (const Store::Row &page : server.store().pagesWithImage(session.study, imageId)) {
+        const PermRow *p = row(page.keys);
+        const uint level = page.line.section(QLatin1Char('|'), 1, 1).toUInt();
+        if (!p || !p->data.contains(2) || !p->getLevels.contains(level) || !p->modifyLevels.contains(level))
+            return false;
+    }
+    return true;
+}
+
 HttpReply ServiceCommands::putImage(const HttpRequest &req)
 {
     QString file;
@@ -1703,7 +1716,10 @@ HttpReply ServiceCommands::attachSecondary(const HttpRequest &req)
     }
     if (!DurableFile::write(path, req.body))
         return HttpReply::make(kind, 500, "The image could not be stored");
-    if (!db.putSecondary(k, imageId, joinFields(f))) {
+    bool ok = db.begin();
+    ok = ok && db.putSecondary(k, imageId, joinFields(f)) && db.markAttached(k.study, imageId);
+    if (!ok || !db.commit()) {
+        db.rollback();
         QFile::remove(path);
         return HttpReply::make(kind, 500, "The secondary record could not be stored");
     }
@@ -2391,11 +2407,9 @@ HttpReply ServiceCommands::newRecords(const QString &cmd, const HttpRequest &req
     // for a user who may see them, as a stored record does.
     auto lineOf = [&](const FaxQueue::Page &p) {
         QStringList f = FaxQueue::pageLine(p, session.study).split(QLatin1Char('|'));
-        const PermRow *r = p.pid.isEmpty()
-            ? nullptr
-            : row({ session.study, p.pid.toULongLong(), p.visit.toUInt(), p.plate.toUInt() });
-        const bool sees = p.pid.isEmpty() ? session.perms.blindedEverywhere() : r && r->blinded;
-        if (!sees)
+        const quint64 pid = p.pid.toULongLong();
+        if (!session.perms.seesBlindedOnNewPage(
+                !p.pid.isEmpty(), pid, current->siteOf(pid), p.visit.toUInt(), p.plate.toUInt()))
             for (int at : current->blindedFields(p.plate.toUInt()))
                 if (at >= 7 && at < f.size() - 1)
                     f[at].clear();

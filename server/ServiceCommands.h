@@ -68,6 +68,7 @@ private:
     HttpReply recordsByFields(const HttpRequest &req);
     HttpReply patientsByField(const HttpRequest &req);
     HttpReply metaStatus(const HttpRequest &req);
+    bool mayStoreImageAs(const QString &imageId) const;
     HttpReply putImage(const HttpRequest &req);
     HttpReply attachSecondary(const HttpRequest &req);
     HttpReply mail(const HttpRequest &req);

@@ -143,6 +143,7 @@ CREATE TABLE IF NOT EXISTS reasons(study INTEGER, pid INTEGER, visit INTEGER, pl
 CREATE TABLE IF NOT EXISTS secondary(study INTEGER, pid INTEGER, visit INTEGER, plate INTEGER, image TEXT,
   line TEXT, PRIMARY KEY(study, pid, visit, plate, image));
 CREATE TABLE IF NOT EXISTS counters(name TEXT PRIMARY KEY, value INTEGER);
+CREATE TABLE IF NOT EXISTS attached(study INTEGER, image TEXT, PRIMARY KEY(study, image));
 )";
 
 // The pages that carry an image are found by it: the record's image (the
@@ -618,6 +619,20 @@ bool Store::putSecondary(const RecordKeys &k, const QString &image, const QStrin
                " ON CONFLICT(study, pid, visit, plate, image) DO UPDATE SET line=excluded.line");
     s.keys(k).bind(image).bind(line);
     return s.run();
+}
+
+bool Store::markAttached(unsigned study, const QString &image)
+{
+    Stmt s(statements, "INSERT OR IGNORE INTO attached VALUES(?,?)");
+    s.bind(qint64(study)).bind(image);
+    return s.run();
+}
+
+bool Store::isAttached(unsigned study, const QString &image)
+{
+    Stmt s(statements, "SELECT 1 FROM attached WHERE study=? AND image=?");
+    s.bind(qint64(study)).bind(image);
+    return s.step();
 }
 
 bool Store::deleteSecondary(const RecordKeys &k, const QString &image)

@@ -4,8 +4,8 @@
 #include <QDate>
 #include <QHash>
 #include <QHashFunctions>
-#include <QSet>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -106,6 +106,11 @@ public:
     bool putRecord(const RecordKeys &k, const QString &line, const PageLines &read);
     bool deleteSecondary(const RecordKeys &k, const QString &image);
     bool putSecondary(const RecordKeys &k, const QString &image, const QString &line);
+    // The images a client attached to a page (attachsecondary): documents
+    // and photos of its own, not pages on which a plate's fields were
+    // written.
+    bool markAttached(unsigned study, const QString &image);
+    bool isAttached(unsigned study, const QString &image);
     // Moves the page's secondary images to the new keys, and its queries
     // and reasons too when withQueries is set (else they are removed).
     bool moveMeta(const RecordKeys &from, const RecordKeys &to, bool withQueries = true);

@@ -33,6 +33,8 @@ public:
     // Page images by their image id: backgrounds ("$plt001_...") and
     // raster names ("2612/0001001"); the format goes to format.
     bool image(const QString &imageId, bool highRes, QByteArray &out, QString &format) const;
+    // Whether a raster image of the id is stored, in any format.
+    bool hasImage(const QString &imageId) const;
     // The formats a page image or an attached document is stored in, as
     // file suffixes: page images first, then the documents.
     static const QStringList &imageFormats();
@@ -43,6 +45,7 @@ public:
     QList<unsigned> sites() const;
 
     bool hasPlate(unsigned plate) const { return fieldCounts.contains(plate); }
+    QList<unsigned> plates() const { return fieldCounts.keys(); }
     // The number of "|" fields of a record line of the plate.
     int fieldCount(unsigned plate) const { return fieldCounts.value(plate, -1); }
     // The most fields a record line of any plate of the study holds.

@@ -268,9 +268,10 @@ private slots:
         QVERIFY(putVitals(*request, vitals(2301, 1, 2, 1)));
         QVERIFY(putVitals(*request, vitals(2301, 2, 3, 1)));
         VitalsPage final = vitals(2301, 3, 1, 1);
-        final.image = QStringLiteral("2612/0700001");
+        final.image = sessionImagePrefix(*request) + QStringLiteral("001");
+        QCOMPARE(final.image.size(), 12);
         QVERIFY(putVitals(*request, final));
-        Record current(QStringLiteral("1|1|2612/0700001|254|2|3|2301|"));
+        Record current(QStringLiteral("1|1|%1|254|2|3|2301|").arg(final.image));
 
         auto d = dialog();
         for (unsigned visit : { 1u, 2u, 3u })
@@ -288,7 +289,7 @@ private slots:
         QVERIFY(!d->startTime.isEmpty());
         QCOMPARE(d->signedList,
             QStringList({ QStringLiteral("ID                 |Visit|Plate|Raster      |"),
-                QStringLiteral("2301               |3    |2    |2612/0700001|") }));
+                QStringLiteral("2301               |3    |2    |%1|").arg(final.image) }));
     }
 
     // A refused password signs nothing and leaves the dialog open; a

@@ -41,6 +41,9 @@ class RecordTreeBatchTest : public QObject
 {
     Q_OBJECT
     ost::VxServerProcess server;
+    // The prefix of the names of the pages' images (those of the session
+    // that opened the patient last), where the report shows "2612/0700".
+    QString imagePrefix;
 
     // Opens patient 1001 in patient-lock mode with every visit open, after
     // giving the test's vital signs pages their first state.
@@ -52,9 +55,16 @@ class RecordTreeBatchTest : public QObject
         EDC::curr_study = s.study.get();
         EdcRequest request(s.db.get());
         request.study = s.study.get();
+        // Names of the session's sequence, as a page saved on screen is
+        // named ("R" fifth), so that a page saved again under a new one is
+        // reset, not taken for an image review.
+        imagePrefix = sessionImagePrefix(request);
+        if (imagePrefix.isEmpty())
+            return false;
+        imagePrefix[4] = QLatin1Char('R');
         for (unsigned visit : finalVisits) {
             VitalsPage page = vitals(1001, visit, 1, 1);
-            page.image = QStringLiteral("2612/07%1").arg(visit, 5, 10, QLatin1Char('0'));
+            page.image = imagePrefix + QStringLiteral("%1").arg(visit, 3, 10, QLatin1Char('0'));
             if (!putVitals(request, page))
                 return false;
         }
@@ -242,8 +252,8 @@ private slots:
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Batch Sign"));
         const QString report = ModalSeam::lastText();
         QVERIFY2(report.startsWith(QStringLiteral("Start: ")), qPrintable(report));
-        for (const QString &text : present)
-            QVERIFY2(report.contains(text), qPrintable(report));
+        for (QString text : present)
+            QVERIFY2(report.contains(text.replace(QLatin1String("2612/0700"), imagePrefix)), qPrintable(report));
         for (const QString &text : absent)
             QVERIFY2(!report.contains(text), qPrintable(report));
         // The open page, once signed, is read again and shown anew.

@@ -1,3 +1,4 @@
+#include "ImageNames.h"
 #include "OstTest.h"
 #include "VxServerProcess.h"
 
@@ -10,6 +11,7 @@
 #include <QImage>
 #include <QMap>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -220,18 +222,31 @@ private slots:
     void routerUsersMoveOnlyPagesTheyReadWhole()
     {
         const QByteArray dark = darkPng();
-        const QByteArray info = "2612.0009801%7CMoved%20from%20study%20254%7C254%7C254%7C1001%7C1%7C2";
+        QByteArray image;
         {
-            // A document of site 1's vital signs page (the weight masked, the
-            // systolic pressure hidden).
+            // The page image of a site 1 vital signs page (the weight masked,
+            // the systolic pressure hidden), under a name the server gave:
+            // covered for a reader without the blinded right, where an
+            // attached document would not be.
             auto monitor = session(server, QStringLiteral("monitor"));
             QVERIFY(monitor);
-            QCOMPARE(
-                monitor
-                    ->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009801&format=png&id=1001&visit=1&plate=2", dark)
-                    .status,
+            image = ost::sequencePrefix(*monitor) + "001";
+            QCOMPARE(image.size(), 12);
+            QCOMPARE(monitor
+                         ->post("/DEdid?cmd=putrecord&id=1001&visit=5&plate=2",
+                             "d|1|1|" + image + "|254|2|5|1001|10/11/2026|70|120|40|0|1|*|*|\r\n")
+                         .status,
+                200);
+            QCOMPARE(monitor
+                         ->post("/DEdid?cmd=putimage&imageid=" + QUrl::toPercentEncoding(QString::fromLatin1(image))
+                                 + "&format=png",
+                             dark)
+                         .status,
                 200);
         }
+        QByteArray routerName = image;
+        routerName[4] = '.';
+        const QByteArray info = routerName + "%7CMoved%20from%20study%20254%7C254%7C254%7C1001%7C5%7C2";
         // The site user, without the right to blinded fields, works the
         // router too.
         server.stop();
@@ -241,7 +256,8 @@ private slots:
         auto site = session(server, QStringLiteral("siteuser"));
         auto monitor = session(server, QStringLiteral("monitor"));
         QVERIFY(site && monitor);
-        const VxReply covered = site->get("/DEdid?cmd=getimage&imageid=2612%2F0009801");
+        const QByteArray get = "/DEdid?cmd=getimage&imageid=" + QUrl::toPercentEncoding(QString::fromLatin1(image));
+        const VxReply covered = site->get(get);
         QCOMPARE(covered.status, 200);
         QVERIFY(covered.body != dark);
 
@@ -250,13 +266,13 @@ private slots:
         QCOMPARE(refused.status, 403);
         const QString changed = changes(before, dataState(server));
         QVERIFY2(changed.isEmpty(), qPrintable(changed));
-        QCOMPARE(site->get("/DEdid?cmd=getrouterimage&imgid=2612.0009801&format=png").status, 404);
+        QCOMPARE(site->get("/DEdid?cmd=getrouterimage&imgid=" + routerName + "&format=png").status, 404);
 
         // The monitor reads it whole and moves it as it is stored.
         const VxReply moved = monitor->post("/DEdid?cmd=newrouterimage&info=" + info + "&useserverimage", QByteArray());
         QCOMPARE(moved.status, 200);
-        QCOMPARE(moved.body.trimmed(), QByteArray("2612.0009801"));
-        QCOMPARE(monitor->get("/DEdid?cmd=getrouterimage&imgid=2612.0009801&format=png").body, dark);
+        QCOMPARE(moved.body.trimmed(), routerName);
+        QCOMPARE(monitor->get("/DEdid?cmd=getrouterimage&imgid=" + routerName + "&format=png").body, dark);
     }
 };
 OST_TEST(VxServerRouterWrites)

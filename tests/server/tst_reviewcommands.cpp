@@ -1,3 +1,4 @@
+#include "ImageNames.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -79,18 +80,20 @@ private slots:
         QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0004002\n"));
     }
 
-    // The only image deleted: a new name takes its place in one body.
+    // The only image deleted: a new name, of the session's sequence, takes
+    // its place in one body.
     void onlyImageReplacedAndDeleted()
     {
         auto c = monitorSession(*running);
         QVERIFY(c);
         const char *keys = "id=3001&plate=3&visit=1";
-        const QByteArray body
-            = QByteArray(
-                  "d|1|1|2612/0099001|254|3|1|3001|Nausea|2|12/11/2026|0|08:40||1|monitor 26/11/15 09:00:00|*|\r\n")
+        const QByteArray name = ost::sequencePrefix(*c, false) + "001";
+        QCOMPARE(name.size(), 12);
+        const QByteArray body = "d|1|1|" + name
+            + "|254|3|1|3001|Nausea|2|12/11/2026|0|08:40||1|monitor 26/11/15 09:00:00|*|\r\n"
             + deletion("2612/0004001", "3001") + deletion("2612/0004002", "3001");
         QCOMPARE(c->post(QByteArray("/DEdid?cmd=putrecord&") + keys, body).status, 200);
-        QCOMPARE(recordOf(*c, keys), QByteArray("d|1|1|2612/0099001\n"));
+        QCOMPARE(recordOf(*c, keys), "d|1|1|" + name + "\n");
     }
 
     void secondaryMovedToOtherKeys()

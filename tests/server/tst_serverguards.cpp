@@ -1,3 +1,4 @@
+#include "ImageNames.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -145,6 +146,8 @@ private slots:
             monitor->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0009102&format=png&id=1002&visit=0&plate=1", png())
                 .status,
             200);
+        // An image stored that no page carries yet.
+        QCOMPARE(monitor->post("/DEdid?cmd=putimage&imageid=2612%2F0007777&format=png", png()).status, 200);
 
         const struct
         {
@@ -159,7 +162,8 @@ private slots:
             { "2612%2F0009101", 200, 200 }, // a secondary image of site 1
             { "2612%2F0009102", 200, 403 }, // on a page at a level not seen
             { "2612%2F0015001", 200, 403 }, // a new page: the Faxes tab only
-            { "2612%2F0009999", 404, 404 }, // no such image
+            { "2612%2F0009999", 403, 403 }, // no page carries it (and no image)
+            { "2612%2F0007777", 403, 403 }, // stored, no page carries it: alike
             { "%24plt001", 200, 200 }, // a background
             { "%24plt002_v1", 200, 200 }, // a background by its suffix
         };
@@ -185,25 +189,35 @@ private slots:
         auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
         QVERIFY(site);
         const QByteArray target = "/DEdid?cmd=putrecord&id=1001&visit=13&plate=1";
-        auto page = [](const char *image) -> QByteArray {
-            return "d|1|1|" + QByteArray(image) + "|254|1|13|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        auto page = [](const QByteArray &image) -> QByteArray {
+            return "d|1|1|" + image + "|254|1|13|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
         };
-        for (const char *image : { "2612%2F0009401", "2612%2F0009402" })
-            QCOMPARE(site->post("/DEdid?cmd=putimage&imageid=" + QByteArray(image) + "&format=png", png()).status,
+        // Two images stored under names of the session's sequence.
+        const QByteArray prefix = ost::sequencePrefix(*site);
+        const QByteArray first = prefix + "401", second = prefix + "402";
+        auto get = [&](const QByteArray &image) {
+            return site->get("/DEdid?cmd=getimage&imageid=" + QUrl::toPercentEncoding(QString::fromLatin1(image)))
+                .status;
+        };
+        for (const QByteArray &image : { first, second })
+            QCOMPARE(site->post("/DEdid?cmd=putimage&imageid=" + QUrl::toPercentEncoding(QString::fromLatin1(image))
+                                 + "&format=png",
+                             png())
+                         .status,
                 200);
-        QCOMPARE(site->post(target, page("2612/0009401")).status, 200);
-        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009401").status, 200);
+        QCOMPARE(site->post(target, page(first)).status, 200);
+        QCOMPARE(get(first), 200);
         // The same image saved again keeps it the page's.
-        QCOMPARE(site->post(target, page("2612/0009401")).status, 200);
-        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009401").status, 200);
+        QCOMPARE(site->post(target, page(first)).status, 200);
+        QCOMPARE(get(first), 200);
         // Saved with no image, the page carries none; then it carries the
         // other image alone.
         QCOMPARE(site->post(target, page("0000/0000000")).status, 200);
-        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009401").status, 403);
-        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009402").status, 403);
-        QCOMPARE(site->post(target, page("2612/0009402")).status, 200);
-        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009402").status, 200);
-        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009401").status, 403);
+        QCOMPARE(get(first), 403);
+        QCOMPARE(get(second), 403);
+        QCOMPARE(site->post(target, page(second)).status, 200);
+        QCOMPARE(get(second), 200);
+        QCOMPARE(get(first), 403);
     }
 
     // The queue of new pages is read as its files stand at each request:
@@ -304,10 +318,16 @@ private slots:
         // on patient 1002's page at level 4.
         const QByteArray received = "id=1001&visit=9&plate=1";
         if (server.storedPage(received).isEmpty()) {
-            QCOMPARE(monitor->post("/DEdid?cmd=putimage&imageid=2612%2F0009201&format=png", png()).status, 200);
+            const QByteArray name = ost::sequencePrefix(*monitor) + "201";
+            QCOMPARE(monitor
+                         ->post("/DEdid?cmd=putimage&imageid=" + QUrl::toPercentEncoding(QString::fromLatin1(name))
+                                 + "&format=png",
+                             png())
+                         .status,
+                200);
             QCOMPARE(monitor
                          ->post("/DEdid?cmd=putrecord&" + received,
-                             "d|1|1|2612/0009201|254|1|9|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n")
+                             "d|1|1|" + name + "|254|1|9|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n")
                          .status,
                 200);
             QCOMPARE(monitor
@@ -372,8 +392,8 @@ private slots:
         QTest::addColumn<QByteArray>("target");
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("file");
-        QTest::newRow("other format") << QByteArray("putimage&imageid=2612%2F0004001&format=jpg") << 409
-                                      << "2612_0004001.jpg";
+        QTest::newRow("other format") << QByteArray("putimage&imageid=2612%2F0015002&format=jpg") << 409
+                                      << "2612_0015002.jpg";
         QTest::newRow("high resolution") << QByteArray("putimage&imageid=2612%2F0004001_hd&format=png") << 500
                                          << "2612_0004001_hd.png";
         QTest::newRow("secondary in another format")
@@ -395,14 +415,18 @@ private slots:
         QCOMPARE(server.storedPage("id=1001&visit=0&plate=1"), page);
     }
 
+    // An image the client has just stored under a name of its session's
+    // sequence may be named.
     void anImageJustStoredMayBeNamed()
     {
         auto site = ost::studySession(server.port(), QStringLiteral("siteuser"), sitePassword);
         QVERIFY(site);
-        QCOMPARE(site->post("/DEdid?cmd=putimage&imageid=2612%2F0009301&format=png", png()).status, 200);
-        const QByteArray page = "d|1|1|2612/0009301|254|1|11|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
+        const QByteArray name = ost::sequencePrefix(*site) + "301";
+        const QByteArray id = QUrl::toPercentEncoding(QString::fromLatin1(name));
+        QCOMPARE(site->post("/DEdid?cmd=putimage&imageid=" + id + "&format=png", png()).status, 200);
+        const QByteArray page = "d|1|1|" + name + "|254|1|11|1001|ABC|12/03/1970|2|1|09:30|1|*|*|\r\n";
         QCOMPARE(site->post("/DEdid?cmd=putrecord&id=1001&visit=11&plate=1", page).status, 200);
-        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=2612%2F0009301").status, 200);
+        QCOMPARE(site->get("/DEdid?cmd=getimage&imageid=" + id).status, 200);
     }
 
     // SAS jobs need the tool of the SAS jobs window to be stored, created,

@@ -1,3 +1,4 @@
+#include "ImageNames.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -336,17 +337,21 @@ private slots:
     // without the blinded right, the stored bytes for one with it.
     void pageImageCoversBlindedBoxes()
     {
-        const QString images = running->dataDir() + QStringLiteral("/studies/254/images/");
-        QVERIFY(QFile::copy(images + QStringLiteral("2612_0015002.png"), images + QStringLiteral("2612_0600001.png")));
         auto mon = session(*running, monitor);
         QVERIFY(mon);
-        const QByteArray page = "d|1|1|2612/0600001|254|2|3|1001|19/11/2026|71.8|124|35|0|1|*|*|\r\n";
+        // The page stored under a name of the monitor's sequence, then filed.
+        const QByteArray name = ost::sequencePrefix(*mon) + "001";
+        const QByteArray get = "/DEdid?cmd=getimage&imageid=" + name;
+        const QString file = QString::fromLatin1(name).replace(QLatin1Char('/'), QLatin1Char('_')) + ".png";
+        const QString images = running->dataDir() + QStringLiteral("/studies/254/images/");
+        QVERIFY(QFile::copy(images + QStringLiteral("2612_0015002.png"), images + file));
+        const QByteArray page = "d|1|1|" + name + "|254|2|3|1001|19/11/2026|71.8|124|35|0|1|*|*|\r\n";
         QCOMPARE(mon->post("/DEdid?cmd=putrecord&id=1001&visit=3&plate=2", page).status, 200);
 
-        QFile stored(images + QStringLiteral("2612_0600001.png"));
+        QFile stored(images + file);
         QVERIFY(stored.open(QIODevice::ReadOnly));
         const QByteArray bytes = stored.readAll();
-        const VxReply full = mon->get("/DEdid?cmd=getimage&imageid=2612/0600001");
+        const VxReply full = mon->get(get);
         QCOMPARE(full.status, 200);
         QCOMPARE(full.body, bytes);
 
@@ -357,7 +362,7 @@ private slots:
         for (const Login &who : { reviewer, siteuser }) {
             auto c = session(*running, who);
             QVERIFY(c);
-            const VxReply covered = c->get("/DEdid?cmd=getimage&imageid=2612/0600001");
+            const VxReply covered = c->get(get);
             QCOMPARE(covered.status, 200);
             QCOMPARE(covered.contentType, QByteArray("image/png"));
             const QImage shown = QImage::fromData(covered.body);
@@ -366,8 +371,7 @@ private slots:
             QCOMPARE(inked(shown, systolic), 0);
             QCOMPARE(inked(shown, date), inked(original, date));
             // The high-resolution request falls back to the same page.
-            QCOMPARE(
-                inked(QImage::fromData(c->get("/DEdid?cmd=getimage&imageid=2612/0600001&hdimage").body), weight), 0);
+            QCOMPARE(inked(QImage::fromData(c->get(get + "&hdimage").body), weight), 0);
         }
     }
 };

@@ -1,3 +1,4 @@
+#include "ImageNames.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -463,8 +464,9 @@ private slots:
         QCOMPARE(bkgd.status, 200);
         QCOMPARE(bkgd.contentType, QByteArray("image/png"));
         QVERIFY(bkgd.body.startsWith("\x89PNG"));
+        // A name no page carries is refused before any file is looked for.
         const VxReply missing = c->get("/DEdid?cmd=getimage&imageid=..%2Fusers");
-        QCOMPARE(missing.status, 404);
+        QCOMPARE(missing.status, 403);
         QVERIFY(missing.contentType.startsWith("image/"));
     }
 
@@ -761,7 +763,12 @@ private slots:
         static int base = 20;
         const int from = base, to = base + 1, extra = base + 2;
         base += 3;
-        const auto image = [](int visit) { return QStringLiteral("2612/00090%1").arg(visit).toUtf8(); };
+        // Names the session was given, in a received page's form: the image
+        // of the page replaced stays as a secondary.
+        const QByteArray prefix = ost::sequencePrefix(*c);
+        QCOMPARE(prefix.size(), 9);
+        const auto image
+            = [&](int visit) { return QByteArray(prefix + QByteArray::number(visit).rightJustified(3, '0')); };
         const auto page = [&](int visit, int keysVisit, const char *weight) {
             return plate2Line(keysVisit, 1, QLatin1String(weight)).replace("0000/0000000", image(visit));
         };
@@ -852,7 +859,11 @@ private slots:
         const auto page = [&] {
             return c->get("/DEdid?cmd=getrecord&id=1001&visit=" + QByteArray::number(to) + "&plate=2").body;
         };
-        const QByteArray image = "2612/00091" + QByteArray::number(to);
+        const QByteArray prefix = ost::sequencePrefix(*c);
+        QCOMPARE(prefix.size(), 9);
+        if (given == "image")
+            shown = "\ni|4|1|" + prefix + "1";
+        const QByteArray image = prefix + "1" + QByteArray::number(to);
         QCOMPARE(put(to, plate2Line(to, 1, "70").replace("0000/0000000", given == "image" ? image : "0000/0000000")),
             200);
         const QByteArray alone = page();
@@ -865,7 +876,7 @@ private slots:
                              + "|1001|7|OTH|Corrected|*|*\r\n"),
                 200);
         } else {
-            const QByteArray other = "2612/00091" + QByteArray::number(from);
+            const QByteArray other = prefix + "1" + QByteArray::number(from);
             QCOMPARE(put(from,
                          plate2Line(from, 1, "80").replace("0000/0000000", given == "image" ? other : "0000/0000000")
                              + queryLine(from, 6, 4, 1, "*")),

@@ -1,3 +1,4 @@
+#include "ImageNames.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -6,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QUrl>
 
 using ost::VxHttpClient;
 using ost::VxReply;
@@ -612,19 +614,23 @@ private slots:
         auto c = studySession(server, QStringLiteral("monitor"), monitorPassword);
         QVERIFY(c);
         const QByteArray image = png();
-        QCOMPARE(c->post("/DEdid?cmd=putimage&imageid=2612%2F0007001&format=png", image).status, 200);
+        // Stored under a name of the session's sequence, as the client names
+        // a new page image.
+        const QByteArray name = ost::sequencePrefix(*c) + "001";
+        const QByteArray id = QUrl::toPercentEncoding(QString::fromLatin1(name));
+        QCOMPARE(c->post("/DEdid?cmd=putimage&imageid=" + id + "&format=png", image).status, 200);
         // The image is read back once a page carries it.
-        QCOMPARE(c->get("/DEdid?cmd=getimage&imageid=2612%2F0007001").status, 403);
+        QCOMPARE(c->get("/DEdid?cmd=getimage&imageid=" + id).status, 403);
         QCOMPARE(c->post("/DEdid?cmd=putrecord&id=1001&visit=6&plate=2",
-                      "d|1|1|2612/0007001|254|2|6|1001|10/11/2026|70|120|40|0|1|*|*|\r\n")
+                      "d|1|1|" + name + "|254|2|6|1001|10/11/2026|70|120|40|0|1|*|*|\r\n")
                      .status,
             200);
-        VxReply back = c->get("/DEdid?cmd=getimage&imageid=2612%2F0007001");
+        VxReply back = c->get("/DEdid?cmd=getimage&imageid=" + id);
         QCOMPARE(back.status, 200);
         QCOMPARE(back.contentType, QByteArray("image/png"));
         QCOMPARE(back.body, image);
         // An image id is stored once.
-        QCOMPARE(c->post("/DEdid?cmd=putimage&imageid=2612%2F0007001&format=png", image).status, 409);
+        QCOMPARE(c->post("/DEdid?cmd=putimage&imageid=" + id + "&format=png", image).status, 409);
 
         QCOMPARE(c->post("/DEdid?cmd=attachsecondary&imageid=2612%2F0007002&format=png&id=1001&visit=1&plate=2", image)
                      .status,

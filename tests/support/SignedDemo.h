@@ -73,6 +73,19 @@ inline bool putVitals(EdcRequest &request, const VitalsPage &p)
     return request.putRecord(p.pid, 2, p.visit, line);
 }
 
+// The prefix of the image names the session may give its pages, from its
+// sequence request, in a received page's form ("2651/1001"): a name is the
+// prefix and three digits, as the client names a new page image. Empty when
+// the request fails.
+inline QString sessionImagePrefix(EdcRequest &request)
+{
+    if (!request.reqSequence() || request.sequence.trimmed().size() != 9)
+        return QString();
+    QString prefix = request.sequence.trimmed();
+    prefix[4] = QLatin1Char('/');
+    return prefix;
+}
+
 // The fields of the page's "d|" line as the server holds it; empty when none.
 inline QStringList storedVitals(const ost::VxServerProcess &server, quint64 pid, unsigned visit)
 {
