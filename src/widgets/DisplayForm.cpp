@@ -21,10 +21,16 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
 
 int DisplayForm::zm_actual_sz = 12;
 
@@ -164,6 +170,25 @@ void DisplayForm::clear()
         webView->clearHistory();
         slotZoomActual();
     }
+}
+
+void DisplayForm::widenToText()
+{
+    QTextEdit *view = webMode ? static_cast<QTextEdit *>(webView) : static_cast<QTextEdit *>(dispText);
+    std::unique_ptr<QTextDocument> unbroken(view->document()->clone());
+    unbroken->setTextWidth(-1);
+    const int text = int(std::ceil(unbroken->idealWidth()));
+    if (layout())
+        layout()->activate();
+    // The window's own frames and margins around the text, and room for a
+    // scroll bar should the text run long.
+    const int around = width() - view->viewport()->width() + view->verticalScrollBar()->sizeHint().width();
+    int wanted = text + around;
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (where)
+        wanted = qMin(wanted, where->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
 }
 
 void DisplayForm::setShowPrint(bool print, bool landscape)
