@@ -347,7 +347,7 @@ private slots:
             k.slotOk();
             QCOMPARE(k.result(), int(QDialog::Accepted));
             QVERIFY(!k.compatible);
-            QVERIFY(ModalSeam::lastText().contains(QLatin1String("are not compatible")));
+            QVERIFY(ModalSeam::lastText().contains(QLatin1String("</b> are not compatible.")));
             QVERIFY(k.keepExisting);
             QCOMPARE(k.openNewPage, answer == 1);
             QCOMPARE(k.saveMode, int(SAVE_INCOMPLETE));
