@@ -551,8 +551,8 @@ void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
             statusIcon->clear();
     } else {
         showStatusBox(true);
+        statusMesg->setToolTip(QString());
         statusMesg->setText(tr("view mode"));
-        statusMesg->setToolTip(statusMesg->text());
         fitStatusMessage();
         statusIcon->setPixmap(crossedCircle(this));
     }

@@ -175,15 +175,29 @@ void DisplayForm::clear()
 void DisplayForm::widenToText()
 {
     QTextEdit *view = webMode ? static_cast<QTextEdit *>(webView) : static_cast<QTextEdit *>(dispText);
-    std::unique_ptr<QTextDocument> unbroken(view->document()->clone());
-    unbroken->setTextWidth(-1);
-    const int text = int(std::ceil(unbroken->idealWidth()));
     if (layout())
         layout()->activate();
+    std::unique_ptr<QTextDocument> doc(view->document()->clone());
+    doc->setTextWidth(-1);
+    const qreal unbrokenHeight = doc->size().height();
+    int high = int(std::ceil(doc->size().width()));
+    int low = view->viewport()->width();
+    doc->setTextWidth(low);
+    if (low >= high || doc->size().height() <= unbrokenHeight)
+        return;
+    // The least text width at which no line breaks more than with no limit.
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        doc->setTextWidth(mid);
+        if (doc->size().height() <= unbrokenHeight)
+            high = mid;
+        else
+            low = mid;
+    }
     // The window's own frames and margins around the text, and room for a
     // scroll bar should the text run long.
     const int around = width() - view->viewport()->width() + view->verticalScrollBar()->sizeHint().width();
-    int wanted = text + around;
+    int wanted = high + around;
     const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
     if (where)
         wanted = qMin(wanted, where->availableGeometry().width());

@@ -62,7 +62,7 @@ RecordTreeItem *openEnrolment(DataForm *form)
 } // namespace
 
 // The Data page's status message reads whole where the window has room,
-// its tool tip says it too, and an empty one shows no empty box.
+// and an empty one shows no empty box.
 class PageBarMessageTest : public QObject
 {
     Q_OBJECT
@@ -114,7 +114,6 @@ private slots:
                            .arg(message->width())
                            .arg(w.width())),
             5000);
-        QCOMPARE(message->toolTip(), QStringLiteral("view mode"));
         QCOMPARE(message->frameShape(), QFrame::Box);
     }
 };
