@@ -179,7 +179,9 @@ void DisplayForm::widenToText()
         layout()->activate();
     std::unique_ptr<QTextDocument> doc(view->document()->clone());
     doc->setTextWidth(-1);
-    const qreal unbrokenHeight = doc->size().height();
+    // Laid out to a width, a document may come out a fraction taller with
+    // no line broken more.
+    const qreal unbrokenHeight = doc->size().height() + 1.0;
     int high = int(std::ceil(doc->size().width()));
     int low = view->viewport()->width();
     doc->setTextWidth(low);

@@ -169,7 +169,8 @@ private slots:
         QVERIFY(shownHeight > 0);
         // Laid out at the window's width, the table is no taller than with
         // no width limit at all: no cell wraps.
-        QCOMPARE(shownHeight, unbrokenHeight);
+        QVERIFY2(shownHeight <= unbrokenHeight + 1.0,
+            qPrintable(QStringLiteral("%1 high, %2 unbroken").arg(shownHeight).arg(unbrokenHeight)));
     }
 };
 OST_TEST(PagePropertiesWidthTest)
