@@ -173,7 +173,7 @@ bool VxServer::prepareData(QString &error)
         studies[number].open(studiesDir.filePath(n), number);
     }
     QFile rulesFile(opts.dataDir + QStringLiteral("/password.rules"));
-    rules = rulesFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(rulesFile.readAll()).simplified()
+    rules = rulesFile.open(QIODevice::ReadOnly) ? QString::fromUtf8(rulesFile.readAll()).trimmed()
                                                 : QStringLiteral("8,1,90,3,5,5,,0");
     if (newStore && !importSeed(error))
         return false;

@@ -2,10 +2,10 @@
 
 #include "app/core/AppInfo.h"
 
-#include "app/menus/EdcMenu.h"
+#include "app/TabForm.h"
 #include "app/core/Restart.h"
 #include "app/core/StartOptions.h"
-#include "app/TabForm.h"
+#include "app/menus/EdcMenu.h"
 #include "batch/BatchEC.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/DataForm.h"
@@ -44,6 +44,7 @@
 #include "util/KeyFilters.h"
 #include "util/PreferenceDb.h"
 #include "util/VXsqlite.h"
+#include "util/gui/InputFilter.h"
 #include "views/ReportForm.h"
 #include "widgets/AskForm.h"
 #include "widgets/DialogActivation.h"
@@ -141,6 +142,12 @@ DEdid::DEdid(QWidget *parent, Qt::WindowFlags flags, const QString &login, const
     look.depth = look.useDisplayDepth && screen ? screen->depth() : 8;
     menuBar()->clear();
     menuBar()->hide();
+    // The "|" filter of every entry widget works once the user is signed in
+    // (the login window made and hidden): a login name or password typed
+    // into the login window may hold a "|", which never reaches a "|" line.
+    auto *pipeFilter = new PipeFilter(this);
+    pipeFilter->setGate([this] { return loginForm && !loginForm->isVisible(); });
+    qApp->installEventFilter(pipeFilter);
     qApp->installEventFilter(this);
 
     makePath();

@@ -46,6 +46,7 @@ void DEdid::slotPageProperty(qint64 patientId, int visit, int plateNumber)
     const EdcUserPerm *perm = study->getUserPerm();
     const bool blinded = perm && perm->accessBlinded(quint64(patientId), unsigned(visit), unsigned(plateNumber));
     pagePropWin->setText(PropertyPages::platePage(PropertyPages::headerOf(study), plate, blinded), false, false);
+    pagePropWin->widenToText();
     pagePropWin->exec();
     pagePropWin->clear();
 }

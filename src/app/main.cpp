@@ -81,8 +81,6 @@ int main(int argc, char *argv[])
     installApplicationBeep();
     installNetDialogs();
     installListDialogs();
-    auto *pipeFilter = new PipeFilter(&app);
-    app.installEventFilter(pipeFilter);
 
     if (options.startMode == QLatin1String("AutoLogout"))
         return restartNotice(

@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSplitterHandle>
@@ -110,7 +111,14 @@ DataForm::DataForm(DataMenu *menu, MediaManager *manager, QWidget *parent)
     saveLvlPlace = new LabelPlace(saveLvl, true);
     formatMesgPlace = new LabelPlace(formatMesg, true);
     formatMesgPlace->setKeptWidth(lastSaveWidth(formatMesgPlace, QString()));
+    // The status message takes the room the buttons and the last save
+    // leave, so that it reads whole wherever the window has room; with no
+    // message it shows no empty box.
+    statusMesg->setSizePolicy(QSizePolicy::Expanding, statusMesg->sizePolicy().verticalPolicy());
+    saveLayout->setStretchFactor(statusMesg, 1);
     statusMesg->clear();
+    statusMesg->setFrameShape(QFrame::NoFrame);
+    btnFm->installEventFilter(this);
     lostBtn->hide();
     tLine->hide();
     tMesg->hide();
@@ -658,8 +666,40 @@ bool DataForm::event(QEvent *e)
     return ViewPage::event(e);
 }
 
+void DataForm::fitStatusMessage(int barWidth)
+{
+    // The message asks for its whole text, but never for more than the
+    // others leave at their least: the last save gives way to it, and the
+    // buttons stay whole.
+    int wanted = 1;
+    const QRect row = saveLayout->geometry();
+    if (!statusMesg->text().isEmpty() && row.isValid()) {
+        int others = 0;
+        int shown = 0;
+        for (int i = 0; i < saveLayout->count(); ++i) {
+            QLayoutItem *item = saveLayout->itemAt(i);
+            if (item->isEmpty())
+                continue;
+            ++shown;
+            if (item->widget() != statusMesg)
+                others += item->minimumSize().width();
+        }
+        const QMargins m = saveLayout->contentsMargins();
+        const int width = row.width() + (barWidth < 0 ? 0 : barWidth - btnFm->width());
+        const int room = width - m.left() - m.right() - others - qMax(0, saveLayout->spacing()) * (shown - 1);
+        wanted = qBound(1, statusMesg->sizeHint().width(), qMax(1, room));
+    }
+    if (statusMesg->minimumWidth() != wanted)
+        statusMesg->setMinimumWidth(wanted);
+}
+
 bool DataForm::eventFilter(QObject *watched, QEvent *e)
 {
+    if (watched == btnFm) {
+        if (e->type() == QEvent::Resize)
+            fitStatusMessage(static_cast<QResizeEvent *>(e)->size().width());
+        return false;
+    }
     if (watched == ctlBtn) {
         if (auto_state == 2) {
             if (e->type() == QEvent::Enter) {

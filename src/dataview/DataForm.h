@@ -401,6 +401,12 @@ private:
     bool openDrawPage(PageOpening &o);
     void openDescribePage(PageOpening &o);
     void openPageMessages(PageOpening &o);
+    // The status message's box, drawn only around a message.
+    void showStatusBox(bool shown);
+    // The least width of the status message: its text, within the room the
+    // rest of the save bar leaves at its least (the bar's new width, or -1
+    // for its present one).
+    void fitStatusMessage(int barWidth = -1);
     void openFinish(PageOpening &o);
     void openShowBar(PageOpening &o);
     void openPageSteps(RecordTreeItem *item, bool viewOnly);

@@ -529,19 +529,31 @@ void DataForm::slotShowZAzura()
     PageFormShared::execHelpWindow(helpDispForm);
 }
 
+void DataForm::showStatusBox(bool shown)
+{
+    // A frame set anew redraws the label: only a change does.
+    const QFrame::Shape shape = shown ? QFrame::Box : QFrame::NoFrame;
+    if (statusMesg->frameShape() != shape)
+        statusMesg->setFrameShape(shape);
+}
+
 void DataForm::slotRecordStatusMessage(const QString &text, const QPixmap &icon)
 {
     if (lockMode != EDC_LOCK_VIEW) {
+        showStatusBox(!text.isEmpty());
         statusMesg->setText(text);
         statusMesg->setToolTip(text);
+        fitStatusMessage();
         // A label cleared again is redrawn all the same.
         if (!icon.isNull())
             statusIcon->setPixmap(icon);
         else if (!statusIcon->text().isEmpty() || !statusIcon->pixmap().isNull())
             statusIcon->clear();
     } else {
+        showStatusBox(true);
         statusMesg->setToolTip(QString());
         statusMesg->setText(tr("view mode"));
+        fitStatusMessage();
         statusIcon->setPixmap(crossedCircle(this));
     }
 }

@@ -150,7 +150,7 @@ void KeyForm::changeKeys()
         message += choose;
     } else {
         if (plateChanged && !compatible)
-            message += tr("<br><br><b>Warning:</b> Page <b>%1</b> and <b>%2</b>are not compatible.")
+            message += tr("<br><br><b>Warning:</b> Page <b>%1</b> and <b>%2</b> are not compatible.")
                            .arg(oldPnum->text(), newPnum->text())
                 + tr("<br>All data, queries and reasons on this page will be discarded.<br> All images will be "
                      "moved to the new keys.");

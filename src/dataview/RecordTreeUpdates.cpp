@@ -847,6 +847,10 @@ void RecordTree::slotSetModeLevel()
     task->setWorkMode(int(m));
     task->signLevel = l;
     task->doEc = checks;
+    if (dataMenu) {
+        const EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
+        dataMenu->setEnablePatientImport(m != EDC_WORK_VIEW && perm && perm->import_crf && !perm->isDBReadOnly());
+    }
     if (EdcEC *ec = EDC::getEcHandler())
         ec->setPageChecksOn(checks);
     if (m != m0 || l != l0)

@@ -321,7 +321,8 @@ void FaxTree::slotFaxTaskSelected(const QString &itemText)
     if (instructions.isEmpty())
         instructionWin->clear();
     else
-        instructionWin->setText(tr("Task: ") + itemText + QStringLiteral("\n\n") + instructions + tr("\n\nEnd: ")
+        instructionWin->setText(tr("Task: ") + itemText + QStringLiteral("\n\n") + WireText::unescape(instructions)
+                + tr("\n\nEnd: ")
                 + (study ? study->toLocalString(study->getRecordTimestamp(), VXdateTime::DT_Stamp) : QString())
                 + QStringLiteral("\n"),
             true, true);

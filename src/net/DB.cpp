@@ -353,7 +353,15 @@ void DB::setServerTime(const QString &time, const QDateTime &localNow)
         timeDiff = 0;
         return;
     }
-    timeDiff = int(server.secsTo(localNow));
+    // The server's time comes in whole seconds and is read a moment after it
+    // was taken: a difference of one second either way is that rounding and
+    // the reply's trip, not two clocks apart. Kept, it would move every
+    // stored stamp the windows show by a second.
+    QDateTime local = localNow;
+    local.setTime(QTime(localNow.time().hour(), localNow.time().minute(), localNow.time().second()));
+    timeDiff = int(server.secsTo(local));
+    if (timeDiff >= -1 && timeDiff <= 1)
+        timeDiff = 0;
     const int hours = timeDiff / 3600;
     if (hours < -48 || hours > 48)
         clockOk = false;

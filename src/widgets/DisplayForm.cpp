@@ -21,10 +21,16 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <cmath>
+#include <memory>
 
 int DisplayForm::zm_actual_sz = 12;
 
@@ -164,6 +170,41 @@ void DisplayForm::clear()
         webView->clearHistory();
         slotZoomActual();
     }
+}
+
+void DisplayForm::widenToText()
+{
+    QTextEdit *view = webMode ? static_cast<QTextEdit *>(webView) : static_cast<QTextEdit *>(dispText);
+    if (layout())
+        layout()->activate();
+    std::unique_ptr<QTextDocument> doc(view->document()->clone());
+    doc->setTextWidth(-1);
+    // Laid out to a width, a document may come out a fraction taller with
+    // no line broken more.
+    const qreal unbrokenHeight = doc->size().height() + 1.0;
+    int high = int(std::ceil(doc->size().width()));
+    int low = view->viewport()->width();
+    doc->setTextWidth(low);
+    if (low >= high || doc->size().height() <= unbrokenHeight)
+        return;
+    // The least text width at which no line breaks more than with no limit.
+    while (high - low > 1) {
+        const int mid = (low + high) / 2;
+        doc->setTextWidth(mid);
+        if (doc->size().height() <= unbrokenHeight)
+            high = mid;
+        else
+            low = mid;
+    }
+    // The window's own frames and margins around the text, and room for a
+    // scroll bar should the text run long.
+    const int around = width() - view->viewport()->width() + view->verticalScrollBar()->sizeHint().width();
+    int wanted = high + around;
+    const QScreen *where = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (where)
+        wanted = qMin(wanted, where->availableGeometry().width());
+    if (wanted > width())
+        resize(wanted, height());
 }
 
 void DisplayForm::setShowPrint(bool print, bool landscape)

@@ -21,6 +21,9 @@ public:
     void setText(const QString &text, bool plain = true, bool wrap = false);
     void clear();
     void setShowPrint(bool print, bool landscape = false);
+    // Widens the window, within the screen, to the width its text takes
+    // unbroken: a table's words stay whole in their columns.
+    void widenToText();
     void setShowSave(bool show, const QString &label = QString());
     void setShowSave2(bool show, const QString &label = QString());
     void setDisplayFont(const QFont &font);

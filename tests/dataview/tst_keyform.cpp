@@ -330,6 +330,27 @@ private slots:
         QVERIFY(!server.requestLog().contains("cmd=unlock"));
     }
 
+    // Onto an empty page of other fields: the warning says so in words.
+    void movedToAnIncompatiblePageIsWarned()
+    {
+        TreeSession s;
+        QVERIFY(s.open(server.port()));
+        RecordTreeItem *page = pageOf(s, 1, 1001, 1, 2);
+        QVERIFY(page);
+        KeyForm k;
+        k.setPlateItem(s.study.get(), EDC_LOCK_PAGE, page, 1, 0);
+        k.slotPlateSelected(QStringLiteral("003 - Adverse event"));
+        k.newVnum->setText(QStringLiteral("3"));
+        k.rsnVal->setPlainText(QStringLiteral("wrong page"));
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 0);
+        k.slotOk();
+        QVERIFY(!k.existingFound);
+        QVERIFY(!k.compatible);
+        QVERIFY2(ModalSeam::lastText().contains(QLatin1String("Page <b>002</b> and <b>003</b> are not compatible.")),
+            qPrintable(ModalSeam::lastText()));
+        ModalSeam::clear();
+    }
+
     // Onto a page of other fields that has a record: the moved page's data
     // goes, its images join the record there, and only staying is asked.
     void existingRecordOfOtherFields()
@@ -347,7 +368,7 @@ private slots:
             k.slotOk();
             QCOMPARE(k.result(), int(QDialog::Accepted));
             QVERIFY(!k.compatible);
-            QVERIFY(ModalSeam::lastText().contains(QLatin1String("are not compatible")));
+            QVERIFY(ModalSeam::lastText().contains(QLatin1String("</b> are not compatible.")));
             QVERIFY(k.keepExisting);
             QCOMPARE(k.openNewPage, answer == 1);
             QCOMPARE(k.saveMode, int(SAVE_INCOMPLETE));

@@ -2,7 +2,10 @@
 
 #include "editcheck/gui/EcLog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMainWindow>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextCursor>
 
@@ -51,6 +54,43 @@ private slots:
             QCOMPARE(log.rememberedPosition(), QPoint(140, 90));
         }
         QCOMPARE(log.text(), QStringLiteral("first\nagain\nagain\nagain\n"));
+    }
+
+    // The first message brings the window up over the middle of the main
+    // window, in front of it; brought back to a place where it was closed
+    // that runs off the screen, it comes wholly on the screen.
+    void comesUpOverTheMainWindowAndOnTheScreen()
+    {
+        QMainWindow main;
+        main.resize(600, 400);
+        main.move(100, 80);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        QApplication::setActiveWindow(&main);
+        EcLog log;
+        log.insertMesg(QStringLiteral("first\n"));
+        log.showNormal();
+        QVERIFY(log.isVisible());
+        const QRect area = log.screen()->availableGeometry();
+        QVERIFY2(area.contains(log.frameGeometry()),
+            qPrintable(QStringLiteral("%1,%2 %3x%4")
+                           .arg(log.frameGeometry().x())
+                           .arg(log.frameGeometry().y())
+                           .arg(log.frameGeometry().width())
+                           .arg(log.frameGeometry().height())));
+        const QPoint offset = log.frameGeometry().center() - main.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+
+        log.move(area.right() - 40, area.bottom() - 30);
+        log.cancelBtn->click();
+        log.showNormal();
+        QVERIFY(area.contains(log.frameGeometry()));
+        QCOMPARE(log.frameGeometry().right(), area.right());
+        QCOMPARE(log.frameGeometry().bottom(), area.bottom());
+        // Up already, it stays where it is.
+        log.move(area.topLeft() + QPoint(20, 30));
+        log.showNormal();
+        QCOMPARE(log.pos(), area.topLeft() + QPoint(20, 30));
     }
 
     void clearOnlyWhileTracing()

@@ -890,6 +890,9 @@ private slots:
         const QString text = form->faxTree->instructionWin->dispText->toPlainText();
         QVERIFY2(text.startsWith(QStringLiteral("Task: Site intake - New pages of site 1, oldest first\n\n")),
             qPrintable(text));
+        // The stored instructions' line break shows as one.
+        QVERIFY2(text.contains(QStringLiteral("Key each page as it is received.\nSave it pending")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("\\n")), qPrintable(text));
         const qsizetype end = text.lastIndexOf(QStringLiteral("End: "));
         QVERIFY2(end > 0, qPrintable(text));
         const QString when = text.mid(end + 5).trimmed();

@@ -200,6 +200,11 @@ private slots:
         QCOMPARE(attached.first().first().toBool(), false);
         QVERIFY(form.isVisible());
         QVERIFY(server.requestLog().contains("cmd=notifyreceipt"));
+        // Attached once: a second click on Attach sends it no second time.
+        QVERIFY(!form.attachBtn->isEnabled());
+        QTest::mouseClick(form.attachBtn, Qt::LeftButton);
+        QCOMPARE(attached.size(), 1);
+        QCOMPARE(server.requestLog().count("cmd=attachsecondary"), 1);
         form.slotCancel();
         QVERIFY(form.mediaManager->mediaTypes.isEmpty());
     }

@@ -63,6 +63,12 @@ private slots:
         const QDateTime now(QDate(2026, 12, 16), QTime(12, 0, 0));
         QTest::newRow("same") << "2026/12/16 12:00:00" << now << true << 0;
         QTest::newRow("local ahead") << "2026/12/16 11:59:30" << now << true << 30;
+        // One clock: the server's whole second, read a moment later.
+        QTest::newRow("same clock, reply read in the next second")
+            << "2026/12/16 11:59:59" << now.addMSecs(200) << true << 0;
+        QTest::newRow("same clock, late in the second") << "2026/12/16 12:00:00" << now.addMSecs(999) << true << 0;
+        QTest::newRow("server a second ahead") << "2026/12/16 12:00:01" << now << true << 0;
+        QTest::newRow("two seconds") << "2026/12/16 11:59:58" << now.addMSecs(500) << true << 2;
         QTest::newRow("48h59m59s behind") << "2026/12/14 11:00:01" << now << true << 48 * 3600 + 59 * 60 + 59;
         QTest::newRow("49h behind") << "2026/12/14 11:00:00" << now << false << 49 * 3600;
         QTest::newRow("49h ahead") << "2026/12/18 13:00:00" << now << false << -49 * 3600;

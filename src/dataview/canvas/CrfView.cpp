@@ -133,6 +133,7 @@ void CrfView::drawCRF(Record *r, QList<QRect> *masked)
 
 void CrfView::setSaveImagePerm(bool allowed)
 {
+    saveAllowed = allowed;
     zoomPanel->setSaveImagePerm(allowed);
 }
 
@@ -222,7 +223,7 @@ void CrfView::slotZoom(double factor)
 
 void CrfView::slotSnapshot()
 {
-    if (!study || !isFaxImage(imageName))
+    if (!saveAllowed || !study || !isFaxImage(imageName))
         return;
     // The cache's pixmap is shared and valid only until its next call.
     const QPixmap *cached = study->getPixmap(imageName, QColor(), QColor());

@@ -91,4 +91,6 @@ private:
     int retainY = 0;
     int retainX = 0;
     QString imageName;
+    // The user may save the page image (the snapshot button).
+    bool saveAllowed = true;
 };

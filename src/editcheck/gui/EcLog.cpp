@@ -1,6 +1,9 @@
 #include "editcheck/gui/EcLog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMainWindow>
+#include <QScreen>
 #include <QScrollBar>
 
 EcLog::EcLog(QWidget *parent)
@@ -49,26 +52,62 @@ void EcLog::slotCancel()
     close();
 }
 
-void EcLog::moveToRemembered()
+void EcLog::placeOnScreen()
 {
-    if (remembered.x() == -1 || remembered.y() == -1)
-        return;
-    // pos() and move() both speak of the window with its frame, so the
-    // window comes back exactly where it was, never shifted by the
-    // thickness of its frame or title bar.
-    move(remembered);
+    QRect frame = frameGeometry();
+    if (remembered.x() != -1 && remembered.y() != -1) {
+        // pos() and move() both speak of the window with its frame, so the
+        // window comes back exactly where it was, never shifted by the
+        // thickness of its frame or title bar.
+        frame.moveTopLeft(remembered);
+    } else {
+        QWidget *over = QApplication::activeWindow();
+        if (!over || over == this) {
+            over = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top != this && top->isVisible() && qobject_cast<QMainWindow *>(top))
+                    over = top;
+        }
+        if (!over)
+            return;
+        frame.moveCenter(over->frameGeometry().center());
+    }
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        frame.moveLeft(qMax(area.left(), qMin(frame.left(), area.right() - frame.width() + 1)));
+        frame.moveTop(qMax(area.top(), qMin(frame.top(), area.bottom() - frame.height() + 1)));
+    }
+    move(frame.topLeft());
+}
+
+void EcLog::bringUp(bool normal)
+{
+    // A window already up stays where the user has put it.
+    const bool place = !isVisible();
+    if (place)
+        placeOnScreen();
+    if (normal)
+        QWidget::showNormal();
+    else
+        QWidget::show();
+    // Its frame is known once it shows: placed again with it.
+    if (place)
+        placeOnScreen();
+    // In front of the main window, which keeps the keyboard.
+    raise();
 }
 
 void EcLog::show()
 {
-    moveToRemembered();
-    QWidget::show();
+    bringUp(false);
 }
 
 void EcLog::showNormal()
 {
-    moveToRemembered();
-    QWidget::showNormal();
+    bringUp(true);
 }
 
 void EcLog::closeEvent(QCloseEvent *event)

@@ -36,7 +36,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void moveToRemembered();
+    // Where the window comes up: where it was closed, or at first over the
+    // middle of the main window; in either case wholly on the screen, so
+    // that it is never cut off at an edge.
+    void placeOnScreen();
+    void bringUp(bool normal);
 
     QPoint remembered { -1, -1 };
 };

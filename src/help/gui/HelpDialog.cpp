@@ -686,7 +686,8 @@ void HelpDialog::loadIndexFile()
     QFile indexFile(keywordFile);
     bool whole = false;
     quint32 fileAges = 0;
-    if (indexFile.open(QFile::ReadOnly)) {
+    const bool existed = indexFile.open(QFile::ReadOnly);
+    if (existed) {
         whole = readKeywordCache(&indexFile, &fileAges, &lst);
         indexFile.close();
     }
@@ -697,9 +698,17 @@ void HelpDialog::loadIndexFile()
             return;
         // A keyword cache that cannot be had leaves the keyword list empty;
         // the help window stays.
+        // A cache that could not be had at all and still cannot be opened
+        // leaves the keywords unusable; a stale one that cannot be opened
+        // again after its rebuild is named.
         if (!indexFile.open(QFile::ReadOnly)) {
-            MesgForm::warning(
-                help, tr("Vu Vivudovoz"), tr("Failed to load keyword index file\nVivudovoz will not work!"), tr("OK"));
+            if (existed)
+                MesgForm::warning(help, tr("Vu Vivudovoz"),
+                    boxText(tr("Cannot open the index file %1").arg(QFileInfo(indexFile).absoluteFilePath())),
+                    tr("OK"));
+            else
+                MesgForm::warning(help, tr("Vu Vivudovoz"),
+                    tr("Failed to load keyword index file\nVivudovoz will not work!"), tr("OK"));
             lst.clear();
         } else {
             whole = readKeywordCache(&indexFile, &fileAges, &lst);

@@ -134,6 +134,7 @@ public:
     VXtableView *recordTable() const { return dataTable; }
     BookmarkForm *bookmarkDialog() const { return bookmarkForm; }
     ModTable *moduleTable() const { return modTable; }
+    ReviewForm *imageReview() const { return reviewForm; }
     VXtreeWidget *plateTree() const { return pltTree; }
     VXtreeWidget *moduleTree() const { return modTree; }
     ModFindField *moduleSearch() const { return modFind; }

@@ -464,7 +464,12 @@ void ListForm::slotPageReview()
         return;
     mediaStack->stopPlayer();
     if (moduleMode && currMod) {
-        reviewForm->setReview(currMod->getImageName());
+        // A module row changes no image: its record's images are listed
+        // for viewing only.
+        reviewForm->setImageAction(false, false);
+        reviewForm->setImagePlate(int(currMod->getPlateNumber()));
+        reviewForm->setImageList(
+            QString(), currMod->getImageName(), currMod->getSecondaryList(), currMod->getSecondaryTypes());
     } else if (currRecord) {
         if (rptModifyRight || rptDeleteRight) {
             ListData *list = dataTable->dataSource();

@@ -1,6 +1,7 @@
 #include "login/gui/InputForm.h"
 
 #include "login/gui/LoginForm.h"
+#include "util/KeyFilters.h"
 
 InputForm::InputForm(QWidget *parent, bool signMode)
     : QDialog(parent)
@@ -16,6 +17,9 @@ InputForm::InputForm(QWidget *parent, bool signMode)
     connect(inputVal, &QLineEdit::textChanged, this, &InputForm::slotEnableOK);
     connect(nameVal, &QLineEdit::textChanged, this, &InputForm::slotEnableOK);
     inputVal->setEchoMode(QLineEdit::Password);
+    // A password may hold "|": it is compared here and never written into a
+    // "|" line.
+    setAllowPipe(inputVal, true);
     mesgLbl->clear();
     setSignMode(signMode);
 }

@@ -691,9 +691,13 @@ void LoginForm::authorizeReply(const QByteArray &body)
             studyAdmins = v.simplified();
         else if (take("Time:", v))
             db->setServerTime(v.simplified());
-        else if (take("PasswordRules:", v))
-            db->passwordRules = v.simplified();
-        else if (take("ServerVersion:", v))
+        else if (take("PasswordRules:", v)) {
+            // The rules are kept as the server sent them, blanks and all:
+            // their free text is the server's own.
+            if (v.endsWith(QLatin1Char('\r')))
+                v.chop(1);
+            db->passwordRules = v;
+        } else if (take("ServerVersion:", v))
             serverVersion = v.simplified();
         else if (take("UserEmail:", v))
             db->userEmail = v.trimmed();

@@ -4,6 +4,7 @@
 #include "net/DB.h"
 #include "net/DBEvent.h"
 #include "net/VXeventLoop.h"
+#include "util/KeyFilters.h"
 
 PasswdForm::PasswdForm(DB *connection, QWidget *parent)
     : QDialog(parent)
@@ -15,6 +16,10 @@ PasswdForm::PasswdForm(DB *connection, QWidget *parent)
     setWindowTitle(QStringLiteral("Ostrella") + tr(" - Change Password"));
     newpass->setMaxLength(64);
     confirm->setMaxLength(64);
+    // A password may hold "|": it travels as a request parameter, never in a
+    // "|" line.
+    setAllowPipe(newpass, true);
+    setAllowPipe(confirm, true);
     if (db)
         rules.load(db->passwordRules);
     infoLbl->clear();

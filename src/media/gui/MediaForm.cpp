@@ -160,6 +160,9 @@ void MediaForm::slotAttach()
              "undone!</font></b></p><p align=\"center\"><b>Please enter password:</b></p>");
     if (!EDC::verifyPassword(prompt, false, false, true))
         return;
+    // The document goes once: a second click, during the upload or after
+    // it, sends nothing until a document is loaded anew.
+    attachBtn->setEnabled(false);
     emit RunLongJob(true);
     bool newPage = false;
     const bool ok = mediaStack->reqPutRecord(newPage);
@@ -170,8 +173,6 @@ void MediaForm::slotAttach()
         emit DocAttached(newPage);
         return;
     }
-    // The same document is not sent twice without loading it anew.
-    attachBtn->setEnabled(false);
     MesgForm box(this);
     box.setWindowTitle(tr("Ostrella - Attach Patient Document"));
     box.setIcon(QMessageBox::Critical);

@@ -1,6 +1,7 @@
 #include "media/gui/MediaStack.h"
 
 #include "dataview/canvas/CrfView.h"
+#include "login/EdcUserPerm.h"
 #include "media/gui/BusyForm.h"
 #include "media/gui/MediaManager.h"
 #include "media/gui/MediaPlay.h"
@@ -78,8 +79,15 @@ void MediaStack::setStudy(Study *s)
     connect(s, &Study::ImageAvailable, busyForm, qOverload<QString>(&BusyForm::slotClose));
     connect(s, &Study::ImageAvailable, this, &MediaStack::slotMediaAvailable);
     connect(this, &MediaStack::RequestProcessed, waitLoop, &VXeventLoop::slotQuit);
-    // The permission set carries no save-image right of its own: the views
-    // keep theirs (saving allowed, except in the web client).
+    // Saving a page image or a document's picture is the right to print and
+    // save images: without it no view of the stack offers its snapshot.
+    if (const EdcUserPerm *perm = s->getUserPerm()) {
+        saveImageAllowed = perm->print_image;
+        crf->setSaveImagePerm(saveImageAllowed);
+        mediaView->setSaveImagePerm(saveImageAllowed);
+        if (mediaPlay)
+            mediaPlay->setSaveImagePerm(saveImageAllowed);
+    }
 }
 
 void MediaStack::setRecord(Record *r, int level)
@@ -134,6 +142,8 @@ MediaPlay *MediaStack::makePlayer()
     if (mediaPlay->layout())
         mediaPlay->layout()->setContentsMargins(0, 0, 0, 0);
     connect(mediaPlay, &MediaPlay::FullScreen, this, &MediaStack::FullScreen);
+    if (!saveImageAllowed)
+        mediaPlay->setSaveImagePerm(false);
     emit PlayerMade(mediaPlay);
     return mediaPlay;
 }

@@ -72,6 +72,8 @@ public:
     MediaPlay *mediaPlay = nullptr;
     MediaView *mediaView = nullptr;
     CrfView *crf = nullptr;
+    // The user's right to save images, handed to a player made later.
+    bool saveImageAllowed = true;
     QString mediaName;
     QString errorMesg;
     QString receiptId;

@@ -172,6 +172,9 @@ private:
     // its own pixels.
     void coverBlindedFields(QPainter *painter, Record *record, const QTransform &toPicture = QTransform());
     bool isAttachment(const QString &name) const;
+    // The size of the plate's own page (its background), in whose pixels
+    // the field boxes are given; invalid when the study has none.
+    QSize plateFrameSize(unsigned int plate);
     QFont printFont(int size) const;
     bool userSeesBlinded(const Record *record) const;
 

@@ -451,9 +451,22 @@ bool EdcPrint::createDataImage(QImage &out, Record *record, bool &landscape, boo
         toPicture *= QTransform::fromScale(double(to.width()) / from.width(), double(to.height()) / from.height());
         toPicture *= QTransform::fromTranslate(at.x(), at.y());
     };
+    // The boxes are in the pixels of the plate's own page: a page image of
+    // another size (a fine-mode fax is twice the plate's) has them scaled,
+    // as the server's cover scales them.
+    if (!image.isNull() && !withData && !userSeesBlinded(record) && !isAttachment(imageName)) {
+        const QSize frame = plateFrameSize(record->getPlateNumber());
+        if (frame.isValid() && frame != image.size())
+            toPicture
+                = QTransform::fromScale(double(image.width()) / frame.width(), double(image.height()) / frame.height());
+    }
     if (!image.isNull() && !withData) {
-        if (media == QLatin1String("CRF"))
-            image = reduceCrfImage(image);
+        if (media == QLatin1String("CRF")) {
+            const QImage reduced = reduceCrfImage(image);
+            if (reduced.size() != image.size())
+                place(image, reduced, QPoint());
+            image = reduced;
+        }
         if (image.depth() > 1 && image.width() >= 850 && image.height() >= image.width()) {
             const int h = image.height();
             int y = -1;
@@ -540,6 +553,18 @@ bool EdcPrint::createDataImage(QImage &out, Record *record, bool &landscape, boo
         image = placeOn(image, 864, 1050, QPoint(0, (!withData && colorMode) ? 38 : 0));
     out = image;
     return true;
+}
+
+QSize EdcPrint::plateFrameSize(unsigned int plate)
+{
+    if (!study || plate == 0)
+        return QSize();
+    // Waiting for the background names it as the image awaited; the page's
+    // own name is what the rest of the drawing reads.
+    const QString page = imageName;
+    const QImage background = waitForImage(QStringLiteral("$plt%1").arg(plate, 3, 10, QLatin1Char('0')));
+    imageName = page;
+    return background.isNull() ? QSize() : background.size();
 }
 
 bool EdcPrint::createTextImage(QImage &out, const QString &text)

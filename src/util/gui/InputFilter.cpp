@@ -84,7 +84,7 @@ bool PipeFilter::eventFilter(QObject *watched, QEvent *event)
 {
     // Events pass through the window object before the widget; only the
     // widget's own "VX_allow_pipe" counts.
-    if (!m_active || !watched || !watched->isWidgetType())
+    if (!watched || !watched->isWidgetType() || !isActive())
         return QObject::eventFilter(watched, event);
     const bool noPipe = !isAllowPipe(watched);
     if (!noPipe)

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QMenu;
 class QWidget;
 
@@ -18,7 +20,11 @@ public:
 
     // Off, the filter lets everything pass.
     void setActive(bool active) { m_active = active; }
-    bool isActive() const { return m_active; }
+    bool isActive() const { return m_active && (!m_gate || m_gate()); }
+    // While set, the filter works only when the gate answers true: the main
+    // window lets it work once the user is signed in, so that a login name
+    // or password typed into the login window may hold a "|".
+    void setGate(std::function<bool()> gate) { m_gate = std::move(gate); }
 
     // The widget's standard context menu with its Paste action checked
     // against the "|" rule; null for a widget that is not a text editor.
@@ -29,6 +35,7 @@ public:
 
 private:
     bool m_active = true;
+    std::function<bool()> m_gate;
 };
 
 // Makes systemBeep() sound the application's beep.

@@ -1,0 +1,178 @@
+// Windows of the Data page in the real main window: the status message
+// and the page's field properties.
+
+#include "MainWindowSession.h"
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include "app/menus/DataMenu.h"
+#include "app/menus/EdcMenu.h"
+#include "dataview/DataForm.h"
+#include "dataview/RecordTree.h"
+#include "entry/EdcWork.h"
+#include "net/DB.h"
+#include "output/gui/DispForm.h"
+#include "tasks/gui/AllSelect.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXcomboBox.h"
+#include "widgets/VXhtmlView.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+RecordTreeItem *childWithKey(QTreeWidgetItem *parent, int key)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (RecordTree::numberKey(parent->child(i)) == key)
+            return static_cast<RecordTreeItem *>(parent->child(i));
+    return nullptr;
+}
+
+// Opens patient 1001's Screening Enrolment from the record tree.
+RecordTreeItem *openEnrolment(DataForm *form)
+{
+    RecordTree *tree = form->recordTree();
+    RecordTreeItem *site = tree->findSite(1);
+    if (!site)
+        return nullptr;
+    tree->slotAboutToExpand(site);
+    RecordTreeItem *patient = tree->findPatient(site, 1001);
+    if (!patient)
+        return nullptr;
+    tree->slotAboutToExpand(patient);
+    RecordTreeItem *page = childWithKey(childWithKey(patient, 0), 1);
+    if (!page)
+        return nullptr;
+    ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+    tree->slotAboutToChange(page);
+    return form->openPage() == page ? page : nullptr;
+}
+
+} // namespace
+
+// The Data page's status message reads whole where the window has room,
+// and an empty one shows no empty box.
+class PageBarMessageTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    void viewModeReadsWholeAt1300Pixels()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(w, 2));
+        w.resize(1300, 900);
+        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
+
+        // Patient 1001, Screening, Enrolment, in Modify: no message, no box.
+        QVERIFY(openEnrolment(form));
+        QVERIFY(form->statusMesg->text().isEmpty());
+        QCOMPARE(form->statusMesg->frameShape(), QFrame::NoFrame);
+
+        // Select, Change Mode & Level, View.
+        auto *poll = new QTimer(&w);
+        connect(poll, &QTimer::timeout, poll, [poll] {
+            if (auto *dialog = qobject_cast<AllSelect *>(QApplication::activeModalWidget())) {
+                poll->stop();
+                dialog->getModeBox()->setCurrentIndex(EDC_WORK_VIEW);
+                dialog->okBtn->click();
+            }
+        });
+        poll->start(20);
+        static_cast<DataMenu *>(w.edcMenu->menuSet(2))->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
+
+        auto *message = qobject_cast<ElidedLabel *>(form->statusMesg);
+        QVERIFY(message);
+        QTRY_VERIFY2_WITH_TIMEOUT(message->shownText() == QLatin1String("view mode"),
+            qPrintable(QStringLiteral("\"%1\" shown \"%2\" in %3 px of a %4 px window")
+                           .arg(message->text(), message->shownText())
+                           .arg(message->width())
+                           .arg(w.width())),
+            5000);
+        QCOMPARE(message->frameShape(), QFrame::Box);
+    }
+};
+OST_TEST(PageBarMessageTest)
+
+// The page's field properties open wide enough for their table: no word of
+// its eight columns is broken.
+class PagePropertiesWidthTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    void theTableOpensUnbroken()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(w, 2));
+        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
+        QVERIFY(openEnrolment(form));
+        ModalSeam::clear();
+
+        // Page, Show Field Properties: the window as it shows.
+        qreal shownHeight = -1;
+        qreal unbrokenHeight = -2;
+        auto *poll = new QTimer(&w);
+        connect(poll, &QTimer::timeout, poll, [poll, &shownHeight, &unbrokenHeight] {
+            auto *win = qobject_cast<DispForm *>(QApplication::activeModalWidget());
+            if (!win)
+                return;
+            poll->stop();
+            QTextDocument *doc = win->htmlView()->document();
+            shownHeight = doc->size().height();
+            std::unique_ptr<QTextDocument> unbroken(doc->clone());
+            unbroken->setTextWidth(-1);
+            unbrokenHeight = unbroken->size().height();
+            win->accept();
+        });
+        poll->start(20);
+        form->slotPageProperty();
+        QVERIFY(shownHeight > 0);
+        // Laid out at the window's width, the table is no taller than with
+        // no width limit at all: no cell wraps.
+        QVERIFY2(shownHeight <= unbrokenHeight + 1.0,
+            qPrintable(QStringLiteral("%1 high, %2 unbroken").arg(shownHeight).arg(unbrokenHeight)));
+    }
+};
+OST_TEST(PagePropertiesWidthTest)
+
+#include "tst_datapagewindows.moc"

@@ -1,0 +1,51 @@
+// What the login window of the real main window keeps of the server's
+// sign-in reply.
+
+#include "MainWindowSession.h"
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include "model/Study.h"
+#include "net/DB.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+
+class SignInReplyTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+    // Rules whose free text holds two blanks in a row.
+    static QString rules() { return QStringLiteral("8,1,90,3,5,5,Ask  the data manager,0"); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        QFile file(server.dataDir() + QStringLiteral("/password.rules"));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(rules().toUtf8() + "\n");
+        file.close();
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    }
+
+    void passwordRulesAreKeptAsSent()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(w.study && w.study->getDB());
+        QCOMPARE(w.study->getDB()->passwordRules, rules());
+    }
+};
+OST_TEST(SignInReplyTest)
+
+#include "tst_signinreply.moc"

@@ -1,0 +1,301 @@
+// Rights the running main window applies, as the user of each meets them:
+// signed in to vxserver through the login window, study 254 opened by the
+// main window's own steps, the page opened from the record tree.
+
+#include "MainWindowSession.h"
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include "app/menus/DataMenu.h"
+#include "app/menus/EdcMenu.h"
+#include "dataview/DataForm.h"
+#include "dataview/RecordTree.h"
+#include "dataview/canvas/CrfView.h"
+#include "entry/EDC.h"
+#include "login/gui/InputForm.h"
+#include "login/gui/PasswdForm.h"
+#include "media/gui/zoom/ZoomForm.h"
+#include "model/Study.h"
+#include "net/DB.h"
+#include "tasks/gui/AllSelect.h"
+#include "util/gui/FileDialogs.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXcomboBox.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+RecordTreeItem *childWithKey(QTreeWidgetItem *parent, int key)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (RecordTree::numberKey(parent->child(i)) == key)
+            return static_cast<RecordTreeItem *>(parent->child(i));
+    return nullptr;
+}
+
+// Opens a page of the Data view from the record tree as a click on it does.
+RecordTreeItem *openFromTree(DataForm *form, int site, long long patient, int visit, int plate)
+{
+    RecordTree *tree = form->recordTree();
+    RecordTreeItem *s = tree->findSite(site);
+    if (!s)
+        return nullptr;
+    tree->slotAboutToExpand(s);
+    RecordTreeItem *p = tree->findPatient(s, patient);
+    if (!p)
+        return nullptr;
+    tree->slotAboutToExpand(p);
+    RecordTreeItem *page = childWithKey(childWithKey(p, visit), plate);
+    if (!page)
+        return nullptr;
+    ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+    tree->slotAboutToChange(page);
+    return form->openPage() == page ? page : nullptr;
+}
+
+// Runs `answer` on the next modal dialog of class T once it shows.
+template <class T> void whenModal(std::function<void(T *)> answer)
+{
+    auto *poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer] {
+        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        }
+    });
+    poll->start(20);
+}
+
+DEdid *newMainWindow()
+{
+    return new DEdid(
+        nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+}
+
+} // namespace
+
+// The snapshot button of the page image saves the page only for a user
+// with the right to print and save images: the site user has none, the
+// monitor has it. (The demo's page images are all of site 3, which the site
+// user does not see: the server gets one for site 1.)
+class SaveImageRightTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        // Patient 1001's Week 3 vital signs, received as a page image.
+        QImage page(850, 1100, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QVERIFY(page.save(server.dataDir() + QStringLiteral("/studies/254/images/2612_0600001.png")));
+        QFile records(server.dataDir() + QStringLiteral("/studies/254/records.txt"));
+        QVERIFY(records.open(QIODevice::Append));
+        records.write("d|1|1|2612/0600001|254|2|3|1001|19/11/2026|80.1|124|35|0|1|monitor 26/11/19 10:00:00|"
+                      "monitor 26/11/19 10:00:00|\n");
+        records.close();
+        QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
+        QVERIFY2(server.restart(&error), qPrintable(error));
+        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    }
+
+    void cleanup()
+    {
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+    }
+
+    void snapshotFollowsTheRight_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("site user, no right to save images") << "siteuser"
+                                                            << "Site254go" << false;
+        QTest::newRow("monitor") << "monitor"
+                                 << "Monitor254!" << true;
+    }
+
+    void snapshotFollowsTheRight()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, saves);
+        std::unique_ptr<DEdid> w(newMainWindow());
+        QVERIFY(signInMainWindow(*w, server.port(), user, password));
+        QVERIFY(showView(*w, 2));
+        auto *form = static_cast<DataForm *>(w->tabForm->widgetAt(2));
+
+        // Patient 1001, Week 3, Vital signs: a received page image.
+        QVERIFY(openFromTree(form, 1, 1001, 3, 2));
+        CrfView *view = form->crfView();
+        QCOMPARE(view->getImageName(), QStringLiteral("2612/0600001"));
+        Study *study = form->study();
+        QTRY_VERIFY(study->getPixmap(view->getImageName(), QColor(), QColor()));
+
+        // Hovering the page image brings up its strip.
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(view, &enter);
+        ZoomForm *strip = view->getZoomPanel();
+        QTRY_VERIFY(strip->zoomFm->isVisible());
+        QCOMPARE(strip->snapBtn->isVisible(), saves);
+
+        const QString file = home.filePath(user + QStringLiteral("-page.png"));
+        FileDialogSeam::setNextAnswer({ file });
+        QTest::mouseClick(strip->snapBtn, Qt::LeftButton);
+        QCOMPARE(QFileInfo::exists(file), saves);
+        if (saves)
+            QVERIFY(!QImage(file).isNull());
+    }
+};
+OST_TEST(SaveImageRightTest)
+
+// The "|" filter of the entry widgets works once the user is signed in: the
+// login window takes a password that holds "|", and so do the change of
+// password and the signature prompt afterwards; other fields refuse it.
+class PipeAfterSignInTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    void passwordWithPipeChangedSignedInAndSigned()
+    {
+        const QString newPassword = QStringLiteral("Pipe|254go");
+        {
+            std::unique_ptr<DEdid> w(newMainWindow());
+            QTRY_VERIFY(w->loginForm->isVisible());
+            // Before sign-in nothing is filtered.
+            QTest::keyClicks(w->loginForm->nameVal, QStringLiteral("a|b"));
+            QCOMPARE(w->loginForm->nameVal->text(), QStringLiteral("a|b"));
+            QTest::keyClicks(w->loginForm->passVal, QStringLiteral("a|b"));
+            QCOMPARE(w->loginForm->passVal->text(), QStringLiteral("a|b"));
+
+            QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("siteuser"), QStringLiteral("Site254go")));
+            // Signed in: a plain entry field refuses the "|".
+            QLineEdit plain;
+            plain.show();
+            QTest::keyClicks(&plain, QStringLiteral("x|y"));
+            QCOMPARE(plain.text(), QStringLiteral("xy"));
+
+            // The new password is typed twice, "|" and all, and sent.
+            bool typed = false;
+            whenModal<PasswdForm>([&](PasswdForm *form) {
+                QTest::keyClicks(form->newpass, newPassword);
+                QTest::keyClicks(form->confirm, newPassword);
+                typed = form->newpass->text() == newPassword && form->confirm->text() == newPassword;
+                form->okBtn->click();
+            });
+            w->slotChangePassword();
+            QVERIFY(typed);
+        }
+
+        // A new run signs in with it, typed into the login window.
+        std::unique_ptr<DEdid> w(newMainWindow());
+        QTRY_VERIFY(w->loginForm->isVisible());
+        w->loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
+        QTest::keyClicks(w->loginForm->nameVal, QStringLiteral("siteuser"));
+        QTest::keyClicks(w->loginForm->passVal, newPassword);
+        QCOMPARE(w->loginForm->passVal->text(), newPassword);
+        w->loginForm->slotLogin(true);
+        QVERIFY(chooseDemoStudy(*w));
+
+        // The signature prompt takes it too.
+        QString prompted;
+        whenModal<InputForm>([&](InputForm *prompt) {
+            // Once a study is open the prompt asks for the login name too.
+            if (prompt->nameVal->isVisible())
+                QTest::keyClicks(prompt->nameVal, QStringLiteral("siteuser"));
+            QTest::keyClicks(prompt->inputVal, newPassword);
+            prompted = prompt->inputVal->text();
+            prompt->okBtn->click();
+        });
+        QVERIFY(EDC::verifyPassword(QStringLiteral("Please enter password."), false, false, true));
+        QCOMPARE(prompted, newPassword);
+    }
+};
+OST_TEST(PipeAfterSignInTest)
+
+// Change Mode & Level sets the patient import command with the work mode:
+// the monitor in Modify may import patient pages, in View not.
+class ModeLevelImportTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+    static void chooseMode(DataMenu *menu, int mode)
+    {
+        whenModal<AllSelect>([mode](AllSelect *dialog) {
+            dialog->getModeBox()->setCurrentIndex(mode);
+            dialog->okBtn->click();
+        });
+        menu->selectMenu()->row(EDC_DataSelectModeLevel)->trigger();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    void importFollowsTheMode()
+    {
+        std::unique_ptr<DEdid> w(newMainWindow());
+        QVERIFY(signInMainWindow(*w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        QVERIFY(showView(*w, 2));
+        auto *menu = static_cast<DataMenu *>(w->edcMenu->menuSet(2));
+        QAction *import = menu->patientMenu()->row(EDC_DataPatientImport);
+        QAction *add = menu->patientMenu()->row(EDC_DataPatientAdd);
+        QVERIFY(import && add);
+        QVERIFY(import->isEnabled());
+
+        chooseMode(menu, EDC_WORK_VIEW);
+        QVERIFY(!add->isEnabled());
+        QVERIFY(!import->isEnabled());
+
+        chooseMode(menu, EDC_WORK_MODIFY);
+        QVERIFY(import->isEnabled());
+    }
+};
+OST_TEST(ModeLevelImportTest)
+
+#include "tst_userrights.moc"

@@ -1,0 +1,148 @@
+// The page picture of bookmarked PDFs and packages covers the hidden field
+// for a user without the right to blinded fields, at the page image's own
+// size: the demo's 850 x 1100 and twice that, as a fine-mode fax comes in.
+
+#include "DemoSession.h"
+#include "OstTest.h"
+
+#include "model/Field.h"
+#include "model/Plate.h"
+#include "model/Record.h"
+#include "output/gui/EdcPrint.h"
+
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+
+#include <memory>
+
+class PagePictureCoverTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    DemoSession reviewer;
+    DemoSession monitor;
+
+    // The boxes of the vital signs page's hidden fields, in the pixels of
+    // the plate's page.
+    static QList<QRect> hiddenBoxes(Study *study)
+    {
+        QList<QRect> boxes;
+        Plate *plate = study->getPlate(2);
+        for (Field *f : plate ? plate->getFieldList(false) : QList<Field *>())
+            if (f && f->getHidden() == Field::HIDDEN_YES)
+                for (const QRect *r : f->rects)
+                    if (r)
+                        boxes << *r;
+        return boxes;
+    }
+
+    // A white page image at `scale` times the plate's size; `inked`, its
+    // only ink is inside the hidden boxes (kept off their edges, so that
+    // smoothing spreads none of it outside).
+    bool writePage(const QString &file, int scale, const QList<QRect> &boxes, bool inked)
+    {
+        QImage page(850 * scale, 1100 * scale, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        for (const QRect &box : boxes)
+            if (inked)
+                p.fillRect(QRect(box.topLeft() * scale, box.size() * scale).adjusted(2, 2, -2, -2), Qt::black);
+        p.end();
+        return page.save(server.dataDir() + QStringLiteral("/studies/254/images/") + file);
+    }
+
+    // The page picture of a vital signs record with the page image.
+    static QImage picture(Study *study, const QString &image)
+    {
+        EdcPrint print(study);
+        Record record(QStringLiteral("1|1|%1|254|2|3|1001|19/11/2026|80.1|124|35|0|1|monitor 26/11/19 10:00:00|"
+                                     "monitor 26/11/19 10:00:00|")
+                          .arg(image));
+        QImage out;
+        bool landscape = false;
+        bool colour = false;
+        if (!print.createDataImage(out, &record, landscape, false, colour))
+            return QImage();
+        return out;
+    }
+
+    static int darkPixels(const QImage &image)
+    {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                dark += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        return dark;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        OST_START_TRUSTED_SERVER(server);
+        QList<QRect> boxes;
+        {
+            DemoSession setup;
+            QVERIFY(setup.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+            boxes = hiddenBoxes(setup.study.get());
+        }
+        QVERIFY(!boxes.isEmpty());
+        QVERIFY(writePage(QStringLiteral("2612_0700001.png"), 1, boxes, true));
+        QVERIFY(writePage(QStringLiteral("2612_0700002.png"), 2, boxes, true));
+        QVERIFY(writePage(QStringLiteral("2612_0700003.png"), 1, boxes, false));
+        QVERIFY(writePage(QStringLiteral("2612_0700004.png"), 2, boxes, false));
+        // The server gives a page image only to a user who may read a page
+        // filed with it, and covers its blinded fields itself: filed with
+        // enrolment pages, which have none, the images come as they are, and
+        // the picture shows the client's own cover.
+        QFile records(server.dataDir() + QStringLiteral("/studies/254/records.txt"));
+        QVERIFY(records.open(QIODevice::Append));
+        for (int n = 1; n <= 4; ++n)
+            records.write(QStringLiteral("d|1|1|2612/070000%1|254|1|0|110%1|ABC|12/03/1970|2|1|09:30|1|"
+                                         "monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00|\n")
+                              .arg(n)
+                              .toUtf8());
+        records.close();
+        QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
+        QString why;
+        QVERIFY2(server.restart(&why), qPrintable(why));
+        QVERIFY(reviewer.openStudy(server.port(), QStringLiteral("reviewer"), QStringLiteral("Review254!")));
+        QVERIFY(monitor.openStudy(server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+    }
+
+    // The picture of the inked page shows no more ink than that of the
+    // white one (the masked field's pattern and the page's own lines are in
+    // both): the hidden box is covered whole.
+    void hiddenFieldCoveredAtTheImagesSize_data()
+    {
+        QTest::addColumn<QString>("inked");
+        QTest::addColumn<QString>("white");
+        QTest::addColumn<bool>("blindedRight");
+        QTest::newRow("plate's size") << "2612/0700001"
+                                      << "2612/0700003" << false;
+        QTest::newRow("twice the plate's size") << "2612/0700002"
+                                                << "2612/0700004" << false;
+        QTest::newRow("twice, seen by the monitor") << "2612/0700002"
+                                                    << "2612/0700004" << true;
+    }
+
+    void hiddenFieldCoveredAtTheImagesSize()
+    {
+        QFETCH(QString, inked);
+        QFETCH(QString, white);
+        QFETCH(bool, blindedRight);
+        Study *study = blindedRight ? monitor.study.get() : reviewer.study.get();
+        const QImage shown = picture(study, inked);
+        const QImage blank = picture(study, white);
+        QVERIFY(!shown.isNull() && !blank.isNull());
+        QCOMPARE(shown.size(), blank.size());
+        const int ink = darkPixels(shown) - darkPixels(blank);
+        if (blindedRight)
+            QVERIFY(ink > 100);
+        else
+            QCOMPARE(ink, 0);
+    }
+};
+OST_TEST(PagePictureCoverTest)
+
+#include "tst_pagepicturecover.moc"
