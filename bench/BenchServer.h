@@ -147,24 +147,6 @@ inline bool openBare(
     return false;
 }
 
-// The bare round trip: that many heartbeats on a bare connection, their
-// time in seconds (and per request in the benchmark's counters).
-inline void measureBareHeartbeats(
-    benchmark::State &state, int rounds, const QString &login, const QString &password, double &seconds)
-{
-    BareConnection c;
-    if (!openBare(state, c, login, password))
-        return;
-    for (auto _ : state) {
-        seconds = c.heartbeats(rounds);
-        if (seconds < 0) {
-            state.SkipWithError("reply missing");
-            return;
-        }
-    }
-    state.counters["us_per_request"] = seconds * 1e6 / rounds;
-}
-
 // One request of the server's log: "METHOD target" a line; a line that
 // begins with a blank continues the one before and is left out.
 struct LoggedRequest

@@ -7,8 +7,10 @@
 // fails when a row does not hold: a ratio above its target, a ratio not
 // measured, or a row without a target.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <vector>
 
 // The seconds between two readings of the steady clock the benchmarks time
 // with.
@@ -31,6 +33,67 @@ inline void benchSummary(const char *name, const char *figure, const char *yards
     char ratioText[32] = "-";
     if (ratio > 0)
         std::snprintf(ratioText, sizeof ratioText, "%.2f", ratio);
+    std::printf("@summary|%s|%s|%s|%s|%s|%s\n", name, figure, yardstick, ratioText, targetText, holds);
+    std::fflush(stdout);
+}
+
+// A row whose two sides did not do the same work (a self-check of the row
+// found them apart): their ratio would say nothing, so the row does not
+// hold and says why; the why goes to standard output as well.
+inline void benchSummaryMismatch(
+    const char *name, const char *figure, const char *yardstick, double target, const char *why)
+{
+    std::printf("%s: %s\n", name, why);
+    char targetText[32] = "-";
+    if (target > 0)
+        std::snprintf(targetText, sizeof targetText, "%.2f", target);
+    std::printf("@summary|%s|%s|%s|-|%s|NO (sides differ)\n", name, figure, yardstick, targetText);
+    std::fflush(stdout);
+}
+
+// One side's times of a row measured in rounds, a time a round.
+class RoundTimes
+{
+public:
+    void add(double seconds) { times.push_back(seconds); }
+    int rounds() const { return int(times.size()); }
+    // The quickest round; 0 without one.
+    double best() const { return times.empty() ? 0 : *std::min_element(times.begin(), times.end()); }
+    // The middle round (the mean of the two middle ones for an even count);
+    // 0 without one.
+    double median() const
+    {
+        if (times.empty())
+            return 0;
+        std::vector<double> sorted = times;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t n = sorted.size();
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+    }
+
+private:
+    std::vector<double> times;
+};
+
+// A row of a benchmark and its yardstick measured in rounds, the two sides
+// taking turns pass by pass within each round: each side's best round and
+// its median round are set against the other's. A burst of load that falls
+// on one round of one side moves neither the best nor the median alone, and
+// a row holds only when both ratios hold. The ratio column shows both.
+inline void benchSummaryRounds(const char *name, const char *figure, const char *yardstick, const RoundTimes &ours,
+    const RoundTimes &yard, double target)
+{
+    const double best = yard.best() > 0 ? ours.best() / yard.best() : 0;
+    const double median = yard.median() > 0 ? ours.median() / yard.median() : 0;
+    char targetText[32] = "-";
+    const char *holds = "no target";
+    if (target > 0) {
+        std::snprintf(targetText, sizeof targetText, "%.2f", target);
+        holds = best <= 0 || median <= 0 ? "unmeasured" : best <= target && median <= target ? "yes" : "NO";
+    }
+    char ratioText[48] = "-";
+    if (best > 0 && median > 0)
+        std::snprintf(ratioText, sizeof ratioText, "%.2f (median %.2f)", best, median);
     std::printf("@summary|%s|%s|%s|%s|%s|%s\n", name, figure, yardstick, ratioText, targetText, holds);
     std::fflush(stdout);
 }

@@ -4,11 +4,14 @@
 // for half of them) run by runBatch over 2,000 adverse-event pages seeded
 // into the server's data folder: each record locked, read, checked (with its
 // two look-ups), saved, logged and unlocked. The yardstick, in the same run:
-// the very requests the batch sent, as the server logged them (for each
-// record its lock, its getrecord, the two look-ups' getrecords, its
-// putrecord and its unlock), sent again through DB as bare round trips, one
-// after another; its putrecord gives each page back its blank start date,
-// so that every pass of the batch has the same work to do. Records per
+// what the batch must send for those records (one search for its keys, and
+// for each record its lock, its getrecord, the two look-ups' getrecords, its
+// putrecord and its unlock), sent by hand through DB as bare round trips,
+// one after another; its putrecord gives each page back its blank start
+// date, so that every pass of the batch has the same work to do. The two
+// take turns pass by pass, two passes each a round; each side's requests
+// are counted in the server's own log, and the row fails where either
+// side's differ from the six a record and the one search. Records per
 // second; target: the batch within 1.25 times the yardstick.
 //
 // Then the same batch as the study grows: 1,000 patients with an adverse
@@ -25,6 +28,7 @@
 #include "DemoSession.h"
 
 #include "batch/BatchAction.h"
+#include "batch/BatchKeys.h"
 #include "batch/BatchList.h"
 #include "batch/BatchLog.h"
 #include "batch/DEdavor.h"
@@ -38,6 +42,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -120,8 +125,8 @@ bool seed(ost::VxServerProcess *server, const QList<Key> &all)
         // Days 5, 12, 19 and 26 of November, visit after visit.
         const unsigned day = (k.visit - 1) % 4 * 7 + 5;
         out << "d|2|1|0000/0000000|254|2|" << k.visit << '|' << k.id << '|'
-            << QString::number(day).rightJustified(2, QLatin1Char('0')) << "/11/2026|72.5|128|35|0|2|" << s << '|'
-            << s << "|\n";
+            << QString::number(day).rightJustified(2, QLatin1Char('0')) << "/11/2026|72.5|128|35|0|2|" << s << '|' << s
+            << "|\n";
         out << aeLine(k, stamp, stamp) << '\n';
     }
     out.flush();
@@ -205,47 +210,65 @@ std::unique_ptr<BatchSetup> seededSetup(benchmark::State &state, ost::VxServerPr
     return setup;
 }
 
-using Request = bench::LoggedRequest;
-
-// A parameter of a request's target ("id", "visit"), as a number.
-quint64 parameter(const Request &q, const QByteArray &name)
+// What the batch must send for its records: one search for its keys, and
+// for each record its lock, its getrecord, the two look-ups' getrecords (the
+// visit page and the enrolment page), its putrecord and its unlock: six a
+// record.
+QMap<QByteArray, int> partsRequests(qsizetype n)
 {
-    const QByteArray key = name + '=';
-    qsizetype at = q.target.indexOf(QByteArray('&' + key));
-    at = at < 0 ? q.target.indexOf(QByteArray('?' + key)) : at;
-    if (at < 0)
-        return 0;
-    at += key.size() + 1;
-    const qsizetype end = q.target.indexOf('&', at);
-    return q.target.mid(at, end < 0 ? -1 : end - at).toULongLong();
+    return { { "taskbyfields", 1 }, { "lock", int(n) }, { "getrecord", int(3 * n) }, { "putrecord", int(n) },
+        { "unlock", int(n) } };
 }
 
-// The yardstick: the very requests the batch sent (as the server logged
-// them) sent again through DB as bare round trips, one after another; each
-// putrecord carries the page back with its blank start date, so that every
-// pass of the batch has the same work to do. The batch's one search for its
-// keys (a POST whose body the log does not hold) is not sent again. Answers
-// how many came back 200, and adds the number sent to sent.
-int replay(DB &db, const QList<Request> &requests, qsizetype &sent)
+// The yardstick: what the batch must send for its records, sent by hand
+// through DB as bare round trips, one after another: the search for the
+// keys, then for each record its lock, its getrecord, the two look-ups'
+// getrecords, its putrecord and its unlock. The putrecord carries the page
+// back with its blank start date, so that every pass of the batch has the
+// same work to do. Answers how many came back 200 (a search that finds
+// nothing would answer 404).
+int yardstick(DB &db, const QList<Key> &all)
 {
     bench::Waiter w;
     int ok = 0;
-    for (const Request &q : requests) {
+    // One request and its reply.
+    const auto round = [&w, &ok](const auto &send) {
         const int before = w.replies;
-        const QString target = QString::fromUtf8(q.target);
-        if (q.method != "POST") {
-            db.enqueue(&w, target);
-        } else if (bench::commandOf(q.target) == "putrecord") {
-            const Key k { parameter(q, "id"), unsigned(parameter(q, "visit")) };
-            db.enqueue(&w, target, (aeLine(k, QStringLiteral("*"), QStringLiteral("*")) + "\r\n").toUtf8());
-        } else {
-            continue;
-        }
+        send();
         w.waitFor(before + 1);
         ok += w.lastStatus == 200 ? 1 : 0;
-        ++sent;
+    };
+    const QByteArray search = batchKeysBody(QString(), QString(), QString::number(aePlate), QString(),
+        QStringLiteral("1,2,3"), QString(), QString(), QString());
+    round([&] { db.getRecordsByFields(&w, search); });
+    for (const Key &k : all) {
+        const QString blank = aeLine(k, QStringLiteral("*"), QStringLiteral("*")) + QStringLiteral("\r\n");
+        round([&] { db.lock(&w, k.id, k.visit, aePlate); });
+        round([&] { db.getRecord(&w, k.id, aePlate, k.visit); });
+        round([&] { db.getRecord(&w, k.id, 2u, k.visit); });
+        round([&] { db.getRecord(&w, k.id, 1u, 0u); });
+        round([&] { db.putRecord(&w, k.id, aePlate, k.visit, blank); });
+        round([&] { db.unlock(&w, k.id, k.visit, aePlate); });
     }
     return ok;
+}
+
+// The requests of each command the server's log holds.
+QMap<QByteArray, int> serverCounts(ost::VxServerProcess *server)
+{
+    QMap<QByteArray, int> out;
+    for (const bench::LoggedRequest &q : bench::loggedRequests(server->requestLog()))
+        if (const QByteArray name = bench::commandOf(q.target); !name.isEmpty())
+            ++out[name];
+    return out;
+}
+
+QByteArray countsText(const QMap<QByteArray, int> &counts)
+{
+    QByteArray out;
+    for (auto i = counts.cbegin(); i != counts.cend(); ++i)
+        out += (out.isEmpty() ? "" : ", ") + QByteArray::number(i.value()) + ' ' + i.key();
+    return out;
 }
 
 void BM_BatchRun(benchmark::State &state)
@@ -265,51 +288,76 @@ void BM_BatchRun(benchmark::State &state)
     DEdavor &runner = *setup.runner;
     BatchList &list = setup.list;
     Batch *batch = setup.batch;
-    // Each pass times both sides back to back; the quickest pass of each
-    // side is the figure, so a burst of load on a shared machine in one pass
-    // does not decide the ratio.
-    double runTime = 0;
-    double bareTime = 0;
+    // Each round is two passes of each side, taking turns (batch, yardstick,
+    // batch, yardstick): the yardstick's saves give the pages back as the
+    // batch found them, and a burst of load falls on both sides. Each side's
+    // time a round is its two passes'.
+    constexpr int passes = 2;
+    const QMap<QByteArray, int> parts = partsRequests(all.size());
+    RoundTimes runTimes;
+    RoundTimes bareTimes;
     int processed = 0;
     int bareOk = 0;
     qsizetype bareSent = 0;
     qsizetype taskKeys = 0;
     qsizetype changed = 0;
     qsizetype logged = 0;
-    QByteArray sent;
+    QByteArray mismatch;
+    QMap<QByteArray, int> runSent;
+    QMap<QByteArray, int> bareCounted;
     for (auto _ : state) {
-        BatchLog log;
-        log.setQcProbMap(&study->qcProbMap);
-        server->clearLog();
-        const auto t0 = Clock::now();
-        processed += runner.runBatch(batch, &list, &log, true);
-        const auto t1 = Clock::now();
-        const QList<Request> requests = bench::loggedRequests(server->requestLog());
-        changed = runner.getTaskKeyList()->size() - taskKeys;
-        taskKeys += changed;
-        logged = setup.logged();
-        sent = bench::tally(requests);
+        double run = 0;
+        double bare = 0;
+        for (int pass = 0; pass < passes; ++pass) {
+            BatchLog log;
+            log.setQcProbMap(&study->qcProbMap);
+            server->clearLog();
+            const auto t0 = Clock::now();
+            processed += runner.runBatch(batch, &list, &log, true);
+            const auto t1 = Clock::now();
+            runSent = serverCounts(server);
+            changed = runner.getTaskKeyList()->size() - taskKeys;
+            taskKeys += changed;
+            logged = setup.logged();
 
-        const auto t2 = Clock::now();
-        bareOk += replay(*s.db, requests, bareSent);
-        const auto t3 = Clock::now();
-        const double run = seconds(t0, t1);
-        const double bare = seconds(t2, t3);
-        bareTime = bareTime > 0 ? std::min(bareTime, bare) : bare;
-        runTime = runTime > 0 ? std::min(runTime, run) : run;
+            server->clearLog();
+            const auto t2 = Clock::now();
+            bareOk += yardstick(*s.db, all);
+            const auto t3 = Clock::now();
+            bareCounted = serverCounts(server);
+            for (const int n : std::as_const(bareCounted))
+                bareSent += n;
+            run += seconds(t0, t1);
+            bare += seconds(t2, t3);
+            // Each side's requests, as the server counted them, are the six a
+            // record and the one search: a request more or less on either
+            // side and the two no longer do the same work.
+            if (mismatch.isEmpty() && runSent != parts)
+                mismatch = "the batch sent " + countsText(runSent) + " where its records need " + countsText(parts);
+            if (mismatch.isEmpty() && bareCounted != parts)
+                mismatch
+                    = "the yardstick sent " + countsText(bareCounted) + " where the records need " + countsText(parts);
+        }
+        runTimes.add(run);
+        bareTimes.add(bare);
     }
     EDC::setBatchEditMode(false);
-    const double total = records;
-    state.counters["batch_records_per_s"] = total / runTime;
-    state.counters["bare_records_per_s"] = total / bareTime;
+    const double total = double(records) * passes;
+    state.counters["batch_records_per_s"] = total / runTimes.best();
+    state.counters["bare_records_per_s"] = total / bareTimes.best();
     const QByteArray sample = server->storedPage("id=1101&visit=1&plate=3");
-    std::printf(
-        "runBatch %.0f records/s (%d processed; last pass: %lld records changed, %lld changes logged; requests: "
-        "%s), bare round trips %.0f records/s (%d of %lld sent again answered 200); stored: %s",
-        total / runTime, processed, (long long)changed, (long long)logged, sent.constData(), total / bareTime, bareOk,
+    std::printf("runBatch %.0f records/s, median %.0f (%d processed; last pass: %lld records changed, %lld changes "
+                "logged; requests: %s), bare round trips %.0f records/s, median %.0f (%d of %lld answered 200); "
+                "stored: %s",
+        total / runTimes.best(), total / runTimes.median(), processed, (long long)changed, (long long)logged,
+        countsText(runSent).constData(), total / bareTimes.best(), total / bareTimes.median(), bareOk,
         (long long)bareSent, sample.constData());
-    benchSummary("batch records checked", BenchFigure("%.0f records/s", total / runTime).text,
-        BenchFigure("%.0f records/s (its round trips)", total / bareTime).text, runTime / bareTime, 1.25);
+    const BenchFigure figure("%.0f records/s", total / runTimes.best());
+    const BenchFigure yard("%.0f records/s (their round trips)", total / bareTimes.best());
+    if (!mismatch.isEmpty())
+        benchSummaryMismatch("batch records checked", figure.text, yard.text, 1.25, mismatch.constData());
+    else
+        benchSummaryRounds("batch records checked", figure.text, yard.text, runTimes, bareTimes, 1.25);
 }
 
 void BM_BatchGrowth(benchmark::State &state)
@@ -350,8 +398,8 @@ void BM_BatchGrowth(benchmark::State &state)
             elapsed[i] += seconds(t0, t1);
             counted[i] += double(all.size());
             perRecord[i] = elapsed[i] / counted[i];
-            const QByteArray last = server->storedPage(QByteArray("id=2600&visit=") + QByteArray::number(visits[i])
-                + "&plate=3");
+            const QByteArray last
+                = server->storedPage(QByteArray("id=2600&visit=") + QByteArray::number(visits[i]) + "&plate=3");
             std::printf("%lld records: %d processed, %lld changes logged (a log of %.0f kB), %.0f records/s, peak %ld "
                         "kB; stored: %s",
                 (long long)all.size(), processed, (long long)setup.logged(), setup.logKb(),

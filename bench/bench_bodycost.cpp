@@ -1,10 +1,13 @@
 // What a body costs the stand-in in memory. Two 200 MiB page bodies, each
 // refused: one whose record line is longer than a page holds, one of query
 // lines without end; and 200 MiB of search criteria, one line again and
-// again. The yardstick, in the same run: a 200 MiB SAS job that
-// putfile stores, a body the server must hold once. The server's peak
-// resident size is set back before each request (clear_refs), so that each
-// peak is its own; the ratio is the largest peak growth over the job's.
+// again. The yardstick: the body's own size, 200 MiB, which a server that
+// held a body once would add to its peak. A 200 MiB SAS job that putfile
+// stores is sent as well and its peak shown beside, but the row does not
+// lean on it: a putfile that held its body twice would raise the yardstick
+// with the rows it stands beside. The server's peak resident size is set
+// back before each request (clear_refs), so that each peak is its own; the
+// ratio is the largest peak growth over the body's size.
 
 #include "BenchSeed.h"
 #include "BenchSummary.h"
@@ -83,20 +86,22 @@ void BM_PageBodyCost(benchmark::State &state)
     }
     QFile::remove(bench::server()->dataDir() + QStringLiteral("/studies/254/files/sas/bench-body.sas"));
     if (jobKiB <= 0) {
-        benchSummary("body memory", "-", "- (a stored 200 MiB file)", 0, 2.0);
+        benchSummary("body memory", "-", "- (the 200 MiB body)", 0, 2.0);
         return;
     }
     const qint64 mostKiB = qMax(qMax(lineKiB, queriesKiB), searchKiB);
-    const double ratio = double(mostKiB) / double(jobKiB);
+    const double bodyKiB = double(bodySize) / 1024;
+    const double ratio = double(mostKiB) / bodyKiB;
     state.counters["MiB_job"] = double(jobKiB) / 1024;
     state.counters["MiB_long_line"] = double(lineKiB) / 1024;
     state.counters["MiB_query_lines"] = double(queriesKiB) / 1024;
     state.counters["MiB_search"] = double(searchKiB) / 1024;
-    std::printf("200 MiB bodies: stored file %.0f MiB, long record line %.0f MiB, query lines %.0f MiB, search "
-                "criteria %.0f MiB, ratio %.2f\n",
-        double(jobKiB) / 1024, double(lineKiB) / 1024, double(queriesKiB) / 1024, double(searchKiB) / 1024, ratio);
+    std::printf("200 MiB bodies: stored file %.0f MiB (%.2f of the body), long record line %.0f MiB, query lines "
+                "%.0f MiB, search criteria %.0f MiB, ratio %.2f to the body\n",
+        double(jobKiB) / 1024, double(jobKiB) / bodyKiB, double(lineKiB) / 1024, double(queriesKiB) / 1024,
+        double(searchKiB) / 1024, ratio);
     benchSummary("body memory", BenchFigure("%.0f MiB peak", double(mostKiB) / 1024).text,
-        BenchFigure("%.0f MiB (a stored 200 MiB file)", double(jobKiB) / 1024).text, ratio, 2.0);
+        BenchFigure("%.0f MiB (the body)", bodyKiB / 1024).text, ratio, 2.0);
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 // save's record line appended to a log file in the server's data folder (the
 // same disk) and synced with fdatasync, as the store syncs its write-ahead
 // log once a commit. Saves and yardstick rounds take turns, so that the
-// disk's mood (other programs flushing beside us) falls on both alike. The
-// ratio is the store's cost over the least a durable server must pay.
+// disk's mood (other programs flushing beside us) falls on both alike; the
+// saves go in five rounds of 100, and each side's best round and its median
+// round are set against the other's. The ratio is the store's cost over the
+// least a durable server must pay.
 
 #include "BenchSummary.h"
 
@@ -24,7 +26,9 @@
 
 namespace {
 
-constexpr int rounds = 500;
+constexpr int saves = 500;
+// The saves of a round: five rounds of 100.
+constexpr int perRound = 100;
 const QString login = QStringLiteral("monitor");
 const QString password = QStringLiteral("Monitor254!");
 
@@ -46,11 +50,20 @@ void BM_DurablePutRecord(benchmark::State &state)
         return;
     }
     const QByteArray beat = "GET /DEdid?cmd=heartbeat HTTP/1.1\r\n" + beats.host + "\r\n";
+    // The save and its yardstick take turns save by save; the saves go in
+    // rounds, and each side's best round and its median round are set
+    // against the other's.
+    RoundTimes saveTimes;
+    RoundTimes bareTimes;
     double saveSeconds = 0;
     double bareSeconds = 0;
     double beatSeconds = 0;
+    int saved = 0;
     for (auto _ : state) {
-        for (int i = 0; i < rounds; ++i) {
+        double saveRound = 0;
+        double yardRound = 0;
+        for (int turn = 0; turn < perRound; ++turn) {
+            const int i = saved++;
             // Fifty pages of patient 1001's vital signs, each saved ten times.
             const int visit = 100 + i % 50;
             const QByteArray body = QStringLiteral("d|1|1|0000/0000000|254|2|%1|1001|10/11/2026|%2|120|40|0|1|*|*|\r\n")
@@ -77,10 +90,14 @@ void BM_DurablePutRecord(benchmark::State &state)
                 break;
             }
             const auto t3 = Clock::now();
-            saveSeconds += seconds(t0, t1);
+            saveRound += seconds(t0, t1);
             beatSeconds += seconds(t1, t2);
-            bareSeconds += seconds(t1, t3);
+            yardRound += seconds(t1, t3);
         }
+        saveTimes.add(saveRound);
+        bareTimes.add(yardRound);
+        saveSeconds += saveRound;
+        bareSeconds += yardRound;
     }
     ::close(log);
     ::unlink(logPath.constData());
@@ -88,16 +105,19 @@ void BM_DurablePutRecord(benchmark::State &state)
         benchSummary("durable putrecord", "-", "- (bare round trip and synced append)", 0, 1.5);
         return;
     }
-    const double ratio = saveSeconds / bareSeconds;
-    state.counters["us_per_save"] = saveSeconds * 1e6 / rounds;
-    state.counters["us_per_bare"] = bareSeconds * 1e6 / rounds;
-    state.counters["us_per_heartbeat"] = beatSeconds * 1e6 / rounds;
-    std::printf("durable save: %.1f us per putrecord, bare round trip %.1f us plus synced append %.1f us, ratio %.2f\n",
-        saveSeconds * 1e6 / rounds, beatSeconds * 1e6 / rounds, (bareSeconds - beatSeconds) * 1e6 / rounds, ratio);
-    benchSummary("durable putrecord", BenchFigure("%.1f us/save", saveSeconds * 1e6 / rounds).text,
-        BenchFigure("%.1f us (round trip + synced append)", bareSeconds * 1e6 / rounds).text, ratio, 1.5);
+    state.counters["us_per_save"] = saveSeconds * 1e6 / saved;
+    state.counters["us_per_bare"] = bareSeconds * 1e6 / saved;
+    state.counters["us_per_heartbeat"] = beatSeconds * 1e6 / saved;
+    std::printf("durable save: %.1f us per putrecord (best round %.1f, median %.1f), bare round trip %.1f us plus "
+                "synced append %.1f us (best round %.1f, median %.1f)\n",
+        saveSeconds * 1e6 / saved, saveTimes.best() * 1e6 / perRound, saveTimes.median() * 1e6 / perRound,
+        beatSeconds * 1e6 / saved, (bareSeconds - beatSeconds) * 1e6 / saved, bareTimes.best() * 1e6 / perRound,
+        bareTimes.median() * 1e6 / perRound);
+    benchSummaryRounds("durable putrecord", BenchFigure("%.1f us/save", saveTimes.best() * 1e6 / perRound).text,
+        BenchFigure("%.1f us (round trip + synced append)", bareTimes.best() * 1e6 / perRound).text, saveTimes,
+        bareTimes, 1.5);
 }
 
 } // namespace
 
-BENCHMARK(BM_DurablePutRecord)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DurablePutRecord)->Iterations(saves / perRound)->Unit(benchmark::kMillisecond);

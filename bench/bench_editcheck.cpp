@@ -44,7 +44,7 @@ const char kProgram[] = "number total;\n"
 
 const char kLua[] = "local function sq(x) return x * x end\n"
                     "local n, reps = tonumber(arg[1]), tonumber(arg[2])\n"
-                    "local best = math.huge\n"
+                    "local best, runs = math.huge, 0\n"
                     "for r = 1, reps do\n"
                     "  local t0 = os.clock()\n"
                     "  local i, acc, t = 0, 0, ''\n"
@@ -56,8 +56,9 @@ const char kLua[] = "local function sq(x) return x * x end\n"
                     "    i = i + 1\n"
                     "  end\n"
                     "  best = math.min(best, os.clock() - t0)\n"
+                    "  runs = runs + 1\n"
                     "end\n"
-                    "print(best)\n";
+                    "print(best, runs)\n";
 
 void quiet(bool, const char *) { }
 int quietMessage(int, const char *)
@@ -67,6 +68,11 @@ int quietMessage(int, const char *)
 
 int rounds = 0;
 int nodesPerRun = 0;
+
+// The runs of each side at each of the comparison's turns: the interpreter
+// and Lua keep the best of as many runs each.
+constexpr int runsAtTurn = 20;
+constexpr int turns = 5;
 
 void prepare()
 {
@@ -163,8 +169,8 @@ void BM_LuaRatio(benchmark::State &state)
         f.open(QIODevice::WriteOnly);
         f.write(kLua);
         f.close();
-        // Lua and the interpreter take turns, five rounds of each, and each
-        // keeps its best: on a shared machine a load that comes and goes
+        // Lua and the interpreter take turns, five of each, and each keeps its
+        // best of as many runs: on a shared machine a load that comes and goes
         // then falls on both alike. Both run on the one processor this
         // thread is on (Lua inherits it): on a shared host one core can run
         // slower than another for seconds at a time, and the two sides
@@ -173,19 +179,32 @@ void BM_LuaRatio(benchmark::State &state)
         const PinnedToOneProcessor pinned;
         const QByteArray call = "bench(" + QByteArray::number(rounds) + ")";
         double luaSeconds = 0;
+        int luaRuns = 0;
+        int interpRuns = 0;
         secondsPerRun = 1e9;
-        for (int round = 0; round < 5; ++round) {
+        for (int turn = 0; turn < turns; ++turn) {
             QProcess p;
-            p.start(lua, { script, QString::number(rounds), QStringLiteral("10") });
+            p.start(lua, { script, QString::number(rounds), QString::number(runsAtTurn) });
             p.waitForFinished(60000);
-            const double l = p.readAllStandardOutput().trimmed().toDouble();
+            // "best runs": the best time, and the runs Lua made.
+            const QList<QByteArray> answer = p.readAllStandardOutput().simplified().split(' ');
+            const double l = answer.value(0).toDouble();
+            luaRuns += answer.value(1).toInt();
             if (l > 0 && (luaSeconds <= 0 || l < luaSeconds))
                 luaSeconds = l;
-            for (int run = 0; run < 20; ++run) {
+            for (int run = 0; run < runsAtTurn; ++run) {
                 const double t0 = cpuSeconds();
                 benchmark::DoNotOptimize(interp(call.constData()));
                 secondsPerRun = std::min(secondsPerRun, cpuSeconds() - t0);
+                ++interpRuns;
             }
+        }
+        std::printf("best of %d interpreter runs, best of %d Lua runs\n", interpRuns, luaRuns);
+        if (luaSeconds > 0 && luaRuns != interpRuns) {
+            benchSummaryMismatch("edit-check near-limit loop", BenchFigure("%.2f ms", secondsPerRun * 1000).text,
+                BenchFigure("%.2f ms (Lua 5.4)", luaSeconds * 1000).text, 1.0,
+                "the interpreter and Lua kept their best of different numbers of runs");
+            break;
         }
         if (luaSeconds > 0) {
             state.counters["lua_ms"] = luaSeconds * 1000;

@@ -1,8 +1,8 @@
 // 10,000 heartbeats in a row through the connection, against the same number
 // of request-and-reply rounds written by hand on a bare QSslSocket, both
-// against the stand-in server on loopback in the same run. The connection
-// should stay within twice the bare socket's time per request; the last
-// benchmark prints the ratio.
+// against the stand-in server on loopback in the same run, the two taking
+// turns 1,000 at a time. The connection should stay within twice the bare
+// socket's time per request, in its best round and in its median one.
 
 #include "BenchSummary.h"
 
@@ -23,16 +23,20 @@
 namespace {
 
 constexpr int rounds = 10000;
+// The heartbeats of one pass of a side: the two take turns pass by pass.
+constexpr int perPass = 1000;
+constexpr int passes = 2;
 const QString login = QStringLiteral("monitor");
 const QString password = QStringLiteral("Monitor254!");
 
 using bench::server;
 using bench::Waiter;
 
-double connectionSeconds = 0;
-double bareSeconds = 0;
-
-void BM_ConnectionHeartbeat(benchmark::State &state)
+// The connection and the bare socket take turns pass by pass, two passes
+// of each a round, which goes first changing from pass to pass, so that a
+// burst of load on a shared machine falls on both; each side's time a round
+// is its two passes'.
+void BM_Heartbeat(benchmark::State &state)
 {
     ost::VxServerProcess *s = server();
     if (!s) {
@@ -48,39 +52,54 @@ void BM_ConnectionHeartbeat(benchmark::State &state)
         state.SkipWithError("sign-in failed");
         return;
     }
-    for (auto _ : state) {
+    bench::BareConnection bare;
+    if (!bench::openBare(state, bare, login, password))
+        return;
+    const auto connection = [&db, &w]() {
         const auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < rounds; ++i) {
+        for (int i = 0; i < perPass; ++i) {
             db.enqueue(&w, QStringLiteral("/DEdid?cmd=heartbeat"));
             w.waitFor(w.replies + 1);
         }
-        connectionSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    };
+    RoundTimes connectionTimes;
+    RoundTimes bareTimes;
+    int pass = 0;
+    for (auto _ : state) {
+        double ours = 0;
+        double plain = 0;
+        for (int turn = 0; turn < passes; ++turn) {
+            double beats = -1;
+            if (pass++ % 2 == 0) {
+                ours += connection();
+                beats = bare.heartbeats(perPass);
+            } else {
+                beats = bare.heartbeats(perPass);
+                ours += connection();
+            }
+            if (beats < 0) {
+                state.SkipWithError("reply missing");
+                benchSummary("heartbeat", "-", "- (bare socket)", 0, 2);
+                return;
+            }
+            plain += beats;
+        }
+        connectionTimes.add(ours);
+        bareTimes.add(plain);
     }
-    state.counters["us_per_request"] = connectionSeconds * 1e6 / rounds;
-}
-
-void BM_BareSocketHeartbeat(benchmark::State &state)
-{
-    bench::measureBareHeartbeats(state, rounds, login, password, bareSeconds);
-}
-
-void BM_Ratio(benchmark::State &state)
-{
-    for (auto _ : state) { }
-    if (bareSeconds <= 0 || connectionSeconds <= 0) {
-        state.SkipWithError("no timings");
-        return;
-    }
-    const double ratio = connectionSeconds / bareSeconds;
-    state.counters["connection_over_bare"] = ratio;
-    std::printf("heartbeat: connection %.1f us, bare socket %.1f us per request, ratio %.2f (limit 2)\n",
-        connectionSeconds * 1e6 / rounds, bareSeconds * 1e6 / rounds, ratio);
-    benchSummary("heartbeat", BenchFigure("%.1f us/request", connectionSeconds * 1e6 / rounds).text,
-        BenchFigure("%.1f us/request (bare socket)", bareSeconds * 1e6 / rounds).text, ratio, 2);
+    const double perRound = double(perPass) * passes;
+    state.counters["us_per_request"] = connectionTimes.best() * 1e6 / perRound;
+    state.counters["us_per_bare_request"] = bareTimes.best() * 1e6 / perRound;
+    std::printf("heartbeat: connection %.1f us, median %.1f, bare socket %.1f us, median %.1f per request (limit 2)\n",
+        connectionTimes.best() * 1e6 / perRound, connectionTimes.median() * 1e6 / perRound,
+        bareTimes.best() * 1e6 / perRound, bareTimes.median() * 1e6 / perRound);
+    benchSummaryRounds("heartbeat", BenchFigure("%.1f us/request", connectionTimes.best() * 1e6 / perRound).text,
+        BenchFigure("%.1f us/request (bare socket)", bareTimes.best() * 1e6 / perRound).text, connectionTimes,
+        bareTimes, 2);
 }
 
 } // namespace
 
-BENCHMARK(BM_ConnectionHeartbeat)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareSocketHeartbeat)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Ratio)->Iterations(1);
+// Five rounds of two passes of 1,000 on each side: 10,000 heartbeats each.
+BENCHMARK(BM_Heartbeat)->Iterations(rounds / (perPass * passes))->Unit(benchmark::kMillisecond);

@@ -2,15 +2,19 @@
 // fictional rows of plate 2 through the import table's row checks
 // (setQualify, setFormatted, setIllegal), against a plain Qt check of the
 // same rows of the same table that finds what the three checks find (keys,
-// visit, site and right; legal values; values the import would store
-// otherwise). The parse of the same lines by parseCSV, the yardstick this
+// visit, site and right; legal values, the ranges and codes taken from the
+// study's setup; values the import would store otherwise); the row fails
+// where the two judge the rows differently. The parse of the same lines by parseCSV, the yardstick this
 // row had, measured a tight loop that runs from the processor's smallest
 // caches beside checks that walk the rows through the field definitions: a
 // ratio that followed the processor more than the code (2.6 to 8.8 on
 // machines of one kind). Importing: rows written by the wizard's run (lock,
 // getrecord, save rules, putrecord, unlock) for new patients, against the
 // same four requests for other new patients' records as bare round trips
-// through DB. Both yardsticks in the same run. Targets: each within 1.25
+// through DB, the two taking turns pass by pass within each round; each
+// side's requests are counted in the server's log, and the row fails where
+// either side's differ from the four a row. Both yardsticks in the same
+// run. Targets: each within 1.25
 // times its yardstick.
 #include "BenchSeed.h"
 #include "BenchServer.h"
@@ -22,6 +26,8 @@
 #include "import/gui/ImpTable.h"
 #include "login/EdcUserPerm.h"
 #include "model/CenterList.h"
+#include "model/Field.h"
+#include "model/Plate.h"
 #include "model/Study.h"
 #include "model/VisitMap.h"
 #include "widgets/ModalSeam.h"
@@ -33,6 +39,7 @@
 #include <QDate>
 #include <QFile>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -93,14 +100,18 @@ Session &session()
 }
 
 // Plate 2 rows in record layout (keys, visit date, weight, blood pressure,
-// pain, smoker), patients from the first id on, visit 1.
-QString rows(int n, int firstId, QChar sep)
+// pain, smoker), patients from the first id on, visit 1. Mixed: a row in 40
+// has a weight below the setup's range, so that the checks have something
+// to find.
+QString rows(int n, int firstId, QChar sep, bool mixed = false)
 {
     QString out;
     for (int i = 0; i < n; ++i) {
+        const QString weight = mixed && i % 40 == 7 ? QStringLiteral("20.5") : QStringLiteral("%1.5").arg(50 + i % 100);
+        const QString pressure = QString::number(90 + i % 100);
         const QStringList f { "1", "1", "0000/0000000", "254", "2", "1", QString::number(firstId + i % 2998),
-            QStringLiteral("%1/03/2026").arg(10 + i % 18), QStringLiteral("%1.5").arg(50 + i % 100),
-            QString::number(90 + i % 100), QString::number(i % 10), QString::number(i % 2) };
+            QStringLiteral("%1/03/2026").arg(10 + i % 18), weight, pressure, QString::number(i % 10),
+            QString::number(i % 2) };
         out += f.join(sep) + QLatin1Char('\n');
     }
     return out;
@@ -112,11 +123,15 @@ QString rows(int n, int firstId, QChar sep)
 // its values legal (a date of the field's format, numbers in their ranges,
 // a code the field has); and whether the import would store any of them
 // otherwise than the file writes it. The site and the right of each
-// patient, and the visits that hold the plate, are tables made before.
+// patient, the visits that hold the plate, and the legal ranges and codes of
+// its fields (as the study's setup gives them) are made before.
 struct PlainRowCheck
 {
     QSet<int> visits;
     QHash<qint64, bool> writable;
+    double weightLow = 0, weightHigh = 0;
+    int pressureLow = 0, pressureHigh = 0;
+    QSet<int> smokerCodes;
     int qualified = 0;
     int formatted = 0;
     int illegal = 0;
@@ -144,20 +159,42 @@ struct PlainRowCheck
         changed |= date.isValid() && date.toString(QStringLiteral("dd/MM/yyyy")) != v.value(7);
         bool number = false;
         const double weight = v.value(8).toDouble(&number);
-        bad |= !v.value(8).isEmpty() && (!number || weight < 30 || weight > 250);
+        bad |= !v.value(8).isEmpty() && (!number || weight < weightLow || weight > weightHigh);
         changed |= number && QString::number(weight, 'f', 1) != v.value(8);
         const int pressure = v.value(9).toInt(&number);
-        bad |= !v.value(9).isEmpty() && (!number || pressure < 60 || pressure > 250);
+        bad |= !v.value(9).isEmpty() && (!number || pressure < pressureLow || pressure > pressureHigh);
         changed |= number && QString::number(pressure) != v.value(9);
         const int pain = v.value(10).toInt(&number);
         bad |= !v.value(10).isEmpty() && !number;
         changed |= number && QString::number(pain) != v.value(10);
         const int smoker = v.value(11).toInt(&number);
-        bad |= !v.value(11).isEmpty() && (!number || (smoker != 0 && smoker != 1));
+        bad |= !v.value(11).isEmpty() && (!number || !smokerCodes.contains(smoker));
         illegal += bad ? 1 : 0;
         formatted += changed ? 1 : 0;
     }
 };
+
+// A field of the plate by its short name; null where the plate has none.
+Field *plateField(Plate *plate, const QString &name)
+{
+    for (Field *f : plate->getFieldList(false))
+        if (f->getShortName() == name)
+            return f;
+    return nullptr;
+}
+
+// A field's legal range as the setup writes it ("30-250"); false where the
+// field has none of that form.
+bool legalRange(const Field *f, double &low, double &high)
+{
+    const QStringList ends = f ? f->getLegalString().split(QLatin1Char('-')) : QStringList();
+    bool lowOk = false, highOk = false;
+    if (ends.size() == 2) {
+        low = ends.at(0).trimmed().toDouble(&lowOk);
+        high = ends.at(1).trimmed().toDouble(&highOk);
+    }
+    return lowOk && highOk;
+}
 
 void BM_ImportChecks(benchmark::State &state)
 {
@@ -166,7 +203,7 @@ void BM_ImportChecks(benchmark::State &state)
         state.SkipWithError("vxserver did not start");
         return;
     }
-    const QString text = rows(checkRows, 1001, QLatin1Char(','));
+    const QString text = rows(checkRows, 1001, QLatin1Char(','), true);
     Study *study = s.demo.study.get();
     Plate *plate = study->getPlate(2u);
     ImpData data(study);
@@ -185,9 +222,22 @@ void BM_ImportChecks(benchmark::State &state)
     }
     data.applyFieldMap(fieldMap, headers, values);
 
-    // The plain check's tables: the visits that hold plate 2, and whether
-    // the user may write each patient's visit 1 page at level 1.
+    // The plain check's tables: the visits that hold plate 2, whether the
+    // user may write each patient's visit 1 page at level 1, and the legal
+    // ranges and codes of the setup.
     PlainRowCheck plain;
+    double pressureLow = 0, pressureHigh = 0;
+    Field *smoker = plateField(plate, QStringLiteral("SMOKER"));
+    FieldCodings *codes = smoker ? smoker->getCodings() : nullptr;
+    if (!legalRange(plateField(plate, QStringLiteral("WEIGHT")), plain.weightLow, plain.weightHigh)
+        || !legalRange(plateField(plate, QStringLiteral("SYSBP")), pressureLow, pressureHigh) || !codes) {
+        state.SkipWithError("the setup gives plate 2 no weight or pressure range, or no smoker codes");
+        return;
+    }
+    plain.pressureLow = int(pressureLow);
+    plain.pressureHigh = int(pressureHigh);
+    for (const unsigned short code : std::as_const(codes->values))
+        plain.smokerCodes.insert(code);
     for (int visit = 0; visit < 100; ++visit)
         if (const VisitRecord *v = study->visitMap.getVisitRecord(visit); v && (v->isReqPlate(2) || v->isOptPlate(2)))
             plain.visits.insert(visit);
@@ -224,8 +274,16 @@ void BM_ImportChecks(benchmark::State &state)
                 "%d)\n",
         total / checkTime, data.qualifyCnt(false), data.formattedCnt(false), data.illegalCnt(false), checkRows,
         total / plainTime, plain.qualified, plain.formatted, plain.illegal);
-    benchSummary("import rows checked", BenchFigure("%.0f rows/s", total / checkTime).text,
-        BenchFigure("%.0f rows/s (plain check)", total / plainTime).text, checkTime / plainTime, 1.25);
+    const BenchFigure figure("%.0f rows/s", total / checkTime);
+    const BenchFigure yard("%.0f rows/s (plain check)", total / plainTime);
+    // The two sides judge the same rows alike, or they do not do the same
+    // work.
+    if (plain.qualified != data.qualifyCnt(false) || plain.formatted != data.formattedCnt(false)
+        || plain.illegal != data.illegalCnt(false))
+        benchSummaryMismatch("import rows checked", figure.text, yard.text, 1.25,
+            "the plain check and the import's checks count the rows differently");
+    else
+        benchSummary("import rows checked", figure.text, yard.text, checkTime / plainTime, 1.25);
 }
 
 class Sink : public QObject
@@ -278,6 +336,24 @@ WizardRun runWizard(Session &s, const QString &path)
     return { seconds(t0, t1), form.runCounters().value(0) };
 }
 
+// The requests of each command the server's log holds.
+QMap<QByteArray, int> serverCounts(ost::VxServerProcess &server)
+{
+    QMap<QByteArray, int> out;
+    for (const bench::LoggedRequest &q : bench::loggedRequests(server.requestLog()))
+        if (const QByteArray name = bench::commandOf(q.target); !name.isEmpty())
+            ++out[name];
+    return out;
+}
+
+QByteArray countsText(const QMap<QByteArray, int> &counts)
+{
+    QByteArray out;
+    for (auto i = counts.cbegin(); i != counts.cend(); ++i)
+        out += (out.isEmpty() ? "" : ", ") + QByteArray::number(i.value()) + ' ' + i.key();
+    return out;
+}
+
 void BM_ImportRun(benchmark::State &state)
 {
     Session &s = session();
@@ -286,78 +362,113 @@ void BM_ImportRun(benchmark::State &state)
         return;
     }
     QTemporaryDir dir;
-    double runTime = 0;
-    double bareTime = 0;
+    // A round is two passes of each side, taking turns pass by pass, which
+    // goes first changing from pass to pass (wizard, yardstick, yardstick,
+    // wizard), so that the disk's sync time, which drifts on a shared
+    // machine, falls on both alike; each side's time a round is its two
+    // passes'.
+    constexpr int passes = 2;
+    // What a new patient's record needs: its lock, the getrecord that finds
+    // no page, its putrecord and its unlock, on each side.
+    const QMap<QByteArray, int> needed { { "lock", importRows }, { "getrecord", importRows },
+        { "putrecord", importRows }, { "unlock", importRows } };
+    RoundTimes runTimes;
+    RoundTimes bareTimes;
     int imported = 0;
     int bareOk = 0;
     int pass = 0;
-    QByteArray sent;
+    QMap<QByteArray, int> sent;
+    QByteArray mismatch;
     for (auto _ : state) {
-        // Fresh patients each pass, so that every row is a new record.
-        const int first = 1100 + pass * 2 * importRows;
-        const bool wizardFirst = pass % 2 == 0;
-        ++pass;
-        const QString path = dir.filePath(QStringLiteral("rows%1.dat").arg(pass));
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly))
-            break;
-        f.write(rows(importRows, first, QLatin1Char('|')).toUtf8());
-        f.close();
+        double runRound = 0;
+        double bareRound = 0;
+        for (int turn = 0; turn < passes; ++turn) {
+            // Fresh patients each pass, so that every row is a new record.
+            const int first = 1100 + pass * 2 * importRows;
+            const bool wizardFirst = pass % 2 == 0;
+            ++pass;
+            const QString path = dir.filePath(QStringLiteral("rows%1.dat").arg(pass));
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                break;
+            f.write(rows(importRows, first, QLatin1Char('|')).toUtf8());
+            f.close();
 
-        const auto wizard = [&]() {
-            s.server.clearLog();
-            const WizardRun run = runWizard(s, path);
-            imported += run.written;
-            sent = bench::tally(bench::loggedRequests(s.server.requestLog()));
-            return run.seconds;
-        };
-        // The yardstick: what a new patient's record needs (its lock, the
-        // getrecord that finds no page, the putrecord and the unlock) for
-        // the same records of other new patients, as bare round trips
-        // through DB, one after another.
-        const auto bare = [&]() {
-            Sink sink;
-            const QStringList lines
-                = rows(importRows, first + importRows, QLatin1Char('|')).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-            const auto wait = [&sink](int replies) {
-                while (sink.replies < replies)
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            const auto wizard = [&]() {
+                s.server.clearLog();
+                const WizardRun run = runWizard(s, path);
+                imported += run.written;
+                sent = serverCounts(s.server);
+                // The study's image id prefix is asked once a session, as the
+                // first new record needs one.
+                QMap<QByteArray, int> perRow = sent;
+                if (perRow.value("sequence") == 1)
+                    perRow.remove("sequence");
+                if (mismatch.isEmpty() && perRow != needed)
+                    mismatch = "the wizard sent " + countsText(sent) + " where its rows need " + countsText(needed);
+                return run.seconds;
             };
-            const auto t0 = Clock::now();
-            for (const QString &line : lines) {
-                const QStringList k = line.split(QLatin1Char('|'));
-                const quint64 id = k.value(6).toULongLong();
-                const int before = sink.replies;
-                s.demo.db->lock(&sink, id, 1u, 2u);
-                wait(before + 1);
-                s.demo.db->getRecord(&sink, id, 2u, 1u);
-                wait(before + 2);
-                s.demo.db->putRecord(&sink, id, 2u, 1u, QStringLiteral("d|") + line + QStringLiteral("|0|*|*|\r\n"));
-                wait(before + 3);
-                s.demo.db->unlock(&sink, id, 1u, 2u);
-                wait(before + 4);
+            // The yardstick: what a new patient's record needs (its lock, the
+            // getrecord that finds no page, the putrecord and the unlock) for
+            // the same records of other new patients, as bare round trips
+            // through DB, one after another.
+            const auto bare = [&]() {
+                Sink sink;
+                const QStringList lines = rows(importRows, first + importRows, QLatin1Char('|'))
+                                              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+                const auto wait = [&sink](int replies) {
+                    while (sink.replies < replies)
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                };
+                s.server.clearLog();
+                const auto t0 = Clock::now();
+                for (const QString &line : lines) {
+                    const QStringList k = line.split(QLatin1Char('|'));
+                    const quint64 id = k.value(6).toULongLong();
+                    const int before = sink.replies;
+                    s.demo.db->lock(&sink, id, 1u, 2u);
+                    wait(before + 1);
+                    s.demo.db->getRecord(&sink, id, 2u, 1u);
+                    wait(before + 2);
+                    s.demo.db->putRecord(
+                        &sink, id, 2u, 1u, QStringLiteral("d|") + line + QStringLiteral("|0|*|*|\r\n"));
+                    wait(before + 3);
+                    s.demo.db->unlock(&sink, id, 1u, 2u);
+                    wait(before + 4);
+                }
+                const double elapsed = seconds(t0, Clock::now());
+                bareOk += sink.ok;
+                const QMap<QByteArray, int> counted = serverCounts(s.server);
+                if (mismatch.isEmpty() && counted != needed)
+                    mismatch
+                        = "the yardstick sent " + countsText(counted) + " where its rows need " + countsText(needed);
+                return elapsed;
+            };
+            if (wizardFirst) {
+                runRound += wizard();
+                bareRound += bare();
+            } else {
+                bareRound += bare();
+                runRound += wizard();
             }
-            const double elapsed = seconds(t0, Clock::now());
-            bareOk += sink.ok;
-            return elapsed;
-        };
-        // Which goes first changes from pass to pass.
-        if (wizardFirst) {
-            runTime += wizard();
-            bareTime += bare();
-        } else {
-            bareTime += bare();
-            runTime += wizard();
         }
+        runTimes.add(runRound);
+        bareTimes.add(bareRound);
     }
-    const double total = double(state.iterations()) * importRows;
-    state.counters["imported_rows_per_s"] = total / runTime;
-    state.counters["bare_rows_per_s"] = total / bareTime;
-    std::printf("imported %.0f rows/s (%d written; requests of the last run: %s), bare round trips %.0f rows/s (%d of "
-                "%.0f answered 200 or 404)\n",
-        total / runTime, imported, sent.constData(), total / bareTime, bareOk, total * 4);
-    benchSummary("import rows written", BenchFigure("%.0f rows/s", total / runTime).text,
-        BenchFigure("%.0f rows/s (their round trips)", total / bareTime).text, runTime / bareTime, 1.25);
+    const double perRound = double(passes) * importRows;
+    const double total = double(pass) * importRows;
+    state.counters["imported_rows_per_s"] = perRound / runTimes.best();
+    state.counters["bare_rows_per_s"] = perRound / bareTimes.best();
+    std::printf("imported %.0f rows/s, median %.0f (%d written; requests of the last run: %s), bare round trips %.0f "
+                "rows/s, median %.0f (%d of %.0f answered 200 or 404)\n",
+        perRound / runTimes.best(), perRound / runTimes.median(), imported, countsText(sent).constData(),
+        perRound / bareTimes.best(), perRound / bareTimes.median(), bareOk, total * 4);
+    const BenchFigure figure("%.0f rows/s", perRound / runTimes.best());
+    const BenchFigure yard("%.0f rows/s (their round trips)", perRound / bareTimes.best());
+    if (!mismatch.isEmpty())
+        benchSummaryMismatch("import rows written", figure.text, yard.text, 1.25, mismatch.constData());
+    else
+        benchSummaryRounds("import rows written", figure.text, yard.text, runTimes, bareTimes, 1.25);
 }
 
 // The process's peak resident memory in bytes since the last reset (Linux
@@ -460,7 +571,7 @@ void BM_ImportGrowth(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ImportChecks)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ImportRun)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_ImportRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ImportGrowth)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv)

@@ -7,8 +7,9 @@
 // export from vxserver (the records seeded into its data folder) against
 // the export's subject search sent again bare, as the server logged it, and
 // bare getrecord round trips for the pages of the subjects it finds, each
-// page's record written by the bare writer as it comes; the forms of both
-// files are checked alike. Targets: the writer within
+// page's record written by the bare writer as it comes, the two taking
+// turns pass by pass within each round; the forms of both files are checked
+// alike, and the row fails where they differ. Targets: the writer within
 // 1.5 times its yardstick, the export within 1.1; the peak at 100,000
 // records within 16 MB of that at 10,000.
 
@@ -344,7 +345,6 @@ void BM_OdmServerExport(benchmark::State &state)
         }
     }
     QTemporaryDir dir;
-    double exportTime = 0, bareTime = 0;
     int written = 0;
     int bareRecords = 0;
     DemoSession s;
@@ -420,23 +420,29 @@ void BM_OdmServerExport(benchmark::State &state)
         bareRecords = reader.records;
         return seconds(t0, Clock::now());
     };
-    // Which goes first changes from pass to pass, so that neither finds the
-    // pages in the server's cache more often; the quickest pass of each
-    // side is the figure, so that a burst of load on a shared machine in
-    // one pass does not decide the ratio.
+    // A round is two passes of each side, taking turns pass by pass, which
+    // goes first changing from pass to pass (export, yardstick, yardstick,
+    // export), so that neither finds the pages in the server's cache more
+    // often and a burst of load on a shared machine falls on both; each
+    // side's time a round is its two passes'.
+    constexpr int passes = 2;
+    RoundTimes exportTimes;
+    RoundTimes bareTimes;
     int pass = 0;
     for (auto _ : state) {
         double exported = 0;
         double bare = 0;
-        if (pass++ % 2 == 0) {
-            exported = runExport();
-            bare = runBare();
-        } else {
-            bare = runBare();
-            exported = runExport();
+        for (int turn = 0; turn < passes; ++turn) {
+            if (pass++ % 2 == 0) {
+                exported += runExport();
+                bare += runBare();
+            } else {
+                bare += runBare();
+                exported += runExport();
+            }
         }
-        exportTime = exportTime > 0 ? std::min(exportTime, exported) : exported;
-        bareTime = bareTime > 0 ? std::min(bareTime, bare) : bare;
+        exportTimes.add(exported);
+        bareTimes.add(bare);
     }
     state.counters["subjects"] = written;
     QByteArray searched;
@@ -444,17 +450,21 @@ void BM_OdmServerExport(benchmark::State &state)
         searched += (searched.isEmpty() ? "" : ", ") + q.method + ' ' + bench::commandOf(q.target);
     const bool alike = sameForms(
         formDataOf(dir.filePath(QStringLiteral("export.xml"))), formDataOf(dir.filePath(QStringLiteral("bare.xml"))));
-    std::printf("ODM export: %d subjects written; bare: search sent again (%s), %lld subjects found, %d records "
-                "read and written; the FormData of both files %s\n",
-        written, searched.constData(), (long long)bareIds.size(), bareRecords, alike ? "alike" : "DIFFER");
-    if (!alike || bareIds != ids) {
-        state.SkipWithError("the yardstick did not write what the export wrote");
-        return;
-    }
-    const double ratio = bareTime > 0 ? exportTime / bareTime : 0;
-    benchSummary("ODM export from vxserver, 10,000 records",
-        BenchFigure("%.0f records/s", serverRecords / exportTime).text,
-        BenchFigure("%.0f records/s (getrecord, bare writer)", serverRecords / bareTime).text, ratio, 1.1);
+    const double perRound = double(serverRecords) * passes;
+    std::printf("ODM export: %d subjects written, %.0f records/s, median %.0f; bare: search sent again (%s), %lld "
+                "subjects found, %d records read and written, %.0f records/s, median %.0f; the FormData of both "
+                "files %s\n",
+        written, perRound / exportTimes.best(), perRound / exportTimes.median(), searched.constData(),
+        (long long)bareIds.size(), bareRecords, perRound / bareTimes.best(), perRound / bareTimes.median(),
+        alike ? "alike" : "DIFFER");
+    const BenchFigure figure("%.0f records/s", perRound / exportTimes.best());
+    const BenchFigure yard("%.0f records/s (getrecord, bare writer)", perRound / bareTimes.best());
+    if (!alike || bareIds != ids)
+        benchSummaryMismatch("ODM export from vxserver, 10,000 records", figure.text, yard.text, 1.1,
+            "the yardstick did not write what the export wrote");
+    else
+        benchSummaryRounds(
+            "ODM export from vxserver, 10,000 records", figure.text, yard.text, exportTimes, bareTimes, 1.1);
 }
 BENCHMARK(BM_OdmServerExport)->Iterations(4)->Unit(benchmark::kMillisecond);
 

@@ -25,8 +25,10 @@
 // an empty page would still take the keyboard, so neither side may leave
 // them so. Both are made once, as the page's canvas is. Every step, ours
 // and the yardstick's, starts with the server idle.
-// Target: each step within 1.25 times its yardstick (the save's: 1.5 times
-// its round trips).
+// Each pass over the pages is a round, ours and the yardstick's taking turns
+// page by page; each side's best round and its median round are set
+// against the other's. Target: each step within 1.25 times its yardstick
+// (the save's: 1.5 times its round trips), for the best and the median.
 #include "BenchServer.h"
 #include "BenchSummary.h"
 #include "DataFormFixture.h"
@@ -388,7 +390,7 @@ void BM_PageRoad(benchmark::State &state)
         return page;
     };
 
-    double openTime = 0, openBare = 0, saveTime = 0, saveBare = 0;
+    RoundTimes openTimes, openBares, saveTimes, saveBares;
     int opened = 0, saved = 0, bareOk = 0, bareSent = 0, emptied = 0;
     PlainCopy plain;
     PlainBar bar;
@@ -476,31 +478,37 @@ void BM_PageRoad(benchmark::State &state)
                 saveCmds = commands(saveReqs);
             }
         }
-        // The quickest pass of each side is the figure, so that a burst of
-        // load on a shared machine in one pass does not decide the ratio.
-        openTime = openTime > 0 ? std::min(openTime, open) : open;
-        openBare = openBare > 0 ? std::min(openBare, openB) : openB;
-        saveTime = saveTime > 0 ? std::min(saveTime, save) : save;
-        saveBare = saveBare > 0 ? std::min(saveBare, saveB) : saveB;
+        // A pass is a round: each side's best round and its median round
+        // are set against the other's, so that a burst of load on a shared
+        // machine in one round decides neither ratio.
+        openTimes.add(open);
+        openBares.add(openB);
+        saveTimes.add(save);
+        saveBares.add(saveB);
     }
     EDC::setPasswordPrompt(nullptr);
     const double n = patients;
+    const double openTime = openTimes.best(), openBare = openBares.best();
+    const double saveTime = saveTimes.best(), saveBare = saveBares.best();
     state.counters["open_ms"] = openTime / n * 1e3;
     state.counters["open_bare_ms"] = openBare / n * 1e3;
     state.counters["save_ms"] = saveTime / n * 1e3;
     state.counters["save_bare_ms"] = saveBare / n * 1e3;
-    std::printf("page open %.2f ms (%d opened; requests: %s), bare with a plain page of %lld widgets and the Data "
-                "page's bar (%d of %d opens from the empty page) %.2f ms; save %.2f ms (%d held by the server; "
-                "requests: %s), bare %.2f ms; %d of %d bare requests answered\n",
-        openTime / n * 1e3, opened, openCmds.constData(), (long long)plain.pairs.size(), emptied, opened,
-        openBare / n * 1e3, saveTime / n * 1e3, saved, saveCmds.constData(), saveBare / n * 1e3, bareOk, bareSent);
-    benchSummary("page opened on the Data page", BenchFigure("%.2f ms/page", openTime / n * 1e3).text,
-        BenchFigure("%.2f ms/page (round trips, plain Qt widgets)", openBare / n * 1e3).text, openTime / openBare,
+    std::printf("page open %.2f ms, median %.2f (%d opened; requests: %s), bare with a plain page of %lld widgets and "
+                "the Data page's bar (%d of %d opens from the empty page) %.2f ms, median %.2f; save %.2f ms, median "
+                "%.2f (%d held by the server; requests: %s), bare %.2f ms, median %.2f; %d of %d bare requests "
+                "answered\n",
+        openTime / n * 1e3, openTimes.median() / n * 1e3, opened, openCmds.constData(), (long long)plain.pairs.size(),
+        emptied, opened, openBare / n * 1e3, openBares.median() / n * 1e3, saveTime / n * 1e3,
+        saveTimes.median() / n * 1e3, saved, saveCmds.constData(), saveBare / n * 1e3, saveBares.median() / n * 1e3,
+        bareOk, bareSent);
+    benchSummaryRounds("page opened on the Data page", BenchFigure("%.2f ms/page", openTime / n * 1e3).text,
+        BenchFigure("%.2f ms/page (round trips, plain Qt widgets)", openBare / n * 1e3).text, openTimes, openBares,
         1.25);
-    benchSummary("page saved on the Data page", BenchFigure("%.2f ms/page", saveTime / n * 1e3).text,
-        BenchFigure("%.2f ms/page (round trips)", saveBare / n * 1e3).text, saveTime / saveBare, 1.5);
+    benchSummaryRounds("page saved on the Data page", BenchFigure("%.2f ms/page", saveTime / n * 1e3).text,
+        BenchFigure("%.2f ms/page (round trips)", saveBare / n * 1e3).text, saveTimes, saveBares, 1.5);
 }
 
 } // namespace
 
-BENCHMARK(BM_PageRoad)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PageRoad)->Unit(benchmark::kMillisecond)->Iterations(7);

@@ -2,9 +2,11 @@
 // stand-in server on loopback: from the select-study request to
 // StudyLoaded(). The yardstick does the load's required work plainly: the
 // same requests as bare round trips (the server's replies, the setup's
-// compressed, taken whole), and the same setup text read alone, the three
-// in turn; the last benchmark prints the row and the share of the load
-// spent outside the parse. Target: the load within 1.1 times the two.
+// compressed, taken whole), and the same setup text read alone, the load
+// and the yardstick taking turns pass by pass within each round; the last
+// benchmark prints the row and the share of the load spent outside the
+// parse. Target: the load within 1.1 times the two, in the best round and
+// in the median one.
 
 #include "BenchSummary.h"
 
@@ -121,6 +123,10 @@ double parseSeconds = 0;
 double tripSeconds = 0;
 int requests = 0;
 qsizetype replyBytes = 0;
+// Each side's time a round: the load's, and the round trips' with the
+// parse.
+RoundTimes loadTimes;
+RoundTimes yardTimes;
 
 // Puts the generated setup in place of the demo study's.
 bool installSetup(ost::VxServerProcess *s)
@@ -165,29 +171,27 @@ void BM_StudyLoad(benchmark::State &state)
     db.signedIn = true;
     db.userName = login;
     const QByteArray &text = studySetup();
-    // Each pass loads the study, sends its requests again bare and reads
-    // the setup text alone, in turn; the quickest pass of each is the
-    // figure, so that a burst of load on a shared machine in one pass does
-    // not decide the ratio.
-    for (auto _ : state) {
-        double load = 0;
-        QByteArray sent;
-        {
-            Study study(&db);
-            study.setNumberName(254, QStringLiteral("Generated"));
-            s->clearLog();
-            const auto start = std::chrono::steady_clock::now();
-            const bool ok = study.Load();
-            load = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            sent = s->requestLog();
-            if (!ok || study.plates.size() != kPlates) {
-                state.SkipWithError("the generated study did not load");
-                return;
-            }
-        }
-        // The same requests again as bare round trips through DB, one
-        // after another, each reply's body taken whole (the setup's
-        // uncompressed, as the load does).
+    // The load and its yardstick take turns pass by pass, two passes of each
+    // a round, which goes first changing from pass to pass (load, yardstick,
+    // yardstick, load), so that a burst of load on a shared machine falls on
+    // both; each side's time a round is its two passes'. The yardstick sends
+    // the requests of the load before it.
+    QByteArray sent;
+    const auto loadOnce = [&]() {
+        Study study(&db);
+        study.setNumberName(254, QStringLiteral("Generated"));
+        s->clearLog();
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = study.Load();
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        sent = s->requestLog();
+        return ok && study.plates.size() == kPlates ? took : -1;
+    };
+    // The same requests again as bare round trips through DB, one after
+    // another, each reply's body taken whole (the setup's uncompressed, as
+    // the load does), and the setup text read alone; -1 when it does not
+    // read.
+    const auto yardstick = [&](double &trips, double &parse) {
         BodyTaker bare;
         const auto bareStart = std::chrono::steady_clock::now();
         int replies = 0;
@@ -198,24 +202,44 @@ void BM_StudyLoad(benchmark::State &state)
             db.enqueue(&bare, QString::fromUtf8(line.mid(space + 1)));
             bare.waitFor(++replies);
         }
-        const double trips = std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count();
-
-        double parse = 0;
-        {
-            Study study;
-            QTextStream stream(text);
-            const auto start = std::chrono::steady_clock::now();
-            if (!study.loadJSON(stream, true)) {
-                state.SkipWithError("the generated setup did not read");
-                return;
-            }
-            parse = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        }
-        loadSeconds = loadSeconds > 0 ? std::min(loadSeconds, load) : load;
-        tripSeconds = tripSeconds > 0 ? std::min(tripSeconds, trips) : trips;
-        parseSeconds = parseSeconds > 0 ? std::min(parseSeconds, parse) : parse;
+        trips = std::chrono::duration<double>(std::chrono::steady_clock::now() - bareStart).count();
         requests = replies;
         replyBytes = bare.bytes;
+        Study study;
+        QTextStream stream(text);
+        const auto start = std::chrono::steady_clock::now();
+        if (!study.loadJSON(stream, true))
+            return false;
+        parse = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return true;
+    };
+    constexpr int passes = 2;
+    int pass = 0;
+    for (auto _ : state) {
+        double load = 0;
+        double yard = 0;
+        for (int turn = 0; turn < passes; ++turn) {
+            double one = 0, trips = 0, parse = 0;
+            bool read = true;
+            if (pass++ % 2 == 0) {
+                one = loadOnce();
+                read = one >= 0 && yardstick(trips, parse);
+            } else {
+                read = yardstick(trips, parse);
+                one = loadOnce();
+            }
+            if (one < 0 || !read) {
+                state.SkipWithError("the generated study did not load, or its setup did not read");
+                return;
+            }
+            load += one;
+            yard += trips + parse;
+            loadSeconds = loadSeconds > 0 ? std::min(loadSeconds, one) : one;
+            tripSeconds = tripSeconds > 0 ? std::min(tripSeconds, trips) : trips;
+            parseSeconds = parseSeconds > 0 ? std::min(parseSeconds, parse) : parse;
+        }
+        loadTimes.add(load);
+        yardTimes.add(yard);
         state.SetIterationTime(load);
     }
 }
@@ -225,7 +249,6 @@ void BM_ShareOutsideParse(benchmark::State &state)
     for (auto _ : state) { }
     if (loadSeconds > 0 && parseSeconds > 0) {
         const double share = 1.0 - parseSeconds / loadSeconds;
-        const double yardstick = parseSeconds + tripSeconds;
         state.counters["load_ms"] = loadSeconds * 1000;
         state.counters["parse_ms"] = parseSeconds * 1000;
         state.counters["round_trips_ms"] = tripSeconds * 1000;
@@ -233,8 +256,9 @@ void BM_ShareOutsideParse(benchmark::State &state)
         std::printf("study load %.1f ms, setup parse %.1f ms (share outside the parse %.0f%%), its %d requests as bare "
                     "round trips %.1f ms (%.1f MB of replies)\n",
             loadSeconds * 1000, parseSeconds * 1000, share * 100, requests, tripSeconds * 1000, replyBytes / 1048576.0);
-        benchSummary("study load", BenchFigure("%.1f ms", loadSeconds * 1000).text,
-            BenchFigure("%.1f ms (setup parse, round trips)", yardstick * 1000).text, loadSeconds / yardstick, 1.1);
+        benchSummaryRounds("study load", BenchFigure("%.1f ms", loadTimes.best() / 2 * 1000).text,
+            BenchFigure("%.1f ms (setup parse, round trips)", yardTimes.best() / 2 * 1000).text, loadTimes, yardTimes,
+            1.1);
     } else {
         // Without a load (no stand-in server) the row shows as not measured.
         benchSummary("study load", "-", "- (setup parse, round trips)", 0, 1.1);

@@ -409,9 +409,16 @@ private:
     void fitStatusMessage(int barWidth = -1);
     void openFinish(PageOpening &o);
     void openShowBar(PageOpening &o);
-    void openPageSteps(RecordTreeItem *item, bool viewOnly);
+    void openPageSteps(PageOpening &o);
+    // The open under way, null between opens: what it holds back until it
+    // ends (the save buttons' states, the task label) is its own.
+    PageOpening *opening = nullptr;
     void showSaveButtons(bool lost);
+    // Enables the save buttons, or notes their states while a page opens.
     void enableSaveButtons(bool final, bool incomplete, bool pending);
+    // The task label was given the open page's text: an open under way
+    // leaves it standing.
+    void taskLabelSet();
     void showPatients(int mode, const QString &call);
     void releaseStudyDialogs();
 
@@ -448,14 +455,6 @@ public:
     // last save's, kept as wide as a stamp of the signed-in user.
     LabelPlace *saveLvlPlace = nullptr;
     LabelPlace *formatMesgPlace = nullptr;
-    // An open of a drawn page leaves the task label of the page before until
-    // the page sets its own; a label no one set by the open's end is cleared.
-    bool taskLabelStale = false;
-    // While a page opens the save buttons keep their states: the page's
-    // checks enable them as it is drawn and the open disables them again
-    // where nothing changed. They take what the open ends with.
-    int saveButtonsHeld = 0;
-    bool finalWanted = false, incompleteWanted = false, pendingWanted = false;
     QToolButton *keyViewBtn = nullptr;
     QToolButton *binderBtn = nullptr;
     QToolButton *rsnReturnBtn = nullptr;

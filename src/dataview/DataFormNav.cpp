@@ -479,7 +479,7 @@ void DataForm::slotUpdateT_Message()
 
 void DataForm::slotTaskMessage(const QString &text)
 {
-    taskLabelStale = false;
+    taskLabelSet();
     taskLbl->setText(text);
 }
 

@@ -4,6 +4,7 @@
 #include "dataview/DataForm.h"
 
 #include "app/menus/DataMenu.h"
+#include "app/menus/ViewMenuSet.h"
 #include "dataview/ImgView.h"
 #include "dataview/KeyView.h"
 #include "dataview/RecordTree.h"
@@ -72,7 +73,7 @@ int DataForm::pageLevel(Record *record)
 void DataForm::setTaskLabel(RecordTreeItem *item, qint64 patient)
 {
     QTreeWidgetItem *patientItem = item && item->parent() ? item->parent()->parent() : nullptr;
-    taskLabelStale = false;
+    taskLabelSet();
     if (!patientItem) {
         taskLbl->setText(QString());
         return;
@@ -90,12 +91,35 @@ void DataForm::setTaskLabel(RecordTreeItem *item, qint64 patient)
                              .arg(patientItem->text(RecordTree::COL_INDEX).toInt()));
 }
 
-// What one opening of a page decides, step by step. The steps fill it in
-// the order slotPlateSelected calls them; what a step leaves false or -1
-// stays so for a page it does not apply to (no item, a record that no
-// longer fits its plate).
+// What one opening of a page decides, step by step, and what it holds back
+// until its end. The steps fill it in the order slotPlateSelected calls
+// them; what a step leaves false or -1 stays so for a page it does not apply
+// to (no item, a record that no longer fits its plate).
 struct DataForm::PageOpening
 {
+    explicit PageOpening(PageOpening *before)
+        : outer(before)
+    { }
+
+    // ---- what the open holds back until it ends ----
+    // The menu rows the steps turn off and on again take the state the open
+    // leaves them in, once, as it ends.
+    const ViewMenuSet::EnableHold menusHeld;
+    // The open under way when this one began (from within its checks), or
+    // null: an open within another hands its holds on to it.
+    PageOpening *const outer;
+    // The Final save button's state: the page's checks enable the save
+    // buttons as the page is drawn and the open disables them again where
+    // nothing changed; the buttons take what the open ends with.
+    bool finalWanted = false;
+    // The Incomplete save button's state, held as Final's.
+    bool incompleteWanted = false;
+    // The Pending save button's state, held as Final's.
+    bool pendingWanted = false;
+    // The task label of the page before, left until the page drawn sets its
+    // own: a label no one set by the open's end is cleared.
+    bool taskLabelStale = false;
+
     RecordTreeItem *item = nullptr;
     bool viewOnly = false;
     bool drawn = false; // the page is drawn: it fits its plate
@@ -117,8 +141,8 @@ struct DataForm::PageOpening
     int taskPos = 0;
     int imageCount = 0;
     bool faxMessage = false; // the Fax view holds the page
-    bool checks = false;     // the task set runs the checks
-    int target = 0;          // the target level
+    bool checks = false; // the task set runs the checks
+    int target = 0; // the target level
     bool lost = false;
 
     // The List View switch: on where a list waits to be returned to, or for
@@ -127,8 +151,8 @@ struct DataForm::PageOpening
 
     // rights and what the page offers
     bool ro = false, lostOk = false, unmark = false, faxImage = false, listProblems = false, pageHistory = false,
-         dde = false, fixKey = false, reviewable = false, approvable = false, imageModify = false,
-         imageDelete = false, pageDelete = false, attach = false;
+         dde = false, fixKey = false, reviewable = false, approvable = false, imageModify = false, imageDelete = false,
+         pageDelete = false, attach = false;
 
     // The approval panel is filled once, for a page with a record; any other
     // opening empties it at the end.
@@ -137,20 +161,43 @@ struct DataForm::PageOpening
 
 void DataForm::slotPlateSelected(RecordTreeItem *item, bool viewOnly)
 {
-    // The open turns menu rows off and on again as it goes: each row takes
-    // the state the open leaves it in, once, at the end.
-    const ViewMenuSet::EnableHold menusHeld;
-    ++saveButtonsHeld;
-    openPageSteps(item, viewOnly);
-    if (--saveButtonsHeld == 0)
-        enableSaveButtons(finalWanted, incompleteWanted, pendingWanted);
-}
-
-void DataForm::openPageSteps(RecordTreeItem *item, bool viewOnly)
-{
-    PageOpening o;
+    PageOpening o(opening);
     o.item = item;
     o.viewOnly = viewOnly;
+    opening = &o;
+    openPageSteps(o);
+    opening = o.outer;
+    if (o.outer) {
+        o.outer->finalWanted = o.finalWanted;
+        o.outer->incompleteWanted = o.incompleteWanted;
+        o.outer->pendingWanted = o.pendingWanted;
+    } else {
+        enableSaveButtons(o.finalWanted, o.incompleteWanted, o.pendingWanted);
+    }
+    // The menu rows take their states as o ends.
+}
+
+void DataForm::enableSaveButtons(bool final, bool incomplete, bool pending)
+{
+    if (opening) {
+        opening->finalWanted = final;
+        opening->incompleteWanted = incomplete;
+        opening->pendingWanted = pending;
+        return;
+    }
+    finalBtn->setEnabled(final);
+    incompleteBtn->setEnabled(incomplete);
+    pendingBtn->setEnabled(pending);
+}
+
+void DataForm::taskLabelSet()
+{
+    for (PageOpening *o = opening; o; o = o->outer)
+        o->taskLabelStale = false;
+}
+
+void DataForm::openPageSteps(PageOpening &o)
+{
     openForgetPage(o);
     openShowEmptyPage(o);
     openReadKeys(o);
@@ -173,16 +220,20 @@ void DataForm::openPageSteps(RecordTreeItem *item, bool viewOnly)
     openFinish(o);
 }
 
-// Forgets the page before: the entry controller's record and field, the
-// page's flags, messages and save permissions.
+// Steps 1 to 3: forgets the page before: the need list's size, the entry
+// controller's record and field, the page's flags, messages and save
+// permissions.
 void DataForm::openForgetPage(PageOpening &o)
 {
+    // Step 1.
     o.needCount = ecNeed ? ecNeed->count() : 0;
     if (edcTask)
         edcTask->pendingExitEcRecord.clear();
+    // Step 2.
     EDC::setRecord(nullptr, nullptr, true);
     EDC::resetField();
     EDC::setESigMode(EDC_Sign(0));
+    // Step 3.
     curItem = o.item;
     openedViewOnly = o.viewOnly;
     shownViewOnly = o.viewOnly;
@@ -194,29 +245,34 @@ void DataForm::openForgetPage(PageOpening &o)
     signThisSave = false;
 }
 
-// The help texts, the changed flags and the buttons of an empty page.
+// Steps 4 and 5: no help texts, no blinded fields, no changed flags, no
+// checks, and the empty page with its buttons.
 void DataForm::openShowEmptyPage(PageOpening &o)
 {
+    // Step 4. A page that is drawn later takes the canvas straight from the
+    // page before: showing the empty page in between would only be painted
+    // over. A page that is not drawn leaves the empty page, behind its
+    // message. The same goes for the blinded fields: a drawn page sets their
+    // access once, in step 13, rather than hiding them here and showing them
+    // again.
+    o.drawn = o.item && fitsPlate(o.item);
     emit PlateHelp(QString(), QString());
     emit FieldHelp(QString(), QString());
+    if (!o.drawn) {
+        // The empty page shows no field: the canvases behind it keep their
+        // access until a page drawn on one gives it its own.
+        imgView->setViewAccessBlinded(false);
+        crfViewPtr->setAccessBlinded(false);
+    }
     imgView->setValueChanged(false);
     tree->setValueChanged(false);
     o.ec = EDC::getEcHandler();
     if (o.ec)
         o.ec->setPageChecksOn(false);
-    // A page that is drawn later takes the canvas straight from the page
-    // before: showing the empty page in between would only be painted over.
-    // A page that is not drawn leaves the empty page, behind its message.
-    // The same goes for the blinded fields: a drawn page sets their access
-    // once, later, rather than hiding them here and showing them again.
-    o.drawn = o.item && fitsPlate(o.item);
-    if (!o.drawn) {
-        // The empty page first: the canvas it hides takes the access behind
-        // it, for its editors to stand so only when it is shown again.
+
+    // Step 5.
+    if (!o.drawn)
         imgView->drawPlate(0, nullptr, false, true, true);
-        imgView->setAccessBlinded(false);
-        crfViewPtr->setAccessBlinded(false);
-    }
     mediaStackPtr->viewMedia(nullptr, nullptr);
     if (approveForm)
         approveForm->releaseRecord();
@@ -227,9 +283,8 @@ void DataForm::openShowEmptyPage(PageOpening &o)
     saveLvl->setToolTip(QString());
     o.listSwitch = returnToList;
     if (o.drawn) {
-        taskLabelStale = true;
+        o.taskLabelStale = true;
     } else {
-        taskLabelStale = false;
         taskLbl->setText(QString());
         showSaveLevel();
         listSwitchBtn->setEnabled(o.listSwitch);
@@ -255,15 +310,15 @@ void DataForm::openShowBar(PageOpening &o)
         return;
     if (labelKind == LabelPlain)
         showSaveLevel();
-    if (taskLabelStale) {
-        taskLabelStale = false;
+    if (o.taskLabelStale) {
+        o.taskLabelStale = false;
         taskLbl->setText(QString());
     }
     listSwitchBtn->setEnabled(o.listSwitch);
 }
 
-// The keys, the plate's signing rules and whether the record still fits
-// its plate (which asks the user when it does not).
+// Steps 6 and 7: the keys, the plate's signing rules and whether the
+// record still fits its plate (which asks the user when it does not).
 void DataForm::openReadKeys(PageOpening &o)
 {
     itemKeys(o.item, o.site, o.patient, o.visit, o.plate);
@@ -280,8 +335,8 @@ void DataForm::openReadKeys(PageOpening &o)
     o.selectPerm = o.perm && o.perm->data_select;
 }
 
-// The record, its place among the task records, and whether the Fax view
-// holds the same page (which opens it view-only).
+// Steps 8 and 9: the record, its place among the task records, and whether
+// the Fax view holds the same page (which opens it view-only).
 void DataForm::openReadRecord(PageOpening &o)
 {
     o.record = o.item->getRecord();
@@ -296,7 +351,7 @@ void DataForm::openReadRecord(PageOpening &o)
         o.ro = true;
 }
 
-// The work mode and the levels from the task set.
+// Step 10: the work mode and the levels from the task set.
 void DataForm::openTakeTaskMode(PageOpening &o)
 {
     workMode = EDC_WORK_VIEW;
@@ -316,7 +371,7 @@ void DataForm::openTakeTaskMode(PageOpening &o)
         workMode = EDC_WORK_EDIT;
 }
 
-// May this user change the page? A lost, new or missing page asks for the
+// Step 11: may this user change the page? A lost, new or missing page asks for the
 // lost right; double entry of a page already done or not modifiable falls
 // back to validation.
 void DataForm::openDecideReadOnly(PageOpening &o)
@@ -353,7 +408,7 @@ void DataForm::openDecideReadOnly(PageOpening &o)
         o.ro = true;
 }
 
-// What saving may do: keep the level, save to the target level, change or
+// Step 12: what saving may do: keep the level, save to the target level, change or
 // delete the page and its images, attach documents.
 void DataForm::openDecideSaving(PageOpening &o)
 {
@@ -396,8 +451,8 @@ void DataForm::openDecideSaving(PageOpening &o)
     attachLevel = keepLevel && currentLevel == 0 ? 0 : signLevel;
 }
 
-// The page view and the CRF view show the blinded fields only to a user
-// with the right to them.
+// Step 13: the page view and the CRF view show the blinded fields only to
+// a user with the right to them.
 void DataForm::openSetBlinding(PageOpening &o)
 {
     const bool blindedShown = o.perm && o.perm->accessBlinded(o.pid, unsigned(o.visit), unsigned(o.plate));
@@ -405,8 +460,8 @@ void DataForm::openSetBlinding(PageOpening &o)
     crfViewPtr->setAccessBlinded(blindedShown);
 }
 
-// Draws the page and its media and shows its save buttons; false when a
-// check closed the study while the page was drawn.
+// Step 14: draws the page and its media and shows its save buttons; false
+// when a check closed the study while the page was drawn.
 bool DataForm::openDrawPage(PageOpening &o)
 {
     runChecks = o.checks;
@@ -437,7 +492,7 @@ bool DataForm::openDrawPage(PageOpening &o)
     return true;
 }
 
-// What a page with fields shows about itself: the task label, the last
+// Step 15: what a page with fields shows about itself: the task label, the last
 // save, the save level, the lost reason, what review and approval may do.
 void DataForm::openDescribePage(PageOpening &o)
 {
@@ -498,7 +553,8 @@ void DataForm::openDescribePage(PageOpening &o)
     }
 }
 
-// The Fax view's message and whether saving the page asks for a password.
+// Step 16: the Fax view's message and whether saving the page asks for a
+// password.
 void DataForm::openPageMessages(PageOpening &o)
 {
     if (o.faxMessage)
@@ -507,7 +563,7 @@ void DataForm::openPageMessages(PageOpening &o)
         passwordRequired = o.perm->needPassword(o.pid, unsigned(o.visit), unsigned(o.plate));
 }
 
-// In every case: the page's state, the review window, the menu entries, the
+// Step 17, in every case: the page's state, the review window, the menu entries, the
 // task buttons, the key views and the need list.
 void DataForm::openFinish(PageOpening &o)
 {

@@ -399,18 +399,6 @@ void DataForm::slotPageSaveEnabled(bool final, bool incomplete, bool pending)
     enableSaveButtons(final, incomplete, pending);
 }
 
-void DataForm::enableSaveButtons(bool final, bool incomplete, bool pending)
-{
-    finalWanted = final;
-    incompleteWanted = incomplete;
-    pendingWanted = pending;
-    if (saveButtonsHeld > 0)
-        return;
-    finalBtn->setEnabled(final);
-    incompleteBtn->setEnabled(incomplete);
-    pendingBtn->setEnabled(pending);
-}
-
 void DataForm::slotMarkMissingEnabled(bool on)
 {
     missingBtn->setEnabled(on);

@@ -361,7 +361,7 @@ void ImgView::setAccessBlinded(bool on)
     accessBlinded = on;
     for (int i = 0; i < stack->count(); ++i)
         if (auto *c = qobject_cast<DataWidget *>(stack->widget(i)))
-            c->setAccessBlinded(on, true);
+            c->setAccessBlinded(on);
 }
 
 QList<QRect> *ImgView::blindList() const

@@ -69,7 +69,14 @@ public:
     void setViewMode(bool viewOnly);
     // In entry mode a changed value needs no reason for change.
     void setEntryMode(bool on);
+    // The blinded fields' access, of the page view and of every canvas it
+    // holds.
     void setAccessBlinded(bool on);
+    // The page view's access alone, for the canvases it makes from now on,
+    // while it shows no page: the canvases behind the empty page keep
+    // theirs until a page drawn on one gives it its own, so walking patients
+    // neither hides nor shows a blinded field's editors between pages.
+    void setViewAccessBlinded(bool on) { accessBlinded = on; }
     // The masked rectangles of the shown canvas; null without one.
     QList<QRect> *blindList() const;
     void setDataMenu(DataMenu *menu);

@@ -368,6 +368,43 @@ private slots:
         QCOMPARE(blinded->widget()->isEnabled(), !last);
     }
 
+    // The Data page leaves a page for the empty page with no access in the
+    // page view alone: the canvas behind it keeps its blinded editor as it
+    // stands, neither hidden nor shown between pages, and the next page
+    // drawn on it shows the editor as that page's access says.
+    void canvasBehindTheEmptyPageKeepsItsAccess_data()
+    {
+        QTest::addColumn<bool>("next");
+        QTest::newRow("next page with the access") << true;
+        QTest::newRow("next page without it") << false;
+    }
+    void canvasBehindTheEmptyPageKeepsItsAccess()
+    {
+        QFETCH(bool, next);
+        ViewPage p;
+        Field *f = p.field(7);
+        f->hidden = Field::HIDDEN_YES;
+        p.record({ QStringLiteral("5") });
+        p.draw();
+        DataWidget *canvas = p.view->dataWidget();
+        FieldWidget *blinded = p.widget(7);
+        QVERIFY(blinded && blinded->isBlinded() && blinded->widget()->isVisibleTo(canvas));
+
+        p.view->drawPlate(0, nullptr, false, true, true);
+        p.view->setViewAccessBlinded(false);
+        QVERIFY(canvas->isHidden());
+        QVERIFY(blinded->hasAccessBlinded());
+        QVERIFY(blinded->widget()->isVisibleTo(canvas));
+        QVERIFY(blinded->widget()->isEnabled());
+
+        p.view->setAccessBlinded(next);
+        p.draw();
+        QCOMPARE(p.view->dataWidget(), canvas);
+        QCOMPARE(blinded->hasAccessBlinded(), next);
+        QCOMPARE(blinded->widget()->isVisibleTo(canvas), next);
+        QCOMPARE(blinded->widget()->isEnabled(), next);
+    }
+
     void backgroundFollowsTheColourScheme_data()
     {
         QTest::addColumn<int>("mode");

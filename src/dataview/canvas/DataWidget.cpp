@@ -487,38 +487,16 @@ void DataWidget::setBlindList(QList<QRect> *list)
         blindList = list;
 }
 
-void DataWidget::setAccessBlinded(bool access, bool behind)
+void DataWidget::setAccessBlinded(bool access)
 {
     accessBlinded = access;
-    if (canvasKind != PageReview && blindList && !blindList->isEmpty()) {
-        // Walking patients hides a plate's canvas behind the empty page with
-        // no access and shows it again with it: its editors need not be
-        // disabled, hidden, enabled and shown between.
-        const bool later = behind && isHidden();
-        for (FieldWidget *w : std::as_const(fieldWidgets)) {
-            if (!w->isBlinded() || (!accessWaits && w->hasAccessBlinded() == access))
-                continue;
-            if (later) {
-                w->noteAccessBlinded(access);
-                accessWaits = true;
-            } else {
+    if (canvasKind != PageReview && blindList && !blindList->isEmpty())
+        for (FieldWidget *w : std::as_const(fieldWidgets))
+            if (w->isBlinded() && w->hasAccessBlinded() != access)
                 w->setAccessBlinded(access);
-            }
-        }
-        if (!later)
-            accessWaits = false;
-    }
     // The widget's own flag, beside its editors'.
     for (FieldWidget *w : std::as_const(fieldWidgets))
         w->access_blinded = access;
-}
-
-void DataWidget::setVisible(bool visible)
-{
-    // Set while the canvas is still hidden: shown, its editors stand so.
-    if (visible && accessWaits)
-        setAccessBlinded(accessBlinded);
-    QWidget::setVisible(visible);
 }
 
 void DataWidget::changeDataEntryFont()

@@ -72,12 +72,10 @@ public:
     QList<QRect> *getBlindList() const { return blindList; }
     // Page review only: the list stays the caller's.
     void setBlindList(QList<QRect> *list);
-    // The blinded fields' access. Behind, for a canvas hidden in its stack:
-    // the fields take the access at once, their editors are enabled and
-    // shown to match as the canvas is shown again.
-    void setAccessBlinded(bool access, bool behind = false);
+    // The blinded fields' access: their editors are enabled and shown to
+    // match.
+    void setAccessBlinded(bool access);
     bool hasAccessBlinded() const { return accessBlinded; }
-    void setVisible(bool visible) override;
     void setTrigData(TrigData *trig) { trigData = trig; }
     TrigData *getTrigData() const { return trigData; }
     void setFaxKeyMissing(bool missing) { faxKeyMissing = missing; }
@@ -152,9 +150,6 @@ public:
     QList<FieldWidget *> fieldWidgets;
     QList<QRect> *blindList = nullptr;
     bool accessBlinded = true;
-    // Blinded editors whose enabled and shown states wait for the canvas to
-    // be shown.
-    bool accessWaits = false;
     bool noFieldChecks = true;
     double zoomScale = 1.0;
     double scrollRatio = 1.0;

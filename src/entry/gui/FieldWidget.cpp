@@ -412,12 +412,6 @@ void FieldWidget::setAccessBlinded(bool a)
                 box->frame->setVisible(box->isVisibleTo(parentWidget()));
 }
 
-void FieldWidget::noteAccessBlinded(bool a)
-{
-    access_blinded = a;
-    forEachEditor(this, [&](auto *e) { e->access_blinded = a; });
-}
-
 void FieldWidget::setEcHidden(bool h)
 {
     forEachEditor(this, [&](auto *e) { e->setVisible(!h && (!e->blinded || e->access_blinded)); });

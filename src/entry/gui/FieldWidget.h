@@ -57,9 +57,6 @@ public:
     void setBlinded(bool b);
     bool isBlinded() const;
     void setAccessBlinded(bool a);
-    // The access alone, on the widget and its editors, for a canvas out of
-    // sight: their enabled and shown states follow with setAccessBlinded.
-    void noteAccessBlinded(bool a);
     bool hasAccessBlinded() const;
     void setEcHidden(bool h);
     void setUserEditable(bool e);
