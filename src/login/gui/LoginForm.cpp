@@ -113,8 +113,8 @@ LoginForm::LoginForm(QWidget *parent, const QString &name, const QString &progra
     verLbl->setText(tr("<b>Version: %1</b>").arg(programVersionText()));
     appLbl->clear();
     logoLbl->setPixmap(none_xpm());
-    loginHtml.clear();
-    loginPageUrl.clear();
+    html_src.clear();
+    last_url.clear();
 
     proxyForm = new ProxyForm(this);
     loadProxyPref();
@@ -249,8 +249,8 @@ LoginForm::~LoginForm()
         delete db;
         db = nullptr;
     }
-    chosenStudyItem = nullptr;
-    loadingStudy = false;
+    stNode = nullptr;
+    loading_study = false;
     delete study;
     study = nullptr;
     delete waitLoop;
@@ -373,9 +373,9 @@ bool LoginForm::checkLoginInfo()
         bool *flag;
     };
     const Check checks[] = {
-        { login, tr("Login Name is invalid."), nameVal, nameLbl, &nameMarked },
-        { password, tr("Password is invalid."), passVal, passLbl, &passwordMarked },
-        { server, tr("Server is invalid."), serverBox, serverLbl, &serverMarked },
+        { login, tr("Login Name is invalid."), nameVal, nameLbl, &nameColorNormal },
+        { password, tr("Password is invalid."), passVal, passLbl, &passColorNormal },
+        { server, tr("Server is invalid."), serverBox, serverLbl, &serverColorNormal },
     };
     for (const Check &c : checks) {
         if (!badValue(c.value))
@@ -401,21 +401,21 @@ void LoginForm::slotRestoreNameColor(const QString &text)
         deleteStudy();
         studyTree->clear();
         setShowStudy(false);
-        chosenStudyItem = nullptr;
+        stNode = nullptr;
     }
-    unmarkField(nameMarked, nameLbl, nameVal, mesgLabel, text);
+    unmarkField(nameColorNormal, nameLbl, nameVal, mesgLabel, text);
     mesgLabel->clear();
 }
 
 void LoginForm::slotRestoreServerColor(const QString &text)
 {
-    unmarkField(serverMarked, serverLbl, serverBox, mesgLabel, text);
+    unmarkField(serverColorNormal, serverLbl, serverBox, mesgLabel, text);
     mesgLabel->clear();
 }
 
 void LoginForm::slotRestorePassColor(const QString &text)
 {
-    if (unmarkField(passwordMarked, passLbl, passVal, mesgLabel, text))
+    if (unmarkField(passColorNormal, passLbl, passVal, mesgLabel, text))
         mesgLabel->clear();
 }
 
@@ -426,7 +426,7 @@ void LoginForm::slotRestorePassColor(const QString &text)
 // comes back, and the next Login sends the typed password to the server.
 void LoginForm::slotPasswordEdited(const QString &)
 {
-    if (!studyFm->isVisible() || loadingStudy)
+    if (!studyFm->isVisible() || loading_study)
         return;
     loginMesgLbl->clear();
     studyMesgLbl->clear();
@@ -438,7 +438,7 @@ void LoginForm::slotPasswordEdited(const QString &)
     pendingLogin = 0;
     deleteStudy();
     studyTree->clear();
-    chosenStudyItem = nullptr;
+    stNode = nullptr;
     studyListReady = false;
     routerUser = false;
     setShowStudy(false);
@@ -474,7 +474,7 @@ void LoginForm::makeConnection()
 
 void LoginForm::deleteStudy()
 {
-    if (study && loadingStudy)
+    if (study && loading_study)
         return;
     delete study;
     study = nullptr;
@@ -490,7 +490,7 @@ void LoginForm::switchServer(bool force)
         db = nullptr;
         pendingLogin = 0;
     }
-    loadingStudy = false;
+    loading_study = false;
     deleteStudy();
     if (studyFm->isVisible()) {
         readServerHistory(appName, historyKey);
@@ -498,10 +498,10 @@ void LoginForm::switchServer(bool force)
         if (!force)
             setShowStudy(false);
     }
-    chosenStudyItem = nullptr;
+    stNode = nullptr;
     studyListReady = false;
     routerUser = false;
-    loadingStudy = false;
+    loading_study = false;
 }
 
 void LoginForm::slotLogin(bool force)
@@ -513,10 +513,10 @@ void LoginForm::slotLogin(bool force)
     switchServer(force);
     if (!checkLoginInfo())
         return;
-    if (!loginPageAsked) {
-        loginPageForSignIn = true;
+    if (!login_html_requested) {
+        show_login_html = true;
         slotReqLoginHtml();
-        loginPageForSignIn = false;
+        show_login_html = false;
     }
     const QString server = serverBox->currentText().trimmed();
     const QString loginName = nameVal->text().trimmed();
@@ -550,29 +550,29 @@ void LoginForm::slotSwitchServer()
         nameVal->setFocus();
     else
         passVal->setFocus();
-    if (loginHtml.isEmpty())
+    if (html_src.isEmpty())
         slotLogin(false);
 }
 
 void LoginForm::slotClearStudy()
 {
     if (studyFm->isVisible()) {
-        loginHtml.clear();
-        loginPageUrl.clear();
+        html_src.clear();
+        last_url.clear();
         htmlBrowser->clear();
         studyTree->clear();
-        chosenStudyItem = nullptr;
+        stNode = nullptr;
         if (db) {
             db->cancel_request(this);
             delete db;
             db = nullptr;
         }
-        loadingStudy = false;
+        loading_study = false;
         deleteStudy();
         setShowStudy(false);
     }
     setShowInfo(false);
-    loginPageAsked = false;
+    login_html_requested = false;
 }
 
 bool LoginForm::event(QEvent *e)
@@ -604,7 +604,7 @@ bool LoginForm::event(QEvent *e)
         QString message;
         switch (ev->status) {
         case 400:
-            if (!loginPageRequestOut)
+            if (!in_req_login_html)
                 message = tr("Error: %1").arg(ev->message);
             break;
         case 403:
@@ -651,7 +651,7 @@ bool LoginForm::event(QEvent *e)
         loginBtn->setEnabled(true);
         proxyBtn->setEnabled(true);
         serverBox->setEnabled(true);
-        loginPageAsked = true;
+        login_html_requested = true;
         pendingLogin = 0;
     } else if (ev->contentType == QLatin1String("vessaro/studylist")) {
         studyListReply(ev->status, ev->message, body);
@@ -767,7 +767,7 @@ void LoginForm::slotSessionTimeout()
     }
     deleteStudy();
     setShowStudy(false);
-    chosenStudyItem = nullptr;
+    stNode = nullptr;
     restoreCursor();
 }
 
@@ -806,12 +806,12 @@ void LoginForm::setShowStudy(bool show)
         userFm->hide();
         studyFm->show();
         mesgLabel = studyMesgLbl;
-        if (hint.height() < study_fm_H || loginHtml.isEmpty()) {
+        if (hint.height() < study_fm_H || html_src.isEmpty()) {
             resize(QSize(width(), qMax(study_fm_H, height())));
             resized = true;
         }
     } else {
-        if (!loginHtml.isEmpty()) {
+        if (!html_src.isEmpty()) {
             infoFm->show();
         } else if (hint.height() > 270) {
             studyFm->hide();
@@ -835,7 +835,7 @@ void LoginForm::setShowStudy(bool show)
         verLbl->repaint();
     }
     update();
-    loadingStudy = false;
+    loading_study = false;
 }
 
 void LoginForm::setRouterEnabled(bool enable)
@@ -847,7 +847,7 @@ void LoginForm::setRouterEnabled(bool enable)
 
 void LoginForm::setAutoOpenVXrouter(bool on)
 {
-    autoOpenRouter = on;
+    is_auto_open_router = on;
 }
 
 void LoginForm::refreshStudyList()
@@ -870,7 +870,7 @@ void LoginForm::resizeStudyList()
 
 void LoginForm::studyListReply(int status, const QString &message, const QByteArray &body)
 {
-    chosenStudyItem = nullptr;
+    stNode = nullptr;
     studyCount = 0;
     studyTree->clear();
     if (status == 200) {
@@ -880,8 +880,8 @@ void LoginForm::studyListReply(int status, const QString &message, const QByteAr
         setShowStudy(true);
         for (int c = 0; c < 3; ++c)
             studyTree->resizeColumnToContents(c);
-        if (autoOpenRouter) {
-            autoOpenRouter = false;
+        if (is_auto_open_router) {
+            is_auto_open_router = false;
             slotLaunchRouter();
         }
         return;
@@ -955,24 +955,24 @@ void LoginForm::fillStudyList(const QByteArray &body)
     }
     studyListReady = true;
     restoreCursor();
-    loadingStudy = false;
+    loading_study = false;
 }
 
 void LoginForm::slotAboutToChange(QTreeWidgetItem *item)
 {
     if (study) {
-        if (loadingStudy)
+        if (loading_study)
             return;
         delete study;
         study = nullptr;
     }
     if (item) {
-        if (chosenStudyItem)
-            chosenStudyItem->setFocusItem(false);
+        if (stNode)
+            stNode->setFocusItem(false);
         studyTree->setItemSelected(item, true);
         studyTree->setCurrentItem(item);
-        chosenStudyItem = static_cast<VXtreeWidgetItem *>(item);
-        chosenStudyItem->setFocusItem(true);
+        stNode = static_cast<VXtreeWidgetItem *>(item);
+        stNode->setFocusItem(true);
         okBtn->setEnabled(true);
     }
     slotClearMessage();
@@ -997,7 +997,7 @@ void LoginForm::slotOk()
 void LoginForm::slotConnect(QTreeWidgetItem *item)
 {
     if (study) {
-        if (loadingStudy)
+        if (loading_study)
             return;
         delete study;
         study = nullptr;
@@ -1014,7 +1014,7 @@ void LoginForm::slotConnect(QTreeWidgetItem *item)
     connect(study, qOverload<int, QString>(&Study::StudyLoadFailed), this,
         qOverload<int, const QString &>(&LoginForm::slotStudyLoadFailed));
     connect(study, &Study::SetupLoadFailed, this, &LoginForm::slotSetupLoadFailed);
-    loadingStudy = true;
+    loading_study = true;
     if (!cursorSet) {
         cursorSet = true;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1036,13 +1036,13 @@ void LoginForm::slotStudyReady()
     if (!message.isEmpty()) {
         showMessage(message + tr(". Please contact Ostrella system administrator."), errorColor);
         restoreCursor();
-        loadingStudy = false;
+        loading_study = false;
         return;
     }
     if (db)
         saveStudyNum(db->host, db->userName, study ? study->getNumber() : 0);
-    if (chosenStudyItem)
-        chosenStudyItem->setText(2, tr("Connecting..."));
+    if (stNode)
+        stNode->setText(2, tr("Connecting..."));
     mesgLabel->clear();
     restoreCursor();
     emit StudyReady(study);
@@ -1058,15 +1058,15 @@ void LoginForm::slotStudyLoadFailed(int status, const QString &text)
     QString shown;
     if (status == 200)
         shown = text.isEmpty() ? tr("Study load failed!") : text;
-    else if (chosenStudyItem) {
-        chosenStudyItem->setText(2, tr("not available: %1").arg(text));
-        chosenStudyItem->setIcon(0, QIcon(study_i_xpm()));
+    else if (stNode) {
+        stNode->setText(2, tr("not available: %1").arg(text));
+        stNode->setIcon(0, QIcon(study_i_xpm()));
         shown = tr("Sorry, the selected study is currently unavailable");
     } else
         shown = text;
     showMessage(shown, errorColor);
     restoreCursor();
-    loadingStudy = false;
+    loading_study = false;
 }
 
 void LoginForm::slotSetupLoadFailed(int status, const QString &text)
@@ -1076,7 +1076,7 @@ void LoginForm::slotSetupLoadFailed(int status, const QString &text)
         return;
     }
     showMessage(text + tr(". Please contact Vessaro system administrator."), errorColor);
-    loadingStudy = false;
+    loading_study = false;
     restoreCursor();
 }
 
@@ -1205,9 +1205,9 @@ void LoginForm::loadProxyPref()
     if (proxyForm)
         proxyForm->setProxyList(text, use);
     if (use) {
-        applyStoredProxy = true;
+        popup_proxy_win = true;
         slotProxyServer();
-        applyStoredProxy = false;
+        popup_proxy_win = false;
     }
 }
 
@@ -1215,7 +1215,7 @@ void LoginForm::slotProxyServer()
 {
     if (!proxyForm)
         return;
-    if (!applyStoredProxy && proxyForm->exec() != QDialog::Accepted)
+    if (!popup_proxy_win && proxyForm->exec() != QDialog::Accepted)
         return;
     QString tip = tr("Configure Proxy Server");
     QNetworkProxy proxy;
@@ -1234,7 +1234,7 @@ void LoginForm::slotProxyServer()
         proxyBtn->setText(QString());
         proxyBtn->setIcon(QIcon(check_yes_green_xpm()));
         QNetworkProxy::setApplicationProxy(proxy);
-        proxyInUse = true;
+        is_proxy_in_use = true;
         if (db)
             slotSwitchServer();
     } else {
@@ -1244,8 +1244,8 @@ void LoginForm::slotProxyServer()
         if (proxyText.startsWith(QLatin1String("VXPROXY:")))
             proxyText.remove(0, 8);
         QNetworkProxy::setApplicationProxy(proxy);
-        if (proxyInUse) {
-            proxyInUse = false;
+        if (is_proxy_in_use) {
+            is_proxy_in_use = false;
             if (db)
                 slotSwitchServer();
         }
@@ -1257,7 +1257,7 @@ void LoginForm::slotProxyServer()
 
 bool LoginForm::hasLoginHtml() const
 {
-    return !loginHtml.isEmpty();
+    return !html_src.isEmpty();
 }
 
 bool LoginForm::isRegisteredServer(const QString &server) const
@@ -1273,7 +1273,7 @@ bool LoginForm::isRegisteredLogin(const QString &login) const
 void LoginForm::slotReqLoginHtml()
 {
     const QString server = serverBox->currentText().trimmed();
-    if (server.isEmpty() || loginPageAsked)
+    if (server.isEmpty() || login_html_requested)
         return;
     if (isWebClient()) {
         if (!isRegisteredServer(server)) {
@@ -1283,20 +1283,20 @@ void LoginForm::slotReqLoginHtml()
         registeredLogins = getLoginList(server);
     }
     showMessage(QString(), Qt::blue);
-    loginHtml.clear();
-    loginPageUrl.clear();
+    html_src.clear();
+    last_url.clear();
     htmlBrowser->clear();
     makeConnection();
     db->setServer(this, server);
     loginBtn->setEnabled(false);
     proxyBtn->setEnabled(false);
     serverBox->setEnabled(false);
-    loginPageRequestOut = true;
+    in_req_login_html = true;
     db->getBroadcast(this, QStringLiteral("login_html"));
-    loginPageAsked = true;
+    login_html_requested = true;
     waitLoop->setDB(db);
     waitLoop->exec(QEventLoop::AllEvents, false);
-    loginPageRequestOut = false;
+    in_req_login_html = false;
     loginBtn->setEnabled(true);
     proxyBtn->setEnabled(true);
     serverBox->setEnabled(true);
@@ -1307,17 +1307,17 @@ void LoginForm::loginHtmlReply(int status, const QByteArray &body)
     if (status == 200) {
         const QString page = QString::fromUtf8(body);
         if (!page.trimmed().isEmpty()) {
-            loginHtml = page;
-            htmlBrowser->setHtml(loginHtml);
-            if (!loginPageForSignIn)
+            html_src = page;
+            htmlBrowser->setHtml(html_src);
+            if (!show_login_html)
                 setShowInfo(true);
         }
     }
     loginBtn->setEnabled(true);
     proxyBtn->setEnabled(true);
     serverBox->setEnabled(true);
-    loginPageAsked = true;
-    loginPageRequestOut = false;
+    login_html_requested = true;
+    in_req_login_html = false;
     emit RequestProcessed(status);
     mesgLabel->clear();
 }
@@ -1337,20 +1337,20 @@ void LoginForm::setShowInfo(bool show)
 void LoginForm::slotLoadSource(const QUrl &url)
 {
     if (!htmlBrowser->document()->isEmpty()) {
-        loginPageUrl = url.toString();
+        last_url = url.toString();
         return;
     }
-    htmlBrowser->setHtml(loginHtml);
+    htmlBrowser->setHtml(html_src);
     if (!url.isValid())
         return;
     QString s = url.toString();
     if (!s.contains(QLatin1Char('#')))
-        s = loginPageUrl;
+        s = last_url;
     if (s.contains(QLatin1Char('#'))) {
         s = QLatin1Char('#') + s.section(QLatin1Char('#'), 1);
         const QSignalBlocker block(htmlBrowser);
         htmlBrowser->scrollToAnchor(s.mid(1));
-        loginPageUrl = s;
+        last_url = s;
     }
 }
 
@@ -1361,7 +1361,7 @@ void LoginForm::slotRepaintHtml()
 
 bool LoginForm::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::FocusIn && !loginPageAsked) {
+    if (e->type() == QEvent::FocusIn && !login_html_requested) {
         if (watched == nameVal || (watched == passVal && !nameVal->isEnabled()))
             QMetaObject::invokeMethod(this, &LoginForm::slotReqLoginHtml, Qt::QueuedConnection);
     }

@@ -193,31 +193,18 @@ private:
 
     // What steers the login flow. Each window has its own: a second login
     // window of the same process never sees the first one's state.
-    // The HTML of the login page last received.
-    QString loginHtml;
-    // The address the login page panel last showed.
-    QString loginPageUrl;
-    // The row of the study list chosen.
-    VXtreeWidgetItem *chosenStudyItem = nullptr;
-    // The fax router opens as soon as the next study list arrives.
-    bool autoOpenRouter = false;
-    // The stored proxy is applied without showing the proxy window.
-    bool applyStoredProxy = false;
-    // An application-wide proxy is set: the proxy button shows the check mark.
-    bool proxyInUse = false;
-    // A study is being loaded.
-    bool loadingStudy = false;
-    // The login page's request is out.
-    bool loginPageRequestOut = false;
-    // The login page's request was sent by the sign-in itself.
-    bool loginPageForSignIn = false;
-    // The login page was asked for this server.
-    bool loginPageAsked = false;
-    // The login name field shows its wrong-value mark, which the next typed
-    // text takes off.
-    bool nameMarked = false;
-    // The password field shows its wrong-value mark, as the name's.
-    bool passwordMarked = false;
-    // The server field shows its wrong-value mark, as the name's.
-    bool serverMarked = false;
+    QString html_src;       // the login page's HTML, once fetched
+    QString last_url;       // the server the login page was fetched from
+    VXtreeWidgetItem *stNode = nullptr; // the study chosen in the list
+    bool is_auto_open_router = false; // open the fax router after the login
+    bool popup_proxy_win = false;     // the proxy window was shown by a refusal
+    bool is_proxy_in_use = false;     // the proxy button shows the check mark
+    bool loading_study = false;       // a study is being loaded
+    bool in_req_login_html = false;   // the login page's request is out
+    bool show_login_html = false;     // the login page is to be shown
+    bool login_html_requested = false; // the login page was asked for once
+    // Fields whose wrong-value mark the next typed text takes off.
+    bool nameColorNormal = false;
+    bool passColorNormal = false;
+    bool serverColorNormal = false;
 };
