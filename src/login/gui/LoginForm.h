@@ -197,14 +197,16 @@ private:
     QString last_url;       // the server the login page was fetched from
     VXtreeWidgetItem *stNode = nullptr; // the study chosen in the list
     bool is_auto_open_router = false; // open the fax router after the login
-    bool popup_proxy_win = false;     // the proxy window was shown by a refusal
+    bool popup_proxy_win = false;     // apply the stored proxy without showing the proxy window
     bool is_proxy_in_use = false;     // the proxy button shows the check mark
     bool loading_study = false;       // a study is being loaded
     bool in_req_login_html = false;   // the login page's request is out
     bool show_login_html = false;     // the login page is to be shown
     bool login_html_requested = false; // the login page was asked for once
-    // Fields whose wrong-value mark the next typed text takes off.
-    bool nameColorNormal = false;
-    bool passColorNormal = false;
-    bool serverColorNormal = false;
+    // True while the field is shown marked (yellow) for a wrong value: the
+    // next text typed into it takes the mark off and restores the normal
+    // colours, which is what the names say the flag waits to do.
+    bool nameColorNormal = false;   // the login name is marked
+    bool passColorNormal = false;   // the password is marked
+    bool serverColorNormal = false; // the server is marked
 };
