@@ -1,7 +1,6 @@
 #include "entry/gui/FieldWidget.h"
 
 #include "entry/EDC.h"
-#include "entry/StudyTables.h"
 #include "entry/gui/VXlineWidget.h"
 #include "entry/gui/VXtextWidget.h"
 #include "login/EdcUserPerm.h"
@@ -121,7 +120,7 @@ QString FieldWidget::decodeLastValue(bool &missing) const
 QString FieldWidget::decodePrevValue(bool &missing) const
 {
     Study *study = field ? field->getStudy() : nullptr;
-    missing = study && !prev_value.isEmpty() && isStudyMissingCode(study, prev_value);
+    missing = study && !prev_value.isEmpty() && study->missingMap.isMissingCode(prev_value);
     return missing ? prev_value : decodeValue(prev_value);
 }
 

@@ -3,7 +3,6 @@
 #include "app/core/AppInfo.h"
 #include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
-#include "entry/StudyTables.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -1287,12 +1286,8 @@ void ApproveForm::setValue(Field *field)
         if (w) {
             bool missing = false;
             fieldValue = w->decodeNewValue(missing);
-            if (missing) {
-                const StudyTables *tables = studyTables(study);
-                fieldValue = tables && tables->missingMap
-                    ? tables->missingMap->getLabel(fieldValue)
-                    : (study ? study->missingMap.getLabel(fieldValue) : QString());
-            }
+            if (missing)
+                fieldValue = study ? study->missingMap.getLabel(fieldValue) : QString();
         }
     } else {
         fieldValue = record->getField(unsigned(number));
