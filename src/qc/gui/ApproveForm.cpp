@@ -404,7 +404,6 @@ void ApproveForm::setRecord(Record *r, bool ro, bool fromFirstField)
     if (!queryReadOnly && !reasonReadOnly && perm && perm->isRecReadonly(record, workMode, saveLevel))
         queryReadOnly = reasonReadOnly = true;
 
-    const int level = record->getLevel();
     const bool blindOk = perm && perm->accessBlinded(pid, visit, plateNo);
     const auto listable = [&](int number) {
         Field *f = plate->getField(unsigned(number));
@@ -417,9 +416,7 @@ void ApproveForm::setRecord(Record *r, bool ro, bool fromFirstField)
     for (const QC_record *q : queries) {
         if (approveMode && q->status != 0)
             continue;
-        if (q->isInternal()
-            && !(perm && perm->viewInternalQc(pid, visit, plateNo, level)
-                && (perm->viewAllInternalQc(pid, visit, plateNo, level) || q->isResolved(true))))
+        if (!queryShown(q))
             continue;
         if (listable(q->field))
             setField(q->field);
@@ -535,6 +532,21 @@ void ApproveForm::updateQcItem(VXtreeWidgetItem *item)
     item->setText(0, text);
 }
 
+bool ApproveForm::queryShown(const QC_record *q) const
+{
+    if (!q || !q->isInternal())
+        return q != nullptr;
+    const EdcUserPerm *perm = study && record ? study->getUserPerm() : nullptr;
+    if (!perm)
+        return false;
+    const auto pid = static_cast<unsigned long long>(record->getPatientID());
+    const unsigned int visit = record->getVisitNumber();
+    const unsigned int plateNo = record->getPlateNumber();
+    const int level = record->getLevel();
+    return perm->viewInternalQc(pid, visit, plateNo, level)
+        && (perm->viewAllInternalQc(pid, visit, plateNo, level) || q->isResolved(true));
+}
+
 void ApproveForm::buildQcItemList(VXtreeWidgetItem *fieldItem)
 {
     qNode = nullptr;
@@ -550,7 +562,7 @@ void ApproveForm::buildQcItemList(VXtreeWidgetItem *fieldItem)
         if (code >= 21 && code <= 23)
             continue;
         const QC_record *q = queryOf(number, code);
-        if (!q || (approveMode && !userNavigation && q->status != 0))
+        if (!q || (approveMode && !userNavigation && q->status != 0) || !queryShown(q))
             continue;
         auto *row = new VXtreeWidgetItem(queryTree);
         row->setLeafLevel(true);
