@@ -391,12 +391,14 @@ private slots:
         a.page->slotSaveQc();
         QVERIFY(!a.working->getQC2(7, 6));
         // A stored query's change cannot be written without a connection:
-        // failure, and the mark stays.
+        // failure, said so, and the mark stays.
         a.page->selectQcItem(0);
         a.choose(a.page->queryEntries(), 4);
         QC_record *work = a.working->getQC2(7, 2);
         QVERIFY(work && work->changed);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         QVERIFY(!a.page->saveChange(false));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
         QVERIFY(work->changed);
         QCOMPARE(a.p.record->getQC2(7, 2)->status, 0);
     }
@@ -415,9 +417,11 @@ private slots:
         QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("There are unsaved changes to current query.")));
         QCOMPARE(done.count(), 1);
         QVERIFY(a.working->getQC2(7, 2)->changed);
-        // Save without a connection fails and the page stays.
+        // Save without a connection fails, says why, and the page stays.
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         a.page->slotDone();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
         QCOMPARE(done.count(), 1);
         // A DDE work mode ends the page at once.
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);

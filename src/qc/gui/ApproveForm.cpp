@@ -1454,9 +1454,12 @@ bool ApproveForm::saveChange(bool currentOnly)
     }
     DB *db = study ? study->getDB() : nullptr;
     // Without a live connection nothing can be written: the marks stay
-    // so that the changes are saved later.
-    if (!db || !db->connected)
+    // so that the changes are saved later, and the user learns why the
+    // window stays open.
+    if (!db || !db->connected) {
+        emit RequestError(tr("Error in saving record changes.<br>Cause: Not connected"));
         return false;
+    }
     if (!waitLoop) {
         waitLoop = new VXeventLoop(this);
         waitLoop->setDB(db);
