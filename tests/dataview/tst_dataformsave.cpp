@@ -229,6 +229,41 @@ private slots:
         QCOMPARE(s.form->imageView()->getRecord()->getStatus(), 3);
     }
 
+    // A task page saved Final counts as done in the tree's task marks, on
+    // its visit and its patient too; saved Incomplete it does not.
+    void aTaskPageSavedFinalCountsAsDone()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        s.task->setSelectMode(EDC_Select(1));
+        QVERIFY(s.task->addTaskRecord(2001, 1, 2, false, false));
+        s.task->taskChanged();
+        RecordTreeItem *page = s.openPage(2, 2001, 1, 2);
+        QVERIFY(page);
+        QVERIFY(s.tree->isTaskPlate(page));
+        QTreeWidgetItem *visit = page->parent();
+        QTreeWidgetItem *patient = visit->parent();
+        const int patientDone = patient->text(RecordTree::COL_DONE).toInt();
+
+        QVERIFY(s.setValue(QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
+        QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("20")));
+        QVERIFY(s.form->saveAndAdvance(SAVE_INCOMPLETE));
+        QByteArray stored = storedLine(server, "id=2001&visit=1&plate=2");
+        QVERIFY2(stored.startsWith("d|2|"), stored.constData());
+        QVERIFY(!s.tree->isPlateTaskDone(page));
+        QCOMPARE(patient->text(RecordTree::COL_DONE).toInt(), patientDone);
+
+        QCOMPARE(s.form->openPage(), page);
+        QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("25")));
+        QVERIFY(s.form->saveAndAdvance(SAVE_FINAL));
+        stored = storedLine(server, "id=2001&visit=1&plate=2");
+        QVERIFY2(stored.startsWith("d|1|"), stored.constData());
+        QVERIFY(s.tree->isPlateTaskDone(page));
+        QVERIFY(s.tree->isVisitTaskDone(visit));
+        QCOMPARE(patient->text(RecordTree::COL_DONE).toInt(), patientDone + 1);
+        QVERIFY(s.task->isTaskCompleted(2, 2001, 1, 2));
+    }
+
     // The password and signature step: when it asks, with which text and
     // whether it offers to sign, and the signature mode it leaves.
     void verifyPasswordAsksAndSigns_data()
