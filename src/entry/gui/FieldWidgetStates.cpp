@@ -287,12 +287,13 @@ void FieldWidget::slotSetLastMissingValue()
     if (isKeyField())
         return;
     const QString code = EDC::getLastMissing();
+    // An essential field never takes a missing code, whether or not one
+    // was chosen before.
     QString message;
-    if (code.isEmpty()) {
+    if (code.isEmpty())
         message = tr("Missing value code not set.");
-        if (field && field->isEssential())
-            message += tr("<br>Can not mark essential field missing.");
-    }
+    if (field && field->isEssential())
+        message += tr("<br>Can not mark essential field missing.");
     if (!message.isEmpty()) {
         MesgForm dialog(window());
         dialog.setWindowTitle(tr("Ostrella - Mark Field Missing"));
