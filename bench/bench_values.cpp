@@ -6,7 +6,6 @@
 #include "BenchSummary.h"
 
 #include "entry/FieldData.h"
-#include "entry/StudyTables.h"
 #include "model/Field.h"
 #include "model/MissingMap.h"
 #include "model/Plate.h"
@@ -15,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QStringList>
+#include <QTextStream>
 
 #include <chrono>
 #include <map>
@@ -35,7 +35,6 @@ struct Setup
 {
     Study study;
     Plate *plate = nullptr;
-    MissingMap missing;
     std::vector<Column> columns;
 
     Setup()
@@ -43,10 +42,10 @@ struct Setup
         study.startYear = 1990;
         plate = new Plate(&study);
         plate->number = 1;
-        missing.map.insert(QStringLiteral("-1"), QStringLiteral("Not done"));
-        StudyTables tables;
-        tables.missingMap = &missing;
-        setStudyTables(&study, tables);
+        // The study's own missing-value map, read as a study open reads it.
+        QString codes = QStringLiteral("-1|Not done\n");
+        QTextStream lines(&codes);
+        study.missingMap.load(lines);
 
         add(EDC_TYPE_NUMBER, Field::TYPE_NUMBER, "nn.n", "0~50",
             { "5", "3.14", "12.5", "100.5", "-1", "abc", "07", "49.99" });

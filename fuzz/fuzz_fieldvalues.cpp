@@ -6,7 +6,6 @@
 // coded fields excepted), and a time once coerced stays as it is.
 
 #include "entry/FieldData.h"
-#include "entry/StudyTables.h"
 #include "model/Field.h"
 #include "model/MissingMap.h"
 #include "model/Plate.h"
@@ -15,6 +14,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTextStream>
 
 #include <cstdint>
 #include <cstdlib>
@@ -25,17 +25,16 @@ struct Setup
 {
     Study study;
     Plate *plate = nullptr;
-    MissingMap missing;
 
     Setup()
     {
         study.startYear = 1990;
         plate = new Plate(&study);
         plate->number = 1;
-        missing.map.insert(QStringLiteral("-1"), QStringLiteral("Not done"));
-        StudyTables tables;
-        tables.missingMap = &missing;
-        setStudyTables(&study, tables);
+        // The study's own missing-value map, read as a study open reads it.
+        QString codes = QStringLiteral("-1|Not done\n");
+        QTextStream lines(&codes);
+        study.missingMap.load(lines);
     }
 };
 

@@ -153,8 +153,10 @@ void DataForm::slotModeLevelChanged(EDC_Work mode, int level)
             saveTo = current;
             mode = EDC_WORK_EDIT;
         }
-        if (approveForm)
+        if (approveForm) {
             approveForm->setWorkMode(mode);
+            approveForm->saveLevel = level;
+        }
         if (dataMenu) {
             dataMenu->workMode = mode;
             dataMenu->workLevel = level;

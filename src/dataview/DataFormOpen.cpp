@@ -240,6 +240,7 @@ void DataForm::openForgetPage(PageOpening &o)
     advance_record = false;
     slotClearMessages();
     keepLevel = saveToTarget = false;
+    attachLevel = 0;
     passwordRequired = signatureEligible = false;
     signWhenFinal = true;
     signThisSave = false;
@@ -543,6 +544,9 @@ void DataForm::openDescribePage(PageOpening &o)
     }
     if (approveForm) {
         approveForm->setWorkMode(workMode);
+        // The panel's queries, reasons and record lines take the page's own
+        // save level.
+        approveForm->saveLevel = signLevel;
         approveForm->setRecord(record, o.ro, true);
         o.approvalFilled = true;
     }
@@ -592,6 +596,7 @@ void DataForm::openFinish(PageOpening &o)
         dataMenu->setEnablePageProperty(o.fits);
         dataMenu->setEnablePageAttach(o.attach);
     }
+    tree->setAttachLevel(attachLevel);
     const bool moreTasks = o.item && edcTask && edcTask->taskCount() > 1;
     prevTaskBtn->setEnabled(moreTasks);
     nextTaskBtn->setEnabled(moreTasks);

@@ -149,6 +149,7 @@ RecordTreeItem *DataForm::runTriggerQueue()
                             }
                         }
                         tree->updateItemOnSave(item);
+                        markTaskPage(item);
                         if (t->action >= 1)
                             showPage();
                     }

@@ -59,7 +59,7 @@ void ImgView::slotFieldSelected(FieldWidget *w)
         else
             emit QueryList(messages, codes);
 
-        const QString reasonText = PageViewShared::reasonText(rsn, study);
+        const QString reasonText = PageViewShared::reasonText(rsn, study, true);
         if (!lostRecord) {
             if (hidden)
                 emit ReasonMessage(QString(), QString());

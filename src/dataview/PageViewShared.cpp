@@ -346,7 +346,7 @@ void PageViewShared::resolveChanged(
 
 // ---- the field being entered -----------------------------------------------------------
 
-QString PageViewShared::reasonText(const RSN_record *rsn, Study *study)
+QString PageViewShared::reasonText(const RSN_record *rsn, Study *study, bool stampUnlessPending)
 {
     if (!rsn || rsn->status == 4)
         return QString();
@@ -356,8 +356,9 @@ QString PageViewShared::reasonText(const RSN_record *rsn, Study *study)
     const QString text = rsn->text.isEmpty() ? tr("(none)") : rsn->text.toHtmlEscaped();
     QString line = tr("<b>Reason:</b> ") + text + tr("<br><b>Status:</b> ") + rsn->getStatus().toHtmlEscaped()
         + tr("<br><b>Created:</b> ") + stamp(rsn->created) + tr("<br><b>Reviewed:</b> ");
-    // Only an approved or rejected reason has been reviewed.
-    if (rsn->status == 1 || rsn->status == 2)
+    const bool reviewed
+        = stampUnlessPending ? rsn->status != 0 && rsn->status != 3 : rsn->status == 1 || rsn->status == 2;
+    if (reviewed)
         line += stamp(rsn->modified);
     return line;
 }

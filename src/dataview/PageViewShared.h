@@ -90,9 +90,11 @@ public:
     static void resolveChanged(
         FieldWidget *w, Study *study, FieldWidget *const *current, const std::function<void(FieldWidget *)> &resolve);
 
-    // The reason line of a field's reason: its text, status, creation and,
-    // once approved or rejected, review; empty for none or a deleted one.
-    static QString reasonText(const RSN_record *rsn, Study *study);
+    // The reason line of a field's reason: its text, status, creation and
+    // review; empty for none or a deleted one. The review stamp follows an
+    // approved or rejected reason, and with `stampUnlessPending` (the Data
+    // page) every reason that is not pending (stored 0 or 3).
+    static QString reasonText(const RSN_record *rsn, Study *study, bool stampUnlessPending = false);
     // Makes the first (or with `fromEnd` the last) field of `page` the user
     // may enter current; the field, or null when there is none.
     static FieldWidget *enterField(DataWidget *page, bool fromEnd);

@@ -117,6 +117,10 @@ public:
     int getPreference() const { return preference; }
     void setValueChanged(bool on) { valueChanged = on; }
     bool isValueChanged() const { return valueChanged; }
+    // The level of documents attached to the open page, as the Data page
+    // decided it when the page opened.
+    void setAttachLevel(int level) { attachLevel = level; }
+    int getAttachLevel() const { return attachLevel; }
     void updateProblemCount(bool a, bool b, bool c, int p1, int p2, int p3, int p4);
     void setKeyViewMode(bool on) { keyViewMode = on; }
     void buildKeyView() { emit KeyListChanged(!keyViewMode); }
@@ -552,6 +556,7 @@ private:
     EDC_DataShowMenu showMode = EDC_DataShowAllPatient;
     bool taskView = false;
     bool valueChanged = false;
+    int attachLevel = 0;
     bool saveFlags[3] = { false, false, false };
     int problemCounts[4] = { 0, 0, 0, 0 };
     QList<qint64> newPatientIds;

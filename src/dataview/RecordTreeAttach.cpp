@@ -6,7 +6,6 @@
 #include "import/gui/DocForm.h"
 #include "media/gui/MediaForm.h"
 #include "model/Record.h"
-#include "tasks/EdcTask.h"
 #include "util/gui/FileDialogs.h"
 
 #include <QApplication>
@@ -22,9 +21,10 @@ void RecordTree::slotAttachDoc()
         nullptr);
     if (file.isEmpty() || !plateItem || !plateItem->getRecord())
         return;
-    // The new page goes in at the level the data page saves at: a page
-    // written at level 0 is refused by a server that writes from level 1.
-    mediaDlg->setRecord(plateItem->getRecord(), task ? task->signLevel : 0);
+    // The document goes in at the level the Data page gave the open page:
+    // a pending page at level 0 stays there for a user who may keep it at
+    // 0, any other page takes the page's save level.
+    mediaDlg->setRecord(plateItem->getRecord(), attachLevel);
     mediaDlg->addMediaFile(file, file);
     mediaDlg->exec();
 }

@@ -1,7 +1,6 @@
 #include "entry/FieldData.h"
 
 #include "entry/LegalValue.h"
-#include "entry/StudyTables.h"
 #include "model/Field.h"
 #include "model/MissingMap.h"
 #include "model/ModRecord.h"
@@ -9,6 +8,7 @@
 #include "model/Record.h"
 #include "model/RsnRecord.h"
 #include "model/Study.h"
+#include "model/UserRights.h"
 #include "model/VXdateTime.h"
 
 #include <QDate>
@@ -117,7 +117,7 @@ QString FieldData::fieldValueToSave(const QString &value) const
 
 bool FieldData::isMissingValue(const QString &value) const
 {
-    return study && !value.isEmpty() && isStudyMissingCode(study, value);
+    return study && !value.isEmpty() && study->missingMap.isMissingCode(value);
 }
 
 bool FieldData::isMissingValue(Record *rec) const
@@ -165,11 +165,10 @@ bool FieldData::mayShowValue(unsigned long long patient, unsigned int visit, uns
     const Field::Hidden_Type hidden = field->getHidden();
     if (hidden == Field::HIDDEN_NO)
         return true;
-    const StudyTables *tables = studyTables(study);
-    if (!tables)
-        return false;
-    const auto &access = hidden == Field::HIDDEN_YES ? tables->accessBlinded : tables->accessMasked;
-    return access && access(patient, visit, plateNumber);
+    // Hidden and masked fields alike are the user's to see only with the
+    // blinded right of the record's role.
+    const UserRights *rights = study ? UserRights::of(study->getUserPerm()) : nullptr;
+    return rights && rights->accessBlinded(patient, visit, plateNumber);
 }
 
 bool FieldData::mayShowValue(Record *rec) const
@@ -281,10 +280,9 @@ QString FieldData::getFieldLabel(const QString &value) const
                 { 4, QT_TR_NOOP("resolved irrelevant") }, { 5, QT_TR_NOOP("resolved corrected") },
                 { 6, QT_TR_NOOP("new, in report and sent") }, { 7, QT_TR_NOOP("deleted") } });
         case 14: {
-            const StudyTables *tables = studyTables(study);
             QString label;
-            if (tables && tables->problemLabel && a <= INT_MAX)
-                label = tables->problemLabel(int(a));
+            if (study && a <= INT_MAX)
+                label = study->qcProbMap.getLabel(int(a));
             return label.isEmpty() ? tr("QC Problem Code %1").arg(a) : label;
         }
         case 15:
@@ -395,10 +393,9 @@ int FieldData::maxMissingCodeSize()
 {
     if (study && missing_code_size < 0) {
         missing_code_size = 0;
-        const StudyTables *tables = studyTables(study);
-        if (tables && tables->missingMap)
-            for (auto it = tables->missingMap->map.cbegin(); it != tables->missingMap->map.cend(); ++it)
-                missing_code_size = qMax(missing_code_size, int(it.key().size()));
+        const MissingMap &codes = study->missingMap;
+        for (auto it = codes.map.cbegin(); it != codes.map.cend(); ++it)
+            missing_code_size = qMax(missing_code_size, int(it.key().size()));
     }
     return missing_code_size;
 }
@@ -536,7 +533,7 @@ std::optional<int> FieldData::compTimestamp(const QString &first, const QString 
     dateTime.setStartYear(startYear());
     const auto read = [&](const QString &stamp, int &day, QString &time) {
         const bool isToday = stamp == today;
-        const QString text = isToday ? studyRecordTimestamp(study) : stamp;
+        const QString text = isToday ? (study ? study->getRecordTimestamp() : VXdateTime().toServerTimestamp()) : stamp;
         const int blank = int(text.indexOf(QLatin1Char(' ')));
         const QString date = blank < 0 ? text : text.left(blank);
         time = blank < 0 ? QString() : text.mid(blank + 1);

@@ -1,6 +1,5 @@
 #include "entry/LegalValue.h"
 
-#include "entry/StudyTables.h"
 #include "model/CenterList.h"
 #include "model/Field.h"
 #include "model/Plate.h"
@@ -125,7 +124,7 @@ bool isLegalFieldValue(const Study *study, Field *field, const QString &value)
 
     if (field->isConstant()) {
         const QString constant = field->getConstantValue();
-        const bool skipConstant = isStudyMissingCode(study, constant)
+        const bool skipConstant = study && study->missingMap.isMissingCode(constant)
             && (field->isEssential() || position == 4 || position == 5 || position == 6);
         if (!skipConstant)
             return constantMatches(position, constant, value);

@@ -99,7 +99,7 @@ public:
     QString getRoleName(unsigned long long pid, unsigned int visit, unsigned int plate) const;
     bool isPlateVisible(unsigned long long pid, unsigned int visit, unsigned int plate) const override;
     bool isVisitVisible(unsigned long long pid, unsigned int visit) const;
-    bool accessBlinded(unsigned long long pid, unsigned int visit, unsigned int plate) const;
+    bool accessBlinded(unsigned long long pid, unsigned int visit, unsigned int plate) const override;
     bool isRecordVisible(unsigned long long pid, unsigned int visit, unsigned int plate, int level) const;
     bool viewInternalQc(unsigned long long pid, unsigned int visit, unsigned int plate, int level) const;
     bool viewResolvedInternalQc(unsigned long long pid, unsigned int visit, unsigned int plate, int level) const;

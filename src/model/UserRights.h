@@ -11,7 +11,8 @@
 class EdcUserPerm;
 
 // What the study and its tables ask of the signed-in user's permissions in
-// the study: the visits, plates and patients the user may see, the role's
+// the study: the visits, plates and patients the user may see, whether the
+// user may see a record's blinded (hidden and masked) fields, the role's
 // inactivity limits and role names, and the reading of the study-open
 // reply. The permission set (EdcUserPerm) answers it; the study and its
 // tables hold the set by name only, and reach these answers through of().
@@ -34,6 +35,9 @@ public:
     // user's assignments cover, in assignment order.
     virtual bool coversAllPatients() const = 0;
     virtual const Q_UINT64RangeList &coveredPatients() const = 0;
+    // The user may see the hidden and masked fields of the record (patient
+    // id, visit, plate).
+    virtual bool accessBlinded(unsigned long long pid, unsigned int visit, unsigned int plate) const = 0;
 
     virtual unsigned int getAutoLogoutDefault() const = 0;
     virtual unsigned int getAutoLogoutMaximum() const = 0;

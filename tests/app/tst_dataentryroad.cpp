@@ -55,10 +55,7 @@ class DataEntryRoadTest : public QObject
     QTemporaryDir home;
     ost::VxServerProcess server;
 
-    QByteArray stored(const QByteArray &keys)
-    {
-        return server.storedPage(keys);
-    }
+    QByteArray stored(const QByteArray &keys) { return server.storedPage(keys); }
 
     // Clicks into the field and types over its text; false when the field
     // is not there.
@@ -73,6 +70,46 @@ class DataEntryRoadTest : public QObject
         w->line_widget->selectAll();
         QTest::keyClicks(w->line_widget, text);
         return true;
+    }
+
+    // Signs in as the monitor, chooses study 254 and brings up its Data
+    // page, as a user does; null when a step failed.
+    DataForm *openDataPage(DEdid &w)
+    {
+        w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
+        w.loginForm->nameVal->setText(QStringLiteral("monitor"));
+        w.loginForm->passVal->setText(QStringLiteral("Monitor254!"));
+        w.loginForm->slotLogin(true);
+        if (!QTest::qWaitFor([&] { return w.loginForm->studyList()->topLevelItemCount() > 0; }))
+            return nullptr;
+        VXtreeWidget *list = w.loginForm->studyList();
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
+                list->setCurrentItem(list->topLevelItem(i));
+        if (!list->currentItem())
+            return nullptr;
+        w.loginForm->slotOk();
+        if (!QTest::qWaitFor([&] { return w.tabForm && w.tabForm->isVisible(); }))
+            return nullptr;
+        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
+        if (!form)
+            return nullptr;
+        w.slotGotoEdcTab(2);
+        return QTest::qWaitFor([&] { return form->isVisible(); }) ? form : nullptr;
+    }
+
+    // The page of the site's patient, the patient opened on the way.
+    static RecordTreeItem *pageOf(RecordTree *tree, int siteNumber, qint64 id, int visit, int plate)
+    {
+        RecordTreeItem *site = tree->findSite(siteNumber);
+        if (!site)
+            return nullptr;
+        tree->slotAboutToExpand(site);
+        RecordTreeItem *patient = tree->findPatient(site, id);
+        if (!patient)
+            return nullptr;
+        tree->slotAboutToExpand(patient);
+        return childWithKey(childWithKey(patient, visit), plate);
     }
 
 private slots:
@@ -157,6 +194,49 @@ private slots:
         QVERIFY2(
             line.startsWith("d|1|") && line.contains("|Headache|") && line.contains("|12/11/2026|"), line.constData());
         QVERIFY(RecordTree::iconNameOf(ae).contains(QStringLiteral("_f_")));
+    }
+
+    // A missing-value code the server holds for a field opens as that code
+    // (not as a value too large for the field), shows its label in the
+    // Missing Value box, and a save keeps it: the page reads the study's
+    // own missing-value map as the study was opened.
+    void aStoredMissingCodeOpensAsTheCodeAndASaveKeepsIt()
+    {
+        {
+            std::unique_ptr<ost::VxHttpClient> c = ost::studySession(server.port());
+            QVERIFY(c);
+            // Patient 1001's date of birth: "Not done".
+            const ost::VxReply put = c->post("/DEdid?cmd=putrecord&id=1001&visit=0&plate=1",
+                "d|1|1|2645R0001001|254|1|0|1001|ABC|.N|2|1|09:30|1|monitor 26/11/02 10:00:00|*|\r\n");
+            QCOMPARE(put.status, 200);
+        }
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = openDataPage(w);
+        QVERIFY(form);
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+
+        RecordTreeItem *page = pageOf(form->recordTree(), 1, 1001, 0, 1);
+        QVERIFY(page);
+        // The page tells in a window what it could not show as stored.
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        form->recordTree()->slotAboutToChange(page);
+        QCOMPARE(form->openPage(), page);
+        QVERIFY2(ModalSeam::pending() == 1, qPrintable(ModalSeam::lastText()));
+        ModalSeam::clear();
+
+        FieldWidget *birth = fieldOf(form, QStringLiteral("BirthDate"));
+        QVERIFY(birth && birth->line_widget);
+        QCOMPARE(birth->getMissingValue(), QStringLiteral(".N"));
+        QTest::mouseClick(birth->line_widget, Qt::LeftButton);
+        QCOMPARE(EDC::currentField(), birth);
+        QCOMPARE(form->missingValueDisplay()->text(), QStringLiteral("Not done"));
+
+        form->slotSavePending();
+        const QByteArray line = stored("id=1001&visit=0&plate=1");
+        QVERIFY2(line.startsWith("d|3|") && line.contains("|1001|ABC|.N|2|"), line.constData());
     }
 };
 OST_TEST(DataEntryRoadTest)

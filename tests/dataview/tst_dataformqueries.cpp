@@ -460,16 +460,13 @@ private slots:
     void ecSignLevelStaysWithinSignOffLevels()
     {
         QueryPage p;
-        delete p.s.study.userPerm;
-        p.s.study.userPerm = new EdcUserPerm(&p.s.study, QStringLiteral("jo"));
         const QString xml = QStringLiteral(
             "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>jo</USER><STUDYID>254</STUDYID>"
             "<NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS><PLATES>*</PLATES>"
             "<DATA>1,2,3,4</DATA><QC>1,2,3,4,5</QC><REASON>1,2,3,4</REASON><GETLEVELS>0-7</GETLEVELS>"
             "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>1,3,5</WRITELEVELS><OSTTABS>1-31</OSTTABS></PERMREC></"
             "VESSARO>");
-        QString error;
-        QVERIFY(p.s.study.getUserPerm()->loadXml(xml.toUtf8(), false, error, nullptr));
+        QVERIFY(p.s.setRights(xml.toUtf8()));
         p.form->ecSetSignLevel(4);
         QCOMPARE(p.form->imgView->getSignLevel(), 3);
         p.form->ecSetSignLevel(7);

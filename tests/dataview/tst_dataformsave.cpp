@@ -3,12 +3,18 @@
 #include "OstTest.h"
 
 #include "entry/gui/VXlineWidget.h"
+#include "media/gui/MediaForm.h"
 #include "model/QcRecord.h"
 #include "model/Record.h"
 #include "model/VXdateTime.h"
+#include "util/gui/FileDialogs.h"
 
+#include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -221,6 +227,41 @@ private slots:
         QVERIFY(!s.view()->isValueChanged());
         QVERIFY(s.form->imageView()->getRecord());
         QCOMPARE(s.form->imageView()->getRecord()->getStatus(), 3);
+    }
+
+    // A task page saved Final counts as done in the tree's task marks, on
+    // its visit and its patient too; saved Incomplete it does not.
+    void aTaskPageSavedFinalCountsAsDone()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        s.task->setSelectMode(EDC_Select(1));
+        QVERIFY(s.task->addTaskRecord(2001, 1, 2, false, false));
+        s.task->taskChanged();
+        RecordTreeItem *page = s.openPage(2, 2001, 1, 2);
+        QVERIFY(page);
+        QVERIFY(s.tree->isTaskPlate(page));
+        QTreeWidgetItem *visit = page->parent();
+        QTreeWidgetItem *patient = visit->parent();
+        const int patientDone = patient->text(RecordTree::COL_DONE).toInt();
+
+        QVERIFY(s.setValue(QStringLiteral("VisitDate"), QStringLiteral("12/11/2026")));
+        QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("20")));
+        QVERIFY(s.form->saveAndAdvance(SAVE_INCOMPLETE));
+        QByteArray stored = storedLine(server, "id=2001&visit=1&plate=2");
+        QVERIFY2(stored.startsWith("d|2|"), stored.constData());
+        QVERIFY(!s.tree->isPlateTaskDone(page));
+        QCOMPARE(patient->text(RecordTree::COL_DONE).toInt(), patientDone);
+
+        QCOMPARE(s.form->openPage(), page);
+        QVERIFY(s.setValue(QStringLiteral("Pain"), QStringLiteral("25")));
+        QVERIFY(s.form->saveAndAdvance(SAVE_FINAL));
+        stored = storedLine(server, "id=2001&visit=1&plate=2");
+        QVERIFY2(stored.startsWith("d|1|"), stored.constData());
+        QVERIFY(s.tree->isPlateTaskDone(page));
+        QVERIFY(s.tree->isVisitTaskDone(visit));
+        QCOMPARE(patient->text(RecordTree::COL_DONE).toInt(), patientDone + 1);
+        QVERIFY(s.task->isTaskCompleted(2, 2001, 1, 2));
     }
 
     // The password and signature step: when it asks, with which text and
@@ -714,4 +755,96 @@ private slots:
 };
 
 OST_TEST(DataFormSaveTest)
+
+// A document attached to the open page goes in at the level the page
+// opened with: a pending page at level 0 stays at 0 for a user who may keep
+// it there, whatever level the task set saves at.
+class DataFormAttachTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+    QTemporaryDir dir;
+
+    // The monitor may write level 0 here, and patient 3001's vital signs of
+    // visit 1 wait pending at level 0.
+    bool seed(QString *why)
+    {
+        QFile perms(server.dataDir() + QStringLiteral("/studies/254/perms/monitor.xml"));
+        if (!perms.open(QIODevice::ReadOnly)) {
+            *why = QStringLiteral("no monitor rights in the seed");
+            return false;
+        }
+        QByteArray xml = perms.readAll();
+        perms.close();
+        xml.replace("<WRITELEVELS>1-7</WRITELEVELS>", "<WRITELEVELS>0-7</WRITELEVELS>");
+        if (!perms.open(QIODevice::WriteOnly | QIODevice::Truncate) || perms.write(xml) != xml.size()) {
+            *why = QStringLiteral("cannot change the monitor's rights");
+            return false;
+        }
+        perms.close();
+        return addSeedRecords(server,
+            "d|3|0|0000/0000000|254|2|1|3001|05/11/2026|70.0|120|35|0|2|monitor 26/11/02 10:00:00|"
+            "monitor 26/11/02 10:00:00|\n",
+            why);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        OST_START_SEEDED_SERVER(server, seed);
+    }
+
+    void cleanup()
+    {
+        ModalSeam::clear();
+        FileDialogSeam::clearAnswers();
+    }
+
+    void aPendingPageAtLevelZeroKeepsItsLevel()
+    {
+        PasswordScript password;
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        s.task->workMode = EDC_WORK_MODIFY;
+        s.task->signLevel = 3;
+        s.task->signLevelChosen = true;
+
+        // A page at level 1 takes the task set's level.
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        QCOMPARE(s.form->signLevel, 3);
+        QCOMPARE(s.tree->getAttachLevel(), 3);
+
+        RecordTreeItem *page = s.openPage(3, 3001, 1, 2);
+        QVERIFY(page);
+        QCOMPARE(s.tree->getAttachLevel(), 0);
+
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString file = dir.filePath(QStringLiteral("scan.png"));
+        QVERIFY(image.save(file, "PNG"));
+        FileDialogSeam::setNextAnswer({ file });
+        // The dialog runs modally: Attach is pressed once it is up, and a
+        // dialog still open after that is closed.
+        bool pressed = false;
+        QTimer::singleShot(0, s.tree.get(), [&] {
+            auto *dialog = s.tree->findChild<MediaForm *>();
+            if (!dialog)
+                return;
+            QTRY_VERIFY(dialog->isVisible());
+            ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+            dialog->slotAttach();
+            pressed = true;
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        s.tree->slotAttachDoc();
+        QVERIFY(pressed);
+        QVERIFY2(ModalSeam::lastDialog().isEmpty(), qPrintable(ModalSeam::lastText()));
+        const QByteArray stored = storedLine(server, "id=3001&visit=1&plate=2");
+        QVERIFY2(stored.startsWith("d|3|0|") && !stored.startsWith("d|3|0|0000/0000000|"), stored.constData());
+    }
+};
+OST_TEST(DataFormAttachTest)
+
 #include "tst_dataformsave.moc"

@@ -521,6 +521,9 @@ private slots:
         QTest::newRow("approved") << 1 << true;
         QTest::newRow("rejected") << 2 << true;
         QTest::newRow("pending") << 3 << false;
+        QTest::newRow("pending as stored 0") << 0 << false;
+        // A status of no known kind has been reviewed: it is not pending.
+        QTest::newRow("unknown status") << 5 << true;
     }
     void reasonPaneTextByStatus()
     {

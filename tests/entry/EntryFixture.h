@@ -2,16 +2,23 @@
 
 // A small study for the field value tests: plate 1 with fields made to
 // order, the query and reason plates, missing-value codes "-1" and "NA",
-// and two sites, the second the error monitor.
+// two sites (the second the error monitor), and on request the rights of
+// the signed-in "monitor" in it, with or without the blinded right (none
+// until then). The study holds its tables as a study open fills them: read
+// from the server's lines into the study's own maps and permission set,
+// which every reader asks.
 
 #include "entry/FieldData.h"
-#include "entry/StudyTables.h"
 #include "model/CenterList.h"
 #include "model/Field.h"
 #include "model/MissingMap.h"
 #include "model/Plate.h"
 #include "model/Study.h"
+#include "model/UserRights.h"
+#include "model/VXdateTime.h"
+#include "net/DB.h"
 
+#include <QDateTime>
 #include <QTextStream>
 
 #include <memory>
@@ -20,17 +27,16 @@ namespace entryfixture {
 
 struct StudyFixture
 {
-    Study study;
+    // The study's connection, never connected: it names the signed-in user.
+    DB db;
+    Study study { &db };
     Plate *plate = nullptr;
     Plate *queries = nullptr;
     Plate *reasons = nullptr;
-    MissingMap missing;
-    bool blindedVisible = false;
-    bool maskedVisible = false;
-    QString now = QStringLiteral("10/06/15 12:00:00");
 
     StudyFixture()
     {
+        db.userName = QStringLiteral("monitor");
         study.startYear = 1990;
         plate = new Plate(&study);
         plate->number = 1;
@@ -38,8 +44,9 @@ struct StudyFixture
         queries->number = 511;
         reasons = new Plate(&study);
         reasons->number = 510;
-        missing.map.insert(QStringLiteral("-1"), QStringLiteral("Not done"));
-        missing.map.insert(QStringLiteral("NA"), QStringLiteral("Not available"));
+        QString codes = QStringLiteral("-1|Not done\nNA|Not available\n");
+        QTextStream codeLines(&codes);
+        study.missingMap.load(codeLines);
         const QStringList blanks(8);
         QString sites = (QStringList { QStringLiteral("1"), QStringLiteral("Site one") } + blanks
                             + QStringList { QStringLiteral("1000 1999") })
@@ -51,14 +58,38 @@ struct StudyFixture
             + QLatin1Char('\n');
         QTextStream stream(&sites);
         study.centers.load(stream);
-        StudyTables tables;
-        tables.missingMap = &missing;
-        tables.accessBlinded = [this](unsigned long long, unsigned int, unsigned int) { return blindedVisible; };
-        tables.accessMasked = [this](unsigned long long, unsigned int, unsigned int) { return maskedVisible; };
-        tables.problemLabel = [](int code) { return code == 1 ? QStringLiteral("Missing value") : QString(); };
-        tables.recordTimestamp = [this]() { return now; };
-        setStudyTables(&study, tables);
     }
+
+    ~StudyFixture() { VXdateTime::setClockForTests(QDateTime()); }
+
+    // The select-study reply of a user who may see every page, with or
+    // without the right to blinded (hidden and masked) fields.
+    bool setBlindedRight(bool on)
+    {
+        const QByteArray reply = QByteArrayLiteral("<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC>"
+                                                   "<USER>monitor</USER><STUDYID>254</STUDYID><NAME>Entry</NAME>"
+                                                   "<SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS>"
+                                                   "<PLATES>*</PLATES><DATA>1,2,3,4</DATA><GETLEVELS>0-7</GETLEVELS>"
+                                                   "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>1-7</WRITELEVELS>"
+                                                   "<BLINDEDVAR>")
+            + (on ? "1" : "0") + QByteArrayLiteral("</BLINDEDVAR><OSTTABS>1-31</OSTTABS></PERMREC></VESSARO>");
+        return setRights(reply);
+    }
+
+    // A new permission set of the user in the study, read from a
+    // select-study reply.
+    bool setRights(const QByteArray &reply)
+    {
+        study.setNumberName(254, QStringLiteral("Entry"));
+        QString error;
+        int code = 0;
+        UserRights *rights = UserRights::of(study.getUserPerm());
+        return rights && rights->loadXml(reply, false, error, code);
+    }
+
+    // Pins the local clock the server time follows (until the fixture
+    // goes); one before 2008 gives no server time at all.
+    static void setNow(const QDateTime &at) { VXdateTime::setClockForTests(at); }
 
     // A field of plate 1 at record position `position` (number + 4).
     Field *field(Field::Field_Type type, const QString &format = QString(), unsigned int storeLen = 0,

@@ -8,6 +8,7 @@
 #include "model/RsnRecord.h"
 
 #include <QSignalSpy>
+#include <QTextStream>
 
 using entryfixture::StudyFixture;
 
@@ -111,8 +112,8 @@ private slots:
                                        << "deleted";
         QTest::newRow("query status unknown") << 511 << 0 << int(EDC_TYPE_CHOICE) << "9"
                                               << "9";
-        QTest::newRow("problem label") << 511 << 14 << int(EDC_TYPE_CHOICE) << "1"
-                                       << "Missing value";
+        QTest::newRow("problem label") << 511 << 14 << int(EDC_TYPE_CHOICE) << "30"
+                                       << "Out of window";
         QTest::newRow("problem without label") << 511 << 14 << int(EDC_TYPE_CHOICE) << "31"
                                                << "QC Problem Code 31";
         QTest::newRow("refax yes") << 511 << 15 << int(EDC_TYPE_CHOICE) << "2"
@@ -147,6 +148,10 @@ private slots:
         QFETCH(QString, label);
         StudyFixture fx;
         fx.study.levelLabels.insert(2, QStringLiteral("Level two"));
+        // The study's own problem code, as its problem map reply reads.
+        QString problems = QStringLiteral("30|Out of window|0|1\n");
+        QTextStream problemLines(&problems);
+        fx.study.qcProbMap.load(problemLines);
         Plate *p = new Plate(&fx.study);
         p->number = unsigned(plate);
         auto data = fx.column(EDC_FieldType(edcType), p, column);
@@ -250,24 +255,24 @@ private slots:
     void hiddenValuesGiveNothingAway_data()
     {
         QTest::addColumn<int>("hidden");
-        QTest::addColumn<bool>("blindedVisible");
-        QTest::addColumn<bool>("maskedVisible");
+        QTest::addColumn<bool>("blindedRight");
         QTest::addColumn<bool>("shown");
-        QTest::newRow("blinded, may not see") << int(Field::HIDDEN_YES) << false << true << false;
-        QTest::newRow("blinded, may see") << int(Field::HIDDEN_YES) << true << false << true;
-        QTest::newRow("masked, may not see") << int(Field::HIDDEN_MASKED) << true << false << false;
-        QTest::newRow("masked, may see") << int(Field::HIDDEN_MASKED) << false << true << true;
-        QTest::newRow("not hidden") << int(Field::HIDDEN_NO) << false << false << true;
+        QTest::newRow("blinded, may not see") << int(Field::HIDDEN_YES) << false << false;
+        QTest::newRow("blinded, may see") << int(Field::HIDDEN_YES) << true << true;
+        QTest::newRow("masked, may not see") << int(Field::HIDDEN_MASKED) << false << false;
+        QTest::newRow("masked, may see") << int(Field::HIDDEN_MASKED) << true << true;
+        QTest::newRow("not hidden") << int(Field::HIDDEN_NO) << false << true;
     }
+    // The right is the study's permission set's, read from the select-study
+    // reply: the blinded right of the record's role covers hidden and masked
+    // fields alike.
     void hiddenValuesGiveNothingAway()
     {
         QFETCH(int, hidden);
-        QFETCH(bool, blindedVisible);
-        QFETCH(bool, maskedVisible);
+        QFETCH(bool, blindedRight);
         QFETCH(bool, shown);
         StudyFixture fx;
-        fx.blindedVisible = blindedVisible;
-        fx.maskedVisible = maskedVisible;
+        QVERIFY(fx.setBlindedRight(blindedRight));
         Field *f = fx.field(Field::TYPE_NUMBER, QStringLiteral("n"));
         f->legal = QStringLiteral("1-5");
         f->hidden = Field::Hidden_Type(hidden);

@@ -3,6 +3,8 @@
 
 #include "EntryFixture.h"
 
+#include <QDateTime>
+
 using entryfixture::StudyFixture;
 
 class TimestampTest : public QObject
@@ -107,6 +109,7 @@ private slots:
         QFETCH(bool, readable);
         QFETCH(int, sign);
         StudyFixture fx;
+        fx.setNow(QDateTime(QDate(2010, 6, 15), QTime(12, 0)));
         fx.study.startYear = 2000;
         auto data = fx.column(EDC_TYPE_STRING, fx.plate, 9);
         const std::optional<int> order = data->compTimestamp(first, second);
@@ -121,13 +124,14 @@ private slots:
     void future()
     {
         StudyFixture fx;
+        fx.setNow(QDateTime(QDate(2010, 6, 15), QTime(12, 0)));
         fx.study.startYear = 2000;
         auto data = fx.column(EDC_TYPE_STRING, fx.plate, 9);
         QVERIFY(data->isFutureTime(QStringLiteral("10/06/16 12:00:00")));
-        QVERIFY(!data->isFutureTime(fx.now));
+        QVERIFY(!data->isFutureTime(QStringLiteral("10/06/15 12:00:00")));
         QVERIFY(!data->isFutureTime(QStringLiteral("10/06/16 12:0")));
         // Without a server time "today" cannot be read; "today" against itself still can.
-        fx.now.clear();
+        fx.setNow(QDateTime(QDate(2007, 6, 15), QTime(12, 0)));
         QVERIFY(!data->compTimestamp(QStringLiteral("today"), QStringLiteral("10/06/16 12:00:00")));
         QCOMPARE(data->compTimestamp(QStringLiteral("today"), QStringLiteral("today")), std::optional<int>(0));
         QVERIFY(!data->isFutureTime(QStringLiteral("10/06/16 12:00:00")));

@@ -30,14 +30,9 @@ struct Page
 
     Page()
     {
-        s.study.number = 254;
-        auto *perm = new EdcUserPerm(&s.study, QStringLiteral("monitor"));
         QFile f(QStringLiteral(OST_DEMO_SEED "/studies/254/perms/monitor.xml"));
-        if (f.open(QIODevice::ReadOnly)) {
-            QString error;
-            perm->loadXml(f.readAll(), false, error, nullptr);
-        }
-        s.study.userPerm = perm; // the study owns it
+        if (f.open(QIODevice::ReadOnly))
+            s.setRights(f.readAll());
         canvas.resize(800, 600);
         ModalSeam::clear();
         EDC::setStudy(&s.study);
@@ -86,7 +81,7 @@ struct Page
         for (int i = 0; i < canvas.fieldCount(); ++i) {
             FieldWidget *w = canvas.getFieldWidget(i);
             const QString v = record->getField(unsigned(w->recordPosition()));
-            const bool missing = isStudyMissingCode(&s.study, v);
+            const bool missing = s.study.missingMap.isMissingCode(v);
             w->initDbValue(missing ? QString() : v, missing ? v : QString());
             w->setFieldValue(missing ? QString() : v);
             w->initMemValue(w->fieldValueToSave());

@@ -122,7 +122,7 @@ private slots:
     void lineCellRoomForCodes()
     {
         StudyFixture s;
-        s.missing.map.insert(QStringLiteral("ND!"), QStringLiteral("Not done"));
+        s.study.missingMap.map.insert(QStringLiteral("ND!"), QStringLiteral("Not done"));
         Field *f = s.field(Field::TYPE_STRING, QString(), 5);
         auto fd = s.data(EDC_TYPE_STRING, f);
         QWidget parent;

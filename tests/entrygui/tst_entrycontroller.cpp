@@ -364,7 +364,13 @@ private slots:
         QCOMPARE(ModalSeam::lastText(),
             QStringLiteral("Missing value code not set.<br>Can not mark essential field missing."));
         QCOMPARE(asked.count(), 0);
+        // A chosen code does not reach an essential field either.
         EDC::setLastMissing(QStringLiteral("NA"));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        w->slotSetLastMissingValue();
+        QCOMPARE(ModalSeam::lastText(), QStringLiteral("<br>Can not mark essential field missing."));
+        QCOMPARE(asked.count(), 0);
+        w->field->essential = false;
         w->slotSetLastMissingValue();
         QCOMPARE(asked.count(), 1);
         QCOMPARE(asked.at(0).at(0).toString(), QStringLiteral("NA"));

@@ -29,8 +29,6 @@ struct ReasonPage : Page
     {
         Field *f = field(Field::TYPE_STRING, 10, { QRect(10, 10, 100, 22) }, QString(), 5);
         f->setDesc(QStringLiteral("Dose <mg> & route"));
-        delete s.study.userPerm;
-        auto *perm = new EdcUserPerm(&s.study, QStringLiteral("monitor"));
         const QString xml = QStringLiteral(
             "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>monitor</USER>"
             "<STUDYID>254</STUDYID><NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS>"
@@ -38,9 +36,7 @@ struct ReasonPage : Page
             "<MODIFYLEVELS>0-7</MODIFYLEVELS><WRITELEVELS>0-7</WRITELEVELS><OSTTABS>1-31</OSTTABS>"
             "<TOOLS>1-30</TOOLS></PERMREC></VESSARO>")
                                 .arg(QLatin1String(reasonRights));
-        QString error;
-        perm->loadXml(xml.toUtf8(), false, error, nullptr);
-        s.study.userPerm = perm;
+        s.setRights(xml.toUtf8());
         open({ QString(), QString(), QString(), QStringLiteral("a") }, 2, mode);
         copy = std::make_unique<Record>(record->getRecordString() + QLatin1Char('|'));
         record->setNewRecPtr(copy.get());

@@ -3,6 +3,7 @@
 #include "PdfTools.h"
 
 #include "entry/EDC.h"
+#include "entry/FieldData.h"
 #include "lists/ListData.h"
 #include "lists/gui/LevelSelect.h"
 #include "lists/gui/ListForm.h"
@@ -10,6 +11,7 @@
 #include "lists/gui/ListPrintForm.h"
 #include "lists/gui/common/VXtableView.h"
 #include "media/gui/MediaStack.h"
+#include "model/Record.h"
 #include "net/EdcRequest.h"
 #include "output/gui/BookmarkForm.h"
 #include "output/gui/EdcPrint.h"
@@ -502,6 +504,61 @@ private slots:
         const MediaStack::Asked shown = media->asked.last();
         QVERIFY(shown.record);
         QVERIFY(shown.blinded && !shown.blinded->isEmpty());
+    }
+
+    // The listings' columns read the study as it was opened: the blinded
+    // right of the user's permission set, the study's problem-code names
+    // and its missing-value codes.
+    void theColumnsReadTheOpenedStudysTables()
+    {
+        Session site;
+        QVERIFY(site.open(server, nettest::siteUser, nettest::siteUserPassword));
+        struct Shown
+        {
+            bool weight = false;
+            bool systolic = false;
+            ColorCode colour = EDC_COLOR_NORMAL;
+        };
+        const auto vitals = [](Session &s) {
+            EdcTask task(s.study.get());
+            ListForm tab(nullptr, nullptr);
+            tab.setStudy(s.study.get(), 0, &task, QString());
+            tab.slotAboutToChange(tab.plateItem(2));
+            VXtableView *table = tab.recordTable();
+            Shown shown;
+            if (!table->selectRecord(1001, 1, 2, 0, 0))
+                return shown;
+            ListData *list = table->dataSource();
+            Record *row = table->getRecord(table->currentRow());
+            FieldData *weight = list->getFieldDataByNumber(8);
+            FieldData *systolic = list->getFieldDataByNumber(9);
+            shown.weight = weight->mayShowValue(row);
+            shown.systolic = systolic->mayShowValue(row);
+            // The weight's open query colours it for a user who may see it.
+            shown.colour = weight->getColorCode(row, false);
+            return shown;
+        };
+        // The monitor holds the blinded right: the masked weight and the
+        // hidden systolic pressure are its to see; the site user's are not.
+        const Shown mine = vitals(monitor);
+        QVERIFY(mine.weight && mine.systolic);
+        QCOMPARE(mine.colour, EDC_COLOR_UNRESOLVED);
+        const Shown theirs = vitals(site);
+        QVERIFY(!theirs.weight && !theirs.systolic);
+        QCOMPARE(theirs.colour, EDC_COLOR_NORMAL);
+
+        EdcTask task(monitor.study.get());
+        ListForm tab(nullptr, nullptr);
+        tab.setStudy(monitor.study.get(), 0, &task, QString());
+        tab.slotAboutToChange(tab.plateItem(511));
+        ListData *queries = tab.recordTable()->dataSource();
+        QVERIFY(queries);
+        FieldData *problem = queries->getFieldDataByNumber(14);
+        QVERIFY(problem);
+        QCOMPARE(problem->getFieldLabel(QStringLiteral("31")), QStringLiteral("Unit mismatch"));
+        QCOMPARE(problem->getFieldLabel(QStringLiteral("45")), QStringLiteral("QC Problem Code 45"));
+        // Room for the study's longest missing-value code (".D", ".N", ".U").
+        QCOMPARE(problem->maxMissingCodeSize(), 2);
     }
 
     void theImagePaneFollowsTheDisplayMethod()

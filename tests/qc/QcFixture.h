@@ -9,16 +9,17 @@
 #include "model/RsnRecord.h"
 #include "model/Study.h"
 #include "model/VXdateTime.h"
+#include "net/DB.h"
 
 #include <QDateTime>
 
 namespace qcfixture {
 
-// The stamp that the pinned clock gives new queries (no server connection,
-// so the user reads "???").
+// The stamp that the pinned clock gives new queries of the signed-in "jo"
+// on a study with its connection (one without reads "???" for the user).
 inline QString now()
 {
-    return QStringLiteral("??? 26/05/01 12:00:00");
+    return QStringLiteral("jo 26/05/01 12:00:00");
 }
 
 // detail: the right to see a query's detailed status (tab right 26);
@@ -26,9 +27,16 @@ inline QString now()
 inline void grant(Study &study, bool detail, const QString &qcRights = QStringLiteral("1,2,3,4,5"),
     const QString &writeLevels = QStringLiteral("0-7"))
 {
-    study.number = 254;
-    delete study.userPerm;
-    study.userPerm = new EdcUserPerm(&study, QStringLiteral("jo"));
+    // On a study with a connection "jo" is the signed-in user and the study
+    // makes the permission set anew; one without is given a set of its own.
+    if (DB *db = study.getDB()) {
+        db->userName = QStringLiteral("jo");
+        study.setNumberName(254, study.getName());
+    } else {
+        study.number = 254;
+        delete study.userPerm;
+        study.userPerm = new EdcUserPerm(&study, QStringLiteral("jo"));
+    }
     const QString xml = QStringLiteral(
         "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>jo</USER><STUDYID>254</STUDYID>"
         "<NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS><PLATES>*</PLATES>"

@@ -27,7 +27,9 @@ class TestQcDecode : public QObject
 {
     Q_OBJECT
 
-    Study study;
+    // The study's connection, never connected: it names the signed-in user.
+    DB db;
+    Study study { &db };
     QcDecode decode;
     std::unique_ptr<Record> record;
 
@@ -141,7 +143,9 @@ class TestQcSave : public QObject
 {
     Q_OBJECT
 
-    Study study;
+    // The study's connection, never connected: it names the signed-in user.
+    DB db;
+    Study study { &db };
 
 private slots:
     void initTestCase() { grant(study, true); }

@@ -15,11 +15,9 @@ namespace {
 
 // The signed-in role: queries 1 to 4 (no delete), reasons 1 to 3 (approve,
 // no delete), internal queries seen as given, blinded fields as given.
-void role(Study &study, int internalQc, bool blinded, const QString &qc = QStringLiteral("1,2,4"))
+void role(entryfixture::StudyFixture &s, int internalQc, bool blinded, const QString &qc = QStringLiteral("1,2,4"))
 {
-    study.number = 254;
-    delete study.userPerm;
-    study.userPerm = new EdcUserPerm(&study, QStringLiteral("jo"));
+    s.db.userName = QStringLiteral("jo");
     const QString xml = QStringLiteral(
         "<VESSARO><SUCCESS>yes</SUCCESS><STUDYMODE>RW</STUDYMODE><PERMREC><USER>jo</USER><STUDYID>254</STUDYID>"
         "<NAME>Monitor</NAME><SITES>*</SITES><PATIENTS>*</PATIENTS><VISITS>*</VISITS><PLATES>*</PLATES>"
@@ -29,8 +27,7 @@ void role(Study &study, int internalQc, bool blinded, const QString &qc = QStrin
                             .arg(qc)
                             .arg(blinded ? 1 : 0)
                             .arg(internalQc);
-    QString error;
-    study.getUserPerm()->loadXml(xml.toUtf8(), false, error, nullptr);
+    s.setRights(xml.toUtf8());
     VXdateTime::setClockForTests(QDateTime(QDate(2026, 5, 1), QTime(12, 0, 0)));
 }
 
@@ -44,7 +41,7 @@ struct ApprovePage
 
     explicit ApprovePage(int internalQc = 2, bool blinded = true)
     {
-        role(p.s.study, internalQc, blinded);
+        role(p.s, internalQc, blinded);
         for (unsigned int n = 7; n <= 9; ++n) {
             Field *f = p.field(Field::TYPE_NUMBER, n, { QRect(10, 10 + 30 * int(n), 40, 22) }, QString(), 2);
             f->desc = QStringLiteral("Field %1").arg(n);
@@ -377,7 +374,7 @@ private slots:
     void savingWithoutServer()
     {
         ApprovePage a;
-        role(a.p.s.study, 2, true, QStringLiteral("1,2,3,4"));
+        role(a.p.s, 2, true, QStringLiteral("1,2,3,4"));
         a.query(7, 2, 0);
         // A new query (only in the working copy), marked for deletion,
         // goes without a request.
@@ -394,12 +391,14 @@ private slots:
         a.page->slotSaveQc();
         QVERIFY(!a.working->getQC2(7, 6));
         // A stored query's change cannot be written without a connection:
-        // failure, and the mark stays.
+        // failure, said so, and the mark stays.
         a.page->selectQcItem(0);
         a.choose(a.page->queryEntries(), 4);
         QC_record *work = a.working->getQC2(7, 2);
         QVERIFY(work && work->changed);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         QVERIFY(!a.page->saveChange(false));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
         QVERIFY(work->changed);
         QCOMPARE(a.p.record->getQC2(7, 2)->status, 0);
     }
@@ -418,9 +417,11 @@ private slots:
         QVERIFY(ModalSeam::lastText().startsWith(QStringLiteral("There are unsaved changes to current query.")));
         QCOMPARE(done.count(), 1);
         QVERIFY(a.working->getQC2(7, 2)->changed);
-        // Save without a connection fails and the page stays.
+        // Save without a connection fails, says why, and the page stays.
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
         a.page->slotDone();
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
         QCOMPARE(done.count(), 1);
         // A DDE work mode ends the page at once.
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);

@@ -2,7 +2,6 @@
 
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
-#include "entry/StudyTables.h"
 #include "entry/gui/FieldWidget.h"
 #include "entry/gui/VXcheckWidget.h"
 #include "entry/gui/VXchoiceWidget.h"
@@ -444,7 +443,7 @@ bool DataWidget::loadSetsLineText(FieldWidget *w, const Record *r) const
 
 bool DataWidget::loadsAsMissing(const Field *f, const QString &value) const
 {
-    return (!f->isConstant() || value == f->getConstantValue()) && isStudyMissingCode(study, value);
+    return (!f->isConstant() || value == f->getConstantValue()) && study && study->missingMap.isMissingCode(value);
 }
 
 void DataWidget::updateDbValue()

@@ -1,7 +1,6 @@
 #include "editcheck/gui/ReasonForm.h"
 
 #include "editcheck/gui/LutForm.h"
-#include "entry/StudyTables.h"
 #include "entry/gui/EntryDialogs.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
@@ -34,7 +33,7 @@ QString statusLabel(const char *text)
 // A value as the dialog shows it: a missing-value code by its label.
 QString shown(const Study *study, const QString &value, bool missing)
 {
-    return missing ? studyMissingLabel(study, value) : value;
+    return missing && study ? study->missingMap.getLabel(value) : value;
 }
 
 // A reason marked for deletion counts as absent.

@@ -3,7 +3,6 @@
 #include "editcheck/EdcEC.h"
 #include "entry/FieldData.h"
 #include "entry/LegalValue.h"
-#include "entry/StudyTables.h"
 #include "entry/gui/EntryCanvas.h"
 #include "entry/gui/EntryDialogs.h"
 #include "entry/gui/FieldWidget.h"
@@ -40,12 +39,12 @@ std::function<int(const QString &, bool, bool, bool)> &passwordPrompt()
 
 QString missingLabel(const Study *study, const QString &code)
 {
-    return studyMissingLabel(study, code);
+    return study ? study->missingMap.getLabel(code) : QString();
 }
 
 bool isMissing(const Study *study, const QString &text)
 {
-    return !text.isEmpty() && isStudyMissingCode(study, text);
+    return study && !text.isEmpty() && study->missingMap.isMissingCode(text);
 }
 } // namespace
 

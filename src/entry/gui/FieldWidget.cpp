@@ -2,7 +2,6 @@
 
 #include "editcheck/EdcEC.h"
 #include "entry/EDC.h"
-#include "entry/StudyTables.h"
 #include "entry/gui/EdcColor.h"
 #include "entry/gui/VXcheckWidget.h"
 #include "entry/gui/VXchoiceWidget.h"
@@ -13,6 +12,7 @@
 #include "entry/gui/VXvasWidget.h"
 #include "model/Field.h"
 #include "model/Plate.h"
+#include "model/Study.h"
 #include "widgets/VXeditMenu.h"
 
 #include <QFontMetrics>
@@ -132,7 +132,7 @@ void FieldWidget::initField(bool repaintNow, bool resetMode, bool valueFollows, 
     ColorCode colour = EDC_COLOR_NORMAL;
 
     Study *study = field ? field->getStudy() : nullptr;
-    if (study && !value.isEmpty() && isStudyMissingCode(study, value)) {
+    if (study && !value.isEmpty() && study->missingMap.isMissingCode(value)) {
         // A key or essential field may not carry a missing code as its value.
         if (!isKeyField() && !field->isEssential()) {
             const_missing = value;

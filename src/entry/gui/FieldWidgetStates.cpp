@@ -1,7 +1,6 @@
 #include "entry/gui/FieldWidget.h"
 
 #include "entry/EDC.h"
-#include "entry/StudyTables.h"
 #include "entry/gui/VXlineWidget.h"
 #include "entry/gui/VXtextWidget.h"
 #include "login/EdcUserPerm.h"
@@ -121,7 +120,7 @@ QString FieldWidget::decodeLastValue(bool &missing) const
 QString FieldWidget::decodePrevValue(bool &missing) const
 {
     Study *study = field ? field->getStudy() : nullptr;
-    missing = study && !prev_value.isEmpty() && isStudyMissingCode(study, prev_value);
+    missing = study && !prev_value.isEmpty() && study->missingMap.isMissingCode(prev_value);
     return missing ? prev_value : decodeValue(prev_value);
 }
 
@@ -288,12 +287,13 @@ void FieldWidget::slotSetLastMissingValue()
     if (isKeyField())
         return;
     const QString code = EDC::getLastMissing();
+    // An essential field never takes a missing code, whether or not one
+    // was chosen before.
     QString message;
-    if (code.isEmpty()) {
+    if (code.isEmpty())
         message = tr("Missing value code not set.");
-        if (field && field->isEssential())
-            message += tr("<br>Can not mark essential field missing.");
-    }
+    if (field && field->isEssential())
+        message += tr("<br>Can not mark essential field missing.");
     if (!message.isEmpty()) {
         MesgForm dialog(window());
         dialog.setWindowTitle(tr("Ostrella - Mark Field Missing"));

@@ -3,7 +3,6 @@
 #include "app/core/AppInfo.h"
 #include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
-#include "entry/StudyTables.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -405,7 +404,6 @@ void ApproveForm::setRecord(Record *r, bool ro, bool fromFirstField)
     if (!queryReadOnly && !reasonReadOnly && perm && perm->isRecReadonly(record, workMode, saveLevel))
         queryReadOnly = reasonReadOnly = true;
 
-    const int level = record->getLevel();
     const bool blindOk = perm && perm->accessBlinded(pid, visit, plateNo);
     const auto listable = [&](int number) {
         Field *f = plate->getField(unsigned(number));
@@ -418,9 +416,7 @@ void ApproveForm::setRecord(Record *r, bool ro, bool fromFirstField)
     for (const QC_record *q : queries) {
         if (approveMode && q->status != 0)
             continue;
-        if (q->isInternal()
-            && !(perm && perm->viewInternalQc(pid, visit, plateNo, level)
-                && (perm->viewAllInternalQc(pid, visit, plateNo, level) || q->isResolved(true))))
+        if (!queryShown(q))
             continue;
         if (listable(q->field))
             setField(q->field);
@@ -536,6 +532,21 @@ void ApproveForm::updateQcItem(VXtreeWidgetItem *item)
     item->setText(0, text);
 }
 
+bool ApproveForm::queryShown(const QC_record *q) const
+{
+    if (!q || !q->isInternal())
+        return q != nullptr;
+    const EdcUserPerm *perm = study && record ? study->getUserPerm() : nullptr;
+    if (!perm)
+        return false;
+    const auto pid = static_cast<unsigned long long>(record->getPatientID());
+    const unsigned int visit = record->getVisitNumber();
+    const unsigned int plateNo = record->getPlateNumber();
+    const int level = record->getLevel();
+    return perm->viewInternalQc(pid, visit, plateNo, level)
+        && (perm->viewAllInternalQc(pid, visit, plateNo, level) || q->isResolved(true));
+}
+
 void ApproveForm::buildQcItemList(VXtreeWidgetItem *fieldItem)
 {
     qNode = nullptr;
@@ -551,7 +562,7 @@ void ApproveForm::buildQcItemList(VXtreeWidgetItem *fieldItem)
         if (code >= 21 && code <= 23)
             continue;
         const QC_record *q = queryOf(number, code);
-        if (!q || (approveMode && !userNavigation && q->status != 0))
+        if (!q || (approveMode && !userNavigation && q->status != 0) || !queryShown(q))
             continue;
         auto *row = new VXtreeWidgetItem(queryTree);
         row->setLeafLevel(true);
@@ -1287,12 +1298,8 @@ void ApproveForm::setValue(Field *field)
         if (w) {
             bool missing = false;
             fieldValue = w->decodeNewValue(missing);
-            if (missing) {
-                const StudyTables *tables = studyTables(study);
-                fieldValue = tables && tables->missingMap
-                    ? tables->missingMap->getLabel(fieldValue)
-                    : (study ? study->missingMap.getLabel(fieldValue) : QString());
-            }
+            if (missing)
+                fieldValue = study ? study->missingMap.getLabel(fieldValue) : QString();
         }
     } else {
         fieldValue = record->getField(unsigned(number));
@@ -1447,9 +1454,12 @@ bool ApproveForm::saveChange(bool currentOnly)
     }
     DB *db = study ? study->getDB() : nullptr;
     // Without a live connection nothing can be written: the marks stay
-    // so that the changes are saved later.
-    if (!db || !db->connected)
+    // so that the changes are saved later, and the user learns why the
+    // window stays open.
+    if (!db || !db->connected) {
+        emit RequestError(tr("Error in saving record changes.<br>Cause: Not connected"));
         return false;
+    }
     if (!waitLoop) {
         waitLoop = new VXeventLoop(this);
         waitLoop->setDB(db);

@@ -152,6 +152,10 @@ private:
     int toLevel() const;
     int studyNumber() const;
     bool fieldShown(const Field *field) const;
+    // An internal query is the user's to see with the right to internal
+    // queries at the record's level and, unless that right covers all of
+    // them, only once it is resolved or pending.
+    bool queryShown(const QC_record *query) const;
     bool userMayChangeData() const;
     int rowProblem() const;
     int rowField(QTreeWidgetItem *item, int column) const;

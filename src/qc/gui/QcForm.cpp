@@ -4,7 +4,6 @@
 #include "editcheck/EcHandler.h"
 #include "editcheck/gui/LutForm.h"
 #include "entry/EDC.h"
-#include "entry/StudyTables.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -208,12 +207,8 @@ void QcForm::setFieldWidget(FieldWidget *widget, Record *r, QcMode m)
 
     bool missing = false;
     fieldValueText = fieldWidget->decodeNewValue(missing);
-    if (missing) {
-        const StudyTables *tables = studyTables(study);
-        fieldValueText = tables && tables->missingMap
-            ? tables->missingMap->getLabel(fieldValueText)
-            : (study ? study->missingMap.getLabel(fieldValueText) : QString());
-    }
+    if (missing)
+        fieldValueText = study ? study->missingMap.getLabel(fieldValueText) : QString();
 }
 
 bool QcForm::setEditProb(int code)

@@ -2,7 +2,6 @@
 
 #include "app/core/AppInfo.h"
 #include "entry/EDC.h"
-#include "entry/StudyTables.h"
 #include "entry/gui/FieldWidget.h"
 #include "login/EdcUserPerm.h"
 #include "model/Field.h"
@@ -32,12 +31,9 @@ bool isMissingOrIllegal(const QC_record *q)
     return code == 1 || code == 2;
 }
 
-// The label of a missing-value code, from the tables field entry reads.
+// The label of a missing-value code in the study's own map.
 QString missingLabel(const Study *study, const QString &code)
 {
-    const StudyTables *tables = studyTables(study);
-    if (tables && tables->missingMap)
-        return tables->missingMap->getLabel(code);
     return study ? study->missingMap.getLabel(code) : QString();
 }
 

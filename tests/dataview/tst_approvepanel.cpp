@@ -1,0 +1,187 @@
+#include "DataFormFixture.h"
+#include "OstTest.h"
+
+#include "model/QcRecord.h"
+#include "net/DB.h"
+#include "qc/gui/ApproveForm.h"
+
+#include <QTextEdit>
+
+namespace {
+
+// The field row of the panel's field tree for a record position; -1 when
+// the panel lists no such field.
+int fieldRow(ApproveForm *panel, int position)
+{
+    const QList<Field *> &fields = panel->listedFields();
+    for (int i = 0; i < fields.size(); ++i)
+        if (int(fields.at(i)->getNumber(true)) == position)
+            return i;
+    return -1;
+}
+
+// The query lines ("q|...") the server holds for a page.
+QList<QByteArray> storedQueries(const ost::VxServerProcess &server, const QByteArray &keys)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &line : server.storedPage(keys).split('\n'))
+        if (line.startsWith("q|"))
+            out << line.trimmed();
+    return out;
+}
+
+} // namespace
+
+// The Data page's approve and review panel against vxserver: the queries
+// it lists by the user's rights to internal queries, the level it saves
+// at, and a save that cannot reach the server.
+class ApprovePanelTest : public QObject
+{
+    Q_OBJECT
+    ost::VxServerProcess server;
+
+    // Patient 1001's initials (visit 0, page 1) hold a pending reason and a
+    // pending internal query.
+    bool addInternalQuery(QString *why)
+    {
+        std::unique_ptr<ost::VxHttpClient> c = ost::studySession(server.port());
+        if (!c) {
+            *why = QStringLiteral("no session on the server");
+            return false;
+        }
+        const QByteArray body
+            = "q|0|1|0000/0000000|254|1|0|1001|5|1||||Initials|ABC|3|1|Initials differ from the "
+              "screening log|Internal check|monitor 26/11/02 10:00:00|monitor 26/11/02 10:00:00||2|\r\n"
+              "r|3|1|0000/0000000|254|1|0|1001|5|OTH|Initials checked|siteuser 26/11/05 11:00:00|"
+              "siteuser 26/11/05 11:00:00|\r\n";
+        if (c->post("/DEdid?cmd=putrecord&id=1001&visit=0&plate=1", body).status != 200) {
+            *why = QStringLiteral("the server refused the query");
+            return false;
+        }
+        return true;
+    }
+
+private slots:
+    void initTestCase() { OST_START_SEEDED_SERVER(server, addInternalQuery); }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    // A field listed for its pending reason shows an internal query beside
+    // it only to a user who may see internal queries. The server sends the
+    // stored one to the monitor (INTERNALQC 2) alone; the site user
+    // (INTERNALQC 0) has one on the page's working copy, as the query
+    // dialog hands it over, and sees the reason alone, in approve and in
+    // review mode.
+    void internalQueriesFollowTheRight_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("approve");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("site user, review") << "siteuser"
+                                           << "Site254go" << false << QString();
+        QTest::newRow("site user, approve") << "siteuser"
+                                            << "Site254go" << true << QString();
+        QTest::newRow("monitor, review") << "monitor"
+                                         << "Monitor254!" << false << "1:Internal - Pending";
+    }
+    void internalQueriesFollowTheRight()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, approve);
+        QFETCH(QString, rows);
+        DataFormSession s;
+        QVERIFY(s.open(server.port(), QByteArray(), user, password));
+        QVERIFY(s.openPage(1, 1001, 0, 1));
+        if (user == QLatin1String("siteuser")) {
+            auto *q = new QC_record(QStringLiteral("0|1|0000/0000000|254|1|0|1001|5|1||||Initials|ABC|3|1|"
+                                                   "Initials unlike the log|Site note|*|*||2|"));
+            s.form->slotNewQuery(q);
+        }
+        if (approve)
+            s.form->slotApprove(nullptr);
+        else
+            s.form->slotReview(nullptr);
+        ApproveForm *panel = s.form->approvePanel();
+        QTRY_VERIFY(panel->isVisible());
+        const int row = fieldRow(panel, 7);
+        QVERIFY2(row >= 0, "the initials are listed for their reason");
+        panel->selectFieldItem(row);
+        QStringList shown;
+        for (int i = 0; i < panel->queryTreeWidget()->topLevelItemCount(); ++i)
+            shown << panel->queryTreeWidget()->topLevelItem(i)->text(0).trimmed();
+        QCOMPARE(shown.join(QLatin1Char('|')), rows);
+        if (rows.isEmpty()) {
+            QVERIFY(!panel->shownQuery());
+            QVERIFY(panel->detailVal->toPlainText().isEmpty());
+        } else {
+            QCOMPARE(panel->detailVal->toPlainText(), QStringLiteral("Initials differ from the screening log"));
+        }
+        panel->close();
+    }
+
+    // In Validate mode at level 3 the panel saves at the page's level: its
+    // Save Now of the page's level-1 query writes the query at level 3.
+    void thePanelSavesAtThePagesLevel()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        s.task->workMode = EDC_WORK_VALIDATE;
+        s.task->signLevel = 3;
+        s.task->signLevelChosen = true;
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        QCOMPARE(s.form->signLevel, 3);
+        ApproveForm *panel = s.form->approvePanel();
+        QCOMPARE(panel->saveLevel, 3);
+        s.form->slotReview(nullptr);
+        QTRY_VERIFY(panel->isVisible());
+        const int row = fieldRow(panel, 8);
+        QVERIFY2(row >= 0, "the weight is listed for its query");
+        panel->selectFieldItem(row);
+        QVERIFY(panel->shownQuery());
+        QCOMPARE(panel->shownQuery()->level, 1);
+        panel->slotSaveQc();
+        const QList<QByteArray> queries = storedQueries(server, "id=1001&visit=1&plate=2");
+        QCOMPARE(queries.size(), 1);
+        QVERIFY2(queries.first().startsWith("q|1|3|"), queries.first().constData());
+        panel->close();
+    }
+
+    // Done with Save Now while the connection is down keeps the panel open
+    // and says why nothing was saved.
+    void saveNowWithoutAConnectionSaysWhy()
+    {
+        DataFormSession s;
+        QVERIFY(s.open(server.port()));
+        // The vital signs page: its weight holds an open query.
+        QVERIFY(s.openPage(1, 1001, 1, 2));
+        s.form->slotReview(nullptr);
+        ApproveForm *panel = s.form->approvePanel();
+        QTRY_VERIFY(panel->isVisible());
+        const int row = fieldRow(panel, 8);
+        QVERIFY(row >= 0);
+        panel->selectFieldItem(row);
+        QVERIFY(panel->shownQuery());
+        panel->detailVal->setPlainText(QStringLiteral("Please check the source document again"));
+        QString message;
+        QVERIFY(panel->isValueChanged(message));
+
+        server.clearLog();
+        s.db->connected = false;
+        ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 1);
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
+        panel->slotDone();
+        s.db->connected = true;
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("MesgForm"));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("Not connected")), qPrintable(ModalSeam::lastText()));
+        QVERIFY(panel->isVisible());
+        QVERIFY(panel->isValueChanged(message));
+        QVERIFY(!server.requestLog().contains("cmd=putrecord"));
+        panel->close();
+    }
+};
+
+OST_TEST(ApprovePanelTest)
+#include "tst_approvepanel.moc"
