@@ -295,6 +295,11 @@ bool FaxTree::emitSaveChange(int mode)
 
 bool FaxTree::isSaveChange()
 {
+    // Keys still being typed are checked first, as a save checks them: until
+    // then the page counts as unchanged, its save buttons off and the lock of
+    // its old keys given back, and its changes would go without a question.
+    if (workingItem && faxView && !faxView->verifyEditedKeys())
+        return false;
     if (!workingItem || !valueChanged || workingItem->getFaxStatus() == FAX_DONE || !workingItem->getRecord())
         return true;
     Record *r = workingItem->getRecord();
