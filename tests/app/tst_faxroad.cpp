@@ -20,9 +20,12 @@
 #include "widgets/VXtreeWidget.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -100,6 +103,11 @@ class FaxRoadTest : public QObject
         return form;
     }
 
+    // The dialogs shown meanwhile that no answer was queued for, closed as
+    // a user would close them: "title: text" each.
+    QStringList closedDialogs;
+    QTimer dialogCloser;
+
     static FaxTreeItem *row(FaxTree *tree, const QString &name)
     {
         for (int i = 0; i < tree->faxCount(); ++i)
@@ -118,7 +126,32 @@ private slots:
         DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
     }
 
-    void cleanup() { ModalSeam::clear(); }
+    void init()
+    {
+        closedDialogs.clear();
+        dialogCloser.setInterval(50);
+        connect(&dialogCloser, &QTimer::timeout, this, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                QStringList texts;
+                for (const QLabel *l : modal->findChildren<QLabel *>())
+                    if (!l->text().isEmpty())
+                        texts << l->text();
+                closedDialogs << modal->windowTitle() + QStringLiteral(": ") + texts.join(QLatin1Char(' '));
+                if (auto *d = qobject_cast<QDialog *>(modal))
+                    d->reject();
+                else
+                    modal->close();
+            }
+        });
+        dialogCloser.start();
+    }
+
+    void cleanup()
+    {
+        dialogCloser.stop();
+        dialogCloser.disconnect();
+        ModalSeam::clear();
+    }
 
     // A ticked box and a patient id typed over without Tab: the click on
     // another row of the list asks first, and cancelling keeps both on the
@@ -168,6 +201,46 @@ private slots:
         QCOMPARE(tree->getWorkingItem(), page);
         QVERIFY(smoker->check_widget->isChecked());
         QCOMPARE(id->line_widget->text(), QStringLiteral("2002"));
+        QVERIFY(server.storedPage("id=2001&visit=1&plate=2").isEmpty());
+    }
+
+    // Keys whose check failed leave the page without its lock: Final then
+    // refuses, and says why, with nothing sent.
+    void aSaveWithoutThePageLockSaysWhy()
+    {
+        ost::VxHttpClient other(server.port());
+        QVERIFY(other.openStudy());
+        QCOMPARE(other.get("/DEdid?cmd=lock&id=2002&visit=1&plate=2").status, 200);
+
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signIn(w, QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *form = openFaxes(w);
+        QVERIFY(form);
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+        FaxTree *tree = form->faxTree;
+        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
+        QVERIFY(page);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
+        QTRY_COMPARE(tree->getWorkingItem(), page);
+
+        FieldWidget *id = recordField(form->faxView, 6);
+        QVERIFY(id && id->line_widget);
+        QTest::mouseClick(id->line_widget, Qt::LeftButton);
+        QTRY_COMPARE(EDC::currentField(), id);
+        id->line_widget->selectAll();
+        QTest::keyClicks(id->line_widget, QStringLiteral("2002"));
+        QTest::keyClick(id->line_widget, Qt::Key_Tab);
+        QTRY_COMPARE(form->statusMesg->toolTip(), QStringLiteral("This key is locked by another user"));
+        QVERIFY(!form->finalBtn->isEnabled());
+        // The save buttons are off, so the save is asked as they ask it.
+        form->slotSaveFinal();
+        QTRY_VERIFY(!closedDialogs.isEmpty());
+        const QString shown = closedDialogs.join(QLatin1Char('\n'));
+        QVERIFY2(shown.contains(QStringLiteral("Ostrella - Save Error: "))
+                && shown.contains(QStringLiteral("This page is not locked for you at patient 2002, visit 1, plate 2.")),
+            qPrintable(shown));
+        QVERIFY(server.storedPage("id=2002&visit=1&plate=2").isEmpty());
         QVERIFY(server.storedPage("id=2001&visit=1&plate=2").isEmpty());
     }
 };
