@@ -908,7 +908,8 @@ private slots:
         QCOMPARE(s->tree->lockCount(), 0);
 
         // Saved at once: the duplicate question comes first; No saves nothing,
-        // and neither does a second try.
+        // and neither does a second try, which says that the page's keys are
+        // not locked.
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         server.clearLog();
@@ -917,7 +918,10 @@ private slots:
         QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("<b>Patient:</b> 1001, <b>Visit:</b> 1")),
             qPrintable(ModalSeam::lastText()));
         QCOMPARE(lastStatus, QStringLiteral("Fix keys or <u>click here</u> to load existing record"));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
         QVERIFY(!s->view->save(FaxView::SAVE_FINAL));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("not locked")), qPrintable(ModalSeam::lastText()));
         QVERIFY(!server.requestLog().contains("cmd=putrecord"));
         QCOMPARE(storedLine(server, "id=1001&visit=1&plate=2"), stored);
         QVERIFY(lockFree(server.port(), "id=1001&visit=1&plate=2"));
