@@ -2,10 +2,10 @@
 
 #include "app/core/AppInfo.h"
 
-#include "app/menus/EdcMenu.h"
+#include "app/TabForm.h"
 #include "app/core/Restart.h"
 #include "app/core/StartOptions.h"
-#include "app/TabForm.h"
+#include "app/menus/EdcMenu.h"
 #include "batch/BatchEC.h"
 #include "batch/gui/BatchEditForm.h"
 #include "dataview/DataForm.h"
@@ -602,9 +602,8 @@ void DEdid::slotStudyReady(Study *s)
         }
         ecWindows->setStudy(s);
         ecWindows->setPageWindows(dataForm, faxForm);
-        ecWindows->setBatchWindow(batchEditForm, [form = QPointer<BatchEditForm>(batchEditForm)] {
-            return form ? form->currentBatchName() : QString();
-        });
+        ecWindows->setBatchWindow(batchEditForm,
+            [form = QPointer<BatchEditForm>(batchEditForm)] { return form ? form->currentBatchName() : QString(); });
         ecWindows->setPage(&ecPage);
         ecPage.setDataPage(dataForm);
         ecPage.setFaxPage(faxForm);
@@ -1212,7 +1211,8 @@ void DEdid::slotGotoEdcTab(int view)
                 dataForm->autoSelectAll(EDC_WORK_EDIT);
             }
         }
-    } else if (current == 2 && view != 2) {
+    } else if (current == 2) {
+        // Asking for the Data view while it is current finishes its field too.
         changed = EDC::leaveField(true, true, true);
     }
     if (changed) {
@@ -1442,6 +1442,24 @@ void DEdid::slotAutoLogoutChanged(int minutes, bool store)
     resetClock();
 }
 
+// A scroll area takes its wheel through its viewport, so the viewport
+// stands for the area. The area counts as focused when the focus is on it or
+// on a widget inside it (a field being typed on the page it shows).
+bool DEdid::isUnfocusedScrollArea(QObject *watched)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(watched);
+    if (!area && watched && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        auto *parent = qobject_cast<QAbstractScrollArea *>(w->parentWidget());
+        if (parent && parent->viewport() == w)
+            area = parent;
+    }
+    if (!area)
+        return false;
+    const QWidget *focus = QApplication::focusWidget();
+    return !focus || (focus != area && !area->isAncestorOf(focus));
+}
+
 bool DEdid::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -1457,7 +1475,7 @@ bool DEdid::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Wheel:
         resetClock();
-        if (qobject_cast<QAbstractScrollArea *>(watched) && watched != QApplication::focusWidget()) {
+        if (isUnfocusedScrollArea(watched)) {
             event->accept();
             return true;
         }

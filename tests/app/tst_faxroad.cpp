@@ -1,3 +1,4 @@
+#include "MainWindowRoad.h"
 #include "OstTest.h"
 #include "TestSupport.h"
 #include "VxServerProcess.h"
@@ -70,20 +71,7 @@ class FaxRoadTest : public QObject
 
     bool signIn(DEdid &w, const QString &user, const QString &password)
     {
-        w.loginForm->serverBox->setEditText(QStringLiteral("localhost:%1").arg(server.port()));
-        w.loginForm->nameVal->setText(user);
-        w.loginForm->passVal->setText(password);
-        w.loginForm->slotLogin(true);
-        if (!QTest::qWaitFor([&] { return w.loginForm->studyList()->topLevelItemCount() > 0; }, OST_WAIT_MS))
-            return false;
-        VXtreeWidget *list = w.loginForm->studyList();
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            if (list->topLevelItem(i)->text(0).trimmed() == QLatin1String("254"))
-                list->setCurrentItem(list->topLevelItem(i));
-        if (!list->currentItem())
-            return false;
-        w.loginForm->slotOk();
-        return QTest::qWaitFor([&] { return w.tabForm && w.tabForm->isVisible(); }, OST_WAIT_MS);
+        return ost::signInMainWindow(w, server.port(), user, password);
     }
 
     // The Faxes tab with the new pages taken from the selection dialog.

@@ -1,0 +1,172 @@
+#include "MainWindowRoad.h"
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include "app/DEdid.h"
+#include "app/TabForm.h"
+#include "dataview/DataForm.h"
+#include "dataview/ImgView.h"
+#include "dataview/RecordTree.h"
+#include "dataview/canvas/DataWidget.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXlineWidget.h"
+#include "model/Field.h"
+#include "net/DB.h"
+#include "widgets/ModalSeam.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+namespace {
+
+FieldWidget *fieldOf(DataForm *form, const QString &alias)
+{
+    DataWidget *c = form->imageView()->dataWidget();
+    for (int i = 0; c && i < c->fieldCount(); ++i) {
+        FieldWidget *w = c->getFieldWidget(i);
+        if (w && w->field && w->field->getName() == alias)
+            return w;
+    }
+    return nullptr;
+}
+
+RecordTreeItem *childWithKey(QTreeWidgetItem *parent, int key)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (RecordTree::numberKey(parent->child(i)) == key)
+            return static_cast<RecordTreeItem *>(parent->child(i));
+    return nullptr;
+}
+
+// One click of the wheel downwards at the middle of the widget.
+void wheelDown(QWidget *target)
+{
+    const QPointF at = QPointF(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent e(
+        at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+}
+
+} // namespace
+
+// The Data view of the real main window against the stand-in server: the
+// page opened from the record tree as the user opens it, then the wheel and
+// the View menu's own entry at work on it.
+class DataViewRoadTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+    // Site 1, the patient's vital signs page of the baseline visit, opened
+    // in the Data view.
+    DataForm *openVitals(DEdid &w, qint64 id)
+    {
+        if (!ost::signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
+            return nullptr;
+        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
+        w.slotGotoEdcTab(2);
+        if (!QTest::qWaitFor([&] { return form->isVisible(); }, OST_WAIT_MS))
+            return nullptr;
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        if (!QTest::qWaitForWindowActive(&w))
+            return nullptr;
+        RecordTree *tree = form->recordTree();
+        RecordTreeItem *site = tree->findSite(1);
+        if (!site)
+            return nullptr;
+        tree->slotAboutToExpand(site);
+        RecordTreeItem *patient = tree->findPatient(site, id);
+        if (!patient)
+            return nullptr;
+        tree->slotAboutToExpand(patient);
+        RecordTreeItem *vitals = childWithKey(childWithKey(patient, 1), 2);
+        if (!vitals)
+            return nullptr;
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        tree->slotAboutToChange(vitals);
+        if (form->openPage() != vitals)
+            return nullptr;
+        ModalSeam::clear();
+        return form;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    // Only the scroll area with the focus scrolls: the wheel over the page
+    // image while the record tree has the focus leaves the image where it
+    // is, and scrolls it once the image has the focus.
+    void theWheelScrollsOnlyTheFocusedArea()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        w.resize(900, 480);
+        DataForm *form = openVitals(w, 1002);
+        if (!form)
+            QSKIP("the vital signs page did not open (no active window on this platform?)");
+        ImgView *image = form->imageView();
+        QScrollBar *bar = image->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(0);
+
+        form->recordTree()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), form->recordTree());
+        for (int i = 0; i < 5; ++i)
+            wheelDown(image->viewport());
+        QCOMPARE(bar->value(), 0);
+
+        image->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), image);
+        wheelDown(image->viewport());
+        QVERIFY(bar->value() > 0);
+    }
+
+    // The View menu's Data entry while the Data view is current leaves the
+    // field as any other view would: a changed blood pressure, whose reason
+    // the user declines, keeps the field and the view.
+    void askingForTheCurrentDataViewLeavesTheField()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = openVitals(w, 1001);
+        if (!form)
+            QSKIP("the vital signs page did not open (no active window on this platform?)");
+        FieldWidget *pressure = fieldOf(form, QStringLiteral("SystolicBP"));
+        QVERIFY(pressure && pressure->line_widget);
+        QTest::mouseClick(pressure->line_widget, Qt::LeftButton);
+        QTRY_COMPARE(EDC::currentField(), pressure);
+        pressure->line_widget->selectAll();
+        QTest::keyClicks(pressure->line_widget, QStringLiteral("13"));
+
+        ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 0);
+        w.slotGotoEdcTab(2);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("ReasonForm"));
+        QCOMPARE(w.tabForm->currentIndex(), 2);
+        QCOMPARE(EDC::currentField(), pressure);
+
+        // Given the reason, the field is left.
+        ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 1);
+        w.slotGotoEdcTab(2);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(w.tabForm->currentIndex(), 2);
+    }
+};
+OST_TEST(DataViewRoadTest)
+
+#include "tst_dataviewroad.moc"
