@@ -7,6 +7,7 @@
 #include "app/TabForm.h"
 #include "dataview/DataForm.h"
 #include "dataview/ImgView.h"
+#include "dataview/LostVisit.h"
 #include "dataview/RecordTree.h"
 #include "dataview/canvas/DataWidget.h"
 #include "entry/EDC.h"
@@ -21,6 +22,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWheelEvent>
 
 namespace {
@@ -63,6 +65,20 @@ class DataViewRoadTest : public QObject
     Q_OBJECT
     QTemporaryDir home;
     ost::VxServerProcess server;
+
+    // The Data view of the signed-in user, its window active.
+    DataForm *openDataView(DEdid &w, const QString &user, const QString &password)
+    {
+        if (!ost::signInMainWindow(w, server.port(), user, password))
+            return nullptr;
+        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
+        w.slotGotoEdcTab(2);
+        if (!QTest::qWaitFor([&] { return form->isVisible(); }, OST_WAIT_MS))
+            return nullptr;
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        return QTest::qWaitForWindowActive(&w) ? form : nullptr;
+    }
 
     // Site 1, the patient's vital signs page of the baseline visit, opened
     // in the Data view.
@@ -165,6 +181,50 @@ private slots:
         w.slotGotoEdcTab(2);
         QCOMPARE(ModalSeam::pending(), 0);
         QCOMPARE(w.tabForm->currentIndex(), 2);
+    }
+
+    // Mark Assessment Lost without the right to mark pages lost opens the
+    // dialog all the same, and its summary tells that no page was marked
+    // (the dialog marks only the pages the user may mark).
+    void markingAVisitLostWithoutTheRightTells()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = openDataView(w, QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        if (!form)
+            QSKIP("the Data view did not open (no active window on this platform?)");
+        RecordTree *tree = form->recordTree();
+        RecordTreeItem *site = tree->findSite(1);
+        QVERIFY(site);
+        tree->slotAboutToExpand(site);
+        RecordTreeItem *patient = tree->findPatient(site, 1002);
+        QVERIFY(patient);
+        tree->slotAboutToExpand(patient);
+        RecordTreeItem *visit = childWithKey(patient, 1);
+        QVERIFY(visit);
+        tree->setCurrentItem(visit);
+
+        // The user picks a reason and saves, as in the dialog.
+        bool dialogShown = false;
+        QTimer saver;
+        connect(&saver, &QTimer::timeout, this, [&] {
+            if (auto *d = qobject_cast<LostVisit *>(QApplication::activeModalWidget())) {
+                dialogShown = true;
+                d->whyBox->setCurrentIndex(1);
+                d->whyBox->activated(1);
+                QTest::mouseClick(d->saveBtn, Qt::LeftButton);
+            }
+        });
+        saver.start(50);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        // The entry's own slot: the demo's menu keeps the entry off for this
+        // user, whose right does not cover the visit as a whole.
+        tree->slotMarkAssessmentLost();
+        saver.stop();
+        QVERIFY(dialogShown);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("DisplayForm"));
+        QVERIFY2(
+            ModalSeam::lastText().contains(QStringLiteral("0 pages marked lost")), qPrintable(ModalSeam::lastText()));
+        QVERIFY(!server.storedPage("id=1002&visit=1&plate=2").startsWith("d|0|"));
     }
 };
 OST_TEST(DataViewRoadTest)
