@@ -15,15 +15,24 @@
 #include "entry/gui/VXlineWidget.h"
 #include "model/Field.h"
 #include "net/DB.h"
+#include "tasks/gui/DataSelect.h"
+#include "widgets/MesgForm.h"
 #include "widgets/ModalSeam.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWheelEvent>
+
+#include <functional>
 
 namespace {
 
@@ -225,6 +234,65 @@ private slots:
         QVERIFY2(
             ModalSeam::lastText().contains(QStringLiteral("0 pages marked lost")), qPrintable(ModalSeam::lastText()));
         QVERIFY(!server.storedPage("id=1002&visit=1&plate=2").startsWith("d|0|"));
+    }
+
+    // A refusal of the server to Select, By Data Fields, Build Set shows the
+    // server's text as it stands in the error box.
+    void aRefusedFieldSearchShowsTheServersText()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = openDataView(w, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        if (!form)
+            QSKIP("the Data view did not open (no active window on this platform?)");
+        QAction *byFields = nullptr;
+        std::function<void(QMenu *)> look = [&](QMenu *m) {
+            for (QAction *a : m->actions()) {
+                if (a->menu())
+                    look(a->menu());
+                else if (a->text() == QLatin1String("By Data &Fields..."))
+                    byFields = a;
+            }
+        };
+        for (QAction *top : w.menuBar()->actions())
+            if (top->isVisible() && top->menu())
+                look(top->menu());
+        QVERIFY(byFields && byFields->isEnabled());
+        QVERIFY(server.faultStatus(QStringLiteral("taskbyfields"), 403, QStringLiteral("Search & filter failed")));
+
+        // In the dialog: a patient, Build Set; the error box is read as the
+        // user reads it, then both are closed.
+        QStringList shown;
+        bool built = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<MesgForm *>(modal)) {
+                const QString text = box->mesgLbl->text();
+                const bool rich = box->mesgLbl->textFormat() == Qt::RichText
+                    || (box->mesgLbl->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+                QTextDocument doc;
+                doc.setHtml(text);
+                shown << box->windowTitle() + QStringLiteral(": ") + (rich ? doc.toPlainText() : text);
+                box->reject();
+            } else if (auto *select = qobject_cast<DataSelect *>(modal)) {
+                if (!built) {
+                    built = true;
+                    select->pidVal->setText(QStringLiteral("1001"));
+                    // Clicked from the event loop: the search's own boxes
+                    // then meet this timer again.
+                    QMetaObject::invokeMethod(select->okBtn, &QPushButton::click, Qt::QueuedConnection);
+                } else {
+                    select->done(0);
+                }
+            }
+        });
+        user.start(20);
+        byFields->trigger();
+        user.stop();
+        server.clearFaults();
+        QVERIFY(built);
+        QVERIFY2(
+            shown.contains(QStringLiteral("Ostrella - Error: Search & filter failed")), qPrintable(shown.join('\n')));
     }
 };
 OST_TEST(DataViewRoadTest)
