@@ -123,12 +123,10 @@ void FaxTree::buildContext(QTextStream &reply, FaxTreeItem *item)
         return;
     const QString name = getFaxName(item);
     const int page = name.mid(9).toInt();
+    // Only the last line counts: an empty one leaves no receipt.
     QStringList fields;
-    while (!reply.atEnd()) {
-        const QString line = reply.readLine();
-        if (!line.isEmpty())
-            fields = line.split(QLatin1Char('|'));
-    }
+    while (!reply.atEnd())
+        fields = reply.readLine().split(QLatin1Char('|'));
     if (fields.size() <= 2)
         return;
     // The receipt's texts are the server's: they are shown escaped.
