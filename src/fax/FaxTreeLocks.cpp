@@ -272,7 +272,7 @@ void FaxTree::buildRecord(QTextStream &reply, FaxTreeItem *item)
         } else if (kind == QLatin1Char('i')) {
             const QString key = rest.section(QLatin1Char('|'), 2, 2);
             if (images && !images->contains(key))
-                images->insert(key, new Record(rest));
+                images->insert(key, Record::fromImageLine(rest));
         } else if (kind == QLatin1Char('q')) {
             if (Record *r = target())
                 r->addQC(new QC_record(rest));

@@ -29,17 +29,21 @@ bool FaxTree::requestSendToRouter(FaxTreeItem *item, int)
     const int status = item->getFaxStatus();
     QStringList names;
     Record *rec = item->getRecord();
-    if (status != FAX_NEW && rec) {
-        // A secondary image record carries no image type here: it counts as
-        // a "png" page image, so that no faxed page stays unrouted.
-        names = rec->getSecondaryList().keys();
+    const QHash<QString, Record *> *secondaries = status != FAX_NEW && rec ? &rec->getSecondaryList() : nullptr;
+    if (secondaries) {
+        names = secondaries->keys();
         names.sort();
     }
     names.append(getFaxName(item));
     DB *db = study->getDB();
-    for (const QString &name : std::as_const(names)) {
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
         req_raster.clear();
         if (!isFaxImage(name))
+            continue;
+        // Of the secondary images only page rasters go, "ras" and "png".
+        const bool primary = i == names.size() - 1;
+        if (!primary && !(secondaries->value(name) && secondaries->value(name)->isPageRaster()))
             continue;
         req_raster = name;
         QString media = study->getMediaType(name);
