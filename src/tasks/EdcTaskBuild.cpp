@@ -969,8 +969,9 @@ void EdcTask::slotRequestError(const QString &text)
     if (quietErrors || edctask::popup_mesg || text.isEmpty())
         return;
     // The server's texts and file names are shown as they are, never as HTML:
-    // as text set in a paragraph, so that the box reads "&" and "<" as sent.
-    const QString shown = Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    // a text with "&", "<" or ">" goes set in a paragraph, so that the box
+    // reads those characters as sent; any other text is plain already.
+    const QString shown = text.toHtmlEscaped() == text ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
     if (edctask::is_loading_ec)
         windows->showMessage(QLatin1String("Ostrella") + tr(" - Reload Edit Checks"), shown, 0, 40, false);
     else
