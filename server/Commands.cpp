@@ -972,9 +972,12 @@ QString Commands::pageReply(
     blankAt(f, blind);
     const bool asStored = blind.isEmpty() && page.record.endsWith(QLatin1Char('|'));
     QString out = QStringLiteral("d|") + (asStored ? page.record : joinFields(f)) + QLatin1Char('\n');
+    // A secondary image's record line ends with the image's type, the
+    // format it is stored in, which the client keeps apart from the fields.
     for (const QString &l : page.secondaries) {
         QStringList s = splitFields(l);
         blankAt(s, blind);
+        s.append(current->imageType(s.value(2)));
         out += QStringLiteral("i|") + joinFields(s) + QLatin1Char('\n');
     }
     for (const QString &l : page.queries) {
@@ -1357,8 +1360,8 @@ HttpReply Commands::putRecord(const HttpRequest &req)
     const QString filedImage = status == 7 || metaOnly ? QString() : record.value(2);
     // A page entered on screen ("0000..." for its image) was never in the
     // queue, which is read from its file only for a received page.
-    const bool filesNewPage = !filedImage.isEmpty() && !filedImage.startsWith(QLatin1String("0000"))
-        && inQueue(filedImage);
+    const bool filesNewPage
+        = !filedImage.isEmpty() && !filedImage.startsWith(QLatin1String("0000")) && inQueue(filedImage);
     bool secondaryFiled = false;
     if (ok && filesNewPage && exists && old.value(2) != filedImage && FaxQueue::isReceivedImage(old.value(2))) {
         QStringList former = old;

@@ -154,6 +154,18 @@ const QStringList &StudyFolder::imageFormats()
     return formats;
 }
 
+QString StudyFolder::imageType(const QString &imageId) const
+{
+    QString id = imageId;
+    id.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (!isSafeName(id))
+        return QString();
+    for (const QString &ext : imageFormats())
+        if (QFileInfo::exists(dir + QStringLiteral("/images/") + id + QLatin1Char('.') + ext))
+            return ext;
+    return QString();
+}
+
 bool StudyFolder::image(const QString &imageId, bool highRes, QByteArray &out, QString &format) const
 {
     QString id = imageId;

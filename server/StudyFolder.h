@@ -38,6 +38,9 @@ public:
     // The formats a page image or an attached document is stored in, as
     // file suffixes: page images first, then the documents.
     static const QStringList &imageFormats();
+    // The format a page image is stored in ("png", "ras", ...), empty when
+    // the study holds no such image.
+    QString imageType(const QString &imageId) const;
 
     // The site whose ranges hold the patient, else the error-monitor site,
     // else 0.

@@ -609,9 +609,8 @@ void DEdid::slotStudyReady(Study *s)
         }
         ecWindows->setStudy(s);
         ecWindows->setPageWindows(dataForm, faxForm);
-        ecWindows->setBatchWindow(batchEditForm, [form = QPointer<BatchEditForm>(batchEditForm)] {
-            return form ? form->currentBatchName() : QString();
-        });
+        ecWindows->setBatchWindow(batchEditForm,
+            [form = QPointer<BatchEditForm>(batchEditForm)] { return form ? form->currentBatchName() : QString(); });
         ecWindows->setPage(&ecPage);
         ecPage.setDataPage(dataForm);
         ecPage.setFaxPage(faxForm);
@@ -1219,7 +1218,8 @@ void DEdid::slotGotoEdcTab(int view)
                 dataForm->autoSelectAll(EDC_WORK_EDIT);
             }
         }
-    } else if (current == 2 && view != 2) {
+    } else if (current == 2) {
+        // Asking for the Data view while it is current finishes its field too.
         changed = EDC::leaveField(true, true, true);
     }
     if (changed) {
@@ -1449,6 +1449,24 @@ void DEdid::slotAutoLogoutChanged(int minutes, bool store)
     resetClock();
 }
 
+// A scroll area takes its wheel through its viewport, so the viewport
+// stands for the area. The area counts as focused when the focus is on it or
+// on a widget inside it (a field being typed on the page it shows).
+bool DEdid::isUnfocusedScrollArea(QObject *watched)
+{
+    auto *area = qobject_cast<QAbstractScrollArea *>(watched);
+    if (!area && watched && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        auto *parent = qobject_cast<QAbstractScrollArea *>(w->parentWidget());
+        if (parent && parent->viewport() == w)
+            area = parent;
+    }
+    if (!area)
+        return false;
+    const QWidget *focus = QApplication::focusWidget();
+    return !focus || (focus != area && !area->isAncestorOf(focus));
+}
+
 bool DEdid::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
@@ -1464,7 +1482,7 @@ bool DEdid::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::Wheel:
         resetClock();
-        if (qobject_cast<QAbstractScrollArea *>(watched) && watched != QApplication::focusWidget()) {
+        if (isUnfocusedScrollArea(watched)) {
             event->accept();
             return true;
         }

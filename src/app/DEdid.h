@@ -249,6 +249,9 @@ public slots:
     // --- end of the property, help and export block
 
 private:
+    // Whether a wheel event for the object goes to a scroll area without the
+    // focus; only the focused area scrolls.
+    static bool isUnfocusedScrollArea(QObject *watched);
     void logoutNow();
     // Starts the program anew with the passed-on options and the start
     // option, then ends this process with status 2.

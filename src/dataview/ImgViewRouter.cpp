@@ -163,16 +163,19 @@ bool ImgView::requestSendToRouter(RecordTreeItem *pageItem, int)
     const qint64 id = rec->getPatientID();
     const int visit = int(rec->getVisitNumber());
     const int plate = int(rec->getPlateNumber());
-    QStringList names = rec->getSecondaryList().keys();
+    const QHash<QString, Record *> &secondaries = rec->getSecondaryList();
+    QStringList names = secondaries.keys();
     names.sort();
     names.append(rec->getImageName());
-    for (const QString &name : std::as_const(names)) {
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
         req_raster.clear();
         if (!isFaxImage(name))
             continue;
-        // A secondary record carries no image format here: it counts as a
-        // page image like the primary one, so no faxed page is left
-        // unrouted when the page is deleted here.
+        // Of the secondary images only page rasters go, "ras" and "png".
+        const bool primary = i == names.size() - 1;
+        if (!primary && !(secondaries.value(name) && secondaries.value(name)->isPageRaster()))
+            continue;
         req_raster = name;
         if (!sendToRouter(id, visit, plate, name))
             return false;

@@ -201,7 +201,7 @@ void PageFormShared::setReplyPermission(DataView *panel, bool enable, bool allow
     if (allowed)
         panel->setReplyToolTip(tip, QPixmap());
     else
-        panel->setReplyToolTip(tr("Permission denied"), crossedCircle(panel));
+        panel->setReplyToolTip(tr("Permission denied"), QPixmap(QStringLiteral(":/recordtree/circle_x_xpm")));
     panel->setReplyEnabled(enable);
 }
 

@@ -90,7 +90,8 @@ public:
     static void runReasonDialog(
         ReasonForm *form, DataView *queries, EDC_Work mode, int level, FieldWidget *w, Record *r, int code);
     // The reply button of a query or reason panel: enabled or not, and
-    // "Permission denied" with the crossed circle when the user may not.
+    // "Permission denied" with the red circled cross (circle_x_xpm) when the
+    // user may not.
     static void setReplyPermission(DataView *panel, bool enable, bool allowed, const QString &tip);
     static QPixmap crossedCircle(const QWidget *w);
 

@@ -70,7 +70,7 @@ void RecordTree::buildRecord(QTextStream &reply, RecordTreeItem *item)
             const QString key = rest.section(QLatin1Char('|'), 2, 2);
             if (secondary->contains(key))
                 continue;
-            secondary->insert(key, new Record(rest));
+            secondary->insert(key, Record::fromImageLine(rest));
         } else if (kind == QLatin1Char('q')) {
             sawQuery = true;
             if (Record *r = item->getRecord())

@@ -327,16 +327,10 @@ void RecordTree::mark_unmark_assessment_lost(int mode)
     auto *visit = static_cast<RecordTreeItem *>(cur);
     if (!__closeVisit(visit))
         return;
-    // Without the right to mark pages lost, the missed-visit page is all the
-    // route offers.
-    EdcUserPerm *perm = study ? study->getUserPerm() : nullptr;
-    const bool mayMark = perm && perm->markLost(quint64(patientKey(visit->parent())), unsigned(numberKey(visit)), 0);
-    if (mode == 0) {
-        if (!checkMissPlate(visit))
-            return;
-        if (!mayMark)
-            return;
-    }
+    // The dialog asks the right page by page and its summary tells what it
+    // marked: a user without the right is told that no page was.
+    if (mode == 0 && !checkMissPlate(visit))
+        return;
     LostVisit dlg(this);
     dlg.setLostMode(LostVisit::LostMode(mode));
     if (task)

@@ -272,7 +272,7 @@ void FaxTree::buildRecord(QTextStream &reply, FaxTreeItem *item)
         } else if (kind == QLatin1Char('i')) {
             const QString key = rest.section(QLatin1Char('|'), 2, 2);
             if (images && !images->contains(key))
-                images->insert(key, new Record(rest));
+                images->insert(key, Record::fromImageLine(rest));
         } else if (kind == QLatin1Char('q')) {
             if (Record *r = target())
                 r->addQC(new QC_record(rest));
@@ -295,6 +295,11 @@ bool FaxTree::emitSaveChange(int mode)
 
 bool FaxTree::isSaveChange()
 {
+    // Keys still being typed are checked first, as a save checks them: until
+    // then the page counts as unchanged, its save buttons off and the lock of
+    // its old keys given back, and its changes would go without a question.
+    if (workingItem && faxView && !faxView->verifyEditedKeys())
+        return false;
     if (!workingItem || !valueChanged || workingItem->getFaxStatus() == FAX_DONE || !workingItem->getRecord())
         return true;
     Record *r = workingItem->getRecord();

@@ -29,17 +29,21 @@ bool FaxTree::requestSendToRouter(FaxTreeItem *item, int)
     const int status = item->getFaxStatus();
     QStringList names;
     Record *rec = item->getRecord();
-    if (status != FAX_NEW && rec) {
-        // A secondary image record carries no image type here: it counts as
-        // a "png" page image, so that no faxed page stays unrouted.
-        names = rec->getSecondaryList().keys();
+    const QHash<QString, Record *> *secondaries = status != FAX_NEW && rec ? &rec->getSecondaryList() : nullptr;
+    if (secondaries) {
+        names = secondaries->keys();
         names.sort();
     }
     names.append(getFaxName(item));
     DB *db = study->getDB();
-    for (const QString &name : std::as_const(names)) {
+    for (int i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
         req_raster.clear();
         if (!isFaxImage(name))
+            continue;
+        // Of the secondary images only page rasters go, "ras" and "png".
+        const bool primary = i == names.size() - 1;
+        if (!primary && !(secondaries->value(name) && secondaries->value(name)->isPageRaster()))
             continue;
         req_raster = name;
         QString media = study->getMediaType(name);
@@ -123,12 +127,10 @@ void FaxTree::buildContext(QTextStream &reply, FaxTreeItem *item)
         return;
     const QString name = getFaxName(item);
     const int page = name.mid(9).toInt();
+    // Only the last line counts: an empty one leaves no receipt.
     QStringList fields;
-    while (!reply.atEnd()) {
-        const QString line = reply.readLine();
-        if (!line.isEmpty())
-            fields = line.split(QLatin1Char('|'));
-    }
+    while (!reply.atEnd())
+        fields = reply.readLine().split(QLatin1Char('|'));
     if (fields.size() <= 2)
         return;
     // The receipt's texts are the server's: they are shown escaped.

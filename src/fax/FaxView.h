@@ -265,6 +265,7 @@ private:
     bool deletePage(QString &error);
     int levelToWrite(int status) const;
     bool isLevelLoweringAccepted(int mode);
+    void showSaveError(const QString &error);
     bool mainSave(int mode, QString &error);
     bool keyChangeSave(int status, int siteNumber, QString &error);
     bool normalSave(int status, int faxStatus, int siteNumber, QString &error);

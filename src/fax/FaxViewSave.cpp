@@ -134,8 +134,15 @@ bool FaxView::save(int mode)
     // Keys whose check failed or was declined are not the list's to write
     // under: the page stays as it is until its keys are fixed.
     if (mode != SAVE_DELETE && !keyChangePending && faxTree && dataWidget && dataWidget->fieldCount() > 1 && hasRecord()
-        && !faxTree->isLocked(pid, visit, plate))
+        && !faxTree->isLocked(pid, visit, plate)) {
+        saveError = tr("Error in saving record changes.<br>Cause: ")
+            + tr("This page is not locked for you at patient %1, visit %2, plate %3. Fix its keys before saving it.")
+                  .arg(pid)
+                  .arg(visit)
+                  .arg(plate);
+        showSaveError(saveError);
         return false;
+    }
     saveError.clear();
     if (mode != SAVE_DELETE && !isLevelLoweringAccepted(mode)) {
         keyChangePending = false;
@@ -167,15 +174,20 @@ bool FaxView::save(int mode)
         saveProgress->hide();
     if (!ok) {
         saveError = error;
-        MesgForm box(this);
-        box.setWindowTitle(AppInfo::clientName() + tr(" - Save Error"));
-        box.setIcon(QMessageBox::Critical);
-        box.setMesg(error, true);
-        box.setMinimumSize(box.sizeHint());
-        box.exec();
+        showSaveError(error);
     }
     keyChangePending = false;
     return ok;
+}
+
+void FaxView::showSaveError(const QString &error)
+{
+    MesgForm box(this);
+    box.setWindowTitle(AppInfo::clientName() + tr(" - Save Error"));
+    box.setIcon(QMessageBox::Critical);
+    box.setMesg(error, true);
+    box.setMinimumSize(box.sizeHint());
+    box.exec();
 }
 
 // The validation level a save of the given record status writes: the

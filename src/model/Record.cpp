@@ -107,6 +107,19 @@ Record::Record(QByteArrayView utf8)
     finishRead();
 }
 
+Record *Record::fromImageLine(const QString &line)
+{
+    auto *r = new Record(line);
+    if (!r->fields.isEmpty())
+        r->imageType = r->fields.takeLast();
+    return r;
+}
+
+bool Record::isPageRaster() const
+{
+    return imageType == QLatin1String("ras") || imageType == QLatin1String("png");
+}
+
 bool Record::readsAlikeFromBytes(QByteArrayView utf8Line)
 {
     for (const char c : utf8Line)

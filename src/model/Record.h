@@ -25,6 +25,13 @@ public:
     explicit Record(const QString &line);
     // The same from UTF-8 bytes, as the reply carries them.
     explicit Record(QByteArrayView utf8Line);
+    // A secondary image record from the text after "i|": its last field is
+    // the image's type ("ras", "png", ...), kept in imageType apart from the
+    // fields.
+    static Record *fromImageLine(const QString &line);
+    // Whether a secondary image record's image is a page raster ("ras" or
+    // "png"), the kind the fax router takes.
+    bool isPageRaster() const;
     // Whether the bytes read alike both ways: plain ASCII. The byte reader
     // drops a byte-order mark that starts a field, which the text keeps.
     static bool readsAlikeFromBytes(QByteArrayView utf8Line);
@@ -111,6 +118,8 @@ public:
 
     QStringList fields;
     QString lostText;
+    // The type of a secondary image record's image; empty for other records.
+    QString imageType;
     QcRecMap qcMap;
     QList<RSN_record *> reasons;
     LOST_record *lost = nullptr;

@@ -61,7 +61,9 @@ int EdcRequest::wait()
     replied = false;
     const int status = loop->exec(QEventLoop::ExcludeUserInputEvents, true);
     lastStatus = status;
-    if (status != 200 && status != 404 && message.isEmpty())
+    // A lost connection is told by the connection itself: the wait leaves
+    // the message as it was.
+    if (status != 200 && status != 404 && status != 602 && message.isEmpty())
         message = tr("The server did not complete the request (status %1).").arg(status);
     return status;
 }
@@ -223,28 +225,36 @@ bool EdcRequest::reqSequence()
     return wait() == 200;
 }
 
-// Unlocks: without a connection nothing was released, so that is no success
-// either.
+// Unlocks: the server drops a session's locks with its connection, so
+// without one there is nothing left to release and the unlock succeeds.
+bool EdcRequest::readyToUnlock()
+{
+    if (ready())
+        return true;
+    message.clear();
+    return false;
+}
+
 bool EdcRequest::unlock(quint64 id, unsigned visit, unsigned plate)
 {
-    if (!ready())
-        return false;
+    if (!readyToUnlock())
+        return true;
     expectedId = db->unlock(this, id, visit, plate);
     return wait() == 200;
 }
 
 bool EdcRequest::unlock(quint64 id, unsigned visit)
 {
-    if (!ready())
-        return false;
+    if (!readyToUnlock())
+        return true;
     expectedId = db->unlock(this, id, visit);
     return wait() == 200;
 }
 
 bool EdcRequest::unlock(quint64 id)
 {
-    if (!ready())
-        return false;
+    if (!readyToUnlock())
+        return true;
     expectedId = db->unlock(this, id);
     return wait() == 200;
 }

@@ -77,6 +77,7 @@ signals:
 
 private:
     bool ready();
+    bool readyToUnlock();
     int wait();
     bool loadDbRecord(QTextStream &in);
     QList<int> orderedCodes() const;

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QStringConverter>
+#include <QTextDocument>
 #include <QTextStream>
 
 namespace {
@@ -967,8 +968,10 @@ void EdcTask::slotRequestError(const QString &text)
 {
     if (quietErrors || edctask::popup_mesg || text.isEmpty())
         return;
-    // The server's texts and file names are shown as they are, never as HTML.
-    const QString shown = text.toHtmlEscaped();
+    // The server's texts and file names are shown as they are, never as HTML:
+    // a text with "&", "<" or ">" goes set in a paragraph, so that the box
+    // reads those characters as sent; any other text is plain already.
+    const QString shown = text.toHtmlEscaped() == text ? text : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
     if (edctask::is_loading_ec)
         windows->showMessage(QLatin1String("Ostrella") + tr(" - Reload Edit Checks"), shown, 0, 40, false);
     else

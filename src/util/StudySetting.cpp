@@ -17,6 +17,13 @@ struct Column
     QString StudySetting::*text;
 };
 
+// The columns that hold bit masks: two clients that each change a bit of
+// the same mask both keep their bit.
+bool isMaskColumn(const char *name)
+{
+    return qstrcmp(name, "Preference") == 0 || qstrcmp(name, "Preference2") == 0 || qstrcmp(name, "PreferLock") == 0;
+}
+
 const Column kColumns[] = {
     { "StudyNum", &StudySetting::studyNum, nullptr },
     { "Preference", &StudySetting::preference, nullptr },
@@ -64,10 +71,22 @@ bool StudySetting::canUseDB() const
     return sqlDB && study >= 0 && !server.isEmpty() && !login.isEmpty();
 }
 
-void StudySetting::read()
+QList<QVariant> StudySetting::values() const
 {
-    if (!canUseDB())
-        return;
+    QList<QVariant> out;
+    for (const Column &c : kColumns)
+        out.append(c.number ? QVariant(this->*c.number) : QVariant(this->*c.text));
+    return out;
+}
+
+QStringList StudySetting::key() const
+{
+    return { server, login, QString::number(study) };
+}
+
+bool StudySetting::readRow(QList<QVariant> &out) const
+{
+    out.clear();
     const QString sql = QStringLiteral("SELECT %1 FROM OSTPREF WHERE Server=:v1 AND Login=:v2 AND Study=:v3")
                             .arg(columns.join(QLatin1String(", ")));
     G_Record key;
@@ -75,22 +94,36 @@ void StudySetting::read()
     key.append(G_Field(G_Field::GF_Text, login));
     key.append(G_Field(G_Field::GF_Integer, QString::number(study)));
     QList<G_Record *> rows;
-    if (PreferenceDb::select(sqlDB, sql, key, rows) && !rows.isEmpty()) {
+    const bool found = PreferenceDb::select(sqlDB, sql, key, rows) && !rows.isEmpty();
+    if (found) {
         G_Record *row = rows.first();
         while (row->count() < columns.count())
             row->append(G_Field(G_Field::GF_Text, QString()));
+        for (int i = 0; i < columns.count(); ++i)
+            out.append(kColumns[i].number ? QVariant(row->at(i).toInt()) : QVariant(row->at(i).toString()));
+    }
+    qDeleteAll(rows);
+    return found;
+}
+
+void StudySetting::read()
+{
+    if (!canUseDB())
+        return;
+    QList<QVariant> row;
+    if (readRow(row)) {
         for (int i = 0; i < columns.count(); ++i) {
             const Column &c = kColumns[i];
             if (c.number)
-                this->*c.number = row->at(i).toInt();
+                this->*c.number = row.at(i).toInt();
             else
-                this->*c.text = row->at(i).toString();
+                this->*c.text = row.at(i).toString();
         }
-        qDeleteAll(rows);
-        return;
+    } else {
+        readSettingsStore();
     }
-    qDeleteAll(rows);
-    readSettingsStore();
+    known = values();
+    knownKey = key();
 }
 
 void StudySetting::readSettingsStore()
@@ -129,17 +162,37 @@ bool StudySetting::save()
     const QString sql
         = QStringLiteral("INSERT OR REPLACE INTO %1 (Server, Login, Study, %2) VALUES (:v1, :v2, :v3, %3)")
               .arg(QStringLiteral("OSTPREF"), columns.join(QLatin1String(", ")), params.join(QLatin1String(", ")));
+    // Another client of the same user may have written the row since this
+    // one read it: only what this client changed since it read or last
+    // saved the row goes over what the file holds now.
+    const QList<QVariant> mine = values();
+    QList<QVariant> out = mine;
+    QList<QVariant> onFile;
+    if (knownKey == key() && known.size() == mine.size() && readRow(onFile)) {
+        for (int i = 0; i < mine.size(); ++i) {
+            if (isMaskColumn(kColumns[i].name)) {
+                const int changed = mine.at(i).toInt() ^ known.at(i).toInt();
+                out[i] = (onFile.at(i).toInt() & ~changed) | (mine.at(i).toInt() & changed);
+            } else if (mine.at(i) == known.at(i)) {
+                out[i] = onFile.at(i);
+            }
+        }
+    }
     G_Record row;
     row.append(G_Field(G_Field::GF_Text, server));
     row.append(G_Field(G_Field::GF_Text, login));
     row.append(G_Field(G_Field::GF_Integer, QString::number(study)));
-    for (const Column &c : kColumns) {
-        if (c.number)
-            row.append(G_Field(G_Field::GF_Integer, QString::number(this->*c.number)));
+    for (int i = 0; i < out.size(); ++i) {
+        if (kColumns[i].number)
+            row.append(G_Field(G_Field::GF_Integer, QString::number(out.at(i).toInt())));
         else
-            row.append(G_Field(G_Field::GF_Text, this->*c.text));
+            row.append(G_Field(G_Field::GF_Text, out.at(i).toString()));
     }
-    return sqlDB->putData(sql, QList<G_Record *> { &row });
+    if (!sqlDB->putData(sql, QList<G_Record *> { &row }))
+        return false;
+    known = mine;
+    knownKey = key();
+    return true;
 }
 
 void StudySetting::dump()

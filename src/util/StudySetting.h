@@ -4,11 +4,15 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include "util/VXsqlite.h"
 
 // One OSTPREF row: the settings of one server, login and study. Reading and
-// saving report nothing; the database's getErrMsg() holds the reason.
+// saving report nothing; the database's getErrMsg() holds the reason. A
+// save writes the columns this client changed since it read or last saved
+// the row (the masks bit by bit) over what the file holds now, so two
+// clients of one user keep both their settings.
 class StudySetting : public QObject
 {
     Q_OBJECT
@@ -56,7 +60,16 @@ public:
     QStringList columns;
 
 private:
+    QList<QVariant> values() const;
+    QStringList key() const;
+    // The row of the key as the file holds it now; false when there is none.
+    bool readRow(QList<QVariant> &out) const;
     bool canUseDB() const;
     void setDefaults();
     void readSettingsStore();
+
+    // The values this client last read or saved, and under which key: a
+    // save writes over the file only the columns changed since.
+    QList<QVariant> known;
+    QStringList knownKey;
 };

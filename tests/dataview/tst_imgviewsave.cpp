@@ -14,8 +14,10 @@
 #include "model/RsnRecord.h"
 #include "widgets/ModalSeam.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFile>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -500,12 +502,32 @@ private slots:
     {
         // The demo's adverse event page of patient 3001 names a faxed page
         // and holds a second one as a secondary record: both go to the
-        // router, then the page is deleted with the approved reason.
+        // router, then the page is deleted with the approved reason. A third
+        // image, a photograph attached as a secondary, is no page raster and
+        // stays, even where its kind cannot be learnt from the image itself.
+        ost::VxHttpClient other(server.port());
+        QVERIFY(other.openStudy());
+        QByteArray photo;
+        {
+            QImage picture(8, 8, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            QBuffer out(&photo);
+            QVERIFY(out.open(QIODevice::WriteOnly) && picture.save(&out, "JPG"));
+        }
+        QCOMPARE(
+            other.post("/DEdid?cmd=attachsecondary&imageid=2612%2F0099001&format=jpg&id=3001&visit=1&plate=3", photo)
+                .status,
+            200);
+        other.close();
         RecordTreeItem *page = show(3001, 1, 3, 3);
         QVERIFY(page);
-        QCOMPARE(page->getRecord()->getSecondaryList().size(), 1);
+        const QHash<QString, Record *> &secondaries = page->getRecord()->getSecondaryList();
+        QCOMPARE(secondaries.size(), 2);
+        QCOMPARE(secondaries.value(QStringLiteral("2612/0004002"))->imageType, QStringLiteral("png"));
+        QCOMPARE(secondaries.value(QStringLiteral("2612/0099001"))->imageType, QStringLiteral("jpg"));
         QSignalSpy deleted(view.get(), &ImgView::PageDeleted);
         server.clearLog();
+        QVERIFY(server.faultStatus(QStringLiteral("getimage"), 500));
         // The dialog's study change names the page and the study it joins.
         KeyForm *form = view->keyForm;
         QVERIFY(form);
@@ -517,10 +539,12 @@ private slots:
         view->slotFixStudyNumber(255);
         QCOMPARE(deleted.size(), 1);
         const QByteArray log = server.requestLog();
+        server.clearFaults();
         for (const char *image : { "2612.0004001", "2612.0004002" })
             QVERIFY2(log.contains(QByteArray(QByteArray("cmd=newrouterimage&info=") + image
                          + "%7CMoved%20from%20study%20254%7C254%7C3001%7C1%7C3&useserverimage")),
                 log.constData());
+        QVERIFY2(!log.contains("info=2612.0099001"), log.constData());
         QVERIFY(storedLine(server, "id=3001&visit=1&plate=3").isEmpty());
         QVERIFY(dataFile(server, QStringLiteral("studies/254/audit.log"))
                     .contains("|3001,1,3|3001,1,3|r|1|1|0000/0000000|254|3|1|3001|4||Keys [3001,1,3] identified as "

@@ -355,8 +355,16 @@ private slots:
         FaxPage p;
         p.form->slotReplyQueryEnabled(true, false);
         QCOMPARE(p.form->queryView->replyBtn->toolTip(), QStringLiteral("Permission denied"));
-        QVERIFY(!p.form->queryView->replyBtn->icon().isNull());
+        // The red circled cross of the record tree, not the style's stop sign.
+        const QImage cross = QPixmap(QStringLiteral(":/recordtree/circle_x_xpm")).toImage();
+        QVERIFY(!cross.isNull());
+        QCOMPARE(
+            p.form->queryView->replyBtn->icon().pixmap(cross.size()).toImage().convertToFormat(cross.format()), cross);
         QVERIFY(p.form->queryView->replyBtn->isEnabled());
+        p.form->slotAddReasonEnabled(true, false);
+        QCOMPARE(p.form->reasonView->replyBtn->toolTip(), QStringLiteral("Permission denied"));
+        QCOMPARE(
+            p.form->reasonView->replyBtn->icon().pixmap(cross.size()).toImage().convertToFormat(cross.format()), cross);
         p.form->slotAddReasonEnabled(false, true);
         QCOMPARE(p.form->reasonView->replyBtn->toolTip(), QStringLiteral("Add reason for data value"));
         QVERIFY(!p.form->reasonView->replyBtn->isEnabled());

@@ -230,6 +230,32 @@ private slots:
         QCOMPARE(s->tree->pagesInUse, 0);
     }
 
+    // Only the last line of a receipt counts, empty or not.
+    void receiptContext_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<QString>("context");
+        const QString failed = QStringLiteral("Unable to determine context for this page.");
+        const QString filled = QStringLiteral("<b>Fax Name:</b> 2612/0016003<br><b>Page:</b> 3 of 4<br><b>Sender "
+                                              "ID:</b> 555-0101<br><b>Received On:</b> 26/12/06 11:00:00");
+        QTest::newRow("one line") << QStringLiteral("555-0101|26/12/06 11:00:00|4|\n") << filled;
+        QTest::newRow("the second of two") << QStringLiteral("x|y|9|\n555-0101|26/12/06 11:00:00|4|") << filled;
+        QTest::newRow("quotes removed") << QStringLiteral("\"555-0101\"|26/12/06 11:00:00|4") << filled;
+        QTest::newRow("an empty last line") << QStringLiteral("555-0101|26/12/06 11:00:00|4|\n\n") << failed;
+        QTest::newRow("two fields") << QStringLiteral("555-0101|26/12/06 11:00:00") << failed;
+    }
+    void receiptContext()
+    {
+        QFETCH(QString, reply);
+        QFETCH(QString, context);
+        build({ QStringLiteral("0|0|2612/0016003|254|2|1|2001|10/12/2026|||2|0|") });
+        QCOMPARE(s->tree->faxCount(), 1);
+        s->tree->contextText = QStringLiteral("Unable to determine context for this page.");
+        QTextStream stream(&reply);
+        s->tree->buildContext(stream, s->tree->faxItem(0));
+        QCOMPARE(s->tree->contextText, context);
+    }
+
     void taskNamesAreTakenWhole()
     {
         const QStringList task = QString("AE-2|Adverse events|Enter them|||||||2|1|1|25|1|0|3|1-2").split('|');

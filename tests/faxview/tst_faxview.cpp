@@ -13,9 +13,11 @@
 #include "output/gui/EmailForm.h"
 #include "util/gui/WindowPlacement.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -332,6 +334,55 @@ private slots:
         QVERIFY(!lockFree(server.port(), "id=2001&visit=1&plate=2"));
         s->makeList();
         QTRY_VERIFY(lockFree(server.port(), "id=2001&visit=1&plate=2"));
+    }
+
+    // A filed page goes to the router with its own image and its "ras" and
+    // "png" secondary images only: the photograph attached beside them
+    // stays, even where its kind cannot be learnt from the image itself.
+    void filedPageRoutesItsPageRastersOnly()
+    {
+        s->tree->unlockAll();
+        ost::VxHttpClient other(server.port());
+        QVERIFY(other.openStudy());
+        QByteArray photo;
+        {
+            QImage picture(8, 8, QImage::Format_RGB32);
+            picture.fill(Qt::gray);
+            QBuffer out(&photo);
+            QVERIFY(out.open(QIODevice::WriteOnly) && picture.save(&out, "JPG"));
+        }
+        QCOMPARE(
+            other.post("/DEdid?cmd=attachsecondary&imageid=2612%2F0099002&format=jpg&id=3001&visit=1&plate=3", photo)
+                .status,
+            200);
+        other.close();
+        // The demo's adverse event page of patient 3001, listed as a filed
+        // row, opened: the list reads its record with the secondary images.
+        s->tree->deleteAllFax();
+        QString text = QStringLiteral("0|0|2612/0004001|254|3|1|3001|");
+        QTextStream stream(&text);
+        s->tree->buildFaxList(stream);
+        FaxTreeItem *item = s->row(QStringLiteral("2612/0004001"));
+        QVERIFY(item);
+        item->setFaxStatus(FAX_FINAL, true);
+        s->tree->slotAboutToChange(item);
+        QVERIFY(item->getRecord());
+        const QHash<QString, Record *> &secondaries = item->getRecord()->getSecondaryList();
+        QCOMPARE(secondaries.size(), 2);
+        QCOMPARE(secondaries.value(QStringLiteral("2612/0004002"))->imageType, QStringLiteral("png"));
+        QCOMPARE(secondaries.value(QStringLiteral("2612/0099002"))->imageType, QStringLiteral("jpg"));
+
+        server.clearLog();
+        QVERIFY(server.faultStatus(QStringLiteral("getimage"), 500));
+        QVERIFY(s->tree->requestSendToRouter(item, 255));
+        server.clearFaults();
+        const QByteArray log = server.requestLog();
+        QCOMPARE(int(log.count("cmd=newrouterimage")), 2);
+        QVERIFY(log.contains("info=2612.0004002%7C") && log.contains("info=2612.0004001%7C"));
+        QVERIFY2(!log.contains("info=2612.0099002"), log.constData());
+        QVERIFY(!log.contains("operation=removewithimage"));
+        s->tree->unlockAll();
+        s->tree->deleteAllFax();
     }
 
     void neverFiledPageRoutedLeavesTheQueue()
@@ -908,7 +959,8 @@ private slots:
         QCOMPARE(s->tree->lockCount(), 0);
 
         // Saved at once: the duplicate question comes first; No saves nothing,
-        // and neither does a second try.
+        // and neither does a second try, which says that the page's keys are
+        // not locked.
         ModalSeam::clear();
         ModalSeam::setNextAnswer(QStringLiteral("AskForm"), 0);
         server.clearLog();
@@ -917,7 +969,10 @@ private slots:
         QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("<b>Patient:</b> 1001, <b>Visit:</b> 1")),
             qPrintable(ModalSeam::lastText()));
         QCOMPARE(lastStatus, QStringLiteral("Fix keys or <u>click here</u> to load existing record"));
+        ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 0);
         QVERIFY(!s->view->save(FaxView::SAVE_FINAL));
+        QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Save Error"));
+        QVERIFY2(ModalSeam::lastText().contains(QStringLiteral("not locked")), qPrintable(ModalSeam::lastText()));
         QVERIFY(!server.requestLog().contains("cmd=putrecord"));
         QCOMPARE(storedLine(server, "id=1001&visit=1&plate=2"), stored);
         QVERIFY(lockFree(server.port(), "id=1001&visit=1&plate=2"));

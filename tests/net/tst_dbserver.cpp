@@ -283,8 +283,17 @@ private slots:
         QVERIFY(!r.isRsnExist(1001, 2, 1, 8));
 
         db.connected = false;
-        QVERIFY(!r.unlock(1001, 1, 2));
-        QCOMPARE(r.message, QStringLiteral("Not connected"));
+        // The server gave the session's locks back with its connection:
+        // every unlock succeeds at once and tells nothing.
+        r.message = fire;
+        QVERIFY(r.unlock(1001, 1, 2));
+        QVERIFY(r.message.isEmpty());
+        r.message = fire;
+        QVERIFY(r.unlock(1001, 1));
+        QVERIFY(r.message.isEmpty());
+        r.message = fire;
+        QVERIFY(r.unlock(1001));
+        QVERIFY(r.message.isEmpty());
         QVERIFY(!r.lock(1001));
         QCOMPARE(r.message, QStringLiteral("Not connected"));
         for (const auto &read : QList<std::function<bool()>> {
@@ -365,15 +374,20 @@ private slots:
         // Two waits, the second nested in the first, each for its own reply.
         EdcRequest outer(&db), inner(&db);
         int innerStatus = 0;
+        QString innerMessage = QStringLiteral("unset");
         Collector late;
         QTimer::singleShot(0, this, [&] {
             db.getRecord(&late, 1001, 2, 1);
             inner.isKeyExist(1001, 2, 1);
             innerStatus = inner.loop->lastStatus();
+            innerMessage = inner.message;
         });
         const QString seqs = outer.getSeqList(1001, 2);
         QCOMPARE(outer.loop->lastStatus(), 602);
         QCOMPARE(innerStatus, 602);
+        // No reply came to the inner wait: the lost connection is told by the
+        // connection, and the wait leaves the message as it was.
+        QVERIFY2(innerMessage.isEmpty(), qPrintable(innerMessage));
         QVERIFY(seqs.isEmpty());
         QCOMPARE(lost.count(), 1);
         QVERIFY(!db.connected);

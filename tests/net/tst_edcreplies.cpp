@@ -172,11 +172,13 @@ private slots:
         late.contentType = QStringLiteral("vessaro/lock");
         r.event(&late);
         QCOMPARE(done.count(), 0);
-        // No connection: nothing is sent and nothing is claimed.
+        // No connection: nothing is sent and nothing is claimed; an unlock has
+        // nothing left to give back.
         int level = 0;
         QVERIFY(!r.getDbRecord(1, 2, 3, level));
         QCOMPARE(r.message, QStringLiteral("Not connected"));
-        QVERIFY(!r.unlock(1));
+        QVERIFY(r.unlock(1));
+        QVERIFY(r.message.isEmpty());
         QVERIFY(!r.isKeyExist(1, 2, 3));
         QCOMPARE(r.getSeqList(1, 2), QString());
     }

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 namespace {
 
@@ -202,9 +203,12 @@ private slots:
         auto *w = new TaskGuiWindows;
         t.setWindows(std::unique_ptr<TaskWindows>(w));
         ModalSeam::setNextAnswer(QStringLiteral("MesgForm"), 1);
-        t.slotRequestError(QStringLiteral("<b>refused</b>"));
+        t.slotRequestError(QStringLiteral("<b>refused</b> & kept"));
         QCOMPARE(ModalSeam::lastTitle(), QStringLiteral("Ostrella - Error"));
-        QCOMPARE(ModalSeam::lastText(), QStringLiteral("&lt;b&gt;refused&lt;/b&gt;"));
+        // The box reads the server's text as it was sent, tags and "&" alike.
+        QTextDocument read;
+        read.setHtml(ModalSeam::lastText());
+        QCOMPARE(read.toPlainText(), QStringLiteral("<b>refused</b> & kept"));
         t.setSelectMode(EDC_SELECT_FIELDS);
         t.taskChanged();
         QCOMPARE(w->instructionWindow()->windowTitle(), QStringLiteral("Ostrella - Task Instructions"));

@@ -183,6 +183,59 @@ private slots:
         QCOMPARE(login2.studyNum, 12);
     }
 
+    // Two clients of one user on one machine, each with its own connection
+    // to the file: each save keeps what the other wrote meanwhile, down to
+    // the bits of the preference mask, and writes what this client changed.
+    void twoClientsKeepBothTheirSettings()
+    {
+        const unsigned expandVisits = 1u << 30;
+        const unsigned retainPosition = 1u << 15;
+        const unsigned lockedByNone = 0x4u;
+        {
+            StudySetting first(QStringLiteral("srv"), QStringLiteral("ann"), QStringLiteral("Trial"), 254);
+            first.setSqlDB(db.get());
+            first.preference = int(lockedByNone);
+            first.width = 900;
+            QVERIFY(first.save());
+        }
+        std::unique_ptr<VXsqlite> otherDb(PreferenceDb::open());
+        QVERIFY(otherDb);
+        StudySetting a(QStringLiteral("srv"), QStringLiteral("ann"), QStringLiteral("Trial"), 254);
+        StudySetting b(a.server, a.login, a.studyName, a.study);
+        a.setSqlDB(db.get());
+        b.setSqlDB(otherDb.get());
+        a.read();
+        b.read();
+
+        a.preference |= int(expandVisits);
+        a.width = 1000;
+        QVERIFY(a.save());
+        b.preference |= int(retainPosition);
+        b.xpos = 5;
+        QVERIFY(b.save());
+
+        auto onFile = [&] {
+            auto s = std::make_unique<StudySetting>(a.server, a.login, a.studyName, a.study);
+            s->setSqlDB(db.get());
+            s->read();
+            return s;
+        };
+        std::unique_ptr<StudySetting> now = onFile();
+        QCOMPARE(unsigned(now->preference), lockedByNone | expandVisits | retainPosition);
+        QCOMPARE(now->width, 1000);
+        QCOMPARE(now->xpos, 5);
+
+        // A save with nothing changed since keeps the other's bit; a bit
+        // cleared goes, and only that one.
+        QVERIFY(a.save());
+        b.preference &= ~int(lockedByNone);
+        QVERIFY(b.save());
+        now = onFile();
+        QCOMPARE(unsigned(now->preference), expandVisits | retainPosition);
+        QCOMPARE(now->width, 1000);
+        QCOMPARE(scalar(db.get(), QStringLiteral("SELECT count(*) FROM OSTPREF")), QStringLiteral("1"));
+    }
+
     void noDatabaseOrBadKeyDoesNothing()
     {
         StudySetting s(QStringLiteral("srv"), QStringLiteral("ann"), QString(), -1);

@@ -1,0 +1,300 @@
+#include "MainWindowRoad.h"
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include "app/DEdid.h"
+#include "app/TabForm.h"
+#include "dataview/DataForm.h"
+#include "dataview/ImgView.h"
+#include "dataview/LostVisit.h"
+#include "dataview/RecordTree.h"
+#include "dataview/canvas/DataWidget.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXlineWidget.h"
+#include "model/Field.h"
+#include "net/DB.h"
+#include "tasks/gui/DataSelect.h"
+#include "widgets/MesgForm.h"
+#include "widgets/ModalSeam.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <functional>
+
+namespace {
+
+FieldWidget *fieldOf(DataForm *form, const QString &alias)
+{
+    DataWidget *c = form->imageView()->dataWidget();
+    for (int i = 0; c && i < c->fieldCount(); ++i) {
+        FieldWidget *w = c->getFieldWidget(i);
+        if (w && w->field && w->field->getName() == alias)
+            return w;
+    }
+    return nullptr;
+}
+
+RecordTreeItem *childWithKey(QTreeWidgetItem *parent, int key)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i)
+        if (RecordTree::numberKey(parent->child(i)) == key)
+            return static_cast<RecordTreeItem *>(parent->child(i));
+    return nullptr;
+}
+
+// One click of the wheel downwards at the middle of the widget.
+void wheelDown(QWidget *target)
+{
+    const QPointF at = QPointF(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent e(
+        at, target->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &e);
+}
+
+} // namespace
+
+// The Data view of the real main window against the stand-in server: the
+// page opened from the record tree as the user opens it, then the wheel and
+// the View menu's own entry at work on it.
+class DataViewRoadTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+    // The Data view of the signed-in user, its window active.
+    DataForm *openDataView(DEdid &w, const QString &user, const QString &password)
+    {
+        if (!ost::signInMainWindow(w, server.port(), user, password))
+            return nullptr;
+        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
+        w.slotGotoEdcTab(2);
+        if (!QTest::qWaitFor([&] { return form->isVisible(); }, OST_WAIT_MS))
+            return nullptr;
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        return QTest::qWaitForWindowActive(&w) ? form : nullptr;
+    }
+
+    // Site 1, the patient's vital signs page of the baseline visit, opened
+    // in the Data view.
+    DataForm *openVitals(DEdid &w, qint64 id)
+    {
+        if (!ost::signInMainWindow(w, server.port(), QStringLiteral("monitor"), QStringLiteral("Monitor254!")))
+            return nullptr;
+        auto *form = static_cast<DataForm *>(w.tabForm->widgetAt(2));
+        w.slotGotoEdcTab(2);
+        if (!QTest::qWaitFor([&] { return form->isVisible(); }, OST_WAIT_MS))
+            return nullptr;
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        if (!QTest::qWaitForWindowActive(&w))
+            return nullptr;
+        RecordTree *tree = form->recordTree();
+        RecordTreeItem *site = tree->findSite(1);
+        if (!site)
+            return nullptr;
+        tree->slotAboutToExpand(site);
+        RecordTreeItem *patient = tree->findPatient(site, id);
+        if (!patient)
+            return nullptr;
+        tree->slotAboutToExpand(patient);
+        RecordTreeItem *vitals = childWithKey(childWithKey(patient, 1), 2);
+        if (!vitals)
+            return nullptr;
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        tree->slotAboutToChange(vitals);
+        if (form->openPage() != vitals)
+            return nullptr;
+        ModalSeam::clear();
+        return form;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    }
+
+    void cleanup() { ModalSeam::clear(); }
+
+    // Only the scroll area with the focus scrolls: the wheel over the page
+    // image while the record tree has the focus leaves the image where it
+    // is, and scrolls it once the image has the focus.
+    void theWheelScrollsOnlyTheFocusedArea()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        w.resize(900, 480);
+        DataForm *form = openVitals(w, 1002);
+        if (!form)
+            QSKIP("the vital signs page did not open (no active window on this platform?)");
+        ImgView *image = form->imageView();
+        QScrollBar *bar = image->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(0);
+
+        form->recordTree()->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), form->recordTree());
+        for (int i = 0; i < 5; ++i)
+            wheelDown(image->viewport());
+        QCOMPARE(bar->value(), 0);
+
+        image->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), image);
+        wheelDown(image->viewport());
+        QVERIFY(bar->value() > 0);
+    }
+
+    // The View menu's Data entry while the Data view is current leaves the
+    // field as any other view would: a changed blood pressure, whose reason
+    // the user declines, keeps the field and the view.
+    void askingForTheCurrentDataViewLeavesTheField()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = openVitals(w, 1001);
+        if (!form)
+            QSKIP("the vital signs page did not open (no active window on this platform?)");
+        FieldWidget *pressure = fieldOf(form, QStringLiteral("SystolicBP"));
+        QVERIFY(pressure && pressure->line_widget);
+        QTest::mouseClick(pressure->line_widget, Qt::LeftButton);
+        QTRY_COMPARE(EDC::currentField(), pressure);
+        pressure->line_widget->selectAll();
+        QTest::keyClicks(pressure->line_widget, QStringLiteral("13"));
+
+        ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 0);
+        w.slotGotoEdcTab(2);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("ReasonForm"));
+        QCOMPARE(w.tabForm->currentIndex(), 2);
+        QCOMPARE(EDC::currentField(), pressure);
+
+        // Given the reason, the field is left.
+        ModalSeam::setNextAnswer(QStringLiteral("ReasonForm"), 1);
+        w.slotGotoEdcTab(2);
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(w.tabForm->currentIndex(), 2);
+    }
+
+    // Mark Assessment Lost without the right to mark pages lost opens the
+    // dialog all the same, and its summary tells that no page was marked
+    // (the dialog marks only the pages the user may mark).
+    void markingAVisitLostWithoutTheRightTells()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = openDataView(w, QStringLiteral("siteuser"), QStringLiteral("Site254go"));
+        if (!form)
+            QSKIP("the Data view did not open (no active window on this platform?)");
+        RecordTree *tree = form->recordTree();
+        RecordTreeItem *site = tree->findSite(1);
+        QVERIFY(site);
+        tree->slotAboutToExpand(site);
+        RecordTreeItem *patient = tree->findPatient(site, 1002);
+        QVERIFY(patient);
+        tree->slotAboutToExpand(patient);
+        RecordTreeItem *visit = childWithKey(patient, 1);
+        QVERIFY(visit);
+        tree->setCurrentItem(visit);
+
+        // The user picks a reason and saves, as in the dialog.
+        bool dialogShown = false;
+        QTimer saver;
+        connect(&saver, &QTimer::timeout, this, [&] {
+            if (auto *d = qobject_cast<LostVisit *>(QApplication::activeModalWidget())) {
+                dialogShown = true;
+                d->whyBox->setCurrentIndex(1);
+                d->whyBox->activated(1);
+                QTest::mouseClick(d->saveBtn, Qt::LeftButton);
+            }
+        });
+        saver.start(50);
+        ModalSeam::setNextAnswer(QStringLiteral("DisplayForm"), 1);
+        // The entry's own slot: the demo's menu keeps the entry off for this
+        // user, whose right does not cover the visit as a whole.
+        tree->slotMarkAssessmentLost();
+        saver.stop();
+        QVERIFY(dialogShown);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("DisplayForm"));
+        QVERIFY2(
+            ModalSeam::lastText().contains(QStringLiteral("0 pages marked lost")), qPrintable(ModalSeam::lastText()));
+        QVERIFY(!server.storedPage("id=1002&visit=1&plate=2").startsWith("d|0|"));
+    }
+
+    // A refusal of the server to Select, By Data Fields, Build Set shows the
+    // server's text as it stands in the error box.
+    void aRefusedFieldSearchShowsTheServersText()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        DataForm *form = openDataView(w, QStringLiteral("monitor"), QStringLiteral("Monitor254!"));
+        if (!form)
+            QSKIP("the Data view did not open (no active window on this platform?)");
+        QAction *byFields = nullptr;
+        std::function<void(QMenu *)> look = [&](QMenu *m) {
+            for (QAction *a : m->actions()) {
+                if (a->menu())
+                    look(a->menu());
+                else if (a->text() == QLatin1String("By Data &Fields..."))
+                    byFields = a;
+            }
+        };
+        for (QAction *top : w.menuBar()->actions())
+            if (top->isVisible() && top->menu())
+                look(top->menu());
+        QVERIFY(byFields && byFields->isEnabled());
+        QVERIFY(server.faultStatus(QStringLiteral("taskbyfields"), 403, QStringLiteral("Search & filter failed")));
+
+        // In the dialog: a patient, Build Set; the error box is read as the
+        // user reads it, then both are closed.
+        QStringList shown;
+        bool built = false;
+        QTimer user;
+        connect(&user, &QTimer::timeout, this, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<MesgForm *>(modal)) {
+                const QString text = box->mesgLbl->text();
+                const bool rich = box->mesgLbl->textFormat() == Qt::RichText
+                    || (box->mesgLbl->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+                QTextDocument doc;
+                doc.setHtml(text);
+                shown << box->windowTitle() + QStringLiteral(": ") + (rich ? doc.toPlainText() : text);
+                box->reject();
+            } else if (auto *select = qobject_cast<DataSelect *>(modal)) {
+                if (!built) {
+                    built = true;
+                    select->pidVal->setText(QStringLiteral("1001"));
+                    // Clicked from the event loop: the search's own boxes
+                    // then meet this timer again.
+                    QMetaObject::invokeMethod(select->okBtn, &QPushButton::click, Qt::QueuedConnection);
+                } else {
+                    select->done(0);
+                }
+            }
+        });
+        user.start(20);
+        byFields->trigger();
+        user.stop();
+        server.clearFaults();
+        QVERIFY(built);
+        QVERIFY2(
+            shown.contains(QStringLiteral("Ostrella - Error: Search & filter failed")), qPrintable(shown.join('\n')));
+    }
+};
+OST_TEST(DataViewRoadTest)
+
+#include "tst_dataviewroad.moc"

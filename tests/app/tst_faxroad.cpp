@@ -1,0 +1,237 @@
+#include "MainWindowRoad.h"
+#include "OstTest.h"
+#include "TestSupport.h"
+#include "VxServerProcess.h"
+
+#include "app/DEdid.h"
+#include "app/TabForm.h"
+#include "dataview/canvas/DataWidget.h"
+#include "entry/EDC.h"
+#include "entry/gui/FieldWidget.h"
+#include "entry/gui/VXcheckWidget.h"
+#include "entry/gui/VXlineWidget.h"
+#include "fax/FaxForm.h"
+#include "fax/FaxSelect.h"
+#include "fax/FaxTree.h"
+#include "fax/FaxTreeItem.h"
+#include "fax/FaxView.h"
+#include "model/Field.h"
+#include "net/DB.h"
+#include "widgets/ModalSeam.h"
+#include "widgets/VXtreeWidget.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+FieldWidget *fieldOf(FaxView *view, const QString &alias)
+{
+    DataWidget *c = view ? view->getDataWidget() : nullptr;
+    for (int i = 0; c && i < c->fieldCount(); ++i) {
+        FieldWidget *w = c->getFieldWidget(i);
+        if (w && w->field && w->field->getName() == alias)
+            return w;
+    }
+    return nullptr;
+}
+
+// The editor of the record field at the index (6 the patient id).
+FieldWidget *recordField(FaxView *view, unsigned index)
+{
+    DataWidget *c = view ? view->getDataWidget() : nullptr;
+    for (int i = 0; c && i < c->fieldCount(); ++i) {
+        FieldWidget *w = c->getFieldWidget(i);
+        if (w && w->field && w->field->getNumber(true) == index)
+            return w;
+    }
+    return nullptr;
+}
+
+QRect rowRect(FaxTree *tree, FaxTreeItem *item)
+{
+    return tree->visualItemRect(item);
+}
+
+} // namespace
+
+// The Faxes tab as the user reaches it: sign in through the login window of
+// the real main window, choose study 254, go to the Faxes tab and take the
+// new pages the selection offers, then work on the pages of the list.
+class FaxRoadTest : public QObject
+{
+    Q_OBJECT
+    QTemporaryDir home;
+    ost::VxServerProcess server;
+
+    bool signIn(DEdid &w, const QString &user, const QString &password)
+    {
+        return ost::signInMainWindow(w, server.port(), user, password);
+    }
+
+    // The Faxes tab with the new pages taken from the selection dialog.
+    FaxForm *openFaxes(DEdid &w)
+    {
+        auto *form = static_cast<FaxForm *>(w.tabForm->widgetAt(6));
+        if (!form)
+            return nullptr;
+        // Both faxes of the new queue in one set, as the user asks for them.
+        form->faxTree->autoRetrieval->amountVal->setValue(2);
+        ModalSeam::setNextAnswer(QStringLiteral("FaxSelect"), 1);
+        w.slotGotoEdcTab(6);
+        if (!QTest::qWaitFor([&] { return form->isVisible() && form->faxTree->faxCount() > 0; }, OST_WAIT_MS))
+            return nullptr;
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        return form;
+    }
+
+    // The dialogs shown meanwhile that no answer was queued for, closed as
+    // a user would close them: "title: text" each.
+    QStringList closedDialogs;
+    QTimer dialogCloser;
+
+    static FaxTreeItem *row(FaxTree *tree, const QString &name)
+    {
+        for (int i = 0; i < tree->faxCount(); ++i)
+            if (FaxTree::getFaxName(tree->faxItem(i)) == name)
+                return tree->faxItem(i);
+        return nullptr;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(home.isValid());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+        QString error;
+        QVERIFY2(server.start(&error), qPrintable(error));
+        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    }
+
+    void init()
+    {
+        closedDialogs.clear();
+        dialogCloser.setInterval(50);
+        connect(&dialogCloser, &QTimer::timeout, this, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                QStringList texts;
+                for (const QLabel *l : modal->findChildren<QLabel *>())
+                    if (!l->text().isEmpty())
+                        texts << l->text();
+                closedDialogs << modal->windowTitle() + QStringLiteral(": ") + texts.join(QLatin1Char(' '));
+                if (auto *d = qobject_cast<QDialog *>(modal))
+                    d->reject();
+                else
+                    modal->close();
+            }
+        });
+        dialogCloser.start();
+    }
+
+    void cleanup()
+    {
+        dialogCloser.stop();
+        dialogCloser.disconnect();
+        ModalSeam::clear();
+    }
+
+    // A ticked box and a patient id typed over without Tab: the click on
+    // another row of the list asks first, and cancelling keeps both on the
+    // open page. The retyped id turns the save buttons off while it is
+    // typed; the page's changes still count.
+    void anotherRowAsksBeforeTypedKeysAndChangesGo()
+    {
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signIn(w, QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *form = openFaxes(w);
+        QVERIFY(form);
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+        FaxTree *tree = form->faxTree;
+        QStringList names;
+        for (int i = 0; i < tree->faxCount(); ++i)
+            names << FaxTree::getFaxName(tree->faxItem(i));
+        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
+        QVERIFY2(page, qPrintable(names.join(QLatin1Char(','))));
+        QVERIFY(page);
+        FaxTreeItem *other = nullptr;
+        for (int i = 0; i < tree->faxCount() && !other; ++i)
+            if (tree->faxItem(i) != page)
+                other = tree->faxItem(i);
+        QVERIFY(other);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
+        QTRY_COMPARE(tree->getWorkingItem(), page);
+
+        FieldWidget *smoker = fieldOf(form->faxView, QStringLiteral("Smoker"));
+        QVERIFY(smoker && smoker->check_widget);
+        QTest::mouseClick(smoker->check_widget, Qt::LeftButton);
+        QTRY_VERIFY(smoker->check_widget->isChecked());
+        QVERIFY(form->finalBtn->isEnabled());
+
+        FieldWidget *id = recordField(form->faxView, 6);
+        QVERIFY(id && id->line_widget);
+        QTest::mouseClick(id->line_widget, Qt::LeftButton);
+        QTRY_COMPARE(EDC::currentField(), id);
+        id->line_widget->selectAll();
+        QTest::keyClicks(id->line_widget, QStringLiteral("2002"));
+        QCOMPARE(id->line_widget->text(), QStringLiteral("2002"));
+
+        ModalSeam::setNextAnswer(QStringLiteral("SaveForm"), 0);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, other).center());
+        QCOMPARE(ModalSeam::pending(), 0);
+        QCOMPARE(ModalSeam::lastDialog(), QStringLiteral("SaveForm"));
+        QCOMPARE(tree->getWorkingItem(), page);
+        QVERIFY(smoker->check_widget->isChecked());
+        QCOMPARE(id->line_widget->text(), QStringLiteral("2002"));
+        QVERIFY(server.storedPage("id=2001&visit=1&plate=2").isEmpty());
+    }
+
+    // Keys whose check failed leave the page without its lock: Final then
+    // refuses, and says why, with nothing sent.
+    void aSaveWithoutThePageLockSaysWhy()
+    {
+        ost::VxHttpClient other(server.port());
+        QVERIFY(other.openStudy());
+        QCOMPARE(other.get("/DEdid?cmd=lock&id=2002&visit=1&plate=2").status, 200);
+
+        DEdid w(nullptr, {}, QString(), QString(), QString(), 0, QStringLiteral("Ostrella"), QStringLiteral("Ost"));
+        QVERIFY(signIn(w, QStringLiteral("monitor"), QStringLiteral("Monitor254!")));
+        FaxForm *form = openFaxes(w);
+        QVERIFY(form);
+        if (!QTest::qWaitForWindowActive(&w))
+            QSKIP("no active window on this platform");
+        FaxTree *tree = form->faxTree;
+        FaxTreeItem *page = row(tree, QStringLiteral("2612/0016001"));
+        QVERIFY(page);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rowRect(tree, page).center());
+        QTRY_COMPARE(tree->getWorkingItem(), page);
+
+        FieldWidget *id = recordField(form->faxView, 6);
+        QVERIFY(id && id->line_widget);
+        QTest::mouseClick(id->line_widget, Qt::LeftButton);
+        QTRY_COMPARE(EDC::currentField(), id);
+        id->line_widget->selectAll();
+        QTest::keyClicks(id->line_widget, QStringLiteral("2002"));
+        QTest::keyClick(id->line_widget, Qt::Key_Tab);
+        QTRY_COMPARE(form->statusMesg->toolTip(), QStringLiteral("This key is locked by another user"));
+        QVERIFY(!form->finalBtn->isEnabled());
+        // The save buttons are off, so the save is asked as they ask it.
+        form->slotSaveFinal();
+        QTRY_VERIFY(!closedDialogs.isEmpty());
+        const QString shown = closedDialogs.join(QLatin1Char('\n'));
+        QVERIFY2(shown.contains(QStringLiteral("Ostrella - Save Error: "))
+                && shown.contains(QStringLiteral("This page is not locked for you at patient 2002, visit 1, plate 2.")),
+            qPrintable(shown));
+        QVERIFY(server.storedPage("id=2002&visit=1&plate=2").isEmpty());
+        QVERIFY(server.storedPage("id=2001&visit=1&plate=2").isEmpty());
+    }
+};
+OST_TEST(FaxRoadTest)
+
+#include "tst_faxroad.moc"
