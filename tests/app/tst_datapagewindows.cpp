@@ -40,11 +40,8 @@ class PageBarMessageTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     void cleanup() { ModalSeam::clear(); }
@@ -93,11 +90,8 @@ class PagePropertiesWidthTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     void cleanup() { ModalSeam::clear(); }

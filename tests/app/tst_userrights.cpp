@@ -50,10 +50,8 @@ class SaveImageRightTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
         // Patient 1001's Week 3 vital signs, received as a page image.
         QImage page(850, 1100, QImage::Format_RGB32);
         page.fill(Qt::white);
@@ -65,7 +63,6 @@ private slots:
         records.close();
         QFile::remove(server.dataDir() + QStringLiteral("/store.sqlite"));
         QVERIFY2(server.restart(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
     }
 
     void cleanup()
@@ -131,11 +128,8 @@ class PipeAfterSignInTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     void cleanup() { ModalSeam::clear(); }
@@ -217,11 +211,8 @@ class ModeLevelImportTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(home.isValid());
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
         QString error;
-        QVERIFY2(server.start(&error), qPrintable(error));
-        DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+        QVERIFY2(startMainWindowServer(home, server, &error), qPrintable(error));
     }
 
     void cleanup() { ModalSeam::clear(); }

@@ -8,6 +8,7 @@
 // library and set the settings path to a folder of their own first.
 
 #include "OstTest.h"
+#include "VxServerProcess.h"
 
 #include "app/DEdid.h"
 #include "app/TabForm.h"
@@ -18,14 +19,33 @@
 #include "entry/gui/FieldWidget.h"
 #include "login/gui/EdcLogin.h"
 #include "model/Field.h"
+#include "net/DB.h"
 #include "widgets/ModalSeam.h"
 #include "widgets/VXtreeWidget.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QSettings>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+
+// For initTestCase: the settings in the test's own folder, vxserver started
+// and its certificate trusted; false with the reason when a step failed.
+inline bool startMainWindowServer(const QTemporaryDir &home, ost::VxServerProcess &server, QString *error)
+{
+    if (!home.isValid()) {
+        *error = QStringLiteral("no temporary folder for the settings");
+        return false;
+    }
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, home.filePath(QStringLiteral("ini")));
+    if (!server.start(error))
+        return false;
+    DB::addCertificateAuthorities(QFileInfo(ost::VxServerProcess::caFile()).absolutePath());
+    return true;
+}
 
 // A main window as the program makes it, not yet shown.
 inline std::unique_ptr<DEdid> makeMainWindow()
